@@ -1,0 +1,47 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+# Each installs what is missing, configures and builds first.
+
+BUILD_DIR ?= build
+CHECK_DIR ?= build-check
+WERROR ?= OFF
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+.PHONY: deps configure build test run bench check format clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@$(CONFIGURE) -B $(BUILD_DIR) > $(BUILD_DIR).configure.log 2>&1 || (cat $(BUILD_DIR).configure.log; exit 1)
+	@ln -sf $(BUILD_DIR)/compile_commands.json compile_commands.json
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/shell/quilmere
+
+bench: build
+	$(BUILD_DIR)/bench/quilmere_bench
+
+# A second build with AddressSanitizer and UndefinedBehaviorSanitizer that
+# runs the same tests.
+check: deps
+	@$(CONFIGURE) -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
+		|| (cat $(CHECK_DIR).configure.log; exit 1)
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) $(CHECK_DIR) $(BUILD_DIR).configure.log $(CHECK_DIR).configure.log

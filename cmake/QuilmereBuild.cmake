@@ -1,0 +1,39 @@
+# Compiler settings shared by every target, and the helpers that declare
+# the subsystem libraries and their test executables.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_library(quilmere_warnings INTERFACE)
+target_compile_options(quilmere_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+if(QUILMERE_WERROR)
+  target_compile_options(quilmere_warnings INTERFACE -Werror)
+endif()
+
+if(QUILMERE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quilmere_library(<name> SOURCES ... DEPENDS ...)
+# One static library per subsystem folder; DEPENDS lists everything it may
+# use, so the layering between subsystems is written down in one place.
+function(quilmere_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE quilmere_warnings)
+endfunction()
+
+# quilmere_test_suite(<name> SOURCES ... DEPENDS ...)
+# One GoogleTest executable per subsystem, its cases registered with CTest.
+function(quilmere_test_suite name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()

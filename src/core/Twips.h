@@ -1,0 +1,27 @@
+// Twips (1/1440 inch) to device pixels, rounded the same way everywhere so
+// that screen, print and export agree to the pixel.
+#pragma once
+
+#include <cstdint>
+
+namespace qm {
+
+// numerator / divisor truncated toward zero, raised by one when the remainder
+// is at least half the divisor: non-negative values round half up, negative
+// ones truncate.
+constexpr std::int32_t MulDivRoundHalfUp(std::int64_t numerator, std::int64_t divisor) {
+  const std::int64_t quotient = numerator / divisor;
+  const std::int64_t remainder = numerator % divisor;
+  return static_cast<std::int32_t>(remainder * 2 >= divisor ? quotient + 1 : quotient);
+}
+
+constexpr std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t dpi) {
+  return MulDivRoundHalfUp(std::int64_t{twips} * dpi, 1440);
+}
+
+// With a zoom in percent.
+constexpr std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t zoom, std::int32_t dpi) {
+  return MulDivRoundHalfUp(std::int64_t{twips} * zoom * dpi, 144000);
+}
+
+}  // namespace qm
