@@ -2,7 +2,7 @@
 // run of text, and a layout for every line start.
 #include <benchmark/benchmark.h>
 
-#include "document/Formats.h"
+#include "core/Formats.h"
 
 namespace qm {
 namespace {

@@ -37,3 +37,10 @@ function(quilmere_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
 endfunction()
+
+# The sources of a folder: every .cpp in it. New files need no CMake edit;
+# CONFIGURE_DEPENDS makes the build notice them.
+function(quilmere_folder_sources out folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()

@@ -1,4 +1,4 @@
-#include "document/Formats.h"
+#include "core/Formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,1 @@
+// Built-in UI texts (filled by the UI text table).
