@@ -7,10 +7,19 @@
 
 namespace qm::platform {
 
-// True when the font that the family name resolves to (fontconfig's own
-// substitution included, so an unknown family means the default font) has
-// the character.
-bool FontCoversChar(std::string_view family, char32_t character);
+// The character set of the font a family name resolves to (fontconfig's own
+// substitution included, so an unknown family means the default font).
+// Handles live as long as the process; null when fontconfig has no font.
+struct TCoverage;
+const TCoverage* CoverageOf(std::string_view family);
+bool Covers(const TCoverage* coverage, char32_t character);
+
+inline bool FontCoversChar(std::string_view family, char32_t character) {
+  return Covers(CoverageOf(family), character);
+}
+
+// True when fontconfig knows a font of exactly this family (no substitution).
+bool IsFamilyInstalled(std::string_view family);
 
 // The family of an installed font that covers the character, preferring
 // fonts like `family`; empty when no installed font covers it.

@@ -24,3 +24,17 @@ TEST(FontCoverage, FallbackFindsAFontForACharacterTheFontLacks) {
 
 }  // namespace
 }  // namespace qm::platform
+
+namespace qm::platform {
+namespace {
+
+TEST(FontCoverage, InstalledMeansTheExactFamily) {
+  EXPECT_TRUE(IsFamilyInstalled("DejaVu Sans"));
+  EXPECT_TRUE(IsFamilyInstalled("dejavu sans"));
+  EXPECT_FALSE(IsFamilyInstalled("No Such Family 12345"));
+  // An unknown family still resolves to some font for coverage.
+  EXPECT_TRUE(FontCoversChar("No Such Family 12345", U'a'));
+}
+
+}  // namespace
+}  // namespace qm::platform

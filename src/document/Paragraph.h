@@ -1,0 +1,178 @@
+// A paragraph: its format and its content, one stream of UTF-16 text and
+// 9-byte tags, with the pass that keeps the stream minimal and derives the
+// paragraph's flags, and the plain-text view that most code reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/AttrAccess.h"
+#include "core/Fonts.h"
+#include "core/FormatTypes.h"
+#include "document/Lines.h"
+
+namespace qm {
+
+class TDoc;
+class TShape;
+class TSection;
+class TAutoListPar;
+class TField;
+
+enum TParFlag : std::uint16_t {
+  kParLaidOut = 0x0001,
+  kParFormatsResolved = 0x0002,
+  kParIsListLabel = 0x0004,
+  kParHasSymbolText = 0x0008,
+  kParHasPageOrColumnBreak = 0x0010,
+  kParWordIndexValid = 0x0020,
+  kParHasActiveObjects = 0x0040,
+  kParHasRaisedText = 0x0080,
+  kParHasInlinePicture = 0x0100,
+  kParHasAnchoredShapes = 0x0200,
+  kParTouchesObstacles = 0x0400,
+  kParHasHorizontalLine = 0x0800,
+  kParHasFieldMarks = 0x1000,
+  kParStartsWithDropCap = 0x2000,
+};
+
+// The plain text of a paragraph: one unit per character position (objects
+// read as their plain-text codes), zero-terminated. Holds one level of the
+// shared text buffers while it lives, so nested texts of different
+// paragraphs never overwrite each other.
+class TParText {
+ public:
+  TParText(TParText&& other) noexcept;
+  TParText& operator=(TParText&&) = delete;
+  ~TParText();
+
+  const char16_t* Data() const { return data_; }
+  std::int32_t Length() const { return length_; }
+  std::u16string_view View() const { return {data_, static_cast<std::size_t>(length_)}; }
+  char16_t operator[](std::int32_t index) const { return data_[index]; }
+
+ private:
+  friend class TPar;
+  TParText(const char16_t* data, std::int32_t length) : data_(data), length_(length) {}
+
+  const char16_t* data_;
+  std::int32_t length_;
+  bool ownsLevel_ = true;
+};
+
+// What SaveState keeps and RestoreState puts back: a paragraph can be laid
+// out changed and returned exactly to what it was.
+struct TParState {
+  TLineList lines;
+  TByteBuffer content;
+  std::int32_t length = 0;
+  std::uint16_t flags = 0;
+  std::uint8_t layoutMarks = 0;
+};
+
+class TPar {
+ public:
+  explicit TPar(TDoc* document);
+  virtual ~TPar();
+  TPar(const TPar&) = delete;
+  TPar& operator=(const TPar&) = delete;
+
+  TDoc* document;
+  std::int32_t length = 0;  // text characters plus one-position objects
+  std::uint16_t flags = 0;
+  std::uint8_t layoutMarks = 0;
+  std::uint8_t effectiveListLevel = 0;
+  TLineList lines;
+  std::vector<std::int32_t> widthCache;  // per-character advances of the layout
+  std::int32_t cachedIndex = -1;  // a hint: the index in the document when last known
+  TParFormat format;
+  std::int16_t spacingAbove = 0;
+  std::int16_t spacingBelow = 0;
+  TByteBuffer content;
+  std::int32_t tableCache = 0;
+  // An ordinary paragraph owns the label paragraph that shows its list
+  // number; a label paragraph points back at its owner.
+  std::unique_ptr<TAutoListPar> listLabel;
+  TPar* labelOwner = nullptr;
+  std::int32_t layoutCache = 0;
+  std::int32_t listNumber = 0;
+  std::vector<TShape*> anchoredShapes;  // floating shapes anchored here
+  // Per-character substitute fonts; empty when every character uses its
+  // run's font.
+  std::vector<TFontRef> charFonts;
+
+  // Appends a tag; object codes (23..27) add one character position.
+  void AppendTag(int code, std::int32_t value);
+  // Appends text units (none of them 0), one character position each.
+  void AppendText(std::u16string_view text);
+
+  // The index in the document's paragraph list.
+  std::int32_t Index() const;
+
+  // Normalises the stream (no switch that changes nothing, at most one
+  // switch per slot between two characters, field marks before switches at
+  // the same position, no trailing switches) and derives the flags.
+  // Does nothing while kParFormatsResolved is set.
+  void ResolveFormats();
+
+  TParText GetText() const;
+  // The plain-text unit at a character index; 0 outside the paragraph.
+  char16_t CharAt(std::int32_t index) const;
+  char16_t LastChar() const;
+  // Byte offset of a character's text unit or object tag (after the
+  // switches and marks before it); the index is clamped to the paragraph.
+  std::size_t CharStreamOffset(std::int32_t index) const;
+  std::size_t CharStreamEnd(std::int32_t index) const;
+
+  // The section whose break ends the paragraph (only field marks after it).
+  TSection* EndingSection() const;
+  // The plain text holds a column or page break; with `orSectionEnd` also
+  // when it ends with a section break.
+  bool HasBreakChar(bool orSectionEnd) const;
+  bool OnlyBreaksBefore(std::int32_t index) const;
+  bool HasNoteMark() const;
+
+  // Detaches the lines and keeps a copy of the content; RestoreState returns
+  // the paragraph to exactly that.
+  void SaveState(TParState& state);
+  void RestoreState(TParState& state);
+
+  // Character indices of the text drawn in a symbol font or inside a SYMBOL
+  // field; empty unless the paragraph holds symbol text.
+  std::vector<std::int32_t> SymbolFieldChars();
+  // In a note's text: copies the automatic reference's mark text into the
+  // note marks that differ. True when anything changed.
+  bool SyncNoteMarkText();
+
+  bool HasListLabel() const;
+  // The paragraph belongs to a list whose level shows a number.
+  bool HasNumberedListLevel() const;
+  // The text of the list label, the follower replaced by one space (none
+  // when the paragraph is only its end mark); empty without a numbered level.
+  std::u16string GetListLabelText();
+
+ private:
+  void ResolveNoteMissingFont(const TRegFont& font, std::size_t after) const;
+  void NoteFieldMark(const TField& field, bool isStart, std::int32_t charIndex);
+};
+
+// A label paragraph: the rendered list number of its owner.
+class TAutoListPar : public TPar {
+ public:
+  using TPar::TPar;
+  std::int32_t labelOffset = 0;  // layout units
+  std::int32_t pictureScale = 100;  // percent
+  std::uint8_t labelAlignment = 0;
+};
+
+// The paragraph whose plain text the layout keeps in a cache while it works
+// on it (the text is filled at once); GetText and CharAt for it read the cache.
+void SetCurrentPar(const TPar* paragraph);
+void ClearCurrentPar();
+// Levels of the shared text buffers in use (for tests: balanced releases).
+int TextLevelsInUse();
+
+}  // namespace qm

@@ -1,0 +1,65 @@
+// Whole-file reads, and whole-file writes that replace a file safely: the new
+// contents go to a temporary file beside the target, are flushed to disk and
+// renamed over the target, so the file on disk is always either the old one or
+// the complete new one.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm::platform {
+
+// Why a file operation failed: the errno of the failing step and a message
+// that names the step, the path and the system's text for the error.
+struct TFileError {
+  int errorCode = 0;
+  std::string message;
+};
+
+// Where a producer writes the new contents of a file.
+class TFileSink {
+ public:
+  // Writes all bytes. After a failure it returns false and writes nothing more;
+  // the failure becomes the result of WriteFileAtomically.
+  bool Write(const void* data, std::size_t size);
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+
+  bool Failed() const { return error_.has_value(); }
+
+ private:
+  friend class TAtomicWriter;
+  TFileSink(int fd, const std::string& tempPath) : fd_(fd), tempPath_(tempPath) {}
+
+  int fd_;
+  const std::string& tempPath_;
+  std::optional<TFileError> error_;
+};
+
+// Writes the whole contents through the sink; returns false to abandon the
+// write (the old file is then kept and the result is an ECANCELED error).
+// An exception thrown by the producer abandons the write the same way and
+// passes on to the caller.
+using TFileProducer = std::function<bool(TFileSink&)>;
+
+// Replaces the file at `path` (UTF-8) with `contents`, or creates it. Returns
+// nothing when the file was written, else the error; on any error before the
+// rename the temporary file is removed and an old file is left as it was.
+// The replaced file keeps the old file's permission bits (a new one gets
+// 0666 less the umask); a symbolic link at `path` stays and the file it points
+// to is replaced. Flushing the folder after the rename is the one step whose
+// failure is reported although the new contents are already in place.
+[[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
+                                                            std::string_view contents);
+[[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
+                                                            const TFileProducer& produce);
+
+// Reads a regular file whole into `contents`. A file larger than `maxBytes`,
+// or one that is no regular file (a folder, a device, a pipe), is an error
+// (EFBIG or EINVAL) and leaves `contents` empty.
+[[nodiscard]] std::optional<TFileError> ReadWholeFile(const std::string& path, std::size_t maxBytes,
+                                                      std::string& contents);
+
+}  // namespace qm::platform
