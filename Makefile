@@ -37,7 +37,8 @@ check: deps
 		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
 		|| (cat $(CHECK_DIR).configure.log; exit 1)
 	cmake --build $(CHECK_DIR) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
 
 format:

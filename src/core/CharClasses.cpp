@@ -612,15 +612,15 @@ constexpr std::array<std::string_view, kBuiltinStyleCount> kBuiltinStyleNames = 
     "List 2",
     "List 3",
     "List 4",
-    "List 5",  // 50
+    "List 5",  // 53
     "List Bullet 2",
     "List Bullet 3",
     "List Bullet 4",
-    "List Bullet 5",  // 54
+    "List Bullet 5",  // 57
     "List Number 2",
     "List Number 3",
     "List Number 4",
-    "List Number 5",  // 58
+    "List Number 5",  // 61
     "Title",          // 62
     "Closing",
     "Signature",

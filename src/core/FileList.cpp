@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/ShellHelpers.h"
 #include "core/Unicode.h"
 
 namespace qm {
@@ -20,19 +21,10 @@ TFileListServices& Services() {
   return services;
 }
 
-// Status of the path itself or, for a link, of what it points to.
-bool StatPath(const std::u16string& path, struct stat& info) {
-  return ::stat(Utf16ToUtf8(path).c_str(), &info) == 0;
-}
-
+// Anything but a folder at the path or, for a link, where it points.
 bool FileExists(const std::u16string& path) {
   struct stat info {};
-  return StatPath(path, info) && !S_ISDIR(info.st_mode);
-}
-
-bool FolderExists(const std::u16string& path) {
-  struct stat info {};
-  return StatPath(path, info) && S_ISDIR(info.st_mode);
+  return ::stat(Utf16ToUtf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace

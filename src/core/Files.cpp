@@ -18,6 +18,7 @@
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"
 
@@ -34,9 +35,9 @@ constexpr std::size_t kMaxUncutNameLength = 10;
 constexpr std::string_view kTempPrefix = "~Qlm";
 constexpr std::string_view kTempPrefixWithoutTilde = "Qlm";
 constexpr std::u16string_view kTempExtensions[] = {u".tmp", u".qad", u".rtf", u".bmp"};
-constexpr std::string_view kPortableTempFolder = "Temp";
-constexpr std::string_view kCacheTempFolder = "Temp";
-constexpr std::string_view kSystemTempFolderPrefix = "quilmere-";
+// The temporary folder's name in the program folder (portable) and in the
+// per-user cache folder.
+constexpr std::string_view kTempFolderName = "Temp";
 constexpr std::string_view kDownloadedSetupName = "Quilmere Word Processor Setup.exe";
 
 constexpr std::int64_t kBytesTextLimit = 65535;
@@ -298,19 +299,19 @@ std::uint16_t TwoLetterKey(std::string_view letters) {
 std::u16string ComputeTempFolder() {
   std::string folder;
   if (IsPortable()) {
-    folder = Native(ProgramFolder()) + std::string(kPortableTempFolder);
+    folder = Native(ProgramFolder()) + std::string(kTempFolderName);
   } else {
     const std::string cache = platform::XdgCacheHome();
     if (!cache.empty())
-      folder = cache + "/" + std::string(kPerUserFolderName) + "/" + std::string(kCacheTempFolder);
+      folder = platform::JoinPath(platform::JoinPath(cache, kPerUserFolderName), kTempFolderName);
   }
   if (!folder.empty() && platform::EnsurePrivateFolder(folder)) return WithSeparator(folder);
   const std::string documents = platform::XdgDocumentsFolder();
   const auto facts = platform::QueryFile(documents);
   if (facts && facts->isFolder) return WithSeparator(documents);
   // Without even a documents folder, a private folder of this run.
-  return WithSeparator(
-      platform::CreateTempFolder(platform::SystemTempFolder(), kSystemTempFolderPrefix));
+  return WithSeparator(platform::CreateTempFolder(platform::SystemTempFolder(),
+                                                  std::string(kPerUserFolderName) + "-"));
 }
 
 }  // namespace
@@ -523,7 +524,7 @@ std::u16string EscapeAmpersands(std::u16string_view text) {
 }
 
 bool SaveStringToFile(std::u16string_view path, std::string_view bytes) {
-  return platform::WriteWholeFile(Native(path), bytes);
+  return !platform::WriteFileAtomically(Native(path), bytes);
 }
 
 // ---- Temporary files ----

@@ -79,7 +79,8 @@ std::u16string RemoveInvalidFileNameChars(std::u16string_view text);
 // Doubles every "&"; "-" alone becomes "- " so that a menu does not take it
 // for a separator line.
 std::u16string EscapeAmpersands(std::u16string_view text);
-// Creates or replaces the file with the bytes; false when it cannot.
+// Creates or replaces the file with the bytes; false when it cannot. The file
+// is replaced whole or not at all: a failed save leaves the old file as it was.
 bool SaveStringToFile(std::u16string_view path, std::string_view bytes);
 
 // ---- Temporary files ----

@@ -6,16 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/Limits.h"
+
 namespace qm {
 
 namespace {
 
 using platform::DateTimeSettings;
 using platform::Lcid;
-
-// Each formatted date and time text is cut to this many characters: a format
-// from a document could otherwise ask for pages of day names.
-constexpr std::size_t kMaxFormattedLength = 256;
 
 constexpr std::u16string_view kFieldAmPm = u"am/pm";
 constexpr std::u16string_view kLocaleAmPm = u"tt";
@@ -227,10 +225,10 @@ std::u16string FormatDateTimeLocale(std::u16string_view format, platform::Lcid l
   }
 
   std::u16string text;
-  std::size_t dateBudget = kMaxFormattedLength;
+  std::size_t dateBudget = limits::kMaxFormattedLength;
   for (const Piece& piece : pieces) {
     if (piece.kind == PieceKind::Time) {
-      std::size_t timeBudget = kMaxFormattedLength;
+      std::size_t timeBudget = limits::kMaxFormattedLength;
       const auto timeText = platform::FormatTimePicture(*formattingLocale, *time, piece.picture);
       AppendLimited(text, timeText.value_or(u""), timeBudget);
     } else if (piece.kind == PieceKind::FrenchDay) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/Limits.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Locale.h"
 
 namespace qm {
@@ -417,13 +417,6 @@ std::string_view OrdinalSuffix(std::int64_t n, std::uint16_t language) {
 
 // ---- Digits ----
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::int32_t RomanLetterValue(char c) {
   switch (c) {
     case 'I':
@@ -477,6 +470,13 @@ std::string CRLFToBars(std::string_view text) { return ReplaceAll<char>(text, "\
 
 std::u16string CRLFToBarsW(std::u16string_view text) {
   return ReplaceAll<char16_t>(text, u"\r\n", u"||");
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 std::uint32_t HexToInt(std::string_view text) {

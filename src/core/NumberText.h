@@ -22,6 +22,9 @@ std::u16string BarsToCRLFW(std::u16string_view text);
 std::string CRLFToBars(std::string_view text);
 std::u16string CRLFToBarsW(std::u16string_view text);
 
+// The value of one hex digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 // Reads up to 8 hex digits from the right and stops at the first non-digit,
 // so "G1" is 1. Empty, longer texts and values with bit 31 set give kInvalidHex.
 std::uint32_t HexToInt(std::string_view text);

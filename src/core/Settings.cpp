@@ -7,37 +7,17 @@
 #include <charconv>
 #include <limits>
 
+#include "core/CodePages.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
 
-// A settings file is a few kilobytes; anything near this is no settings file,
-// and reading it whole must not exhaust memory.
-constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024 * 1024;
-
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kLineBreak = "\r\n";
-
-// Windows-1252 bytes 0x80..0x9F; the five bytes that the code page leaves
-// undefined keep their C1 control code so that no byte is lost. Every other
-// byte is the code point of the same number.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::u16string DecodeWindows1252(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text.push_back(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
-  }
-  return text;
-}
 
 bool IsValidUtf8(std::string_view bytes) {
   // The conversion replaces every ill-formed sequence, so only valid text
@@ -64,13 +44,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
@@ -264,7 +237,8 @@ TIniFile::TIniFile(std::u16string fileName, bool writeMode)
     : fileName_(std::move(fileName)), writeMode_(writeMode) {
   if (writeMode_) return;
   std::string bytes;
-  readError_ = platform::ReadWholeFile(Utf16ToUtf8(fileName_), kMaxSettingsFileBytes, bytes);
+  readError_ =
+      platform::ReadWholeFile(Utf16ToUtf8(fileName_), limits::kMaxSettingsFileBytes, bytes);
   if (readError_ && readError_->errorCode == ENOENT) readError_.reset();
   Parse(bytes);
 }

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/AtomicFile.h"
+#include "platform/base/FileIO.h"
 
 namespace qm {
 

@@ -16,6 +16,7 @@
 #include <climits>
 #include <memory>
 
+#include "core/AsciiText.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/FormatTypes.h"
@@ -23,13 +24,17 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/WebAddress.h"
-#include "platform/base/AtomicFile.h"
+#include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Shell.h"
 
 namespace qm {
 namespace {
 
+using platform::JoinPath;
+using platform::ParentFolder;
+using platform::TFileDescriptor;
 using std::string;
 using std::u16string;
 using std::u16string_view;
@@ -57,32 +62,7 @@ TState& State() {
 
 string Native(u16string_view path) { return Utf16ToUtf8(path); }
 
-u16string_view TrimBlanks(u16string_view text) {
-  while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
-  return text;
-}
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
-
-bool StartsWithNoCase(u16string_view text, u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
-  }
-  return true;
-}
-
-bool EndsWithNoCase(u16string_view text, u16string_view suffix) {
-  return text.size() >= suffix.size() &&
-         StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 // ---- Messages ----
-
-// Not in the text table yet.
-constexpr std::string_view kUnableToOpenLinkedFile =
-    "Unable to open \"%s\".\rHyperlink might be associated with an obsolete file.";
 
 void ShowError(const string& text) { UserInterface().MessageBox(text, TMsgKind::kError, kBtnOK); }
 
@@ -151,52 +131,32 @@ void OpenLinkedFile(const u16string& file) {
       (Is(services.isPictureFileName, file) || Is(services.isWebFileName, file)) &&
       !IsProgramFile(file);
   if (!opensAtOnce) {
-    const TMsgResult answer = UserInterface().MessageBox(
-        FormatUiText(kTxtOpenPossiblyHarmfulFile, file), TMsgKind::kConfirmation, kBtnYes | kBtnNo);
+    const TMsgResult answer =
+        UserInterface().MessageBox(FormatUiText(kTxtOpenPossiblyHarmfulFile, file),
+                                   TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo);
     if (answer != kResultYes) return;
   }
   if (ShellOpen(file) > 32) return;
-  const std::array<TFormatArg, 1> arguments{TFormatArg(file)};
-  ShowError(TryFormatText(kUnableToOpenLinkedFile, arguments).value_or(string()));
+  ShowError(FormatUiText(kTxtUnableToOpenLinkedFile, file));
 }
 
 // ---- Folders ----
 
-string ParentOf(const string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == string::npos) return ".";
-  return slash == 0 ? string("/") : path.substr(0, slash);
-}
-
-string Join(const string& folder, const string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 u16string ProgramFolderName() { return Utf8ToUtf16(kPerUserFolderName) + kSeparator; }
-
-u16string UserDirsFolder(std::string_view key, std::string_view fallbackName) {
-  const string home = platform::HomeFolder();
-  string text;
-  platform::ReadWholeFile(Join(platform::XdgConfigHome(), "user-dirs.dirs"), text);
-  string folder = platform::UserDirsEntry(text, key, home);
-  if (folder.empty() && !home.empty()) folder = Join(home, string(fallbackName));
-  return Utf8ToUtf16(folder);
-}
 
 u16string ShellFolderPath(TShellFolder folder) {
   switch (folder) {
     case TShellFolder::kDocuments:
       return Utf8ToUtf16(platform::XdgDocumentsFolder());
     case TShellFolder::kPictures:
-      return UserDirsFolder("XDG_PICTURES_DIR", "Pictures");
+      return Utf8ToUtf16(platform::XdgUserFolder("XDG_PICTURES_DIR", "Pictures"));
     case TShellFolder::kDesktop:
     case TShellFolder::kCommonDesktop:
-      return UserDirsFolder("XDG_DESKTOP_DIR", "Desktop");
+      return Utf8ToUtf16(platform::XdgUserFolder("XDG_DESKTOP_DIR", "Desktop"));
     case TShellFolder::kPrograms:
     case TShellFolder::kCommonPrograms: {
       const string dataHome = platform::XdgDataHome();
-      return dataHome.empty() ? u16string() : Utf8ToUtf16(Join(dataHome, "applications"));
+      return dataHome.empty() ? u16string() : Utf8ToUtf16(JoinPath(dataHome, "applications"));
     }
     case TShellFolder::kAppData:
       return Utf8ToUtf16(platform::XdgStateHome());
@@ -299,13 +259,13 @@ bool HasExtension(const string& name, const string& extension) {
 // or a listed file.
 bool ListTree(const string& folder, const string& extension, int options, int depth,
               std::vector<u16string>& files) {
-  if (depth > platform::kMaxRemoveDepth) return false;
+  if (depth > limits::kMaxRemoveDepth) return false;
   const auto entries = ReadFolder(folder, (options & kListHidden) != 0);
   bool holdsSomething = false;
   for (const TEntry& entry : entries) {
     if (entry.kind != TEntryKind::kFolder) continue;
     holdsSomething = true;
-    const string subfolder = Join(folder, entry.name);
+    const string subfolder = JoinPath(folder, entry.name);
     const bool subfolderHolds = ListTree(subfolder, extension, options, depth + 1, files);
     if ((options & kListEmptyFolders) && !subfolderHolds) {
       files.push_back(Utf8ToUtf16(subfolder + "/"));
@@ -315,17 +275,17 @@ bool ListTree(const string& folder, const string& extension, int options, int de
     const bool isFile = entry.kind == TEntryKind::kFile || entry.kind == TEntryKind::kLink;
     if (!isFile || !HasExtension(entry.name, extension)) continue;
     holdsSomething = true;
-    files.push_back(Utf8ToUtf16(Join(folder, entry.name)));
+    files.push_back(Utf8ToUtf16(JoinPath(folder, entry.name)));
   }
   return holdsSomething;
 }
 
 std::uint64_t TreeSize(const string& folder, std::uint64_t cluster, int depth) {
-  if (depth > platform::kMaxRemoveDepth) return 0;
+  if (depth > limits::kMaxRemoveDepth) return 0;
   std::uint64_t total = 0;
   for (const TEntry& entry : ReadFolder(folder, false)) {
     if (entry.kind == TEntryKind::kFolder) {
-      total += TreeSize(Join(folder, entry.name), cluster, depth + 1);
+      total += TreeSize(JoinPath(folder, entry.name), cluster, depth + 1);
     } else if (entry.kind == TEntryKind::kFile) {
       const auto size = static_cast<std::uint64_t>(entry.info.st_size);
       total += cluster == 0 ? size : (size + cluster - 1) / cluster * cluster;
@@ -335,9 +295,9 @@ std::uint64_t TreeSize(const string& folder, std::uint64_t cluster, int depth) {
 }
 
 void RecycleTree(const string& folder, int depth) {
-  if (depth > platform::kMaxRemoveDepth) return;
+  if (depth > limits::kMaxRemoveDepth) return;
   for (const TEntry& entry : ReadFolder(folder, true)) {
-    const string path = Join(folder, entry.name);
+    const string path = JoinPath(folder, entry.name);
     if (entry.kind == TEntryKind::kFolder) {
       RecycleTree(path, depth + 1);
     } else {
@@ -359,43 +319,13 @@ struct TTreeEntry {
 // listed, never followed.
 void CollectTree(const string& root, const string& relative, int depth,
                  std::vector<TTreeEntry>& entries) {
-  if (depth > platform::kMaxRemoveDepth) return;
-  for (const TEntry& entry : ReadFolder(relative.empty() ? root : Join(root, relative), true)) {
+  if (depth > limits::kMaxRemoveDepth) return;
+  for (const TEntry& entry : ReadFolder(relative.empty() ? root : JoinPath(root, relative), true)) {
     if (entry.kind == TEntryKind::kOther) continue;
-    const string path = relative.empty() ? entry.name : Join(relative, entry.name);
+    const string path = relative.empty() ? entry.name : JoinPath(relative, entry.name);
     entries.push_back({path, entry.kind});
     if (entry.kind == TEntryKind::kFolder) CollectTree(root, path, depth + 1, entries);
   }
-}
-
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : fd_(fd) {}
-  ~TFileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 bool CopyContents(int from, int to) {
@@ -405,7 +335,9 @@ bool CopyContents(int from, int to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (!platform::WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+      return false;
+    }
   }
 }
 
@@ -416,7 +348,7 @@ bool CopyFileReplacing(const string& source, const string& target, bool durable)
   TFileDescriptor in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const string temp = platform::CreateTempFile(ParentOf(target), ".~qmcopy", "");
+  const string temp = platform::CreateTempFile(ParentFolder(target), ".~qmcopy", "");
   if (temp.empty()) return false;
   TFileDescriptor out(::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   const std::array<timespec, 2> times = {info.st_atim, info.st_mtim};
@@ -438,8 +370,8 @@ bool CopyLinkReplacing(const string& source, const string& target) {
   if (length <= 0 || static_cast<std::size_t>(length) >= linkText.size()) return false;
   linkText.resize(static_cast<std::size_t>(length));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const string temp = Join(
-        ParentOf(target), ".~qmlink" + std::to_string(::getpid()) + "." + std::to_string(attempt));
+    const string temp = JoinPath(ParentFolder(target), ".~qmlink" + std::to_string(::getpid()) +
+                                                           "." + std::to_string(attempt));
     if (::symlink(linkText.c_str(), temp.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;
@@ -499,7 +431,7 @@ void OpenHyperlink(const u16string& address) {
 void ShowInFolder(const u16string& file) {
   const string path = Native(file);
   if (platform::PathExists(path) && platform::ShowItemInFileManager(path)) return;
-  ShellOpen(Utf8ToUtf16(ParentOf(path)));
+  ShellOpen(Utf8ToUtf16(ParentFolder(path)));
 }
 
 bool BrowseForFolder(const u16string& title, u16string& folder) {
@@ -619,7 +551,7 @@ void RemoveEmptySubfolders(u16string_view folder) {
   const string root = Native(folder);
   for (const TEntry& entry : ReadFolder(root, false)) {
     if (entry.kind != TEntryKind::kFolder) continue;
-    const string subfolder = Join(root, entry.name);
+    const string subfolder = JoinPath(root, entry.name);
     if (FolderHasNoFiles(Utf8ToUtf16(subfolder))) ::rmdir(subfolder.c_str());
   }
 }
@@ -638,7 +570,7 @@ void WipeFile(u16string_view file) {
     while (left > 0) {
       const std::size_t chunk =
           static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
-      if (!WriteAll(fd.Get(), zeros.data(), chunk)) break;
+      if (!platform::WriteAll(fd.Get(), std::string_view(zeros.data(), chunk))) break;
       left -= chunk;
     }
     ::fsync(fd.Get());
@@ -681,8 +613,8 @@ bool CopyFolderTree(u16string_view source, u16string_view target, bool overwrite
   CollectTree(from, "", 0, entries);
   if (!RetryUntilDone(to, [&] { return ForceFolders(target); })) return false;
   for (TTreeEntry& entry : entries) {
-    const string sourcePath = Join(from, entry.relative);
-    const string targetPath = Join(to, entry.relative);
+    const string sourcePath = JoinPath(from, entry.relative);
+    const string targetPath = JoinPath(to, entry.relative);
     if (entry.kind == TEntryKind::kFolder) {
       if (!RetryUntilDone(targetPath, [&] { return EnsureTargetFolder(targetPath); })) {
         return false;
@@ -707,7 +639,7 @@ bool CopyFolderTree(u16string_view source, u16string_view target, bool overwrite
   if (!move) return true;
   // Contents before their folders; a folder that still holds anything stays.
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const string path = Join(from, it->relative);
+    const string path = JoinPath(from, it->relative);
     if (it->kind == TEntryKind::kFolder) {
       ::rmdir(path.c_str());
     } else if (it->copied) {
@@ -752,7 +684,7 @@ string GetInternetShortcutURL(u16string_view fileName, std::optional<std::string
   string contents;
   if (text) {
     contents = *text;
-  } else if (platform::ReadWholeFile(Native(fileName), platform::kMaxLinkFileBytes, contents)) {
+  } else if (platform::ReadWholeFile(Native(fileName), limits::kMaxLinkFileBytes, contents)) {
     return {};
   }
   std::size_t start = 0;

@@ -126,6 +126,7 @@ std::u16string MakeFileMask(std::u16string_view folder, std::u16string_view exte
 // The names of the path's folders in order ("a/b/" gives "a" and "b").
 std::vector<std::u16string> SplitPathComponents(std::u16string_view path);
 
+// True when the path names a folder, or a symbolic link to one.
 bool FolderExists(std::u16string_view path);
 // Creates the folder and its missing parents; true when it then exists.
 bool ForceFolders(std::u16string_view path);

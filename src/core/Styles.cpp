@@ -15,6 +15,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -311,9 +312,9 @@ class TStyleImport {
     if (!asking) return true;
     const std::string question =
         FormatUiText(kTxtReplaceStyleDestinationStyleList, style.displayName);
-    const TMsgResult answer =
-        UserInterface().MessageBox(question, TMsgKind::kConfirmation,
-                                   kBtnYes | kBtnNo | kBtnCancel | kBtnNoToAll | kBtnYesToAll);
+    const TMsgResult answer = UserInterface().MessageBox(
+        question, TMsgKind::kConfirmation,
+        kBtnYes | kBtnNo | kBtnCancel | kBtnNoToAll | kBtnYesToAll, kBtnCancel);
     switch (answer) {
       case kResultYes:
         return true;
@@ -457,7 +458,7 @@ std::unique_ptr<TStyle> TStyleList::NewStyle(const TStyle* source) {
 
 TStyle& TStyleList::Add(std::unique_ptr<TStyle> style) {
   Check(style != nullptr && style->list == this, "style added to a list that did not make it");
-  Check(Count() < kMaxCount, "style list full");
+  Check(Count() < limits::kMaxStyles, "style list full");
   const int index = Count();
   SetAttr(style->parFormat, kParStyle, index);
   if (style->nextStyle < 0) style->nextStyle = index;

@@ -135,9 +135,6 @@ struct TStyleCaption {
 
 class TStyleList {
  public:
-  // The style index lives in a 16-bit paragraph attribute.
-  static constexpr int kMaxCount = 32767;
-
   explicit TStyleList(TDoc* owner = nullptr) : document(owner) {}
   TStyleList(const TStyleList&) = delete;
   TStyleList& operator=(const TStyleList&) = delete;
@@ -152,7 +149,9 @@ class TStyleList {
 
   // A style of this list, a copy of the source or new; not yet in the list.
   std::unique_ptr<TStyle> NewStyle(const TStyle* source = nullptr);
-  // Appends a style made by this list's NewStyle, giving it its index.
+  // Appends a style made by this list's NewStyle, giving it its index. A list
+  // holds at most limits::kMaxStyles styles; readers of outside input stop
+  // there, since one more is an EInternalError.
   TStyle& Add(std::unique_ptr<TStyle> style);
   TStyle& AddNewStyle(const TStyle* source = nullptr);
   // Replaces the styles by copies of the source's, in order.

@@ -9,12 +9,11 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
 
-// The file holds a few short items; a larger file is no item file of ours.
-constexpr std::size_t kMaxSysDataBytes = 1024 * 1024;
 constexpr std::size_t kHeaderBytes = 8;
 // 1 January 1970 counted in days since 30 December 1899.
 constexpr double kUnixEpochDays = 25569.0;
@@ -54,7 +53,7 @@ double NowAsDateTime() {
 
 void TSysData::Load() {
   // Any failure to read leaves no items, as if the file were new.
-  (void)platform::ReadWholeFile(Utf16ToUtf8(fileName_), kMaxSysDataBytes, bytes_);
+  (void)platform::ReadWholeFile(Utf16ToUtf8(fileName_), limits::kMaxSysDataBytes, bytes_);
   Validate();
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/base/AtomicFile.h"
+#include "platform/base/FileIO.h"
 
 namespace qm {
 

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 
@@ -75,15 +76,12 @@ struct TPlaceholder {
   char type = 0;
 };
 
-// Widths and precisions beyond this are not a text of ours.
-constexpr std::size_t kMaxFieldWidth = 4096;
-
 std::optional<std::size_t> ReadCount(std::string_view format, std::size_t& pos) {
   const std::size_t start = pos;
   std::size_t value = 0;
   while (pos < format.size() && std::isdigit(static_cast<unsigned char>(format[pos]))) {
     value = value * 10 + static_cast<std::size_t>(format[pos] - '0');
-    if (value > kMaxFieldWidth) return std::nullopt;
+    if (value > limits::kMaxFieldWidth) return std::nullopt;
     ++pos;
   }
   if (pos == start) return std::nullopt;
@@ -510,13 +508,12 @@ std::string JoinWithBackslashes(const std::vector<std::string>& parts) {
   return joined;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(content).str();
+std::optional<std::string> ReadLangPackText(const fs::path& path) {
+  std::string text;
+  if (platform::ReadWholeFile(path.string(), limits::kMaxLangPackTextBytes, text)) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 class TFolderLangPack final : public ILangPackFiles {
@@ -734,7 +731,7 @@ void LoadLangPack(const TLangPackOptions& options) {
   }
 
   if (const std::optional<fs::path> versionFile = GetLangPackFile("Version.txt")) {
-    if (const std::optional<std::string> version = ReadWholeFile(*versionFile)) {
+    if (const std::optional<std::string> version = ReadLangPackText(*versionFile)) {
       state.version = VersionNumber(*version);
     }
   }
@@ -742,7 +739,7 @@ void LoadLangPack(const TLangPackOptions& options) {
   state.currentLanguage = code;
 
   if (const std::optional<fs::path> generalFile = GetLangPackFile("General.txt")) {
-    const std::optional<std::string> general = ReadWholeFile(*generalFile);
+    const std::optional<std::string> general = ReadLangPackText(*generalFile);
     if (general && !general->empty()) ApplyUiTextReplacements(ParseLangPackTexts(*general));
   }
 }

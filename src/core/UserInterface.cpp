@@ -1,3 +1,5 @@
+// The installed user-interface service, the silent one used without it, and
+// the Esc and Enter rules of button sets.
 #include "core/UserInterface.h"
 
 namespace qm {
@@ -5,7 +7,8 @@ namespace {
 
 class TSilentUserInterface final : public IUserInterface {
  public:
-  TMsgResult MessageBox(const std::string&, TMsgKind, std::uint32_t buttons) override {
+  TMsgResult MessageBox(const std::string&, TMsgKind, std::uint32_t buttons,
+                        std::uint32_t /*defaultButton*/) override {
     return EscapeResult(buttons);
   }
 };
@@ -29,6 +32,15 @@ TMsgResult EscapeResult(std::uint32_t buttons) {
   if (buttons & kBtnCancel) return kResultCancel;
   if (buttons & kBtnNo) return kResultNo;
   return kResultOK;
+}
+
+std::uint32_t DefaultButton(std::uint32_t buttons, std::uint32_t defaultButton) {
+  const bool oneButton = defaultButton != 0 && (defaultButton & (defaultButton - 1)) == 0;
+  if (oneButton && (buttons & defaultButton) != 0) return defaultButton;
+  for (const std::uint32_t button : {kBtnOK, kBtnYes, kBtnRetry, kBtnCancel}) {
+    if (buttons & button) return button;
+  }
+  return 0;
 }
 
 }  // namespace qm

@@ -43,8 +43,11 @@ enum TMsgResult : int {
 class IUserInterface {
  public:
   virtual ~IUserInterface() = default;
-  // Shows a message (UTF-8) and returns the button pressed.
-  virtual TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons) = 0;
+  // Shows a message (UTF-8) and returns the button pressed. `defaultButton` is
+  // one TMsgButton bit of `buttons`, the button that Enter presses; 0 leaves
+  // it to the usual rule: OK, else Yes, else Retry, else Cancel.
+  virtual TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                                std::uint32_t defaultButton = 0) = 0;
 };
 
 // The installed service; without one, every question is answered as by the
@@ -55,5 +58,8 @@ std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface>
 
 // The answer the Esc key gives for a button set: Cancel, else No, else OK.
 TMsgResult EscapeResult(std::uint32_t buttons);
+// The button Enter presses: `defaultButton` when it is one button of the set,
+// else OK, else Yes, else Retry, else Cancel (0 when the set has none of them).
+std::uint32_t DefaultButton(std::uint32_t buttons, std::uint32_t defaultButton);
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
 #include "core/Unicode.h"
 #include "platform/base/Shell.h"
 
@@ -17,24 +18,6 @@ using std::u16string_view;
 
 constexpr u16string_view kFileSchemePrefix = u"file://";
 constexpr u16string_view kWwwPrefix = u"www";
-
-bool IsBlank(char16_t c) { return c <= u' '; }
-
-u16string_view Trim(u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
-
-bool StartsWithNoCase(u16string_view text, u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
-  }
-  return true;
-}
 
 bool EqualFolded(u16string_view a, u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -137,7 +120,7 @@ void SetFullPath(TURLComponents& url, u16string_view fullPath) {
 // The text with "///" read as "//", except that "file:///" keeps its empty
 // host: there the third slash begins an absolute local path.
 u16string CollapseTripleSlashes(u16string_view address) {
-  const u16string_view trimmed = Trim(address);
+  const u16string_view trimmed = TrimBlanks(address);
   if (StartsWithNoCase(trimmed, u"file:///")) {
     u16string rest(trimmed.substr(kFileSchemePrefix.size()));
     ReplaceAll(rest, u"///", u"//");
@@ -159,7 +142,7 @@ void SetKnownDomainSuffixes(std::vector<u16string> suffixes) {
 
 TURLComponents ParseURL(u16string_view address) {
   TURLComponents url;
-  u16string rest = u16string(Trim(CollapseTripleSlashes(address)));
+  u16string rest = u16string(TrimBlanks(CollapseTripleSlashes(address)));
   if (rest.size() >= 2 && rest[1] == u':') {
     url.scheme = rest.substr(0, 1);
     rest.erase(0, 2);
@@ -209,8 +192,8 @@ u16string ComposeURL(const TURLComponents& url) {
 }
 
 TResolvedURL ResolveRelativeURL(u16string_view base, u16string_view relative) {
-  base = Trim(base);
-  relative = Trim(relative);
+  base = TrimBlanks(base);
+  relative = TrimBlanks(relative);
   TResolvedURL result;
   result.components = ParseURL(relative);
   const TURLComponents& rel = result.components;
@@ -330,7 +313,7 @@ std::string EscapeURL(u16string_view text) {
   return escaped;
 }
 
-bool IsFileURL(u16string_view text) { return StartsWithNoCase(Trim(text), u"file:"); }
+bool IsFileURL(u16string_view text) { return StartsWithNoCase(TrimBlanks(text), u"file:"); }
 
 std::optional<u16string> FileURLToPath(u16string_view address) {
   const std::string path = platform::PathFromFileUri(Utf16ToUtf8(address));

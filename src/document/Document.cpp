@@ -1,31 +1,461 @@
 #include "document/Document.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "core/Errors.h"
+#include "core/Formats.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/DocWindow.h"
+#include "document/DocumentServices.h"
+#include "document/Fields.h"
+#include "document/Lines.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "document/Shapes.h"
 
 namespace qm {
 namespace {
 
-std::int32_t NextSerialNumber() {
+std::int32_t NextSerial() {
   static std::int32_t last = 0;
   return ++last;
 }
 
+struct EditBracket {
+  TDoc* document = nullptr;
+  int depth = 0;
+};
+
+EditBracket& TheEditBracket() {
+  static EditBracket bracket;
+  return bracket;
+}
+
+std::int32_t newDocumentCounter = 1;
+
+// A window for a document made with one when the application installed no
+// window factory (batch tools): it has no area and ignores every request.
+class TNullDocWindow final : public IDocWindow {
+ public:
+  std::int32_t DocAreaWidth() const override { return 0; }
+  std::int32_t DocAreaHeight() const override { return 0; }
+  void Relayout() override {}
+  void Invalidate(const TPixelRect&) override {}
+  void UpdateScrollPages() override {}
+  void UpdateCaret() override {}
+  void HideCaret() override {}
+  void RefreshRulers() override {}
+  void BringToFront() override {}
+};
+
+TDocumentServices& Services() {
+  static TDocumentServices services;
+  return services;
+}
+
+constexpr std::u16string_view kReservedNameChars = u"\"*/:<>?[\\]{|}";
+
+const char16_t* ExtensionOfFormat(std::uint8_t format) {
+  static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx", u".odt",
+                                                    u".cod", u".wri", u".txt"};
+  return kExtensions[std::min<std::uint8_t>(format, kFormatTXT)];
+}
+
+bool FileExists(const std::u16string& path) {
+  struct stat facts;
+  return lstat(Utf16ToUtf8(path).c_str(), &facts) == 0;
+}
+
+// The first sentence of a paragraph's text: up to and including the first
+// run of ".", "!" or "?" that ends the text or is followed by a blank.
+std::u16string FirstSentence(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'.' && c != u'!' && c != u'?') continue;
+    std::size_t end = i;
+    while (end < text.size() && (text[end] == u'.' || text[end] == u'!' || text[end] == u'?')) {
+      ++end;
+    }
+    if (end == text.size() || text[end] == u' ' || text[end] < 32) {
+      return std::u16string(text.substr(0, end));
+    }
+    i = end - 1;
+  }
+  return std::u16string(text);
+}
+
 }  // namespace
 
-TDoc::TDoc() : serialNumber_(NextSerialNumber()) {}
+const TDocumentServices& DocumentServices() { return Services(); }
+void SetDocumentServices(TDocumentServices services) { Services() = std::move(services); }
 
-TDoc::~TDoc() = default;
+// ---- Construction ------------------------------------------------------------------
+
+TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
+  Pars.push_back(NewPar());
+  Pars.back()->cachedIndex = 0;
+  StoryLen = {1, 0, 0, 0};
+  Sections.push_back(std::make_unique<TSection>(this));
+  Sections.back()->SetDefaults();
+  ClearCharFormat(FootnoteRefFormat);
+  FootnoteRefFormat[kCharVerticalPosition] = 1;
+  EndnoteRefFormat = FootnoteRefFormat;
+  SetFlag(kFlagWindowNotReady, true);
+  if (withWindow) {
+    const auto& create = DocumentServices().createWindow;
+    window_ = create ? create(*this) : nullptr;
+    if (!window_) window_ = std::make_unique<TNullDocWindow>();
+    SetFlag(kFlagWindowNotReady, false);
+  }
+  for (int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
+                   kFlagDocMapDirty}) {
+    SetFlag(flag, true);
+  }
+}
+
+TDoc::~TDoc() {
+  // Operations refer to paragraphs, fields and shapes: they go first.
+  UndoList.clear();
+  OpenOperations.clear();
+  CurrentOperation = nullptr;
+  if (EditedDocument() == this) ResetEditBracket();
+}
+
+void TDoc::InitNewDocument() {
+  const auto& services = DocumentServices();
+  if (services.authorName) Props.Author = services.authorName();
+  Props.LastAuthor = Props.Author;
+  SetFlag(kFlagViewRefreshOn, false);
+  SetFlag(kFlagNoScrollToCaret, true);
+  TPar& first = *Pars.front();
+  if (first.length == 0) {
+    first.AppendTag(kCharSize, 20);
+    first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  }
+  Styles.AddDefaultStyles();
+  Caret = MakePos(0, 0);
+  Selection.SetRange(0, 0, 0, 0);
+  SetFlag(kFlagNoScrollToCaret, false);
+  SetFlag(kFlagViewRefreshOn, true);
+  SetFlag(kFlagUnchangedSinceCaretPlaced, true);
+  SetFlag(kFlagNeverSaved, true);
+}
+
+// ---- State flags -----------------------------------------------------------------
+
+bool TDoc::Flag(int index) const {
+  Check(index >= 0 && index < kStateFlagCount, "state flag index out of range");
+  return flags_[static_cast<std::size_t>(index)] != 0;
+}
+
+void TDoc::SetFlag(int index, bool value) {
+  Check(index >= 0 && index < kStateFlagCount, "state flag index out of range");
+  flags_[static_cast<std::size_t>(index)] = value ? 1 : 0;
+}
+
+void TDoc::PushFlag(int index) {
+  flagStack_.push_back(static_cast<std::uint16_t>(index | (Flag(index) ? 0x8000 : 0)));
+  SetFlag(index, true);
+}
+
+void TDoc::PushFlagOff(int index) {
+  flagStack_.push_back(static_cast<std::uint16_t>(index | (Flag(index) ? 0x8000 : 0)));
+  SetFlag(index, false);
+}
+
+void TDoc::PushFlagOr(int index, bool value) {
+  if (value || Flag(index)) {
+    PushFlag(index);
+  } else {
+    PushFlagOff(index);
+  }
+}
+
+void TDoc::PushFlagPair(int first, int second) {
+  PushFlag(first);
+  PushFlag(second);
+}
+
+void TDoc::PopFlag() {
+  Check(!flagStack_.empty(), "state flag popped without a push");
+  const std::uint16_t entry = flagStack_.back();
+  flagStack_.pop_back();
+  SetFlag(entry & 0xFF, (entry & 0x8000) != 0);
+}
+
+void TDoc::PopFlags(int count) {
+  for (int i = 0; i < count; ++i) PopFlag();
+}
+
+// ---- Paragraphs, stories and sections -----------------------------------------------
 
 TPar& TDoc::Par(std::int32_t index) const {
   Check(index >= 0 && index < ParCount(), "paragraph index out of range");
   return *Pars[static_cast<std::size_t>(index)];
 }
 
+std::unique_ptr<TPar> TDoc::NewPar() { return std::make_unique<TPar>(this); }
+
 TPar& TDoc::AppendPar() {
-  Pars.push_back(std::make_unique<TPar>(this));
-  Pars.back()->cachedIndex = ParCount() - 1;
-  return *Pars.back();
+  const std::int32_t at = StoryLen[kStoryMain];
+  Pars.insert(Pars.begin() + at, NewPar());
+  ++StoryLen[kStoryMain];
+  Pars[static_cast<std::size_t>(at)]->cachedIndex = at;
+  SetFlag(kFlagSectionBoundsDirty, true);
+  return *Pars[static_cast<std::size_t>(at)];
+}
+
+int TDoc::StoryOfPar(std::int32_t paragraph) const {
+  for (int story = 0; story < kStoryCount; ++story) {
+    paragraph -= StoryLen[static_cast<std::size_t>(story)];
+    if (paragraph < 0) return story;
+  }
+  return kStoryNone;
+}
+
+bool TDoc::InSecondaryStory(std::int32_t paragraph) const {
+  const int story = StoryOfPar(paragraph);
+  return story == kStoryFootnotes || story == kStoryEndnotes;
+}
+
+std::int32_t TDoc::StoryStart(int story) const {
+  Check(story >= 0 && story < kStoryCount, "story out of range");
+  std::int32_t start = 0;
+  for (int k = 0; k < story; ++k) start += StoryLen[static_cast<std::size_t>(k)];
+  return start;
+}
+
+std::int32_t TDoc::StoryEnd(int story) const {
+  return StoryStart(story) + StoryLen[static_cast<std::size_t>(story)] - 1;
+}
+
+void TDoc::UpdateSectionBounds() {
+  if (!Flag(kFlagSectionBoundsDirty)) return;
+  SetFlag(kFlagSectionBoundsDirty, false);
+  std::int32_t first = 0;
+  std::int32_t ordinal = 0;
+  const std::int32_t lastMain = StoryEnd(kStoryMain);
+  if (Sections.size() >= 2) {
+    for (std::int32_t p = 0; p <= lastMain; ++p) {
+      TSection* ended = Par(p).EndingSection();
+      if (!ended || ended == Sections.back().get()) continue;
+      ended->firstPar = first;
+      ended->lastPar = p;
+      ended->ordinal = ordinal++;
+      first = p + 1;
+    }
+  }
+  TSection& last = *Sections.back();
+  last.firstPar = first;
+  last.lastPar = lastMain;
+  last.ordinal = ordinal;
+  SectionsByStart.clear();
+  for (const auto& section : Sections) SectionsByStart.push_back(section.get());
+  std::sort(SectionsByStart.begin(), SectionsByStart.end(),
+            [](const TSection* a, const TSection* b) { return a->firstPar < b->firstPar; });
+}
+
+TSection& TDoc::SectionOfPar(std::int32_t paragraph) {
+  UpdateSectionBounds();
+  const int story = StoryOfPar(paragraph);
+  if (story == kStoryFootnotes || story == kStoryEndnotes) {
+    const bool endnotesAtEnd = story == kStoryEndnotes &&
+                               Sections.front()->endnoteOptions.position == kNotesEndOfDocument;
+    if (ViewMode != 0 || endnotesAtEnd) {
+      paragraph = StoryEnd(kStoryMain);
+    } else if (TField* note = nullptr; paragraph >= 0 && paragraph < ParCount()) {
+      // A note's text belongs to the section of its reference.
+      TContentWalker walker(Par(paragraph).content);
+      for (TStreamItem item; walker.Next(item) && !item.IsCharacter();) {
+        if (item.isTag && item.code == kTagFieldStart) {
+          TField* field = ObjectFromRef<TField>(item.value);
+          if (field && field->kind == kFieldNoteText) note = field;
+        }
+      }
+      if (note && note->linked) paragraph = note->linked->start.paragraph;
+    }
+  }
+  std::int32_t low = 0;
+  std::int32_t high = static_cast<std::int32_t>(SectionsByStart.size()) - 1;
+  while (low <= high) {
+    const std::int32_t middle = (low + high) / 2;
+    TSection* section = SectionsByStart[static_cast<std::size_t>(middle)];
+    if (paragraph < section->firstPar) {
+      high = middle - 1;
+    } else if (paragraph > section->lastPar) {
+      low = middle + 1;
+    } else {
+      return *section;
+    }
+  }
+  return *Sections.back();
+}
+
+std::vector<TSection*> TDoc::SectionsOfFragment(const TCompoundFragment* fragment,
+                                                const TDocRange& range) {
+  UpdateSectionBounds();
+  std::vector<TSection*> touched;
+  auto addRange = [&](const TDocRange& r) {
+    TSection* first = &SectionOfPar(r.start.paragraph);
+    TSection* last = &SectionOfPar(r.end.paragraph);
+    auto at = std::find(SectionsByStart.begin(), SectionsByStart.end(), first);
+    for (; at != SectionsByStart.end(); ++at) {
+      if (std::find(touched.begin(), touched.end(), *at) == touched.end()) touched.push_back(*at);
+      if (*at == last) break;
+    }
+  };
+  if (fragment) {
+    for (const TDocRange& r : fragment->Ranges()) addRange(r);
+  } else {
+    addRange(range);
+  }
+  return touched;
+}
+
+TField* TDoc::DropCapOfPar(std::int32_t paragraph) {
+  TPar& par = Par(paragraph);
+  par.ResolveFormats();
+  if (!(par.flags & kParStartsWithDropCap)) return nullptr;
+  TContentWalker walker(par.content);
+  for (TStreamItem item; walker.Next(item) && !item.IsCharacter();) {
+    if (!item.isTag || item.code != kTagFieldStart) continue;
+    TField* field = ObjectFromRef<TField>(item.value);
+    if (field && field->kind == kFieldDropCap) return field;
+  }
+  return nullptr;
+}
+
+// ---- Edit bracket and status --------------------------------------------------------
+
+void TDoc::BeginEdit() {
+  EditBracket& bracket = TheEditBracket();
+  bracket.document = this;
+  ++bracket.depth;
+}
+
+void TDoc::EndEdit() {
+  EditBracket& bracket = TheEditBracket();
+  Check(bracket.depth > 0, "edit bracket closed without opening");
+  --bracket.depth;
+}
+
+TDoc* EditedDocument() { return TheEditBracket().depth > 0 ? TheEditBracket().document : nullptr; }
+int EditBracketDepth() { return TheEditBracket().depth; }
+void ResetEditBracket() { TheEditBracket() = EditBracket{}; }
+
+bool TDoc::IsActive() const {
+  const auto& active = DocumentServices().activeDocument;
+  return active && active() == this;
+}
+
+bool TDoc::IsReadOnly() const {
+  const auto& allow = DocumentServices().allowEditingReadOnly;
+  return Flag(kFlagOpenedReadOnly) && !(allow && allow());
+}
+
+bool TDoc::WarnIfReadOnly() const {
+  if (!IsReadOnly()) return false;
+  const std::string message =
+      FormatUiText(kTxtCommandUnavailable, UiText(kTxtReasonActiveDocumentOpenedReadOnly));
+  if (const auto& show = DocumentServices().showInformation) {
+    show(message);
+  } else {
+    UserInterface().MessageBox(message, TMsgKind::kInformation, kBtnOK);
+  }
+  return true;
+}
+
+void TDoc::SetModified(bool value) {
+  if (Modified == value) return;
+  Modified = value;
+  if (const auto& request = DocumentServices().requestUIUpdate) request();
+}
+
+bool TDoc::IsModifiedOrNew() const { return Modified || Flag(kFlagNeverSaved); }
+
+bool TDoc::IsTemplateDocument() const {
+  const auto& templates = DocumentServices().templatesFolder;
+  if (Flag(kFlagNeverSaved) || !templates) return false;
+  const std::u16string folder = templates();
+  return !folder.empty() && FileName.size() > folder.size() && FileName.starts_with(folder);
+}
+
+void TDoc::Activate() {
+  if (window_) window_->BringToFront();
+}
+
+// ---- Names and titles ---------------------------------------------------------------
+
+std::int32_t NewDocumentCounter() { return newDocumentCounter; }
+void SetNewDocumentCounter(std::int32_t value) { newDocumentCounter = std::clamp(value, 1, 99); }
+
+std::u16string TDoc::MakeDefaultFileName() const {
+  const auto& services = DocumentServices();
+  const std::u16string folder = services.documentsFolder ? services.documentsFolder() : u"";
+  // Beyond the hundredth attempt the attempt's own number is used, so the
+  // search always ends.
+  for (std::int32_t attempt = 0;; ++attempt) {
+    const std::int32_t number = attempt < 100 ? newDocumentCounter : attempt;
+    newDocumentCounter = newDocumentCounter + 1 >= 100 ? 1 : newDocumentCounter + 1;
+    std::u16string name = Utf8ToUtf16(number < 10 ? "Doc0" + std::to_string(number)
+                                                  : "Doc" + std::to_string(number));
+    const std::u16string path = folder + name + ExtensionOfFormat(Format);
+    const bool open = services.isDocumentOpen && services.isDocumentOpen(path);
+    // A proposed name is used for saving: it must not name an existing file.
+    if (!open && !FileExists(path)) return path;
+  }
+}
+
+std::u16string BlankOutInvalidChars(std::u16string text, bool keepReserved) {
+  for (char16_t& c : text) {
+    if (c < 32 || (!keepReserved && kReservedNameChars.find(c) != std::u16string_view::npos)) {
+      c = u' ';
+    }
+  }
+  const auto first = text.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return {};
+  const auto last = text.find_last_not_of(u' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::u16string TDoc::SuggestTitle(const std::u16string& fallback, bool titleOnly) const {
+  std::u16string text;
+  for (std::int32_t p = 0; p <= StoryEnd(kStoryMain) && text.empty(); ++p) {
+    const TPar& par = Par(p);
+    if (par.length <= 1) continue;
+    const TParText plain = par.GetText();
+    text = FirstSentence(plain.View().substr(0, static_cast<std::size_t>(par.length - 1)));
+    while (!text.empty() && (text.back() == u'.' || text.back() == u'!' || text.back() == u'?')) {
+      text.pop_back();
+    }
+  }
+  text = BlankOutInvalidChars(std::move(text), titleOnly);
+  if (text.empty()) return fallback;
+  if (titleOnly) return text;
+
+  const auto slash = fallback.rfind(u'/');
+  const std::u16string folder = slash == std::u16string::npos ? u"" : fallback.substr(0, slash + 1);
+  const std::u16string nameAndExtension = fallback.substr(folder.size());
+  const auto dot = nameAndExtension.rfind(u'.');
+  const std::u16string extension =
+      dot == std::u16string::npos ? u"" : nameAndExtension.substr(dot);
+  const std::int64_t room = std::min<std::int64_t>(
+      100, 256 - static_cast<std::int64_t>(folder.size()) - static_cast<std::int64_t>(extension.size()));
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
+  text = BlankOutInvalidChars(std::move(text), false);
+  return folder + text + extension;
+}
+
+void TrimDocumentPools() {
+  TrimFragmentPool();
+  TrimLinePool();
 }
 
 }  // namespace qm

@@ -1,45 +1,260 @@
-// The document: its paragraphs (all stories one after another) and the
-// document-wide state that paragraphs consult. Editing, undo, sections,
-// styles and the view hang off this object as they are built.
+// The document: the paragraphs of all stories in one list, the sections,
+// styles, list definitions, shapes and range objects it owns, the undo
+// history, the selection and caret, the view settings, and the stack of
+// saved state flags through which commands suspend updates. Every change
+// goes through undo operations; a document with a window keeps their
+// history, one without (previews, conversions, batch work) does not.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "core/Styles.h"
+#include "document/PostActions.h"
+#include "document/Positions.h"
+#include "document/StateFlags.h"
 
 namespace qm {
 
 class TPar;
+class TSection;
+class TField;
+class TShape;
+class TAutoList;
+class TOperation;
+class TSubOperation;
+class IDocWindow;
+
+// Story numbers: the paragraph list holds them one after another.
+enum TStory : int {
+  kStoryMain = 0,
+  kStoryFootnotes = 1,
+  kStoryEndnotes = 2,
+  kStoryHeadersFooters = 3,
+  kStoryNone = 4,  // an index past all stories
+};
+inline constexpr int kStoryCount = 4;
+
+// Document format codes; 6 and above is plain text.
+enum TDocFormat : std::uint8_t {
+  kFormatRTF = 0,
+  kFormatDOC = 1,
+  kFormatDOCX = 2,
+  kFormatODT = 3,
+  kFormatCOD = 4,
+  kFormatWRI = 5,
+  kFormatTXT = 6,
+};
+
+// Document properties: the first eight are edited by the user, the rest are
+// kept by the program. Dates are days since 30 December 1899.
+struct TDocProps {
+  std::u16string Title, Subject, Author, Manager, Company, Category, Keywords, Comments;
+  std::u16string LastAuthor;
+  double Created = 0, Revised = 0, Printed = 0;
+  std::int64_t FileSize = 0;
+  std::int32_t CharsWithSpaces = 0, Chars = 0, Words = 0, Pages = 0, Revision = 0;
+  std::u16string VersionText;
+};
+
+struct THyphenationSettings {
+  bool AutoHyphenate = false;
+  bool HyphenateCaps = true;
+  std::int32_t HyphenationZone = 360;     // twips
+  std::int32_t MaxConsecutiveHyphens = 0;  // 0: no limit
+};
 
 class TDoc {
  public:
-  TDoc();
+  explicit TDoc(bool withWindow = false);
   ~TDoc();
   TDoc(const TDoc&) = delete;
   TDoc& operator=(const TDoc&) = delete;
 
-  // A number unique to this document for the run of the program.
-  std::int32_t SerialNumber() const { return serialNumber_; }
+  // Turns a freshly created document into a new empty document, as the user
+  // gets it from "New".
+  void InitNewDocument();
 
-  // The paragraphs of all stories: main text, footnotes, endnotes, headers
-  // and footers, one after another.
+  // ---- Identity, file and properties --------------------------------------------
+  const std::int32_t Serial;  // unique to this document for the run of the program
+  std::u16string FileName;    // empty for a document never saved
+  std::uint8_t Format = kFormatRTF;
+  std::int32_t TextEncoding = 1;
+  std::uint8_t TextSaveOption = 0;
+  bool Modified = false;
+  TDocProps Props;
+  std::int32_t DefaultLanguage = 1033;
+  THyphenationSettings Hyphenation;
+
+  // ---- Content --------------------------------------------------------------------
+  // The paragraphs of all stories one after another; StoryLen counts them.
   std::vector<std::unique_ptr<TPar>> Pars;
+  std::array<std::int32_t, kStoryCount> StoryLen{};
+  // Never empty; the last entry is the section that ends at the last
+  // main-text paragraph. The others are in no particular order;
+  // SectionsByStart is the same list sorted by first paragraph.
+  std::vector<std::unique_ptr<TSection>> Sections;
+  std::vector<TSection*> SectionsByStart;
+  TStyleList Styles{this};
+  std::vector<std::unique_ptr<TAutoList>> ListDefs;
+  std::vector<std::unique_ptr<TShape>> Shapes;
+  // Range objects whose marks stand in paragraph content. An undo record
+  // that removes one takes it over and gives it back when undone.
+  std::vector<std::unique_ptr<TField>> Fields;
+  std::int32_t DefaultTabWidth = 720;
+  TFontFormat FootnoteRefFormat;
+  TFontFormat EndnoteRefFormat;
+  std::uint8_t NoteSeparators = 3;  // bit 0 footnote, bit 1 endnote separator drawn
 
+  // ---- Selection, caret, view -----------------------------------------------------------
+  TDocPos Caret;
+  TCompoundFragment Selection;  // one long-lived object; one empty range when nothing is selected
+  TDocPos SelectionAnchor;
+  std::int32_t Zoom = 100;
+  std::uint8_t ZoomFit = 0;
+  std::uint8_t ViewMode = 0;  // 0 page layout, 1 draft, 2 draft wrapped to the window
+  std::int32_t DpiX = 96, DpiY = 96;
+  TField* EditedHeaderFooter = nullptr;
+  std::int32_t EditedPage = kNone;
+
+  // ---- Undo history ---------------------------------------------------------------
+  std::vector<std::unique_ptr<TOperation>> UndoList;
+  std::int32_t UndoIndex = -1;  // the last done operation; those after it can be redone
+  std::int32_t SavedUndoIndex = -1;
+  std::int32_t SafeCopyUndoIndex = kNone;
+  std::int32_t BackupUndoIndex = kNone;
+  TOperation* CurrentOperation = nullptr;  // none: sub-operations apply and are freed
+  std::vector<TOperation*> OpenOperations;  // innermost last; an entry may be none
+  std::uint8_t KindOverride = 255;
+
+  // ---- Operations and the undo stack (Operations.cpp) ------------------------------
+  // Opens an operation and makes it the current one; the caller owns it and
+  // hands it to CommitOperation after EndOperation.
+  std::unique_ptr<TOperation> BeginOperation(std::uint8_t kind);
+  // Opens `operation`, or with none a null operation: sub-operations executed
+  // until the matching EndOperation are applied and freed.
+  void PushOperation(TOperation* operation);
+  // Closing more than were opened is our bug (EInternalError).
+  void EndOperation();
+  // Keeps the record in the current operation, or frees it when none is open
+  // or the document keeps no history.
+  void AddSubOperation(std::unique_ptr<TSubOperation> record);
+  // Records a closed outermost operation that changed something; frees it otherwise.
+  void CommitOperation(std::unique_ptr<TOperation> operation);
+  void Undo(bool update = true);
+  void Redo();
+  void UndoAll();
+  void RedoAll();
+  // Drops the done operations and keeps the redo tail.
+  void ClearUndoHistory();
+  // Drops the operations after UndoIndex.
+  void ClearRedoTail();
+  std::uint32_t LastOperationId() const;  // 0 when the list is empty
+  std::uint32_t NextRedoId() const;       // 0 when nothing can be redone
+
+  // ---- Post actions (PostActions.cpp) ------------------------------------------------
+  TPostActions MainPostActions;
+  TPostActions NestedPostActions;  // in use while a null operation is innermost
+  TPostActions& PostActions();
+  // Notes that the layout must be redone from this paragraph on.
+  void MarkRelayoutFrom(std::int32_t paragraph);
+  // The record in use takes the current selection and caret.
+  void SavePostSelection();
+  // Shows the caret and selection the post actions ask for and resets them.
+  void UpdateAfterOperation();
+  std::vector<TShape*> SelectedShapes;
+
+  // ---- Window ---------------------------------------------------------------------
+  IDocWindow* Form() const { return window_.get(); }
+  bool HasWindow() const { return window_ != nullptr; }
+
+  // ---- State flags ---------------------------------------------------------------
+  bool Flag(int index) const;
+  void SetFlag(int index, bool value);
+  void PushFlag(int index);     // push, then set
+  void PushFlagOff(int index);  // push, then clear
+  void PushFlagOr(int index, bool value);
+  void PushFlagPair(int first, int second);
+  // Pops more than were pushed is our bug (EInternalError).
+  void PopFlag();
+  void PopFlags(int count);
+  int FlagStackDepth() const { return static_cast<int>(flagStack_.size()); }
+
+  // ---- Paragraphs, stories and sections -----------------------------------------------
   std::int32_t ParCount() const { return static_cast<std::int32_t>(Pars.size()); }
-  // The paragraph at an index; an index outside the list is our bug.
+  // An index outside the list is our bug (EInternalError).
   TPar& Par(std::int32_t index) const;
-  // Appends a new empty paragraph and returns it.
+  // A new empty paragraph of this document, not yet in the list.
+  std::unique_ptr<TPar> NewPar();
+  // Appends a new empty paragraph at the end of the main text.
   TPar& AppendPar();
 
-  // Set by edits that change list membership; the list numbering clears it
-  // when it renumbers. Until list numbering is installed, labels are read as
-  // they stand.
+  int StoryOfPar(std::int32_t paragraph) const;  // kStoryNone past all stories
+  bool InSecondaryStory(std::int32_t paragraph) const;
+  std::int32_t StoryStart(int story) const;
+  std::int32_t StoryEnd(int story) const;  // start - 1 for an empty story
+
+  void UpdateSectionBounds();
+  TSection& SectionOfPar(std::int32_t paragraph);
+  // The sections the ranges touch, each once, in the order first met.
+  std::vector<TSection*> SectionsOfFragment(const TCompoundFragment* fragment,
+                                            const TDocRange& range);
+  // The drop-cap object at the paragraph's start, or none.
+  TField* DropCapOfPar(std::int32_t paragraph);
+
+  // ---- Edit bracket and status --------------------------------------------------------
+  // Every change of a document happens inside this bracket; it nests.
+  void BeginEdit();
+  void EndEdit();
+
+  bool IsActive() const;
+  bool IsReadOnly() const;
+  // IsReadOnly, telling the user so first.
+  bool WarnIfReadOnly() const;
+  void SetModified(bool value);
+  bool IsModifiedOrNew() const;
+  bool IsTemplateDocument() const;
+  void Activate();
+
+  // ---- Names and titles ---------------------------------------------------------------
+  // "DocNN" with the format's extension in the documents folder: a name that
+  // no open document uses and no file on disk has.
+  std::u16string MakeDefaultFileName() const;
+  // The first sentence of the main text as a title (titleOnly) or a file name
+  // in the fallback's folder with its extension; the fallback when there is none.
+  std::u16string SuggestTitle(const std::u16string& fallback, bool titleOnly) const;
+
+  // Set by edits that change list membership; list numbering clears it when
+  // it renumbers, through the hook it installs.
   bool listsNeedRenumbering = false;
   std::function<void(TDoc&)> renumberLists;
 
  private:
-  std::int32_t serialNumber_;
+  std::array<std::uint8_t, kStateFlagCount> flags_{};
+  // One entry per push: the flag index in the low 8 bits, its previous value in bit 15.
+  std::vector<std::uint16_t> flagStack_;
+  std::unique_ptr<IDocWindow> window_;
 };
+
+// The document inside the innermost edit bracket, and the bracket depth;
+// the application's error handler reads them.
+TDoc* EditedDocument();
+int EditBracketDepth();
+void ResetEditBracket();
+
+// Control characters (and, for file names, the thirteen reserved characters)
+// become spaces; leading and trailing spaces are removed.
+std::u16string BlankOutInvalidChars(std::u16string text, bool keepReserved);
+
+// The process-wide counter that default names take their number from (1..99).
+std::int32_t NewDocumentCounter();
+void SetNewDocumentCounter(std::int32_t value);
+
+// Frees the pooled lines and fragments (memory trimming).
+void TrimDocumentPools();
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/FieldCodes.h"
 #include "document/NumberFormats.h"
@@ -59,7 +60,7 @@ const TFieldTypeName* DisplayNameOfType(std::uint8_t type) {
 
 std::u16string DisplayText(const TFieldTypeName& entry) {
   if (entry.text == kUiTextCount) return Utf8ToUtf16(entry.english);
-  return Utf8ToUtf16(kUiTextTable[entry.text].text);
+  return Utf8ToUtf16(UiText(entry.text));
 }
 
 // The first word of a field code. Codes read from files often start with a

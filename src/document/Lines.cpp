@@ -1,6 +1,10 @@
 #include "document/Lines.h"
 
+#include <algorithm>
 #include <memory>
+
+#include "document/ContentStream.h"
+#include "document/Paragraph.h"
 
 namespace qm {
 namespace {
@@ -10,7 +14,18 @@ std::vector<std::unique_ptr<TLine>>& Pool() {
   return pool;
 }
 
+bool IsLineEndingBreak(char16_t unit) {
+  return unit == kSpecialColumnBreak || unit == kSpecialLineBreak || unit == kSpecialPageBreak;
+}
+
 }  // namespace
+
+bool TLine::EndsWithBreak() const {
+  if (!paragraph || charCount <= 0) return false;
+  const std::int32_t last = firstChar + charCount - 1;
+  if (IsLineEndingBreak(paragraph->CharAt(last))) return true;
+  return charCount > 1 && paragraph->CharAt(last - 1) == kSpecialPageBreak;
+}
 
 TLine* NewPooledLine() {
   auto& pool = Pool();
@@ -33,5 +48,15 @@ void ReleaseLines(TLineList& lines, std::size_t from) {
 }
 
 int PooledLineCount() { return static_cast<int>(Pool().size()); }
+
+void TrimLinePool() {
+  Pool().clear();
+  Pool().shrink_to_fit();
+}
+
+bool Intersects(const TWrapRect& a, const TWrapRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
 
 }  // namespace qm

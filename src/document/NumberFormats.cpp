@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Limits.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {

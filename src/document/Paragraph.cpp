@@ -188,6 +188,8 @@ std::int32_t TPar::Index() const {
   return -1;
 }
 
+const TStyle& TPar::GetStyle() const { return document->Styles[GetAttr(format, kParStyle)]; }
+
 void TPar::ResolveNoteMissingFont(const TRegFont& font, std::size_t after) const {
   // A font switch that another font switch overrides before any character
   // never shows, so it does not count as a use of the missing font.
@@ -196,7 +198,7 @@ void TPar::ResolveNoteMissingFont(const TRegFont& font, std::size_t after) const
     if (item.IsCharacter()) break;
     if (item.code == kCharFont) return;
   }
-  const_cast<TRegFont&>(font).NoteMissingIn(document->SerialNumber());
+  const_cast<TRegFont&>(font).NoteMissingIn(document->Serial);
 }
 
 void TPar::ResolveFormats() {

@@ -21,6 +21,7 @@ class TShape;
 class TSection;
 class TAutoListPar;
 class TField;
+class TStyle;
 
 enum TParFlag : std::uint16_t {
   kParLaidOut = 0x0001,
@@ -111,6 +112,9 @@ class TPar {
 
   // The index in the document's paragraph list.
   std::int32_t Index() const;
+  // The style named by attribute 15; an index outside the document's style
+  // list is our bug.
+  const TStyle& GetStyle() const;
 
   // Normalises the stream (no switch that changes nothing, at most one
   // switch per slot between two characters, field marks before switches at
@@ -153,6 +157,38 @@ class TPar {
   // The text of the list label, the follower replaced by one space (none
   // when the paragraph is only its end mark); empty without a numbered level.
   std::u16string GetListLabelText();
+
+  // Lines and layout
+  // 0 when the paragraph was never laid out.
+  std::int32_t LineCount() const { return static_cast<std::int32_t>(lines.size()); }
+  // Returns every line to the pool. With relayout, resolves the formats and
+  // lays the paragraph out within the width less its right indent
+  // (kParLaidOut set); without, clears kParLaidOut and kParFormatsResolved.
+  void ClearLines(bool relayout, std::int32_t width = 0);
+  // A line that follows the last one, with the running format as its start
+  // format; not yet in the list.
+  TLine* NewLine();
+  // Breaks the paragraph into lines from line `firstLine` on (the lines
+  // before it stay), in one column of the width (twips) or, given a wrap
+  // context, row by row around its obstacles. Needs an installed breaker.
+  void Layout(std::int32_t firstLine, std::int32_t width, TWrapContext* context);
+  // The line holding a character. A character that starts a line is shown at
+  // the end of the line before when the line hint is below the found line and
+  // either `preferLineEnd` is set or that line does not end with a break.
+  std::int32_t LineOfChar(std::int32_t charIndex, std::int32_t lineHint, bool preferLineEnd) const;
+  // The left indent of a line starting at the character, in horizontal
+  // layout units; the first-line indent counts at the paragraph's start and
+  // after nothing but column and page breaks.
+  std::int32_t IndentAtChar(std::int32_t charIndex) const;
+  // Twips of bottom or inside border (width and spacing) below the paragraph.
+  std::int32_t BottomBorderSpace() const;
+  // Laid out, and its first line sits in a layout box.
+  bool IsPlaced() const;
+  // Numbers the note references from the line on with the running counters
+  // (advanced past the automatic ones); true when a mark text changed, so
+  // that the note's text must be laid out again.
+  bool NumberNoteRefs(std::int32_t lineIndex, std::int32_t& footnoteCounter,
+                      std::int32_t& endnoteCounter);
 
  private:
   void ResolveNoteMissingFont(const TRegFont& font, std::size_t after) const;

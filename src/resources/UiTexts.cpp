@@ -57,6 +57,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "Error launching Web browser.\rYou might wish to visit this URL manually:\r\r%s\r\rQuilmere "
      "has placed this URL onto the clipboard."},
     {kTxtErrorLaunchingMailClient, 177, "Error launching mail client."},
+    {kTxtUnableToOpenLinkedFile, 178,
+     "Unable to open \"%s\".\rHyperlink might be associated with an obsolete file."},
     {kTxtNoneInParens, 195, "(None)"},
     {kTxtAnyInParens, 196, "(Any)"},
     {kTxtCannotOpenFile, 206, "Cannot open file \"%s\"."},

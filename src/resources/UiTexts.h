@@ -53,6 +53,7 @@ enum TUiText : std::uint16_t {
   kTxtSizeMB,
   kTxtErrorLaunchingWebBrowserMight,
   kTxtErrorLaunchingMailClient,
+  kTxtUnableToOpenLinkedFile,
   kTxtNoneInParens,
   kTxtAnyInParens,
   kTxtCannotOpenFile,
@@ -684,7 +685,10 @@ enum TUiText : std::uint16_t {
   kTxtRetrievingWordFrequenciesPressEsc,
   kTxtDocumentContainsNoFragmentsFormatted,
   kTxtSimilarlyFormattedFragmentFound,
-  // Built-in style display names, by built-in style identifier 0..91.
+  // Built-in style display names, one for each built-in style 0..91, in the
+  // identifier order except that the numbered list styles follow their family
+  // ("List", "List 2" .. "List 5", then "List Bullet" ..). Code finds the slot
+  // of a style's display name by the slot's English text, never by position.
   kTxtStyleNormal,
   kTxtStyleHeading1,
   kTxtStyleHeading2,

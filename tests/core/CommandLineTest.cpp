@@ -12,6 +12,7 @@
 #include "core/Environment.h"
 #include "core/Unicode.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -211,17 +212,10 @@ TEST(SystemFolderTest, RecognisesInstalledLocations) {
 
 class PortableDecisionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-env-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::u16string Folder() const { return Utf8ToUtf16(root_ + "/"); }
-  std::string root_;
+  testing::TTempFolder temp_{"qm-env-"};
+  std::string root_ = temp_.Path().string();
 };
 
 TEST_F(PortableDecisionTest, SettingsFileBesideTheProgramMakesItPortable) {

@@ -5,17 +5,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "core/Unicode.h"
 #include "platform/base/Locale.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -24,23 +27,15 @@ namespace fs = std::filesystem;
 
 class FilesTreeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
   std::u16string WidePath(const std::string& relative) const { return Utf8ToUtf16(Path(relative)); }
   void WriteFile(const std::string& relative, const std::string& bytes) const {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
+    testing::WriteFileBytes(Path(relative), bytes);
   }
 
-  std::string root_;
+  testing::TTempFolder temp_{"qm-files-"};
+  std::string root_ = temp_.Path().string();
 };
 
 // ---- Folders and paths ----
@@ -181,6 +176,27 @@ TEST_F(FileFactsTest, SizesAndComparisons) {
   EXPECT_TRUE(FileBytesEqual(WidePath("a"), WidePath("c")));
   EXPECT_FALSE(FileBytesEqual(WidePath("c"), WidePath("a")));
   EXPECT_FALSE(SameFileContents(WidePath("a"), WidePath("d")));
+}
+
+TEST_F(FileFactsTest, SaveReplacesTheWholeFileOrLeavesTheOldOne) {
+  const auto contents = [this] { return testing::ReadFileBytes(Path("saved.txt")); };
+  WriteFile("saved.txt", "old contents, longer than the new");
+  ASSERT_TRUE(SaveStringToFile(WidePath("saved.txt"), "new"));
+  EXPECT_EQ(contents(), "new");
+  EXPECT_FALSE(SaveStringToFile(WidePath("missing/saved.txt"), "new"));
+
+  // A save that runs out of room fails before the old file is touched.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool bigSaveSucceeded = SaveStringToFile(WidePath("saved.txt"), std::string(10000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(bigSaveSucceeded);
+  EXPECT_EQ(contents(), "new");
 }
 
 TEST_F(FileFactsTest, ModifiedTimeIsLocalAtEvenSeconds) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Limits.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Locale.h"
 
 namespace qm {

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -29,42 +28,21 @@
 #include "core/FileList.h"
 #include "core/NumberText.h"
 #include "core/SysData.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view contents) {
-  std::ofstream(path, std::ios::binary)
-      .write(contents.data(), static_cast<std::streamsize>(contents.size()));
-}
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 std::u16string U16(const fs::path& path) { return path.u16string(); }
 
-class TempFolder {
+class TempFolder : public testing::TTempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qm-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  TempFolder() : TTempFolder("qm-settings-") {}
 };
 
 // Every test starts from the process's initial settings state.
@@ -161,8 +139,8 @@ TEST_F(SettingsTest, WritesTheFileByteForByte) {
   UseAnnsRoots();
   TempFolder folder;
   const std::vector<fs::path> files = WriteBothFixtures(folder);
-  EXPECT_EQ(ReadFile(files[0]), kFixtureBytes);
-  EXPECT_EQ(ReadFile(files[1]), kNonAsciiBytes);
+  EXPECT_EQ(ReadFileBytes(files[0]), kFixtureBytes);
+  EXPECT_EQ(ReadFileBytes(files[1]), kNonAsciiBytes);
 }
 
 TEST_F(SettingsTest, WriterKeepsTheFileStructureWhateverIsWritten) {
@@ -250,7 +228,7 @@ TEST_F(SettingsTest, PythonConfigParserReadsWhatWeWrite) {
   TempFolder folder;
   const std::vector<fs::path> files = WriteBothFixtures(folder);
   const fs::path script = folder / "dump.py";
-  WriteFile(
+  WriteFileBytes(
       script,
       "import configparser, sys\n"
       "for name in sys.argv[1:]:\n"
@@ -558,7 +536,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
 
   if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   const fs::path file = folder / "Quilmere.ini";
-  WriteFile(file, "[S]\r\nk=old");
+  WriteFileBytes(file, "[S]\r\nk=old");
   fs::permissions(folder.Path(), fs::perms::owner_write, fs::perm_options::remove);
   TIniFile ini(U16(file), true);
   ini.OpenSection("S");
@@ -567,7 +545,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   fs::permissions(folder.Path(), fs::perms::owner_write, fs::perm_options::add);
   ASSERT_TRUE(readOnly);
   EXPECT_EQ(readOnly->errorCode, EACCES);
-  EXPECT_EQ(ReadFile(file), "[S]\r\nk=old");
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nk=old");
 }
 
 // ---- Recent-file lists ----
@@ -631,7 +609,7 @@ TEST_F(FileListTest, MoveToTopKeepsOneEntryAndTrimsToTheHistoryLength) {
 TEST_F(FileListTest, TrimDropsMissingEntriesOnlyWhenAsked) {
   TempFolder folder;
   const fs::path file = folder / "present.rtf";
-  WriteFile(file, "x");
+  WriteFileBytes(file, "x");
   const std::u16string present = U16(file);
   const std::u16string absent = U16(folder / "absent.rtf");
   const std::u16string existingFolder = U16(folder.Path());
@@ -685,7 +663,7 @@ TEST_F(SysDataTest, DamagedFileKeepsTheWellFormedItemsBeforeTheDamage) {
   TempFolder folder;
   const fs::path file = folder / "xqv.dat";
   for (const auto& [contents, kept] : cases) {
-    WriteFile(file, contents);
+    WriteFileBytes(file, contents);
     TSysData data(U16(file));
     data.Load();
     EXPECT_EQ(data.Bytes(), kept) << contents.size();
@@ -700,7 +678,7 @@ TEST_F(SysDataTest, DamagedFileKeepsTheWellFormedItemsBeforeTheDamage) {
 TEST_F(SysDataTest, ItemsAreFoundByTheLowByteOfTheirId) {
   TempFolder folder;
   const fs::path file = folder / "xqv.dat";
-  WriteFile(file, Item(0x0106, "foreign") + Item(6, "second") + Item(1, "short"));
+  WriteFileBytes(file, Item(0x0106, "foreign") + Item(6, "second") + Item(1, "short"));
   TSysData data(U16(file));
   data.Load();
   EXPECT_EQ(data.GetItem(6), "foreign");
@@ -711,7 +689,7 @@ TEST_F(SysDataTest, ItemsAreFoundByTheLowByteOfTheirId) {
 TEST_F(SysDataTest, SetItemKeepsThePlaceOnlyForTheSameLength) {
   TempFolder folder;
   const fs::path file = folder / "xqv.dat";
-  WriteFile(file, Item(6, "abc") + Item(8, "100"));
+  WriteFileBytes(file, Item(6, "abc") + Item(8, "100"));
   TSysData data(U16(file));
   data.Load();
   data.SetItem(6, "xyz");
@@ -744,7 +722,7 @@ TEST_F(SysDataTest, SaveStampsTheDateAndWritesTheLayout) {
   ASSERT_FALSE(data.Save());
   const double after = LocalNowAsDays();
 
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadFileBytes(file);
   const std::string userFolderItem = Item(6, "/home/ann/Quilmere");
   ASSERT_EQ(bytes.size(), userFolderItem.size() + 16);
   EXPECT_EQ(bytes.substr(0, userFolderItem.size() + 8), userFolderItem + Item(1, "", 8));

@@ -10,11 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +21,24 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Shell.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TScriptedUserInterfaceScope;
+
+// Whether the text has the pattern's length, a digit wherever the pattern has
+// "#" and the pattern's character everywhere else.
+bool MatchesDigitPattern(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '#' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
 
 // Records what would have been started and answers as told.
 class TRecordingLauncher final : public platform::IProgramLauncher {
@@ -83,9 +92,7 @@ class TScopedProgramPath {
 class ShellHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
+    ASSERT_FALSE(root_.empty());
     auto launcher = std::make_unique<TRecordingLauncher>();
     launcher_ = launcher.get();
     previousLauncher_ = platform::SetProgramLauncher(std::move(launcher));
@@ -95,29 +102,25 @@ class ShellHelpersTest : public ::testing::Test {
   void TearDown() override {
     platform::SetProgramLauncher(std::move(previousLauncher_));
     SetShellServices({});
-    platform::RemoveTree(root_.string());
   }
 
   fs::path At(const std::string& relative) const { return root_ / relative; }
   std::u16string U(const std::string& relative) const { return Utf8ToUtf16(At(relative).string()); }
 
   void Write(const std::string& relative, const std::string& contents) const {
-    fs::create_directories(At(relative).parent_path());
-    std::ofstream(At(relative), std::ios::binary) << contents;
+    testing::WriteFileBytes(At(relative), contents);
   }
 
   std::string Read(const std::string& relative) const {
-    std::ifstream in(At(relative), std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
+    return testing::ReadFileBytes(At(relative));
   }
 
   bool Exists(const std::string& relative) const {
     return fs::exists(fs::symlink_status(At(relative)));
   }
 
-  fs::path root_;
+  testing::TTempFolder temp_{"qm-shell-"};
+  fs::path root_ = temp_.Path();
   TRecordingLauncher* launcher_ = nullptr;
   std::unique_ptr<platform::IProgramLauncher> previousLauncher_;
 };
@@ -273,8 +276,8 @@ TEST_F(ShellHelpersTest, MoveToTrashWritesAnInfoFileForEachItem) {
     const auto parsed = platform::ParseTrashInfo(Read(info));
     ASSERT_TRUE(parsed) << info;
     EXPECT_EQ(parsed->path, At("docs/a b.txt").string());
-    EXPECT_TRUE(
-        std::regex_match(parsed->deletionDate, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(MatchesDigitPattern(parsed->deletionDate, "####-##-##T##:##:##"))
+        << parsed->deletionDate;
   }
   EXPECT_FALSE(platform::MoveToTrash(At("docs/missing").string(), trash));
   EXPECT_FALSE(Exists("Trash/info/missing.trashinfo"));
@@ -334,6 +337,7 @@ TEST_F(ShellHelpersTest, FileAddressIsConfirmedLikeAnyLocalFile) {
     ASSERT_EQ(ui->asked.size(), 1u);
     EXPECT_EQ(ui->asked[0].kind, TMsgKind::kConfirmation);
     EXPECT_EQ(ui->asked[0].buttons, kBtnYes | kBtnNo);
+    EXPECT_EQ(ui->asked[0].defaultButton, kBtnNo);
     EXPECT_NE(ui->asked[0].text.find("/tmp/run me.sh"), std::string::npos);
     EXPECT_TRUE(launcher_->runs.empty());
   }

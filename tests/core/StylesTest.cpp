@@ -637,6 +637,7 @@ TEST_F(StyleImport, PromptNamesTheStyleAndOffersFiveButtons) {
             "source style list?");
   EXPECT_EQ(ui->asked[0].kind, TMsgKind::kConfirmation);
   EXPECT_EQ(ui->asked[0].buttons, kBtnYes | kBtnNo | kBtnCancel | kBtnNoToAll | kBtnYesToAll);
+  EXPECT_EQ(ui->asked[0].defaultButton, kBtnCancel);
 }
 
 TEST_F(StyleImport, CancelLeavesTheTargetAsItWas) {

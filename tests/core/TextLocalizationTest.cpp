@@ -3,18 +3,18 @@
 #include "core/TextLocalization.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -142,19 +142,58 @@ TEST(UiTextTableTest, IndexedRunsAreConsecutiveSlots) {
             "Halfwidth and Fullwidth Forms");
 }
 
+struct TPlaceholder {
+  std::optional<std::size_t> index;  // "%1:s" names one
+  char type;
+};
+
+// The placeholders "%[index:][-][width][.precision]type" of a text, "%%" left
+// out; anything else after a "%" is no placeholder.
+std::vector<TPlaceholder> PlaceholdersOf(std::string_view text) {
+  std::vector<TPlaceholder> found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (text.substr(i + 1, 1) == "%") {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    const auto skipDigits = [&] {
+      const std::size_t start = j;
+      while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      return text.substr(start, j - start);
+    };
+    std::optional<std::size_t> index;
+    const std::string_view leading = skipDigits();
+    if (!leading.empty() && text.substr(j, 1) == ":") {
+      index = std::stoul(std::string(leading));
+      ++j;
+    } else {
+      j = i + 1;
+    }
+    if (text.substr(j, 1) == "-") ++j;
+    skipDigits();
+    if (text.substr(j, 1) == ".") {
+      const std::size_t dot = j++;
+      if (skipDigits().empty()) j = dot;
+    }
+    if (j < text.size() && std::string_view("sdugx").find(text[j]) != std::string_view::npos) {
+      found.push_back({index, text[j]});
+      i = j;
+    }
+  }
+  return found;
+}
+
 // A stray "%" in a built-in text would make every use of it fail.
 TEST(UiTextTableTest, EveryBuiltinTextFitsArgumentsOfItsPlaceholderTypes) {
-  const std::regex placeholder(R"(%(?:(\d+):)?-?\d*(?:\.\d+)?([sdugx]))");
   for (const TUiTextEntry& entry : kUiTextTable) {
     const std::string text(entry.text);
     std::map<std::size_t, char> types;
     std::size_t next = 0;
-    const std::string withoutPercents = std::regex_replace(text, std::regex("%%"), "");
-    for (auto it =
-             std::sregex_iterator(withoutPercents.begin(), withoutPercents.end(), placeholder);
-         it != std::sregex_iterator(); ++it) {
-      const std::size_t index = (*it)[1].matched ? std::stoul((*it)[1].str()) : next;
-      types[index] = (*it)[2].str()[0];
+    for (const TPlaceholder& placeholder : PlaceholdersOf(text)) {
+      const std::size_t index = placeholder.index.value_or(next);
+      types[index] = placeholder.type;
       next = index + 1;
     }
     std::vector<TFormatArg> arguments;
@@ -344,28 +383,18 @@ TEST(LangPackTextsTest, ArbitraryBytesNeverBreakTheReader) {
 class LangPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-langpack-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     langFolder_ = root_ / "Lang";
     fs::create_directories(langFolder_);
   }
 
-  void TearDown() override {
-    UnloadLangPack();
-    std::error_code error;
-    fs::remove_all(root_, error);
-  }
+  void TearDown() override { UnloadLangPack(); }
 
   static void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    testing::WriteFileBytes(path, content);
   }
 
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
+  static std::string ReadFile(const fs::path& path) { return testing::ReadFileBytes(path); }
 
   // Options whose archive hook hands over an in-memory pack.
   TLangPackOptions ArchiveOptions(std::string language, std::map<std::string, std::string> files) {
@@ -387,7 +416,8 @@ class LangPackTest : public ::testing::Test {
     return options;
   }
 
-  fs::path root_;
+  testing::TTempFolder temp_{"qm-langpack-"};
+  fs::path root_ = temp_.Path();
   fs::path langFolder_;
   int foldersMade_ = 0;
   std::vector<fs::path> deletedFolders_;

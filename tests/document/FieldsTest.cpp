@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/NumberFormats.h"
 #include "document/Sections.h"
@@ -198,6 +199,14 @@ TEST(Fields, FieldTypeName) {
     field->text = c.code;
     EXPECT_EQ(Utf16ToUtf8(FieldTypeName(*field)), c.name);
   }
+}
+
+TEST(Fields, FieldTypeNameFollowsTheLanguagePack) {
+  ApplyUiTextReplacements({{kTxtFieldNameToc, "Table des matières"}});
+  auto field = NewFieldOfType(kFieldTypeTOC);
+  const std::string name = Utf16ToUtf8(FieldTypeName(*field));
+  RestoreBuiltinUiTexts();
+  EXPECT_EQ(name, "Table des matières");
 }
 
 TEST(Fields, RefFieldIsHyperlinkOnlyForPageAndNoteReferences) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/Errors.h"
 #include "core/Formats.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -340,6 +341,14 @@ TEST_F(ParagraphTest, TextLevelsNestAndBalance) {
   EXPECT_EQ(TextLevelsInUse(), 0);
 }
 
+TEST_F(ParagraphTest, StyleOfTheParagraph) {
+  doc.Styles.AddDefaultStyles();
+  TPar& par = Par("'x' PAR");
+  EXPECT_EQ(par.GetStyle().identifier, kStyleNormal);
+  SetAttr(par.format, kParStyle, doc.Styles.Count());
+  EXPECT_THROW(par.GetStyle(), EInternalError);
+}
+
 TEST_F(ParagraphTest, BreakQueries) {
   TPar& breaks = Par("PAGE PAGE 'x' PAR");
   EXPECT_TRUE(breaks.HasBreakChar(false));
@@ -412,7 +421,7 @@ TEST_F(ParagraphTest, MissingFontsRememberTheDocument) {
   used.AppendTag(kCharFont, missing.ref);
   used.AppendText(u"a");
   used.ResolveFormats();
-  EXPECT_EQ(missing.missingInDocuments, std::vector<std::int32_t>{doc.SerialNumber()});
+  EXPECT_EQ(missing.missingInDocuments, std::vector<std::int32_t>{doc.Serial});
 }
 
 }  // namespace

@@ -16,14 +16,16 @@ class TScriptedUserInterface final : public IUserInterface {
     std::string text;
     TMsgKind kind;
     std::uint32_t buttons;
+    std::uint32_t defaultButton;  // as passed: 0 for the usual rule
   };
 
   // Answers given in order; once they run out, the Esc answer.
   std::deque<TMsgResult> answers;
   std::vector<TAsked> asked;
 
-  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons) override {
-    asked.push_back({text, kind, buttons});
+  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                        std::uint32_t defaultButton) override {
+    asked.push_back({text, kind, buttons, defaultButton});
     if (answers.empty()) return EscapeResult(buttons);
     const TMsgResult answer = answers.front();
     answers.pop_front();

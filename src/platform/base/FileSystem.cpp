@@ -15,7 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+
+#include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 
 namespace qm::platform {
 
@@ -29,21 +31,6 @@ constexpr std::string_view kRemoteFileSystems[] = {
 constexpr std::string_view kOpticalFileSystems[] = {"iso9660", "udf"};
 constexpr std::string_view kRamFileSystems[] = {"tmpfs", "ramfs"};
 constexpr int kMaxDeviceMapperDepth = 8;
-
-// Closes a descriptor when it goes out of scope.
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool Contains(const auto& list, std::string_view value) {
   return std::find(std::begin(list), std::end(list), value) != std::end(list);
@@ -68,26 +55,9 @@ std::string XdgFolder(const char* variable, std::string_view fallback) {
   return (home == "/" ? std::string() : home) + "/" + std::string(fallback);
 }
 
-std::string Join(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 bool IsSingleName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
@@ -104,26 +74,6 @@ ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
 }
 
 bool RemoveEntryAt(int parentFd, const char* name, int depth);
-
-// Reads a regular file whole; false when it cannot be read or holds more
-// than `limit` bytes.
-bool ReadBounded(const std::string& path, std::size_t limit, std::string& bytes) {
-  bytes.clear();
-  const FdCloser fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return false;
-  struct stat facts {};
-  if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ReadFully(fd.get(), buffer.data(), buffer.size());
-    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > limit) {
-      bytes.clear();
-      return false;
-    }
-    bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < buffer.size()) return true;
-  }
-}
 
 // Removes everything inside the open folder; the descriptor is consumed.
 bool RemoveFolderContents(int folderFd, int depth) {
@@ -148,7 +98,7 @@ bool RemoveEntryAt(int parentFd, const char* name, int depth) {
   struct stat facts {};
   if (::fstatat(parentFd, name, &facts, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISDIR(facts.st_mode)) return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
-  if (depth >= kMaxRemoveDepth) return false;
+  if (depth >= limits::kMaxRemoveDepth) return false;
   const int folderFd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folderFd < 0) return false;
   struct stat opened {};
@@ -160,18 +110,6 @@ bool RemoveEntryAt(int parentFd, const char* name, int depth) {
   }
   RemoveFolderContents(folderFd, depth + 1);
   return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Mount points in mountinfo escape blanks, tabs, line feeds and backslashes as
@@ -227,13 +165,10 @@ bool IsPathPrefix(std::string_view prefix, std::string_view path) {
   return path.size() == prefix.size() || path[prefix.size()] == '/';
 }
 
-// Mount tables, sysfs attributes and user-dirs.dirs are small; anything
-// beyond this is not what we expect there.
-constexpr std::size_t kMaxSmallFileBytes = 16 << 20;
-
-std::string ReadSmallFile(const std::string& path) {
+// Mount tables, sysfs attributes and user-dirs.dirs; empty when unreadable.
+std::string ReadSystemFile(const std::string& path) {
   std::string text;
-  if (!ReadBounded(path, kMaxSmallFileBytes, text)) return {};
+  if (ReadWholeFile(path, limits::kMaxSystemFileBytes, text)) return {};
   return text;
 }
 
@@ -282,8 +217,8 @@ std::optional<BlockDeviceFacts> FactsOfDeviceFolder(const std::string& sysRoot,
     }
   }
   std::string disk = folder;
-  if (::access((folder + "/partition").c_str(), F_OK) == 0) disk = ParentOf(folder);
-  const std::string flag = ReadSmallFile(disk + "/removable");
+  if (::access((folder + "/partition").c_str(), F_OK) == 0) disk = ParentFolder(folder);
+  const std::string flag = ReadSystemFile(disk + "/removable");
   if (flag.empty()) return std::nullopt;
   BlockDeviceFacts facts;
   facts.removableMedia = flag[0] == '1';
@@ -310,6 +245,7 @@ std::string HomeFolder() {
 std::string XdgConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string XdgCacheHome() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 std::string XdgStateHome() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+std::string XdgDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string UserDirsEntry(std::string_view userDirsText, std::string_view key,
                           std::string_view home) {
@@ -340,15 +276,38 @@ std::string SystemTempFolder() {
   return folder.empty() ? std::string("/tmp") : WithoutTrailingSlash(folder);
 }
 
-std::string XdgDocumentsFolder() {
+std::string XdgUserFolder(std::string_view key, std::string_view fallbackName) {
   const std::string home = HomeFolder();
   const std::string config = XdgConfigHome();
   if (!config.empty()) {
     const std::string folder =
-        UserDirsEntry(ReadSmallFile(config + "/user-dirs.dirs"), "XDG_DOCUMENTS_DIR", home);
+        UserDirsEntry(ReadSystemFile(JoinPath(config, "user-dirs.dirs")), key, home);
     if (!folder.empty()) return folder;
   }
-  return home.empty() ? std::string() : Join(home, "Documents");
+  return home.empty() ? std::string() : JoinPath(home, fallbackName);
+}
+
+std::string XdgDocumentsFolder() { return XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+
+// ---- Path text ----
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 // ---- Current folder ----
@@ -386,26 +345,17 @@ bool PathExists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &facts) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  return ReadBounded(path, std::numeric_limits<std::size_t>::max(), bytes);
-}
-
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const FdCloser fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  return fd.get() >= 0 && WriteAll(fd.get(), bytes);
-}
-
 bool FilePrefixEqual(const std::string& first, const std::string& second) {
-  const FdCloser a(::open(first.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  const FdCloser b(::open(second.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (a.get() < 0 || b.get() < 0) return false;
+  const TFileDescriptor a(::open(first.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const TFileDescriptor b(::open(second.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (a.Get() < 0 || b.Get() < 0) return false;
   std::array<char, 65536> bufferA{};
   std::array<char, 65536> bufferB{};
   for (;;) {
-    const ssize_t gotA = ReadFully(a.get(), bufferA.data(), bufferA.size());
+    const ssize_t gotA = ReadFully(a.Get(), bufferA.data(), bufferA.size());
     if (gotA < 0) return false;
     if (gotA == 0) return true;
-    const ssize_t gotB = ReadFully(b.get(), bufferB.data(), static_cast<std::size_t>(gotA));
+    const ssize_t gotB = ReadFully(b.Get(), bufferB.data(), static_cast<std::size_t>(gotA));
     if (gotB != gotA) return false;
     if (std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(gotA)) != 0)
       return false;
@@ -425,18 +375,18 @@ bool EnsurePrivateFolder(const std::string& folder) {
     if (slash > next) ::mkdir(part.c_str(), 0700);
     next = slash + 1;
   }
-  const FdCloser fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat facts {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &facts) != 0) return false;
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &facts) != 0) return false;
   if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid()) return false;
   // File systems without permissions (FAT on a stick) ignore the change.
-  if ((facts.st_mode & 077) != 0) ::fchmod(fd.get(), 0700);
+  if ((facts.st_mode & 077) != 0) ::fchmod(fd.Get(), 0700);
   return true;
 }
 
 std::string CreateTempFile(const std::string& folder, std::string_view prefix,
                            std::string_view suffix) {
-  std::string pattern = Join(folder, prefix);
+  std::string pattern = JoinPath(folder, prefix);
   pattern += "XXXXXX";
   pattern += suffix;
   const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
@@ -446,7 +396,7 @@ std::string CreateTempFile(const std::string& folder, std::string_view prefix,
 }
 
 std::string CreateTempFolder(const std::string& folder, std::string_view prefix) {
-  std::string pattern = Join(folder, prefix);
+  std::string pattern = JoinPath(folder, prefix);
   pattern += "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
@@ -454,14 +404,15 @@ std::string CreateTempFolder(const std::string& folder, std::string_view prefix)
 
 bool CanUseFileName(const std::string& folder, std::string_view name) {
   if (!IsSingleName(name)) return false;
-  const std::string path = Join(folder, name);
+  const std::string path = JoinPath(folder, name);
   {
-    const FdCloser reader(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (reader.get() >= 0) return true;
+    const TFileDescriptor reader(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (reader.Get() >= 0) return true;
   }
-  const FdCloser writer(
+  const TFileDescriptor writer(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (writer.get() < 0) return false;
+  if (writer.Get() < 0) return false;
   ::unlink(path.c_str());
   return true;
 }
@@ -469,11 +420,12 @@ bool CanUseFileName(const std::string& folder, std::string_view name) {
 bool RemoveTree(const std::string& path) {
   if (path.empty()) return false;
   const std::string trimmed = WithoutTrailingSlash(path);
-  const std::string name = NameOf(trimmed);
+  const std::string name = BaseName(trimmed);
   if (!IsSingleName(name)) return false;
-  const FdCloser parent(::open(ParentOf(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.get() < 0) return errno == ENOENT;
-  return RemoveEntryAt(parent.get(), name.c_str(), 0);
+  const TFileDescriptor parent(
+      ::open(ParentFolder(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.Get() < 0) return errno == ENOENT;
+  return RemoveEntryAt(parent.Get(), name.c_str(), 0);
 }
 
 void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix) {
@@ -521,7 +473,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
 }
 
 std::vector<MountEntry> ReadMountTable() {
-  return ParseMountInfo(ReadSmallFile("/proc/self/mountinfo"));
+  return ParseMountInfo(ReadSystemFile("/proc/self/mountinfo"));
 }
 
 const MountEntry* MountEntryOfPath(const std::vector<MountEntry>& mounts, std::string_view path) {

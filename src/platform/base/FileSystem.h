@@ -1,6 +1,7 @@
-// The POSIX file services the core needs: XDG folders, private folders,
-// temporary files made without races, removal that never follows symbolic
-// links, file facts, and the mount table with the removable-drive test.
+// The POSIX file services the core needs: XDG folders, splitting and joining
+// paths, private folders, temporary files made without races, removal that
+// never follows symbolic links, file facts, and the mount table with the
+// removable-drive test.
 // Paths are UTF-8 byte strings without a trailing slash unless stated.
 #pragma once
 
@@ -20,16 +21,21 @@ namespace qm::platform {
 std::string HomeFolder();
 
 // The XDG base folders: the variable when it holds an absolute path, else the
-// default under the home folder (~/.config, ~/.cache, ~/.local/state).
+// default under the home folder (~/.config, ~/.cache, ~/.local/state,
+// ~/.local/share).
 std::string XdgConfigHome();
 std::string XdgCacheHome();
 std::string XdgStateHome();
+std::string XdgDataHome();
 
 // $TMPDIR when it is an absolute path, else "/tmp".
 std::string SystemTempFolder();
 
-// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in the
-// config folder, else ~/Documents.
+// A folder of the user named in user-dirs.dirs of the config folder by `key`
+// ("XDG_PICTURES_DIR"), else `fallbackName` in the home folder; empty when
+// neither is known.
+std::string XdgUserFolder(std::string_view key, std::string_view fallbackName);
+// The user's documents folder: XDG_DOCUMENTS_DIR, else ~/Documents.
 std::string XdgDocumentsFolder();
 
 // The value of `key` in the text of a user-dirs.dirs file ("$HOME/Documents"
@@ -37,6 +43,16 @@ std::string XdgDocumentsFolder();
 // is neither absolute nor under $HOME.
 std::string UserDirsEntry(std::string_view userDirsText, std::string_view key,
                           std::string_view home);
+
+// ---- Path text ----
+
+// The folder part of a path: "." when it has no "/", "/" for an item of the
+// root folder.
+std::string ParentFolder(const std::string& path);
+// The part after the last "/".
+std::string BaseName(const std::string& path);
+// The name appended to the folder with one "/" between them.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 // ---- Current folder ----
 
@@ -60,12 +76,6 @@ struct FileFacts {
 std::optional<FileFacts> QueryFile(const std::string& path);
 // True when the path names anything, a dangling symbolic link included.
 bool PathExists(const std::string& path);
-
-// Reads a regular file whole, however large; outside input should rather go
-// through the bounded reader of AtomicFile.h.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Creates or truncates the file and writes the bytes.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // Compares two files chunk by chunk over the length of `first`; false when
 // either cannot be read or `second` ends earlier.
@@ -93,12 +103,10 @@ std::string CreateTempFolder(const std::string& folder, std::string_view prefix)
 // accepted: no "/", no "." or "..", nothing empty.
 bool CanUseFileName(const std::string& folder, std::string_view name);
 
-// Deeper folders than this are left in place by RemoveTree.
-inline constexpr int kMaxRemoveDepth = 256;
-
 // Removes a file, a symbolic link (never its target) or a folder with all its
 // content. Symbolic links inside are removed as links; no link is ever
-// followed. True when nothing of that name is left.
+// followed; folders deeper than limits::kMaxRemoveDepth are left in place.
+// True when nothing of that name is left.
 bool RemoveTree(const std::string& path);
 
 // Removes every entry of the folder whose name begins with `prefix`, each as

@@ -44,8 +44,11 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 
   posix_spawn_file_actions_t actions;
   if (::posix_spawn_file_actions_init(&actions) != 0) return 0;
-  if (!workingFolder.empty() &&
-      ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0) {
+  // Descriptors this program opened without close-on-exec (by a library, say)
+  // must not reach the started program; only the standard three do.
+  if (::posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0 ||
+      (!workingFolder.empty() &&
+       ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0)) {
     ::posix_spawn_file_actions_destroy(&actions);
     return 0;
   }

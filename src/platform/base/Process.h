@@ -19,8 +19,9 @@ std::string LoginName();
 
 // Starts `program` (an absolute path, no search along PATH, no shell) with the
 // arguments (argv[1] onwards) in `workingFolder`, or in the current folder when
-// that is empty. The child is not waited for. Returns its process id, or 0
-// when it could not be started.
+// that is empty. Only the standard input, output and error descriptors are
+// passed on. The child is not waited for. Returns its process id, or 0 when it
+// could not be started.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& workingFolder = {});
 

@@ -15,8 +15,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/base/AtomicFile.h"
+#include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Process.h"
 
 namespace qm::platform {
@@ -29,8 +30,6 @@ using namespace std::chrono_literals;
 // browser started in the foreground) is taken as a success after this.
 constexpr int kOpenerWaitMilliseconds = 3000;
 constexpr int kFileManagerWaitMilliseconds = 4000;
-// Names tried for one trashed item before giving up.
-constexpr int kMaxTrashNameTries = 10000;
 
 constexpr std::string_view kDesktopEntryGroup = "Desktop Entry";
 constexpr std::string_view kArgumentsKey = "X-Quilmere-Arguments";
@@ -167,23 +166,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& folder, std::string_view name) {
-  if (folder.ends_with('/')) return folder + std::string(name);
-  return folder + "/" + std::string(name);
-}
-
 // The absolute path of the item itself: its folder's real path and its own
 // name, so that a symbolic link stays the link. Empty for ".", ".." or "/".
 std::string AbsoluteItemPath(const std::string& path) {
@@ -240,16 +222,6 @@ std::string TopFolderTrash(const std::string& top) {
   return EnsurePrivateFolder(own) ? own : std::string();
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::string NumberedName(const std::string& name, int number) {
   if (number == 1) return name;
   const std::size_t dot = name.rfind('.');
@@ -272,7 +244,7 @@ bool TrashInto(const std::string& trash, const std::string& absolutePath,
   ::localtime_r(&now, &localTime);
   const std::string info = FormatTrashInfo(infoPath, localTime);
   const std::string name = BaseName(absolutePath);
-  for (int number = 1; number <= kMaxTrashNameTries; ++number) {
+  for (int number = 1; number <= limits::kMaxTrashNameTries; ++number) {
     const std::string candidate = NumberedName(name, number);
     const std::string infoFile = JoinPath(infos, candidate + ".trashinfo");
     const int fd =
@@ -438,13 +410,6 @@ std::string PathFromFileUri(std::string_view uri) {
   // A NUL byte cannot be part of a path.
   if (path.find('\0') != std::string::npos) return {};
   return path;
-}
-
-std::string XdgDataHome() {
-  const char* variable = std::getenv("XDG_DATA_HOME");
-  if (variable && variable[0] == '/') return variable;
-  const std::string home = HomeFolder();
-  return home.empty() ? std::string() : JoinPath(home, ".local/share");
 }
 
 std::string HomeTrashFolder() {
@@ -614,7 +579,7 @@ std::optional<TShellLink> ReadShellLink(const std::string& linkFile) {
   if (::lstat(linkFile.c_str(), &info) != 0) return std::nullopt;
   if (S_ISLNK(info.st_mode)) return ReadSymbolicLink(linkFile);
   std::string text;
-  if (ReadWholeFile(linkFile, kMaxLinkFileBytes, text)) return std::nullopt;
+  if (ReadWholeFile(linkFile, limits::kMaxLinkFileBytes, text)) return std::nullopt;
   const auto keys = ReadGroup(text, kDesktopEntryGroup);
   const std::string type = ValueOf(keys, "Type");
   TShellLink link;

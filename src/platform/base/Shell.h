@@ -62,8 +62,6 @@ std::string PathFromFileUri(std::string_view uri);
 
 // ---- Trash ----
 
-// $XDG_DATA_HOME when it holds an absolute path, else ~/.local/share.
-std::string XdgDataHome();
 // The user's home trash: XdgDataHome() + "/Trash".
 std::string HomeTrashFolder();
 
@@ -98,8 +96,6 @@ bool MoveToTrash(const std::string& path, const std::string& homeTrash);
 // arguments and working folder in keys of their own, so that they read back
 // exactly.
 inline constexpr std::string_view kLinkFileExtension = ".desktop";
-// A link file or internet shortcut larger than this is not one.
-inline constexpr std::size_t kMaxLinkFileBytes = 1 << 20;
 
 struct TShellLink {
   std::string target;
@@ -111,7 +107,8 @@ struct TShellLink {
 // Writes the link file (replacing an old one); false when it cannot.
 bool WriteShellLink(const std::string& linkFile, const TShellLink& link);
 // Reads a desktop entry of type Link or Application; a symbolic link gives its
-// target (made absolute against the link's folder). Empty for anything else.
+// target (made absolute against the link's folder). Empty for anything else,
+// a file larger than limits::kMaxLinkFileBytes included.
 std::optional<TShellLink> ReadShellLink(const std::string& linkFile);
 
 // The string escapes of desktop entries ("\s", "\n", "\t", "\r", "\\").

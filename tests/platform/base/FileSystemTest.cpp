@@ -3,15 +3,19 @@
 // table and drive classification over a stand-in /sys, and program start.
 #include "platform/base/FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
+#include "platform/base/FileIO.h"
 #include "platform/base/Process.h"
+#include "support/TempFiles.h"
 
 namespace qm::platform {
 namespace {
@@ -21,20 +25,10 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempTreeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-fs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
   void WriteFile(const std::string& relative, const std::string& bytes) const {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
+    testing::WriteFileBytes(Path(relative), bytes);
   }
   static unsigned ModeOf(const std::string& path) {
     struct stat facts {};
@@ -42,8 +36,25 @@ class TempTreeTest : public ::testing::Test {
     return facts.st_mode & 07777;
   }
 
-  std::string root_;
+  testing::TTempFolder temp_{"qm-fs-"};
+  std::string root_ = temp_.Path().string();
 };
+
+TEST(PathTextTest, SplitsAndJoinsPaths) {
+  struct Case {
+    std::string path, parent, name;
+  };
+  for (const auto& [path, parent, name] : std::vector<Case>{{"/a/b.txt", "/a", "b.txt"},
+                                                            {"/b.txt", "/", "b.txt"},
+                                                            {"b.txt", ".", "b.txt"},
+                                                            {"/a/", "/a", ""}}) {
+    EXPECT_EQ(ParentFolder(path), parent) << path;
+    EXPECT_EQ(BaseName(path), name) << path;
+  }
+  EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/", "b"), "/b");
+}
 
 using TempItemsTest = TempTreeTest;
 
@@ -361,8 +372,22 @@ TEST_F(ProcessTest, StartsProgramWithArgumentsInWorkingFolder) {
   ASSERT_NE(child, 0);
   EXPECT_EQ(WaitForProgram(child), 3);
   std::string output;
-  ASSERT_TRUE(ReadWholeFile(Path("work/out.txt"), output));
+  ASSERT_FALSE(ReadWholeFile(Path("work/out.txt"), 4096, output));
   EXPECT_EQ(output, Path("work") + "\ntwo words\n");
+}
+
+TEST_F(ProcessTest, StartedProgramGetsNoInheritableDescriptorOfOurs) {
+  if (!fs::exists("/bin/sh")) GTEST_SKIP() << "/bin/sh is needed to run a child program";
+  WriteFile("open.txt", "x");
+  const TFileDescriptor inheritable(::open(Path("open.txt").c_str(), O_RDONLY));
+  ASSERT_GE(inheritable.Get(), 3);
+  const std::string fd = std::to_string(inheritable.Get());
+  const pid_t child =
+      StartProgram("/bin/sh", {"-c", "[ -e /proc/self/fd/" + fd +
+                                         " ] && exit 1; "
+                                         "[ -e /proc/self/fd/1 ] || exit 2; exit 0"});
+  ASSERT_NE(child, 0);
+  EXPECT_EQ(WaitForProgram(child), 0) << "1: descriptor " << fd << " leaked; 2: no stdout";
 }
 
 TEST(ProcessFactsTest, KnowsItsOwnPathAndRefusesMissingPrograms) {

@@ -1,6 +1,6 @@
-// Whole-file reads and safe whole-file replacement through a flushed temporary
-// file renamed over the target.
-#include "platform/base/AtomicFile.h"
+// Whole-file reads, safe whole-file replacement through a flushed temporary
+// file renamed over the target, and the shared descriptor helpers.
+#include "platform/base/FileIO.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
+
 namespace qm::platform {
 namespace {
 
@@ -21,18 +23,6 @@ constexpr std::size_t kMaxTempBaseBytes = 200;
 
 TFileError MakeError(int errorCode, const std::string& what, const std::string& path) {
   return {errorCode, what + " \"" + path + "\": " + std::system_category().message(errorCode)};
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Cuts at a UTF-8 character boundary so a left-over temporary has a readable name.
@@ -73,21 +63,33 @@ mode_t ModeForTarget(const std::string& target) {
 
 }  // namespace
 
-bool TFileSink::Write(const void* data, std::size_t size) {
-  if (error_) return false;
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, bytes, size);
+bool TFileDescriptor::Close() {
+  if (fd_ < 0) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
+    if (written < 0) return false;
+    if (written == 0) {
       // A write that stores nothing without an error means the device is full.
-      error_ = MakeError(written < 0 ? errno : ENOSPC, "Cannot write", tempPath_);
+      errno = ENOSPC;
       return false;
     }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+bool TFileSink::Write(const void* data, std::size_t size) {
+  if (error_) return false;
+  if (WriteAll(fd_, std::string_view(static_cast<const char*>(data), size))) return true;
+  error_ = MakeError(errno, "Cannot write", tempPath_);
+  return false;
 }
 
 // One replacement in progress: owns the temporary file until it is renamed.
@@ -103,7 +105,7 @@ class TAtomicWriter {
   }
 
   std::optional<TFileError> Run(const TFileProducer& produce) {
-    const std::string folder = FolderOf(target_);
+    const std::string folder = ParentFolder(target_);
     if (auto error = CreateTemporary(folder)) return error;
     TFileSink sink(fd_, tempPath_);
     const bool completed = produce(sink);
@@ -122,8 +124,7 @@ class TAtomicWriter {
 
  private:
   std::optional<TFileError> CreateTemporary(const std::string& folder) {
-    std::string pattern =
-        folder + "/." + CutUtf8(BaseNameOf(target_), kMaxTempBaseBytes) + ".XXXXXX";
+    std::string pattern = folder + "/." + CutUtf8(BaseName(target_), kMaxTempBaseBytes) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);

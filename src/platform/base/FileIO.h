@@ -1,7 +1,8 @@
-// Whole-file reads, and whole-file writes that replace a file safely: the new
-// contents go to a temporary file beside the target, are flushed to disk and
-// renamed over the target, so the file on disk is always either the old one or
-// the complete new one.
+// Whole files in and out: the one bounded whole-file reader, and whole-file
+// writes that replace a file safely (the new contents go to a temporary file
+// beside the target, are flushed to disk and renamed over the target, so the
+// file on disk is always either the old one or the complete new one). Also the
+// small descriptor helpers the file code shares.
 #pragma once
 
 #include <cstddef>
@@ -56,10 +57,33 @@ using TFileProducer = std::function<bool(TFileSink&)>;
 [[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
                                                             const TFileProducer& produce);
 
-// Reads a regular file whole into `contents`. A file larger than `maxBytes`,
-// or one that is no regular file (a folder, a device, a pipe), is an error
-// (EFBIG or EINVAL) and leaves `contents` empty.
+// Reads a regular file whole into `contents`. A file larger than `maxBytes`
+// (take the cap from Limits.h), or one that is no regular file (a folder, a
+// device, a pipe), is an error (EFBIG or EINVAL) and leaves `contents` empty.
 [[nodiscard]] std::optional<TFileError> ReadWholeFile(const std::string& path, std::size_t maxBytes,
                                                       std::string& contents);
+
+// ---- Descriptors ----
+
+// Owns an open file descriptor and closes it at the end of its scope.
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) : fd_(fd) {}
+  ~TFileDescriptor() { Close(); }
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+  int Get() const { return fd_; }
+  // Closes now; false when there was nothing open or closing failed (a
+  // delayed write error).
+  bool Close();
+
+ private:
+  int fd_;
+};
+
+// Writes all bytes, going on after interruptions. False on failure with errno
+// set (ENOSPC when the device accepts nothing without naming an error).
+bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace qm::platform

@@ -1,7 +1,7 @@
-// Tests of safe file replacement: contents and permissions on success, and on
+// Tests of safe file replacement (contents and permissions on success, and on
 // every kind of failure an error with the system's text, the old file intact
-// and no temporary left behind.
-#include "platform/base/AtomicFile.h"
+// and no temporary left behind) and of the bounded whole-file reader.
+#include "platform/base/FileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -13,43 +13,26 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "support/TempFiles.h"
 
 namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 std::string ErrorText(int code) { return std::system_category().message(code); }
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-atomic-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    target_ = folder_ / "settings.ini";
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -61,32 +44,33 @@ class AtomicFileTest : public ::testing::Test {
 
   // The old file is kept whole and nothing else is left in the folder.
   void ExpectOldFileKept() const {
-    EXPECT_EQ(ReadFile(target_), "old contents");
+    EXPECT_EQ(ReadFileBytes(target_), "old contents");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"});
   }
 
-  fs::path folder_;
-  fs::path target_;
+  testing::TTempFolder temp_{"qm-atomic-"};
+  fs::path folder_ = temp_.Path();
+  fs::path target_ = folder_ / "settings.ini";
 };
 
 TEST_F(AtomicFileTest, CreatesAndReplacesFilesLeavingNoTemporary) {
   ASSERT_FALSE(WriteFileAtomically(target_.string(), "first"));
-  EXPECT_EQ(ReadFile(target_), "first");
+  EXPECT_EQ(ReadFileBytes(target_), "first");
 
   const std::string binary("a\0b\r\n\xFF", 6);
   ASSERT_FALSE(WriteFileAtomically(target_.string(), binary));
-  EXPECT_EQ(ReadFile(target_), binary);
+  EXPECT_EQ(ReadFileBytes(target_), binary);
 
   const auto inPieces = WriteFileAtomically(target_.string(), [](TFileSink& sink) {
     return sink.Write("one,") && sink.Write(std::string(100000, 'x')) && sink.Write(",two");
   });
   ASSERT_FALSE(inPieces) << inPieces->message;
-  EXPECT_EQ(ReadFile(target_), "one," + std::string(100000, 'x') + ",two");
+  EXPECT_EQ(ReadFileBytes(target_), "one," + std::string(100000, 'x') + ",two");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsUmask) {
-  WriteFile(target_, "old contents");
+  WriteFileBytes(target_, "old contents");
   fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_FALSE(WriteFileAtomically(target_.string(), "new"));
   EXPECT_EQ(fs::status(target_).permissions(),
@@ -102,15 +86,15 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsUmask) {
 
 TEST_F(AtomicFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
   const fs::path real = folder_ / "real.ini";
-  WriteFile(real, "old");
+  WriteFileBytes(real, "old");
   fs::create_symlink(real, target_);
   ASSERT_FALSE(WriteFileAtomically(target_.string(), "new"));
   EXPECT_TRUE(fs::is_symlink(target_));
-  EXPECT_EQ(ReadFile(real), "new");
+  EXPECT_EQ(ReadFileBytes(real), "new");
 }
 
 TEST_F(AtomicFileTest, ProducerThatGivesUpOrThrowsKeepsOldFile) {
-  WriteFile(target_, "old contents");
+  WriteFileBytes(target_, "old contents");
   const auto abandoned = WriteFileAtomically(target_.string(), [](TFileSink& sink) {
     sink.Write("partial");
     return false;
@@ -131,7 +115,7 @@ TEST_F(AtomicFileTest, ProducerThatGivesUpOrThrowsKeepsOldFile) {
 // The file-size limit makes write() fail part way like a full disk does, and
 // applies to root as well.
 TEST_F(AtomicFileTest, FailedWriteReportsSystemErrorAndKeepsOldFile) {
-  WriteFile(target_, "old contents");
+  WriteFileBytes(target_, "old contents");
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit small = saved;
@@ -156,7 +140,7 @@ TEST_F(AtomicFileTest, FailedWriteReportsSystemErrorAndKeepsOldFile) {
 
 TEST_F(AtomicFileTest, ReadOnlyFolderIsReportedAndOldFileKept) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  WriteFile(target_, "old contents");
+  WriteFileBytes(target_, "old contents");
   fs::permissions(folder_,
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
@@ -188,7 +172,7 @@ TEST_F(AtomicFileTest, UnwritablePlacesAreReported) {
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsRegularFilesWithinTheLimit) {
   std::string contents = "stale";
-  WriteFile(target_, "twelve bytes");
+  WriteFileBytes(target_, "twelve bytes");
   EXPECT_FALSE(ReadWholeFile(target_.string(), 12, contents));
   EXPECT_EQ(contents, "twelve bytes");
 

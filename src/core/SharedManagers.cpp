@@ -1,0 +1,10 @@
+#include "core/SharedManagers.h"
+
+namespace qm {
+
+TTabManager& SharedTabManager() {
+  static TTabManager manager;
+  return manager;
+}
+
+}  // namespace qm

@@ -1,0 +1,41 @@
+// What the document model needs of the application around it (the shell,
+// the options, the open-document list), as hooks the application installs at
+// start-up. Every hook may be left empty; the comment says what happens then.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class TDoc;
+class IDocWindow;
+
+struct TDocumentServices {
+  // Makes the window of a document created with a window. Empty: such a
+  // document gets a headless window of zero size.
+  std::function<std::unique_ptr<IDocWindow>(TDoc&)> createWindow;
+  // Asks for the menus, toolbars and bars to be refreshed at the next idle time.
+  std::function<void()> requestUIUpdate;
+  // True when a document with this file is open in the program. Empty: none is.
+  std::function<bool(const std::u16string& path)> isDocumentOpen;
+  // The active document of the program. Empty: none.
+  std::function<TDoc*()> activeDocument;
+  // The user's documents folder (with a trailing "/"). Empty: the current folder.
+  std::function<std::u16string()> documentsFolder;
+  // The templates folder (with a trailing "/"). Empty: no document is a template.
+  std::function<std::u16string()> templatesFolder;
+  // The option "Allow editing read-only documents". Empty: off.
+  std::function<bool()> allowEditingReadOnly;
+  // The author name of the general options. Empty: no name.
+  std::function<std::u16string()> authorName;
+  // Shows an information box (UTF-8). Empty: the user-interface service.
+  std::function<void(const std::string&)> showInformation;
+};
+
+const TDocumentServices& DocumentServices();
+void SetDocumentServices(TDocumentServices services);
+
+}  // namespace qm

@@ -1,0 +1,1 @@
+// Layout library: lines, boxes, pages.

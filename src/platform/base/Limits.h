@@ -1,0 +1,51 @@
+// Limits on the size of work that outside input can ask for. Every reader and
+// generator that could be driven to produce or consume without bound takes
+// its cap from here, so the limits can be reviewed in one place. The platform
+// layer uses them too, which is why they live at its base.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qm::limits {
+
+// ---- Numbers written as text ----
+
+// A roman numeral writes one "M" per thousand and letter numbering repeats a
+// letter once per 26; a number from a file could ask for megabytes of either.
+// Beyond these caps the number is written in arabic digits instead.
+inline constexpr std::int32_t kMaxRomanNumeral = 99'999;  // at most 99 "M"s
+inline constexpr std::int32_t kMaxLetterRepeat = 100;     // "AAAA..." up to 100 letters
+inline constexpr std::int32_t kMaxLetterNumber = 26 * kMaxLetterRepeat;
+
+// Bounds the width and precision of a placeholder ("%*d") in a UI text.
+inline constexpr std::size_t kMaxFieldWidth = 4096;
+// Bounds each formatted date or time text, whose format may come from a document.
+inline constexpr std::size_t kMaxFormattedLength = 256;
+
+// ---- Files read whole ----
+
+// Bounds a settings file (a few kilobytes in practice) read into memory.
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024 * 1024;
+// Bounds the per-user item file, which holds a few short items.
+inline constexpr std::size_t kMaxSysDataBytes = 1024 * 1024;
+// Bounds a link file or internet shortcut; a larger file is not one.
+inline constexpr std::size_t kMaxLinkFileBytes = 1 << 20;
+// Bounds a text file of a language pack (its version, its table of texts).
+inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
+// Bounds the mount table, a sysfs attribute or user-dirs.dirs read whole.
+inline constexpr std::size_t kMaxSystemFileBytes = 16 * 1024 * 1024;
+
+// ---- Folders and names ----
+
+// Bounds the depth of folder trees removed, listed, measured or copied.
+inline constexpr int kMaxRemoveDepth = 256;
+// Bounds the numbered names tried for one item moved into the trash.
+inline constexpr int kMaxTrashNameTries = 10000;
+
+// ---- Document model ----
+
+// Bounds the styles of one list, whose index is a 16-bit paragraph attribute.
+inline constexpr int kMaxStyles = 32767;
+
+}  // namespace qm::limits

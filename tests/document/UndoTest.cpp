@@ -1,0 +1,602 @@
+#include "document/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/Errors.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/DocumentDump.h"
+#include "document/Fields.h"
+#include "document/Operations.h"
+#include "document/Paragraph.h"
+#include "support/HeadlessDocWindow.h"
+
+namespace qm {
+namespace {
+
+using testing::THeadlessWindows;
+
+// Text that holds the two characters other encodings use as separators.
+constexpr std::u16string_view kSeparatorText = u" text\u001D\u001E";
+
+// A document with a window holding a bit of everything:
+//   0 "Alpha " bold "bold" " text<1D><1E>" <par>
+//   1 "Second " [F "field" F] " para" <par>          (in list L)
+//   2 "Third" <section S1>
+//   3 "Last" <shape> <line> "x" <par>               (style 2)
+//   4 [N "Note" N] <par>                            (footnote story)
+//   5 [H "Header" <par> H]                          (header story)
+class UndoDoc {
+ public:
+  UndoDoc() : doc(std::make_unique<TDoc>(true)) {
+    doc->InitNewDocument();
+    TDoc& d = *doc;
+    d.Pars.clear();
+
+    section = d.Sections.insert(d.Sections.begin(), std::make_unique<TSection>(&d))->get();
+    section->SetDefaults();
+    field = Own(NewFieldOfType(kFieldTypePage));
+    field->text = u"PAGE";
+    note = Own(NewFieldOfKind(kFieldNoteText));
+    header = Own(NewFieldOfKind(kFieldHeaderFooter));
+    d.Shapes.push_back(std::make_unique<TShape>());
+    shape = d.Shapes.back().get();
+    shape->props.Set(100, 5);
+    d.ListDefs.push_back(NewAutoList());
+    list = d.ListDefs.back().get();
+    TStyle& heading = d.Styles.AddNewStyle();
+    heading.name = heading.displayName = u"Heading 1";
+    heading.basedOn = 0;
+    TStyle& mine = d.Styles.AddNewStyle();
+    mine.name = mine.displayName = u"MyStyle";
+    mine.basedOn = 1;
+    mine.charFormat[kCharItalic] = 1;
+
+    TPar& p0 = Add();
+    p0.AppendText(u"Alpha ");
+    p0.AppendTag(kCharBold, 1);
+    p0.AppendText(u"bold");
+    p0.AppendTag(kCharBold, 0);
+    p0.AppendText(kSeparatorText);
+    p0.AppendTag(kTagSpecialChar, kSpecialParMark);
+    TPar& p1 = Add();
+    p1.AppendText(u"Second ");
+    p1.AppendTag(kTagFieldStart, field->Ref());
+    p1.AppendText(u"field");
+    p1.AppendTag(kTagFieldEnd, field->Ref());
+    p1.AppendText(u" para");
+    p1.AppendTag(kTagSpecialChar, kSpecialParMark);
+    SetAttr(p1.format, kParList, list->Ref());
+    SetAttr(p1.format, kParListLevel, 0);
+    TPar& p2 = Add();
+    p2.AppendText(u"Third");
+    p2.AppendTag(kTagSectionBreak, section->Ref());
+    TPar& p3 = Add();
+    p3.AppendText(u"Last");
+    p3.AppendTag(kTagShape, shape->Ref());
+    p3.AppendTag(kTagSpecialChar, kSpecialLineBreak);
+    p3.AppendText(u"x");
+    p3.AppendTag(kTagSpecialChar, kSpecialParMark);
+    SetAttr(p3.format, kParStyle, 2);
+    TPar& p4 = Add();
+    p4.AppendTag(kTagFieldStart, note->Ref());
+    p4.AppendText(u"Note");
+    p4.AppendTag(kTagFieldEnd, note->Ref());
+    p4.AppendTag(kTagSpecialChar, kSpecialParMark);
+    TPar& p5 = Add();
+    p5.AppendTag(kTagFieldStart, header->Ref());
+    p5.AppendText(u"Header");
+    p5.AppendTag(kTagSpecialChar, kSpecialParMark);
+    p5.AppendTag(kTagFieldEnd, header->Ref());
+    d.StoryLen = {4, 1, 0, 1};
+
+    field->start = MakePos(1, 7);
+    field->end = MakePos(1, 12);
+    note->start = MakePos(4, 0);
+    note->end = MakePos(4, 4);
+    header->start = MakePos(5, 0);
+    header->end = MakePos(5, 7);
+    for (auto& paragraph : d.Pars) paragraph->ResolveFormats();
+    d.UpdateSectionBounds();
+  }
+
+  // Runs `change` as one committed operation.
+  void Commit(const std::function<void(TDoc&)>& change) {
+    auto operation = doc->BeginOperation(kOpGeneric);
+    change(*doc);
+    doc->EndOperation();
+    doc->CommitOperation(std::move(operation));
+  }
+
+  std::string Dump() const { return DumpDocument(*doc); }
+  std::u16string Text(std::int32_t p) const {
+    const TParText text = doc->Par(p).GetText();
+    return std::u16string(text.View());
+  }
+
+  THeadlessWindows windows;
+  std::unique_ptr<TDoc> doc;
+  TSection* section = nullptr;
+  TField* field = nullptr;
+  TField* note = nullptr;
+  TField* header = nullptr;
+  TShape* shape = nullptr;
+  TAutoList* list = nullptr;
+
+ private:
+  TPar& Add() {
+    doc->Pars.push_back(doc->NewPar());
+    doc->Pars.back()->cachedIndex = doc->ParCount() - 1;
+    return *doc->Pars.back();
+  }
+  TField* Own(std::unique_ptr<TField> object) {
+    doc->Fields.push_back(std::move(object));
+    return doc->Fields.back().get();
+  }
+};
+
+TDocRange Range(std::int32_t p1, std::int32_t o1, std::int32_t p2, std::int32_t o2) {
+  TDocRange range;
+  MakeRange(range, p1, o1, p2, o2);
+  return range;
+}
+
+template <class T, class... Args>
+void Run(Args&&... args) {
+  TSubOperation::Execute(std::make_unique<T>(std::forward<Args>(args)...));
+}
+
+struct TRecordCase {
+  const char* name;
+  std::function<void(UndoDoc&)> apply;
+};
+
+TInsDelContent ContentWithBreaks(UndoDoc& f) {
+  TInsDelContent content;
+  content.AddText(u"new\u001D");
+  TParFormat format = DefaultParFormat();
+  SetAttr(format, kParAlignment, 2);
+  content.Break(&format);
+  content.AddTag(kCharItalic, 1);
+  content.AddText(u"\u001Epiece");
+  auto added = std::make_unique<TSection>(f.doc.get());
+  added->SetDefaults();
+  added->format.breakType = kBreakOddPage;
+  content.AddTag(kTagSectionBreak, added->Ref());
+  content.Hold(std::move(added));
+  content.EndPiece();
+  auto bookmark = NewBookmarkField(u"mark\u001E");
+  content.AddTag(kTagFieldStart, bookmark->Ref());
+  content.AddText(u"tail");
+  content.AddTag(kTagFieldEnd, bookmark->Ref());
+  content.Hold(std::move(bookmark));
+  return content;
+}
+
+// Every record kind that the model can hold today; each case changes the
+// document through one record.
+const std::vector<TRecordCase>& RecordCases() {
+  static const std::vector<TRecordCase> cases = {
+      {"ChangeDocProps",
+       [](UndoDoc& f) {
+         TDocProps props = f.doc->Props;
+         props.Title = u"Title\u001D";
+         props.Comments = u"x";
+         Run<TChangeDocPropsOperation>(*f.doc, props);
+       }},
+      {"ChangeDefLang", [](UndoDoc& f) { Run<TChangeDefLangOperation>(*f.doc, 1031); }},
+      {"NoteSeparator", [](UndoDoc& f) { Run<TNoteSeparatorOperation>(*f.doc, std::uint8_t{1}); }},
+      {"ChangeHyphOptions",
+       [](UndoDoc& f) {
+         THyphenationSettings hyphenation;
+         hyphenation.AutoHyphenate = true;
+         hyphenation.HyphenationZone = 200;
+         Run<TChangeHyphOptionsOperation>(*f.doc, hyphenation);
+       }},
+      {"FormatPars",
+       [](UndoDoc& f) {
+         SetAttr(f.doc->Par(0).format, kParCollapsed, 1);
+         SetAttr(f.doc->Par(0).format, kParOutlineLevel, 0);
+         auto record = std::make_unique<TFormatParsOperation>(*f.doc);
+         record->Add(0, kParOutlineLevel, 9);  // clears the collapse
+         record->Add(0, kParLeftIndent, 360);
+         record->Add(2, kParBorderSet, 1);
+         record->Add(2, kParAlignment, kUndefined);
+         TSubOperation::Execute(std::move(record));
+         EXPECT_EQ(GetAttr(f.doc->Par(0).format, kParCollapsed), 0);
+       }},
+      {"FormatListLevel",
+       [](UndoDoc& f) {
+         TFontFormat format = AllUndefinedCharFormat();
+         format[kCharBold] = 1;
+         Run<TFormatListLevelOperation>(*f.doc, *f.list, 3, format);
+       }},
+      {"FormatAutoList",
+       [](UndoDoc& f) {
+         auto copy = NewAutoListFrom(*f.list);
+         copy->flags = kListSingleLevel;
+         copy->Level(0).levelText = u"\u001D\u0000.";
+         Run<TFormatAutoListOperation>(*f.doc, *f.list, std::move(copy));
+       }},
+      {"FormatStyleList",
+       [](UndoDoc& f) {
+         auto info = std::make_unique<TFormatStyleListInfo>(f.doc.get());
+         info->List.DeleteStyle(1);  // Heading 1: MyStyle now bases on Normal
+         info->List[1].name = u"Renamed";
+         info->AddStyleFamily(1);
+         Run<TFormatStyleListOperation>(*f.doc, std::move(info));
+         EXPECT_EQ(GetAttr(f.doc->Par(3).format, kParStyle), 1);
+       }},
+      {"FormatFontAcrossParagraphs",
+       [](UndoDoc& f) {
+         TFontFormat format = AllUndefinedCharFormat();
+         format[kCharItalic] = 1;
+         format[kCharBold] = 0;
+         Run<TFormatFontOperation>(*f.doc, Range(0, 2, 1, 3), format);
+       }},
+      {"FormatFontInsideRun",
+       [](UndoDoc& f) {
+         TFontFormat format = AllUndefinedCharFormat();
+         format[kCharBold] = 1;
+         format[kCharSize] = 30;
+         Run<TFormatFontOperation>(*f.doc, Range(0, 8, 0, 13), format);
+       }},
+      {"FormatTabs",
+       [](UndoDoc& f) {
+         TCompoundFragment fragment;
+         fragment.SetRange(0, 0, 1, 2);
+         Run<TFormatTabsOperation>(*f.doc, 360, 4, &fragment);
+       }},
+      {"InsertText",
+       [](UndoDoc& f) {
+         TInsDelContent content;
+         content.AddTag(kCharBold, 1);
+         content.AddText(u"\u001D\u001Ein");
+         TSubOperation::Execute(TInsDelOperation::Insertion(*f.doc, MakePos(0, 7), std::move(content)));
+       }},
+      {"InsertParagraphs",
+       [](UndoDoc& f) {
+         TSubOperation::Execute(
+             TInsDelOperation::Insertion(*f.doc, MakePos(1, 3), ContentWithBreaks(f)));
+       }},
+      {"DeleteInParagraph",
+       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(0, 3, 0, 13))); }},
+      {"DeleteAtParagraphStart",
+       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(3, 0, 3, 5))); }},
+      {"DeleteParagraphsWithField",
+       [](UndoDoc& f) {
+         TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(0, 3, 2, 2)));
+       }},
+      {"DeleteParagraphsWithSectionBreak",
+       [](UndoDoc& f) {
+         TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(1, 15, 3, 1)));
+       }},
+      {"DeletePastLastParagraph",
+       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(2, 2, 4, 0))); }},
+      {"FastReplace",
+       [](UndoDoc& f) { Run<TFastReplaceOperation>(*f.doc, 0, 1, std::u16string(u"LPH\u001D")); }},
+      {"FastReplace2",
+       [](UndoDoc& f) { Run<TFastReplaceOperation2>(*f.doc, 3, 5, kSpecialColumnBreak); }},
+      {"SortPars",
+       [](UndoDoc& f) { Run<TSortParsOperation>(*f.doc, 0, 3, true, TTextCompare{}); }},
+      {"MovePars", [](UndoDoc& f) { Run<TMoveParsOperation>(*f.doc, 0, 2, 3); }},
+      {"MoveParsUp", [](UndoDoc& f) { Run<TMoveParsOperation>(*f.doc, 3, 1, 1); }},
+      {"SelShapes",
+       [](UndoDoc& f) { Run<TSelShapesOperation>(*f.doc, std::vector<TShape*>{f.shape}); }},
+      {"FormatShape",
+       [](UndoDoc& f) {
+         TShapeProps props;
+         props.Set(kPropHorizRule, 1);
+         Run<TFormatShapeOperation>(*f.doc, *f.shape, 3, props);
+       }},
+      {"ChangePageParams",
+       [](UndoDoc& f) {
+         auto record = std::make_unique<TChangePageParamsOperation>(*f.doc);
+         TPageParams page = f.section->pageSetup;
+         page.pageWidth = 11906;
+         page.mirrorMargins = 1;
+         record->Add(*f.section, page);
+         TSubOperation::Execute(std::move(record));
+         EXPECT_EQ(f.doc->Sections.back()->pageSetup.mirrorMargins, 1);
+       }},
+      {"FormatSect",
+       [](UndoDoc& f) {
+         auto record = std::make_unique<TFormatSectOperation>(*f.doc, false);
+         TSectFormat format = f.section->format;
+         format.columnCount = 2;
+         format.equalColumns = 0;
+         format.columns[1].width = 3000;
+         record->Add(*f.section, format);
+         TSubOperation::Execute(std::move(record));
+       }},
+      {"FormatSectNumbering",
+       [](UndoDoc& f) {
+         auto record = std::make_unique<TFormatSectOperation>(*f.doc, true);
+         record->Add(*f.doc->Sections.back(), TPageNumbering{2, 5});
+         TSubOperation::Execute(std::move(record));
+       }},
+      {"ExchangeSectFormatting",
+       [](UndoDoc& f) {
+         f.section->format.gap = 100;
+         f.section->SetHeaderFooter(kDefaultHeader, f.header);
+         Run<TExchangeSectFormattingOperation>(*f.doc, *f.section, *f.doc->Sections.back());
+       }},
+      {"FormatNotes",
+       [](UndoDoc& f) {
+         auto record = std::make_unique<TFormatNotesOperation>(*f.doc, 0, 3);
+         ASSERT_EQ(record->Sections.size(), 2u);
+         for (auto& entry : record->Sections) {
+           entry.footnotes.numberingStyle = 3;
+           entry.endnotes.position = kNotesEndOfSection;
+         }
+         record->FootnoteRefFormat[kCharBold] = 1;
+         record->Redo();
+         EXPECT_TRUE(record->Changed());
+         f.doc->AddSubOperation(std::move(record));
+       }},
+      {"ConvertNotes",
+       [](UndoDoc& f) { Run<TConvertNotesOperation>(*f.doc, std::vector<TField*>{f.note}); }},
+      {"AssignSect",
+       [](UndoDoc& f) {
+         f.doc->Sections.back()->pageNumberStart = 7;
+         f.doc->Sections.back()->SetHeaderFooter(kFirstFooter, f.header);
+         Run<TAssignSectOperation>(*f.doc, *f.section, *f.doc->Sections.back());
+       }},
+      {"ChangeSectHeaders",
+       [](UndoDoc& f) {
+         std::array<TField*, kHeaderFooterSlots> headers{};
+         headers[kDefaultHeader] = f.header;
+         Run<TChangeSectHeadersOperation>(*f.doc, *f.section, headers);
+       }},
+      {"ChangeSectBreak",
+       [](UndoDoc& f) { Run<TChangeSectBreakOperation>(*f.doc, 2, kBreakContinuous); }},
+      {"RemoveField",
+       [](UndoDoc& f) { Run<TInsDelFieldOperation>(*f.doc, *f.field, kMarkBoth); }},
+      {"RemoveFieldEndMark",
+       [](UndoDoc& f) { Run<TInsDelFieldOperation>(*f.doc, *f.field, kMarkEnd); }},
+      {"InsertBookmark",
+       [](UndoDoc& f) {
+         Run<TInsDelFieldOperation>(*f.doc, NewBookmarkField(u"b\u001D"), MakePos(3, 0),
+                                    MakePos(3, 4));
+       }},
+      {"EditField",
+       [](UndoDoc& f) { Run<TEditFieldOperation>(*f.doc, *f.field, std::u16string(u"NUMPAGES \u001E")); }},
+      {"ChangeFieldProps",
+       [](UndoDoc& f) {
+         Run<TChangeFieldPropsOperation>(*f.doc, *f.field, std::uint8_t{kFieldTypeNumPages},
+                                         std::u16string(u"NUMPAGES"));
+       }},
+  };
+  return cases;
+}
+
+class UndoRecords : public ::testing::TestWithParam<TRecordCase> {};
+
+// Apply, undo, redo, undo again: the document is byte for byte as before
+// after each undo and as after the change after the redo.
+TEST_P(UndoRecords, UndoRedoUndoRestoresTheDocumentExactly) {
+  UndoDoc f;
+  const std::string before = f.Dump();
+  f.Commit(GetParam().apply);
+  ASSERT_EQ(f.doc->UndoList.size(), 1u);
+  const std::string after = f.Dump();
+  EXPECT_NE(after, before) << "the record changed nothing";
+
+  f.doc->Undo();
+  EXPECT_EQ(f.Dump(), before);
+  f.doc->Redo();
+  EXPECT_EQ(f.Dump(), after);
+  f.doc->Undo();
+  EXPECT_EQ(f.Dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, UndoRecords, ::testing::ValuesIn(RecordCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UndoRecordsWithoutDocumentChange, NullOperationAndMultiSelectionTyping) {
+  UndoDoc f;
+  f.doc->SetFlag(kFlagMultiSelectionTyping, true);
+  f.doc->MainPostActions.RepaintRange = Range(0, 0, 0, 3);
+  f.Commit([](TDoc& d) {
+    Run<TNullOperation>(d, 4);
+    Run<TDeactivate_OvertypeMulSelection_Operation>(d);
+  });
+  EXPECT_EQ(f.doc->MainPostActions.RelayoutFrom, 4);
+  EXPECT_TRUE(IsRangeEmpty(f.doc->MainPostActions.RepaintRange));
+  EXPECT_FALSE(f.doc->Flag(kFlagMultiSelectionTyping));
+  f.doc->SetFlag(kFlagMultiSelectionTyping, true);
+  f.doc->Undo();
+  EXPECT_FALSE(f.doc->Flag(kFlagMultiSelectionTyping));
+}
+
+TEST(UndoRecordsContent, SeparatorCharactersInTextSurviveEveryDirection) {
+  UndoDoc f;
+  const std::int32_t length = f.doc->Par(0).length;
+  f.Commit([](TDoc& d) {
+    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 1, 0)));
+  });
+  EXPECT_EQ(f.Text(0).substr(0, 6), u"Second");
+  f.doc->Undo();
+  EXPECT_EQ(f.Text(0), u"Alpha bold text\u001D\u001E\u0002");
+  EXPECT_EQ(f.doc->Par(0).length, length);
+
+  f.Commit([&](TDoc& d) {
+    TSubOperation::Execute(TInsDelOperation::Insertion(d, MakePos(3, 2), ContentWithBreaks(f)));
+  });
+  EXPECT_EQ(f.Text(3), u"Lanew\u001D\u0002");
+  EXPECT_EQ(f.Text(4), u"\u001Epiece\u0003");
+  EXPECT_EQ(f.Text(5), u"tailst\u000A\u0007x\u0002");
+  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 6);
+}
+
+TEST(UndoRecordsContent, DeletionAtParagraphStartKeepsTheStartFormat) {
+  UndoDoc f;
+  TPar& p0 = f.doc->Par(0);
+  p0.content.clear();
+  p0.length = 0;
+  p0.AppendTag(kCharBold, 1);
+  p0.AppendTag(kCharSize, 30);
+  p0.AppendText(u"ab");
+  p0.AppendTag(kCharBold, 0);
+  p0.AppendText(u"c");
+  p0.AppendTag(kTagSpecialChar, kSpecialParMark);
+  p0.ResolveFormats();
+  const std::string before = DumpParagraph(*f.doc, 0);
+
+  f.Commit([](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 0, 2))); });
+  // "c" keeps its size and stays regular.
+  EXPECT_NE(DumpParagraph(*f.doc, 0).find("{1=30} \"c\""), std::string::npos)
+      << DumpParagraph(*f.doc, 0);
+  f.doc->Undo();
+  EXPECT_EQ(DumpParagraph(*f.doc, 0), before);
+}
+
+TEST(UndoRecordsContent, InsertedSwitchesDoNotChangeTheFollowingText) {
+  UndoDoc f;
+  TInsDelContent content;
+  content.AddTag(kCharUnderline, 1);
+  content.AddText(u"u");
+  f.Commit([&](TDoc& d) {
+    TSubOperation::Execute(TInsDelOperation::Insertion(d, MakePos(0, 1), std::move(content)));
+  });
+  EXPECT_NE(DumpParagraph(*f.doc, 0).find("\"A\" {6=1} \"u\" {6=0} \"lpha \""), std::string::npos)
+      << DumpParagraph(*f.doc, 0);
+}
+
+TEST(UndoRecordsContent, DeletingTheLastParagraphBreakOfAStoryStopsBeforeIt) {
+  UndoDoc f;
+  f.Commit([](TDoc& d) {
+    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(4, 1, 5, 0)));
+  });
+  // The note story keeps one paragraph and its mark.
+  EXPECT_EQ(f.doc->StoryLen[kStoryFootnotes], 1);
+  EXPECT_EQ(f.Text(4), u"N\u0002");
+}
+
+TEST(UndoRecordsContent, CaretAfterFollowsTheLastExchange) {
+  UndoDoc f;
+  TInsDelContent content;
+  content.AddText(u"xy");
+  content.Break();
+  content.AddText(u"z");
+  auto record = TInsDelOperation::Insertion(*f.doc, MakePos(0, 2), std::move(content));
+  record->Redo();
+  EXPECT_EQ(record->CaretAfter().paragraph, 1);
+  EXPECT_EQ(record->CaretAfter().offset, 1);
+  record->Undo();
+  EXPECT_EQ(record->CaretAfter().paragraph, 0);
+  EXPECT_EQ(record->CaretAfter().offset, 2);
+}
+
+TEST(UndoRecordsContent, RemovedObjectsBelongToTheRecordAndAreFreedWithIt) {
+  UndoDoc f;
+  const TObjectRef fieldRef = f.field->Ref();
+  const TObjectRef sectionRef = f.section->Ref();
+  const TObjectRef shapeRef = f.shape->Ref();
+  f.Commit([](TDoc& d) {
+    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 3, 3, 5)));
+  });
+  EXPECT_EQ(f.doc->Fields.size(), 2u);
+  EXPECT_EQ(f.doc->Sections.size(), 1u);
+  EXPECT_TRUE(f.doc->Shapes.empty());
+  ASSERT_NE(ObjectFromRef<TField>(fieldRef), nullptr);  // held by the record
+
+  f.doc->ClearUndoHistory();
+  EXPECT_EQ(ObjectFromRef<TField>(fieldRef), nullptr);
+  EXPECT_EQ(ObjectFromRef<TSection>(sectionRef), nullptr);
+  EXPECT_EQ(ObjectFromRef<TShape>(shapeRef), nullptr);
+}
+
+TEST(UndoRecordsContent, InsertionOutsideItsParagraphIsOurBug) {
+  UndoDoc f;
+  TInsDelContent content;
+  content.AddText(u"x");
+  auto record = TInsDelOperation::Insertion(*f.doc, MakePos(0, f.doc->Par(0).length), std::move(content));
+  EXPECT_THROW(record->Redo(), EInternalError);
+}
+
+TEST(UndoRecordsOrder, SortingCellParagraphsKeepsTheCellEndInPlace) {
+  UndoDoc f;
+  TPar& p1 = f.doc->Par(1);
+  p1.content.clear();
+  p1.length = 0;
+  p1.AppendText(u"aaa");
+  p1.AppendTag(kTagCellEnd, 0);
+  TPar& p0 = f.doc->Par(0);
+  p0.content.clear();
+  p0.length = 0;
+  p0.AppendText(u"zzz");
+  p0.AppendTag(kTagSpecialChar, kSpecialParMark);
+  f.Commit([](TDoc& d) { Run<TSortParsOperation>(d, 0, 1, false, TTextCompare{}); });
+  EXPECT_EQ(f.Text(0), u"aaa\u0002");
+  EXPECT_EQ(f.Text(1), u"zzz\u0004");
+  f.doc->Undo();
+  EXPECT_EQ(f.Text(0), u"zzz\u0002");
+  EXPECT_EQ(f.Text(1), u"aaa\u0004");
+}
+
+TEST(UndoRecordsOrder, MovingIntoTheFootnoteStoryChangesBothLengths) {
+  UndoDoc f;
+  f.Commit([](TDoc& d) {
+    auto record = std::make_unique<TMoveParsOperation>(d, 3, 1, 4);
+    record->StoryChange = true;
+    record->FromStory = kStoryMain;
+    record->ToStory = kStoryFootnotes;
+    TSubOperation::Execute(std::move(record));
+  });
+  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 3);
+  EXPECT_EQ(f.doc->StoryLen[kStoryFootnotes], 2);
+  f.doc->Undo();
+  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 4);
+  EXPECT_EQ(f.doc->StoryLen[kStoryFootnotes], 1);
+  f.doc->Redo();
+  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 3);
+}
+
+TEST(UndoRecordsRelayout, RecordsMarkTheEarliestParagraphAndClearTheRepaintRange) {
+  UndoDoc f;
+  auto operation = f.doc->BeginOperation(kOpGeneric);
+  f.doc->MainPostActions.RepaintRange = Range(0, 0, 0, 1);
+  auto record = std::make_unique<TFormatParsOperation>(*f.doc);
+  record->Add(3, kParAlignment, 1);
+  record->Add(1, kParAlignment, 1);
+  TSubOperation::Execute(std::move(record));
+  f.doc->EndOperation();
+  EXPECT_EQ(f.doc->MainPostActions.RelayoutFromPar, 1);
+  EXPECT_TRUE(IsRangeEmpty(f.doc->MainPostActions.RepaintRange));
+  EXPECT_TRUE(f.doc->Flag(kFlagPageFieldsPending));
+  EXPECT_TRUE(f.doc->Flag(kFlagDocMapDirty));
+
+  f.doc->MainPostActions.Reset();
+  f.doc->SetFlag(kFlagNoRelayoutMarks, true);
+  f.doc->MarkRelayoutFrom(0);
+  EXPECT_EQ(f.doc->MainPostActions.RelayoutFromPar, kNone);
+}
+
+TEST(UndoRecordsWindowless, RecordsApplyAndAreFreed) {
+  TDoc doc(false);
+  doc.InitNewDocument();
+  auto operation = doc.BeginOperation(kOpTextInput);
+  TInsDelContent content;
+  auto bookmark = NewBookmarkField(u"gone");
+  const TObjectRef ref = bookmark->Ref();
+  content.AddTag(kTagFieldStart, ref);
+  content.AddText(u"abc");
+  content.AddTag(kTagFieldEnd, ref);
+  content.Hold(std::move(bookmark));
+  TSubOperation::Execute(TInsDelOperation::Insertion(doc, MakePos(0, 0), std::move(content)));
+  TSubOperation::Execute(TInsDelOperation::Deletion(doc, Range(0, 0, 0, 3)));
+  EXPECT_TRUE(operation->Items.empty());
+  EXPECT_EQ(operation->DiscardedCount, 2);
+  // The deletion's record took the bookmark with it and was freed at once.
+  EXPECT_EQ(ObjectFromRef<TField>(ref), nullptr);
+  doc.EndOperation();
+  doc.CommitOperation(std::move(operation));
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,67 @@
+// A document window without a display for tests: it records what the
+// document asked of it. THeadlessWindows installs it as the window of every
+// document created with a window while the object lives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/DocWindow.h"
+#include "document/Document.h"
+#include "document/DocumentServices.h"
+
+namespace qm::testing {
+
+class THeadlessDocWindow final : public IDocWindow {
+ public:
+  std::int32_t width = 800;
+  std::int32_t height = 600;
+  // One entry per call, by name ("Relayout", "Invalidate", ...).
+  std::vector<std::string> calls;
+  std::vector<TPixelRect> invalidated;
+
+  std::int32_t DocAreaWidth() const override { return width; }
+  std::int32_t DocAreaHeight() const override { return height; }
+  void Relayout() override { calls.push_back("Relayout"); }
+  void Invalidate(const TPixelRect& area) override {
+    calls.push_back("Invalidate");
+    invalidated.push_back(area);
+  }
+  void UpdateScrollPages() override { calls.push_back("UpdateScrollPages"); }
+  void UpdateCaret() override { calls.push_back("UpdateCaret"); }
+  void HideCaret() override { calls.push_back("HideCaret"); }
+  void RefreshRulers() override { calls.push_back("RefreshRulers"); }
+  void BringToFront() override { calls.push_back("BringToFront"); }
+
+  int Count(const std::string& call) const {
+    int count = 0;
+    for (const std::string& made : calls) count += made == call ? 1 : 0;
+    return count;
+  }
+};
+
+// The headless window of a document made while THeadlessWindows was installed.
+inline THeadlessDocWindow& HeadlessWindowOf(const TDoc& document) {
+  return *static_cast<THeadlessDocWindow*>(document.Form());
+}
+
+class THeadlessWindows {
+ public:
+  THeadlessWindows() : saved_(DocumentServices()) {
+    TDocumentServices services = saved_;
+    services.createWindow = [](TDoc&) -> std::unique_ptr<IDocWindow> {
+      return std::make_unique<THeadlessDocWindow>();
+    };
+    SetDocumentServices(std::move(services));
+  }
+  ~THeadlessWindows() { SetDocumentServices(saved_); }
+  THeadlessWindows(const THeadlessWindows&) = delete;
+  THeadlessWindows& operator=(const THeadlessWindows&) = delete;
+
+ private:
+  TDocumentServices saved_;
+};
+
+}  // namespace qm::testing
