@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 
+#include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "platform/fonts/FontCoverage.h"
+#include "platform/fonts/FontMatch.h"
 
 namespace qm {
 namespace {
@@ -16,12 +18,21 @@ constexpr std::array<std::u16string_view, 9> kFallbackFonts = {
     u"Arial",   u"Times New Roman", u"Verdana", u"Tahoma", u"Microsoft Sans Serif",
     u"Georgia", u"Cambria",         u"Calibri", u"Aptos"};
 
+// Character-set suffixes that older documents append to a font's name.
+constexpr std::array<std::u16string_view, 5> kCharsetSuffixes = {u" Baltic", u" Tur", u" Greek",
+                                                                 u" Cyr", u" CE"};
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+
 std::u16string CaseKey(std::u16string_view name) {
   std::u16string key(name);
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  for (char16_t& c : key) c = LowerAscii(c);
   return key;
+}
+
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return CaseKey(text.substr(text.size() - suffix.size())) == CaseKey(suffix);
 }
 
 struct Registry {
@@ -34,16 +45,53 @@ Registry& TheRegistry() {
   return registry;
 }
 
-// The fixed fallback fonts that are installed, looked up once.
+// The fixed fallback fonts that are installed, looked up once for each set
+// of installed fonts.
+struct TFallbackFonts {
+  bool known = false;
+  std::vector<TRegFont*> fonts;
+};
+
+TFallbackFonts& FallbackFonts() {
+  static TFallbackFonts fallbacks;
+  return fallbacks;
+}
+
 const std::vector<TRegFont*>& InstalledFallbackFonts() {
-  static const std::vector<TRegFont*> fonts = [] {
-    std::vector<TRegFont*> installed;
+  TFallbackFonts& fallbacks = FallbackFonts();
+  if (!fallbacks.known) {
+    fallbacks.known = true;
     for (std::u16string_view name : kFallbackFonts) {
-      if (platform::IsFamilyInstalled(Utf16ToUtf8(name))) installed.push_back(&FindOrAddFont(name));
+      if (platform::IsFamilyInstalled(Utf16ToUtf8(name))) {
+        fallbacks.fonts.push_back(&FindOrAddFont(name));
+      }
     }
-    return installed;
-  }();
-  return fonts;
+  }
+  return fallbacks.fonts;
+}
+
+// The name without its character-set suffix, when it has one: the last word
+// of characters 33..128 after a blank.
+std::u16string_view WithoutCharsetSuffix(std::u16string_view name) {
+  for (std::u16string_view suffix : kCharsetSuffixes) {
+    if (name.size() > suffix.size() && EndsWithIgnoringCase(name, suffix)) {
+      return name.substr(0, name.size() - suffix.size());
+    }
+  }
+  return {};
+}
+
+TRegFont& AddRecord(std::u16string_view name, std::int32_t charset) {
+  Registry& registry = TheRegistry();
+  auto font = std::make_unique<TRegFont>();
+  font->ref = static_cast<TFontRef>(registry.fonts.size()) + 1;
+  font->name = std::u16string(name);
+  font->charset = charset;
+  font->symbol = charset == kSymbolCharset;
+  TRegFont& added = *font;
+  registry.fonts.push_back(std::move(font));
+  registry.byName.emplace(CaseKey(name), &added);
+  return added;
 }
 
 }  // namespace
@@ -55,29 +103,55 @@ void TRegFont::NoteMissingIn(std::int32_t documentSerial) {
   }
 }
 
-TRegFont& FindOrAddFont(std::u16string_view name, std::int32_t charset) {
+void TRegFont::ForgetCaches() {
+  attached = {};
+  coverage_ = nullptr;
+  coverageKnown_ = false;
+}
+
+TRegFont* FindRegisteredFont(std::u16string_view name) {
   Registry& registry = TheRegistry();
-  const std::u16string key = CaseKey(name);
-  if (auto found = registry.byName.find(key); found != registry.byName.end()) {
-    return *found->second;
+  const auto found = registry.byName.find(CaseKey(name));
+  return found == registry.byName.end() ? nullptr : found->second;
+}
+
+TRegFont& FindOrAddFont(std::u16string_view name, std::int32_t charset) {
+  if (TRegFont* found = FindRegisteredFont(name)) return *found;
+  const std::u16string_view base = WithoutCharsetSuffix(name);
+  if (!base.empty()) {
+    if (TRegFont* found = FindRegisteredFont(base)) return *found;
   }
-  auto font = std::make_unique<TRegFont>();
-  font->ref = static_cast<TFontRef>(registry.fonts.size()) + 1;
-  font->name = std::u16string(name);
-  font->charset = charset;
-  font->symbol = charset == kSymbolCharset;
-  font->installed = platform::IsFamilyInstalled(Utf16ToUtf8(name));
-  font->available = font->installed;
-  TRegFont& added = *font;
-  registry.fonts.push_back(std::move(font));
-  registry.byName.emplace(key, &added);
+  TRegFont& added = AddRecord(name, charset);
+  const std::string family = Utf16ToUtf8(name);
+  added.installed = platform::IsFamilyInstalled(family);
+  added.available =
+      added.installed || IsInstalledFaceName(name) || platform::HasMetricCompatibleFont(family);
   return added;
+}
+
+TRegFont& RegisterInstalledFont(std::u16string_view name, std::int32_t charset,
+                                std::int32_t pitchAndFamily) {
+  TRegFont* font = FindRegisteredFont(name);
+  if (!font) font = &AddRecord(name, charset);
+  if (font->installed) return *font;
+  font->charset = charset;
+  font->pitchAndFamily = pitchAndFamily;
+  font->installed = font->available = true;
+  font->symbol = charset == kSymbolCharset;
+  return *font;
 }
 
 TRegFont* RegFontByRef(TFontRef ref) {
   Registry& registry = TheRegistry();
   if (ref <= 0 || static_cast<std::size_t>(ref) > registry.fonts.size()) return nullptr;
   return registry.fonts[static_cast<std::size_t>(ref) - 1].get();
+}
+
+std::vector<TRegFont*> RegisteredFonts() {
+  std::vector<TRegFont*> fonts;
+  fonts.reserve(TheRegistry().byName.size());
+  for (const auto& [key, font] : TheRegistry().byName) fonts.push_back(font);
+  return fonts;
 }
 
 bool FontCoversChar(const TRegFont& font, char32_t character) {
@@ -87,6 +161,8 @@ bool FontCoversChar(const TRegFont& font, char32_t character) {
   }
   return platform::Covers(font.coverage_, character);
 }
+
+void ForgetFallbackFonts() { FallbackFonts() = TFallbackFonts(); }
 
 TRegFont* FindFontForChar(char32_t& character, const TRegFont* font) {
   if (font) {

@@ -28,6 +28,35 @@ class TAutoList;
 class TOperation;
 class TSubOperation;
 class IDocWindow;
+class TLine;
+
+// What the layout keeps of a document: its pages and the boxes below them.
+// The layout library defines the contents; the document only owns it, so
+// that the pages go with the document (before the paragraphs whose lines
+// the boxes refer to) and so that the model can ask about placement without
+// depending on the layout.
+class TLayoutState {
+ public:
+  virtual ~TLayoutState() = default;
+  // The index of the page whose box holds the line; kNone when not placed.
+  virtual std::int32_t PageOfLine(const TLine& line) const = 0;
+  // The page carries note text still to be laid out (footnotes or endnotes).
+  virtual bool PageCarriesNotes(std::int32_t page) const = 0;
+};
+
+// What the view keeps of a document beside its pages (page rows, canvas
+// size, caret point). The layout library defines the contents; the document
+// only owns it.
+class TViewState {
+ public:
+  virtual ~TViewState() = default;
+};
+
+// A point on the view's canvas, in device pixels at the zoom.
+struct TViewPoint {
+  std::int32_t x = 0, y = 0;
+  friend bool operator==(const TViewPoint&, const TViewPoint&) = default;
+};
 
 // Story numbers: the paragraph list holds them one after another.
 enum TStory : int {
@@ -120,6 +149,11 @@ class TDoc {
   std::int32_t DpiX = 96, DpiY = 96;
   TField* EditedHeaderFooter = nullptr;
   std::int32_t EditedPage = kNone;
+  // The canvas pixel shown at the top left of the window's text area.
+  TViewPoint ViewOrigin;
+  // The paragraph down to which the idle-time statistics count has come;
+  // 0x7FFFFFFF: start again from the end.
+  std::int32_t StatsScanPar = 0x7FFFFFFF;
 
   // ---- Undo history ---------------------------------------------------------------
   std::vector<std::unique_ptr<TOperation>> UndoList;
@@ -160,11 +194,17 @@ class TDoc {
   TPostActions MainPostActions;
   TPostActions NestedPostActions;  // in use while a null operation is innermost
   TPostActions& PostActions();
-  // Notes that the layout must be redone from this paragraph on.
+  // Notes that the layout must be redone from the page of this paragraph on.
   void MarkRelayoutFrom(std::int32_t paragraph);
+  // Breaks the changed paragraph into lines again: in place, repainting only
+  // the paragraph, when its lines keep their number and heights; otherwise
+  // its lines are dropped and the layout is redone from its page.
+  void RelayoutPar(std::int32_t paragraph);
   // The record in use takes the current selection and caret.
   void SavePostSelection();
-  // Shows the caret and selection the post actions ask for and resets them.
+  // Reads the post actions once after an operation, an undo or a redo:
+  // paginates from the marked page, shows caret and selection, scrolls,
+  // repaints what changed and resets them.
   void UpdateAfterOperation();
   std::vector<TShape*> SelectedShapes;
 
@@ -232,6 +272,13 @@ class TDoc {
   // it renumbers, through the hook it installs.
   bool listsNeedRenumbering = false;
   std::function<void(TDoc&)> renumberLists;
+
+  // ---- Layout ---------------------------------------------------------------------
+  // Created by the layout on first use. Declared after the paragraphs so that
+  // it is destroyed before them.
+  std::unique_ptr<TLayoutState> LayoutState;
+  // Created by the view on first use.
+  std::unique_ptr<TViewState> ViewState;
 
  private:
   std::array<std::uint8_t, kStateFlagCount> flags_{};

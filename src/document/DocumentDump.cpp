@@ -76,7 +76,8 @@ std::string ParFormatText(const TParFormat& format, const TParFormat& base, TNam
     if (value == GetAttr(base, attribute)) continue;
     if (!out.empty()) out += ' ';
     out += std::to_string(attribute) + '=';
-    const TAutoList* list = attribute == kParList && names ? ObjectFromRef<TAutoList>(value) : nullptr;
+    const TAutoList* list =
+        attribute == kParList && names ? ObjectFromRef<TAutoList>(value) : nullptr;
     out += list ? names->Name('L', list) : Number(value);
   }
   return "{" + out + "}";
@@ -84,16 +85,26 @@ std::string ParFormatText(const TParFormat& format, const TParFormat& base, TNam
 
 std::string SpecialCharName(std::int32_t value) {
   switch (value) {
-    case kSpecialParMark: return "<par>";
-    case kSpecialColumnBreak: return "<column>";
-    case kSpecialLineBreak: return "<line>";
-    case kSpecialPageBreak: return "<page>";
-    case kSpecialTab: return "<tab>";
-    case kSpecialNoBreakSpace: return "<nbsp>";
-    case kSpecialNoBreakHyphen: return "<nbhyphen>";
-    case kSpecialOptionalHyphen: return "<opthyphen>";
-    case kSpecialNoteRefMark: return "<noteref>";
-    default: return "<special " + Number(value) + ">";
+    case kSpecialParMark:
+      return "<par>";
+    case kSpecialColumnBreak:
+      return "<column>";
+    case kSpecialLineBreak:
+      return "<line>";
+    case kSpecialPageBreak:
+      return "<page>";
+    case kSpecialTab:
+      return "<tab>";
+    case kSpecialNoBreakSpace:
+      return "<nbsp>";
+    case kSpecialNoBreakHyphen:
+      return "<nbhyphen>";
+    case kSpecialOptionalHyphen:
+      return "<opthyphen>";
+    case kSpecialNoteRefMark:
+      return "<noteref>";
+    default:
+      return "<special " + Number(value) + ">";
   }
 }
 
@@ -166,9 +177,9 @@ class TDumper {
            Number(h.HyphenationZone) + ' ' + Number(h.MaxConsecutiveHyphens) + "\n";
     const TDocProps& props = doc_.Props;
     out += "props";
-    for (const std::u16string* value : {&props.Title, &props.Subject, &props.Author, &props.Manager,
-                                        &props.Company, &props.Category, &props.Keywords,
-                                        &props.Comments}) {
+    for (const std::u16string* value :
+         {&props.Title, &props.Subject, &props.Author, &props.Manager, &props.Company,
+          &props.Category, &props.Keywords, &props.Comments}) {
       out += ' ' + Quoted(*value);
     }
     out += "\n";
@@ -192,18 +203,22 @@ class TDumper {
  private:
   std::string ObjectText(const TStreamItem& item) {
     switch (item.code) {
-      case kTagSpecialChar: return SpecialCharName(item.value);
+      case kTagSpecialChar:
+        return SpecialCharName(item.value);
       case kTagSectionBreak: {
         const TSection* section = ObjectFromRef<TSection>(item.value);
         return "<section " + (section ? names_.Name('S', section) : std::string("S?")) + ">";
       }
-      case kTagCellEnd: return "<cell>";
-      case kTagRowEnd: return "<row>";
+      case kTagCellEnd:
+        return "<cell>";
+      case kTagRowEnd:
+        return "<row>";
       case kTagShape: {
         const TShape* shape = ObjectFromRef<TShape>(item.value);
         return "<shape " + (shape ? names_.Name('H', shape) : std::string("H?")) + ">";
       }
-      default: return "<tag " + Number(item.code) + ">";
+      default:
+        return "<tag " + Number(item.code) + ">";
     }
   }
 
@@ -243,10 +258,10 @@ class TDumper {
              Number(g.landscape) + " margins " + Number(g.leftMargin) + ' ' +
              Number(g.rightMargin) + ' ' + Number(g.topMargin) + ' ' + Number(g.bottomMargin) +
              " header-footer " + Number(g.headerDistance) + ' ' + Number(g.footerDistance) +
-             " mirror " + Number(g.mirrorMargins) + " facing " + Number(g.facingPages) +
-             " title " + Number(g.titlePage) + " no-endnotes " + Number(g.suppressEndnotes) +
-             " line-numbers " + Number(g.lineNumberCountBy) + ' ' + Number(g.lineNumberDistance) +
-             ' ' + Number(g.lineNumberStart) + ' ' + Number(g.lineNumberRestart) + "\n  headers";
+             " mirror " + Number(g.mirrorMargins) + " facing " + Number(g.facingPages) + " title " +
+             Number(g.titlePage) + " no-endnotes " + Number(g.suppressEndnotes) + " line-numbers " +
+             Number(g.lineNumberCountBy) + ' ' + Number(g.lineNumberDistance) + ' ' +
+             Number(g.lineNumberStart) + ' ' + Number(g.lineNumberRestart) + "\n  headers";
       for (const TField* header : s->headersFooters) out += ' ' + names_.Name('F', header);
       out += " numbering " + Number(s->pageNumberFormat) + ' ' + Number(s->pageNumberStart);
       for (const TNoteOptions* notes : {&s->footnoteOptions, &s->endnoteOptions}) {
@@ -285,7 +300,8 @@ class TDumper {
     for (const auto& shape : doc_.Shapes) {
       out += "shape " + names_.Name('H', shape.get()) + " props";
       for (std::int32_t id = 0; id < 4096; ++id) {
-        if (shape->props.Has(id)) out += ' ' + std::to_string(id) + '=' + Number(shape->props.Get(id, 0));
+        if (shape->props.Has(id))
+          out += ' ' + std::to_string(id) + '=' + Number(shape->props.Get(id, 0));
       }
       out += "\n";
     }
@@ -295,8 +311,8 @@ class TDumper {
   std::string Lists() {
     std::string out = Order("lists", 'L', doc_.ListDefs);
     for (const auto& list : doc_.ListDefs) {
-      out += "list " + names_.Name('L', list.get()) + " flags " + Number(list->flags) + " file-id " +
-             Number(list->fileListId) + "\n";
+      out += "list " + names_.Name('L', list.get()) + " flags " + Number(list->flags) +
+             " file-id " + Number(list->fileListId) + "\n";
       for (int i = 0; i < kListLevelCount; ++i) {
         const TListLevel& level = list->Level(i);
         out += "  level " + std::to_string(i) + " start " + Number(level.startValue) + " style " +
@@ -319,8 +335,8 @@ class TDumper {
       out += "style " + std::to_string(i) + ' ' + Quoted(s.name) + " display " +
              Quoted(s.displayName) + " id " + Number(s.identifier) + " based " + Number(s.basedOn) +
              " next " + Number(s.nextStyle) + " hot-key " + Number(s.hotKey) + " character " +
-             Number(s.characterStyle) + " char " + CharFormatText(s.charFormat, nullptr) +
-             " par " + ParFormatText(s.parFormat, AllUndefinedParFormat(), &names_) + "\n";
+             Number(s.characterStyle) + " char " + CharFormatText(s.charFormat, nullptr) + " par " +
+             ParFormatText(s.parFormat, AllUndefinedParFormat(), &names_) + "\n";
     }
     return out;
   }

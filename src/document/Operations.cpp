@@ -296,7 +296,8 @@ bool TOperation::IsNavigationOnly() const {
 
 void TOperation::EarliestInsDelStart(std::int32_t fromIndex, TDocPos& position) const {
   for (std::int32_t i = Count() - 1; i >= std::max(fromIndex, 0); --i) {
-    const auto* change = dynamic_cast<const TInsDelOperation*>(Items[static_cast<std::size_t>(i)].get());
+    const auto* change =
+        dynamic_cast<const TInsDelOperation*>(Items[static_cast<std::size_t>(i)].get());
     if (!change || ComparePos(change->Start, position) >= 0) continue;
     position.paragraph = change->Start.paragraph;
     position.offset = change->Start.offset;
@@ -483,9 +484,7 @@ void TDoc::ClearRedoTail() {
   RequestUIUpdate();
 }
 
-std::uint32_t TDoc::LastOperationId() const {
-  return UndoList.empty() ? 0 : UndoList.back()->Id;
-}
+std::uint32_t TDoc::LastOperationId() const { return UndoList.empty() ? 0 : UndoList.back()->Id; }
 
 std::uint32_t TDoc::NextRedoId() const {
   const auto next = static_cast<std::size_t>(UndoIndex + 1);

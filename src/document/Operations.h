@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/PostActions.h"
 #include "document/Positions.h"
+#include "document/PostActions.h"
 
 namespace qm {
 
@@ -37,6 +37,7 @@ enum TOperationKind : std::uint8_t {
   kOpPaste = 13,
   kOpTextInput = 15,
   kOpDeleteText = 20,
+  kOpSplitParagraphs = 25,
   kOpSortParagraphs = 26,
   kOpChangeDefaultLanguage = 39,
   kOpFormatSections = 41,

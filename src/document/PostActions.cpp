@@ -1,15 +1,65 @@
-// The post-action record of a document: what sub-operations note for the
-// update after an operation, and the part of that update that the document
-// model can do without a layout (caret and selection).
+// The post-action record of a document: the marks that sub-operations leave,
+// and the update after an operation that reads them once, with its model
+// steps here and its layout steps behind the installed layout.
 #include "document/PostActions.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/AttrAccess.h"
+#include "core/Errors.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
 #include "document/Paragraph.h"
 
 namespace qm {
+namespace {
+
+IPostActionLayout* installedLayout = nullptr;
+
+bool KeepsWithNext(const TPar& paragraph) {
+  return GetAttr(paragraph.format, kParKeepWithNext) > 0;
+}
+
+// The paragraph from whose page a change of `paragraph` must be laid out
+// again: the first of the keep-with-next chain that ends in it, since the
+// chain moves between pages as one block.
+std::int32_t FirstParOfLayoutChain(const TDoc& document, std::int32_t paragraph) {
+  // Folding (collapsed headings) is not built yet: once it is, a paragraph
+  // hidden under a collapsed heading gives way here to the nearest one shown.
+  const std::int32_t storyStart = document.StoryStart(document.StoryOfPar(paragraph));
+  while (paragraph > storyStart && KeepsWithNext(document.Par(paragraph - 1))) --paragraph;
+  // The table structure is not built yet: once it is, a table paragraph gives
+  // way here to its row's end paragraph (the previous row's when a table
+  // paragraph comes before the row), or to the row's first paragraph when
+  // that end is not placed.
+  return paragraph;
+}
+
+std::int32_t PageForRelayout(TDoc& document, std::int32_t paragraph) {
+  if (installedLayout) return installedLayout->PageOfParForRelayout(document, paragraph);
+  const TPar& par = document.Par(paragraph);
+  if (!document.LayoutState || par.lines.empty()) return kNone;
+  return document.LayoutState->PageOfLine(*par.lines.front());
+}
+
+bool PageCarriesNotes(const TDoc& document, std::int32_t page) {
+  return document.LayoutState && document.LayoutState->PageCarriesNotes(page);
+}
+
+// What the update does without a layout: caret and selection as the record
+// asks, within the document.
+void RestoreCaretAndSelection(TDoc& document, TPostActions& actions) {
+  document.Caret = actions.Caret;
+  ClampCaret(document, document.Caret);
+  document.Selection.Assign(actions.Selection);
+  if (!IsFragmentEmpty(&document.Selection)) {
+    document.SelectionAnchor = document.Selection.Range(0).start;
+  }
+  actions.Reset();
+}
+
+}  // namespace
 
 void TPostActions::Reset() {
   RelayoutFrom = kNone;
@@ -19,6 +69,18 @@ void TPostActions::Reset() {
   ScrollX = kNone;
 }
 
+IPostActionLayout* PostActionLayout() { return installedLayout; }
+
+IPostActionLayout* SetPostActionLayout(IPostActionLayout* layout) {
+  return std::exchange(installedLayout, layout);
+}
+
+void ClampCaret(const TDoc& document, TDocPos& caret) {
+  caret.paragraph = std::clamp(caret.paragraph, 0, document.ParCount() - 1);
+  const std::int32_t length = document.Par(caret.paragraph).length;
+  caret.offset = std::clamp(caret.offset, 0, std::max(length - 1, 0));
+}
+
 TPostActions& TDoc::PostActions() {
   const bool nullOperationInnermost = !OpenOperations.empty() && CurrentOperation == nullptr;
   return nullOperationInnermost ? NestedPostActions : MainPostActions;
@@ -26,12 +88,40 @@ TPostActions& TDoc::PostActions() {
 
 void TDoc::MarkRelayoutFrom(std::int32_t paragraph) {
   if (Flag(kFlagNoRelayoutMarks)) return;
+  Check(paragraph >= 0 && paragraph < ParCount(), "re-layout mark outside the paragraph list");
   TPostActions& actions = PostActions();
-  if (actions.RelayoutFromPar == kNone || paragraph < actions.RelayoutFromPar) {
-    actions.RelayoutFromPar = paragraph;
+  const bool headerFooter = StoryOfPar(paragraph) == kStoryHeadersFooters;
+  const std::int32_t first = headerFooter ? paragraph : FirstParOfLayoutChain(*this, paragraph);
+  if (actions.RelayoutFromPar == kNone || first < actions.RelayoutFromPar) {
+    actions.RelayoutFromPar = first;
   }
+
+  // One page earlier: a change may pull text back onto the page before.
+  std::int32_t page = PageForRelayout(*this, first);
+  if (page != kNone && page > 0) --page;
+  if (page != kNone && (actions.RelayoutFrom == kNone || page < actions.RelayoutFrom)) {
+    // Note text that runs over from the page before is laid out with it.
+    while (page > 0 && PageCarriesNotes(*this, page - 1)) --page;
+    actions.RelayoutFrom = page;
+  }
+
+  // Even an unplaced paragraph cancels a partial repaint: whatever changed
+  // is then repainted with the whole view.
   actions.RepaintRange = {};
-  if (CurrentOperation) SetFlag(kFlagPageFieldsPending, true);
+  if (CurrentOperation) {
+    SetFlag(kFlagPageFieldsPending, true);
+    if (headerFooter) SetFlag(kFlagHeaderFooterFieldsChanged, true);
+  }
+}
+
+void TDoc::RelayoutPar(std::int32_t paragraph) {
+  if (installedLayout) {
+    installedLayout->RelayoutPar(*this, paragraph);
+    return;
+  }
+  // Marked while its lines still tell its page.
+  MarkRelayoutFrom(paragraph);
+  Par(paragraph).ClearLines(false);
 }
 
 void TDoc::SavePostSelection() {
@@ -40,17 +130,38 @@ void TDoc::SavePostSelection() {
   actions.Caret = Caret;
 }
 
-// The pagination, scrolling and repainting of the full update belong to the
-// layout; here the caret and selection are restored within the document.
 void TDoc::UpdateAfterOperation() {
   SetFlag(kFlagUpdatingAfterOperation, true);
+  SetFlag(kFlagHasPositionedShapesValid, false);
+  // Folding and find and replace are not built yet: once they are, the
+  // occurrence search of the selected word ends here, and an open find
+  // panel's results are invalidated (and stamped with the tick count for the
+  // active document).
+
+  if ((Flag(kFlagListNumbersDirty) || listsNeedRenumbering) && renumberLists) renumberLists(*this);
+
+  // The window keeps no table-insertion hot spot yet; once it does, it is
+  // forgotten here.
+  SetFlag(kFlagLayoutWidthValid, false);
+
+  // Always the main record: a null operation's notes are its own.
   TPostActions& actions = MainPostActions;
-  Caret.paragraph = std::clamp(actions.Caret.paragraph, 0, ParCount() - 1);
-  Caret.offset = std::clamp(actions.Caret.offset, 0, std::max(Par(Caret.paragraph).length - 1, 0));
-  Caret.lineHint = actions.Caret.lineHint;
-  Selection.Assign(actions.Selection);
-  actions.Reset();
+  if (installedLayout && HasWindow()) {
+    installedLayout->UpdateView(*this, actions);
+  } else {
+    RestoreCaretAndSelection(*this, actions);
+  }
+
+  SetFlag(kFlagTypingFormatLocked, false);
+  // Find and replace is not built yet: once it is, its current match is
+  // forgotten here unless kFlagKeepFindMatch is set.
   if (const auto& request = DocumentServices().requestUIUpdate) request();
+  // The side panels (their cached selections, reset unless
+  // kFlagKeepPanelState is set), the similar-formatting fragment and the
+  // Reveal Formatting panel's pending state (unless flag 157 keeps it) are
+  // not built yet; their resets belong here.
+  StatsScanPar = 0x7FFFFFFF;
+  SetFlag(kFlagKeepCaretOffView, false);
   SetFlag(kFlagKeepShapeSelection, false);
   SetFlag(kFlagOperationDone, true);
   SetFlag(kFlagUpdatingAfterOperation, false);

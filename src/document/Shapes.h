@@ -3,9 +3,13 @@
 // (ids of the Office Drawing format).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "core/FormatTypes.h"
 
 #include "document/ObjectRefs.h"
 
@@ -22,7 +26,17 @@ enum TShapeProp : std::int32_t {
   kPropHorizRule = 948,
 };
 
-// Drawing properties: a sorted list of (property id, value).
+enum TWrapType : std::int32_t {
+  kWrapInline = 0,
+  kWrapTopBottom = 1,
+  kWrapSquare = 2,
+  kWrapNone = 3,
+  kWrapTight = 4,
+  kWrapThrough = 5,
+};
+
+// Drawing properties: a sorted list of (property id, value), and the fixed
+// fields every shape has.
 class TShapeProps {
  public:
   bool Has(std::int32_t id) const;
@@ -31,8 +45,43 @@ class TShapeProps {
   void Set(std::int32_t id, std::int32_t value);
   void Remove(std::int32_t id);
 
+  std::u16string description;
+  std::int32_t naturalWidth = 0;  // twips: the picture's own size
+  std::int32_t naturalHeight = 0;
+  std::int32_t scaleX = 100;  // percent
+  std::int32_t scaleY = 100;
+  std::uint8_t fitToBox = 0;  // shrunk to the available width
+  std::int32_t wrapType = kWrapInline;
+  std::int32_t wrapSide = 0;  // 0 both sides, 1 left only, 2 right only, 3 the larger side
+  // In 0..21600 units of the shape's box; empty means none.
+  std::vector<std::pair<std::int32_t, std::int32_t>> wrapPolygon;
+  std::int32_t zOrder = 0;
+  // A floating shape's offsets from its reference areas (left, top) and its
+  // displayed size (right - left, bottom - top), twips.
+  std::array<std::int32_t, 4> floatRect{kUndefined, kUndefined, kUndefined, kUndefined};
+
  private:
   std::vector<std::pair<std::int32_t, std::int32_t>> values_;
+};
+
+enum TGraphicKind : std::uint8_t {
+  kGraphicMetafile = 0,
+  kGraphicPng = 1,
+  kGraphicJpeg = 2,
+  kGraphicSvg = 3,
+  kGraphicNone = 255,
+};
+
+// The picture behind a shape: its kind and its bytes as a reader found them.
+// Decoding happens when the picture is first needed.
+struct TDocGraphic {
+  std::uint8_t kind = kGraphicNone;
+  std::vector<std::uint8_t> data;
+  // The header of a Windows metafile.
+  std::int32_t metafileMapMode = 8;
+  std::int32_t metafileExtX = 0;
+  std::int32_t metafileExtY = 0;
+  std::uint8_t isWindowsMetafile = 0;  // kind 0: a Windows (not enhanced) metafile
 };
 
 class TShape : public TRefTarget {
@@ -42,6 +91,10 @@ class TShape : public TRefTarget {
   TShape() : TRefTarget(kRefKind) {}
 
   TShapeProps props;
+  TDocGraphic graphic;
+  // The four page-relative position values a file gives (left, top, right, bottom).
+  std::array<std::int32_t, 4> pageRect{kUndefined, kUndefined, kUndefined, kUndefined};
+  std::uint8_t layer = 0;  // 3 for a shape of a header or footer
   // Where the shape stands: its paragraph and character index (the inline
   // tag, or the anchor's start), recorded when the paragraph's formats are
   // resolved; the anchor of a floating shape.

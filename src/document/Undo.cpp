@@ -22,19 +22,9 @@ namespace {
 // ---- Effects shared by the records -------------------------------------------------------
 
 // The paragraph is broken into lines again when next laid out.
-void ClearLines(TPar& paragraph) {
-  ReleaseLines(paragraph.lines);
-  paragraph.flags &= static_cast<std::uint16_t>(~(kParLaidOut | kParFormatsResolved));
-}
-
 void ContentChanged(TPar& paragraph) {
   paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
   paragraph.layoutCache = 0;
-}
-
-void RelayoutPar(TDoc& document, std::int32_t paragraph) {
-  ClearLines(document.Par(paragraph));
-  document.MarkRelayoutFrom(paragraph);
 }
 
 void RelayoutFromFirstPage(TDoc& document) {
@@ -45,11 +35,15 @@ void RelayoutFromFirstPage(TDoc& document) {
 }
 
 void ClearAllLines(TDoc& document) {
-  for (auto& paragraph : document.Pars) ClearLines(*paragraph);
+  for (auto& paragraph : document.Pars) paragraph->ClearLines(false);
 }
 
 void SetFlags(TDoc& document, std::initializer_list<int> flags) {
-  for (int flag : flags) document.SetFlag(flag, true);
+  for (int flag : flags) {
+    document.SetFlag(flag, true);
+    // The paragraphs' label texts read the document's own renumbering mark.
+    if (flag == kFlagListNumbersDirty) document.listsNeedRenumbering = true;
+  }
 }
 
 void RequestUIUpdate() {
@@ -71,9 +65,7 @@ bool HasList(const TPar& paragraph) {
   return list != kUndefined && list != 0;
 }
 
-bool IsBodyText(const TPar& paragraph) {
-  return GetAttr(paragraph.format, kParOutlineLevel) == 9;
-}
+bool IsBodyText(const TPar& paragraph) { return GetAttr(paragraph.format, kParOutlineLevel) == 9; }
 
 // ---- Content streams ---------------------------------------------------------------------
 
@@ -141,7 +133,9 @@ TByteBuffer Slice(const TByteBuffer& content, std::size_t from, std::size_t to) 
                      content.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-void Append(TByteBuffer& to, const TByteBuffer& from) { to.insert(to.end(), from.begin(), from.end()); }
+void Append(TByteBuffer& to, const TByteBuffer& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
 
 // The 9-byte item of the paragraph's last one-position object, or npos.
 std::size_t LastObjectOffset(const TByteBuffer& content) {
@@ -161,10 +155,11 @@ void WriteTag(TByteBuffer& content, std::size_t offset, int code, std::int32_t v
 
 // Moves an object between a list of the document and a record.
 template <class T>
-bool TakeFromList(std::vector<std::unique_ptr<T>>& list, const T* object,
-                  std::unique_ptr<T>& held, std::size_t& index) {
-  const auto at = std::find_if(list.begin(), list.end(),
-                               [&](const std::unique_ptr<T>& entry) { return entry.get() == object; });
+bool TakeFromList(std::vector<std::unique_ptr<T>>& list, const T* object, std::unique_ptr<T>& held,
+                  std::size_t& index) {
+  const auto at = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& entry) {
+    return entry.get() == object;
+  });
   if (at == list.end()) return false;
   index = static_cast<std::size_t>(at - list.begin());
   held = std::move(*at);
@@ -264,12 +259,12 @@ void TFormatParsOperation::ExchangeEntry(TEntry& entry) {
       case kParLeftIndent:
       case kParRightIndent:
         neighbours = neighbours || bordered();
-        Doc.SetFlag(kFlagListNumbersDirty, true);
+        SetFlags(Doc, {kFlagListNumbersDirty});
         break;
       case kParTabTable:
       case kParList:
       case kParListLevel:
-        Doc.SetFlag(kFlagListNumbersDirty, true);
+        SetFlags(Doc, {kFlagListNumbersDirty});
         break;
       case kParOutlineLevel: {
         // Body text cannot stay collapsed; the undo brings the collapse back.
@@ -296,7 +291,7 @@ void TFormatParsOperation::ExchangeEntry(TEntry& entry) {
     }
   }
   if (!neighbours) {
-    RelayoutPar(Doc, entry.paragraph);
+    Doc.RelayoutPar(entry.paragraph);
     return;
   }
   // A border joins paragraphs into groups: the neighbours are drawn anew too.
@@ -316,14 +311,14 @@ void TFormatParsOperation::ExchangeEntry(TEntry& entry) {
   const std::int32_t from = std::max(first, entry.paragraph - 1);
   const std::int32_t to = std::min(last, entry.paragraph + 1);
   Doc.MarkRelayoutFrom(from);
-  for (std::int32_t p = from; p <= to; ++p) ClearLines(Doc.Par(p));
+  for (std::int32_t p = from; p <= to; ++p) Doc.Par(p).ClearLines(false);
 }
 
 // ---- List definitions ----------------------------------------------------------------
 
 void TFormatListLevelOperation::Undo() {
   std::swap(List.Level(Level).charFormat, Format);
-  Doc.SetFlag(kFlagListNumbersDirty, true);
+  SetFlags(Doc, {kFlagListNumbersDirty});
 }
 
 TFormatAutoListOperation::TFormatAutoListOperation(TDoc& document, TAutoList& list,
@@ -478,7 +473,8 @@ void TFormatStyleListOperation::RestyleParagraphs(const TStyleList& oldStyles) {
         if (applyStyle) {
           TFontFormat extraChar = AllUndefinedCharFormat();
           TParFormat extraPar = AllUndefinedParFormat();
-          const bool carry = known && marked[index] && !(Info->Options & kStyleListDropDirectFormat);
+          const bool carry =
+              known && marked[index] && !(Info->Options & kStyleListDropDirectFormat);
           if (carry) {
             TFontFormat oldChar, newChar;
             TParFormat oldPar, newPar;
@@ -529,7 +525,7 @@ void TFormatFontOperation::PrepareParagraphs() {
   Doc.MarkRelayoutFrom(Range.start.paragraph);
   for (std::int32_t p = Range.start.paragraph; p <= Range.end.paragraph; ++p) {
     TPar& paragraph = Doc.Par(p);
-    ClearLines(paragraph);
+    paragraph.ClearLines(false);
     paragraph.ResolveFormats();
   }
 }
@@ -537,17 +533,15 @@ void TFormatFontOperation::PrepareParagraphs() {
 void TFormatFontOperation::Redo() {
   PrepareParagraphs();
   log_.clear();
-  ForEachParagraph([&](std::int32_t p, std::int32_t from, std::int32_t to) {
-    ApplyToParagraph(p, from, to);
-  });
+  ForEachParagraph(
+      [&](std::int32_t p, std::int32_t from, std::int32_t to) { ApplyToParagraph(p, from, to); });
   SetFlags(Doc, {kFlagListNumbersDirty, kFlagDocMapDirty});
 }
 
 void TFormatFontOperation::Undo() {
   PrepareParagraphs();
-  ForEachParagraph([&](std::int32_t p, std::int32_t from, std::int32_t to) {
-    RevertParagraph(p, from, to);
-  });
+  ForEachParagraph(
+      [&](std::int32_t p, std::int32_t from, std::int32_t to) { RevertParagraph(p, from, to); });
   log_.clear();
   SetFlags(Doc, {kFlagListNumbersDirty, kFlagDocMapDirty});
 }
@@ -578,7 +572,8 @@ void TFormatFontOperation::ApplyToParagraph(std::int32_t p, std::int32_t from, s
         if (defined(slot)) AddFormatChange(result, slot, format[slot]);
       }
     }
-    result.insert(result.end(), paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.offset),
+    result.insert(result.end(),
+                  paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.offset),
                   paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.End()));
     if (item.IsCharacter() && ++index == to && to < paragraph.length) {
       for (int slot = 0; slot < kCharSlotCount; ++slot) {
@@ -613,14 +608,16 @@ void TFormatFontOperation::RevertParagraph(std::int32_t p, std::int32_t from, st
     const bool inside = index >= from && index < to;
     if (item.isTag && IsAttrCode(item.code) && inside && defined(item.code)) continue;
     if (item.IsCharacter()) {
-      for (; logged != log_.end() && logged->paragraph == p && logged->charIndex == index; ++logged) {
+      for (; logged != log_.end() && logged->paragraph == p && logged->charIndex == index;
+           ++logged) {
         AddFormatChange(result, logged->code, logged->value);
         running[logged->code] = logged->value;
       }
       if (index == to && endsInside) AddRestoringTags(result, running, following);
     }
     if (item.isTag && IsAttrCode(item.code)) running[item.code] = item.value;
-    result.insert(result.end(), paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.offset),
+    result.insert(result.end(),
+                  paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.offset),
                   paragraph.content.begin() + static_cast<std::ptrdiff_t>(item.End()));
     if (item.IsCharacter()) ++index;
   }
@@ -646,7 +643,7 @@ void TFormatTabsOperation::Undo() {
     RelayoutFromFirstPage(Doc);
     std::swap(Doc.DefaultTabWidth, DefaultTabWidth);
     ClearAllLines(Doc);
-    Doc.SetFlag(kFlagListNumbersDirty, true);
+    SetFlags(Doc, {kFlagListNumbersDirty});
   }
   if (executed_) {
     // The nested records are exchanges: running them again flips them.
@@ -659,7 +656,8 @@ void TFormatTabsOperation::Undo() {
   auto formatPars = std::make_unique<TFormatParsOperation>(Doc);
   for (const TDocRange& range : fragment_->Ranges()) {
     for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
-      if (GetAttr(Doc.Par(p).format, kParTabTable) != TabTable) formatPars->Add(p, kParTabTable, TabTable);
+      if (GetAttr(Doc.Par(p).format, kParTabTable) != TabTable)
+        formatPars->Add(p, kParTabTable, TabTable);
     }
   }
   if (!formatPars->Empty()) Execute(std::move(formatPars));
@@ -668,6 +666,21 @@ void TFormatTabsOperation::Undo() {
 }
 
 // ---- Content ------------------------------------------------------------------------
+
+template <class T>
+struct THeldObject {
+  std::unique_ptr<T> object;
+  std::size_t index = SIZE_MAX;  // where it stood in the document's list
+};
+
+struct TInsDelContent::THeldObjects {
+  std::vector<THeldObject<TSection>> sections;
+  std::vector<THeldObject<TField>> fields;
+  std::vector<THeldObject<TShape>> shapes;
+  // The paragraph objects a deletion removed, in order; an insertion of the
+  // content takes them again, so the paragraphs keep their identity.
+  std::vector<std::unique_ptr<TPar>> paragraphs;
+};
 
 TInsDelContent::TInsDelContent() : Pieces(1) {}
 TInsDelContent::TInsDelContent(TInsDelContent&&) noexcept = default;
@@ -680,15 +693,16 @@ std::int32_t TInsDelContent::Positions() const {
   return count;
 }
 
-bool TInsDelContent::Empty() const {
-  return Pieces.size() == 1 && Pieces.front().content.empty();
-}
+bool TInsDelContent::Empty() const { return Pieces.size() == 1 && Pieces.front().content.empty(); }
 
 void TInsDelContent::Clear() {
   Pieces.assign(1, TContentPiece{});
-  sections_.clear();
-  fields_.clear();
-  shapes_.clear();
+  held_.reset();
+}
+
+TInsDelContent::THeldObjects& TInsDelContent::Held() {
+  if (!held_) held_ = std::make_unique<THeldObjects>();
+  return *held_;
 }
 
 void TInsDelContent::AddText(std::u16string_view text) {
@@ -713,17 +727,18 @@ void TInsDelContent::EndPiece(const TParFormat* format) {
 }
 
 void TInsDelContent::Hold(std::unique_ptr<TSection> section) {
-  sections_.push_back({std::move(section), SIZE_MAX});
+  Held().sections.push_back({std::move(section), SIZE_MAX});
 }
 void TInsDelContent::Hold(std::unique_ptr<TField> field) {
-  fields_.push_back({std::move(field), SIZE_MAX});
+  Held().fields.push_back({std::move(field), SIZE_MAX});
 }
 void TInsDelContent::Hold(std::unique_ptr<TShape> shape) {
-  shapes_.push_back({std::move(shape), SIZE_MAX});
+  Held().shapes.push_back({std::move(shape), SIZE_MAX});
 }
 
 std::size_t TInsDelContent::HeldCount() const {
-  return sections_.size() + fields_.size() + shapes_.size();
+  if (!held_) return 0;
+  return held_->sections.size() + held_->fields.size() + held_->shapes.size();
 }
 
 std::unique_ptr<TInsDelOperation> TInsDelOperation::Insertion(TDoc& document,
@@ -779,9 +794,10 @@ std::size_t TInsDelOperation::InsertionPoint(const TPar& paragraph, std::int32_t
   TContentWalker walker(paragraph.content, at);
   for (TStreamItem item; walker.Next(item);) {
     if (!item.isTag || !IsFieldMarkCode(item.code)) break;
-    const bool keptBefore = std::any_of(KeptMarks.begin(), KeptMarks.end(), [&](const TKeptMark& mark) {
-      return mark.code == item.code && mark.field == item.value && !mark.afterContent;
-    });
+    const bool keptBefore =
+        std::any_of(KeptMarks.begin(), KeptMarks.end(), [&](const TKeptMark& mark) {
+          return mark.code == item.code && mark.field == item.value && !mark.afterContent;
+        });
     if (!keptBefore) break;
     at = item.End();
   }
@@ -826,6 +842,10 @@ void TInsDelOperation::Insert() {
             Start.offset >= 0 && Start.offset < Doc.Par(Start.paragraph).length,
         "content inserted outside its story or after a paragraph's end mark");
   Breaks = Content.Breaks();
+  // A new section break changes the layout of its whole section.
+  if (Story == kStoryMain && Content.held_ && !Content.held_->sections.empty()) {
+    Doc.MarkRelayoutFrom(Doc.SectionOfPar(Start.paragraph).firstPar);
+  }
   RegisterObjects();
   if (Breaks == 0) {
     InsertIntoParagraph();
@@ -844,7 +864,8 @@ void TInsDelOperation::Delete() {
     }
   }
   // A story keeps its last paragraph mark.
-  if (End.paragraph > storyEnd || (End.paragraph == storyEnd && End.offset >= Doc.Par(storyEnd).length)) {
+  if (End.paragraph > storyEnd ||
+      (End.paragraph == storyEnd && End.offset >= Doc.Par(storyEnd).length)) {
     End = MakePos(storyEnd, Doc.Par(storyEnd).length - 1);
   }
   if (ComparePos(Start, End) >= 0) {
@@ -877,7 +898,7 @@ void TInsDelOperation::InsertIntoParagraph() {
   paragraph.length += count;
   End = MakePos(p, Start.offset + count);
   ContentChanged(paragraph);
-  RelayoutPar(Doc, p);
+  Doc.RelayoutPar(p);
   AfterChange(p, p);
 }
 
@@ -909,15 +930,15 @@ void TInsDelOperation::DeleteInParagraph() {
   paragraph.length -= End.offset - Start.offset;
   Content.Pieces.assign(1, std::move(piece));
   ContentChanged(paragraph);
-  RelayoutPar(Doc, p);
+  Doc.RelayoutPar(p);
   AfterChange(p, p);
 }
 
 void TInsDelOperation::InsertParagraphs() {
   const std::int32_t p = Start.paragraph;
+  Doc.MarkRelayoutFrom(p);
   TPar& paragraph = Doc.Par(p);
   paragraph.ResolveFormats();
-  Doc.MarkRelayoutFrom(p);
   const std::size_t at = InsertionPoint(paragraph, Start.offset);
   const TFontFormat before = FormatAt(paragraph.content, at);
   const TByteBuffer tail = Slice(paragraph.content, at, paragraph.content.size());
@@ -930,12 +951,14 @@ void TInsDelOperation::InsertParagraphs() {
   paragraph.length = Start.offset + CountPositions(pieces.front().content);
   if (pieces.front().hasFormat) paragraph.format = pieces.front().format;
   ContentChanged(paragraph);
-  ClearLines(paragraph);
+  paragraph.ClearLines(false);
 
+  std::vector<std::unique_ptr<TPar>>* held = Content.held_ ? &Content.held_->paragraphs : nullptr;
   std::vector<std::unique_ptr<TPar>> added;
   TParFormat previous = paragraph.format;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
-    std::unique_ptr<TPar> next = Doc.NewPar();
+    const bool reuse = held && i - 1 < held->size();
+    std::unique_ptr<TPar> next = reuse ? std::move((*held)[i - 1]) : Doc.NewPar();
     next->content = std::move(pieces[i].content);
     next->length = CountPositions(next->content);
     const bool last = i + 1 == pieces.size();
@@ -948,6 +971,7 @@ void TInsDelOperation::InsertParagraphs() {
       next->format = pieces[i].hasFormat ? pieces[i].format : previous;
       previous = next->format;
     }
+    ContentChanged(*next);
     added.push_back(std::move(next));
   }
   const std::int32_t lastLength = added.back()->length - tailLength;
@@ -966,18 +990,24 @@ void TInsDelOperation::InsertParagraphs() {
 void TInsDelOperation::DeleteParagraphs() {
   const std::int32_t p1 = Start.paragraph;
   const std::int32_t p2 = End.paragraph;
-  Doc.MarkRelayoutFrom(p1);
+  bool joinsSections = false;
+  for (std::int32_t p = p1; p < p2 && Story == kStoryMain; ++p) {
+    joinsSections = joinsSections || Doc.Par(p).EndingSection() != nullptr;
+  }
+  Doc.MarkRelayoutFrom(joinsSections ? Doc.SectionOfPar(p1).firstPar : p1);
   TPar& first = Doc.Par(p1);
   TPar& last = Doc.Par(p2);
   first.ResolveFormats();
   last.ResolveFormats();
   std::vector<TContentPiece> pieces;
+  pieces.reserve(static_cast<std::size_t>(p2 - p1 + 1));
   std::vector<std::uint8_t> kept;
 
   const std::size_t begin = ByteAfterChar(first.content, Start.offset);
   const TFontFormat head = FormatAt(first.content, begin);
   TContentPiece& opening = pieces.emplace_back();
-  CutRange(first, Start.offset, first.length, opening.content, kept, true);
+  // Kept marks of the first paragraph stand before the content.
+  CutRange(first, Start.offset, kToTheEnd, opening.content, kept, true);
   opening.hasFormat = true;
   opening.format = first.format;
   for (std::int32_t p = p1 + 1; p < p2; ++p) {
@@ -1007,9 +1037,18 @@ void TInsDelOperation::DeleteParagraphs() {
   first.length = Start.offset + (last.length - End.offset);
   first.format = last.format;
   ContentChanged(first);
-  ClearLines(first);
+  first.ClearLines(false);
 
-  Doc.Pars.erase(Doc.Pars.begin() + (p1 + 1), Doc.Pars.begin() + (p2 + 1));
+  const auto removedFrom = Doc.Pars.begin() + (p1 + 1);
+  const auto removedTo = Doc.Pars.begin() + (p2 + 1);
+  std::vector<std::unique_ptr<TPar>>& held = Content.Held().paragraphs;
+  for (auto at = removedFrom; at != removedTo; ++at) {
+    (*at)->content.clear();
+    (*at)->length = 0;
+    (*at)->ClearLines(false);
+    held.push_back(std::move(*at));
+  }
+  Doc.Pars.erase(removedFrom, removedTo);
   Doc.StoryLen[static_cast<std::size_t>(Story)] -= Breaks;
   RefreshParIndices(Doc, p1);
   Content.Pieces = std::move(pieces);
@@ -1023,7 +1062,7 @@ void TInsDelOperation::AfterChange(std::int32_t firstPar, std::int32_t lastPar) 
   for (std::int32_t p = firstPar; p <= lastPar; ++p) {
     const TPar& paragraph = Doc.Par(p);
     if (HasList(paragraph) && (Breaks > 0 || paragraph.HasBreakChar(false))) {
-      Doc.SetFlag(kFlagListNumbersDirty, true);
+      SetFlags(Doc, {kFlagListNumbersDirty});
     }
     if (!IsBodyText(paragraph)) Doc.SetFlag(kFlagDocMapDirty, true);
   }
@@ -1031,36 +1070,40 @@ void TInsDelOperation::AfterChange(std::int32_t firstPar, std::int32_t lastPar) 
 
 // Objects carried by the content enter the document's lists.
 void TInsDelOperation::RegisterObjects() {
+  if (!Content.held_) return;
+  TInsDelContent::THeldObjects& held = *Content.held_;
   bool anchors = false;
   for (const TContentPiece& piece : Content.Pieces) {
     TContentWalker walker(piece.content);
     for (TStreamItem item; walker.Next(item);) {
       if (!item.isTag) continue;
       if (item.code == kTagSectionBreak) {
-        for (auto& held : Content.sections_) {
-          if (!held.object || held.object->Ref() != item.value) continue;
+        for (auto& section : held.sections) {
+          if (!section.object || section.object->Ref() != item.value) continue;
           // The document's last section is carried by no break.
-          const std::size_t index = held.index == SIZE_MAX ? 0 : held.index;
-          GiveBack(Doc.Sections, held.object, index, Doc.Sections.empty() ? 0 : Doc.Sections.size() - 1);
+          const std::size_t index = section.index == SIZE_MAX ? 0 : section.index;
+          GiveBack(Doc.Sections, section.object, index,
+                   Doc.Sections.empty() ? 0 : Doc.Sections.size() - 1);
           SetFlags(Doc, {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty});
         }
       } else if (item.code == kTagShape) {
-        for (auto& held : Content.shapes_) {
-          if (held.object && held.object->Ref() == item.value) {
-            GiveBack(Doc.Shapes, held.object, held.index, SIZE_MAX);
+        for (auto& shape : held.shapes) {
+          if (shape.object && shape.object->Ref() == item.value) {
+            GiveBack(Doc.Shapes, shape.object, shape.index, SIZE_MAX);
           }
         }
       } else if (item.code == kTagFieldStart) {
-        for (auto& held : Content.fields_) {
-          if (!held.object || held.object->Ref() != item.value) continue;
-          const TField* field = held.object.get();
+        for (auto& entry : held.fields) {
+          if (!entry.object || entry.object->Ref() != item.value) continue;
+          const TField* field = entry.object.get();
           anchors = anchors || field->kind == kFieldShapeAnchor || field->kind == kFieldDropCap;
           if (field->kind == kFieldShapeAnchor && field->shape) {
-            for (auto& shape : Content.shapes_) {
-              if (shape.object.get() == field->shape) GiveBack(Doc.Shapes, shape.object, shape.index, SIZE_MAX);
+            for (auto& shape : held.shapes) {
+              if (shape.object.get() == field->shape)
+                GiveBack(Doc.Shapes, shape.object, shape.index, SIZE_MAX);
             }
           }
-          GiveBack(Doc.Fields, held.object, held.index, SIZE_MAX);
+          GiveBack(Doc.Fields, entry.object, entry.index, SIZE_MAX);
         }
       }
     }
@@ -1071,8 +1114,8 @@ void TInsDelOperation::RegisterObjects() {
 // Objects carried by removed content leave the document's lists for the record.
 void TInsDelOperation::UnregisterObjects() {
   auto take = [](auto& list, const auto* object, auto& heldList) {
-    typename std::remove_reference_t<decltype(heldList)>::value_type held;
-    if (TakeFromList(list, object, held.object, held.index)) heldList.push_back(std::move(held));
+    typename std::remove_reference_t<decltype(heldList)>::value_type entry;
+    if (TakeFromList(list, object, entry.object, entry.index)) heldList.push_back(std::move(entry));
   };
   for (const TContentPiece& piece : Content.Pieces) {
     TContentWalker walker(piece.content);
@@ -1082,17 +1125,18 @@ void TInsDelOperation::UnregisterObjects() {
         if (const TSection* section = ObjectFromRef<TSection>(item.value)) {
           Check(Doc.Sections.empty() || Doc.Sections.back().get() != section,
                 "the last section is carried by a section break");
-          take(Doc.Sections, section, Content.sections_);
+          take(Doc.Sections, section, Content.Held().sections);
           SetFlags(Doc, {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty});
         }
       } else if (item.code == kTagShape) {
-        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) take(Doc.Shapes, shape, Content.shapes_);
+        if (const TShape* shape = ObjectFromRef<TShape>(item.value))
+          take(Doc.Shapes, shape, Content.Held().shapes);
       } else if (item.code == kTagFieldStart) {
         if (const TField* field = ObjectFromRef<TField>(item.value)) {
           if (field->kind == kFieldShapeAnchor && field->shape) {
-            take(Doc.Shapes, field->shape, Content.shapes_);
+            take(Doc.Shapes, field->shape, Content.Held().shapes);
           }
-          take(Doc.Fields, field, Content.fields_);
+          take(Doc.Fields, field, Content.Held().fields);
         }
       }
     }
@@ -1114,7 +1158,7 @@ void TFastReplaceOperation::Undo() {
     Text[next++] = item.unit;
   }
   ContentChanged(paragraph);
-  RelayoutPar(Doc, Paragraph);
+  Doc.RelayoutPar(Paragraph);
 }
 
 void TFastReplaceOperation2::Undo() {
@@ -1133,16 +1177,20 @@ void TFastReplaceOperation2::Undo() {
   }
   Value = old;
   ContentChanged(paragraph);
-  RelayoutPar(Doc, Paragraph);
+  Doc.RelayoutPar(Paragraph);
 }
 
 // ---- Paragraph order -----------------------------------------------------------------
 
 TSortParsOperation::TSortParsOperation(TDoc& document, std::int32_t first, std::int32_t last,
                                        bool descending, TTextCompare compare)
-    : TSubOperation(document), First(first), Last(last), Descending(descending),
+    : TSubOperation(document),
+      First(first),
+      Last(last),
+      Descending(descending),
       compare_(std::move(compare)) {
-  Check(first >= 0 && first <= last && last < document.ParCount(), "sorted paragraphs out of range");
+  Check(first >= 0 && first <= last && last < document.ParCount(),
+        "sorted paragraphs out of range");
   if (!compare_) {
     compare_ = [](std::u16string_view a, std::u16string_view b) { return a.compare(b); };
   }
@@ -1169,8 +1217,8 @@ void TSortParsOperation::Exchange(std::int32_t a, std::int32_t b) {
   }
   first.cachedIndex = a;
   second.cachedIndex = b;
-  ClearLines(first);
-  ClearLines(second);
+  first.ClearLines(false);
+  second.ClearLines(false);
 }
 
 void TSortParsOperation::Sort() {
@@ -1178,7 +1226,8 @@ void TSortParsOperation::Sort() {
   for (std::int32_t p = First; p <= Last; ++p) {
     const TPar& paragraph = Doc.Par(p);
     const TParText text = paragraph.GetText();
-    texts.emplace_back(text.View().substr(0, static_cast<std::size_t>(std::max(text.Length() - 1, 0))));
+    texts.emplace_back(
+        text.View().substr(0, static_cast<std::size_t>(std::max(text.Length() - 1, 0))));
   }
   auto less = [&](std::size_t a, std::size_t b) {
     const int order = compare_(texts[a], texts[b]);
@@ -1218,8 +1267,8 @@ void TSortParsOperation::Undo() {
     executed_ = true;
   }
   std::reverse(swaps_.begin(), swaps_.end());
-  SetFlags(Doc, {kFlagListNumbersDirty, kFlagDocMapDirty, kFlagSectionBoundsDirty,
-                 kFlagFieldListDirty});
+  SetFlags(Doc,
+           {kFlagListNumbersDirty, kFlagDocMapDirty, kFlagSectionBoundsDirty, kFlagFieldListDirty});
   RestartSpellScan(Doc);
 }
 
@@ -1240,7 +1289,7 @@ void TMoveParsOperation::Undo() {
     RefreshParIndices(Doc, std::min(First, at));
     First = at;
     Target = back;
-    for (std::int32_t p = First; p < First + Count; ++p) ClearLines(Doc.Par(p));
+    for (std::int32_t p = First; p < First + Count; ++p) Doc.Par(p).ClearLines(false);
   }
   if (StoryChange) {
     Doc.StoryLen[static_cast<std::size_t>(FromStory)] -= Count;
@@ -1261,7 +1310,7 @@ void TSelShapesOperation::Undo() {
 
 void TFormatShapeOperation::Undo() {
   std::swap(Shape.props, Props);
-  RelayoutPar(Doc, Paragraph);
+  Doc.RelayoutPar(Paragraph);
 }
 
 // ---- Sections -------------------------------------------------------------------------
@@ -1347,7 +1396,8 @@ void TFormatNotesOperation::Undo() {
   std::int32_t endnotePosition = 0;
   for (TSectionNotes& entry : Sections) {
     TSection& section = *entry.section;
-    if (section.footnoteOptions == entry.footnotes && section.endnoteOptions == entry.endnotes) continue;
+    if (section.footnoteOptions == entry.footnotes && section.endnoteOptions == entry.endnotes)
+      continue;
     std::swap(section.footnoteOptions, entry.footnotes);
     std::swap(section.endnoteOptions, entry.endnotes);
     sectionsChanged = true;
@@ -1374,8 +1424,9 @@ void TConvertNotesOperation::Undo() {
   for (TField* note : Notes) {
     note->noteKind = note->noteKind == kFootnote ? kEndnote : kFootnote;
     const TField* reference = note->linked;
-    if (reference && reference->start.paragraph >= 0 && reference->start.paragraph < Doc.ParCount()) {
-      ClearLines(Doc.Par(reference->start.paragraph));
+    if (reference && reference->start.paragraph >= 0 &&
+        reference->start.paragraph < Doc.ParCount()) {
+      Doc.Par(reference->start.paragraph).ClearLines(false);
     }
   }
 }
@@ -1383,12 +1434,9 @@ void TConvertNotesOperation::Undo() {
 namespace {
 
 TSectionState StateOf(const TSection& section) {
-  return {section.format,
-          section.pageSetup,
-          section.headersFooters,
-          {section.pageNumberFormat, section.pageNumberStart},
-          section.footnoteOptions,
-          section.endnoteOptions};
+  return {section.format,          section.pageSetup,
+          section.headersFooters,  {section.pageNumberFormat, section.pageNumberStart},
+          section.footnoteOptions, section.endnoteOptions};
 }
 
 void ApplyState(TSection& section, const TSectionState& state) {
@@ -1434,7 +1482,7 @@ void TChangeSectBreakOperation::Undo() {
   const std::int32_t old = section->format.breakType;
   section->format.breakType = BreakKind;
   Doc.MarkRelayoutFrom(old == kBreakContinuous || BreakKind == kBreakContinuous ? sectionStart
-                                                                                 : Paragraph);
+                                                                                : Paragraph);
   BreakKind = old;
   Doc.SetFlag(kFlagSectionBoundsDirty, true);
   RequestUIUpdate();
@@ -1478,7 +1526,7 @@ void TInsDelFieldOperation::TouchParagraphs() {
   for (std::int32_t p = first; p <= last; ++p) {
     if (Marks == kMarkBoth || p == first || p == last) {
       ContentChanged(Doc.Par(p));
-      ClearLines(Doc.Par(p));
+      Doc.Par(p).ClearLines(false);
     }
   }
 }
@@ -1521,7 +1569,8 @@ void TInsDelFieldOperation::InsertMark(std::uint8_t code, const TDocPos& place, 
   TPar& paragraph = Doc.Par(place.paragraph);
   std::size_t at = ByteAfterChar(paragraph.content, place.offset);
   TContentWalker walker(paragraph.content, at);
-  for (TStreamItem item; rank > 0 && walker.Next(item) && item.isTag && IsFieldMarkCode(item.code); --rank) {
+  for (TStreamItem item; rank > 0 && walker.Next(item) && item.isTag && IsFieldMarkCode(item.code);
+       --rank) {
     at = item.End();
   }
   InsertFormatChange(paragraph.content, at, code, Field.Ref());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/Formats.h"
 #include "core/FormatTypes.h"
+#include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/Document.h"
 #include "document/ObjectRefs.h"
@@ -268,7 +268,9 @@ class TFormatTabsOperation final : public TSubOperation {
 struct TContentPiece {
   TByteBuffer content;
   // The format of the paragraph this piece ends (every piece but the last
-  // ends one). Without it the paragraph takes the format of the one before.
+  // ends one). Without it the first piece's paragraph keeps its format and a
+  // later one takes that of the paragraph before; the paragraph of the last
+  // piece keeps the format of the paragraph the content went into.
   bool hasFormat = false;
   TParFormat format{};
 };
@@ -305,20 +307,16 @@ class TInsDelContent {
 
  private:
   friend class TInsDelOperation;
-  template <class T>
-  struct THeld {
-    std::unique_ptr<T> object;
-    std::size_t index = SIZE_MAX;  // where it stood in the document's list
-  };
-  std::vector<THeld<TSection>> sections_;
-  std::vector<THeld<TField>> fields_;
-  std::vector<THeld<TShape>> shapes_;
+  struct THeldObjects;
+  THeldObjects& Held();
+  // Most content carries no objects: the lists are made when needed.
+  std::unique_ptr<THeldObjects> held_;
 };
 
 // A range-object mark that a content change leaves where it stands.
 struct TKeptMark {
   TObjectRef field = 0;
-  std::uint8_t code = 0;  // kTagFieldStart or kTagFieldEnd
+  std::uint8_t code = 0;      // kTagFieldStart or kTagFieldEnd
   bool afterContent = false;  // stood after the removed content
 };
 
@@ -349,7 +347,7 @@ class TInsDelOperation final : public TSubOperation {
   std::vector<TKeptMark> KeptMarks;
 
  private:
-  using TSubOperation::TSubOperation;
+  explicit TInsDelOperation(TDoc& document) : TSubOperation(document) {}
   void Insert();
   void Delete();
   void InsertIntoParagraph();

@@ -145,14 +145,18 @@ TDocRange Range(std::int32_t p1, std::int32_t o1, std::int32_t p2, std::int32_t 
 }
 
 template <class T, class... Args>
-void Run(Args&&... args) {
+void Apply(Args&&... args) {
   TSubOperation::Execute(std::make_unique<T>(std::forward<Args>(args)...));
 }
 
 struct TRecordCase {
   const char* name;
   std::function<void(UndoDoc&)> apply;
+  // State the case needs that the fixture does not have, set up unrecorded.
+  std::function<void(UndoDoc&)> prepare = nullptr;
 };
+
+void PrintTo(const TRecordCase& recordCase, std::ostream* out) { *out << recordCase.name; }
 
 TInsDelContent ContentWithBreaks(UndoDoc& f) {
   TInsDelContent content;
@@ -185,21 +189,20 @@ const std::vector<TRecordCase>& RecordCases() {
          TDocProps props = f.doc->Props;
          props.Title = u"Title\u001D";
          props.Comments = u"x";
-         Run<TChangeDocPropsOperation>(*f.doc, props);
+         Apply<TChangeDocPropsOperation>(*f.doc, props);
        }},
-      {"ChangeDefLang", [](UndoDoc& f) { Run<TChangeDefLangOperation>(*f.doc, 1031); }},
-      {"NoteSeparator", [](UndoDoc& f) { Run<TNoteSeparatorOperation>(*f.doc, std::uint8_t{1}); }},
+      {"ChangeDefLang", [](UndoDoc& f) { Apply<TChangeDefLangOperation>(*f.doc, 1031); }},
+      {"NoteSeparator",
+       [](UndoDoc& f) { Apply<TNoteSeparatorOperation>(*f.doc, std::uint8_t{1}); }},
       {"ChangeHyphOptions",
        [](UndoDoc& f) {
          THyphenationSettings hyphenation;
          hyphenation.AutoHyphenate = true;
          hyphenation.HyphenationZone = 200;
-         Run<TChangeHyphOptionsOperation>(*f.doc, hyphenation);
+         Apply<TChangeHyphOptionsOperation>(*f.doc, hyphenation);
        }},
       {"FormatPars",
        [](UndoDoc& f) {
-         SetAttr(f.doc->Par(0).format, kParCollapsed, 1);
-         SetAttr(f.doc->Par(0).format, kParOutlineLevel, 0);
          auto record = std::make_unique<TFormatParsOperation>(*f.doc);
          record->Add(0, kParOutlineLevel, 9);  // clears the collapse
          record->Add(0, kParLeftIndent, 360);
@@ -207,19 +210,23 @@ const std::vector<TRecordCase>& RecordCases() {
          record->Add(2, kParAlignment, kUndefined);
          TSubOperation::Execute(std::move(record));
          EXPECT_EQ(GetAttr(f.doc->Par(0).format, kParCollapsed), 0);
+       },
+       [](UndoDoc& f) {
+         SetAttr(f.doc->Par(0).format, kParCollapsed, 1);
+         SetAttr(f.doc->Par(0).format, kParOutlineLevel, 0);
        }},
       {"FormatListLevel",
        [](UndoDoc& f) {
          TFontFormat format = AllUndefinedCharFormat();
          format[kCharBold] = 1;
-         Run<TFormatListLevelOperation>(*f.doc, *f.list, 3, format);
+         Apply<TFormatListLevelOperation>(*f.doc, *f.list, 3, format);
        }},
       {"FormatAutoList",
        [](UndoDoc& f) {
          auto copy = NewAutoListFrom(*f.list);
          copy->flags = kListSingleLevel;
          copy->Level(0).levelText = u"\u001D\u0000.";
-         Run<TFormatAutoListOperation>(*f.doc, *f.list, std::move(copy));
+         Apply<TFormatAutoListOperation>(*f.doc, *f.list, std::move(copy));
        }},
       {"FormatStyleList",
        [](UndoDoc& f) {
@@ -227,7 +234,7 @@ const std::vector<TRecordCase>& RecordCases() {
          info->List.DeleteStyle(1);  // Heading 1: MyStyle now bases on Normal
          info->List[1].name = u"Renamed";
          info->AddStyleFamily(1);
-         Run<TFormatStyleListOperation>(*f.doc, std::move(info));
+         Apply<TFormatStyleListOperation>(*f.doc, std::move(info));
          EXPECT_EQ(GetAttr(f.doc->Par(3).format, kParStyle), 1);
        }},
       {"FormatFontAcrossParagraphs",
@@ -235,27 +242,34 @@ const std::vector<TRecordCase>& RecordCases() {
          TFontFormat format = AllUndefinedCharFormat();
          format[kCharItalic] = 1;
          format[kCharBold] = 0;
-         Run<TFormatFontOperation>(*f.doc, Range(0, 2, 1, 3), format);
+         Apply<TFormatFontOperation>(*f.doc, Range(0, 2, 1, 3), format);
        }},
       {"FormatFontInsideRun",
        [](UndoDoc& f) {
          TFontFormat format = AllUndefinedCharFormat();
          format[kCharBold] = 1;
          format[kCharSize] = 30;
-         Run<TFormatFontOperation>(*f.doc, Range(0, 8, 0, 13), format);
+         Apply<TFormatFontOperation>(*f.doc, Range(0, 8, 0, 13), format);
+       }},
+      {"FormatFontEndingAtASwitch",
+       [](UndoDoc& f) {
+         TFontFormat format = AllUndefinedCharFormat();
+         format[kCharBold] = 1;  // "Alpha " joins the bold run after it
+         Apply<TFormatFontOperation>(*f.doc, Range(0, 0, 0, 6), format);
        }},
       {"FormatTabs",
        [](UndoDoc& f) {
          TCompoundFragment fragment;
          fragment.SetRange(0, 0, 1, 2);
-         Run<TFormatTabsOperation>(*f.doc, 360, 4, &fragment);
+         Apply<TFormatTabsOperation>(*f.doc, 360, 4, &fragment);
        }},
       {"InsertText",
        [](UndoDoc& f) {
          TInsDelContent content;
          content.AddTag(kCharBold, 1);
          content.AddText(u"\u001D\u001Ein");
-         TSubOperation::Execute(TInsDelOperation::Insertion(*f.doc, MakePos(0, 7), std::move(content)));
+         TSubOperation::Execute(
+             TInsDelOperation::Insertion(*f.doc, MakePos(0, 7), std::move(content)));
        }},
       {"InsertParagraphs",
        [](UndoDoc& f) {
@@ -263,9 +277,13 @@ const std::vector<TRecordCase>& RecordCases() {
              TInsDelOperation::Insertion(*f.doc, MakePos(1, 3), ContentWithBreaks(f)));
        }},
       {"DeleteInParagraph",
-       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(0, 3, 0, 13))); }},
+       [](UndoDoc& f) {
+         TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(0, 3, 0, 13)));
+       }},
       {"DeleteAtParagraphStart",
-       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(3, 0, 3, 5))); }},
+       [](UndoDoc& f) {
+         TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(3, 0, 3, 5)));
+       }},
       {"DeleteParagraphsWithField",
        [](UndoDoc& f) {
          TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(0, 3, 2, 2)));
@@ -275,22 +293,24 @@ const std::vector<TRecordCase>& RecordCases() {
          TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(1, 15, 3, 1)));
        }},
       {"DeletePastLastParagraph",
-       [](UndoDoc& f) { TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(2, 2, 4, 0))); }},
+       [](UndoDoc& f) {
+         TSubOperation::Execute(TInsDelOperation::Deletion(*f.doc, Range(2, 2, 4, 0)));
+       }},
       {"FastReplace",
-       [](UndoDoc& f) { Run<TFastReplaceOperation>(*f.doc, 0, 1, std::u16string(u"LPH\u001D")); }},
+       [](UndoDoc& f) {
+         Apply<TFastReplaceOperation>(*f.doc, 0, 1, std::u16string(u"LPH\u001D"));
+       }},
       {"FastReplace2",
-       [](UndoDoc& f) { Run<TFastReplaceOperation2>(*f.doc, 3, 5, kSpecialColumnBreak); }},
+       [](UndoDoc& f) { Apply<TFastReplaceOperation2>(*f.doc, 3, 5, kSpecialColumnBreak); }},
       {"SortPars",
-       [](UndoDoc& f) { Run<TSortParsOperation>(*f.doc, 0, 3, true, TTextCompare{}); }},
-      {"MovePars", [](UndoDoc& f) { Run<TMoveParsOperation>(*f.doc, 0, 2, 3); }},
-      {"MoveParsUp", [](UndoDoc& f) { Run<TMoveParsOperation>(*f.doc, 3, 1, 1); }},
-      {"SelShapes",
-       [](UndoDoc& f) { Run<TSelShapesOperation>(*f.doc, std::vector<TShape*>{f.shape}); }},
+       [](UndoDoc& f) { Apply<TSortParsOperation>(*f.doc, 0, 3, true, TTextCompare{}); }},
+      {"MovePars", [](UndoDoc& f) { Apply<TMoveParsOperation>(*f.doc, 0, 2, 3); }},
+      {"MoveParsUp", [](UndoDoc& f) { Apply<TMoveParsOperation>(*f.doc, 3, 1, 1); }},
       {"FormatShape",
        [](UndoDoc& f) {
          TShapeProps props;
          props.Set(kPropHorizRule, 1);
-         Run<TFormatShapeOperation>(*f.doc, *f.shape, 3, props);
+         Apply<TFormatShapeOperation>(*f.doc, *f.shape, 3, props);
        }},
       {"ChangePageParams",
        [](UndoDoc& f) {
@@ -320,9 +340,11 @@ const std::vector<TRecordCase>& RecordCases() {
        }},
       {"ExchangeSectFormatting",
        [](UndoDoc& f) {
+         Apply<TExchangeSectFormattingOperation>(*f.doc, *f.section, *f.doc->Sections.back());
+       },
+       [](UndoDoc& f) {
          f.section->format.gap = 100;
          f.section->SetHeaderFooter(kDefaultHeader, f.header);
-         Run<TExchangeSectFormattingOperation>(*f.doc, *f.section, *f.doc->Sections.back());
        }},
       {"FormatNotes",
        [](UndoDoc& f) {
@@ -338,36 +360,38 @@ const std::vector<TRecordCase>& RecordCases() {
          f.doc->AddSubOperation(std::move(record));
        }},
       {"ConvertNotes",
-       [](UndoDoc& f) { Run<TConvertNotesOperation>(*f.doc, std::vector<TField*>{f.note}); }},
+       [](UndoDoc& f) { Apply<TConvertNotesOperation>(*f.doc, std::vector<TField*>{f.note}); }},
       {"AssignSect",
+       [](UndoDoc& f) { Apply<TAssignSectOperation>(*f.doc, *f.section, *f.doc->Sections.back()); },
        [](UndoDoc& f) {
          f.doc->Sections.back()->pageNumberStart = 7;
          f.doc->Sections.back()->SetHeaderFooter(kFirstFooter, f.header);
-         Run<TAssignSectOperation>(*f.doc, *f.section, *f.doc->Sections.back());
        }},
       {"ChangeSectHeaders",
        [](UndoDoc& f) {
          std::array<TField*, kHeaderFooterSlots> headers{};
          headers[kDefaultHeader] = f.header;
-         Run<TChangeSectHeadersOperation>(*f.doc, *f.section, headers);
+         Apply<TChangeSectHeadersOperation>(*f.doc, *f.section, headers);
        }},
       {"ChangeSectBreak",
-       [](UndoDoc& f) { Run<TChangeSectBreakOperation>(*f.doc, 2, kBreakContinuous); }},
+       [](UndoDoc& f) { Apply<TChangeSectBreakOperation>(*f.doc, 2, kBreakContinuous); }},
       {"RemoveField",
-       [](UndoDoc& f) { Run<TInsDelFieldOperation>(*f.doc, *f.field, kMarkBoth); }},
+       [](UndoDoc& f) { Apply<TInsDelFieldOperation>(*f.doc, *f.field, kMarkBoth); }},
       {"RemoveFieldEndMark",
-       [](UndoDoc& f) { Run<TInsDelFieldOperation>(*f.doc, *f.field, kMarkEnd); }},
+       [](UndoDoc& f) { Apply<TInsDelFieldOperation>(*f.doc, *f.field, kMarkEnd); }},
       {"InsertBookmark",
        [](UndoDoc& f) {
-         Run<TInsDelFieldOperation>(*f.doc, NewBookmarkField(u"b\u001D"), MakePos(3, 0),
-                                    MakePos(3, 4));
+         Apply<TInsDelFieldOperation>(*f.doc, NewBookmarkField(u"b\u001D"), MakePos(3, 0),
+                                      MakePos(3, 4));
        }},
       {"EditField",
-       [](UndoDoc& f) { Run<TEditFieldOperation>(*f.doc, *f.field, std::u16string(u"NUMPAGES \u001E")); }},
+       [](UndoDoc& f) {
+         Apply<TEditFieldOperation>(*f.doc, *f.field, std::u16string(u"NUMPAGES \u001E"));
+       }},
       {"ChangeFieldProps",
        [](UndoDoc& f) {
-         Run<TChangeFieldPropsOperation>(*f.doc, *f.field, std::uint8_t{kFieldTypeNumPages},
-                                         std::u16string(u"NUMPAGES"));
+         Apply<TChangeFieldPropsOperation>(*f.doc, *f.field, std::uint8_t{kFieldTypeNumPages},
+                                           std::u16string(u"NUMPAGES"));
        }},
   };
   return cases;
@@ -379,8 +403,9 @@ class UndoRecords : public ::testing::TestWithParam<TRecordCase> {};
 // after each undo and as after the change after the redo.
 TEST_P(UndoRecords, UndoRedoUndoRestoresTheDocumentExactly) {
   UndoDoc f;
+  if (GetParam().prepare) GetParam().prepare(f);
   const std::string before = f.Dump();
-  f.Commit(GetParam().apply);
+  f.Commit([&](TDoc&) { GetParam().apply(f); });
   ASSERT_EQ(f.doc->UndoList.size(), 1u);
   const std::string after = f.Dump();
   EXPECT_NE(after, before) << "the record changed nothing";
@@ -394,15 +419,15 @@ TEST_P(UndoRecords, UndoRedoUndoRestoresTheDocumentExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, UndoRecords, ::testing::ValuesIn(RecordCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(UndoRecordsWithoutDocumentChange, NullOperationAndMultiSelectionTyping) {
   UndoDoc f;
   f.doc->SetFlag(kFlagMultiSelectionTyping, true);
   f.doc->MainPostActions.RepaintRange = Range(0, 0, 0, 3);
   f.Commit([](TDoc& d) {
-    Run<TNullOperation>(d, 4);
-    Run<TDeactivate_OvertypeMulSelection_Operation>(d);
+    Apply<TNullOperation>(d, 4);
+    Apply<TDeactivate_OvertypeMulSelection_Operation>(d);
   });
   EXPECT_EQ(f.doc->MainPostActions.RelayoutFrom, 4);
   EXPECT_TRUE(IsRangeEmpty(f.doc->MainPostActions.RepaintRange));
@@ -412,12 +437,21 @@ TEST(UndoRecordsWithoutDocumentChange, NullOperationAndMultiSelectionTyping) {
   EXPECT_FALSE(f.doc->Flag(kFlagMultiSelectionTyping));
 }
 
+// The shape selection is set, not exchanged: both directions select the same shapes.
+TEST(UndoRecordsWithoutDocumentChange, ShapeSelectionIsTheSameBothWays) {
+  UndoDoc f;
+  f.Commit([&](TDoc& d) { Apply<TSelShapesOperation>(d, std::vector<TShape*>{f.shape}); });
+  ASSERT_EQ(f.doc->SelectedShapes.size(), 1u);
+  f.doc->SelectedShapes.clear();
+  f.doc->Undo();
+  EXPECT_EQ(f.doc->SelectedShapes, std::vector<TShape*>{f.shape});
+}
+
 TEST(UndoRecordsContent, SeparatorCharactersInTextSurviveEveryDirection) {
   UndoDoc f;
   const std::int32_t length = f.doc->Par(0).length;
-  f.Commit([](TDoc& d) {
-    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 1, 0)));
-  });
+  f.Commit(
+      [](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 1, 0))); });
   EXPECT_EQ(f.Text(0).substr(0, 6), u"Second");
   f.doc->Undo();
   EXPECT_EQ(f.Text(0), u"Alpha bold text\u001D\u001E\u0002");
@@ -446,7 +480,8 @@ TEST(UndoRecordsContent, DeletionAtParagraphStartKeepsTheStartFormat) {
   p0.ResolveFormats();
   const std::string before = DumpParagraph(*f.doc, 0);
 
-  f.Commit([](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 0, 2))); });
+  f.Commit(
+      [](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 0, 0, 2))); });
   // "c" keeps its size and stays regular.
   EXPECT_NE(DumpParagraph(*f.doc, 0).find("{1=30} \"c\""), std::string::npos)
       << DumpParagraph(*f.doc, 0);
@@ -468,9 +503,8 @@ TEST(UndoRecordsContent, InsertedSwitchesDoNotChangeTheFollowingText) {
 
 TEST(UndoRecordsContent, DeletingTheLastParagraphBreakOfAStoryStopsBeforeIt) {
   UndoDoc f;
-  f.Commit([](TDoc& d) {
-    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(4, 1, 5, 0)));
-  });
+  f.Commit(
+      [](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(4, 1, 5, 0))); });
   // The note story keeps one paragraph and its mark.
   EXPECT_EQ(f.doc->StoryLen[kStoryFootnotes], 1);
   EXPECT_EQ(f.Text(4), u"N\u0002");
@@ -496,9 +530,8 @@ TEST(UndoRecordsContent, RemovedObjectsBelongToTheRecordAndAreFreedWithIt) {
   const TObjectRef fieldRef = f.field->Ref();
   const TObjectRef sectionRef = f.section->Ref();
   const TObjectRef shapeRef = f.shape->Ref();
-  f.Commit([](TDoc& d) {
-    TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 3, 3, 5)));
-  });
+  f.Commit(
+      [](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 3, 3, 5))); });
   EXPECT_EQ(f.doc->Fields.size(), 2u);
   EXPECT_EQ(f.doc->Sections.size(), 1u);
   EXPECT_TRUE(f.doc->Shapes.empty());
@@ -510,11 +543,29 @@ TEST(UndoRecordsContent, RemovedObjectsBelongToTheRecordAndAreFreedWithIt) {
   EXPECT_EQ(ObjectFromRef<TShape>(shapeRef), nullptr);
 }
 
+TEST(UndoRecordsContent, DeletedParagraphsComeBackAsTheSameObjects) {
+  UndoDoc f;
+  std::vector<const TPar*> before;
+  for (const auto& paragraph : f.doc->Pars) before.push_back(paragraph.get());
+  f.Commit(
+      [](TDoc& d) { TSubOperation::Execute(TInsDelOperation::Deletion(d, Range(0, 3, 3, 2))); });
+  EXPECT_EQ(f.doc->Par(0).cachedIndex, 0);
+  EXPECT_EQ(f.doc->Par(1).cachedIndex, 1);
+  f.doc->Undo();
+  for (std::size_t p = 0; p < before.size(); ++p) {
+    EXPECT_EQ(f.doc->Pars[p].get(), before[p]) << p;
+    EXPECT_EQ(f.doc->Pars[p]->Index(), static_cast<std::int32_t>(p));
+  }
+  f.doc->Par(3).ResolveFormats();
+  EXPECT_EQ(f.shape->paragraph, before[3]);
+}
+
 TEST(UndoRecordsContent, InsertionOutsideItsParagraphIsOurBug) {
   UndoDoc f;
   TInsDelContent content;
   content.AddText(u"x");
-  auto record = TInsDelOperation::Insertion(*f.doc, MakePos(0, f.doc->Par(0).length), std::move(content));
+  auto record =
+      TInsDelOperation::Insertion(*f.doc, MakePos(0, f.doc->Par(0).length), std::move(content));
   EXPECT_THROW(record->Redo(), EInternalError);
 }
 
@@ -530,7 +581,7 @@ TEST(UndoRecordsOrder, SortingCellParagraphsKeepsTheCellEndInPlace) {
   p0.length = 0;
   p0.AppendText(u"zzz");
   p0.AppendTag(kTagSpecialChar, kSpecialParMark);
-  f.Commit([](TDoc& d) { Run<TSortParsOperation>(d, 0, 1, false, TTextCompare{}); });
+  f.Commit([](TDoc& d) { Apply<TSortParsOperation>(d, 0, 1, false, TTextCompare{}); });
   EXPECT_EQ(f.Text(0), u"aaa\u0002");
   EXPECT_EQ(f.Text(1), u"zzz\u0004");
   f.doc->Undo();

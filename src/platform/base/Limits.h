@@ -43,6 +43,27 @@ inline constexpr int kMaxRemoveDepth = 256;
 // Bounds the numbered names tried for one item moved into the trash.
 inline constexpr int kMaxTrashNameTries = 10000;
 
+// ---- Reading documents ----
+
+// Bounds the nesting of RTF groups; each level is a step of recursion, so a
+// file of a million "{" must end in an error rather than a stack overflow.
+inline constexpr int kMaxRtfGroupDepth = 512;
+// Bounds the binary data of one RTF picture ("bin"); a length beyond it, or
+// beyond the data present, is an error.
+inline constexpr std::int64_t kMaxRtfBinBytes = 256 * 1024 * 1024;
+// Bounds the inflated size of one compressed SVG picture; a picture that
+// inflates further is left out.
+inline constexpr std::size_t kMaxInflatedSvgBytes = 64 * 1024 * 1024;
+// Bounds what a reader builds: a few bytes of input can ask for a paragraph
+// (a table row fills in up to 63 missing cells) or a section with its page
+// setup and columns. Beyond these, reading fails.
+inline constexpr std::int32_t kMaxReadParagraphs = 1'000'000;
+inline constexpr std::int32_t kMaxReadSections = 100'000;
+// Bounds the entries of one font table (each registers a font for the run of
+// the program) and the list definitions of one document.
+inline constexpr int kMaxRtfFontTableEntries = 4096;
+inline constexpr int kMaxReadListDefinitions = 10'000;
+
 // ---- Document model ----
 
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.

@@ -1,36 +1,22 @@
 #include "platform/fonts/FontCoverage.h"
 
-#include <fontconfig/fontconfig.h>
-
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/fonts/FontConfigHandles.h"
+#include "platform/fonts/FontFaces.h"
+
 namespace qm::platform {
 
+// Either a fontconfig character set or a registered face.
 struct TCoverage {
-  FcCharSet* charset;
+  FcCharSet* charset = nullptr;
+  std::shared_ptr<IFontFace> face;
 };
 
 namespace {
-
-struct FontSetDeleter {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
-struct PatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct ObjectSetDeleter {
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-};
-using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
-PatternPtr FamilyPattern(const std::string& family) {
-  PatternPtr pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  return pattern;
-}
 
 FcCharSet* CharSetOf(FcPattern* font) {
   FcCharSet* charset = nullptr;
@@ -38,17 +24,13 @@ FcCharSet* CharSetOf(FcPattern* font) {
   return charset;
 }
 
-std::string FamilyOf(FcPattern* font) {
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) return {};
-  return reinterpret_cast<const char*>(family);
-}
+std::string FamilyOf(FcPattern* font) { return PatternString(font, FC_FAMILY); }
 
 // What fontconfig offers for a family, best match first, and the coverage of
 // the best match. Sorting is slow, so each family is sorted once per process.
 struct TFamilyFonts {
-  FontSetPtr sorted;
-  TCoverage coverage{nullptr};
+  TFcFontSetPtr sorted;
+  TCoverage coverage;
 };
 
 class TFamilyCache {
@@ -57,7 +39,7 @@ class TFamilyCache {
     const std::string key(family);
     auto found = families_.find(key);
     if (found != families_.end()) return found->second;
-    PatternPtr pattern = FamilyPattern(key);
+    TFcPatternPtr pattern = FamilyPattern(key);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
@@ -78,22 +60,48 @@ TFamilyCache& Cache() {
   return cache;
 }
 
+// Coverage handles of registered faces; the list only grows, so that a handle
+// stays valid after the cache is forgotten.
+struct TFaceCoverages {
+  std::deque<TCoverage> handles;
+  std::map<const IFontFace*, const TCoverage*> byFace;
+};
+
+TFaceCoverages& FaceCoverages() {
+  static TFaceCoverages coverages;
+  return coverages;
+}
+
+const TCoverage* CoverageOfFace(std::shared_ptr<IFontFace> face) {
+  TFaceCoverages& coverages = FaceCoverages();
+  if (auto found = coverages.byFace.find(face.get()); found != coverages.byFace.end()) {
+    return found->second;
+  }
+  const IFontFace* key = face.get();
+  coverages.handles.push_back({nullptr, std::move(face)});
+  return coverages.byFace.emplace(key, &coverages.handles.back()).first->second;
+}
+
 }  // namespace
 
 const TCoverage* CoverageOf(std::string_view family) {
+  if (auto face = RegisteredFace(family)) return CoverageOfFace(std::move(face));
   const TFamilyFonts& fonts = Cache().For(family);
   return fonts.coverage.charset ? &fonts.coverage : nullptr;
 }
 
 bool Covers(const TCoverage* coverage, char32_t character) {
-  return coverage && FcCharSetHasChar(coverage->charset, character);
+  if (!coverage) return false;
+  if (coverage->face) return coverage->face->GlyphIndex(character) != 0;
+  return FcCharSetHasChar(coverage->charset, character);
 }
 
 bool IsFamilyInstalled(std::string_view family) {
+  if (RegisteredFace(family)) return true;
   const std::string key(family);
-  PatternPtr pattern = FamilyPattern(key);
-  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
-  FontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  TFcPatternPtr pattern = FamilyPattern(key);
+  TFcObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  TFcFontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
   return fonts && fonts->nfont > 0;
 }
 
@@ -105,6 +113,14 @@ std::string FindFamilyCoveringChar(std::string_view family, char32_t character) 
     if (charset && FcCharSetHasChar(charset, character)) return FamilyOf(fonts.sorted->fonts[i]);
   }
   return {};
+}
+
+void ForgetFontCoverage() {
+  // Moving the map keeps its nodes, and with them the handles, alive.
+  static std::deque<TFamilyCache> retired;
+  retired.push_back(std::move(Cache()));
+  Cache() = TFamilyCache();
+  FaceCoverages().byFace.clear();
 }
 
 }  // namespace qm::platform

@@ -1,5 +1,6 @@
-// Which installed fonts have a glyph for a character, from fontconfig: a font
-// covers a character when its character set holds it.
+// Which fonts have a glyph for a character: a face registered with the font
+// layer when its family has one, else fontconfig's character set of the font
+// the family resolves to.
 #pragma once
 
 #include <string>
@@ -18,11 +19,16 @@ inline bool FontCoversChar(std::string_view family, char32_t character) {
   return Covers(CoverageOf(family), character);
 }
 
-// True when fontconfig knows a font of exactly this family (no substitution).
+// True when a face is registered for the family, or fontconfig knows a font
+// of exactly this family (no substitution).
 bool IsFamilyInstalled(std::string_view family);
 
 // The family of an installed font that covers the character, preferring
 // fonts like `family`; empty when no installed font covers it.
 std::string FindFamilyCoveringChar(std::string_view family, char32_t character);
+
+// Makes later queries ask fontconfig and the registered faces again (the
+// installed fonts changed). Coverage handles handed out stay valid.
+void ForgetFontCoverage();
 
 }  // namespace qm::platform

@@ -1,0 +1,497 @@
+// The opening context: the source buffer and the services shared by readers.
+#include "formats/OpeningContext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/CharClasses.h"
+#include "core/Errors.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "document/TableRows.h"
+#include "platform/base/Limits.h"
+#include "resources/UiTexts.h"
+
+namespace qm {
+namespace {
+
+constexpr std::uint8_t kFieldTypeShape = 95;
+constexpr std::uint8_t kToggleAsStyle = 128;
+constexpr std::int32_t kCharToggle = 129;
+constexpr std::int32_t kParToggle = 127;
+
+constexpr int kToggleCharSlots[] = {kCharBold,      kCharItalic,   kCharStrike,
+                                    kCharDoubleStrike, kCharSmallCaps, kCharAllCaps,
+                                    kCharShadow,    kCharOutline,  kCharEmboss,
+                                    kCharEngrave};
+constexpr int kToggleParAttrs[] = {kParKeepWithNext,     kParKeepTogether,   kParPageBreakBefore,
+                                   kParNoHyphenation,    kParNoSpaceSameStyle,
+                                   kParSuppressLineNumbers};
+
+// The English words of the general switches, by the index FieldSwitchNames gives.
+constexpr std::u16string_view kEnglishSwitchWords[] = {u"alphabetic", u"ALPHABETIC", u"Arabic",
+                                                       u"Caps",       u"FirstCap",   u"MERGEFORMAT"};
+
+bool IsSwitchWordChar(char16_t c) { return (c >= u'A' && c <= u'Z') || c >= u'a'; }
+bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Trimmed of blanks, every control character but the tab removed.
+std::u16string CleanInstruction(std::u16string_view instruction) {
+  std::u16string text;
+  text.reserve(instruction.size());
+  for (const char16_t c : instruction) {
+    if (c >= 0x20 || c == u'\t') text.push_back(c);
+  }
+  const auto first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return {};
+  const auto last = text.find_last_not_of(u" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Localised switch words outside double quotes become their English words.
+std::u16string EnglishSwitchWords(const std::u16string& code) {
+  std::u16string out;
+  out.reserve(code.size());
+  bool inQuotes = false;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    const char16_t c = code[i];
+    if (!IsSwitchWordChar(c)) {
+      if (c == u'"') inQuotes = !inQuotes;
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < code.size() && IsSwitchWordChar(code[end])) ++end;
+    const std::u16string_view word(code.data() + i, end - i);
+    const bool replaceable = !inQuotes && i > 0 && code[i - 1] != u'"';
+    const int index = replaceable ? FieldSwitchNames().NumberOf(Utf16ToUtf8(word)) : -1;
+    if (index >= 0 && index < static_cast<int>(std::size(kEnglishSwitchWords))) {
+      out.append(kEnglishSwitchWords[index]);
+    } else {
+      out.append(word);
+    }
+    i = end;
+  }
+  return out;
+}
+
+// The opposite of an inherited toggle: its low seven bits, the lowest inverted.
+std::int32_t OppositeToggle(std::int32_t inherited) { return (inherited & 0x7F) ^ 1; }
+
+}  // namespace
+
+void InitOpeningOptions(TDocOpeningOptions& options, const std::uint8_t* data,
+                        std::uint32_t size) {
+  options.sourceKind = kSourceMemory;
+  options.format = kFormatRTF;
+  options.blockSize = size;
+  options.block = data;
+}
+
+// ---- Open fields ---------------------------------------------------------------
+
+void TOpenFieldList::Push(TField* field) {
+  if (where_.contains(field)) return;
+  where_.emplace(field, fields_.size());
+  fields_.push_back(field);
+}
+
+bool TOpenFieldList::Remove(TField* field) {
+  const auto found = where_.find(field);
+  if (found == where_.end()) return false;
+  fields_[found->second] = nullptr;
+  where_.erase(found);
+  while (!fields_.empty() && fields_.back() == nullptr) fields_.pop_back();
+  return true;
+}
+
+TField* TOpenFieldList::Last() const { return fields_.empty() ? nullptr : fields_.back(); }
+
+std::vector<TField*> TOpenFieldList::FromLast() const {
+  std::vector<TField*> open;
+  for (auto at = fields_.rbegin(); at != fields_.rend(); ++at) {
+    if (*at) open.push_back(*at);
+  }
+  return open;
+}
+
+// ---- Context -------------------------------------------------------------------
+
+TDocOpeningContext::TDocOpeningContext(TDoc& doc, TDocOpeningOptions& opening)
+    : document(doc), options(opening), charStyles(&doc) {}
+
+TDocOpeningContext::~TDocOpeningContext() { CloseFile(); }
+
+void TDocOpeningContext::CloseFile() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TDocOpeningContext::OpenSourceFile() {
+  CloseFile();
+  pathOpened = options.fileName;
+  const std::string path = Utf16ToUtf8(pathOpened);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat facts;
+  if (::fstat(fd_, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    CloseFile();
+    return false;
+  }
+  sourceSize = facts.st_size;
+  buffer_.assign(kBufferSize + kLookAhead, 0);
+  readPos = dataEnd = refillMark = 0;
+  bytesBeforeBuffer = 0;
+  endOfSource = false;
+  try {
+    ReadNextBlock();
+  } catch (const EAbort&) {
+    CloseFile();
+    return false;
+  }
+  return true;
+}
+
+void TDocOpeningContext::OpenSourceMemory() {
+  CloseFile();
+  const std::size_t size = options.block ? options.blockSize : 0;
+  buffer_.assign(size + kLookAhead, 0);
+  if (size > 0) std::memcpy(buffer_.data(), options.block, size);
+  readPos = 0;
+  dataEnd = size;
+  refillMark = size;
+  bytesBeforeBuffer = 0;
+  sourceSize = static_cast<std::int64_t>(size);
+  endOfSource = true;
+}
+
+void TDocOpeningContext::ReadNextBlock() {
+  if (endOfSource || fd_ < 0) return;
+  const std::size_t consumed = std::min(readPos, dataEnd);
+  const std::size_t kept = dataEnd - consumed;
+  bytesBeforeBuffer += static_cast<std::int64_t>(consumed);
+  std::memmove(buffer_.data(), buffer_.data() + consumed, kept);
+  readPos -= consumed;
+  const std::int64_t unread = sourceSize - bytesBeforeBuffer - static_cast<std::int64_t>(kept);
+  const std::size_t room = kBufferSize - kept;
+  std::size_t block = std::min<std::size_t>(std::min(kBlockSize, room),
+                                            static_cast<std::size_t>(std::max<std::int64_t>(unread, 0)));
+  std::size_t got = 0;
+  while (got < block) {
+    const ssize_t n = ::read(fd_, buffer_.data() + kept + got, block - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      UserInterface().MessageBox(FormatUiText(kTxtErrorReadingFile, Utf16ToUtf8(pathOpened)),
+                                 TMsgKind::kError, kBtnOK);
+      throw EAbort();
+    }
+    if (n == 0) {
+      // The file became shorter while it was read: what is there is all.
+      sourceSize = bytesBeforeBuffer + static_cast<std::int64_t>(kept + got);
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  dataEnd = kept + got;
+  std::memset(buffer_.data() + dataEnd, 0, kLookAhead);
+  refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
+  endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
+  if (endOfSource) {
+    refillMark = dataEnd;
+    CloseFile();
+  }
+}
+
+// ---- Building state -----------------------------------------------------------------
+
+void TDocOpeningContext::BeginReading() {
+  SetDefaultParFormat(defaultParFormat);
+  SetDefaultCharFormatWithFont(defaultCharFormat);
+  for (auto& story : storyPars) story.clear();
+  formatToAdopt = kNone;
+  currentPar = &document.Par(0);
+  caretPar = 0;
+  caretOffset = 0;
+  openFields = TOpenFieldList();
+  fieldsToRemove.clear();
+  listDefsRead.clear();
+  tabs.clear();
+  pendingTabAlignment = pendingTabLeader = 0;
+  InitBorderSet(borderSet);
+  fieldIndex_.clear();
+  for (std::size_t i = 0; i < document.Fields.size(); ++i) {
+    fieldIndex_.emplace(document.Fields[i].get(), i);
+  }
+  listByOverride_.clear();
+  for (const auto& list : document.ListDefs) {
+    for (const std::int32_t number : list->overrideNumbers) listByOverride_[number] = list.get();
+  }
+  document.SetFlag(kFlagLoading, true);
+}
+
+void TDocOpeningContext::HandOverStories() {
+  document.StoryLen[kStoryMain] = document.ParCount();
+  for (int story = 0; story < 3; ++story) {
+    auto& pars = storyPars[static_cast<std::size_t>(story)];
+    document.StoryLen[static_cast<std::size_t>(story + 1)] = static_cast<std::int32_t>(pars.size());
+    for (auto& par : pars) document.Pars.push_back(std::move(par));
+    pars.clear();
+  }
+  for (std::int32_t i = 0; i < document.ParCount(); ++i) document.Par(i).cachedIndex = i;
+  for (const int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
+                         kFlagDocMapDirty, kFlagListNumbersDirty}) {
+    document.SetFlag(flag, true);
+  }
+  document.SetFlag(kFlagLoading, false);
+  options.parCount = document.ParCount();
+}
+
+// ---- Services -----------------------------------------------------------------------
+
+void TDocOpeningContext::AppendChar(char16_t character) {
+  if (character != 0) currentPar->AppendText(std::u16string_view(&character, 1));
+}
+
+void TDocOpeningContext::AppendText(std::u16string_view text) {
+  if (!text.empty()) currentPar->AppendText(text);
+}
+
+void TDocOpeningContext::AppendSpecial(std::int32_t kind) {
+  currentPar->AppendTag(kTagSpecialChar, kind);
+}
+
+bool TDocOpeningContext::AppendSpecialChar(char16_t character) {
+  const int kind = SpecialCharKind(character);
+  if (kind == 0) return false;
+  AppendSpecial(kind);
+  return true;
+}
+
+bool TDocOpeningContext::FieldStartsParagraph(const TField& field) const {
+  TContentWalker walker(currentPar->content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.isTag) return false;
+    if (item.code == kTagFieldStart && item.value == field.Ref()) return true;
+    if (!IsAttrCode(item.code) && !IsFieldMarkCode(item.code)) return false;
+  }
+  return false;
+}
+
+void TDocOpeningContext::CloseOpenFields() {
+  for (TField* field : openFields.FromLast()) {
+    currentPar->AppendTag(kTagFieldEnd, field->Ref());
+    openFields.Remove(field);
+  }
+  if (!fieldsRemoved_) return;
+  auto& fields = document.Fields;
+  fields.erase(std::remove(fields.begin(), fields.end(), nullptr), fields.end());
+  fieldIndex_.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) fieldIndex_.emplace(fields[i].get(), i);
+  fieldsRemoved_ = false;
+}
+
+bool TDocOpeningContext::AddListOverride(std::int32_t listId, std::int32_t overrideNumber) {
+  for (auto at = document.ListDefs.rbegin(); at != document.ListDefs.rend(); ++at) {
+    TAutoList& list = **at;
+    if (list.fileListId != listId) continue;
+    list.overrideNumbers.push_back(overrideNumber);
+    listByOverride_[overrideNumber] = &list;
+    return true;
+  }
+  return false;
+}
+
+TAutoList* TDocOpeningContext::ListOfOverride(std::int32_t overrideNumber) const {
+  const auto found = listByOverride_.find(overrideNumber);
+  return found == listByOverride_.end() ? nullptr : found->second;
+}
+
+TAutoList& TDocOpeningContext::AddDocumentList(std::unique_ptr<TAutoList> list) {
+  TAutoList& added = *list;
+  document.ListDefs.push_back(std::move(list));
+  for (const std::int32_t number : added.overrideNumbers) listByOverride_[number] = &added;
+  return added;
+}
+
+std::int32_t TDocOpeningContext::LanguageFromNumber(std::int32_t number) {
+  if (number == 0) return DefaultCharFormat()[kCharLanguage];
+  if (number >= 1 && number <= 255) return number + 1024;
+  if (number >= 1024) return number;
+  return 1024;
+}
+
+std::u16string TDocOpeningContext::ZipPathToFilePath(std::u16string_view memberPath) {
+  std::u16string path;
+  path.reserve(memberPath.size());
+  for (const char16_t c : memberPath) {
+    const char16_t mapped = c == u'/' ? u'\\' : c;
+    if (mapped == u'\\' && !path.empty() && path.back() == u'\\') continue;
+    path.push_back(mapped);
+  }
+  return path;
+}
+
+void TDocOpeningContext::ResetCellRecord(TCellFormat& cell) {
+  cell = TCellFormat{};
+  cell.rightEdge = kUndefined;
+  cell.margins.fill(kUndefined);
+  cell.patternColor = kNoPatternColor;
+  cell.shading = kNoShading;
+  for (TBorder& border : cell.borders) border.color = kAutoColor;
+  cell.shadingPercentage = -1;
+  cell.scratch[0] = 1;
+}
+
+std::int32_t TDocOpeningContext::ToggleToParValue(std::int32_t value) {
+  return value == kCharToggle ? kParToggle : value;
+}
+
+int TDocOpeningContext::StyleIndexOfId(const TStyleList& list, std::int32_t identifier) {
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    if (list[i].fileNumber == identifier) return i;
+  }
+  return 0;
+}
+
+void TDocOpeningContext::LinkNextStyles() {
+  TStyleList& styles = document.Styles;
+  std::unordered_map<std::int32_t, int> byNumber;
+  for (int i = 0; i < styles.Count(); ++i) byNumber[styles[i].fileNumber] = i;
+  for (int i = 0; i < styles.Count(); ++i) {
+    TStyle& style = styles[i];
+    if (style.nextStyle == kNone) {
+      style.nextStyle = i;
+      continue;
+    }
+    const auto found = byNumber.find(style.nextStyle);
+    style.nextStyle = found == byNumber.end() ? 0 : found->second;
+  }
+}
+
+void TDocOpeningContext::FixStyleChains() {
+  TStyleList& styles = document.Styles;
+  styles.FixDuplicateNames();
+  const int count = styles.Count();
+  for (int i = 0; i < count; ++i) {
+    std::vector<bool> onChain(static_cast<std::size_t>(count), false);
+    int at = i;
+    onChain[static_cast<std::size_t>(i)] = true;
+    while (true) {
+      TStyle& style = styles[at];
+      const int base = style.basedOn;
+      if (base < 0 || base >= count) {
+        if (base >= count) style.basedOn = -1;
+        break;
+      }
+      if (onChain[static_cast<std::size_t>(base)]) {
+        style.basedOn = -1;
+        break;
+      }
+      onChain[static_cast<std::size_t>(base)] = true;
+      at = base;
+    }
+  }
+  // Bases first, so that every inherited value is already resolved.
+  std::vector<bool> resolved(static_cast<std::size_t>(count), false);
+  auto resolve = [&](int index) {
+    std::vector<int> chain;  // the style and its unresolved bases, root last
+    for (int at = index; at >= 0 && !resolved[static_cast<std::size_t>(at)];
+         at = styles[at].basedOn) {
+      chain.push_back(at);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      TStyle& style = styles[*it];
+      const TStyle* base = style.basedOn >= 0 ? &styles[style.basedOn] : nullptr;
+      for (const int slot : kToggleCharSlots) {
+        std::int32_t& value = style.charFormat[slot];
+        if (value == kUndefined || value == 0 || value == 1) continue;
+        if (value == kCharToggle) {
+          std::int32_t inherited = base ? base->charFormat[slot] : kUndefined;
+          if (inherited == kUndefined) inherited = defaultCharFormat[slot];
+          value = OppositeToggle(inherited);
+        } else {
+          value = kUndefined;
+        }
+      }
+      for (const int attr : kToggleParAttrs) {
+        const std::int32_t value = GetAttr(style.parFormat, attr);
+        if (value == kUndefined || value == 0 || value == 1) continue;
+        if (value == kParToggle) {
+          std::int32_t inherited = base ? GetAttr(base->parFormat, attr) : kUndefined;
+          if (inherited == kUndefined) inherited = GetAttr(defaultParFormat, attr);
+          SetAttr(style.parFormat, attr, OppositeToggle(inherited));
+        } else {
+          ClearAttr(style.parFormat, attr);
+        }
+      }
+      resolved[static_cast<std::size_t>(*it)] = true;
+    }
+  };
+  for (int i = 0; i < count; ++i) resolve(i);
+  (void)kToggleAsStyle;
+}
+
+TField& TDocOpeningContext::AddDocumentField(std::unique_ptr<TField> field) {
+  TField& added = *field;
+  fieldIndex_.emplace(&added, document.Fields.size());
+  document.Fields.push_back(std::move(field));
+  document.SetFlag(kFlagFieldListDirty, true);
+  return added;
+}
+
+void TDocOpeningContext::RemoveDocumentField(TField* field) {
+  openFields.Remove(field);
+  std::erase(fieldsToRemove, field);
+  const auto found = fieldIndex_.find(field);
+  if (found == fieldIndex_.end()) return;
+  document.Fields[found->second].reset();
+  fieldIndex_.erase(found);
+  fieldsRemoved_ = true;
+}
+
+TField* TDocOpeningContext::AddFieldFromCode(std::u16string_view instruction,
+                                             std::uint8_t fieldType, bool dropIndex) {
+  std::u16string code = CleanInstruction(instruction);
+  if (code.empty()) return nullptr;
+  if (fieldType == 255) {
+    const std::size_t blank = code.find_first_of(u" \t");
+    const std::u16string_view name(code.data(), blank == std::u16string::npos ? code.size() : blank);
+    const int number = FieldTypeNames().NumberOf(Utf16ToUtf8(name));
+    if (number < 0 || number > 255) return nullptr;
+    fieldType = static_cast<std::uint8_t>(number);
+  }
+  if ((dropIndex || (options.loadTarget & kLoadIntoHeaderFooter)) &&
+      (fieldType == kFieldTypeXE || fieldType == kFieldTypeTOC)) {
+    return nullptr;
+  }
+  const std::string_view typeName = FieldTypeNames().NameOf(fieldType);
+  if (!typeName.empty() && typeName != "?") {
+    std::size_t letters = 0;
+    while (letters < code.size() && IsAsciiLetter(code[letters])) ++letters;
+    code.replace(0, letters, Utf8ToUtf16(typeName));
+  }
+  code = EnglishSwitchWords(code);
+
+  TField& field = AddDocumentField(NewFieldOfType(fieldType));
+  field.text = std::move(code);
+  openFields.Push(&field);
+  if (fieldType == kFieldTypeShape) fieldsToRemove.push_back(&field);
+  field.start = MakePos(document.ParCount() - 1, currentPar->length);
+  currentPar->AppendTag(kTagFieldStart, field.Ref());
+  return &field;
+}
+
+}  // namespace qm

@@ -1,0 +1,947 @@
+// Filling boxes with lines: LayoutRange walks a range paragraph by
+// paragraph under keyed checkpoints (paragraph, keep-with-next chain);
+// FillWithLines decides a paragraph's spacing, breaks it when needed and
+// places its lines with widow, orphan, drop-cap and footnote rules; GrowBy
+// makes room up the tree.
+#include "layout/BoxFiller.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/AttrAccess.h"
+#include "core/Errors.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Fields.h"
+#include "document/LineBreaker.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "layout/Boxes.h"
+#include "layout/Pagination.h"
+#include "layout/TableLayout.h"
+
+namespace qm {
+namespace {
+
+// Line flags that box filling sets and reads beside the ones the paragraph
+// layout names.
+constexpr std::uint32_t kLineFittedPicture = 0x4;
+constexpr std::uint32_t kLineHasBeside = 0x1000;
+constexpr std::uint32_t kLineBeside = 0x2000;
+constexpr std::uint32_t kLineWidthsValid = 0x8000;
+
+constexpr std::int32_t kAutoSpacing = -20;
+constexpr std::int32_t kAutoSpacingTwips = 280;
+constexpr std::int32_t kNoteSeparatorRoom = 270;
+constexpr std::int32_t kDropCapInset = 280;
+
+enum TCheckpointKey : int { kKeyParagraph = 0, kKeyTable = 1, kKeyRow = 2, kKeyChain = 3 };
+
+std::int32_t AttrOrZero(const TParFormat& format, int index) {
+  const std::int32_t value = GetAttr(format, index);
+  return value == kUndefined ? 0 : value;
+}
+
+// Toggles hold 127 for "the opposite of the style" until resolved.
+bool Toggle(const TParFormat& format, int index) {
+  const std::int32_t value = GetAttr(format, index);
+  return value > 0 && value != 127;
+}
+
+bool RangeIsEmpty(const TDocRange& range) { return ComparePos(range.start, range.end) >= 0; }
+
+bool PageLayout(const TDoc& doc) { return doc.ViewMode == 0; }
+
+bool IsFirstOfStory(TDoc& doc, std::int32_t paragraph) {
+  return paragraph == doc.StoryStart(doc.StoryOfPar(paragraph));
+}
+
+bool IsLastOfStory(TDoc& doc, std::int32_t paragraph) {
+  return paragraph == doc.StoryEnd(doc.StoryOfPar(paragraph));
+}
+
+bool SameStyle(const TPar& a, const TPar& b) {
+  return GetAttr(a.format, kParStyle) == GetAttr(b.format, kParStyle);
+}
+
+// Both paragraphs belong to the same list.
+bool ParsInSameList(const TPar& a, const TPar& b) {
+  const std::int32_t list = GetAttr(a.format, kParList);
+  return list != 0 && list != kUndefined && list == GetAttr(b.format, kParList);
+}
+
+bool LineHolds(const TBox& box, const TLine* line) { return line && line->box == &box; }
+
+TLine* LastHeldLine(const TBox& box) {
+  for (auto it = box.Lines.rbegin(); it != box.Lines.rend(); ++it) {
+    if (LineHolds(box, *it)) return *it;
+  }
+  return nullptr;
+}
+
+bool HoldsAnyLine(const TBox& box) { return LastHeldLine(box) != nullptr; }
+
+// The note references whose start marks lie in the line's part of the content.
+struct TNoteRefs {
+  std::vector<TField*> footnotes;
+  std::vector<TField*> endnotes;
+  bool Empty() const { return footnotes.empty() && endnotes.empty(); }
+};
+
+TNoteRefs NoteRefsOnLine(const TLine& line) {
+  TNoteRefs refs;
+  const TByteBuffer& content = line.paragraph->content;
+  const std::size_t end =
+      std::min<std::size_t>(content.size(), line.streamOffset + line.streamLength);
+  TContentWalker walker(content, line.streamOffset);
+  for (TStreamItem item; walker.Offset() < end && walker.Next(item);) {
+    if (!item.isTag || item.code != kTagFieldStart) continue;
+    TField* field = ObjectFromRef<TField>(item.value);
+    if (!field || field->kind != kFieldNoteReference) continue;
+    const bool endnote = field->linked && field->linked->noteKind == kEndnote;
+    (endnote ? refs.endnotes : refs.footnotes).push_back(field);
+  }
+  return refs;
+}
+
+void AddPending(TCompoundFragment*& fragment, const TDocRange& range) {
+  EnsureFragment(fragment);
+  if (IsFragmentEmpty(fragment)) {
+    fragment->SetRange(range.start.paragraph, range.start.offset, range.end.paragraph,
+                       range.end.offset);
+  } else {
+    fragment->Insert(fragment->Count(), range);
+  }
+}
+
+bool IsLonePageBreakLine(const TLine& line) {
+  const TPar& par = *line.paragraph;
+  if (line.charCount < 1 || line.charCount > 2) return false;
+  if (par.CharAt(line.firstChar) != kSpecialPageBreak) return false;
+  return line.charCount == 1 || line.firstChar + 1 == par.length - 1;
+}
+
+bool HoldsOnlySectionBreak(const TPar& par) {
+  return par.length == 1 && par.CharAt(0) == kTextSectionBreak;
+}
+
+TBox* NewLineBox(TBox& box) {
+  std::int32_t top = box.Margins.top;
+  if (TBox* last = box.LastChild()) top = last->Bounds.bottom;
+  TBox* lineBox = box.AppendChild();
+  lineBox->Flags = kBoxLineBox;
+  lineBox->Story = box.Story;
+  lineBox->Bounds = {0, top, box.Width(), top};
+  lineBox->Margins.left = box.Margins.left;
+  lineBox->Margins.right = box.Margins.right;
+  return lineBox;
+}
+
+// Returns the page to the checkpoint (dropping the ones taken after it) and
+// drops it.
+void RestoreAndDrop(TPage& page, TCheckpoint* checkpoint) {
+  while (page.TopCheckpoint() != checkpoint) {
+    Check(!page.Checkpoints.empty(), "a checkpoint of the fill is missing");
+    page.DropCheckpoint();
+  }
+  page.RestoreCheckpoint();
+  page.DropCheckpoint();
+}
+
+// The keyed stack of one LayoutRange call.
+class TKeyedCheckpoints {
+ public:
+  TKeyedCheckpoints(TPage& page, std::uint8_t& result) : page_(page), result_(result) {}
+  TKeyedCheckpoints(const TKeyedCheckpoints&) = delete;
+  TKeyedCheckpoints& operator=(const TKeyedCheckpoints&) = delete;
+  ~TKeyedCheckpoints() {
+    while (!entries_.empty()) {
+      page_.DropCheckpointEntry(entries_.back().checkpoint);
+      entries_.pop_back();
+    }
+  }
+
+  void Push(int key) {
+    page_.SaveCheckpoint();
+    entries_.push_back({page_.TopCheckpoint(), key, result_});
+  }
+
+  bool Has(int key) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [key](const TEntry& e) { return e.key == key; });
+  }
+
+  void RollBack(int key) {
+    if (!Has(key)) return;
+    for (;;) {
+      const TEntry entry = entries_.back();
+      entries_.pop_back();
+      Check(page_.TopCheckpoint() == entry.checkpoint,
+            "keyed checkpoints out of step with the page");
+      page_.RestoreCheckpoint();
+      page_.DropCheckpoint();
+      if (entry.key == key) {
+        result_ = entry.result;
+        return;
+      }
+    }
+  }
+
+  void Commit(int key) {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->key != key) continue;
+      page_.DropCheckpointEntry(it->checkpoint);
+      entries_.erase(std::next(it).base());
+      return;
+    }
+  }
+
+ private:
+  struct TEntry {
+    TCheckpoint* checkpoint;
+    int key;
+    std::uint8_t result;
+  };
+  TPage& page_;
+  std::uint8_t& result_;
+  std::vector<TEntry> entries_;
+};
+
+class TCurrentParGuard {
+ public:
+  explicit TCurrentParGuard(const TPar& paragraph) { SetCurrentPar(&paragraph); }
+  ~TCurrentParGuard() { ClearCurrentPar(); }
+  TCurrentParGuard(const TCurrentParGuard&) = delete;
+  TCurrentParGuard& operator=(const TCurrentParGuard&) = delete;
+};
+
+// ---- Paragraph spacing -----------------------------------------------------------------
+
+struct TSpacing {
+  std::int32_t before = 0;
+  std::int32_t after = 0;
+};
+
+TSpacing DecideSpacing(TDoc& doc, const TBox& lineBox, std::int32_t p, bool atTop) {
+  const TPar& par = doc.Par(p);
+  const bool inCell = const_cast<TBox&>(lineBox).EnclosingCell() != nullptr;
+  const bool first = IsFirstOfStory(doc, p);
+  const bool last = IsLastOfStory(doc, p);
+  const TPar* prev = first ? nullptr : &doc.Par(p - 1);
+  const TPar* next = last ? nullptr : &doc.Par(p + 1);
+  const bool contextual = Toggle(par.format, kParNoSpaceSameStyle);
+  const std::int32_t beforeAttr = AttrOrZero(par.format, kParSpaceBefore);
+  const std::int32_t afterAttr = AttrOrZero(par.format, kParSpaceAfter);
+
+  TSpacing spacing;
+  if (beforeAttr != 0) {
+    if (inCell || !FollowsTable(lineBox)) {
+      if (contextual && prev && SameStyle(*prev, par)) {
+        spacing.before = 0;
+      } else {
+        std::int32_t value = beforeAttr;
+        if (value == kAutoSpacing) {
+          value = (!HoldsAnyLine(lineBox) || (prev && ParsInSameList(*prev, par)))
+                      ? 0
+                      : kAutoSpacingTwips;
+        }
+        if (!PageLayout(doc)) {
+          if (prev) value = std::max(0, value - prev->spacingBelow);
+        } else {
+          if (const TLine* above = LastHeldLine(lineBox)) {
+            value = std::max(0, value - above->paragraph->spacingBelow);
+          }
+          const bool mainAtTop =
+              atTop && !HoldsAnyLine(lineBox) && !inCell && doc.StoryOfPar(p) == kStoryMain;
+          if (mainAtTop && p != 0) {
+            const bool breakBefore = Toggle(par.format, kParPageBreakBefore);
+            const bool prevEndsWithBreak =
+                prev && prev->LineCount() > 0 && prev->lines.back()->EndsWithBreak();
+            if (!breakBefore && !prevEndsWithBreak) value = 0;
+          }
+        }
+        spacing.before = value;
+      }
+    } else {
+      spacing.before = beforeAttr == kAutoSpacing ? kAutoSpacingTwips : beforeAttr;
+    }
+  }
+
+  if (afterAttr != 0) {
+    const bool nextStartsTable = !inCell && next && !last && LaysOutAsTable(doc, p + 1);
+    if (nextStartsTable) {
+      spacing.after = afterAttr == kAutoSpacing ? kAutoSpacingTwips : afterAttr;
+    } else if (contextual && next && SameStyle(*next, par)) {
+      spacing.after = 0;
+    } else if (afterAttr == kAutoSpacing) {
+      spacing.after = (last || (next && ParsInSameList(par, *next))) ? 0 : kAutoSpacingTwips;
+    } else {
+      spacing.after = afterAttr;
+    }
+  }
+  return spacing;
+}
+
+// ---- Filling one paragraph ------------------------------------------------------------
+
+class TLineFiller {
+ public:
+  TLineFiller(TBox& lineBox, TDocRange& range)
+      : box_(lineBox),
+        doc_(*lineBox.Doc),
+        page_(*lineBox.Page),
+        range_(range),
+        p_(range.start.paragraph),
+        par_(doc_.Par(p_)),
+        start_(range.start) {}
+
+  std::uint8_t Run() {
+    atTop_ = box_.IsAtPageTop();
+    headerFooter_ = box_.Story == kStoryHeadersFooters;
+    balancing_ = doc_.Flag(kFlagBalancingColumns);
+    const std::int32_t width = box_.LayoutWidthForPar(p_);
+    par_.ResolveFormats();
+
+    if (BreakBeforeStopsHere()) return kFillPageBreak | kFillNothing;
+
+    std::int32_t rightIndent = AttrOrZero(par_.format, kParRightIndent);
+    if (rightIndent < 0 && !PageLayout(doc_)) rightIndent = 0;
+    breakWidth_ = width - rightIndent;
+
+    BreakIfNeeded();
+    if (!stopped_) PlaceLines();
+    FinishCheckpoints();
+
+    std::uint8_t result = result_;
+    if (ComparePos(range_.start, start_) == 0) {
+      RemoveDropCapBox();
+      result |= kFillNothing;
+    } else if (RangeIsEmpty(range_)) {
+      result |= kFillComplete;
+    } else {
+      result |= kFillPartial;
+    }
+    return result;
+  }
+
+ private:
+  TBox& box_;
+  TDoc& doc_;
+  TPage& page_;
+  TDocRange& range_;
+  const std::int32_t p_;
+  TPar& par_;
+  const TDocPos start_;
+  std::uint8_t result_ = 0;
+  bool atTop_ = false;
+  bool headerFooter_ = false;
+  bool balancing_ = false;
+  bool stopped_ = false;
+  bool stoppedForRoom_ = false;
+  bool freshlyBroken_ = false;
+  std::int32_t breakWidth_ = 0;
+  std::int32_t placedHere_ = 0;  // lines of this paragraph placed in this call
+  TCheckpoint* orphanCheckpoint_ = nullptr;
+  TCheckpoint* widowCheckpoint_ = nullptr;
+  TWrapContext wrap_;
+  bool hasObstacles_ = false;
+
+  // A drop cap placed by this call goes again when nothing of its
+  // paragraph stays in the box.
+  void RemoveDropCapBox() {
+    for (TBox* child : box_.Children) {
+      if (!child->Has(kBoxDropCap) || child->Lines.empty()) continue;
+      const TLine* capLine = child->Lines.front();
+      if (LineHolds(*child, capLine) && capLine->paragraph == &par_) {
+        box_.RemoveChild(child);
+        return;
+      }
+    }
+  }
+
+  TLine& LineAt(std::int32_t k) const { return *par_.lines[static_cast<std::size_t>(k)]; }
+
+  // A forced growth while the box still holds nothing at the top of a page
+  // is what guarantees that every page takes something.
+  bool FirstOnPage() const { return atTop_ && !HoldsAnyLine(box_); }
+
+  bool BreakBeforeStopsHere() const {
+    if (!PageLayout(doc_) || box_.Story != kStoryMain || range_.start.offset != 0) return false;
+    if (!Toggle(par_.format, kParPageBreakBefore) || p_ == 0) return false;
+    return page_.FirstLine(StoryBit(kStoryMain)) != nullptr;
+  }
+
+  void Layout(std::int32_t firstLine, bool withObstacles) {
+    TWrapContext* context = nullptr;
+    if (withObstacles && hasObstacles_) {
+      wrap_.rowTop = 0;
+      wrap_.rightLimit = breakWidth_;
+      wrap_.segments.clear();
+      context = &wrap_;
+    }
+    par_.Layout(firstLine, breakWidth_, context);
+    par_.flags |= kParLaidOut;
+    if (!context) return;
+    // The paragraph layout places rows relative to the paragraph's top.
+    for (std::int32_t k = firstLine; k < par_.LineCount(); ++k) {
+      TLine& line = LineAt(k);
+      if (line.flags & kLinePlacedByObstacleMode) line.top += box_.FillHeight;
+    }
+  }
+
+  void CollectDropCapObstacles() {
+    wrap_.obstacles.clear();
+    for (const TBox* child : box_.Children) {
+      // A drop cap that ends above the next line has nothing to wrap.
+      if (!child->Has(kBoxDropCap) || child->Bounds.bottom <= box_.FillHeight) continue;
+      wrap_.obstacles.push_back(
+          {child->Bounds.left - box_.Margins.left, child->Bounds.top - box_.FillHeight,
+           child->Bounds.right - box_.Margins.left, child->Bounds.bottom - box_.FillHeight});
+    }
+    hasObstacles_ = !wrap_.obstacles.empty();
+  }
+
+  bool HasNotes() const {
+    return doc_.StoryLen[kStoryFootnotes] > 0 || doc_.StoryLen[kStoryEndnotes] > 0;
+  }
+
+  std::int32_t FirstLineToPlace() const {
+    if (range_.start.offset == 0) {
+      return par_.LineCount() > 0 && (LineAt(0).flags & kLineDropCap) ? 1 : 0;
+    }
+    for (std::int32_t k = 0; k < par_.LineCount(); ++k) {
+      if (LineAt(k).firstChar >= range_.start.offset) return k;
+    }
+    return par_.LineCount();
+  }
+
+  std::int32_t LastLineToPlace() const {
+    const std::int32_t last = par_.LineCount() - 1;
+    if (range_.end.paragraph != p_ || range_.end.offset >= par_.length) return last;
+    for (std::int32_t k = 0; k <= last; ++k) {
+      const TLine& line = LineAt(k);
+      if (line.firstChar + line.charCount >= range_.end.offset) return k;
+    }
+    return last;
+  }
+
+  void BreakIfNeeded() {
+    CollectDropCapObstacles();
+    const bool dropCap = (par_.flags & kParStartsWithDropCap) != 0;
+    bool spacingChanged = false;
+    if (range_.start.offset == 0) {
+      const TSpacing spacing = DecideSpacing(doc_, box_, p_, atTop_);
+      spacingChanged = spacing.before != par_.spacingAbove || spacing.after != par_.spacingBelow;
+      par_.spacingAbove = static_cast<std::int16_t>(spacing.before);
+      par_.spacingBelow = static_cast<std::int16_t>(spacing.after);
+    }
+    const bool neverLaidOut = !(par_.flags & kParLaidOut) || par_.LineCount() == 0;
+    if (spacingChanged || neverLaidOut || (dropCap && range_.start.offset == 0)) {
+      Layout(0, true);
+      if (HasNotes() && par_.LineCount() > 0 && !NoteRefsOnLine(LineAt(0)).Empty()) {
+        std::int32_t footnotes = page_.NextFootnoteNumber;
+        std::int32_t endnotes = page_.NextEndnoteNumber;
+        if (par_.NumberNoteRefs(0, footnotes, endnotes)) Layout(0, true);
+      }
+      freshlyBroken_ = true;
+      if (dropCap && par_.LineCount() > 0 && (LineAt(0).flags & kLineDropCap)) PlaceDropCap();
+      if (stopped_) return;
+    }
+
+    const std::int32_t first = FirstLineToPlace();
+    if (first >= par_.LineCount()) return;
+    const int story = doc_.StoryOfPar(p_);
+    if (story == kStoryFootnotes || story == kStoryEndnotes) {
+      if (par_.SyncNoteMarkText()) Layout(first, true);
+    } else if (HasNotes()) {
+      std::int32_t footnotes = page_.NextFootnoteNumber;
+      std::int32_t endnotes = page_.NextEndnoteNumber;
+      if (par_.NumberNoteRefs(first, footnotes, endnotes)) Layout(first, true);
+    }
+    if (!hasObstacles_) {
+      for (std::int32_t k = first; k < par_.LineCount(); ++k) {
+        TLine& line = LineAt(k);
+        const bool reusable = line.width == breakWidth_ &&
+                              !(line.flags & (kLineBesideObstacles | kLineFittedPicture));
+        if (!reusable) {
+          Layout(k, false);
+          break;
+        }
+        line.flags &= ~static_cast<std::uint32_t>(kLinePlacedByObstacleMode);
+      }
+    } else if (!freshlyBroken_) {
+      Layout(first, true);
+    }
+  }
+
+  // The drop-cap letters get a box of their own at the paragraph's top left,
+  // and the rest of the paragraph is broken again around it.
+  void PlaceDropCap() {
+    TLine& capLine = LineAt(0);
+    const std::int32_t room = box_.ContentHeight() - box_.FillHeight;
+    if (capLine.height > room) {
+      const bool force = (FirstOnPage() || headerFooter_) && !balancing_;
+      std::int32_t granted = 0;
+      if (!GrowBy(*box_.Parent, box_, capLine.height - room, force, granted)) {
+        stopped_ = stoppedForRoom_ = true;
+        return;
+      }
+    }
+    const TField* field = doc_.DropCapOfPar(p_);
+    const TDropCap* settings = field ? field->dropCap.get() : nullptr;
+    TBox* capBox = box_.AppendChild();
+    capBox->Flags = kBoxLineBox | kBoxDropCap;
+    capBox->Story = kStoryMain;
+    capLine.top = 0;
+    capLine.box = capBox;
+    capBox->Lines.push_back(&capLine);
+    const std::int32_t distance = settings ? settings->distance : 0;
+    // The letters' own width comes with the measured positions of the line.
+    const std::int32_t lettersWidth = 0;
+    const std::int32_t capWidth = lettersWidth + distance + kDropCapInset;
+    TBoxRect bounds{-kDropCapInset, box_.FillHeight, -kDropCapInset + capWidth,
+                    box_.FillHeight + capLine.height};
+    std::int32_t shift = AttrOrZero(par_.format, kParLeftIndent);
+    if (settings && settings->position == 2) shift -= capWidth;
+    const TBox* area = box_.EnclosingTextArea();
+    std::int32_t leftLimit = area ? area->Margins.left : 0;
+    if (!PageLayout(doc_)) leftLimit += kDropCapInset;
+    shift += std::max(0, leftLimit - (bounds.left + shift));
+    bounds.left += shift;
+    bounds.right += shift;
+    capBox->Bounds = bounds;
+    capBox->Margins.left = kDropCapInset;
+    wrap_.obstacles.push_back(
+        {bounds.left - box_.Margins.left, 0, bounds.right - box_.Margins.left, capLine.height});
+    hasObstacles_ = true;
+    Layout(1, true);
+  }
+
+  void TakeCheckpointsBefore(std::int32_t k, std::int32_t first, std::int32_t last,
+                             bool hasFootnote, TCheckpoint*& noteCheckpoint) {
+    if (!PageLayout(doc_)) return;
+    const std::int32_t count = par_.LineCount();
+    if (!headerFooter_ && count > 1) {
+      const bool widowControl = Toggle(par_.format, kParWidowControl);
+      const bool together = Toggle(par_.format, kParKeepTogether);
+      if (k == 0 && !FirstOnPage() && (widowControl || together)) {
+        page_.SaveCheckpoint();
+        orphanCheckpoint_ = page_.TopCheckpoint();
+      }
+      if (k == count - 2 && k >= 2 && k != first && widowControl && !together &&
+          last == count - 1) {
+        page_.SaveCheckpoint();
+        widowCheckpoint_ = page_.TopCheckpoint();
+      }
+    }
+    if (hasFootnote) {
+      page_.SaveCheckpoint();
+      noteCheckpoint = page_.TopCheckpoint();
+    }
+  }
+
+  // True when the line may be placed; false when the box is full.
+  bool MakeRoomFor(const TLine& line, std::int32_t k) {
+    const std::int32_t top = (line.flags & kLinePlacedByObstacleMode) ? line.top : box_.FillHeight;
+    const std::int32_t bottom = top + line.height;
+    const std::int32_t content = box_.ContentHeight();
+    if (bottom <= content) return true;
+    const bool lone = IsLonePageBreakLine(line);
+    const bool force = !balancing_ && (FirstOnPage() || lone || headerFooter_);
+    std::int32_t granted = 0;
+    if (GrowBy(*box_.Parent, box_, bottom - content, force, granted)) return true;
+    const bool mayStop =
+        !headerFooter_ && !box_.Has(kBoxMerged | kBoxRowEnd) && !(lone && !balancing_);
+    if (!mayStop) return true;
+    const bool lastOfMainFlow = k == par_.LineCount() - 1 && box_.Story == kStoryMain &&
+                                PageLayout(doc_) && !balancing_ && !box_.EnclosingCell() &&
+                                IsLastInMainFlow(box_);
+    if (!lastOfMainFlow) return false;
+    const std::int32_t withoutSpaceAfter = bottom - par_.spacingBelow;
+    if (withoutSpaceAfter <= box_.ContentHeight()) return true;
+    return GrowBy(*box_.Parent, box_, withoutSpaceAfter - box_.ContentHeight(), false, granted);
+  }
+
+  void PlaceBeside(TLine& line, TLine& previous) {
+    previous.flags |= kLineHasBeside;
+    line.flags |= kLineBeside;
+    line.flags &= ~kLineWidthsValid;
+    line.top = previous.top;
+    const TPar& previousPar = *previous.paragraph;
+    const bool previousIsFirst = previous.index == 0;
+    par_.spacingAbove = previousIsFirst ? previousPar.spacingAbove : 0;
+    par_.spacingBelow = 0;
+    Append(line);
+  }
+
+  void Append(TLine& line) {
+    line.box = &box_;
+    line.flags |= kLineNew;
+    box_.Lines.push_back(&line);
+    ++placedHere_;
+  }
+
+  // Lays the footnotes referenced on the line out on this page; false when
+  // the line must be taken back.
+  bool PlaceFootnotes(const TNoteRefs& refs, bool lineFirstOnPage) {
+    for (const TField* ref : refs.footnotes) {
+      if (ref->linked) AddPending(page_.PendingFootnotes, ref->linked->Range());
+    }
+    TBox* body = box_.EnclosingBody();
+    if (!body) return true;
+    const std::uint8_t placed = LayOutNotes(*body, kStoryFootnotes);
+    return placed == kFillComplete || lineFirstOnPage;
+  }
+
+  void PlaceLines() {
+    const std::int32_t first = FirstLineToPlace();
+    const std::int32_t last = LastLineToPlace();
+    for (std::int32_t k = first; k <= last && !stopped_; ++k) {
+      TLine& line = LineAt(k);
+      line.flags &= ~(kLineHasBeside | kLineBeside);
+      // A picture fitted to the page starts a page of its own.
+      if (FittedPictureInPlainBody(line) && HoldsAnyLine(box_)) {
+        result_ |= kFillPageBreak;
+        break;
+      }
+      const TNoteRefs refs = HasNotes() ? NoteRefsOnLine(line) : TNoteRefs{};
+      const bool hasFootnote = !refs.footnotes.empty();
+      const bool firstOnPage = FirstOnPage();
+      TCheckpoint* noteCheckpoint = nullptr;
+      TakeCheckpointsBefore(k, first, last, hasFootnote && PageLayout(doc_), noteCheckpoint);
+
+      TLine* previous = LastHeldLine(box_);
+      if (PageLayout(doc_) && HoldsOnlySectionBreak(par_) && previous) {
+        PlaceBeside(line, *previous);
+      } else {
+        if (!MakeRoomFor(line, k)) {
+          if (noteCheckpoint) page_.DropCheckpointEntry(noteCheckpoint);
+          stopped_ = stoppedForRoom_ = true;
+          break;
+        }
+        if (!(line.flags & kLinePlacedByObstacleMode)) line.top = box_.FillHeight;
+        box_.FillHeight = std::max(box_.FillHeight, line.top + line.height);
+        Append(line);
+      }
+
+      if (!refs.footnotes.empty()) {
+        if (PageLayout(doc_)) {
+          if (!PlaceFootnotes(refs, firstOnPage)) {
+            RestoreAndDrop(page_, noteCheckpoint);
+            --placedHere_;
+            stopped_ = stoppedForRoom_ = true;
+            break;
+          }
+          page_.DropCheckpointEntry(noteCheckpoint);
+        }
+        page_.NextFootnoteNumber = refs.footnotes.back()->number + 1;
+      }
+      if (!refs.endnotes.empty()) page_.NextEndnoteNumber = refs.endnotes.back()->number + 1;
+
+      range_.start = k == par_.LineCount() - 1 ? MakePos(p_ + 1, 0)
+                                               : MakePos(p_, line.firstChar + line.charCount);
+      NoteBreaks(line);
+      const bool notesWaiting = !refs.footnotes.empty() && !IsFragmentEmpty(page_.PendingFootnotes);
+      if ((result_ & kFillBreaks) || notesWaiting) stopped_ = true;
+    }
+  }
+
+  bool FittedPictureInPlainBody(const TLine& line) {
+    if (!PageLayout(doc_) || !(line.flags & kLineFittedPicture) || box_.Story != kStoryMain)
+      return false;
+    const TBox* body = box_.EnclosingBody();
+    return body && body->Column < 0 && !box_.EnclosingCell();
+  }
+
+  void NoteBreaks(const TLine& line) {
+    const bool pageLayout = PageLayout(doc_);
+    if (pageLayout && BreaksBeforeEnd(line)) {
+      result_ |= kFillPageBreak;
+      return;
+    }
+    if (FittedPictureInPlainBody(line)) result_ |= kFillPageBreak;
+    if (line.charCount <= 0) return;
+    const char16_t last = par_.CharAt(line.firstChar + line.charCount - 1);
+    if (last == kTextSectionBreak) result_ |= kFillSectionBreak;
+    if (pageLayout && last == kSpecialColumnBreak) result_ |= kFillColumnBreak;
+    if (pageLayout && last == kSpecialPageBreak) result_ |= kFillPageBreak;
+  }
+
+  void FinishCheckpoints() {
+    if (stoppedForRoom_) {
+      const std::int32_t count = par_.LineCount();
+      const bool lastPlaced = count > 0 && LineAt(count - 1).box == &box_;
+      if (widowCheckpoint_ && !lastPlaced) {
+        RestoreAndDrop(page_, widowCheckpoint_);
+        widowCheckpoint_ = nullptr;
+        range_.start = MakePos(p_, LineAt(count - 2).firstChar);
+        --placedHere_;
+      }
+      if (orphanCheckpoint_) {
+        const bool together = Toggle(par_.format, kParKeepTogether);
+        if (placedHere_ <= 1 || (together && !lastPlaced)) {
+          if (widowCheckpoint_) {
+            page_.DropCheckpointEntry(widowCheckpoint_);
+            widowCheckpoint_ = nullptr;
+          }
+          RestoreAndDrop(page_, orphanCheckpoint_);
+          orphanCheckpoint_ = nullptr;
+          range_.start = start_;
+        }
+      }
+    }
+    if (widowCheckpoint_) page_.DropCheckpointEntry(widowCheckpoint_);
+    if (orphanCheckpoint_) page_.DropCheckpointEntry(orphanCheckpoint_);
+    widowCheckpoint_ = orphanCheckpoint_ = nullptr;
+  }
+};
+
+}  // namespace
+
+bool BreaksBeforeEnd(const TLine& line) {
+  const TPar& par = *line.paragraph;
+  TDoc* doc = par.document;
+  if (!doc || !PageLayout(*doc) || line.charCount < 2) return false;
+  if (line.firstChar + line.charCount != par.length) return false;
+  if (par.CharAt(par.length - 2) != kSpecialPageBreak) return false;
+  return !IsLastOfStory(*doc, par.Index());
+}
+
+bool KeepsWithNext(TDoc& document, std::int32_t paragraph) {
+  if (LaysOutAsTable(document, paragraph)) return TableParKeepsWithNext(document, paragraph);
+  const TPar& par = document.Par(paragraph);
+  return Toggle(par.format, kParKeepWithNext) && !par.HasBreakChar(true);
+}
+
+bool IsLastInMainFlow(const TBox& lineBox) {
+  const TBox* area = lineBox.Parent;
+  if (!area || area->LastChild() != &lineBox) return false;
+  const TBox* body = area->Parent;
+  if (!body || !body->Has(kBoxBody) || body->LastChild() != area) return false;
+  const TBox* block = body->Parent;
+  if (!block || !block->Parent) return false;
+  const auto& siblings = block->Parent->Children;
+  auto at = std::find(siblings.begin(), siblings.end(), block);
+  for (++at; at != siblings.end(); ++at) {
+    if (!(*at)->Has(kBoxFooter)) return false;
+  }
+  return true;
+}
+
+bool FollowsTable(const TBox& lineBox) {
+  const TBox* area = lineBox.Parent;
+  if (!area) return false;
+  const auto& siblings = area->Children;
+  auto at = std::find(siblings.begin(), siblings.end(), &lineBox);
+  return at != siblings.begin() && at != siblings.end() && (*std::prev(at))->Has(kBoxTablePart);
+}
+
+bool GrowBy(TBox& box, TBox& child, std::int32_t amount, bool force, std::int32_t& granted) {
+  granted = 0;
+  force = force || box.Doc->Flag(kFlagGrowFreely);
+  std::int32_t grant = amount;
+  if (child.Height() + amount > child.MaxHeight) {
+    if (!force) return false;
+    grant = child.MaxHeight - child.Height();
+    if (grant <= 0) return false;
+  }
+
+  std::int32_t needed = 0;
+  if (box.Kind == kTableBox) {
+    needed = child.Bounds.bottom;
+    if (child.Kind == kCellBox) needed += CellSharedBottomBorderHalf(static_cast<TCellBox&>(child));
+  } else if (box.Has(kBoxBody | kBoxArea) || box.Kind == kPageBox) {
+    for (const TBox* c : box.Children) needed += c->Height();
+  } else {
+    needed = child.Height();
+  }
+  const std::int32_t mustGrow = needed + grant - box.ContentHeight();
+  if (mustGrow > 0) {
+    std::int32_t got = 0;
+    const bool ok = box.Parent && GrowBy(*box.Parent, box, mustGrow, force, got);
+    if (!ok && !force) return false;
+    grant = std::max(0, grant - (mustGrow - got));
+  }
+  child.Bounds.bottom += grant;
+  granted = grant;
+  return force || grant == amount;
+}
+
+std::uint8_t FillWithLines(TBox& lineBox, TDocRange& range) {
+  Check(lineBox.Has(kBoxLineBox) && lineBox.Page != nullptr,
+        "lines are filled into a line box on a page");
+  Check(range.end.paragraph == range.start.paragraph, "a fill covers one paragraph");
+  return TLineFiller(lineBox, range).Run();
+}
+
+std::uint8_t LayoutRange(TBox& box, TDocRange& range) {
+  Check(box.Page != nullptr, "a range is laid out into a box on a page");
+  TDoc& doc = *box.Doc;
+  std::uint8_t result = 0;
+  TKeyedCheckpoints keyed(*box.Page, result);
+  struct {
+    bool open = false;
+    bool atTop = false;
+    std::int32_t last = 0;
+    TDocPos start;
+  } chain;
+  bool stoppedOnNothing = false;
+  bool shapePlaced = false;
+
+  auto satisfyChain = [&] {
+    keyed.Commit(kKeyChain);
+    chain.open = false;
+  };
+  auto moveChainOn = [&] {
+    keyed.RollBack(kKeyChain);
+    range.start = chain.start;
+    chain.open = false;
+  };
+
+  while (!RangeIsEmpty(range)) {
+    const std::int32_t p = range.start.paragraph;
+    if (LaysOutAsTable(doc, p) && !box.Has(kBoxCellPart)) {
+      const std::uint8_t table = LayoutTablePart(box, range);
+      result |= table & (kFillBreaks | kFillShapePlaced);
+      if (table & kFillNothing) {
+        stoppedOnNothing = true;
+        break;
+      }
+      result |= kFillPartial;
+      if (!(table & kFillComplete) || (result & kFillBreaks)) break;
+      continue;
+    }
+    TPar& par = doc.Par(p);
+    const int story = doc.StoryOfPar(p);
+
+    if (!chain.open && range.start.offset == 0 && story <= kStoryEndnotes &&
+        KeepsWithNext(doc, p)) {
+      std::int32_t last = p;
+      const std::int32_t storyEnd = doc.StoryEnd(story);
+      while (last + 1 <= range.end.paragraph && last + 1 <= storyEnd &&
+             KeepsWithNext(doc, last + 1)) {
+        ++last;
+      }
+      chain.atTop = box.IsAtPageTop() ||
+                    (story == kStoryMain && p > doc.StoryStart(story) && KeepsWithNext(doc, p - 1));
+      chain.last = last;
+      chain.start = range.start;
+      chain.open = true;
+      keyed.Push(kKeyChain);
+    }
+
+    TBox* lineBox = box.LastChild();
+    if (!lineBox || !lineBox->Has(kBoxLineBox)) {
+      keyed.Push(kKeyParagraph);
+      lineBox = NewLineBox(box);
+    }
+    TDocRange sub{range.start, range.end};
+    if (range.end.paragraph != p) sub.end = MakePos(p, par.length);
+    std::uint8_t fill = 0;
+    {
+      TCurrentParGuard current(par);
+      fill = FillWithLines(*lineBox, sub);
+    }
+    result |= fill & kFillBreaks;
+
+    if (fill & kFillNothing) {
+      keyed.RollBack(kKeyParagraph);
+      if (chain.open) {
+        if (chain.atTop || (fill & kFillPageBreak)) {
+          satisfyChain();
+        } else {
+          moveChainOn();
+        }
+      }
+      if (fill & kFillShapePlaced) {
+        shapePlaced = true;
+        result &= static_cast<std::uint8_t>(~kFillPartial);
+      }
+      stoppedOnNothing = true;
+      break;
+    }
+    keyed.Commit(kKeyParagraph);
+    range.start = sub.start;
+    if (range.start.paragraph == p && range.start.offset >= par.length)
+      range.start = MakePos(p + 1, 0);
+    if (chain.open) {
+      const std::int32_t next = chain.last + 1;
+      if (RangeIsEmpty(range) || range.start.paragraph > next ||
+          (range.start.paragraph == next && range.start.offset != 0)) {
+        satisfyChain();
+      }
+    }
+    if (fill & kFillPartial) {
+      result |= kFillPartial;
+      if (chain.open) {
+        if (chain.atTop) {
+          satisfyChain();
+        } else {
+          moveChainOn();
+        }
+      }
+      break;
+    }
+    if (RangeIsEmpty(range)) {
+      result |= kFillComplete;
+      result &= static_cast<std::uint8_t>(~kFillPartial);
+    } else {
+      result |= kFillPartial;
+    }
+    if (result & kFillBreaks) {
+      if (chain.open) satisfyChain();
+      break;
+    }
+  }
+  if (stoppedOnNothing && !(result & kFillPartial)) result |= kFillNothing;
+  if (shapePlaced) result |= kFillShapePlaced;
+  if (result == 0) result = kFillNothing;
+  return result;
+}
+
+std::uint8_t LayOutNotes(TBox& body, int story) {
+  TPage& page = *body.Page;
+  TCompoundFragment*& pending =
+      story == kStoryFootnotes ? page.PendingFootnotes : page.PendingEndnotes;
+  if (IsFragmentEmpty(pending)) return kFillComplete;
+  TDoc& doc = *body.Doc;
+  page.SaveCheckpoint();
+  TBox* area = body.GetStoryArea(story);
+  bool placedAny = false;
+  bool room = true;
+  if (area->Children.empty()) {
+    const bool atStoryStart = pending->Range(0).start.paragraph == doc.StoryStart(story) &&
+                              pending->Range(0).start.offset == 0;
+    if (PageLayout(doc) || atStoryStart) {
+      area->Margins.top = kNoteSeparatorRoom;
+      std::int32_t granted = 0;
+      room = GrowBy(body, *area, kNoteSeparatorRoom, false, granted);
+    }
+  }
+  std::uint8_t result = kFillComplete;
+  while (room) {
+    // A restore inside may reassign the fragment: work on a copy.
+    TDocRange range = pending->Range(0);
+    const std::uint8_t placed = LayoutRange(*area, range);
+    pending->Range(0) = range;
+    if (!(placed & kFillNothing)) placedAny = true;
+    if (!(placed & kFillComplete)) {
+      result = kFillPartial;
+      break;
+    }
+    if (pending->Count() > 1) {
+      pending->Delete(0);
+    } else {
+      ClearFragment(*pending);
+      break;
+    }
+  }
+  if (!placedAny) {
+    page.RestoreCheckpoint();
+    result = kFillNothing;
+  }
+  page.DropCheckpoint();
+  return result;
+}
+
+}  // namespace qm

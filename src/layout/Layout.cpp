@@ -1,1 +1,0 @@
-// Layout library: lines, boxes, pages.

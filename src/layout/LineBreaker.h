@@ -1,0 +1,71 @@
+// The line breaker: measures a paragraph's content character by character
+// with the running character format and breaks it into lines (at spaces,
+// hyphens, CJK characters, hyphenation points and break characters, with
+// tabs, kerning and wrap bands), then aligns and justifies each line and
+// gives it its height. Paragraph layout drives it through ILineBreaker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/FormatTypes.h"
+#include "document/LineBreaker.h"
+#include "layout/LineLayout.h"
+#include "layout/RunFont.h"
+
+namespace qm {
+
+class TLineBreaker final : public ILineBreaker {
+ public:
+  // The running state that continues from one line to the next.
+  struct TRunning {
+    TFontFormat format{};
+    bool symbolActive = false;  // a SYMBOL field's font applies to the next character
+    std::int32_t symbolSavedFont = 0;
+  };
+
+  void SetRunningFormat(const TPar& paragraph, const TFontFormat& format) override;
+  TFontFormat RunningFormat() const override { return running_.format; }
+  TFontFormat ParCharFormatAt(TPar& paragraph, std::int32_t charIndex) override;
+  void BreakLine(TLine& line, TLineCursor& cursor, const TParText& text,
+                 TWrapContext* context) override;
+  void ApplyAlignment(TLine& line, const TParText& text) override;
+  void SetDropCapMeasuring(TDoc& document, bool on) override;
+
+  // BreakLine into a given record; `startX` replaces the line's start
+  // position (the widths cache measures a copy of a laid-out line).
+  void BreakLineInto(TLine& line, TLineLayout& layout, TLineCursor& cursor, const TParText& text,
+                     TWrapContext* context, std::optional<std::int32_t> startX = std::nullopt);
+  void ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TParText& text);
+
+  const TRunning& Running() const { return running_; }
+  void SetRunning(const TRunning& running) { running_ = running; }
+  const TRunFont& RunFont() const { return runFont_; }
+  void SetRunFont(const TRunFont& font) {
+    runFont_ = font;
+    runFontDirty_ = false;
+  }
+
+ private:
+  friend class TLineWalk;
+  TRunning running_;
+  TRunFont runFont_;
+  bool runFontDirty_ = false;
+};
+
+// The process's breaker.
+TLineBreaker& TheLineBreaker();
+// Installs it as the breaker paragraphs lay out with.
+void InstallLineBreaker();
+
+// The format in effect at a character of the paragraph: the default
+// character format changed by the attribute switches before it; kToTheEnd
+// for the format after the last character.
+TFontFormat CharFormatAt(const TPar& paragraph, std::int32_t charIndex);
+
+// Line-breaking character classes.
+bool IsSpaceChar(char16_t c);          // breaking and nonbreaking spaces
+bool IsBreakingSpaceChar(char16_t c);  // spaces that break, and the tab
+bool IsHyphenChar(char16_t c);
+
+}  // namespace qm

@@ -1,0 +1,33 @@
+#include "layout/LineLayout.h"
+
+#include <unordered_map>
+
+namespace qm {
+namespace {
+
+std::unordered_map<const TLine*, TLineLayout>& Store() {
+  static std::unordered_map<const TLine*, TLineLayout> store;
+  return store;
+}
+
+}  // namespace
+
+TLineLayout& LineLayoutOf(const TLine& line) { return Store()[&line]; }
+
+const TLineLayout* FindLineLayout(const TLine& line) {
+  const auto& store = Store();
+  const auto found = store.find(&line);
+  return found == store.end() ? nullptr : &found->second;
+}
+
+std::int32_t LinePosition(const TLine& line, std::int32_t i) {
+  const TLineLayout* layout = FindLineLayout(line);
+  if (!layout || i < 0 || static_cast<std::size_t>(i) >= layout->positions.size()) return 0;
+  return layout->positions[static_cast<std::size_t>(i)];
+}
+
+void ForgetLineLayout(const TLine& line) { Store().erase(&line); }
+
+std::size_t LineLayoutCount() { return Store().size(); }
+
+}  // namespace qm

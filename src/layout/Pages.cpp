@@ -1,0 +1,239 @@
+// Headers and footers of a page, page setup lookups and the header/footer
+// labels.
+#include "layout/Pages.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/TextLocalization.h"
+#include "document/Document.h"
+#include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "layout/BoxFiller.h"
+#include "layout/Boxes.h"
+#include "layout/Pagination.h"
+
+namespace qm {
+namespace {
+
+std::size_t IndexOfSection(TDoc& doc, const TSection& section) {
+  doc.UpdateSectionBounds();
+  const auto& sorted = doc.SectionsByStart;
+  auto at = std::find(sorted.begin(), sorted.end(), &section);
+  Check(at != sorted.end(), "the section is not the document's");
+  return static_cast<std::size_t>(at - sorted.begin());
+}
+
+// The section whose header or footer of the kind the page shows: the page's
+// section or the nearest earlier one that has one.
+TField* HeaderFooterOfKind(TDoc& doc, const TSection& section, int kind) {
+  const auto& sorted = doc.SectionsByStart;
+  for (std::size_t i = IndexOfSection(doc, section) + 1; i-- > 0;) {
+    if (TField* field = sorted[i]->HeaderFooter(kind)) return field;
+  }
+  return nullptr;
+}
+
+// The section at the place where the page's text begins.
+TSection& SectionWherePageBegins(TDoc& doc) {
+  doc.UpdateSectionBounds();
+  const TLine* last = LastMainLine(doc);
+  if (!last) return *doc.SectionsByStart.front();
+  std::int32_t paragraph = last->paragraph->Index();
+  if (last->index == last->paragraph->LineCount() - 1) {
+    paragraph = std::min(paragraph + 1, doc.StoryEnd(kStoryMain));
+  }
+  return doc.SectionOfPar(paragraph);
+}
+
+// The section of the page's first line of text or notes; the page's own
+// section for a page without one.
+TSection& SectionOfPageText(const TPage& page) {
+  const TLine* first = page.FirstLine(kFlowStories);
+  return first ? page.Doc->SectionOfPar(first->paragraph->Index()) : *page.Section;
+}
+
+}  // namespace
+
+TSection& PageSetupSectionOf(TDoc& document, TSection& section) {
+  const auto& sorted = document.SectionsByStart;
+  std::size_t i = IndexOfSection(document, section);
+  while (i > 0 && sorted[i - 1]->format.breakType == kBreakContinuous) --i;
+  return *sorted[i];
+}
+
+const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph) {
+  return PageSetupSectionOf(document, document.SectionOfPar(paragraph)).pageSetup;
+}
+
+std::int32_t TextWidthOf(const TPageParams& pageSetup) {
+  return pageSetup.pageWidth - pageSetup.leftMargin - pageSetup.rightMargin;
+}
+
+std::pair<std::int32_t, std::int32_t> SideMarginsOf(const TPageParams& pageSetup,
+                                                    std::int32_t pageIndex) {
+  if (pageSetup.mirrorMargins > 0 && pageIndex % 2 == 1) {
+    return {pageSetup.rightMargin, pageSetup.leftMargin};
+  }
+  return {pageSetup.leftMargin, pageSetup.rightMargin};
+}
+
+void PlaceHeadersAndFooters(TPage& page) {
+  TDoc& doc = *page.Doc;
+  TSection& section = SectionWherePageBegins(doc);
+  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  const TPar& firstPar = doc.Par(section.firstPar);
+  const bool firstPlaced = firstPar.LineCount() > 0 && firstPar.lines.front()->box != nullptr;
+  int header = kDefaultHeader;
+  int footer = kDefaultFooter;
+  if (setup.titlePage > 0 && !firstPlaced) {
+    header = kFirstHeader;
+    footer = kFirstFooter;
+  } else if (setup.facingPages > 0 && (page.PageIndex + 1) % 2 == 0) {
+    header = kEvenHeader;
+    footer = kEvenFooter;
+  }
+  PlaceHeaderFooter(page, header);
+  PlaceHeaderFooter(page, footer);
+  if (!page.Shapes.empty()) FinalizeBoundShapes(page);
+}
+
+void PlaceHeaderFooter(TPage& page, int kind) {
+  Check(page.Section != nullptr, "a page without a section gets no header or footer");
+  TDoc& doc = *page.Doc;
+  TField* field = HeaderFooterOfKind(doc, SectionWherePageBegins(doc), kind);
+  if (!field) return;
+  const bool isFooter = kind == kEvenFooter || kind == kDefaultFooter || kind == kFirstFooter;
+  const TPageParams& setup = page.Section->pageSetup;
+  const auto [left, right] = SideMarginsOf(setup, page.PageIndex);
+
+  TBox* area = page.AppendChild();
+  area->Flags = isFooter ? kBoxArea | kBoxFooter : kBoxArea;
+  area->Story = kStoryHeadersFooters;
+  area->Margins.left = left;
+  area->Margins.right = right;
+  area->MaxHeight = (setup.pageHeight - setup.headerDistance - setup.footerDistance) / 3;
+  const std::int32_t top = isFooter ? setup.pageHeight - setup.bottomMargin : setup.headerDistance;
+  area->Bounds = {0, top, setup.pageWidth, top};
+
+  TDocRange range = field->Range();
+  LayoutRange(*area, range);
+
+  if (isFooter) {
+    const std::int32_t lowest = setup.pageHeight - setup.footerDistance;
+    area->Bounds.bottom = std::max(area->Bounds.bottom, lowest);
+    area->StackChildrenBottom(true);
+    const std::int32_t excess = area->Bounds.bottom - lowest;
+    if (excess > 0) {
+      area->Bounds.top -= excess;
+      area->Bounds.bottom -= excess;
+    }
+    page.FooterField = field;
+    page.FooterBox = area;
+    page.Margins.bottom = setup.footerDistance;
+  } else {
+    area->Bounds.bottom = std::max(area->Bounds.bottom, setup.topMargin);
+    area->StackChildrenTop();
+    page.HeaderField = field;
+    page.HeaderBox = area;
+    page.Margins.top = setup.headerDistance;
+  }
+  area->MaxHeight = area->Height();
+  FinalizeBoundShapes(page);
+  // All pages share the header and footer paragraphs: the area keeps its
+  // size, and its lines are laid out again for the page being painted.
+  area->ReleaseChildren();
+}
+
+void RelayoutHeaderFooter(TPage& page, TField* headerFooter) {
+  ClearEditedHeaderFooter(page);
+  TBox* area = headerFooter == page.HeaderField ? page.HeaderBox : page.FooterBox;
+  if (!area || !headerFooter) return;
+  area->ReleaseChildren();
+  area->FillHeight = 0;
+  TDocRange range = headerFooter->Range();
+  LayoutRange(*area, range);
+  FinalizeBoundShapes(page);
+  if (area->Has(kBoxFooter)) {
+    area->StackChildrenBottom(true);
+  } else {
+    area->StackChildrenTop();
+  }
+  area->UpdateViewRects();
+}
+
+void ClearEditedHeaderFooter(TPage& page) {
+  const TField* edited = page.Doc->EditedHeaderFooter;
+  if (!edited) return;
+  if (edited == page.HeaderField && page.HeaderBox) page.HeaderBox->ReleaseChildren();
+  if (edited == page.FooterField && page.FooterBox) page.FooterBox->ReleaseChildren();
+}
+
+std::int32_t TopMarginWithHeader(const TPage& page) {
+  const std::int32_t margin = page.Section->pageSetup.topMargin;
+  return page.HeaderBox ? std::max(margin, page.HeaderBox->Bounds.bottom) : margin;
+}
+
+std::int32_t BottomMarginWithFooter(const TPage& page) {
+  const TPageParams& setup = page.Section->pageSetup;
+  if (!page.FooterBox) return setup.bottomMargin;
+  return std::max(setup.bottomMargin, setup.pageHeight - page.FooterBox->Bounds.top);
+}
+
+void FinalizeBoundShapes(TPage&) {
+  // Shapes are bound to boxes only while floating shapes are placed inside
+  // cells; until shapes carry a placement there is nothing to convert.
+}
+
+std::int32_t FirstLineIndexOfPar(const TPage& page, std::int32_t paragraph) {
+  TDoc& doc = *page.Doc;
+  const TPar* par = &doc.Par(paragraph);
+  std::int32_t smallest = 0x7FFFFFFF;
+  for (const TLine* line : page.CollectLines(StoryBit(doc.StoryOfPar(paragraph)))) {
+    if (line->paragraph == par) smallest = std::min(smallest, line->index);
+  }
+  return smallest;
+}
+
+std::string HeaderFooterLabel(TPage& page, bool footer) {
+  TDoc& doc = *page.Doc;
+  const TLine* first = page.FirstLine(kFlowStories);
+  TSection& section = SectionOfPageText(page);
+  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  TUiText text = footer ? kTxtLabelFooter : kTxtLabelHeader;
+  const bool sectionStart =
+      first && first->index == 0 && first->paragraph->Index() == section.firstPar;
+  if (setup.titlePage > 0 && sectionStart) {
+    text = footer ? kTxtLabelFirstPageFooter : kTxtLabelFirstPageHeader;
+  } else if (setup.facingPages > 0) {
+    const bool odd = (page.PageIndex + 1) % 2 == 1;
+    if (footer) {
+      text = odd ? kTxtLabelOddPageFooter : kTxtLabelEvenPageFooter;
+    } else {
+      text = odd ? kTxtLabelOddPageHeader : kTxtLabelEvenPageHeader;
+    }
+  }
+  const std::string& label = UiText(text);
+  if (doc.Sections.size() < 2) return label;
+  // Built on the heap: a stack array of mixed arguments trips a false
+  // uninitialised-use warning in optimised sanitizer builds.
+  std::vector<TFormatArg> arguments;
+  arguments.reserve(2);
+  arguments.emplace_back(section.ordinal + 1);
+  arguments.emplace_back(label);
+  return FormatUiTextArgs(kTxtLabelSectionN, arguments);
+}
+
+bool ShowsInheritedHeaderFooter(TPage& page, bool footer) {
+  const TField* field = footer ? page.FooterField : page.HeaderField;
+  if (!field) return false;
+  const TSection& section = SectionOfPageText(page);
+  for (int slot = 0; slot < kHeaderFooterSlots; ++slot) {
+    if (section.HeaderFooter(slot) == field) return false;
+  }
+  return true;
+}
+
+}  // namespace qm

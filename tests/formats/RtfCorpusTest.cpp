@@ -1,0 +1,260 @@
+// The RTF reader on real files: every RTF document of the shared corpus
+// opens, its main text agrees with the text LibreOffice extracts from the
+// same document, hostile files and mutations of the corpus never crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/RtfKeywords.h"
+#include "formats/RtfTestSupport.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SharedDir() {
+  const char* dir = std::getenv("QUILMERE_SHARED_DIR");
+  return dir ? fs::path(dir) : fs::path();
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> RtfFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".rtf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// White space (blanks, tabs, no-break spaces, line breaks) collapsed to one
+// blank, trimmed; a byte-order mark dropped.
+std::string Normalized(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0xEF && text.substr(i, 3) == "\xEF\xBB\xBF") {
+      i += 2;
+      continue;
+    }
+    const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
+    if (c <= 0x20 || nbsp) {
+      if (nbsp) ++i;
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+std::vector<std::string> OracleParagraphs(const std::string& text) {
+  std::vector<std::string> paragraphs;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Normalized(std::string_view(text).substr(start, end - start));
+    if (!line.empty()) paragraphs.push_back(std::move(line));
+    start = end + 1;
+  }
+  return paragraphs;
+}
+
+// Our main text split as the oracle splits it: a line break ends a line.
+std::vector<std::string> OurParagraphs(const TDoc& document) {
+  std::vector<std::string> paragraphs;
+  for (const std::string& text : testing::StoryTexts(document)) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = Normalized(std::string_view(text).substr(start, end - start));
+      if (!line.empty()) paragraphs.push_back(std::move(line));
+      start = end + 1;
+    }
+  }
+  return paragraphs;
+}
+
+struct TAgreement {
+  std::string name;
+  int matched = 0;
+  int total = 0;
+  double Share() const { return total == 0 ? 1.0 : static_cast<double>(matched) / total; }
+};
+
+// How many oracle paragraphs our text holds. LibreOffice writes list labels
+// in front of the text, which our main text keeps apart: a paragraph matches
+// also without its first word.
+TAgreement Compare(const std::vector<std::string>& ours, const std::vector<std::string>& oracle) {
+  std::map<std::string, int> available;
+  for (const std::string& paragraph : ours) ++available[paragraph];
+  TAgreement agreement;
+  auto take = [&](const std::string& text) {
+    const auto found = available.find(text);
+    if (found == available.end() || found->second == 0) return false;
+    --found->second;
+    return true;
+  };
+  for (const std::string& paragraph : oracle) {
+    ++agreement.total;
+    const std::size_t blank = paragraph.find(' ');
+    if (take(paragraph) || (blank != std::string::npos && blank <= 12 && take(paragraph.substr(blank + 1)))) {
+      ++agreement.matched;
+    }
+  }
+  return agreement;
+}
+
+// The oracle of a corpus file: rtf/NAME has its own; rtf-lo/NAME was made
+// from docx/NAME when that exists, else from doc/NAME.
+fs::path OracleOf(const fs::path& corpus, const fs::path& file) {
+  const std::string stem = file.stem().string();
+  if (file.parent_path().filename() == "rtf") return corpus / "oracle-lo-text/rtf" / (stem + ".txt");
+  if (fs::exists(corpus / "docx" / (stem + ".docx"))) {
+    return corpus / "oracle-lo-text/docx" / (stem + ".txt");
+  }
+  return corpus / "oracle-lo-text/doc" / (stem + ".txt");
+}
+
+class RtfCorpusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corpus_ = SharedDir() / "corpus";
+    if (SharedDir().empty() || !fs::is_directory(corpus_ / "rtf")) {
+      GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/rtf folder";
+    }
+  }
+  fs::path corpus_;
+};
+
+TEST_F(RtfCorpusTest, EveryFileOpensAndItsTextAgreesWithLibreOffice) {
+  std::vector<fs::path> files = RtfFiles(corpus_ / "rtf");
+  const std::vector<fs::path> written = RtfFiles(corpus_ / "rtf-lo");
+  files.insert(files.end(), written.begin(), written.end());
+  ASSERT_FALSE(files.empty());
+
+  std::vector<TAgreement> agreements;
+  int matched = 0, total = 0;
+  for (const fs::path& file : files) {
+    const TReadRtfResult read = ReadRtfFile(Utf8ToUtf16(file.string()));
+    EXPECT_TRUE(read.ok) << file;
+    if (!read.ok) continue;
+    const fs::path oracle = OracleOf(corpus_, file);
+    if (!fs::exists(oracle)) continue;
+    TAgreement agreement = Compare(OurParagraphs(*read.document), OracleParagraphs(ReadFileBytes(oracle)));
+    agreement.name = file.parent_path().filename().string() + "/" + file.filename().string();
+    matched += agreement.matched;
+    total += agreement.total;
+    agreements.push_back(agreement);
+  }
+  std::sort(agreements.begin(), agreements.end(),
+            [](const TAgreement& a, const TAgreement& b) { return a.Share() < b.Share(); });
+  const double share = total == 0 ? 1.0 : static_cast<double>(matched) / total;
+  std::cout << "Paragraphs agreeing with LibreOffice: " << matched << " of " << total << " ("
+            << 100.0 * share << " %) in " << agreements.size() << " files\nAgreeing least:\n";
+  for (std::size_t i = 0; i < std::min<std::size_t>(12, agreements.size()); ++i) {
+    const TAgreement& a = agreements[i];
+    std::cout << "  " << a.name << ": " << a.matched << " of " << a.total << "\n";
+  }
+  std::sort(agreements.begin(), agreements.end(), [](const TAgreement& a, const TAgreement& b) {
+    return a.total - a.matched > b.total - b.matched;
+  });
+  std::cout << "Missing most paragraphs:\n";
+  for (std::size_t i = 0; i < std::min<std::size_t>(8, agreements.size()); ++i) {
+    const TAgreement& a = agreements[i];
+    std::cout << "  " << a.name << ": " << a.total - a.matched << " of " << a.total << "\n";
+  }
+  EXPECT_GE(share, 0.95);
+}
+
+TEST_F(RtfCorpusTest, HostileFilesNeverCrash) {
+  const fs::path folder = corpus_ / "hostile";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus/hostile folder";
+  int read = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    // Files that are not RTF go through the reader too: it must take any bytes.
+    const std::string bytes = ReadFileBytes(entry.path());
+    ReadRtfDocument(bytes);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
+}
+
+// Mutations that break RTF's structure where it hurts: braces, backslashes,
+// control words with extreme parameters, truncation and repeated pieces.
+std::string Mutate(std::string text, std::mt19937& random) {
+  static const char* const kInserts[] = {
+      "{", "}", "\\", "\\'", "\\'f", "\\u", "\\u-1", "\\bin", "\\bin99999999 ", "\\bin5 ",
+      "{\\*", "\\cell", "\\row", "\\trowd", "\\cellx-5", "\\sect", "\\par", "\\pard",
+      "{\\footnote ", "{\\header ", "{\\field{\\*\\fldinst ", "{\\fldrslt ", "{\\pict\\pngblip ",
+      "{\\*\\svgdata 789c", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ",
+      "{\\listtable{\\list\\listid5{\\listlevel\\levelnfc23", "{\\listoverride\\listid5\\ls1",
+      "\\ls1", "\\f99999", "\\cf-3", "\\s40000", "\\fs0", "\\uc9999", "\\ansicpg932",
+      "\\fcharset128", "{\\stylesheet{\\s1 a;}", "{\\fonttbl{\\f0\\fcharset204 A;}",
+      "{\\colortbl;\\red255;", "\\dropcapt1 ", "{\\bkmkstart a}", "{\\bkmkend a}", "\\ilvl999",
+  };
+  std::uniform_int_distribution<int> kind(0, 5);
+  for (int step = 0; step < 4 && !text.empty(); ++step) {
+    std::uniform_int_distribution<std::size_t> at(0, text.size());
+    const std::size_t position = at(random);
+    switch (kind(random)) {
+      case 0:
+        if (position < text.size()) text[position] = static_cast<char>(random() & 0xFF);
+        break;
+      case 1: text.insert(position, kInserts[random() % std::size(kInserts)]); break;
+      case 2: text.resize(position); break;
+      case 3: {
+        const std::size_t length = std::min<std::size_t>(random() % 200, text.size() - std::min(position, text.size()));
+        const std::string piece = text.substr(position, length);
+        for (int i = 0; i < 8; ++i) text.insert(position, piece);
+        break;
+      }
+      case 4:
+        if (position < text.size()) text.erase(position, random() % 16);
+        break;
+      default: text.insert(position, std::string(random() % 64 + 1, "{}\\"[random() % 3])); break;
+    }
+  }
+  return text;
+}
+
+TEST_F(RtfCorpusTest, MutatedCorpusFilesNeverCrash) {
+  std::vector<fs::path> files = RtfFiles(corpus_ / "rtf");
+  const std::vector<fs::path> written = RtfFiles(corpus_ / "rtf-lo");
+  files.insert(files.end(), written.begin(), written.end());
+  std::vector<std::string> seeds;
+  for (const fs::path& file : files) {
+    if (fs::file_size(file) <= 64 * 1024) seeds.push_back(ReadFileBytes(file));
+  }
+  ASSERT_FALSE(seeds.empty());
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 400; ++round) {
+    const std::string& seed = seeds[static_cast<std::size_t>(round) % seeds.size()];
+    const std::string mutated = Mutate(seed, random);
+    const TReadRtfResult read = ReadRtfDocument(mutated);
+    ASSERT_NE(read.document, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace qm
