@@ -9,7 +9,10 @@ CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: deps configure build test run bench check format clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure build test run bench check fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -41,8 +44,15 @@ check: deps
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
+fuzz: deps
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_DIR) -DQUILMERE_FUZZ=ON -DQUILMERE_TESTS=OFF \
+		-DQUILMERE_BENCH=OFF > $(FUZZ_DIR).configure.log 2>&1 || (cat $(FUZZ_DIR).configure.log; exit 1)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(CHECK_DIR) $(BUILD_DIR).configure.log $(CHECK_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(CHECK_DIR) $(FUZZ_DIR) *.configure.log

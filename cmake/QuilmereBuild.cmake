@@ -35,7 +35,7 @@ function(quilmere_test_suite name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # The sources of a folder: every .cpp in it. New files need no CMake edit;

@@ -3,6 +3,7 @@
 #include "core/CodePages.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <algorithm>
 #include <array>
@@ -229,12 +230,27 @@ constexpr std::array<std::uint8_t, 128> kMacToWindows = {
 
 const char* IcuConverterName(int codePage) {
   switch (codePage) {
-    case 932: return "windows-932";
-    case 936: return "windows-936-2000";
-    case 949: return "windows-949-2000";
-    case 950: return "windows-950-2000";
-    default: return nullptr;
+    case 932:
+      return "windows-932";
+    case 936:
+      return "windows-936-2000";
+    case 949:
+      return "windows-949-2000";
+    case 950:
+      return "windows-950-2000";
+    default:
+      return nullptr;
   }
+}
+
+// Bytes that form no character of the page read as U+FFFD (ICU would give
+// some pages' substitution control character instead).
+void ReplaceInvalidBytes(const void*, UConverterToUnicodeArgs* arguments, const char*, int32_t,
+                         UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason > UCNV_IRREGULAR) return;
+  *status = U_ZERO_ERROR;
+  static const UChar kReplacementChar[] = {0xFFFD};
+  ucnv_cbToUWriteUChars(arguments, kReplacementChar, 1, 0, status);
 }
 
 struct TConverterCloser {
@@ -257,6 +273,7 @@ UConverter* ConverterFor(int codePage) {
     if (U_SUCCESS(status) && converter) {
       // Only the code page's own round-trip mappings, never a best fit.
       ucnv_setFallback(converter.get(), false);
+      ucnv_setToUCallBack(converter.get(), ReplaceInvalidBytes, nullptr, nullptr, nullptr, &status);
       converters[slot] = std::move(converter);
     }
   }
@@ -280,9 +297,9 @@ void AppendDoubleByte(std::string_view bytes, UConverter* converter, std::u16str
   const std::size_t room = bytes.size() * 2 + 1;
   text.resize(at + room);
   UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t written = ucnv_toUChars(
-      converter, reinterpret_cast<UChar*>(text.data() + at), static_cast<std::int32_t>(room),
-      bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
+  const std::int32_t written = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data() + at),
+                                             static_cast<std::int32_t>(room), bytes.data(),
+                                             static_cast<std::int32_t>(bytes.size()), &status);
   if (U_FAILURE(status) || written < 0) {
     text.resize(at);
     text.append(bytes.size(), kReplacement);
@@ -301,11 +318,14 @@ bool IsDoubleByteCodePage(int codePage) { return IcuConverterName(codePage) != n
 
 bool IsLeadByte(int codePage, std::uint8_t byte) {
   switch (codePage) {
-    case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 932:
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 936:
     case 949:
-    case 950: return byte >= 0x81 && byte <= 0xFE;
-    default: return false;
+    case 950:
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
   }
 }
 
@@ -334,21 +354,36 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
 
 int CodePageOfCharset(std::int32_t charset) {
   switch (charset) {
-    case 0: return 1252;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 0;
+    case 0:
+      return 1252;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    default:
+      return 0;
   }
 }
 

@@ -28,7 +28,7 @@ class TAutoList;
 class TOperation;
 class TSubOperation;
 class IDocWindow;
-class TLine;
+struct TLine;
 
 // What the layout keeps of a document: its pages and the boxes below them.
 // The layout library defines the contents; the document only owns it, so

@@ -45,8 +45,6 @@ struct TCellFormat {
   TCellBorders borders{};
   // Used only while a table is built (the readers keep the column span in the first).
   std::array<std::int32_t, 2> scratch{};
-
-  friend bool operator==(const TCellFormat&, const TCellFormat&) = default;
 };
 
 // A row's format, compared, copied and exchanged as one value.
@@ -54,8 +52,8 @@ struct TRowFormat {
   std::int32_t alignment = 0;  // 0 left, 1 centred, 2 right
   std::int32_t leftEdge = 0;
   std::int32_t indent = 0;
-  std::int32_t height = 0;          // >0 at least, <0 exactly, 0 automatic
-  std::int32_t preferredWidth = 0;  // fiftieths of a per cent; 0 none
+  std::int32_t height = 0;                    // >0 at least, <0 exactly, 0 automatic
+  std::int32_t preferredWidth = 0;            // fiftieths of a per cent; 0 none
   std::array<std::int32_t, 4> cellMargins{};  // default left, top, right, bottom
   std::uint32_t shading = 0;
   std::uint32_t patternColor = 0;
@@ -71,9 +69,12 @@ struct TRowFormat {
   // Kept by the readers while they read: the unit of the preferred width as
   // the file states it, or the grid columns left empty before the first cell.
   std::int32_t readerValue = 0;
-
-  friend bool operator==(const TRowFormat&, const TRowFormat&) = default;
 };
+
+// Whole records compared field by field, the cell slots beyond the cell
+// count and the scratch values included.
+bool SameCellRecord(const TCellFormat& a, const TCellFormat& b);
+bool SameRowRecord(const TRowFormat& a, const TRowFormat& b);
 
 // One table row. Created zero-filled by whoever builds a row, then carried
 // by the row-end tag; copies get a reference of their own.

@@ -27,21 +27,19 @@ namespace qm {
 namespace {
 
 constexpr std::uint8_t kFieldTypeShape = 95;
-constexpr std::uint8_t kToggleAsStyle = 128;
 constexpr std::int32_t kCharToggle = 129;
 constexpr std::int32_t kParToggle = 127;
 
-constexpr int kToggleCharSlots[] = {kCharBold,      kCharItalic,   kCharStrike,
-                                    kCharDoubleStrike, kCharSmallCaps, kCharAllCaps,
-                                    kCharShadow,    kCharOutline,  kCharEmboss,
-                                    kCharEngrave};
-constexpr int kToggleParAttrs[] = {kParKeepWithNext,     kParKeepTogether,   kParPageBreakBefore,
-                                   kParNoHyphenation,    kParNoSpaceSameStyle,
-                                   kParSuppressLineNumbers};
+constexpr int kToggleCharSlots[] = {kCharBold,      kCharItalic,  kCharStrike, kCharDoubleStrike,
+                                    kCharSmallCaps, kCharAllCaps, kCharShadow, kCharOutline,
+                                    kCharEmboss,    kCharEngrave};
+constexpr int kToggleParAttrs[] = {kParKeepWithNext,     kParKeepTogether,
+                                   kParPageBreakBefore,  kParNoHyphenation,
+                                   kParNoSpaceSameStyle, kParSuppressLineNumbers};
 
 // The English words of the general switches, by the index FieldSwitchNames gives.
-constexpr std::u16string_view kEnglishSwitchWords[] = {u"alphabetic", u"ALPHABETIC", u"Arabic",
-                                                       u"Caps",       u"FirstCap",   u"MERGEFORMAT"};
+constexpr std::u16string_view kEnglishSwitchWords[] = {
+    u"alphabetic", u"ALPHABETIC", u"Arabic", u"Caps", u"FirstCap", u"MERGEFORMAT"};
 
 bool IsSwitchWordChar(char16_t c) { return (c >= u'A' && c <= u'Z') || c >= u'a'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -93,8 +91,7 @@ std::int32_t OppositeToggle(std::int32_t inherited) { return (inherited & 0x7F) 
 
 }  // namespace
 
-void InitOpeningOptions(TDocOpeningOptions& options, const std::uint8_t* data,
-                        std::uint32_t size) {
+void InitOpeningOptions(TDocOpeningOptions& options, const std::uint8_t* data, std::uint32_t size) {
   options.sourceKind = kSourceMemory;
   options.format = kFormatRTF;
   options.blockSize = size;
@@ -187,8 +184,8 @@ void TDocOpeningContext::ReadNextBlock() {
   readPos -= consumed;
   const std::int64_t unread = sourceSize - bytesBeforeBuffer - static_cast<std::int64_t>(kept);
   const std::size_t room = kBufferSize - kept;
-  std::size_t block = std::min<std::size_t>(std::min(kBlockSize, room),
-                                            static_cast<std::size_t>(std::max<std::int64_t>(unread, 0)));
+  std::size_t block = std::min<std::size_t>(
+      std::min(kBlockSize, room), static_cast<std::size_t>(std::max<std::int64_t>(unread, 0)));
   std::size_t got = 0;
   while (got < block) {
     const ssize_t n = ::read(fd_, buffer_.data() + kept + got, block - got);
@@ -385,34 +382,37 @@ void TDocOpeningContext::FixStyleChains() {
   TStyleList& styles = document.Styles;
   styles.FixDuplicateNames();
   const int count = styles.Count();
+  // Each chain is walked once: a style reached again on the chain being
+  // walked closes a cycle, whose last link is cut; a style whose chain was
+  // walked before ends the walk.
+  enum : std::uint8_t { kUnseen, kOnChain, kDone };
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(count), kUnseen);
+  std::vector<int> chain;
   for (int i = 0; i < count; ++i) {
-    std::vector<bool> onChain(static_cast<std::size_t>(count), false);
-    int at = i;
-    onChain[static_cast<std::size_t>(i)] = true;
-    while (true) {
+    chain.clear();
+    for (int at = i; state[static_cast<std::size_t>(at)] == kUnseen;) {
+      state[static_cast<std::size_t>(at)] = kOnChain;
+      chain.push_back(at);
       TStyle& style = styles[at];
       const int base = style.basedOn;
-      if (base < 0 || base >= count) {
-        if (base >= count) style.basedOn = -1;
-        break;
-      }
-      if (onChain[static_cast<std::size_t>(base)]) {
+      if (base < 0) break;
+      if (base >= count || state[static_cast<std::size_t>(base)] == kOnChain) {
         style.basedOn = -1;
         break;
       }
-      onChain[static_cast<std::size_t>(base)] = true;
       at = base;
     }
+    for (const int at : chain) state[static_cast<std::size_t>(at)] = kDone;
   }
   // Bases first, so that every inherited value is already resolved.
   std::vector<bool> resolved(static_cast<std::size_t>(count), false);
   auto resolve = [&](int index) {
-    std::vector<int> chain;  // the style and its unresolved bases, root last
+    std::vector<int> unresolved;  // the style and its unresolved bases, root last
     for (int at = index; at >= 0 && !resolved[static_cast<std::size_t>(at)];
          at = styles[at].basedOn) {
-      chain.push_back(at);
+      unresolved.push_back(at);
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (auto it = unresolved.rbegin(); it != unresolved.rend(); ++it) {
       TStyle& style = styles[*it];
       const TStyle* base = style.basedOn >= 0 ? &styles[style.basedOn] : nullptr;
       for (const int slot : kToggleCharSlots) {
@@ -441,7 +441,6 @@ void TDocOpeningContext::FixStyleChains() {
     }
   };
   for (int i = 0; i < count; ++i) resolve(i);
-  (void)kToggleAsStyle;
 }
 
 TField& TDocOpeningContext::AddDocumentField(std::unique_ptr<TField> field) {
@@ -468,7 +467,8 @@ TField* TDocOpeningContext::AddFieldFromCode(std::u16string_view instruction,
   if (code.empty()) return nullptr;
   if (fieldType == 255) {
     const std::size_t blank = code.find_first_of(u" \t");
-    const std::u16string_view name(code.data(), blank == std::u16string::npos ? code.size() : blank);
+    const std::u16string_view name(code.data(),
+                                   blank == std::u16string::npos ? code.size() : blank);
     const int number = FieldTypeNames().NumberOf(Utf16ToUtf8(name));
     if (number < 0 || number > 255) return nullptr;
     fieldType = static_cast<std::uint8_t>(number);

@@ -69,8 +69,7 @@ struct TDocOpeningOptions {
 };
 
 // Opening an RTF document held in memory.
-void InitOpeningOptions(TDocOpeningOptions& options, const std::uint8_t* data,
-                        std::uint32_t size);
+void InitOpeningOptions(TDocOpeningOptions& options, const std::uint8_t* data, std::uint32_t size);
 
 // Settings a reader finds for which the document object has no member yet;
 // the open routine applies them.
@@ -230,8 +229,7 @@ class TDocOpeningContext {
   // Turns a field instruction into a field whose start mark is appended to
   // the current paragraph; nullptr when no field was made. Type 255 takes
   // the type from the instruction's first word.
-  TField* AddFieldFromCode(std::u16string_view instruction, std::uint8_t fieldType,
-                           bool dropIndex);
+  TField* AddFieldFromCode(std::u16string_view instruction, std::uint8_t fieldType, bool dropIndex);
   // Adds a field to the document's list.
   TField& AddDocumentField(std::unique_ptr<TField> field);
   // Takes a field out of the document (its marks are the caller's); the

@@ -54,10 +54,12 @@ constexpr std::string_view kFormatNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD",
 // ---- Pictures --------------------------------------------------------------------------
 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutPngChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void PutPngChunk(std::vector<std::uint8_t>& out, const char* type,
+                 const std::vector<std::uint8_t>& data) {
   PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
@@ -87,7 +89,8 @@ std::vector<std::uint8_t> OnePixelPng(std::int32_t color) {
 }
 
 // Inflates a zlib stream; false when it is damaged or inflates beyond `cap`.
-bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap, std::vector<std::uint8_t>& output) {
+bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
+                   std::vector<std::uint8_t>& output) {
   output.clear();
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return false;
@@ -119,8 +122,8 @@ std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
 }
 
 // The pixel size that a PNG or JPEG picture states in its header.
-bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data, std::int32_t& width,
-                       std::int32_t& height) {
+bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
+                       std::int32_t& width, std::int32_t& height) {
   if (kind == kGraphicPng && data.size() >= 24 && data[0] == 0x89 && data[1] == 'P') {
     width = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[16], 4), 100000));
     height = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[20], 4), 100000));
@@ -135,7 +138,8 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
       ++at;
       continue;
     }
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       height = static_cast<std::int32_t>(BigEndian(&data[at + 5], 2));
       width = static_cast<std::int32_t>(BigEndian(&data[at + 7], 2));
@@ -167,15 +171,18 @@ double DateValue(const std::array<std::int32_t, 6>& parts) {
   if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
   const int monthDays = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
   if (day < 1 || day > monthDays) return 0;
-  const double days = static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
+  const double days =
+      static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
   const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
-                       std::clamp(second, 0, 59)) / 86400.0;
+                       std::clamp(second, 0, 59)) /
+                      86400.0;
   return days + time;
 }
 
 double Now() {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count();
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
   return 25569.0 + static_cast<double>(seconds) / 86400.0;
 }
 
@@ -221,7 +228,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> ParsePolygon(std::string_view
 }
 
 std::u16string TrimmedName(std::u16string name) {
-  while (!name.empty() && (name.back() <= 0x0D || name.back() == u' ' || name.back() == u';')) name.pop_back();
+  while (!name.empty() && (name.back() <= 0x0D || name.back() == u' ' || name.back() == u';'))
+    name.pop_back();
   const std::size_t first = name.find_first_not_of(u' ');
   return first == std::u16string::npos ? std::u16string() : name.substr(first);
 }
@@ -229,7 +237,9 @@ std::u16string TrimmedName(std::u16string name) {
 bool SameAsciiIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    auto lower = [](char16_t c) {
+      return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -326,12 +336,25 @@ void TRtfReader::ReadRTFDestination(int keyword) {
   std::string narrow;
   TDocProps& props = doc_.Props;
   switch (keyword) {
-    case RtfKw("fonttbl"): enter(); ReadFontTable(); return;
-    case RtfKw("colortbl"): enter(); ReadColorTable(); return;
-    case RtfKw("stylesheet"): enter(); ReadStylesheet(); return;
-    case RtfKw("listtable"): enter(); ReadListTable(); return;
+    case RtfKw("fonttbl"):
+      enter();
+      ReadFontTable();
+      return;
+    case RtfKw("colortbl"):
+      enter();
+      ReadColorTable();
+      return;
+    case RtfKw("stylesheet"):
+      enter();
+      ReadStylesheet();
+      return;
+    case RtfKw("listtable"):
+      enter();
+      ReadListTable();
+      return;
     case RtfKw("list"):
-      if (ctx_.listDefsRead.size() >= static_cast<std::size_t>(limits::kMaxReadListDefinitions)) break;
+      if (ctx_.listDefsRead.size() >= static_cast<std::size_t>(limits::kMaxReadListDefinitions))
+        break;
       enter();
       ReadList();
       return;
@@ -340,22 +363,55 @@ void TRtfReader::ReadRTFDestination(int keyword) {
       enter();
       ReadListLevel();
       return;
-    case RtfKw("leveltext"): enter(); ReadLevelText(); return;
-    case RtfKw("listoverride"): enter(); ReadListOverride(); return;
-    case RtfKw("lfolevel"): enter(); ReadLfoLevel(); return;
-    case RtfKw("listpicture"): enter(); ReadListPicture(); return;
-    case RtfKw("pn"): enter(); ReadOldNumbering(); return;
-    case RtfKw("pntxta"): enter(); ReadDestinationText(nullptr, &textAfter_); return;
-    case RtfKw("pntxtb"): enter(); ReadDestinationText(nullptr, &textBefore_); return;
+    case RtfKw("leveltext"):
+      enter();
+      ReadLevelText();
+      return;
+    case RtfKw("listoverride"):
+      enter();
+      ReadListOverride();
+      return;
+    case RtfKw("lfolevel"):
+      enter();
+      ReadLfoLevel();
+      return;
+    case RtfKw("listpicture"):
+      enter();
+      ReadListPicture();
+      return;
+    case RtfKw("pn"):
+      enter();
+      ReadOldNumbering();
+      return;
+    case RtfKw("pntxta"):
+      enter();
+      ReadDestinationText(nullptr, &textAfter_);
+      return;
+    case RtfKw("pntxtb"):
+      enter();
+      ReadDestinationText(nullptr, &textBefore_);
+      return;
     case RtfKw("field"):
       if (skip || inFieldInst) break;
       enter();
       ReadField();
       return;
-    case RtfKw("fldinst"): enter(); ReadFieldInstruction(); return;
-    case RtfKw("fldrslt"): enter(); ReadAsContent(true); return;
-    case RtfKw("bkmkstart"): enter(); ReadBookmarkStart(); return;
-    case RtfKw("bkmkend"): enter(); ReadBookmarkEnd(); return;
+    case RtfKw("fldinst"):
+      enter();
+      ReadFieldInstruction();
+      return;
+    case RtfKw("fldrslt"):
+      enter();
+      ReadAsContent(true);
+      return;
+    case RtfKw("bkmkstart"):
+      enter();
+      ReadBookmarkStart();
+      return;
+    case RtfKw("bkmkend"):
+      enter();
+      ReadBookmarkEnd();
+      return;
     case RtfKw("xe"):
       if (skip || inFieldInst || (flags_ & kInHeaderFooter)) break;
       enter();
@@ -371,10 +427,10 @@ void TRtfReader::ReadRTFDestination(int keyword) {
     case RtfKw("footerf"): {
       if (InsertingIntoStoryOrCell() || (flags_ & (kInNote | kInHeaderFooter))) break;
       static constexpr std::pair<int, int> kSlots[] = {
-          {RtfKw("header"), kDefaultHeader},  {RtfKw("headerr"), kDefaultHeader},
-          {RtfKw("headerl"), kEvenHeader},    {RtfKw("headerf"), kFirstHeader},
-          {RtfKw("footer"), kDefaultFooter},  {RtfKw("footerr"), kDefaultFooter},
-          {RtfKw("footerl"), kEvenFooter},    {RtfKw("footerf"), kFirstFooter}};
+          {RtfKw("header"), kDefaultHeader}, {RtfKw("headerr"), kDefaultHeader},
+          {RtfKw("headerl"), kEvenHeader},   {RtfKw("headerf"), kFirstHeader},
+          {RtfKw("footer"), kDefaultFooter}, {RtfKw("footerr"), kDefaultFooter},
+          {RtfKw("footerl"), kEvenFooter},   {RtfKw("footerf"), kFirstFooter}};
       int slot = kDefaultHeader;
       for (const auto& [index, value] : kSlots) {
         if (index == keyword) slot = value;
@@ -384,22 +440,40 @@ void TRtfReader::ReadRTFDestination(int keyword) {
       return;
     }
     case RtfKw("footnote"):
-      if ((ctx_.options.loadTarget & kLoadIntoOtherStory) || (flags_ & (kInNote | kInHeaderFooter)) || skip) break;
+      if ((ctx_.options.loadTarget & kLoadIntoOtherStory) ||
+          (flags_ & (kInNote | kInHeaderFooter)) || skip)
+        break;
       enter();
       ReadFootnote();
       return;
-    case RtfKw("ftnsep"): enter(); ReadNoteSeparator(false); return;
-    case RtfKw("aftnsep"): enter(); ReadNoteSeparator(true); return;
+    case RtfKw("ftnsep"):
+      enter();
+      ReadNoteSeparator(false);
+      return;
+    case RtfKw("aftnsep"):
+      enter();
+      ReadNoteSeparator(true);
+      return;
     case RtfKw("pict"): {
       const TField* last = ctx_.openFields.Last();
-      if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape && !(flags_ & kInShape)) break;
+      if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape &&
+          !(flags_ & kInShape))
+        break;
       enter();
       ReadPicture();
       return;
     }
-    case RtfKw("shp"): enter(); ReadShape(); return;
-    case RtfKw("sn"): enter(); ReadDestinationText(nullptr, &shapePropName_); return;
-    case RtfKw("sv"): ReadShapeProperty(); return;
+    case RtfKw("shp"):
+      enter();
+      ReadShape();
+      return;
+    case RtfKw("sn"):
+      enter();
+      ReadDestinationText(nullptr, &shapePropName_);
+      return;
+    case RtfKw("sv"):
+      ReadShapeProperty();
+      return;
     case RtfKw("shptxt"):
       if (!shape_ || shape_->props.Get(kPropShapeType, kUndefined) != kShapeTypeTextBox) break;
       enter();
@@ -420,29 +494,78 @@ void TRtfReader::ReadRTFDestination(int keyword) {
       enter();
       ReadAsContent(false);
       return;
-    case RtfKw("title"): enter(); ReadInfoText(props.Title); return;
-    case RtfKw("subject"): enter(); ReadInfoText(props.Subject); return;
-    case RtfKw("author"): enter(); ReadInfoText(props.Author); return;
-    case RtfKw("manager"): enter(); ReadInfoText(props.Manager); return;
-    case RtfKw("company"): enter(); ReadInfoText(props.Company); return;
-    case RtfKw("category"): enter(); ReadInfoText(props.Category); return;
-    case RtfKw("keywords"): enter(); ReadInfoText(props.Keywords); return;
-    case RtfKw("doccomm"): enter(); ReadInfoText(props.Comments); return;
-    case RtfKw("operator"): enter(); ReadInfoText(props.LastAuthor); return;
-    case RtfKw("creatim"): enter(); ReadDate(props.Created); return;
-    case RtfKw("revtim"): enter(); ReadDate(props.Revised); return;
-    case RtfKw("printim"): enter(); ReadDate(props.Printed); return;
-    case RtfKw("upr"): enter(); ReadUnicodePair(); return;
-    case RtfKw("ud"): enter(); ReadUnicodeAlternative(); return;
+    case RtfKw("title"):
+      enter();
+      ReadInfoText(props.Title);
+      return;
+    case RtfKw("subject"):
+      enter();
+      ReadInfoText(props.Subject);
+      return;
+    case RtfKw("author"):
+      enter();
+      ReadInfoText(props.Author);
+      return;
+    case RtfKw("manager"):
+      enter();
+      ReadInfoText(props.Manager);
+      return;
+    case RtfKw("company"):
+      enter();
+      ReadInfoText(props.Company);
+      return;
+    case RtfKw("category"):
+      enter();
+      ReadInfoText(props.Category);
+      return;
+    case RtfKw("keywords"):
+      enter();
+      ReadInfoText(props.Keywords);
+      return;
+    case RtfKw("doccomm"):
+      enter();
+      ReadInfoText(props.Comments);
+      return;
+    case RtfKw("operator"):
+      enter();
+      ReadInfoText(props.LastAuthor);
+      return;
+    case RtfKw("creatim"):
+      enter();
+      ReadDate(props.Created);
+      return;
+    case RtfKw("revtim"):
+      enter();
+      ReadDate(props.Revised);
+      return;
+    case RtfKw("printim"):
+      enter();
+      ReadDate(props.Printed);
+      return;
+    case RtfKw("upr"):
+      enter();
+      ReadUnicodePair();
+      return;
+    case RtfKw("ud"):
+      enter();
+      ReadUnicodeAlternative();
+      return;
     case RtfKw("jpegdata"):
     case RtfKw("svgdata"):
       pictureKind2_ = keyword == RtfKw("jpegdata") ? kGraphicJpeg : kGraphicSvg;
       enter();
       ReadHexDestination();
       return;
-    case RtfKw("autosavedorigfmt"): enter(); ReadAutoSaveFormat(); return;
-    case RtfKw("autosavedorigname"): enter(); ReadInfoText(doc_.FileName); return;
-    default: break;
+    case RtfKw("autosavedorigfmt"):
+      enter();
+      ReadAutoSaveFormat();
+      return;
+    case RtfKw("autosavedorigname"):
+      enter();
+      ReadInfoText(doc_.FileName);
+      return;
+    default:
+      break;
   }
   SkipRtfGroup();
 }
@@ -504,14 +627,17 @@ void TRtfReader::ReadFontTable() {
       ReadFontEntry(entry, false);
     }
     entry.name = TrimmedName(std::move(entry.name));
-    if (!entry.name.empty() && fonts_.size() < static_cast<std::size_t>(limits::kMaxRtfFontTableEntries)) {
+    if (!entry.name.empty() &&
+        fonts_.size() < static_cast<std::size_t>(limits::kMaxRtfFontTableEntries)) {
       fonts_.push_back(std::move(entry));
     }
   }
   if (!fonts_.empty()) {
     for (TFontInfo& font : fonts_) {
       if (font.font == 0) {
-        font.font = FindOrAddFont(font.name, font.charset == kUndefined ? kDefaultCharset : font.charset).ref;
+        font.font =
+            FindOrAddFont(font.name, font.charset == kUndefined ? kDefaultCharset : font.charset)
+                .ref;
       }
     }
     defaultFont_ = fonts_.front();
@@ -595,11 +721,12 @@ void TRtfReader::ReadFontEntry(TFontInfo& entry, bool ownGroup) {
     const std::uint8_t* bytes = Buf() + Pos();
     const std::size_t available = ctx_.Available();
     std::size_t count = 0;
-    while (count < available && bytes[count] >= 0x20 && bytes[count] != '\\' && bytes[count] != '{' &&
-           bytes[count] != '}' && (bytes[count] != ';' || depth > 0)) {
+    while (count < available && bytes[count] >= 0x20 && bytes[count] != '\\' &&
+           bytes[count] != '{' && bytes[count] != '}' && (bytes[count] != ';' || depth > 0)) {
       ++count;
     }
-    AppendDecoded(std::string_view(reinterpret_cast<const char*>(bytes), count), destCodePage_, name);
+    AppendDecoded(std::string_view(reinterpret_cast<const char*>(bytes), count), destCodePage_,
+                  name);
     Pos() += count;
   }
 }
@@ -654,7 +781,8 @@ void TRtfReader::ReadStylesheet() {
   TPar& paragraph = *ctx_.currentPar;
   const std::size_t savedSize = paragraph.content.size();
   const std::int32_t savedLength = paragraph.length;
-  if (doc_.Styles.Count() < limits::kMaxStyles) doc_.Styles.AddNewStyle(&StyleManager().Styles()[0]);
+  if (doc_.Styles.Count() < limits::kMaxStyles)
+    doc_.Styles.AddNewStyle(&StyleManager().Styles()[0]);
   pendingBasedOn_.clear();
   while (true) {
     Refill();
@@ -757,10 +885,18 @@ void TRtfReader::ReadStyleEntry() {
           entry.numbered = true;
           entry.number = word.param;
           break;
-        case RtfKw("ds"): entry.discard = true; break;
-        case RtfKw("sbasedon"): entry.basedOn = word.param; break;
-        case RtfKw("snext"): entry.next = word.param; break;
-        default: DispatchRtfWord(word, style->charFormat, style->parFormat); break;
+        case RtfKw("ds"):
+          entry.discard = true;
+          break;
+        case RtfKw("sbasedon"):
+          entry.basedOn = word.param;
+          break;
+        case RtfKw("snext"):
+          entry.next = word.param;
+          break;
+        default:
+          DispatchRtfWord(word, style->charFormat, style->parFormat);
+          break;
       }
       continue;
     }
@@ -942,15 +1078,30 @@ void TRtfReader::ReadListLevel() {
     }
     const TWord word = ReadWord();
     switch (word.index) {
-      case RtfKw("levelstartat"): record.startValue = word.param; break;
-      case RtfKw("levelnfc"): record.numberingStyle = word.param; break;
-      case RtfKw("leveljc"): record.alignment = std::clamp(word.param, 0, 2); break;
-      case RtfKw("levelfollow"): record.followChar = std::clamp(word.param, 0, 2); break;
-      case RtfKw("levellegal"): record.legal = word.ParamOr1() != 0 ? 1 : 0; break;
-      case RtfKw("levelnorestart"): record.noRestart = word.ParamOr1() != 0 ? 1 : 0; break;
-      case RtfKw("levelpicture"): record.pictureIndex = word.param; break;
+      case RtfKw("levelstartat"):
+        record.startValue = word.param;
+        break;
+      case RtfKw("levelnfc"):
+        record.numberingStyle = word.param;
+        break;
+      case RtfKw("leveljc"):
+        record.alignment = std::clamp(word.param, 0, 2);
+        break;
+      case RtfKw("levelfollow"):
+        record.followChar = std::clamp(word.param, 0, 2);
+        break;
+      case RtfKw("levellegal"):
+        record.legal = word.ParamOr1() != 0 ? 1 : 0;
+        break;
+      case RtfKw("levelnorestart"):
+        record.noRestart = word.ParamOr1() != 0 ? 1 : 0;
+        break;
+      case RtfKw("levelpicture"):
+        record.pictureIndex = word.param;
+        break;
       default:
-        if (IsRtfListLevelWord(word.index)) DispatchRtfWord(word, record.charFormat, record.parFormat);
+        if (IsRtfListLevelWord(word.index))
+          DispatchRtfWord(word, record.charFormat, record.parFormat);
         break;
     }
   }
@@ -986,12 +1137,14 @@ void TRtfReader::ReadListLevel() {
   OverrideParFormat(level.parFormat, record.parFormat);
   if (record.pictureIndex != kUndefined) {
     if (!listPictures_.empty()) {
-      if (record.pictureIndex >= 0 && static_cast<std::size_t>(record.pictureIndex) < listPictures_.size()) {
+      if (record.pictureIndex >= 0 &&
+          static_cast<std::size_t>(record.pictureIndex) < listPictures_.size()) {
         level.pictureBullet = listPictures_[static_cast<std::size_t>(record.pictureIndex)];
       }
     } else {
       level.extra[kPendingBulletFlag] = 1;
-      std::memcpy(&level.extra[kPendingBulletIndex], &record.pictureIndex, sizeof record.pictureIndex);
+      std::memcpy(&level.extra[kPendingBulletIndex], &record.pictureIndex,
+                  sizeof record.pictureIndex);
     }
   }
   levelsRead_ = std::min(levelsRead_ + 1, kListLevelCount);
@@ -1018,7 +1171,8 @@ void TRtfReader::ReadListOverride() {
   flags_ = static_cast<std::uint16_t>((flags_ | kInListOverride) & ~kOverrideStartAt);
   ReadAsContent(true);
   const bool startGiven = (flags_ & kOverrideStartAt) != 0;
-  flags_ = static_cast<std::uint16_t>((flags_ & ~(kInListOverride | kOverrideStartAt)) | savedFlags);
+  flags_ =
+      static_cast<std::uint16_t>((flags_ & ~(kInListOverride | kOverrideStartAt)) | savedFlags);
 
   const TAutoList* definition = nullptr;
   for (std::size_t i = ctx_.listDefsRead.size(); i-- > 1;) {
@@ -1098,20 +1252,27 @@ void TRtfReader::ReadOldNumbering() {
     switch (word.index) {
       case RtfKw("pnf"): {
         const std::size_t at = RtfFontIndex(word.param);
-        level.charFormat[kCharFont] = at < fonts_.size() ? fonts_[at].font : DefaultFontEntry().font;
+        level.charFormat[kCharFont] =
+            at < fonts_.size() ? fonts_[at].font : DefaultFontEntry().font;
         break;
       }
-      case RtfKw("pnlvl"): SetAttr(target, kParListLevel, std::clamp(word.param - 1, 0, 8)); break;
+      case RtfKw("pnlvl"):
+        SetAttr(target, kParListLevel, std::clamp(word.param - 1, 0, 8));
+        break;
       case RtfKw("pnlvlblt"):
         level.numberingStyle = kNumberingFirstBullet;
         SetAttr(target, kParListLevel, 0);
         break;
-      case RtfKw("pnstart"): level.startValue = word.param; break;
-      default: break;
+      case RtfKw("pnstart"):
+        level.startValue = word.param;
+        break;
+      default:
+        break;
     }
   }
   const std::int32_t listLevel = GetAttr(target, kParListLevel);
-  if ((textBefore_.empty() && textAfter_.empty()) || listLevel == kUndefined || listLevel < 0) return;
+  if ((textBefore_.empty() && textAfter_.empty()) || listLevel == kUndefined || listLevel < 0)
+    return;
   if (doc_.ListDefs.size() >= static_cast<std::size_t>(limits::kMaxReadListDefinitions)) return;
   SetAttr(level.parFormat, kParFirstIndent, GetAttr(ctx_.currentPar->format, kParFirstIndent));
   SetAttr(level.parFormat, kParLeftIndent, GetAttr(ctx_.currentPar->format, kParLeftIndent));
@@ -1163,11 +1324,13 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
   bool keep = true;
   if (emptyResult) {
     switch (field->fieldType) {
-      case kFieldTypeXE: break;
+      case kFieldTypeXE:
+        break;
       case kFieldTypeSymbol: {
         std::u16string fontName;
         const std::int32_t code = std::max(ParseSymbolField(field->text, fontName), 32);
-        const TFontRef font = fontName.empty() ? charFormat_[kCharFont] : FindOrAddFont(fontName, kDefaultCharset).ref;
+        const TFontRef font = fontName.empty() ? charFormat_[kCharFont]
+                                               : FindOrAddFont(fontName, kDefaultCharset).ref;
         paragraph.AppendTag(kCharFont, font);
         if (code > 0xFFFF && code <= 0x10FFFF) {
           const char16_t pair[] = {static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)),
@@ -1196,7 +1359,8 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
         // moves inside the field.
         keep = false;
         std::size_t end = paragraph.content.size();
-        while (end >= kFormatChangeSize && paragraph.content[end - 2] == 1 && paragraph.content[end - 1] == 0) {
+        while (end >= kFormatChangeSize && paragraph.content[end - 2] == 1 &&
+               paragraph.content[end - 1] == 0) {
           const std::size_t tag = end - kFormatChangeSize;
           const TFormatChange change = ReadFormatChange(paragraph.content.data() + tag);
           if (change.code == kTagShape) {
@@ -1208,7 +1372,8 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
           if (IsObjectCode(change.code)) break;
           if (change.code == kTagFieldEnd) {
             const TField* ended = ObjectFromRef<TField>(change.value);
-            if (ended && ended->kind == kFieldField && ended->fieldType == kFieldTypeHyperlink) break;
+            if (ended && ended->kind == kFieldField && ended->fieldType == kFieldTypeHyperlink)
+              break;
           }
           end = tag;
         }
@@ -1248,6 +1413,7 @@ void TRtfReader::ReadBookmarkStart() {
   ctx_.currentPar->AppendTag(kTagFieldStart, bookmark.Ref());
   ctx_.bookmarkNames.insert(name);
   bookmarks_[std::move(name)] = &bookmark;
+  bookmarkStartPar_[&bookmark] = ctx_.currentPar;
 }
 
 void TRtfReader::ReadBookmarkEnd() {
@@ -1258,7 +1424,10 @@ void TRtfReader::ReadBookmarkEnd() {
   if (found == bookmarks_.end() || !ctx_.openFields.Contains(found->second)) return;
   TField& bookmark = *found->second;
   TPar* target = ctx_.currentPar;
-  if (target->length == 0 && doc_.ParCount() > 1 && !ctx_.FieldStartsParagraph(bookmark)) {
+  // In an empty paragraph a bookmark that started in it started at its
+  // beginning (FieldStartsParagraph, without walking the paragraph's tags).
+  const bool startsHere = bookmarkStartPar_[&bookmark] == target;
+  if (target->length == 0 && doc_.ParCount() > 1 && !startsHere) {
     target = doc_.Pars[doc_.Pars.size() - 2].get();
   }
   target->AppendTag(kTagFieldEnd, bookmark.Ref());
@@ -1269,13 +1438,15 @@ void TRtfReader::ReadIndexEntry() {
   std::u16string entryText, reading, rangeBookmark, crossReference;
   std::u16string* target = &entryText;
   bool bold = false, italic = false;
+  int depth = 0;  // groups inside the entry that are no destinations hold its text
   while (true) {
     Refill();
     if (Ended()) break;
     const std::uint8_t byte = At();
     if (byte == '}') {
       ++Pos();
-      break;
+      if (depth-- == 0) break;
+      continue;
     }
     if (byte == '{') {
       const bool ignorable = IsRtfIgnorableGroup(Buf() + Pos());
@@ -1285,8 +1456,11 @@ void TRtfReader::ReadIndexEntry() {
         if (ignorable) Pos() += 2;
         ReadWord();
         ReadDestinationText(keyword == RtfKw("rxe") ? &rangeBookmark : &crossReference, nullptr);
-      } else {
+      } else if (ignorable || keyword >= 0 || depth >= limits::kMaxRtfGroupDepth) {
         SkipRtfGroup();
+      } else {
+        ++depth;
+        ++Pos();
       }
       continue;
     }
@@ -1302,8 +1476,8 @@ void TRtfReader::ReadIndexEntry() {
       const std::uint8_t next = At(1);
       if (next == '\'' && HexDigitValue(At(2)) != 255 && HexDigitValue(At(3)) != 255) {
         std::string bytes;
-        while (ctx_.Available() >= 4 && At() == '\\' && At(1) == '\'' && HexDigitValue(At(2)) != 255 &&
-               HexDigitValue(At(3)) != 255) {
+        while (ctx_.Available() >= 4 && At() == '\\' && At(1) == '\'' &&
+               HexDigitValue(At(2)) != 255 && HexDigitValue(At(3)) != 255) {
           bytes.push_back(static_cast<char>(HexDigitValue(At(2)) << 4 | HexDigitValue(At(3))));
           Pos() += 4;
         }
@@ -1318,9 +1492,10 @@ void TRtfReader::ReadIndexEntry() {
       ++Pos();
       continue;
     }
-    const std::size_t count = std::max<std::size_t>(CountRtfTextBytes(Buf() + Pos(), ctx_.Available()), 1);
-    AppendDecoded(std::string_view(reinterpret_cast<const char*>(Buf() + Pos()), count), RtfTextCodePage(),
-                  *target);
+    const std::size_t count =
+        std::max<std::size_t>(CountRtfTextBytes(Buf() + Pos(), ctx_.Available()), 1);
+    AppendDecoded(std::string_view(reinterpret_cast<const char*>(Buf() + Pos()), count),
+                  RtfTextCodePage(), *target);
     Pos() += count;
   }
   entryText = TrimmedName(std::move(entryText));
@@ -1364,7 +1539,8 @@ void TRtfReader::ReadHeaderFooter(int slot) {
       // The story's field marks must not be lost with the paragraph.
       TContentWalker walker(read.back()->content);
       bool holdsMarks = false;
-      for (TStreamItem item; walker.Next(item);) holdsMarks |= item.isTag && IsFieldMarkCode(item.code);
+      for (TStreamItem item; walker.Next(item);)
+        holdsMarks |= item.isTag && IsFieldMarkCode(item.code);
       if (!holdsMarks) read.pop_back();
     }
     TPar& last = *read.back();
@@ -1395,7 +1571,8 @@ void TRtfReader::ReadFootnote() {
   auto reference = NewFieldOfKind(kFieldNoteReference);
   if (referencePar.LastChar() == kSpecialNoteRefMark) reference->flags |= kFieldAutoNumbered;
   TField& ref = ctx_.AddDocumentField(std::move(reference));
-  InsertFormatChange(referencePar.content, LastCharOffset(referencePar.content), kTagFieldStart, ref.Ref());
+  InsertFormatChange(referencePar.content, LastCharOffset(referencePar.content), kTagFieldStart,
+                     ref.Ref());
   referencePar.AppendTag(kTagFieldEnd, ref.Ref());
   referencePar.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
 
@@ -1432,7 +1609,8 @@ std::unique_ptr<TPar> TRtfReader::NewStoryParagraph() {
   SetAttr(paragraph->format, kParWidowControl, ctx_.settings.widowControl ? 1 : 0);
   // The story's text starts in the character format in force.
   for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
-    if (charFormat_[slot] != ctx_.defaultCharFormat[slot]) paragraph->AppendTag(slot, charFormat_[slot]);
+    if (charFormat_[slot] != ctx_.defaultCharFormat[slot])
+      paragraph->AppendTag(slot, charFormat_[slot]);
   }
   return paragraph;
 }
@@ -1497,7 +1675,8 @@ void TRtfReader::ReadPicture() {
     if (byte == '{') {
       if (IsRtfIgnorableGroup(Buf() + Pos())) {
         const int keyword = StarredWordIndex();
-        if (keyword == RtfKw("jpegdata") || keyword == RtfKw("svgdata") || keyword == RtfKw("picprop")) {
+        if (keyword == RtfKw("jpegdata") || keyword == RtfKw("svgdata") ||
+            keyword == RtfKw("picprop")) {
           ReadRTFDestination(keyword);
           continue;
         }
@@ -1512,14 +1691,30 @@ void TRtfReader::ReadPicture() {
       }
       const TWord word = ReadWord();
       switch (word.index) {
-        case RtfKw("picw"): pictureWidth = word.param; break;
-        case RtfKw("pich"): pictureHeight = word.param; break;
-        case RtfKw("picwgoal"): goalWidth = word.param; break;
-        case RtfKw("pichgoal"): goalHeight = word.param; break;
-        case RtfKw("picscalex"): shape->props.scaleX = std::clamp(word.param, 1, 1000); break;
-        case RtfKw("picscaley"): shape->props.scaleY = std::clamp(word.param, 1, 1000); break;
-        case RtfKw("zoomtofitpage"): shape->props.fitToBox = 1; break;
-        case RtfKw("emfblip"): setKind(kGraphicMetafile); break;
+        case RtfKw("picw"):
+          pictureWidth = word.param;
+          break;
+        case RtfKw("pich"):
+          pictureHeight = word.param;
+          break;
+        case RtfKw("picwgoal"):
+          goalWidth = word.param;
+          break;
+        case RtfKw("pichgoal"):
+          goalHeight = word.param;
+          break;
+        case RtfKw("picscalex"):
+          shape->props.scaleX = std::clamp(word.param, 1, 1000);
+          break;
+        case RtfKw("picscaley"):
+          shape->props.scaleY = std::clamp(word.param, 1, 1000);
+          break;
+        case RtfKw("zoomtofitpage"):
+          shape->props.fitToBox = 1;
+          break;
+        case RtfKw("emfblip"):
+          setKind(kGraphicMetafile);
+          break;
         case RtfKw("wmetafile"):
           if (kind == kGraphicNone) {
             windowsMetafile = true;
@@ -1527,10 +1722,17 @@ void TRtfReader::ReadPicture() {
           }
           setKind(kGraphicMetafile);
           break;
-        case RtfKw("pngblip"): setKind(kGraphicPng); break;
-        case RtfKw("jpegblip"): setKind(kGraphicJpeg); break;
-        case RtfKw("bin"): ReadBinaryData(word); break;
-        default: break;
+        case RtfKw("pngblip"):
+          setKind(kGraphicPng);
+          break;
+        case RtfKw("jpegblip"):
+          setKind(kGraphicJpeg);
+          break;
+        case RtfKw("bin"):
+          ReadBinaryData(word);
+          break;
+        default:
+          break;
       }
       continue;
     }
@@ -1588,8 +1790,10 @@ void TRtfReader::ReadPicture() {
         props.naturalHeight = height * kTwipsPerPixel;
       } else if (shape->graphic.kind == kGraphicMetafile) {
         // Metafile sizes are in hundredths of a millimetre.
-        props.naturalWidth = static_cast<std::int32_t>(std::clamp<std::int64_t>(pictureWidth, 0, 1'000'000) * 1440 / 2540);
-        props.naturalHeight = static_cast<std::int32_t>(std::clamp<std::int64_t>(pictureHeight, 0, 1'000'000) * 1440 / 2540);
+        props.naturalWidth = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(pictureWidth, 0, 1'000'000) * 1440 / 2540);
+        props.naturalHeight = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(pictureHeight, 0, 1'000'000) * 1440 / 2540);
       } else {
         props.naturalWidth = std::clamp(pictureWidth, 0, 100000) * kTwipsPerPixel;
         props.naturalHeight = std::clamp(pictureHeight, 0, 100000) * kTwipsPerPixel;
@@ -1618,7 +1822,8 @@ void TRtfReader::ReadBinaryData(const TWord& word) {
       ctx_.ReadNextBlock();
       continue;
     }
-    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(available)));
+    const auto take = static_cast<std::size_t>(
+        std::min<std::int64_t>(remaining, static_cast<std::int64_t>(available)));
     pictureData_.insert(pictureData_.end(), Buf() + Pos(), Buf() + Pos() + take);
     Pos() += take;
     remaining -= static_cast<std::int64_t>(take);
@@ -1627,29 +1832,31 @@ void TRtfReader::ReadBinaryData(const TWord& word) {
 
 std::size_t TRtfReader::ReadRtfHexData(std::vector<std::uint8_t>& data) {
   const std::size_t before = data.size();
+  int pending = -1;  // a first digit whose partner follows a line break
   while (true) {
     Refill();
     if (Ended()) break;
-    const std::size_t available = ctx_.Available();
-    const std::size_t pairs = available / 2;
-    const std::size_t at = data.size();
-    data.resize(at + pairs);
-    const std::uint8_t* text = Buf() + Pos();
-    const int decoded = HexToBytes(text, data.data() + at, static_cast<int>(pairs));
-    data.resize(at + static_cast<std::size_t>(decoded));
-    Pos() += 2 * static_cast<std::size_t>(decoded);
-    if (static_cast<std::size_t>(decoded) == pairs) {
-      // Everything in the buffer was digits: a pair may continue in the next block.
-      if (ctx_.endOfSource) {
-        if (ctx_.Available() > 0) ++Pos();
-      } else {
-        ctx_.ReadNextBlock();
-      }
-      continue;
+    if (pending < 0) {
+      const std::size_t pairs = ctx_.Available() / 2;
+      const std::size_t at = data.size();
+      data.resize(at + pairs);
+      const std::uint8_t* text = Buf() + Pos();
+      const int decoded = HexToBytes(text, data.data() + at, static_cast<int>(pairs));
+      data.resize(at + static_cast<std::size_t>(decoded));
+      Pos() += 2 * static_cast<std::size_t>(decoded);
+      if (decoded > 0) continue;
     }
     const std::uint8_t byte = At();
     ++Pos();
     if (byte == '}') break;
+    const std::uint8_t digit = HexDigitValue(byte);
+    if (digit == 255) continue;  // blanks and line breaks between the digits
+    if (pending < 0) {
+      pending = digit;
+    } else {
+      data.push_back(static_cast<std::uint8_t>(pending << 4 | digit));
+      pending = -1;
+    }
   }
   return data.size() - before;
 }
@@ -1722,7 +1929,8 @@ void TRtfReader::ReadShape() {
 void TRtfReader::ReadShapeProperty() {
   const int code = ShapePropCodeByName(shapePropName_);
   bool understood = (flags_ & (kInShape | kInPicture)) || RtfNotesSuppressed();
-  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPictureIndex) understood = false;
+  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPictureIndex)
+    understood = false;
   if (!understood || code < 0) {
     SkipRtfGroup();
     return;

@@ -25,11 +25,13 @@ TKeywordIndex index;
 std::once_flag indexBuilt;
 
 const std::uint8_t* WordBytes(int keyword) {
-  return reinterpret_cast<const std::uint8_t*>(RtfKeywords[static_cast<std::size_t>(keyword)].data());
+  return reinterpret_cast<const std::uint8_t*>(
+      RtfKeywords[static_cast<std::size_t>(keyword)].data());
 }
 
 TRtfWord ReadyMadeWord(int keyword) {
-  const auto length = static_cast<std::int32_t>(RtfKeywords[static_cast<std::size_t>(keyword)].size());
+  const auto length =
+      static_cast<std::int32_t>(RtfKeywords[static_cast<std::size_t>(keyword)].size());
   return TRtfWord{WordBytes(keyword), length, length};
 }
 
@@ -93,8 +95,8 @@ int FindRtfKeyword(const TRtfWord& word) {
   if (word.letters == 1) return built.oneLetter[static_cast<std::size_t>(first - 'a')];
   const std::uint8_t second = word.text[1];
   if (!IsLowerLetter(second)) return -1;
-  const TTwoLetterCell& cell =
-      built.twoLetters[static_cast<std::size_t>(first - 'a')][static_cast<std::size_t>(second - 'a')];
+  const TTwoLetterCell& cell = built.twoLetters[static_cast<std::size_t>(first - 'a')]
+                                               [static_cast<std::size_t>(second - 'a')];
   if (word.letters == 2) return cell.word;
   if (cell.first < 0 || cell.last < cell.first) return -1;
   auto findOfLength = [&](std::size_t length) {

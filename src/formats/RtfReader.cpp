@@ -19,12 +19,11 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "formats/RtfReaderImpl.h"
+#include "formats/RtfWordActions.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
-
-// Document state flags the reader uses beyond those the model names.
 
 constexpr std::int32_t kMaxTwips = 31680;
 constexpr std::int32_t kSymbolCharsetNumber = 2;
@@ -126,7 +125,8 @@ bool TRtfReader::SkipBytes(std::int64_t count) {
       ctx_.ReadNextBlock();
       continue;
     }
-    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(available)));
+    const auto take = static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(available)));
     Pos() += take;
     count -= static_cast<std::int64_t>(take);
   }
@@ -358,8 +358,8 @@ void TRtfReader::ReadRtfText(std::u16string* wide, std::string* narrow, char16_t
         // A run of escapes converts as one piece: a double-byte character
         // may be split over two of them.
         std::string bytes;
-        while (At() == '\\' && At(1) == '\'' && IsHexDigit(At(2)) && IsHexDigit(At(3)) &&
-               ctx_.Available() >= 4) {
+        while (ctx_.Available() >= 4 && At() == '\\' && At(1) == '\'' && IsHexDigit(At(2)) &&
+               IsHexDigit(At(3))) {
           bytes.push_back(static_cast<char>(HexDigitValue(At(2)) << 4 | HexDigitValue(At(3))));
           Pos() += 4;
         }
@@ -370,7 +370,8 @@ void TRtfReader::ReadRtfText(std::u16string* wide, std::string* narrow, char16_t
         }
       } else {
         Pos() += 2;
-        if ((next == '\\' || next == '{' || next == '}') && !(flags_ & kSkipText)) AppendToText(next);
+        if ((next == '\\' || next == '{' || next == '}') && !(flags_ & kSkipText))
+          AppendToText(next);
       }
       if (endsWithStop()) break;
       continue;
@@ -558,7 +559,8 @@ void TRtfReader::AppendToText(char16_t character) {
 void TRtfReader::AppendBytesToText(const std::uint8_t* bytes, std::size_t count) {
   if (textWide_) {
     std::string copy(reinterpret_cast<const char*>(bytes), count);
-    if (flags_ & kMacCharset) TranslateHighBytes(reinterpret_cast<std::uint8_t*>(copy.data()), count);
+    if (flags_ & kMacCharset)
+      TranslateHighBytes(reinterpret_cast<std::uint8_t*>(copy.data()), count);
     AppendDecoded(copy, RtfTextCodePage(), *textWide_);
   } else if (textNarrow_) {
     textNarrow_->append(reinterpret_cast<const char*>(bytes), count);
@@ -603,13 +605,103 @@ char16_t TRtfReader::ReadRtfUnicodeChar(std::int32_t param) {
 void TRtfReader::DispatchRtfWord(const TWord& word, TFontFormat& charFormat,
                                  TParFormat& parFormat) {
   if (word.index < 0) return;
-  if (!DispatchCharWord(word, charFormat) && !DispatchParWord(word, parFormat) &&
-      !DispatchSpecialWord(word) && !DispatchTableWord(word) && !DispatchBorderWord(word) &&
-      !DispatchSectionWord(word) && !DispatchDocumentWord(word) &&
-      !DispatchListWord(word, parFormat)) {
-    DispatchShapeWord(word);
+  const rtf::TWordAction& action = rtf::kWordActions[static_cast<std::size_t>(word.index)];
+  switch (action.action) {
+    case rtf::kOther:
+      if (!DispatchCharWord(word, charFormat) && !DispatchParWord(word, parFormat) &&
+          !DispatchSpecialWord(word) && !DispatchTableWord(word) && !DispatchBorderWord(word) &&
+          !DispatchSectionWord(word) && !DispatchDocumentWord(word) &&
+          !DispatchListWord(word, parFormat)) {
+        DispatchShapeWord(word);
+      }
+      break;
+    case rtf::kCharValue:
+      SetCharSlot(charFormat, action.target, action.value);
+      break;
+    case rtf::kCharToggle:
+      SetCharSlot(charFormat, action.target, word.ParamOr1() != 0 ? 1 : 0);
+      break;
+    case rtf::kParValue:
+      SetAttr(parFormat, action.target, action.value);
+      break;
+    case rtf::kParParam:
+      SetParAttr(parFormat, action.target, word.param);
+      break;
+    case rtf::kTabAlignment:
+      ctx_.pendingTabAlignment = static_cast<std::uint8_t>(action.value);
+      break;
+    case rtf::kTabLeader:
+      ctx_.pendingTabLeader = static_cast<std::uint8_t>(action.value);
+      break;
+    case rtf::kBorderStyle:
+      FillBorder(kBorderStyle, action.value);
+      break;
+    case rtf::kPageParam:
+      SetPageParam(action.target, word.param);
+      break;
+    case rtf::kNoteOption:
+      SetNoteOption(action.target, action.value);
+      break;
+    case rtf::kPageNumberFormat:
+      section_->pageNumberFormat = static_cast<std::int8_t>(action.value);
+      break;
+    case rtf::kLineRestart:
+      section_->pageSetup.lineNumberRestart = static_cast<std::int8_t>(action.value);
+      break;
+    case rtf::kSectionBreak:
+      // The kind of break that starts this section ends the one before it.
+      if (doc_.Sections.size() >= 2) {
+        doc_.Sections[doc_.Sections.size() - 2]->format.breakType = action.value;
+      }
+      break;
   }
   Refill();
+}
+
+void TRtfReader::SetPageParam(int field, std::int32_t value) {
+  TPageParams& page = section_->pageSetup;
+  switch (field) {
+    case rtf::kPageWidth:
+      page.pageWidth = value;
+      break;
+    case rtf::kPageHeight:
+      page.pageHeight = value;
+      break;
+    case rtf::kLeftMargin:
+      page.leftMargin = value;
+      break;
+    case rtf::kRightMargin:
+      page.rightMargin = value;
+      break;
+    case rtf::kTopMargin:
+      page.topMargin = value;
+      break;
+    case rtf::kBottomMargin:
+      page.bottomMargin = value;
+      break;
+    case rtf::kHeaderDistance:
+      page.headerDistance = value;
+      break;
+    default:
+      page.footerDistance = value;
+      break;
+  }
+}
+
+void TRtfReader::SetNoteOption(int field, std::int32_t value) {
+  const bool endnote = field >= rtf::kEndnotePosition;
+  TNoteOptions& options = endnote ? section_->endnoteOptions : section_->footnoteOptions;
+  switch (endnote ? field - rtf::kEndnotePosition : field) {
+    case rtf::kFootnotePosition:
+      options.position = value;
+      break;
+    case rtf::kFootnoteNumbering:
+      options.numberingStyle = value;
+      break;
+    default:
+      options.restart = static_cast<std::int8_t>(value);
+      break;
+  }
 }
 
 bool TRtfReader::IsCurrentParFormat(const TParFormat& format) const {
@@ -619,12 +711,18 @@ bool TRtfReader::IsCurrentParFormat(const TParFormat& format) const {
 void TRtfReader::SetCharSlot(TFontFormat& format, int slot, std::int32_t value, bool checkTocRule) {
   if (format[slot] == value) return;
   if (checkTocRule && (flags_ & kInTocResult) && IsCurrentFormat(format)) {
-    const std::int32_t styleNumber = format[kCharStyle];
-    for (int i = ctx_.charStyles.Count() - 1; i >= 0; --i) {
-      const TStyle& style = ctx_.charStyles[i];
-      if (style.fileNumber != styleNumber) continue;
+    // A table of contents keeps its entries' formatting in the style.
+    if (charStyleMapCount_ != ctx_.charStyles.Count()) {
+      charStyleByNumber_.clear();
+      for (int i = 0; i < ctx_.charStyles.Count(); ++i) {
+        charStyleByNumber_[ctx_.charStyles[i].fileNumber] = i;
+      }
+      charStyleMapCount_ = ctx_.charStyles.Count();
+    }
+    const auto found = charStyleByNumber_.find(format[kCharStyle]);
+    if (found != charStyleByNumber_.end()) {
+      const TStyle& style = ctx_.charStyles[found->second];
       if (style.name == u"Hyperlink" && style.charFormat[slot] == value) return;
-      break;
     }
   }
   format[slot] = value;
@@ -633,7 +731,6 @@ void TRtfReader::SetCharSlot(TFontFormat& format, int slot, std::int32_t value, 
 
 bool TRtfReader::DispatchCharWord(const TWord& word, TFontFormat& format) {
   const std::int32_t param = word.param;
-  auto toggle = [&](int slot) { SetCharSlot(format, slot, word.ParamOr1() != 0 ? 1 : 0); };
   switch (word.index) {
     case RtfKw("f"): {
       const std::size_t at = RtfFontIndex(param);
@@ -645,46 +742,26 @@ bool TRtfReader::DispatchCharWord(const TWord& word, TFontFormat& format) {
     case RtfKw("fs"):
       if (param >= 2 && param <= 2000) SetCharSlot(format, kCharSize, param);
       return true;
-    case RtfKw("b"): toggle(kCharBold); return true;
-    case RtfKw("i"): toggle(kCharItalic); return true;
-    case RtfKw("strike"): toggle(kCharStrike); return true;
-    case RtfKw("striked"): SetCharSlot(format, kCharDoubleStrike, param != 0 ? 1 : 0); return true;
-    case RtfKw("ul"): toggle(kCharUnderline); return true;
-    case RtfKw("ulnone"): SetCharSlot(format, kCharUnderline, 0); return true;
-    case RtfKw("ulw"): SetCharSlot(format, kCharUnderline, 2); return true;
-    case RtfKw("uldb"): SetCharSlot(format, kCharUnderline, 3); return true;
-    case RtfKw("uld"): SetCharSlot(format, kCharUnderline, 4); return true;
-    case RtfKw("ulth"): SetCharSlot(format, kCharUnderline, 6); return true;
-    case RtfKw("uldash"): SetCharSlot(format, kCharUnderline, 7); return true;
-    case RtfKw("uldashd"): SetCharSlot(format, kCharUnderline, 9); return true;
-    case RtfKw("uldashdd"): SetCharSlot(format, kCharUnderline, 10); return true;
-    case RtfKw("ulwave"): SetCharSlot(format, kCharUnderline, 11); return true;
-    case RtfKw("ulthd"): SetCharSlot(format, kCharUnderline, 20); return true;
-    case RtfKw("ulthdash"): SetCharSlot(format, kCharUnderline, 23); return true;
-    case RtfKw("ulthdashd"): SetCharSlot(format, kCharUnderline, 25); return true;
-    case RtfKw("ulthdashdd"): SetCharSlot(format, kCharUnderline, 26); return true;
-    case RtfKw("ulhwave"): SetCharSlot(format, kCharUnderline, 27); return true;
-    case RtfKw("ulldash"): SetCharSlot(format, kCharUnderline, 39); return true;
-    case RtfKw("ululdbwave"): SetCharSlot(format, kCharUnderline, 43); return true;
-    case RtfKw("ulthldash"): SetCharSlot(format, kCharUnderline, 55); return true;
-    case RtfKw("ulc"): SetCharSlot(format, kCharUnderlineColor, RtfColor(param)); return true;
-    case RtfKw("cs"): SetCharSlot(format, kCharStyle, param, false); return true;
-    case RtfKw("scaps"): toggle(kCharSmallCaps); return true;
-    case RtfKw("caps"): toggle(kCharAllCaps); return true;
-    case RtfKw("shad"): toggle(kCharShadow); return true;
-    case RtfKw("outl"): toggle(kCharOutline); return true;
-    case RtfKw("embo"): toggle(kCharEmboss); return true;
-    case RtfKw("impr"): toggle(kCharEngrave); return true;
-    case RtfKw("cf"): SetCharSlot(format, kCharColor, RtfColor(param)); return true;
-    case RtfKw("highlight"): SetCharSlot(format, kCharHighlight, RtfColor(param)); return true;
+    case RtfKw("striked"):
+      SetCharSlot(format, kCharDoubleStrike, param != 0 ? 1 : 0);
+      return true;
+    case RtfKw("ulc"):
+      SetCharSlot(format, kCharUnderlineColor, RtfColor(param));
+      return true;
+    case RtfKw("cs"):
+      SetCharSlot(format, kCharStyle, param, false);
+      return true;
+    case RtfKw("cf"):
+      SetCharSlot(format, kCharColor, RtfColor(param));
+      return true;
+    case RtfKw("highlight"):
+      SetCharSlot(format, kCharHighlight, RtfColor(param));
+      return true;
     case RtfKw("chcbpat"):
       if (charShading_ == 0 && charPatternColor_ == kAutoColor) {
         SetCharSlot(format, kCharHighlight, RtfColor(param));
       }
       return true;
-    case RtfKw("nosupersub"): SetCharSlot(format, kCharVerticalPosition, 0); return true;
-    case RtfKw("super"): SetCharSlot(format, kCharVerticalPosition, 1); return true;
-    case RtfKw("sub"): SetCharSlot(format, kCharVerticalPosition, 2); return true;
     case RtfKw("charscalex"):
       if (param >= 1 && param <= 600) SetCharSlot(format, kCharScale, param);
       return true;
@@ -694,8 +771,12 @@ bool TRtfReader::DispatchCharWord(const TWord& word, TFontFormat& format) {
     case RtfKw("expndtw"):
       SetCharSlot(format, kCharSpacing, Clamp(param, -kMaxTwips, kMaxTwips));
       return true;
-    case RtfKw("up"): SetCharSlot(format, kCharVerticalOffset, param / 2); return true;
-    case RtfKw("dn"): SetCharSlot(format, kCharVerticalOffset, -(param / 2)); return true;
+    case RtfKw("up"):
+      SetCharSlot(format, kCharVerticalOffset, param / 2);
+      return true;
+    case RtfKw("dn"):
+      SetCharSlot(format, kCharVerticalOffset, -(param / 2));
+      return true;
     case RtfKw("kerning"):
       if (param == 0 || (param >= 2 && param <= 2000)) SetCharSlot(format, kCharKerning, param);
       return true;
@@ -707,10 +788,17 @@ bool TRtfReader::DispatchCharWord(const TWord& word, TFontFormat& format) {
       format[kCharLanguage] = docLanguage_;
       if (IsCurrentFormat(format)) ctx_.currentPar->AppendTag(kCharLanguage, docLanguage_);
       return true;
-    case RtfKw("plain"): ResetCharFormatPlain(format); return true;
-    case RtfKw("chshdng"): charShading_ = param; return true;
-    case RtfKw("chcfpat"): charPatternColor_ = RtfColor(param); return true;
-    default: return false;
+    case RtfKw("plain"):
+      ResetCharFormatPlain(format);
+      return true;
+    case RtfKw("chshdng"):
+      charShading_ = param;
+      return true;
+    case RtfKw("chcfpat"):
+      charPatternColor_ = RtfColor(param);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -734,9 +822,6 @@ bool TRtfReader::DispatchParWord(const TWord& word, TParFormat& format) {
   const std::int32_t param = word.param;
   auto& tabs = ctx_.tabs;
   switch (word.index) {
-    case RtfKw("fi"): SetParAttr(format, kParFirstIndent, param); return true;
-    case RtfKw("li"): SetParAttr(format, kParLeftIndent, param); return true;
-    case RtfKw("ri"): SetParAttr(format, kParRightIndent, param); return true;
     case RtfKw("sl"):
       SetParAttr(format, kParLineSpacing, param == 0 || param == 1000 ? 240 : param);
       SetAttr(format, kParLineSpacingMultiple, 0);
@@ -747,21 +832,9 @@ bool TRtfReader::DispatchParWord(const TWord& word, TParFormat& format) {
       SetParAttr(format, kParLineSpacingMultiple, exact ? 0 : (param != 0 ? 1 : 0));
       return true;
     }
-    case RtfKw("ql"): SetAttr(format, kParAlignment, 0); return true;
-    case RtfKw("qc"): SetAttr(format, kParAlignment, 1); return true;
-    case RtfKw("qr"): SetAttr(format, kParAlignment, 2); return true;
-    case RtfKw("qj"): SetAttr(format, kParAlignment, 3); return true;
-    case RtfKw("keepn"): SetAttr(format, kParKeepWithNext, 1); return true;
-    case RtfKw("keepnoff"): SetAttr(format, kParKeepWithNext, 0); return true;
-    case RtfKw("keep"): SetAttr(format, kParKeepTogether, 1); return true;
-    case RtfKw("keepoff"): SetAttr(format, kParKeepTogether, 0); return true;
-    case RtfKw("pagebb"): SetAttr(format, kParPageBreakBefore, 1); return true;
-    case RtfKw("pagebboff"): SetAttr(format, kParPageBreakBefore, 0); return true;
-    case RtfKw("widctlpar"): SetAttr(format, kParWidowControl, 1); return true;
-    case RtfKw("nowidctlpar"): SetAttr(format, kParWidowControl, 0); return true;
-    case RtfKw("hyphpar"): SetAttr(format, kParNoHyphenation, word.ParamOr1() != 0 ? 0 : 1); return true;
-    case RtfKw("sb"): SetParAttr(format, kParSpaceBefore, param); return true;
-    case RtfKw("sa"): SetParAttr(format, kParSpaceAfter, param); return true;
+    case RtfKw("hyphpar"):
+      SetAttr(format, kParNoHyphenation, word.ParamOr1() != 0 ? 0 : 1);
+      return true;
     case RtfKw("sbauto"):
     case RtfKw("saauto"): {
       const int attr = word.index == RtfKw("sbauto") ? kParSpaceBefore : kParSpaceAfter;
@@ -784,7 +857,9 @@ bool TRtfReader::DispatchParWord(const TWord& word, TParFormat& format) {
     case RtfKw("outlinelevel"):
       SetAttr(format, kParOutlineLevel, param < 0 || param > 9 ? 9 : param);
       return true;
-    case RtfKw("ilvl"): SetAttr(format, kParListLevel, std::clamp(param, 0, 8)); return true;
+    case RtfKw("ilvl"):
+      SetAttr(format, kParListLevel, std::clamp(param, 0, 8));
+      return true;
     case RtfKw("intbl"):
       // A structural mark of the paragraph itself, not a style or list property.
       if (IsCurrentParFormat(format) && TablesKept()) {
@@ -799,16 +874,15 @@ bool TRtfReader::DispatchParWord(const TWord& word, TParFormat& format) {
       }
       return true;
     }
-    case RtfKw("shading"): parShading_ = param; return true;
-    case RtfKw("cfpat"): parPatternColor_ = RtfColor(param); return true;
-    case RtfKw("pard"): Pard(format); return true;
-    case RtfKw("tqr"): ctx_.pendingTabAlignment = kTabRight; return true;
-    case RtfKw("tqc"): ctx_.pendingTabAlignment = kTabCentre; return true;
-    case RtfKw("tqdec"): ctx_.pendingTabAlignment = kTabDecimal; return true;
-    case RtfKw("jclisttab"): ctx_.pendingTabAlignment = kTabList; return true;
-    case RtfKw("tldot"): ctx_.pendingTabLeader = kLeaderDots; return true;
-    case RtfKw("tlhyph"): ctx_.pendingTabLeader = kLeaderHyphens; return true;
-    case RtfKw("tlul"): ctx_.pendingTabLeader = kLeaderUnderline; return true;
+    case RtfKw("shading"):
+      parShading_ = param;
+      return true;
+    case RtfKw("cfpat"):
+      parPatternColor_ = RtfColor(param);
+      return true;
+    case RtfKw("pard"):
+      Pard(format);
+      return true;
     case RtfKw("tx"):
       if (ctx_.pendingTabAlignment != kTabList) {
         TabListAddStop(tabs, Clamp(param, 0, kMaxTwips), ctx_.pendingTabAlignment,
@@ -820,7 +894,8 @@ bool TRtfReader::DispatchParWord(const TWord& word, TParFormat& format) {
     case RtfKw("tb"):
       TabListAddStop(tabs, Clamp(param, 0, kMaxTwips), kTabBar, kLeaderNone);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -865,7 +940,8 @@ void TRtfReader::FlushTabsAndBorders(TParFormat& format) {
     }
     for (int side = 0; side < 5; ++side) {
       if (bordersTouched_ & (1 << side)) {
-        set.borders[static_cast<std::size_t>(side)] = ctx_.borderSet.borders[static_cast<std::size_t>(side)];
+        set.borders[static_cast<std::size_t>(side)] =
+            ctx_.borderSet.borders[static_cast<std::size_t>(side)];
       }
     }
     SetParAttr(format, kParBorderSet, InternBorderSet(set));
@@ -888,23 +964,47 @@ bool TRtfReader::DispatchSpecialWord(const TWord& word) {
   auto breakWord = [&](std::int32_t kind) {
     if (inFieldInst || (flags_ & kInDestText)) return;
     const bool asLine = (ctx_.options.loadTarget & (kLoadIntoOtherStory | kLoadIntoHeaderFooter |
-                                                     kLoadIntoNote | kLoadIntoTableCell)) ||
+                                                    kLoadIntoNote | kLoadIntoTableCell)) ||
                         GetAttr(ctx_.currentPar->format, kParTableLevel) > 0;
     special(asLine ? kSpecialLineBreak : kind, 0);
   };
   switch (word.index) {
-    case RtfKw("tab"): special(kSpecialTab, u'\t'); return true;
-    case RtfKw("line"): special(kSpecialLineBreak, 0); return true;
-    case RtfKw("page"): breakWord(kSpecialPageBreak); return true;
-    case RtfKw("column"): breakWord(kSpecialColumnBreak); return true;
-    case RtfKw("chftn"): special(kSpecialNoteRefMark, 0); return true;
-    case RtfKw("bullet"): AppendBodyChar(0x2022); return true;
-    case RtfKw("emdash"): AppendBodyChar(0x2014); return true;
-    case RtfKw("endash"): AppendBodyChar(0x2013); return true;
-    case RtfKw("lquote"): AppendBodyChar(0x2018); return true;
-    case RtfKw("rquote"): AppendBodyChar(0x2019); return true;
-    case RtfKw("ldblquote"): AppendBodyChar(0x201C); return true;
-    case RtfKw("rdblquote"): AppendBodyChar(0x201D); return true;
+    case RtfKw("tab"):
+      special(kSpecialTab, u'\t');
+      return true;
+    case RtfKw("line"):
+      special(kSpecialLineBreak, 0);
+      return true;
+    case RtfKw("page"):
+      breakWord(kSpecialPageBreak);
+      return true;
+    case RtfKw("column"):
+      breakWord(kSpecialColumnBreak);
+      return true;
+    case RtfKw("chftn"):
+      special(kSpecialNoteRefMark, 0);
+      return true;
+    case RtfKw("bullet"):
+      AppendBodyChar(0x2022);
+      return true;
+    case RtfKw("emdash"):
+      AppendBodyChar(0x2014);
+      return true;
+    case RtfKw("endash"):
+      AppendBodyChar(0x2013);
+      return true;
+    case RtfKw("lquote"):
+      AppendBodyChar(0x2018);
+      return true;
+    case RtfKw("rquote"):
+      AppendBodyChar(0x2019);
+      return true;
+    case RtfKw("ldblquote"):
+      AppendBodyChar(0x201C);
+      return true;
+    case RtfKw("rdblquote"):
+      AppendBodyChar(0x201D);
+      return true;
     case RtfKw("u"): {
       char16_t character = ReadRtfUnicodeChar(word.param);
       if (flags_ & (kSkipText | kInDestText)) {
@@ -929,7 +1029,8 @@ bool TRtfReader::DispatchSpecialWord(const TWord& word) {
     case RtfKw("sect"):
       if (!inFieldInst && !(flags_ & kInDestText)) SectWord();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -957,7 +1058,8 @@ void TRtfReader::NewParagraph() {
   auto paragraph = doc_.NewPar();
   paragraph->format = ctx_.currentPar->format;
   for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
-    if (charFormat_[slot] != ctx_.defaultCharFormat[slot]) paragraph->AppendTag(slot, charFormat_[slot]);
+    if (charFormat_[slot] != ctx_.defaultCharFormat[slot])
+      paragraph->AppendTag(slot, charFormat_[slot]);
   }
   paragraph->cachedIndex = doc_.ParCount();
   doc_.Pars.push_back(std::move(paragraph));
@@ -1017,7 +1119,8 @@ void TRtfReader::RowWord() {
     TCellFormat cell;
     TDocOpeningContext::ResetCellRecord(cell);
     const std::int32_t previous =
-        row.cellCount == 0 ? row.leftEdge : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
+        row.cellCount == 0 ? row.leftEdge
+                           : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
     cell.rightEdge = Clamp(std::int64_t{previous} + 720, -0x7FFFFFFF, 0x7FFFFFFF);
     row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
   }
@@ -1077,42 +1180,97 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
       for (TBorder& border : rowDef_->format.tableBorders) border.color = kAutoColor;
       if (borderTarget_ == TBorderTarget::kRow) borderTarget_ = TBorderTarget::kUnset;
       return true;
-    case RtfKw("trleft"): row.leftEdge = Clamp(param, -kMaxTwips, kMaxTwips); return true;
+    case RtfKw("trleft"):
+      row.leftEdge = Clamp(param, -kMaxTwips, kMaxTwips);
+      return true;
     case RtfKw("trgaph"):
       row.cellMargins[0] = row.cellMargins[2] = Clamp(param, 0, kMaxTwips);
       return true;
-    case RtfKw("trpaddl"): row.cellMargins[0] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("trpaddt"): row.cellMargins[1] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("trpaddr"): row.cellMargins[2] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("trpaddb"): row.cellMargins[3] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("trrh"): row.height = Clamp(param, -kMaxTwips, kMaxTwips); return true;
-    case RtfKw("trql"): row.alignment = 0; return true;
-    case RtfKw("trqc"): row.alignment = 1; return true;
-    case RtfKw("trqr"): row.alignment = 2; return true;
-    case RtfKw("trhdr"): row.headerRow = 1; return true;
-    case RtfKw("trkeep"): row.cannotSplit = 1; return true;
-    case RtfKw("trcbpat"): row.shading = static_cast<std::uint32_t>(RtfColor(param)); return true;
-    case RtfKw("trcfpat"): row.patternColor = static_cast<std::uint32_t>(RtfColor(param)); return true;
+    case RtfKw("trpaddl"):
+      row.cellMargins[0] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("trpaddt"):
+      row.cellMargins[1] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("trpaddr"):
+      row.cellMargins[2] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("trpaddb"):
+      row.cellMargins[3] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("trrh"):
+      row.height = Clamp(param, -kMaxTwips, kMaxTwips);
+      return true;
+    case RtfKw("trql"):
+      row.alignment = 0;
+      return true;
+    case RtfKw("trqc"):
+      row.alignment = 1;
+      return true;
+    case RtfKw("trqr"):
+      row.alignment = 2;
+      return true;
+    case RtfKw("trhdr"):
+      row.headerRow = 1;
+      return true;
+    case RtfKw("trkeep"):
+      row.cannotSplit = 1;
+      return true;
+    case RtfKw("trcbpat"):
+      row.shading = static_cast<std::uint32_t>(RtfColor(param));
+      return true;
+    case RtfKw("trcfpat"):
+      row.patternColor = static_cast<std::uint32_t>(RtfColor(param));
+      return true;
     case RtfKw("trshdng"):
       if (param >= 0 && param <= 10000) row.shadingPercentage = param;
       return true;
-    case RtfKw("trftswidth"): row.readerValue = param; return true;
-    case RtfKw("trwwidth"): row.preferredWidth = row.readerValue == 2 ? param : 0; return true;
-    case RtfKw("clcbpat"): cellDef_.shading = static_cast<std::uint32_t>(RtfColor(param)); return true;
-    case RtfKw("clcfpat"): cellDef_.patternColor = static_cast<std::uint32_t>(RtfColor(param)); return true;
-    case RtfKw("clshdng"):
-      if (param >= 0 && param <= 10000) cellDef_.shadingPercentage = static_cast<std::int16_t>(param);
+    case RtfKw("trftswidth"):
+      row.readerValue = param;
       return true;
-    case RtfKw("clpadt"): cellDef_.margins[1] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("clpadl"): cellDef_.margins[0] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("clpadr"): cellDef_.margins[2] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("clpadb"): cellDef_.margins[3] = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("clvertalt"): cellDef_.verticalAlignment = 0; return true;
-    case RtfKw("clvertalc"): cellDef_.verticalAlignment = 1; return true;
-    case RtfKw("clvertalb"): cellDef_.verticalAlignment = 2; return true;
-    case RtfKw("clvmgf"): cellDef_.mergeStart = cellDef_.merged = 1; return true;
-    case RtfKw("clvmrg"): cellDef_.merged = 1; return true;
-    case RtfKw("clrltvwdth"): cellDef_.relativeWidth = 1; return true;
+    case RtfKw("trwwidth"):
+      row.preferredWidth = row.readerValue == 2 ? param : 0;
+      return true;
+    case RtfKw("clcbpat"):
+      cellDef_.shading = static_cast<std::uint32_t>(RtfColor(param));
+      return true;
+    case RtfKw("clcfpat"):
+      cellDef_.patternColor = static_cast<std::uint32_t>(RtfColor(param));
+      return true;
+    case RtfKw("clshdng"):
+      if (param >= 0 && param <= 10000)
+        cellDef_.shadingPercentage = static_cast<std::int16_t>(param);
+      return true;
+    case RtfKw("clpadt"):
+      cellDef_.margins[1] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("clpadl"):
+      cellDef_.margins[0] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("clpadr"):
+      cellDef_.margins[2] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("clpadb"):
+      cellDef_.margins[3] = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("clvertalt"):
+      cellDef_.verticalAlignment = 0;
+      return true;
+    case RtfKw("clvertalc"):
+      cellDef_.verticalAlignment = 1;
+      return true;
+    case RtfKw("clvertalb"):
+      cellDef_.verticalAlignment = 2;
+      return true;
+    case RtfKw("clvmgf"):
+      cellDef_.mergeStart = cellDef_.merged = 1;
+      return true;
+    case RtfKw("clvmrg"):
+      cellDef_.merged = 1;
+      return true;
+    case RtfKw("clrltvwdth"):
+      cellDef_.relativeWidth = 1;
+      return true;
     case RtfKw("cellx"):
       if (TablesKept() && row.cellCount < kMaxCellsPerRow) {
         cellDef_.rightEdge = std::min(param, kMaxTwips);
@@ -1121,7 +1279,8 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
       }
       if (borderTarget_ == TBorderTarget::kCell) borderTarget_ = TBorderTarget::kUnset;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -1130,10 +1289,34 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
 TBorder* TRtfReader::SelectedBorder() {
   const auto side = static_cast<std::size_t>(borderSide_);
   switch (borderTarget_) {
-    case TBorderTarget::kParagraph: return &ctx_.borderSet.borders[side];
-    case TBorderTarget::kCell: return &cellDef_.borders[side];
-    case TBorderTarget::kRow: return &rowDef_->format.tableBorders[side];
-    default: return nullptr;
+    case TBorderTarget::kParagraph:
+      return &ctx_.borderSet.borders[side];
+    case TBorderTarget::kCell:
+      return &cellDef_.borders[side];
+    case TBorderTarget::kRow:
+      return &rowDef_->format.tableBorders[side];
+    default:
+      return nullptr;
+  }
+}
+
+void TRtfReader::FillBorder(std::uint8_t field, std::int32_t value) {
+  TBorder* border = SelectedBorder();
+  if (!border || (borderFieldsUsed_ & field)) return;
+  borderFieldsUsed_ |= field;
+  switch (field) {
+    case kBorderWidth:
+      border->width = value;
+      break;
+    case kBorderStyle:
+      border->style = value;
+      break;
+    case kBorderColor:
+      border->color = value;
+      break;
+    default:
+      border->spacing = value;
+      break;
   }
 }
 
@@ -1147,56 +1330,64 @@ bool TRtfReader::DispatchBorderWord(const TWord& word) {
       bordersTouched_ |= static_cast<std::uint8_t>(1 << side);
     }
   };
-  enum : std::uint8_t { kWidth = 1, kStyle = 2, kColor = 4, kSpacing = 8 };
-  auto fill = [&](std::uint8_t field, std::int32_t value) {
-    TBorder* border = SelectedBorder();
-    if (!border || (borderFieldsUsed_ & field)) return;
-    borderFieldsUsed_ |= field;
-    switch (field) {
-      case kWidth: border->width = value; break;
-      case kStyle: border->style = value; break;
-      case kColor: border->color = value; break;
-      default: border->spacing = value; break;
-    }
-  };
-  static constexpr std::pair<int, std::int32_t> kStyles[] = {
-      {RtfKw("brdrs"), 1},         {RtfKw("brdrth"), 2},         {RtfKw("brdrdb"), 3},
-      {RtfKw("brdrhair"), 5},      {RtfKw("brdrdot"), 6},        {RtfKw("brdrdash"), 7},
-      {RtfKw("brdrdashd"), 8},     {RtfKw("brdrdashdd"), 9},     {RtfKw("brdrtriple"), 10},
-      {RtfKw("brdrtnthsg"), 11},   {RtfKw("brdrthtnsg"), 12},    {RtfKw("brdrtnthtnsg"), 13},
-      {RtfKw("brdrtnthmg"), 14},   {RtfKw("brdrthtnmg"), 15},    {RtfKw("brdrtnthtnmg"), 16},
-      {RtfKw("brdrtnthlg"), 17},   {RtfKw("brdrthtnlg"), 18},    {RtfKw("brdrtnthtnlg"), 19},
-      {RtfKw("brdrwavy"), 20},     {RtfKw("brdrwavydb"), 21},    {RtfKw("brdrdashsm"), 22},
-      {RtfKw("brdrdashdotstr"), 23}, {RtfKw("brdremboss"), 24},  {RtfKw("brdrengrave"), 25},
-      {RtfKw("brdroutset"), 26},   {RtfKw("brdrinset"), 27},     {RtfKw("brdrnone"), kNoBorder}};
   switch (word.index) {
-    case RtfKw("brdrl"): select(TBorderTarget::kParagraph, kBorderLeft); return true;
-    case RtfKw("brdrt"): select(TBorderTarget::kParagraph, kBorderTop); return true;
-    case RtfKw("brdrr"): select(TBorderTarget::kParagraph, kBorderRight); return true;
-    case RtfKw("brdrb"): select(TBorderTarget::kParagraph, kBorderBottom); return true;
-    case RtfKw("brdrbtw"): select(TBorderTarget::kParagraph, kBorderInside); return true;
-    case RtfKw("clbrdrl"): select(TBorderTarget::kCell, 0); return true;
-    case RtfKw("clbrdrt"): select(TBorderTarget::kCell, 1); return true;
-    case RtfKw("clbrdrr"): select(TBorderTarget::kCell, 2); return true;
-    case RtfKw("clbrdrb"): select(TBorderTarget::kCell, 3); return true;
-    case RtfKw("trbrdrl"): select(TBorderTarget::kRow, kTableBorderLeft); return true;
-    case RtfKw("trbrdrt"): select(TBorderTarget::kRow, kTableBorderTop); return true;
-    case RtfKw("trbrdrr"): select(TBorderTarget::kRow, kTableBorderRight); return true;
-    case RtfKw("trbrdrb"): select(TBorderTarget::kRow, kTableBorderBottom); return true;
-    case RtfKw("trbrdrh"): select(TBorderTarget::kRow, kTableBorderInsideH); return true;
-    case RtfKw("trbrdrv"): select(TBorderTarget::kRow, kTableBorderInsideV); return true;
-    case RtfKw("brdrw"): fill(kWidth, word.param); return true;
-    case RtfKw("brsp"): fill(kSpacing, word.param); return true;
-    case RtfKw("brdrcf"): fill(kColor, RtfColor(word.param)); return true;
-    default: break;
-  }
-  for (const auto& [index, style] : kStyles) {
-    if (index == word.index) {
-      fill(kStyle, style);
+    case RtfKw("brdrl"):
+      select(TBorderTarget::kParagraph, kBorderLeft);
       return true;
-    }
+    case RtfKw("brdrt"):
+      select(TBorderTarget::kParagraph, kBorderTop);
+      return true;
+    case RtfKw("brdrr"):
+      select(TBorderTarget::kParagraph, kBorderRight);
+      return true;
+    case RtfKw("brdrb"):
+      select(TBorderTarget::kParagraph, kBorderBottom);
+      return true;
+    case RtfKw("brdrbtw"):
+      select(TBorderTarget::kParagraph, kBorderInside);
+      return true;
+    case RtfKw("clbrdrl"):
+      select(TBorderTarget::kCell, 0);
+      return true;
+    case RtfKw("clbrdrt"):
+      select(TBorderTarget::kCell, 1);
+      return true;
+    case RtfKw("clbrdrr"):
+      select(TBorderTarget::kCell, 2);
+      return true;
+    case RtfKw("clbrdrb"):
+      select(TBorderTarget::kCell, 3);
+      return true;
+    case RtfKw("trbrdrl"):
+      select(TBorderTarget::kRow, kTableBorderLeft);
+      return true;
+    case RtfKw("trbrdrt"):
+      select(TBorderTarget::kRow, kTableBorderTop);
+      return true;
+    case RtfKw("trbrdrr"):
+      select(TBorderTarget::kRow, kTableBorderRight);
+      return true;
+    case RtfKw("trbrdrb"):
+      select(TBorderTarget::kRow, kTableBorderBottom);
+      return true;
+    case RtfKw("trbrdrh"):
+      select(TBorderTarget::kRow, kTableBorderInsideH);
+      return true;
+    case RtfKw("trbrdrv"):
+      select(TBorderTarget::kRow, kTableBorderInsideV);
+      return true;
+    case RtfKw("brdrw"):
+      FillBorder(kBorderWidth, word.param);
+      return true;
+    case RtfKw("brsp"):
+      FillBorder(kBorderSpacing, word.param);
+      return true;
+    case RtfKw("brdrcf"):
+      FillBorder(kBorderColor, RtfColor(word.param));
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 // ---- Sections ----------------------------------------------------------------------------
@@ -1206,9 +1397,6 @@ bool TRtfReader::DispatchSectionWord(const TWord& word) {
   TPageParams& page = section.pageSetup;
   TSectFormat& format = section.format;
   const std::int32_t param = word.param;
-  auto setBreak = [&](std::int32_t kind) {
-    if (doc_.Sections.size() >= 2) doc_.Sections[doc_.Sections.size() - 2]->format.breakType = kind;
-  };
   auto column = [&]() -> TColumn& {
     const std::int32_t index = std::clamp(column_, 1, kMaxColumns) - 1;
     format.equalColumns = 0;
@@ -1237,101 +1425,75 @@ bool TRtfReader::DispatchSectionWord(const TWord& word) {
       page.bottomMargin = first.bottomMargin;
       return true;
     }
-    case RtfKw("sbknone"): setBreak(kBreakContinuous); return true;
-    case RtfKw("sbkpage"): setBreak(kBreakNextPage); return true;
-    case RtfKw("sbkeven"): setBreak(kBreakEvenPage); return true;
-    case RtfKw("sbkodd"): setBreak(kBreakOddPage); return true;
-    case RtfKw("cols"): format.columnCount = std::clamp(param, 1, kMaxColumns); return true;
-    case RtfKw("colno"): column_ = std::clamp(param, 1, format.columnCount); return true;
-    case RtfKw("colw"): column().width = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("colsr"): column().spaceAfter = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("colsx"): format.gap = Clamp(param, 0, kMaxTwips); return true;
-    case RtfKw("linebetcol"): format.separatorLine = 1; return true;
-    case RtfKw("titlepg"): page.titlePage = 1; return true;
-    case RtfKw("endnhere"): page.suppressEndnotes = 0; return true;
+    case RtfKw("cols"):
+      format.columnCount = std::clamp(param, 1, kMaxColumns);
+      return true;
+    case RtfKw("colno"):
+      column_ = std::clamp(param, 1, format.columnCount);
+      return true;
+    case RtfKw("colw"):
+      column().width = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("colsr"):
+      column().spaceAfter = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("colsx"):
+      format.gap = Clamp(param, 0, kMaxTwips);
+      return true;
+    case RtfKw("linebetcol"):
+      format.separatorLine = 1;
+      return true;
+    case RtfKw("titlepg"):
+      page.titlePage = 1;
+      return true;
+    case RtfKw("endnhere"):
+      page.suppressEndnotes = 0;
+      return true;
     case RtfKw("landscape"):
-    case RtfKw("lndscpsxn"): page.landscape = 1; return true;
-    case RtfKw("paperw"):
-    case RtfKw("pgwsxn"): page.pageWidth = param; return true;
-    case RtfKw("paperh"):
-    case RtfKw("pghsxn"): page.pageHeight = param; return true;
-    case RtfKw("margl"):
-    case RtfKw("marglsxn"): page.leftMargin = param; return true;
-    case RtfKw("margr"):
-    case RtfKw("margrsxn"): page.rightMargin = param; return true;
-    case RtfKw("margt"):
-    case RtfKw("margtsxn"): page.topMargin = param; return true;
-    case RtfKw("margb"):
-    case RtfKw("margbsxn"): page.bottomMargin = param; return true;
-    case RtfKw("headery"): page.headerDistance = param; return true;
-    case RtfKw("footery"): page.footerDistance = param; return true;
-    case RtfKw("facingp"): doc_.Sections.front()->pageSetup.facingPages = 1; return true;
-    case RtfKw("margmirror"): doc_.Sections.front()->pageSetup.mirrorMargins = 1; return true;
-    case RtfKw("pgndec"): section.pageNumberFormat = 0; return true;
-    case RtfKw("pgnlcltr"): section.pageNumberFormat = 1; return true;
-    case RtfKw("pgnucltr"): section.pageNumberFormat = 2; return true;
-    case RtfKw("pgnlcrm"): section.pageNumberFormat = 3; return true;
-    case RtfKw("pgnucrm"): section.pageNumberFormat = 4; return true;
-    case RtfKw("pgncont"): section.pageNumberStart = kContinuePageNumbers; return true;
-    case RtfKw("pgnrestart"): section.pageNumberStart = 1; return true;
-    case RtfKw("pgnstarts"): section.pageNumberStart = param; return true;
-    case RtfKw("linemod"): page.lineNumberCountBy = param < 0 || param > 100 ? 0 : param; return true;
-    case RtfKw("linex"): page.lineNumberDistance = param < 0 || param > kMaxTwips ? 0 : param; return true;
-    case RtfKw("linestarts"): page.lineNumberStart = param < 1 || param > 0x7FFF ? 1 : param; return true;
-    case RtfKw("lineppage"): page.lineNumberRestart = 0; return true;
-    case RtfKw("linerestart"): page.lineNumberRestart = 1; return true;
-    case RtfKw("linecont"): page.lineNumberRestart = 2; return true;
-    case RtfKw("ftnbj"):
-    case RtfKw("sftnbj"): footnotes.position = kNotesBottomOfPage; return true;
-    case RtfKw("ftntj"):
-    case RtfKw("sftntj"): footnotes.position = kNotesBeneathText; return true;
-    case RtfKw("ftnnar"):
-    case RtfKw("sftnnar"): footnotes.numberingStyle = 0; return true;
-    case RtfKw("ftnnruc"):
-    case RtfKw("sftnnruc"): footnotes.numberingStyle = 1; return true;
-    case RtfKw("ftnnrlc"):
-    case RtfKw("sftnnrlc"): footnotes.numberingStyle = 2; return true;
-    case RtfKw("ftnnauc"):
-    case RtfKw("sftnnauc"): footnotes.numberingStyle = 3; return true;
-    case RtfKw("ftnnalc"):
-    case RtfKw("sftnnalc"): footnotes.numberingStyle = 4; return true;
-    case RtfKw("ftnnchi"):
-    case RtfKw("sftnnchi"): footnotes.numberingStyle = 9; return true;
-    case RtfKw("ftnrstcont"):
-    case RtfKw("sftnrstcont"): footnotes.restart = kNotesContinuous; return true;
-    case RtfKw("ftnrestart"):
-    case RtfKw("sftnrestart"): footnotes.restart = kNotesRestartEachSection; return true;
-    case RtfKw("ftnrstpg"):
-    case RtfKw("sftnrstpg"): footnotes.restart = kNotesRestartEachPage; return true;
+    case RtfKw("lndscpsxn"):
+      page.landscape = 1;
+      return true;
+    case RtfKw("facingp"):
+      doc_.Sections.front()->pageSetup.facingPages = 1;
+      return true;
+    case RtfKw("margmirror"):
+      doc_.Sections.front()->pageSetup.mirrorMargins = 1;
+      return true;
+    case RtfKw("pgncont"):
+      section.pageNumberStart = kContinuePageNumbers;
+      return true;
+    case RtfKw("pgnrestart"):
+      section.pageNumberStart = 1;
+      return true;
+    case RtfKw("pgnstarts"):
+      section.pageNumberStart = param;
+      return true;
+    case RtfKw("linemod"):
+      page.lineNumberCountBy = param < 0 || param > 100 ? 0 : param;
+      return true;
+    case RtfKw("linex"):
+      page.lineNumberDistance = param < 0 || param > kMaxTwips ? 0 : param;
+      return true;
+    case RtfKw("linestarts"):
+      page.lineNumberStart = param < 1 || param > 0x7FFF ? 1 : param;
+      return true;
     case RtfKw("ftnstart"):
-    case RtfKw("sftnstart"): footnotes.startNumber = std::clamp(param, 1, 0x3FFF); return true;
-    case RtfKw("aendnotes"): endnotes.position = kNotesEndOfSection; return true;
-    case RtfKw("aenddoc"): endnotes.position = kNotesEndOfDocument; return true;
-    case RtfKw("aftnnar"):
-    case RtfKw("saftnnar"): endnotes.numberingStyle = 0; return true;
-    case RtfKw("aftnnruc"):
-    case RtfKw("saftnnruc"): endnotes.numberingStyle = 1; return true;
-    case RtfKw("aftnnrlc"):
-    case RtfKw("saftnnrlc"): endnotes.numberingStyle = 2; return true;
-    case RtfKw("aftnnauc"):
-    case RtfKw("saftnnauc"): endnotes.numberingStyle = 3; return true;
-    case RtfKw("aftnnalc"):
-    case RtfKw("saftnnalc"): endnotes.numberingStyle = 4; return true;
-    case RtfKw("aftnnchi"):
-    case RtfKw("saftnnchi"): endnotes.numberingStyle = 9; return true;
-    case RtfKw("aftnrstcont"):
-    case RtfKw("saftnrstcont"): endnotes.restart = kNotesContinuous; return true;
-    case RtfKw("aftnrestart"):
-    case RtfKw("saftnrestart"): endnotes.restart = kNotesRestartEachSection; return true;
+    case RtfKw("sftnstart"):
+      footnotes.startNumber = std::clamp(param, 1, 0x3FFF);
+      return true;
     case RtfKw("aftnstart"):
-    case RtfKw("saftnstart"): endnotes.startNumber = std::clamp(param, 1, 0x3FFF); return true;
+    case RtfKw("saftnstart"):
+      endnotes.startNumber = std::clamp(param, 1, 0x3FFF);
+      return true;
     case RtfKw("sectfullsaved"):
-      if (std::find(ctx_.settings.fullySavedSections.begin(), ctx_.settings.fullySavedSections.end(),
+      if (std::find(ctx_.settings.fullySavedSections.begin(),
+                    ctx_.settings.fullySavedSections.end(),
                     &section) == ctx_.settings.fullySavedSections.end()) {
         ctx_.settings.fullySavedSections.push_back(&section);
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -1341,57 +1503,123 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
   const std::int32_t param = word.param;
   TDocProps& props = doc_.Props;
   switch (word.index) {
-    case RtfKw("ansicpg"): ansiCodePage_ = destCodePage_ = param; return true;
-    case RtfKw("mac"): flags_ |= kMacCharset; return true;
-    case RtfKw("uc"): fallbackCount_ = std::max(param, 0); return true;
-    case RtfKw("deleted"):
-      flags_ = static_cast<std::uint16_t>(word.ParamOr1() != 0 ? flags_ | kSkipText : flags_ & ~kSkipText);
+    case RtfKw("ansicpg"):
+      ansiCodePage_ = destCodePage_ = param;
       return true;
-    case RtfKw("deftab"): doc_.DefaultTabWidth = param < 1 ? 720 : std::min(param, kMaxTwips); return true;
-    case RtfKw("deflangcoding"): doc_.DefaultLanguage = param; return true;
-    case RtfKw("hyphauto"): doc_.Hyphenation.AutoHyphenate = word.ParamOr1() != 0; return true;
-    case RtfKw("hyphcaps"): doc_.Hyphenation.HyphenateCaps = word.ParamOr1() != 0; return true;
-    case RtfKw("hyphconsec"): doc_.Hyphenation.MaxConsecutiveHyphens = std::max(param, 0); return true;
-    case RtfKw("hyphhotz"): doc_.Hyphenation.HyphenationZone = Clamp(param, 0, kMaxTwips); return true;
+    case RtfKw("mac"):
+      flags_ |= kMacCharset;
+      return true;
+    case RtfKw("uc"):
+      fallbackCount_ = std::max(param, 0);
+      return true;
+    case RtfKw("deleted"):
+      flags_ = static_cast<std::uint16_t>(word.ParamOr1() != 0 ? flags_ | kSkipText
+                                                               : flags_ & ~kSkipText);
+      return true;
+    case RtfKw("deftab"):
+      doc_.DefaultTabWidth = param < 1 ? 720 : std::min(param, kMaxTwips);
+      return true;
+    case RtfKw("deflangcoding"):
+      doc_.DefaultLanguage = param;
+      return true;
+    case RtfKw("hyphauto"):
+      doc_.Hyphenation.AutoHyphenate = word.ParamOr1() != 0;
+      return true;
+    case RtfKw("hyphcaps"):
+      doc_.Hyphenation.HyphenateCaps = word.ParamOr1() != 0;
+      return true;
+    case RtfKw("hyphconsec"):
+      doc_.Hyphenation.MaxConsecutiveHyphens = std::max(param, 0);
+      return true;
+    case RtfKw("hyphhotz"):
+      doc_.Hyphenation.HyphenationZone = Clamp(param, 0, kMaxTwips);
+      return true;
     case RtfKw("widowctrl"):
       ctx_.settings.widowControl = true;
       SetAttr(doc_.Pars.front()->format, kParWidowControl, 1);
       return true;
-    case RtfKw("viewscale"): doc_.Zoom = std::clamp(param, 10, 500); return true;
+    case RtfKw("viewscale"):
+      doc_.Zoom = std::clamp(param, 10, 500);
+      return true;
     case RtfKw("viewzk"): {
       static constexpr std::uint8_t kZoomFit[] = {0, 3, 1, 2};
       if (param >= 0 && param <= 3) doc_.ZoomFit = kZoomFit[param];
       return true;
     }
-    case RtfKw("version"): props.Revision = param; return true;
-    case RtfKw("nofpages"): props.Pages = param; return true;
-    case RtfKw("nofwords"): props.Words = param; return true;
-    case RtfKw("nofchars"): props.Chars = param; return true;
-    case RtfKw("nofcharsws"): props.CharsWithSpaces = param; return true;
-    case RtfKw("yr"): date_[0] = param; return true;
-    case RtfKw("mo"): date_[1] = param; return true;
-    case RtfKw("dy"): date_[2] = param; return true;
-    case RtfKw("hr"): date_[3] = param; return true;
-    case RtfKw("min"): date_[4] = param; return true;
-    case RtfKw("sec"): date_[5] = param; return true;
-    case RtfKw("ftnalt"): flags_ |= kNoteIsEndnote; return true;
-    case RtfKw("clippybank"): doc_.SetFlag(kFlagIsClippyBank, true); return true;
-    case RtfKw("dskparnr"): ctx_.caretPar = param; return true;
-    case RtfKw("dskcharnr"): ctx_.caretOffset = param; return true;
-    case RtfKw("wrttarg"): ctx_.settings.writingTarget = param; return true;
-    case RtfKw("wrttargrelto"): ctx_.settings.writingTargetRelativeTo = param; return true;
-    case RtfKw("wrttargtype"): ctx_.settings.writingTargetKind = param; return true;
-    case RtfKw("tblseltype"): ctx_.settings.tableSelectionKind = param; return true;
+    case RtfKw("version"):
+      props.Revision = param;
+      return true;
+    case RtfKw("nofpages"):
+      props.Pages = param;
+      return true;
+    case RtfKw("nofwords"):
+      props.Words = param;
+      return true;
+    case RtfKw("nofchars"):
+      props.Chars = param;
+      return true;
+    case RtfKw("nofcharsws"):
+      props.CharsWithSpaces = param;
+      return true;
+    case RtfKw("yr"):
+      date_[0] = param;
+      return true;
+    case RtfKw("mo"):
+      date_[1] = param;
+      return true;
+    case RtfKw("dy"):
+      date_[2] = param;
+      return true;
+    case RtfKw("hr"):
+      date_[3] = param;
+      return true;
+    case RtfKw("min"):
+      date_[4] = param;
+      return true;
+    case RtfKw("sec"):
+      date_[5] = param;
+      return true;
+    case RtfKw("ftnalt"):
+      flags_ |= kNoteIsEndnote;
+      return true;
+    case RtfKw("clippybank"):
+      doc_.SetFlag(kFlagIsClippyBank, true);
+      return true;
+    case RtfKw("dskparnr"):
+      ctx_.caretPar = param;
+      return true;
+    case RtfKw("dskcharnr"):
+      ctx_.caretOffset = param;
+      return true;
+    case RtfKw("wrttarg"):
+      ctx_.settings.writingTarget = param;
+      return true;
+    case RtfKw("wrttargrelto"):
+      ctx_.settings.writingTargetRelativeTo = param;
+      return true;
+    case RtfKw("wrttargtype"):
+      ctx_.settings.writingTargetKind = param;
+      return true;
+    case RtfKw("tblseltype"):
+      ctx_.settings.tableSelectionKind = param;
+      return true;
     case RtfKw("collapsedh"):
       if (ctx_.options.collapsibleHeadings == 0 && !InsertingIntoStoryOrCell()) {
         SetAttr(ctx_.currentPar->format, kParCollapsed, 1);
         doc_.SetFlag(kFlagCollapsedRangesDirty, true);
       }
       return true;
-    case RtfKw("dropcapt"): dropCapKind_ = param; return true;
-    case RtfKw("dropcapli"): dropCapLines_ = param; return true;
-    case RtfKw("dxfrtext"): dropCapDistance_ = param; return true;
-    default: return false;
+    case RtfKw("dropcapt"):
+      dropCapKind_ = param;
+      return true;
+    case RtfKw("dropcapli"):
+      dropCapLines_ = param;
+      return true;
+    case RtfKw("dxfrtext"):
+      dropCapDistance_ = param;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -1418,8 +1646,9 @@ bool TRtfReader::DispatchListWord(const TWord& word, TParFormat& format) {
       return true;
     case RtfKw("listsimple"):
       if (listRead_) {
-        listRead_->flags = static_cast<std::uint8_t>(
-            word.ParamOr1() != 0 ? listRead_->flags | kListSingleLevel : listRead_->flags & ~kListSingleLevel);
+        listRead_->flags =
+            static_cast<std::uint8_t>(word.ParamOr1() != 0 ? listRead_->flags | kListSingleLevel
+                                                           : listRead_->flags & ~kListSingleLevel);
       }
       return true;
     case RtfKw("listhybrid"):
@@ -1430,8 +1659,11 @@ bool TRtfReader::DispatchListWord(const TWord& word, TParFormat& format) {
         override_.levels[static_cast<std::size_t>(override_.levelIndex)].startValue = param;
       }
       return true;
-    case RtfKw("listoverridestartat"): flags_ |= kOverrideStartAt; return true;
-    default: return false;
+    case RtfKw("listoverridestartat"):
+      flags_ |= kOverrideStartAt;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -1444,26 +1676,50 @@ bool TRtfReader::DispatchShapeWord(const TWord& word) {
   TShapeProps& props = shape_->props;
   const std::int32_t param = word.param;
   switch (word.index) {
-    case RtfKw("shpleft"): props.floatRect[0] = param; return true;
-    case RtfKw("shptop"): props.floatRect[1] = param; return true;
-    case RtfKw("shpright"): props.floatRect[2] = param; return true;
-    case RtfKw("shpbottom"): props.floatRect[3] = param; return true;
-    case RtfKw("shpleftpg"): shape_->pageRect[0] = param; return true;
-    case RtfKw("shptoppg"): shape_->pageRect[1] = param; return true;
-    case RtfKw("shprightpg"): shape_->pageRect[2] = param; return true;
-    case RtfKw("shpbottompg"): shape_->pageRect[3] = param; return true;
-    case RtfKw("shpwr"): props.wrapType = param; return true;
-    case RtfKw("shpwrk"): props.wrapSide = std::clamp(param, 0, 3); return true;
-    case RtfKw("shpz"): props.zOrder = param; return true;
-    default: return false;
+    case RtfKw("shpleft"):
+      props.floatRect[0] = param;
+      return true;
+    case RtfKw("shptop"):
+      props.floatRect[1] = param;
+      return true;
+    case RtfKw("shpright"):
+      props.floatRect[2] = param;
+      return true;
+    case RtfKw("shpbottom"):
+      props.floatRect[3] = param;
+      return true;
+    case RtfKw("shpleftpg"):
+      shape_->pageRect[0] = param;
+      return true;
+    case RtfKw("shptoppg"):
+      shape_->pageRect[1] = param;
+      return true;
+    case RtfKw("shprightpg"):
+      shape_->pageRect[2] = param;
+      return true;
+    case RtfKw("shpbottompg"):
+      shape_->pageRect[3] = param;
+      return true;
+    case RtfKw("shpwr"):
+      props.wrapType = param;
+      return true;
+    case RtfKw("shpwrk"):
+      props.wrapSide = std::clamp(param, 0, 3);
+      return true;
+    case RtfKw("shpz"):
+      props.zOrder = param;
+      return true;
+    default:
+      return false;
   }
 }
 
 // ---- Fonts, colours and styles ------------------------------------------------------------------
 
 std::size_t TRtfReader::RtfFontIndex(std::int32_t number) const {
-  const auto found = std::lower_bound(fonts_.begin(), fonts_.end(), number,
-                                      [](const TFontInfo& font, std::int32_t n) { return font.number < n; });
+  const auto found =
+      std::lower_bound(fonts_.begin(), fonts_.end(), number,
+                       [](const TFontInfo& font, std::int32_t n) { return font.number < n; });
   if (found != fonts_.end() && found->number == number) {
     return static_cast<std::size_t>(found - fonts_.begin());
   }

@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Document.h"
 #include "document/TableRows.h"
 #include "formats/OpeningContext.h"
 
 namespace qm {
-
-class TDoc;
 
 // Reads the RTF document at the context's read position into the context's
 // document; true when it was read. Errors show no message of their own.

@@ -191,6 +191,11 @@ class TRtfReader {
   void Pard(TParFormat& format);
   void FlushTabsAndBorders(TParFormat& format);
   TBorder* SelectedBorder();
+  // Fills one field of the selected border, once per border word.
+  enum : std::uint8_t { kBorderWidth = 1, kBorderStyle = 2, kBorderColor = 4, kBorderSpacing = 8 };
+  void FillBorder(std::uint8_t field, std::int32_t value);
+  void SetPageParam(int field, std::int32_t value);
+  void SetNoteOption(int field, std::int32_t value);
 
   // Paragraph, cell, row and section ends.
   void EndParagraphWord();
@@ -271,8 +276,8 @@ class TRtfReader {
   std::int32_t destCodePage_ = 1252;
   std::int32_t fallbackCount_ = 1;
   std::vector<TGroupState> stack_;
-  int depth_ = 0;       // group states pushed
-  int recursion_ = 0;   // nested group readers
+  int depth_ = 0;      // group states pushed
+  int recursion_ = 0;  // nested group readers
 
   std::vector<TFontInfo> fonts_;
   TFontInfo defaultFont_;
@@ -301,8 +306,8 @@ class TRtfReader {
   std::array<std::int32_t, 6> date_{};  // year, month, day, hour, minute, second
 
   // Lists.
-  TAutoList* listRead_ = nullptr;  // the definition read last
-  int levelsRead_ = 0;             // levels of listRead_ read so far
+  TAutoList* listRead_ = nullptr;          // the definition read last
+  int levelsRead_ = 0;                     // levels of listRead_ read so far
   TOverrideLevel* levelRecord_ = nullptr;  // the level being read
   bool readingListLevel_ = false;
   TListOverride override_;
@@ -320,10 +325,13 @@ class TRtfReader {
   std::string textBefore_;
   std::string textAfter_;
   std::unordered_map<std::u16string, TField*> bookmarks_;
+  std::unordered_map<const TField*, const TPar*> bookmarkStartPar_;
 
   // Styles.
   TStyle* styleRead_ = nullptr;  // the style the stylesheet entry fills
   std::unordered_map<std::int32_t, int> styleByNumber_;
+  std::unordered_map<std::int32_t, int> charStyleByNumber_;
+  int charStyleMapCount_ = -1;
   // Styles added by the stylesheet with the based-on number they gave.
   std::vector<std::pair<int, std::int32_t>> pendingBasedOn_;
   int styleMapCount_ = -1;

@@ -12,7 +12,7 @@ namespace qm {
 
 class TBox;
 class TDoc;
-class TLine;
+struct TLine;
 
 // Result flags of LayoutRange and FillWithLines; a result is never 0.
 enum TFillResult : std::uint8_t {

@@ -35,7 +35,8 @@ std::vector<fs::path> RtfFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   if (!fs::is_directory(folder)) return files;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".rtf") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".rtf")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -52,7 +53,8 @@ std::string Normalized(std::string_view text) {
       i += 2;
       continue;
     }
-    const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
+    const bool nbsp =
+        c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
     if (c <= 0x20 || nbsp) {
       if (nbsp) ++i;
       blank = !out.empty();
@@ -117,7 +119,8 @@ TAgreement Compare(const std::vector<std::string>& ours, const std::vector<std::
   for (const std::string& paragraph : oracle) {
     ++agreement.total;
     const std::size_t blank = paragraph.find(' ');
-    if (take(paragraph) || (blank != std::string::npos && blank <= 12 && take(paragraph.substr(blank + 1)))) {
+    if (take(paragraph) ||
+        (blank != std::string::npos && blank <= 12 && take(paragraph.substr(blank + 1)))) {
       ++agreement.matched;
     }
   }
@@ -128,7 +131,8 @@ TAgreement Compare(const std::vector<std::string>& ours, const std::vector<std::
 // from docx/NAME when that exists, else from doc/NAME.
 fs::path OracleOf(const fs::path& corpus, const fs::path& file) {
   const std::string stem = file.stem().string();
-  if (file.parent_path().filename() == "rtf") return corpus / "oracle-lo-text/rtf" / (stem + ".txt");
+  if (file.parent_path().filename() == "rtf")
+    return corpus / "oracle-lo-text/rtf" / (stem + ".txt");
   if (fs::exists(corpus / "docx" / (stem + ".docx"))) {
     return corpus / "oracle-lo-text/docx" / (stem + ".txt");
   }
@@ -160,7 +164,8 @@ TEST_F(RtfCorpusTest, EveryFileOpensAndItsTextAgreesWithLibreOffice) {
     if (!read.ok) continue;
     const fs::path oracle = OracleOf(corpus_, file);
     if (!fs::exists(oracle)) continue;
-    TAgreement agreement = Compare(OurParagraphs(*read.document), OracleParagraphs(ReadFileBytes(oracle)));
+    TAgreement agreement =
+        Compare(OurParagraphs(*read.document), OracleParagraphs(ReadFileBytes(oracle)));
     agreement.name = file.parent_path().filename().string() + "/" + file.filename().string();
     matched += agreement.matched;
     total += agreement.total;
@@ -204,14 +209,48 @@ TEST_F(RtfCorpusTest, HostileFilesNeverCrash) {
 // control words with extreme parameters, truncation and repeated pieces.
 std::string Mutate(std::string text, std::mt19937& random) {
   static const char* const kInserts[] = {
-      "{", "}", "\\", "\\'", "\\'f", "\\u", "\\u-1", "\\bin", "\\bin99999999 ", "\\bin5 ",
-      "{\\*", "\\cell", "\\row", "\\trowd", "\\cellx-5", "\\sect", "\\par", "\\pard",
-      "{\\footnote ", "{\\header ", "{\\field{\\*\\fldinst ", "{\\fldrslt ", "{\\pict\\pngblip ",
-      "{\\*\\svgdata 789c", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ",
-      "{\\listtable{\\list\\listid5{\\listlevel\\levelnfc23", "{\\listoverride\\listid5\\ls1",
-      "\\ls1", "\\f99999", "\\cf-3", "\\s40000", "\\fs0", "\\uc9999", "\\ansicpg932",
-      "\\fcharset128", "{\\stylesheet{\\s1 a;}", "{\\fonttbl{\\f0\\fcharset204 A;}",
-      "{\\colortbl;\\red255;", "\\dropcapt1 ", "{\\bkmkstart a}", "{\\bkmkend a}", "\\ilvl999",
+      "{",
+      "}",
+      "\\",
+      "\\'",
+      "\\'f",
+      "\\u",
+      "\\u-1",
+      "\\bin",
+      "\\bin99999999 ",
+      "\\bin5 ",
+      "{\\*",
+      "\\cell",
+      "\\row",
+      "\\trowd",
+      "\\cellx-5",
+      "\\sect",
+      "\\par",
+      "\\pard",
+      "{\\footnote ",
+      "{\\header ",
+      "{\\field{\\*\\fldinst ",
+      "{\\fldrslt ",
+      "{\\pict\\pngblip ",
+      "{\\*\\svgdata 789c",
+      "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ",
+      "{\\listtable{\\list\\listid5{\\listlevel\\levelnfc23",
+      "{\\listoverride\\listid5\\ls1",
+      "\\ls1",
+      "\\f99999",
+      "\\cf-3",
+      "\\s40000",
+      "\\fs0",
+      "\\uc9999",
+      "\\ansicpg932",
+      "\\fcharset128",
+      "{\\stylesheet{\\s1 a;}",
+      "{\\fonttbl{\\f0\\fcharset204 A;}",
+      "{\\colortbl;\\red255;",
+      "\\dropcapt1 ",
+      "{\\bkmkstart a}",
+      "{\\bkmkend a}",
+      "\\ilvl999",
   };
   std::uniform_int_distribution<int> kind(0, 5);
   for (int step = 0; step < 4 && !text.empty(); ++step) {
@@ -221,10 +260,15 @@ std::string Mutate(std::string text, std::mt19937& random) {
       case 0:
         if (position < text.size()) text[position] = static_cast<char>(random() & 0xFF);
         break;
-      case 1: text.insert(position, kInserts[random() % std::size(kInserts)]); break;
-      case 2: text.resize(position); break;
+      case 1:
+        text.insert(position, kInserts[random() % std::size(kInserts)]);
+        break;
+      case 2:
+        text.resize(position);
+        break;
       case 3: {
-        const std::size_t length = std::min<std::size_t>(random() % 200, text.size() - std::min(position, text.size()));
+        const std::size_t length =
+            std::min<std::size_t>(random() % 200, text.size() - std::min(position, text.size()));
         const std::string piece = text.substr(position, length);
         for (int i = 0; i < 8; ++i) text.insert(position, piece);
         break;
@@ -232,7 +276,9 @@ std::string Mutate(std::string text, std::mt19937& random) {
       case 4:
         if (position < text.size()) text.erase(position, random() % 16);
         break;
-      default: text.insert(position, std::string(random() % 64 + 1, "{}\\"[random() % 3])); break;
+      default:
+        text.insert(position, std::string(random() % 64 + 1, "{}\\"[random() % 3]));
+        break;
     }
   }
   return text;
@@ -248,7 +294,7 @@ TEST_F(RtfCorpusTest, MutatedCorpusFilesNeverCrash) {
   }
   ASSERT_FALSE(seeds.empty());
   std::mt19937 random(20240611);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const std::string& seed = seeds[static_cast<std::size_t>(round) % seeds.size()];
     const std::string mutated = Mutate(seed, random);
     const TReadRtfResult read = ReadRtfDocument(mutated);

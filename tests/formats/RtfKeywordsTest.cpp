@@ -37,9 +37,9 @@ TEST(RtfKeywordsTest, TableIsSortedWithoutDuplicatesAndEveryWordFindsItsOwnIndex
   EXPECT_EQ(std::adjacent_find(RtfKeywords.begin(), RtfKeywords.end()), RtfKeywords.end());
   for (int k = 0; k < kRtfKeywordCount; ++k) {
     const std::string word(RtfKeywords[static_cast<std::size_t>(k)]);
-    ASSERT_TRUE(std::all_of(word.begin(), word.end(),
-                            [](char c) { return (c >= 'a' && c <= 'z') || c == '1'; }))
-        << word;
+    ASSERT_TRUE(std::all_of(word.begin(), word.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || c == '1';
+    })) << word;
     EXPECT_EQ(FindRtfKeyword(Scan(word + " ").word), k) << word;
   }
 }
@@ -47,12 +47,25 @@ TEST(RtfKeywordsTest, TableIsSortedWithoutDuplicatesAndEveryWordFindsItsOwnIndex
 TEST(RtfKeywordsTest, IndicesThatReaderAndWriterShareStayFixed) {
   // "widowctrl" sits between "widctlpar" and "wmetafile", so the words after
   // it keep the indices the program's own words are known by.
-  const std::pair<std::string_view, int> fixed[] = {
-      {"aenddoc", 0},    {"autosavedorigfmt", 26}, {"b", 28},         {"bin", 29},
-      {"cell", 74},      {"clippybank", 91},       {"collapsedh", 107}, {"par", 289},
-      {"row", 335},      {"svgdata", 409},         {"u", 453},        {"uc", 454},
-      {"widctlpar", 481}, {"widowctrl", 482},      {"wmetafile", 483}, {"wrttarg", 484},
-      {"wrttargtype", 486}, {"xe", 487},           {"zoomtofitpage", 490}};
+  const std::pair<std::string_view, int> fixed[] = {{"aenddoc", 0},
+                                                    {"autosavedorigfmt", 26},
+                                                    {"b", 28},
+                                                    {"bin", 29},
+                                                    {"cell", 74},
+                                                    {"clippybank", 91},
+                                                    {"collapsedh", 107},
+                                                    {"par", 289},
+                                                    {"row", 335},
+                                                    {"svgdata", 409},
+                                                    {"u", 453},
+                                                    {"uc", 454},
+                                                    {"widctlpar", 481},
+                                                    {"widowctrl", 482},
+                                                    {"wmetafile", 483},
+                                                    {"wrttarg", 484},
+                                                    {"wrttargtype", 486},
+                                                    {"xe", 487},
+                                                    {"zoomtofitpage", 490}};
   for (const auto& [word, index] : fixed) EXPECT_EQ(IndexOf(word), index) << word;
   EXPECT_TRUE(IsRtfDestinationWord(RtfKw("xe")));
   EXPECT_TRUE(IsRtfDestinationWord(RtfKw("svgdata")));
@@ -81,9 +94,10 @@ TEST(RtfKeywordsTest, ScannerFoldsCaseInPlaceAndDelimitsTheParameter) {
     std::int32_t orDefault;
   };
   const TCase cases[] = {
-      {"fs24 x", 5, 2, 24, 24},     {"fs24\\par", 4, 2, 24, 24}, {"par x", 4, 0, 0, 1},
-      {"li-720\\", 6, 4, -720, -720}, {"b-\\", 2, 1, 0, 0},       {"b\\", 1, 0, 0, 1},
-      {"b0 ", 3, 1, 0, 0},          {"u4294967295 ", 12, 10, -1, -1},
+      {"fs24 x", 5, 2, 24, 24}, {"fs24\\par", 4, 2, 24, 24},
+      {"par x", 4, 0, 0, 1},    {"li-720\\", 6, 4, -720, -720},
+      {"b-\\", 2, 1, 0, 0},     {"b\\", 1, 0, 0, 1},
+      {"b0 ", 3, 1, 0, 0},      {"u4294967295 ", 12, 10, -1, -1},
   };
   for (const TCase& c : cases) {
     const TScanned scanned = Scan(c.text);

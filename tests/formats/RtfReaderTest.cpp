@@ -23,9 +23,7 @@ using testing::MainTexts;
 using testing::ReadRtf;
 using testing::SlotAt;
 
-std::string Body(std::string_view content) {
-  return "{\\rtf1\\ansi " + std::string(content) + "}";
-}
+std::string Body(std::string_view content) { return "{\\rtf1\\ansi " + std::string(content) + "}"; }
 
 // The main text of a document read from a body.
 std::vector<std::string> TextsOf(std::string_view body, std::uint8_t loadTarget = 0) {
@@ -49,7 +47,8 @@ TEST(RtfReaderTest, TextEscapesAndSpecialSymbols) {
       {"caf\\'e9", "caf\xC3\xA9"},
       {"x\\~y", "x\xC2\xA0y"},
       {"\\lquote q\\rquote  \\ldblquote d\\rdblquote  \\emdash\\endash\\bullet",
-       "\xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C" "d\xE2\x80\x9D \xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2"},
+       "\xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C"
+       "d\xE2\x80\x9D \xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2"},
       {"a\\tab b", "a\tb"},
       {"one\r\ntwo", "onetwo"},
       {"\\PAR", ""},  // a control word in capitals is the lower-case word
@@ -60,12 +59,12 @@ TEST(RtfReaderTest, TextEscapesAndSpecialSymbols) {
 
 TEST(RtfReaderTest, UnicodeCharactersWithTheirFallbacks) {
   const std::pair<const char*, const char*> cases[] = {
-      {"\\u8364?x", "\xE2\x82\xACx"},            // \uc1 by default: the "?" is dropped
-      {"\\uc0\\u8364?x", "\xE2\x82\xAC?x"},      // \uc0: the fallback stays as text
-      {"\\uc1\\u8364\\'80x", "\xE2\x82\xACx"},    // an escape counts as one fallback
+      {"\\u8364?x", "\xE2\x82\xACx"},           // \uc1 by default: the "?" is dropped
+      {"\\uc0\\u8364?x", "\xE2\x82\xAC?x"},     // \uc0: the fallback stays as text
+      {"\\uc1\\u8364\\'80x", "\xE2\x82\xACx"},  // an escape counts as one fallback
       {"\\uc2\\u8364\\'80\\'80x", "\xE2\x82\xACx"},
       {"\\u-10179?\\u-8704?", "\xF0\x9F\x98\x80"},  // a surrogate pair as two words
-      {"{\\u8364}x", "\xE2\x82\xACx"},           // the group's brace is no fallback
+      {"{\\u8364}x", "\xE2\x82\xACx"},              // the group's brace is no fallback
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(TextOf(body), expected) << body;
 }
@@ -77,7 +76,8 @@ TEST(RtfReaderTest, CharacterSetsDecodeTheirCodePagesExactly) {
       {162, "\xC3\x80"}, {177, "\xD6\xB0"}, {178, "\xDB\x81"}, {186, "\xC4\x84"},
   };
   for (const auto& [charset, expected] : cases) {
-    const std::string body = "{\\fonttbl{\\f1\\fcharset" + std::to_string(charset) + " F;}}\\f1 \\'c0";
+    const std::string body =
+        "{\\fonttbl{\\f1\\fcharset" + std::to_string(charset) + " F;}}\\f1 \\'c0";
     EXPECT_EQ(TextOf(body), expected) << charset;
   }
   // A font without a character set reads in the document's code page.
@@ -116,16 +116,28 @@ TEST(RtfReaderTest, CharacterWordsAndTheirRanges) {
     std::int32_t expected;
   };
   const TCase cases[] = {
-      {"\\fs24", kCharSize, 24},         {"\\fs1", kCharSize, 24},   {"\\fs2001", kCharSize, 24},
-      {"\\fs40", kCharSize, 40},         {"\\b", kCharBold, 1},      {"\\b0", kCharBold, 0},
-      {"\\ul", kCharUnderline, 1},       {"\\uldb", kCharUnderline, 3},
-      {"\\ulwave", kCharUnderline, 11},  {"\\super", kCharVerticalPosition, 1},
-      {"\\sub", kCharVerticalPosition, 2}, {"\\charscalex150", kCharScale, 150},
-      {"\\charscalex700", kCharScale, 100}, {"\\expnd4", kCharSpacing, 20},
-      {"\\expndtw-15", kCharSpacing, -15}, {"\\up7", kCharVerticalOffset, 3},
-      {"\\dn7", kCharVerticalOffset, -3}, {"\\lang1036", kCharLanguage, 1036},
-      {"\\lang7", kCharLanguage, 1031},  {"\\cf1", kCharColor, 0x0000FF},
-      {"\\cf9", kCharColor, kAutoColor}, {"\\highlight2", kCharHighlight, 0x00FF00},
+      {"\\fs24", kCharSize, 24},
+      {"\\fs1", kCharSize, 24},
+      {"\\fs2001", kCharSize, 24},
+      {"\\fs40", kCharSize, 40},
+      {"\\b", kCharBold, 1},
+      {"\\b0", kCharBold, 0},
+      {"\\ul", kCharUnderline, 1},
+      {"\\uldb", kCharUnderline, 3},
+      {"\\ulwave", kCharUnderline, 11},
+      {"\\super", kCharVerticalPosition, 1},
+      {"\\sub", kCharVerticalPosition, 2},
+      {"\\charscalex150", kCharScale, 150},
+      {"\\charscalex700", kCharScale, 100},
+      {"\\expnd4", kCharSpacing, 20},
+      {"\\expndtw-15", kCharSpacing, -15},
+      {"\\up7", kCharVerticalOffset, 3},
+      {"\\dn7", kCharVerticalOffset, -3},
+      {"\\lang1036", kCharLanguage, 1036},
+      {"\\lang7", kCharLanguage, 1031},
+      {"\\cf1", kCharColor, 0x0000FF},
+      {"\\cf9", kCharColor, kAutoColor},
+      {"\\highlight2", kCharHighlight, 0x00FF00},
   };
   for (const TCase& c : cases) {
     const std::string body = std::string("{\\colortbl;\\red255;\\green255;}") + c.word + " x";
@@ -136,9 +148,9 @@ TEST(RtfReaderTest, CharacterWordsAndTheirRanges) {
 }
 
 TEST(RtfReaderTest, ParagraphWordsSetTheFormatThatNextParagraphsCopy) {
-  const TReadRtfResult read = ReadRtf(
-      Body("\\pard\\li720\\fi-360\\ri100\\qc\\sb120\\saauto1\\keepn\\sl-300\\slmult1 one\\par two\\par"
-           "\\pard\\tqr\\tldot\\tx5000\\tb3000 three\\par"));
+  const TReadRtfResult read = ReadRtf(Body(
+      "\\pard\\li720\\fi-360\\ri100\\qc\\sb120\\saauto1\\keepn\\sl-300\\slmult1 one\\par two\\par"
+      "\\pard\\tqr\\tldot\\tx5000\\tb3000 three\\par"));
   const TDoc& document = *read.document;
   for (int p : {0, 1}) {
     const TParFormat& format = document.Par(p).format;
@@ -247,10 +259,10 @@ const TTableRow* RowOfParagraph(const TDoc& document, std::int32_t p) {
 }
 
 TEST(RtfReaderTest, RowsGetTheirCellsAndTheirFormat) {
-  const TReadRtfResult read = ReadRtf(Body(
-      "\\trowd\\trleft-100\\trgaph108\\trrh-400\\trqc\\trhdr\\clvertalc\\clcbpat1\\cellx1000"
-      "\\clvmgf\\cellx2000\\cellx3000"
-      "\\pard\\intbl a\\cell b\\cell\\row\\pard after\\par"));
+  const TReadRtfResult read = ReadRtf(
+      Body("\\trowd\\trleft-100\\trgaph108\\trrh-400\\trqc\\trhdr\\clvertalc\\clcbpat1\\cellx1000"
+           "\\clvmgf\\cellx2000\\cellx3000"
+           "\\pard\\intbl a\\cell b\\cell\\row\\pard after\\par"));
   const TDoc& document = *read.document;
   ASSERT_EQ(read.tableRows.size(), 1u);
   // Three cells defined, two written: the third is added empty.
@@ -315,7 +327,8 @@ TEST(RtfReaderTest, TheSixtyFourthCellEndsAParagraphAndPageBreaksInTablesBreakLi
 }
 
 TEST(RtfReaderTest, TablesAreFlattenedWhenTheTargetKeepsNone) {
-  const TReadRtfResult read = ReadRtf(Body("\\trowd\\cellx1000\\intbl a\\cell\\row"), kLoadWithoutTables);
+  const TReadRtfResult read =
+      ReadRtf(Body("\\trowd\\cellx1000\\intbl a\\cell\\row"), kLoadWithoutTables);
   EXPECT_TRUE(read.tableRows.empty());
   EXPECT_EQ(GetAttr(read.document->Par(0).format, kParTableLevel), 0);
   EXPECT_EQ(read.document->Par(0).LastChar(), kSpecialParMark);
@@ -324,11 +337,11 @@ TEST(RtfReaderTest, TablesAreFlattenedWhenTheTargetKeepsNone) {
 // ---- Document words --------------------------------------------------------------------------
 
 TEST(RtfReaderTest, DocumentWordsReachTheDocumentAndTheOpeningContext) {
-  const TReadRtfResult read = ReadRtf(Body(
-      "\\deftab360\\widowctrl\\hyphauto\\hyphhotz200\\viewscale150\\viewzk2\\deflangcoding1031"
-      "{\\info\\dskparnr12\\dskcharnr5\\wrttarg500\\wrttargtype2\\wrttargrelto1\\tblseltype3"
-      "\\clippybank{\\*\\autosavedorigfmt DOCX}{\\*\\autosavedorigname C:\\\\x.docx}"
-      "{\\title T\\'e9}{\\author A}{\\creatim\\yr2021\\mo3\\dy4\\hr5\\min6}}x"));
+  const TReadRtfResult read = ReadRtf(
+      Body("\\deftab360\\widowctrl\\hyphauto\\hyphhotz200\\viewscale150\\viewzk2\\deflangcoding1031"
+           "{\\info\\dskparnr12\\dskcharnr5\\wrttarg500\\wrttargtype2\\wrttargrelto1\\tblseltype3"
+           "\\clippybank{\\*\\autosavedorigfmt DOCX}{\\*\\autosavedorigname C:\\\\x.docx}"
+           "{\\title T\\'e9}{\\author A}{\\creatim\\yr2021\\mo3\\dy4\\hr5\\min6}}x"));
   ASSERT_TRUE(read.ok);
   const TDoc& document = *read.document;
   EXPECT_EQ(document.DefaultTabWidth, 360);

@@ -23,10 +23,18 @@ inline std::u16string ParText(const TPar& paragraph) {
   const TParText plain = paragraph.GetText();
   for (const char16_t c : plain.View()) {
     switch (c) {
-      case kSpecialTab: text += u'\t'; break;
-      case kSpecialLineBreak: text += u'\n'; break;
-      case kSpecialNoBreakSpace: text += u'\u00A0'; break;
-      case kSpecialNoBreakHyphen: text += u'-'; break;
+      case kSpecialTab:
+        text += u'\t';
+        break;
+      case kSpecialLineBreak:
+        text += u'\n';
+        break;
+      case kSpecialNoBreakSpace:
+        text += u'\u00A0';
+        break;
+      case kSpecialNoBreakHyphen:
+        text += u'-';
+        break;
       default:
         if (c >= 0x20) text += c;
         break;

@@ -1,0 +1,73 @@
+// Opening the long RTF document of the shared benchmark documents: the RTF
+// reader's throughput from memory and from the file, printed beside the
+// reference figures measured for other programs on the same file. Opening
+// plus full pagination joins here once pagination exists.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/Unicode.h"
+#include "formats/RtfReader.h"
+
+namespace qm {
+namespace {
+
+// Wall time of the whole process on the same machine (bench-docs/README.md).
+constexpr const char* kReference =
+    "reference long.rtf: LibreOffice 7.4 6.8 s to text, 10.3 s to PDF (313 pages); "
+    "AbiWord 3.0 1.6 s to text, 8.6 s to PDF (300 pages)";
+
+std::filesystem::path LongRtfPath() {
+  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
+  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
+  return folder / "bench-docs" / "long.rtf";
+}
+
+const std::string& LongRtf() {
+  static const std::string bytes = [] {
+    std::ifstream in(LongRtfPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  return bytes;
+}
+
+void BM_OpenLongRtfFromMemory(benchmark::State& state) {
+  const std::string& bytes = LongRtf();
+  if (bytes.empty()) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  std::int64_t paragraphs = 0;
+  for (auto _ : state) {
+    const TReadRtfResult read = ReadRtfDocument(bytes);
+    paragraphs = read.document->ParCount();
+    benchmark::DoNotOptimize(paragraphs);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  state.counters["paragraphs"] = static_cast<double>(paragraphs);
+  state.SetLabel(kReference);
+}
+BENCHMARK(BM_OpenLongRtfFromMemory)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLongRtfFile(benchmark::State& state) {
+  const std::string& bytes = LongRtf();
+  if (bytes.empty()) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  const std::u16string path = Utf8ToUtf16(LongRtfPath().string());
+  for (auto _ : state) {
+    const TReadRtfResult read = ReadRtfFile(path);
+    benchmark::DoNotOptimize(read.document->ParCount());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  state.SetLabel("open and paginate: waits for pagination");
+}
+BENCHMARK(BM_OpenLongRtfFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm
