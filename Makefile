@@ -34,9 +34,10 @@ bench: build
 	$(BUILD_DIR)/bench/quilmere_bench
 
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer that
-# runs the same tests.
+# runs the same tests. Its warnings are not errors: g++ reports false
+# positives under the sanitizers; the main build holds the warning line.
 check: deps
-	@$(CONFIGURE) -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@$(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
 		|| (cat $(CHECK_DIR).configure.log; exit 1)
 	cmake --build $(CHECK_DIR) -j $(JOBS)

@@ -17,6 +17,7 @@
 #include "document/PostActions.h"
 #include "document/Positions.h"
 #include "document/StateFlags.h"
+#include "document/TableRows.h"
 
 namespace qm {
 
@@ -134,10 +135,20 @@ class TDoc {
   // Range objects whose marks stand in paragraph content. An undo record
   // that removes one takes it over and gives it back when undone.
   std::vector<std::unique_ptr<TField>> Fields;
+  // The rows that row-end tags of this document carry when the document owns
+  // them (rows read from a file); a tag refers to its row by reference.
+  std::vector<std::unique_ptr<TTableRow>> TableRows;
   std::int32_t DefaultTabWidth = 720;
   TFontFormat FootnoteRefFormat;
   TFontFormat EndnoteRefFormat;
   std::uint8_t NoteSeparators = 3;  // bit 0 footnote, bit 1 endnote separator drawn
+  // Document settings that files carry and the writers write back.
+  bool WidowControl = false;
+  // The writing target: its kind, its value and what it is counted relative to.
+  std::int32_t WritingTargetKind = 0;
+  std::int32_t WritingTarget = 0;
+  std::int32_t WritingTargetRelativeTo = 0;
+  std::uint8_t TableSelectionKind = 0;
 
   // ---- Selection, caret, view -----------------------------------------------------------
   TDocPos Caret;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/CharClasses.h"
+#include "core/Files.h"
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -20,6 +21,8 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Limits.h"
 #include "resources/UiTexts.h"
 
@@ -86,6 +89,23 @@ std::u16string EnglishSwitchWords(const std::u16string& code) {
   return out;
 }
 
+// Copies the bytes of one file into another, existing one.
+bool CopyFileContents(const std::string& source, const std::string& target) {
+  platform::TFileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  platform::TFileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
+  if (in.Get() < 0 || out.Get() < 0) return false;
+  std::vector<char> chunk(1 << 16);
+  while (true) {
+    const ssize_t n = ::read(in.Get(), chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!platform::WriteAll(out.Get(), std::string_view(chunk.data(), static_cast<std::size_t>(n))))
+      return false;
+  }
+  return ::fsync(out.Get()) == 0 && out.Close();
+}
+
 // The opposite of an inherited toggle: its low seven bits, the lowest inverted.
 std::int32_t OppositeToggle(std::int32_t inherited) { return (inherited & 0x7F) ^ 1; }
 
@@ -130,25 +150,117 @@ std::vector<TField*> TOpenFieldList::FromLast() const {
 TDocOpeningContext::TDocOpeningContext(TDoc& doc, TDocOpeningOptions& opening)
     : document(doc), options(opening), charStyles(&doc) {}
 
-TDocOpeningContext::~TDocOpeningContext() { CloseFile(); }
+TDocOpeningContext::~TDocOpeningContext() {
+  CloseFile();
+  if (copyMade) ::unlink(Utf16ToUtf8(copyPath).c_str());
+  if (!tempFolder.empty()) platform::RemoveTree(Utf16ToUtf8(tempFolder));
+}
 
 void TDocOpeningContext::CloseFile() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-bool TDocOpeningContext::OpenSourceFile() {
+void TDocOpeningContext::CloseSource() { CloseFile(); }
+
+// Opens the path for reading only: nothing the opening does can change the
+// file. Only regular files are sources.
+bool TDocOpeningContext::OpenPath(const std::u16string& path) {
   CloseFile();
-  pathOpened = options.fileName;
-  const std::string path = Utf16ToUtf8(pathOpened);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) return false;
   struct stat facts;
   if (::fstat(fd_, &facts) != 0 || !S_ISREG(facts.st_mode)) {
     CloseFile();
+    errno = EISDIR;
     return false;
   }
   sourceSize = facts.st_size;
+  pathOpened = path;
+  return true;
+}
+
+// Another program holds a write lock on the file: it is writing it, so what
+// is read now may be half written.
+bool TDocOpeningContext::WriteLockedByOther() const {
+  struct flock probe{};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+#ifdef F_OFD_GETLK
+  if (::fcntl(fd_, F_OFD_GETLK, &probe) == 0) return probe.l_type != F_UNLCK;
+  probe = {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+#endif
+  return ::fcntl(fd_, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool TDocOpeningContext::OpenSourceFile() {
+  const std::string name = Utf16ToUtf8(options.fileName);
+  while (!OpenPath(options.fileName)) {
+    if (UserInterface().MessageBox(FormatUiText(kTxtCannotOpenFile, name), TMsgKind::kError,
+                                   kBtnRetry | kBtnCancel) != kResultRetry) {
+      return false;
+    }
+  }
+  options.openedReadOnly = ::access(name.c_str(), W_OK) != 0;
+  if (WriteLockedByOther()) {
+    const bool copy = (options.mode & kOpenCopyWithoutAsking) != 0 ||
+                      UserInterface().MessageBox(FormatUiText(kTxtFileUsedMakeCopy, name),
+                                                 TMsgKind::kConfirmation,
+                                                 kBtnYes | kBtnNo) == kResultYes;
+    if (!copy || !MakeCopyOfLockedFile()) {
+      CloseFile();
+      return false;
+    }
+  }
+  return RestartSource();
+}
+
+bool TDocOpeningContext::MakeCopyOfLockedFile() {
+  const std::string source = Utf16ToUtf8(options.fileName);
+  while (true) {
+    const std::u16string copy = TempFileName(kTempPlain);
+    if (!copy.empty() && CopyFileContents(source, Utf16ToUtf8(copy)) && OpenPath(copy)) {
+      copyPath = copy;
+      copyMade = true;
+      return true;
+    }
+    if (!copy.empty()) ::unlink(Utf16ToUtf8(copy).c_str());
+    if (UserInterface().MessageBox(FormatUiText(kTxtErrorMakingCopyFile, source),
+                                   TMsgKind::kError, kBtnRetry | kBtnCancel) != kResultRetry) {
+      return false;
+    }
+  }
+}
+
+bool TDocOpeningContext::ReadSourceAt(std::int64_t offset, void* data, std::size_t size) {
+  if (offset < 0 || offset > sourceSize ||
+      static_cast<std::int64_t>(size) > sourceSize - offset) {
+    return false;
+  }
+  if (options.sourceKind == kSourceMemory) {
+    if (size > 0) std::memcpy(data, options.block + offset, size);
+    return true;
+  }
+  if (fd_ < 0) return false;
+  auto* out = static_cast<std::uint8_t*>(data);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd_, out + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TDocOpeningContext::RestartSource() {
+  if (options.sourceKind == kSourceMemory) {
+    readPos = 0;
+    return true;
+  }
+  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
   buffer_.assign(kBufferSize + kLookAhead, 0);
   readPos = dataEnd = refillMark = 0;
   bytesBeforeBuffer = 0;
@@ -156,10 +268,13 @@ bool TDocOpeningContext::OpenSourceFile() {
   try {
     ReadNextBlock();
   } catch (const EAbort&) {
-    CloseFile();
     return false;
   }
   return true;
+}
+
+void TDocOpeningContext::SetDecipher(std::unique_ptr<IDocumentDecipher> decipher) {
+  decipher_ = std::move(decipher);
 }
 
 void TDocOpeningContext::OpenSourceMemory() {
@@ -202,14 +317,18 @@ void TDocOpeningContext::ReadNextBlock() {
     }
     got += static_cast<std::size_t>(n);
   }
+  if (decipher_ && !detecting) {
+    // The 42-byte header of an encrypted document is not enciphered.
+    const std::int64_t fileOffset = bytesBeforeBuffer + static_cast<std::int64_t>(kept);
+    const std::size_t skip = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(kEncryptedHeaderSize - fileOffset, 0, static_cast<std::int64_t>(got)));
+    decipher_->Decipher(buffer_.data() + kept + skip, got - skip);
+  }
   dataEnd = kept + got;
   std::memset(buffer_.data() + dataEnd, 0, kLookAhead);
   refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
   endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
-  if (endOfSource) {
-    refillMark = dataEnd;
-    CloseFile();
-  }
+  if (endOfSource) refillMark = dataEnd;
 }
 
 // ---- Building state -----------------------------------------------------------------
@@ -338,7 +457,31 @@ std::u16string TDocOpeningContext::ZipPathToFilePath(std::u16string_view memberP
     if (mapped == u'\\' && !path.empty() && path.back() == u'\\') continue;
     path.push_back(mapped);
   }
+  // A member must stay inside the folder it is extracted to: an absolute
+  // path, a drive, or a step up is refused.
+  if (path.empty() || path.front() == u'\\' || path.find(u':') != std::u16string::npos ||
+      path.find(char16_t{0}) != std::u16string::npos) {
+    return {};
+  }
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string::npos) end = path.size();
+    if (path.compare(start, end - start, u"..") == 0) return {};
+    start = end + 1;
+  }
   return path;
+}
+
+std::u16string TDocOpeningContext::MemberExtractionPath(std::u16string_view folder,
+                                                        std::u16string_view memberPath) {
+  std::u16string relative = ZipPathToFilePath(memberPath);
+  if (relative.empty() || folder.empty()) return {};
+  for (char16_t& c : relative) {
+    if (c == u'\\') c = u'/';
+  }
+  std::u16string path(folder);
+  if (path.back() != u'/') path.push_back(u'/');
+  return path + relative;
 }
 
 void TDocOpeningContext::ResetCellRecord(TCellFormat& cell) {

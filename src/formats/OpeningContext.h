@@ -5,16 +5,17 @@
 // the open fields, the list definitions and character styles read), and the
 // services every reader calls to build the document.
 //
-// Format detection, copies of locked files, encrypted documents, the open
-// routine itself and its passes after the reader live with the open routine;
-// this context offers the seams they need (OpenSourceFile, OpenSourceMemory,
-// BeginReading, HandOverStories).
+// The context also opens the source: the file read-only (a copy of it when
+// another program holds a write lock on it), format detection over the first
+// block and the containers, and the deciphering of encrypted documents. The
+// open routine that drives it is TDoc.LoadFromFile (Open.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
+#include "formats/FormatServices.h"
 
 namespace qm {
 
@@ -51,6 +53,36 @@ enum TLoadTarget : std::uint8_t {
   kLoadWithoutTables = 16,  // the target keeps no tables
 };
 
+// How the document dispatcher opens a document.
+enum TOpeningMode : std::uint32_t {
+  kOpenReadOnly = 1u << 0,
+  // A file another program holds is copied without asking (previews, batch work).
+  kOpenCopyWithoutAsking = 1u << 1,
+  kOpenTemplate = 1u << 2,
+  kOpenFragment = 1u << 3,  // data to paste: its last paragraph mark is dropped
+  kOpenRestoringSafeCopy = 1u << 4,
+  kOpenKeepStyleLanguage = 1u << 5,
+  // A named format that fails its test gives -1 without a question (previews).
+  kOpenNoFormatQuestion = 1u << 6,
+  // The document is complete (its last paragraph ends with a mark) though
+  // it has no window.
+  kOpenComplete = 1u << 7,
+  // A preview that shows no content: a plain-text reader reads nothing.
+  kOpenPreviewNoContent = 1u << 8,
+  // Unicode text of the clipboard: plain text is UTF-16 little-endian.
+  kOpenUnicodeClipboardText = 1u << 9,
+};
+
+// Why an opening read nothing.
+enum class TOpenFailure : std::uint8_t {
+  kNothing,
+  kCannotOpen,          // the file could not be opened or read, or the user gave up
+  kFormatRefused,       // the named format failed its test and was not detected
+  kEncryptedNotSupported,  // an encrypted document, and no encryption support installed
+  kNoReader,            // the format has no reader in this build
+  kReaderFailed,        // the reader failed or the user cancelled it
+};
+
 struct TDocOpeningOptions {
   std::uint8_t sourceKind = kSourceFile;
   // In: the format to read, or above 6 to detect it. Out: the format read,
@@ -66,6 +98,12 @@ struct TDocOpeningOptions {
   // The program's option for collapsible headings; collapsed headings read
   // from a file are kept only while it is 0.
   std::int32_t collapsibleHeadings = 0;
+  std::uint32_t mode = 0;  // TOpeningMode bits
+  // The document this one is loaded to be inserted into (paste); its
+  // bookmark names are taken.
+  const TDoc* insertionTarget = nullptr;
+  TOpenFailure failure = TOpenFailure::kNothing;  // out
+  bool openedReadOnly = false;                 // out: the file cannot be written
 };
 
 // Opening an RTF document held in memory.
@@ -110,6 +148,9 @@ class TDocOpeningContext {
   // A reader may look this far beyond the end of the data: zero bytes.
   static constexpr std::size_t kLookAhead = 4;
   static constexpr std::size_t kRefillDistance = 64;
+  // Encrypted documents: a plain header, the enciphered body, a check block.
+  static constexpr std::int64_t kEncryptedHeaderSize = 42;
+  static constexpr std::int64_t kEncryptedMinSize = 59;
 
   TDocOpeningContext(TDoc& document, TDocOpeningOptions& options);
   ~TDocOpeningContext();
@@ -120,9 +161,26 @@ class TDocOpeningContext {
   TDocOpeningOptions& options;
 
   // ---- Source ----------------------------------------------------------------
-  // Opens the options' file for reading and reads the first block; false when
-  // the file cannot be opened or read (nothing is shown).
+  // Opens the options' file read-only and reads the first block. A file that
+  // another program holds a write lock on is copied first (asking "File "%s"
+  // is used by another program. Make a copy?" unless the opening mode says
+  // not to); a file that cannot be opened asks "Cannot open file "%s"." with
+  // Retry and Cancel. False when the opening is given up.
   bool OpenSourceFile();
+  // Copies the file to a new temporary file and reads from the copy from
+  // then on; on failure asks "Error making a copy of file "%s"." with Retry
+  // and Cancel. False when cancelled.
+  bool MakeCopyOfLockedFile();
+  // Reads source bytes at an offset without moving the read position; false
+  // when they cannot all be read.
+  bool ReadSourceAt(std::int64_t offset, void* data, std::size_t size);
+  // Empties the buffer and reads the source again from its first byte.
+  bool RestartSource();
+  // Closes the file; the buffered data stay.
+  void CloseSource();
+  // Turns on deciphering of what ReadNextBlock reads from the file: the
+  // encrypted document's body, from byte 42 on.
+  void SetDecipher(std::unique_ptr<IDocumentDecipher> decipher);
   // Takes a copy of the options' memory block: all of it is in the buffer
   // and the source has ended.
   void OpenSourceMemory();
@@ -153,6 +211,22 @@ class TDocOpeningContext {
   bool endOfSource = false;
   bool detecting = false;
   std::u16string pathOpened;
+  // The temporary copy of a file another program held; removed with the context.
+  std::u16string copyPath;
+  bool copyMade = false;
+  // Where package readers extract members; made on first use, removed with
+  // the context.
+  std::u16string tempFolder;
+
+  // ---- Format detection ---------------------------------------------------------
+  // The first format whose test passes, in the order RTF, DOCX, encrypted,
+  // Word 97-2003, ODT, Windows Write; plain text when none does.
+  std::int32_t DetectFormat();
+  // The test of one format over the source.
+  bool TestFormat(std::int32_t format);
+  // The first 1536 bytes of the "WordDocument" stream, read by the Word test.
+  std::string wordFib;
+  std::uint8_t wordTest = 0;  // 0 not tested, 1 a Word document, 2 not one
 
   // ---- Building state ---------------------------------------------------------
   // Sets the state a reader starts from: the document's first paragraph is
@@ -185,6 +259,9 @@ class TDocOpeningContext {
   bool listTableRead = false;
   bool stylesFlag = true;
   bool result = false;
+  // The reader has told the user already, or was cancelled: the open routine
+  // adds no message of its own.
+  bool silentFailure = false;
   TReadDocSettings settings;
   // The rows that row-end tags carry. The document takes them over once it
   // keeps a row list of its own.
@@ -215,7 +292,13 @@ class TDocOpeningContext {
   TAutoList& AddDocumentList(std::unique_ptr<TAutoList> list);
 
   static std::int32_t LanguageFromNumber(std::int32_t number);
+  // A package member's path as a relative Windows-style path ("/" becomes
+  // "\\", doubled separators single); empty for a path that is absolute,
+  // names a drive or steps up with "..", which no member may do.
   static std::u16string ZipPathToFilePath(std::u16string_view memberPath);
+  // Where a member is extracted inside the folder; empty when refused.
+  static std::u16string MemberExtractionPath(std::u16string_view folder,
+                                             std::u16string_view memberPath);
   static void ResetCellRecord(TCellFormat& cell);
   static std::int32_t ToggleToParValue(std::int32_t value);
   // The index of the last style of the list whose file number is the
@@ -238,9 +321,16 @@ class TDocOpeningContext {
 
  private:
   void CloseFile();
+  bool OpenPath(const std::u16string& path);
+  bool WriteLockedByOther() const;
+  std::optional<std::string> ZipMember(std::string_view name, std::size_t maxBytes,
+                                       std::uint32_t* fullSize);
+  bool TestWordDocument();
 
   std::vector<std::uint8_t> buffer_;
   int fd_ = -1;
+  std::unique_ptr<IDocumentDecipher> decipher_;
+  bool decipherHeaderPending_ = false;
   std::unordered_map<std::int32_t, TAutoList*> listByOverride_;
   std::unordered_map<TField*, std::size_t> fieldIndex_;
   bool fieldsRemoved_ = false;

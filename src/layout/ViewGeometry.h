@@ -1,18 +1,42 @@
 // The geometry of a document's view: the laid-out pages arranged in rows on
 // a canvas of device pixels at the zoom (pages not laid out yet estimated
-// from the last one), the canvas size, the view origin and its clamping, the
-// visible pages, and the repaint requests handed to the window.
+// from the last one), the canvas size and scroll pages, the view origin and
+// its clamping, the zoom and its fit modes, the text width of the views
+// without pages, the visible pages, the idle deadline, and the repaint
+// requests handed to the window.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
+#include "layout/PaintState.h"
 
 namespace qm {
+
+class IPdfExport;
+
+// The Spotlight: the text around the caret lit, the rest dimmed or blurred.
+struct TSpotlightSettings {
+  std::int32_t dimming = 2;  // 0 none, 1 light, 2 moderate, 3 strong, 4 heavy
+  bool blur = false;
+  bool paragraphMode = false;  // "current paragraph" rather than the line
+  bool centre = false;
+  std::int32_t minimumHeight = 0;  // pixels
+};
+
+// Field shading choices.
+enum TFieldShading : int {
+  kFieldShadingNever = 0,
+  kFieldShadingWithSymbols = 1,  // only in "Special Symbols" mode
+  kFieldShadingAlways = 2,
+};
 
 // Process-wide view options; the settings install the user's values.
 struct TViewOptions {
@@ -23,6 +47,34 @@ struct TViewOptions {
   // Pixels between pages, above the first row and left of the first page, at
   // the screen's resolution.
   std::int32_t pageGap = 10;
+  // The ruler's marker size, pixels (the side gap of views without pages).
+  std::int32_t rulerMarkerSize = 9;
+  // "One column of pages under the &Print Layout view"
+  bool oneColumnOfPages = false;
+  // "&Show title page on its own under the "Two pages" zoom"
+  bool titlePageAlone = false;
+  // "H&ide space between pages under the Print Layout view"
+  bool hideSpaceBetweenPages = false;
+  // "Centered Draft &view" and "Cen&tered Print Layout view"
+  bool centeredDraft = false;
+  bool centeredPrintLayout = false;
+
+  // The "Special Symbols" mode and what it shows.
+  bool specialSymbols = false;
+  bool spaceDots = false;       // spaces as dots
+  bool paragraphMarks = false;  // "Show para&graph formatting marks"
+  int fieldShading = kFieldShadingWithSymbols;
+  // "Ad&just onscreen text colors to make text visible on current
+  // background" and "Replace text colors with only &black or white".
+  bool adjustTextColors = false;
+  bool blackOrWhite = false;
+  bool textBoundaries = false;
+  bool gridlines = true;
+  // "&Underline misspellings", "Underline &boldness:" (0..4) and "Underline colo&r:".
+  bool underlineMisspellings = true;
+  int misspellingBoldness = 2;
+  TColor misspellingColor = 0x0000FF;
+  TSpotlightSettings spotlight;
 };
 TViewOptions& ViewOptions();
 
@@ -53,14 +105,71 @@ class TDocView final : public TViewState {
   // character gets, and the paragraph format shown for the caret.
   TFontFormat TypingFormat{};
   TParFormat CurrentParFormat{};
+
+  // Over the sections that begin a page: widest page width, widest text
+  // width and tallest page height (twips); the page's width and height in
+  // pixels at 100 %; the widest page and tallest page at the zoom; the
+  // widest text width again (twips).
+  std::array<std::int32_t, 8> MaxPageExtents{};
+  // The text width of views without pages (twips): the widest content, and
+  // the width lines are broken to. Cached while kFlagLayoutWidthValid holds.
+  std::array<std::int32_t, 2> LayoutWidths{};
+  bool LayoutWidthChanged = false;
+  // The scroll bars' page sizes.
+  std::int32_t HorizontalScrollPage = 0;
+  std::int32_t VerticalScrollPage = 0;
+  // The first row starts with an empty slot: the first page stands on the right.
+  bool BookStart = false;
+  // When the deferred idle update is due (milliseconds of TickCount).
+  std::int64_t IdleDeadline = 0;
+  bool IdlePending = false;
+  // The hidden top of each page of the views without pages and of hidden
+  // space between pages (twips), by page.
+  std::unordered_map<const TPage*, std::int32_t> HiddenTopOffsets;
+
+  bool PrintPreview = false;
+  bool SpotlightOn = false;
+  // Set by the PDF writer while it paints the document's pages.
+  IPdfExport* PdfExport = nullptr;
+  TDocPaintState Paint;
 };
 
 // The document's view state, made on first use.
 TDocView& ViewOf(TDoc& document);
 
+// Milliseconds of a steady clock.
+std::int64_t TickCountMs();
+
 // Arranges the pages into rows on the canvas, sets the canvas size, clamps
 // the origin and updates the scroll bars; nothing without a window.
 void UpdateViewLayout(TDoc& document);
+// Refills MaxPageExtents from the sections that begin a page.
+void UpdatePageExtents(TDoc& document);
+// The zoom that the fit mode asks for (1 page width, 2 text width, 3 whole
+// page, 4 two pages); the current zoom otherwise.
+std::int32_t ComputeFitZoom(TDoc& document);
+// Sets the zoom (10..500 %) and lays the view out again.
+void SetZoom(TDoc& document, std::int32_t percent);
+// Stores the fit mode and applies its zoom when it differs.
+void SetZoomFitMode(TDoc& document, std::uint8_t mode);
+// Recomputes the page extents and discards every page.
+void ResetLayout(TDoc& document);
+// The text width of views without pages: {widest content, break width} in
+// twips; LayoutWidthChanged is set when they took new values.
+std::array<std::int32_t, 2> ComputeLayoutWidth(TDoc& document);
+// Pixels left and right of the text in views without pages.
+std::int32_t ViewSideGap(const TDoc& document);
+// Releases the lines of every paragraph.
+void ClearAllParLines(TDoc& document);
+// Writes each paragraph's index into it, from `from` (but not in the main
+// text) to the end.
+void RefreshParIndices(TDoc& document, std::int32_t from);
+// The idle update is due after the delay (at once for 0 or less).
+void SetIdleDelay(TDoc& document, std::int32_t milliseconds);
+// Lays everything out again and repaints, keeping the caret.
+void ResetView(TDoc& document);
+// The view mode shows pages (page layout).
+bool ShowsPages(const TDoc& document);
 // The view origin with the window's text-area size (canvas pixels).
 TBoxRect ViewRect(TDoc& document);
 // The canvas rectangle of a laid-out page, else of its estimated slot (the

@@ -1,0 +1,521 @@
+// The editing command dispatcher: the command table, the installed workers,
+// and the run of one command with its undo operation, update, commit and
+// follow-up steps.
+#include "editing/CommandDispatcher.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/TextLocalization.h"
+#include "document/DocWindow.h"
+#include "document/Document.h"
+#include "document/DocumentServices.h"
+#include "document/Operations.h"
+#include "document/Paragraph.h"
+#include "editing/FieldMarksAtEdit.h"
+#include "editing/InsertDelete.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
+
+namespace qm {
+namespace {
+
+using enum TKindRule;
+
+constexpr std::uint8_t kIns = kNoteInserting;
+constexpr std::uint8_t kView = kNoteKeepsView;
+
+constexpr std::array<TDocCommandEntry, kDocCommandCount> kCommands{{
+    {dcPageSettings, "dcPageSettings", 1, kFixed, kView},
+    {dcFormatPars, "dcFormatPars", 5, kFixed, 0},
+    {dcFormatFont, "dcFormatFont", 9, kFixed, 0},
+    {dcScaleFont, "dcScaleFont", 9, kFixed, 0},
+    {dcFormatBrush, "dcFormatBrush", 10, kFixed, 0},
+    {dcShrinkPageCount, "dcShrinkPageCount", 4, kFixed, kView},
+    {dcFormatTabs, "dcFormatTabs", 6, kFixed, 0},
+    {dcResetToStyle, "dcResetToStyle", 5, kFontOrPar, 0},
+    {dcLists, "dcLists", 5, kListsOrPar, 0},
+    {dcApplyStyle, "dcApplyStyle", 7, kFixed, 0},
+    {dcDocumentStyles, "dcDocumentStyles", 7, kStyleList, 0},
+    {dcUpdateStyle, "dcUpdateStyle", 27, kFixed, kView},
+    {dcInsertText, "dcInsertText", 15, kFixed, kIns},
+    {dcTypeText, "dcTypeText", 15, kFixed, kIns},
+    {dcPaste, "dcPaste", 13, kFixed, kIns},
+    {dcPasteClippyBank, "dcPasteClippyBank", 13, kFixed, kIns},
+    {dcDeleteRange, "dcDeleteRange", 20, kFixed, kIns},
+    {dcReplaceText, "dcReplaceText", 15, kFixed, kIns},
+    {dcDropFragment, "dcDropFragment", 13, kFixed, kIns},
+    {dcJoinPars, "dcJoinPars", 24, kFixed, kIns},
+    {dcSplitPars, "dcSplitPars", 25, kFixed, kIns},
+    {dcSortPars, "dcSortPars", 26, kFixed, 0},
+    {dcMovePars, "dcMovePars", 58, kFixed, 0},
+    {dcConvertText, "dcConvertText", 28, kConvertText, 0},
+    {dcDefaultLanguage, "dcDefaultLanguage", 39, kFixed, 0},
+    {dcAutoCorrectTyped, "dcAutoCorrectTyped", 40, kFixed, 0},
+    {dcAutoCorrectWord, "dcAutoCorrectWord", 40, kFixed, 0},
+    {dcFormatSections, "dcFormatSections", 41, kFixed, 0},
+    {dcInsertBookmark, "dcInsertBookmark", 42, kFixed, 0},
+    {dcRemoveBookmark, "dcRemoveBookmark", 42, kFixed, 0},
+    {dcMarkIndexEntry, "dcMarkIndexEntry", 63, kFixed, 0},
+    {dcMarkAllIndexEntries, "dcMarkAllIndexEntries", 63, kFixed, 0},
+    {dcEditField, "dcEditField", 0, kOverrideOnly, 0},
+    {dcRemoveHyperlink, "dcRemoveHyperlink", 43, kFixed, 0},
+    {dcDeactivateHyperlinks, "dcDeactivateHyperlinks", 44, kFixed, 0},
+    {dcSetHyperlink, "dcSetHyperlink", 43, kFixed, 0},
+    {dcFormatHyperlinks, "dcFormatHyperlinks", 43, kFixed, 0},
+    {dcTableOfContents, "dcTableOfContents", 45, kFixed, kIns},
+    {dcRemoveFields, "dcRemoveFields", 47, kFixed, 0},
+    {dcInsertFieldAtCaret, "dcInsertFieldAtCaret", 46, kFixed, kIns},
+    {dcInsertField, "dcInsertField", 46, kFixed, kIns},
+    {dcUpdateFields, "dcUpdateFields", 48, kFixed, 0},
+    {dcDeleteFields, "dcDeleteFields", 47, kFixed, 0},
+    {dcSectionBreak, "dcSectionBreak", 49, kFixed, 0},
+    {dcSameAsPrevious, "dcSameAsPrevious", 51, kFixed, 0},
+    {dcAssignSection, "dcAssignSection", 41, kFixed, 0},
+    {dcInsertSymbol, "dcInsertSymbol", 16, kFixed, kIns},
+    {dcPageNumbers, "dcPageNumbers", 52, kFixed, 0},
+    {dcEnvelope, "dcEnvelope", 53, kFixed, kIns},
+    {dcHyphenationOptions, "dcHyphenationOptions", 56, kFixed, 0},
+    {dcFieldProperties, "dcFieldProperties", 48, kFixed, 0},
+    {dcApplyList, "dcApplyList", 57, kFixed, 0},
+    {dcRemoveListFormat, "dcRemoveListFormat", 57, kFixed, 0},
+    {dcRemoveList, "dcRemoveList", 57, kFixed, 0},
+    {dcApplyListCopy, "dcApplyListCopy", 57, kFixed, 0},
+    {dcListNumbersToText, "dcListNumbersToText", 57, kFixed, 0},
+    {dcFormatPictures, "dcFormatPictures", 35, kFixed, 0},
+    {dcListLevel, "dcListLevel", 57, kFixed, 0},
+    {dcFormatAutoList, "dcFormatAutoList", 57, kFixed, 0},
+    {dcInsertNote, "dcInsertNote", 59, kFixed, kIns},
+    {dcConvertNotes, "dcConvertNotes", 59, kFixed, 0},
+    {dcInsertTable, "dcInsertTable", 61, kFixed, kIns},
+    {dcTabToNextCell, "dcTabToNextCell", 61, kFixed, 0},
+    {dcFormatTableRows, "dcFormatTableRows", 61, kFixed, 0},
+    {dcMergeCells, "dcMergeCells", 61, kFixed, kIns},
+    {dcSplitCells, "dcSplitCells", 61, kFixed, kIns},
+    {dcSplitTable, "dcSplitTable", 61, kFixed, kIns},
+    {dcDeleteCells, "dcDeleteCells", 61, kFixed, kIns},
+    {dcDistributeRows, "dcDistributeRows", 61, kFixed, 0},
+    {dcDistributeColumns, "dcDistributeColumns", 61, kFixed, 0},
+    {dcInsertTableRow, "dcInsertTableRow", 61, kFixed, kIns},
+    {dcInsertRowsAbove, "dcInsertRowsAbove", 61, kFixed, kIns},
+    {dcInsertRowsBelow, "dcInsertRowsBelow", 61, kFixed, kIns},
+    {dcInsertColumnsLeft, "dcInsertColumnsLeft", 61, kFixed, kIns},
+    {dcInsertColumnsRight, "dcInsertColumnsRight", 61, kFixed, kIns},
+    {dcInsertCells, "dcInsertCells", 61, kFixed, kIns},
+    {dcMatchTableToPrevious, "dcMatchTableToPrevious", 40, kFixed, 0},
+    {dcTableToText, "dcTableToText", 61, kFixed, kIns},
+    {dcTextToTable, "dcTextToTable", 61, kFixed, kIns},
+    {dcDocumentProperties, "dcDocumentProperties", 62, kFixed, 0},
+    {dcIndex, "dcIndex", 63, kFixed, 0},
+    {dcLockSelection, "dcLockSelection", 64, kFixed, 0},
+    {dcNoteSeparator, "dcNoteSeparator", 41, kFixed, 0},
+    {dcBeginOvertypeMulti, "dcBeginOvertypeMulti", 0, kOverrideOnly, 0},
+    {dcFastNavMark, "dcFastNavMark", 0, kOverrideOnly, 0},
+    {dcFormatShapes, "dcFormatShapes", 35, kFixed, 0},
+    {dcDropCaps, "dcDropCaps", 67, kFixed, 0},
+    {dcSortTableRows, "dcSortTableRows", 61, kFixed, 0},
+}};
+
+constexpr bool TableIsInCommandOrder() {
+  for (int i = 0; i < kDocCommandCount; ++i) {
+    if (kCommands[static_cast<std::size_t>(i)].command != i) return false;
+  }
+  return true;
+}
+static_assert(TableIsInCommandOrder(), "the command table is indexed by command number");
+
+struct TInstalledWorker {
+  TCommandWorker worker = nullptr;
+  TCommandListTest listTest = nullptr;
+};
+
+std::array<TInstalledWorker, kDocCommandCount>& Workers() {
+  static std::array<TInstalledWorker, kDocCommandCount> workers{};
+  return workers;
+}
+
+TDispatcherServices& Services() {
+  static TDispatcherServices services;
+  return services;
+}
+
+TDoc* pasteTarget = nullptr;
+
+// The place a delete command without positions points both ends at.
+TDocPos sharedEmptyPosition{};
+
+std::uint8_t KindOfCommand(const TDocCommandEntry& entry, const TInstalledWorker& installed,
+                           const TCommandArgs& args) {
+  switch (entry.kindRule) {
+    case kFixed:
+      return entry.kind;
+    case kFontOrPar:
+      return LowByte(args.b) != 0 ? 9 : 5;
+    case kListsOrPar:
+      return LowByte(args.b) == 6 || LowByte(args.b) == 7 ? 57 : 5;
+    case kStyleList:
+      return installed.listTest && installed.listTest(args) ? 8 : 7;
+    case kConvertText:
+      return static_cast<std::uint8_t>(28 + LowByte(args.b));
+    case kOverrideOnly:
+      return 0;
+  }
+  return entry.kind;
+}
+
+void RequestUIUpdate() {
+  if (const auto& request = DocumentServices().requestUIUpdate) request();
+}
+
+void RecreateCaret(TDoc& document) {
+  if (IDocWindow* window = document.Form()) window->UpdateCaret();
+}
+
+bool CaretAllowed(TDoc& document) {
+  if (!document.HasWindow()) return false;
+  const auto& allowed = Services().caretAllowed;
+  return !allowed || allowed(document);
+}
+
+TMsgResult AskOptional(int id, TUiText text) {
+  const std::string& message = UiText(text);
+  if (const auto& optional = Services().optionalMessage) {
+    return optional(id, message, TMsgKind::kConfirmation, kBtnYes | kBtnNo);
+  }
+  return UserInterface().MessageBox(message, TMsgKind::kConfirmation, kBtnYes | kBtnNo);
+}
+
+// Optional-message ids of the dispatcher's questions.
+constexpr int kDuplicatesQuestionId = 36;
+
+// After sorting: offers to select the paragraphs that repeat the text of the
+// one before them.
+void OfferDuplicateSelection(TDoc& doc, std::int32_t first, std::int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, doc.ParCount() - 1);
+  std::vector<std::int32_t> duplicates;
+  for (std::int32_t p = first + 1; p <= last; ++p) {
+    const TParText previous = doc.Par(p - 1).GetText();
+    const TParText current = doc.Par(p).GetText();
+    if (current.View() == previous.View()) duplicates.push_back(p);
+  }
+  if (duplicates.empty()) return;
+  if (AskOptional(kDuplicatesQuestionId, kTxtSelectDuplicateParagraphs) != kResultYes) return;
+  SetCaret(doc, MakePos(duplicates.front(), 0), kCaretCollapseSelection);
+  doc.Selection.SetCount(0);
+  for (std::int32_t p : duplicates) {
+    TDocRange range;
+    MakeParRange(range, p, 0, doc.Par(p).length);
+    doc.Selection.Insert(doc.Selection.Count(), range);
+  }
+  doc.Selection.Normalize();
+  SelectionChanged(doc);
+  RequestUIUpdate();
+  Repaint(doc);
+}
+
+// One run of PerformCommand.
+class TCommandRun {
+ public:
+  TCommandRun(TDoc& document, TDocCommand command, const TCommandArgs& args)
+      : doc_(document), command_(command), args_(args) {}
+
+  void Execute() {
+    doc_.BeginEdit();
+    flagDepth_ = doc_.FlagStackDepth();
+    undoIdBefore_ = doc_.LastOperationId();
+    undoIndexBefore_ = doc_.UndoIndex;
+    try {
+      RunWorkerInOperation();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    FinishAfterCommit();
+  }
+
+ private:
+  void StartCommand() {
+    doc_.SetFlag(kFlagCommandRunning, true);
+    doc_.SetFlag(kFlagPaintSuspended, true);
+    doc_.SetFlag(kFlagCommandChanged, false);
+    doc_.SetFlag(kFlagCaretLost, false);
+    if (!doc_.Flag(kFlagBuildingMarginSelection)) doc_.SetFlag(kFlagMarginSelectionMark, false);
+    const TDispatcherServices& services = Services();
+    const bool internalTransfer = services.internalTransfer && services.internalTransfer();
+    if (!internalTransfer && services.forgetFastNavigationReturn) {
+      services.forgetFastNavigationReturn();
+    }
+  }
+
+  void RunWorkerInOperation() {
+    StartCommand();
+    operation_ = doc_.BeginOperation(kOpGeneric);
+    if (command_ < kDocCommandCount) RunWorker();
+    doc_.EndOperation();
+    doc_.SetFlag(kFlagInserting, false);
+    // Until the document keeps its field list itself, the places stored in
+    // range objects are brought up to date here, before the layout reads them.
+    RefreshObjectPlaces(doc_);
+    if (doc_.Flag(kFlagPaintRefused)) {
+      if (const auto& repaint = Services().repaintAllWindows) repaint(doc_);
+    }
+    const bool changed = operation_->Changed();
+    doc_.SetFlag(kFlagCommandChanged, changed);
+    if (changed && doc_.HasWindow()) {
+      UpdateAndCommit();
+      FollowUpsOfChange();
+      doc_.SetFlag(kFlagCommandChanged, true);
+    } else {
+      // No history: a change of a document without a window only brings its
+      // caret and selection to where the worker left them.
+      if (changed) doc_.UpdateAfterOperation();
+      doc_.MainPostActions.Reset();
+      operation_.reset();
+    }
+  }
+
+  void RunWorker() {
+    const TDocCommandEntry& entry = kCommands[command_];
+    const TInstalledWorker& installed = Workers()[command_];
+    if (!installed.worker) {
+      throw EInternalError("editing command " + std::to_string(command_) + " (" +
+                           std::string(entry.member) + ") is not built");
+    }
+    operation_->Kind = KindOfCommand(entry, installed, args_);
+    if (entry.notes & kNoteKeepsView) scrollAfter_ = false;
+    if (entry.notes & kNoteInserting) doc_.SetFlag(kFlagInserting, true);
+
+    const int depthBefore = doc_.FlagStackDepth();
+    int pushed = 0;
+    TDoc* const savedPasteTarget = pasteTarget;
+    switch (command_) {
+      case dcInsertText:
+      case dcTypeText:
+        if (const auto& update = Services().updateTypingFormat) update(doc_);
+        break;
+      case dcPaste:
+        pasteTarget = &doc_;
+        break;
+      case dcPasteClippyBank:
+        doc_.PushFlag(kFlagClippyBankPasting);
+        ++pushed;
+        break;
+      case dcDeleteRange:
+        if (!doc_.SelectedShapes.empty()) CompletePagination(doc_);
+        doc_.PushFlag(kFlagEmptyWholeCells);
+        ++pushed;
+        if (args_.a == 0) {
+          sharedEmptyPosition = TDocPos{};
+          args_.a = args_.b = PointerArg(&sharedEmptyPosition);
+        }
+        break;
+      case dcConvertText:
+        doc_.SetFlag(kFlagPaintSuspended, false);
+        break;
+      default:
+        break;
+    }
+    result_ = installed.worker(doc_, args_);
+    pasteTarget = savedPasteTarget;
+    Check(doc_.FlagStackDepth() == depthBefore + pushed, "a worker left state flags pushed");
+    doc_.PopFlags(pushed);
+  }
+
+  void UpdateAndCommit() {
+    operation_->SaveEditFieldAfter();
+    doc_.PushFlagOr(kFlagNoScrollToCaret, !scrollAfter_);
+    // Our repaint only asks the window to invalidate, which is safe while the
+    // command runs; it is the window's painting that waits for the command.
+    doc_.PushFlagOff(kFlagPaintSuspended);
+    doc_.UpdateAfterOperation();
+    doc_.PopFlags(2);
+    // The kind override replaces the operation's kind as it is committed.
+    doc_.CommitOperation(std::move(operation_));
+    doc_.SetFlag(kFlagUnchangedSinceCaretPlaced, false);
+  }
+
+  void FollowUpsOfChange() {
+    switch (command_) {
+      case dcFormatFont:
+      case dcDefaultLanguage:
+        if (const auto& restart = UndoServices().restartSpellScan) restart(doc_);
+        break;
+      case dcSplitCells:
+        doc_.KindOverride = 61;
+        PerformCommand(doc_, dcDistributeRows);
+        LinkNestedOperation(doc_);
+        break;
+      default:
+        // The follow-ups of commands 37 (page references of a new table of
+        // contents), 40 (the new field's update), 46 (the symbol's typing
+        // format) and 47 (page fields of the section) come with those
+        // commands' workers.
+        break;
+    }
+  }
+
+  void FinishAfterCommit() {
+    doc_.EndEdit();
+    doc_.SetFlag(kFlagCommandRunning, false);
+    doc_.SetFlag(kFlagPaintRefused, false);
+    doc_.SetFlag(kFlagPaintSuspended, false);
+    FollowUpsOfEveryCommand();
+    if (doc_.Flag(kFlagCaretLost) && CaretAllowed(doc_)) RecreateCaret(doc_);
+  }
+
+  void FollowUpsOfEveryCommand() {
+    switch (command_) {
+      case dcFormatFont:
+      case dcScaleFont:
+      case dcResetToStyle:
+        if (result_ & kCommandTypingFormatChanged) {
+          if (CaretAllowed(doc_)) RecreateCaret(doc_);
+          RequestUIUpdate();
+        }
+        break;
+      case dcShrinkPageCount:
+        if (!(result_ & kCommandSucceeded)) {
+          Repaint(doc_);
+          UserInterface().MessageBox(UiText(kTxtCannotShrinkPageCount), TMsgKind::kInformation,
+                                     kBtnOK);
+        }
+        break;
+      case dcPaste:
+      case dcDropFragment:
+        if (const auto& reset = Services().resetProgress) reset(doc_);
+        break;
+      case dcSortPars:
+        if (result_ & kCommandSucceeded) {
+          OfferDuplicateSelection(doc_, static_cast<std::int32_t>(DataValue(args_)),
+                                  static_cast<std::int32_t>(args_.a));
+        }
+        break;
+      default:
+        // The bookmark question after removing a table of contents (38) and
+        // the index rebuilt until its pages settle (80) come with those
+        // commands' workers.
+        break;
+    }
+  }
+
+  // Leaves the document as it was before the command when nothing else was
+  // committed meanwhile, and in any case with no open operation, balanced
+  // flags and the edit bracket closed, so that later commands, painting and
+  // undo work normally.
+  void Abandon() noexcept {
+    pasteTarget = nullptr;
+    if (operation_) {
+      const auto& open = doc_.OpenOperations;
+      if (std::find(open.begin(), open.end(), operation_.get()) != open.end()) {
+        while (!doc_.OpenOperations.empty() && doc_.OpenOperations.back() != operation_.get()) {
+          doc_.OpenOperations.pop_back();
+        }
+        doc_.EndOperation();
+      }
+      const bool nothingCommittedMeanwhile =
+          doc_.LastOperationId() == undoIdBefore_ && doc_.UndoIndex == undoIndexBefore_;
+      if (nothingCommittedMeanwhile && !operation_->Items.empty()) {
+        try {
+          doc_.PushFlag(kFlagUndoing);
+          operation_->Undo();
+          doc_.PopFlag();
+        } catch (...) {
+          // The first failure is the one worth reporting.
+        }
+      }
+      operation_.reset();
+    }
+    if (doc_.FlagStackDepth() > flagDepth_) doc_.PopFlags(doc_.FlagStackDepth() - flagDepth_);
+    doc_.KindOverride = 255;
+    doc_.SetFlag(kFlagInserting, false);
+    doc_.SetFlag(kFlagCommandRunning, false);
+    doc_.SetFlag(kFlagPaintRefused, false);
+    doc_.SetFlag(kFlagPaintSuspended, false);
+    if (doc_.HasWindow()) {
+      try {
+        doc_.UpdateAfterOperation();
+      } catch (...) {
+        doc_.MainPostActions.Reset();
+      }
+    } else {
+      doc_.MainPostActions.Reset();
+    }
+    doc_.EndEdit();
+  }
+
+  TDoc& doc_;
+  TDocCommand command_;
+  TCommandArgs args_;
+  std::unique_ptr<TOperation> operation_;
+  std::uint32_t result_ = 0;
+  bool scrollAfter_ = true;
+  int flagDepth_ = 0;
+  std::uint32_t undoIdBefore_ = 0;
+  std::int32_t undoIndexBefore_ = -1;
+};
+
+}  // namespace
+
+std::span<const TDocCommandEntry, kDocCommandCount> DocCommands() { return kCommands; }
+
+void SetCommandWorker(TDocCommand command, TCommandWorker worker, TCommandListTest listTest) {
+  Check(command < kDocCommandCount, "worker installed for a command number outside the table");
+  Workers()[command] = {worker, listTest};
+}
+
+bool IsCommandBuilt(int command) {
+  return command >= 0 && command < kDocCommandCount &&
+         Workers()[static_cast<std::size_t>(command)].worker != nullptr;
+}
+
+void InstallEditingWorkers() {
+  SetCommandWorker(dcDeleteRange, DeleteRangeWorker);
+  SetCommandWorker(dcReplaceText, ReplaceTextWorker);
+}
+
+const TDispatcherServices& DispatcherServices() { return Services(); }
+void SetDispatcherServices(TDispatcherServices services) { Services() = std::move(services); }
+
+void PerformCommand(TDoc& document, TDocCommand command, void* data, std::intptr_t a,
+                    std::intptr_t b, std::intptr_t c, std::intptr_t d) {
+  TCommandRun(document, command, TCommandArgs{data, a, b, c, d}).Execute();
+}
+
+void PerformSimple(TDoc& document, TDocCommand command) { PerformCommand(document, command); }
+
+void Perform(TDoc& document, TDocCommand command, void* data) {
+  PerformCommand(document, command, data);
+}
+
+void PerformEx(TDoc& document, TDocCommand command, void* data, std::intptr_t a) {
+  PerformCommand(document, command, data, a);
+}
+
+void PerformEx2(TDoc& document, TDocCommand command, void* data, std::intptr_t a, std::intptr_t b) {
+  PerformCommand(document, command, data, a, b);
+}
+
+void PerformEx3(TDoc& document, TDocCommand command, void* data, std::intptr_t a, std::intptr_t b,
+                std::intptr_t c) {
+  PerformCommand(document, command, data, a, b, c);
+}
+
+void LinkNestedOperation(TDoc& document) {
+  if (!document.Flag(kFlagCommandChanged)) {
+    document.SetFlag(kFlagCommandChanged, true);
+    return;
+  }
+  if (document.HasWindow() && !document.UndoList.empty()) {
+    document.UndoList.back()->Flags |= kOpFlagLinked;
+  }
+}
+
+TDoc* PasteTargetDocument() { return pasteTarget; }
+
+}  // namespace qm

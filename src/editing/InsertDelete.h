@@ -1,0 +1,225 @@
+// The primitive text edits that almost every command stands on: inserting
+// content or plain text at a position, deleting a range or a fragment with
+// everything that hangs on it (range objects, table cells, notes, headers
+// and footers of removed sections), replacing a range, smart spacing at the
+// joints, keeping note texts in the order of their references, and
+// inserting picture files. Every change is a sub-operation of the open undo
+// operation; the caret and selection to show afterwards go to the post
+// actions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FormatTypes.h"
+#include "document/Positions.h"
+#include "document/Undo.h"
+#include "editing/CommandDispatcher.h"
+
+namespace qm {
+
+class TDoc;
+class TShape;
+
+// Flags of InsertContent and InsertText.
+enum TInsertFlag : std::uint32_t {
+  kInsertEndsWithFollowingFormat = 1,  // no closing format changes added
+  kInsertSelectInserted = 2,
+  kInsertNotEditPosition = 4,
+  kInsertAdjustSpaces = 64,
+  kInsertBreaksInTables = 16384,  // page and column breaks stay breaks in a table
+};
+
+// Flags of DeleteRange (and of the replace workers, which pass them on).
+enum TDeleteFlag : std::uint32_t {
+  kDeleteKeepSelection = 2,  // ReplaceRangeText: keep the selection recorded for afterwards
+  kDeleteKeepShapeAnchors = 4,
+  kDeleteNoFormatJoin = 8,   // the joined paragraph keeps the last paragraph's format
+  kDeleteKeepNotes = 16,     // notes, headers and footers of removed content stay
+  kDeleteMarksFromEnd = 32,  // field marks are detached from the end position
+  kDeleteAdjustSpaces = 64,
+  kDeleteSpacesForWholeWords = 128,  // decide bit 6 per range by word boundaries
+  kDeleteKeepFinalMark = 256,        // at the end of the main text (rules in the worker)
+  kDeleteWithinParagraph = 512,      // never extend a range over a paragraph mark
+  kDeleteListFormatJoin = 2048,
+  kDeleteKeepSectionHeaders = 4096,
+  kDeleteSelectedShapes = 32768,
+};
+
+// Document state flags the workers read and raise.
+enum TEditFlag : int {
+  kFlagReplaceInsertion = 80,       // the insertion is the second half of a replacement
+  kFlagReplacing = 81,              // inside a replacement
+  kFlagReplaceOwnMarks = 83,        // the replacement's caller handles field marks itself
+  kFlagKeepReplacedHyperlink = 84,  // a hyperlink that exactly covers a replaced range stays
+  kFlagReplaceKeepsTypingFormat = 130,
+  kFlagReplaceKeepsParFormats = 133,  // replacing several paragraphs keeps their formats
+  kFlagNotesNotSorted = 134,
+  kFlagAdjustingSpaces = 138,
+  kFlagTablesNotTidied = 142,
+};
+
+// Special characters of inserted text: the code unit 12 followed by 0 and a
+// break kind makes a section break of that kind.
+inline constexpr char16_t kSectionBreakLead = 12;
+
+// The punctuation lists and rules of a language that smart spacing reads.
+struct TSpacingRules {
+  std::u16string opening = u"([{\u00BF\u00A1\u201C\u201E\u00AB";
+  std::u16string closing = u".,;:!?)]}\u2026\u201D\u00BB";
+  bool twoSpacesAfterSentence = false;
+  char16_t timeSeparator = u':';
+};
+
+// The classes of the characters on the two sides of a joint.
+enum TJointClass : std::uint8_t {
+  kJointBlank = 0,
+  kJointOpening = 1,
+  kJointClosing = 2,
+  kJointOther = 3,
+  kJointWord = 4,
+};
+
+struct TJointClasses {
+  std::uint8_t left = kJointOpening;
+  std::uint8_t right = kJointClosing;
+};
+
+// What smart spacing did at a joint.
+struct TSpaceAdjustment {
+  std::int32_t removedBefore = 0;
+  std::int32_t removedAfter = 0;
+  std::int32_t inserted = 0;
+};
+
+// A picture read from a file, ready for a shape.
+struct TLoadedPicture {
+  TDocGraphic graphic;
+  std::int32_t widthPixels = 0;
+  std::int32_t heightPixels = 0;
+};
+
+// Picture kinds of files: 0 bitmap, 1 and 2 metafiles, 3 JPEG, 4 GIF, 5 PNG,
+// 6 SVG; 7 and 8 ask for detection by content.
+enum TPictureFileKind : int {
+  kPictureBitmap = 0,
+  kPictureWmf = 1,
+  kPictureEmf = 2,
+  kPictureJpeg = 3,
+  kPictureGif = 4,
+  kPicturePng = 5,
+  kPictureSvg = 6,
+  kPictureDetect = 7,
+  kPictureDetectToo = 8,
+};
+
+enum TPictureFileFlag : std::uint32_t {
+  kPictureNoMessage = 1,
+  kPictureKeepPngFile = 2,  // a PNG file is taken as it is
+  kPictureFreeAspect = 4,   // the aspect ratio is not locked
+  kPictureBackingFile = 8,  // the picture keeps the file as its backing file
+};
+
+// What these workers need of later parts of the program. Every hook may be
+// left empty; the comment says what happens then.
+struct TInsertDeleteServices {
+  // Font substitution of typed text: whether a font covers a character, and
+  // the first font that does (lowering a symbol font's code; 0 for none).
+  // Empty: text keeps the insertion format's font.
+  std::function<bool(TDoc&, std::int32_t font, char16_t c)> fontCovers;
+  std::function<std::int32_t(TDoc&, char16_t& c, std::int32_t font)> findFontForChar;
+  // The language that replacement text gets. Empty: the replaced text's.
+  std::function<std::int32_t(TDoc&)> inputLanguage;
+  // Tidies the table holding the paragraph after an edit. Empty: nothing.
+  std::function<void(TDoc&, std::int32_t paragraph)> normalizeTable;
+  // Removes the drop caps of the paragraph that are no longer valid. Empty: nothing.
+  std::function<void(TDoc&, std::int32_t paragraph)> removeInvalidDropCaps;
+  // Resets a story's remaining empty paragraph to its style after the whole
+  // story was deleted. Empty: it keeps its format.
+  std::function<void(TDoc&, std::int32_t paragraph)> resetStoryParagraph;
+  // The smart-spacing rules of a language. Empty: the built-in lists.
+  std::function<TSpacingRules(std::int32_t language)> spacingRules;
+  // The document-wide switch that lets a cell's last mark be joined. Empty: off.
+  std::function<bool(TDoc&)> tableEditingAllowed;
+  // Loads a picture of a kind the built-in readers do not take (bitmaps,
+  // GIF, SVG), converting it where the document needs another format.
+  // Empty: such files fail to load.
+  std::function<std::optional<TLoadedPicture>(int kind, const std::vector<std::uint8_t>& bytes)>
+      loadPicture;
+};
+const TInsertDeleteServices& InsertDeleteServices();
+void SetInsertDeleteServices(TInsertDeleteServices services);
+
+// The formats an insertion at a position uses: the format inserted text
+// gets (that of the character before, at a paragraph's start that of its
+// first character), and the format in force behind the position.
+struct TInsertionFormats {
+  TFontFormat insertion{};
+  TFontFormat following{};
+};
+TInsertionFormats PrepareInsertionFormats(TDoc& document, const TDocPos& position);
+
+// Inserts the content at the position, handling the range objects there,
+// and returns its end. The caret (and with kInsertSelectInserted the
+// selection) for afterwards goes to the post actions.
+TDocPos InsertContent(TDoc& document, TInsDelContent content, const TDocPos& position,
+                      std::uint32_t flags);
+// Encodes the text with the insertion format (the one prepared for the
+// position when none is given) and inserts it. 10 and 13 end a paragraph;
+// the special characters become their objects; other control codes are
+// dropped.
+void InsertText(TDoc& document, std::u16string_view text, const TDocPos& position,
+                std::uint32_t flags, const TFontFormat* insertionFormat = nullptr);
+// Deletes each range of the fragment (last first), or start..end without
+// one. Ranges that may not be deleted are left. True when something was
+// deleted.
+bool DeleteRange(TDoc& document, const TCompoundFragment* fragment, const TDocPos& start,
+                 const TDocPos& end, std::uint32_t flags);
+// Replaces the range by the text; the text takes the look of what it replaces.
+void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t flags,
+                      std::u16string_view text);
+void ReplaceRangeContent(TDoc& document, TDocPos start, TDocPos end, std::uint32_t flags,
+                         TInsDelContent content);
+// Lowers an end that would delete the last paragraph mark of a story.
+void KeepFinalParMark(TDoc& document, const TDocPos& start, TDocPos& end, std::uint32_t flags);
+
+// Smart spacing ("Smart Cut & Paste") at one position.
+TSpaceAdjustment AdjustSpacesAtJoint(TDoc& document, const TDocPos& position);
+TJointClasses JointCharClasses(TDoc& document, std::int32_t paragraph, std::int32_t offset,
+                               const TSpacingRules& rules);
+TSpacingRules SpacingRulesFor(std::int32_t language);
+
+// Orders the paragraphs of each note story by the positions of the notes'
+// references.
+void SortNotesByReference(TDoc& document);
+
+// Loads a picture file into a new shape of the document (not yet placed in
+// the text); none on failure, after the error message unless suppressed.
+TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int kind,
+                          std::uint32_t flags);
+// The picture kind that the first bytes of a file show; -1 when none.
+int DetectPictureKind(const std::vector<std::uint8_t>& head);
+// The picture kind of a file's extension; -1 when none.
+int PictureKindOfExtension(std::u16string_view fileName);
+
+// The text area at the caret, twips.
+void CaretTextAreaSize(TDoc& document, std::int32_t& width, std::int32_t& height);
+
+// A record that puts a new range object's marks at their places, each after
+// `rank` of the marks standing there; not executed.
+std::unique_ptr<TInsDelFieldOperation> NewInsDelFieldOperation(
+    TDoc& document, std::unique_ptr<TField> field, const TDocPos& startPlace,
+    const TDocPos& endPlace, std::int32_t startRank, std::int32_t endRank);
+
+// Command workers. 16: fragment = data, start = A and end = B (TDocPos*),
+// flags = C. 17: start = data and end = A (TDocPos*), flags = B, text = C
+// (std::u16string*).
+std::uint32_t DeleteRangeWorker(TDoc& document, const TCommandArgs& args);
+std::uint32_t ReplaceTextWorker(TDoc& document, const TCommandArgs& args);
+
+}  // namespace qm

@@ -1,0 +1,122 @@
+// Format detection: the signature tests of the opening context, looking into
+// ZIP packages and compound files where the format lives inside them.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "document/Document.h"
+#include "formats/ContainerProbes.h"
+#include "formats/OpeningContext.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kRtfSignature = "{\\rtf";
+constexpr std::size_t kRtfMinSize = 6;
+constexpr std::string_view kEncryptedSignature = "845S Cnbxe";
+constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.text";
+constexpr std::string_view kDocxMainTypes[] = {
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+};
+// The content types part is small; a larger one is searched over this much.
+constexpr std::size_t kMaxContentTypesBytes = 1 << 20;
+constexpr std::size_t kWordFibSize = 1536;
+constexpr std::uint16_t kWordMagic = 0xA5EC;
+constexpr std::uint16_t kWord6Magic = 0xA5DC;
+constexpr std::uint16_t kMinWordVersion = 100;
+constexpr std::int64_t kWriteBlock = 128;
+constexpr std::uint16_t kWriteMagics[] = {0xBE31, 0xBE32};
+constexpr std::uint16_t kWriteTool = 0xAB00;
+
+// The detection order; plain text when none passes.
+constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
+                                            kFormatDOC, kFormatODT,  kFormatWRI};
+
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+std::optional<std::string> TDocOpeningContext::ZipMember(std::string_view name,
+                                                         std::size_t maxBytes,
+                                                         std::uint32_t* fullSize) {
+  const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
+  if (!StartsLikeZip(head)) return std::nullopt;
+  const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
+    return ReadSourceAt(offset, data, size);
+  };
+  return ReadZipMember(read, sourceSize, name, maxBytes, fullSize);
+}
+
+bool TDocOpeningContext::TestWordDocument() {
+  if (wordTest != 0) return wordTest == 1;
+  wordTest = 2;
+  const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
+  if (!StartsLikeCompoundFile(head)) return false;
+  const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
+    return ReadSourceAt(offset, data, size);
+  };
+  const std::optional<std::string> fib =
+      ReadCompoundStreamHead(read, sourceSize, u"WordDocument", kWordFibSize);
+  if (!fib || fib->size() < 4) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(fib->data());
+  const std::uint16_t magic = Le16(bytes);
+  if ((magic != kWordMagic && magic != kWord6Magic) || Le16(bytes + 2) <= kMinWordVersion)
+    return false;
+  wordFib = *fib;
+  wordTest = 1;
+  return true;
+}
+
+bool TDocOpeningContext::TestFormat(std::int32_t format) {
+  const std::uint8_t* data = buffer();
+  const std::string_view head(reinterpret_cast<const char*>(data), dataEnd);
+  switch (format) {
+    case kFormatRTF:
+      return sourceSize >= static_cast<std::int64_t>(kRtfMinSize) && head.starts_with(kRtfSignature);
+    case kFormatDOC:
+      return options.sourceKind == kSourceFile && TestWordDocument();
+    case kFormatDOCX: {
+      const std::optional<std::string> types =
+          ZipMember("[Content_Types].xml", kMaxContentTypesBytes, nullptr);
+      return types && std::any_of(std::begin(kDocxMainTypes), std::end(kDocxMainTypes),
+                                  [&](std::string_view type) {
+                                    return types->find(type) != std::string::npos;
+                                  });
+    }
+    case kFormatODT: {
+      std::uint32_t size = 0;
+      const std::optional<std::string> mime = ZipMember("mimetype", kOdtMimeType.size(), &size);
+      return mime && size == kOdtMimeType.size() && *mime == kOdtMimeType;
+    }
+    case kFormatCOD:
+      return options.sourceKind == kSourceFile &&
+             sourceSize >= kEncryptedMinSize && head.starts_with(kEncryptedSignature);
+    case kFormatWRI:
+      return sourceSize > 0 && sourceSize % kWriteBlock == 0 && dataEnd >= 0x62 &&
+             std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) !=
+                 std::end(kWriteMagics) &&
+             Le16(data + 4) == kWriteTool && Le16(data + 0x60) != 0;
+    default:
+      return format >= kFormatTXT;
+  }
+}
+
+std::int32_t TDocOpeningContext::DetectFormat() {
+  const bool wasDetecting = detecting;
+  detecting = true;
+  std::int32_t found = kFormatTXT;
+  for (const std::int32_t format : kDetectionOrder) {
+    if (TestFormat(format)) {
+      found = format;
+      break;
+    }
+  }
+  detecting = wasDetecting;
+  return found;
+}
+
+}  // namespace qm

@@ -1,0 +1,52 @@
+// Opening a document: TDoc.LoadFromFile, the one routine through which every
+// opener reads a document from a file or a block of memory (format test or
+// detection, one reader, the story assembly, the passes after reading, the
+// caret), the readers it dispatches to, and the reader-side passes that turn
+// the program's reserved bookmarks back into state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "formats/OpeningContext.h"
+
+namespace qm {
+
+class TDoc;
+
+// A format reader: reads the context's source into its document; true when
+// it read the document. RTF, encrypted documents and plain text are built
+// in; the other readers install theirs.
+using TFormatReader = std::function<bool(TDocOpeningContext& context)>;
+void SetFormatReader(std::int32_t format, TFormatReader reader);
+bool HasFormatReader(std::int32_t format);
+
+// TDoc.LoadFromFile: fills a new document (holding its one empty paragraph
+// and one section) from the options' file or memory block. The file is only
+// ever opened for reading. False when nothing was read; the options then
+// say why (failure) and their format is -1. The user is told of failures
+// with the texts of the UI table unless the reader was cancelled.
+bool LoadFromFile(TDoc& document, TDocOpeningOptions& options);
+
+// ---- Reader-side passes ----------------------------------------------------------------
+
+// The extra bytes of a list level that a reader sets for a level showing a
+// picture bullet: byte 0 is 1, bytes 1 and 2 the index (little-endian) of
+// its picture in the "_PictureBullets" bookmark.
+inline constexpr int kLevelExtraPictureBullet = 0;
+inline constexpr int kLevelExtraPictureIndex = 1;
+
+// The pictures inside the bookmark "_PictureBullets" become the picture
+// bullets of the list levels that show one, and the bookmark's range is
+// removed from the text.
+void RestorePictureBullets(TDoc& document);
+// Word 97-2003 documents: the caret ("_CursorPos_"), the writing target
+// ("_WritingTarget_") and the collapsed headings ("_collapsedh_") travel in
+// bookmarks, which are removed.
+void RestoreSavedPositions(TDocOpeningContext& context);
+// Corrects bookmark names, and gives a bookmark whose name the insertion
+// target already uses a name of its own ("_xqv" and a number, at most 40
+// characters); references in PAGEREF, NOTEREF and HYPERLINK fields follow.
+void RenameClashingBookmarks(TDocOpeningContext& context);
+
+}  // namespace qm

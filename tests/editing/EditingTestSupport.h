@@ -1,0 +1,261 @@
+// Shared by the editing tests: a shown document (headless window, test line
+// breaker, the update after an operation and the editing workers
+// installed), builders for paragraphs with range-object marks, notes,
+// headers, sections and table rows, and a compact text of the paragraphs
+// that shows those marks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Unicode.h"
+#include "document/ContentStream.h"
+#include "document/DocumentDump.h"
+#include "document/Fields.h"
+#include "document/Operations.h"
+#include "document/Sections.h"
+#include "document/TableRows.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/FieldMarksAtEdit.h"
+#include "layout/AfterOperation.h"
+#include "layout/LayoutTestSupport.h"
+#include "support/HeadlessDocWindow.h"
+
+namespace qm::test {
+
+// Installed before the fixture's document is made, so that it gets a window.
+class WithHeadlessWindows {
+ protected:
+  qm::testing::THeadlessWindows windows;
+};
+
+class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
+ protected:
+  explicit EditingFixture(bool withWindow = true) : LayoutFixture(withWindow) {}
+
+  void SetUp() override {
+    LayoutFixture::SetUp();
+    InstallAfterOperationLayout();
+    InstallEditingWorkers();
+    SetPage(40, 60);
+  }
+  void TearDown() override {
+    SetPostActionLayout(nullptr);
+    LayoutFixture::TearDown();
+  }
+
+  // ---- Building ----
+
+  // A new range object of the document; in paragraph texts "[i" is its
+  // start mark and "]i" its end mark, i its index in `objects`.
+  TField* Object(int kind, std::uint8_t type = 0) {
+    doc.Fields.push_back(NewFieldOfKind(kind));
+    TField* field = doc.Fields.back().get();
+    field->fieldType = type;
+    objects.push_back(field);
+    objectRefs.push_back(field->Ref());
+    return field;
+  }
+
+  // Text with "[i" and "]i" marks, "\t" tabs and "*" note-reference marks.
+  void Fill(TPar& par, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if ((c == u'[' || c == u']') && i + 1 < text.size()) {
+        const TObjectRef ref = objectRefs.at(static_cast<std::size_t>(text[++i] - u'0'));
+        par.AppendTag(c == u'[' ? kTagFieldStart : kTagFieldEnd, ref);
+      } else if (c == u'\t') {
+        par.AppendTag(kTagSpecialChar, kSpecialTab);
+      } else if (c == u'*') {
+        par.AppendTag(kTagSpecialChar, kSpecialNoteRefMark);
+      } else {
+        par.AppendText(std::u16string(1, c));
+      }
+    }
+    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  }
+
+  // A main-text paragraph ending with its mark; `after` goes after the mark
+  // (end marks of objects that end with the paragraph).
+  TPar& P(std::u16string_view text, std::u16string_view after = {}) {
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    Fill(par, text);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    Fill(par, after);
+    return par;
+  }
+
+  // A paragraph at the end of another story.
+  TPar& StoryP(int story, std::u16string_view text, std::u16string_view after = {}) {
+    const std::int32_t at = doc.StoryStart(story) + doc.StoryLen[static_cast<std::size_t>(story)];
+    doc.Pars.insert(doc.Pars.begin() + at, doc.NewPar());
+    ++doc.StoryLen[static_cast<std::size_t>(story)];
+    for (std::int32_t i = 0; i < doc.ParCount(); ++i) {
+      doc.Pars[static_cast<std::size_t>(i)]->cachedIndex = i;
+    }
+    TPar& par = doc.Par(at);
+    Fill(par, text);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    Fill(par, after);
+    return par;
+  }
+
+  // A footnote: the reference object (its marks go into the main text as
+  // "[r*]r") and its text at the end of the footnote story.
+  struct TNote {
+    TField* reference;
+    TField* text;
+    int referenceIndex;
+    int textIndex;
+  };
+  TNote Note(std::u16string_view text, bool endnote = false) {
+    TNote note;
+    note.referenceIndex = static_cast<int>(objects.size());
+    note.reference = Object(kFieldNoteReference);
+    note.textIndex = static_cast<int>(objects.size());
+    note.text = Object(kFieldNoteText);
+    note.text->noteKind = endnote ? kEndnote : kFootnote;
+    note.reference->linked = note.text;
+    note.text->linked = note.reference;
+    const std::u16string open = u"[" + std::u16string(1, char16_t(u'0' + note.textIndex));
+    const std::u16string close = u"]" + std::u16string(1, char16_t(u'0' + note.textIndex));
+    StoryP(endnote ? kStoryEndnotes : kStoryFootnotes, open + std::u16string(text), close);
+    return note;
+  }
+  static std::u16string RefMarks(const TNote& note) {
+    const char16_t i = char16_t(u'0' + note.referenceIndex);
+    return std::u16string{u'[', i, u'*', u']', i};
+  }
+
+  // A header or footer of the section in the slot.
+  TField* Header(TSection& section, int slot, std::u16string_view text) {
+    TField* header = Object(kFieldHeaderFooter);
+    const char16_t i = char16_t(u'0' + objects.size() - 1);
+    StoryP(kStoryHeadersFooters, std::u16string{u'[', i} + std::u16string(text),
+           std::u16string{u']', i});
+    section.SetHeaderFooter(slot, header);
+    return header;
+  }
+
+  // A main-text paragraph ending with the break of a new section (the
+  // paragraphs after it belong to the next section).
+  TSection& SectionEnd(std::u16string_view text, std::int32_t breakType = 1) {
+    auto section = std::make_unique<TSection>(&doc);
+    section->SetDefaults();
+    section->pageSetup = doc.Sections.back()->pageSetup;
+    section->format.breakType = breakType;
+    TSection& result = *section;
+    doc.Sections.insert(doc.Sections.end() - 1, std::move(section));
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    Fill(par, text);
+    par.AppendTag(kTagSectionBreak, result.Ref());
+    doc.SetFlag(kFlagSectionBoundsDirty, true);
+    return result;
+  }
+
+  // A table row: one paragraph per cell ending with the cell end, then the
+  // row-end paragraph.
+  void Row(std::vector<std::u16string_view> cells) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    for (std::u16string_view text : cells) {
+      TPar& cell = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+      firstUsed = true;
+      Fill(cell, text);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetAttr(cell.format, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, doc.TableRows.back()->Ref());
+    SetAttr(end.format, kParTableLevel, 1);
+  }
+
+  // ---- Reading ----
+
+  std::string Show(std::int32_t paragraph) const {
+    std::u16string out;
+    TContentWalker walker(doc.Par(paragraph).content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag) {
+        out += item.unit;
+        continue;
+      }
+      switch (item.code) {
+        case kTagSpecialChar:
+          out += item.value == kSpecialParMark       ? u"¶"
+                 : item.value == kSpecialTab         ? u"\t"
+                 : item.value == kSpecialNoteRefMark ? u"*"
+                 : item.value == kSpecialLineBreak   ? u"↵"
+                 : item.value == kSpecialPageBreak   ? u"⤓"
+                                                     : u"?";
+          break;
+        case kTagSectionBreak:
+          out += u"§";
+          break;
+        case kTagCellEnd:
+          out += u"¤";
+          break;
+        case kTagRowEnd:
+          out += u"‖";
+          break;
+        case kTagFieldStart:
+        case kTagFieldEnd:
+          out += item.code == kTagFieldStart ? u'[' : u']';
+          out += ObjectName(item.value);
+          break;
+        default:
+          break;
+      }
+    }
+    return Utf16ToUtf8(out);
+  }
+
+  // Every paragraph, "|" between them.
+  std::string Shown() const {
+    std::string out;
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) out += (p ? "|" : "") + Show(p);
+    return out;
+  }
+
+  std::string Dump() const { return DumpDocument(doc); }
+
+  // Like the dispatcher: one operation, the update, the commit.
+  void Run(const std::function<void()>& change) {
+    auto operation = doc.BeginOperation(kOpGeneric);
+    change();
+    doc.EndOperation();
+    RefreshObjectPlaces(doc);
+    doc.UpdateAfterOperation();
+    doc.CommitOperation(std::move(operation));
+  }
+
+  // One Undo gives `before` back and one Redo `after`.
+  void ExpectUndoRedo(const std::string& before, const std::string& after) {
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+    doc.Redo();
+    EXPECT_EQ(Dump(), after);
+  }
+
+  // Without history an object that an edit removes is freed at once: only
+  // the pointers of objects still in the document may be followed.
+  std::vector<TField*> objects;
+
+ private:
+  std::u16string ObjectName(TObjectRef ref) const {
+    for (std::size_t i = 0; i < objectRefs.size(); ++i) {
+      if (objectRefs[i] == ref) return std::u16string(1, char16_t(u'0' + i));
+    }
+    return u"?";
+  }
+
+  std::vector<TObjectRef> objectRefs;
+};
+
+}  // namespace qm::test

@@ -1,0 +1,220 @@
+// Tests of painting lines: glyphs at the laid-out positions at any zoom,
+// the marks of the "Special Symbols" mode, tab leaders, strikethrough,
+// highlights and their text colours, field shading, the selection's
+// rectangles, and lines outside the area being painted.
+#include "layout/LinePainting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/TabStops.h"
+#include "layout/LineGeometry.h"
+#include "layout/PaintTestSupport.h"
+
+namespace qm::painttest {
+namespace {
+
+class LinePainting : public PaintFixture {
+ protected:
+  // The glyphs drawn for a character on the line, in drawing order.
+  std::vector<std::int32_t> XsOf(char32_t c, const TLine& line) {
+    const TBoxRect rect = LineViewRect(line);
+    std::vector<std::int32_t> xs;
+    for (const auto& text : Bitmap().texts) {
+      const std::int32_t baseline = text.baseline + doc.ViewOrigin.y;
+      if (baseline < rect.top || baseline >= rect.bottom) continue;
+      for (std::size_t i = 0; i < text.chars.size(); ++i) {
+        if (text.chars[i] == c) xs.push_back(text.x[i]);
+      }
+    }
+    return xs;
+  }
+
+  static std::int32_t TabTable(std::int32_t position, int alignment, int leader) {
+    TTabTable table;
+    TabListAddStop(table, position, alignment, leader);
+    return SharedTabManager().Share(table);
+  }
+};
+
+TEST_F(LinePainting, GlyphsStandAtTheLaidOutPositionsAtEveryZoom) {
+  Par(u"Hello WMil world");
+  for (std::int32_t zoom : {100, 200, 75}) {
+    doc.Zoom = zoom;
+    Show();
+    PaintView();
+    const TMemoryCanvas& bitmap = Bitmap();
+    ASSERT_EQ(bitmap.AllText(), U"Hello WMil world") << zoom;
+    const TLine& line = *doc.Par(0).lines.front();
+    const TBoxPoint origin = LineOrigin(line);
+    const auto& xs = bitmap.texts.front().x;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      // Drawn boundaries stay within a pixel of the laid-out ones.
+      EXPECT_NEAR(xs[k], origin.x + ZoomedX(line, static_cast<std::int32_t>(k)), 1)
+          << "character " << k << " at " << zoom << " %";
+    }
+  }
+}
+
+TEST_F(LinePainting, SpecialSymbolMarks) {
+  struct Case {
+    const char* name;
+    bool symbols;
+    bool dots;
+    bool preview;
+    std::u16string text;
+    std::u32string drawn;
+  };
+  const std::vector<Case> cases = {
+      {"off", false, false, false, u"a b_c", U"a b c"},
+      {"marks", true, false, false, u"a b_c", U"a b\u00B0c\u00B6"},
+      {"dots", true, true, false, u"a b_c", U"a\u00B7b\u00B0c\u00B6"},
+      {"hyphens", true, false, false, u"a~b", U"a-b\u00B6"},
+      {"preview", true, true, true, u"a b_c", U"a b c"},
+  };
+  TPar& par = Par(u"");
+  for (const Case& c : cases) {
+    par.content.clear();
+    par.length = 0;
+    par.flags = 0;
+    Text(par, c.text);
+    End(par);
+    ViewOptions().specialSymbols = c.symbols;
+    ViewOptions().spaceDots = c.dots;
+    ViewOf(doc).PrintPreview = c.preview;
+    Show();
+    PaintView();
+    EXPECT_EQ(Bitmap().AllText(), c.drawn) << c.name;
+  }
+}
+
+TEST_F(LinePainting, DotLeadersFillTheTabAfterTheRemainder) {
+  for (int alignment : {kTabRight, kTabCentre}) {
+    TPar& par = Par(u"ab\tcd");
+    SetFormat(par, kParTabTable, TabTable(1500, alignment, kLeaderDots));
+  }
+  Show();
+  PaintView();
+  for (int p = 0; p < 2; ++p) {
+    const TLine& line = *doc.Par(p).lines.front();
+    const std::int32_t left = LineOrigin(line).x + ZoomedX(line, 2);
+    const std::int32_t right = LineOrigin(line).x + ZoomedX(line, 3);
+    std::vector<std::int32_t> dots;
+    for (std::int32_t x : XsOf(U'.', line)) {
+      if (x >= left && x < right) dots.push_back(x);
+    }
+    // A dot is 4 pixels wide: as many as fit, the remainder (half of it
+    // for a centred tab) before the first.
+    const std::int32_t count = (right - left) / 4;
+    const std::int32_t remainder = (right - left) - count * 4;
+    ASSERT_EQ(static_cast<std::int32_t>(dots.size()), count) << p;
+    EXPECT_EQ(dots.front(), left + (p == 0 ? remainder : remainder / 2)) << p;
+    EXPECT_EQ(dots[1] - dots[0], 4);
+  }
+}
+
+TEST_F(LinePainting, StrikethroughBarsCrossTheRunInTheTextColour) {
+  TPar& par = OpenPar();
+  par.AppendTag(kCharColor, 0x0000FF);
+  AppendFormatted(par, u"ab", kCharStrike, 1, 0);
+  Text(par, u" ");
+  AppendFormatted(par, u"cd", kCharDoubleStrike, 1, 0);
+  End(par);
+  Show();
+  PaintView();
+  const TLine& line = *par.lines.front();
+  const TBoxPoint origin = LineOrigin(line);
+  const std::int32_t baseline = origin.y + 13;  // ascent 800 of 1000 at 16 pixels
+  // Ascent 13: single bar 70 % below the text's top, doubles at 60 %, one
+  // pixel thick, the second a thickness lower.
+  const std::int32_t single = baseline - 13 + 9;
+  const std::int32_t twice = baseline - 13 + 8;
+  const TColor red = 0x0000FF;
+  EXPECT_EQ(Bitmap().InkRows(origin.x + 4, origin.y, origin.y + 16, red),
+            (std::vector<std::int32_t>{single}));
+  EXPECT_EQ(Bitmap().InkRows(origin.x + ZoomedX(line, 3) + 2, origin.y, origin.y + 16, red),
+            (std::vector<std::int32_t>{twice, twice + 2}));
+  // Not under the space between the runs.
+  EXPECT_TRUE(
+      Bitmap().InkRows(origin.x + ZoomedX(line, 2) + 1, origin.y, origin.y + 16, red).empty());
+}
+
+TEST_F(LinePainting, HighlightsFillTheTextBandAndKeepTextReadable) {
+  TPar& par = OpenPar();
+  Text(par, u"a ");
+  AppendFormatted(par, u"dark", kCharHighlight, 0x000000, kAutoColor);
+  End(par);
+  Show();
+  PaintView();
+  const TLine& line = *par.lines.front();
+  const TBoxPoint origin = LineOrigin(line);
+  EXPECT_EQ(Bitmap().At(origin.x + ZoomedX(line, 3), origin.y + 2), 0x000000u);
+  EXPECT_EQ(Bitmap().At(origin.x + ZoomedX(line, 1), origin.y + 2), 0xFFFFFFu);
+  // Automatic text on the black highlight is white, elsewhere black.
+  for (const auto& text : Bitmap().texts) {
+    EXPECT_EQ(text.color, text.chars == U"dark" ? 0xFFFFFFu : 0x000000u) << text.chars.size();
+  }
+}
+
+TEST_F(LinePainting, FieldShadingFollowsTheOption) {
+  TPar& par = OpenPar();
+  Text(par, u"a ");
+  AppendField(par, kFieldField, kFieldTypePage, u"PAGE", u"12");
+  Text(par, u" ");
+  AppendField(par, kFieldField, kFieldTypeHyperlink, u"HYPERLINK \"http://x.org\"", u"link");
+  End(par);
+  Show();
+  const TLine& line = *par.lines.front();
+  struct Case {
+    int option;
+    bool symbols;
+    bool shaded;
+  };
+  for (const Case& c :
+       {Case{kFieldShadingNever, true, false}, Case{kFieldShadingWithSymbols, false, false},
+        Case{kFieldShadingWithSymbols, true, true}, Case{kFieldShadingAlways, false, true}}) {
+    ViewOptions().fieldShading = c.option;
+    ViewOptions().specialSymbols = c.symbols;
+    PaintView();
+    const TBoxPoint origin = LineOrigin(line);
+    const TColor field = Bitmap().At(origin.x + ZoomedX(line, 2) + 1, origin.y + 1);
+    const TColor link = Bitmap().At(origin.x + ZoomedX(line, 5) + 1, origin.y + 1);
+    EXPECT_EQ(field, c.shaded ? 0xC0C0C0u : 0xFFFFFFu) << c.option << c.symbols;
+    EXPECT_EQ(link, 0xFFFFFFu) << "hyperlinks are never shaded";
+  }
+}
+
+TEST_F(LinePainting, SelectionIsBlendedOverTheSelectedCharacters) {
+  Par(u"select part");
+  Show();
+  doc.Selection.SetRange(0, 2, 0, 6);
+  const auto window = PaintView();
+  const TLine& line = *doc.Par(0).lines.front();
+  const TBoxPoint origin = LineOrigin(line);
+  const TColor selection = ColorManager().DrawingPalette().Color(kColorSelection);
+  // Inside the glyph boxes' gap at the line's top: paper white, now the
+  // selection colour; outside the range untouched.
+  EXPECT_EQ(window->At(origin.x + ZoomedX(line, 3), origin.y), selection);
+  EXPECT_EQ(window->At(origin.x + ZoomedX(line, 1), origin.y), 0xFFFFFFu);
+  EXPECT_EQ(window->At(origin.x + ZoomedX(line, 7), origin.y), 0xFFFFFFu);
+}
+
+TEST_F(LinePainting, ALineOutsideTheClipIsNotDrawnAndLeavesNoState) {
+  Par(u"far away");
+  Show();
+  TLine& line = *doc.Par(0).lines.front();
+  TMemoryCanvas canvas(600, 400);
+  canvas.SetClipRect({0, 300, 600, 400});
+  PaintLine(line, canvas, 0, kAllPasses, 10);
+  EXPECT_TRUE(canvas.texts.empty());
+  EXPECT_EQ(line.flags & kLinePainting, 0u);
+  canvas.SetClipRect(canvas.Extent());
+  PaintLine(line, canvas, 0, kAllPasses, 10);
+  EXPECT_EQ(canvas.AllText(), U"far away");
+  EXPECT_EQ(line.flags & kLinePainting, 0u);
+}
+
+}  // namespace
+}  // namespace qm::painttest

@@ -1,0 +1,81 @@
+// Shared by the painting tests on Qt: the painting fixture of the layout
+// tests with the service bitmap made by the Qt canvas, rendering the view
+// into an image, and golden images kept beside the tests.
+#pragma once
+
+#include "platform/gui/QtCanvas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/Unicode.h"
+#include "layout/PaintTestSupport.h"
+
+namespace qm::painttest {
+
+class GuiPaintFixture : public PaintFixture {
+ protected:
+  void SetUp() override {
+    platform::EnsureGuiApplication();
+    PaintFixture::SetUp();
+    platform::InstallQtBitmapFactory();
+  }
+
+  // The view painted into an image of the window's size.
+  QImage RenderView(const TCompoundFragment* fragment = nullptr) {
+    platform::TQtCanvas window(Window().width, Window().height);
+    Paint(doc, &window, fragment);
+    return window.Copy(window.Extent());
+  }
+
+  // Uses a real font for the document's text.
+  bool UseFont(const char16_t* family) {
+    const TRegFont& font = FindOrAddFont(family);
+    if (platform::FaceFor(Utf16ToUtf8(family), false, false)->FontData(0).empty()) return false;
+    SetDefaultFontAndLanguage(font.ref, 1033);
+    return true;
+  }
+};
+
+// The folder of the golden images.
+inline QString GoldenFolder() {
+  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("golden");
+}
+
+// Compares the image with the golden image of the name. With
+// QUILMERE_UPDATE_GOLDENS set, or when the golden image is missing, the
+// image is written as the new golden image and the test notes it.
+inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char* name) {
+  const QString path = GoldenFolder() + "/" + name + ".png";
+  const QImage actual = image.convertToFormat(QImage::Format_RGB32);
+  if (std::getenv("QUILMERE_UPDATE_GOLDENS") || !QFileInfo::exists(path)) {
+    QDir().mkpath(GoldenFolder());
+    actual.save(path, "PNG");
+    return ::testing::AssertionSuccess() << "wrote " << path.toStdString();
+  }
+  const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
+  if (expected.size() != actual.size()) {
+    return ::testing::AssertionFailure() << name << ": size differs";
+  }
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      if (actual.pixel(x, y) == expected.pixel(x, y)) continue;
+      if (differing++ == 0) firstX = x, firstY = y;
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  actual.save(QDir::temp().filePath(QString(name) + "-actual.png"), "PNG");
+  return ::testing::AssertionFailure()
+         << name << ": " << differing << " pixels differ, first at (" << firstX << ", " << firstY
+         << "); the rendering is in "
+         << QDir::temp().filePath(QString(name) + "-actual.png").toStdString();
+}
+
+}  // namespace qm::painttest

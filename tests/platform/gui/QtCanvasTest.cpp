@@ -1,0 +1,116 @@
+// Tests of the Qt canvas: fills, frames, inverted rectangles and clipping on
+// 32-bit bitmaps, the patterned and dotted lines built on them, and glyphs
+// drawn by index where layout placed them.
+#include "platform/gui/QtCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/FontManager.h"
+#include "core/Formats.h"
+#include "platform/fonts/FontFaces.h"
+
+namespace qm::platform {
+namespace {
+
+class QtCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiApplication(); }
+
+  // The row as text: "#" where the pixel is `ink`, "." elsewhere.
+  static std::string Row(TQtCanvas& canvas, std::int32_t y, std::int32_t from, std::int32_t to,
+                         TColor ink) {
+    const TPixelRows& rows = *canvas.Pixels();
+    std::string text;
+    for (std::int32_t x = from; x < to; ++x) {
+      text += rows.Row(y)[x] == PixelOfColor(ink) ? '#' : '.';
+    }
+    return text;
+  }
+};
+
+TEST_F(QtCanvasTest, FillsFramesAndInvertsWithinTheClip) {
+  TQtCanvas canvas(20, 6);
+  canvas.FillRect({0, 0, 20, 6}, 0xFFFFFF);
+  canvas.SetClipRect({2, 0, 12, 6});
+  canvas.FillRect({0, 0, 20, 1}, 0x0000FF);
+  // Empty and wholly clipped rectangles draw nothing.
+  canvas.FillRect({5, 1, 5, 3}, 0x0000FF);
+  canvas.FillRect({14, 1, 18, 3}, 0x0000FF);
+  FrameBorder(canvas, {3, 1, 9, 6}, 0x00FF00, 2);
+  canvas.InvertRect({10, 2, 12, 3});
+  EXPECT_EQ(Row(canvas, 0, 0, 20, 0x0000FF), "..##########........");
+  EXPECT_EQ(Row(canvas, 1, 0, 20, 0x00FF00), "...######...........");
+  EXPECT_EQ(Row(canvas, 2, 0, 20, 0x00FF00), "...######...........");
+  EXPECT_EQ(Row(canvas, 3, 0, 20, 0x00FF00), "...##..##...........");
+  EXPECT_EQ(Row(canvas, 2, 0, 20, 0x000000), "..........##........");
+  EXPECT_EQ(Row(canvas, 1, 0, 20, 0x0000FF), "....................");
+}
+
+TEST_F(QtCanvasTest, PatternedAndDottedLines) {
+  struct Case {
+    int style;
+    std::int32_t scale;
+    std::string row;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, "#.#.#.#.#......."}, {0, 2, "##..##..##......"}, {1, 1, "#..#..#..#......"},
+      {3, 1, "#..#....#......."}, {4, 1, "##.##...##......"},
+  };
+  for (const auto& [style, scale, row] : cases) {
+    TQtCanvas canvas(16, 4);
+    DrawPatternHLine(canvas, 0, 9, style, 0, 0, scale);
+    EXPECT_EQ(Row(canvas, 0, 0, 16, 0), row) << style << " at scale " << scale;
+    EXPECT_EQ(Row(canvas, 1, 0, 16, 0), scale == 2 ? row : std::string(16, '.'));
+  }
+  TQtCanvas canvas(16, 4);
+  DrawDottedHLine(canvas, 1, 11, 0, 2, 1);
+  EXPECT_EQ(Row(canvas, 2, 0, 16, 0), ".#....#....#....");
+  // A patterned line that starts right of the clip draws nothing.
+  canvas.SetClipRect({0, 0, 4, 4});
+  DrawPatternHLine(canvas, 4, 12, 0, 0, 0, 1);
+  EXPECT_EQ(Row(canvas, 0, 0, 16, 0), "................");
+}
+
+// The ink of each glyph lies within the advance layout gave it, wherever
+// that is: glyphs are placed, not flowed.
+TEST_F(QtCanvasTest, GlyphsStandWhereLayoutPutThem) {
+  const std::shared_ptr<IFontFace> face = FaceFor("DejaVu Sans", false, false);
+  if (face->FontData(0).empty()) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  TFontFormat format;
+  SetDefaultCharFormat(format);
+  format[kCharFont] = FindOrAddFont(u"DejaVu Sans").ref;
+  TSharedFont& font = FontManager().GetSharedFont(format, -20);
+  TQtCanvas canvas(120, 30);
+  TGlyphRun run;
+  run.font = &font;
+  run.color = 0;
+  run.baseline = 22;
+  for (std::int32_t x : {10, 40, 95}) {
+    run.glyphs.push_back(face->GlyphIndex(U'l'));
+    run.x.push_back(x);
+    run.chars.push_back(U'l');
+  }
+  canvas.DrawGlyphs(run);
+  const std::int32_t advance = font.CharWidth(U'l');
+  const TPixelRows& rows = *canvas.Pixels();
+  std::vector<int> inkColumns;
+  for (std::int32_t x = 0; x < 120; ++x) {
+    bool ink = false;
+    for (std::int32_t y = 0; y < 30; ++y) ink = ink || (rows.Row(y)[x] & 0xFFFFFF) < 0x808080;
+    if (ink) inkColumns.push_back(x);
+  }
+  ASSERT_FALSE(inkColumns.empty());
+  for (int x : inkColumns) {
+    const bool inAdvance = (x >= 10 && x < 10 + advance) || (x >= 40 && x < 40 + advance) ||
+                           (x >= 95 && x < 95 + advance);
+    EXPECT_TRUE(inAdvance) << "ink at column " << x;
+  }
+  EXPECT_TRUE(std::count_if(inkColumns.begin(), inkColumns.end(), [](int x) { return x >= 95; }) >
+              0);
+}
+
+}  // namespace
+}  // namespace qm::platform
