@@ -23,6 +23,7 @@ char16_t PlainTextUnit(const TStreamItem& item) {
 }
 
 void AppendTextUnits(TByteBuffer& content, std::u16string_view text) {
+  if (text.empty()) return;
   const std::size_t at = content.size();
   content.resize(at + text.size() * 2);
   std::memcpy(content.data() + at, text.data(), text.size() * 2);

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Styles.h"
+#include "document/DocWindow.h"
 #include "document/PostActions.h"
 #include "document/Positions.h"
 #include "document/StateFlags.h"
@@ -30,6 +32,23 @@ class TOperation;
 class TSubOperation;
 class IDocWindow;
 struct TLine;
+
+// The animation of a character just typed, growing out of its place: the
+// insertion records the place, the line painter the rest, and the main
+// window's timer steps the frames.
+struct TTypingAnimation {
+  // 0 none; 1 a typed character waits for its place; 2 the place is known;
+  // 3 to 13 the frames; 14 the last.
+  std::uint8_t State = 0;
+  TDocPos Position;
+  char16_t Code = 0;
+  std::int32_t Format = 0;  // the character's entry in the interned format table
+  std::uint32_t Color = 0;
+  TPixelRect Rect;  // window pixels
+  // Where the character is drawn in the rectangle.
+  std::int32_t OriginX = 0, OriginY = 0;
+  std::int64_t LastTick = 0;  // milliseconds, of the last frame
+};
 
 // What the layout keeps of a document: its pages and the boxes below them.
 // The layout library defines the contents; the document only owns it, so
@@ -165,6 +184,26 @@ class TDoc {
   // The paragraph down to which the idle-time statistics count has come;
   // 0x7FFFFFFF: start again from the end.
   std::int32_t StatsScanPar = 0x7FFFFFFF;
+  // Character formatting chosen at a bare caret went to the typing format:
+  // the next character formatting of a selection applies those choices
+  // too, and the command dispatcher re-creates the caret afterwards.
+  bool TypingFormatChanged = false;
+  // A language chosen from the language menu goes to the word at the caret.
+  bool LanguageAtWord = false;
+
+  // ---- Typing ---------------------------------------------------------------------
+  // The language all typed text gets (0: none), and the one chosen for
+  // typing explicitly.
+  std::int32_t FixedTypingLanguage = 0;
+  std::int32_t ChosenTypingLanguage = 0;
+  // The input method's composition shown in the text (empty: none), where
+  // it was first inserted, the id of the undo step that typed it (0: none
+  // typed), and the typing format from before it.
+  std::u16string ImeComposition;
+  TDocPos ImeCompositionPos;
+  std::uint32_t ImeCompositionStep = 0;
+  std::optional<TFontFormat> ImeSavedTypingFormat;
+  TTypingAnimation TypingAnimation;
 
   // ---- Undo history ---------------------------------------------------------------
   std::vector<std::unique_ptr<TOperation>> UndoList;
@@ -314,5 +353,20 @@ void SetNewDocumentCounter(std::int32_t value);
 
 // Frees the pooled lines and fragments (memory trimming).
 void TrimDocumentPools();
+
+// Pushes a state flag raised (or lowered) for a scope and pops it however
+// the scope ends.
+class TFlagScope {
+ public:
+  TFlagScope(TDoc& document, int flag, bool value = true) : doc_(document) {
+    value ? doc_.PushFlag(flag) : doc_.PushFlagOff(flag);
+  }
+  ~TFlagScope() { doc_.PopFlag(); }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  TDoc& doc_;
+};
 
 }  // namespace qm

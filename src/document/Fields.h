@@ -68,6 +68,8 @@ enum TNoteKind : std::uint8_t { kFootnote = 0, kEndnote = 1 };
 enum TFieldFlags : std::uint8_t {
   kFieldAutoNumbered = 1,    // a note reference numbered automatically
   kFieldHiddenBookmark = 2,  // kept out of the bookmark lists
+  kFieldTypingPlace = 4,     // marks one place of multi-place typing; never written to files
+  kFieldFastNavMark = 8,     // a fast-navigation mark; never written to files
 };
 
 // The settings of a drop cap. Also stored whole as an 8-byte setting.

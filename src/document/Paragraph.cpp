@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -20,7 +21,7 @@ namespace {
 // ---- Shared text buffers -------------------------------------------------------
 
 struct TextBuffers {
-  std::vector<std::u16string> levels;
+  std::deque<std::u16string> levels;  // a deque: a level's text never moves while others are added
   int inUse = 0;
   const TPar* currentPar = nullptr;
   std::u16string currentText;

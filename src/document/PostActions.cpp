@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/FieldPlaces.h"
 #include "document/Paragraph.h"
 
 namespace qm {
@@ -138,6 +139,9 @@ void TDoc::UpdateAfterOperation() {
   // panel's results are invalidated (and stamped with the tick count for the
   // active document).
 
+  // Undo and redo move paragraphs and marks as edits do: the layout finds
+  // note texts and headers by the places their objects keep.
+  RefreshObjectPlaces(*this);
   if ((Flag(kFlagListNumbersDirty) || listsNeedRenumbering) && renumberLists) renumberLists(*this);
 
   // The window keeps no table-insertion hot spot yet; once it does, it is

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -13,10 +14,10 @@
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/FieldPlaces.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
-#include "editing/FieldMarksAtEdit.h"
-#include "editing/InsertDelete.h"
+#include "editing/FormattingWorkers.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
@@ -145,6 +146,7 @@ TDispatcherServices& Services() {
 }
 
 TDoc* pasteTarget = nullptr;
+bool internalTransfer = false;
 
 // The place a delete command without positions points both ends at.
 TDocPos sharedEmptyPosition{};
@@ -242,15 +244,12 @@ class TCommandRun {
  private:
   void StartCommand() {
     doc_.SetFlag(kFlagCommandRunning, true);
-    doc_.SetFlag(kFlagPaintSuspended, true);
-    doc_.SetFlag(kFlagCommandChanged, false);
+    doc_.SetFlag(kFlagRepaintSuspended, true);
+    doc_.SetFlag(kFlagLastCommandRecorded, false);
     doc_.SetFlag(kFlagCaretLost, false);
     if (!doc_.Flag(kFlagBuildingMarginSelection)) doc_.SetFlag(kFlagMarginSelectionMark, false);
-    const TDispatcherServices& services = Services();
-    const bool internalTransfer = services.internalTransfer && services.internalTransfer();
-    if (!internalTransfer && services.forgetFastNavigationReturn) {
-      services.forgetFastNavigationReturn();
-    }
+    const auto& forgetReturn = Services().forgetFastNavigationReturn;
+    if (!internalTransfer && forgetReturn) forgetReturn();
   }
 
   void RunWorkerInOperation() {
@@ -259,18 +258,19 @@ class TCommandRun {
     if (command_ < kDocCommandCount) RunWorker();
     doc_.EndOperation();
     doc_.SetFlag(kFlagInserting, false);
-    // Until the document keeps its field list itself, the places stored in
-    // range objects are brought up to date here, before the layout reads them.
+    // The places range objects keep of their marks: the update after the
+    // operation refreshes them too, but a command that changed nothing may
+    // still have moved marks and put them back.
     RefreshObjectPlaces(doc_);
     if (doc_.Flag(kFlagPaintRefused)) {
       if (const auto& repaint = Services().repaintAllWindows) repaint(doc_);
     }
     const bool changed = operation_->Changed();
-    doc_.SetFlag(kFlagCommandChanged, changed);
+    doc_.SetFlag(kFlagLastCommandRecorded, changed);
     if (changed && doc_.HasWindow()) {
       UpdateAndCommit();
       FollowUpsOfChange();
-      doc_.SetFlag(kFlagCommandChanged, true);
+      doc_.SetFlag(kFlagLastCommandRecorded, true);
     } else {
       // No history: a change of a document without a window only brings its
       // caret and selection to where the worker left them.
@@ -316,7 +316,10 @@ class TCommandRun {
         }
         break;
       case dcConvertText:
-        doc_.SetFlag(kFlagPaintSuspended, false);
+        doc_.SetFlag(kFlagRepaintSuspended, false);
+        break;
+      case dcInsertSymbol:
+        symbolFormat_ = ViewOf(doc_).TypingFormat;
         break;
       default:
         break;
@@ -332,7 +335,7 @@ class TCommandRun {
     doc_.PushFlagOr(kFlagNoScrollToCaret, !scrollAfter_);
     // Our repaint only asks the window to invalidate, which is safe while the
     // command runs; it is the window's painting that waits for the command.
-    doc_.PushFlagOff(kFlagPaintSuspended);
+    doc_.PushFlagOff(kFlagRepaintSuspended);
     doc_.UpdateAfterOperation();
     doc_.PopFlags(2);
     // The kind override replaces the operation's kind as it is committed.
@@ -351,20 +354,34 @@ class TCommandRun {
         PerformCommand(doc_, dcDistributeRows);
         LinkNestedOperation(doc_);
         break;
+      case dcInsertSymbol:
+        GiveSymbolTheTypingFormat();
+        break;
       default:
         // The follow-ups of commands 37 (page references of a new table of
-        // contents), 40 (the new field's update), 46 (the symbol's typing
-        // format) and 47 (page fields of the section) come with those
-        // commands' workers.
+        // contents), 40 (the new field's update) and 47 (page fields of the
+        // section) come with those commands' workers.
         break;
     }
+  }
+
+  // The inserted symbol takes the typing format it was inserted with, as a
+  // linked step; a bare caret must not widen the formatting to its word.
+  void GiveSymbolTheTypingFormat() {
+    struct TRestoredOption {
+      bool saved = std::exchange(FormattingOptions().formatWithoutSelection, false);
+      ~TRestoredOption() { FormattingOptions().formatWithoutSelection = saved; }
+    } option;
+    doc_.KindOverride = 16;
+    PerformCommand(doc_, dcFormatFont, &doc_.Selection, 0, PointerArg(&symbolFormat_), 0);
+    LinkNestedOperation(doc_);
   }
 
   void FinishAfterCommit() {
     doc_.EndEdit();
     doc_.SetFlag(kFlagCommandRunning, false);
     doc_.SetFlag(kFlagPaintRefused, false);
-    doc_.SetFlag(kFlagPaintSuspended, false);
+    doc_.SetFlag(kFlagRepaintSuspended, false);
     FollowUpsOfEveryCommand();
     if (doc_.Flag(kFlagCaretLost) && CaretAllowed(doc_)) RecreateCaret(doc_);
   }
@@ -436,7 +453,7 @@ class TCommandRun {
     doc_.SetFlag(kFlagInserting, false);
     doc_.SetFlag(kFlagCommandRunning, false);
     doc_.SetFlag(kFlagPaintRefused, false);
-    doc_.SetFlag(kFlagPaintSuspended, false);
+    doc_.SetFlag(kFlagRepaintSuspended, false);
     if (doc_.HasWindow()) {
       try {
         doc_.UpdateAfterOperation();
@@ -454,6 +471,7 @@ class TCommandRun {
   TCommandArgs args_;
   std::unique_ptr<TOperation> operation_;
   std::uint32_t result_ = 0;
+  TFontFormat symbolFormat_{};
   bool scrollAfter_ = true;
   int flagDepth_ = 0;
   std::uint32_t undoIdBefore_ = 0;
@@ -474,13 +492,11 @@ bool IsCommandBuilt(int command) {
          Workers()[static_cast<std::size_t>(command)].worker != nullptr;
 }
 
-void InstallEditingWorkers() {
-  SetCommandWorker(dcDeleteRange, DeleteRangeWorker);
-  SetCommandWorker(dcReplaceText, ReplaceTextWorker);
-}
-
 const TDispatcherServices& DispatcherServices() { return Services(); }
 void SetDispatcherServices(TDispatcherServices services) { Services() = std::move(services); }
+
+bool InternalTransfer() { return internalTransfer; }
+void SetInternalTransfer(bool on) { internalTransfer = on; }
 
 void PerformCommand(TDoc& document, TDocCommand command, void* data, std::intptr_t a,
                     std::intptr_t b, std::intptr_t c, std::intptr_t d) {
@@ -507,8 +523,8 @@ void PerformEx3(TDoc& document, TDocCommand command, void* data, std::intptr_t a
 }
 
 void LinkNestedOperation(TDoc& document) {
-  if (!document.Flag(kFlagCommandChanged)) {
-    document.SetFlag(kFlagCommandChanged, true);
+  if (!document.Flag(kFlagLastCommandRecorded)) {
+    document.SetFlag(kFlagLastCommandRecorded, true);
     return;
   }
   if (document.HasWindow() && !document.UndoList.empty()) {

@@ -138,20 +138,6 @@ struct TDocCommandEntry {
 // The command table, indexed by command number.
 std::span<const TDocCommandEntry, kDocCommandCount> DocCommands();
 
-// Document state flags the dispatcher sets and clears directly.
-enum TDispatcherFlag : int {
-  kFlagCommandChanged = kFlagLastCommandRecorded,  // the last command changed the document
-  kFlagInserting = 111,
-  kFlagCommandRunning = 112,
-  kFlagCaretLost = 118,     // a message box took the caret while a command ran
-  kFlagPaintRefused = 119,  // a paint request came while painting was suspended
-  kFlagPaintSuspended = kFlagRepaintSuspended,
-  kFlagClippyBankPasting = 123,  // typing does not overwrite
-  kFlagMarginSelectionMark = 131,
-  kFlagBuildingMarginSelection = 132,
-  kFlagEmptyWholeCells = 141,  // whole table cells are emptied instead of deleted
-};
-
 // The data and the four values a command takes. Each worker reads what it
 // needs: a pointer, an integer, or an 8-bit value from the low byte. Values
 // are pointer-sized because several commands pass pointers in them.
@@ -188,15 +174,14 @@ using TCommandListTest = bool (*)(const TCommandArgs& args);
 void SetCommandWorker(TDocCommand command, TCommandWorker worker,
                       TCommandListTest listTest = nullptr);
 bool IsCommandBuilt(int command);
-// Installs every worker that the editing library holds.
+// Installs every worker that the editing library holds, and the services
+// through which the document model calls back into it (restyling
+// paragraphs, ending the typing animation).
 void InstallEditingWorkers();
 
 // What the dispatcher needs of the program around the document. Every hook
 // may be left empty; the comment says what happens then.
 struct TDispatcherServices {
-  // True while drag and drop or a Daderu Vavi transfer moves text through a
-  // temporary document. Empty: never.
-  std::function<bool()> internalTransfer;
   // Forgets the place to which a jump to a fast-navigation mark would return.
   std::function<void()> forgetFastNavigationReturn;
   // Clears the rulers' cached drawing state and asks the idle handler to lay
@@ -216,6 +201,11 @@ struct TDispatcherServices {
 };
 const TDispatcherServices& DispatcherServices();
 void SetDispatcherServices(TDispatcherServices services);
+
+// Raised while drag and drop or a Daderu Vavi transfer moves text through a
+// temporary document: such edits keep the return place of fast navigation.
+bool InternalTransfer();
+void SetInternalTransfer(bool on);
 
 // Runs one command inside one undo operation. A worker's exception reaches
 // the caller after the operation and the command's state are cleaned up and

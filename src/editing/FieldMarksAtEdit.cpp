@@ -287,28 +287,6 @@ void ReattachFieldMarks(TDoc& document, TDetachedMarks& marks, const TDocPos& ne
   if (sort) SortNotesByReference(document);
 }
 
-void RefreshObjectPlaces(TDoc& document) {
-  if (!document.Flag(kFlagFieldListDirty)) return;
-  document.SetFlag(kFlagFieldListDirty, false);
-  if (document.Fields.empty()) return;
-  for (std::int32_t p = 0; p < document.ParCount(); ++p) {
-    const TPar& paragraph = document.Par(p);
-    const bool resolved = (paragraph.flags & kParFormatsResolved) != 0;
-    if (resolved && !(paragraph.flags & kParHasFieldMarks)) continue;
-    std::int32_t index = 0;
-    TContentWalker walker(paragraph.content);
-    for (TStreamItem item; walker.Next(item);) {
-      if (item.IsCharacter()) {
-        ++index;
-      } else if (IsFieldMarkCode(item.code)) {
-        if (TField* field = ObjectFromRef<TField>(item.value)) {
-          (item.code == kTagFieldStart ? field->start : field->end) = MakePos(p, index);
-        }
-      }
-    }
-  }
-}
-
 void RemoveRangeObject(TDoc& document, TField& field) {
   auto record = std::make_unique<TInsDelFieldOperation>(document, field, kMarkBoth);
   record->WithShape = field.kind == kFieldShapeAnchor;

@@ -15,16 +15,6 @@ namespace qm {
 class TDoc;
 class TField;
 
-// Document state flags that steer the decisions; the editing code sets them
-// around its calls.
-enum TFieldMarkFlag : int {
-  kFlagDeletingWholeStory = 82,
-  kFlagReplacingFieldText = 85,
-  kFlagDetachAllMarks = 86,  // a story is being rebuilt
-  kFlagKeepBookmarksInReplacedText = 87,
-  kFlagMovingParagraphs = 88,
-};
-
 struct TPendingMark {
   TField* field;
   bool isEnd;
@@ -67,11 +57,6 @@ TDetachedMarks DetachFieldMarksInRange(TDoc& document, const TDocPos& from, cons
 void ReattachFieldMarks(TDoc& document, TDetachedMarks& marks, const TDocPos& newStart,
                         const TDocPos& newEnd);
 bool FieldMarksDetached(const TDoc& document);
-
-// Brings the places stored in the range objects back to where their marks
-// stand, when marks or content changed since the last time. The layout
-// reads note texts and headers by these places.
-void RefreshObjectPlaces(TDoc& document);
 
 // Removes a range object and both its marks (with a shape anchor, its shape).
 void RemoveRangeObject(TDoc& document, TField& field);

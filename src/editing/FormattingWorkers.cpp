@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "core/AttrAccess.h"
@@ -230,7 +229,7 @@ TDocRange WordAt(TDoc& document, const TDocPos& position, std::int32_t language)
 // caret) a bare caret inside a word stands for the word, and in an empty
 // paragraph for its mark.
 void TakeWordAtCaret(TDoc& document, TCompoundFragment& target, const TFontFormat& request) {
-  const bool languageAtWord = FormattingStateOf(document).languageAtWord;
+  const bool languageAtWord = document.LanguageAtWord;
   if (!FormattingOptions().formatWithoutSelection && !languageAtWord) return;
   TDocPos caret = document.Caret;
   ClampCaret(document, caret);
@@ -927,31 +926,13 @@ void UndoShrinking(TDoc& document, std::size_t first, std::vector<TByteBuffer>& 
   }
 }
 
-// Pushes a state flag for a scope and pops it however the scope ends.
-class TPushedFlag {
- public:
-  TPushedFlag(TDoc& document, int flag) : doc_(document) { doc_.PushFlag(flag); }
-  ~TPushedFlag() { doc_.PopFlag(); }
-  TPushedFlag(const TPushedFlag&) = delete;
-  TPushedFlag& operator=(const TPushedFlag&) = delete;
-
- private:
-  TDoc& doc_;
-};
-
 }  // namespace
 
-// ---- Options, state and services --------------------------------------------------------------
+// ---- Options and services ---------------------------------------------------------------------
 
 TFormattingOptions& FormattingOptions() {
   static TFormattingOptions options;
   return options;
-}
-
-TFormattingDocState& FormattingStateOf(const TDoc& document) {
-  // Keyed by the serial number, which no later document reuses.
-  static std::unordered_map<std::int32_t, TFormattingDocState> states;
-  return states[document.Serial];
 }
 
 const TFormattingServices& FormattingServices() { return Services(); }
@@ -1033,17 +1014,16 @@ void FormatFont(TDoc& document, const TCompoundFragment* fragment, const TDocRan
   if (request[kCharHighlight] == kHighlightUnchanged) request[kCharHighlight] = kUndefined;
   SwitchOffExclusiveSlots(request);
   const TPooledFragment work = WorkingFragment(document, fragment, range);
-  TFormattingDocState& state = FormattingStateOf(document);
   if (IsFragmentEmpty(work.get())) TakeWordAtCaret(document, *work, request);
 
   if (IsFragmentEmpty(work.get())) {
     if (IsCharFormatEmpty(request)) return;
     MergeCharFormat(ViewOf(document).TypingFormat, request);
-    if (!document.Flag(kFlagWindowNotReady)) state.typingFormatChanged = true;
+    if (!document.Flag(kFlagWindowNotReady)) document.TypingFormatChanged = true;
     return;
   }
 
-  if (state.typingFormatChanged) CompleteCharFormat(request, ViewOf(document).TypingFormat);
+  if (document.TypingFormatChanged) CompleteCharFormat(request, ViewOf(document).TypingFormat);
   if (IsCharFormatEmpty(request)) return;
   bool executed = false;
   for (const TDocRange& part : work->Ranges()) {
@@ -1220,7 +1200,7 @@ void ApplyStyle(TDoc& document, const TCompoundFragment* fragment, const TDocRan
   if (charOverride) charFormat = *charOverride;
   if (parOverride) parFormat = *parOverride;
   SetAttr(parFormat, kParStyle, style);
-  FormattingStateOf(document).typingFormatChanged = false;
+  document.TypingFormatChanged = false;
   // The style's own format, read before any paragraph changes.
   const TFontFormat styleOwnFormat = document.Styles[style].charFormat;
   for (const TDocRange& part : work->Ranges()) {
@@ -1258,7 +1238,7 @@ void ReplaceStyleList(TDoc& document, const TCompoundFragment* fragment, const T
     ApplyStyle(document, work.get(), nullptr, nullptr, nullptr, true, styleToApply);
   }
   if (probe.Changed()) document.SavePostSelection();
-  if (!FormattingStateOf(document).typingFormatChanged) {
+  if (!document.TypingFormatChanged) {
     document.SetFlag(kFlagTypingFormatLocked, false);
   }
 }
@@ -1367,9 +1347,8 @@ void ApplyFormatBrush(TDoc& document) {
 
 bool ShrinkPageCount(TDoc& document) {
   CompletePagination(document);
-  const TPushedFlag viewUpdatesHeld(document, kFlagPaintingSuspended);
-  TFormattingDocState& state = FormattingStateOf(document);
-  const bool typingFormatChanged = std::exchange(state.typingFormatChanged, false);
+  const TFlagScope viewUpdatesHeld(document, kFlagPaintingSuspended);
+  const bool typingFormatChanged = std::exchange(document.TypingFormatChanged, false);
   const TCompoundFragment selection = document.Selection;
   const TDocPos caret = document.Caret;
   TDocView& view = ViewOf(document);
@@ -1407,7 +1386,7 @@ bool ShrinkPageCount(TDoc& document) {
   document.Caret = caret;
   view.TypingFormat = typingFormat;
   view.CurrentParFormat = currentParFormat;
-  state.typingFormatChanged = typingFormatChanged;
+  document.TypingFormatChanged = typingFormatChanged;
   document.SavePostSelection();
   return shrunk;
 }

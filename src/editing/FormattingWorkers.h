@@ -22,7 +22,7 @@ namespace qm {
 
 class TAutoList;
 
-// ---- Options, per-document state and services -----------------------------------------
+// ---- Options and services ---------------------------------------------------------------
 
 // The font sizes the size box offers by default, half-points.
 inline constexpr std::int32_t kDefaultFontSizes[] = {16, 18, 20, 22, 24, 28, 32, 36,
@@ -38,18 +38,6 @@ struct TFormattingOptions {
                                              std::end(kDefaultFontSizes)};
 };
 TFormattingOptions& FormattingOptions();
-
-// What the formatting workers keep per document between commands.
-struct TFormattingDocState {
-  // Formatting chosen at a bare caret went to the typing format; the next
-  // character formatting of a selection applies those choices too, and the
-  // command dispatcher re-creates the caret after such a command.
-  bool typingFormatChanged = false;
-  // Set while a language chosen from the language menu goes to the word at
-  // the caret.
-  bool languageAtWord = false;
-};
-TFormattingDocState& FormattingStateOf(const TDoc& document);
 
 // A table row record and the format it takes.
 struct TTableRowChange {

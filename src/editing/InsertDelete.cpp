@@ -19,6 +19,9 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/FieldMarksAtEdit.h"
+#include "editing/FontFallback.h"
+#include "editing/TableParagraphs.h"
+#include "editing/Typing.h"
 #include "layout/Boxes.h"
 #include "layout/LineBreaker.h"
 #include "layout/SelectionState.h"
@@ -33,6 +36,12 @@ TInsertDeleteServices& Services() {
 
 std::int32_t LengthOf(const TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length; }
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+char32_t CodePointOf(char16_t high, char16_t low) {
+  return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+}
+
 bool HasList(const TPar& paragraph) {
   const std::int32_t list = GetAttr(paragraph.format, kParList);
   return list != kUndefined && list != 0;
@@ -40,50 +49,6 @@ bool HasList(const TPar& paragraph) {
 
 void RemoveInvalidDropCaps(TDoc& doc, std::int32_t paragraph) {
   if (const auto& remove = Services().removeInvalidDropCaps) remove(doc, paragraph);
-}
-
-// ---- Table paragraphs ---------------------------------------------------------------------
-// A table is a run of paragraphs marked as in a table; a cell's last
-// paragraph ends with the cell-end object, a row ends with a paragraph
-// holding only the row-end object.
-
-bool IsTablePar(const TDoc& doc, std::int32_t paragraph) {
-  if (paragraph < 0 || paragraph >= doc.ParCount()) return false;
-  const std::int32_t level = GetAttr(doc.Par(paragraph).format, kParTableLevel);
-  return level != kUndefined && level > 0;
-}
-
-bool EndsCell(const TDoc& doc, std::int32_t paragraph) {
-  const char16_t last = doc.Par(paragraph).LastChar();
-  return last == kTextCellEnd || last == kTextRowEnd;
-}
-
-std::int32_t CellFirstPar(const TDoc& doc, std::int32_t paragraph) {
-  while (paragraph > 0 && IsTablePar(doc, paragraph - 1) && !EndsCell(doc, paragraph - 1)) {
-    --paragraph;
-  }
-  return paragraph;
-}
-
-std::int32_t CellLastPar(const TDoc& doc, std::int32_t paragraph) {
-  while (paragraph + 1 < doc.ParCount() && IsTablePar(doc, paragraph + 1) &&
-         !EndsCell(doc, paragraph)) {
-    ++paragraph;
-  }
-  return paragraph;
-}
-
-bool InSameTable(const TDoc& doc, std::int32_t a, std::int32_t b) {
-  if (a > b) std::swap(a, b);
-  for (std::int32_t p = a; p <= b; ++p) {
-    if (!IsTablePar(doc, p)) return false;
-  }
-  return true;
-}
-
-std::int32_t TableFirstPar(const TDoc& doc, std::int32_t paragraph) {
-  while (paragraph > 0 && IsTablePar(doc, paragraph - 1)) --paragraph;
-  return paragraph;
 }
 
 bool TableParAtOrBefore(const TDoc& doc, std::int32_t paragraph, std::int32_t storyStart) {
@@ -307,13 +272,6 @@ bool IsWordBoundary(const TParText& text, std::int32_t offset) {
   const bool before = IsNonWordChar(text[offset - 1]) == kWordChar;
   const bool after = IsNonWordChar(text[offset]) == kWordChar;
   return before != after;
-}
-
-bool RangeIsWholeWords(TDoc& doc, const TDocRange& range) {
-  const TParText first = doc.Par(range.start.paragraph).GetText();
-  if (!IsWordBoundary(first, range.start.offset)) return false;
-  const TParText last = doc.Par(range.end.paragraph).GetText();
-  return IsWordBoundary(last, range.end.offset);
 }
 
 struct TSectionHeaders {
@@ -750,6 +708,13 @@ TDocPos PostCaret(TDoc& doc) { return doc.PostActions().Caret; }
 const TInsertDeleteServices& InsertDeleteServices() { return Services(); }
 void SetInsertDeleteServices(TInsertDeleteServices services) { Services() = std::move(services); }
 
+bool RangeIsWholeWords(TDoc& document, const TDocRange& range) {
+  const TParText first = document.Par(range.start.paragraph).GetText();
+  if (!IsWordBoundary(first, range.start.offset)) return false;
+  const TParText last = document.Par(range.end.paragraph).GetText();
+  return IsWordBoundary(last, range.end.offset);
+}
+
 // ---- Formats at an insertion point ---------------------------------------------------------
 
 TInsertionFormats PrepareInsertionFormats(TDoc& document, const TDocPos& position) {
@@ -769,6 +734,10 @@ TDocPos InsertContent(TDoc& document, TInsDelContent content, const TDocPos& pos
   const std::vector<TWatchedLink> links =
       breaks ? std::vector<TWatchedLink>{}
              : CollectAddressLinks(doc, p, MakePos(p.paragraph, p.offset + 1), true);
+  if (TTypingAnimation& animation = doc.TypingAnimation; animation.State == 1) {
+    animation.Position = p;
+    animation.State = 2;
+  }
   const bool ownMarks = doc.Flag(kFlagReplaceInsertion);
   std::optional<TDetachedMarks> marks;
   if (!ownMarks) {
@@ -827,7 +796,6 @@ TDocPos InsertContent(TDoc& document, TInsDelContent content, const TDocPos& pos
 void InsertText(TDoc& document, std::u16string_view text, const TDocPos& position,
                 std::uint32_t flags, const TFontFormat* insertionFormat) {
   TDoc& doc = document;
-  const TInsertDeleteServices& services = Services();
   TInsertionFormats formats = PrepareInsertionFormats(doc, position);
   if (insertionFormat) formats.insertion = *insertionFormat;
   TFontFormat current = formats.insertion;
@@ -883,17 +851,21 @@ void InsertText(TDoc& document, std::u16string_view text, const TDocPos& positio
       continue;
     }
     if (c < 32) continue;
-    if (services.fontCovers && services.findFontForChar) {
-      if (current[kCharFont] != startFont && services.fontCovers(doc, startFont, c)) {
-        switchFont(startFont);
-      } else if (!services.fontCovers(doc, current[kCharFont], c)) {
-        if (const std::int32_t font = services.findFontForChar(doc, c, current[kCharFont]);
-            font != 0 && font != current[kCharFont]) {
-          switchFont(font);
-        }
-      }
+    const bool pair = IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+    char32_t code = pair ? CodePointOf(c, text[i + 1]) : c;
+    if (current[kCharFont] != startFont && FontCovers(startFont, code)) {
+      switchFont(startFont);
+    } else if (!FontCovers(current[kCharFont], code)) {
+      const TFontRef font = FindFontForChar(doc, code, current[kCharFont], true);
+      if (font != 0 && font != current[kCharFont]) switchFont(font);
+      // A symbol font takes the character at its own code.
+      if (!pair) c = static_cast<char16_t>(code);
     }
-    content.AddText(std::u16string_view(&c, 1));
+    if (pair) {
+      content.AddText(text.substr(i++, 2));
+    } else {
+      content.AddText(std::u16string_view(&c, 1));
+    }
     countable = true;
   }
   AddFormatDiff(content.Pieces.back().content, formats.following, &current);
@@ -989,7 +961,7 @@ void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t 
   if (!doc.Flag(kFlagReplaceKeepsTypingFormat) && deleter.Remembered()) {
     insertion = *deleter.Remembered();
     insertion[kCharHighlight] = highlight;
-    if (const auto& language = Services().inputLanguage) insertion[kCharLanguage] = language(doc);
+    InputLanguage(doc, insertion[kCharLanguage]);
   }
   doc.PushFlag(kFlagReplaceInsertion);
   InsertText(doc, text, start, flags, &insertion);

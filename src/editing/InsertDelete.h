@@ -51,19 +51,6 @@ enum TDeleteFlag : std::uint32_t {
   kDeleteSelectedShapes = 32768,
 };
 
-// Document state flags the workers read and raise.
-enum TEditFlag : int {
-  kFlagReplaceInsertion = 80,       // the insertion is the second half of a replacement
-  kFlagReplacing = 81,              // inside a replacement
-  kFlagReplaceOwnMarks = 83,        // the replacement's caller handles field marks itself
-  kFlagKeepReplacedHyperlink = 84,  // a hyperlink that exactly covers a replaced range stays
-  kFlagReplaceKeepsTypingFormat = 130,
-  kFlagReplaceKeepsParFormats = 133,  // replacing several paragraphs keeps their formats
-  kFlagNotesNotSorted = 134,
-  kFlagAdjustingSpaces = 138,
-  kFlagTablesNotTidied = 142,
-};
-
 // Special characters of inserted text: the code unit 12 followed by 0 and a
 // break kind makes a section break of that kind.
 inline constexpr char16_t kSectionBreakLead = 12;
@@ -128,13 +115,6 @@ enum TPictureFileFlag : std::uint32_t {
 // What these workers need of later parts of the program. Every hook may be
 // left empty; the comment says what happens then.
 struct TInsertDeleteServices {
-  // Font substitution of typed text: whether a font covers a character, and
-  // the first font that does (lowering a symbol font's code; 0 for none).
-  // Empty: text keeps the insertion format's font.
-  std::function<bool(TDoc&, std::int32_t font, char16_t c)> fontCovers;
-  std::function<std::int32_t(TDoc&, char16_t& c, std::int32_t font)> findFontForChar;
-  // The language that replacement text gets. Empty: the replaced text's.
-  std::function<std::int32_t(TDoc&)> inputLanguage;
   // Tidies the table holding the paragraph after an edit. Empty: nothing.
   std::function<void(TDoc&, std::int32_t paragraph)> normalizeTable;
   // Removes the drop caps of the paragraph that are no longer valid. Empty: nothing.
@@ -172,7 +152,8 @@ TDocPos InsertContent(TDoc& document, TInsDelContent content, const TDocPos& pos
 // Encodes the text with the insertion format (the one prepared for the
 // position when none is given) and inserts it. 10 and 13 end a paragraph;
 // the special characters become their objects; other control codes are
-// dropped.
+// dropped. A character the current font lacks switches to a font that has
+// it, and the next one the starting font has switches back.
 void InsertText(TDoc& document, std::u16string_view text, const TDocPos& position,
                 std::uint32_t flags, const TFontFormat* insertionFormat = nullptr);
 // Deletes each range of the fragment (last first), or start..end without
@@ -180,7 +161,10 @@ void InsertText(TDoc& document, std::u16string_view text, const TDocPos& positio
 // deleted.
 bool DeleteRange(TDoc& document, const TCompoundFragment* fragment, const TDocPos& start,
                  const TDocPos& end, std::uint32_t flags);
-// Replaces the range by the text; the text takes the look of what it replaces.
+// Whether the range starts and ends at word boundaries.
+bool RangeIsWholeWords(TDoc& document, const TDocRange& range);
+// Replaces the range by the text; the text takes the look of what it
+// replaces, in the language typed text gets.
 void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t flags,
                       std::u16string_view text);
 void ReplaceRangeContent(TDoc& document, TDocPos start, TDocPos end, std::uint32_t flags,

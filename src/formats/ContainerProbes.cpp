@@ -15,13 +15,15 @@ constexpr std::int64_t kMaxZipDirectoryBytes = 64 * 1024 * 1024;
 constexpr std::int64_t kZipEndRecordSize = 22;
 constexpr std::int64_t kMaxZipCommentSize = 0xFFFF;
 constexpr std::size_t kInflateChunk = 0x10000;
+constexpr int kMaxScannedLocalHeaders = 4096;
+// A directory of this many sectors holds a quarter of a million entries; a
+// longer chain is a damaged or looping one.
+constexpr std::int64_t kMaxDirectorySectors = 65536;
 
 constexpr char kZipSignature[] = {'P', 'K', 3, 4};
 constexpr std::uint8_t kCompoundSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-std::uint16_t Le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -41,7 +43,8 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ReadString(const TSourceReader& read, std::int64_t offset, std::size_t size, std::string& out) {
+bool ReadString(const TSourceReader& read, std::int64_t offset, std::size_t size,
+                std::string& out) {
   out.assign(size, '\0');
   return size == 0 || read(offset, out.data(), size);
 }
@@ -56,9 +59,37 @@ struct TZipEntry {
   std::uint32_t localOffset = 0;
 };
 
+// Without a central directory (a truncated archive) the local headers are
+// walked from the start, as far as their sizes are given.
+std::optional<TZipEntry> ScanLocalHeaders(const TSourceReader& read, std::int64_t sourceSize,
+                                          std::string_view name) {
+  std::int64_t at = 0;
+  std::string header, entryName;
+  for (int count = 0; count < kMaxScannedLocalHeaders && at + 30 <= sourceSize; ++count) {
+    if (!ReadString(read, at, 30, header) || Le32(Bytes(header)) != 0x04034B50) break;
+    TZipEntry entry;
+    entry.flags = Le16(Bytes(header) + 6);
+    entry.method = Le16(Bytes(header) + 8);
+    entry.compressedSize = Le32(Bytes(header) + 18);
+    entry.size = Le32(Bytes(header) + 22);
+    entry.localOffset = static_cast<std::uint32_t>(at);
+    const std::size_t nameLength = Le16(Bytes(header) + 26);
+    const std::size_t extraLength = Le16(Bytes(header) + 28);
+    if (at + 30 + static_cast<std::int64_t>(nameLength) > sourceSize ||
+        !ReadString(read, at + 30, nameLength, entryName)) {
+      break;
+    }
+    if (SameNameIgnoringAsciiCase(entryName, name)) return entry;
+    // Sizes that follow the data are not known here.
+    if ((entry.flags & 8) != 0) break;
+    at += 30 + static_cast<std::int64_t>(nameLength + extraLength) + entry.compressedSize;
+  }
+  return std::nullopt;
+}
+
 std::optional<TZipEntry> FindZipEntry(const TSourceReader& read, std::int64_t sourceSize,
                                       std::string_view name) {
-  if (sourceSize < kZipEndRecordSize) return std::nullopt;
+  if (sourceSize < kZipEndRecordSize) return ScanLocalHeaders(read, sourceSize, name);
   const std::int64_t tailSize = std::min(sourceSize, kZipEndRecordSize + kMaxZipCommentSize);
   const std::int64_t tailStart = sourceSize - tailSize;
   std::string tail;
@@ -69,8 +100,7 @@ std::optional<TZipEntry> FindZipEntry(const TSourceReader& read, std::int64_t so
     const std::uint16_t entryCount = Le16(t + at + 10);
     const std::int64_t directorySize = Le32(t + at + 12);
     const std::int64_t directoryOffset = Le32(t + at + 16);
-    if (directorySize > kMaxZipDirectoryBytes ||
-        directoryOffset + directorySize > tailStart + at) {
+    if (directorySize > kMaxZipDirectoryBytes || directoryOffset + directorySize > tailStart + at) {
       continue;
     }
     std::string directory;
@@ -97,7 +127,7 @@ std::optional<TZipEntry> FindZipEntry(const TSourceReader& read, std::int64_t so
     }
     return std::nullopt;
   }
-  return std::nullopt;
+  return ScanLocalHeaders(read, sourceSize, name);
 }
 
 std::optional<std::string> Inflate(const TSourceReader& read, std::int64_t offset,
@@ -184,7 +214,8 @@ class TCompoundReader {
     std::string sector;
     std::uint32_t at = firstDirSector_;
     for (std::int64_t steps = 0; at != kEndOfChain; ++steps) {
-      if (steps > sectorCount_ || !ReadSector(at, sector)) return false;
+      if (steps > std::min(sectorCount_, kMaxDirectorySectors) || !ReadSector(at, sector))
+        return false;
       for (std::size_t e = 0; e + kDirEntrySize <= sector.size(); e += kDirEntrySize) {
         const std::uint8_t* entry = Bytes(sector) + e;
         const std::uint8_t type = entry[0x42];
@@ -204,8 +235,8 @@ class TCompoundReader {
   // The first bytes of a stream that starts at the sector.
   std::optional<std::string> ReadHead(std::uint32_t start, std::int64_t streamSize,
                                       std::size_t count) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::int64_t>(streamSize, static_cast<std::int64_t>(count)));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(streamSize, static_cast<std::int64_t>(count)));
     std::string out;
     if (streamSize >= miniCutoff_) {
       std::string sector;

@@ -16,9 +16,13 @@ constexpr std::string_view kRtfSignature = "{\\rtf";
 constexpr std::size_t kRtfMinSize = 6;
 constexpr std::string_view kEncryptedSignature = "845S Cnbxe";
 constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.text";
+// The main document part of a DOCX document or template, and of the same
+// package with macros, which reads the same.
 constexpr std::string_view kDocxMainTypes[] = {
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
     "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
 };
 // The content types part is small; a larger one is searched over this much.
 constexpr std::size_t kMaxContentTypesBytes = 1 << 20;
@@ -26,6 +30,10 @@ constexpr std::size_t kWordFibSize = 1536;
 constexpr std::uint16_t kWordMagic = 0xA5EC;
 constexpr std::uint16_t kWord6Magic = 0xA5DC;
 constexpr std::uint16_t kMinWordVersion = 100;
+// Versions of the file information block that Word 6 to Word 2007 write;
+// a stream with one of them is a Word document whatever its magic word.
+constexpr std::uint16_t kMinFibVersion = 101;
+constexpr std::uint16_t kMaxFibVersion = 0x0112;
 constexpr std::int64_t kWriteBlock = 128;
 constexpr std::uint16_t kWriteMagics[] = {0xBE31, 0xBE32};
 constexpr std::uint16_t kWriteTool = 0xAB00;
@@ -34,8 +42,27 @@ constexpr std::uint16_t kWriteTool = 0xAB00;
 constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
                                             kFormatDOC, kFormatODT,  kFormatWRI};
 
-std::uint16_t Le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(Le16(p)) | (static_cast<std::uint32_t>(Le16(p + 2)) << 16);
+}
+
+// A Windows Write header: its signature and tool words, and a page count at
+// 0x60. Files that leave the page count 0 (as some writers of the format
+// did) pass when their text end and paragraph pages lie inside the file.
+bool TestWriteHeader(const std::uint8_t* data, std::size_t buffered, std::int64_t size) {
+  if (size <= 0 || size % kWriteBlock != 0 || buffered < 0x62) return false;
+  if (std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) ==
+          std::end(kWriteMagics) ||
+      Le16(data + 4) != kWriteTool) {
+    return false;
+  }
+  if (Le16(data + 0x60) != 0) return true;
+  const std::int64_t textEnd = Le32(data + 0x0E);
+  const std::int64_t paragraphPage = Le16(data + 0x12);
+  return textEnd > kWriteBlock && textEnd <= size && paragraphPage * kWriteBlock < size &&
+         paragraphPage * kWriteBlock >= textEnd;
 }
 
 }  // namespace
@@ -64,8 +91,12 @@ bool TDocOpeningContext::TestWordDocument() {
   if (!fib || fib->size() < 4) return false;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(fib->data());
   const std::uint16_t magic = Le16(bytes);
-  if ((magic != kWordMagic && magic != kWord6Magic) || Le16(bytes + 2) <= kMinWordVersion)
+  const std::uint16_t version = Le16(bytes + 2);
+  const bool knownMagic = magic == kWordMagic || magic == kWord6Magic;
+  if (!(knownMagic && version > kMinWordVersion) &&
+      !(version >= kMinFibVersion && version <= kMaxFibVersion)) {
     return false;
+  }
   wordFib = *fib;
   wordTest = 1;
   return true;
@@ -76,7 +107,8 @@ bool TDocOpeningContext::TestFormat(std::int32_t format) {
   const std::string_view head(reinterpret_cast<const char*>(data), dataEnd);
   switch (format) {
     case kFormatRTF:
-      return sourceSize >= static_cast<std::int64_t>(kRtfMinSize) && head.starts_with(kRtfSignature);
+      return sourceSize >= static_cast<std::int64_t>(kRtfMinSize) &&
+             head.starts_with(kRtfSignature);
     case kFormatDOC:
       return options.sourceKind == kSourceFile && TestWordDocument();
     case kFormatDOCX: {
@@ -93,16 +125,22 @@ bool TDocOpeningContext::TestFormat(std::int32_t format) {
       return mime && size == kOdtMimeType.size() && *mime == kOdtMimeType;
     }
     case kFormatCOD:
-      return options.sourceKind == kSourceFile &&
-             sourceSize >= kEncryptedMinSize && head.starts_with(kEncryptedSignature);
+      return options.sourceKind == kSourceFile && sourceSize >= kEncryptedMinSize &&
+             head.starts_with(kEncryptedSignature);
     case kFormatWRI:
-      return sourceSize > 0 && sourceSize % kWriteBlock == 0 && dataEnd >= 0x62 &&
-             std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) !=
-                 std::end(kWriteMagics) &&
-             Le16(data + 4) == kWriteTool && Le16(data + 0x60) != 0;
+      return TestWriteHeader(data, dataEnd, sourceSize);
     default:
       return format >= kFormatTXT;
   }
+}
+
+bool TDocOpeningContext::IsEncryptedPackage() {
+  const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
+  if (options.sourceKind != kSourceFile || !StartsLikeCompoundFile(head)) return false;
+  const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
+    return ReadSourceAt(offset, data, size);
+  };
+  return ReadCompoundStreamHead(read, sourceSize, u"EncryptedPackage", 8).has_value();
 }
 
 std::int32_t TDocOpeningContext::DetectFormat() {

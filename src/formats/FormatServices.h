@@ -15,6 +15,7 @@ namespace qm {
 class TDoc;
 class TShape;
 class TDocOpeningContext;
+class IDocumentCipher;
 struct TTextConvInfo;
 
 // Plain-text encodings: 0 UTF-8, 1 UTF-8 with byte-order mark, 2 UTF-16
@@ -107,6 +108,9 @@ struct TFormatServices {
   // The decipher for an encrypted document. Empty: encrypted documents are
   // recognised but refused with "Error opening document".
   std::function<std::unique_ptr<IDocumentDecipher>()> makeDecipher;
+  // The cipher that writing an encrypted document enciphers its body with.
+  // Empty: none (the writer of encrypted documents installs it).
+  std::function<std::unique_ptr<IDocumentCipher>(TDoc& document)> makeCipher;
   // Inserts a picture file into the document in place of the range objects'
   // text at (paragraph, offset) as an inline picture; the new shape, or nullptr.
   // Empty: linked pictures stay fields.

@@ -28,6 +28,10 @@ bool HasFormatReader(std::int32_t format);
 // with the texts of the UI table unless the reader was cancelled.
 bool LoadFromFile(TDoc& document, TDocOpeningOptions& options);
 
+// The format detection would find for a file (it is opened read-only and
+// nothing is read beyond what the tests need); -1 when it cannot be opened.
+std::int32_t DetectFileFormat(const std::u16string& path);
+
 // ---- Reader-side passes ----------------------------------------------------------------
 
 // The extra bytes of a list level that a reader sets for a level showing a

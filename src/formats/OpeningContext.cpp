@@ -1,4 +1,5 @@
-// The opening context: the source buffer and the services shared by readers.
+// The opening context: opening the source read-only (or a copy of it), the
+// source buffer, and the services shared by readers.
 #include "formats/OpeningContext.h"
 
 #include <fcntl.h>
@@ -10,8 +11,8 @@
 #include <cstring>
 
 #include "core/CharClasses.h"
-#include "core/Files.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -92,7 +93,8 @@ std::u16string EnglishSwitchWords(const std::u16string& code) {
 // Copies the bytes of one file into another, existing one.
 bool CopyFileContents(const std::string& source, const std::string& target) {
   platform::TFileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  platform::TFileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
+  platform::TFileDescriptor out(
+      ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
   if (in.Get() < 0 || out.Get() < 0) return false;
   std::vector<char> chunk(1 << 16);
   while (true) {
@@ -164,10 +166,11 @@ void TDocOpeningContext::CloseFile() {
 void TDocOpeningContext::CloseSource() { CloseFile(); }
 
 // Opens the path for reading only: nothing the opening does can change the
-// file. Only regular files are sources.
+// file. Only regular files are sources; non-blocking, so that a pipe given
+// by mistake does not wait for a writer.
 bool TDocOpeningContext::OpenPath(const std::u16string& path) {
   CloseFile();
-  fd_ = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  fd_ = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) return false;
   struct stat facts;
   if (::fstat(fd_, &facts) != 0 || !S_ISREG(facts.st_mode)) {
@@ -183,7 +186,7 @@ bool TDocOpeningContext::OpenPath(const std::u16string& path) {
 // Another program holds a write lock on the file: it is writing it, so what
 // is read now may be half written.
 bool TDocOpeningContext::WriteLockedByOther() const {
-  struct flock probe{};
+  struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
 #ifdef F_OFD_GETLK
@@ -205,10 +208,10 @@ bool TDocOpeningContext::OpenSourceFile() {
   }
   options.openedReadOnly = ::access(name.c_str(), W_OK) != 0;
   if (WriteLockedByOther()) {
-    const bool copy = (options.mode & kOpenCopyWithoutAsking) != 0 ||
-                      UserInterface().MessageBox(FormatUiText(kTxtFileUsedMakeCopy, name),
-                                                 TMsgKind::kConfirmation,
-                                                 kBtnYes | kBtnNo) == kResultYes;
+    const bool copy =
+        (options.mode & kOpenCopyWithoutAsking) != 0 ||
+        UserInterface().MessageBox(FormatUiText(kTxtFileUsedMakeCopy, name),
+                                   TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes;
     if (!copy || !MakeCopyOfLockedFile()) {
       CloseFile();
       return false;
@@ -227,16 +230,15 @@ bool TDocOpeningContext::MakeCopyOfLockedFile() {
       return true;
     }
     if (!copy.empty()) ::unlink(Utf16ToUtf8(copy).c_str());
-    if (UserInterface().MessageBox(FormatUiText(kTxtErrorMakingCopyFile, source),
-                                   TMsgKind::kError, kBtnRetry | kBtnCancel) != kResultRetry) {
+    if (UserInterface().MessageBox(FormatUiText(kTxtErrorMakingCopyFile, source), TMsgKind::kError,
+                                   kBtnRetry | kBtnCancel) != kResultRetry) {
       return false;
     }
   }
 }
 
 bool TDocOpeningContext::ReadSourceAt(std::int64_t offset, void* data, std::size_t size) {
-  if (offset < 0 || offset > sourceSize ||
-      static_cast<std::int64_t>(size) > sourceSize - offset) {
+  if (offset < 0 || offset > sourceSize || static_cast<std::int64_t>(size) > sourceSize - offset) {
     return false;
   }
   if (options.sourceKind == kSourceMemory) {
@@ -320,8 +322,8 @@ void TDocOpeningContext::ReadNextBlock() {
   if (decipher_ && !detecting) {
     // The 42-byte header of an encrypted document is not enciphered.
     const std::int64_t fileOffset = bytesBeforeBuffer + static_cast<std::int64_t>(kept);
-    const std::size_t skip = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(kEncryptedHeaderSize - fileOffset, 0, static_cast<std::int64_t>(got)));
+    const std::size_t skip = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        kEncryptedHeaderSize - fileOffset, 0, static_cast<std::int64_t>(got)));
     decipher_->Decipher(buffer_.data() + kept + skip, got - skip);
   }
   dataEnd = kept + got;
@@ -329,6 +331,8 @@ void TDocOpeningContext::ReadNextBlock() {
   refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
   endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
   if (endOfSource) refillMark = dataEnd;
+  if (showsProgress && FormatServices().progressStep)
+    FormatServices().progressStep(bytesBeforeBuffer);
 }
 
 // ---- Building state -----------------------------------------------------------------

@@ -76,11 +76,11 @@ enum TOpeningMode : std::uint32_t {
 // Why an opening read nothing.
 enum class TOpenFailure : std::uint8_t {
   kNothing,
-  kCannotOpen,          // the file could not be opened or read, or the user gave up
-  kFormatRefused,       // the named format failed its test and was not detected
+  kCannotOpen,             // the file could not be opened or read, or the user gave up
+  kFormatRefused,          // the named format failed its test and was not detected
   kEncryptedNotSupported,  // an encrypted document, and no encryption support installed
-  kNoReader,            // the format has no reader in this build
-  kReaderFailed,        // the reader failed or the user cancelled it
+  kNoReader,               // the format has no reader in this build
+  kReaderFailed,           // the reader failed or the user cancelled it
 };
 
 struct TDocOpeningOptions {
@@ -103,7 +103,7 @@ struct TDocOpeningOptions {
   // bookmark names are taken.
   const TDoc* insertionTarget = nullptr;
   TOpenFailure failure = TOpenFailure::kNothing;  // out
-  bool openedReadOnly = false;                 // out: the file cannot be written
+  bool openedReadOnly = false;                    // out: the file cannot be written
 };
 
 // Opening an RTF document held in memory.
@@ -210,6 +210,7 @@ class TDocOpeningContext {
   std::int64_t sourceSize = 0;
   bool endOfSource = false;
   bool detecting = false;
+  bool showsProgress = false;  // the status bar follows the reading
   std::u16string pathOpened;
   // The temporary copy of a file another program held; removed with the context.
   std::u16string copyPath;
@@ -224,6 +225,9 @@ class TDocOpeningContext {
   std::int32_t DetectFormat();
   // The test of one format over the source.
   bool TestFormat(std::int32_t format);
+  // A compound file holding an encrypted Office package (a password-protected
+  // DOCX), which no reader of this program opens.
+  bool IsEncryptedPackage();
   // The first 1536 bytes of the "WordDocument" stream, read by the Word test.
   std::string wordFib;
   std::uint8_t wordTest = 0;  // 0 not tested, 1 a Word document, 2 not one
@@ -330,7 +334,6 @@ class TDocOpeningContext {
   std::vector<std::uint8_t> buffer_;
   int fd_ = -1;
   std::unique_ptr<IDocumentDecipher> decipher_;
-  bool decipherHeaderPending_ = false;
   std::unordered_map<std::int32_t, TAutoList*> listByOverride_;
   std::unordered_map<TField*, std::size_t> fieldIndex_;
   bool fieldsRemoved_ = false;

@@ -96,8 +96,9 @@ void ShowSaveProgress(TSaveContext& context) {
   if (!context.ShowsProgress) return;
   const TDocSavingOptions& options = context.Options;
   const bool ownName = options.purpose != kSaveDocument;
-  std::u16string name = ownName ? options.ownFileName
-                                : (options.fileName.empty() ? context.Doc.FileName : options.fileName);
+  std::u16string name = ownName
+                            ? options.ownFileName
+                            : (options.fileName.empty() ? context.Doc.FileName : options.fileName);
   if (services.shortenForStatus) name = services.shortenForStatus(name);
   const TUiText caption = options.purpose == kSaveSafeCopy ? kTxtCreatingSafeCopy
                           : options.purpose == kSaveBackup ? kTxtCreatingBackup

@@ -49,45 +49,44 @@ struct TLetterWeight {
 };
 
 constexpr TLetterWeight kAsciiLetters[] = {
-    {u'a', 122}, {u'b', 22}, {u'c', 50}, {u'd', 62}, {u'e', 193}, {u'f', 25}, {u'g', 30},
-    {u'h', 55},  {u'i', 105}, {u'j', 8},  {u'k', 14}, {u'l', 70},  {u'm', 45}, {u'n', 105},
-    {u'o', 112}, {u'p', 40}, {u'q', 7},  {u'r', 100}, {u's', 100}, {u't', 110}, {u'u', 60},
-    {u'v', 18},  {u'w', 20}, {u'x', 5},  {u'y', 20},  {u'z', 10},
+    {u'a', 122}, {u'b', 22},  {u'c', 50}, {u'd', 62},  {u'e', 193}, {u'f', 25},  {u'g', 30},
+    {u'h', 55},  {u'i', 105}, {u'j', 8},  {u'k', 14},  {u'l', 70},  {u'm', 45},  {u'n', 105},
+    {u'o', 112}, {u'p', 40},  {u'q', 7},  {u'r', 100}, {u's', 100}, {u't', 110}, {u'u', 60},
+    {u'v', 18},  {u'w', 20},  {u'x', 5},  {u'y', 20},  {u'z', 10},
 };
 
 constexpr TLetterWeight kCentralEuropeanLetters[] = {
-    {u'á', 30}, {u'ä', 2},  {u'â', 6},  {u'ă', 20}, {u'ą', 15}, {u'č', 20}, {u'ć', 6},
-    {u'ď', 4},  {u'đ', 3},  {u'é', 25}, {u'ě', 30}, {u'ę', 15}, {u'í', 30}, {u'î', 8},
-    {u'ľ', 4},  {u'ĺ', 1},  {u'ł', 25}, {u'ň', 5},  {u'ń', 4},  {u'ó', 12}, {u'ô', 3},
-    {u'ö', 10}, {u'ő', 10}, {u'ř', 18}, {u'ŕ', 1},  {u'š', 18}, {u'ś', 8},  {u'ş', 6},
-    {u'ť', 6},  {u'ţ', 6},  {u'ú', 8},  {u'ů', 10}, {u'ü', 6},  {u'ű', 3},  {u'ý', 20},
-    {u'ž', 18}, {u'ź', 2},  {u'ż', 12},
+    {u'á', 30}, {u'ä', 2},  {u'â', 6},  {u'ă', 20}, {u'ą', 15}, {u'č', 20}, {u'ć', 6},  {u'ď', 4},
+    {u'đ', 3},  {u'é', 25}, {u'ě', 30}, {u'ę', 15}, {u'í', 30}, {u'î', 8},  {u'ľ', 4},  {u'ĺ', 1},
+    {u'ł', 25}, {u'ň', 5},  {u'ń', 4},  {u'ó', 12}, {u'ô', 3},  {u'ö', 10}, {u'ő', 10}, {u'ř', 18},
+    {u'ŕ', 1},  {u'š', 18}, {u'ś', 8},  {u'ş', 6},  {u'ť', 6},  {u'ţ', 6},  {u'ú', 8},  {u'ů', 10},
+    {u'ü', 6},  {u'ű', 3},  {u'ý', 20}, {u'ž', 18}, {u'ź', 2},  {u'ż', 12},
 };
 
 constexpr TLetterWeight kCyrillicLetters[] = {
-    {u'а', 164}, {u'б', 18}, {u'в', 55}, {u'г', 20}, {u'д', 40}, {u'е', 110}, {u'ж', 8},
+    {u'а', 164}, {u'б', 18},  {u'в', 55}, {u'г', 20}, {u'д', 40}, {u'е', 110}, {u'ж', 8},
     {u'з', 20},  {u'и', 110}, {u'й', 12}, {u'к', 45}, {u'л', 45}, {u'м', 35},  {u'н', 90},
-    {u'о', 112}, {u'п', 35}, {u'р', 65}, {u'с', 60}, {u'т', 90}, {u'у', 30},  {u'ф', 3},
-    {u'х', 10},  {u'ц', 8},  {u'ч', 15}, {u'ш', 8},  {u'щ', 4},  {u'ъ', 20},  {u'ы', 15},
-    {u'ь', 15},  {u'э', 3},  {u'ю', 6},  {u'я', 25}, {u'ё', 2},  {u'і', 10},  {u'ї', 6},
-    {u'є', 4},   {u'ґ', 1},  {u'ў', 3},  {u'ј', 4},  {u'љ', 2},  {u'њ', 3},   {u'ђ', 1},
-    {u'ћ', 2},   {u'џ', 1},  {u'ѓ', 1},  {u'ќ', 1},  {u'ѕ', 1},
+    {u'о', 112}, {u'п', 35},  {u'р', 65}, {u'с', 60}, {u'т', 90}, {u'у', 30},  {u'ф', 3},
+    {u'х', 10},  {u'ц', 8},   {u'ч', 15}, {u'ш', 8},  {u'щ', 4},  {u'ъ', 20},  {u'ы', 15},
+    {u'ь', 15},  {u'э', 3},   {u'ю', 6},  {u'я', 25}, {u'ё', 2},  {u'і', 10},  {u'ї', 6},
+    {u'є', 4},   {u'ґ', 1},   {u'ў', 3},  {u'ј', 4},  {u'љ', 2},  {u'њ', 3},   {u'ђ', 1},
+    {u'ћ', 2},   {u'џ', 1},   {u'ѓ', 1},  {u'ќ', 1},  {u'ѕ', 1},
 };
 
 constexpr TLetterWeight kWesternLetters[] = {
-    {u'à', 8}, {u'á', 8}, {u'â', 3}, {u'ã', 4}, {u'ä', 8}, {u'å', 5}, {u'æ', 2}, {u'ç', 5},
+    {u'à', 8}, {u'á', 8},  {u'â', 3}, {u'ã', 4}, {u'ä', 8}, {u'å', 5}, {u'æ', 2}, {u'ç', 5},
     {u'è', 8}, {u'é', 30}, {u'ê', 5}, {u'ë', 2}, {u'ì', 2}, {u'í', 8}, {u'î', 2}, {u'ï', 1},
-    {u'ñ', 5}, {u'ò', 3}, {u'ó', 9}, {u'ô', 2}, {u'õ', 2}, {u'ö', 6}, {u'ø', 3}, {u'ù', 2},
-    {u'ú', 4}, {u'û', 2}, {u'ü', 8}, {u'ÿ', 1}, {u'ß', 4}, {u'œ', 1},
+    {u'ñ', 5}, {u'ò', 3},  {u'ó', 9}, {u'ô', 2}, {u'õ', 2}, {u'ö', 6}, {u'ø', 3}, {u'ù', 2},
+    {u'ú', 4}, {u'û', 2},  {u'ü', 8}, {u'ÿ', 1}, {u'ß', 4}, {u'œ', 1},
 };
 
 constexpr TLetterWeight kGreekLetters[] = {
-    {u'α', 120}, {u'β', 6},  {u'γ', 18}, {u'δ', 20}, {u'ε', 85}, {u'ζ', 4},  {u'η', 50},
-    {u'θ', 12},  {u'ι', 90}, {u'κ', 45}, {u'λ', 30}, {u'μ', 40}, {u'ν', 80}, {u'ξ', 5},
-    {u'ο', 100}, {u'π', 45}, {u'ρ', 50}, {u'σ', 70}, {u'ς', 40}, {u'τ', 95}, {u'υ', 45},
-    {u'φ', 8},   {u'χ', 12}, {u'ψ', 2},  {u'ω', 20}, {u'ά', 25}, {u'έ', 20}, {u'ή', 15},
-    {u'ί', 25},  {u'ό', 25}, {u'ύ', 10}, {u'ώ', 10}, {u'ϊ', 1},  {u'ϋ', 1},  {u'ΐ', 1},
-    {u'ΰ', 1},
+    {u'α', 120}, {u'β', 6},  {u'γ', 18},  {u'δ', 20}, {u'ε', 85}, {u'ζ', 4},
+    {u'η', 50},  {u'θ', 12}, {u'ι', 90},  {u'κ', 45}, {u'λ', 30}, {u'μ', 40},
+    {u'ν', 80},  {u'ξ', 5},  {u'ο', 100}, {u'π', 45}, {u'ρ', 50}, {u'σ', 70},
+    {u'ς', 40},  {u'τ', 95}, {u'υ', 45},  {u'φ', 8},  {u'χ', 12}, {u'ψ', 2},
+    {u'ω', 20},  {u'ά', 25}, {u'έ', 20},  {u'ή', 15}, {u'ί', 25}, {u'ό', 25},
+    {u'ύ', 10},  {u'ώ', 10}, {u'ϊ', 1},   {u'ϋ', 1},  {u'ΐ', 1},  {u'ΰ', 1},
 };
 
 constexpr TLetterWeight kTurkishLetters[] = {
@@ -96,25 +95,25 @@ constexpr TLetterWeight kTurkishLetters[] = {
 };
 
 constexpr TLetterWeight kHebrewLetters[] = {
-    {u'א', 70}, {u'ב', 55}, {u'ג', 12}, {u'ד', 30}, {u'ה', 95}, {u'ו', 110}, {u'ז', 8},
-    {u'ח', 25}, {u'ט', 8},  {u'י', 111}, {u'ך', 5}, {u'כ', 25}, {u'ל', 80},  {u'ם', 30},
-    {u'מ', 65}, {u'ן', 15}, {u'נ', 40}, {u'ס', 12}, {u'ע', 35}, {u'ף', 3},   {u'פ', 18},
-    {u'ץ', 2},  {u'צ', 12}, {u'ק', 20}, {u'ר', 55}, {u'ש', 45}, {u'ת', 60},
+    {u'א', 70}, {u'ב', 55}, {u'ג', 12},  {u'ד', 30}, {u'ה', 95}, {u'ו', 110}, {u'ז', 8},
+    {u'ח', 25}, {u'ט', 8},  {u'י', 111}, {u'ך', 5},  {u'כ', 25}, {u'ל', 80},  {u'ם', 30},
+    {u'מ', 65}, {u'ן', 15}, {u'נ', 40},  {u'ס', 12}, {u'ע', 35}, {u'ף', 3},   {u'פ', 18},
+    {u'ץ', 2},  {u'צ', 12}, {u'ק', 20},  {u'ר', 55}, {u'ש', 45}, {u'ת', 60},
 };
 
 constexpr TLetterWeight kArabicLetters[] = {
-    {u'ء', 3},  {u'آ', 2},  {u'أ', 20}, {u'ؤ', 2},  {u'إ', 10}, {u'ئ', 3},   {u'ا', 140},
-    {u'ب', 35}, {u'ة', 25}, {u'ت', 35}, {u'ث', 5},  {u'ج', 12}, {u'ح', 18},  {u'خ', 7},
-    {u'د', 25}, {u'ذ', 8},  {u'ر', 40}, {u'ز', 5},  {u'س', 22}, {u'ش', 8},   {u'ص', 10},
-    {u'ض', 5},  {u'ط', 7},  {u'ظ', 2},  {u'ع', 30}, {u'غ', 4},  {u'ف', 25},  {u'ق', 22},
-    {u'ك', 20}, {u'ل', 110}, {u'م', 60}, {u'ن', 55}, {u'ه', 40}, {u'و', 60}, {u'ى', 15},
-    {u'ي', 80},
+    {u'ء', 3},   {u'آ', 2},  {u'أ', 20}, {u'ؤ', 2},  {u'إ', 10}, {u'ئ', 3},
+    {u'ا', 140}, {u'ب', 35}, {u'ة', 25}, {u'ت', 35}, {u'ث', 5},  {u'ج', 12},
+    {u'ح', 18},  {u'خ', 7},  {u'د', 25}, {u'ذ', 8},  {u'ر', 40}, {u'ز', 5},
+    {u'س', 22},  {u'ش', 8},  {u'ص', 10}, {u'ض', 5},  {u'ط', 7},  {u'ظ', 2},
+    {u'ع', 30},  {u'غ', 4},  {u'ف', 25}, {u'ق', 22}, {u'ك', 20}, {u'ل', 110},
+    {u'م', 60},  {u'ن', 55}, {u'ه', 40}, {u'و', 60}, {u'ى', 15}, {u'ي', 80},
 };
 
 constexpr TLetterWeight kBalticLetters[] = {
-    {u'ā', 25}, {u'ą', 10}, {u'č', 10}, {u'ē', 15}, {u'ę', 5},  {u'ė', 12}, {u'ģ', 1},
-    {u'ī', 15}, {u'į', 8},  {u'ķ', 3},  {u'ļ', 3},  {u'ņ', 4},  {u'õ', 8},  {u'ä', 20},
-    {u'ö', 5},  {u'ü', 8},  {u'š', 12}, {u'ū', 10}, {u'ų', 6},  {u'ž', 8},
+    {u'ā', 25}, {u'ą', 10}, {u'č', 10}, {u'ē', 15}, {u'ę', 5}, {u'ė', 12}, {u'ģ', 1},
+    {u'ī', 15}, {u'į', 8},  {u'ķ', 3},  {u'ļ', 3},  {u'ņ', 4}, {u'õ', 8},  {u'ä', 20},
+    {u'ö', 5},  {u'ü', 8},  {u'š', 12}, {u'ū', 10}, {u'ų', 6}, {u'ž', 8},
 };
 
 struct TLetterStatistics {
@@ -157,8 +156,8 @@ const std::array<char16_t, 256>& CodePageChars(int encoding) {
     for (int e = kFirstCodePageEncoding; e <= kLastCodePageEncoding; ++e) {
       for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
-        const std::u16string decoded = DecodeCodePage(std::string_view(&byte, 1),
-                                                      CodePageOfEncoding(e));
+        const std::u16string decoded =
+            DecodeCodePage(std::string_view(&byte, 1), CodePageOfEncoding(e));
         all[static_cast<std::size_t>(e)][static_cast<std::size_t>(b)] =
             decoded.size() == 1 ? decoded[0] : kReplacement;
       }
@@ -198,7 +197,8 @@ const std::unordered_map<char16_t, std::uint8_t>& CodePageBytes(int encoding) {
       const auto& chars = CodePageChars(e);
       for (int b = 128; b < 256; ++b) {
         const char16_t c = chars[static_cast<std::size_t>(b)];
-        if (c != kReplacement) all[static_cast<std::size_t>(e)].emplace(c, static_cast<std::uint8_t>(b));
+        if (c != kReplacement)
+          all[static_cast<std::size_t>(e)].emplace(c, static_cast<std::uint8_t>(b));
       }
     }
     return all;
@@ -331,8 +331,7 @@ TTextEncodingChoice& LastChoice() {
 
 class TPlainTextReader {
  public:
-  explicit TPlainTextReader(TDocOpeningContext& context)
-      : ctx_(context), doc_(context.document) {}
+  explicit TPlainTextReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {}
 
   bool Read() {
     const std::int32_t encoding = ChooseEncoding();
@@ -477,7 +476,7 @@ class TPlainTextReader {
         ctx_.readPos += 2;
         if (IsLowSurrogate(c)) c = kReplacement;
         if (!IsHighSurrogate(c)) return true;
-        const char32_t low = available < 4 ? 0
+        const char32_t low = available < 4                   ? 0
                              : encoding_ == kEncodingUtf16LE ? (bytes[2] | (bytes[3] << 8))
                                                              : ((bytes[2] << 8) | bytes[3]);
         if (!IsLowSurrogate(low)) {
@@ -583,7 +582,8 @@ class TPlainTextWriter {
     TDoc& doc = ctx_.Doc;
     TPar& paragraph = doc.Par(index);
     const bool fileTarget = ctx_.Options.target == kTargetFile;
-    if (fileTarget && start == 0 && (end == paragraph.length || markLeftOut)) WriteListPrefix(paragraph);
+    if (fileTarget && start == 0 && (end == paragraph.length || markLeftOut))
+      WriteListPrefix(paragraph);
     const TParText text = paragraph.GetText();
     end = std::min(end, text.Length());
     for (std::int32_t i = std::max(start, 0); i < end; ++i) {
@@ -651,7 +651,8 @@ class TPlainTextWriter {
   }
 
   void LineEnd() {
-    static constexpr char16_t kBreaks[4][2] = {{u'\r', u'\n'}, {u'\r', 0}, {u'\n', 0}, {u'\n', u'\r'}};
+    static constexpr char16_t kBreaks[4][2] = {
+        {u'\r', u'\n'}, {u'\r', 0}, {u'\n', 0}, {u'\n', u'\r'}};
     const auto& units = kBreaks[std::min<std::uint8_t>(ctx_.Options.lineBreaks, 3)];
     for (const char16_t c : units) {
       if (c == 0) break;
@@ -704,7 +705,8 @@ std::u16string TextConvPreview(const TTextConvInfo& info) {
       preview.push_back(c);
       continue;
     }
-    if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c) ++i;
+    if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c)
+      ++i;
     preview += u"\r\n";
   }
   if (preview.size() > kMaxPreviewChars) preview.resize(kMaxPreviewChars);
@@ -728,10 +730,9 @@ std::u16string DecodeText(std::string_view bytes, std::int32_t encoding) {
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
       char16_t c = little ? (data[i] | (data[i + 1] << 8)) : ((data[i] << 8) | data[i + 1]);
       if (IsHighSurrogate(c)) {
-        const char16_t low = i + 3 < bytes.size()
-                                 ? (little ? (data[i + 2] | (data[i + 3] << 8))
-                                           : ((data[i + 2] << 8) | data[i + 3]))
-                                 : 0;
+        const char16_t low = i + 3 < bytes.size() ? (little ? (data[i + 2] | (data[i + 3] << 8))
+                                                            : ((data[i + 2] << 8) | data[i + 3]))
+                                                  : 0;
         if (IsLowSurrogate(low)) {
           text.push_back(c);
           text.push_back(low);
@@ -802,7 +803,8 @@ std::int32_t EncodingByLetterStatistics(std::string_view bytes, std::int32_t def
     if (scores[static_cast<std::size_t>(e)] > scores[static_cast<std::size_t>(best)]) best = e;
   }
   const int top = scores[static_cast<std::size_t>(best)];
-  if (IsCodePageEncoding(defaultEncoding) && scores[static_cast<std::size_t>(defaultEncoding)] == top)
+  if (IsCodePageEncoding(defaultEncoding) &&
+      scores[static_cast<std::size_t>(defaultEncoding)] == top)
     return defaultEncoding;
   if (scores[kEncoding1252] == top) return kEncoding1252;
   return best;

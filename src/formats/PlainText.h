@@ -19,11 +19,11 @@ class TSaveContext;
 
 // What the "File Conversion" dialog edits.
 struct TTextConvInfo {
-  std::uint8_t mode = 0;        // 0 opening a text file, 1 saving one
-  std::uint8_t lineBreaks = 0;  // mode 1: TLineBreakStyle
-  std::string_view bytes;       // mode 0: the text as read
-  std::u16string_view text;     // mode 1: the document's text
-  std::int32_t encoding = 0;    // TTextEncoding
+  std::uint8_t mode = 0;         // 0 opening a text file, 1 saving one
+  std::uint8_t lineBreaks = 0;   // mode 1: TLineBreakStyle
+  std::string_view bytes;        // mode 0: the text as read
+  std::u16string_view text;      // mode 1: the document's text
+  std::int32_t encoding = 0;     // TTextEncoding
   std::int32_t previewFont = 0;  // registered-font reference of the preview
 };
 

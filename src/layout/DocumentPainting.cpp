@@ -18,16 +18,16 @@ namespace {
 
 constexpr std::int32_t kSpotlightClipSlack = 5;
 // Previewers paint only the first visible page (flag 20).
-constexpr int kFlagFirstPageOnly = 20;
 
 bool& PaintingFlag() {
   static bool painting = false;
   return painting;
 }
 
-// Documents whose paint was asked for while another ran.
-std::vector<TDoc*>& DeferredDocuments() {
-  static std::vector<TDoc*> documents;
+// Documents whose paint was asked for while another ran, by their view
+// state (which takes itself off the list when the document goes).
+std::vector<std::pair<const TDocView*, TDoc*>>& DeferredDocuments() {
+  static std::vector<std::pair<const TDocView*, TDoc*>> documents;
   return documents;
 }
 
@@ -38,19 +38,19 @@ TBoxRect TextArea(const TDoc& document) {
 }
 
 void Defer(TDoc& document, const TBoxRect& area) {
-  TDocPaintState& paint = ViewOf(document).Paint;
+  TDocView& view = ViewOf(document);
+  TDocPaintState& paint = view.Paint;
   paint.deferredArea = paint.deferred ? UnionRects(paint.deferredArea, area) : area;
-  paint.deferred = true;
   auto& documents = DeferredDocuments();
-  if (std::find(documents.begin(), documents.end(), &document) == documents.end()) {
-    documents.push_back(&document);
-  }
+  if (!paint.deferred) documents.emplace_back(&view, &document);
+  paint.deferred = true;
 }
 
 void RequestDeferredPaints() {
-  std::vector<TDoc*> documents;
+  std::vector<std::pair<const TDocView*, TDoc*>> documents;
   documents.swap(DeferredDocuments());
-  for (TDoc* document : documents) {
+  for (const auto& entry : documents) {
+    TDoc* document = entry.second;
     TDocPaintState& paint = ViewOf(*document).Paint;
     if (!paint.deferred) continue;
     paint.deferred = false;
@@ -144,6 +144,13 @@ bool PaintPages(TDoc& document, ICanvas& bitmap, const TCompoundFragment* fragme
 }  // namespace
 
 bool PaintRunning() { return PaintingFlag(); }
+
+void ForgetDeferredPaint(const TDocView& view) {
+  auto& documents = DeferredDocuments();
+  documents.erase(std::remove_if(documents.begin(), documents.end(),
+                                 [&](const auto& entry) { return entry.first == &view; }),
+                  documents.end());
+}
 
 TDocRange SpotlightRange(TDoc& document) {
   TDocRange range = FragmentBounds(document.Selection);

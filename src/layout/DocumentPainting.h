@@ -20,6 +20,9 @@ namespace qm {
 void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment);
 // A paint of any document is running.
 bool PaintRunning();
+class TDocView;
+// A document's view goes: a paint it asked for is dropped.
+void ForgetDeferredPaint(const TDocView& view);
 
 // Paints the page (laid out) straight onto the canvas, its top-left corner
 // at (x, y): no service bitmap, no highlights, no screen decorations.

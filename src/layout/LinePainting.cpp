@@ -136,7 +136,8 @@ std::int32_t ZoomUnits(const TDoc& doc, std::int32_t units) {
   return MulDivHalfUp(units, std::max(doc.Zoom, 1), 1600);
 }
 
-// The baseline's distance below the line's top, pixels.
+}  // namespace
+
 std::int32_t BaselineOffset(const TLine& line) {
   const TPar& par = *line.paragraph;
   const TDoc& doc = *par.document;
@@ -154,6 +155,8 @@ std::int32_t BaselineOffset(const TLine& line) {
   }
   return offset;
 }
+
+namespace {
 
 std::optional<TColor> ParagraphBackground(const TPar& par, const TLine& line) {
   const std::int32_t shading = GetAttr(par.format, kParShading);
@@ -473,12 +476,10 @@ void TLinePainter::Special(char16_t c, const TStreamItem& item, std::int32_t k) 
     case kSpecialTab:
       if (s_.symbols && Pass(kPassBackgrounds)) TabArrow(k, marks);
       if (Pass(kPassBackgrounds)) TabLeader(item, k);
+      // Underlining goes on under a tab.
       if (format_[kCharUnderline] > 0 && format_[kCharUnderline] != kUndefined) {
-        runStart_ = k;
-        runCount_ = 1;
         const TDrawFont font = SelectDrawFont(s_.doc, format_, true);
         AddDecoration(k, k + 1, font, RunBaseline(font, format_));
-        runCount_ = 0;
       }
       return;
     case kSpecialNoBreakSpace:

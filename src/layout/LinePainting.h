@@ -78,6 +78,10 @@ struct TLinePaint {
   bool IsListLabel() const;
 };
 
+// The baseline's distance below the line's top, pixels at the zoom (also
+// for tools that compare where text stands with other renderings).
+std::int32_t BaselineOffset(const TLine& line);
+
 // Paints the line with its top at y; x is its box's left (device pixels).
 void PaintLine(TLine& line, ICanvas& canvas, std::int32_t x, int pass, std::int32_t y);
 

@@ -16,6 +16,7 @@
 #include "document/TableRows.h"
 #include "layout/Canvas.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/DocumentPainting.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
@@ -35,8 +36,6 @@ constexpr std::int32_t kMinZoom = 10;
 constexpr std::int32_t kMaxZoom = 500;
 // The document is drawn centred in views without pages (flag 107); a new
 // window layout is asked for (flag 15).
-constexpr int kFlagCentredDraft = 107;
-constexpr int kFlagWindowLayoutRequested = 15;
 
 enum TExtent : int {
   kWidestPage = 0,
@@ -323,6 +322,8 @@ std::int64_t TickCountMs() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
+
+TDocView::~TDocView() { ForgetDeferredPaint(*this); }
 
 TViewOptions& ViewOptions() {
   static TViewOptions options;

@@ -86,6 +86,11 @@ struct TCaretMetrics {
 // The view's state of one document.
 class TDocView final : public TViewState {
  public:
+  TDocView() = default;
+  ~TDocView() override;
+  TDocView(const TDocView&) = delete;
+  TDocView& operator=(const TDocView&) = delete;
+
   // The canvas size in pixels: the scroll range.
   std::int32_t DocWidth = 0;
   std::int32_t DocHeight = 0;

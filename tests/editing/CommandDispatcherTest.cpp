@@ -2,13 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "document/AutoLists.h"
+#include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/Typing.h"
+#include "layout/Boxes.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm::test {
@@ -32,6 +44,10 @@ std::uint32_t InsertXThenFail(TDoc& doc, const TCommandArgs& args) {
   InsertX(doc, args);
   doc.PushFlag(kFlagNavigationMove);
   throw std::runtime_error("worker failed");
+}
+std::uint32_t InsertSelectedSymbol(TDoc& doc, const TCommandArgs&) {
+  InsertText(doc, u"\u00A7", MakePos(0, 0), kInsertSelectInserted);
+  return 0;
 }
 bool sawEmptyCellsFlag = false;
 std::uint32_t SeesEmptyCellsFlag(TDoc& doc, const TCommandArgs&) {
@@ -60,45 +76,210 @@ class Dispatcher : public EditingFixture {
 
 // ---- The contract, over every command that is built ---------------------------------------
 
+// The paragraphs "alpha beta" (with "beta" bold) and "gamma" (in the size
+// of its style), with the default styles and a bold "Heading" style; the
+// fixture's shown document and a document without a window are both built so.
+void FillContractDocument(TDoc& target) {
+  target.Styles.AddDefaultStyles();
+  TStyle& heading = target.Styles.AddNewStyle();
+  heading.name = heading.displayName = u"Heading";
+  heading.basedOn = 0;
+  heading.charFormat[kCharBold] = 1;
+  TPar& first = target.Par(0);
+  first.AppendText(u"alpha ");
+  first.AppendTag(kCharBold, 1);
+  first.AppendText(u"beta");
+  first.AppendTag(kCharBold, 0);
+  first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  TPar& second = target.AppendPar();
+  second.AppendTag(kCharSize, target.Styles[0].charFormat[kCharSize]);
+  second.AppendText(u"gamma");
+  second.AppendTag(kTagSpecialChar, kSpecialParMark);
+}
+
+void ChangePage(TDoc& target, std::int32_t leftMargin) {
+  TPageParams change;
+  ClearPageParams(change);
+  change.leftMargin = leftMargin;
+  PerformCommand(target, dcPageSettings, &change);
+}
+
+void FormatFirstPar(TDoc& target, std::int32_t alignment) {
+  TDocRange range = R(0, 0, 0, 5);
+  TParFormat change = AllUndefinedParFormat();
+  if (alignment != kUndefined) SetAttr(change, kParAlignment, alignment);
+  PerformCommand(target, dcFormatPars, nullptr, PointerArg(&range), PointerArg(&change));
+}
+
+void Bold(TDoc& target, const TDocRange* range) {
+  TFontFormat change = AllUndefinedCharFormat();
+  change[kCharBold] = 1;
+  PerformCommand(target, dcFormatFont, nullptr, PointerArg(range), PointerArg(&change), 0);
+}
+
+void Grow(TDoc& target, bool selected) {
+  Select(target, {selected ? R(0, 0, 0, 5) : R(1, 2, 1, 2)});
+  PerformCommand(target, dcScaleFont, reinterpret_cast<void*>(std::intptr_t{kCharSize}), 2);
+}
+
+void Brush(TDoc& target, bool carriesBold) {
+  if (carriesBold) FormatBrush().charFormat[kCharBold] = 1;
+  Select(target, {R(1, 0, 1, 3)});
+  PerformSimple(target, dcFormatBrush);
+}
+
+void Tabs(TDoc& target, std::int32_t width) {
+  PerformCommand(target, dcFormatTabs, reinterpret_cast<void*>(std::intptr_t{kNone}), width);
+}
+
+void ResetFont(TDoc& target, std::int32_t paragraph) {
+  TDocRange range = R(paragraph, 0, paragraph, target.Par(paragraph).length);
+  PerformCommand(target, dcResetToStyle, nullptr, PointerArg(&range), 1);
+}
+
+void Indent(TDoc& target, std::intptr_t mode) {
+  TDocRange range = R(0, 0, 0, 1);
+  PerformCommand(target, dcLists, nullptr, PointerArg(&range), mode, 360);
+}
+
+void Style(TDoc& target, std::intptr_t style) {
+  Select(target, {R(1, 0, 1, 2)});
+  PerformCommand(target, dcApplyStyle, reinterpret_cast<void*>(style), 1);
+}
+
+void StyleList(TDoc& target, bool bigger) {
+  TStyleListChange change;
+  change.info = std::make_unique<TFormatStyleListInfo>(&target);
+  if (bigger) change.info->List[0].charFormat[kCharSize] = 30;
+  PerformCommand(target, dcDocumentStyles, &change);
+}
+
+void UpdateStyle(TDoc& target, std::intptr_t style) {
+  Select(target, {R(0, 6, 0, 10)});
+  PerformCommand(target, dcUpdateStyle, reinterpret_cast<void*>(style));
+}
+
+void InsertContentAtCaret(TDoc& target, std::u16string_view text) {
+  TInsDelContent content;
+  if (!text.empty()) content.AddText(text);
+  target.Caret = MakePos(1, 2);
+  PerformCommand(target, dcInsertText, &content, 0, 0);
+}
+
+void Type(TDoc& target, std::u16string text) {
+  target.Caret = MakePos(1, 2);
+  PerformCommand(target, dcTypeText, &text, 0);
+}
+
+void Delete(TDoc& target, TDocRange range) {
+  PerformCommand(target, dcDeleteRange, nullptr, PointerArg(&range.start), PointerArg(&range.end),
+                 0);
+}
+
+void Replace(TDoc& target, TDocRange range, std::u16string text) {
+  PerformCommand(target, dcReplaceText, &range.start, PointerArg(&range.end), 0, PointerArg(&text));
+}
+
+void MoveWord(TDoc& target, TDocPos drop) {
+  TDocPos start = MakePos(0, 6), end = MakePos(0, 10);
+  PerformCommand(target, dcDropFragment, nullptr, PointerArg(&start), kDropMove, PointerArg(&drop),
+                 PointerArg(&end));
+}
+
+void BeginMultiTyping(TDoc& target, bool twoRanges) {
+  if (twoRanges) {
+    Select(target, {R(0, 0, 0, 2), R(1, 0, 1, 2)});
+  } else {
+    Select(target, {R(1, 1, 1, 1)});
+  }
+  PerformSimple(target, dcBeginOvertypeMulti);
+}
+
 struct TContractCase {
   const char* name;
   TDocCommand command;
-  TDocRange range;
-  std::u16string text;  // command 17 only
+  void (*perform)(TDoc&);
   bool changes;
   const char* stepName;
 };
 
 const TContractCase kContractCases[] = {
-    {"DeleteWord", dcDeleteRange, {{0, 0}, {0, 6}}, u"", true, "delete text"},
-    {"DeleteNothing", dcDeleteRange, {{0, 3}, {0, 3}}, u"", false, ""},
-    {"DeleteOnlyTheLastMark", dcDeleteRange, {{1, 5}, {1, 6}}, u"", false, ""},
-    {"ReplaceWord", dcReplaceText, {{0, 6}, {0, 10}}, u"delta", true, "text input"},
-    {"ReplaceNothingByNothing", dcReplaceText, {{0, 2}, {0, 2}}, u"", false, ""},
+    {"PageMargin", dcPageSettings, [](TDoc& d) { ChangePage(d, 2000); }, true,
+     "change page settings"},
+    {"PageNothing", dcPageSettings, [](TDoc& d) { ChangePage(d, kUndefined); }, false, ""},
+    {"ParAlignment", dcFormatPars, [](TDoc& d) { FormatFirstPar(d, 1); }, true, "format paragraph"},
+    {"ParNothing", dcFormatPars, [](TDoc& d) { FormatFirstPar(d, kUndefined); }, false, ""},
+    {"FontBold", dcFormatFont,
+     [](TDoc& d) {
+       const TDocRange range = R(0, 0, 0, 5);
+       Bold(d, &range);
+     },
+     true, "font format"},
+    {"FontAtBareCaret", dcFormatFont, [](TDoc& d) { Bold(d, nullptr); }, false, ""},
+    {"GrowSelection", dcScaleFont, [](TDoc& d) { Grow(d, true); }, true, "font format"},
+    {"GrowAtBareCaret", dcScaleFont, [](TDoc& d) { Grow(d, false); }, false, ""},
+    {"BrushBold", dcFormatBrush, [](TDoc& d) { Brush(d, true); }, true, "format brush"},
+    {"BrushEmpty", dcFormatBrush, [](TDoc& d) { Brush(d, false); }, false, ""},
+    {"ShrinkOnePage", dcShrinkPageCount, [](TDoc& d) { PerformSimple(d, dcShrinkPageCount); },
+     false, ""},
+    {"TabWidth", dcFormatTabs, [](TDoc& d) { Tabs(d, 500); }, true, "format tabs"},
+    {"TabWidthKept", dcFormatTabs, [](TDoc& d) { Tabs(d, 720); }, false, ""},
+    {"ResetBoldWord", dcResetToStyle, [](TDoc& d) { ResetFont(d, 0); }, true, "font format"},
+    {"ResetPlainText", dcResetToStyle, [](TDoc& d) { ResetFont(d, 1); }, false, ""},
+    {"IndentStep", dcLists, [](TDoc& d) { Indent(d, kStepLeftIndent); }, true, "format paragraph"},
+    {"PromoteWithoutList", dcLists, [](TDoc& d) { Indent(d, kStepPromote); }, false, ""},
+    {"ApplyHeading", dcApplyStyle, [](TDoc& d) { Style(d, d.Styles.IndexOfName(u"Heading")); },
+     true, "apply style"},
+    {"ApplyMissingStyle", dcApplyStyle, [](TDoc& d) { Style(d, 999); }, false, ""},
+    {"StyleListBigger", dcDocumentStyles, [](TDoc& d) { StyleList(d, true); }, true, "apply style"},
+    {"StyleListSame", dcDocumentStyles, [](TDoc& d) { StyleList(d, false); }, false, ""},
+    {"UpdateFromBold", dcUpdateStyle, [](TDoc& d) { UpdateStyle(d, -1); }, true, "update style"},
+    {"UpdateMissingStyle", dcUpdateStyle, [](TDoc& d) { UpdateStyle(d, 999); }, false, ""},
+    {"InsertContent", dcInsertText, [](TDoc& d) { InsertContentAtCaret(d, u"xy"); }, true,
+     "text input"},
+    {"InsertNothing", dcInsertText, [](TDoc& d) { InsertContentAtCaret(d, u""); }, false, ""},
+    {"TypeChar", dcTypeText, [](TDoc& d) { Type(d, u"x"); }, true, "text input"},
+    {"TypeNothing", dcTypeText, [](TDoc& d) { Type(d, u""); }, false, ""},
+    {"DeleteWord", dcDeleteRange, [](TDoc& d) { Delete(d, R(0, 0, 0, 6)); }, true, "delete text"},
+    {"DeleteNothing", dcDeleteRange, [](TDoc& d) { Delete(d, R(0, 3, 0, 3)); }, false, ""},
+    {"DeleteOnlyTheLastMark", dcDeleteRange, [](TDoc& d) { Delete(d, R(1, 5, 1, 6)); }, false, ""},
+    {"ReplaceWord", dcReplaceText, [](TDoc& d) { Replace(d, R(0, 6, 0, 10), u"delta"); }, true,
+     "text input"},
+    {"ReplaceNothingByNothing", dcReplaceText, [](TDoc& d) { Replace(d, R(0, 2, 0, 2), u""); },
+     false, ""},
+    {"MoveWordDown", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(1, 0)); }, true, "paste"},
+    {"MoveWordIntoItself", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(0, 8)); }, false, ""},
+    {"OvertypeTwoRanges", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, true); }, true,
+     "operation"},
+    {"OvertypeNothing", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, false); }, false,
+     ""},
+    {"FastNavMark", dcFastNavMark, [](TDoc& d) { PerformCommand(d, dcFastNavMark); }, true,
+     "operation"},
 };
 
-class DispatcherContract : public Dispatcher, public ::testing::WithParamInterface<TContractCase> {
+class DispatcherContract : public EditingFixture,
+                           public ::testing::WithParamInterface<TContractCase> {
  protected:
-  void Perform(TDoc& target) {
-    const TContractCase& c = GetParam();
-    TDocPos start = c.range.start;
-    TDocPos end = c.range.end;
-    std::u16string text = c.text;
-    if (c.command == dcDeleteRange) {
-      PerformCommand(target, dcDeleteRange, nullptr, PointerArg(&start), PointerArg(&end), 0);
-    } else {
-      PerformCommand(target, dcReplaceText, &start, PointerArg(&end), 0, PointerArg(&text));
-    }
+  void SetUp() override {
+    EditingFixture::SetUp();
+    FillContractDocument(doc);
+    InstallPlainTextDrops();
   }
+  void TearDown() override {
+    SetTypingServices({});
+    FormatBrush() = TFormatBrushState{};
+    EditingFixture::TearDown();
+  }
+  qm::testing::TScriptedUserInterfaceScope ui;
 };
 
 TEST_P(DispatcherContract, OneNamedStepPerChangeAndNoneOtherwise) {
   const TContractCase& c = GetParam();
   const std::string before = Dump();
-  Perform(doc);
+  c.perform(doc);
   const std::string after = Dump();
   EXPECT_FALSE(doc.Flag(kFlagCommandRunning));
-  EXPECT_FALSE(doc.Flag(kFlagPaintSuspended));
+  EXPECT_FALSE(doc.Flag(kFlagRepaintSuspended));
   EXPECT_FALSE(doc.Flag(kFlagInserting));
   EXPECT_EQ(EditBracketDepth(), 0);
   EXPECT_TRUE(doc.OpenOperations.empty());
@@ -106,27 +287,22 @@ TEST_P(DispatcherContract, OneNamedStepPerChangeAndNoneOtherwise) {
     EXPECT_EQ(after, before);
     EXPECT_TRUE(doc.UndoList.empty());
     EXPECT_FALSE(doc.Modified);
-    EXPECT_FALSE(doc.Flag(kFlagCommandChanged));
+    EXPECT_FALSE(doc.Flag(kFlagLastCommandRecorded));
     return;
   }
   EXPECT_NE(after, before);
   ASSERT_EQ(doc.UndoList.size(), 1u);
-  EXPECT_EQ(LastStepName(), c.stepName);
+  EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), c.stepName);
   EXPECT_TRUE(doc.Modified);
-  EXPECT_TRUE(doc.Flag(kFlagCommandChanged));
+  EXPECT_TRUE(doc.Flag(kFlagLastCommandRecorded));
   ExpectUndoRedo(before, after);
 }
 
 TEST_P(DispatcherContract, DocumentWithoutWindowChangesButKeepsNoHistory) {
   TDoc plain(false);
-  TPar& first = plain.Par(0);
-  first.AppendText(u"alpha beta");
-  first.AppendTag(kTagSpecialChar, kSpecialParMark);
-  TPar& second = plain.AppendPar();
-  second.AppendText(u"gamma");
-  second.AppendTag(kTagSpecialChar, kSpecialParMark);
+  FillContractDocument(plain);
   const std::string before = DumpDocument(plain);
-  Perform(plain);
+  GetParam().perform(plain);
   EXPECT_EQ(DumpDocument(plain) != before, GetParam().changes);
   EXPECT_TRUE(plain.UndoList.empty());
   EXPECT_FALSE(plain.Modified);
@@ -135,6 +311,18 @@ TEST_P(DispatcherContract, DocumentWithoutWindowChangesButKeepsNoHistory) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltCommands, DispatcherContract, ::testing::ValuesIn(kContractCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Every command whose worker is installed has its cases in the table.
+TEST(DispatcherContractCases, CoverEveryBuiltCommand) {
+  InstallEditingWorkers();
+  for (int command = 0; command < kDocCommandCount; ++command) {
+    if (!IsCommandBuilt(command)) continue;
+    const bool covered = std::any_of(std::begin(kContractCases), std::end(kContractCases),
+                                     [&](const TContractCase& c) { return c.command == command; });
+    EXPECT_TRUE(covered) << "command " << command << " (" << DocCommands()[command].member
+                         << ") has no contract case";
+  }
+}
 
 // ---- Dispatcher mechanics -------------------------------------------------------------------
 
@@ -247,6 +435,49 @@ TEST_F(Dispatcher, ShrinkFailureIsToldOnceAndLeavesNoStep) {
   EXPECT_EQ(doc.UndoList.size(), 1u);
 }
 
+TEST_F(Dispatcher, AnInsertedSymbolTakesTheTypingFormatInALinkedStep) {
+  SetCommandWorker(dcInsertSymbol, InsertSelectedSymbol);
+  FormattingOptions().formatWithoutSelection = true;
+  const std::string before = Dump();
+  TFontFormat typing = CharFormatAt(doc, MakePos(0, 0));
+  typing[kCharItalic] = 1;
+  ViewOf(doc).TypingFormat = typing;
+  PerformSimple(doc, dcInsertSymbol);
+  EXPECT_EQ(CharFormatAt(doc, MakePos(0, 1))[kCharItalic], 1);
+  ASSERT_EQ(doc.UndoList.size(), 2u);
+  EXPECT_TRUE(doc.UndoList.back()->HasFlag(kOpFlagLinked));
+  EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), "insert symbol");
+  EXPECT_TRUE(FormattingOptions().formatWithoutSelection);
+  FormattingOptions() = TFormattingOptions{};
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(Dispatcher, FormattingAtABareCaretChangesTheCaretButLeavesNoStep) {
+  HeadlessWindowOf(doc).calls.clear();
+  TFontFormat change = AllUndefinedCharFormat();
+  change[kCharBold] = 1;
+  PerformCommand(doc, dcFormatFont, nullptr, 0, PointerArg(&change), 0);
+  EXPECT_TRUE(doc.UndoList.empty());
+  EXPECT_TRUE(doc.TypingFormatChanged);
+  EXPECT_EQ(ViewOf(doc).TypingFormat[kCharBold], 1);
+  EXPECT_GE(HeadlessWindowOf(doc).Count("UpdateCaret"), 1);
+}
+
+TEST_F(Dispatcher, AStyleListThatRestoresEditedListsIsNamedAfterTheDocumentStyles) {
+  doc.Styles.AddDefaultStyles();
+  doc.ListDefs.push_back(NewAutoList());
+  TAutoList& list = *doc.ListDefs.back();
+  TStyleListChange change;
+  change.savedListDefs.push_back(NewAutoListFrom(list));
+  change.info = std::make_unique<TFormatStyleListInfo>(&doc);
+  change.info->List[0].charFormat[kCharSize] = 30;
+  list.Level(0).startValue = 5;  // what the dialog did in place
+  PerformCommand(doc, dcDocumentStyles, &change);
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  EXPECT_EQ(LastStepName(), "format document styles");
+}
+
 class SortedDuplicates : public EditingFixture {
  protected:
   void SetUp() override {
@@ -298,6 +529,47 @@ TEST_F(Dispatcher, ChangeIsRepaintedAfterTheCommand) {
   TDocPos start = MakePos(0, 0), end = MakePos(0, 6);
   PerformCommand(doc, dcDeleteRange, nullptr, PointerArg(&start), PointerArg(&end), 0);
   EXPECT_GE(HeadlessWindowOf(doc).Count("Invalidate"), 1);
+}
+
+// ---- Undo and redo lay out what they restore --------------------------------------------
+
+class UndoPagination : public EditingFixture {
+ protected:
+  std::string PagesDump() {
+    PaginateAll();
+    std::string out;
+    for (const TPage* page : Pages(doc)) out += DumpBoxTree(*page);
+    return out;
+  }
+};
+
+// Adding a paragraph before the note reference and the header shifts the
+// paragraphs of the note and header stories; undo and redo shift them back
+// and forth, and the pages must find the note text and header where they are.
+TEST_F(UndoPagination, EditBeforeFootnoteAndHeaderPaginatesAfterUndoAndRedo) {
+  const TNote note = Note(u"the note");
+  P(u"intro");
+  P(u"body" + RefMarks(note) + u" end");
+  Header(*doc.Sections.back(), kDefaultHeader, u"header");
+  doc.SetFlag(kFlagFieldListDirty, true);
+  RefreshObjectPlaces(doc);
+  const std::string before = PagesDump();
+  ASSERT_NE(before.find("story=1"), std::string::npos) << before;
+  ASSERT_NE(before.find("story=3"), std::string::npos) << before;
+
+  TDocPos start = MakePos(0, 0), end = MakePos(0, 0);
+  std::u16string text = u"new\r";
+  PerformCommand(doc, dcReplaceText, &start, PointerArg(&end), 0, PointerArg(&text));
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  const std::string after = PagesDump();
+  ASSERT_NE(after, before);
+
+  doc.Undo();
+  EXPECT_EQ(PagesDump(), before);
+  doc.Redo();
+  EXPECT_EQ(PagesDump(), after);
+  doc.Undo();
+  EXPECT_EQ(PagesDump(), before);
 }
 
 }  // namespace

@@ -22,11 +22,55 @@
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
+#include "editing/InsertDelete.h"
+#include "editing/Typing.h"
 #include "layout/AfterOperation.h"
 #include "layout/LayoutTestSupport.h"
+#include "layout/SelectionState.h"
 #include "support/HeadlessDocWindow.h"
 
 namespace qm::test {
+
+inline TDocRange R(std::int32_t p0, std::int32_t o0, std::int32_t p1, std::int32_t o1) {
+  return {MakePos(p0, o0), MakePos(p1, o1)};
+}
+
+// Makes the ranges the selection, the caret at the end of the last.
+inline void Select(TDoc& target, const std::vector<TDocRange>& ranges) {
+  target.Selection.SetCount(0);
+  for (const TDocRange& range : ranges) target.Selection.Insert(target.Selection.Count(), range);
+  target.Selection.Normalize();
+  target.Caret = ranges.back().end;
+  SelectionChanged(target);
+}
+
+// The text of a paragraph without its mark; objects show as their codes.
+inline std::string PlainText(const TDoc& target, std::int32_t paragraph) {
+  const TParText text = target.Par(paragraph).GetText();
+  return Utf16ToUtf8(text.View().substr(0, static_cast<std::size_t>(text.Length() - 1)));
+}
+
+// Drops through plain text: the dragged ranges are written one blank apart
+// and pasted with InsertText at the caret.
+inline void InstallPlainTextDrops() {
+  TTypingServices services;
+  services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment, std::uint32_t) {
+    std::u16string text;
+    for (const TDocRange& range : fragment.Ranges()) {
+      if (!text.empty()) text += u' ';
+      const TParText par = source.Par(range.start.paragraph).GetText();
+      const std::int32_t end =
+          range.end.paragraph == range.start.paragraph ? range.end.offset : par.Length() - 1;
+      text += par.View().substr(static_cast<std::size_t>(range.start.offset),
+                                static_cast<std::size_t>(end - range.start.offset));
+    }
+    return Utf16ToUtf8(text);
+  };
+  services.pasteDropped = [](TDoc& target, const TDropPaste& paste) {
+    InsertText(target, Utf8ToUtf16(paste.data), target.Caret, 0);
+  };
+  SetTypingServices(std::move(services));
+}
 
 // Installed before the fixture's document is made, so that it gets a window.
 class WithHeadlessWindows {
@@ -230,7 +274,6 @@ class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
     auto operation = doc.BeginOperation(kOpGeneric);
     change();
     doc.EndOperation();
-    RefreshObjectPlaces(doc);
     doc.UpdateAfterOperation();
     doc.CommitOperation(std::move(operation));
   }

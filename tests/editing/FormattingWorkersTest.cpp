@@ -397,7 +397,7 @@ TEST_F(FormattingWorkers, BareCaretFormattingGoesToTheTypingFormatOrTheWord) {
   PlaceCaret(0, 2);
   EXPECT_FALSE(Run([&] { FormatFont(doc, nullptr, nullptr, bold); }));
   EXPECT_EQ(ViewOf(doc).TypingFormat[kCharBold], 1);
-  EXPECT_TRUE(FormattingStateOf(doc).typingFormatChanged);
+  EXPECT_TRUE(doc.TypingFormatChanged);
   EXPECT_EQ(SlotAt(0, 1, kCharBold), 0);
 
   // Italic on a range afterwards carries the bold chosen at the caret.
@@ -405,7 +405,7 @@ TEST_F(FormattingWorkers, BareCaretFormattingGoesToTheTypingFormatOrTheWord) {
   ASSERT_TRUE(Run([&] { FormatFont(doc, nullptr, &two, CharRequest({{kCharItalic, 1}})); }));
   EXPECT_EQ(SlotAt(0, 5, kCharBold), 1);
   EXPECT_EQ(SlotAt(0, 5, kCharItalic), 1);
-  FormattingStateOf(doc).typingFormatChanged = false;
+  doc.TypingFormatChanged = false;
 
   Select({Range(0, 0, 0, 2)});
   ASSERT_TRUE(Run([&] {
@@ -789,7 +789,7 @@ TEST_F(FormattingWorkers, ResetStyleKeepsOwnWordsHyperlinksAndNoteMarks) {
   EXPECT_EQ(SlotAt(0, 0, kCharUnderline), 0);
   EXPECT_EQ(SlotAt(0, refIndex, kCharVerticalPosition), 1);
   EXPECT_EQ(SlotAt(0, refIndex, kCharSize), 32);
-  EXPECT_FALSE(FormattingStateOf(doc).typingFormatChanged);
+  EXPECT_FALSE(doc.TypingFormatChanged);
   ExpectAllMinimal();
   ExpectUndoRedo(dump);
 }

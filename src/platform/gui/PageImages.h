@@ -4,10 +4,6 @@
 // to pictures and for comparing renderings.
 #pragma once
 
-#ifndef QT_NO_KEYWORDS
-#define QT_NO_KEYWORDS
-#endif
-
 #include <QImage>
 #include <QString>
 #include <QStringList>

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -128,40 +129,40 @@ const QByteArray& FaceData(const IFontFace& face) {
   return found->second.data;
 }
 
+// What a shared font keeps for drawing: its raw font, invalid for a face
+// without font data.
+struct TRawFontData;
+
 // Qt's font and painting statics go when the process exits, possibly
-// before ours (the font manager's shared fonts, the shared bitmap): once
-// exit has begun, raw fonts are left to the process's end instead of being
-// destroyed.
-bool& ShuttingDown() {
-  static bool shuttingDown = false;
-  return shuttingDown;
+// before ours (the font manager's shared fonts, the shared bitmap). A
+// handler registered once Qt's font statics exist runs before they go and
+// frees what we hold of Qt while it still stands.
+// Kept for the whole process: shared fonts outlive every static of ours.
+std::set<TRawFontData*>& LiveRawFonts() {
+  static auto* fonts = new std::set<TRawFontData*>();
+  return *fonts;
 }
 
-void BeginShutdown() {
-  ShuttingDown() = true;
+struct TRawFontData {
+  std::unique_ptr<QRawFont> raw = std::make_unique<QRawFont>();
+  TRawFontData() { LiveRawFonts().insert(this); }
+  TRawFontData(const TRawFontData&) = delete;
+  TRawFontData& operator=(const TRawFontData&) = delete;
+  ~TRawFontData() { LiveRawFonts().erase(this); }
+};
+
+void ReleaseQtObjects() {
   ReleaseServiceBitmap();
+  for (TRawFontData* data : LiveRawFonts()) data->raw = std::make_unique<QRawFont>();
 }
 
-// Registered once Qt's font statics exist, so that it runs before they go.
 void WatchForExit() {
   static const bool registered = [] {
-    std::atexit(BeginShutdown);
+    std::atexit(ReleaseQtObjects);
     return true;
   }();
   (void)registered;
 }
-
-// What a shared font keeps for drawing: its raw font, invalid for a face
-// without font data.
-struct TRawFontData {
-  std::unique_ptr<QRawFont> raw = std::make_unique<QRawFont>();
-  TRawFontData() = default;
-  TRawFontData(const TRawFontData&) = delete;
-  TRawFontData& operator=(const TRawFontData&) = delete;
-  ~TRawFontData() {
-    if (ShuttingDown()) (void)raw.release();
-  }
-};
 
 const QRawFont& RawFontOf(TSharedFont& font) {
   if (!font.rendererData) {

@@ -4,11 +4,6 @@
 // from the very font data and pixel size that measuring used.
 #pragma once
 
-// Qt's "slots" keyword would clash with the format records' field of that name.
-#ifndef QT_NO_KEYWORDS
-#define QT_NO_KEYWORDS
-#endif
-
 #include <QImage>
 #include <QPainter>
 #include <QRect>

@@ -1,0 +1,131 @@
+// Typing into the middle of a long shown document one typing command per
+// character, with the real line breaker and the update after each
+// operation, then undoing every character: the time per keystroke and per
+// undo step.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/AttrAccess.h"
+#include "core/FontManager.h"
+#include "core/Formats.h"
+#include "document/ContentStream.h"
+#include "document/DocWindow.h"
+#include "document/Document.h"
+#include "document/DocumentServices.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "editing/CommandDispatcher.h"
+#include "layout/AfterOperation.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/LineBreaker.h"
+#include "layout/Pagination.h"
+
+namespace qm {
+namespace {
+
+// About 400 letter pages of 12-point serif text.
+constexpr int kParagraphs = 3750;
+// Typed text starts a new paragraph this often, as prose does.
+constexpr int kCharsPerParagraph = 400;
+
+constexpr std::u16string_view kWords[] = {
+    u"the",   u"document", u"window",    u"types", u"every", u"character", u"into",
+    u"a",     u"long",     u"paragraph", u"and",   u"lays",  u"it",        u"out",
+    u"again", u"from",     u"the",       u"page",  u"it",    u"changed",   u"typography"};
+
+// A window that shows nothing: with it the document keeps its history and
+// the update after an operation lays out, scrolls and repaints.
+class TBenchWindow final : public IDocWindow {
+ public:
+  std::int32_t DocAreaWidth() const override { return 1200; }
+  std::int32_t DocAreaHeight() const override { return 900; }
+  void Relayout() override {}
+  void Invalidate(const TPixelRect&) override {}
+  void UpdateScrollPages() override {}
+  void UpdateCaret() override {}
+  void HideCaret() override {}
+  void RefreshRulers() override {}
+  void BringToFront() override {}
+};
+
+void FillDocument(TDoc& document) {
+  std::uint32_t seed = 4711;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const TFontRef serif = FindOrAddFont(u"Liberation Serif").ref;
+  for (int p = 0; p < kParagraphs; ++p) {
+    TPar& par = p == 0 ? document.Par(0) : document.AppendPar();
+    par.AppendTag(kCharFont, serif);
+    par.AppendTag(kCharSize, 24);
+    const int words = 20 + static_cast<int>(next() % 100);
+    for (int w = 0; w < words; ++w) {
+      if (next() % 50 == 0) par.AppendTag(kCharBold, static_cast<std::int32_t>(next() % 2));
+      par.AppendText(kWords[next() % std::size(kWords)]);
+      par.AppendText(u" ");
+    }
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    if (p % 4 == 0) SetAttr(par.format, kParAlignment, 3);
+  }
+}
+
+void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  InstallEditingWorkers();
+  TDocumentServices services = DocumentServices();
+  services.createWindow = [](TDoc&) -> std::unique_ptr<IDocWindow> {
+    return std::make_unique<TBenchWindow>();
+  };
+  SetDocumentServices(services);
+
+  const int count = static_cast<int>(state.range(0));
+  double typeSeconds = 0;
+  double undoSeconds = 0;
+  double pages = 0;
+  for (auto _ : state) {
+    TDoc document(true);
+    FillDocument(document);
+    Paginate(document, 0, 0x7FFFFFFF);
+    pages += PageCount(document);
+    SetCaret(document, MakePos(kParagraphs / 2, 10), kCaretCollapseSelection);
+
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      const bool breakHere = i % kCharsPerParagraph == kCharsPerParagraph - 1;
+      std::u16string typed(1, breakHere ? u'\r' : i % 7 == 6 ? u' ' : char16_t(u'a' + i % 26));
+      PerformCommand(document, dcTypeText, &typed, 0);
+    }
+    const auto typed = Clock::now();
+    for (int i = 0; i < count; ++i) document.Undo();
+    const auto undone = Clock::now();
+
+    typeSeconds += std::chrono::duration<double>(typed - start).count();
+    undoSeconds += std::chrono::duration<double>(undone - typed).count();
+    state.SetIterationTime(std::chrono::duration<double>(undone - start).count());
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["keystroke_us"] = typeSeconds / runs / count * 1e6;
+  state.counters["undo_us"] = undoSeconds / runs / count * 1e6;
+  state.counters["pages"] = pages / runs;
+
+  services.createWindow = nullptr;
+  SetDocumentServices(services);
+  SetPostActionLayout(nullptr);
+  SetLineBreaker(nullptr);
+}
+BENCHMARK(BM_TypeIntoLongDocumentThenUndo)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,150 @@
+// The editing library's command workers as the dispatcher installs them:
+// each takes the command's data and values apart and calls its worker.
+#include <algorithm>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/FormatTypes.h"
+#include "document/Document.h"
+#include "document/Operations.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/FormattingWorkers.h"
+#include "editing/InsertDelete.h"
+#include "editing/Typing.h"
+
+namespace qm {
+namespace {
+
+const TCompoundFragment* FragmentArg(const TCommandArgs& args) {
+  return static_cast<const TCompoundFragment*>(args.data);
+}
+
+template <class T>
+const T& Required(const T* value, const char* what) {
+  Check(value != nullptr, what);
+  return *value;
+}
+
+// Formatting at a bare caret went to the typing format: the dispatcher then
+// re-creates the caret.
+std::uint32_t TypingFormatResult(const TDoc& document) {
+  return document.TypingFormatChanged ? std::uint32_t{kCommandTypingFormatChanged} : 0;
+}
+
+// 0: page setup changes = data, range = A.
+std::uint32_t PageSettingsWorker(TDoc& document, const TCommandArgs& args) {
+  const auto* change = static_cast<const TPageParams*>(args.data);
+  ChangePageParams(document, Required(change, "page settings command without its change"),
+                   ArgPointer<const TDocRange>(args.a));
+  return 0;
+}
+
+// 1: fragment = data, range = A, paragraph format = B.
+std::uint32_t FormatParsWorker(TDoc& document, const TCommandArgs& args) {
+  FormatPars(
+      document, FragmentArg(args), ArgPointer<const TDocRange>(args.a),
+      Required(ArgPointer<const TParFormat>(args.b), "paragraph command without its format"));
+  return 0;
+}
+
+// 2: fragment = data, range = A, character format = B, flags = C.
+std::uint32_t FormatFontWorker(TDoc& document, const TCommandArgs& args) {
+  FormatFont(document, FragmentArg(args), ArgPointer<const TDocRange>(args.a),
+             Required(ArgPointer<const TFontFormat>(args.b), "font command without its format"),
+             LowByte(args.c));
+  return TypingFormatResult(document);
+}
+
+// 3: slot = data, amount = A, over the selection.
+std::uint32_t ScaleFontWorker(TDoc& document, const TCommandArgs& args) {
+  AdjustFontAttribute(document, &document.Selection, nullptr, static_cast<int>(DataValue(args)),
+                      static_cast<std::int32_t>(args.a));
+  return TypingFormatResult(document);
+}
+
+std::uint32_t FormatBrushWorker(TDoc& document, const TCommandArgs&) {
+  ApplyFormatBrush(document);
+  return 0;
+}
+
+std::uint32_t ShrinkPageCountWorker(TDoc& document, const TCommandArgs&) {
+  return ShrinkPageCount(document) ? std::uint32_t{kCommandSucceeded} : 0;
+}
+
+// 6: tab table = data, default tab width = A.
+std::uint32_t FormatTabsWorker(TDoc& document, const TCommandArgs& args) {
+  FormatTabs(document, static_cast<std::int32_t>(DataValue(args)),
+             static_cast<std::int32_t>(args.a));
+  return 0;
+}
+
+// 7: fragment = data, range = A, font flag = B.
+std::uint32_t ResetToStyleWorker(TDoc& document, const TCommandArgs& args) {
+  ResetToStyleFormat(document, FragmentArg(args), ArgPointer<const TDocRange>(args.a),
+                     LowByte(args.b) != 0);
+  return TypingFormatResult(document);
+}
+
+// 8: fragment = data, range = A, mode = B, amount = C.
+std::uint32_t ListsWorker(TDoc& document, const TCommandArgs& args) {
+  StepParAttribute(document, FragmentArg(args), ArgPointer<const TDocRange>(args.a),
+                   LowByte(args.b), static_cast<std::int32_t>(args.c));
+  return 0;
+}
+
+// 9: style = data, reset flag = A, over the selection.
+std::uint32_t ApplyStyleWorker(TDoc& document, const TCommandArgs& args) {
+  ApplyStyle(document, &document.Selection, nullptr, nullptr, nullptr, LowByte(args.a) != 0,
+             static_cast<int>(DataValue(args)));
+  return 0;
+}
+
+// 10: the style-list change = data (TStyleListChange*, taken over).
+std::uint32_t DocumentStylesWorker(TDoc& document, const TCommandArgs& args) {
+  auto* change = static_cast<TStyleListChange*>(args.data);
+  Check(change != nullptr, "style list command without its change");
+  ReplaceStyleList(document, &document.Selection, nullptr, std::move(*change));
+  return 0;
+}
+
+bool StyleListCarriesLists(const TCommandArgs& args) {
+  const auto* change = static_cast<const TStyleListChange*>(args.data);
+  return change && std::any_of(change->savedListDefs.begin(), change->savedListDefs.end(),
+                               [](const auto& list) { return list != nullptr; });
+}
+
+// 11: style = data.
+std::uint32_t UpdateStyleWorker(TDoc& document, const TCommandArgs& args) {
+  UpdateStyleFromSelection(document, static_cast<int>(DataValue(args)), true);
+  return 0;
+}
+
+}  // namespace
+
+void InstallEditingWorkers() {
+  SetCommandWorker(dcPageSettings, PageSettingsWorker);
+  SetCommandWorker(dcFormatPars, FormatParsWorker);
+  SetCommandWorker(dcFormatFont, FormatFontWorker);
+  SetCommandWorker(dcScaleFont, ScaleFontWorker);
+  SetCommandWorker(dcFormatBrush, FormatBrushWorker);
+  SetCommandWorker(dcShrinkPageCount, ShrinkPageCountWorker);
+  SetCommandWorker(dcFormatTabs, FormatTabsWorker);
+  SetCommandWorker(dcResetToStyle, ResetToStyleWorker);
+  SetCommandWorker(dcLists, ListsWorker);
+  SetCommandWorker(dcApplyStyle, ApplyStyleWorker);
+  SetCommandWorker(dcDocumentStyles, DocumentStylesWorker, StyleListCarriesLists);
+  SetCommandWorker(dcUpdateStyle, UpdateStyleWorker);
+  SetCommandWorker(dcInsertText, InsertTextWorker);
+  SetCommandWorker(dcTypeText, TypeTextWorker);
+  SetCommandWorker(dcDeleteRange, DeleteRangeWorker);
+  SetCommandWorker(dcReplaceText, ReplaceTextWorker);
+  SetCommandWorker(dcDropFragment, DropFragmentWorker);
+  SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
+  SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  InstallStyleApplyServices();
+  TUndoServices undo = UndoServices();
+  undo.endTypingAnimation = EndTypingAnimation;
+  SetUndoServices(std::move(undo));
+}
+
+}  // namespace qm

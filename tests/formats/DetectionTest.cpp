@@ -1,0 +1,382 @@
+// Format detection: crafted files at the edges of every test (signatures one
+// byte short, ZIP packages that are no documents, damaged containers), the
+// real files of the shared corpus, and the paths package members may take.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+
+#include "formats/ContainerProbes.h"
+#include "formats/OpenSaveTestSupport.h"
+#include "support/ScriptedUserInterface.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TTempFolder;
+
+void Put16(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+void Put32(std::string& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+struct TZipMember {
+  std::string name;
+  std::string data;
+  bool deflate = true;
+};
+
+std::string Deflated(const std::string& data) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A ZIP archive; without the directory it ends after the last member's data.
+std::string MakeZip(const std::vector<TZipMember>& members, bool withDirectory = true) {
+  std::string zip, directory;
+  for (const TZipMember& member : members) {
+    const std::string stored = member.deflate ? Deflated(member.data) : member.data;
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(member.data.data()),
+                                         static_cast<uInt>(member.data.size())));
+    const auto offset = static_cast<std::uint32_t>(zip.size());
+    auto common = [&](std::string& out) {
+      Put16(out, 20);
+      Put16(out, 0);
+      Put16(out, member.deflate ? 8 : 0);
+      Put32(out, 0);
+      Put32(out, crc);
+      Put32(out, static_cast<std::uint32_t>(stored.size()));
+      Put32(out, static_cast<std::uint32_t>(member.data.size()));
+      Put16(out, static_cast<std::uint32_t>(member.name.size()));
+      Put16(out, 0);
+    };
+    Put32(zip, 0x04034B50);
+    common(zip);
+    zip += member.name + stored;
+    Put32(directory, 0x02014B50);
+    Put16(directory, 20);
+    common(directory);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put32(directory, 0);
+    Put32(directory, offset);
+    directory += member.name;
+  }
+  if (!withDirectory) return zip;
+  const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+  zip += directory;
+  Put32(zip, 0x06054B50);
+  Put32(zip, 0);
+  Put16(zip, static_cast<std::uint32_t>(members.size()));
+  Put16(zip, static_cast<std::uint32_t>(members.size()));
+  Put32(zip, static_cast<std::uint32_t>(directory.size()));
+  Put32(zip, directoryOffset);
+  Put16(zip, 0);
+  return zip;
+}
+
+std::string ContentTypes(const std::string& mainType) {
+  return "<?xml version=\"1.0\"?><Types><Override PartName=\"/word/document.xml\" ContentType=\"" +
+         mainType + "\"/></Types>";
+}
+
+// A compound file with one stream of at least 4096 bytes in sectors 2 on.
+std::string MakeCompoundFile(const std::u16string& streamName, std::string stream) {
+  stream.resize(std::max<std::size_t>(stream.size(), 4096), '\0');
+  const std::uint32_t sectors = static_cast<std::uint32_t>((stream.size() + 511) / 512);
+  std::string file;
+  file += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0');
+  Put16(file, 0x3E);
+  Put16(file, 3);
+  Put16(file, 0xFFFE);
+  Put16(file, 9);
+  Put16(file, 6);
+  file += std::string(6, '\0');
+  Put32(file, 0);           // directory sectors
+  Put32(file, 1);           // FAT sectors
+  Put32(file, 1);           // first directory sector
+  Put32(file, 0);           // transaction
+  Put32(file, 4096);        // mini stream cutoff
+  Put32(file, 0xFFFFFFFE);  // first mini FAT sector
+  Put32(file, 0);
+  Put32(file, 0xFFFFFFFE);  // first DIFAT sector
+  Put32(file, 0);
+  Put32(file, 0);  // the FAT is sector 0
+  for (int i = 1; i < 109; ++i) Put32(file, 0xFFFFFFFF);
+  std::string fat;
+  Put32(fat, 0xFFFFFFFD);
+  Put32(fat, 0xFFFFFFFE);
+  for (std::uint32_t s = 0; s < sectors; ++s) Put32(fat, s + 1 < sectors ? s + 3 : 0xFFFFFFFE);
+  fat.resize(512, '\xFF');
+  file += fat;
+  std::string directory;
+  auto entry = [&](const std::u16string& name, std::uint8_t type, std::uint32_t start,
+                   std::uint32_t size) {
+    std::string e(128, '\0');
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      e[2 * i] = static_cast<char>(name[i] & 0xFF);
+      e[2 * i + 1] = static_cast<char>(name[i] >> 8);
+    }
+    e[0x40] = static_cast<char>((name.size() + 1) * 2);
+    e[0x42] = static_cast<char>(type);
+    std::string tail;
+    Put32(tail, start);
+    Put32(tail, size);
+    e.replace(0x74, 8, tail);
+    directory += e;
+  };
+  entry(u"Root Entry", 5, 0xFFFFFFFE, 0);
+  entry(streamName, 2, 2, static_cast<std::uint32_t>(stream.size()));
+  directory.resize(512, '\0');
+  file += directory;
+  stream.resize(sectors * 512, '\0');
+  return file + stream;
+}
+
+std::string WordFib(std::uint16_t magic, std::uint16_t version) {
+  std::string fib;
+  Put16(fib, magic);
+  Put16(fib, version);
+  return fib;
+}
+
+std::string WriteHeader(std::uint16_t pageCount, std::size_t size) {
+  std::string file(size, '\0');
+  std::string head;
+  Put16(head, 0xBE31);
+  Put16(head, 0);
+  Put16(head, 0xAB00);
+  file.replace(0, head.size(), head);
+  std::string pages;
+  Put16(pages, pageCount);
+  file.replace(0x60, 2, pages);
+  return file;
+}
+
+std::string EncryptedFile(std::size_t size) {
+  std::string file = "845S Cnbxe";
+  file.resize(size, 'x');
+  return file;
+}
+
+std::int32_t DetectBytes(const TTempFolder& folder, const std::string& bytes) {
+  const fs::path path = folder / "probe.bin";
+  testing::WriteFileBytes(path, bytes);
+  return DetectFileFormat(Utf8ToUtf16(path.string()));
+}
+
+struct TDetectionCase {
+  const char* what;
+  std::string bytes;
+  std::int32_t format;
+};
+
+TEST(DetectionTest, CraftedFilesAreRecognisedOrLeftToPlainText) {
+  const std::string docx = ContentTypes(
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  const std::string odt = "application/vnd.oasis.opendocument.text";
+  std::string writeWithoutPages = WriteHeader(0, 512);
+  std::string textEnd, paragraphPage;
+  Put32(textEnd, 300);
+  writeWithoutPages.replace(0x0E, 4, textEnd);
+  Put16(paragraphPage, 3);
+  writeWithoutPages.replace(0x12, 2, paragraphPage);
+  const std::string zipEndClaimingMore = std::string("PK\3\4", 4) + std::string(40, 'z') +
+                                         std::string("PK\5\6", 4) + std::string(8, '\0') +
+                                         std::string("\x10\0\0\0\xff\xff\0\0\0\0", 10);
+
+  const TDetectionCase cases[] = {
+      {"five bytes of RTF", "{\\rtf", kFormatTXT},
+      {"six bytes of RTF", "{\\rtf1", kFormatRTF},
+      {"an empty file", "", kFormatTXT},
+      {"a DOCX package", MakeZip({{"[Content_Types].xml", docx}, {"word/document.xml", "<w/>"}}),
+       kFormatDOCX},
+      {"a DOCX template",
+       MakeZip({{"[Content_Types].xml",
+                 ContentTypes("application/vnd.openxmlformats-officedocument.wordprocessingml."
+                              "template.main+xml")}}),
+       kFormatDOCX},
+      {"a DOCX cut before its directory",
+       MakeZip({{"[Content_Types].xml", docx}, {"word/document.xml", "<w/>"}}, false), kFormatDOCX},
+      {"a ZIP of other content",
+       MakeZip({{"[Content_Types].xml", ContentTypes("application/vnd.ms-excel.main+xml")}}),
+       kFormatTXT},
+      {"a ZIP without content types", MakeZip({{"readme.txt", "hello"}}), kFormatTXT},
+      {"a ZIP whose directory lies beyond it", zipEndClaimingMore, kFormatTXT},
+      {"an ODT package", MakeZip({{"mimetype", odt, false}, {"content.xml", "<c/>"}}), kFormatODT},
+      {"an ODT template", MakeZip({{"mimetype", odt + "-template", false}}), kFormatTXT},
+      {"an encrypted document of 59 bytes", EncryptedFile(59), kFormatCOD},
+      {"an encrypted document of 58 bytes", EncryptedFile(58), kFormatTXT},
+      {"a truncated encrypted header", EncryptedFile(10), kFormatTXT},
+      {"a Write document", WriteHeader(4, 512), kFormatWRI},
+      {"a Write document without page count", writeWithoutPages, kFormatWRI},
+      {"a Write header in a file of 130 bytes", WriteHeader(1, 130), kFormatTXT},
+      {"a Write header without page count or text", WriteHeader(0, 256), kFormatTXT},
+      {"a Word document", MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1)), kFormatDOC},
+      {"a Word 6 document", MakeCompoundFile(u"WordDocument", WordFib(0xA5DC, 0x65)), kFormatDOC},
+      {"a Word stream of no known version", MakeCompoundFile(u"WordDocument", WordFib(0x1234, 50)),
+       kFormatTXT},
+      {"a compound file without Word stream", MakeCompoundFile(u"Workbook", WordFib(0xA5EC, 0xC1)),
+       kFormatTXT},
+      {"a compound file cut after its header",
+       MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1)).substr(0, 600), kFormatTXT},
+  };
+  TTempFolder folder;
+  for (const TDetectionCase& c : cases) {
+    EXPECT_EQ(DetectBytes(folder, c.bytes), c.format) << c.what;
+  }
+}
+
+TEST(DetectionTest, ZipMembersAreReadWithinTheirCap) {
+  std::string big(3 << 20, 'a');
+  const std::string zip = MakeZip({{"big.xml", big}, {"small", "tiny", false}});
+  const TSourceReader read = [&](std::int64_t offset, void* data, std::size_t size) {
+    if (offset < 0 ||
+        offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(zip.size()))
+      return false;
+    std::memcpy(data, zip.data() + offset, size);
+    return true;
+  };
+  std::uint32_t fullSize = 0;
+  const auto capped =
+      ReadZipMember(read, static_cast<std::int64_t>(zip.size()), "BIG.XML", 1000, &fullSize);
+  ASSERT_TRUE(capped.has_value());
+  EXPECT_EQ(*capped, std::string(1000, 'a'));
+  EXPECT_EQ(fullSize, big.size());
+  EXPECT_EQ(ReadZipMember(read, static_cast<std::int64_t>(zip.size()), "small", 100), "tiny");
+  EXPECT_FALSE(ReadZipMember(read, static_cast<std::int64_t>(zip.size()), "missing", 100));
+}
+
+TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
+  const std::string seeds[] = {
+      MakeZip({{"[Content_Types].xml", std::string(5000, 'c')}, {"mimetype", "text", false}}),
+      MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1) + std::string(9000, 'w')),
+  };
+  std::mt19937 random(1234);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = seeds[round % 2];
+    for (int edit = 0; edit < 6; ++edit) {
+      const std::size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0:
+          bytes[at] = static_cast<char>(random());
+          break;
+        case 1:
+          bytes.resize(std::max<std::size_t>(at, 1));
+          break;
+        default:
+          for (int k = 0; k < 4 && at + static_cast<std::size_t>(k) < bytes.size(); ++k)
+            bytes[at + static_cast<std::size_t>(k)] = '\xFF';
+          break;
+      }
+    }
+    const TSourceReader read = [&](std::int64_t offset, void* data, std::size_t size) {
+      if (offset < 0 ||
+          offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(bytes.size()))
+        return false;
+      std::memcpy(data, bytes.data() + offset, size);
+      return true;
+    };
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    ReadZipMember(read, size, "[Content_Types].xml", 1 << 20);
+    ReadZipMember(read, size, "mimetype", 64);
+    ReadCompoundStreamHead(read, size, u"WordDocument", 1536);
+  }
+}
+
+TEST(DetectionTest, MemberPathsNeverLeaveTheirFolder) {
+  const std::pair<std::u16string_view, std::u16string_view> paths[] = {
+      {u"word//media/image1.png", u"word\\media\\image1.png"},
+      {u"../../etc/passwd", u""},
+      {u"word/../../x", u""},
+      {u"/etc/passwd", u""},
+      {u"\\\\server\\share", u""},
+      {u"C:/Windows/x", u""},
+      {u"..", u""},
+      {u"word/..hidden", u"word\\..hidden"},
+  };
+  for (const auto& [member, expected] : paths) {
+    EXPECT_EQ(TDocOpeningContext::ZipPathToFilePath(member), expected) << Utf16ToUtf8(member);
+  }
+  EXPECT_EQ(TDocOpeningContext::MemberExtractionPath(u"/tmp/x/", u"word/media/a.png"),
+            u"/tmp/x/word/media/a.png");
+  EXPECT_EQ(TDocOpeningContext::MemberExtractionPath(u"/tmp/x", u"../a.png"), u"");
+}
+
+// ---- Real files ---------------------------------------------------------------------------
+
+// Corpus files that are not of their folder's format, and what they are.
+const std::map<std::string, std::int32_t>& KnownOthers() {
+  static const std::map<std::string, std::int32_t> others = {
+      {"doc/tika-2pic.doc", kFormatTXT},                // empty
+      {"doc/tika-file13_attachANotB.doc", kFormatTXT},  // JSON text
+      {"doc/tika-file3_attachBNotA.doc", kFormatTXT},   // plain text
+      {"doc/tika-testWordPerfect_42.doc", kFormatTXT},  // WordPerfect
+      {"doc/word2.doc", kFormatTXT},                    // Word 2.0
+      {"odt/tika-testODTnotaZipFile.odt", kFormatTXT},  // plain text
+      {"docx/cpansearch.perl.org_src_tobyink_acme-rundoc-0.001_word-lib_hello_world.docm",
+       kFormatDOC},                                         // a Word 97-2003 file
+      {"docx/bug53475-password-is-pass.docx", kFormatTXT},  // encrypted package
+      {"docx/tika-protected_upper_case.docx", kFormatTXT},
+      {"docx/tika-testWORD_protected_passtika.docx", kFormatTXT},
+  };
+  return others;
+}
+
+TEST(DetectionCorpusTest, EveryCorpusFileIsDetectedAsItsFormat) {
+  const fs::path corpus = testing::SharedDir() / "corpus";
+  if (testing::SharedDir().empty() || !fs::is_directory(corpus / "rtf")) {
+    GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus";
+  }
+  const std::pair<const char*, std::int32_t> folders[] = {
+      {"rtf", kFormatRTF}, {"rtf-lo", kFormatRTF}, {"doc", kFormatDOC}, {"docx", kFormatDOCX},
+      {"odt", kFormatODT}, {"wri", kFormatWRI},    {"txt", kFormatTXT}};
+  int checked = 0;
+  for (const auto& [folder, format] : folders) {
+    if (!fs::is_directory(corpus / folder)) continue;
+    for (const auto& entry : fs::directory_iterator(corpus / folder)) {
+      const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+      const auto other = KnownOthers().find(name);
+      const std::int32_t expected = other == KnownOthers().end() ? format : other->second;
+      EXPECT_EQ(DetectFileFormat(Utf8ToUtf16(entry.path().string())), expected) << name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 650);
+}
+
+TEST(DetectionCorpusTest, EncryptedPackagesAreRefusedWithTheirMessage) {
+  const fs::path corpus = testing::SharedDir() / "corpus";
+  const fs::path file = corpus / "docx" / "bug53475-password-is-pass.docx";
+  if (testing::SharedDir().empty() || !fs::exists(file)) GTEST_SKIP() << "no corpus";
+  testing::TScriptedUserInterfaceScope ui;
+  const testing::TOpened opened = testing::OpenFile(file);
+  EXPECT_FALSE(opened.ok);
+  EXPECT_EQ(opened.options.failure, TOpenFailure::kEncryptedNotSupported);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_NE(ui->asked[0].text.find("doesn't support MS Word encrypted documents"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm

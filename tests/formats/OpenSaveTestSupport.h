@@ -1,0 +1,110 @@
+// Helpers for the tests of opening and saving: opening files and byte
+// blocks through the open routine, writing a document to memory or a file,
+// the shared folder, and running outside tools.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "formats/Dispatch.h"
+#include "formats/FormatServices.h"
+#include "formats/Open.h"
+#include "support/TempFiles.h"
+
+namespace qm::testing {
+
+inline std::filesystem::path SharedDir() {
+  const char* dir = std::getenv("QUILMERE_SHARED_DIR");
+  return dir ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+struct TOpened {
+  std::unique_ptr<TDoc> document;
+  TDocOpeningOptions options;
+  bool ok = false;
+};
+
+inline TOpened OpenFile(const std::filesystem::path& path, std::int32_t format = kDetectFormat,
+                        std::uint32_t mode = kOpenComplete) {
+  TOpened opened;
+  opened.document = std::make_unique<TDoc>(false);
+  opened.options.fileName = Utf8ToUtf16(path.string());
+  opened.options.format = format;
+  opened.options.mode = mode;
+  opened.ok = LoadFromFile(*opened.document, opened.options);
+  return opened;
+}
+
+inline TOpened OpenBytes(std::string_view bytes, std::int32_t format, std::uint32_t mode = 0) {
+  TOpened opened;
+  opened.document = std::make_unique<TDoc>(false);
+  opened.options.sourceKind = kSourceMemory;
+  opened.options.format = format;
+  opened.options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  opened.options.blockSize = static_cast<std::uint32_t>(bytes.size());
+  opened.options.mode = mode;
+  opened.ok = LoadFromFile(*opened.document, opened.options);
+  return opened;
+}
+
+// The document as plain text in memory (the last paragraph mark included).
+inline std::string TextInMemory(TDoc& document, std::int32_t encoding = kEncodingUtf8,
+                                std::uint8_t lineBreaks = kBreakLf) {
+  TDocSavingOptions options;
+  options.target = kTargetMemory;
+  options.format = kFormatTXT;
+  options.encoding = encoding;
+  options.lineBreaks = lineBreaks;
+  options.range = WholeDocumentRange(document);
+  WriteDocument(document, options);
+  return options.memory;
+}
+
+// Writes the document as plain text to a file, as a copy.
+inline std::uint8_t SaveText(TDoc& document, const std::filesystem::path& path,
+                             std::int32_t encoding, std::uint8_t lineBreaks = kBreakCrLf) {
+  TDocSavingOptions options;
+  options.target = kTargetFile;
+  options.format = kFormatTXT;
+  options.flags = kSaveCopy;
+  options.encoding = encoding;
+  options.lineBreaks = lineBreaks;
+  options.fileName = Utf8ToUtf16(path.string());
+  options.range = WholeDocumentRange(document);
+  return WriteDocument(document, options);
+}
+
+// The standard output of a shell command; nothing when it could not run or
+// failed.
+inline std::optional<std::string> CommandOutput(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+inline bool HaveCommand(const std::string& name) {
+  return CommandOutput("command -v " + name + " >/dev/null 2>&1").has_value();
+}
+
+// Installs format services for the scope of a test and restores the defaults.
+class TFormatServicesScope {
+ public:
+  explicit TFormatServicesScope(TFormatServices services) {
+    SetFormatServices(std::move(services));
+  }
+  ~TFormatServicesScope() { SetFormatServices({}); }
+  TFormatServicesScope(const TFormatServicesScope&) = delete;
+  TFormatServicesScope& operator=(const TFormatServicesScope&) = delete;
+};
+
+}  // namespace qm::testing

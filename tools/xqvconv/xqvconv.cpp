@@ -1,0 +1,314 @@
+// xqvconv: a developer tool that opens a document through the program's own
+// open routine and writes it through the program's own writers, in the
+// format of the output file's extension; on request it lays the document out
+// into pages and prints the page count, renders the pages as PNG files
+// through the painting the window uses, lists where its lines' baselines
+// stand, and times each stage.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FontManager.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "formats/Dispatch.h"
+#include "formats/Open.h"
+#include "layout/AfterOperation.h"
+#include "layout/LineBreaker.h"
+#include "layout/LineGeometry.h"
+#include "layout/LinePainting.h"
+#include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
+#include "platform/gui/PageImages.h"
+#include "platform/gui/QtCanvas.h"
+
+namespace {
+
+using namespace qm;
+
+constexpr const char* kUsage =
+    "usage: xqvconv [--paginate] [--time] [--format] [--encoding=N] [--line-breaks=N]\n"
+    "               [--png DIR] [--zoom Z] [--baselines] INPUT [OUTPUT]\n"
+    "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
+    "  --paginate      lay the document out and print its page count\n"
+    "  --time          print the time each stage took\n"
+    "  --format        print the format detection finds for INPUT\n"
+    "  --encoding=N    plain text: 0 UTF-8, 1 UTF-8 with BOM, 2/3 UTF-16 LE/BE,\n"
+    "                  4..11 Windows-1250..1257 (default: the input's own, else 0)\n"
+    "  --line-breaks=N plain text: 0 CR LF, 1 CR, 2 LF, 3 LF CR (default: the input's\n"
+    "                  own, else 2)\n"
+    "  --png DIR       render every page as DIR/page-NNNN.png (no display needed)\n"
+    "  --zoom Z        the zoom of --png and --baselines in per cent, 10..500 (100)\n"
+    "  --baselines     print \"baseline PAGE Y X TEXT\" for every line of every page:\n"
+    "                  where its text's baseline and left end stand, in points from\n"
+    "                  the page's top-left corner, as painted at the zoom\n";
+
+enum TExit : int { kExitOk = 0, kExitUsage = 1, kExitOpen = 2, kExitWrite = 3, kExitFormat = 4 };
+
+// Messages of the program go to the standard error; questions get the answer
+// of the Esc key, so the tool never waits for anyone.
+class TConsoleUserInterface final : public IUserInterface {
+ public:
+  TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t buttons,
+                        std::uint32_t) override {
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r') c = ' ';
+    }
+    std::fprintf(stderr, "xqvconv: %s\n", line.c_str());
+    return EscapeResult(buttons);
+  }
+};
+
+struct TArguments {
+  bool paginate = false;
+  bool time = false;
+  bool printFormat = false;
+  int encoding = -1;
+  int lineBreaks = -1;
+  std::string pngFolder;
+  int zoom = 100;
+  bool baselines = false;
+  std::string input;
+  std::string output;
+};
+
+bool ParseSmallNumber(std::string_view text, int maximum, int& value) {
+  if (text.empty() || text.size() > 2) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= maximum;
+}
+
+bool ParseZoom(std::string_view text, int& zoom) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zoom);
+  return error == std::errc() && end == text.data() + text.size() && zoom >= 10 && zoom <= 500;
+}
+
+bool ParseArguments(int argc, char** argv, TArguments& arguments) {
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--paginate") {
+      arguments.paginate = true;
+    } else if (argument == "--time") {
+      arguments.time = true;
+    } else if (argument == "--format") {
+      arguments.printFormat = true;
+    } else if (argument.starts_with("--encoding=")) {
+      if (!ParseSmallNumber(argument.substr(11), 11, arguments.encoding)) return false;
+    } else if (argument.starts_with("--line-breaks=")) {
+      if (!ParseSmallNumber(argument.substr(14), 3, arguments.lineBreaks)) return false;
+    } else if (argument == "--png" || argument == "--zoom") {
+      if (++i >= argc || argv[i][0] == '\0') return false;
+      if (argument == "--png") {
+        arguments.pngFolder = argv[i];
+      } else if (!ParseZoom(argv[i], arguments.zoom)) {
+        return false;
+      }
+    } else if (argument == "--baselines") {
+      arguments.baselines = true;
+    } else if (argument.starts_with("--")) {
+      return false;
+    } else {
+      files.emplace_back(argument);
+    }
+  }
+  if (files.empty() || files.size() > 2) return false;
+  arguments.input = files[0];
+  if (files.size() == 2) arguments.output = files[1];
+  return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
+         !arguments.pngFolder.empty() || arguments.baselines;
+}
+
+class TStopwatch {
+ public:
+  explicit TStopwatch(bool enabled) : enabled_(enabled) {}
+  void Lap(const char* stage) {
+    const auto now = std::chrono::steady_clock::now();
+    if (enabled_) {
+      const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+      std::printf("time %s: %.1f ms\n", stage, ms);
+    }
+    last_ = now;
+  }
+
+ private:
+  bool enabled_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+const char* FailureText(TOpenFailure failure) {
+  switch (failure) {
+    case TOpenFailure::kCannotOpen:
+      return "the file cannot be opened or read";
+    case TOpenFailure::kFormatRefused:
+      return "the file is not in the format named";
+    case TOpenFailure::kEncryptedNotSupported:
+      return "an encrypted document; this build cannot open encrypted documents yet";
+    case TOpenFailure::kNoReader:
+      return "a format this build has no reader for yet";
+    case TOpenFailure::kReaderFailed:
+      return "the document could not be read";
+    case TOpenFailure::kNothing:
+      break;
+  }
+  return "unknown failure";
+}
+
+// Pixels at the zoom as points, two decimals whatever the locale.
+std::string Points(std::int32_t pixels, const TDoc& document) {
+  const double points = pixels * 72.0 * 100.0 / (document.DpiY * std::max(document.Zoom, 1));
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 2);
+  return {text, result.ptr};
+}
+
+// The line's text on one output line: controls and objects as blanks.
+std::string LineText(const TLine& line) {
+  const TParText text = line.paragraph->GetText();
+  std::u16string shown(text.View().substr(static_cast<std::size_t>(line.firstChar),
+                                          static_cast<std::size_t>(line.charCount)));
+  for (char16_t& c : shown) {
+    if (c < u' ') c = u' ';
+  }
+  return Utf16ToUtf8(shown);
+}
+
+// Every line of every page (all stories), top to bottom.
+void PrintBaselines(TDoc& document, std::int32_t zoom) {
+  document.Zoom = zoom;
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    page.UpdateViewRects();
+    struct TEntry {
+      std::int32_t y, x;
+      std::string text;
+    };
+    std::vector<TEntry> entries;
+    for (const TLine* line : page.CollectLines(0xFF)) {
+      if (!line->box) continue;
+      const TBoxRect rect = LineViewRect(*line);
+      entries.push_back({rect.top - page.ViewRect.top + BaselineOffset(*line),
+                         rect.left - page.ViewRect.left + ZoomedX(*line, 0), LineText(*line)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TEntry& a, const TEntry& b) { return a.y < b.y; });
+    for (const TEntry& entry : entries) {
+      std::printf("baseline %d %s %s %s\n", index + 1, Points(entry.y, document).c_str(),
+                  Points(entry.x, document).c_str(), entry.text.c_str());
+    }
+  }
+}
+
+// Lays the whole document out, then writes the pages as PNG files and
+// lists the baselines, as asked.
+int RenderPages(TDoc& document, const TArguments& arguments) {
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  CompletePagination(document);
+  if (!arguments.pngFolder.empty()) {
+    platform::EnsureGuiApplication();
+    const QStringList written = platform::RenderPagesToPng(
+        document, QString::fromUtf8(arguments.pngFolder.c_str()), arguments.zoom);
+    if (written.size() != PageCount(document)) {
+      std::fprintf(stderr, "xqvconv: cannot write the pages into %s\n",
+                   arguments.pngFolder.c_str());
+      return kExitWrite;
+    }
+  }
+  if (arguments.baselines) PrintBaselines(document, arguments.zoom);
+  return kExitOk;
+}
+
+int Run(const TArguments& arguments) {
+  TStopwatch watch(arguments.time);
+  if (arguments.printFormat) {
+    const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
+    if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
+    const bool more = !arguments.output.empty() || arguments.paginate ||
+                      !arguments.pngFolder.empty() || arguments.baselines;
+    if (!more) return detected >= 0 ? kExitOk : kExitOpen;
+  }
+  TDoc document(false);
+  TDocOpeningOptions opening;
+  opening.sourceKind = kSourceFile;
+  opening.format = kDetectFormat;
+  opening.fileName = Utf8ToUtf16(arguments.input);
+  opening.mode = kOpenComplete | kOpenCopyWithoutAsking;
+  if (!LoadFromFile(document, opening)) {
+    std::fprintf(stderr, "xqvconv: cannot open %s: %s\n", arguments.input.c_str(),
+                 FailureText(opening.failure));
+    return kExitOpen;
+  }
+  watch.Lap("open");
+
+  if (arguments.paginate) {
+    FontManager();
+    InstallLineBreaker();
+    InstallAfterOperationLayout();
+    CompletePagination(document);
+    std::printf("pages: %d\n", PageCount(document));
+    watch.Lap("paginate");
+  }
+
+  if (!arguments.pngFolder.empty() || arguments.baselines) {
+    const int rendered = RenderPages(document, arguments);
+    if (rendered != kExitOk) return rendered;
+    watch.Lap("render");
+  }
+
+  if (arguments.output.empty()) return kExitOk;
+  const std::u16string output = Utf8ToUtf16(arguments.output);
+  const std::int32_t format = FormatOfExtension(output);
+  if (format < 0 || !CanWriteFormat(format)) {
+    std::fprintf(stderr, "xqvconv: cannot write %s: no writer for this extension in this build\n",
+                 arguments.output.c_str());
+    return kExitFormat;
+  }
+  TDocSavingOptions saving;
+  saving.target = kTargetFile;
+  saving.format = format;
+  saving.flags = kSaveCopy;
+  saving.fileName = output;
+  saving.range = WholeDocumentRange(document);
+  const bool fromText = opening.format >= kFormatTXT;
+  saving.encoding =
+      arguments.encoding >= 0 ? arguments.encoding : (fromText ? document.TextEncoding : 0);
+  saving.lineBreaks = static_cast<std::uint8_t>(
+      arguments.lineBreaks >= 0 ? arguments.lineBreaks : (fromText ? document.TextSaveOption : 2));
+  if (WriteDocument(document, saving) != kWriteDone) {
+    std::fprintf(stderr, "xqvconv: cannot write %s\n", arguments.output.c_str());
+    return kExitWrite;
+  }
+  watch.Lap("write");
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TArguments arguments;
+  if (!ParseArguments(argc, argv, arguments)) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  SetUserInterface(std::make_unique<TConsoleUserInterface>());
+  try {
+    return Run(arguments);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "xqvconv: internal error: %s\n", error.what());
+    return kExitOpen;
+  }
+}
