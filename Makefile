@@ -47,7 +47,7 @@ check: deps
 
 # The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
 fuzz: deps
-	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_DIR) -DQUILMERE_FUZZ=ON -DQUILMERE_TESTS=OFF \
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_DIR) -DQUILMERE_WERROR=OFF -DQUILMERE_FUZZ=ON -DQUILMERE_TESTS=OFF \
 		-DQUILMERE_BENCH=OFF > $(FUZZ_DIR).configure.log 2>&1 || (cat $(FUZZ_DIR).configure.log; exit 1)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -173,7 +173,6 @@ constexpr TNamedColor kColorNames[] = {
 static_assert(std::size(kColorNames) == 139);
 
 constexpr int kSystemWindow = 5;
-constexpr int kSystemWindowText = 8;
 constexpr std::int32_t kReadableContrast = 350;
 constexpr std::int32_t kGoodContrast = 500;
 constexpr int kReadableRounds = 6;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <string.h>
 
 #include "core/Settings.h"
 
@@ -138,7 +137,7 @@ void TEncryptionManager::AddEntropy(std::uint8_t value) {
 }
 
 TEncryptionManager::THash TEncryptionManager::Hash(const std::uint8_t* data, std::size_t size) {
-  const TPC1State saved = stateA_;
+  TPC1State saved = stateA_;
   stateA_.Install(hashKey_.data());
   THash out{};
   std::size_t position = 0;
@@ -154,6 +153,7 @@ TEncryptionManager::THash TEncryptionManager::Hash(const std::uint8_t* data, std
     position = (position + 1) % kHashSize;
   }
   stateA_ = saved;
+  saved.Wipe();
   return out;
 }
 
@@ -197,8 +197,9 @@ void TEncryptionManager::PasswordKey(std::span<const std::uint8_t> password, std
   if (shows) progress->start(kPasswordHashRounds);
   THash value = Hash(password.data(), password.size());
   for (int round = 0; round < kPasswordHashRounds; ++round) {
-    const THash next = Hash(value.data(), value.size());
+    THash next = Hash(value.data(), value.size());
     value = next;
+    WipeMemory(next.data(), next.size());
     if (shows && progress->step) progress->step(round + 1);
   }
   if (shows && progress->end) progress->end();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Encrypt.h"
 #include "core/Styles.h"
 #include "document/DocWindow.h"
 #include "document/PostActions.h"
@@ -168,6 +169,9 @@ class TDoc {
   std::int32_t WritingTarget = 0;
   std::int32_t WritingTargetRelativeTo = 0;
   std::uint8_t TableSelectionKind = 0;
+  // The password of an encrypted document, kept as ProtectPassword gives it
+  // (never in plain text); empty for a document without one.
+  TSecretBytes Password;
 
   // ---- Selection, caret, view -----------------------------------------------------------
   TDocPos Caret;

@@ -229,6 +229,12 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
     return;
   }
   if (!target) return;
+  // While a command runs the window's paint waits: the refusal is noted and
+  // the command has every window repainted when it ends.
+  if (!direct && document.Flag(kFlagRepaintSuspended)) {
+    document.SetFlag(kFlagPaintRefused, true);
+    return;
+  }
   if (PaintingFlag()) {
     Defer(document, AreaOf(document, fragment));
     return;

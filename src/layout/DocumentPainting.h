@@ -16,7 +16,9 @@ namespace qm {
 // area), or with a fragment only the lines its ranges touch. Without a
 // canvas the window is asked to repaint, and its paint handler calls back
 // with one. A paint asked for while another runs is not lost: the window is
-// asked to repaint that area once the running paint has ended.
+// asked to repaint that area once the running paint has ended. Nor is one
+// that comes while a command runs (kFlagRepaintSuspended): it sets
+// kFlagPaintRefused, and the command has the windows repainted at its end.
 void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment);
 // A paint of any document is running.
 bool PaintRunning();

@@ -16,6 +16,7 @@
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
+#include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
@@ -174,13 +175,19 @@ std::string Points(std::int32_t pixels, const TDoc& document) {
   return {text, result.ptr};
 }
 
-// The line's text on one output line: controls and objects as blanks.
+// The line's text on one output line: non-breaking hyphens as hyphens,
+// optional hyphens left out, other controls and objects as blanks.
 std::string LineText(const TLine& line) {
   const TParText text = line.paragraph->GetText();
-  std::u16string shown(text.View().substr(static_cast<std::size_t>(line.firstChar),
-                                          static_cast<std::size_t>(line.charCount)));
-  for (char16_t& c : shown) {
-    if (c < u' ') c = u' ';
+  std::u16string shown;
+  for (const char16_t c : text.View().substr(static_cast<std::size_t>(line.firstChar),
+                                             static_cast<std::size_t>(line.charCount))) {
+    if (c == kSpecialOptionalHyphen) continue;
+    if (c == kSpecialNoBreakHyphen) {
+      shown += u'-';
+    } else {
+      shown += c < u' ' ? u' ' : c;
+    }
   }
   return Utf16ToUtf8(shown);
 }

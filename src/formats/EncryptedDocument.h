@@ -1,0 +1,80 @@
+// The framing of encrypted documents (".cod"): a 42-byte plain header with
+// two fresh body keys enciphered under the password's key, the RTF document
+// (compact mode) enciphered with the body keys, and a 16-byte check value
+// enciphered like the body. The cipher that the writer enciphers through,
+// the decipher that proves a password against the whole file before the
+// reader sees a byte, and the hooks that install both.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Encrypt.h"
+#include "formats/FormatServices.h"
+#include "formats/OutputBuffer.h"
+
+namespace qm {
+
+class TDoc;
+
+inline constexpr std::size_t kEncryptedTrailerSize = TEncryptionManager::kHashSize;
+
+// Enciphers one encrypted document on its way to the file.
+class TDocumentCipher final : public IDocumentCipher {
+ public:
+  explicit TDocumentCipher(TSecretBytes password);
+
+  // The 42-byte header with fresh body keys (from the system's random
+  // source); installs the body keys and wipes the password.
+  std::array<std::uint8_t, TEncryptionManager::kHeaderSize> BeginDocument(
+      const TEncryptionProgress* progress);
+  void Encipher(std::uint8_t* bytes, std::size_t count) override;
+  // The check value of every byte enciphered so far (plain), which the
+  // writer appends and which is enciphered like the rest.
+  TEncryptionManager::THash CheckValue() { return manager_.CheckValue(); }
+
+ private:
+  TEncryptionManager manager_;
+  TSecretBytes password_;
+};
+
+// Asks for the password of an encrypted document; `attempt` counts from 0.
+// False when the user gave none (cancelled).
+using TPasswordPrompt =
+    std::function<bool(const std::u16string& fileName, int attempt, TSecretBytes& password)>;
+
+// Deciphers one encrypted document while it is read. Begin proves the
+// password against the whole file (the check value at its end), asking
+// again after "Incorrect password. Would you like to try opening this
+// encrypted document with another password?" until it fits or the user
+// gives up; the password that fits is kept with the document (protected).
+class TDocumentDecipher final : public IDocumentDecipher {
+ public:
+  explicit TDocumentDecipher(TPasswordPrompt prompt);
+
+  bool Begin(TDocOpeningContext& context, const std::uint8_t* header) override;
+  void Decipher(std::uint8_t* bytes, std::size_t count) override;
+
+ private:
+  bool Proves(TDocOpeningContext& context, const std::uint8_t* header,
+              const TSecretBytes& password);
+
+  TPasswordPrompt prompt_;
+  TEncryptionManager manager_;
+};
+
+// The cipher for writing the document as an encrypted document: nullptr when
+// the document has no password.
+std::unique_ptr<IDocumentCipher> MakeDocumentCipher(TDoc& document);
+
+// Fills the services' makeCipher and makeDecipher hooks.
+void InstallDocumentEncryption(TFormatServices& services, TPasswordPrompt prompt);
+
+// A Latin-1 password from UTF-8 text (the program's passwords are 8-bit);
+// empty when a character lies beyond Latin-1.
+TSecretBytes Latin1Password(std::string_view utf8);
+
+}  // namespace qm

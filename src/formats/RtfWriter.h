@@ -1,0 +1,68 @@
+// Writing Rich Text Format, the program's native format: the collection pass
+// that gathers the colours, fonts and lists a write refers to, the writer of
+// RTF documents and of encrypted documents (the same RTF inside the
+// encrypted framing), and the binary-picture counter.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Fonts.h"
+
+namespace qm {
+
+class TSaveContext;
+
+// One font of a write with the character sets (indices 0..8, bit per index)
+// that text in it needs.
+struct TWriteFont {
+  TFontRef font = 0;
+  std::uint16_t charsetMask = 0;
+};
+
+// What the collection pass finds besides the colour list, which goes to
+// TSaveContext::Colours: the fonts used, the default character format's
+// font first, then the others in the registry's order.
+struct TWriteTables {
+  std::vector<TWriteFont> fonts;
+};
+
+// The collection pass: the colour list (ascending, the automatic colour
+// first), the fonts with the character sets their text needs, and the
+// numbers of the lists that will be written (TAutoList::writtenMark and
+// listNumber).
+TWriteTables CollectWriteTables(TSaveContext& context);
+
+// Writes the context's range as an RTF document (format 0) or an encrypted
+// document (format 4, whose context carries the cipher of
+// EncryptedDocument.h). Returns 0, or 2 after an error (a file then holds a
+// partial document, which the atomic save never puts in place).
+std::uint8_t WriteRTF(TSaveContext& context);
+
+// Installs WriteRTF as the writer of formats 0 and 4 (Dispatch.h).
+void InstallRtfWriter();
+
+// While the counter is above 0 picture data is written as raw binary data
+// ("bin") instead of hexadecimal text.
+int BinaryPictureCounter();
+class TBinaryPicturesScope {
+ public:
+  TBinaryPicturesScope();
+  ~TBinaryPicturesScope();
+  TBinaryPicturesScope(const TBinaryPicturesScope&) = delete;
+  TBinaryPicturesScope& operator=(const TBinaryPicturesScope&) = delete;
+};
+
+// The character-set index (0 symbol, 1..8 the code pages 1250..1257) of
+// RTF text, and the "fcharset" number and code page of each.
+inline constexpr int kRtfCharsetCount = 9;
+inline constexpr int kRtfWesternSet = 3;
+inline constexpr int kRtfSymbolSet = 0;
+std::int32_t RtfCharsetNumber(int set);
+int RtfCharsetCodePage(int set);
+
+// The byte of a character in one of the code pages 1250..1257 (characters
+// below 128 are themselves); -1 when the code page has no byte for it.
+int EncodeInCodePage(char16_t character, int codePage);
+
+}  // namespace qm
