@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -15,6 +17,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
 
 namespace qm {
 namespace {
@@ -59,9 +62,10 @@ class TNames {
   std::map<char, int> counts_;
 };
 
-std::string CharFormatText(const TFontFormat& format, const TFontFormat* base) {
+std::string CharFormatText(const TFontFormat& format, const TFontFormat* base, bool withStyle = true) {
   std::string out;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
+    if (slot == kCharStyle && !withStyle) continue;
     if (base ? format[slot] == (*base)[slot] : format[slot] == kUndefined) continue;
     if (!out.empty()) out += ' ';
     out += std::to_string(slot) + '=' + Number(format[slot]);
@@ -113,9 +117,22 @@ struct TMarkPlace {
   std::int32_t offset = 0;
 };
 
+std::string BorderText(const TBorder& border) {
+  if (border.style == kNoBorder) return "none";
+  return Number(border.style) + '/' + Number(border.width) + '/' + Number(border.color);
+}
+
+// FNV-1a: enough to tell two pictures' bytes apart in a dump.
+std::uint32_t Checksum(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 16777619u;
+  return hash;
+}
+
 class TDumper {
  public:
-  explicit TDumper(const TDoc& document) : doc_(document) {}
+  TDumper(const TDoc& document, const TDumpOptions& options)
+      : doc_(document), options_(options) {}
 
   std::string Paragraph(std::int32_t p) {
     const TPar& paragraph = doc_.Par(p);
@@ -136,7 +153,7 @@ class TDumper {
     TContentWalker walker(paragraph.content);
     for (TStreamItem item; walker.Next(item);) {
       if (item.isTag && IsAttrCode(item.code)) {
-        running[item.code] = item.value;
+        if (item.code != kCharStyle || !options_.contentOnly) running[item.code] = item.value;
         continue;
       }
       if (item.isTag && IsFieldMarkCode(item.code)) {
@@ -170,8 +187,9 @@ class TDumper {
     for (std::int32_t length : doc_.StoryLen) out += ' ' + std::to_string(length);
     out += "\ndefault-tab " + Number(doc_.DefaultTabWidth) + " language " +
            Number(doc_.DefaultLanguage) + " note-separators " + Number(doc_.NoteSeparators) + "\n";
-    out += "note-ref-formats " + CharFormatText(doc_.FootnoteRefFormat, nullptr) + ' ' +
-           CharFormatText(doc_.EndnoteRefFormat, nullptr) + "\n";
+    out += "note-ref-formats " +
+           CharFormatText(doc_.FootnoteRefFormat, nullptr, !options_.contentOnly) + ' ' +
+           CharFormatText(doc_.EndnoteRefFormat, nullptr, !options_.contentOnly) + "\n";
     const THyphenationSettings& h = doc_.Hyphenation;
     out += "hyphenation " + Number(h.AutoHyphenate) + ' ' + Number(h.HyphenateCaps) + ' ' +
            Number(h.HyphenationZone) + ' ' + Number(h.MaxConsecutiveHyphens) + "\n";
@@ -188,10 +206,14 @@ class TDumper {
     // Objects met in the content first, then the rest of each list in order.
     for (const auto& section : doc_.Sections) names_.Name('S', section.get());
     for (const auto& field : doc_.Fields) names_.Name('F', field.get());
-    for (const auto& shape : doc_.Shapes) names_.Name('H', shape.get());
+    const std::set<const TShape*> shown = ShownShapes();
+    for (const auto& shape : doc_.Shapes) {
+      if (!options_.contentOnly || shown.contains(shape.get())) names_.Name('H', shape.get());
+    }
     for (const auto& list : doc_.ListDefs) names_.Name('L', list.get());
     out += Sections();
     out += Fields();
+    out += Rows();
     out += Shapes();
     out += Lists();
     out += Styles();
@@ -211,8 +233,11 @@ class TDumper {
       }
       case kTagCellEnd:
         return "<cell>";
-      case kTagRowEnd:
-        return "<row>";
+      case kTagRowEnd: {
+        const TTableRow* row = ObjectFromRef<TTableRow>(item.value);
+        if (row) rows_.push_back(row);
+        return "<row " + (row ? names_.Name('R', row) : std::string("R?")) + ">";
+      }
       case kTagShape: {
         const TShape* shape = ObjectFromRef<TShape>(item.value);
         return "<shape " + (shape ? names_.Name('H', shape) : std::string("H?")) + ">";
@@ -295,15 +320,85 @@ class TDumper {
     return out;
   }
 
-  std::string Shapes() {
-    std::string out = Order("shapes", 'H', doc_.Shapes);
-    for (const auto& shape : doc_.Shapes) {
-      out += "shape " + names_.Name('H', shape.get()) + " props";
-      for (std::int32_t id = 0; id < 4096; ++id) {
-        if (shape->props.Has(id))
-          out += ' ' + std::to_string(id) + '=' + Number(shape->props.Get(id, 0));
+  // The rows that row-end tags carry, in the order the content meets them.
+  std::string Rows() {
+    std::string out;
+    for (const TTableRow* row : rows_) {
+      if (!dumpedRows_.insert(row).second) continue;
+      const TRowFormat& f = row->format;
+      out += "row " + names_.Name('R', row) + " align " + Number(f.alignment) + " left " +
+             Number(f.leftEdge) + " indent " + Number(f.indent) + " height " + Number(f.height) +
+             " width " + Number(f.preferredWidth) + " margins";
+      for (const std::int32_t margin : f.cellMargins) out += ' ' + Number(margin);
+      out += " shading " + Number(static_cast<std::int32_t>(f.shading)) + " keep " +
+             Number(f.cannotSplit) + " header " + Number(f.headerRow) + " cells " +
+             Number(f.cellCount) + "\n";
+      for (int c = 0; c < std::clamp(f.cellCount, 0, kMaxCellsPerRow); ++c) {
+        const TCellFormat& cell = f.cells[static_cast<std::size_t>(c)];
+        out += "  cell " + std::to_string(c) + " edge " + Number(cell.rightEdge) + " margins";
+        for (const std::int32_t margin : cell.margins) out += ' ' + Number(margin);
+        out += " relative " + Number(cell.relativeWidth) + " valign " +
+               Number(cell.verticalAlignment) + " merge " + Number(cell.mergeStart) + ' ' +
+               Number(cell.merged) + " shading " + Number(static_cast<std::int32_t>(cell.shading)) +
+               " borders";
+        for (const TBorder& border : cell.borders) out += ' ' + BorderText(border);
+        out += "\n";
       }
-      out += "\n";
+    }
+    return out;
+  }
+
+  // The shapes that content, anchors or list levels show.
+  std::set<const TShape*> ShownShapes() const {
+    std::set<const TShape*> shown;
+    for (const auto& paragraph : doc_.Pars) {
+      TContentWalker walker(paragraph->content);
+      for (TStreamItem item; walker.Next(item);) {
+        if (item.isTag && item.code == kTagShape) shown.insert(ObjectFromRef<TShape>(item.value));
+      }
+    }
+    for (const auto& field : doc_.Fields) {
+      if (field && field->shape) shown.insert(field->shape);
+    }
+    for (const auto& list : doc_.ListDefs) {
+      for (const TListLevel& level : list->levels) shown.insert(level.pictureBullet);
+    }
+    return shown;
+  }
+
+  std::string Shapes() {
+    std::vector<const TShape*> shapes;
+    const std::set<const TShape*> shown = ShownShapes();
+    for (const auto& shape : doc_.Shapes) {
+      if (!options_.contentOnly || shown.contains(shape.get())) shapes.push_back(shape.get());
+    }
+    std::string out = "shapes";
+    for (const TShape* shape : shapes) out += ' ' + names_.Name('H', shape);
+    out += "\n";
+    for (const TShape* shape : shapes) {
+      const TShapeProps& p = shape->props;
+      const TDocGraphic& g = shape->graphic;
+      out += "shape " + names_.Name('H', shape) + " props";
+      for (std::int32_t id = 0; id < 4096; ++id) {
+        if (p.Has(id)) out += ' ' + std::to_string(id) + '=' + Number(p.Get(id, 0));
+      }
+      out += "\n  picture " + Number(g.kind) + " bytes " + std::to_string(g.data.size()) +
+             " sum " + std::to_string(Checksum(g.data)) + " metafile " +
+             Number(g.isWindowsMetafile) + ' ' + Number(g.metafileMapMode) + ' ' +
+             Number(g.metafileExtX) + ' ' + Number(g.metafileExtY) + "\n  size " +
+             Number(p.naturalWidth) + 'x' + Number(p.naturalHeight) + " scale " +
+             Number(p.scaleX) + ' ' + Number(p.scaleY) + " fit " + Number(p.fitToBox) +
+             " wrap " + Number(p.wrapType) + ' ' + Number(p.wrapSide) + " layer " +
+             Number(shape->layer);
+      if (!options_.contentOnly || p.wrapType != kWrapInline) {
+        out += " z " + Number(p.zOrder) + " float";
+        for (const std::int32_t value : p.floatRect) out += ' ' + Number(value);
+        out += " page";
+        for (const std::int32_t value : shape->pageRect) out += ' ' + Number(value);
+      }
+      out += " polygon";
+      for (const auto& [x, y] : p.wrapPolygon) out += " (" + Number(x) + ',' + Number(y) + ')';
+      out += " description " + Quoted(p.description) + "\n";
     }
     return out;
   }
@@ -311,8 +406,9 @@ class TDumper {
   std::string Lists() {
     std::string out = Order("lists", 'L', doc_.ListDefs);
     for (const auto& list : doc_.ListDefs) {
-      out += "list " + names_.Name('L', list.get()) + " flags " + Number(list->flags) +
-             " file-id " + Number(list->fileListId) + "\n";
+      out += "list " + names_.Name('L', list.get()) + " flags " + Number(list->flags);
+      if (!options_.contentOnly) out += " file-id " + Number(list->fileListId);
+      out += "\n";
       for (int i = 0; i < kListLevelCount; ++i) {
         const TListLevel& level = list->Level(i);
         out += "  level " + std::to_string(i) + " start " + Number(level.startValue) + " style " +
@@ -320,7 +416,7 @@ class TDumper {
                " align " + Number(level.numberAlignment) + " follow " + Number(level.followChar) +
                " no-restart " + Number(level.noRestart) + " legal " + Number(level.legal) +
                " text " + Quoted(level.levelText) + " char " +
-               CharFormatText(level.charFormat, nullptr) + " par " +
+               CharFormatText(level.charFormat, nullptr, !options_.contentOnly) + " par " +
                ParFormatText(level.parFormat, AllUndefinedParFormat(), nullptr) + "\n";
       }
     }
@@ -332,27 +428,37 @@ class TDumper {
     const TStyleList& styles = doc_.Styles;
     for (int i = 0; i < styles.Count(); ++i) {
       const TStyle& s = styles[i];
+      // The effective formats: a style may keep them whole or relative to its base.
+      TFontFormat chars;
+      TParFormat pars;
+      ResolveStyleFormat(s, &chars, &pars, kResolveKeepLanguage);
       out += "style " + std::to_string(i) + ' ' + Quoted(s.name) + " display " +
              Quoted(s.displayName) + " id " + Number(s.identifier) + " based " + Number(s.basedOn) +
              " next " + Number(s.nextStyle) + " hot-key " + Number(s.hotKey) + " character " +
-             Number(s.characterStyle) + " char " + CharFormatText(s.charFormat, nullptr) + " par " +
-             ParFormatText(s.parFormat, AllUndefinedParFormat(), &names_) + "\n";
+             Number(s.characterStyle) + " char " +
+             CharFormatText(chars, &DefaultCharFormat(), !options_.contentOnly) + " par " +
+             ParFormatText(pars, DefaultParFormat(), &names_) + "\n";
     }
     return out;
   }
 
   const TDoc& doc_;
+  TDumpOptions options_;
   TNames names_;
+  std::vector<const TTableRow*> rows_;
+  std::set<const TTableRow*> dumpedRows_;
   std::map<const TField*, TMarkPlace> starts_;
   std::map<const TField*, TMarkPlace> ends_;
 };
 
 }  // namespace
 
-std::string DumpDocument(const TDoc& document) { return TDumper(document).Document(); }
+std::string DumpDocument(const TDoc& document, const TDumpOptions& options) {
+  return TDumper(document, options).Document();
+}
 
 std::string DumpParagraph(const TDoc& document, std::int32_t paragraph) {
-  return TDumper(document).Paragraph(paragraph);
+  return TDumper(document, TDumpOptions{}).Paragraph(paragraph);
 }
 
 }  // namespace qm

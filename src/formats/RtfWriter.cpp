@@ -133,35 +133,38 @@ class TCollector {
     const std::int32_t shading = GetAttr(format, kParShading);
     if (shading != kUndefined && shading >= 0) Color(shading);
   }
+  // What the paragraph's characters are written in: a switch that no
+  // character follows is never written, so it adds nothing.
   void Paragraph(const TPar& paragraph) {
     Par(paragraph.format);
     TFontFormat running;
     SetDefaultCharFormatWithFont(running);
     TFontRef font = UseFont(running[kCharFont]);
     bool symbol = IsSymbol(font);
+    bool changed = true;
     TContentWalker walker(paragraph.content);
     for (TStreamItem item; walker.Next(item);) {
-      if (item.isTag) {
-        switch (item.code) {
-          case kCharFont:
-            font = UseFont(item.value);
-            symbol = IsSymbol(font);
-            break;
-          case kCharUnderlineColor:
-          case kCharColor:
-          case kCharHighlight:
-            Color(item.value);
-            break;
-          case kTagRowEnd:
-            Row(ObjectFromRef<TTableRow>(item.value));
-            break;
-          default:
-            break;
-        }
+      if (item.isTag && IsAttrCode(item.code)) {
+        running[item.code] = item.value;
+        changed = true;
         continue;
       }
-      if (item.unit >= 0x80 && !symbol) {
+      if (item.isTag && item.code == kTagRowEnd) Row(ObjectFromRef<TTableRow>(item.value));
+      if (!item.IsCharacter()) continue;
+      if (changed) {
+        font = UseFont(running[kCharFont]);
+        symbol = IsSymbol(font);
+        Color(running[kCharUnderlineColor]);
+        Color(running[kCharColor]);
+        Color(running[kCharHighlight]);
+        changed = false;
+      }
+      if (item.isTag || item.unit < 0x80) continue;
+      if (!symbol) {
         fonts_[font] |= static_cast<std::uint16_t>(1u << AnsiCodePageOfChar(item.unit));
+      } else if (item.unit > 0xF000) {
+        // Kept in a western entry: in the symbol entry reading would lower it.
+        fonts_[font] |= static_cast<std::uint16_t>(1u << kRtfWesternSet);
       }
     }
   }
@@ -485,7 +488,7 @@ void TRtfWriter::IntGroup(TRtfKw word, std::int64_t value) {
 void TRtfWriter::DisplayedText(TRtfKw word, std::u16string_view text, bool unicode) {
   if (!unicode || IsAscii(text)) {
     GroupWord(word);
-    PutTextChar(' ');
+    Blank();
     Text(text);
     CloseGroup();
     return;
@@ -510,7 +513,7 @@ void TRtfWriter::DisplayedText(TRtfKw word, std::u16string_view text, bool unico
 void TRtfWriter::StarText(TRtfKw word, std::u16string_view text) {
   if (text.empty()) return;
   StarWord(word);
-  PutTextChar(' ');
+  Blank();
   Text(text);
   CloseGroup();
 }
@@ -518,6 +521,11 @@ void TRtfWriter::StarText(TRtfKw word, std::u16string_view text) {
 void TRtfWriter::RawText(std::string_view text, bool delimiter) {
   Put(text);
   delimiter_ = delimiter;
+}
+
+void TRtfWriter::Blank() {
+  Put(' ');
+  delimiter_ = false;
 }
 
 void TRtfWriter::OpenGroup() {
@@ -549,6 +557,7 @@ void TRtfWriter::BuildFontNumbers() {
     std::vector<int> sets;
     if (IsSymbolFont(font.font)) {
       sets.push_back(kRtfSymbolSet);
+      if (font.charsetMask & (1u << kRtfWesternSet)) sets.push_back(kRtfWesternSet);
     } else {
       for (int set = 1; set < kRtfCharsetCount; ++set) {
         if (font.charsetMask & (1u << set)) sets.push_back(set);
@@ -717,7 +726,7 @@ void TRtfWriter::WriteFontTable() {
     WordInt("f", static_cast<std::int64_t>(number));
     WordInt("fcharset", kFcharsets[set]);
     const TRegFont* record = RegFontByRef(font);
-    PutTextChar(' ');
+    Blank();
     Text(record ? std::u16string_view(record->name) : std::u16string_view(u"Times New Roman"));
     Put(';');
     CloseGroup();
@@ -742,12 +751,14 @@ void TRtfWriter::WriteColorTable() {
 void TRtfWriter::WriteStyleSheet() {
   styleSheetMode_ = true;
   GroupWord("stylesheet");
-  for (int i = 0; i < StyleCount(); ++i) WriteStyleEntry(i);
   const int count = StyleCount();
   defaultFontStyle_ = count;
   footnoteRefStyle_ = count + 1;
   endnoteRefStyle_ = count + 2;
+  // The character styles first, as other programs write them: a reader that
+  // lets the last starred entry's formatting leak into the text is not misled.
   if (!(options_.flags & kSaveNoDocumentGroups)) WriteNoteStyles();
+  for (int i = 0; i < count; ++i) WriteStyleEntry(i);
   CloseGroup();
   styleSheetMode_ = false;
 }
@@ -760,11 +771,11 @@ void TRtfWriter::WriteStyleEntry(int index) {
     const std::int32_t key = style.hotKey & 0xFFFF;
     const std::int32_t modifiers = (style.hotKey >> 16) & 0xFF;
     StarWord("keycode");
-    PutTextChar(' ');
+    Blank();
     if (modifiers & 1) Word("shift");
     if (modifiers & 4) Word("ctrl");
     if (modifiers & 2) Word("alt");
-    PutTextChar(' ');
+    Blank();
     if (key >= 0x70 && key <= 0x87) {
       WordInt("fn", key - 0x6F);
     } else if (key > 0x20 && key < 0x80) {
@@ -815,7 +826,7 @@ void TRtfWriter::WriteStyleEntry(int index) {
   CharDefined(own);
   ParDiff(ownPars, AllUndefinedParFormat());
   CloseGroup();
-  PutTextChar(' ');
+  Blank();
   std::u16string name = style.name;
   if (style.HasLowerCaseName()) {
     for (char16_t& c : name) {
@@ -839,7 +850,7 @@ void TRtfWriter::WriteNoteStyles() {
                   defaultFontStyle_);
     RawText(text, true);
     CharDefined(*notes[i].second);
-    PutTextChar(' ');
+    Blank();
     Text(names[i]);
     Put(';');
     CloseGroup();
@@ -922,7 +933,7 @@ void TRtfWriter::WriteListLevel(const TListLevel& level) {
   const bool compact = compact_;
   compact_ = false;
   GroupWord("leveltext");
-  PutTextChar(' ');
+  Blank();
   HexByte(static_cast<std::uint8_t>(std::min<std::size_t>(level.levelText.size(), 255)));
   for (const char16_t c : level.levelText) {
     if (c < kListLevelCount) {
@@ -934,7 +945,7 @@ void TRtfWriter::WriteListLevel(const TListLevel& level) {
   Put(';');
   CloseGroup();
   GroupWord("levelnumbers");
-  PutTextChar(' ');
+  Blank();
   for (const char position : ListLevelNumberPositions(level.levelText))
     HexByte(static_cast<std::uint8_t>(position));
   Put(';');
@@ -966,7 +977,7 @@ void TRtfWriter::WriteDate(TRtfKw word, double value) {
 
 void TRtfWriter::WriteInfoGroup() {
   StarWord("generator");
-  PutTextChar(' ');
+  Blank();
   RawText(kGenerator, false);
   CloseGroup();
   GroupWord("info");
@@ -975,7 +986,7 @@ void TRtfWriter::WriteInfoGroup() {
   if (safeCopy) {
     StarText("autosavedorigname", options_.ownFileName);
     StarWord("autosavedorigfmt");
-    PutTextChar(' ');
+    Blank();
     Text8(FormatShortName(doc_.Format));
     CloseGroup();
   }
@@ -1170,8 +1181,6 @@ void TRtfWriter::WriteSectionProperties(const TSection& section) {
   if (page.titlePage > 0) Word("titlepg");
   if (page.suppressEndnotes <= 0) Word("endnhere");
 
-  static constexpr std::string_view kPageNumberWords[] = {"pgndec", "pgnlcltr", "pgnucltr",
-                                                          "pgnlcrm", "pgnucrm"};
   const int pageFormat = std::clamp<int>(section.pageNumberFormat, 0, 4);
   switch (pageFormat) {
     case 0: Word("pgndec"); break;
@@ -1180,7 +1189,6 @@ void TRtfWriter::WriteSectionProperties(const TSection& section) {
     case 3: Word("pgnlcrm"); break;
     default: Word("pgnucrm"); break;
   }
-  (void)kPageNumberWords;
   if (section.pageNumberStart == kContinuePageNumbers) {
     Word("pgncont");
   } else {
@@ -1257,27 +1265,30 @@ void TRtfWriter::WriteHeadersFooters(const TSection& section) {
   if (!SectionEndsInRange(section)) return;
   if (doc_.EditedHeaderFooter && doc_.Flag(kFlagSelectionCopy)) return;
   auto slot = [&](int index) { return section.headersFooters[static_cast<std::size_t>(index)]; };
-  auto isEmpty = [&](const TField* field) {
-    const auto place = places_.find(field);
-    if (place == places_.end()) return true;
-    const std::int32_t p = place->second.start.paragraph;
-    return place->second.end.paragraph == p && p >= 0 && doc_.Par(p).length <= 1;
+  struct THeaderStory {
+    const TField* field;
+    TRtfKw word;
   };
-  auto pair = [&](int rightSlot, int leftSlot, TRtfKw single, TRtfKw right, TRtfKw left) {
+  std::vector<THeaderStory> stories;
+  auto add = [&](int rightSlot, int leftSlot, TRtfKw single, TRtfKw right, TRtfKw left) {
     const TField* rightField = slot(rightSlot);
     const TField* leftField = slot(leftSlot);
-    if (!leftField) {
-      if (rightField) WriteHeaderFooter(single, *rightField);
-      return;
-    }
-    if (rightField) WriteHeaderFooter(right, *rightField);
-    WriteHeaderFooter(left, *leftField);
+    if (rightField) stories.push_back({rightField, leftField ? right : single});
+    if (leftField) stories.push_back({leftField, left});
   };
-  (void)isEmpty;
-  pair(kDefaultHeader, kEvenHeader, "header", "headerr", "headerl");
-  if (const TField* firstPage = slot(kFirstHeader)) WriteHeaderFooter("headerf", *firstPage);
-  pair(kDefaultFooter, kEvenFooter, "footer", "footerr", "footerl");
-  if (const TField* firstPage = slot(kFirstFooter)) WriteHeaderFooter("footerf", *firstPage);
+  add(kDefaultHeader, kEvenHeader, "header", "headerr", "headerl");
+  if (const TField* firstPage = slot(kFirstHeader)) stories.push_back({firstPage, "headerf"});
+  add(kDefaultFooter, kEvenFooter, "footer", "footerr", "footerl");
+  if (const TField* firstPage = slot(kFirstFooter)) stories.push_back({firstPage, "footerf"});
+  // In the order of their text, so that reading puts them back in that order.
+  auto start = [&](const TField* field) {
+    const auto place = places_.find(field);
+    return place == places_.end() ? std::int32_t{-1} : place->second.start.paragraph;
+  };
+  std::stable_sort(stories.begin(), stories.end(), [&](const THeaderStory& a, const THeaderStory& b) {
+    return start(a.field) < start(b.field);
+  });
+  for (const THeaderStory& story : stories) WriteHeaderFooter(story.word, *story.field);
 }
 
 void TRtfWriter::WriteHeaderFooter(TRtfKw word, const TField& field) {
@@ -1297,11 +1308,20 @@ void TRtfWriter::WriteStoryParagraphs(const TField& field, bool dropLastMark) {
   const std::int32_t last = std::max(place->second.end.paragraph, first);
   const std::int32_t previousPar = currentPar_;
   const bool previousAfterMark = afterMark_;
+  const std::size_t openBefore = open_.size();
   for (std::int32_t p = first; p <= last && p < doc_.ParCount(); ++p) {
     const std::int32_t length = doc_.Par(p).length;
     const bool endsInMark = doc_.Par(p).LastChar() == kSpecialParMark;
-    const std::int32_t end = p == last && dropLastMark && endsInMark ? length - 1 : -1;
-    WriteParagraph(p, 0, end);
+    const bool dropMark = p == last && dropLastMark && endsInMark;
+    trailingGap_ = dropMark;
+    WriteParagraph(p, 0, dropMark ? length - 1 : -1);
+    trailingGap_ = false;
+  }
+  // What opened inside the story closes inside it, so that its group stays whole.
+  while (open_.size() > openBefore) {
+    const TField* opened = open_.back();
+    open_.pop_back();
+    CloseRangeObject(*opened);
   }
   currentPar_ = previousPar;
   afterMark_ = previousAfterMark;

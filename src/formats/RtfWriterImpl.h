@@ -84,6 +84,8 @@ class TRtfWriter {
   void DisplayedText(TRtfKw word, std::u16string_view text, bool unicode);
   void StarText(TRtfKw word, std::u16string_view text);
   void RawText(std::string_view text, bool delimiter);
+  // The one blank that ends a destination's word before its text.
+  void Blank();
   void OpenGroup();
   void CloseGroup();
   void ParagraphEnd();
@@ -134,7 +136,7 @@ class TRtfWriter {
   void CharDefined(const TFontFormat& format);
   void ParDiff(const TParFormat& next, const TParFormat& old);
   void WriteTabs(std::int32_t tabTable);
-  void WriteBorders(std::int32_t borderSet);
+  void WriteBorders(std::int32_t borderSet, bool explicitNone);
   void WriteBorder(const TBorder& border, bool withSpacing);
   // Changes the current paragraph format to `next`; true when anything was written.
   bool ParChange(const TParFormat& next);
@@ -183,6 +185,10 @@ class TRtfWriter {
   bool inListText_ = false;
   int inSymbolField_ = 0;
   bool afterMark_ = false;
+  bool trailingGap_ = false;  // the paragraph's last mark is left out (notes)
+  // The item of the paragraph being written that is a field's placeholder result.
+  static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
+  std::size_t placeholderItem_ = kNoItem;
   bool collapsedSaved_ = true;
 
   TFontFormat cur_{};

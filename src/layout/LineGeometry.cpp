@@ -240,7 +240,7 @@ std::int32_t LineHeightTwips(const TPar& paragraph, const TDoc& document, std::i
   const std::int32_t natural = SixteenthsToTwipsY(ascent + descent, document);
   const std::int32_t value = GetAttr(paragraph.format, kParLineSpacing);
   if (value == kUndefined) return natural;
-  if (AttrOr(paragraph.format, kParLineSpacingMultiple, 0) == 1) {
+  if (AttrOr(paragraph.format, kParLineSpacingMultiple, 1) == 1) {
     const std::int32_t text = SixteenthsToTwipsY(textAscent + descent, document);
     const std::int64_t extra = std::int64_t{text} * (value - 240) / 240;
     return static_cast<std::int32_t>(std::max<std::int64_t>(natural + extra, 1));

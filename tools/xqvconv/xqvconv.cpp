@@ -3,16 +3,19 @@
 // format of the output file's extension; on request it lays the document out
 // into pages and prints the page count, renders the pages as PNG files
 // through the painting the window uses, lists where its lines' baselines
-// stand, and times each stage.
+// stand, and times each stage. Encrypted documents (".cod") are opened and
+// written with a password given by option or environment, never echoed.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Encrypt.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -20,7 +23,10 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
+#include "formats/EncryptedDocument.h"
+#include "formats/FormatServices.h"
 #include "formats/Open.h"
+#include "formats/RtfWriter.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaker.h"
 #include "layout/LineGeometry.h"
@@ -49,9 +55,21 @@ constexpr const char* kUsage =
     "  --zoom Z        the zoom of --png and --baselines in per cent, 10..500 (100)\n"
     "  --baselines     print \"baseline PAGE Y X TEXT\" for every line of every page:\n"
     "                  where its text's baseline and left end stand, in points from\n"
-    "                  the page's top-left corner, as painted at the zoom\n";
+    "                  the page's top-left corner, as painted at the zoom\n"
+    "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
+    "                  environment variable XQVCONV_PASSWORD gives it as well\n";
 
-enum TExit : int { kExitOk = 0, kExitUsage = 1, kExitOpen = 2, kExitWrite = 3, kExitFormat = 4 };
+constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
+constexpr std::string_view kPasswordOption = "--password=";
+
+enum TExit : int {
+  kExitOk = 0,
+  kExitUsage = 1,
+  kExitOpen = 2,
+  kExitWrite = 3,
+  kExitFormat = 4,
+  kExitPassword = 5,
+};
 
 // Messages of the program go to the standard error; questions get the answer
 // of the Esc key, so the tool never waits for anyone.
@@ -79,7 +97,19 @@ struct TArguments {
   bool baselines = false;
   std::string input;
   std::string output;
+  // Latin-1 bytes; empty when none was given or it was not Latin-1.
+  TSecretBytes password;
+  bool passwordGiven = false;
 };
+
+// Takes the password out of its source and overwrites the source, so that
+// no readable copy of it stays in the process.
+void TakePassword(char* text, TArguments& arguments) {
+  const std::size_t length = std::strlen(text);
+  arguments.password = Latin1Password(std::string_view(text, length));
+  arguments.passwordGiven = true;
+  WipeMemory(text, length);
+}
 
 bool ParseSmallNumber(std::string_view text, int maximum, int& value) {
   if (text.empty() || text.size() > 2) return false;
@@ -119,10 +149,18 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       }
     } else if (argument == "--baselines") {
       arguments.baselines = true;
+    } else if (argument.starts_with(kPasswordOption)) {
+      TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
       return false;
     } else {
       files.emplace_back(argument);
+    }
+  }
+  if (!arguments.passwordGiven) {
+    if (char* value = std::getenv(kPasswordVariable)) {
+      TakePassword(value, arguments);
+      ::unsetenv(kPasswordVariable);
     }
   }
   if (files.empty() || files.size() > 2) return false;
@@ -156,11 +194,11 @@ const char* FailureText(TOpenFailure failure) {
     case TOpenFailure::kFormatRefused:
       return "the file is not in the format named";
     case TOpenFailure::kEncryptedNotSupported:
-      return "an encrypted document; this build cannot open encrypted documents yet";
+      return "an encrypted document of a kind this build cannot open";
     case TOpenFailure::kNoReader:
       return "a format this build has no reader for yet";
     case TOpenFailure::kReaderFailed:
-      return "the document could not be read";
+      return "the document could not be read (an encrypted one: no password or a wrong one)";
     case TOpenFailure::kNothing:
       break;
   }
@@ -239,8 +277,27 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   return kExitOk;
 }
 
+// Encrypted documents open with the password given or not at all: the tool
+// never waits for input, and the open routine reports a wrong password.
+void InstallEncryption(const TArguments& arguments) {
+  TFormatServices services;
+  InstallDocumentEncryption(
+      services, [&arguments](const std::u16string&, int attempt, TSecretBytes& password) {
+        if (attempt > 0 || arguments.password.empty()) return false;
+        password = arguments.password.Clone();
+        return true;
+      });
+  SetFormatServices(std::move(services));
+}
+
 int Run(const TArguments& arguments) {
   TStopwatch watch(arguments.time);
+  if (arguments.passwordGiven && arguments.password.empty()) {
+    std::fputs("xqvconv: the password must be Latin-1 text and not empty\n", stderr);
+    return kExitPassword;
+  }
+  InstallRtfWriter();
+  InstallEncryption(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
@@ -283,6 +340,15 @@ int Run(const TArguments& arguments) {
     std::fprintf(stderr, "xqvconv: cannot write %s: no writer for this extension in this build\n",
                  arguments.output.c_str());
     return kExitFormat;
+  }
+  if (format == kFormatCOD) {
+    if (!arguments.password.empty())
+      document.Password = ProtectPassword(arguments.password.bytes());
+    if (document.Password.empty()) {
+      std::fprintf(stderr, "xqvconv: cannot write %s: an encrypted document needs a password\n",
+                   arguments.output.c_str());
+      return kExitPassword;
+    }
   }
   TDocSavingOptions saving;
   saving.target = kTargetFile;
