@@ -17,6 +17,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/Typing.h"
+#include "layout/AfterOperation.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
@@ -323,6 +324,237 @@ TEST(DispatcherContractCases, CoverEveryBuiltCommand) {
                          << ") has no contract case";
   }
 }
+
+// ---- The contract over every command number ------------------------------------------------
+
+// The command table as the program's design fixes it, one row per command
+// number: the name of the step it leaves (with B = 0 where the kind depends
+// on B), whether its worker runs with the inserting flag raised, and whether
+// the view stays where it is after it.
+struct TCommandRow {
+  const char* member;
+  const char* stepName;
+  bool inserting;
+  bool keepsView;
+};
+
+const TCommandRow kCommandRows[] = {
+    {"dcPageSettings", "change page settings", false, true},
+    {"dcFormatPars", "format paragraph", false, false},
+    {"dcFormatFont", "font format", false, false},
+    {"dcScaleFont", "font format", false, false},
+    {"dcFormatBrush", "format brush", false, false},
+    {"dcShrinkPageCount", "shrink page count", false, true},
+    {"dcFormatTabs", "format tabs", false, false},
+    {"dcResetToStyle", "format paragraph", false, false},
+    {"dcLists", "format paragraph", false, false},
+    {"dcApplyStyle", "apply style", false, false},
+    {"dcDocumentStyles", "apply style", false, false},
+    {"dcUpdateStyle", "update style", false, true},
+    {"dcInsertText", "text input", true, false},
+    {"dcTypeText", "text input", true, false},
+    {"dcPaste", "paste", true, false},
+    {"dcPasteClippyBank", "paste", true, false},
+    {"dcDeleteRange", "delete text", true, false},
+    {"dcReplaceText", "text input", true, false},
+    {"dcDropFragment", "paste", true, false},
+    {"dcJoinPars", "join paragraphs", true, false},
+    {"dcSplitPars", "split paragraphs", true, false},
+    {"dcSortPars", "sort paragraphs", false, false},
+    {"dcMovePars", "move paragraphs", false, false},
+    {"dcConvertText", "convert between keyboard layouts", false, false},
+    {"dcDefaultLanguage", "change default language", false, false},
+    {"dcAutoCorrectTyped", "AutoCorrect", false, false},
+    {"dcAutoCorrectWord", "AutoCorrect", false, false},
+    {"dcFormatSections", "format sections", false, false},
+    {"dcInsertBookmark", "format bookmarks", false, false},
+    {"dcRemoveBookmark", "format bookmarks", false, false},
+    {"dcMarkIndexEntry", "index", false, false},
+    {"dcMarkAllIndexEntries", "index", false, false},
+    {"dcEditField", "operation", false, false},
+    {"dcRemoveHyperlink", "format hyperlinks", false, false},
+    {"dcDeactivateHyperlinks", "deactivate hyperlinks", false, false},
+    {"dcSetHyperlink", "format hyperlinks", false, false},
+    {"dcFormatHyperlinks", "format hyperlinks", false, false},
+    {"dcTableOfContents", "Table Of Contents", true, false},
+    {"dcRemoveFields", "remove fields", false, false},
+    {"dcInsertFieldAtCaret", "insert field", true, false},
+    {"dcInsertField", "insert field", true, false},
+    {"dcUpdateFields", "update fields", false, false},
+    {"dcDeleteFields", "remove fields", false, false},
+    {"dcSectionBreak", "change section break", false, false},
+    {"dcSameAsPrevious", "Same as Previous", false, false},
+    {"dcAssignSection", "format sections", false, false},
+    {"dcInsertSymbol", "insert symbol", true, false},
+    {"dcPageNumbers", "Page Numbers", false, false},
+    {"dcEnvelope", "Envelope", true, false},
+    {"dcHyphenationOptions", "Hyphenation", false, false},
+    {"dcFieldProperties", "update fields", false, false},
+    {"dcApplyList", "Lists", false, false},
+    {"dcRemoveListFormat", "Lists", false, false},
+    {"dcRemoveList", "Lists", false, false},
+    {"dcApplyListCopy", "Lists", false, false},
+    {"dcListNumbersToText", "Lists", false, false},
+    {"dcFormatPictures", "format picture", false, false},
+    {"dcListLevel", "Lists", false, false},
+    {"dcFormatAutoList", "Lists", false, false},
+    {"dcInsertNote", "footnotes/endnotes", true, false},
+    {"dcConvertNotes", "footnotes/endnotes", false, false},
+    {"dcInsertTable", "format table", true, false},
+    {"dcTabToNextCell", "format table", false, false},
+    {"dcFormatTableRows", "format table", false, false},
+    {"dcMergeCells", "format table", true, false},
+    {"dcSplitCells", "format table", true, false},
+    {"dcSplitTable", "format table", true, false},
+    {"dcDeleteCells", "format table", true, false},
+    {"dcDistributeRows", "format table", false, false},
+    {"dcDistributeColumns", "format table", false, false},
+    {"dcInsertTableRow", "format table", true, false},
+    {"dcInsertRowsAbove", "format table", true, false},
+    {"dcInsertRowsBelow", "format table", true, false},
+    {"dcInsertColumnsLeft", "format table", true, false},
+    {"dcInsertColumnsRight", "format table", true, false},
+    {"dcInsertCells", "format table", true, false},
+    {"dcMatchTableToPrevious", "AutoCorrect", false, false},
+    {"dcTableToText", "format table", true, false},
+    {"dcTextToTable", "format table", true, false},
+    {"dcDocumentProperties", "change document properties", false, false},
+    {"dcIndex", "index", false, false},
+    {"dcLockSelection", "lock/unlock selection", false, false},
+    {"dcNoteSeparator", "format sections", false, false},
+    {"dcBeginOvertypeMulti", "operation", false, false},
+    {"dcFastNavMark", "operation", false, false},
+    {"dcFormatShapes", "format picture", false, false},
+    {"dcDropCaps", "drop caps", false, false},
+    {"dcSortTableRows", "format table", false, false},
+};
+static_assert(std::size(kCommandRows) == 88, "the command numbers are 0 to 87");
+
+// What the stand-in worker of the command under test does, and what it saw.
+struct TStandIn {
+  bool change = false;
+  bool sawInserting = false;
+};
+TStandIn standIn;
+
+std::uint32_t StandInWorker(TDoc& doc, const TCommandArgs&) {
+  standIn.sawInserting = doc.Flag(kFlagInserting);
+  if (standIn.change) InsertText(doc, u"x", MakePos(0, 0), 0);
+  return 0;
+}
+
+// Records whether the update after the command may scroll to the caret.
+class TScrollWatch final : public IPostActionLayout {
+ public:
+  std::int32_t PageOfParForRelayout(TDoc& d, std::int32_t paragraph) override {
+    return AfterOperationLayout().PageOfParForRelayout(d, paragraph);
+  }
+  void RelayoutPar(TDoc& d, std::int32_t paragraph) override {
+    AfterOperationLayout().RelayoutPar(d, paragraph);
+  }
+  void UpdateView(TDoc& d, TPostActions& actions) override {
+    updates.push_back(d.Flag(kFlagNoScrollToCaret));
+    AfterOperationLayout().UpdateView(d, actions);
+  }
+  std::vector<bool> updates;
+};
+
+// Every command number runs through the dispatcher with a stand-in worker
+// (the real workers of most commands come later; those that exist have
+// their own cases above). Every other command does nothing, so that
+// follow-up commands (distributing rows after splitting cells, formatting
+// an inserted symbol) add no step of their own.
+class EveryCommandNumber : public EditingFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    P(u"alpha");
+    P(u"beta");
+    for (int command = 0; command < kDocCommandCount; ++command) {
+      SetCommandWorker(static_cast<TDocCommand>(command), ChangeNothing);
+    }
+    SetCommandWorker(Command(), StandInWorker);
+    standIn = TStandIn{};
+  }
+  void TearDown() override {
+    for (int command = 0; command < kDocCommandCount; ++command) {
+      SetCommandWorker(static_cast<TDocCommand>(command), nullptr);
+    }
+    InstallEditingWorkers();
+    EditingFixture::TearDown();
+  }
+  TDocCommand Command() const { return static_cast<TDocCommand>(GetParam()); }
+  const TCommandRow& Row() const { return kCommandRows[GetParam()]; }
+  std::string Bytes(const TDoc& d) const {
+    const TByteBuffer& content = d.Par(0).content;
+    return std::string(content.begin(), content.end());
+  }
+  TScriptedUserInterfaceScope ui;  // the shrink command's message
+};
+
+TEST_P(EveryCommandNumber, NameAndNumberAgreeWithTheTable) {
+  EXPECT_EQ(DocCommands()[GetParam()].command, GetParam());
+  EXPECT_EQ(DocCommands()[GetParam()].member, Row().member);
+}
+
+TEST_P(EveryCommandNumber, AChangeLeavesOneStepNamedByItsKind) {
+  TScrollWatch watch;
+  IPostActionLayout* saved = SetPostActionLayout(&watch);
+  const std::string bytesBefore = Bytes(doc);
+  const std::string before = Dump();
+  standIn.change = true;
+  PerformCommand(doc, Command());
+  SetPostActionLayout(saved);
+
+  EXPECT_EQ(standIn.sawInserting, Row().inserting);
+  EXPECT_FALSE(doc.Flag(kFlagInserting));
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), Row().stepName);
+  EXPECT_TRUE(doc.Modified);
+  ASSERT_FALSE(watch.updates.empty());
+  EXPECT_EQ(watch.updates.front(), Row().keepsView);
+  EXPECT_FALSE(doc.Flag(kFlagNoScrollToCaret));
+
+  const std::string bytesAfter = Bytes(doc);
+  const std::string after = Dump();
+  ASSERT_NE(bytesAfter, bytesBefore);
+  doc.Undo();
+  EXPECT_EQ(Bytes(doc), bytesBefore);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_FALSE(doc.Modified);
+  doc.Redo();
+  EXPECT_EQ(Bytes(doc), bytesAfter);
+  EXPECT_EQ(Dump(), after);
+}
+
+TEST_P(EveryCommandNumber, NoChangeLeavesNoStepAndNoModifiedFlag) {
+  const std::string before = Dump();
+  PerformCommand(doc, Command());
+  EXPECT_EQ(Dump(), before);
+  EXPECT_TRUE(doc.UndoList.empty());
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(doc.Flag(kFlagLastCommandRecorded));
+  EXPECT_TRUE(doc.OpenOperations.empty());
+  EXPECT_EQ(EditBracketDepth(), 0);
+}
+
+TEST_P(EveryCommandNumber, ADocumentWithoutWindowKeepsNoHistory) {
+  TDoc plain(false);
+  plain.Par(0).AppendText(u"alpha");
+  plain.Par(0).AppendTag(kTagSpecialChar, kSpecialParMark);
+  const std::string before = Bytes(plain);
+  standIn.change = true;
+  PerformCommand(plain, Command());
+  EXPECT_NE(Bytes(plain), before);
+  EXPECT_TRUE(plain.UndoList.empty());
+  EXPECT_FALSE(plain.Modified);
+  EXPECT_TRUE(plain.OpenOperations.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCommands, EveryCommandNumber, ::testing::Range(0, kDocCommandCount),
+                         [](const auto& param) {
+                           return std::string(kCommandRows[param.param].member);
+                         });
 
 // ---- Dispatcher mechanics -------------------------------------------------------------------
 
