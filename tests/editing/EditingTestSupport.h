@@ -19,6 +19,7 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
@@ -106,7 +107,8 @@ class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
     return field;
   }
 
-  // Text with "[i" and "]i" marks, "\t" tabs and "*" note-reference marks.
+  // Text with "[i" and "]i" marks, "\t" tabs, "*" note-reference marks and
+  // "#" inline pictures (a new shape each).
   void Fill(TPar& par, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char16_t c = text[i];
@@ -117,6 +119,9 @@ class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
         par.AppendTag(kTagSpecialChar, kSpecialTab);
       } else if (c == u'*') {
         par.AppendTag(kTagSpecialChar, kSpecialNoteRefMark);
+      } else if (c == u'#') {
+        doc.Shapes.push_back(std::make_unique<TShape>());
+        par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
       } else {
         par.AppendText(std::u16string(1, c));
       }
@@ -247,6 +252,9 @@ class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
           break;
         case kTagRowEnd:
           out += u"‖";
+          break;
+        case kTagShape:
+          out += u"#";
           break;
         case kTagFieldStart:
         case kTagFieldEnd:

@@ -337,6 +337,90 @@ TEST_F(InsertDelete, TextAroundAFloatingShapeAnchorAndTheSelectedShape) {
   EXPECT_EQ(doc.SelectedShapes, std::vector<TShape*>{shape});
 }
 
+// ---- Range ends at objects -------------------------------------------------------------------
+
+// Edits whose ends stand at paragraph marks, field and note marks, cell
+// ends and inline pictures ("#"), each one undoable step.
+struct TRangeEndCase {
+  const char* name;
+  std::vector<std::u16string> paragraphs;  // "|" in a row's cells: see Build
+  std::vector<int> objectKinds;
+  bool replace;  // else insert (an empty range) or delete (empty text)
+  TDocRange range;
+  std::u16string text;
+  const char* expected;
+};
+
+const TRangeEndCase kRangeEndCases[] = {
+    {"InsertAfterPicture", {u"ab#cd"}, {}, false, {{0, 3}, {0, 3}}, u"X", "ab#Xcd¶"},
+    {"DeleteUpToPictureKeepsIt", {u"ab#cd"}, {}, false, {{0, 1}, {0, 2}}, u"", "a#cd¶"},
+    {"DeleteOverPictureTakesIt", {u"ab#cd"}, {}, false, {{0, 1}, {0, 3}}, u"", "acd¶"},
+    {"ReplacePictureAtParagraphEnd", {u"ab#", u"cd"}, {}, true, {{0, 2}, {0, 3}}, u"X", "abX¶|cd¶"},
+    {"ReplaceAcrossParagraphs", {u"abc", u"def"}, {}, true, {{0, 1}, {1, 2}}, u"X", "aXf¶"},
+    {"ReplaceAcrossParagraphsByLines",
+     {u"abc", u"def", u"ghi"},
+     {},
+     true,
+     {{0, 1}, {2, 1}},
+     u"1\r2",
+     "a1¶|2hi¶"},
+    {"ReplaceUpToFieldEnd", {u"a[0bc]0d"}, {kFieldField}, true, {{0, 2}, {0, 3}}, u"X", "a[0bX]0d¶"},
+    {"ReplaceUpToBookmarkEndAcrossParagraphs",
+     {u"a[0bc", u"d]0e"},
+     {kFieldBookmark},
+     true,
+     {{0, 2}, {1, 1}},
+     u"X",
+     "a[0bX]0e¶"},
+    {"InsertAfterNoteReference", {u"a[0*]0b"}, {kFieldNoteReference}, false, {{0, 2}, {0, 2}},
+     u"X", "a[0*]0Xb¶"},
+    {"InsertAtCellEnd", {u"", u"ab"}, {}, false, {{0, 2}, {0, 2}}, u"X", "abX¤|‖"},
+    {"DeleteWithinCellUpToItsEnd", {u"", u"abc", u"de"}, {}, false, {{0, 1}, {0, 3}}, u"",
+     "a¤|de¤|‖"},
+};
+
+class RangeEnds : public InsertDelete, public ::testing::WithParamInterface<TRangeEndCase> {
+ protected:
+  // An empty first entry makes the other entries the cells of one row.
+  void Build(const TRangeEndCase& c) {
+    for (int kind : c.objectKinds) Object(kind, kFieldTypePage);
+    if (!c.paragraphs.empty() && c.paragraphs.front().empty()) {
+      Row(std::vector<std::u16string_view>(c.paragraphs.begin() + 1, c.paragraphs.end()));
+      return;
+    }
+    for (const std::u16string& text : c.paragraphs) P(text);
+  }
+};
+
+TEST_P(RangeEnds, EditLandsWhereTheMarksSay) {
+  const TRangeEndCase& c = GetParam();
+  Build(c);
+  const std::string shown = Edited([&] {
+    if (c.replace) {
+      ReplaceRangeText(doc, c.range.start, c.range.end, 0, c.text);
+    } else if (c.text.empty()) {
+      DeleteRange(doc, nullptr, c.range.start, c.range.end, 0);
+    } else {
+      InsertText(doc, c.text, c.range.start, 0);
+    }
+  });
+  EXPECT_EQ(shown, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeEnds, ::testing::ValuesIn(kRangeEndCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InsertDelete, ReplacingParagraphsByAsManyLinesKeepsEachOnesFormat) {
+  SetFormat(P(u"abc"), kParAlignment, 1);
+  SetFormat(P(u"def"), kParAlignment, 2);
+  SetFormat(P(u"ghi"), kParAlignment, 3);
+  doc.PushFlag(kFlagReplaceKeepsParFormats);
+  EXPECT_EQ(Edited([&] { ReplaceRangeText(doc, MakePos(0, 0), MakePos(2, 3), 0, u"1\r2\r3"); }),
+            "1¶|2¶|3¶");
+  doc.PopFlag();
+  for (std::int32_t p = 0; p < 3; ++p) EXPECT_EQ(GetAttr(doc.Par(p).format, kParAlignment), p + 1);
+}
+
 // ---- Smart spacing -----------------------------------------------------------------------------
 
 struct TSpacingCase {
@@ -400,6 +484,43 @@ TEST_P(SmartSpacing, OneBlankAtTheJoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmartSpacing, ::testing::ValuesIn(kSpacingCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The class numbers are the ones smart spacing and AutoCorrect's spacing
+// rules both read: 3 is any other character, 4 a word character.
+struct TClassCase {
+  const char* name;
+  std::u16string paragraph;
+  std::int32_t offset;
+  std::uint8_t left;
+  std::uint8_t right;
+};
+
+const TClassCase kClassCases[] = {
+    {"WordMeetsWord", u"ab", 1, 4, 4},
+    {"ClosingMeetsWord", u"a.b", 2, 2, 4},
+    {"OpeningBeforeWord", u"(a", 1, 1, 4},
+    {"BlankBeforeOther", u"a #", 2, 0, 3},
+    {"ParagraphStart", u"ab", 0, 1, 4},
+    {"ParagraphEnd", u"ab", 2, 4, 2},
+    {"StraightQuoteAfterBlankOpens", u"a \"b", 2, 0, 1},
+    {"StraightQuoteAfterWordCloses", u"a\" b", 1, 4, 2},
+    {"DigitsAroundTimeSeparator", u"12:30", 3, 1, 2},
+};
+
+class JointClasses : public InsertDelete, public ::testing::WithParamInterface<TClassCase> {};
+
+TEST_P(JointClasses, NumberTheCharactersOnBothSides) {
+  const TClassCase& c = GetParam();
+  P(c.paragraph);
+  TSpacingRules rules;
+  rules.timeSeparator = u':';
+  const TJointClasses classes = JointCharClasses(doc, 0, c.offset, rules);
+  EXPECT_EQ(classes.left, c.left);
+  EXPECT_EQ(classes.right, c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JointClasses, ::testing::ValuesIn(kClassCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(InsertDelete, SmartInsertionPutsTheCaretAfterTheAddedBlank) {
