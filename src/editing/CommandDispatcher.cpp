@@ -14,9 +14,12 @@
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"
+#include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "editing/FormattingWorkers.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
@@ -147,6 +150,7 @@ TDispatcherServices& Services() {
 
 TDoc* pasteTarget = nullptr;
 bool internalTransfer = false;
+TField* insertedField = nullptr;
 
 // The place a delete command without positions points both ends at.
 TDocPos sharedEmptyPosition{};
@@ -219,6 +223,50 @@ void OfferDuplicateSelection(TDoc& doc, std::int32_t first, std::int32_t last) {
   SelectionChanged(doc);
   RequestUIUpdate();
   Repaint(doc);
+}
+
+// The innermost field of the type whose range holds the position.
+TField* FieldOfTypeAround(TDoc& doc, std::uint8_t type, const TDocPos& position) {
+  TField* found = nullptr;
+  for (const auto& field : doc.Fields) {
+    if (field->kind != kFieldField || field->fieldType != type) continue;
+    if (ComparePos(field->start, position) > 0 || ComparePos(position, field->end) > 0) continue;
+    if (!found || ComparePos(field->start, found->start) > 0) found = field.get();
+  }
+  return found;
+}
+
+// The last field of the type that starts inside the range.
+TField* LastFieldOfTypeIn(TDoc& doc, std::uint8_t type, const TDocRange& range) {
+  TField* found = nullptr;
+  for (const auto& field : doc.Fields) {
+    if (field->kind != kFieldField || field->fieldType != type) continue;
+    if (ComparePos(field->start, range.start) < 0 || ComparePos(range.end, field->start) < 0)
+      continue;
+    if (!found || ComparePos(field->start, found->start) > 0) found = field.get();
+  }
+  return found;
+}
+
+const TField* BookmarkNamed(const TDoc& doc, std::u16string_view name) {
+  for (const auto& field : doc.Fields) {
+    if (field->kind == kFieldBookmark && field->text == name) return field.get();
+  }
+  return nullptr;
+}
+
+TFieldTypeSet FieldTypes(std::initializer_list<std::uint8_t> types) {
+  TFieldTypeSet set;
+  for (std::uint8_t type : types) set.set(type);
+  return set;
+}
+
+// Runs command 41 over the range for the field types, named by `kind` and
+// linked to the step before it.
+void UpdateFieldsLinked(TDoc& doc, std::uint8_t kind, TDocRange range, TFieldTypeSet types) {
+  doc.KindOverride = kind;
+  PerformCommand(doc, dcUpdateFields, nullptr, PointerArg(&range), PointerArg(&types));
+  LinkNestedOperation(doc);
 }
 
 // One run of PerformCommand.
@@ -294,6 +342,7 @@ class TCommandRun {
     const int depthBefore = doc_.FlagStackDepth();
     int pushed = 0;
     TDoc* const savedPasteTarget = pasteTarget;
+    TField* const outerInsertedField = std::exchange(insertedField, nullptr);
     switch (command_) {
       case dcInsertText:
       case dcTypeText:
@@ -326,6 +375,7 @@ class TCommandRun {
     }
     result_ = installed.worker(doc_, args_);
     pasteTarget = savedPasteTarget;
+    newField_ = std::exchange(insertedField, outerInsertedField);
     Check(doc_.FlagStackDepth() == depthBefore + pushed, "a worker left state flags pushed");
     doc_.PopFlags(pushed);
   }
@@ -357,12 +407,60 @@ class TCommandRun {
       case dcInsertSymbol:
         GiveSymbolTheTypingFormat();
         break;
+      case dcTableOfContents:
+        UpdatePageReferencesOfContents();
+        break;
+      case dcInsertField:
+        UpdateInsertedField();
+        break;
+      case dcPageNumbers:
+        UpdatePageFieldsOfSection();
+        break;
       default:
-        // The follow-ups of commands 37 (page references of a new table of
-        // contents), 40 (the new field's update) and 47 (page fields of the
-        // section) come with those commands' workers.
         break;
     }
+  }
+
+  // A new table of contents shows page numbers through page references:
+  // they are updated once the pages reach the last heading they refer to.
+  void UpdatePageReferencesOfContents() {
+    TDocPos before = doc_.Caret;
+    before.offset = std::max(before.offset - 1, 0);
+    const TField* contents = FieldOfTypeAround(doc_, kFieldTypeTOC, before);
+    if (!contents) return;
+    const TDocRange range = contents->Range();
+    const TField* reference = LastFieldOfTypeIn(doc_, kFieldTypePageRef, range);
+    if (!reference) return;
+    const std::vector<std::u16string> arguments = SplitFieldCodeArgs(reference->text);
+    const TField* bookmark =
+        arguments.empty() ? nullptr : BookmarkNamed(doc_, arguments.front());
+    if (bookmark) PaginateThroughPar(doc_, bookmark->start.paragraph);
+    UpdateFieldsLinked(doc_, 45, range, FieldTypes({kFieldTypePageRef}));
+  }
+
+  void UpdateInsertedField() {
+    if (!newField_) return;
+    TField& field = *newField_;
+    UpdateFieldsLinked(doc_, 46, field.Range(), FieldTypes({field.fieldType}));
+    RefreshObjectPlaces(doc_);
+    if (!doc_.UndoList.empty()) doc_.UndoList.back()->CaretAfter = field.end;
+    SetCaret(doc_, field.end, 0);
+  }
+
+  // Page numbers: the page fields of the section they went to are updated.
+  void UpdatePageFieldsOfSection() {
+    TSection* section = nullptr;
+    if (const auto& edited = Services().sectionOfEditedHeader) section = edited(doc_);
+    if (!section) {
+      const std::int32_t paragraph = HasSelection(doc_) ? doc_.Selection.Range(0).start.paragraph
+                                                        : doc_.Caret.paragraph;
+      section = &doc_.SectionOfPar(std::clamp(paragraph, 0, doc_.ParCount() - 1));
+    }
+    doc_.UpdateSectionBounds();
+    const std::int32_t last = section->lastPar;
+    const TDocRange range{MakePos(section->firstPar, 0),
+                          MakePos(last, std::max(doc_.Par(last).length - 1, 0))};
+    UpdateFieldsLinked(doc_, 52, range, FieldTypes({kFieldTypePage, kFieldTypePageRef}));
   }
 
   // The inserted symbol takes the typing format it was inserted with, as a
@@ -427,6 +525,7 @@ class TCommandRun {
   // undo work normally.
   void Abandon() noexcept {
     pasteTarget = nullptr;
+    insertedField = nullptr;
     if (operation_) {
       const auto& open = doc_.OpenOperations;
       if (std::find(open.begin(), open.end(), operation_.get()) != open.end()) {
@@ -472,6 +571,7 @@ class TCommandRun {
   std::unique_ptr<TOperation> operation_;
   std::uint32_t result_ = 0;
   TFontFormat symbolFormat_{};
+  TField* newField_ = nullptr;
   bool scrollAfter_ = true;
   int flagDepth_ = 0;
   std::uint32_t undoIdBefore_ = 0;
@@ -531,6 +631,8 @@ void LinkNestedOperation(TDoc& document) {
     document.UndoList.back()->Flags |= kOpFlagLinked;
   }
 }
+
+void ReportInsertedField(TField* field) { insertedField = field; }
 
 TDoc* PasteTargetDocument() { return pasteTarget; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -18,6 +19,8 @@
 namespace qm {
 
 class TDoc;
+class TField;
+class TSection;
 
 // Editing command numbers. A value above 87 runs no worker.
 enum TDocCommand : std::uint8_t {
@@ -159,6 +162,10 @@ inline std::intptr_t DataValue(const TCommandArgs& args) {
   return reinterpret_cast<std::intptr_t>(args.data);
 }
 
+// The field types a field update (command 41, B) takes: bit t stands for
+// field type t.
+using TFieldTypeSet = std::bitset<96>;
+
 // What a worker reports back to the dispatcher.
 enum TCommandResult : std::uint32_t {
   kCommandSucceeded = 1,            // command 5: the page count shrank; command 21: sorted
@@ -198,6 +205,9 @@ struct TDispatcherServices {
   // Whether the caret may be shown (the window has the focus and no mouse
   // operation runs). Empty: whenever the document has a window.
   std::function<bool(TDoc&)> caretAllowed;
+  // While a header or footer is being edited, the section of the page that
+  // shows it; none otherwise. Empty: none.
+  std::function<TSection*(TDoc&)> sectionOfEditedHeader;
 };
 const TDispatcherServices& DispatcherServices();
 void SetDispatcherServices(TDispatcherServices services);
@@ -224,6 +234,10 @@ void PerformEx3(TDoc& document, TDocCommand command, void* data, std::intptr_t a
 // Undo takes both back; when it changed nothing, the outer command's change
 // is what the changed flag reports again.
 void LinkNestedOperation(TDoc& document);
+
+// Command 40's worker reports the field it inserted; the dispatcher then
+// updates that field and puts the caret after it.
+void ReportInsertedField(TField* field);
 
 // The document that command 14 is pasting into, or none.
 TDoc* PasteTargetDocument();

@@ -763,6 +763,154 @@ TEST_F(Dispatcher, ChangeIsRepaintedAfterTheCommand) {
   EXPECT_GE(HeadlessWindowOf(doc).Count("Invalidate"), 1);
 }
 
+// ---- Field updates after inserting fields ---------------------------------------------------
+
+// What the field update (command 41) was asked to do; it marks the
+// document so that its step shows.
+struct TFieldUpdate {
+  TDocRange range;
+  TFieldTypeSet types;
+  std::uint8_t kindOverride;
+  std::size_t pagesLaidOut;
+};
+std::vector<TFieldUpdate> fieldUpdates;
+
+std::string At(const TDocPos& position) {
+  return std::to_string(position.paragraph) + "." + std::to_string(position.offset);
+}
+
+std::uint32_t RecordFieldUpdate(TDoc& doc, const TCommandArgs& args) {
+  fieldUpdates.push_back({*ArgPointer<const TDocRange>(args.a),
+                          *ArgPointer<const TFieldTypeSet>(args.b), doc.KindOverride,
+                          Pages(doc).size()});
+  const std::int32_t last = doc.ParCount() - 1;
+  InsertText(doc, u"u", MakePos(last, doc.Par(last).length - 1), 0);
+  return 0;
+}
+
+// Command 40's stand-in: a PAGE field over a new "12" at the start.
+std::uint32_t InsertPageField(TDoc& doc, const TCommandArgs&) {
+  InsertText(doc, u"12", MakePos(0, 0), 0);
+  auto field = NewFieldOfType(kFieldTypePage);
+  field->text = u"PAGE";
+  TField* placed = field.get();
+  TSubOperation::Execute(
+      NewInsDelFieldOperation(doc, std::move(field), MakePos(0, 0), MakePos(0, 2), 0, 0));
+  doc.PostActions().Caret = MakePos(0, 0);
+  ReportInsertedField(placed);
+  return 0;
+}
+
+class FieldFollowUps : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    fieldUpdates.clear();
+    SetCommandWorker(dcUpdateFields, RecordFieldUpdate);
+  }
+  void TearDown() override {
+    for (TDocCommand command : {dcUpdateFields, dcInsertField, dcPageNumbers, dcTableOfContents}) {
+      SetCommandWorker(command, nullptr);
+    }
+    SetDispatcherServices({});
+    EditingFixture::TearDown();
+  }
+  // Two steps, the second linked: one Undo gives `before` back.
+  void ExpectOneLinkedPair(const std::string& before, const char* name) {
+    ASSERT_EQ(doc.UndoList.size(), 2u);
+    EXPECT_TRUE(doc.UndoList.back()->HasFlag(kOpFlagLinked));
+    EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), name);
+    EXPECT_EQ(doc.KindOverride, 255);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+};
+
+TEST_F(FieldFollowUps, ANewFieldIsUpdatedAndTheCaretGoesAfterIt) {
+  P(u"text");
+  SetCommandWorker(dcInsertField, InsertPageField);
+  const std::string before = Dump();
+  PerformCommand(doc, dcInsertField, reinterpret_cast<void*>(std::intptr_t{kFieldTypePage}));
+  ASSERT_EQ(fieldUpdates.size(), 1u);
+  EXPECT_EQ(fieldUpdates[0].types, TFieldTypeSet().set(kFieldTypePage));
+  EXPECT_EQ(At(fieldUpdates[0].range.start), "0.0");
+  EXPECT_EQ(At(fieldUpdates[0].range.end), "0.2");
+  EXPECT_EQ(fieldUpdates[0].kindOverride, 46);
+  EXPECT_EQ(At(doc.Caret), "0.2");
+  EXPECT_EQ(At(doc.UndoList.back()->CaretAfter), "0.2");
+  ExpectOneLinkedPair(before, "insert field");
+}
+
+TEST_F(FieldFollowUps, PageNumbersUpdateThePageFieldsOfTheCaretsSection) {
+  SectionEnd(u"first");
+  P(u"second");
+  P(u"third");
+  SetCommandWorker(dcPageNumbers, [](TDoc& d, const TCommandArgs&) -> std::uint32_t {
+    InsertText(d, u"x", MakePos(2, 0), 0);
+    return 0;
+  });
+  const std::string before = Dump();
+  PerformSimple(doc, dcPageNumbers);
+  ASSERT_EQ(fieldUpdates.size(), 1u);
+  EXPECT_EQ(fieldUpdates[0].types,
+            TFieldTypeSet().set(kFieldTypePage).set(kFieldTypePageRef));
+  EXPECT_EQ(At(fieldUpdates[0].range.start), "1.0");
+  EXPECT_EQ(At(fieldUpdates[0].range.end), "2.6");
+  EXPECT_EQ(fieldUpdates[0].kindOverride, 52);
+  ExpectOneLinkedPair(before, "Page Numbers");
+}
+
+TEST_F(FieldFollowUps, PageNumbersWhileAHeaderIsEditedTakeItsSection) {
+  TSection& first = SectionEnd(u"first");
+  P(u"second");
+  SetCommandWorker(dcPageNumbers, InsertX);
+  TDispatcherServices services;
+  services.sectionOfEditedHeader = [&first](TDoc&) { return &first; };
+  SetDispatcherServices(services);
+  doc.Caret = MakePos(1, 2);
+  PerformSimple(doc, dcPageNumbers);
+  ASSERT_EQ(fieldUpdates.size(), 1u);
+  EXPECT_EQ(At(fieldUpdates[0].range.start), "0.0");
+  EXPECT_EQ(fieldUpdates[0].range.end.paragraph, 0);
+}
+
+// A table of contents whose last entry refers to a heading far down.
+TEST_F(FieldFollowUps, ANewTableOfContentsUpdatesItsPageReferences) {
+  TField* contents = Object(kFieldField, kFieldTypeTOC);
+  TField* early = Object(kFieldField, kFieldTypePageRef);
+  TField* late = Object(kFieldField, kFieldTypePageRef);
+  TField* heading = Object(kFieldBookmark);
+  early->text = u"PAGEREF _Toc1 \\h";
+  late->text = u"PAGEREF _Toc2 \\h";
+  heading->text = u"_Toc2";
+  P(u"[0One [1x]1");
+  P(u"Two [2y]2]0");
+  for (int i = 0; i < 200; ++i) P(u"body");
+  P(u"[3Heading]3");
+  RefreshObjectPlaces(doc);
+  SetCommandWorker(dcTableOfContents, [](TDoc& d, const TCommandArgs&) -> std::uint32_t {
+    InsertText(d, u"!", MakePos(1, 1), 0);
+    return 0;
+  });
+  const std::string before = Dump();
+  PerformSimple(doc, dcTableOfContents);
+  ASSERT_EQ(fieldUpdates.size(), 1u);
+  EXPECT_EQ(fieldUpdates[0].types, TFieldTypeSet().set(kFieldTypePageRef));
+  EXPECT_EQ(At(fieldUpdates[0].range.start), At(contents->start));
+  EXPECT_EQ(At(fieldUpdates[0].range.end), At(contents->end));
+  EXPECT_EQ(fieldUpdates[0].kindOverride, 45);
+  EXPECT_GE(fieldUpdates[0].pagesLaidOut, 6u);  // the heading is on the sixth page
+  ExpectOneLinkedPair(before, "Table Of Contents");
+}
+
+TEST_F(FieldFollowUps, NoTableOfContentsAtTheCaretUpdatesNothing) {
+  P(u"plain");
+  SetCommandWorker(dcTableOfContents, InsertX);
+  PerformSimple(doc, dcTableOfContents);
+  EXPECT_TRUE(fieldUpdates.empty());
+  EXPECT_EQ(doc.UndoList.size(), 1u);
+}
+
 // ---- Undo and redo lay out what they restore --------------------------------------------
 
 class UndoPagination : public EditingFixture {
