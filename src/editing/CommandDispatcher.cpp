@@ -198,6 +198,7 @@ TMsgResult AskOptional(int id, TUiText text) {
 
 // Optional-message ids of the dispatcher's questions.
 constexpr int kDuplicatesQuestionId = 36;
+constexpr int kTocBookmarksQuestionId = 12;
 
 // After sorting: offers to select the paragraphs that repeat the text of the
 // one before them.
@@ -267,6 +268,31 @@ void UpdateFieldsLinked(TDoc& doc, std::uint8_t kind, TDocRange range, TFieldTyp
   doc.KindOverride = kind;
   PerformCommand(doc, dcUpdateFields, nullptr, PointerArg(&range), PointerArg(&types));
   LinkNestedOperation(doc);
+}
+
+// The bookmarks that a table of contents about to be removed leads to: the
+// targets of its internal links and a bookmark starting where it starts.
+std::vector<std::u16string> CollectTocBookmarks(TDoc& doc) {
+  std::vector<std::u16string> names;
+  const auto& current = Services().currentTableOfContents;
+  const TField* contents = current ? current(doc) : nullptr;
+  if (!contents) return names;
+  doc.SetFlag(kFlagFieldListDirty, true);
+  RefreshObjectPlaces(doc);
+  const TDocRange range = contents->Range();
+  for (auto field = doc.Fields.rbegin(); field != doc.Fields.rend(); ++field) {
+    const TField& f = **field;
+    if (f.kind == kFieldField && f.fieldType == kFieldTypeHyperlink &&
+        ComparePos(f.start, range.start) >= 0 && ComparePos(f.start, range.end) <= 0) {
+      const THyperlinkParts link = ParseHyperlinkField(f.text);
+      if (link.address.empty() && !link.location.empty() && BookmarkNamed(doc, link.location)) {
+        names.push_back(link.location);
+      }
+    } else if (f.kind == kFieldBookmark && ComparePos(f.start, range.start) == 0) {
+      names.push_back(f.text);
+    }
+  }
+  return names;
 }
 
 // One run of PerformCommand.
@@ -369,6 +395,9 @@ class TCommandRun {
         break;
       case dcInsertSymbol:
         symbolFormat_ = ViewOf(doc_).TypingFormat;
+        break;
+      case dcRemoveFields:
+        tocBookmarks_ = CollectTocBookmarks(doc_);
         break;
       default:
         break;
@@ -511,11 +540,22 @@ class TCommandRun {
                                   static_cast<std::int32_t>(args_.a));
         }
         break;
-      default:
-        // The bookmark question after removing a table of contents (38) and
-        // the index rebuilt until its pages settle (80) come with those
-        // commands' workers.
+      case dcRemoveFields:
+        OfferTocBookmarkRemoval();
         break;
+      default:
+        // The index rebuilt until its pages settle (80) comes with its worker.
+        break;
+    }
+  }
+
+  void OfferTocBookmarkRemoval() {
+    if (tocBookmarks_.empty()) return;
+    if (AskOptional(kTocBookmarksQuestionId, kTxtRemoveTocBookmarks) != kResultYes) return;
+    for (std::u16string& name : tocBookmarks_) {
+      doc_.KindOverride = 47;
+      PerformCommand(doc_, dcRemoveBookmark, &name);
+      LinkNestedOperation(doc_);
     }
   }
 
@@ -572,6 +612,7 @@ class TCommandRun {
   std::uint32_t result_ = 0;
   TFontFormat symbolFormat_{};
   TField* newField_ = nullptr;
+  std::vector<std::u16string> tocBookmarks_;
   bool scrollAfter_ = true;
   int flagDepth_ = 0;
   std::uint32_t undoIdBefore_ = 0;

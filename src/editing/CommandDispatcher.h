@@ -205,6 +205,9 @@ struct TDispatcherServices {
   // Whether the caret may be shown (the window has the focus and no mouse
   // operation runs). Empty: whenever the document has a window.
   std::function<bool(TDoc&)> caretAllowed;
+  // The table of contents that command 38 removes (the first of the
+  // document's current list); none when there is none. Empty: none.
+  std::function<TField*(TDoc&)> currentTableOfContents;
   // While a header or footer is being edited, the section of the page that
   // shows it; none otherwise. Empty: none.
   std::function<TSection*(TDoc&)> sectionOfEditedHeader;

@@ -1,13 +1,17 @@
 // The editing library's command workers as the dispatcher installs them:
 // each takes the command's data and values apart and calls its worker.
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/Errors.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/Typing.h"
@@ -119,6 +123,21 @@ std::uint32_t UpdateStyleWorker(TDoc& document, const TCommandArgs& args) {
   return 0;
 }
 
+// 29: the bookmark's name = data (std::u16string*).
+std::uint32_t RemoveBookmarkWorker(TDoc& document, const TCommandArgs& args) {
+  const auto* name = static_cast<const std::u16string*>(args.data);
+  Check(name != nullptr, "bookmark removal without a name");
+  document.SetFlag(kFlagFieldListDirty, true);
+  RefreshObjectPlaces(document);
+  for (const auto& field : document.Fields) {
+    if (field->kind == kFieldBookmark && field->text == *name) {
+      RemoveRangeObject(document, *field);
+      break;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void InstallEditingWorkers() {
@@ -139,6 +158,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcDeleteRange, DeleteRangeWorker);
   SetCommandWorker(dcReplaceText, ReplaceTextWorker);
   SetCommandWorker(dcDropFragment, DropFragmentWorker);
+  SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   InstallStyleApplyServices();

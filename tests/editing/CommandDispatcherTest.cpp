@@ -78,8 +78,9 @@ class Dispatcher : public EditingFixture {
 // ---- The contract, over every command that is built ---------------------------------------
 
 // The paragraphs "alpha beta" (with "beta" bold) and "gamma" (in the size
-// of its style), with the default styles and a bold "Heading" style; the
-// fixture's shown document and a document without a window are both built so.
+// of its style, bookmarked as "mark"), with the default styles and a bold
+// "Heading" style; the fixture's shown document and a document without a
+// window are both built so.
 void FillContractDocument(TDoc& target) {
   target.Styles.AddDefaultStyles();
   TStyle& heading = target.Styles.AddNewStyle();
@@ -92,10 +93,20 @@ void FillContractDocument(TDoc& target) {
   first.AppendText(u"beta");
   first.AppendTag(kCharBold, 0);
   first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  target.Fields.push_back(NewBookmarkField(u"mark"));
+  const TObjectRef mark = target.Fields.back()->Ref();
   TPar& second = target.AppendPar();
   second.AppendTag(kCharSize, target.Styles[0].charFormat[kCharSize]);
+  second.AppendTag(kTagFieldStart, mark);
   second.AppendText(u"gamma");
+  second.AppendTag(kTagFieldEnd, mark);
   second.AppendTag(kTagSpecialChar, kSpecialParMark);
+  target.SetFlag(kFlagFieldListDirty, true);
+  RefreshObjectPlaces(target);
+}
+
+void RemoveBookmark(TDoc& target, std::u16string name) {
+  PerformCommand(target, dcRemoveBookmark, &name);
 }
 
 void ChangePage(TDoc& target, std::int32_t leftMargin) {
@@ -250,6 +261,10 @@ const TContractCase kContractCases[] = {
      false, ""},
     {"MoveWordDown", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(1, 0)); }, true, "paste"},
     {"MoveWordIntoItself", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(0, 8)); }, false, ""},
+    {"RemoveBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"mark"); }, true,
+     "format bookmarks"},
+    {"RemoveMissingBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"none"); }, false,
+     ""},
     {"OvertypeTwoRanges", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, true); }, true,
      "operation"},
     {"OvertypeNothing", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, false); }, false,
@@ -908,6 +923,67 @@ TEST_F(FieldFollowUps, NoTableOfContentsAtTheCaretUpdatesNothing) {
   SetCommandWorker(dcTableOfContents, InsertX);
   PerformSimple(doc, dcTableOfContents);
   EXPECT_TRUE(fieldUpdates.empty());
+  EXPECT_EQ(doc.UndoList.size(), 1u);
+}
+
+// Removing a table of contents whose entries link to headings.
+class TocRemoval : public FieldFollowUps {
+ protected:
+  void SetUp() override {
+    FieldFollowUps::SetUp();
+    contents = Object(kFieldField, kFieldTypeTOC);
+    TField* toHeading = Object(kFieldField, kFieldTypeHyperlink);
+    TField* outside = Object(kFieldField, kFieldTypeHyperlink);
+    TField* heading = Object(kFieldBookmark);
+    TField* other = Object(kFieldBookmark);
+    toHeading->text = u"HYPERLINK \\l \"_Toc1\"";
+    outside->text = u"HYPERLINK \"x.org\" \\l \"_Toc2\"";
+    heading->text = u"_Toc1";
+    other->text = u"_Toc2";
+    P(u"[0[1One]1 [2web]2]0");
+    P(u"[3Heading]3 [4Other]4");
+    RefreshObjectPlaces(doc);
+    TDispatcherServices services;
+    services.currentTableOfContents = [this](TDoc&) { return contents; };
+    SetDispatcherServices(services);
+    SetCommandWorker(dcRemoveFields, [](TDoc& d, const TCommandArgs&) -> std::uint32_t {
+      TField* toc = DispatcherServices().currentTableOfContents(d);
+      RemoveRangeObject(d, *toc);
+      return 0;
+    });
+  }
+  TField* contents = nullptr;
+};
+
+TEST_F(TocRemoval, YesRemovesTheLinkedBookmarksInTheSameUndoStep) {
+  TScriptedUserInterfaceScope ui;
+  ui->answers.push_back(kResultYes);
+  const std::string before = Dump();
+  PerformSimple(doc, dcRemoveFields);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked[0].text, UiText(kTxtRemoveTocBookmarks));
+  EXPECT_EQ(Shown(), "[1One]1 [2web]2¶|Heading [4Other]4¶");
+  ASSERT_EQ(doc.UndoList.size(), 2u);
+  EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), "remove fields");
+  EXPECT_TRUE(doc.UndoList.back()->HasFlag(kOpFlagLinked));
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(TocRemoval, NoKeepsTheBookmarks) {
+  TScriptedUserInterfaceScope ui;
+  ui->answers.push_back(kResultNo);
+  PerformSimple(doc, dcRemoveFields);
+  EXPECT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(Shown(), "[1One]1 [2web]2¶|[3Heading]3 [4Other]4¶");
+  EXPECT_EQ(doc.UndoList.size(), 1u);
+}
+
+TEST_F(TocRemoval, WithoutInternalLinksNothingIsAsked) {
+  TScriptedUserInterfaceScope ui;
+  objects[1]->text = u"HYPERLINK \"y.org\"";
+  PerformSimple(doc, dcRemoveFields);
+  EXPECT_TRUE(ui->asked.empty());
   EXPECT_EQ(doc.UndoList.size(), 1u);
 }
 
