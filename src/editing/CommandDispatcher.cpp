@@ -295,6 +295,49 @@ std::vector<std::u16string> CollectTocBookmarks(TDoc& doc) {
   return names;
 }
 
+// While a command runs, a message box takes the caret from the document's
+// window; the command re-creates it at its end. The service in place is
+// wrapped for the duration of the command and given back after it.
+class TCaretTakingUserInterface final : public IUserInterface {
+ public:
+  TCaretTakingUserInterface(TDoc& document, std::unique_ptr<IUserInterface> inner)
+      : doc_(document), inner_(std::move(inner)) {}
+
+  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                        std::uint32_t defaultButton) override {
+    if (doc_.Flag(kFlagCommandRunning)) doc_.SetFlag(kFlagCaretLost, true);
+    return inner_->MessageBox(text, kind, buttons, defaultButton);
+  }
+  std::unique_ptr<IUserInterface> TakeInner() { return std::move(inner_); }
+
+ private:
+  TDoc& doc_;
+  std::unique_ptr<IUserInterface> inner_;
+};
+
+class TMessageBoxWatch {
+ public:
+  explicit TMessageBoxWatch(TDoc& document) {
+    auto wrapper =
+        std::make_unique<TCaretTakingUserInterface>(document, SetUserInterface(nullptr));
+    wrapper_ = wrapper.get();
+    SetUserInterface(std::move(wrapper));
+  }
+  ~TMessageBoxWatch() {
+    std::unique_ptr<IUserInterface> installed = SetUserInterface(nullptr);
+    if (installed.get() == wrapper_) {
+      SetUserInterface(wrapper_->TakeInner());
+    } else {
+      SetUserInterface(std::move(installed));  // replaced meanwhile: left as it is
+    }
+  }
+  TMessageBoxWatch(const TMessageBoxWatch&) = delete;
+  TMessageBoxWatch& operator=(const TMessageBoxWatch&) = delete;
+
+ private:
+  TCaretTakingUserInterface* wrapper_ = nullptr;
+};
+
 // One run of PerformCommand.
 class TCommandRun {
  public:
@@ -302,6 +345,7 @@ class TCommandRun {
       : doc_(document), command_(command), args_(args) {}
 
   void Execute() {
+    const TMessageBoxWatch messageBoxes(doc_);
     doc_.BeginEdit();
     flagDepth_ = doc_.FlagStackDepth();
     undoIdBefore_ = doc_.LastOperationId();

@@ -593,6 +593,26 @@ TEST_F(Dispatcher, NumberAbove87RunsNothing) {
   EXPECT_TRUE(doc.UndoList.empty());
 }
 
+TEST_F(Dispatcher, AMessageBoxDuringTheCommandReCreatesTheCaretAfterIt) {
+  TScriptedUserInterfaceScope ui;
+  SetCommandWorker(dcInsertTable, [](TDoc& d, const TCommandArgs& args) -> std::uint32_t {
+    UserInterface().MessageBox("note", TMsgKind::kInformation, kBtnOK);
+    return InsertX(d, args);
+  });
+  HeadlessWindowOf(doc).calls.clear();
+  PerformSimple(doc, dcInsertTable);
+  EXPECT_EQ(ui->asked.size(), 1u);
+  EXPECT_TRUE(doc.Flag(kFlagCaretLost));
+  EXPECT_GE(HeadlessWindowOf(doc).Count("UpdateCaret"), 1);
+
+  SetCommandWorker(dcInsertTable, ChangeNothing);
+  PerformSimple(doc, dcInsertTable);
+  EXPECT_FALSE(doc.Flag(kFlagCaretLost));
+  UserInterface().MessageBox("after", TMsgKind::kInformation, kBtnOK);
+  EXPECT_EQ(ui->asked.size(), 2u);  // the test's service is back in place
+  EXPECT_FALSE(doc.Flag(kFlagCaretLost));
+}
+
 TEST_F(Dispatcher, FailingWorkerIsUndoneAndLaterCommandsWork) {
   SetCommandWorker(dcInsertTable, InsertXThenFail);
   const std::string before = Dump();
