@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/FontManager.h"
+#include "document/PostActions.h"
+#include "document/Undo.h"
+#include "layout/AfterOperation.h"
 #include "layout/LineBreaker.h"
 #include "layout/Pagination.h"
 #include "platform/fonts/FontCoverage.h"
@@ -61,10 +64,13 @@ class LongDocumentTest : public ::testing::Test {
       GTEST_SKIP() << "Liberation Serif is not installed (fonts-liberation2)";
     FontManager();
     previousBreaker = SetLineBreaker(&TheLineBreaker());
+    InstallAfterOperationLayout();
     installed = true;
   }
   void TearDown() override {
-    if (installed) SetLineBreaker(previousBreaker);
+    if (!installed) return;
+    SetLineBreaker(previousBreaker);
+    SetPostActionLayout(nullptr);
   }
 };
 
@@ -110,6 +116,51 @@ TEST_F(LongDocumentTest, PaginatesTheSameOnEveryRunAndAfterRelayoutFromAnyPage) 
     GTEST_SKIP() << "another Liberation Serif file than the one the breaks were pinned for";
   }
   EXPECT_EQ(Fingerprint(breaks), kPinnedBreaks);
+}
+
+// Text typed into a paragraph: its lines are broken again, and the pages
+// are laid out again from the page the change marks, which is returned
+// (kNone when the paragraph was patched in place).
+std::int32_t TypeInto(TDoc& document, std::int32_t paragraph, std::u16string_view text) {
+  TInsDelContent content;
+  content.AddText(text);
+  auto record = TInsDelOperation::Insertion(document, MakePos(paragraph, 4), std::move(content));
+  record->Redo();
+  TPostActions& actions = document.MainPostActions;
+  const std::int32_t from = actions.RelayoutFrom;
+  if (from != kNone) Paginate(document, from, 0x7FFFFFFF);
+  actions.Reset();
+  return from;
+}
+
+TEST_F(LongDocumentTest, AfterAnEditTheIncrementalPagesAreThoseOfAFullPagination) {
+  TDoc edited, fresh;
+  testing::FillPlainDocument(edited);
+  testing::FillPlainDocument(fresh);
+  Paginate(edited, 0, 0x7FFFFFFF);
+  std::int32_t paragraph = 0;
+  while (PageOfPar(edited, paragraph) < 200) ++paragraph;
+  const TPage* before = Pages(edited)[150];
+
+  // A word that keeps the line count (patched in place), then enough text
+  // for more lines (laid out again from the page before the paragraph's).
+  const struct {
+    std::u16string_view text;
+    std::int32_t relayoutFrom;
+  } edits[] = {{u"x", kNone},
+               {u" and a good many more words that make the paragraph longer by a line or "
+                u"two so that the pages after it move",
+                199}};
+  for (const auto& [text, relayoutFrom] : edits) {
+    EXPECT_EQ(TypeInto(edited, paragraph, text), relayoutFrom);
+    TInsDelContent content;
+    content.AddText(text);
+    TInsDelOperation::Insertion(fresh, MakePos(paragraph, 4), std::move(content))->Redo();
+    fresh.MainPostActions.Reset();
+    Paginate(fresh, 0, 0x7FFFFFFF);
+    EXPECT_EQ(PageBreaks(edited), PageBreaks(fresh));
+  }
+  EXPECT_EQ(Pages(edited)[150], before) << "the pages before the edit are kept";
 }
 
 }  // namespace
