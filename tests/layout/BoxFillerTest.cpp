@@ -243,7 +243,8 @@ struct TLineNumberCase {
   std::vector<int> numbers;
 };
 
-class LineNumbering : public BoxFillerTest, public ::testing::WithParamInterface<TLineNumberCase> {};
+class LineNumbering : public BoxFillerTest,
+                      public ::testing::WithParamInterface<TLineNumberCase> {};
 
 // Page 1: six lines, two lines whose numbers are suppressed, two lines of a
 // four-line paragraph; page 2: its other two lines and a line ending the

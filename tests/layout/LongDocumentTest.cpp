@@ -39,7 +39,8 @@ std::vector<std::string> PageBreaks(TDoc& document) {
 std::uint64_t Fingerprint(const std::vector<std::string>& breaks) {
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (const std::string& entry : breaks) {
-    for (const char c : entry + ";") hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (const char c : entry + ";")
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
   return hash;
 }
