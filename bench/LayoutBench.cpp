@@ -1,7 +1,11 @@
 // Breaking a long generated document into lines and measuring the lines'
-// widths for the zoom: lines per second at 100 % and 150 %.
+// widths for the zoom (lines per second at 100 % and 150 %); paginating a
+// generated plain document of about 400 pages (pages per second); and
+// typing one character on its page 200 in a shown document, which lays out
+// again from that page (time per keystroke).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +14,14 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "editing/CommandDispatcher.h"
+#include "layout/AfterOperation.h"
+#include "layout/CaretAndScroll.h"
 #include "layout/LineBreaker.h"
 #include "layout/LineGeometry.h"
+#include "layout/Pagination.h"
+#include "support/HeadlessDocWindow.h"
+#include "support/PlainDocument.h"
 
 namespace qm {
 namespace {
@@ -72,6 +82,71 @@ void BM_BreakLines(benchmark::State& state) {
   SetLineBreaker(nullptr);
 }
 BENCHMARK(BM_BreakLines)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// Every page of the plain document from the first, its lines broken afresh.
+void BM_PaginatePlainDocument(benchmark::State& state) {
+  FontManager();
+  InstallLineBreaker();
+  TDoc document;
+  testing::FillPlainDocument(document);
+  std::int64_t pages = 0;
+  for (auto _ : state) {
+    DiscardLayout(document);
+    Paginate(document, 0, 0x7FFFFFFF);
+    pages += PageCount(document);
+  }
+  state.counters["pages"] = PageCount(document);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  SetLineBreaker(nullptr);
+}
+BENCHMARK(BM_PaginatePlainDocument)->Unit(benchmark::kMillisecond);
+
+// The first paragraph that starts on the page.
+std::int32_t ParagraphStartingOnPage(TDoc& document, std::int32_t page) {
+  for (std::int32_t i = 0; i < document.ParCount(); ++i) {
+    if (PageOfPar(document, i) >= page) return i;
+  }
+  return 0;
+}
+
+// One typed character on page 200 through the typing command, with the
+// update after the operation (re-layout from the page, caret, repaint);
+// undone outside the timing so that every keystroke meets the same page.
+// `arg` 0 types inside a word, 1 types enough to add a line to the
+// paragraph, which re-paginates from the page instead of patching it.
+void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  InstallEditingWorkers();
+  const testing::THeadlessWindows windows;
+  TDoc document(true);
+  testing::FillPlainDocument(document);
+  Paginate(document, 0, 0x7FFFFFFF);
+  const std::int32_t paragraph = ParagraphStartingOnPage(document, 200);
+  const bool addLine = state.range(0) == 1;
+  std::u16string typed = addLine ? std::u16string(90, u'w') + u" " : u"e";
+  for (auto _ : state) {
+    SetCaret(document, MakePos(paragraph, 3), kCaretCollapseSelection);
+    testing::HeadlessWindowOf(document).calls.clear();  // it records every call
+    testing::HeadlessWindowOf(document).invalidated.clear();
+    const auto start = Clock::now();
+    PerformCommand(document, dcTypeText, &typed, 0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    document.Undo();
+  }
+  state.counters["page"] = PageOfPar(document, paragraph);
+  state.counters["pages"] = PageCount(document);
+  SetPostActionLayout(nullptr);
+  SetLineBreaker(nullptr);
+}
+BENCHMARK(BM_TypeOneCharacterOnPage200)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/Boxes.h"
+#include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 #include "layout/TableLayout.h"
 
@@ -123,6 +124,38 @@ bool IsLonePageBreakLine(const TLine& line) {
 
 bool HoldsOnlySectionBreak(const TPar& par) {
   return par.length == 1 && par.CharAt(0) == kTextSectionBreak;
+}
+
+// How line numbering restarts (the page setup's lineNumberRestart); any
+// other value numbers on through the document.
+constexpr std::int8_t kLineNumbersEachPage = 0;
+constexpr std::int8_t kLineNumbersEachSection = 1;
+
+// The nearest placed line with a number before the line: an earlier line of
+// its paragraph, else the last numbered line of the nearest earlier
+// main-text paragraph that has one (table paragraphs skipped). The search
+// gives up (none) where numbering restarts anyway: at another section when
+// it restarts each section, at another page when it restarts each page.
+const TLine* PreviousNumberedLine(TDoc& doc, const TLine& line, const TPage& page,
+                                  std::int8_t restart) {
+  const TPar& par = *line.paragraph;
+  for (std::int32_t k = line.index - 1; k >= 0; --k) {
+    const TLine& earlier = *par.lines[static_cast<std::size_t>(k)];
+    if (earlier.box && LineNumberOf(earlier) > 0) return &earlier;
+  }
+  const TSection& section = doc.SectionOfPar(par.Index());
+  for (std::int32_t p = par.Index() - 1; p >= doc.StoryStart(kStoryMain); --p) {
+    if (restart == kLineNumbersEachSection && &doc.SectionOfPar(p) != &section) return nullptr;
+    if (LaysOutAsTable(doc, p)) continue;
+    const TLineList& lines = doc.Par(p).lines;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      const TBox* box = BoxOfLine(**it);
+      if (!box) continue;
+      if (restart == kLineNumbersEachPage && box->Page != &page) return nullptr;
+      if (LineNumberOf(**it) > 0) return *it;
+    }
+  }
+  return nullptr;
 }
 
 TBox* NewLineBox(TBox& box) {
@@ -562,11 +595,32 @@ class TLineFiller {
     return GrowBy(*box_.Parent, box_, withoutSpaceAfter - box_.ContentHeight(), false, granted);
   }
 
+  // The number line numbering gives the line: in page layout view, in the
+  // main text outside tables, when the section numbers its lines; one more
+  // than the nearest numbered line before it unless numbering restarts.
+  std::int32_t LineNumberFor(const TLine& line) {
+    if (!PageLayout(doc_) || box_.Story != kStoryMain || box_.EnclosingCell()) return 0;
+    const TPageParams& setup = doc_.SectionOfPar(p_).pageSetup;
+    if (setup.lineNumberCountBy <= 0 || setup.lineNumberCountBy == kUndefined) return 0;
+    if ((line.flags & kLineSegment) && !(line.flags & kLineBandStart)) return 0;
+    if (Toggle(par_.format, kParSuppressLineNumbers) || HoldsOnlySectionBreak(par_)) return 0;
+    const std::int32_t first = setup.lineNumberStart == kUndefined ? 1 : setup.lineNumberStart;
+    const std::int8_t restart = setup.lineNumberRestart;
+    const TLine* earlier = PreviousNumberedLine(doc_, line, page_, restart);
+    if (!earlier) return first;
+    if (restart == kLineNumbersEachPage && BoxOfLine(*earlier)->Page != &page_) return first;
+    if (restart == kLineNumbersEachSection &&
+        &doc_.SectionOfPar(earlier->paragraph->Index()) != &doc_.SectionOfPar(p_))
+      return first;
+    return LineNumberOf(*earlier) + 1;
+  }
+
   void PlaceBeside(TLine& line, TLine& previous) {
     previous.flags |= kLineHasBeside;
     line.flags |= kLineBeside;
     line.flags &= ~kLineWidthsValid;
     line.top = previous.top;
+    LineLayoutOf(line).lineNumber = 0;
     const TPar& previousPar = *previous.paragraph;
     const bool previousIsFirst = previous.index == 0;
     par_.spacingAbove = previousIsFirst ? previousPar.spacingAbove : 0;
@@ -622,6 +676,7 @@ class TLineFiller {
         if (!(line.flags & kLinePlacedByObstacleMode)) line.top = box_.FillHeight;
         box_.FillHeight = std::max(box_.FillHeight, line.top + line.height);
         Append(line);
+        LineLayoutOf(line).lineNumber = LineNumberFor(line);
       }
 
       if (!refs.footnotes.empty()) {

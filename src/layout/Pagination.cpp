@@ -15,6 +15,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/BoxFiller.h"
+#include "layout/LineLayout.h"
 #include "layout/Pages.h"
 
 namespace qm {
@@ -674,6 +675,7 @@ TPaginatedLineInfo TPaginatedLineInfo::Of(const TLine& line) {
   info.Top = line.top;
   info.Flags = line.flags;
   info.Height = line.height;
+  info.LineNumber = LineNumberOf(line);
   if (info.Box) {
     const auto& lines = info.Box->Lines;
     auto at = std::find(lines.begin(), lines.end(), &line);
@@ -684,10 +686,12 @@ TPaginatedLineInfo TPaginatedLineInfo::Of(const TLine& line) {
 }
 
 void TPaginatedLineInfo::Restore(TLine& line) const {
-  constexpr std::uint32_t kPlacementFlags = 0x1000 | 0x2000;  // beside another line
+  constexpr std::uint32_t kPlacementFlags =
+      kLineSegment | kLineBandStart | kLineFirstBand | kLineLastBand | kLineTopSet;
   line.top = Top;
-  line.flags = (line.flags & ~kPlacementFlags) | (Flags & kPlacementFlags);
+  line.flags |= Flags & kPlacementFlags;
   line.box = Box;
+  LineLayoutOf(line).lineNumber = LineNumber;
   if (!Box) return;
   Check(BoxIndex < Box->Lines.size(), "a line's box slot is gone");
   Box->Lines[BoxIndex] = &line;

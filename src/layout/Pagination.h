@@ -72,6 +72,7 @@ struct TPaginatedLineInfo {
   std::uint16_t BoxIndex = 0;
   std::uint32_t Flags = 0;
   std::int32_t Height = 0;
+  std::int32_t LineNumber = 0;
 
   static TPaginatedLineInfo Of(const TLine& line);
   // The new line takes the old line's place, its slot in the box included.

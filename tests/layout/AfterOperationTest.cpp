@@ -279,6 +279,81 @@ TEST_F(AfterOperation, UndoAndRedoRestoreTheSelectionAroundTheStep) {
   EXPECT_EQ(doc.FlagStackDepth(), 0) << "every flag pushed by the update is popped";
 }
 
+// Forwards to the layout's update and records the page each update
+// paginates from.
+class TCountingLayout final : public IPostActionLayout {
+ public:
+  std::vector<std::int32_t> updatesFrom;
+
+  std::int32_t PageOfParForRelayout(TDoc& document, std::int32_t paragraph) override {
+    return AfterOperationLayout().PageOfParForRelayout(document, paragraph);
+  }
+  void RelayoutPar(TDoc& document, std::int32_t paragraph) override {
+    AfterOperationLayout().RelayoutPar(document, paragraph);
+  }
+  void UpdateView(TDoc& document, TPostActions& actions) override {
+    updatesFrom.push_back(actions.RelayoutFrom);
+    AfterOperationLayout().UpdateView(document, actions);
+  }
+};
+
+TEST_F(AfterOperation, EveryStepUndoAndRedoIsLaidOutOnceFromItsMarkWithCaretAndSelection) {
+  ShortPars(60);
+  Show();
+  TCountingLayout counting;
+  SetPostActionLayout(&counting);
+  const auto pagesMarked = [&] {
+    for (TPage* page : Pages(doc)) page->HitDX = -1;  // a page made again loses the mark
+  };
+  const auto pagesKept = [&] {
+    std::int32_t kept = 0;
+    while (kept < PageCount(doc) && Pages(doc)[static_cast<std::size_t>(kept)]->HitDX == -1) ++kept;
+    return kept;
+  };
+
+  // Paragraph 45 stands on page 4; the text typed into it adds a line and
+  // is followed by a change on page 3, all in one operation.
+  SetCaret(doc, MakePos(45, 1), kCaretCollapseSelection);
+  doc.Selection.SetRange(44, 0, 45, 1);
+  pagesMarked();
+  Run([&] {
+    TInsDelContent content;
+    content.AddText(u" and twenty more characters");
+    auto record = TInsDelOperation::Insertion(doc, MakePos(45, 1), std::move(content));
+    record->Redo();
+    doc.AddSubOperation(std::move(record));
+    Align(38);
+    doc.Selection.SetRange(45, 2, 45, 5);
+    doc.Caret = MakePos(45, 5);
+  });
+  EXPECT_EQ(counting.updatesFrom, std::vector<std::int32_t>{2}) << "once, from the page before 3";
+  EXPECT_EQ(pagesKept(), 2);
+  EXPECT_EQ(doc.Par(45).LineCount(), 2);
+  EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(45, 2), MakePos(45, 5)}));
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 5)), 0);
+
+  // Undo takes the alignment back first: with nothing marked yet, that
+  // paragraph is patched in place, and only the shorter paragraph 45 marks.
+  counting.updatesFrom.clear();
+  pagesMarked();
+  doc.Undo();
+  EXPECT_EQ(counting.updatesFrom, std::vector<std::int32_t>{3});
+  EXPECT_EQ(pagesKept(), 3);
+  EXPECT_EQ(doc.Par(45).LineCount(), 1);
+  EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(44, 0), MakePos(45, 1)}));
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 1)), 0);
+
+  counting.updatesFrom.clear();
+  pagesMarked();
+  doc.Redo();
+  EXPECT_EQ(counting.updatesFrom, std::vector<std::int32_t>{2});
+  EXPECT_EQ(pagesKept(), 2);
+  EXPECT_EQ(doc.Par(45).LineCount(), 2);
+  EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(45, 2), MakePos(45, 5)}));
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 5)), 0);
+  SetPostActionLayout(nullptr);
+}
+
 TEST_F(AfterOperation, LayingOutToAPositionNeverPlacedEnds) {
   TPar& hidden = StoryPar(kStoryHeadersFooters, u"shown on no page");
   ShortPars(25);

@@ -7,6 +7,7 @@
 
 #include "LayoutTestSupport.h"
 #include "layout/BoxFiller.h"
+#include "layout/LineLayout.h"
 
 namespace qm::test {
 namespace {
@@ -234,6 +235,58 @@ TEST_F(BoxFillerTest, ADropCapGetsABoxAndTheTextWrapsBesideIt) {
   }
   EXPECT_EQ(par.lines[4]->top, 3 * TGridBreaker::kLineHeight);
 }
+
+struct TLineNumberCase {
+  const char* name;
+  std::int32_t countBy;
+  std::int8_t restart;  // 0 each page, 1 each section, 2 continuous
+  std::vector<int> numbers;
+};
+
+class LineNumbering : public BoxFillerTest,
+                      public ::testing::WithParamInterface<TLineNumberCase> {};
+
+// Page 1: six lines, two lines whose numbers are suppressed, two lines of a
+// four-line paragraph; page 2: its other two lines and a line ending the
+// section; page 3 (the next section): two lines.
+TEST_P(LineNumbering, NumbersLinesAndRestartsWhereTheSectionSays) {
+  const TLineNumberCase& c = GetParam();
+  Lines(6);
+  TPar& suppressed = Lines(2);
+  SetFormat(suppressed, kParSuppressLineNumbers, 1);
+  Lines(4);
+  SectionBreakPar(u"x", kBreakNextPage);
+  Lines(2);
+  for (auto& section : doc.Sections) {
+    section->pageSetup.lineNumberCountBy = c.countBy;
+    section->pageSetup.lineNumberStart = 1;
+    section->pageSetup.lineNumberRestart = c.restart;
+  }
+  PaginateAll();
+  ASSERT_EQ(PageStarts(), (std::vector<std::string>{"0.0", "2.2", "4.0"}));
+  std::vector<int> numbers;
+  for (const auto& par : doc.Pars) {
+    for (const TLine* line : par->lines) numbers.push_back(LineNumberOf(*line));
+  }
+  EXPECT_EQ(numbers, c.numbers);
+
+  // An edit patched in place keeps the numbers.
+  RelayoutPar(doc, 2);
+  ASSERT_EQ(doc.PostActions().RelayoutFrom, kNone);
+  std::vector<int> kept;
+  for (const TLine* line : doc.Par(2).lines) kept.push_back(LineNumberOf(*line));
+  EXPECT_EQ(kept, std::vector<int>(c.numbers.begin() + 8, c.numbers.begin() + 12));
+  doc.MainPostActions.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, LineNumbering,
+    ::testing::Values(
+        TLineNumberCase{"Off", 0, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        TLineNumberCase{"Continuous", 1, 2, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 13}},
+        TLineNumberCase{"EachPage", 5, 0, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 1, 2, 3, 1, 2}},
+        TLineNumberCase{"EachSection", 1, 1, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 1, 2}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace qm::test
