@@ -102,8 +102,7 @@ std::int32_t ComparePos(const TDocPos& a, const TDocPos& b) {
   const std::int64_t difference = a.paragraph != b.paragraph
                                       ? std::int64_t{a.paragraph} - b.paragraph
                                       : std::int64_t{a.offset} - b.offset;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX));
 }
 
 bool PosInRange(const TDocPos& position, const TDocRange& range) {
