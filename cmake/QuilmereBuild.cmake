@@ -27,6 +27,21 @@ function(quilmere_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE quilmere_warnings)
 endfunction()
 
+# The shared folder of real inputs (corpus/, bench-docs/) that tests read at
+# run time. It lies beside the repository, or beside the folder that holds a
+# worktree of it; a path in the environment or on the command line wins.
+if(NOT QUILMERE_SHARED_DIR)
+  if(DEFINED ENV{QUILMERE_SHARED_DIR})
+    set(shared_default "$ENV{QUILMERE_SHARED_DIR}")
+  elseif(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/../shared" OR NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/../../shared")
+    set(shared_default "${PROJECT_SOURCE_DIR}/../shared")
+  else()
+    set(shared_default "${PROJECT_SOURCE_DIR}/../../shared")
+  endif()
+  cmake_path(NORMAL_PATH shared_default)
+  set(QUILMERE_SHARED_DIR "${shared_default}" CACHE PATH "Folder of the shared corpus and benchmark documents")
+endif()
+
 # quilmere_test_suite(<name> SOURCES ... DEPENDS ...)
 # One GoogleTest executable per subsystem, its cases registered with CTest.
 function(quilmere_test_suite name)
@@ -35,7 +50,7 @@ function(quilmere_test_suite name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # The sources of a folder: every .cpp in it. New files need no CMake edit;

@@ -144,7 +144,7 @@ bool RewindFile(int fd);
 std::string NewUniqueId();
 
 // 0 for an empty tag; a tag beginning with a digit is a decimal number; a tag
-// without "-" or with one at the second or third character gives 0; else the
+// without "-" or with one as its first or second character gives 0; else the
 // tag's identifier from the tag list, else the default sublanguage of a
 // two-letter language part, else 0.
 platform::LangId LangIdFromISOCode(std::string_view tag);

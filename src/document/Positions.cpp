@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <tuple>
 
 namespace qm {
@@ -95,8 +96,13 @@ bool SameRange(const TDocRange& a, const TDocRange& b) {
 }
 
 std::int32_t ComparePos(const TDocPos& a, const TDocPos& b) {
-  if (a.paragraph != b.paragraph) return a.paragraph - b.paragraph;
-  return a.offset - b.offset;
+  // Differences are taken in 64 bits and held within 32: a position may hold
+  // the "none" marker or "to the end", whose plain difference would overflow
+  // and give the wrong sign.
+  const std::int64_t difference = a.paragraph != b.paragraph
+                                      ? std::int64_t{a.paragraph} - b.paragraph
+                                      : std::int64_t{a.offset} - b.offset;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX));
 }
 
 bool PosInRange(const TDocPos& position, const TDocRange& range) {

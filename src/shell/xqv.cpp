@@ -1,11 +1,82 @@
 // Program entry. The application shell (windows, documents, the message
-// loop) is not built yet; until it is, the program says so and ends.
+// loop) is not built yet. Until it is, the program runs the start-up steps
+// that exist (environment and command line, character classes, the settings
+// file, the language pack), says what it found and that there is no window
+// yet, and ends with the matching clean-up.
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
 
-int main() {
+#include "core/CharClasses.h"
+#include "core/CommandLine.h"
+#include "core/Environment.h"
+#include "core/Settings.h"
+#include "core/ShellHelpers.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+
+namespace {
+
+using namespace qm;
+
+// The settings file this start reads: none with "-dls", the file named by
+// "-sfn", else "Quilmere.ini" in the user data folder.
+std::u16string SettingsFileOfThisStart() {
+  if (CommandLine().Has(kSwitchDontLoadSettings)) return {};
+  std::u16string named = GetSwitchValue(kSwitchSettingsFile, "");
+  if (!named.empty()) return named;
+  return DataFilePath(u"Quilmere.ini");
+}
+
+void OpenSettingsStore(const std::u16string& fileName) {
+  if (fileName.empty() || !std::filesystem::is_regular_file(Utf16ToUtf8(fileName))) return;
+  SetCurrentSettings(std::make_unique<TIniFile>(fileName, false));
+}
+
+// Packs in folders ("Lang/Test") load; archives wait for the ZIP reader.
+void LoadInterfaceLanguage() {
+  TSettingsStorage& settings = CurrentSettings();
+  settings.OpenSection("General");
+  TLangPackOptions options;
+  options.interfaceLanguage = settings.ReadString("UI_Lang", "");
+  if (CommandLine().Has(kSwitchInterfaceLanguage)) {
+    options.uilpSwitch = Utf16ToUtf8(GetSwitchValue(kSwitchInterfaceLanguage, ""));
+  }
+  options.langFolder = std::filesystem::path(Utf16ToUtf8(DataFilePath(u"Lang")));
+  LoadLangPack(options);
+  ClearSwitch(kSwitchInterfaceLanguage);
+}
+
+void Report(const std::u16string& settingsFile) {
+  const std::string language = CurrentInterfaceLanguage();
+  std::printf("%s\n", UiText(kTxtProgramName).c_str());
+  std::printf("  program folder:     %s%s\n", Utf16ToUtf8(ProgramFolder()).c_str(),
+              IsPortable() ? " (portable)" : "");
+  std::printf("  user data folder:   %s\n", Utf16ToUtf8(GetProgramFolder(kUserDataFolder)).c_str());
+  const std::string settingsPath = Utf16ToUtf8(settingsFile);
+  std::printf("  settings file:      %s%s\n",
+              settingsFile.empty() ? "none (-dls)" : settingsPath.c_str(),
+              settingsFile.empty() || std::filesystem::is_regular_file(settingsPath)
+                  ? ""
+                  : " (not there: defaults)");
+  std::printf("  interface language: %s\n", language.empty() ? "English" : language.c_str());
+  std::printf("  documents named:    %zu\n", CommandLine().files.size());
   std::puts(
-      "Quilmere word processor\n"
-      "The document model's foundation is built and tested (make test);\n"
-      "the application window is not built yet, so there is nothing to show.");
+      "The start-up steps above are built and tested (make test); the application\n"
+      "window is not built yet, so there is nothing to show and the program ends.");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitEnvironment(argc, argv, {});
+  InitCharClasses();
+  const std::u16string settingsFile = SettingsFileOfThisStart();
+  OpenSettingsStore(settingsFile);
+  LoadInterfaceLanguage();
+  Report(settingsFile);
+  UnloadLangPack();
+  SetCurrentSettings(nullptr);
   return 0;
 }

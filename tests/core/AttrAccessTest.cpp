@@ -151,18 +151,20 @@ TEST(UnicodeBlocks, LookupFindsBlocksAndGaps) {
   for (const auto& c : cases) {
     EXPECT_EQ(UnicodeBlockIndex(c.codePoint), c.index) << std::hex << c.codePoint;
   }
-  EXPECT_EQ(UnicodeBlock(1).name, "Latin-1");
-  EXPECT_EQ(UnicodeBlock(100).name, "CJK Unified Ideographs");
+  EXPECT_EQ(UnicodeBlockName(0), "Basic Latin");
+  EXPECT_EQ(UnicodeBlockName(1), "Latin-1");
+  EXPECT_EQ(UnicodeBlockName(100), "CJK Unified Ideographs");
+  EXPECT_EQ(UnicodeBlockName(119), "Halfwidth and Fullwidth Forms");
 }
 
 TEST(UnicodeBlocks, TableIsOrderedWithoutOverlap) {
   for (int i = 0; i < kUnicodeBlockCount; ++i) {
-    const TUnicodeBlock& block = UnicodeBlock(i);
-    EXPECT_LE(block.first, block.last) << block.name;
-    EXPECT_EQ(UnicodeBlockIndex(block.first), i) << block.name;
-    EXPECT_EQ(UnicodeBlockIndex(block.last), i) << block.name;
+    const TUnicodeBlock block = UnicodeBlock(i);
+    EXPECT_LE(block.first, block.last) << UnicodeBlockName(i);
+    EXPECT_EQ(UnicodeBlockIndex(block.first), i) << UnicodeBlockName(i);
+    EXPECT_EQ(UnicodeBlockIndex(block.last), i) << UnicodeBlockName(i);
     if (i > 0) {
-      EXPECT_LT(UnicodeBlock(i - 1).last, block.first) << block.name;
+      EXPECT_LT(UnicodeBlock(i - 1).last, block.first) << UnicodeBlockName(i);
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FormatTypes.h"
+
 #include <sstream>
 #include <string>
 
@@ -39,6 +41,9 @@ TEST(Positions, CompareReturnsTheSignedDifference) {
   hinted.pageHint = 7;
   hinted.lineHint = 2;
   EXPECT_EQ(ComparePos(hinted, MakePos(3, 4)), 0);
+  // "None" and "to the end" keep the sign their order gives.
+  EXPECT_LT(ComparePos(MakePos(kNone, 0), MakePos(5, 0)), 0);
+  EXPECT_GT(ComparePos(MakePos(0, kToTheEnd), MakePos(0, -5)), 0);
 }
 
 TEST(Positions, BuildersKeepHints) {
