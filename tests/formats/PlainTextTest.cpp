@@ -309,6 +309,40 @@ TEST_F(PlainTextIconvTest, CodePagesAreWrittenAndReadByteForByte) {
   }
 }
 
+// Every byte from 0x80 up, in each code page, decodes as iconv decodes it and
+// encodes back to itself; a byte iconv leaves undefined is not guessed at
+// (U+FFFD, or the C1 control of the same number, as Windows keeps them).
+TEST_F(PlainTextIconvTest, EveryByteOfTheCodePagesDecodesAsIconvDecodesIt) {
+  std::string bytes;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) bytes += {static_cast<char>(byte), '\n'};
+  const fs::path in = Write("all-bytes.txt", bytes);
+  for (std::int32_t encoding = 4; encoding <= 11; ++encoding) {
+    const std::string codePage = "CP" + std::to_string(CodePageOfEncoding(encoding));
+    // "-c" leaves an undefined byte out, so its line stays empty.
+    const std::optional<std::string> decoded =
+        testing::CommandOutput("iconv -c -f " + codePage + " -t UTF-8 '" + in.string() + "'");
+    ASSERT_TRUE(decoded.has_value()) << codePage;
+    std::vector<std::string> expected;
+    for (std::size_t start = 0, end; (end = decoded->find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      expected.push_back(decoded->substr(start, end - start));
+    }
+    ASSERT_EQ(expected.size(), 128u) << codePage;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::string one(1, static_cast<char>(byte));
+      const std::u16string ours = DecodeText(one, encoding);
+      const std::string& theirs = expected[static_cast<std::size_t>(byte - 0x80)];
+      if (theirs.empty()) {
+        EXPECT_TRUE(ours == u"\uFFFD" || ours == std::u16string(1, static_cast<char16_t>(byte)))
+            << codePage << " byte " << byte;
+      } else {
+        EXPECT_EQ(Utf16ToUtf8(ours), theirs) << codePage << " byte " << byte;
+        EXPECT_EQ(EncodeText(ours, encoding), one) << codePage << " byte " << byte;
+      }
+    }
+  }
+}
+
 TEST_F(PlainTextIconvTest, UnicodeEncodingsAreWrittenAndReadByteForByte) {
   const std::string text = "Grüße, Ελλάδα, Москва, 北京 \xF0\x9F\x98\x80 \xF0\xA0\x80\x80\nend";
   const std::string crlf = WithLineEnds(text, "\r\n");
