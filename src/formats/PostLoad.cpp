@@ -28,6 +28,7 @@
 #include "document/TableRows.h"
 #include "formats/FormatServices.h"
 #include "formats/OpeningContext.h"
+#include "formats/PlaceholderPictures.h"
 
 namespace qm {
 namespace {
@@ -90,6 +91,19 @@ const TTableRow* RowOfPar(const TPar& paragraph) {
 }
 
 bool IsRowEndPar(const TPar& paragraph) { return RowOfPar(paragraph) != nullptr; }
+
+// The inline picture at a character index; nullptr when another character
+// stands there.
+const TShape* PictureAt(const TPar& paragraph, std::int32_t charIndex) {
+  std::int32_t index = 0;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.IsCharacter()) continue;
+    if (index++ < charIndex) continue;
+    return item.isTag && item.code == kTagShape ? ObjectFromRef<TShape>(item.value) : nullptr;
+  }
+  return nullptr;
+}
 
 std::int32_t TableLevel(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
@@ -573,8 +587,8 @@ void ResolveLinkedPictures(TDoc& document) {
       RefreshFieldPlaces(document);
       placesKnown = true;
     }
-    TPar& paragraph = document.Par(field->start.paragraph);
-    if (paragraph.CharAt(field->start.offset) == kTextPicture) {
+    const TShape* result = PictureAt(document.Par(field->start.paragraph), field->start.offset);
+    if (result && !IsBlankPicture(result->graphic)) {
       RemoveLoadedField(document, *field);
       continue;
     }

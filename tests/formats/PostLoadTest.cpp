@@ -6,6 +6,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/AutoLists.h"
+#include "document/Fields.h"
 #include "document/ContentStream.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -151,6 +152,82 @@ TEST(PostLoadTest, FloatingShapesAreNumberedInZOrderAfterTheHeaderShapes) {
   EXPECT_TRUE(five->props.wrapPolygon.empty());
   const std::vector<std::pair<std::int32_t, std::int32_t>> cleaned = {{0, 0}, {5, 5}, {9, 0}};
   EXPECT_EQ(nine->props.wrapPolygon, cleaned);
+}
+
+// ---- Linked pictures --------------------------------------------------------------------
+
+// The INCLUDEPICTURE fields of a document read through the open routine.
+std::vector<std::string> LinkedPictureCodes(const TDoc& document) {
+  std::vector<std::string> codes;
+  for (const TField* field : testing::FieldsOfKind(document, kFieldField)) {
+    if (field->fieldType == 67) codes.push_back(Utf16ToUtf8(field->text));
+  }
+  return codes;
+}
+
+std::string IncludePicture(const std::string& address, const std::string& result = "") {
+  return "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + address + "\"}{\\fldrslt " + result + "}}";
+}
+
+TEST(PostLoadTest, LinkedPicturesAreFetchedInPlaceOfTheirFieldOrStayLinked) {
+  testing::TTempFolder folder;
+  const std::string local = (folder.Path() / "local.png").string();
+  testing::WriteFileBytes(local, "picture");
+  const std::string missing = (folder.Path() / "missing.png").string();
+  std::u16string base;
+  bool download = false;
+  std::vector<std::u16string> inserted;
+  std::vector<std::string> downloaded;
+  TShape placed;
+  TFormatServices services;
+  services.settings = [&] {
+    TFormatSettings settings;
+    if (download) settings.loadSaveFlags |= kLoadSaveDownloadImages;
+    return settings;
+  };
+  services.clipboardSourceAddress = [&] { return base; };
+  services.insertPictureFile = [&](TDoc&, const std::u16string& file, std::int32_t, std::int32_t) {
+    inserted.push_back(file);
+    return &placed;
+  };
+  services.downloadFile = [&](const std::string& address, const std::u16string& file) {
+    downloaded.push_back(address);
+    testing::WriteFileBytes(Utf16ToUtf8(file), "downloaded");
+    return true;
+  };
+  testing::TFormatServicesScope scope(services);
+  auto open = [](const std::string& body) {
+    testing::TOpened opened = testing::OpenBytes("{\\rtf1 " + body + "}", kFormatRTF);
+    EXPECT_TRUE(opened.ok);
+    return opened;
+  };
+
+  // A file that exists replaces the blank picture the reader put in the
+  // empty result; a missing one leaves the field; a real picture stays and
+  // its field goes.
+  testing::TOpened files = open(IncludePicture(local) + IncludePicture(missing) +
+                                IncludePicture(local, "{\\pict\\pngblip 89504e47}"));
+  EXPECT_EQ(inserted, std::vector<std::u16string>{Utf8ToUtf16(local)});
+  EXPECT_EQ(LinkedPictureCodes(*files.document),
+            std::vector<std::string>{"INCLUDEPICTURE \"" + missing + "\""});
+
+  // Addresses of pasted HTML resolve against its source; the web is asked
+  // only when the option allows it, once per address.
+  inserted.clear();
+  base = u"http://example.com/dir/page.html";
+  testing::TOpened offline = open(IncludePicture("pic.png"));
+  EXPECT_EQ(LinkedPictureCodes(*offline.document),
+            std::vector<std::string>{"INCLUDEPICTURE \"http://example.com/dir/pic.png\""});
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_TRUE(inserted.empty());
+
+  download = true;
+  testing::TOpened online = open(IncludePicture("pic.png") + IncludePicture("pic.png"));
+  EXPECT_TRUE(LinkedPictureCodes(*online.document).empty());
+  EXPECT_EQ(downloaded, std::vector<std::string>{"http://example.com/dir/pic.png"});
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[0], inserted[1]);
+  EXPECT_FALSE(std::filesystem::exists(Utf16ToUtf8(inserted[0]))) << "the download is removed";
 }
 
 }  // namespace
