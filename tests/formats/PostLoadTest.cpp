@@ -6,8 +6,8 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/AutoLists.h"
-#include "document/Fields.h"
 #include "document/ContentStream.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
@@ -152,6 +152,68 @@ TEST(PostLoadTest, FloatingShapesAreNumberedInZOrderAfterTheHeaderShapes) {
   EXPECT_TRUE(five->props.wrapPolygon.empty());
   const std::vector<std::pair<std::int32_t, std::int32_t>> cleaned = {{0, 0}, {5, 5}, {9, 0}};
   EXPECT_EQ(nine->props.wrapPolygon, cleaned);
+}
+
+// ---- Note reference styles ------------------------------------------------------------------
+
+// The character a range object holds when it holds exactly one:
+// (paragraph, character index), else (-1, -1).
+std::pair<std::int32_t, std::int32_t> HeldCharacter(const TDoc& document, const TField& field) {
+  const auto start = testing::MarkPosition(document, field, true);
+  const auto end = testing::MarkPosition(document, field, false);
+  if (start.first != end.first || end.second != start.second + 1) return {-1, -1};
+  return start;
+}
+
+TEST(PostLoadTest, NoteNumbersAreHeldByTheirReferenceOrANoteMark) {
+  const std::string styles =
+      "{\\stylesheet{\\s0 Normal;}{\\*\\cs19\\super Footnote Reference;}"
+      "{\\*\\cs20\\super Endnote Reference;}}";
+  testing::TOpened styled = testing::OpenBytes(
+      "{\\rtf1 " + styles +
+          "Text{\\super\\cs19 \\chftn{\\footnote\\pard\\plain{\\cs19\\super \\chftn} One.}} "
+          "y{\\cs20 z}"
+          "{\\super\\cs19 \\chftn{\\footnote\\pard\\plain{\\super 2} Two.}}\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(styled.ok);
+  const TDoc& doc = *styled.document;
+  EXPECT_EQ(doc.FootnoteRefFormat[kCharVerticalPosition], 1);
+  // The reference starts before the switch to superscript, so the text
+  // after it is not typed in superscript.
+  const auto references = testing::FieldsOfKind(doc, kFieldNoteReference);
+  ASSERT_EQ(references.size(), 2u);
+  EXPECT_EQ(HeldCharacter(doc, *references[0]), std::make_pair(0, 4));
+  bool superscriptInside = false;
+  for (const TStreamItem& item : testing::Items(doc.Par(0))) {
+    if (item.isTag && item.code == kTagFieldStart && item.value == references[0]->Ref()) {
+      superscriptInside = true;
+    } else if (item.isTag && item.code == kCharVerticalPosition && item.value == 1) {
+      EXPECT_TRUE(superscriptInside) << "the superscript switch lies inside the reference";
+      break;
+    }
+  }
+  // A run in a reference style without a reference before it, the number
+  // mark of a note text and the superscript number of a note without one
+  // become note marks.
+  std::vector<std::pair<std::int32_t, std::int32_t>> marks;
+  for (const TField* mark : testing::FieldsOfKind(doc, kFieldNoteMark))
+    marks.push_back(HeldCharacter(doc, *mark));
+  std::sort(marks.begin(), marks.end());
+  const std::int32_t firstNote = doc.StoryStart(kStoryFootnotes);
+  EXPECT_EQ(marks, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                       {0, 7}, {firstNote, 0}, {firstNote + 1, 0}}));
+
+  // A file that names no reference style: the number of each note text is
+  // held by a note mark all the same, so that it shows.
+  testing::TOpened plain = testing::OpenBytes(
+      "{\\rtf1 Text{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} One.}}\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(plain.ok);
+  const auto plainMarks = testing::FieldsOfKind(*plain.document, kFieldNoteMark);
+  ASSERT_EQ(plainMarks.size(), 1u);
+  EXPECT_EQ(HeldCharacter(*plain.document, *plainMarks[0]),
+            std::make_pair(plain.document->StoryStart(kStoryFootnotes), 0));
+  EXPECT_EQ(testing::FieldsOfKind(*plain.document, kFieldNoteReference).size(), 1u);
 }
 
 // ---- Linked pictures --------------------------------------------------------------------
