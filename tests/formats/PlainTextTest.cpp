@@ -8,6 +8,7 @@
 
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlainText.h"
+#include "platform/base/Locale.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -123,6 +124,28 @@ TEST_F(PlainTextTest, ATieGoesToTheDefaultEncodingThenToWindows1252) {
   EXPECT_EQ(EncodingByLetterStatistics(neutral, 5), 5);
   EXPECT_EQ(EncodingByLetterStatistics(neutral, kEncodingUtf8), kEncoding1252);
   EXPECT_EQ(EncodingByLetterStatistics("", 9), 9);
+}
+
+// The default encoding is the system's code page when it is one of 1250 to
+// 1257 (by the language of the user's locale), else Windows-1252.
+TEST_F(PlainTextTest, TheDefaultEncodingFollowsTheLanguageOfTheLocale) {
+  const std::pair<platform::Lcid, std::int32_t> cases[] = {
+      {0x0405, 4},   // Czech: 1250
+      {0x0419, 5},   // Russian: 1251
+      {0x0407, 6},   // German: 1252
+      {0x0408, 7},   // Greek: 1253
+      {0x041F, 8},   // Turkish: 1254
+      {0x040D, 9},   // Hebrew: 1255
+      {0x0401, 10},  // Arabic: 1256
+      {0x0426, 11},  // Latvian: 1257
+      {0x0411, 6},   // Japanese: 932 is none of them
+  };
+  for (const auto& [locale, encoding] : cases) {
+    platform::SetUserDefaultLocale(locale);
+    EXPECT_EQ(SystemTextEncoding(), encoding) << locale;
+    EXPECT_EQ(CurrentFormatSettings().defaultTextEncoding, encoding) << locale;
+  }
+  platform::SetUserDefaultLocale(0);
 }
 
 struct TBomCase {
