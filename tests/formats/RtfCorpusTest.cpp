@@ -188,8 +188,9 @@ TEST_F(RtfCorpusTest, MutatedCorpusFilesNeverCrash) {
   for (int round = 0; round < 2000; ++round) {
     const std::string& seed = seeds[static_cast<std::size_t>(round) % seeds.size()];
     const std::string mutated = Mutate(seed, random);
-    const TReadRtfResult read = ReadRtfDocument(mutated);
-    ASSERT_NE(read.document, nullptr);
+    // Through the open routine, so that the passes after reading see the
+    // damage too.
+    testing::OpenBytes(mutated, kFormatRTF, kOpenComplete);
   }
 }
 
