@@ -67,6 +67,8 @@ void BM_LoadAndPaginateLongRtf(benchmark::State& state) {
     CompletePagination(document);
     pages = PageCount(document);
   }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(LongRtf())));
   state.counters["pages"] = pages;
   state.SetLabel(kReference);
 }

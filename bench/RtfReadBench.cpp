@@ -1,7 +1,7 @@
-// Opening the long RTF document of the shared benchmark documents: the RTF
-// reader's throughput from memory and from the file, printed beside the
-// reference figures measured for other programs on the same file. Opening
-// plus full pagination joins here once pagination exists.
+// The RTF reader's own throughput on the long document of the shared
+// benchmark documents, read from memory, printed beside the reference
+// figures measured for other programs on the same file. Opening it through
+// the open routine, and opening plus full pagination, are in OpenSaveBench.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <iterator>
 #include <string>
 
-#include "core/Unicode.h"
 #include "formats/RtfReader.h"
 
 namespace qm {
@@ -52,22 +51,6 @@ void BM_OpenLongRtfFromMemory(benchmark::State& state) {
   state.SetLabel(kReference);
 }
 BENCHMARK(BM_OpenLongRtfFromMemory)->Unit(benchmark::kMillisecond);
-
-void BM_OpenLongRtfFile(benchmark::State& state) {
-  const std::string& bytes = LongRtf();
-  if (bytes.empty()) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
-  const std::u16string path = Utf8ToUtf16(LongRtfPath().string());
-  for (auto _ : state) {
-    const TReadRtfResult read = ReadRtfFile(path);
-    benchmark::DoNotOptimize(read.document->ParCount());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-  state.SetLabel("open and paginate: waits for pagination");
-}
-BENCHMARK(BM_OpenLongRtfFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

@@ -1,15 +1,18 @@
-// Feeds arbitrary bytes to the RTF reader: whatever the input, reading ends
-// (with a document or an error) without crashing, hanging or running out of
-// memory.
+// Feeds arbitrary bytes to the RTF reader through the open routine, as the
+// program opens an RTF block: whatever the input, reading and the passes
+// after it end (with a document or an error) without crashing, hanging or
+// running out of memory.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "formats/RtfReader.h"
+#include "document/Document.h"
+#include "formats/Open.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const qm::TReadRtfResult read = qm::ReadRtfDocument(bytes);
-  if (!read.document) __builtin_trap();
+  qm::TDoc document(false);
+  qm::TDocOpeningOptions options;
+  qm::InitOpeningOptions(options, data, static_cast<std::uint32_t>(size));
+  options.mode = qm::kOpenComplete;
+  qm::LoadFromFile(document, options);
   return 0;
 }

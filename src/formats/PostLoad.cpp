@@ -28,6 +28,7 @@
 #include "document/TableRows.h"
 #include "formats/FormatServices.h"
 #include "formats/OpeningContext.h"
+#include "formats/PlaceholderPictures.h"
 
 namespace qm {
 namespace {
@@ -48,6 +49,8 @@ constexpr std::int32_t kSingleBorder = 1;
 constexpr std::int32_t kMergeTolerance = 4;
 constexpr std::u16string_view kFootnoteReferenceStyle = u"Footnote Reference";
 constexpr std::u16string_view kEndnoteReferenceStyle = u"Endnote Reference";
+
+constexpr std::int32_t kNoCharStyle = -1;
 
 bool Defined(std::int32_t value) { return value != kUndefined; }
 
@@ -90,6 +93,19 @@ const TTableRow* RowOfPar(const TPar& paragraph) {
 }
 
 bool IsRowEndPar(const TPar& paragraph) { return RowOfPar(paragraph) != nullptr; }
+
+// The inline picture at a character index; nullptr when another character
+// stands there.
+const TShape* PictureAt(const TPar& paragraph, std::int32_t charIndex) {
+  std::int32_t index = 0;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.IsCharacter()) continue;
+    if (index++ < charIndex) continue;
+    return item.isTag && item.code == kTagShape ? ObjectFromRef<TShape>(item.value) : nullptr;
+  }
+  return nullptr;
+}
 
 std::int32_t TableLevel(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
@@ -345,6 +361,169 @@ void LeadingAttrTags(const TPar& paragraph, TByteBuffer& out) {
   }
 }
 
+// ---- Note numbers -------------------------------------------------------------------------
+
+// Every note number mark (special 16) of a note paragraph in the note
+// reference style, on itself alone.
+void StyleNoteNumberMarks(TPar& paragraph, std::int32_t style) {
+  bool after = false;
+  RewriteContent(paragraph, [&](const TStreamItem& item, TByteBuffer& out) {
+    if (after) {
+      AddFormatChange(out, kCharStyle, kNoCharStyle);
+      after = false;
+    }
+    if (item.isTag && item.code == kTagSpecialChar && item.value == kSpecialNoteRefMark) {
+      AddFormatChange(out, kCharStyle, style);
+      after = true;
+    }
+    return true;
+  });
+  if (after) AddFormatChange(paragraph.content, kCharStyle, kNoCharStyle);
+}
+
+// A note paragraph whose number is a superscript run of text (no number
+// mark): the run, when the paragraph holds a note range object, takes the
+// note reference style.
+void StyleSuperscriptNoteNumber(TPar& paragraph, std::int32_t style) {
+  bool holdsNote = false;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item) && !holdsNote;) {
+    if (item.isTag && IsFieldMarkCode(item.code)) {
+      const TField* field = ObjectFromRef<TField>(item.value);
+      holdsNote = field && (field->kind == kFieldNoteText || field->kind == kFieldNoteReference ||
+                            field->kind == kFieldNoteMark);
+    }
+  }
+  if (!holdsNote) return;
+  enum { kBefore, kInside, kDone } state = kBefore;
+  std::int32_t position = 0;  // the vertical position in force
+  RewriteContent(paragraph, [&](const TStreamItem& item, TByteBuffer& out) {
+    if (item.isTag && item.code == kCharVerticalPosition) position = item.value;
+    if (!item.IsCharacter() || state == kDone) return true;
+    const bool superscript = position == 1 && !(item.isTag && item.code == kTagSpecialChar &&
+                                                item.value == kSpecialParMark);
+    if (state == kBefore && superscript) {
+      AddFormatChange(out, kCharStyle, style);
+      state = kInside;
+    } else if (state == kInside && !superscript) {
+      AddFormatChange(out, kCharStyle, kNoCharStyle);
+      state = kDone;
+    }
+    return true;
+  });
+  if (state == kInside) AddFormatChange(paragraph.content, kCharStyle, kNoCharStyle);
+}
+
+// Runs of text in one of the note reference styles become range objects: a
+// note reference that starts just before a run takes the run (and starts
+// before the switch to superscript just before it); any other run becomes
+// a note mark. A run ends at
+// the next style change or range mark. With `numbersAreRuns` every note
+// number mark is a run of its own.
+void MarkNoteStyleRuns(TDoc& document, TPar& paragraph, const std::vector<std::int32_t>& styles,
+                       bool numbersAreRuns) {
+  std::vector<TStreamItem> items;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) items.push_back(item);
+  // Marks to write before an item (index items.size(): at the end), and the
+  // marks that move.
+  std::map<std::size_t, TByteBuffer> before;
+  std::unordered_set<std::size_t> dropped;
+  std::int32_t style = kNoCharStyle;
+  std::size_t superscriptAt = items.size();  // where superscript last began
+  std::size_t runStart = items.size();
+  bool runHasText = false;
+
+  auto endRun = [&](std::size_t end) {
+    if (runStart >= items.size() || !runHasText) {
+      runStart = items.size();
+      return;
+    }
+    // The item before the run, past formatting switches.
+    std::size_t at = runStart;
+    while (at > 0 && items[at - 1].isTag && IsAttrCode(items[at - 1].code)) --at;
+    const TStreamItem* previous = at > 0 ? &items[at - 1] : nullptr;
+    TField* reference = previous && previous->isTag && previous->code == kTagFieldStart
+                            ? ObjectFromRef<TField>(previous->value)
+                            : nullptr;
+    if (reference && reference->kind == kFieldNoteReference) {
+      for (std::size_t i = runStart; i < items.size(); ++i) {
+        if (items[i].isTag && items[i].code == kTagFieldEnd && items[i].value == reference->Ref()) {
+          dropped.insert(i);
+          break;
+        }
+      }
+      AddFormatChange(before[end], kTagFieldEnd, reference->Ref());
+      const std::size_t startIndex = at - 1;
+      // Moved over formatting switches only, so that the format before the
+      // reference is the text's, not superscript.
+      bool onlySwitches = true;
+      for (std::size_t i = superscriptAt + 1; i < startIndex && onlySwitches; ++i)
+        onlySwitches = items[i].isTag && IsAttrCode(items[i].code);
+      if (superscriptAt < startIndex && onlySwitches) {
+        dropped.insert(startIndex);
+        AddFormatChange(before[superscriptAt], kTagFieldStart, reference->Ref());
+      }
+    } else {
+      std::unique_ptr<TField> mark = NewFieldOfKind(kFieldNoteMark);
+      AddFormatChange(before[runStart], kTagFieldStart, mark->Ref());
+      AddFormatChange(before[end], kTagFieldEnd, mark->Ref());
+      document.Fields.push_back(std::move(mark));
+    }
+    runStart = items.size();
+  };
+
+  auto inStyle = [&] { return std::find(styles.begin(), styles.end(), style) != styles.end(); };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TStreamItem& item = items[i];
+    if (item.isTag && item.code == kCharStyle) {
+      endRun(i);
+      style = item.value;
+      if (inStyle()) {
+        runStart = i + 1;
+        runHasText = false;
+      }
+    } else if (item.isTag && IsFieldMarkCode(item.code)) {
+      endRun(i);
+      if (inStyle()) {
+        runStart = i + 1;
+        runHasText = false;
+      }
+    } else if (item.isTag && item.code == kCharVerticalPosition) {
+      superscriptAt = item.value == 1 ? i : items.size();
+    } else if (item.IsCharacter()) {
+      const bool ending =
+          item.isTag && item.code == kTagSpecialChar && item.value == kSpecialParMark;
+      if (numbersAreRuns && item.isTag && item.code == kTagSpecialChar &&
+          item.value == kSpecialNoteRefMark) {
+        runStart = i;
+        runHasText = true;
+        endRun(i + 1);
+      } else if (ending ||
+                 (item.isTag && IsObjectCode(item.code) && item.code != kTagSpecialChar)) {
+        endRun(i);
+      } else if (runStart < items.size()) {
+        runHasText = true;
+      }
+    }
+  }
+  endRun(items.size());
+  if (before.empty()) return;
+
+  TByteBuffer out;
+  out.reserve(paragraph.content.size() + before.size() * kFormatChangeSize);
+  for (std::size_t i = 0; i <= items.size(); ++i) {
+    if (const auto found = before.find(i); found != before.end())
+      out.insert(out.end(), found->second.begin(), found->second.end());
+    if (i == items.size() || dropped.contains(i)) continue;
+    out.insert(out.end(), paragraph.content.begin() + static_cast<std::ptrdiff_t>(items[i].offset),
+               paragraph.content.begin() + static_cast<std::ptrdiff_t>(items[i].End()));
+  }
+  paragraph.content = std::move(out);
+  paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  document.SetFlag(kFlagFieldListDirty, true);
+}
+
 }  // namespace
 
 // ---- Range objects ------------------------------------------------------------------------
@@ -573,8 +752,8 @@ void ResolveLinkedPictures(TDoc& document) {
       RefreshFieldPlaces(document);
       placesKnown = true;
     }
-    TPar& paragraph = document.Par(field->start.paragraph);
-    if (paragraph.CharAt(field->start.offset) == kTextPicture) {
+    const TShape* result = PictureAt(document.Par(field->start.paragraph), field->start.offset);
+    if (result && !IsBlankPicture(result->graphic)) {
       RemoveLoadedField(document, *field);
       continue;
     }
@@ -634,31 +813,43 @@ void ApplyNoteReferenceStyles(TDocOpeningContext& context) {
   const TStyle* endnote = find(kEndnoteReferenceStyle);
   if (footnote) document.FootnoteRefFormat = footnote->charFormat;
   if (endnote) document.EndnoteRefFormat = endnote->charFormat;
-  if (!footnote && !endnote) return;
+  const bool holdsNotes = std::any_of(document.Fields.begin(), document.Fields.end(),
+                                      [](const std::unique_ptr<TField>& field) {
+                                        return field && field->kind == kFieldNoteReference;
+                                      });
+  if (!holdsNotes) return;
+  if (!footnote && !endnote) {
+    // The file names no reference style: its note number marks stand for
+    // the runs in the style, so that every note number is held by a note
+    // reference or a note mark, as the notes the program makes are.
+    for (std::int32_t p = 0; p < document.ParCount(); ++p) {
+      TPar& paragraph = document.Par(p);
+      if (paragraph.HasNoteMark()) MarkNoteStyleRuns(document, paragraph, {}, true);
+    }
+    RefreshFieldPlaces(document);
+    return;
+  }
 
-  auto styleMarks = [&](int story, const TStyle* style) {
-    if (!style) return;
-    const std::int32_t number = style->fileNumber;
+  for (const auto& [story, style] :
+       {std::pair{kStoryFootnotes, footnote}, {kStoryEndnotes, endnote}}) {
+    if (!style) continue;
     for (std::int32_t p = document.StoryStart(story); p <= document.StoryEnd(story); ++p) {
       TPar& paragraph = document.Par(p);
-      if (!paragraph.HasNoteMark()) continue;
-      bool after = false;
-      RewriteContent(paragraph, [&](const TStreamItem& item, TByteBuffer& out) {
-        if (after) {
-          AddFormatChange(out, kCharStyle, -1);
-          after = false;
-        }
-        if (item.isTag && item.code == kTagSpecialChar && item.value == kSpecialNoteRefMark) {
-          AddFormatChange(out, kCharStyle, number);
-          after = true;
-        }
-        return true;
-      });
-      if (after) AddFormatChange(paragraph.content, kCharStyle, -1);
+      if (paragraph.HasNoteMark()) {
+        StyleNoteNumberMarks(paragraph, style->fileNumber);
+      } else {
+        StyleSuperscriptNoteNumber(paragraph, style->fileNumber);
+      }
     }
-  };
-  styleMarks(kStoryFootnotes, footnote);
-  styleMarks(kStoryEndnotes, endnote);
+  }
+  std::vector<std::int32_t> styles;
+  for (const TStyle* style : {footnote, endnote}) {
+    if (style) styles.push_back(style->fileNumber);
+  }
+  for (std::int32_t p = 0; p < document.ParCount(); ++p) {
+    MarkNoteStyleRuns(document, document.Par(p), styles, false);
+  }
+  RefreshFieldPlaces(document);
 }
 
 // ---- Shapes --------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
 #include "platform/base/Limits.h"
 
@@ -52,41 +53,6 @@ constexpr std::size_t kPendingBulletIndex = 1;
 constexpr std::string_view kFormatNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
 
 // ---- Pictures --------------------------------------------------------------------------
-
-void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void PutPngChunk(std::vector<std::uint8_t>& out, const char* type,
-                 const std::vector<std::uint8_t>& data) {
-  PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
-  PutBigEndian32(out, static_cast<std::uint32_t>(crc));
-}
-
-// A PNG of one pixel in a Windows colour (red in the low byte).
-std::vector<std::uint8_t> OnePixelPng(std::int32_t color) {
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBigEndian32(header, 1);
-  PutBigEndian32(header, 1);
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-  PutPngChunk(png, "IHDR", header);
-  const std::uint8_t scanline[] = {0, static_cast<std::uint8_t>(color & 0xFF),
-                                   static_cast<std::uint8_t>((color >> 8) & 0xFF),
-                                   static_cast<std::uint8_t>((color >> 16) & 0xFF)};
-  std::vector<std::uint8_t> compressed(compressBound(sizeof scanline));
-  uLongf size = compressed.size();
-  compress2(compressed.data(), &size, scanline, sizeof scanline, Z_BEST_COMPRESSION);
-  compressed.resize(size);
-  PutPngChunk(png, "IDAT", compressed);
-  PutPngChunk(png, "IEND", {});
-  return png;
-}
 
 // Inflates a zlib stream; false when it is damaged or inflates beyond `cap`.
 bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
@@ -1346,7 +1312,7 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
         auto shape = std::make_unique<TShape>();
         shape->props.Set(kPropShapeType, kShapeTypePictureFrame);
         shape->graphic.kind = kGraphicPng;
-        shape->graphic.data = OnePixelPng(kWhite);
+        shape->graphic.data = BlankPicturePng();
         shape->props.naturalWidth = shape->props.naturalHeight = kOneInch;
         AddInlineShape(std::move(shape));
         break;

@@ -8,6 +8,7 @@
 
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlainText.h"
+#include "platform/base/Locale.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -123,6 +124,28 @@ TEST_F(PlainTextTest, ATieGoesToTheDefaultEncodingThenToWindows1252) {
   EXPECT_EQ(EncodingByLetterStatistics(neutral, 5), 5);
   EXPECT_EQ(EncodingByLetterStatistics(neutral, kEncodingUtf8), kEncoding1252);
   EXPECT_EQ(EncodingByLetterStatistics("", 9), 9);
+}
+
+// The default encoding is the system's code page when it is one of 1250 to
+// 1257 (by the language of the user's locale), else Windows-1252.
+TEST_F(PlainTextTest, TheDefaultEncodingFollowsTheLanguageOfTheLocale) {
+  const std::pair<platform::Lcid, std::int32_t> cases[] = {
+      {0x0405, 4},   // Czech: 1250
+      {0x0419, 5},   // Russian: 1251
+      {0x0407, 6},   // German: 1252
+      {0x0408, 7},   // Greek: 1253
+      {0x041F, 8},   // Turkish: 1254
+      {0x040D, 9},   // Hebrew: 1255
+      {0x0401, 10},  // Arabic: 1256
+      {0x0426, 11},  // Latvian: 1257
+      {0x0411, 6},   // Japanese: 932 is none of them
+  };
+  for (const auto& [locale, encoding] : cases) {
+    platform::SetUserDefaultLocale(locale);
+    EXPECT_EQ(SystemTextEncoding(), encoding) << locale;
+    EXPECT_EQ(CurrentFormatSettings().defaultTextEncoding, encoding) << locale;
+  }
+  platform::SetUserDefaultLocale(0);
 }
 
 struct TBomCase {
@@ -306,6 +329,40 @@ TEST_F(PlainTextIconvTest, CodePagesAreWrittenAndReadByteForByte) {
     EXPECT_EQ(read.document->TextEncoding, sample.encoding) << sample.iconvName;
     EXPECT_EQ(testing::TextInMemory(*read.document, kEncodingUtf8, kBreakCrLf), crlf + "\r\n")
         << sample.iconvName;
+  }
+}
+
+// Every byte from 0x80 up, in each code page, decodes as iconv decodes it and
+// encodes back to itself; a byte iconv leaves undefined is not guessed at
+// (U+FFFD, or the C1 control of the same number, as Windows keeps them).
+TEST_F(PlainTextIconvTest, EveryByteOfTheCodePagesDecodesAsIconvDecodesIt) {
+  std::string bytes;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) bytes += {static_cast<char>(byte), '\n'};
+  const fs::path in = Write("all-bytes.txt", bytes);
+  for (std::int32_t encoding = 4; encoding <= 11; ++encoding) {
+    const std::string codePage = "CP" + std::to_string(CodePageOfEncoding(encoding));
+    // "-c" leaves an undefined byte out, so its line stays empty.
+    const std::optional<std::string> decoded =
+        testing::CommandOutput("iconv -c -f " + codePage + " -t UTF-8 '" + in.string() + "'");
+    ASSERT_TRUE(decoded.has_value()) << codePage;
+    std::vector<std::string> expected;
+    for (std::size_t start = 0, end; (end = decoded->find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      expected.push_back(decoded->substr(start, end - start));
+    }
+    ASSERT_EQ(expected.size(), 128u) << codePage;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::string one(1, static_cast<char>(byte));
+      const std::u16string ours = DecodeText(one, encoding);
+      const std::string& theirs = expected[static_cast<std::size_t>(byte - 0x80)];
+      if (theirs.empty()) {
+        EXPECT_TRUE(ours == u"\uFFFD" || ours == std::u16string(1, static_cast<char16_t>(byte)))
+            << codePage << " byte " << byte;
+      } else {
+        EXPECT_EQ(Utf16ToUtf8(ours), theirs) << codePage << " byte " << byte;
+        EXPECT_EQ(EncodeText(ours, encoding), one) << codePage << " byte " << byte;
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
@@ -151,6 +152,144 @@ TEST(PostLoadTest, FloatingShapesAreNumberedInZOrderAfterTheHeaderShapes) {
   EXPECT_TRUE(five->props.wrapPolygon.empty());
   const std::vector<std::pair<std::int32_t, std::int32_t>> cleaned = {{0, 0}, {5, 5}, {9, 0}};
   EXPECT_EQ(nine->props.wrapPolygon, cleaned);
+}
+
+// ---- Note reference styles ------------------------------------------------------------------
+
+// The character a range object holds when it holds exactly one:
+// (paragraph, character index), else (-1, -1).
+std::pair<std::int32_t, std::int32_t> HeldCharacter(const TDoc& document, const TField& field) {
+  const auto start = testing::MarkPosition(document, field, true);
+  const auto end = testing::MarkPosition(document, field, false);
+  if (start.first != end.first || end.second != start.second + 1) return {-1, -1};
+  return start;
+}
+
+TEST(PostLoadTest, NoteNumbersAreHeldByTheirReferenceOrANoteMark) {
+  const std::string styles =
+      "{\\stylesheet{\\s0 Normal;}{\\*\\cs19\\super Footnote Reference;}"
+      "{\\*\\cs20\\super Endnote Reference;}}";
+  testing::TOpened styled = testing::OpenBytes(
+      "{\\rtf1 " + styles +
+          "Text{\\super\\cs19 \\chftn{\\footnote\\pard\\plain{\\cs19\\super \\chftn} One.}} "
+          "y{\\cs20 z}"
+          "{\\super\\cs19 \\chftn{\\footnote\\pard\\plain{\\super 2} Two.}}\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(styled.ok);
+  const TDoc& doc = *styled.document;
+  EXPECT_EQ(doc.FootnoteRefFormat[kCharVerticalPosition], 1);
+  // The reference starts before the switch to superscript, so the text
+  // after it is not typed in superscript.
+  const auto references = testing::FieldsOfKind(doc, kFieldNoteReference);
+  ASSERT_EQ(references.size(), 2u);
+  EXPECT_EQ(HeldCharacter(doc, *references[0]), std::make_pair(0, 4));
+  bool superscriptInside = false;
+  for (const TStreamItem& item : testing::Items(doc.Par(0))) {
+    if (item.isTag && item.code == kTagFieldStart && item.value == references[0]->Ref()) {
+      superscriptInside = true;
+    } else if (item.isTag && item.code == kCharVerticalPosition && item.value == 1) {
+      EXPECT_TRUE(superscriptInside) << "the superscript switch lies inside the reference";
+      break;
+    }
+  }
+  // A run in a reference style without a reference before it, the number
+  // mark of a note text and the superscript number of a note without one
+  // become note marks.
+  std::vector<std::pair<std::int32_t, std::int32_t>> marks;
+  for (const TField* mark : testing::FieldsOfKind(doc, kFieldNoteMark))
+    marks.push_back(HeldCharacter(doc, *mark));
+  std::sort(marks.begin(), marks.end());
+  const std::int32_t firstNote = doc.StoryStart(kStoryFootnotes);
+  EXPECT_EQ(marks, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                       {0, 7}, {firstNote, 0}, {firstNote + 1, 0}}));
+
+  // A file that names no reference style: the number of each note text is
+  // held by a note mark all the same, so that it shows.
+  testing::TOpened plain = testing::OpenBytes(
+      "{\\rtf1 Text{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} One.}}\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(plain.ok);
+  const auto plainMarks = testing::FieldsOfKind(*plain.document, kFieldNoteMark);
+  ASSERT_EQ(plainMarks.size(), 1u);
+  EXPECT_EQ(HeldCharacter(*plain.document, *plainMarks[0]),
+            std::make_pair(plain.document->StoryStart(kStoryFootnotes), 0));
+  EXPECT_EQ(testing::FieldsOfKind(*plain.document, kFieldNoteReference).size(), 1u);
+}
+
+// ---- Linked pictures --------------------------------------------------------------------
+
+// The INCLUDEPICTURE fields of a document read through the open routine.
+std::vector<std::string> LinkedPictureCodes(const TDoc& document) {
+  std::vector<std::string> codes;
+  for (const TField* field : testing::FieldsOfKind(document, kFieldField)) {
+    if (field->fieldType == 67) codes.push_back(Utf16ToUtf8(field->text));
+  }
+  return codes;
+}
+
+std::string IncludePicture(const std::string& address, const std::string& result = "") {
+  return "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + address + "\"}{\\fldrslt " + result + "}}";
+}
+
+TEST(PostLoadTest, LinkedPicturesAreFetchedInPlaceOfTheirFieldOrStayLinked) {
+  testing::TTempFolder folder;
+  const std::string local = (folder.Path() / "local.png").string();
+  testing::WriteFileBytes(local, "picture");
+  const std::string missing = (folder.Path() / "missing.png").string();
+  std::u16string base;
+  bool download = false;
+  std::vector<std::u16string> inserted;
+  std::vector<std::string> downloaded;
+  TShape placed;
+  TFormatServices services;
+  services.settings = [&] {
+    TFormatSettings settings;
+    if (download) settings.loadSaveFlags |= kLoadSaveDownloadImages;
+    return settings;
+  };
+  services.clipboardSourceAddress = [&] { return base; };
+  services.insertPictureFile = [&](TDoc&, const std::u16string& file, std::int32_t, std::int32_t) {
+    inserted.push_back(file);
+    return &placed;
+  };
+  services.downloadFile = [&](const std::string& address, const std::u16string& file) {
+    downloaded.push_back(address);
+    testing::WriteFileBytes(Utf16ToUtf8(file), "downloaded");
+    return true;
+  };
+  testing::TFormatServicesScope scope(services);
+  auto open = [](const std::string& body) {
+    testing::TOpened opened = testing::OpenBytes("{\\rtf1 " + body + "}", kFormatRTF);
+    EXPECT_TRUE(opened.ok);
+    return opened;
+  };
+
+  // A file that exists replaces the blank picture the reader put in the
+  // empty result; a missing one leaves the field; a real picture stays and
+  // its field goes.
+  testing::TOpened files = open(IncludePicture(local) + IncludePicture(missing) +
+                                IncludePicture(local, "{\\pict\\pngblip 89504e47}"));
+  EXPECT_EQ(inserted, std::vector<std::u16string>{Utf8ToUtf16(local)});
+  EXPECT_EQ(LinkedPictureCodes(*files.document),
+            std::vector<std::string>{"INCLUDEPICTURE \"" + missing + "\""});
+
+  // Addresses of pasted HTML resolve against its source; the web is asked
+  // only when the option allows it, once per address.
+  inserted.clear();
+  base = u"http://example.com/dir/page.html";
+  testing::TOpened offline = open(IncludePicture("pic.png"));
+  EXPECT_EQ(LinkedPictureCodes(*offline.document),
+            std::vector<std::string>{"INCLUDEPICTURE \"http://example.com/dir/pic.png\""});
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_TRUE(inserted.empty());
+
+  download = true;
+  testing::TOpened online = open(IncludePicture("pic.png") + IncludePicture("pic.png"));
+  EXPECT_TRUE(LinkedPictureCodes(*online.document).empty());
+  EXPECT_EQ(downloaded, std::vector<std::string>{"http://example.com/dir/pic.png"});
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[0], inserted[1]);
+  EXPECT_FALSE(std::filesystem::exists(Utf16ToUtf8(inserted[0]))) << "the download is removed";
 }
 
 }  // namespace

@@ -4,146 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "formats/RtfKeywords.h"
+#include "formats/CorpusTestSupport.h"
+#include "formats/OpenSaveTestSupport.h"
 #include "formats/RtfTestSupport.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path SharedDir() {
-  const char* dir = std::getenv("QUILMERE_SHARED_DIR");
-  return dir ? fs::path(dir) : fs::path();
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<fs::path> RtfFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".rtf")
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// White space (blanks, tabs, no-break spaces, line breaks) collapsed to one
-// blank, trimmed; a byte-order mark dropped.
-std::string Normalized(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0xEF && text.substr(i, 3) == "\xEF\xBB\xBF") {
-      i += 2;
-      continue;
-    }
-    const bool nbsp =
-        c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
-    if (c <= 0x20 || nbsp) {
-      if (nbsp) ++i;
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += static_cast<char>(c);
-  }
-  return out;
-}
-
-std::vector<std::string> OracleParagraphs(const std::string& text) {
-  std::vector<std::string> paragraphs;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Normalized(std::string_view(text).substr(start, end - start));
-    if (!line.empty()) paragraphs.push_back(std::move(line));
-    start = end + 1;
-  }
-  return paragraphs;
-}
+using testing::ReadFileBytes;
+using testing::RtfFiles;
+using testing::TAgreement;
 
 // Our main text split as the oracle splits it: a line break ends a line.
 std::vector<std::string> OurParagraphs(const TDoc& document) {
   std::vector<std::string> paragraphs;
   for (const std::string& text : testing::StoryTexts(document)) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = Normalized(std::string_view(text).substr(start, end - start));
-      if (!line.empty()) paragraphs.push_back(std::move(line));
-      start = end + 1;
-    }
+    for (std::string& line : testing::NormalizedLines(text)) paragraphs.push_back(std::move(line));
   }
   return paragraphs;
-}
-
-struct TAgreement {
-  std::string name;
-  int matched = 0;
-  int total = 0;
-  double Share() const { return total == 0 ? 1.0 : static_cast<double>(matched) / total; }
-};
-
-// How many oracle paragraphs our text holds. LibreOffice writes list labels
-// in front of the text, which our main text keeps apart: a paragraph matches
-// also without its first word.
-TAgreement Compare(const std::vector<std::string>& ours, const std::vector<std::string>& oracle) {
-  std::map<std::string, int> available;
-  for (const std::string& paragraph : ours) ++available[paragraph];
-  TAgreement agreement;
-  auto take = [&](const std::string& text) {
-    const auto found = available.find(text);
-    if (found == available.end() || found->second == 0) return false;
-    --found->second;
-    return true;
-  };
-  for (const std::string& paragraph : oracle) {
-    ++agreement.total;
-    const std::size_t blank = paragraph.find(' ');
-    if (take(paragraph) ||
-        (blank != std::string::npos && blank <= 12 && take(paragraph.substr(blank + 1)))) {
-      ++agreement.matched;
-    }
-  }
-  return agreement;
-}
-
-// The oracle of a corpus file: rtf/NAME has its own; rtf-lo/NAME was made
-// from docx/NAME when that exists, else from doc/NAME.
-fs::path OracleOf(const fs::path& corpus, const fs::path& file) {
-  const std::string stem = file.stem().string();
-  if (file.parent_path().filename() == "rtf")
-    return corpus / "oracle-lo-text/rtf" / (stem + ".txt");
-  if (fs::exists(corpus / "docx" / (stem + ".docx"))) {
-    return corpus / "oracle-lo-text/docx" / (stem + ".txt");
-  }
-  return corpus / "oracle-lo-text/doc" / (stem + ".txt");
 }
 
 class RtfCorpusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    corpus_ = SharedDir() / "corpus";
-    if (SharedDir().empty() || !fs::is_directory(corpus_ / "rtf")) {
+    corpus_ = testing::SharedDir() / "corpus";
+    if (testing::SharedDir().empty() || !fs::is_directory(corpus_ / "rtf")) {
       GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/rtf folder";
     }
   }
@@ -162,10 +53,10 @@ TEST_F(RtfCorpusTest, EveryFileOpensAndItsTextAgreesWithLibreOffice) {
     const TReadRtfResult read = ReadRtfFile(Utf8ToUtf16(file.string()));
     EXPECT_TRUE(read.ok) << file;
     if (!read.ok) continue;
-    const fs::path oracle = OracleOf(corpus_, file);
+    const fs::path oracle = testing::OracleOf(corpus_, file);
     if (!fs::exists(oracle)) continue;
-    TAgreement agreement =
-        Compare(OurParagraphs(*read.document), OracleParagraphs(ReadFileBytes(oracle)));
+    TAgreement agreement = testing::Agreement(OurParagraphs(*read.document),
+                                              testing::NormalizedLines(ReadFileBytes(oracle)));
     agreement.name = file.parent_path().filename().string() + "/" + file.filename().string();
     matched += agreement.matched;
     total += agreement.total;
@@ -297,8 +188,9 @@ TEST_F(RtfCorpusTest, MutatedCorpusFilesNeverCrash) {
   for (int round = 0; round < 2000; ++round) {
     const std::string& seed = seeds[static_cast<std::size_t>(round) % seeds.size()];
     const std::string mutated = Mutate(seed, random);
-    const TReadRtfResult read = ReadRtfDocument(mutated);
-    ASSERT_NE(read.document, nullptr);
+    // Through the open routine, so that the passes after reading see the
+    // damage too.
+    testing::OpenBytes(mutated, kFormatRTF, kOpenComplete);
   }
 }
 
