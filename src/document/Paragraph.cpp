@@ -166,12 +166,16 @@ TPar::TPar(TDoc* owner) : document(owner) { SetDefaultParFormat(format); }
 TPar::~TPar() { ReleaseLines(lines); }
 
 void TPar::AppendTag(int code, std::int32_t value) {
+  Check(code >= 0 && code <= kTagFieldEnd, "content tag code out of range");
   AddFormatChange(content, code, value);
   if (IsObjectCode(code)) ++length;
   flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
 }
 
 void TPar::AppendText(std::u16string_view text) {
+  // Two zero bytes open a tag: a zero unit would make the rest of the stream
+  // read as tags.
+  Check(text.find(char16_t{0}) == std::u16string_view::npos, "zero unit in paragraph text");
   AppendTextUnits(content, text);
   length += static_cast<std::int32_t>(text.size());
   flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
@@ -281,7 +285,7 @@ void TPar::ResolveFormats() {
       if (code == kCharFont) {
         if (const TRegFont* font = RegFontByRef(value)) {
           if (font->symbol) flags |= kParHasSymbolText;
-          if (!font->available) ResolveNoteMissingFont(*font, item.End());
+          if (!font->available && document) ResolveNoteMissingFont(*font, item.End());
         }
       }
       if (code == kCharVerticalOffset && value != 0) flags |= kParHasRaisedText;
@@ -543,14 +547,18 @@ std::vector<std::int32_t> TPar::SymbolFieldChars() {
 }
 
 bool TPar::SyncNoteMarkText() {
+  // The note text is found by its mark in the stream, not by the place it
+  // stores, which may not have been refreshed since the last edit.
   const TField* noteText = nullptr;
   std::vector<TField*> marks;
+  bool atStart = true;
   TContentWalker walker(content);
   for (TStreamItem item; walker.Next(item);) {
+    if (item.IsCharacter()) atStart = false;
     if (!item.isTag || item.code != kTagFieldStart) continue;
     TField* field = ObjectFromRef<TField>(item.value);
     if (!field) continue;
-    if (field->kind == kFieldNoteText && !noteText && field->start.offset == 0) noteText = field;
+    if (field->kind == kFieldNoteText && !noteText && atStart) noteText = field;
     if (field->kind == kFieldNoteMark) marks.push_back(field);
   }
   const TField* reference = noteText ? noteText->linked : nullptr;
