@@ -215,9 +215,15 @@ void TPar::ResolveFormats() {
   SetDefaultCharFormatWithFont(defaults);
   TFontFormat current = defaults;  // in effect after the switches read so far
   TFontFormat runStart = defaults;  // in effect at the last character position
+  // Offsets in `out` of the one switch per slot written since the last
+  // character. They all lie after that character, so dropping one moves only
+  // the few tags of the current position: the pass stays linear however many
+  // switches cancel out.
   std::array<std::size_t, kCharSlotCount> pending;
   pending.fill(kNoOffset);
   bool trackAllSlots = false;
+  TByteBuffer out;
+  out.reserve(content.size());
 
   std::int32_t charIndex = 0;
   std::vector<TFontRef> fonts;
@@ -230,25 +236,29 @@ void TPar::ResolveFormats() {
     if (fonts.size() <= static_cast<std::size_t>(charIndex)) fonts.resize(charIndex + 1);
     fonts[static_cast<std::size_t>(charIndex)] = font;
   };
+  auto copyItem = [&](const TStreamItem& item) {
+    out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(item.offset),
+               content.begin() + static_cast<std::ptrdiff_t>(item.End()));
+  };
 
-  std::size_t s = 0;
-  while (true) {
-    TContentWalker walker(content, s);
-    TStreamItem item;
-    if (!walker.Next(item)) break;
-
+  TContentWalker walker(content);
+  TStreamItem item;
+  while (walker.Next(item)) {
     if (!item.isTag) {
       startRun();
-      const TRegFont* runFont = RegFontByRef(current[kCharFont]);
+      copyItem(item);
       char32_t code = item.unit;
-      const bool highSurrogate = code >= 0xD800 && code <= 0xDBFF;
       TStreamItem low;
-      std::size_t next = walker.Offset();
-      if (highSurrogate && walker.Next(low) && !low.isTag && low.unit >= 0xDC00 &&
-          low.unit <= 0xDFFF) {
+      const bool pairs = code >= 0xD800 && code <= 0xDBFF &&
+                         TContentWalker(content, walker.Offset()).Next(low) && !low.isTag &&
+                         low.unit >= 0xDC00 && low.unit <= 0xDFFF;
+      if (pairs) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low.unit - 0xDC00);
+        walker.Next(low);
+        copyItem(low);
       }
       TFontRef font = current[kCharFont];
+      const TRegFont* runFont = RegFontByRef(font);
       if (runFont && !(code >= 0xDC00 && code <= 0xDFFF)) {
         char32_t probe = code;
         const TRegFont* found = FindFontForChar(probe, runFont);
@@ -259,12 +269,10 @@ void TPar::ResolveFormats() {
       }
       noteCharFont(font);
       ++charIndex;
-      if (code > 0xFFFF) {  // the low surrogate is a position of its own
+      if (pairs) {  // the low surrogate is a position of its own
         noteCharFont(font);
         ++charIndex;
-        next = low.End();
       }
-      s = next;
       continue;
     }
 
@@ -273,13 +281,9 @@ void TPar::ResolveFormats() {
       const std::int32_t value = item.value;
       const bool tracked = trackAllSlots || IsInitiallyTracked(code);
       if (!tracked) {
-        if (value == defaults[code]) {
-          EraseTag(content, s);
-          continue;
-        }
+        if (value == defaults[code]) continue;
         trackAllSlots = true;
       } else if (value == current[code]) {
-        EraseTag(content, s);
         continue;
       }
       if (code == kCharFont) {
@@ -290,27 +294,21 @@ void TPar::ResolveFormats() {
       }
       if (code == kCharVerticalOffset && value != 0) flags |= kParHasRaisedText;
       current[code] = value;
-      if (pending[code] == kNoOffset) {
-        pending[code] = s;
-        s = item.End();
-        continue;
-      }
-      const std::size_t earlier = pending[code];
-      EraseTag(content, earlier);
-      for (std::size_t& offset : pending) {
-        if (offset != kNoOffset && offset > earlier) offset -= kFormatChangeSize;
-      }
-      s -= kFormatChangeSize;
-      if (current[code] == runStart[code]) {
-        EraseTag(content, s);
+      if (pending[code] != kNoOffset) {
+        const std::size_t earlier = pending[code];
+        EraseTag(out, earlier);
+        for (std::size_t& offset : pending) {
+          if (offset != kNoOffset && offset > earlier) offset -= kFormatChangeSize;
+        }
         pending[code] = kNoOffset;
-      } else {
-        pending[code] = s;
-        s += kFormatChangeSize;
+        if (current[code] == runStart[code]) continue;  // the two switches cancel
       }
+      pending[code] = out.size();
+      copyItem(item);
       continue;
     }
 
+    copyItem(item);
     if (IsObjectCode(code)) {
       if (code == kTagShape) {
         if (TShape* shape = ObjectFromRef<TShape>(item.value)) {
@@ -325,22 +323,19 @@ void TPar::ResolveFormats() {
       startRun();
       noteCharFont(current[kCharFont]);
       ++charIndex;
-    } else if (const TField* field = ObjectFromRef<TField>(item.value)) {
-      NoteFieldMark(*field, code == kTagFieldStart, charIndex);
-    }
-    s = item.End();
-  }
-
-  OrderFieldMarks(content);
-  if (content.size() > 0) {
-    TContentWalker walker(content);
-    for (TStreamItem item; walker.Next(item);) {
-      if (item.isTag && IsFieldMarkCode(item.code)) {
-        flags |= kParHasFieldMarks;
-        break;
+    } else if (IsFieldMarkCode(code)) {
+      flags |= kParHasFieldMarks;
+      if (const TField* field = ObjectFromRef<TField>(item.value)) {
+        NoteFieldMark(*field, code == kTagFieldStart, charIndex);
       }
     }
   }
+  // A truncated last item is kept as it was.
+  out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(walker.Offset()),
+             content.end());
+  content = std::move(out);
+
+  if (flags & kParHasFieldMarks) OrderFieldMarks(content);
   while (content.size() >= 2 * kFormatChangeSize && EndsWithAttrSwitch(content)) {
     content.resize(content.size() - kFormatChangeSize);
   }

@@ -138,6 +138,9 @@ TEST_F(ParagraphTest, ResolveFormatsRemovesSwitchesThatChangeNothing) {
       {"U3 'a' U0 'b' PAR", "U3 'a' U0 'b' PAR"},       // an untracked slot, really used
       {"U0 'a' PAR", "'a' PAR"},                        // an untracked slot at its default
       {"B1 'a' TAB B0 B1 'b' PAR", "B1 'a' TAB 'b' PAR"},
+      {"B1 I1 B0 I0 'a' PAR", "'a' PAR"},                 // the later switches' places move up
+      {"B1 I1 U1 B0 S20 U0 I0 'a' PAR", "S20 'a' PAR"},
+      {"'a' B1 I1 C5 B0 I0 C6 'b' PAR", "'a' C6 'b' PAR"},
       {"'ab' B1 I1", "'ab' B1"},                        // trailing switches: stops below 18 bytes
       {"'ab' PAR B1 I1 U1", "'ab' PAR"},
   };
