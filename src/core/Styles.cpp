@@ -452,7 +452,12 @@ const TStyle& TStyleList::operator[](int index) const {
 
 std::unique_ptr<TStyle> TStyleList::NewStyle(const TStyle* source) {
   std::unique_ptr<TStyle> style(new TStyle(*this));
-  if (source != nullptr) style->Assign(*source);
+  if (source != nullptr) {
+    style->Assign(*source);
+    // A copy stays the kind of style it was: list copies and imports must not
+    // turn character styles into paragraph styles.
+    style->characterStyle = source->characterStyle;
+  }
   return style;
 }
 

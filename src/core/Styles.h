@@ -147,7 +147,8 @@ class TStyleList {
   TStyle& operator[](int index);
   const TStyle& operator[](int index) const;
 
-  // A style of this list, a copy of the source or new; not yet in the list.
+  // A style of this list, a copy of the source (Assign, and the same kind of
+  // style) or new; not yet in the list.
   std::unique_ptr<TStyle> NewStyle(const TStyle* source = nullptr);
   // Appends a style made by this list's NewStyle, giving it its index. A list
   // holds at most limits::kMaxStyles styles; readers of outside input stop

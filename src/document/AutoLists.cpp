@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Formats.h"
 #include "document/NumberFormats.h"
+#include "document/Shapes.h"
 
 namespace qm {
 namespace {
@@ -88,6 +89,8 @@ std::unique_ptr<TAutoList> NewAutoListFrom(const TAutoList& source) {
   list->Assign(source);
   return list;
 }
+
+bool SamePictureBytes(const TShape& a, const TShape& b) { return a.graphic.data == b.graphic.data; }
 
 bool SamePictureBullet(const TShape* a, const TShape* b,
                        const TSamePictureFiles& samePictureFiles) {

@@ -106,10 +106,14 @@ enum TSameAutoListOptions : int {
   kSameListStylesOnly = 2,
 };
 
+// The pictures' bytes (what their files hold) are of one size and the same.
+bool SamePictureBytes(const TShape& a, const TShape& b);
+
 // Both nil, or both set with pictures whose files are the same.
-bool SamePictureBullet(const TShape* a, const TShape* b, const TSamePictureFiles& samePictureFiles);
+bool SamePictureBullet(const TShape* a, const TShape* b,
+                       const TSamePictureFiles& samePictureFiles = SamePictureBytes);
 // The flags and every used level compared, as the options ask.
 bool SameAutoList(const TAutoList& a, const TAutoList& b, int options,
-                  const TSamePictureFiles& samePictureFiles);
+                  const TSamePictureFiles& samePictureFiles = SamePictureBytes);
 
 }  // namespace qm

@@ -12,8 +12,10 @@
 
 #include "core/CharClasses.h"
 #include "core/FormatTypes.h"
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/LocaleDateTime.h"
+#include "core/Styles.h"
 #include "core/Unicode.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
@@ -424,6 +426,15 @@ std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName
   return number;
 }
 
+std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName) {
+  return ParseSymbolField(code, fontName, IsRegisteredSymbolFont);
+}
+
+bool IsRegisteredSymbolFont(std::u16string_view fontName) {
+  const TRegFont* font = FindRegisteredFont(fontName);
+  return font && font->symbol;
+}
+
 std::u16string BuildSymbolField(std::int32_t charCode, std::u16string_view fontName) {
   std::u16string code = FieldName(kFieldTypeSymbol) + u" ";
   code += Utf8ToUtf16(std::to_string(charCode));
@@ -459,6 +470,20 @@ TStyleRefArgs ParseStyleRefField(const TStyleRefLookup& styles, std::u16string_v
   if (result.styleIndex < 0) result.styleIndex = styles.IndexOfCanonicalName(result.styleName);
   if (result.styleIndex >= 0) result.styleName = styles.DisplayName(result.styleIndex);
   return result;
+}
+
+int TStyleListRefLookup::FindStyle(std::u16string_view name) const {
+  return styles_.FindStyle(name);
+}
+
+int TStyleListRefLookup::IndexOfCanonicalName(std::u16string_view name) const {
+  if (!canonical_) return -1;
+  const std::u16string standard = canonical_(name);
+  return standard.empty() ? -1 : styles_.IndexOfName(standard);
+}
+
+std::u16string TStyleListRefLookup::DisplayName(int styleIndex) const {
+  return styles_[styleIndex].displayName;
 }
 
 TRefSwitches ParseRefSwitches(std::u16string_view code) {

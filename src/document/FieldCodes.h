@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Locale.h"
@@ -15,6 +16,7 @@
 namespace qm {
 
 class TField;
+class TStyleList;
 
 // ---- Arguments ------------------------------------------------------------------
 
@@ -98,12 +100,15 @@ inline constexpr std::int32_t kSymbolWithoutNumber = 63;  // "?"
 // Whether a font is registered as a symbol font (its characters then live at
 // 0xF000 and above in Unicode codes).
 using TSymbolFontTest = std::function<bool(std::u16string_view fontName)>;
+// The font registry's answer; the registry is only searched, never added to.
+bool IsRegisteredSymbolFont(std::u16string_view fontName);
 
 // The character code of the field; fontName gets the "\f" font or becomes
 // empty. A code without a space gives "?" and leaves fontName alone. A code
 // at 0xF000 or above in a symbol font is moved down to the font's own code.
 std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName,
-                              const TSymbolFontTest& isSymbolFont = {});
+                              const TSymbolFontTest& isSymbolFont);
+std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName);
 std::u16string BuildSymbolField(std::int32_t charCode, std::u16string_view fontName);
 
 // ---- STYLEREF, PAGEREF, NOTEREF ----------------------------------------------
@@ -128,6 +133,25 @@ struct TStyleRefArgs {
 };
 
 TStyleRefArgs ParseStyleRefField(const TStyleRefLookup& styles, std::u16string_view code);
+
+// The standard name of a translated built-in style name; empty when the name
+// is not a translation.
+using TCanonicalStyleName = std::function<std::u16string(std::u16string_view name)>;
+
+// STYLEREF against a document's style list. Without canonical names a name
+// that the list does not know stays unfound.
+class TStyleListRefLookup final : public TStyleRefLookup {
+ public:
+  explicit TStyleListRefLookup(const TStyleList& styles, TCanonicalStyleName canonical = {})
+      : styles_(styles), canonical_(std::move(canonical)) {}
+  int FindStyle(std::u16string_view name) const override;
+  int IndexOfCanonicalName(std::u16string_view name) const override;
+  std::u16string DisplayName(int styleIndex) const override;
+
+ private:
+  const TStyleList& styles_;
+  TCanonicalStyleName canonical_;
+};
 
 struct TRefSwitches {
   bool hyperlink = false;   // "\h"

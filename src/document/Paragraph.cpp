@@ -166,12 +166,16 @@ TPar::TPar(TDoc* owner) : document(owner) { SetDefaultParFormat(format); }
 TPar::~TPar() { ReleaseLines(lines); }
 
 void TPar::AppendTag(int code, std::int32_t value) {
+  Check(code >= 0 && code <= kTagFieldEnd, "content tag code out of range");
   AddFormatChange(content, code, value);
   if (IsObjectCode(code)) ++length;
   flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
 }
 
 void TPar::AppendText(std::u16string_view text) {
+  // Two zero bytes open a tag: a zero unit would make the rest of the stream
+  // read as tags.
+  Check(text.find(char16_t{0}) == std::u16string_view::npos, "zero unit in paragraph text");
   AppendTextUnits(content, text);
   length += static_cast<std::int32_t>(text.size());
   flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
@@ -211,9 +215,15 @@ void TPar::ResolveFormats() {
   SetDefaultCharFormatWithFont(defaults);
   TFontFormat current = defaults;  // in effect after the switches read so far
   TFontFormat runStart = defaults;  // in effect at the last character position
+  // Offsets in `out` of the one switch per slot written since the last
+  // character. They all lie after that character, so dropping one moves only
+  // the few tags of the current position: the pass stays linear however many
+  // switches cancel out.
   std::array<std::size_t, kCharSlotCount> pending;
   pending.fill(kNoOffset);
   bool trackAllSlots = false;
+  TByteBuffer out;
+  out.reserve(content.size());
 
   std::int32_t charIndex = 0;
   std::vector<TFontRef> fonts;
@@ -226,25 +236,29 @@ void TPar::ResolveFormats() {
     if (fonts.size() <= static_cast<std::size_t>(charIndex)) fonts.resize(charIndex + 1);
     fonts[static_cast<std::size_t>(charIndex)] = font;
   };
+  auto copyItem = [&](const TStreamItem& item) {
+    out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(item.offset),
+               content.begin() + static_cast<std::ptrdiff_t>(item.End()));
+  };
 
-  std::size_t s = 0;
-  while (true) {
-    TContentWalker walker(content, s);
-    TStreamItem item;
-    if (!walker.Next(item)) break;
-
+  TContentWalker walker(content);
+  TStreamItem item;
+  while (walker.Next(item)) {
     if (!item.isTag) {
       startRun();
-      const TRegFont* runFont = RegFontByRef(current[kCharFont]);
+      copyItem(item);
       char32_t code = item.unit;
-      const bool highSurrogate = code >= 0xD800 && code <= 0xDBFF;
       TStreamItem low;
-      std::size_t next = walker.Offset();
-      if (highSurrogate && walker.Next(low) && !low.isTag && low.unit >= 0xDC00 &&
-          low.unit <= 0xDFFF) {
+      const bool pairs = code >= 0xD800 && code <= 0xDBFF &&
+                         TContentWalker(content, walker.Offset()).Next(low) && !low.isTag &&
+                         low.unit >= 0xDC00 && low.unit <= 0xDFFF;
+      if (pairs) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low.unit - 0xDC00);
+        walker.Next(low);
+        copyItem(low);
       }
       TFontRef font = current[kCharFont];
+      const TRegFont* runFont = RegFontByRef(font);
       if (runFont && !(code >= 0xDC00 && code <= 0xDFFF)) {
         char32_t probe = code;
         const TRegFont* found = FindFontForChar(probe, runFont);
@@ -255,12 +269,10 @@ void TPar::ResolveFormats() {
       }
       noteCharFont(font);
       ++charIndex;
-      if (code > 0xFFFF) {  // the low surrogate is a position of its own
+      if (pairs) {  // the low surrogate is a position of its own
         noteCharFont(font);
         ++charIndex;
-        next = low.End();
       }
-      s = next;
       continue;
     }
 
@@ -269,44 +281,34 @@ void TPar::ResolveFormats() {
       const std::int32_t value = item.value;
       const bool tracked = trackAllSlots || IsInitiallyTracked(code);
       if (!tracked) {
-        if (value == defaults[code]) {
-          EraseTag(content, s);
-          continue;
-        }
+        if (value == defaults[code]) continue;
         trackAllSlots = true;
       } else if (value == current[code]) {
-        EraseTag(content, s);
         continue;
       }
       if (code == kCharFont) {
         if (const TRegFont* font = RegFontByRef(value)) {
           if (font->symbol) flags |= kParHasSymbolText;
-          if (!font->available) ResolveNoteMissingFont(*font, item.End());
+          if (!font->available && document) ResolveNoteMissingFont(*font, item.End());
         }
       }
       if (code == kCharVerticalOffset && value != 0) flags |= kParHasRaisedText;
       current[code] = value;
-      if (pending[code] == kNoOffset) {
-        pending[code] = s;
-        s = item.End();
-        continue;
-      }
-      const std::size_t earlier = pending[code];
-      EraseTag(content, earlier);
-      for (std::size_t& offset : pending) {
-        if (offset != kNoOffset && offset > earlier) offset -= kFormatChangeSize;
-      }
-      s -= kFormatChangeSize;
-      if (current[code] == runStart[code]) {
-        EraseTag(content, s);
+      if (pending[code] != kNoOffset) {
+        const std::size_t earlier = pending[code];
+        EraseTag(out, earlier);
+        for (std::size_t& offset : pending) {
+          if (offset != kNoOffset && offset > earlier) offset -= kFormatChangeSize;
+        }
         pending[code] = kNoOffset;
-      } else {
-        pending[code] = s;
-        s += kFormatChangeSize;
+        if (current[code] == runStart[code]) continue;  // the two switches cancel
       }
+      pending[code] = out.size();
+      copyItem(item);
       continue;
     }
 
+    copyItem(item);
     if (IsObjectCode(code)) {
       if (code == kTagShape) {
         if (TShape* shape = ObjectFromRef<TShape>(item.value)) {
@@ -321,22 +323,19 @@ void TPar::ResolveFormats() {
       startRun();
       noteCharFont(current[kCharFont]);
       ++charIndex;
-    } else if (const TField* field = ObjectFromRef<TField>(item.value)) {
-      NoteFieldMark(*field, code == kTagFieldStart, charIndex);
-    }
-    s = item.End();
-  }
-
-  OrderFieldMarks(content);
-  if (content.size() > 0) {
-    TContentWalker walker(content);
-    for (TStreamItem item; walker.Next(item);) {
-      if (item.isTag && IsFieldMarkCode(item.code)) {
-        flags |= kParHasFieldMarks;
-        break;
+    } else if (IsFieldMarkCode(code)) {
+      flags |= kParHasFieldMarks;
+      if (const TField* field = ObjectFromRef<TField>(item.value)) {
+        NoteFieldMark(*field, code == kTagFieldStart, charIndex);
       }
     }
   }
+  // A truncated last item is kept as it was.
+  out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(walker.Offset()),
+             content.end());
+  content = std::move(out);
+
+  if (flags & kParHasFieldMarks) OrderFieldMarks(content);
   while (content.size() >= 2 * kFormatChangeSize && EndsWithAttrSwitch(content)) {
     content.resize(content.size() - kFormatChangeSize);
   }
@@ -543,14 +542,18 @@ std::vector<std::int32_t> TPar::SymbolFieldChars() {
 }
 
 bool TPar::SyncNoteMarkText() {
+  // The note text is found by its mark in the stream, not by the place it
+  // stores, which may not have been refreshed since the last edit.
   const TField* noteText = nullptr;
   std::vector<TField*> marks;
+  bool atStart = true;
   TContentWalker walker(content);
   for (TStreamItem item; walker.Next(item);) {
+    if (item.IsCharacter()) atStart = false;
     if (!item.isTag || item.code != kTagFieldStart) continue;
     TField* field = ObjectFromRef<TField>(item.value);
     if (!field) continue;
-    if (field->kind == kFieldNoteText && !noteText && field->start.offset == 0) noteText = field;
+    if (field->kind == kFieldNoteText && !noteText && atStart) noteText = field;
     if (field->kind == kFieldNoteMark) marks.push_back(field);
   }
   const TField* reference = noteText ? noteText->linked : nullptr;

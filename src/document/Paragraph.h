@@ -105,9 +105,10 @@ class TPar {
   // run's font.
   std::vector<TFontRef> charFonts;
 
-  // Appends a tag; object codes (23..27) add one character position.
+  // Appends a tag; object codes (23..27) add one character position. A code
+  // above 29 is our bug.
   void AppendTag(int code, std::int32_t value);
-  // Appends text units (none of them 0), one character position each.
+  // Appends text units, one character position each; a zero unit is our bug.
   void AppendText(std::u16string_view text);
 
   // The index in the document's paragraph list.

@@ -214,7 +214,7 @@ TEST(StyleList, NewStyleCopiesAndAddGivesTheIndex) {
   EXPECT_EQ(copy->hotKey, 0x4B02);
   EXPECT_EQ(copy->charFormat[kCharBold], 1);
   EXPECT_EQ(copy->fileNumber, -1);
-  EXPECT_EQ(copy->characterStyle, 0);
+  EXPECT_EQ(copy->characterStyle, 1);  // a copy stays a character style
   const TStyle& added = list.Add(std::move(copy));
   EXPECT_EQ(added.Index(), 1);
   EXPECT_EQ(added.nextStyle, 0);  // the source's link is kept
@@ -228,6 +228,7 @@ TEST(StyleList, NewStyleCopiesAndAddGivesTheIndex) {
   assigned.Assign(list);
   ASSERT_EQ(assigned.Count(), 2);
   EXPECT_EQ(assigned[1].name, u"First");
+  EXPECT_EQ(assigned[0].characterStyle, 1);
   EXPECT_EQ(&assigned[1].List(), &assigned);
 }
 
@@ -563,6 +564,16 @@ TEST_F(StyleImport, BringsMissingBasesAndNextStylesAlong) {
   EXPECT_EQ(target[4].basedOn, 2);
   EXPECT_EQ(target[5].nextStyle, 5);
   EXPECT_EQ(undo.families, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(StyleImport, CharacterStylesStayCharacterStyles) {
+  source[4].characterStyle = 1;
+  TImportStylesInfo info(source);
+  info.pending = {4};
+  EXPECT_TRUE(target.ImportStyles(info, nullptr, true));
+  ASSERT_EQ(target.Count(), 4);
+  EXPECT_EQ(target[3].name, u"Tail");
+  EXPECT_EQ(target[3].characterStyle, 1);
 }
 
 TEST_F(StyleImport, NothingNewChangesNothing) {

@@ -201,6 +201,24 @@ TEST(AutoLists, SamePictureBulletComparesFilesOfTwoPictures) {
   EXPECT_FALSE(SamePictureBullet(&a, &c, SameTestPicture));
 }
 
+TEST(AutoLists, PictureBulletsCompareByTheirBytes) {
+  TShape a, b, c;
+  a.graphic.data = {1, 2, 3};
+  b.graphic.data = {1, 2, 3};
+  b.graphic.kind = kGraphicPng;
+  c.graphic.data = {1, 2, 3, 0};
+  EXPECT_TRUE(SamePictureBullet(&a, &b));
+  EXPECT_FALSE(SamePictureBullet(&a, &c));
+
+  auto first = NewAutoList();
+  auto second = NewAutoList();
+  first->Level(4).pictureBullet = &a;
+  second->Level(4).pictureBullet = &b;
+  EXPECT_TRUE(SameAutoList(*first, *second, 0));
+  second->Level(4).pictureBullet = &c;
+  EXPECT_FALSE(SameAutoList(*first, *second, 0));
+}
+
 TEST(AutoLists, SameAutoListFindsEveryComparedDifference) {
   TShape otherPicture;
   otherPicture.props.Set(1, 99);

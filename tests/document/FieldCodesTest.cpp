@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/Styles.h"
 #include "core/Unicode.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
@@ -354,10 +356,9 @@ TEST(FieldCodesTest, ParseSymbolField) {
 
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Wingdings\"", font, IsWingdings), 32);
   EXPECT_EQ(font, u"Wingdings");
-  // Only registered symbol fonts move down; without a registry nothing does.
+  // Only symbol fonts move down.
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Arial\"", font, IsWingdings), 61472);
   EXPECT_EQ(font, u"Arial");
-  EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Wingdings\"", font), 61472);
 
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 183 \\f \"Symbol\" \\s 10", font, IsWingdings), 183);
   EXPECT_EQ(font, u"Symbol");
@@ -369,6 +370,17 @@ TEST(FieldCodesTest, ParseSymbolField) {
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 99999999999999999999", font, IsWingdings), 2147483647);
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 1 \\f \"", font, IsWingdings), 1);
   EXPECT_EQ(font, u"");
+}
+
+TEST(FieldCodesTest, SymbolFontsComeFromTheFontRegistry) {
+  RegisterInstalledFont(u"Field Test Dingbats", kSymbolCharset, 0);
+  RegisterInstalledFont(u"Field Test Serif", kAnsiCharset, 0);
+  const std::size_t registered = RegisteredFonts().size();
+  std::u16string font;
+  EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"field test dingbats\"", font), 32);
+  EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Field Test Serif\"", font), 61472);
+  EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Field Test Unregistered\"", font), 61472);
+  EXPECT_EQ(RegisteredFonts().size(), registered) << "the registry is searched, not added to";
 }
 
 TEST(FieldCodesTest, SymbolRoundTrip) {
@@ -438,6 +450,32 @@ TEST(FieldCodesTest, ParseStyleRefField) {
     EXPECT_EQ(args.numberFlag, c.number) << Utf16ToUtf8(c.code);
     EXPECT_EQ(args.bottomOfPage, c.bottom) << Utf16ToUtf8(c.code);
   }
+}
+
+TEST(FieldCodesTest, ParseStyleRefFieldAgainstAStyleList) {
+  TStyleList list;
+  for (const char16_t* name : {u"Normal", u"Heading 2", u"Quote"}) {
+    TStyle& style = list.AddNewStyle();
+    style.name = name;
+    style.displayName = name;
+  }
+  list[1].displayName = u"Titre 2";
+  list[2].displayName = u"Citation";
+  const TStyleListRefLookup plain(list);
+  const TStyleListRefLookup french(list, [](std::u16string_view name) {
+    return name == u"titre 2" ? std::u16string(u"Heading 2") : std::u16string();
+  });
+
+  TStyleRefArgs args = ParseStyleRefField(plain, u"STYLEREF \"heading 2\"");
+  EXPECT_EQ(args.styleIndex, 1);
+  EXPECT_EQ(args.styleName, u"Titre 2");
+  args = ParseStyleRefField(plain, u"STYLEREF CITATION \\n");
+  EXPECT_EQ(args.styleIndex, 2);
+  EXPECT_TRUE(args.numberFlag);
+  list[1].displayName = u"Heading 2";
+  EXPECT_EQ(ParseStyleRefField(plain, u"STYLEREF \"titre 2\"").styleIndex, -1);
+  EXPECT_EQ(ParseStyleRefField(french, u"STYLEREF \"titre 2\"").styleIndex, 1);
+  EXPECT_EQ(ParseStyleRefField(french, u"STYLEREF \"Missing\"").styleName, u"Missing");
 }
 
 TEST(FieldCodesTest, ParseRefAndNoteRefSwitches) {
