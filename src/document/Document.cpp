@@ -40,6 +40,9 @@ EditBracket& TheEditBracket() {
 
 std::int32_t newDocumentCounter = 1;
 
+// The layer of shapes placed in headers and footers.
+constexpr std::uint8_t kHeaderFooterLayer = 3;
+
 // A window for a document made with one when the application installed no
 // window factory (batch tools): it has no area and ignores every request.
 class TNullDocWindow final : public IDocWindow {
@@ -451,6 +454,13 @@ std::u16string TDoc::SuggestTitle(const std::u16string& fallback, bool titleOnly
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
   text = BlankOutInvalidChars(std::move(text), false);
   return folder + text + extension;
+}
+
+bool InHeaderFooterLayer(const TShape& shape) { return shape.layer == kHeaderFooterLayer; }
+
+int CompareShapesForDrawing(const TShape& a, const TShape& b) {
+  if (InHeaderFooterLayer(a) != InHeaderFooterLayer(b)) return InHeaderFooterLayer(a) ? -1 : 1;
+  return a.props.zOrder < b.props.zOrder ? -1 : (a.props.zOrder > b.props.zOrder ? 1 : 0);
 }
 
 void TrimDocumentPools() {

@@ -347,6 +347,11 @@ TDoc* EditedDocument();
 int EditBracketDepth();
 void ResetEditBracket();
 
+// The stacking order of shapes: the header and footer layer below the
+// others, then by ascending z-order (negative, zero or positive).
+int CompareShapesForDrawing(const TShape& a, const TShape& b);
+bool InHeaderFooterLayer(const TShape& shape);
+
 // Control characters (and, for file names, the thirteen reserved characters)
 // become spaces; leading and trailing spaces are removed.
 std::u16string BlankOutInvalidChars(std::u16string text, bool keepReserved);
