@@ -1,10 +1,12 @@
 #include "document/Document.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -39,6 +41,10 @@ EditBracket& TheEditBracket() {
 }
 
 std::int32_t newDocumentCounter = 1;
+
+// What a new document holds up while it is set up.
+constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen,
+                               kFlagNoRepaintOnZoom, kFlagWindowNotReady};
 
 // The layer of shapes placed in headers and footers.
 constexpr std::uint8_t kHeaderFooterLayer = 3;
@@ -102,6 +108,13 @@ void SetDocumentServices(TDocumentServices services) { Services() = std::move(se
 // ---- Construction ------------------------------------------------------------------
 
 TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
+  if (const auto& encoding = DocumentServices().newTextEncoding) {
+    const auto [code, option] = encoding();
+    if (code >= 0) {
+      TextEncoding = code;
+      TextSaveOption = option;
+    }
+  }
   Pars.push_back(NewPar());
   Pars.back()->cachedIndex = 0;
   StoryLen = {1, 0, 0, 0};
@@ -124,6 +137,7 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
 }
 
 TDoc::~TDoc() {
+  if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
   // Operations refer to paragraphs, fields and shapes: they go first.
   UndoList.clear();
   OpenOperations.clear();
@@ -135,7 +149,12 @@ void TDoc::InitNewDocument() {
   const auto& services = DocumentServices();
   if (services.authorName) Props.Author = services.authorName();
   Props.LastAuthor = Props.Author;
+  Props.Created = CurrentDateTime();
+  Props.Revised = Props.Created;
+  // The view is not refreshed while the document is set up.
   SetFlag(kFlagViewRefreshOn, false);
+  SetFlag(kFlagPaginationComplete, false);
+  for (int flag : kSetUpFlags) SetFlag(flag, true);
   SetFlag(kFlagNoScrollToCaret, true);
   TPar& first = *Pars.front();
   if (first.length == 0) {
@@ -149,6 +168,7 @@ void TDoc::InitNewDocument() {
   SetFlag(kFlagViewRefreshOn, true);
   SetFlag(kFlagUnchangedSinceCaretPlaced, true);
   SetFlag(kFlagNeverSaved, true);
+  for (int flag : kSetUpFlags) SetFlag(flag, false);
 }
 
 // ---- State flags -----------------------------------------------------------------

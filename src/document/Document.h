@@ -136,6 +136,9 @@ class TDoc {
   std::int32_t TextEncoding = 1;
   std::uint8_t TextSaveOption = 0;
   bool Modified = false;
+  // The document's safe copy (auto-save file) while kFlagSafeCopyExists is
+  // set; it is deleted with the document.
+  std::u16string SafeCopyName;
   TDocProps Props;
   std::int32_t DefaultLanguage = 1033;
   THyphenationSettings Hyphenation;
