@@ -291,7 +291,10 @@ void TFormatParsOperation::ExchangeEntry(TEntry& entry) {
     }
   }
   if (!neighbours) {
-    Doc.RelayoutPar(entry.paragraph);
+    // Spacing, indents and breaks move what follows, even where the
+    // paragraph's own lines keep their number and heights.
+    Doc.MarkRelayoutFrom(entry.paragraph);
+    paragraph.ClearLines(false);
     return;
   }
   // A border joins paragraphs into groups: the neighbours are drawn anew too.

@@ -838,6 +838,37 @@ TEST(UndoRecordsRows, OnlyChangedRowsAreKeptAndTheViewGoesToTheDirectionsPoint) 
   EXPECT_EQ(second.format.changed, 1);
 }
 
+// A layout that would lay a changed paragraph out in place.
+class TInPlaceLayout final : public IPostActionLayout {
+ public:
+  TInPlaceLayout() : replaced_(SetPostActionLayout(this)) {}
+  ~TInPlaceLayout() override { SetPostActionLayout(replaced_); }
+  std::int32_t PageOfParForRelayout(TDoc&, std::int32_t) override { return 2; }
+  void RelayoutPar(TDoc&, std::int32_t paragraph) override { inPlace.push_back(paragraph); }
+  void UpdateView(TDoc&, TPostActions& actions) override { actions.Reset(); }
+  std::vector<std::int32_t> inPlace;
+
+ private:
+  IPostActionLayout* replaced_;
+};
+
+// Paragraph spacing and a floating shape move what follows even when the
+// paragraph's own lines stay as they were.
+TEST(UndoRecordsRelayout, ParagraphFormatsAndShapeFormatsLayOutFromTheirPage) {
+  UndoDoc f;
+  TInPlaceLayout layout;
+  auto operation = f.doc->BeginOperation(kOpGeneric);
+  auto record = std::make_unique<TFormatParsOperation>(*f.doc);
+  record->Add(3, kParSpaceBefore, 240);
+  TSubOperation::Execute(std::move(record));
+  TShapeProps floating = f.shape->props;
+  floating.wrapType = kWrapSquare;
+  Apply<TFormatShapeOperation>(*f.doc, *f.shape, 3, floating);
+  EXPECT_TRUE(layout.inPlace.empty());
+  EXPECT_EQ(f.doc->PostActions().RelayoutFrom, 1);
+  f.doc->EndOperation();
+}
+
 TEST(UndoRecordsWindowless, RecordsApplyAndAreFreed) {
   TDoc doc(false);
   doc.InitNewDocument();
