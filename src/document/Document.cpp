@@ -305,6 +305,12 @@ TSection& TDoc::SectionOfPar(std::int32_t paragraph) {
       if (note && note->linked) paragraph = note->linked->start.paragraph;
     }
   }
+  // A header or footer being edited shows the page setup of its page.
+  if (story == kStoryHeadersFooters && EditedHeaderFooter && LayoutState &&
+      EditedHeaderFooter->start.paragraph <= paragraph &&
+      paragraph <= EditedHeaderFooter->end.paragraph) {
+    if (TSection* section = LayoutState->PageSection(EditedPage)) return *section;
+  }
   std::int32_t low = 0;
   std::int32_t high = static_cast<std::int32_t>(SectionsByStart.size()) - 1;
   while (low <= high) {

@@ -63,6 +63,8 @@ class TLayoutState {
   virtual std::int32_t PageOfLine(const TLine& line) const = 0;
   // The page carries note text still to be laid out (footnotes or endnotes).
   virtual bool PageCarriesNotes(std::int32_t page) const = 0;
+  // The section whose page setup the page uses; none for a page not laid out.
+  virtual TSection* PageSection(std::int32_t page) const = 0;
 };
 
 // What the view keeps of a document beside its pages (page rows, canvas

@@ -167,6 +167,35 @@ TEST(Document, SectionsOfParagraphs) {
   EXPECT_EQ(doc.SectionsOfFragment(nullptr, both), (std::vector<TSection*>{first, last}));
 }
 
+// Page 0 laid out with the given section.
+class TOnePageLayout final : public TLayoutState {
+ public:
+  explicit TOnePageLayout(TSection* section) : section_(section) {}
+  std::int32_t PageOfLine(const TLine&) const override { return 0; }
+  bool PageCarriesNotes(std::int32_t) const override { return false; }
+  TSection* PageSection(std::int32_t page) const override { return page == 0 ? section_ : nullptr; }
+
+ private:
+  TSection* section_;
+};
+
+TEST(Document, AnEditedHeaderBelongsToTheSectionOfItsPage) {
+  TDoc doc;
+  MakeStories(doc);
+  doc.Sections.insert(doc.Sections.begin(), std::make_unique<TSection>(&doc));
+  TSection* first = doc.Sections.front().get();
+  doc.LayoutState = std::make_unique<TOnePageLayout>(first);
+  auto header = NewFieldOfKind(kFieldHeaderFooter);
+  header->start = MakePos(3, 0);
+  header->end = MakePos(3, 1);
+  doc.EditedHeaderFooter = header.get();
+  doc.EditedPage = 0;
+  EXPECT_EQ(&doc.SectionOfPar(3), first);
+  EXPECT_EQ(&doc.SectionOfPar(4), doc.Sections.back().get());  // outside the edited header
+  doc.EditedPage = 1;  // a page that is not laid out
+  EXPECT_EQ(&doc.SectionOfPar(3), doc.Sections.back().get());
+}
+
 TEST(Document, FlagStackRestoresInBalance) {
   TDoc doc;
   doc.SetFlag(kFlagNoScrollToCaret, false);
