@@ -1371,10 +1371,13 @@ void TChangeShapeZOrderOperation::Undo() {
     if (next == placed) ++next;
     z = next++;
   }
-  if (Shape.paragraph) {
-    const std::int32_t anchor = Shape.paragraph->Index();
+  const std::int32_t anchor = Shape.paragraph ? Shape.paragraph->Index() : -1;
+  if (anchor >= 0) {
     Doc.MarkRelayoutFrom(anchor);
     Doc.Par(anchor).ClearLines(false);
+  } else {
+    // The shape's place is not known yet: everything may lie under it.
+    RelayoutFromFirstPage(Doc);
   }
 }
 
