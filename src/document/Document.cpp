@@ -1,10 +1,12 @@
 #include "document/Document.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -39,6 +41,13 @@ EditBracket& TheEditBracket() {
 }
 
 std::int32_t newDocumentCounter = 1;
+
+// What a new document holds up while it is set up.
+constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen,
+                               kFlagNoRepaintOnZoom, kFlagWindowNotReady};
+
+// The layer of shapes placed in headers and footers.
+constexpr std::uint8_t kHeaderFooterLayer = 3;
 
 // A window for a document made with one when the application installed no
 // window factory (batch tools): it has no area and ignores every request.
@@ -99,6 +108,13 @@ void SetDocumentServices(TDocumentServices services) { Services() = std::move(se
 // ---- Construction ------------------------------------------------------------------
 
 TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
+  if (const auto& encoding = DocumentServices().newTextEncoding) {
+    const auto [code, option] = encoding();
+    if (code >= 0) {
+      TextEncoding = code;
+      TextSaveOption = option;
+    }
+  }
   Pars.push_back(NewPar());
   Pars.back()->cachedIndex = 0;
   StoryLen = {1, 0, 0, 0};
@@ -121,6 +137,7 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
 }
 
 TDoc::~TDoc() {
+  if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
   // Operations refer to paragraphs, fields and shapes: they go first.
   UndoList.clear();
   OpenOperations.clear();
@@ -132,7 +149,12 @@ void TDoc::InitNewDocument() {
   const auto& services = DocumentServices();
   if (services.authorName) Props.Author = services.authorName();
   Props.LastAuthor = Props.Author;
+  Props.Created = CurrentDateTime();
+  Props.Revised = Props.Created;
+  // The view is not refreshed while the document is set up.
   SetFlag(kFlagViewRefreshOn, false);
+  SetFlag(kFlagPaginationComplete, false);
+  for (int flag : kSetUpFlags) SetFlag(flag, true);
   SetFlag(kFlagNoScrollToCaret, true);
   TPar& first = *Pars.front();
   if (first.length == 0) {
@@ -146,6 +168,7 @@ void TDoc::InitNewDocument() {
   SetFlag(kFlagViewRefreshOn, true);
   SetFlag(kFlagUnchangedSinceCaretPlaced, true);
   SetFlag(kFlagNeverSaved, true);
+  for (int flag : kSetUpFlags) SetFlag(flag, false);
 }
 
 // ---- State flags -----------------------------------------------------------------
@@ -281,6 +304,12 @@ TSection& TDoc::SectionOfPar(std::int32_t paragraph) {
       }
       if (note && note->linked) paragraph = note->linked->start.paragraph;
     }
+  }
+  // A header or footer being edited shows the page setup of its page.
+  if (story == kStoryHeadersFooters && EditedHeaderFooter && LayoutState &&
+      EditedHeaderFooter->start.paragraph <= paragraph &&
+      paragraph <= EditedHeaderFooter->end.paragraph) {
+    if (TSection* section = LayoutState->PageSection(EditedPage)) return *section;
   }
   std::int32_t low = 0;
   std::int32_t high = static_cast<std::int32_t>(SectionsByStart.size()) - 1;
@@ -451,6 +480,13 @@ std::u16string TDoc::SuggestTitle(const std::u16string& fallback, bool titleOnly
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
   text = BlankOutInvalidChars(std::move(text), false);
   return folder + text + extension;
+}
+
+bool InHeaderFooterLayer(const TShape& shape) { return shape.layer == kHeaderFooterLayer; }
+
+int CompareShapesForDrawing(const TShape& a, const TShape& b) {
+  if (InHeaderFooterLayer(a) != InHeaderFooterLayer(b)) return InHeaderFooterLayer(a) ? -1 : 1;
+  return a.props.zOrder < b.props.zOrder ? -1 : (a.props.zOrder > b.props.zOrder ? 1 : 0);
 }
 
 void TrimDocumentPools() {

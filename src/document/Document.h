@@ -63,6 +63,8 @@ class TLayoutState {
   virtual std::int32_t PageOfLine(const TLine& line) const = 0;
   // The page carries note text still to be laid out (footnotes or endnotes).
   virtual bool PageCarriesNotes(std::int32_t page) const = 0;
+  // The section whose page setup the page uses; none for a page not laid out.
+  virtual TSection* PageSection(std::int32_t page) const = 0;
 };
 
 // What the view keeps of a document beside its pages (page rows, canvas
@@ -136,6 +138,9 @@ class TDoc {
   std::int32_t TextEncoding = 1;
   std::uint8_t TextSaveOption = 0;
   bool Modified = false;
+  // The document's safe copy (auto-save file) while kFlagSafeCopyExists is
+  // set; it is deleted with the document.
+  std::u16string SafeCopyName;
   TDocProps Props;
   std::int32_t DefaultLanguage = 1033;
   THyphenationSettings Hyphenation;
@@ -346,6 +351,11 @@ class TDoc {
 TDoc* EditedDocument();
 int EditBracketDepth();
 void ResetEditBracket();
+
+// The stacking order of shapes: the header and footer layer below the
+// others, then by ascending z-order (negative, zero or positive).
+int CompareShapesForDrawing(const TShape& a, const TShape& b);
+bool InHeaderFooterLayer(const TShape& shape);
 
 // Control characters (and, for file names, the thirteen reserved characters)
 // become spaces; leading and trailing spaces are removed.

@@ -119,7 +119,8 @@ struct TMarkPlace {
 
 std::string BorderText(const TBorder& border) {
   if (border.style == kNoBorder) return "none";
-  return Number(border.style) + '/' + Number(border.width) + '/' + Number(border.color);
+  return Number(border.style) + '/' + Number(border.width) + '/' + Number(border.color) + '/' +
+         Number(border.spacing);
 }
 
 // FNV-1a: enough to tell two pictures' bytes apart in a dump.
@@ -320,6 +321,16 @@ class TDumper {
     return out;
   }
 
+  // The pattern colour and shading percentage of a row or cell. The file
+  // writers do not keep them (nor the row's table borders) yet, so a
+  // comparison across a save leaves them out.
+  template <class Format>
+  std::string ShadingPattern(const Format& format) const {
+    if (options_.contentOnly) return {};
+    return ' ' + Number(static_cast<std::int32_t>(format.patternColor)) + ' ' +
+           Number(format.shadingPercentage);
+  }
+
   // The rows that row-end tags carry, in the order the content meets them.
   std::string Rows() {
     std::string out;
@@ -330,9 +341,13 @@ class TDumper {
              Number(f.leftEdge) + " indent " + Number(f.indent) + " height " + Number(f.height) +
              " width " + Number(f.preferredWidth) + " margins";
       for (const std::int32_t margin : f.cellMargins) out += ' ' + Number(margin);
-      out += " shading " + Number(static_cast<std::int32_t>(f.shading)) + " keep " +
-             Number(f.cannotSplit) + " header " + Number(f.headerRow) + " cells " +
-             Number(f.cellCount) + "\n";
+      out += " shading " + Number(static_cast<std::int32_t>(f.shading)) + ShadingPattern(f) +
+             " keep " + Number(f.cannotSplit) + " header " + Number(f.headerRow);
+      if (!options_.contentOnly) {
+        out += " borders";
+        for (const TBorder& border : f.tableBorders) out += ' ' + BorderText(border);
+      }
+      out += " cells " + Number(f.cellCount) + "\n";
       for (int c = 0; c < std::clamp(f.cellCount, 0, kMaxCellsPerRow); ++c) {
         const TCellFormat& cell = f.cells[static_cast<std::size_t>(c)];
         out += "  cell " + std::to_string(c) + " edge " + Number(cell.rightEdge) + " margins";
@@ -340,7 +355,7 @@ class TDumper {
         out += " relative " + Number(cell.relativeWidth) + " valign " +
                Number(cell.verticalAlignment) + " merge " + Number(cell.mergeStart) + ' ' +
                Number(cell.merged) + " shading " + Number(static_cast<std::int32_t>(cell.shading)) +
-               " borders";
+               ShadingPattern(cell) + " borders";
         for (const TBorder& border : cell.borders) out += ' ' + BorderText(border);
         out += "\n";
       }

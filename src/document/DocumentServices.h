@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -31,6 +32,10 @@ struct TDocumentServices {
   std::function<bool()> allowEditingReadOnly;
   // The author name of the general options. Empty: no name.
   std::function<std::u16string()> authorName;
+  // The encoding of new plain-text documents and the save option kept with
+  // it, from the load and save options. Empty (or a negative encoding): UTF-8
+  // with a byte-order mark and option 0.
+  std::function<std::pair<std::int32_t, std::uint8_t>()> newTextEncoding;
   // Shows an information box (UTF-8). Empty: the user-interface service.
   std::function<void(const std::string&)> showInformation;
 };

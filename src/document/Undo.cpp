@@ -291,7 +291,10 @@ void TFormatParsOperation::ExchangeEntry(TEntry& entry) {
     }
   }
   if (!neighbours) {
-    Doc.RelayoutPar(entry.paragraph);
+    // Spacing, indents and breaks move what follows, even where the
+    // paragraph's own lines keep their number and heights.
+    Doc.MarkRelayoutFrom(entry.paragraph);
+    paragraph.ClearLines(false);
     return;
   }
   // A border joins paragraphs into groups: the neighbours are drawn anew too.
@@ -1310,7 +1313,142 @@ void TSelShapesOperation::Undo() {
 
 void TFormatShapeOperation::Undo() {
   std::swap(Shape.props, Props);
+  // A floating shape's text wraps around it in the paragraphs that follow,
+  // so they are laid out again however its own paragraph's lines come out.
+  Doc.MarkRelayoutFrom(Paragraph);
+  Doc.Par(Paragraph).ClearLines(false);
+}
+
+void TChangeShapeGraphicOperation::Undo() {
+  // The picture is decoded again from its bytes when next drawn.
+  std::swap(Shape.graphic, Graphic);
   Doc.RelayoutPar(Paragraph);
+}
+
+namespace {
+
+// Positioned shapes have a place in the stacking order of their layer.
+bool IsPositioned(const TShape& shape) { return shape.props.wrapType != kWrapInline; }
+
+bool SameStackingLayer(const TShape& a, const TShape& b) {
+  return InHeaderFooterLayer(a) == InHeaderFooterLayer(b);
+}
+
+}  // namespace
+
+void TRemoveShapeFromZOrderOperation::Undo() {
+  const bool undoing = Doc.Flag(kFlagUndoing);
+  const std::int32_t gap = Shape.props.zOrder;
+  for (const auto& other : Doc.Shapes) {
+    if (other.get() == &Shape || !IsPositioned(*other) || !SameStackingLayer(*other, Shape)) {
+      continue;
+    }
+    std::int32_t& z = other->props.zOrder;
+    if (undoing && z >= gap) {
+      ++z;
+    } else if (!undoing && z > gap) {
+      --z;
+    }
+  }
+}
+
+void TChangeShapeZOrderOperation::Undo() {
+  // The document's list keeps its order; the walk goes through a sorted copy.
+  std::vector<TShape*> sorted;
+  for (const auto& shape : Doc.Shapes) sorted.push_back(shape.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const TShape* a, const TShape* b) {
+    return CompareShapesForDrawing(*a, *b) < 0;
+  });
+  std::swap(Shape.props.zOrder, ZOrder);
+  const std::int32_t placed = Shape.props.zOrder;
+  const std::int32_t low = std::min(placed, ZOrder);
+  const std::int32_t high = std::max(placed, ZOrder);
+  std::int32_t next = low;
+  for (TShape* other : sorted) {
+    if (other == &Shape || !IsPositioned(*other) || !SameStackingLayer(*other, Shape)) continue;
+    std::int32_t& z = other->props.zOrder;
+    if (z < low || z > high) continue;
+    if (next == placed) ++next;
+    z = next++;
+  }
+  const std::int32_t anchor = Shape.paragraph ? Shape.paragraph->Index() : -1;
+  if (anchor >= 0) {
+    Doc.MarkRelayoutFrom(anchor);
+    Doc.Par(anchor).ClearLines(false);
+  } else {
+    // The shape's place is not known yet: everything may lie under it.
+    RelayoutFromFirstPage(Doc);
+  }
+}
+
+// ---- Table rows ------------------------------------------------------------------------
+
+namespace {
+
+// Row formats are compared and exchanged as arrays of 32-bit words.
+static_assert(std::is_trivially_copyable_v<TRowFormat> && sizeof(TRowFormat) % 4 == 0);
+constexpr std::uint32_t kRowFormatWords = sizeof(TRowFormat) / 4;
+
+std::uint32_t WordOf(const TRowFormat& format, std::uint32_t index) {
+  std::uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&format) + 4 * index, 4);
+  return word;
+}
+
+void SetWord(TRowFormat& format, std::uint32_t index, std::uint32_t word) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&format) + 4 * index, &word, 4);
+}
+
+std::int32_t TableFirstPar(const TDoc& document, std::int32_t paragraph) {
+  const auto inTable = [&](std::int32_t p) {
+    const std::int32_t level = GetAttr(document.Par(p).format, kParTableLevel);
+    return level != kUndefined && level > 0;
+  };
+  while (paragraph > 0 && inTable(paragraph - 1)) --paragraph;
+  return paragraph;
+}
+
+}  // namespace
+
+TFormatRowsOperation::TFormatRowsOperation(TDoc& document, const TRowFormatChange& change)
+    : TSubOperation(document),
+      rows_(change.rows),
+      // A change of a row's cells can move the cell that covers a merged
+      // cell below it: the table is laid out again from its start.
+      relayoutFrom_(TableFirstPar(document, change.tableParagraph)),
+      undoX_(change.undoX),
+      undoY_(change.undoY),
+      redoX_(change.redoX),
+      redoY_(change.redoY),
+      position_(change.position) {
+  Check(change.formats.size() == change.rows.size(), "one new format per table row");
+  for (std::size_t r = rows_.size(); r-- > 0;) {
+    TRowWords changed{rows_[r], {}};
+    for (std::uint32_t i = 0; i < kRowFormatWords; ++i) {
+      const std::uint32_t word = WordOf(change.formats[r], i);
+      if (word != WordOf(rows_[r]->format, i)) changed.words.push_back({i, word});
+    }
+    if (!changed.words.empty()) rowWords_.push_back(std::move(changed));
+  }
+}
+
+void TFormatRowsOperation::Undo() {
+  Doc.MarkRelayoutFrom(relayoutFrom_);
+  for (TRowWords& row : rowWords_) {
+    for (TWord& word : row.words) {
+      const std::uint32_t old = WordOf(row.row->format, word.index);
+      SetWord(row.row->format, word.index, word.value);
+      word.value = old;
+    }
+  }
+  // The layout measures the rows again.
+  for (TTableRow* row : rows_) row->format.changed = 1;
+  TPostActions& actions = Doc.PostActions();
+  const bool undoing = Doc.Flag(kFlagUndoing);
+  actions.ScrollX = undoing ? undoX_ : redoX_;
+  actions.ScrollY = undoing ? undoY_ : redoY_;
+  actions.ScrollPos = position_;
+  SetFlags(Doc, {kFlagListNumbersDirty});
 }
 
 // ---- Sections -------------------------------------------------------------------------

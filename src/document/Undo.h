@@ -22,6 +22,7 @@
 #include "document/Positions.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
 
 namespace qm {
 
@@ -452,6 +453,80 @@ class TFormatShapeOperation final : public TSubOperation {
   TShape& Shape;
   std::int32_t Paragraph;
   TShapeProps Props;
+};
+
+// The picture behind a shape.
+class TChangeShapeGraphicOperation final : public TSubOperation {
+ public:
+  TChangeShapeGraphicOperation(TDoc& document, TShape& shape, TDocGraphic graphic,
+                               std::int32_t paragraph)
+      : TSubOperation(document), Shape(shape), Graphic(std::move(graphic)), Paragraph(paragraph) {}
+  void Undo() override;
+  TShape& Shape;
+  TDocGraphic Graphic;
+  std::int32_t Paragraph;
+};
+
+// Not an exchange: done, it closes the gap that the shape leaves in the
+// stacking order of its layer (the shapes above it move down by one);
+// undone (kFlagUndoing set), it opens the gap again.
+class TRemoveShapeFromZOrderOperation final : public TSubOperation {
+ public:
+  TRemoveShapeFromZOrderOperation(TDoc& document, TShape& shape)
+      : TSubOperation(document), Shape(shape) {}
+  void Undo() override;
+  TShape& Shape;
+};
+
+// A shape's place in the stacking order of its layer; the shapes between
+// its old and its new place close up behind it.
+class TChangeShapeZOrderOperation final : public TSubOperation {
+ public:
+  TChangeShapeZOrderOperation(TDoc& document, TShape& shape, std::int32_t zOrder)
+      : TSubOperation(document), Shape(shape), ZOrder(zOrder) {}
+  void Undo() override;
+  TShape& Shape;
+  std::int32_t ZOrder;
+};
+
+// ---- Table rows ------------------------------------------------------------------------
+
+// A change of the formats of table rows as the table workers hand it over.
+struct TRowFormatChange {
+  std::vector<TTableRow*> rows;
+  std::vector<TRowFormat> formats;  // one new format per row, in list order
+  // The alignment to give the cells' paragraphs (-1 none); the worker's part.
+  std::int32_t cellAlignment = -1;
+  std::int32_t tableParagraph = 0;  // a paragraph of the table
+  // Where the view goes when the change is undone and when it is redone
+  // (x kNone: nowhere), relative to the line holding `position`.
+  std::int32_t undoX = kNone, undoY = kNone;
+  std::int32_t redoX = kNone, redoY = kNone;
+  TDocPos position{};
+};
+
+// Row formats, recorded as the 32-bit words in which they differ.
+class TFormatRowsOperation final : public TSubOperation {
+ public:
+  TFormatRowsOperation(TDoc& document, const TRowFormatChange& change);
+  void Undo() override;
+  // No row format differs from its new one.
+  bool Empty() const { return rowWords_.empty(); }
+
+ private:
+  struct TWord {
+    std::uint32_t index;  // of the word within the row format
+    std::uint32_t value;
+  };
+  struct TRowWords {
+    TTableRow* row;
+    std::vector<TWord> words;
+  };
+  std::vector<TTableRow*> rows_;
+  std::vector<TRowWords> rowWords_;
+  std::int32_t relayoutFrom_;
+  std::int32_t undoX_, undoY_, redoX_, redoY_;
+  TDocPos position_;
 };
 
 // ---- Sections -------------------------------------------------------------------------

@@ -539,6 +539,11 @@ bool TDocLayout::PageCarriesNotes(std::int32_t page) const {
   return Pages[static_cast<std::size_t>(page)]->HasPendingNotes();
 }
 
+TSection* TDocLayout::PageSection(std::int32_t page) const {
+  if (page < 0 || page >= static_cast<std::int32_t>(Pages.size())) return nullptr;
+  return Pages[static_cast<std::size_t>(page)]->Section;
+}
+
 TDocLayout& LayoutOf(TDoc& document) {
   if (!document.LayoutState) document.LayoutState = std::make_unique<TDocLayout>();
   auto* layout = dynamic_cast<TDocLayout*>(document.LayoutState.get());

@@ -36,6 +36,7 @@ class TDocLayout final : public TLayoutState {
 
   std::int32_t PageOfLine(const TLine& line) const override;
   bool PageCarriesNotes(std::int32_t page) const override;
+  TSection* PageSection(std::int32_t page) const override;
 };
 
 // The document's layout state, made on first use.

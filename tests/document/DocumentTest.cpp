@@ -43,6 +43,13 @@ TEST(Document, NewDocument) {
 
   doc.InitNewDocument();
   EXPECT_TRUE(doc.Flag(kFlagNeverSaved));
+  EXPECT_GT(doc.Props.Created, 0);
+  EXPECT_EQ(doc.Props.Revised, doc.Props.Created);
+  for (int heldWhileSetUp : {kFlagPaintingSuspended, kFlagViewLayoutFrozen, kFlagNoRepaintOnZoom,
+                             kFlagWindowNotReady, kFlagNoScrollToCaret}) {
+    EXPECT_FALSE(doc.Flag(heldWhileSetUp)) << heldWhileSetUp;
+  }
+  EXPECT_TRUE(doc.Flag(kFlagViewRefreshOn));
   EXPECT_TRUE(doc.IsModifiedOrNew());
   const TPar& par = doc.Par(0);
   EXPECT_EQ(par.length, 1);
@@ -54,6 +61,32 @@ TEST(Document, NewDocument) {
 
   TDoc other;
   EXPECT_NE(other.Serial, doc.Serial);
+}
+
+TEST(Document, NewDocumentsTakeTheirTextEncodingFromTheOptions) {
+  EXPECT_EQ(TDoc().TextEncoding, 1);  // no options: UTF-8 with a byte-order mark
+  TDocumentServices hooks;
+  std::int32_t configured = 5;
+  hooks.newTextEncoding = [&] { return std::pair<std::int32_t, std::uint8_t>{configured, 2}; };
+  TServicesScope services(std::move(hooks));
+  TDoc doc;
+  EXPECT_EQ(doc.TextEncoding, 5);
+  EXPECT_EQ(doc.TextSaveOption, 2);
+  configured = -1;
+  EXPECT_EQ(TDoc().TextEncoding, 1);
+}
+
+TEST(Document, ASafeCopyGoesWithItsDocument) {
+  char pattern[] = "/tmp/quilmere-safecopy-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    TDoc doc;
+    doc.SafeCopyName = Utf8ToUtf16(pattern);
+    doc.SetFlag(kFlagSafeCopyExists, true);
+  }
+  EXPECT_FALSE(std::filesystem::exists(pattern));
 }
 
 TEST(Document, WithWindowUsesTheInstalledFactory) {
@@ -132,6 +165,35 @@ TEST(Document, SectionsOfParagraphs) {
   TDocRange both;
   MakeRange(both, 0, 0, 1, 0);
   EXPECT_EQ(doc.SectionsOfFragment(nullptr, both), (std::vector<TSection*>{first, last}));
+}
+
+// Page 0 laid out with the given section.
+class TOnePageLayout final : public TLayoutState {
+ public:
+  explicit TOnePageLayout(TSection* section) : section_(section) {}
+  std::int32_t PageOfLine(const TLine&) const override { return 0; }
+  bool PageCarriesNotes(std::int32_t) const override { return false; }
+  TSection* PageSection(std::int32_t page) const override { return page == 0 ? section_ : nullptr; }
+
+ private:
+  TSection* section_;
+};
+
+TEST(Document, AnEditedHeaderBelongsToTheSectionOfItsPage) {
+  TDoc doc;
+  MakeStories(doc);
+  doc.Sections.insert(doc.Sections.begin(), std::make_unique<TSection>(&doc));
+  TSection* first = doc.Sections.front().get();
+  doc.LayoutState = std::make_unique<TOnePageLayout>(first);
+  auto header = NewFieldOfKind(kFieldHeaderFooter);
+  header->start = MakePos(3, 0);
+  header->end = MakePos(3, 1);
+  doc.EditedHeaderFooter = header.get();
+  doc.EditedPage = 0;
+  EXPECT_EQ(&doc.SectionOfPar(3), first);
+  EXPECT_EQ(&doc.SectionOfPar(4), doc.Sections.back().get());  // outside the edited header
+  doc.EditedPage = 1;  // a page that is not laid out
+  EXPECT_EQ(&doc.SectionOfPar(3), doc.Sections.back().get());
 }
 
 TEST(Document, FlagStackRestoresInBalance) {

@@ -31,6 +31,7 @@ class TFakeLayout final : public TLayoutState {
     return found == pageOfLine.end() ? kNone : found->second;
   }
   bool PageCarriesNotes(std::int32_t page) const override { return notePages.count(page) > 0; }
+  TSection* PageSection(std::int32_t) const override { return nullptr; }
 };
 
 class PostActionsFixture : public ::testing::Test {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <typeindex>
 
 #include "core/Errors.h"
 #include "document/AutoLists.h"
@@ -12,6 +14,7 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "support/HeadlessDocWindow.h"
 
 namespace qm {
@@ -103,6 +106,48 @@ class UndoDoc {
     d.UpdateSectionBounds();
   }
 
+  // Three floating shapes of the main text (z-order 0, 1, 2) and one of the
+  // header layer (z-order 1), anchored at paragraph 3.
+  void AddFloatingShapes() {
+    for (std::int32_t z : {0, 1, 2, 1}) {
+      doc->Shapes.push_back(std::make_unique<TShape>());
+      TShape& floating = *doc->Shapes.back();
+      floating.props.wrapType = kWrapSquare;
+      floating.props.zOrder = z;
+      floating.paragraph = &doc->Par(3);
+      floating.layer = doc->Shapes.size() == 5 ? 3 : 0;
+    }
+  }
+
+  // A one-row table of two cells at the end of the main text.
+  TTableRow& AddTable() {
+    TDoc& d = *doc;
+    auto owned = std::make_unique<TTableRow>();
+    TTableRow& row = *owned;
+    d.TableRows.push_back(std::move(owned));
+    row.format.cellCount = 2;
+    row.format.cells[0].rightEdge = 2000;
+    row.format.cells[1].rightEdge = 4000;
+    const std::int32_t at = d.StoryLen[kStoryMain];
+    const std::pair<const char16_t*, std::pair<int, std::int32_t>> pieces[] = {
+        {u"c1", {kTagCellEnd, 0}}, {u"c2", {kTagCellEnd, 0}}, {u"", {kTagRowEnd, row.Ref()}}};
+    for (std::int32_t i = 0; i < 3; ++i) {
+      auto paragraph = d.NewPar();
+      paragraph->AppendText(pieces[i].first);
+      paragraph->AppendTag(pieces[i].second.first, pieces[i].second.second);
+      SetAttr(paragraph->format, kParTableLevel, 1);
+      d.Pars.insert(d.Pars.begin() + at + i, std::move(paragraph));
+    }
+    d.StoryLen[kStoryMain] += 3;
+    for (std::int32_t p = 0; p < d.ParCount(); ++p) d.Par(p).cachedIndex = p;
+    for (TField* moved : {note, header}) {
+      moved->start.paragraph += 3;
+      moved->end.paragraph += 3;
+    }
+    d.SetFlag(kFlagSectionBoundsDirty, true);
+    return row;
+  }
+
   // Runs `change` as one committed operation.
   void Commit(const std::function<void(TDoc&)>& change) {
     auto operation = doc->BeginOperation(kOpGeneric);
@@ -154,6 +199,9 @@ struct TRecordCase {
   std::function<void(UndoDoc&)> apply;
   // State the case needs that the fixture does not have, set up unrecorded.
   std::function<void(UndoDoc&)> prepare = nullptr;
+  // The records change only what the document shows elsewhere (post
+  // actions, flags): the document must stay as it was in every direction.
+  bool changesDocument = true;
 };
 
 void PrintTo(const TRecordCase& recordCase, std::ostream* out) { *out << recordCase.name; }
@@ -180,10 +228,74 @@ TInsDelContent ContentWithBreaks(UndoDoc& f) {
   return content;
 }
 
-// Every record kind that the model can hold today; each case changes the
-// document through one record.
+// Every record kind; each case changes the document through one record (or
+// the pair a worker uses).
 const std::vector<TRecordCase>& RecordCases() {
   static const std::vector<TRecordCase> cases = {
+      {"Null",
+       [](UndoDoc& f) {
+         Apply<TNullOperation>(*f.doc, 4);
+         EXPECT_EQ(f.doc->PostActions().RelayoutFrom, 4);
+       },
+       nullptr, false},
+      {"DeactivateMultiSelectionTyping",
+       [](UndoDoc& f) {
+         Apply<TDeactivate_OvertypeMulSelection_Operation>(*f.doc);
+         EXPECT_FALSE(f.doc->Flag(kFlagMultiSelectionTyping));
+       },
+       [](UndoDoc& f) { f.doc->SetFlag(kFlagMultiSelectionTyping, true); }, false},
+      {"SelShapes",
+       [](UndoDoc& f) {
+         // As workers do: the selection before first, the one after last.
+         Apply<TSelShapesOperation>(*f.doc, f.doc->SelectedShapes);
+         Apply<TSelShapesOperation>(*f.doc, std::vector<TShape*>{f.shape});
+       }},
+      {"ChangeShapeGraphic",
+       [](UndoDoc& f) {
+         TDocGraphic picture;
+         picture.kind = kGraphicPng;
+         picture.data = {0x89, 'P', 'N', 'G'};
+         Apply<TChangeShapeGraphicOperation>(*f.doc, *f.shape, std::move(picture), 3);
+       }},
+      {"RemoveShapeFromZOrder",
+       [](UndoDoc& f) {
+         Apply<TRemoveShapeFromZOrderOperation>(*f.doc, *f.doc->Shapes[2]);
+         // The shape above it closed the gap; the header layer kept its order.
+         EXPECT_EQ(f.doc->Shapes[3]->props.zOrder, 1);
+         EXPECT_EQ(f.doc->Shapes[4]->props.zOrder, 1);
+       },
+       [](UndoDoc& f) { f.AddFloatingShapes(); }},
+      {"ChangeShapeZOrderForward",
+       [](UndoDoc& f) {
+         Apply<TChangeShapeZOrderOperation>(*f.doc, *f.doc->Shapes[1], 2);
+         EXPECT_EQ(f.doc->Shapes[2]->props.zOrder, 0);
+         EXPECT_EQ(f.doc->Shapes[3]->props.zOrder, 1);
+         EXPECT_EQ(f.doc->Shapes[4]->props.zOrder, 1);
+       },
+       [](UndoDoc& f) { f.AddFloatingShapes(); }},
+      {"ChangeShapeZOrderToTheBack",
+       [](UndoDoc& f) {
+         Apply<TChangeShapeZOrderOperation>(*f.doc, *f.doc->Shapes[3], 0);
+         EXPECT_EQ(f.doc->Shapes[1]->props.zOrder, 1);
+         EXPECT_EQ(f.doc->Shapes[2]->props.zOrder, 2);
+       },
+       [](UndoDoc& f) { f.AddFloatingShapes(); }},
+      {"FormatRows",
+       [](UndoDoc& f) {
+         TTableRow& row = *f.doc->TableRows.back();
+         TRowFormatChange change;
+         change.rows = {&row};
+         change.formats = {row.format};
+         TRowFormat& format = change.formats.back();
+         format.alignment = 1;
+         format.height = -400;
+         format.cells[1].rightEdge = 5000;
+         format.cells[1].shading = 0xC0C0C0;
+         format.tableBorders[kTableBorderTop] = {10, 1, 0, 0};
+         change.tableParagraph = 5;
+         Apply<TFormatRowsOperation>(*f.doc, change);
+       },
+       [](UndoDoc& f) { f.AddTable(); }},
       {"ChangeDocProps",
        [](UndoDoc& f) {
          TDocProps props = f.doc->Props;
@@ -408,7 +520,11 @@ TEST_P(UndoRecords, UndoRedoUndoRestoresTheDocumentExactly) {
   f.Commit([&](TDoc&) { GetParam().apply(f); });
   ASSERT_EQ(f.doc->UndoList.size(), 1u);
   const std::string after = f.Dump();
-  EXPECT_NE(after, before) << "the record changed nothing";
+  if (GetParam().changesDocument) {
+    EXPECT_NE(after, before) << "the record changed nothing";
+  } else {
+    EXPECT_EQ(after, before);
+  }
 
   f.doc->Undo();
   EXPECT_EQ(f.Dump(), before);
@@ -420,6 +536,59 @@ TEST_P(UndoRecords, UndoRedoUndoRestoresTheDocumentExactly) {
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, UndoRecords, ::testing::ValuesIn(RecordCases()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The table above leaves no record class out.
+TEST(UndoRecordsTable, CoversEveryRecordClass) {
+  const std::set<std::type_index> every = {
+      typeid(TNullOperation),
+      typeid(TDeactivate_OvertypeMulSelection_Operation),
+      typeid(TChangeDocPropsOperation),
+      typeid(TChangePageParamsOperation),
+      typeid(TFormatParsOperation),
+      typeid(TFormatListLevelOperation),
+      typeid(TFormatAutoListOperation),
+      typeid(TFormatStyleListOperation),
+      typeid(TFormatFontOperation),
+      typeid(TFormatTabsOperation),
+      typeid(TInsDelOperation),
+      typeid(TFastReplaceOperation),
+      typeid(TFastReplaceOperation2),
+      typeid(TSortParsOperation),
+      typeid(TMoveParsOperation),
+      typeid(TChangeShapeGraphicOperation),
+      typeid(TSelShapesOperation),
+      typeid(TFormatShapeOperation),
+      typeid(TRemoveShapeFromZOrderOperation),
+      typeid(TChangeShapeZOrderOperation),
+      typeid(TChangeDefLangOperation),
+      typeid(TFormatSectOperation),
+      typeid(TExchangeSectFormattingOperation),
+      typeid(TFormatNotesOperation),
+      typeid(TConvertNotesOperation),
+      typeid(TNoteSeparatorOperation),
+      typeid(TAssignSectOperation),
+      typeid(TChangeSectHeadersOperation),
+      typeid(TChangeHyphOptionsOperation),
+      typeid(TInsDelFieldOperation),
+      typeid(TEditFieldOperation),
+      typeid(TChangeSectBreakOperation),
+      typeid(TChangeFieldPropsOperation),
+      typeid(TFormatRowsOperation),
+  };
+  ASSERT_EQ(every.size(), 34u);
+  std::set<std::type_index> covered;
+  for (const TRecordCase& recordCase : RecordCases()) {
+    UndoDoc f;
+    if (recordCase.prepare) recordCase.prepare(f);
+    f.Commit([&](TDoc&) { recordCase.apply(f); });
+    ASSERT_EQ(f.doc->UndoList.size(), 1u) << recordCase.name;
+    for (const auto& record : f.doc->UndoList.back()->Items) {
+      const TSubOperation& item = *record;
+      covered.insert(typeid(item));
+    }
+  }
+  for (const std::type_index& kind : every) EXPECT_TRUE(covered.contains(kind)) << kind.name();
+}
 
 TEST(UndoRecordsWithoutDocumentChange, NullOperationAndMultiSelectionTyping) {
   UndoDoc f;
@@ -460,10 +629,18 @@ TEST(UndoRecordsContent, SeparatorCharactersInTextSurviveEveryDirection) {
   f.Commit([&](TDoc& d) {
     TSubOperation::Execute(TInsDelOperation::Insertion(d, MakePos(3, 2), ContentWithBreaks(f)));
   });
-  EXPECT_EQ(f.Text(3), u"Lanew\u001D\u0002");
-  EXPECT_EQ(f.Text(4), u"\u001Epiece\u0003");
-  EXPECT_EQ(f.Text(5), u"tailst\u000A\u0007x\u0002");
-  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 6);
+  const auto expectInserted = [&] {
+    EXPECT_EQ(f.Text(3), u"Lanew\u001D\u0002");
+    EXPECT_EQ(f.Text(4), u"\u001Epiece\u0003");
+    EXPECT_EQ(f.Text(5), u"tailst\u000A\u0007x\u0002");
+    EXPECT_EQ(f.doc->StoryLen[kStoryMain], 6);
+  };
+  expectInserted();
+  f.doc->Undo();
+  EXPECT_EQ(f.Text(3), u"Last\u000A\u0007x\u0002");
+  EXPECT_EQ(f.doc->StoryLen[kStoryMain], 4);
+  f.doc->Redo();
+  expectInserted();
 }
 
 TEST(UndoRecordsContent, DeletionAtParagraphStartKeepsTheStartFormat) {
@@ -625,6 +802,71 @@ TEST(UndoRecordsRelayout, RecordsMarkTheEarliestParagraphAndClearTheRepaintRange
   f.doc->SetFlag(kFlagNoRelayoutMarks, true);
   f.doc->MarkRelayoutFrom(0);
   EXPECT_EQ(f.doc->MainPostActions.RelayoutFromPar, kNone);
+}
+
+TEST(UndoRecordsRows, OnlyChangedRowsAreKeptAndTheViewGoesToTheDirectionsPoint) {
+  UndoDoc f;
+  TTableRow& first = f.AddTable();
+  TTableRow& second = f.AddTable();
+  TRowFormatChange change;
+  change.rows = {&first, &second};
+  change.formats = {first.format, second.format};
+  change.formats[1].headerRow = 1;
+  change.tableParagraph = 9;
+  change.undoX = 10;
+  change.redoX = 20;
+  EXPECT_FALSE(TFormatRowsOperation(*f.doc, change).Empty());
+  TRowFormatChange same = change;
+  same.formats = {first.format, second.format};
+  EXPECT_TRUE(TFormatRowsOperation(*f.doc, same).Empty());
+
+  auto operation = f.doc->BeginOperation(kOpGeneric);
+  Apply<TFormatRowsOperation>(*f.doc, change);
+  EXPECT_EQ(second.format.headerRow, 1);
+  EXPECT_EQ(f.doc->PostActions().ScrollX, 20);
+  // The table is laid out again from its first paragraph.
+  EXPECT_EQ(f.doc->PostActions().RelayoutFromPar, 4);
+  f.doc->EndOperation();
+  f.doc->CommitOperation(std::move(operation));
+
+  f.doc->SetFlag(kFlagUndoing, true);
+  f.doc->UndoList.back()->Undo();
+  EXPECT_EQ(second.format.headerRow, 0);
+  EXPECT_EQ(f.doc->PostActions().ScrollX, 10);
+  // The layout measures every row of the change again.
+  EXPECT_EQ(first.format.changed, 1);
+  EXPECT_EQ(second.format.changed, 1);
+}
+
+// A layout that would lay a changed paragraph out in place.
+class TInPlaceLayout final : public IPostActionLayout {
+ public:
+  TInPlaceLayout() : replaced_(SetPostActionLayout(this)) {}
+  ~TInPlaceLayout() override { SetPostActionLayout(replaced_); }
+  std::int32_t PageOfParForRelayout(TDoc&, std::int32_t) override { return 2; }
+  void RelayoutPar(TDoc&, std::int32_t paragraph) override { inPlace.push_back(paragraph); }
+  void UpdateView(TDoc&, TPostActions& actions) override { actions.Reset(); }
+  std::vector<std::int32_t> inPlace;
+
+ private:
+  IPostActionLayout* replaced_;
+};
+
+// Paragraph spacing and a floating shape move what follows even when the
+// paragraph's own lines stay as they were.
+TEST(UndoRecordsRelayout, ParagraphFormatsAndShapeFormatsLayOutFromTheirPage) {
+  UndoDoc f;
+  TInPlaceLayout layout;
+  auto operation = f.doc->BeginOperation(kOpGeneric);
+  auto record = std::make_unique<TFormatParsOperation>(*f.doc);
+  record->Add(3, kParSpaceBefore, 240);
+  TSubOperation::Execute(std::move(record));
+  TShapeProps floating = f.shape->props;
+  floating.wrapType = kWrapSquare;
+  Apply<TFormatShapeOperation>(*f.doc, *f.shape, 3, floating);
+  EXPECT_TRUE(layout.inPlace.empty());
+  EXPECT_EQ(f.doc->PostActions().RelayoutFrom, 1);
+  f.doc->EndOperation();
 }
 
 TEST(UndoRecordsWindowless, RecordsApplyAndAreFreed) {
