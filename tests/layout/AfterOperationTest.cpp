@@ -332,13 +332,13 @@ TEST_F(AfterOperation, EveryStepUndoAndRedoIsLaidOutOnceFromItsMarkWithCaretAndS
   EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(45, 2), MakePos(45, 5)}));
   EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 5)), 0);
 
-  // Undo takes the alignment back first: with nothing marked yet, that
-  // paragraph is patched in place, and only the shorter paragraph 45 marks.
+  // Undo takes the alignment back first; a paragraph format marks the
+  // layout from the page before its own, as the step did.
   counting.updatesFrom.clear();
   pagesMarked();
   doc.Undo();
-  EXPECT_EQ(counting.updatesFrom, std::vector<std::int32_t>{3});
-  EXPECT_EQ(pagesKept(), 3);
+  EXPECT_EQ(counting.updatesFrom, std::vector<std::int32_t>{2});
+  EXPECT_EQ(pagesKept(), 2);
   EXPECT_EQ(doc.Par(45).LineCount(), 1);
   EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(44, 0), MakePos(45, 1)}));
   EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 1)), 0);
