@@ -230,6 +230,10 @@ class TLinePainter {
   void DrawMark(char16_t mark, std::int32_t k, TColor color);
   void AddDecoration(std::int32_t first, std::int32_t end, const TDrawFont& font,
                      std::int32_t baseline);
+  void CompositionMark(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                       std::int32_t baseline);
+  std::int32_t CaptureAnimatedChar(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                                   std::int32_t baseline);
   void TabLeader(const TStreamItem& item, std::int32_t k);
   void TabArrow(std::int32_t k, TColor color);
   void LineBreakArrow(std::int32_t k, TColor color);
@@ -557,9 +561,11 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
     if (!glyphs.empty()) DrawWithEffects(current, baseline, glyphs);
     glyphs.clear();
   };
+  const std::int32_t blanked = CaptureAnimatedChar(first, count, full, baseline);
   for (std::int32_t k = first; k < first + count; ++k) {
     const char16_t c = TextAt(k);
     if (IsLowSurrogate(c) && k > first && IsHighSurrogate(TextAt(k - 1))) continue;
+    if (k == blanked) continue;
     char16_t shown = ShownChar(c, s_.symbols, options_.spaceDots);
     TDrawFont font = full;
     if (smallCaps && UpperCased(shown, language) != shown) {
@@ -591,7 +597,52 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
   if (format[kCharUnderline] > 0 && format[kCharUnderline] != kUndefined) {
     AddDecoration(first, first + count, full, baseline);
   }
+  CompositionMark(first, count, full, baseline);
   if (Pass(kPassOverlays)) Strikethrough(full, baseline, first, count);
+}
+
+// The part of the run that shows the input method's composition string is
+// underlined with red dots.
+void TLinePainter::CompositionMark(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                                   std::int32_t baseline) {
+  const TDoc& doc = s_.doc;
+  if (!Screen() || doc.ImeComposition.empty() ||
+      doc.ImeCompositionPos.paragraph != s_.par.Index()) {
+    return;
+  }
+  const std::int32_t start = doc.ImeCompositionPos.offset - s_.line.firstChar;
+  const std::int32_t end = start + static_cast<std::int32_t>(doc.ImeComposition.size());
+  const std::int32_t from = std::max(first, start), to = std::min(first + count, end);
+  if (from >= to) return;
+  AddDecoration(from, to, font, baseline);
+  s_.decorations.back().composition = true;
+}
+
+// The character the typing animation waits for is left out of the run; its
+// look and a rectangle around it are handed to the animation. Returns its
+// index in the line, or -1.
+std::int32_t TLinePainter::CaptureAnimatedChar(std::int32_t first, std::int32_t count,
+                                               const TDrawFont& font, std::int32_t baseline) {
+  TTypingAnimation& animation = s_.doc.TypingAnimation;
+  if (!Screen() || !Pass(kPassText) || animation.State != 2 || !font.font ||
+      animation.Position.paragraph != s_.par.Index()) {
+    return -1;
+  }
+  const std::int32_t k = animation.Position.offset - s_.line.firstChar;
+  if (k < first || k >= first + count) return -1;
+  const std::int32_t left = s_.X(k), right = s_.X(k + 1);
+  const std::int32_t top = baseline - font.font->Ascent();
+  const std::int32_t bottom = baseline + font.font->Descent();
+  const std::int32_t width = right - left, height = bottom - top;
+  animation.Format = InternCharFormat(format_);
+  animation.Color = textColor_;
+  animation.Code = TextAt(k);
+  const std::int32_t rectLeft = 4 * left - 3 * right, rectTop = 13 * top - 12 * bottom;
+  animation.Rect = {rectLeft, rectTop, rectLeft + 15 * width, rectTop + 27 * height};
+  animation.OriginX = left - rectLeft;
+  animation.OriginY = top - rectTop;
+  animation.State = 3;
+  return k;
 }
 
 void TLinePainter::DrawSegment(const TDrawFont& font, TColor color, std::int32_t baseline,
