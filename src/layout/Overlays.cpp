@@ -9,9 +9,11 @@
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
+#include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
+#include "document/LineBreaker.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/LayoutUnits.h"
@@ -290,12 +292,15 @@ bool Present(const TBorder& border) {
   return border.style != kNoBorder && border.style != kUndefined;
 }
 
-// The first and last paragraph of the paragraph's border group. The border
-// groups of the document are not known to painting yet; like line
-// measuring, painting takes each paragraph as a group of its own.
-std::pair<std::int32_t, std::int32_t> BorderGroupOf(const TPar& par) {
+// The run of paragraphs the frame encloses together: the border group of a
+// paragraph with borders (as line measuring reserved room for its borders),
+// else the run of shaded neighbours, so that a shaded group shows one
+// background and leaves out only its outer spacing.
+std::pair<std::int32_t, std::int32_t> FrameGroupOf(const TPar& par) {
+  TDoc& doc = *par.document;
   const std::int32_t index = par.Index();
-  return {index, index};
+  if (AttrOr(par.format, kParBorderSet, 0) > 0) return BorderGroupForLayout(doc, index);
+  return ShadingGroupOfPar(doc, index);
 }
 
 bool IsFirstTextLine(const TLine& line) {
@@ -503,7 +508,7 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
   }
   frame.top = paint.y;
   frame.bottom = paint.y + paint.height;
-  const auto [groupFirst, groupLast] = BorderGroupOf(par);
+  const auto [groupFirst, groupLast] = FrameGroupOf(par);
   const std::int32_t index = par.Index();
   if (IsFirstTextLine(paint.line) && index == groupFirst) {
     if (borders && Present(borders->borders[kBorderTop])) {
@@ -536,7 +541,7 @@ void PaintParagraphBorders(TLinePaint& paint) {
   if (!borders || paint.IsListLabel()) return;
   TDoc& doc = paint.doc;
   TBoxRect frame = ParagraphFrameRect(paint);
-  const auto [groupFirst, groupLast] = BorderGroupOf(paint.par);
+  const auto [groupFirst, groupLast] = FrameGroupOf(paint.par);
   const std::int32_t index = paint.par.Index();
   const auto thickness = [&](const TBorder& border) {
     return std::max(1, TwipsToPixelsY(doc, border.width));
