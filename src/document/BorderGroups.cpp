@@ -13,14 +13,9 @@ namespace {
 
 constexpr std::int32_t kNearTwips = 4;
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 bool NearEqual(std::int32_t a, std::int32_t b) { return std::abs(a - b) < kNearTwips; }
 
-bool InTable(const TPar& par) { return AttrOr(par.format, kParTableLevel, 0) > 0; }
+bool InTable(const TPar& par) { return GetAttrOr(par.format, kParTableLevel, 0) > 0; }
 
 // The paragraph ends the stretch a group may not leave: its cell, its
 // section, or the text before a table or after one.
@@ -44,15 +39,15 @@ const TField* HeaderFooterOf(const TDoc& document, std::int32_t paragraph) {
 bool Belongs(const TPar& par, const TPar& neighbour, bool shading) {
   const TParFormat& a = par.format;
   const TParFormat& b = neighbour.format;
-  if (AttrOr(a, kParBorderSet, 0) != AttrOr(b, kParBorderSet, 0)) return false;
-  if (!NearEqual(AttrOr(a, kParLeftIndent, 0), AttrOr(b, kParLeftIndent, 0)) ||
-      !NearEqual(AttrOr(a, kParRightIndent, 0), AttrOr(b, kParRightIndent, 0))) {
+  if (GetAttrOr(a, kParBorderSet, 0) != GetAttrOr(b, kParBorderSet, 0)) return false;
+  if (!NearEqual(GetAttrOr(a, kParLeftIndent, 0), GetAttrOr(b, kParLeftIndent, 0)) ||
+      !NearEqual(GetAttrOr(a, kParRightIndent, 0), GetAttrOr(b, kParRightIndent, 0))) {
     return false;
   }
-  const std::int32_t firstA = AttrOr(a, kParFirstIndent, 0);
-  const std::int32_t firstB = AttrOr(b, kParFirstIndent, 0);
+  const std::int32_t firstA = GetAttrOr(a, kParFirstIndent, 0);
+  const std::int32_t firstB = GetAttrOr(b, kParFirstIndent, 0);
   if (!NearEqual(firstA, firstB) && (firstA < 0 || firstB < 0)) return false;
-  return !shading || AttrOr(b, kParShading, -1) >= 0;
+  return !shading || GetAttrOr(b, kParShading, -1) >= 0;
 }
 
 std::pair<std::int32_t, std::int32_t> GroupOf(TDoc& document, std::int32_t paragraph,

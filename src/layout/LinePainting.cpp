@@ -78,11 +78,6 @@ std::int32_t Percent(std::int32_t value, std::int32_t percent) {
 
 bool IsOn(std::int32_t slot) { return slot == 1; }
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 bool IsHighlightSet(std::int32_t value) { return value != kAutoColor && value != kUndefined; }
 
 std::int32_t LanguageOf(const TFontFormat& format) {
@@ -144,7 +139,7 @@ std::int32_t BaselineOffset(const TLine& line) {
   const std::int32_t top = TwipsToPixelsY(doc, line.top);
   const std::int32_t space = SpaceAbove(line);
   const std::int32_t value = GetAttr(par.format, kParLineSpacing);
-  const bool multiple = AttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  const bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
   if (value != kUndefined && !multiple && value < 0) {
     return TwipsToPixelsY(doc, line.top + space + Percent(-value, 80)) - top;
   }
@@ -332,8 +327,8 @@ void TLinePainter::FormattingMark() {
   if (!s_.symbols || !options_.paragraphMarks || s_.line.index != 0 || s_.IsListLabel()) return;
   const TParFormat& f = s_.par.format;
   const bool marked =
-      IsOn(AttrOr(f, kParKeepWithNext, 0)) || IsOn(AttrOr(f, kParKeepTogether, 0)) ||
-      IsOn(AttrOr(f, kParPageBreakBefore, 0)) || IsOn(AttrOr(f, kParSuppressLineNumbers, 0));
+      IsOn(GetAttrOr(f, kParKeepWithNext, 0)) || IsOn(GetAttrOr(f, kParKeepTogether, 0)) ||
+      IsOn(GetAttrOr(f, kParPageBreakBefore, 0)) || IsOn(GetAttrOr(f, kParSuppressLineNumbers, 0));
   if (!marked) return;
   const std::int32_t q = std::max(1, TwipsToPixelsY(s_.doc, kFormattingMarkTwips));
   const std::int32_t first = std::min(0, ZoomUnits(s_.doc, LinePosition(s_.line, 0)));
@@ -346,7 +341,7 @@ void TLinePainter::FormattingMark() {
 
 void TLinePainter::CollapsedHeadingMark() {
   if (s_.line.index != 0 || s_.IsListLabel() || s_.doc.EditedHeaderFooter) return;
-  if (AttrOr(s_.par.format, kParCollapsed, 0) == 0) return;
+  if (GetAttrOr(s_.par.format, kParCollapsed, 0) == 0) return;
   const std::int32_t size = PaintMetrics().headingMarker;
   const TTextBand band = TextBandOf(s_);
   const std::int32_t right = s_.X(0) - 2;
@@ -1042,7 +1037,7 @@ TTextBand TextBandOf(const TLinePaint& paint) {
   const std::int32_t textHeight = ZoomUnits(doc, line.ascent + line.descent);
   const TPar& par = paint.par;
   const std::int32_t value = GetAttr(par.format, kParLineSpacing);
-  const bool multiple = AttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  const bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
   const bool single = value == kUndefined || (multiple && value == 240);
   const bool firstWithSpace = line.index == 0 && par.spacingAbove > 0;
   const bool lastWithSpace =

@@ -52,11 +52,6 @@ std::int32_t Permille(std::int32_t a, std::int32_t tenths) {
 
 bool IsOn(std::int32_t slot) { return slot == 1; }
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 bool IsColorSet(std::int32_t value) { return value != kUndefined && value >= 0; }
 
 std::int32_t PositiveMod(std::int64_t value, std::int32_t divisor) {
@@ -283,7 +278,7 @@ void DrawDecoration(TLinePaint& paint, const TDecoration& d) {
 // ---- Paragraph frames ---------------------------------------------------------
 
 const TBorderSet* BorderSetOf(const TPar& par) {
-  const std::int32_t index = AttrOr(par.format, kParBorderSet, 0);
+  const std::int32_t index = GetAttrOr(par.format, kParBorderSet, 0);
   if (index <= 0 || index >= BorderSetCount()) return nullptr;
   return &BorderSetByIndex(index);
 }
@@ -299,7 +294,7 @@ bool Present(const TBorder& border) {
 std::pair<std::int32_t, std::int32_t> FrameGroupOf(const TPar& par) {
   TDoc& doc = *par.document;
   const std::int32_t index = par.Index();
-  if (AttrOr(par.format, kParBorderSet, 0) > 0) return BorderGroupForLayout(doc, index);
+  if (GetAttrOr(par.format, kParBorderSet, 0) > 0) return BorderGroupForLayout(doc, index);
   return ShadingGroupOfPar(doc, index);
 }
 
@@ -398,7 +393,7 @@ void PaintBarTabs(TLinePaint& paint) {
       &FirstSegment(paint.line) != &paint.line) {
     return;
   }
-  const std::int32_t table = AttrOr(paint.par.format, kParTabTable, 0);
+  const std::int32_t table = GetAttrOr(paint.par.format, kParTabTable, 0);
   const TTabManager& tabs = SharedTabManager();
   if (table <= 0 || table >= tabs.Count()) return;
   const std::int32_t width = std::max(1, PixelsX(paint.doc, kBarTabTwips));
@@ -489,14 +484,14 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
     const TBorder& border = borders->borders[static_cast<std::size_t>(side)];
     return PixelsX(doc, border.width + border.spacing);
   };
-  const std::int32_t firstIndent = std::min(AttrOr(par.format, kParFirstIndent, 0), 0);
+  const std::int32_t firstIndent = std::min(GetAttrOr(par.format, kParFirstIndent, 0), 0);
   TBoxRect frame;
   frame.left = paint.x + box.ViewMargins.left +
-               PixelsX(doc, AttrOr(par.format, kParLeftIndent, 0) + firstIndent) -
+               PixelsX(doc, GetAttrOr(par.format, kParLeftIndent, 0) + firstIndent) -
                reach(kBorderLeft);
   frame.right = paint.x + box.ViewRect.Width() - box.ViewMargins.right -
-                PixelsX(doc, AttrOr(par.format, kParRightIndent, 0)) + reach(kBorderRight);
-  const bool inTable = AttrOr(par.format, kParTableLevel, 0) > 0;
+                PixelsX(doc, GetAttrOr(par.format, kParRightIndent, 0)) + reach(kBorderRight);
+  const bool inTable = GetAttrOr(par.format, kParTableLevel, 0) > 0;
   if (doc.ViewMode == 1 && !inTable) {
     const TPageParams& setup = PageSetupOfPar(doc, std::max(par.Index(), 0));
     frame.right =
@@ -585,7 +580,7 @@ void PaintParagraphBorders(TLinePaint& paint) {
 void AddPdfOutlineAndLinks(TLinePaint& paint) {
   IPdfExport* pdf = ViewOf(paint.doc).PdfExport;
   if (!pdf) return;
-  const std::int32_t level = AttrOr(paint.par.format, kParOutlineLevel, kNoOutlineLevel);
+  const std::int32_t level = GetAttrOr(paint.par.format, kParOutlineLevel, kNoOutlineLevel);
   const TBox* box = BoxOfLine(paint.line);
   if (IsNumberingLine(paint.line) && level >= 0 && level < kNoOutlineLevel && box && box->Page) {
     pdf->AddOutlineEntry(OutlineText(paint.par), level,
