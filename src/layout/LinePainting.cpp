@@ -12,6 +12,7 @@
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
@@ -255,6 +256,7 @@ void TLinePainter::Paint() {
     PaintParagraphShading(s_);
   }
   if (ShowsListNumber(s_.line)) PaintListNumber(s_);
+  if (Pass(kPassText) && s_.line.lineNumber > 0) PaintLineNumber(s_);
   format_ = InternedCharFormat(s_.line.startFormat);
   if (Pass(kPassBackgrounds) && !s_.dimmed) Backgrounds();
   if (Pass(kPassBackgrounds) && Screen()) {
@@ -1113,31 +1115,73 @@ void PaintFieldShading(TLinePaint& paint) {
   }
 }
 
+namespace {
+
+// Paints a label paragraph's line in the painted line's place (its box and
+// heights borrowed for the paint) so that the label's text ends at `right`.
+void PaintLabelEndingAt(TLinePaint& paint, TLine& label, std::int32_t right) {
+  const TLine saved = label;
+  label.box = paint.line.box;
+  label.index = 0;
+  label.top = paint.line.top;
+  label.height = paint.line.height;
+  label.ascent = std::max(label.ascent, paint.line.ascent);
+  label.textAscent = std::max(label.textAscent, paint.line.textAscent);
+  label.descent = std::max(label.descent, paint.line.descent);
+  const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(label, label.charCount));
+  PaintLine(label, paint.canvas, right - paint.boxOffset - labelEnd, paint.pass, paint.y);
+  const std::uint32_t flags = label.flags;
+  label = saved;
+  label.flags = flags & ~static_cast<std::uint32_t>(kLinePainting);
+}
+
+constexpr std::int32_t kLineNumberDistance = 360;
+constexpr std::int32_t kLineNumberDistanceInColumns = 180;
+constexpr std::int32_t kNoWidthLimit = 1 << 24;
+
+}  // namespace
+
 void PaintListNumber(TLinePaint& paint) {
   TAutoListPar& label = *paint.par.listLabel;
   if (label.lines.empty()) return;
   TLine& number = *label.lines.front();
-  // The label's line borrows the line's place for the paint.
-  const TLine saved = number;
-  number.box = paint.line.box;
-  number.index = 0;
-  number.top = paint.line.top;
-  number.height = paint.line.height;
-  number.ascent = std::max(number.ascent, paint.line.ascent);
-  number.textAscent = std::max(number.textAscent, paint.line.textAscent);
-  number.descent = std::max(number.descent, paint.line.descent);
-  const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(number, number.charCount));
-  const std::int32_t x = paint.X(0) - paint.boxOffset - labelEnd;
-  PaintLine(number, paint.canvas, x, paint.pass, paint.y);
+  PaintLabelEndingAt(paint, number, paint.X(0));
   const TDocPaintState& state = ViewOf(paint.doc).Paint;
   if (!paint.direct && state.listNumbersSelected &&
       PosInFragment(MakePos(paint.par.Index(), 0), paint.doc.Selection)) {
+    const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(number, number.charCount));
     AddUpdateRect(paint.doc, paint.X(0) - labelEnd + ZoomUnits(paint.doc, LinePosition(number, 0)),
                   paint.y, paint.X(0), paint.y + paint.height);
   }
-  const std::uint32_t flags = number.flags;
-  number = saved;
-  number.flags = flags & ~static_cast<std::uint32_t>(kLinePainting);
+}
+
+void PaintLineNumber(TLinePaint& paint) {
+  const std::int32_t number = paint.line.lineNumber;
+  const TSection& section = paint.doc.SectionOfPar(std::max(paint.par.Index(), 0));
+  const TPageParams& setup = section.pageSetup;
+  if (number <= 0 || setup.lineNumberCountBy <= 0 || number % setup.lineNumberCountBy != 0) {
+    return;
+  }
+  TFontFormat format;
+  SetDefaultCharFormatWithFont(format);
+  TAutoListPar label(&paint.doc);
+  label.flags |= kParIsListLabel;
+  label.labelOwner = &paint.par;
+  label.AppendTag(kCharFont, format[kCharFont]);
+  label.AppendTag(kCharSize, format[kCharSize]);
+  const std::string digits = std::to_string(number);
+  label.AppendText(std::u16string(digits.begin(), digits.end()));
+  label.ResolveFormats();
+  label.Layout(0, kNoWidthLimit, nullptr);
+  if (label.lines.empty()) return;
+  const std::int32_t distance =
+      setup.lineNumberDistance > 0 ? setup.lineNumberDistance
+      : section.format.columnCount < 2 ? kLineNumberDistance
+                                       : kLineNumberDistanceInColumns;
+  // Left of the box's text column (the box's margin holds it).
+  PaintLabelEndingAt(paint, *label.lines.front(),
+                     paint.x + paint.boxOffset -
+                         TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
 }
 
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last) {

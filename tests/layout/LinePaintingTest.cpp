@@ -201,6 +201,25 @@ TEST_F(LinePainting, SelectionIsBlendedOverTheSelectedCharacters) {
   EXPECT_EQ(window->At(origin.x + ZoomedX(line, 7), origin.y), 0xFFFFFFu);
 }
 
+TEST_F(LinePainting, LineNumbersShowOnMultiplesOfTheStepLeftOfTheBox) {
+  Par(u"one");
+  Par(u"two");
+  Par(u"three");
+  doc.Sections.back()->pageSetup.lineNumberCountBy = 2;
+  Show();
+  for (std::int32_t p = 0; p < 3; ++p) doc.Par(p).lines.front()->lineNumber = p + 1;
+  PaintView();
+  std::vector<std::u32string> numbers;
+  for (const auto& text : Bitmap().texts) {
+    if (text.chars.size() == 1 && text.chars[0] >= U'0' && text.chars[0] <= U'9') {
+      numbers.push_back(text.chars);
+      // 360 twips (24 pixels) left of the box, a digit 8 pixels wide.
+      EXPECT_EQ(text.x.front(), LineOrigin(*doc.Par(1).lines.front()).x - 24 - 8);
+    }
+  }
+  EXPECT_EQ(numbers, std::vector<std::u32string>{U"2"});
+}
+
 // An input method's composition string shows red dots below it; the
 // character the typing animation waits for is left for the animation to draw.
 TEST_F(LinePainting, CompositionIsDottedAndTheAnimatedCharacterIsLeftOut) {
