@@ -16,6 +16,11 @@ using TByteBuffer = std::vector<std::uint8_t>;
 // 1- and 2-byte attributes are sign-extended; one holding its undefined
 // marker reads as kUndefined. The index is not checked.
 std::int32_t GetAttr(const TParFormat& format, int index);
+// The attribute, or the fallback while it is undefined.
+inline std::int32_t GetAttrOr(const TParFormat& format, int index, std::int32_t fallback) {
+  const std::int32_t value = GetAttr(format, index);
+  return value == kUndefined ? fallback : value;
+}
 bool IsAttrUndefined(const TParFormat& format, int index);
 // kUndefined writes the marker; any other value is truncated to the width.
 void SetAttr(TParFormat& format, int index, std::int32_t value);

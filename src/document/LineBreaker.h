@@ -58,5 +58,8 @@ ILineBreaker* SetLineBreaker(ILineBreaker* breaker);
 using TBorderGroupLookup =
     std::function<std::pair<std::int32_t, std::int32_t>(TDoc&, std::int32_t paragraph)>;
 void SetBorderGroupLookup(TBorderGroupLookup lookup);
+// The group as the installed lookup gives it, or the paragraph alone.
+std::pair<std::int32_t, std::int32_t> BorderGroupForLayout(TDoc& document,
+                                                           std::int32_t paragraph);
 
 }  // namespace qm

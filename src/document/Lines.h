@@ -35,6 +35,9 @@ struct TLine {
   std::int32_t height = 0;      // twips
   std::int32_t rightLimit = 0;  // twips; set for segments beside obstacles
   std::int32_t index = 0;       // line index in the paragraph
+  // The number line numbering shows in the margin (box filling numbers the
+  // lines); 0 for none.
+  std::int32_t lineNumber = 0;
   std::int32_t row = 0;         // side-by-side segments share their row
   std::uint32_t flags = 0;
   void* box = nullptr;  // the layout box holding the line; null while not placed

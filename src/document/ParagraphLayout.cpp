@@ -411,6 +411,14 @@ void SetBorderGroupLookup(TBorderGroupLookup lookup) {
   InstalledBorderGroupLookup() = std::move(lookup);
 }
 
+std::pair<std::int32_t, std::int32_t> BorderGroupForLayout(TDoc& document,
+                                                           std::int32_t paragraph) {
+  if (const TBorderGroupLookup& lookup = InstalledBorderGroupLookup(); lookup && paragraph >= 0) {
+    return lookup(document, paragraph);
+  }
+  return {paragraph, paragraph};
+}
+
 void TPar::ClearLines(bool relayout, std::int32_t width) {
   ReleaseLines(lines);
   if (!relayout) {
@@ -475,9 +483,8 @@ std::int32_t TPar::BottomBorderSpace() const {
   Check(borderSet > 0 && borderSet < BorderSetCount(), "border set index out of range");
 
   bool endsGroup = true;
-  const std::int32_t index = document ? Index() : -1;
-  if (const TBorderGroupLookup& lookup = InstalledBorderGroupLookup(); lookup && index >= 0) {
-    endsGroup = lookup(*document, index).second == index;
+  if (const std::int32_t index = document ? Index() : -1; index >= 0) {
+    endsGroup = BorderGroupForLayout(*document, index).second == index;
   }
   const TBorder& border =
       BorderSetByIndex(borderSet).borders[endsGroup ? kBorderBottom : kBorderInside];

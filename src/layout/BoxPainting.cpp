@@ -411,7 +411,6 @@ TBoxRect ShapeRect(const TPage& page, std::size_t index, std::int32_t x, std::in
 // pass (header and footer shapes, or the others).
 void PaintShapes(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y, int layer,
                  bool headerFooterPass) {
-  TDoc& doc = *page.Doc;
   std::vector<std::size_t> order(page.Shapes.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -424,22 +423,33 @@ void PaintShapes(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y, i
     const TBoxRect rect = ShapeRect(page, i, x, y);
     if (IsRectEmpty(rect)) continue;
     canvas.DrawPicture(rect, shape.graphic);
-    const bool selected = std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), &shape) !=
-                          doc.SelectedShapes.end();
-    if (!Direct(doc) && selected) {
-      const TColor color = ColorManager().DrawingPalette().Color(kColorSelection);
-      FrameRect(canvas, rect, color);
-      const std::int32_t size = PaintMetrics().shapeHandle;
-      const std::int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
-      for (std::int32_t hx : {rect.left, cx, rect.right}) {
-        for (std::int32_t hy : {rect.top, cy, rect.bottom}) {
-          if (hx == cx && hy == cy) continue;
-          const TBoxRect handle{hx - size / 2, hy - size / 2, hx - size / 2 + size,
-                                hy - size / 2 + size};
-          FrameBorder(canvas, handle, color, std::max(1, size / 7));
-          canvas.FillRect(InflateRect(handle, -std::max(1, size / 7), -std::max(1, size / 7)),
-                          PageColor());
-        }
+  }
+}
+
+// Over everything else on the page: the frame and sizing handles of each
+// selected shape (the screen only).
+void PaintShapeSelections(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y) {
+  TDoc& doc = *page.Doc;
+  const TColor color = ColorManager().DrawingPalette().Color(kColorSelection);
+  const std::int32_t size = PaintMetrics().shapeHandle;
+  const std::int32_t frame = std::max(1, size / 7);
+  for (std::size_t i = 0; i < page.Shapes.size(); ++i) {
+    const TShape* shape = page.Shapes[i];
+    if (std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), shape) ==
+        doc.SelectedShapes.end()) {
+      continue;
+    }
+    const TBoxRect rect = ShapeRect(page, i, x, y);
+    if (IsRectEmpty(rect)) continue;
+    FrameRect(canvas, rect, color);
+    const std::int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+    for (std::int32_t hx : {rect.left, cx, rect.right}) {
+      for (std::int32_t hy : {rect.top, cy, rect.bottom}) {
+        if (hx == cx && hy == cy) continue;
+        const TBoxRect handle{hx - size / 2, hy - size / 2, hx - size / 2 + size,
+                              hy - size / 2 + size};
+        FrameBorder(canvas, handle, color, frame);
+        canvas.FillRect(InflateRect(handle, -frame, -frame), PageColor());
       }
     }
   }
@@ -605,6 +615,7 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
     canvas.SetClipRect(IntersectRects(clip.Saved(), rect));
     PaintTextBoundaries(*page, canvas, x, y);
   }
+  if (page && !direct) PaintShapeSelections(*page, canvas, x, y);
 }
 
 }  // namespace qm

@@ -3,7 +3,6 @@
 #include "layout/CaretAndScroll.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/Errors.h"
 #include "core/Twips.h"
@@ -19,12 +18,6 @@
 
 namespace qm {
 namespace {
-
-std::int32_t TickCount() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  return static_cast<std::int32_t>(ms & 0x7FFFFFFF);
-}
 
 bool IsPlaced(const TPar& par) {
   return (par.flags & kParLaidOut) && !par.lines.empty() && par.lines.back()->box != nullptr;
@@ -141,7 +134,7 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
 
 void SetCaret(TDoc& document, const TDocPos& position, std::uint32_t flags) {
   TDocView& view = ViewOf(document);
-  if (flags & kCaretStampTime) view.CaretJumpTime = TickCount();
+  if (flags & kCaretStampTime) view.CaretJumpTime = TickCountMs();
   // The multi-selection typing mark and the caret-dependent caches (the field
   // and the word at the caret) belong to typing, not built yet.
   if (!document.Flag(kFlagKeepShapeSelection)) document.SelectedShapes.clear();

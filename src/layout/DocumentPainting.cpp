@@ -6,6 +6,7 @@
 
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "layout/BoxPainting.h"
 #include "layout/HighlightLayers.h"
@@ -238,6 +239,9 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
   if (PaintingFlag()) {
     Defer(document, AreaOf(document, fragment));
     return;
+  }
+  if (!direct) {
+    if (const auto& end = UndoServices().endTypingAnimation) end(document);
   }
   const TPaintingScope running;
   TDocView& view = ViewOf(document);

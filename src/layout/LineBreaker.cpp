@@ -14,6 +14,7 @@
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
+#include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
@@ -1132,6 +1133,9 @@ TLineBreaker& TheLineBreaker() {
   return breaker;
 }
 
-void InstallLineBreaker() { SetLineBreaker(&TheLineBreaker()); }
+void InstallLineBreaker() {
+  SetLineBreaker(&TheLineBreaker());
+  SetBorderGroupLookup(BorderGroupOfPar);
+}
 
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
+#include "document/LineBreaker.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
@@ -284,9 +285,11 @@ std::int32_t SpaceAbove(const TLine& line) {
   std::int32_t space = par->spacingAbove;
   const std::int32_t borderSet = AttrOr(par->format, kParBorderSet, 0);
   if (borderSet > 0 && borderSet < BorderSetCount()) {
-    // Each paragraph counts as opening its own border group until the
-    // document's border groups can be asked.
-    const TBorder& top = BorderSetByIndex(borderSet).borders[kBorderTop];
+    // The group's first paragraph carries the top border, the others the
+    // border between paragraphs.
+    const std::int32_t index = par->Index();
+    const bool opens = index < 0 || BorderGroupForLayout(*par->document, index).first == index;
+    const TBorder& top = BorderSetByIndex(borderSet).borders[opens ? kBorderTop : kBorderInside];
     if (top.style != kNoBorder) space += top.width + top.spacing;
   }
   return space;

@@ -12,6 +12,7 @@
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
@@ -78,11 +79,6 @@ std::int32_t Percent(std::int32_t value, std::int32_t percent) {
 
 bool IsOn(std::int32_t slot) { return slot == 1; }
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 bool IsHighlightSet(std::int32_t value) { return value != kAutoColor && value != kUndefined; }
 
 std::int32_t LanguageOf(const TFontFormat& format) {
@@ -144,7 +140,7 @@ std::int32_t BaselineOffset(const TLine& line) {
   const std::int32_t top = TwipsToPixelsY(doc, line.top);
   const std::int32_t space = SpaceAbove(line);
   const std::int32_t value = GetAttr(par.format, kParLineSpacing);
-  const bool multiple = AttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  const bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
   if (value != kUndefined && !multiple && value < 0) {
     return TwipsToPixelsY(doc, line.top + space + Percent(-value, 80)) - top;
   }
@@ -230,6 +226,10 @@ class TLinePainter {
   void DrawMark(char16_t mark, std::int32_t k, TColor color);
   void AddDecoration(std::int32_t first, std::int32_t end, const TDrawFont& font,
                      std::int32_t baseline);
+  void CompositionMark(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                       std::int32_t baseline);
+  std::int32_t CaptureAnimatedChar(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                                   std::int32_t baseline);
   void TabLeader(const TStreamItem& item, std::int32_t k);
   void TabArrow(std::int32_t k, TColor color);
   void LineBreakArrow(std::int32_t k, TColor color);
@@ -256,6 +256,7 @@ void TLinePainter::Paint() {
     PaintParagraphShading(s_);
   }
   if (ShowsListNumber(s_.line)) PaintListNumber(s_);
+  if (Pass(kPassText) && s_.line.lineNumber > 0) PaintLineNumber(s_);
   format_ = InternedCharFormat(s_.line.startFormat);
   if (Pass(kPassBackgrounds) && !s_.dimmed) Backgrounds();
   if (Pass(kPassBackgrounds) && Screen()) {
@@ -328,8 +329,8 @@ void TLinePainter::FormattingMark() {
   if (!s_.symbols || !options_.paragraphMarks || s_.line.index != 0 || s_.IsListLabel()) return;
   const TParFormat& f = s_.par.format;
   const bool marked =
-      IsOn(AttrOr(f, kParKeepWithNext, 0)) || IsOn(AttrOr(f, kParKeepTogether, 0)) ||
-      IsOn(AttrOr(f, kParPageBreakBefore, 0)) || IsOn(AttrOr(f, kParSuppressLineNumbers, 0));
+      IsOn(GetAttrOr(f, kParKeepWithNext, 0)) || IsOn(GetAttrOr(f, kParKeepTogether, 0)) ||
+      IsOn(GetAttrOr(f, kParPageBreakBefore, 0)) || IsOn(GetAttrOr(f, kParSuppressLineNumbers, 0));
   if (!marked) return;
   const std::int32_t q = std::max(1, TwipsToPixelsY(s_.doc, kFormattingMarkTwips));
   const std::int32_t first = std::min(0, ZoomUnits(s_.doc, LinePosition(s_.line, 0)));
@@ -342,7 +343,7 @@ void TLinePainter::FormattingMark() {
 
 void TLinePainter::CollapsedHeadingMark() {
   if (s_.line.index != 0 || s_.IsListLabel() || s_.doc.EditedHeaderFooter) return;
-  if (AttrOr(s_.par.format, kParCollapsed, 0) == 0) return;
+  if (GetAttrOr(s_.par.format, kParCollapsed, 0) == 0) return;
   const std::int32_t size = PaintMetrics().headingMarker;
   const TTextBand band = TextBandOf(s_);
   const std::int32_t right = s_.X(0) - 2;
@@ -557,9 +558,11 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
     if (!glyphs.empty()) DrawWithEffects(current, baseline, glyphs);
     glyphs.clear();
   };
+  const std::int32_t blanked = CaptureAnimatedChar(first, count, full, baseline);
   for (std::int32_t k = first; k < first + count; ++k) {
     const char16_t c = TextAt(k);
     if (IsLowSurrogate(c) && k > first && IsHighSurrogate(TextAt(k - 1))) continue;
+    if (k == blanked) continue;
     char16_t shown = ShownChar(c, s_.symbols, options_.spaceDots);
     TDrawFont font = full;
     if (smallCaps && UpperCased(shown, language) != shown) {
@@ -591,7 +594,52 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
   if (format[kCharUnderline] > 0 && format[kCharUnderline] != kUndefined) {
     AddDecoration(first, first + count, full, baseline);
   }
+  CompositionMark(first, count, full, baseline);
   if (Pass(kPassOverlays)) Strikethrough(full, baseline, first, count);
+}
+
+// The part of the run that shows the input method's composition string is
+// underlined with red dots.
+void TLinePainter::CompositionMark(std::int32_t first, std::int32_t count, const TDrawFont& font,
+                                   std::int32_t baseline) {
+  const TDoc& doc = s_.doc;
+  if (!Screen() || doc.ImeComposition.empty() ||
+      doc.ImeCompositionPos.paragraph != s_.par.Index()) {
+    return;
+  }
+  const std::int32_t start = doc.ImeCompositionPos.offset - s_.line.firstChar;
+  const std::int32_t end = start + static_cast<std::int32_t>(doc.ImeComposition.size());
+  const std::int32_t from = std::max(first, start), to = std::min(first + count, end);
+  if (from >= to) return;
+  AddDecoration(from, to, font, baseline);
+  s_.decorations.back().composition = true;
+}
+
+// The character the typing animation waits for is left out of the run; its
+// look and a rectangle around it are handed to the animation. Returns its
+// index in the line, or -1.
+std::int32_t TLinePainter::CaptureAnimatedChar(std::int32_t first, std::int32_t count,
+                                               const TDrawFont& font, std::int32_t baseline) {
+  TTypingAnimation& animation = s_.doc.TypingAnimation;
+  if (!Screen() || !Pass(kPassText) || animation.State != 2 || !font.font ||
+      animation.Position.paragraph != s_.par.Index()) {
+    return -1;
+  }
+  const std::int32_t k = animation.Position.offset - s_.line.firstChar;
+  if (k < first || k >= first + count) return -1;
+  const std::int32_t left = s_.X(k), right = s_.X(k + 1);
+  const std::int32_t top = baseline - font.font->Ascent();
+  const std::int32_t bottom = baseline + font.font->Descent();
+  const std::int32_t width = right - left, height = bottom - top;
+  animation.Format = InternCharFormat(format_);
+  animation.Color = textColor_;
+  animation.Code = TextAt(k);
+  const std::int32_t rectLeft = 4 * left - 3 * right, rectTop = 13 * top - 12 * bottom;
+  animation.Rect = {rectLeft, rectTop, rectLeft + 15 * width, rectTop + 27 * height};
+  animation.OriginX = left - rectLeft;
+  animation.OriginY = top - rectTop;
+  animation.State = 3;
+  return k;
 }
 
 void TLinePainter::DrawSegment(const TDrawFont& font, TColor color, std::int32_t baseline,
@@ -991,7 +1039,7 @@ TTextBand TextBandOf(const TLinePaint& paint) {
   const std::int32_t textHeight = ZoomUnits(doc, line.ascent + line.descent);
   const TPar& par = paint.par;
   const std::int32_t value = GetAttr(par.format, kParLineSpacing);
-  const bool multiple = AttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  const bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
   const bool single = value == kUndefined || (multiple && value == 240);
   const bool firstWithSpace = line.index == 0 && par.spacingAbove > 0;
   const bool lastWithSpace =
@@ -1067,31 +1115,73 @@ void PaintFieldShading(TLinePaint& paint) {
   }
 }
 
+namespace {
+
+// Paints a label paragraph's line in the painted line's place (its box and
+// heights borrowed for the paint) so that the label's text ends at `right`.
+void PaintLabelEndingAt(TLinePaint& paint, TLine& label, std::int32_t right) {
+  const TLine saved = label;
+  label.box = paint.line.box;
+  label.index = 0;
+  label.top = paint.line.top;
+  label.height = paint.line.height;
+  label.ascent = std::max(label.ascent, paint.line.ascent);
+  label.textAscent = std::max(label.textAscent, paint.line.textAscent);
+  label.descent = std::max(label.descent, paint.line.descent);
+  const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(label, label.charCount));
+  PaintLine(label, paint.canvas, right - paint.boxOffset - labelEnd, paint.pass, paint.y);
+  const std::uint32_t flags = label.flags;
+  label = saved;
+  label.flags = flags & ~static_cast<std::uint32_t>(kLinePainting);
+}
+
+constexpr std::int32_t kLineNumberDistance = 360;
+constexpr std::int32_t kLineNumberDistanceInColumns = 180;
+constexpr std::int32_t kNoWidthLimit = 1 << 24;
+
+}  // namespace
+
 void PaintListNumber(TLinePaint& paint) {
   TAutoListPar& label = *paint.par.listLabel;
   if (label.lines.empty()) return;
   TLine& number = *label.lines.front();
-  // The label's line borrows the line's place for the paint.
-  const TLine saved = number;
-  number.box = paint.line.box;
-  number.index = 0;
-  number.top = paint.line.top;
-  number.height = paint.line.height;
-  number.ascent = std::max(number.ascent, paint.line.ascent);
-  number.textAscent = std::max(number.textAscent, paint.line.textAscent);
-  number.descent = std::max(number.descent, paint.line.descent);
-  const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(number, number.charCount));
-  const std::int32_t x = paint.X(0) - paint.boxOffset - labelEnd;
-  PaintLine(number, paint.canvas, x, paint.pass, paint.y);
+  PaintLabelEndingAt(paint, number, paint.X(0));
   const TDocPaintState& state = ViewOf(paint.doc).Paint;
   if (!paint.direct && state.listNumbersSelected &&
       PosInFragment(MakePos(paint.par.Index(), 0), paint.doc.Selection)) {
+    const std::int32_t labelEnd = ZoomUnits(paint.doc, LinePosition(number, number.charCount));
     AddUpdateRect(paint.doc, paint.X(0) - labelEnd + ZoomUnits(paint.doc, LinePosition(number, 0)),
                   paint.y, paint.X(0), paint.y + paint.height);
   }
-  const std::uint32_t flags = number.flags;
-  number = saved;
-  number.flags = flags & ~static_cast<std::uint32_t>(kLinePainting);
+}
+
+void PaintLineNumber(TLinePaint& paint) {
+  const std::int32_t number = paint.line.lineNumber;
+  const TSection& section = paint.doc.SectionOfPar(std::max(paint.par.Index(), 0));
+  const TPageParams& setup = section.pageSetup;
+  if (number <= 0 || setup.lineNumberCountBy <= 0 || number % setup.lineNumberCountBy != 0) {
+    return;
+  }
+  TFontFormat format;
+  SetDefaultCharFormatWithFont(format);
+  TAutoListPar label(&paint.doc);
+  label.flags |= kParIsListLabel;
+  label.labelOwner = &paint.par;
+  label.AppendTag(kCharFont, format[kCharFont]);
+  label.AppendTag(kCharSize, format[kCharSize]);
+  const std::string digits = std::to_string(number);
+  label.AppendText(std::u16string(digits.begin(), digits.end()));
+  label.ResolveFormats();
+  label.Layout(0, kNoWidthLimit, nullptr);
+  if (label.lines.empty()) return;
+  const std::int32_t distance =
+      setup.lineNumberDistance > 0 ? setup.lineNumberDistance
+      : section.format.columnCount < 2 ? kLineNumberDistance
+                                       : kLineNumberDistanceInColumns;
+  // Left of the box's text column (the box's margin holds it).
+  PaintLabelEndingAt(paint, *label.lines.front(),
+                     paint.x + paint.boxOffset -
+                         TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
 }
 
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last) {

@@ -112,6 +112,9 @@ void PaintHighlights(TLinePaint& paint);
 void PaintFieldShading(TLinePaint& paint);
 // The paragraph's list label, ending where the line's text begins.
 void PaintListNumber(TLinePaint& paint);
+// The line's number, on multiples of the section's counting step, ending
+// the section's line-number distance left of the box's text column.
+void PaintLineNumber(TLinePaint& paint);
 
 // The labels drawn on breaks in "Special Symbols" mode.
 enum TBreakLabel : int {

@@ -9,9 +9,11 @@
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
+#include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
+#include "document/LineBreaker.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/LayoutUnits.h"
@@ -49,11 +51,6 @@ std::int32_t Permille(std::int32_t a, std::int32_t tenths) {
 }
 
 bool IsOn(std::int32_t slot) { return slot == 1; }
-
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
 
 bool IsColorSet(std::int32_t value) { return value != kUndefined && value >= 0; }
 
@@ -281,7 +278,7 @@ void DrawDecoration(TLinePaint& paint, const TDecoration& d) {
 // ---- Paragraph frames ---------------------------------------------------------
 
 const TBorderSet* BorderSetOf(const TPar& par) {
-  const std::int32_t index = AttrOr(par.format, kParBorderSet, 0);
+  const std::int32_t index = GetAttrOr(par.format, kParBorderSet, 0);
   if (index <= 0 || index >= BorderSetCount()) return nullptr;
   return &BorderSetByIndex(index);
 }
@@ -290,12 +287,15 @@ bool Present(const TBorder& border) {
   return border.style != kNoBorder && border.style != kUndefined;
 }
 
-// The first and last paragraph of the paragraph's border group. The border
-// groups of the document are not known to painting yet; like line
-// measuring, painting takes each paragraph as a group of its own.
-std::pair<std::int32_t, std::int32_t> BorderGroupOf(const TPar& par) {
+// The run of paragraphs the frame encloses together: the border group of a
+// paragraph with borders (as line measuring reserved room for its borders),
+// else the run of shaded neighbours, so that a shaded group shows one
+// background and leaves out only its outer spacing.
+std::pair<std::int32_t, std::int32_t> FrameGroupOf(const TPar& par) {
+  TDoc& doc = *par.document;
   const std::int32_t index = par.Index();
-  return {index, index};
+  if (GetAttrOr(par.format, kParBorderSet, 0) > 0) return BorderGroupForLayout(doc, index);
+  return ShadingGroupOfPar(doc, index);
 }
 
 bool IsFirstTextLine(const TLine& line) {
@@ -393,7 +393,7 @@ void PaintBarTabs(TLinePaint& paint) {
       &FirstSegment(paint.line) != &paint.line) {
     return;
   }
-  const std::int32_t table = AttrOr(paint.par.format, kParTabTable, 0);
+  const std::int32_t table = GetAttrOr(paint.par.format, kParTabTable, 0);
   const TTabManager& tabs = SharedTabManager();
   if (table <= 0 || table >= tabs.Count()) return;
   const std::int32_t width = std::max(1, PixelsX(paint.doc, kBarTabTwips));
@@ -484,14 +484,14 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
     const TBorder& border = borders->borders[static_cast<std::size_t>(side)];
     return PixelsX(doc, border.width + border.spacing);
   };
-  const std::int32_t firstIndent = std::min(AttrOr(par.format, kParFirstIndent, 0), 0);
+  const std::int32_t firstIndent = std::min(GetAttrOr(par.format, kParFirstIndent, 0), 0);
   TBoxRect frame;
   frame.left = paint.x + box.ViewMargins.left +
-               PixelsX(doc, AttrOr(par.format, kParLeftIndent, 0) + firstIndent) -
+               PixelsX(doc, GetAttrOr(par.format, kParLeftIndent, 0) + firstIndent) -
                reach(kBorderLeft);
   frame.right = paint.x + box.ViewRect.Width() - box.ViewMargins.right -
-                PixelsX(doc, AttrOr(par.format, kParRightIndent, 0)) + reach(kBorderRight);
-  const bool inTable = AttrOr(par.format, kParTableLevel, 0) > 0;
+                PixelsX(doc, GetAttrOr(par.format, kParRightIndent, 0)) + reach(kBorderRight);
+  const bool inTable = GetAttrOr(par.format, kParTableLevel, 0) > 0;
   if (doc.ViewMode == 1 && !inTable) {
     const TPageParams& setup = PageSetupOfPar(doc, std::max(par.Index(), 0));
     frame.right =
@@ -503,7 +503,7 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
   }
   frame.top = paint.y;
   frame.bottom = paint.y + paint.height;
-  const auto [groupFirst, groupLast] = BorderGroupOf(par);
+  const auto [groupFirst, groupLast] = FrameGroupOf(par);
   const std::int32_t index = par.Index();
   if (IsFirstTextLine(paint.line) && index == groupFirst) {
     if (borders && Present(borders->borders[kBorderTop])) {
@@ -536,7 +536,7 @@ void PaintParagraphBorders(TLinePaint& paint) {
   if (!borders || paint.IsListLabel()) return;
   TDoc& doc = paint.doc;
   TBoxRect frame = ParagraphFrameRect(paint);
-  const auto [groupFirst, groupLast] = BorderGroupOf(paint.par);
+  const auto [groupFirst, groupLast] = FrameGroupOf(paint.par);
   const std::int32_t index = paint.par.Index();
   const auto thickness = [&](const TBorder& border) {
     return std::max(1, TwipsToPixelsY(doc, border.width));
@@ -580,7 +580,7 @@ void PaintParagraphBorders(TLinePaint& paint) {
 void AddPdfOutlineAndLinks(TLinePaint& paint) {
   IPdfExport* pdf = ViewOf(paint.doc).PdfExport;
   if (!pdf) return;
-  const std::int32_t level = AttrOr(paint.par.format, kParOutlineLevel, kNoOutlineLevel);
+  const std::int32_t level = GetAttrOr(paint.par.format, kParOutlineLevel, kNoOutlineLevel);
   const TBox* box = BoxOfLine(paint.line);
   if (IsNumberingLine(paint.line) && level >= 0 && level < kNoOutlineLevel && box && box->Page) {
     pdf->AddOutlineEntry(OutlineText(paint.par), level,

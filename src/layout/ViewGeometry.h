@@ -104,7 +104,9 @@ class TDocView final : public TViewState {
   // The caret point (its top) in canvas pixels, and the caret's shape.
   TViewPoint CaretPoint;
   TCaretMetrics CaretMetrics;
-  std::int32_t CaretJumpTime = 0;  // tick count of the last placement asked to stamp it
+  // TickCountMs of the last placement asked to stamp it (a 31-bit tick
+  // count would wrap after 24 days).
+  std::int64_t CaretJumpTime = 0;
   TFontFormat CaretFormat{};       // the character format the caret is drawn for
   // The formats at the caret or the selection: what the next typed
   // character gets, and the paragraph format shown for the caret.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "layout/LineGeometry.h"
 #include "layout/PaintTestSupport.h"
@@ -195,6 +196,41 @@ TEST_F(BoxPainting, AFragmentRepaintsOnlyTheLinesItTouches) {
   EXPECT_EQ(copied.top, second.top);
   EXPECT_LE(copied.bottom, third.bottom + 3);
   EXPECT_GE(copied.bottom, third.bottom);
+}
+
+// A selected shape's frame and handles come over everything on the page,
+// also over a shape in front of the text; only on the screen.
+TEST_F(BoxPainting, SelectedShapesAreFramedOverThePage) {
+  Par(u"text under the shape");
+  Show();
+  auto owned = std::make_unique<TShape>();
+  owned->paragraph = &doc.Par(0);
+  TShape* shape = owned.get();
+  doc.Shapes.push_back(std::move(owned));
+  TPage& page = *Pages(doc).front();
+  page.Shapes.push_back(shape);
+  page.ShapeRects.push_back({720, 720, 2160, 1440});  // 48..144 × 48..96 pixels
+  const TColor selection = ColorManager().DrawingPalette().Color(kColorSelection);
+  const TBoxPoint origin = PageOrigin();
+  const TBoxPoint corner{origin.x + 48, origin.y + 48};
+
+  auto window = PaintView();
+  EXPECT_NE(window->At(corner.x + 20, corner.y), selection);
+  doc.SelectedShapes = {shape};
+  window = PaintView();
+  // The frame along the top edge, a handle at the corner filled with the page colour.
+  EXPECT_EQ(window->At(corner.x + 20, corner.y), selection);
+  EXPECT_EQ(window->At(corner.x - 3, corner.y - 3), selection);
+  EXPECT_EQ(window->At(corner.x, corner.y), 0xFFFFFFu);
+
+  TMemoryCanvas printed(600, 400);
+  doc.PushFlag(kFlagOffscreenRendering);
+  PaintPageDirect(doc, 0, printed, origin.x, origin.y);
+  doc.PopFlag();
+  EXPECT_NE(printed.At(corner.x + 20, corner.y), selection);
+  doc.SelectedShapes.clear();
+  page.Shapes.clear();
+  page.ShapeRects.clear();
 }
 
 }  // namespace

@@ -201,6 +201,61 @@ TEST_F(LinePainting, SelectionIsBlendedOverTheSelectedCharacters) {
   EXPECT_EQ(window->At(origin.x + ZoomedX(line, 7), origin.y), 0xFFFFFFu);
 }
 
+TEST_F(LinePainting, LineNumbersShowOnMultiplesOfTheStepLeftOfTheBox) {
+  Par(u"one");
+  Par(u"two");
+  Par(u"three");
+  doc.Sections.back()->pageSetup.lineNumberCountBy = 2;
+  Show();
+  for (std::int32_t p = 0; p < 3; ++p) doc.Par(p).lines.front()->lineNumber = p + 1;
+  PaintView();
+  std::vector<std::u32string> numbers;
+  for (const auto& text : Bitmap().texts) {
+    if (text.chars.size() == 1 && text.chars[0] >= U'0' && text.chars[0] <= U'9') {
+      numbers.push_back(text.chars);
+      // 360 twips (24 pixels) left of the box, a digit 8 pixels wide.
+      EXPECT_EQ(text.x.front(), LineOrigin(*doc.Par(1).lines.front()).x - 24 - 8);
+    }
+  }
+  EXPECT_EQ(numbers, std::vector<std::u32string>{U"2"});
+}
+
+// An input method's composition string shows red dots below it; the
+// character the typing animation waits for is left for the animation to draw.
+TEST_F(LinePainting, CompositionIsDottedAndTheAnimatedCharacterIsLeftOut) {
+  Par(u"abcdef");
+  Show();
+  const TLine& line = *doc.Par(0).lines.front();
+  doc.ImeComposition = u"cd";
+  doc.ImeCompositionPos = MakePos(0, 2);
+  doc.TypingAnimation.State = 2;
+  doc.TypingAnimation.Position = MakePos(0, 4);
+  PaintView();
+  EXPECT_EQ(Bitmap().AllText(), U"abcdf");
+  const TTypingAnimation& animation = doc.TypingAnimation;
+  EXPECT_EQ(animation.State, 3);
+  EXPECT_EQ(animation.Code, u'e');
+  const TBoxPoint origin = LineOrigin(line);
+  EXPECT_EQ(animation.Rect.left + animation.OriginX, origin.x + ZoomedX(line, 4));
+  EXPECT_EQ(animation.Rect.right - animation.Rect.left, 15 * 8);
+
+  const TColor red = 0x0000FF;
+  std::int32_t dotted = -1;
+  for (std::int32_t y = origin.y; y < origin.y + 24 && dotted < 0; ++y) {
+    if (Bitmap().Row(y, origin.x, origin.x + ZoomedX(line, 6), red).find('#') !=
+        std::string::npos) {
+      dotted = y;
+    }
+  }
+  ASSERT_GE(dotted, 0);
+  const std::string row = Bitmap().Row(dotted, origin.x, origin.x + ZoomedX(line, 6), red);
+  // Only under "cd", in dots of 2 pixels.
+  EXPECT_GE(row.find('#'), static_cast<std::size_t>(ZoomedX(line, 2)));
+  EXPECT_LT(row.rfind('#'), static_cast<std::size_t>(ZoomedX(line, 4)));
+  EXPECT_NE(row.find("##..##"), std::string::npos);
+  doc.ImeComposition.clear();
+}
+
 TEST_F(LinePainting, ALineOutsideTheClipIsNotDrawnAndLeavesNoState) {
   Par(u"far away");
   Show();

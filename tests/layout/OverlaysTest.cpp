@@ -158,6 +158,49 @@ TEST_F(Overlays, ShadingLeavesOutSpacingAndBordersFrameTheText) {
   EXPECT_EQ(b.At(left + 2, rect.top + 20), 0x00FF00u);
 }
 
+// Two paragraphs with the same borders and shading: one background from
+// the top border to the bottom border, and the border between them drawn
+// inside the left and right borders.
+TEST_F(Overlays, AGroupOfParagraphsSharesItsFrame) {
+  TBorderSet set;
+  InitBorderSet(set);
+  for (int side : {kBorderLeft, kBorderTop, kBorderRight, kBorderBottom}) {
+    set.borders[static_cast<std::size_t>(side)] = {30, 1, 0x0000FF, 60};
+  }
+  set.borders[kBorderInside] = {15, 1, 0xFF0000, 0};
+  const std::int32_t borders = InternBorderSet(set);
+  std::vector<TPar*> group;
+  for (const char16_t* text : {u"first", u"second"}) {
+    TPar& par = Par(text);
+    SetFormat(par, kParBorderSet, borders);
+    SetFormat(par, kParShading, 0x00FF00);
+    SetFormat(par, kParSpaceBefore, 240);
+    SetFormat(par, kParSpaceAfter, 240);
+    group.push_back(&par);
+  }
+  Par(u"after");
+  Show();
+  PaintView();
+  const auto rectOf = [&](const TPar& par) {
+    return OffsetRect(LineViewRect(*par.lines.front()), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+  };
+  const TBoxRect first = rectOf(*group[0]), second = rectOf(*group[1]);
+  const TMemoryCanvas& b = Bitmap();
+  const std::int32_t x = first.left + 20;
+  // No white between the first's top border and the second's bottom border.
+  EXPECT_EQ(b.At(x, first.top + 16), 0x0000FFu);
+  EXPECT_EQ(b.At(x, second.bottom - 17), 0x0000FFu);
+  for (std::int32_t y = first.top + 16; y < second.bottom - 16; ++y) {
+    EXPECT_NE(b.At(x, y), 0xFFFFFFu) << y;
+  }
+  // The between border: one pixel at the second's top, inside the sides.
+  EXPECT_EQ(b.At(x, second.top), 0xFF0000u);
+  EXPECT_EQ(b.At(x, second.top + 1), 0x00FF00u);
+  const std::int32_t left = first.left + ZoomedX(*group[0]->lines.front(), 0) - 6;
+  EXPECT_EQ(b.At(left, second.top), 0x0000FFu);
+  EXPECT_EQ(b.At(left + 2, second.top), 0xFF0000u);
+}
+
 TEST_F(Overlays, BarTabsInvertTheLineOnTheScreen) {
   TPar& par = Par(u"bar");
   TTabTable table;

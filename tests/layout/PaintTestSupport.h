@@ -15,6 +15,7 @@
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
+#include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -159,6 +160,7 @@ class PaintFixture : public WithHeadlessWindows, public ::testing::Test {
     SetDefaultCharFormatWithFont(previousDefault);
     SetDefaultFontAndLanguage(FindOrAddFont(u"Quilmere Test Fixed").ref, 1033);
     previousBreaker = SetLineBreaker(&TheLineBreaker());
+    SetBorderGroupLookup(BorderGroupOfPar);
     LayoutOptions() = TLayoutOptions{};
     savedOptions = ViewOptions();
     ViewOptions() = TViewOptions{};
@@ -178,6 +180,7 @@ class PaintFixture : public WithHeadlessWindows, public ::testing::Test {
     SetBitmapFactory(nullptr);
     doc.LayoutState.reset();
     SetLineBreaker(previousBreaker);
+    SetBorderGroupLookup({});
     SetDefaultFontAndLanguage(previousDefault[kCharFont], previousDefault[kCharLanguage]);
     LayoutOptions() = TLayoutOptions{};
     ViewOptions() = savedOptions;

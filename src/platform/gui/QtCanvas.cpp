@@ -339,6 +339,29 @@ void TQtCanvas::DrawBoxGlyphs(const TGlyphRun& run) {
       case 0xB0:
         FrameRect(*this, {middle - 2, base - height, middle + 2, base - height + 4}, run.color);
         continue;
+      case 0xB6: {
+        // A pilcrow: a filled bowl left of two stems.
+        const std::int32_t stem = left + std::max(2, advance / 2);
+        FillRect({left + 1, base - height, stem, base - height + height / 2}, run.color);
+        FillRect({stem, base - height, stem + 1, base}, run.color);
+        FillRect({stem + 2, base - height, stem + 3, base}, run.color);
+        FillRect({stem, base - height, stem + 3, base - height + 1}, run.color);
+        continue;
+      }
+      case 0xA4: {
+        // A currency sign: a small ring with a tick at each corner.
+        const std::int32_t side = std::max(3, std::min(advance - 2, height / 2));
+        const TBoxRect ring{middle - side / 2, base - height / 2 - side / 2,
+                            middle - side / 2 + side, base - height / 2 - side / 2 + side};
+        FrameRect(*this, ring, run.color);
+        for (const TBoxPoint corner : {TBoxPoint{ring.left - 1, ring.top - 1},
+                                       TBoxPoint{ring.right, ring.top - 1},
+                                       TBoxPoint{ring.left - 1, ring.bottom},
+                                       TBoxPoint{ring.right, ring.bottom}}) {
+          FillRect({corner.x, corner.y, corner.x + 1, corner.y + 1}, run.color);
+        }
+        continue;
+      }
       default:
         break;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/gui/QtCanvas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -43,21 +44,35 @@ class GuiPaintFixture : public PaintFixture {
   }
 };
 
-// The folder of the golden images.
+// The folder of the golden images, beside this file. The build names the
+// file relative to the build folder, the parent of the test's own folder,
+// so the test finds the images from whatever folder it runs in.
 inline QString GoldenFolder() {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("golden");
+  const QString file = QString::fromUtf8(__FILE__);
+  const QString source =
+      QFileInfo(file).isAbsolute()
+          ? file
+          : QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath(file);
+  return QFileInfo(source).dir().filePath("golden");
 }
 
 // Compares the image with the golden image of the name. With
-// QUILMERE_UPDATE_GOLDENS set, or when the golden image is missing, the
-// image is written as the new golden image and the test notes it.
+// QUILMERE_UPDATE_GOLDENS set the image is written as the new golden image
+// instead; a missing golden image fails.
 inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char* name) {
   const QString path = GoldenFolder() + "/" + name + ".png";
   const QImage actual = image.convertToFormat(QImage::Format_RGB32);
-  if (std::getenv("QUILMERE_UPDATE_GOLDENS") || !QFileInfo::exists(path)) {
+  if (std::getenv("QUILMERE_UPDATE_GOLDENS")) {
     QDir().mkpath(GoldenFolder());
     actual.save(path, "PNG");
     return ::testing::AssertionSuccess() << "wrote " << path.toStdString();
+  }
+  if (!QFileInfo::exists(path)) {
+    actual.save(QDir::temp().filePath(QString(name) + "-actual.png"), "PNG");
+    return ::testing::AssertionFailure()
+           << path.toStdString() << " is missing; the rendering is in "
+           << QDir::temp().filePath(QString(name) + "-actual.png").toStdString()
+           << " (QUILMERE_UPDATE_GOLDENS=1 writes it)";
   }
   const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
   if (expected.size() != actual.size()) {

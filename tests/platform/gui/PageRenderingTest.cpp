@@ -1,14 +1,12 @@
 // Tests that render pages in a real font through the Qt canvas: the ink
-// stays within the places layout gave the characters at every zoom, pages
-// are written as PNG files, and a benchmark of pages painted per second.
+// stays within the places layout gave the characters at every zoom, and
+// pages are written as PNG files at the zoom. (Pages painted per second are a
+// benchmark: bench/PaintBench.cpp.)
 #include "platform/gui/PageImages.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
 
 #include "layout/LineGeometry.h"
 #include "platform/gui/GuiPaintSupport.h"
@@ -71,37 +69,6 @@ TEST_F(PageRendering, PagesAreWrittenAsPngFilesAtTheZoom) {
     for (int x = 0; x < page.width() && !ink; ++x) ink = (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
   }
   EXPECT_TRUE(ink);
-}
-
-// Not a check: prints how many pages are painted per second at 100 % and
-// 200 % (a page of body text, straight onto a bitmap as export does).
-TEST_F(PageRendering, BenchmarkPagesPaintedPerSecond) {
-  TPageParams& setup = doc.Sections.back()->pageSetup;
-  setup.pageWidth = 12240;
-  setup.pageHeight = 15840;
-  setup.leftMargin = setup.rightMargin = setup.topMargin = setup.bottomMargin = 1440;
-  setup.textWidth = 9360;
-  const std::u16string sentence =
-      u"Made years this it these if or even take on used is were you for year good. ";
-  for (int i = 0; i < 200; ++i) {
-    TPar& par = OpenPar();
-    for (int k = 0; k < 5; ++k) Text(par, sentence);
-    if (i % 3 == 0) AppendFormatted(par, u"bold words", kCharBold, 1, 0);
-    End(par);
-  }
-  Show();
-  const std::int32_t pages = std::min(PageCount(doc), 20);
-  ASSERT_GT(pages, 5);
-  for (std::int32_t zoom : {100, 200}) {
-    platform::RenderPage(doc, 0, zoom);  // widths measured at the zoom once
-    const auto start = std::chrono::steady_clock::now();
-    for (std::int32_t page = 0; page < pages; ++page) platform::RenderPage(doc, page, zoom);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double rate = pages / std::max(seconds, 1e-9);
-    std::printf("pages painted per second at %d %%: %.0f\n", zoom, rate);
-    RecordProperty("pages_per_second_" + std::to_string(zoom), static_cast<int>(rate));
-  }
 }
 
 }  // namespace

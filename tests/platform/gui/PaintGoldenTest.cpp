@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/TabStops.h"
+#include "document/Sections.h"
 #include "document/TableRows.h"
 #include "layout/BoxPainting.h"
 #include "layout/Overlays.h"
@@ -41,8 +42,28 @@ TEST_F(PaintGolden, SpecialSymbolMarks) {
   ViewOptions().specialSymbols = true;
   ViewOptions().spaceDots = true;
   ViewOptions().paragraphMarks = true;
-  TPar& first = Par(u"ab cd_e\tf/gh^ij~k");
+  TPar& first = OpenPar();
+  Text(first, u"ab ");
+  AppendField(first, kFieldBookmark, 0, u"mark", u"cd_e");
+  Text(first, u"\tf/gh^ij~k");
+  End(first);
   SetFormat(first, kParKeepWithNext, 1);
+  // A continuous section break.
+  auto section = std::make_unique<TSection>(&doc);
+  section->SetDefaults();
+  section->pageSetup = doc.Sections.back()->pageSetup;
+  section->format.breakType = 0;
+  TSection& ended = *section;
+  doc.Sections.insert(doc.Sections.end() - 1, std::move(section));
+  TPar& broken = OpenPar();
+  Text(broken, u"s");
+  broken.AppendTag(kTagSectionBreak, ended.Ref());
+  doc.SetFlag(kFlagSectionBoundsDirty, true);
+  TPar& indexed = OpenPar();
+  Text(indexed, u"entry ");
+  AppendField(indexed, kFieldField, kFieldTypeXE, u"XE \"entry\"", u"");
+  Text(indexed, u"  z");
+  End(indexed);
   Par(u"x|");
   Par(u"end");
   Show();
