@@ -141,7 +141,7 @@ const TLine* PreviousNumberedLine(TDoc& doc, const TLine& line, const TPage& pag
   const TPar& par = *line.paragraph;
   for (std::int32_t k = line.index - 1; k >= 0; --k) {
     const TLine& earlier = *par.lines[static_cast<std::size_t>(k)];
-    if (earlier.box && LineNumberOf(earlier) > 0) return &earlier;
+    if (earlier.box && earlier.lineNumber > 0) return &earlier;
   }
   const TSection& section = doc.SectionOfPar(par.Index());
   for (std::int32_t p = par.Index() - 1; p >= doc.StoryStart(kStoryMain); --p) {
@@ -152,7 +152,7 @@ const TLine* PreviousNumberedLine(TDoc& doc, const TLine& line, const TPage& pag
       const TBox* box = BoxOfLine(**it);
       if (!box) continue;
       if (restart == kLineNumbersEachPage && box->Page != &page) return nullptr;
-      if (LineNumberOf(**it) > 0) return *it;
+      if ((*it)->lineNumber > 0) return *it;
     }
   }
   return nullptr;
@@ -612,7 +612,7 @@ class TLineFiller {
     if (restart == kLineNumbersEachSection &&
         &doc_.SectionOfPar(earlier->paragraph->Index()) != &doc_.SectionOfPar(p_))
       return first;
-    return LineNumberOf(*earlier) + 1;
+    return earlier->lineNumber + 1;
   }
 
   void PlaceBeside(TLine& line, TLine& previous) {
@@ -620,7 +620,7 @@ class TLineFiller {
     line.flags |= kLineBeside;
     line.flags &= ~kLineWidthsValid;
     line.top = previous.top;
-    LineLayoutOf(line).lineNumber = 0;
+    line.lineNumber = 0;
     const TPar& previousPar = *previous.paragraph;
     const bool previousIsFirst = previous.index == 0;
     par_.spacingAbove = previousIsFirst ? previousPar.spacingAbove : 0;
@@ -676,7 +676,7 @@ class TLineFiller {
         if (!(line.flags & kLinePlacedByObstacleMode)) line.top = box_.FillHeight;
         box_.FillHeight = std::max(box_.FillHeight, line.top + line.height);
         Append(line);
-        LineLayoutOf(line).lineNumber = LineNumberFor(line);
+        line.lineNumber = LineNumberFor(line);
       }
 
       if (!refs.footnotes.empty()) {

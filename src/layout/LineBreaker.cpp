@@ -222,7 +222,7 @@ class TLineWalk {
         static_cast<std::size_t>(std::clamp(par_.length - line_.firstChar, 0, 80)) + 1);
     layout_.positions.push_back(startX_ ? *startX_ : LineStartX());
     layout_.footnoteRef = layout_.endnoteRef = nullptr;
-    layout_.lineNumber = 0;
+    line_.lineNumber = 0;
 
     state_.running = breaker_.running_;
     state_.fontDirty = breaker_.runFontDirty_ || !Font().Valid() ||

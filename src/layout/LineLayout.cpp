@@ -28,11 +28,6 @@ std::int32_t LinePosition(const TLine& line, std::int32_t i) {
 
 void ForgetLineLayout(const TLine& line) { Store().erase(&line); }
 
-std::int32_t LineNumberOf(const TLine& line) {
-  const TLineLayout* layout = FindLineLayout(line);
-  return layout ? layout->lineNumber : 0;
-}
-
 std::size_t LineLayoutCount() { return Store().size(); }
 
 }  // namespace qm

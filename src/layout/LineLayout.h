@@ -46,9 +46,6 @@ struct TLineLayout {
   std::int32_t startX = 0;
   TField* footnoteRef = nullptr;
   TField* endnoteRef = nullptr;
-  // The number line numbering shows beside the line, 0 for none; set when
-  // box filling places the line.
-  std::int32_t lineNumber = 0;
 };
 
 // The line's entry, made empty when it has none.
@@ -58,8 +55,6 @@ const TLineLayout* FindLineLayout(const TLine& line);
 // Position i of the line in layout units; 0 for a line never broken.
 std::int32_t LinePosition(const TLine& line, std::int32_t i);
 void ForgetLineLayout(const TLine& line);
-// The line's number in the margin; 0 for none.
-std::int32_t LineNumberOf(const TLine& line);
 std::size_t LineLayoutCount();
 
 }  // namespace qm

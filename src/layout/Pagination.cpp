@@ -680,7 +680,7 @@ TPaginatedLineInfo TPaginatedLineInfo::Of(const TLine& line) {
   info.Top = line.top;
   info.Flags = line.flags;
   info.Height = line.height;
-  info.LineNumber = LineNumberOf(line);
+  info.LineNumber = line.lineNumber;
   if (info.Box) {
     const auto& lines = info.Box->Lines;
     auto at = std::find(lines.begin(), lines.end(), &line);
@@ -696,7 +696,7 @@ void TPaginatedLineInfo::Restore(TLine& line) const {
   line.top = Top;
   line.flags |= Flags & kPlacementFlags;
   line.box = Box;
-  LineLayoutOf(line).lineNumber = LineNumber;
+  line.lineNumber = LineNumber;
   if (!Box) return;
   Check(BoxIndex < Box->Lines.size(), "a line's box slot is gone");
   Box->Lines[BoxIndex] = &line;

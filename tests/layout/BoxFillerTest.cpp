@@ -266,7 +266,7 @@ TEST_P(LineNumbering, NumbersLinesAndRestartsWhereTheSectionSays) {
   ASSERT_EQ(PageStarts(), (std::vector<std::string>{"0.0", "2.2", "4.0"}));
   std::vector<int> numbers;
   for (const auto& par : doc.Pars) {
-    for (const TLine* line : par->lines) numbers.push_back(LineNumberOf(*line));
+    for (const TLine* line : par->lines) numbers.push_back(line->lineNumber);
   }
   EXPECT_EQ(numbers, c.numbers);
 
@@ -274,7 +274,7 @@ TEST_P(LineNumbering, NumbersLinesAndRestartsWhereTheSectionSays) {
   RelayoutPar(doc, 2);
   ASSERT_EQ(doc.PostActions().RelayoutFrom, kNone);
   std::vector<int> kept;
-  for (const TLine* line : doc.Par(2).lines) kept.push_back(LineNumberOf(*line));
+  for (const TLine* line : doc.Par(2).lines) kept.push_back(line->lineNumber);
   EXPECT_EQ(kept, std::vector<int>(c.numbers.begin() + 8, c.numbers.begin() + 12));
   doc.MainPostActions.Reset();
 }
