@@ -316,6 +316,7 @@ void TRtfWriter::Write() {
   const bool compactOption = file && (settings.loadSaveFlags & kLoadSaveCompactRtf) != 0;
   compact_ = compactOption || encrypted || options_.purpose == kSaveSafeCopy;
   nativePictures_ = compact_ || BinaryCounter() > 0;
+  collapsedSaved_ = settings.collapsibleHeadings == 0;
   rangeStartPar_ = options_.range.start.paragraph;
   rangeEndPar_ = options_.range.end.paragraph;
 
