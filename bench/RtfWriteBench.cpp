@@ -74,7 +74,8 @@ void BM_WriteLongRtfCompactFile(benchmark::State& state) {
     return settings;
   };
   SetFormatServices(std::move(services));
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quilmere-bench-long.rtf";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "quilmere-bench-long.rtf";
   for (auto _ : state) {
     TDocSavingOptions options;
     options.target = kTargetFile;

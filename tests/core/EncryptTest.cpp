@@ -42,14 +42,16 @@ std::string Hex(const std::uint8_t* bytes, std::size_t size) {
 std::vector<std::uint8_t> FromHex(std::string_view hex) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    bytes.push_back(
+        static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return bytes;
 }
 
 class EncryptTest : public ::testing::Test {
  protected:
   // A manager with the body keys of `header` installed, as its reader would.
-  static void Install(TEncryptionManager& manager, const THeader& header, std::string_view password) {
+  static void Install(TEncryptionManager& manager, const THeader& header,
+                      std::string_view password) {
     manager.BeginDecryption(header.data(), Bytes(password));
   }
 
@@ -212,7 +214,8 @@ TEST(CipherPrimitivesTest, AesCbcMatchesFips197AndChainsBlocks) {
   }
   // NIST SP 800-38A, CBC-AES128, the first two blocks.
   std::vector<std::uint8_t> buffer = FromHex(
-      "000102030405060708090a0b0c0d0e0f6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+      "000102030405060708090a0b0c0d0e0f6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af"
+      "8e51");
   AESEncryptCBC(buffer.data(), 3, FromHex("2b7e151628aed2a6abf7158809cf4f3c").data());
   EXPECT_EQ(Hex(buffer.data() + 16, 32),
             "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/Encrypt.h"
+#include "core/TextLocalization.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/RtfWriterTestSupport.h"
 #include "resources/UiTexts.h"
-#include "core/TextLocalization.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -43,15 +43,15 @@ class EncryptedDocumentTest : public ::testing::Test {
       settings.silent = true;
       return settings;
     };
-    InstallDocumentEncryption(services, [this](const std::u16string&, int attempt,
-                                               TSecretBytes& password) {
-      ++prompts_;
-      if (passwords_.empty()) return false;
-      const std::string next = passwords_.front();
-      passwords_.pop_front();
-      password = TSecretBytes(next.data(), next.size());
-      return attempt >= 0;
-    });
+    InstallDocumentEncryption(services,
+                              [this](const std::u16string&, int attempt, TSecretBytes& password) {
+                                ++prompts_;
+                                if (passwords_.empty()) return false;
+                                const std::string next = passwords_.front();
+                                passwords_.pop_front();
+                                password = TSecretBytes(next.data(), next.size());
+                                return attempt >= 0;
+                              });
     scope_ = std::make_unique<testing::TFormatServicesScope>(std::move(services));
     original_ = testing::OpenRtf(kDocument);
     ASSERT_TRUE(original_.ok);

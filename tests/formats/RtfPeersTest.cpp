@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <iostream>
-#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -26,24 +26,31 @@ namespace fs = std::filesystem;
 
 // Why a peer reads our RTF of a corpus file with other text than the original.
 enum class TWhy {
-  kPeerMisreadsOriginal,  // the peer loses or garbles text of the original itself
-  kNoTrackedChanges,      // our reader keeps no tracked deletions or moves
-  kTextBoxesInline,       // our reader puts the text of text boxes into the text
-  kShapePlaceholder,      // our reader keeps a shape it cannot show as a "?"
-  kNestedTablesFlat,      // our reader reads nested tables into one level
-  kPandocNoCharsets,      // pandoc ignores the character set of a font entry
-  kFontKeepsFirstCharset, // a font name read earlier in the run keeps its character set
+  kPeerMisreadsOriginal,   // the peer loses or garbles text of the original itself
+  kNoTrackedChanges,       // our reader keeps no tracked deletions or moves
+  kTextBoxesInline,        // our reader puts the text of text boxes into the text
+  kShapePlaceholder,       // our reader keeps a shape it cannot show as a "?"
+  kNestedTablesFlat,       // our reader reads nested tables into one level
+  kPandocNoCharsets,       // pandoc ignores the character set of a font entry
+  kFontKeepsFirstCharset,  // a font name read earlier in the run keeps its character set
 };
 
 const char* WhyText(TWhy why) {
   switch (why) {
-    case TWhy::kPeerMisreadsOriginal: return "the peer misreads the original";
-    case TWhy::kNoTrackedChanges: return "our reader keeps no tracked deletions";
-    case TWhy::kTextBoxesInline: return "our reader reads text boxes into the text";
-    case TWhy::kShapePlaceholder: return "our reader keeps a shape without a picture as \"?\"";
-    case TWhy::kNestedTablesFlat: return "our reader reads nested tables flat";
-    case TWhy::kPandocNoCharsets: return "pandoc ignores font character sets";
-    case TWhy::kFontKeepsFirstCharset: return "the font keeps the character set it was first read with";
+    case TWhy::kPeerMisreadsOriginal:
+      return "the peer misreads the original";
+    case TWhy::kNoTrackedChanges:
+      return "our reader keeps no tracked deletions";
+    case TWhy::kTextBoxesInline:
+      return "our reader reads text boxes into the text";
+    case TWhy::kShapePlaceholder:
+      return "our reader keeps a shape without a picture as \"?\"";
+    case TWhy::kNestedTablesFlat:
+      return "our reader reads nested tables flat";
+    case TWhy::kPandocNoCharsets:
+      return "pandoc ignores font character sets";
+    case TWhy::kFontKeepsFirstCharset:
+      return "the font keeps the character set it was first read with";
   }
   return "";
 }
@@ -102,12 +109,9 @@ const std::map<std::string, TWhy>& LibreOfficeDifferences() {
 // format's encoding rules write it, which pandoc reads as Western bytes.
 const std::map<std::string, TWhy>& PandocDifferences() {
   static const std::map<std::string, TWhy> differences = {
-      {"rtf/unicode", TWhy::kPandocNoCharsets},
-      {"rtf-lo/57312", TWhy::kPandocNoCharsets},
-      {"rtf-lo/Bug45473", TWhy::kPandocNoCharsets},
-      {"rtf-lo/Bug46610_3", TWhy::kPandocNoCharsets},
-      {"rtf-lo/Bug48075", TWhy::kPandocNoCharsets},
-      {"rtf-lo/Bug60936", TWhy::kPandocNoCharsets},
+      {"rtf/unicode", TWhy::kPandocNoCharsets},      {"rtf-lo/57312", TWhy::kPandocNoCharsets},
+      {"rtf-lo/Bug45473", TWhy::kPandocNoCharsets},  {"rtf-lo/Bug46610_3", TWhy::kPandocNoCharsets},
+      {"rtf-lo/Bug48075", TWhy::kPandocNoCharsets},  {"rtf-lo/Bug60936", TWhy::kPandocNoCharsets},
       {"rtf-lo/Bug60942b", TWhy::kPandocNoCharsets},
   };
   return differences;
@@ -235,9 +239,9 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<TPeerFile>
 }
 
 // pandoc's plain text of the files that `wanted` names (a few at a time), by key.
-std::map<std::string, std::string> PandocTexts(const std::vector<TPeerFile>& files, bool originals,
-                                               const TPeerCache* cache,
-                                               const std::function<bool(const std::string&)>& wanted) {
+std::map<std::string, std::string> PandocTexts(
+    const std::vector<TPeerFile>& files, bool originals, const TPeerCache* cache,
+    const std::function<bool(const std::string&)>& wanted) {
   std::vector<const TPeerFile*> todo;
   std::map<std::string, std::string> texts;
   for (const TPeerFile& file : files) {
@@ -252,9 +256,9 @@ std::map<std::string, std::string> PandocTexts(const std::vector<TPeerFile>& fil
   std::atomic<std::size_t> next = 0;
   auto work = [&] {
     for (std::size_t i; (i = next++) < todo.size();) {
-      outputs[i] = testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
-                                          ShellQuoted(Source(*todo[i], originals)) +
-                                          " 2>/dev/null");
+      outputs[i] =
+          testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
+                                 ShellQuoted(Source(*todo[i], originals)) + " 2>/dev/null");
     }
   };
   std::vector<std::thread> workers;
@@ -296,7 +300,8 @@ void ExpectSameTexts(const char* peer, const std::map<std::string, std::string>&
     const TWhy* why = KnownDifference(key, known);
     if (found->second == text) {
       ++same;
-      if (why) std::cout << peer << ": " << key << " now reads the same (" << WhyText(*why) << ")\n";
+      if (why)
+        std::cout << peer << ": " << key << " now reads the same (" << WhyText(*why) << ")\n";
       continue;
     }
     if (why) {
@@ -338,8 +343,8 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
   }
 
   const TPeerCache loCache("soffice");
-  auto originalsLo = std::async(std::launch::async,
-                                [&] { return LibreOfficeTexts(files, true, work.Path(), &loCache); });
+  auto originalsLo = std::async(
+      std::launch::async, [&] { return LibreOfficeTexts(files, true, work.Path(), &loCache); });
   const std::map<std::string, std::string> oursLo =
       LibreOfficeTexts(files, false, work.Path(), nullptr);
   const std::map<std::string, std::string> originalLo = originalsLo.get();
@@ -364,8 +369,8 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
   };
   const std::map<std::string, std::string> oursPandoc =
       PandocTexts(files, false, nullptr, readsOriginalRight);
-  ExpectSameTexts("pandoc", originalPandoc, oursPandoc, {&ReaderDifferences(), &PandocDifferences()},
-                  readsOriginalRight);
+  ExpectSameTexts("pandoc", originalPandoc, oursPandoc,
+                  {&ReaderDifferences(), &PandocDifferences()}, readsOriginalRight);
 }
 
 }  // namespace

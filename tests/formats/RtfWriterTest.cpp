@@ -82,14 +82,16 @@ TEST_F(RtfWriterTest, DisplayedTextsAreWrittenWesternAndUnicodeWhenNotAscii) {
 
 TEST_F(RtfWriterTest, FontsHaveOneEntryPerCharacterSetTheirTextNeeds) {
   const auto table = [&](std::string_view body) {
-    testing::TOpened read = Read("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\f0 " + std::string(body) + "\\par}");
+    testing::TOpened read =
+        Read("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\f0 " + std::string(body) + "\\par}");
     const std::string written = testing::RtfInMemory(*read.document);
     const std::size_t start = written.find("{\\fonttbl");
     return written.substr(start, written.find("}}", start) + 2 - start) + "|" +
            written.substr(written.find("\\fet"));
   };
   const std::string western = table("abc");
-  EXPECT_NE(western.find("{\\fonttbl{\\f0\\fcharset0 Times New Roman;}}"), std::string::npos) << western;
+  EXPECT_NE(western.find("{\\fonttbl{\\f0\\fcharset0 Times New Roman;}}"), std::string::npos)
+      << western;
   // Greek text needs a second entry of the same font and switches to it.
   const std::string greek = table("caf\\'e9 \\u945?");
   EXPECT_NE(greek.find("{\\f0\\fcharset0 Times New Roman;}{\\f1\\fcharset161 Times New Roman;}"),
@@ -107,7 +109,8 @@ TEST_F(RtfWriterTest, CompactModeWritesRawBytesAndNoLineEnds) {
   EXPECT_FALSE(std::regex_search(compact, std::regex("\\\\par(?![a-z])")));
   EXPECT_EQ(compact.find('\n'), std::string::npos);
   // Both read back as the same document.
-  EXPECT_EQ(testing::RoundTripDump(*Read(normal).document), testing::RoundTripDump(*Read(compact).document));
+  EXPECT_EQ(testing::RoundTripDump(*Read(normal).document),
+            testing::RoundTripDump(*Read(compact).document));
 }
 
 TEST_F(RtfWriterTest, DocumentGroupsFollowWhatIsSaved) {
@@ -151,9 +154,10 @@ TEST_F(RtfWriterTest, SymbolFieldWritesItsCodeButNotItsResult) {
 }
 
 TEST_F(RtfWriterTest, PictureFittedToThePageWritesItsScaleAndTheFitWord) {
-  const std::string body = Body("{\\pict\\pngblip\\picw100\\pich100\\picwgoal1440\\pichgoal1440"
-                                "\\picscalex80\\picscaley80\\zoomtofitpage " +
-                                std::string(kPngHex) + "}\\par");
+  const std::string body = Body(
+      "{\\pict\\pngblip\\picw100\\pich100\\picwgoal1440\\pichgoal1440"
+      "\\picscalex80\\picscaley80\\zoomtofitpage " +
+      std::string(kPngHex) + "}\\par");
   EXPECT_NE(body.find("\\picscalex80\\picscaley80\\zoomtofitpage"), std::string::npos) << body;
   EXPECT_NE(body.find(std::string(kPngHex) + "}"), std::string::npos);
 }
@@ -207,7 +211,8 @@ TEST_F(RtfOwnWordsTest, CaretAndWritingTargetTravelWithTheDocument) {
 
 TEST_F(RtfOwnWordsTest, CollapsedHeadingsAreSavedOnlyWhenTheSettingSaysSo) {
   UseSettings(0, 0);
-  testing::TOpened read = Read(Document("\\pard\\outlinelevel0\\collapsedh Heading\\par\\pard Text\\par"));
+  testing::TOpened read =
+      Read(Document("\\pard\\outlinelevel0\\collapsedh Heading\\par\\pard Text\\par"));
   ASSERT_EQ(GetAttr(read.document->Par(0).format, kParCollapsed), 1);
   const std::string written = Write(*read.document);
   EXPECT_NE(written.find("\\collapsedh"), std::string::npos) << written;
@@ -222,8 +227,10 @@ TEST_F(RtfOwnWordsTest, RelativeCellWidthsAndSvgPicturesReadBack) {
   const std::string svgPicture = "{\\pict{\\*\\svgdata " + std::string(kSvgHex) +
                                  "}\\pngblip\\picw100\\pich100\\picwgoal567\\pichgoal567 " +
                                  std::string(kPngHex) + "}";
-  testing::TOpened read = Read(Document("\\trowd\\clrltvwdth\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row"
-                                        "\\pard " + svgPicture + "\\par"));
+  testing::TOpened read =
+      Read(Document("\\trowd\\clrltvwdth\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row"
+                    "\\pard " +
+                    svgPicture + "\\par"));
   const std::string written = Write(*read.document);
   EXPECT_NE(written.find("\\clrltvwdth"), std::string::npos) << written;
   EXPECT_NE(written.find("{\\*\\svgdata "), std::string::npos) << written;
