@@ -28,8 +28,9 @@ TDocumentCipher::TDocumentCipher(TSecretBytes password)
 std::array<std::uint8_t, TEncryptionManager::kHeaderSize> TDocumentCipher::BeginDocument(
     const TEncryptionProgress* progress) {
   std::array<std::uint8_t, TEncryptionManager::kHeaderSize> header{};
+  // The password stays (wiped with the cipher): a save retried after a write
+  // error begins the document again under the same password.
   manager_.BeginEncryption(header.data(), password_.bytes(), progress);
-  password_.Clear();
   return header;
 }
 

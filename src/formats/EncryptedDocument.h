@@ -23,12 +23,13 @@ class TDoc;
 inline constexpr std::size_t kEncryptedTrailerSize = TEncryptionManager::kHashSize;
 
 // Enciphers one encrypted document on its way to the file.
+// The password is wiped when the cipher goes.
 class TDocumentCipher final : public IDocumentCipher {
  public:
   explicit TDocumentCipher(TSecretBytes password);
 
   // The 42-byte header with fresh body keys (from the system's random
-  // source); installs the body keys and wipes the password.
+  // source); installs the body keys. Each call begins a new document.
   std::array<std::uint8_t, TEncryptionManager::kHeaderSize> BeginDocument(
       const TEncryptionProgress* progress);
   void Encipher(std::uint8_t* bytes, std::size_t count) override;

@@ -62,6 +62,9 @@ struct TFormatSettings {
   std::u16string userName;
   // No progress display and no prompts of the save path.
   bool silent = false;
+  // "Colla&psible headings": 0 enabled and saved to document files, 1 enabled
+  // but not saved, 2 disabled. Only 0 writes collapsed headings into RTF.
+  std::int32_t collapsibleHeadings = 0;
   // A zoom setting for loaded documents: a positive value is a percentage,
   // a negative one a zoom-fit mode, 0 leaves the document's own.
   std::int32_t defaultZoom = 0;

@@ -316,6 +316,7 @@ void TRtfWriter::Write() {
   const bool compactOption = file && (settings.loadSaveFlags & kLoadSaveCompactRtf) != 0;
   compact_ = compactOption || encrypted || options_.purpose == kSaveSafeCopy;
   nativePictures_ = compact_ || BinaryCounter() > 0;
+  collapsedSaved_ = settings.collapsibleHeadings == 0;
   rangeStartPar_ = options_.range.start.paragraph;
   rangeEndPar_ = options_.range.end.paragraph;
 
@@ -374,10 +375,11 @@ void TRtfWriter::FlushPending() {
 }
 
 void TRtfWriter::PutTextChar(char c) {
+  // Every character after a control word gets the delimiting blank: a sign
+  // would read as the start of the word's number ("\\tab-2"), and some
+  // readers (pandoc) take any one character after a word as its delimiter.
   if (delimiter_) {
-    const bool needsBlank = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                            (c >= '0' && c <= '9') || c == ' ' || c == '-';
-    if (needsBlank) Put(' ');
+    Put(' ');
     delimiter_ = false;
   }
   Put(c);
@@ -390,6 +392,8 @@ void TRtfWriter::Word(TRtfKw word) {
   Put('\\');
   Put(RtfKeywords[static_cast<std::size_t>(word.index)]);
   delimiter_ = true;
+  if (word.index == TRtfKw("pard").index || word.index == TRtfKw("plain").index)
+    unicodeCountReset_ = true;
 }
 
 void TRtfWriter::GroupWord(TRtfKw word) {
@@ -418,6 +422,12 @@ void TRtfWriter::WordInt(TRtfKw word, std::int64_t value) {
 }
 
 void TRtfWriter::Unicode(char16_t unit) {
+  // Some readers (pandoc) take "pard" and "plain" back to one fallback
+  // character per Unicode word and would drop the character after it.
+  if (unicodeCountReset_) {
+    unicodeCountReset_ = false;
+    WordInt("uc", 0);
+  }
   WordInt("u", static_cast<std::int16_t>(unit));
 }
 

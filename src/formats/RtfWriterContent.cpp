@@ -906,8 +906,14 @@ void TRtfWriter::FieldStart(const TField& field, const TFontFormat& formatHere,
   GroupWord("field");
   StarWord("fldinst");
   OpenGroup();
-  const TFontRef before = cur_[kCharFont] > 0 && RegFontByRef(cur_[kCharFont]) ? cur_[kCharFont] : defaultFont_;
-  WordInt("f", FontNumber(before, curSet_, nullptr));
+  // The code is in the font current before the field; the word is left out
+  // when that font is still current, since some readers (pandoc) read no
+  // field whose code starts with a control word.
+  const std::int32_t outer = stack_.back().chars[kCharFont];
+  if (outer != cur_[kCharFont]) {
+    const TFontRef before = outer > 0 && RegFontByRef(outer) ? outer : defaultFont_;
+    WordInt("f", FontNumber(before, stack_.back().set, nullptr));
+  }
   const std::uint8_t type = field.fieldType;
   const bool dated = type == kFieldTypeCreateDate || type == kFieldTypeSaveDate ||
                      type == kFieldTypePrintDate || type == kFieldTypeDate ||

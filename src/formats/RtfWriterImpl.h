@@ -177,6 +177,8 @@ class TRtfWriter {
 
   std::string pending_;
   bool delimiter_ = false;
+  // A "pard" or "plain" was written since the last "uc" (see Unicode).
+  bool unicodeCountReset_ = false;
 
   bool compact_ = false;
   bool nativePictures_ = false;

@@ -14,24 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusRtfFiles(const fs::path& corpus) {
-  std::vector<fs::path> files;
-  for (const char* folder : {"rtf", "rtf-lo"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& entry : fs::directory_iterator(corpus / folder)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".rtf")
-        files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 class RtfRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     corpus_ = testing::SharedDir() / "corpus";
-    files_ = CorpusRtfFiles(corpus_);
+    files_ = testing::CorpusRtfFiles(corpus_);
     if (testing::SharedDir().empty() || files_.empty())
       GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/rtf folder";
   }

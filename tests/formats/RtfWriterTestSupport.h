@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,6 +66,20 @@ inline std::string WriteToFile(TDoc& document, const std::filesystem::path& path
   options.range = WholeDocumentRange(document);
   if (WriteDocument(document, options) != kWriteDone) return {};
   return ReadFileBytes(path);
+}
+
+// The RTF files of the corpus folders rtf/ and rtf-lo/, sorted.
+inline std::vector<std::filesystem::path> CorpusRtfFiles(const std::filesystem::path& corpus) {
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {"rtf", "rtf-lo"}) {
+    if (!std::filesystem::is_directory(corpus / folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus / folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".rtf")
+        files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 inline TOpened OpenRtf(std::string_view bytes) {
