@@ -34,14 +34,16 @@ bench: build
 	$(BUILD_DIR)/bench/quilmere_bench
 
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer that
-# runs the same tests. Its warnings are not errors: g++ reports false
-# positives under the sanitizers; the main build holds the warning line.
+# runs the same tests, but for the comparisons with other programs over the
+# whole corpus (QUILMERE_SANITIZER_RUN), which test agreement, not memory
+# safety. Its warnings are not errors: g++ reports false positives under the
+# sanitizers; the main build holds the warning line.
 check: deps
 	@$(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
 		|| (cat $(CHECK_DIR).configure.log; exit 1)
 	cmake --build $(CHECK_DIR) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	QUILMERE_SANITIZER_RUN=1 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -326,6 +327,10 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
     GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/rtf folder";
   if (!testing::HaveCommand("soffice"))
     GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+  // It checks what other programs read, not memory safety: the sanitizer run
+  // covers the writer through the round trip.
+  if (std::getenv("QUILMERE_SANITIZER_RUN"))
+    GTEST_SKIP() << "the sanitizer run leaves the comparisons with other programs to the main run";
 
   testing::TDefaultFontScope defaults;
   testing::TTempFolder work;
