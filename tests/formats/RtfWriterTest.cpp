@@ -43,6 +43,14 @@ class RtfWriterTest : public ::testing::Test {
     const std::string written = testing::RtfInMemory(*read.document);
     return written.substr(written.find("\\fet"));
   }
+  // Reads the written text and expects the same content as the original.
+  testing::TOpened ReadBackAlike(const TDoc& original, std::string_view written) {
+    testing::TOpened back = Read(written);
+    EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(original),
+                                       testing::RoundTripDump(*back.document)),
+              "");
+    return back;
+  }
   std::string Compact(TDoc& document) {
     return testing::WriteToFile(document, folder_ / "compact.rtf", kFormatRTF, kLoadSaveCompactRtf);
   }
@@ -162,6 +170,31 @@ TEST_F(RtfWriterTest, PictureFittedToThePageWritesItsScaleAndTheFitWord) {
   EXPECT_NE(body.find(std::string(kPngHex) + "}"), std::string::npos);
 }
 
+TEST_F(RtfWriterTest, RowBordersAndShadingPatternsAreWrittenAsTheFileGaveThem) {
+  // Red is colour 1, blue colour 2; the second cell and the unnamed borders give nothing.
+  testing::TOpened read =
+      Read(Document("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                    "\\trowd\\trcfpat2\\trshdng2500\\trbrdrt\\brdrs\\brdrw15\\brdrcf1"
+                    "\\trbrdrl\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw5\\brsp20"
+                    "\\clcfpat1\\clshdng5000\\cellx3000\\cellx6000"
+                    "\\pard\\intbl a\\cell b\\cell\\row\\pard\\par"));
+  const std::string written = testing::RtfInMemory(*read.document);
+  for (const char* expected :
+       {"\\trcfpat2\\trshdng2500",
+        "\\trbrdrt\\brdrs\\brdrw15\\brdrcf1\\trbrdrl\\brdrs\\brdrw10\\trbrdrh",
+        "\\trbrdrh\\brdrs\\brdrw5\\brsp20\\", "\\clcfpat1\\clshdng5000\\cellx3000"}) {
+    EXPECT_NE(written.find(expected), std::string::npos) << expected << "\n" << written;
+  }
+  for (const char* absent : {"trbrdrb", "trbrdrr", "trbrdrv"})
+    EXPECT_EQ(written.find(absent), std::string::npos) << absent;
+  const std::size_t firstCell = written.find("\\cellx3000");
+  const std::string secondCell = written.substr(firstCell, written.find("\\cellx6000") - firstCell);
+  EXPECT_EQ(secondCell.find("pat"), std::string::npos) << secondCell;
+  EXPECT_EQ(secondCell.find("shdng"), std::string::npos) << secondCell;
+
+  ReadBackAlike(*read.document, written);
+}
+
 // ---- The program's own control words ------------------------------------------------------
 
 // Writes with the LoadSave options given (flags as a save of the document,
@@ -235,10 +268,7 @@ TEST_F(RtfOwnWordsTest, RelativeCellWidthsAndSvgPicturesReadBack) {
   EXPECT_NE(written.find("\\clrltvwdth"), std::string::npos) << written;
   EXPECT_NE(written.find("{\\*\\svgdata "), std::string::npos) << written;
 
-  testing::TOpened back = Read(written);
-  EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(*read.document),
-                                     testing::RoundTripDump(*back.document)),
-            "");
+  testing::TOpened back = ReadBackAlike(*read.document, written);
   const TTableRow* row = nullptr;
   const TShape* picture = nullptr;
   for (std::int32_t p = 0; p < back.document->ParCount(); ++p) {
