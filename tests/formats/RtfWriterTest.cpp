@@ -195,6 +195,38 @@ TEST_F(RtfWriterTest, RowBordersAndShadingPatternsAreWrittenAsTheFileGaveThem) {
   ReadBackAlike(*read.document, written);
 }
 
+// One document names Wingdings without the symbol set; the other writes
+// Wingdings text with it and a SYMBOL field in the Symbol font, which it does
+// not name. Their text, read and written, is the same whichever the process
+// read first: the font records they share are made by the first reading.
+TEST_F(RtfWriterTest, SymbolFontTextIsTheSameWhateverWasReadBefore) {
+  const std::string symbolSet =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Wingdings;}}"
+      "\\f0 arrow {\\f1 \\'e0} sigma "
+      "{\\field{\\*\\fldinst SYMBOL 61555 \\\\f \"Symbol\"}{\\fldrslt }}\\par}";
+  const std::string noSymbolSet =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset0 Wingdings;}}"
+      "\\f0 check {\\f1 \\u61692?}\\par}";
+  struct TRead {
+    std::string text, rtf;
+    bool operator==(const TRead&) const = default;
+  };
+  auto read = [&](const std::string& rtf) {
+    testing::TOpened opened = Read(rtf);
+    return TRead{testing::TextInMemory(*opened.document), testing::RtfInMemory(*opened.document)};
+  };
+  const TRead noSymbolFirst = read(noSymbolSet), symbolSecond = read(symbolSet);
+  const TRead symbolFirst = read(symbolSet), noSymbolSecond = read(noSymbolSet);
+  EXPECT_EQ(symbolFirst, symbolSecond);
+  EXPECT_EQ(noSymbolFirst, noSymbolSecond);
+  for (const TRead* symbol : {&symbolFirst, &symbolSecond}) {
+    EXPECT_NE(symbol->text.find("sigma s"), std::string::npos) << symbol->text;
+    EXPECT_NE(symbol->rtf.find("\\fcharset2 Wingdings;}"), std::string::npos) << symbol->rtf;
+    EXPECT_TRUE(std::regex_search(symbol->rtf, std::regex("arrow \\{\\\\f[0-9]+\\\\'e0\\}")))
+        << symbol->rtf;
+  }
+}
+
 // ---- The program's own control words ------------------------------------------------------
 
 // Writes with the LoadSave options given (flags as a save of the document,
