@@ -18,6 +18,13 @@ constexpr std::array<std::u16string_view, 9> kFallbackFonts = {
     u"Arial",   u"Times New Roman", u"Verdana", u"Tahoma", u"Microsoft Sans Serif",
     u"Georgia", u"Cambria",         u"Calibri", u"Aptos"};
 
+// The symbol fonts that the font manager keeps fixed records of. A record
+// made for one of them here is a symbol font, installed or not, whatever
+// character set the caller names: the records are shared by every document,
+// and a document that names the font without the symbol set must not decide
+// how the text of the documents read after it is taken.
+constexpr std::array<std::u16string_view, 2> kFixedSymbolFonts = {u"Symbol", u"Wingdings"};
+
 // Character-set suffixes that older documents append to a font's name.
 constexpr std::array<std::u16string_view, 5> kCharsetSuffixes = {u" Baltic", u" Tur", u" Greek",
                                                                  u" Cyr", u" CE"};
@@ -109,6 +116,11 @@ void TRegFont::ForgetCaches() {
   coverageKnown_ = false;
 }
 
+bool IsFixedSymbolFont(std::u16string_view name) {
+  return std::any_of(kFixedSymbolFonts.begin(), kFixedSymbolFonts.end(),
+                     [&](std::u16string_view fixed) { return CaseKey(name) == CaseKey(fixed); });
+}
+
 TRegFont* FindRegisteredFont(std::u16string_view name) {
   Registry& registry = TheRegistry();
   const auto found = registry.byName.find(CaseKey(name));
@@ -121,7 +133,7 @@ TRegFont& FindOrAddFont(std::u16string_view name, std::int32_t charset) {
   if (!base.empty()) {
     if (TRegFont* found = FindRegisteredFont(base)) return *found;
   }
-  TRegFont& added = AddRecord(name, charset);
+  TRegFont& added = AddRecord(name, IsFixedSymbolFont(name) ? kSymbolCharset : charset);
   const std::string family = Utf16ToUtf8(name);
   added.installed = platform::IsFamilyInstalled(family);
   added.available =

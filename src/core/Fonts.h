@@ -55,10 +55,15 @@ struct TRegFont {
   mutable bool coverageKnown_ = false;
 };
 
-// The record of a name (compared without regard to case), made on first use.
-// A name with one of the character-set suffixes " Baltic", " Tur", " Greek",
-// " Cyr" or " CE" finds the record of the name without it when that exists.
+// The record of a name (compared without regard to case), made on first use
+// with the character set given, except that "Symbol" and "Wingdings" are
+// always made symbol fonts. A name with one of the character-set suffixes
+// " Baltic", " Tur", " Greek", " Cyr" or " CE" finds the record of the name
+// without it when that exists.
 TRegFont& FindOrAddFont(std::u16string_view name, std::int32_t charset = kDefaultCharset);
+// "Symbol" and "Wingdings": the symbol fonts whose records are symbol fonts
+// even before any caller has made them (see FindOrAddFont).
+bool IsFixedSymbolFont(std::u16string_view name);
 // The enumeration's entry: the record of an installed font, made or
 // completed; a record already marked installed keeps its values.
 TRegFont& RegisterInstalledFont(std::u16string_view name, std::int32_t charset,

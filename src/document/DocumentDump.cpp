@@ -321,12 +321,9 @@ class TDumper {
     return out;
   }
 
-  // The pattern colour and shading percentage of a row or cell. The file
-  // writers do not keep them (nor the row's table borders) yet, so a
-  // comparison across a save leaves them out.
+  // The pattern colour and shading percentage of a row or cell.
   template <class Format>
-  std::string ShadingPattern(const Format& format) const {
-    if (options_.contentOnly) return {};
+  static std::string ShadingPattern(const Format& format) {
     return ' ' + Number(static_cast<std::int32_t>(format.patternColor)) + ' ' +
            Number(format.shadingPercentage);
   }
@@ -343,10 +340,8 @@ class TDumper {
       for (const std::int32_t margin : f.cellMargins) out += ' ' + Number(margin);
       out += " shading " + Number(static_cast<std::int32_t>(f.shading)) + ShadingPattern(f) +
              " keep " + Number(f.cannotSplit) + " header " + Number(f.headerRow);
-      if (!options_.contentOnly) {
-        out += " borders";
-        for (const TBorder& border : f.tableBorders) out += ' ' + BorderText(border);
-      }
+      out += " borders";
+      for (const TBorder& border : f.tableBorders) out += ' ' + BorderText(border);
       out += " cells " + Number(f.cellCount) + "\n";
       for (int c = 0; c < std::clamp(f.cellCount, 0, kMaxCellsPerRow); ++c) {
         const TCellFormat& cell = f.cells[static_cast<std::size_t>(c)];

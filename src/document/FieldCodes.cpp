@@ -431,8 +431,10 @@ std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName
 }
 
 bool IsRegisteredSymbolFont(std::u16string_view fontName) {
+  // A fixed symbol font counts before its record is made: the record it gets
+  // is a symbol font, so the answer does not hang on what was read before.
   const TRegFont* font = FindRegisteredFont(fontName);
-  return font && font->symbol;
+  return font ? font->symbol : IsFixedSymbolFont(fontName);
 }
 
 std::u16string BuildSymbolField(std::int32_t charCode, std::u16string_view fontName) {

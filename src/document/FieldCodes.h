@@ -100,7 +100,8 @@ inline constexpr std::int32_t kSymbolWithoutNumber = 63;  // "?"
 // Whether a font is registered as a symbol font (its characters then live at
 // 0xF000 and above in Unicode codes).
 using TSymbolFontTest = std::function<bool(std::u16string_view fontName)>;
-// The font registry's answer; the registry is only searched, never added to.
+// The font registry's answer; the registry is only searched, never added to
+// ("Symbol" and "Wingdings" are symbol fonts before they are registered).
 bool IsRegisteredSymbolFont(std::u16string_view fontName);
 
 // The character code of the field; fontName gets the "\f" font or becomes

@@ -172,9 +172,14 @@ class TCollector {
     if (!row) return;
     const TRowFormat& format = row->format;
     Color(static_cast<std::int32_t>(format.shading));
+    Color(static_cast<std::int32_t>(format.patternColor));
+    for (const TBorder& border : format.tableBorders) {
+      if (RtfWritesTableBorder(border)) Color(border.color);
+    }
     for (int c = 0; c < std::clamp(format.cellCount, 0, kMaxCellsPerRow); ++c) {
       const TCellFormat& cell = format.cells[static_cast<std::size_t>(c)];
       Color(static_cast<std::int32_t>(cell.shading));
+      Color(static_cast<std::int32_t>(cell.patternColor));
       for (const TBorder& border : cell.borders) Borders(border);
     }
   }

@@ -78,6 +78,12 @@ const TBorderWord kBorderWords[] = {
     {22, "brdrdashsm"},   {23, "brdrdashdotstr"}, {24, "brdremboss"}, {25, "brdrengrave"},
     {26, "brdroutset"},   {27, "brdrinset"},    {255, "brdrnone"}};
 
+// A border of a row or cell record and the word that selects it.
+struct TTableSide {
+  int index;
+  TRtfKw word;
+};
+
 bool Defined(std::int32_t value) { return value != kUndefined; }
 
 std::int32_t TableLevel(const TPar& paragraph) {
@@ -985,6 +991,13 @@ bool TRtfWriter::FirstOfRow(std::int32_t index) const {
   return previous < 0 || previous != rowEndOf_[static_cast<std::size_t>(index)];
 }
 
+// The pattern of a row's or cell's shading, each part only as a file gave it.
+void TRtfWriter::WriteShadingPattern(TRtfKw colorWord, std::uint32_t color, TRtfKw percentageWord,
+                                     std::int32_t percentage) {
+  if (color != kNoPatternColor) WordInt(colorWord, ColorIndex(static_cast<std::int32_t>(color)));
+  if (RtfShadingPercentageGiven(percentage)) WordInt(percentageWord, percentage);
+}
+
 void TRtfWriter::WriteRowDefinition(std::int32_t index) {
   const std::int32_t rowEnd = rowEndOf_[static_cast<std::size_t>(index)];
   if (rowEnd < 0 || rowEnd == index) return;
@@ -1031,6 +1044,17 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
   }
   if (format.shading != kNoShading)
     WordInt("trcbpat", ColorIndex(static_cast<std::int32_t>(format.shading)));
+  WriteShadingPattern("trcfpat", format.patternColor, "trshdng", format.shadingPercentage);
+  const TTableSide tableSides[] = {
+      {kTableBorderTop, "trbrdrt"},     {kTableBorderLeft, "trbrdrl"},
+      {kTableBorderBottom, "trbrdrb"},  {kTableBorderRight, "trbrdrr"},
+      {kTableBorderInsideH, "trbrdrh"}, {kTableBorderInsideV, "trbrdrv"}};
+  for (const TTableSide& side : tableSides) {
+    const TBorder& border = format.tableBorders[static_cast<std::size_t>(side.index)];
+    if (!RtfWritesTableBorder(border)) continue;
+    Word(side.word);
+    WriteBorder(border, border.spacing != 0);
+  }
   WordInt("trpaddfb", kPaddingUnitTwips);
   WordInt("trpaddb", format.cellMargins[3]);
   WordInt("trpaddfl", kPaddingUnitTwips);
@@ -1048,12 +1072,8 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
       Word("clvmrg");
     }
     if (cell.relativeWidth) Word("clrltvwdth");
-    struct TSide {
-      int index;
-      TRtfKw word;
-    };
-    for (const TSide& side : {TSide{1, "clbrdrt"}, TSide{0, "clbrdrl"}, TSide{3, "clbrdrb"},
-                              TSide{2, "clbrdrr"}}) {
+    for (const TTableSide& side : {TTableSide{1, "clbrdrt"}, TTableSide{0, "clbrdrl"},
+                                   TTableSide{3, "clbrdrb"}, TTableSide{2, "clbrdrr"}}) {
       Word(side.word);
       WriteBorder(cell.borders[static_cast<std::size_t>(side.index)], false);
     }
@@ -1082,6 +1102,7 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
     if (cell.verticalAlignment == 2) Word("clvertalb");
     if (cell.shading != kNoShading)
       WordInt("clcbpat", ColorIndex(static_cast<std::int32_t>(cell.shading)));
+    WriteShadingPattern("clcfpat", cell.patternColor, "clshdng", cell.shadingPercentage);
     WordInt("cellx", std::min(cell.rightEdge - shift, kMaxTwips));
   }
 }

@@ -30,6 +30,17 @@ class TTableRow;
 class TAutoList;
 struct TListLevel;
 
+// A table border that the row definition writes: one that is set and draws
+// a line. An unset border and "none" read back alike, as no border.
+inline bool RtfWritesTableBorder(const TBorder& border) {
+  return border.style != 0 && border.style != kNoBorder;
+}
+
+// A shading percentage as a file gives it (hundredths of a per cent).
+inline bool RtfShadingPercentageGiven(std::int32_t percentage) {
+  return percentage >= 0 && percentage <= 10000;
+}
+
 // A control word of the table, checked when the program is built.
 struct TRtfKw {
   int index;
@@ -162,6 +173,8 @@ class TRtfWriter {
 
   // ---- Tables (RtfWriterContent.cpp) ----------------------------------------------------------
   void WriteRowDefinition(std::int32_t index);
+  void WriteShadingPattern(TRtfKw colorWord, std::uint32_t color, TRtfKw percentageWord,
+                           std::int32_t percentage);
   bool FirstOfRow(std::int32_t index) const;
 
   // ---- Pictures and shapes (RtfWriterContent.cpp) ------------------------------------------

@@ -380,6 +380,8 @@ TEST(FieldCodesTest, SymbolFontsComeFromTheFontRegistry) {
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"field test dingbats\"", font), 32);
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Field Test Serif\"", font), 61472);
   EXPECT_EQ(ParseSymbolField(u"SYMBOL 61472 \\f \"Field Test Unregistered\"", font), 61472);
+  // The fixed symbol fonts are symbol fonts whether registered yet or not.
+  EXPECT_EQ(ParseSymbolField(u"SYMBOL 61558 \\f \"Wingdings\"", font), 0x76);
   EXPECT_EQ(RegisteredFonts().size(), registered) << "the registry is searched, not added to";
 }
 

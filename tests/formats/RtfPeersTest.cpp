@@ -27,13 +27,12 @@ namespace fs = std::filesystem;
 
 // Why a peer reads our RTF of a corpus file with other text than the original.
 enum class TWhy {
-  kPeerMisreadsOriginal,   // the peer loses or garbles text of the original itself
-  kNoTrackedChanges,       // our reader keeps no tracked deletions or moves
-  kTextBoxesInline,        // our reader puts the text of text boxes into the text
-  kShapePlaceholder,       // our reader keeps a shape it cannot show as a "?"
-  kNestedTablesFlat,       // our reader reads nested tables into one level
-  kPandocNoCharsets,       // pandoc ignores the character set of a font entry
-  kFontKeepsFirstCharset,  // a font name read earlier in the run keeps its character set
+  kPeerMisreadsOriginal,  // the peer loses or garbles text of the original itself
+  kNoTrackedChanges,      // our reader keeps no tracked deletions or moves
+  kTextBoxesInline,       // our reader puts the text of text boxes into the text
+  kShapePlaceholder,      // our reader keeps a shape it cannot show as a "?"
+  kNestedTablesFlat,      // our reader reads nested tables into one level
+  kPandocNoCharsets,      // pandoc ignores the character set of a font entry
 };
 
 const char* WhyText(TWhy why) {
@@ -50,8 +49,6 @@ const char* WhyText(TWhy why) {
       return "our reader reads nested tables flat";
     case TWhy::kPandocNoCharsets:
       return "pandoc ignores font character sets";
-    case TWhy::kFontKeepsFirstCharset:
-      return "the font keeps the character set it was first read with";
   }
   return "";
 }
@@ -88,9 +85,6 @@ const std::map<std::string, TWhy>& ReaderDifferences() {
       {"rtf-lo/tika-testWORD_tableInRunInsideParagraph", TWhy::kShapePlaceholder},
       {"rtf-lo/60329", TWhy::kNestedTablesFlat},
       {"rtf-lo/innertable", TWhy::kNestedTablesFlat},
-      // Read alone it keeps Wingdings as a symbol font; after files that
-      // name it without the symbol set, its symbols read as letters.
-      {"rtf-lo/Bug50936_2", TWhy::kFontKeepsFirstCharset},
   };
   return differences;
 }

@@ -43,6 +43,14 @@ class RtfWriterTest : public ::testing::Test {
     const std::string written = testing::RtfInMemory(*read.document);
     return written.substr(written.find("\\fet"));
   }
+  // Reads the written text and expects the same content as the original.
+  testing::TOpened ReadBackAlike(const TDoc& original, std::string_view written) {
+    testing::TOpened back = Read(written);
+    EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(original),
+                                       testing::RoundTripDump(*back.document)),
+              "");
+    return back;
+  }
   std::string Compact(TDoc& document) {
     return testing::WriteToFile(document, folder_ / "compact.rtf", kFormatRTF, kLoadSaveCompactRtf);
   }
@@ -162,6 +170,63 @@ TEST_F(RtfWriterTest, PictureFittedToThePageWritesItsScaleAndTheFitWord) {
   EXPECT_NE(body.find(std::string(kPngHex) + "}"), std::string::npos);
 }
 
+TEST_F(RtfWriterTest, RowBordersAndShadingPatternsAreWrittenAsTheFileGaveThem) {
+  // Red is colour 1, blue colour 2; the second cell and the unnamed borders give nothing.
+  testing::TOpened read =
+      Read(Document("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                    "\\trowd\\trcfpat2\\trshdng2500\\trbrdrt\\brdrs\\brdrw15\\brdrcf1"
+                    "\\trbrdrl\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw5\\brsp20"
+                    "\\clcfpat1\\clshdng5000\\cellx3000\\cellx6000"
+                    "\\pard\\intbl a\\cell b\\cell\\row\\pard\\par"));
+  const std::string written = testing::RtfInMemory(*read.document);
+  for (const char* expected :
+       {"\\trcfpat2\\trshdng2500",
+        "\\trbrdrt\\brdrs\\brdrw15\\brdrcf1\\trbrdrl\\brdrs\\brdrw10\\trbrdrh",
+        "\\trbrdrh\\brdrs\\brdrw5\\brsp20\\", "\\clcfpat1\\clshdng5000\\cellx3000"}) {
+    EXPECT_NE(written.find(expected), std::string::npos) << expected << "\n" << written;
+  }
+  for (const char* absent : {"trbrdrb", "trbrdrr", "trbrdrv"})
+    EXPECT_EQ(written.find(absent), std::string::npos) << absent;
+  const std::size_t firstCell = written.find("\\cellx3000");
+  const std::string secondCell = written.substr(firstCell, written.find("\\cellx6000") - firstCell);
+  EXPECT_EQ(secondCell.find("pat"), std::string::npos) << secondCell;
+  EXPECT_EQ(secondCell.find("shdng"), std::string::npos) << secondCell;
+
+  ReadBackAlike(*read.document, written);
+}
+
+// One document names Wingdings without the symbol set; the other writes
+// Wingdings text with it and a SYMBOL field in the Symbol font, which it does
+// not name. Their text, read and written, is the same whichever the process
+// read first: the font records they share are made by the first reading.
+TEST_F(RtfWriterTest, SymbolFontTextIsTheSameWhateverWasReadBefore) {
+  const std::string symbolSet =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Wingdings;}}"
+      "\\f0 arrow {\\f1 \\'e0} sigma "
+      "{\\field{\\*\\fldinst SYMBOL 61555 \\\\f \"Symbol\"}{\\fldrslt }}\\par}";
+  const std::string noSymbolSet =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset0 Wingdings;}}"
+      "\\f0 check {\\f1 \\u61692?}\\par}";
+  struct TRead {
+    std::string text, rtf;
+    bool operator==(const TRead&) const = default;
+  };
+  auto read = [&](const std::string& rtf) {
+    testing::TOpened opened = Read(rtf);
+    return TRead{testing::TextInMemory(*opened.document), testing::RtfInMemory(*opened.document)};
+  };
+  const TRead noSymbolFirst = read(noSymbolSet), symbolSecond = read(symbolSet);
+  const TRead symbolFirst = read(symbolSet), noSymbolSecond = read(noSymbolSet);
+  EXPECT_EQ(symbolFirst, symbolSecond);
+  EXPECT_EQ(noSymbolFirst, noSymbolSecond);
+  for (const TRead* symbol : {&symbolFirst, &symbolSecond}) {
+    EXPECT_NE(symbol->text.find("sigma s"), std::string::npos) << symbol->text;
+    EXPECT_NE(symbol->rtf.find("\\fcharset2 Wingdings;}"), std::string::npos) << symbol->rtf;
+    EXPECT_TRUE(std::regex_search(symbol->rtf, std::regex("arrow \\{\\\\f[0-9]+\\\\'e0\\}")))
+        << symbol->rtf;
+  }
+}
+
 // ---- The program's own control words ------------------------------------------------------
 
 // Writes with the LoadSave options given (flags as a save of the document,
@@ -235,10 +300,7 @@ TEST_F(RtfOwnWordsTest, RelativeCellWidthsAndSvgPicturesReadBack) {
   EXPECT_NE(written.find("\\clrltvwdth"), std::string::npos) << written;
   EXPECT_NE(written.find("{\\*\\svgdata "), std::string::npos) << written;
 
-  testing::TOpened back = Read(written);
-  EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(*read.document),
-                                     testing::RoundTripDump(*back.document)),
-            "");
+  testing::TOpened back = ReadBackAlike(*read.document, written);
   const TTableRow* row = nullptr;
   const TShape* picture = nullptr;
   for (std::int32_t p = 0; p < back.document->ParCount(); ++p) {

@@ -85,6 +85,18 @@ TEST_F(FontManagerTest, NamesWithCharacterSetSuffixesFindTheirFont) {
   EXPECT_EQ(defaults[kCharFont], manager->TimesNewRoman().ref);
 }
 
+// The manager registers them with the default set, as documents may name
+// them with any set; where they are not installed they are symbol fonts all
+// the same (an installed one is what the enumeration found).
+TEST_F(FontManagerTest, FixedSymbolFontsAreSymbolFontsWhateverTheCallerNames) {
+  for (TRegFont* font : {&manager->Symbol(), &manager->Wingdings()}) {
+    if (font->installed) continue;
+    EXPECT_TRUE(font->symbol) << Utf16ToUtf8(font->name);
+    EXPECT_EQ(font->charset, kSymbolCharset) << Utf16ToUtf8(font->name);
+  }
+  EXPECT_EQ(&FindOrAddFont(u"WINGDINGS", kAnsiCharset), &manager->Wingdings());
+}
+
 TEST_F(FontManagerTest, EnumerationMarksInstalledAndDrawableFonts) {
   const TRegFont* sans = FindRegisteredFont(u"DejaVu Sans");
   ASSERT_NE(sans, nullptr);
