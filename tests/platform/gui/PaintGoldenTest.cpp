@@ -67,7 +67,7 @@ TEST_F(PaintGolden, SpecialSymbolMarks) {
   Par(u"x|");
   Par(u"end");
   Show();
-  EXPECT_TRUE(MatchesGolden(RenderView(), "special-symbols"));
+  EXPECT_TRUE(MatchesGolden(RenderView(), "formatting-marks"));
 }
 
 TEST_F(PaintGolden, TabLeaders) {
