@@ -4,6 +4,7 @@
 #include "formats/RtfWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -249,6 +250,18 @@ struct TEncodingTable {
     }
   }
 };
+
+// The numbering-style words of notes, by style: arabic, upper and lower
+// roman, upper and lower letters, and the symbol sequence (style 9).
+using TNoteNumberingWords = std::array<TRtfKw, 6>;
+constexpr TNoteNumberingWords kFootnoteNumbering = {"ftnnar",  "ftnnruc", "ftnnrlc",
+                                                    "ftnnauc", "ftnnalc", "ftnnchi"};
+constexpr TNoteNumberingWords kEndnoteNumbering = {"aftnnar",  "aftnnruc", "aftnnrlc",
+                                                   "aftnnauc", "aftnnalc", "aftnnchi"};
+constexpr TNoteNumberingWords kSectionFootnoteNumbering = {"sftnnar",  "sftnnruc", "sftnnrlc",
+                                                           "sftnnauc", "sftnnalc", "sftnnchi"};
+constexpr TNoteNumberingWords kSectionEndnoteNumbering = {"saftnnar",  "saftnnruc", "saftnnrlc",
+                                                          "saftnnauc", "saftnnalc", "saftnnchi"};
 
 }  // namespace
 
@@ -1040,6 +1053,11 @@ void TRtfWriter::WriteInfoGroup() {
   CloseGroup();
 }
 
+void TRtfWriter::NoteNumbering(std::int32_t style, const std::array<TRtfKw, 6>& words) {
+  if (style >= 0 && style <= 4) Word(words[static_cast<std::size_t>(style)]);
+  if (style == 9) Word(words[5]);
+}
+
 void TRtfWriter::WriteDocumentProperties() {
   if (doc_.Zoom != 100) WordInt("viewscale", doc_.Zoom);
   static constexpr int kZoomFitWords[] = {0, 2, 3, 1, 1};
@@ -1052,15 +1070,7 @@ void TRtfWriter::WriteDocumentProperties() {
   const TNoteOptions& footnotes = first.footnoteOptions;
   if (footnotes.position == kNotesBottomOfPage) Word("ftnbj");
   if (footnotes.position == kNotesBeneathText) Word("ftntj");
-  switch (footnotes.numberingStyle) {
-    case 0: Word("ftnnar"); break;
-    case 1: Word("ftnnruc"); break;
-    case 2: Word("ftnnrlc"); break;
-    case 3: Word("ftnnauc"); break;
-    case 4: Word("ftnnalc"); break;
-    case 9: Word("ftnnchi"); break;
-    default: break;
-  }
+  NoteNumbering(footnotes.numberingStyle, kFootnoteNumbering);
   if (footnotes.startNumber != 1) WordInt("ftnstart", footnotes.startNumber);
   if (footnotes.restart == kNotesRestartEachSection) Word("ftnrestart");
   if (footnotes.restart == kNotesRestartEachPage) Word("ftnrstpg");
@@ -1074,15 +1084,7 @@ void TRtfWriter::WriteDocumentProperties() {
   const TNoteOptions& endnotes = first.endnoteOptions;
   if (endnotes.position == kNotesEndOfSection) Word("aendnotes");
   if (endnotes.position == kNotesEndOfDocument) Word("aenddoc");
-  switch (endnotes.numberingStyle) {
-    case 0: Word("aftnnar"); break;
-    case 1: Word("aftnnruc"); break;
-    case 2: Word("aftnnrlc"); break;
-    case 3: Word("aftnnauc"); break;
-    case 4: Word("aftnnalc"); break;
-    case 9: Word("aftnnchi"); break;
-    default: break;
-  }
+  NoteNumbering(endnotes.numberingStyle, kEndnoteNumbering);
   if (endnotes.startNumber != 1) WordInt("aftnstart", endnotes.startNumber);
   if (endnotes.restart == kNotesRestartEachSection) Word("aftnrestart");
 }
@@ -1238,15 +1240,7 @@ void TRtfWriter::WriteSectionProperties(const TSection& section) {
   } else {
     Word("sftnrstpg");
   }
-  switch (footnotes.numberingStyle) {
-    case 0: Word("sftnnar"); break;
-    case 1: Word("sftnnruc"); break;
-    case 2: Word("sftnnrlc"); break;
-    case 3: Word("sftnnauc"); break;
-    case 4: Word("sftnnalc"); break;
-    case 9: Word("sftnnchi"); break;
-    default: break;
-  }
+  NoteNumbering(footnotes.numberingStyle, kSectionFootnoteNumbering);
   const TNoteOptions& endnotes = section.endnoteOptions;
   WordInt("saftnstart", endnotes.startNumber);
   if (endnotes.restart == kNotesRestartEachSection) {
@@ -1254,15 +1248,7 @@ void TRtfWriter::WriteSectionProperties(const TSection& section) {
   } else {
     Word("saftnrstcont");
   }
-  switch (endnotes.numberingStyle) {
-    case 0: Word("saftnnar"); break;
-    case 1: Word("saftnnruc"); break;
-    case 2: Word("saftnnrlc"); break;
-    case 3: Word("saftnnauc"); break;
-    case 4: Word("saftnnalc"); break;
-    case 9: Word("saftnnchi"); break;
-    default: break;
-  }
+  NoteNumbering(endnotes.numberingStyle, kSectionEndnoteNumbering);
 
   if (page.lineNumberCountBy > 0) {
     WordInt("linemod", page.lineNumberCountBy);

@@ -1110,15 +1110,26 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
 // ---- Pictures and shapes ------------------------------------------------------------------
 
 void TRtfWriter::WriteShapeProperty(std::string_view name, std::string_view value) {
+  OpenShapeProperty(name);
+  Text8(value);
+  CloseGroup();
+  CloseGroup();
+}
+
+void TRtfWriter::WriteShapeProperty(std::string_view name, std::u16string_view value) {
+  OpenShapeProperty(name);
+  Text(value);
+  CloseGroup();
+  CloseGroup();
+}
+
+void TRtfWriter::OpenShapeProperty(std::string_view name) {
   GroupWord("sp");
   GroupWord("sn");
   Text8(name);
   CloseGroup();
   GroupWord("sv");
   Blank();
-  Text8(value);
-  CloseGroup();
-  CloseGroup();
 }
 
 void TRtfWriter::WritePictureData(const std::uint8_t* data, std::size_t size, int binaryCounter) {
@@ -1167,17 +1178,7 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
       for (const std::int32_t code : codes) {
         WriteShapeProperty(ShapePropNameByCode(code), std::to_string(props.Get(code, 0)));
       }
-      if (!props.description.empty()) {
-        GroupWord("sp");
-        GroupWord("sn");
-        Text8("wzDescription");
-        CloseGroup();
-        GroupWord("sv");
-        Blank();
-        Text(props.description);
-        CloseGroup();
-        CloseGroup();
-      }
+      if (!props.description.empty()) WriteShapeProperty("wzDescription", props.description);
       CloseGroup();
     }
   }
@@ -1292,17 +1293,7 @@ void TRtfWriter::WriteShape(const TShape& shape, std::int32_t anchorPar) {
       WriteShapeProperty(ShapePropNameByCode(code), std::to_string(props.Get(code, 0)));
     }
   }
-  if (!props.description.empty()) {
-    GroupWord("sp");
-    GroupWord("sn");
-    Text8("wzDescription");
-    CloseGroup();
-    GroupWord("sv");
-    Blank();
-    Text(props.description);
-    CloseGroup();
-    CloseGroup();
-  }
+  if (!props.description.empty()) WriteShapeProperty("wzDescription", props.description);
   CloseGroup();
   CloseGroup();
 }

@@ -83,6 +83,8 @@ class TRtfWriter {
 
   // ---- Emitters (RtfWriter.cpp) -------------------------------------------------------------
   void Word(TRtfKw word);
+  // The numbering-style word of a note style from its row of six words.
+  void NoteNumbering(std::int32_t style, const std::array<TRtfKw, 6>& words);
   void GroupWord(TRtfKw word);
   void StarWord(TRtfKw word);
   void Toggle(TRtfKw word, bool on);
@@ -181,6 +183,9 @@ class TRtfWriter {
   void WritePicture(const TShape& shape, bool inlinePicture);
   void WritePictureData(const std::uint8_t* data, std::size_t size, int binaryCounter);
   void WriteShapeProperty(std::string_view name, std::string_view value);
+  void WriteShapeProperty(std::string_view name, std::u16string_view value);
+  // Opens {\sp{\sn name}{\sv and leaves the value's group open.
+  void OpenShapeProperty(std::string_view name);
   void WriteShape(const TShape& shape, std::int32_t anchorPar);
 
   TSaveContext& ctx_;

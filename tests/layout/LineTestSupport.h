@@ -35,6 +35,34 @@ inline constexpr char kTestFamily[] = "Quilmere Test Fixed";
 // "W" 750, the hyphen 300, CJK 1000; ascent 800, descent 200, no line gap.
 // At 12 points and 96 dpi the em is 16 pixels (256 layout units), so a
 // common character is 8 pixels (120 twips) and a space 4 pixels.
+// Appends one unit of marked-up test text: "\t" a tab, "/" a manual line
+// break, "|" a page break, "~" a nonbreaking hyphen, "_" a nonbreaking
+// space, "^" an optional hyphen; any other unit is text.
+inline void AppendMarked(TPar& par, char16_t unit) {
+  switch (unit) {
+    case u'\t':
+      par.AppendTag(kTagSpecialChar, kSpecialTab);
+      break;
+    case u'/':
+      par.AppendTag(kTagSpecialChar, kSpecialLineBreak);
+      break;
+    case u'|':
+      par.AppendTag(kTagSpecialChar, kSpecialPageBreak);
+      break;
+    case u'~':
+      par.AppendTag(kTagSpecialChar, kSpecialNoBreakHyphen);
+      break;
+    case u'_':
+      par.AppendTag(kTagSpecialChar, kSpecialNoBreakSpace);
+      break;
+    case u'^':
+      par.AppendTag(kTagSpecialChar, kSpecialOptionalHyphen);
+      break;
+    default:
+      par.AppendText(std::u16string(1, unit));
+  }
+}
+
 class TTestFixedFace final : public platform::IFontFace {
  public:
   TTestFixedFace() {
@@ -110,30 +138,7 @@ class LineBreakingTest : public ::testing::Test {
   // hyphen; the paragraph mark at the end unless `withMark` is false.
   TPar& Par(std::u16string_view text, bool withMark = true) {
     TPar& par = doc.AppendPar();
-    for (char16_t unit : text) {
-      switch (unit) {
-        case u'\t':
-          par.AppendTag(kTagSpecialChar, kSpecialTab);
-          break;
-        case u'/':
-          par.AppendTag(kTagSpecialChar, kSpecialLineBreak);
-          break;
-        case u'|':
-          par.AppendTag(kTagSpecialChar, kSpecialPageBreak);
-          break;
-        case u'~':
-          par.AppendTag(kTagSpecialChar, kSpecialNoBreakHyphen);
-          break;
-        case u'_':
-          par.AppendTag(kTagSpecialChar, kSpecialNoBreakSpace);
-          break;
-        case u'^':
-          par.AppendTag(kTagSpecialChar, kSpecialOptionalHyphen);
-          break;
-        default:
-          par.AppendText(std::u16string(1, unit));
-      }
-    }
+    for (char16_t unit : text) AppendMarked(par, unit);
     if (withMark) par.AppendTag(kTagSpecialChar, kSpecialParMark);
     par.ResolveFormats();
     return par;

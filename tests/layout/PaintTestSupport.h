@@ -33,6 +33,8 @@
 
 namespace qm::painttest {
 
+using linetest::AppendMarked;
+
 // Pixels in memory; glyph runs are recorded, not drawn.
 class TMemoryCanvas final : public ICanvas {
  public:
@@ -197,31 +199,6 @@ class PaintFixture : public WithHeadlessWindows, public ::testing::Test {
     for (char16_t unit : text) AppendMarked(par, unit);
     par.AppendTag(kTagSpecialChar, kSpecialParMark);
     return par;
-  }
-
-  static void AppendMarked(TPar& par, char16_t unit) {
-    switch (unit) {
-      case u'\t':
-        par.AppendTag(kTagSpecialChar, kSpecialTab);
-        break;
-      case u'/':
-        par.AppendTag(kTagSpecialChar, kSpecialLineBreak);
-        break;
-      case u'|':
-        par.AppendTag(kTagSpecialChar, kSpecialPageBreak);
-        break;
-      case u'~':
-        par.AppendTag(kTagSpecialChar, kSpecialNoBreakHyphen);
-        break;
-      case u'_':
-        par.AppendTag(kTagSpecialChar, kSpecialNoBreakSpace);
-        break;
-      case u'^':
-        par.AppendTag(kTagSpecialChar, kSpecialOptionalHyphen);
-        break;
-      default:
-        par.AppendText(std::u16string(1, unit));
-    }
   }
 
   // Text in a character format slot, then the slot back to its default.
