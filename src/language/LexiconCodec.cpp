@@ -336,9 +336,10 @@ std::optional<std::string> InflateUpTo(std::string_view stream, std::size_t limi
   bool failed = false;
   while (out.size() < limit) {
     z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    z.avail_out = static_cast<uInt>(std::min(buffer.size(), limit - out.size()));
+    const auto room = static_cast<uInt>(std::min(buffer.size(), limit - out.size()));
+    z.avail_out = room;
     const int status = inflate(&z, Z_NO_FLUSH);
-    out.append(buffer.data(), buffer.size() - z.avail_out);
+    out.append(buffer.data(), room - z.avail_out);
     if (status == Z_STREAM_END) {
       ended = true;
       break;
