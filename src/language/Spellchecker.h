@@ -137,6 +137,7 @@ class TSpellchecker {
   TSpellResult CheckWithEndings(const std::u16string& word, bool useCache,
                                 TSuggestions* suggestions, std::int32_t language);
   bool IsBanned(std::u16string_view word) const;
+  bool IsStoredMisspelling(std::u16string_view word) const;
   bool SearchLexicons(TLookup& lookup, std::u16string_view text);
   bool SearchWithFallbacks(TLookup& lookup, std::u16string_view text);
   void GenerateSuggestions(TLookup& lookup);

@@ -141,7 +141,10 @@ TSpellResult TSpellchecker::CheckWithEndings(const std::u16string& word, bool us
                                              TSuggestions* suggestions, std::int32_t language) {
   std::vector<std::u16string> stems = {word};
   TSpellResult result = CheckOneLevel(word, useCache, language);
-  const bool endings = HasContractionEndings(language_) && !IsOApostrophe(word);
+  // A word a lexicon stores as a misspelling keeps its stored corrections
+  // rather than the stem's suggestions.
+  const bool endings = HasContractionEndings(language_) && !IsOApostrophe(word) &&
+                       (result != kSpellMisspelt || !IsStoredMisspelling(word));
   while (result == kSpellMisspelt && endings) {
     const std::size_t ending = ContractionEndingLength(stems.back(), language_);
     if (ending == 0) break;
@@ -210,6 +213,19 @@ TSpellResult TSpellchecker::LookupWord(std::u16string_view word, TSuggestions* s
     if (!manager_.IsScratch(suggestions)) RankSuggestions(lookup);
   }
   return result;
+}
+
+bool TSpellchecker::IsStoredMisspelling(std::u16string_view word) const {
+  for (const TSpellcheckLexicon* lexicon : loaded_) {
+    if (lexicon->Kind() != TSpellcheckLexicon::TKind::kCompressed) continue;
+    const std::optional<std::string> key = lexicon->Encode(word);
+    if (!key) continue;
+    const auto [begin, end] = lexicon->EqualRange(*key);
+    for (std::uint32_t i = begin; i < end; ++i) {
+      if (lexicon->IsStoredMisspelling(i)) return true;
+    }
+  }
+  return false;
 }
 
 bool TSpellchecker::IsBanned(std::u16string_view word) const {
