@@ -55,9 +55,4 @@ int DownloadableLanguageIndex(std::int32_t language) {
   return -1;
 }
 
-bool IsFrenchOrItalian(std::int32_t language) {
-  const std::int32_t primary = PrimaryLang(language);
-  return primary == kPrimaryFrench || primary == kPrimaryItalian;
-}
-
 }  // namespace qm

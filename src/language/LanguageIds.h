@@ -10,7 +10,6 @@ namespace qm {
 
 inline constexpr std::int32_t kPrimaryEnglish = 9;
 inline constexpr std::int32_t kPrimaryFrench = 12;
-inline constexpr std::int32_t kPrimaryItalian = 16;
 inline constexpr std::int32_t kPrimaryDutch = 19;
 inline constexpr std::int32_t kLangEnglishUS = 1033;
 inline constexpr std::int32_t kLangEnglishUK = 2057;
@@ -39,7 +38,5 @@ extern const std::array<TDownloadableLanguage, 30> kDownloadableLanguages;
 // when none: English, Norwegian, Portuguese, Serbian and Irish compare the
 // whole normalised id, the others the primary language.
 int DownloadableLanguageIndex(std::int32_t language);
-
-bool IsFrenchOrItalian(std::int32_t language);
 
 }  // namespace qm
