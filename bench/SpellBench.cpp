@@ -24,7 +24,8 @@ namespace qm {
 namespace {
 
 constexpr const char* kAmerican = "/usr/share/dict/american-english";
-constexpr const char* kCodespell = "/usr/lib/python3/dist-packages/codespell_lib/data/dictionary.txt";
+constexpr const char* kCodespell =
+    "/usr/lib/python3/dist-packages/codespell_lib/data/dictionary.txt";
 constexpr const char* kHunspellAff = "/usr/share/hunspell/en_US.aff";
 constexpr const char* kHunspellDic = "/usr/share/hunspell/en_US.dic";
 

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expanded.starts[i] >= expanded.starts[i + 1]) __builtin_trap();
     if (expanded.text[expanded.starts[i + 1] - 1] != '\0') __builtin_trap();
   }
-  const auto lexicon = qm::TSpellcheckLexicon::FromExpanded(u"fuzz.zlx", std::move(*read.lexicon), 1252);
+  const auto lexicon =
+      qm::TSpellcheckLexicon::FromExpanded(u"fuzz.zlx", std::move(*read.lexicon), 1252);
   for (std::uint32_t i = 0; i < lexicon->WordCount(); ++i) {
     const std::string_view entry = lexicon->EntryBytes(i);
     const auto [begin, end] = lexicon->EqualRange(entry);

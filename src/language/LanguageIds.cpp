@@ -16,12 +16,16 @@ constexpr std::int32_t WithSubLang(std::int32_t primary, std::int32_t sub) {
 }  // namespace
 
 const std::array<TDownloadableLanguage, 30> kDownloadableLanguages = {{
-    {2, "bg"},         {5, "cz"},          {6, "da"},     {19, "du"},    {1033, "en_us"},
-    {2057, "en_uk"},   {37, "et"},         {12, "fr"},    {7, "de_new"}, {8, "gr"},
-    {14, "hu"},        {2108, "ir"},       {16, "it"},    {118, "la"},   {38, "lv"},
-    {39, "lt"},        {1044, "no_bokmal"}, {2068, "no_nynorsk"}, {21, "pl"}, {1046, "pt_br"},
-    {2070, "pt_pt"},   {25, "ru"},         {1050, "sr_cr"}, {3098, "sr_cy"}, {27, "sk"},
-    {36, "sl"},        {10, "es"},         {29, "se"},    {31, "tr"},    {34, "ua"},
+    {2, "bg"},  {5, "cz"},           {6, "da"},
+    {19, "du"}, {1033, "en_us"},     {2057, "en_uk"},
+    {37, "et"}, {12, "fr"},          {7, "de_new"},
+    {8, "gr"},  {14, "hu"},          {2108, "ir"},
+    {16, "it"}, {118, "la"},         {38, "lv"},
+    {39, "lt"}, {1044, "no_bokmal"}, {2068, "no_nynorsk"},
+    {21, "pl"}, {1046, "pt_br"},     {2070, "pt_pt"},
+    {25, "ru"}, {1050, "sr_cr"},     {3098, "sr_cy"},
+    {27, "sk"}, {36, "sl"},          {10, "es"},
+    {29, "se"}, {31, "tr"},          {34, "ua"},
 }};
 
 std::int32_t NormalizeLangId(std::int32_t language) {

@@ -138,7 +138,8 @@ std::optional<std::string> TSpellcheckLexicon::Encode(std::u16string_view text) 
   std::string bytes;
   bytes.reserve(text.size());
   for (const char16_t c : text) {
-    const int byte = codePage_ == kCodePageWestern && c < 0x80 ? c : EncodeSingleByteChar(c, codePage_);
+    const int byte =
+        codePage_ == kCodePageWestern && c < 0x80 ? c : EncodeSingleByteChar(c, codePage_);
     if (byte <= 0) return std::nullopt;
     bytes.push_back(static_cast<char>(byte));
   }
@@ -146,9 +147,10 @@ std::optional<std::string> TSpellcheckLexicon::Encode(std::u16string_view text) 
 }
 
 std::pair<std::size_t, std::size_t> TSpellcheckLexicon::WordRange(std::u16string_view word) const {
-  const auto lower = std::lower_bound(
-      words_.begin(), words_.end(), word,
-      [](const std::u16string& entry, std::u16string_view key) { return CompareNoCase(entry, key) < 0; });
+  const auto lower = std::lower_bound(words_.begin(), words_.end(), word,
+                                      [](const std::u16string& entry, std::u16string_view key) {
+                                        return CompareNoCase(entry, key) < 0;
+                                      });
   auto upper = lower;
   while (upper != words_.end() && EqualNoCase(*upper, word)) ++upper;
   return {static_cast<std::size_t>(lower - words_.begin()),

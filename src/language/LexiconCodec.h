@@ -54,13 +54,13 @@ struct TExpandedLexicon {
 
 enum class TZlxError {
   kNone,
-  kTooShort,         // shorter than the header
-  kBadMagic,         // not a compressed lexicon
-  kTooLarge,         // a count or size beyond the caps on lexicons
-  kBadStream,        // the zlib stream is damaged or ends early
-  kBadEntry,         // an empty entry, a prefix longer than the previous entry
-  kCountMismatch,    // more or fewer entries than the header says
-  kSizeMismatch,     // the entries need more or fewer bytes than the header says
+  kTooShort,       // shorter than the header
+  kBadMagic,       // not a compressed lexicon
+  kTooLarge,       // a count or size beyond the caps on lexicons
+  kBadStream,      // the zlib stream is damaged or ends early
+  kBadEntry,       // an empty entry, a prefix longer than the previous entry
+  kCountMismatch,  // more or fewer entries than the header says
+  kSizeMismatch,   // the entries need more or fewer bytes than the header says
 };
 
 struct TZlxReadResult {

@@ -64,8 +64,7 @@ struct TSpellServices {
   std::function<std::u16string(std::u16string_view text, std::int32_t language)> applyLigatures;
   // The opening and closing double quote of the language when its AutoCorrect
   // replaces straight quotes. Empty: straight quotes stay.
-  std::function<std::optional<std::pair<char16_t, char16_t>>(std::int32_t language)>
-      replacedQuotes;
+  std::function<std::optional<std::pair<char16_t, char16_t>>(std::int32_t language)> replacedQuotes;
 
   // ---- Dialogs ----
   // Asks the capitalisation pattern of a word added to a dictionary and may

@@ -53,8 +53,9 @@ bool SeedSpellcheckFolder(const std::u16string& folder) {
   }
   std::vector<int> languages;
   for (const TBuiltInSpellchecker& spellchecker : kBuiltInSpellcheckers) {
-    (void)SaveStringToFile(base + std::u16string(spellchecker.settingsName),
-                           SpellcheckerSettingsText(spellchecker.language, false, spellchecker.lexicons));
+    (void)SaveStringToFile(
+        base + std::u16string(spellchecker.settingsName),
+        SpellcheckerSettingsText(spellchecker.language, false, spellchecker.lexicons));
     languages.push_back(spellchecker.language);
   }
   // One engine spellchecker per other language the system has a dictionary
@@ -64,7 +65,8 @@ bool SeedSpellcheckFolder(const std::u16string& folder) {
     std::string tag = Utf16ToUtf8(stem);
     std::replace(tag.begin(), tag.end(), '_', '-');
     const int language = NormalizeLangId(LangIdFromISOCode(tag));
-    if (LangIdFromISOCode(tag) == 0 || std::find(languages.begin(), languages.end(), language) != languages.end())
+    if (LangIdFromISOCode(tag) == 0 ||
+        std::find(languages.begin(), languages.end(), language) != languages.end())
       continue;
     if (!SpellFileExists(WithExtension(dictionary, u".aff"))) continue;
     languages.push_back(language);

@@ -146,9 +146,10 @@ void TSpellcheckManager::Uninstall(std::size_t index) {
   const auto listedElsewhere = [&](const std::u16string& path, bool editable) {
     for (std::size_t i = 0; i < spellcheckers_.size(); ++i) {
       if (i == index) continue;
-      const auto& list = editable ? spellcheckers_[i]->EditableLexicons()
-                                  : spellcheckers_[i]->FixedLexicons();
-      if (std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.path == path; }))
+      const auto& list =
+          editable ? spellcheckers_[i]->EditableLexicons() : spellcheckers_[i]->FixedLexicons();
+      if (std::any_of(list.begin(), list.end(),
+                      [&](const auto& entry) { return entry.path == path; }))
         return true;
     }
     return false;
@@ -159,7 +160,8 @@ void TSpellcheckManager::Uninstall(std::size_t index) {
     for (const TLexiconEntry& entry : list) {
       if (listedElsewhere(entry.path, editable)) continue;
       files.push_back(entry.path);
-      if (!editable && spellchecker.UsesEngine()) files.push_back(WithExtension(entry.path, u".aff"));
+      if (!editable && spellchecker.UsesEngine())
+        files.push_back(WithExtension(entry.path, u".aff"));
     }
   }
   const std::u16string settings = spellchecker.SettingsPath();
@@ -231,9 +233,10 @@ void TSpellcheckManager::CheckCaretWord() {
   TSpellchecker& spellchecker = *caretWord.spellchecker;
   checkedWord = {document, word->range};
   caretWord.misspelt =
-      spellchecker.CheckWord(word->text, true, &caretWord.suggestions, word->language) == kSpellMisspelt &&
-      spellchecker.CheckWordInContext(*document, word->range, word->language, &caretWord.suggestions,
-                                      word->text) == kSpellMisspelt;
+      spellchecker.CheckWord(word->text, true, &caretWord.suggestions, word->language) ==
+          kSpellMisspelt &&
+      spellchecker.CheckWordInContext(*document, word->range, word->language,
+                                      &caretWord.suggestions, word->text) == kSpellMisspelt;
   if (!caretWord.misspelt && (SpellingOptions() & kSpellReportDoubled)) {
     caretWord.doubled = CheckDoubledWord(*document, spellchecker);
     caretWord.misspelt = caretWord.doubled;
@@ -257,11 +260,12 @@ bool TSpellcheckManager::CheckDoubledWord(TDoc& document, TSpellchecker& spellch
   const bool number = std::all_of(caretWord.text.begin(), caretWord.text.end(),
                                   [](char16_t c) { return c >= u'0' && c <= u'9'; });
   if (number) return false;
-  caretWord.doubledText =
-      std::u16string(text.View().substr(static_cast<std::size_t>(previous->range.start.offset),
-                                        static_cast<std::size_t>(range.end.offset - previous->range.start.offset)));
+  caretWord.doubledText = std::u16string(text.View().substr(
+      static_cast<std::size_t>(previous->range.start.offset),
+      static_cast<std::size_t>(range.end.offset - previous->range.start.offset)));
   const TDocRange doubledRange{previous->range.start, range.end};
-  return spellchecker.LookupWord(caretWord.doubledText, nullptr, caretWord.language) == kSpellMisspelt &&
+  return spellchecker.LookupWord(caretWord.doubledText, nullptr, caretWord.language) ==
+             kSpellMisspelt &&
          spellchecker.CheckWordInContext(document, doubledRange, caretWord.language, nullptr,
                                          caretWord.doubledText) == kSpellMisspelt;
 }

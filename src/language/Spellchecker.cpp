@@ -41,9 +41,9 @@ const TBuiltInSet kBuiltInSets[] = {
 };
 
 // The English suffixes that never stand alone as the second of two words.
-constexpr std::u16string_view kEnglishSuffixes[] = {u"able",  u"hood",   u"ion",  u"ling",
-                                                    u"mania", u"ness",   u"ology", u"phobia",
-                                                    u"ship",  u"some",   u"tropism"};
+constexpr std::u16string_view kEnglishSuffixes[] = {u"able",  u"hood", u"ion",    u"ling",
+                                                    u"mania", u"ness", u"ology",  u"phobia",
+                                                    u"ship",  u"some", u"tropism"};
 
 // Word characters, '-' and '.', and at least one character.
 bool IsExceptionWord(std::u16string_view word) {
@@ -102,7 +102,8 @@ bool TSpellchecker::LoadSettings() {
     ini.OpenSection(editable ? kSectionEditable : kSectionFixed);
     const std::int32_t count = ini.ReadInteger("Count", 0, limits::kMaxLexiconsPerList, 0);
     for (std::int32_t i = 1; i <= count; ++i) {
-      const std::u16string name = FileNameOf(Utf8ToUtf16(ini.ReadString("Lexicon" + std::to_string(i), "")));
+      const std::u16string name =
+          FileNameOf(Utf8ToUtf16(ini.ReadString("Lexicon" + std::to_string(i), "")));
       if (name.empty()) continue;
       (editable ? editable_ : fixed_).push_back({folder + name, nullptr});
     }
@@ -113,10 +114,10 @@ bool TSpellchecker::LoadSettings() {
   if (const auto& load = SpellServices().loadVededOrarCache) {
     std::string cache;
     if (ReadSpellFile(cachePath, limits::kMaxSettingsFileBytes, cache) && cache.size() > 20) {
-      const std::uint32_t magic = static_cast<std::uint8_t>(cache[0]) |
-                                  static_cast<std::uint8_t>(cache[1]) << 8 |
-                                  static_cast<std::uint8_t>(cache[2]) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(cache[3])) << 24;
+      const std::uint32_t magic =
+          static_cast<std::uint8_t>(cache[0]) | static_cast<std::uint8_t>(cache[1]) << 8 |
+          static_cast<std::uint8_t>(cache[2]) << 16 |
+          static_cast<std::uint32_t>(static_cast<std::uint8_t>(cache[3])) << 24;
       if (magic == 0xBFE54B04 || magic == 0xBFE54B05) {
         WaitForVededOrarLoader();
         vededOrarLoader_ = std::thread(load, std::ref(*this), std::move(cache));
@@ -283,9 +284,9 @@ void TSpellchecker::LoadLexicon(bool editable, std::size_t index) {
       read = ReadLexiconFile(path, editable);
     }
     if (!read) {
-      const TMsgResult answer = UserInterface().MessageBox(
-          FormatUiText(kTxtErrorLoadingSpellcheckDictionaryWish, path), TMsgKind::kWarning,
-          kBtnYes | kBtnNo);
+      const TMsgResult answer =
+          UserInterface().MessageBox(FormatUiText(kTxtErrorLoadingSpellcheckDictionaryWish, path),
+                                     TMsgKind::kWarning, kBtnYes | kBtnNo);
       if (answer != kResultYes) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         settingsModified_ = true;
@@ -335,7 +336,8 @@ void TSpellchecker::SaveUserDictionaries() {
 std::u16string TSpellchecker::NewUserDictionaryName() const {
   const std::u16string folder = FolderOf();
   for (int n = 1;; ++n) {
-    const std::u16string path = folder + Utf8ToUtf16(FormatUiText(kTxtNewUserDictionaryName, n, "tlx"));
+    const std::u16string path =
+        folder + Utf8ToUtf16(FormatUiText(kTxtNewUserDictionaryName, n, "tlx"));
     if (!SpellFileExists(path)) return path;
   }
 }
@@ -349,8 +351,8 @@ bool TSpellchecker::AddToUserDictionary(std::u16string word, int dictionary) {
   }
   NormalizeSpellingWord(word, language_, true);
   const auto& adjust = SpellServices().adjustWordCase;
-  if (word.size() > 1 && CaseClassOf(word) != kCaseAllLower && CaseClassOf(word) != kCaseIrregular &&
-      adjust && !adjust(word)) {
+  if (word.size() > 1 && CaseClassOf(word) != kCaseAllLower &&
+      CaseClassOf(word) != kCaseIrregular && adjust && !adjust(word)) {
     return false;
   }
   if (static_cast<std::size_t>(dictionary) >= editable_.size()) return true;

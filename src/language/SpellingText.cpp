@@ -15,8 +15,8 @@ bool IsApostrophe(char16_t c) {
 }
 
 bool IsQuotationMark(char16_t c) {
-  return IsApostrophe(c) || c == u'"' || c == 0x00AB || c == 0x00BB || c == 0x201C ||
-         c == 0x201D || c == 0x201E;
+  return IsApostrophe(c) || c == u'"' || c == 0x00AB || c == 0x00BB || c == 0x201C || c == 0x201D ||
+         c == 0x201E;
 }
 
 char16_t NormalizeQuoteChar(char16_t c) {
@@ -99,8 +99,8 @@ TCaseClass CaseClassOf(std::u16string_view word) {
     const std::u16string_view part = word.substr(start, end - start);
     const auto uppers = std::count_if(part.begin(), part.end(), IsUpperChar);
     const auto lowers = std::count_if(part.begin(), part.end(), IsLowerChar);
-    const bool lowerThenUpper =
-        !part.empty() && IsLowerChar(part[0]) && std::any_of(part.begin() + 1, part.end(), IsUpperChar);
+    const bool lowerThenUpper = !part.empty() && IsLowerChar(part[0]) &&
+                                std::any_of(part.begin() + 1, part.end(), IsUpperChar);
     if (lowerThenUpper || (uppers >= 2 && lowers >= 1)) return kCaseIrregular;
     start = end + 1;
   }

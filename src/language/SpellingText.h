@@ -51,7 +51,8 @@ TCaseClass CaseClassOf(std::u16string_view word);
 // ---- Words ----
 
 // The contraction endings tried for English, in order; Dutch uses only "'s".
-inline constexpr std::u16string_view kEnglishEndings[] = {u"'", u"'d", u"'ll", u"'re", u"'s", u"'ve"};
+inline constexpr std::u16string_view kEnglishEndings[] = {u"'",   u"'d", u"'ll",
+                                                          u"'re", u"'s", u"'ve"};
 
 // The length of the first contraction ending of the language (English or
 // Dutch) that is shorter than the word and ends it, letter case ignored; 0

@@ -32,16 +32,16 @@ struct TPrefixRule {
 
 // English prefixes after which the rest of a word is tried on its own.
 constexpr TPrefixRule kPrefixRules[] = {
-    {u"AGRO", false, 1},    {u"ALL", true, 2},    {u"ANTI", false, 1},   {u"AUTO", false, 2},
-    {u"BACK", true, 2},     {u"BIO", false, 1},   {u"CON", false, 0},    {u"COUNTER", true, 1},
-    {u"CO", false, 2},      {u"DE", false, 1},    {u"ECO", false, 2},    {u"EX", false, 2},
-    {u"FORE", false, 0},    {u"HALF", true, 2},   {u"INTER", false, 1},  {u"KILO", false, 0},
-    {u"MICRO", false, 1},   {u"MID", false, 1},   {u"MINI", false, 1},   {u"MONO", false, 1},
-    {u"MULTI", false, 1},   {u"NEO", false, 1},   {u"NEURO", false, 1},  {u"NON", false, 1},
-    {u"OFF", true, 2},      {u"OUT", true, 2},    {u"OVER", true, 1},    {u"PRE", false, 1},
-    {u"PROTO", false, 2},   {u"PRO", false, 1},   {u"PSEUDO", false, 1}, {u"QUARTER", true, 2},
-    {u"QUASI", false, 2},   {u"RE", false, 1},    {u"SELF", true, 2},    {u"SEMI", false, 1},
-    {u"SUB", false, 1},     {u"SUPER", false, 1}, {u"TRANS", false, 1},  {u"ULTRA", false, 1},
+    {u"AGRO", false, 1},  {u"ALL", true, 2},    {u"ANTI", false, 1},   {u"AUTO", false, 2},
+    {u"BACK", true, 2},   {u"BIO", false, 1},   {u"CON", false, 0},    {u"COUNTER", true, 1},
+    {u"CO", false, 2},    {u"DE", false, 1},    {u"ECO", false, 2},    {u"EX", false, 2},
+    {u"FORE", false, 0},  {u"HALF", true, 2},   {u"INTER", false, 1},  {u"KILO", false, 0},
+    {u"MICRO", false, 1}, {u"MID", false, 1},   {u"MINI", false, 1},   {u"MONO", false, 1},
+    {u"MULTI", false, 1}, {u"NEO", false, 1},   {u"NEURO", false, 1},  {u"NON", false, 1},
+    {u"OFF", true, 2},    {u"OUT", true, 2},    {u"OVER", true, 1},    {u"PRE", false, 1},
+    {u"PROTO", false, 2}, {u"PRO", false, 1},   {u"PSEUDO", false, 1}, {u"QUARTER", true, 2},
+    {u"QUASI", false, 2}, {u"RE", false, 1},    {u"SELF", true, 2},    {u"SEMI", false, 1},
+    {u"SUB", false, 1},   {u"SUPER", false, 1}, {u"TRANS", false, 1},  {u"ULTRA", false, 1},
     {u"UN", false, 0},
 };
 
@@ -49,7 +49,9 @@ constexpr TPrefixRule kPrefixRules[] = {
 constexpr std::u16string_view kNegatingPrefixes[] = {u"AB", u"DIS", u"IL",  u"IM",
                                                      u"IN", u"IR",  u"NON", u"UN"};
 
-bool IsVowel(char16_t c) { return std::u16string_view(u"AEIOUaeiou").find(c) != std::u16string_view::npos; }
+bool IsVowel(char16_t c) {
+  return std::u16string_view(u"AEIOUaeiou").find(c) != std::u16string_view::npos;
+}
 
 // The accented forms French vowels take.
 std::u16string_view FrenchAccents(char16_t vowel) {
@@ -162,10 +164,12 @@ void TSpellchecker::GenerateSuggestions(TLookup& lookup) {
       break;
     }
     const bool upperWord = IsAllUpper(base);
-    for (const auto& [from, to] : {std::pair<std::u16string_view, std::u16string_view>{u"cly", u"cally"},
-                                   {u"ics", u"y"},
-                                   {u"ies", u"ys"}}) {
-      if (base.size() <= from.size() || !EqualNoCase(std::u16string_view(base).substr(base.size() - from.size()), from))
+    for (const auto& [from, to] :
+         {std::pair<std::u16string_view, std::u16string_view>{u"cly", u"cally"},
+          {u"ics", u"y"},
+          {u"ies", u"ys"}}) {
+      if (base.size() <= from.size() ||
+          !EqualNoCase(std::u16string_view(base).substr(base.size() - from.size()), from))
         continue;
       const std::u16string ending = upperWord ? ToUpper(to) : std::u16string(to);
       tryText(edited(base.substr(0, base.size() - from.size()) + ending));
@@ -279,7 +283,8 @@ void TSpellchecker::GenerateSuggestions(TLookup& lookup) {
           if (!add) {
             const std::u16string_view noDouble[] = {u"CO", u"DE", u"PRE", u"PRO", u"RE"};
             add = IsVowel(rest[0]) && head.back() == rest[0] &&
-                  std::find(std::begin(noDouble), std::end(noDouble), rule.prefix) == std::end(noDouble);
+                  std::find(std::begin(noDouble), std::end(noDouble), rule.prefix) ==
+                      std::end(noDouble);
           }
           if (add) lookup.Add(head + u"-" + rest);
           if (rule.spaceForm) lookup.Add(head + u" " + rest);
@@ -292,11 +297,13 @@ void TSpellchecker::GenerateSuggestions(TLookup& lookup) {
       if (i == skippedSplit) continue;
       const std::u16string left = word.substr(0, i);
       const std::u16string right = word.substr(i);
-      if (!english || std::find(suffixes_.begin(), suffixes_.end(), ToLower(right)) == suffixes_.end()) {
+      if (!english ||
+          std::find(suffixes_.begin(), suffixes_.end(), ToLower(right)) == suffixes_.end()) {
         TLookup part;
         part.language = lookup.language;
         part.caseCheck = lookup.caseCheck;
-        if (SearchLexicons(part, left) && SearchLexicons(part, right)) lookup.Add(left + u" " + right);
+        if (SearchLexicons(part, left) && SearchLexicons(part, right))
+          lookup.Add(left + u" " + right);
       }
     }
   }
@@ -399,7 +406,8 @@ void TSpellchecker::RankSuggestions(TLookup& lookup) {
     };
     const auto byScore = [&](std::size_t from, std::size_t to) {
       std::vector<std::pair<int, std::u16string>> scored;
-      for (std::size_t i = from; i < to; ++i) scored.emplace_back(-score(list[i]), std::move(list[i]));
+      for (std::size_t i = from; i < to; ++i)
+        scored.emplace_back(-score(list[i]), std::move(list[i]));
       std::stable_sort(scored.begin(), scored.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
       for (std::size_t i = from; i < to; ++i) list[i] = std::move(scored[i - from].second);

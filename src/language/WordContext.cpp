@@ -15,9 +15,7 @@ namespace qm {
 namespace {
 
 // Plain-text codes of objects that the neighbour search steps over.
-bool IsSkippedObject(char16_t c) {
-  return (c >= 2 && c <= 5) || c == 10 || c == 15 || c == 16;
-}
+bool IsSkippedObject(char16_t c) { return (c >= 2 && c <= 5) || c == 10 || c == 15 || c == 16; }
 
 bool IsNeighbourChar(char16_t c) {
   return c == u'-' || c == kOptionalHyphen || IsApostrophe(c) || !IsNonWordChar(c);
@@ -51,11 +49,13 @@ std::vector<TNeighbour> Neighbours(std::u16string_view text, std::size_t start, 
       before ? --at : ++at;
     } else {
       const std::size_t from = at;
-      while (before ? at > 0 && IsNeighbourChar(text[at - 1]) : at < text.size() && IsNeighbourChar(text[at])) {
+      while (before ? at > 0 && IsNeighbourChar(text[at - 1])
+                    : at < text.size() && IsNeighbourChar(text[at])) {
         before ? --at : ++at;
       }
       if (at == from) break;
-      word.text = std::u16string(before ? text.substr(at, from - at) : text.substr(from, at - from));
+      word.text =
+          std::u16string(before ? text.substr(at, from - at) : text.substr(from, at - from));
       NormalizeSpellingWord(word.text, language, false);
     }
     words.push_back(std::move(word));
@@ -79,17 +79,21 @@ std::u16string JoinPhrase(const std::vector<TNeighbour>& words) {
 TSpellResult TSpellchecker::CheckWordInContext(TDoc& document, const TDocRange& range,
                                                std::int32_t language, TSuggestions* suggestions,
                                                std::u16string_view word) {
-  if (range.start.paragraph < 0 || range.start.paragraph >= document.ParCount() || range.end.paragraph != range.start.paragraph)
+  if (range.start.paragraph < 0 || range.start.paragraph >= document.ParCount() ||
+      range.end.paragraph != range.start.paragraph)
     return kSpellMisspelt;
   const TParText paragraph = document.Par(range.start.paragraph).GetText();
   const std::u16string_view text = paragraph.View();
-  const auto start = static_cast<std::size_t>(std::clamp<std::int32_t>(range.start.offset, 0, paragraph.Length()));
-  const auto end = static_cast<std::size_t>(std::clamp<std::int32_t>(range.end.offset, 0, paragraph.Length()));
+  const auto start =
+      static_cast<std::size_t>(std::clamp<std::int32_t>(range.start.offset, 0, paragraph.Length()));
+  const auto end =
+      static_cast<std::size_t>(std::clamp<std::int32_t>(range.end.offset, 0, paragraph.Length()));
   if (start >= end) return kSpellMisspelt;
 
   std::vector<TNeighbour> before = Neighbours(text, start, end, phraseWindow_, true, language_);
   std::reverse(before.begin(), before.end());
-  const std::vector<TNeighbour> after = Neighbours(text, start, end, phraseWindow_, false, language_);
+  const std::vector<TNeighbour> after =
+      Neighbours(text, start, end, phraseWindow_, false, language_);
   TNeighbour self;
   self.text = std::u16string(word);
   NormalizeSpellingWord(self.text, language_, false);
@@ -116,7 +120,8 @@ TSpellResult TSpellchecker::CheckWordInContext(TDoc& document, const TDocRange& 
       words.insert(words.end(), after.begin(), after.begin() + static_cast<std::ptrdiff_t>(j));
       const std::u16string phrase = JoinPhrase(words);
       // Where the word itself lies in the phrase: cuts come from either side.
-      std::u16string leading = JoinPhrase({words.begin(), words.begin() + static_cast<std::ptrdiff_t>(selfStartInWords + 1)});
+      std::u16string leading = JoinPhrase(
+          {words.begin(), words.begin() + static_cast<std::ptrdiff_t>(selfStartInWords + 1)});
       const std::size_t selfEnd = leading.size();
       const std::size_t selfStart = selfEnd - self.text.size();
       // Cuts after a hyphen of the words before, before one of the words
@@ -161,15 +166,19 @@ TSpellResult TSpellchecker::CheckWordInContext(TDoc& document, const TDocRange& 
 
 bool TSpellchecker::NearestQuoteIsStraight() const {
   const TCheckedWordPlace& place = manager_.checkedWord;
-  if (!place.document || place.range.start.paragraph < 0 || place.range.start.paragraph >= place.document->ParCount())
+  if (!place.document || place.range.start.paragraph < 0 ||
+      place.range.start.paragraph >= place.document->ParCount())
     return true;
   const TParText paragraph = place.document->Par(place.range.start.paragraph).GetText();
   const std::u16string_view text = paragraph.View();
   const auto isDouble = [](char16_t c) { return IsQuotationMark(c) && !IsApostrophe(c); };
-  for (std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, place.range.start.offset)), text.size()); i-- > 0;) {
+  for (std::size_t i = std::min<std::size_t>(
+           static_cast<std::size_t>(std::max(0, place.range.start.offset)), text.size());
+       i-- > 0;) {
     if (isDouble(text[i])) return text[i] == u'"';
   }
-  for (std::size_t i = static_cast<std::size_t>(std::max(0, place.range.end.offset)); i < text.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(0, place.range.end.offset));
+       i < text.size(); ++i) {
     if (isDouble(text[i])) return text[i] == u'"';
   }
   return true;
@@ -186,7 +195,9 @@ std::u16string TSpellchecker::GetLexiconSpelling(std::u16string_view word) {
                                    });
   if (at != spellingCache_.end() && EqualNoCase(at->first, word)) {
     if (at->second == 0 || at->first == word) return at->first;
-    const auto uppers = [](std::u16string_view text) { return std::count_if(text.begin(), text.end(), IsUpperChar); };
+    const auto uppers = [](std::u16string_view text) {
+      return std::count_if(text.begin(), text.end(), IsUpperChar);
+    };
     if (uppers(word) <= uppers(at->first)) at->first = std::u16string(word);
     return at->first;
   }

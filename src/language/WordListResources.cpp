@@ -21,9 +21,10 @@ const std::vector<std::string>& LoadWordListResource(std::string_view name) {
 }
 
 bool ContainsNoCase(const std::vector<std::string>& list, std::string_view word) {
-  const auto at = std::lower_bound(list.begin(), list.end(), word, [](const std::string& entry, std::string_view key) {
-    return lexicon::CompareNoCase1252(entry, key) < 0;
-  });
+  const auto at = std::lower_bound(list.begin(), list.end(), word,
+                                   [](const std::string& entry, std::string_view key) {
+                                     return lexicon::CompareNoCase1252(entry, key) < 0;
+                                   });
   return at != list.end() && lexicon::CompareNoCase1252(*at, word) == 0;
 }
 

@@ -151,14 +151,15 @@ TSpellResult TSpellchecker::CheckWithEndings(const std::u16string& word, bool us
     stems.push_back(stems.back().substr(0, stems.back().size() - ending));
     result = CheckOneLevel(stems.back(), useCache, language);
   }
-  if (result != kSpellCorrect && suggestions) result = LookupWord(stems.back(), suggestions, language);
+  if (result != kSpellCorrect && suggestions)
+    result = LookupWord(stems.back(), suggestions, language);
 
   for (std::size_t level = stems.size() - 1; level-- > 0;) {
     const std::u16string& stem = stems[level + 1];
     const std::u16string ending = stems[level].substr(stem.size());
     const std::u16string_view afterApostrophe = std::u16string_view(ending).substr(1);
-    const bool upperEnding = !afterApostrophe.empty() && IsAllUpper(afterApostrophe) &&
-                             !IsAllLower(afterApostrophe);
+    const bool upperEnding =
+        !afterApostrophe.empty() && IsAllUpper(afterApostrophe) && !IsAllLower(afterApostrophe);
     if (result == kSpellCorrect) {
       if (stem.size() > 1 && !IsAllUpper(stem) && upperEnding) {
         result = kSpellMisspelt;
@@ -298,8 +299,9 @@ bool TSpellchecker::SearchLexicons(TLookup& lookup, std::u16string_view text) {
     const bool replacements = &lexicon == &replaceLexicon_;
     if (replacements && (wildcard != std::u16string_view::npos || !lookup.addReplacements)) return;
     // One text, or one per letter in place of the wildcard.
-    const std::u16string_view letters =
-        wildcard == std::u16string_view::npos ? std::u16string_view(u"\x01", 1) : lexicon.WildcardLetters();
+    const std::u16string_view letters = wildcard == std::u16string_view::npos
+                                            ? std::u16string_view(u"\x01", 1)
+                                            : lexicon.WildcardLetters();
     std::u16string candidate(text);
     for (const char16_t letter : letters) {
       if (wildcard != std::u16string_view::npos) candidate[wildcard] = letter;
@@ -393,7 +395,8 @@ bool TSpellchecker::SearchWithFallbacks(TLookup& lookup, std::u16string_view tex
       if (SearchLexicons(lookup, variant)) return true;
     }
   }
-  for (const std::u16string_view prefix : {std::u16string_view(u"Mc"), std::u16string_view(u"Mac")}) {
+  for (const std::u16string_view prefix :
+       {std::u16string_view(u"Mc"), std::u16string_view(u"Mac")}) {
     if (text.size() <= 4 || text.substr(0, prefix.size()) != prefix) continue;
     const std::u16string_view rest = text.substr(prefix.size());
     if (!IsAllUpper(rest) || IsAllLower(rest)) continue;

@@ -31,7 +31,8 @@ struct TSpellchecker::TLookup {
   std::size_t groupB = 0;
 
   void AddToGroupA(std::u16string text) {
-    suggestions->insert(suggestions->begin() + static_cast<std::ptrdiff_t>(groupA), std::move(text));
+    suggestions->insert(suggestions->begin() + static_cast<std::ptrdiff_t>(groupA),
+                        std::move(text));
     ++groupA;
   }
   void AddToGroupB(std::u16string text) {

@@ -59,14 +59,20 @@ TEST(LexiconCodecTest, FrontCodedDataExpandsAsStored) {
   const TCase cases[] = {
       {std::string("apple\x7F\x03ly\x7F"), 2, false, {"apple", "apply"}},
       {std::string("paris\x7F\x05\x00\x7F", 9), 2, false, {"paris", "Paris"}},
-      {std::string("zoo\x7F\x00'tis\x7F\x00" "4th\x7F", 15), 3, false, {"zoo", "'tis", "4th"}},
+      {std::string("zoo\x7F\x00'tis\x7F\x00"
+                   "4th\x7F",
+                   15),
+       3,
+       false,
+       {"zoo", "'tis", "4th"}},
       {std::string("teh\tthe\x7F"), 1, true, {"teh|the"}},
       {std::string("alot\t\x7F"), 1, true, {"alot|"}},
   };
   for (const TCase& c : cases) {
     std::size_t textSize = 0;
     for (const std::string& entry : c.entries) textSize += entry.size() + 1;
-    const auto read = ReadZlx(ZlxFile(c.data, c.count, static_cast<std::uint32_t>(textSize), c.extraData));
+    const auto read =
+        ReadZlx(ZlxFile(c.data, c.count, static_cast<std::uint32_t>(textSize), c.extraData));
     ASSERT_TRUE(read.lexicon) << c.entries[0];
     EXPECT_EQ(Entries(*read.lexicon), c.entries);
   }
@@ -86,8 +92,8 @@ TEST(LexiconCodecTest, WriterSharesPrefixesAndMarksCaseChanges) {
 
 TEST(LexiconCodecTest, CaseVariantsShareOneLetterRange) {
   const auto file = lexicon::WriteZlx({"paris", "Paris", "pear", "Quebec", "apple"}, false);
-  const auto lexicon =
-      TSpellcheckLexicon::FromExpanded(u"x.zlx", std::move(*ReadZlx(*file).lexicon), kCodePageWestern);
+  const auto lexicon = TSpellcheckLexicon::FromExpanded(
+      u"x.zlx", std::move(*ReadZlx(*file).lexicon), kCodePageWestern);
   for (const std::string_view key : {"paris", "PARIS", "Paris"}) {
     const auto [begin, end] = lexicon->EqualRange(key);
     EXPECT_EQ(end - begin, 2u) << key;
@@ -110,11 +116,24 @@ TEST(LexiconCodecTest, DamagedFilesAreRefusedWithTheirFault) {
       {"huge text", ZlxFile("a\x7F", 1, 0xFFFFFFF0u), TZlxError::kTooLarge},
       {"stream cut", good.substr(0, good.size() - 6), TZlxError::kBadStream},
       {"stream garbage", good.substr(0, 24) + "garbage-not-zlib", TZlxError::kBadStream},
-      {"prefix beyond previous entry", ZlxFile("ab\x7F\x3F" "c\x7F", 2, 100), TZlxError::kBadEntry},
+      {"prefix beyond previous entry",
+       ZlxFile("ab\x7F\x3F"
+               "c\x7F",
+               2, 100),
+       TZlxError::kBadEntry},
       {"empty suffix", ZlxFile("ab\x7F\x7F", 2, 100), TZlxError::kBadEntry},
-      {"more entries than counted", ZlxFile("a\x7F" "b\x7F" "c\x7F", 2, 100), TZlxError::kCountMismatch},
+      {"more entries than counted",
+       ZlxFile("a\x7F"
+               "b\x7F"
+               "c\x7F",
+               2, 100),
+       TZlxError::kCountMismatch},
       {"fewer entries than counted", ZlxFile("a\x7F", 2, 2), TZlxError::kCountMismatch},
-      {"text larger than stated", ZlxFile("apple\x7F" "apply\x7F", 2, 8), TZlxError::kSizeMismatch},
+      {"text larger than stated",
+       ZlxFile("apple\x7F"
+               "apply\x7F",
+               2, 8),
+       TZlxError::kSizeMismatch},
       {"text smaller than stated", ZlxFile("a\x7F", 1, 9), TZlxError::kSizeMismatch},
   };
   for (const TCase& c : cases) {
@@ -132,7 +151,8 @@ TEST(LexiconCodecTest, AmericanWordListRoundTrips) {
   std::vector<std::string> words;
   for (const std::string& line : lines) {
     std::string word;
-    for (const char16_t c : Utf8ToUtf16(line)) word.push_back(static_cast<char>(EncodeSingleByteChar(c, 1252)));
+    for (const char16_t c : Utf8ToUtf16(line))
+      word.push_back(static_cast<char>(EncodeSingleByteChar(c, 1252)));
     words.push_back(word);
   }
   const auto file = lexicon::WriteZlx(words, false);
@@ -169,7 +189,8 @@ TEST(LexiconCodecTest, AmericanWordListRoundTrips) {
 }
 
 TEST(LexiconCodecTest, WordListsFrontCodeEachColumn) {
-  const std::vector<std::string> lines = {"there are", "there is", "these", "those\tthat", "thousand\tthatch"};
+  const std::vector<std::string> lines = {"there are", "there is", "these", "those\tthat",
+                                          "thousand\tthatch"};
   const auto read = lexicon::ReadWordList(lexicon::WriteWordList(lines));
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, lines);

@@ -32,8 +32,8 @@ TEST(SpellcheckManagerTest, LanguagesFindTheirRegisteredSpellchecker) {
     std::int32_t asked;
     std::int32_t found;  // 0: none
   };
-  for (const TCase c : {TCase{3081, 2057}, TCase{13321, 1033}, TCase{1033, 1033},
-                        TCase{2057, 2057}, TCase{3084, 1036}, TCase{1031, 0}}) {
+  for (const TCase c : {TCase{3081, 2057}, TCase{13321, 1033}, TCase{1033, 1033}, TCase{2057, 2057},
+                        TCase{3084, 1036}, TCase{1031, 0}}) {
     TSpellchecker* spellchecker = manager.FindSpellchecker(c.asked, false, true);
     EXPECT_EQ(spellchecker ? spellchecker->Language() : 0, c.found) << c.asked;
     EXPECT_EQ(manager.HasLanguage(c.asked), c.found != 0) << c.asked;
@@ -43,8 +43,9 @@ TEST(SpellcheckManagerTest, LanguagesFindTheirRegisteredSpellchecker) {
 
 TEST(SpellcheckManagerTest, ASpellcheckerWhoseEngineFailsIsSetAside) {
   TSpellFolder folder(false);
-  WriteFileBytes(folder.File("Klingon.asc"),
-                 "[General]\nLanguage=1031\nEngine=hunspell\n[Fixed Lexicons]\nCount=1\nLexicon1=xx_XX.dic\n");
+  WriteFileBytes(
+      folder.File("Klingon.asc"),
+      "[General]\nLanguage=1031\nEngine=hunspell\n[Fixed Lexicons]\nCount=1\nLexicon1=xx_XX.dic\n");
   testing::TScriptedUserInterfaceScope ui;
   EXPECT_EQ(folder.Manager().FindSpellchecker(1031, true, false), nullptr);
   EXPECT_TRUE(folder.Manager().Spellcheckers().empty());
@@ -119,11 +120,17 @@ TEST(SpellcheckManagerTest, ASeededFolderServesEnglishFrenchAndTheSystemsDiction
 }
 
 TEST(LanguageUtilitiesTest, IdsAndWordsNormalise) {
-  for (const auto& [id, normalized] : std::vector<std::pair<int, int>>{
-           {3081, 2057}, {13321, 1033}, {2058, 1034}, {2108, 2108}, {1033, 1033}, {2070, 2070}, {1050, 1050}}) {
+  for (const auto& [id, normalized] : std::vector<std::pair<int, int>>{{3081, 2057},
+                                                                       {13321, 1033},
+                                                                       {2058, 1034},
+                                                                       {2108, 2108},
+                                                                       {1033, 1033},
+                                                                       {2070, 2070},
+                                                                       {1050, 1050}}) {
     EXPECT_EQ(NormalizeLangId(id), normalized) << id;
   }
-  for (const auto& [id, index] : std::vector<std::pair<int, int>>{{2070, 20}, {1046, 19}, {2055, 8}, {1041, -1}}) {
+  for (const auto& [id, index] :
+       std::vector<std::pair<int, int>>{{2070, 20}, {1046, 19}, {2055, 8}, {1041, -1}}) {
     EXPECT_EQ(DownloadableLanguageIndex(id), index) << id;
   }
   struct TWordCase {
@@ -132,7 +139,9 @@ TEST(LanguageUtilitiesTest, IdsAndWordsNormalise) {
   };
   for (const TWordCase& c : {TWordCase{u"dog’s", u"dog"}, TWordCase{u"o’", u"o'"},
                              TWordCase{u"dogs’", u"dogs"}, TWordCase{u"we’ll", u"we"},
-                             TWordCase{u"re\x0C" u"do", u"re-do"}}) {
+                             TWordCase{u"re\x0C"
+                                       u"do",
+                                       u"re-do"}}) {
     std::u16string word = c.word;
     NormalizeSpellingWord(word, 1033, true);
     EXPECT_EQ(word, c.normalized);
@@ -141,7 +150,7 @@ TEST(LanguageUtilitiesTest, IdsAndWordsNormalise) {
   EXPECT_FALSE(IsParenthesizedEnding(u"(s)", 1, 1, 1033));
   EXPECT_TRUE(IsParenthesizedEnding(u"ami(e)", 4, 1, 1036));
   const std::pair<std::u16string, TCaseClass> classes[] = {
-      {u"house", kCaseAllLower}, {u"HOUSE", kCaseAllUpper}, {u"House", kCaseCapitalized},
+      {u"house", kCaseAllLower},     {u"HOUSE", kCaseAllUpper},     {u"House", kCaseCapitalized},
       {u"O'Neil", kCaseCapitalized}, {u"McDonald", kCaseIrregular}, {u"hOuse", kCaseIrregular},
       {u"1st", kCaseAllLower}};
   for (const auto& [word, kind] : classes) EXPECT_EQ(CaseClassOf(word), kind) << Utf16ToUtf8(word);

@@ -2,8 +2,8 @@
 // and the question a lexicon that cannot be loaded raises.
 #include <gtest/gtest.h>
 
-#include "language/SpellTestSupport.h"
 #include "language/SpellFiles.h"
+#include "language/SpellTestSupport.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -27,7 +27,8 @@ TEST(SpellcheckerTest, SettingsNameTheLexiconsInTheSpellcheckFolder) {
   TSpellchecker spellchecker(folder.Manager(), Utf8ToUtf16(folder.File("Test.asc").string()));
   ASSERT_TRUE(spellchecker.LoadSettings());
   // The built-in set replaces the fixed list while all its files are there.
-  EXPECT_EQ(Names(spellchecker.FixedLexicons()), (std::vector<std::u16string>{u"english.zlx", u"us.zlx"}));
+  EXPECT_EQ(Names(spellchecker.FixedLexicons()),
+            (std::vector<std::u16string>{u"english.zlx", u"us.zlx"}));
   EXPECT_EQ(spellchecker.EditableLexicons()[0].path, folder.Folder() + u"my.tlx");
   std::filesystem::remove(folder.File("us.zlx"));
   ASSERT_TRUE(spellchecker.LoadSettings());
@@ -73,7 +74,9 @@ TEST(SpellcheckerTest, UserDictionariesAreWrittenCleanAndOnlyWhenAllowed) {
   EXPECT_EQ(ReadFileBytes(folder.File("Mine.tlx")), "quux\r\nzebra");
   us.AddToUserDictionary(u"café", 0);
   us.SaveUserDictionaries();
-  EXPECT_EQ(ReadFileBytes(folder.File("Mine.tlx")), "\xEF\xBB\xBF" "café\r\nquux\r\nzebra");
+  EXPECT_EQ(ReadFileBytes(folder.File("Mine.tlx")),
+            "\xEF\xBB\xBF"
+            "café\r\nquux\r\nzebra");
 
   us.AddToUserDictionary(u"a phrase with fourteen spaces in it that goes on and on and on", 0);
   EXPECT_EQ(us.PhraseWindow(), kMaxPhraseWindow);
@@ -99,9 +102,11 @@ TEST(SpellcheckerTest, ANewUserDictionaryIsMadeWhenNoneIsNamed) {
 
 TEST(SpellcheckerTest, ALexiconThatCannotBeLoadedIsKeptOrDroppedAsAnswered) {
   TSpellFolder folder;
-  WriteFileBytes(folder.File("bad.zlx"), std::string("\x02\x4C\xE5\xBF", 4) + std::string(40, '\xFF'));
-  WriteFileBytes(folder.File("Test.asc"),
-                 "[General]\nLanguage=1031\n[Fixed Lexicons]\nCount=2\nLexicon1=bad.zlx\nLexicon2=gone.zlx\n");
+  WriteFileBytes(folder.File("bad.zlx"),
+                 std::string("\x02\x4C\xE5\xBF", 4) + std::string(40, '\xFF'));
+  WriteFileBytes(
+      folder.File("Test.asc"),
+      "[General]\nLanguage=1031\n[Fixed Lexicons]\nCount=2\nLexicon1=bad.zlx\nLexicon2=gone.zlx\n");
   testing::TScriptedUserInterfaceScope ui;
   ui->answers = {kResultNo, kResultYes};
   TSpellchecker spellchecker(folder.Manager(), Utf8ToUtf16(folder.File("Test.asc").string()));

@@ -31,14 +31,16 @@ void WriteEngineSpellchecker(TSpellFolder& folder) {
 
 std::string Percent(std::size_t part, std::size_t whole) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+  std::snprintf(text, sizeof text, "%.1f %%",
+                whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
   return text;
 }
 
 TEST(SuggestionRateTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
   const std::vector<std::string> american = testing::ReadLines(testing::kAmericanWords);
   const auto pairs = testing::CodespellPairs();
-  if (american.empty() || pairs.empty() || !std::filesystem::exists("/usr/share/hunspell/en_US.dic") ||
+  if (american.empty() || pairs.empty() ||
+      !std::filesystem::exists("/usr/share/hunspell/en_US.dic") ||
       std::system("command -v hunspell >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "needs wamerican, codespell, hunspell and hunspell-en-us";
   }
@@ -73,8 +75,10 @@ TEST(SuggestionRateTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
     if (ours == (rejected.count(word) > 0)) continue;
     if (++disagree <= 20) examples += word + (ours ? " (ours: misspelt) " : " (ours: correct) ");
   }
-  std::printf("engine spellchecker and hunspell -l over %zu words: %zu disagree (%s); rejected by hunspell: %zu\n",
-              words.size(), disagree, Percent(disagree, words.size()).c_str(), rejected.size());
+  std::printf(
+      "engine spellchecker and hunspell -l over %zu words: %zu disagree (%s); rejected by "
+      "hunspell: %zu\n",
+      words.size(), disagree, Percent(disagree, words.size()).c_str(), rejected.size());
   // Our rules around the engine (contraction endings, Roman numerals, words
   // of digits) accept a few words more; nothing else may differ.
   EXPECT_LT(disagree * 1000, words.size() * 5) << examples;
@@ -85,7 +89,8 @@ struct TRates {
   std::size_t first = 0;
   std::size_t inSix = 0;
   std::vector<std::string> misses;
-  void Count(const std::string& misspelling, const std::string& correction, const TSuggestions& list) {
+  void Count(const std::string& misspelling, const std::string& correction,
+             const TSuggestions& list) {
     ++words;
     const auto at = std::find(list.begin(), list.end(), Utf8ToUtf16(correction));
     if (at == list.begin() && !list.empty()) ++first;
@@ -96,7 +101,8 @@ struct TRates {
     }
   }
   std::string Text() const {
-    return "top-1 " + Percent(first, words) + ", top-6 " + Percent(inSix, words) + " of " + std::to_string(words);
+    return "top-1 " + Percent(first, words) + ", top-6 " + Percent(inSix, words) + " of " +
+           std::to_string(words);
   }
 };
 
@@ -106,7 +112,8 @@ TEST(SuggestionRateTest, CorrectionsOfCommonMisspellingsAreSuggested) {
   // Every third entry keeps the suite quick; the whole list on request.
   if (!FullRun()) {
     std::vector<std::pair<std::string, std::string>> sample;
-    for (std::size_t i = 0; i < pairs.size(); i += UnderSanitizers() ? 30 : 3) sample.push_back(pairs[i]);
+    for (std::size_t i = 0; i < pairs.size(); i += UnderSanitizers() ? 30 : 3)
+      sample.push_back(pairs[i]);
     pairs = sample;
   }
   TSpellFolder folder;
@@ -119,13 +126,14 @@ TEST(SuggestionRateTest, CorrectionsOfCommonMisspellingsAreSuggested) {
   }
   std::ofstream misses("spelling-suggestion-misses.txt");
   for (const std::string& miss : ourRates.misses) misses << miss << "\n";
-  std::printf("our lexicons: %s (misses in %s/spelling-suggestion-misses.txt)\n", ourRates.Text().c_str(),
-              std::filesystem::current_path().c_str());
+  std::printf("our lexicons: %s (misses in %s/spelling-suggestion-misses.txt)\n",
+              ourRates.Text().c_str(), std::filesystem::current_path().c_str());
   EXPECT_GE(ourRates.inSix * 100, ourRates.words * 75);
 
   // Hunspell alone and behind our spellchecker, on a sample unless asked
   // for the whole list: its suggestions take milliseconds a word.
-  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "needs hunspell-en-us";
+  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic"))
+    GTEST_SKIP() << "needs hunspell-en-us";
   const std::size_t step = FullRun() ? 1 : 300;
   const auto hunspell = TSpellEngine::Open(u"/usr/share/hunspell/en_US.dic");
   ASSERT_TRUE(hunspell);
@@ -205,9 +213,10 @@ TEST(SuggestionRateTest, StoredMisspellingsOfferTheirCorrectionFirst) {
       wrong += stored[i].first + " ";
     }
   }
-  std::printf("stored misspellings: of %zu, correction first for %zu, after the case variants for %zu, "
-              "correct by our rules %zu\n",
-              checked, first, afterCaseVariants, contractions);
+  std::printf(
+      "stored misspellings: of %zu, correction first for %zu, after the case variants for %zu, "
+      "correct by our rules %zu\n",
+      checked, first, afterCaseVariants, contractions);
   EXPECT_EQ(first + afterCaseVariants + contractions, checked) << wrong;
 }
 

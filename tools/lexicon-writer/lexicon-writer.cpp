@@ -24,10 +24,10 @@ namespace {
 using qm::lexicon::CompareNoCase1252;
 
 // The characters of Windows-1252 from 0x80 to 0x9F; 0 where it has none.
-constexpr char32_t kHigh1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::optional<char> To1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -154,12 +154,11 @@ std::vector<TOutputFile> CompileAll(char** lists) {
 
   // After these a singular follows, after those a plural.
   const std::vector<std::string> singular = {
-      "a",     "an",    "every",  "fifth",     "first", "fourth",    "much",
-      "ninth", "one",   "second", "seventh",   "sixth", "tenth",     "that",
-      "there is", "third", "this", "eighth"};
+      "a",      "an",      "every", "fifth", "first", "fourth",   "much",  "ninth", "one",
+      "second", "seventh", "sixth", "tenth", "that",  "there is", "third", "this",  "eighth"};
   const std::vector<std::string> plural = {
-      "eight", "few",   "fewer", "five",  "four",  "many", "nine",    "one of the", "seven",
-      "six",   "ten",   "there are", "these", "those", "three", "twenty", "two"};
+      "eight", "few", "fewer",     "five",  "four",  "many",  "nine",   "one of the", "seven",
+      "six",   "ten", "there are", "these", "those", "three", "twenty", "two"};
 
   std::vector<TOutputFile> files;
   files.push_back({"english.zlx", Zlx(both), true});
