@@ -1,6 +1,5 @@
-// The picture behind a shape, as the document holds it: its kind and its
-// bytes as a reader found them. Below the model, so that a canvas can draw
-// one without knowing the document.
+// The picture a shape holds, in its kind and its bytes as a reader found
+// them: below the document model, so that a canvas draws one without it.
 #pragma once
 
 #include <cstdint>
