@@ -5,6 +5,7 @@
 
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
 #include "language/SpellTestSupport.h"
@@ -117,6 +118,53 @@ TEST(SpellcheckManagerTest, ASeededFolderServesEnglishFrenchAndTheSystemsDiction
   EXPECT_TRUE(german->UsesEngine());
   EXPECT_EQ(german->CheckWord(u"Haus", false, nullptr, 1031), kSpellCorrect);
   EXPECT_EQ(german->CheckWord(u"Hous", false, nullptr, 1031), kSpellMisspelt);
+}
+
+// The word at the caret, with a word finder that takes runs of letters.
+TEST(SpellcheckManagerTest, TheCaretWordIsCheckedWithItsNeighbours) {
+  TSpellFolder folder;
+  TDoc document;
+  document.Par(0).AppendText(u"the the cta");
+  TSpellServices services = SpellServices();
+  services.activeDocument = [&] { return &document; };
+  services.findWordForSpelling = [](TDoc& doc, const TDocPos& at) -> std::optional<TSpellWord> {
+    const std::u16string text(doc.Par(at.paragraph).GetText().View());
+    const auto isLetter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    std::int32_t start = at.offset;
+    std::int32_t end = at.offset;
+    while (start > 0 && isLetter(text[static_cast<std::size_t>(start - 1)])) --start;
+    while (end < static_cast<std::int32_t>(text.size()) &&
+           isLetter(text[static_cast<std::size_t>(end)]))
+      ++end;
+    if (start == end) return std::nullopt;
+    return TSpellWord{
+        {MakePos(at.paragraph, start), MakePos(at.paragraph, end)},
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+        1033,
+        false};
+  };
+  SetSpellServices(services);
+  TSpellcheckManager& manager = folder.Manager();
+  struct TCase {
+    std::int32_t caret;
+    bool misspelt;
+    bool doubled;
+    const char16_t* firstSuggestion;
+  };
+  for (const TCase c : {TCase{1, false, false, nullptr}, TCase{6, true, true, nullptr},
+                        TCase{9, true, false, u"cat"}, TCase{11, true, false, u"cat"}}) {
+    document.Caret = MakePos(0, c.caret);
+    manager.CheckCaretWord();
+    EXPECT_EQ(manager.caretWord.misspelt, c.misspelt) << c.caret;
+    EXPECT_EQ(manager.caretWord.doubled, c.doubled) << c.caret;
+    if (c.doubled) {
+      EXPECT_EQ(manager.caretWord.doubledText, u"the the");
+    }
+    if (c.firstSuggestion) {
+      ASSERT_FALSE(manager.caretWord.suggestions.empty()) << c.caret;
+      EXPECT_EQ(manager.caretWord.suggestions[0], c.firstSuggestion);
+    }
+  }
 }
 
 TEST(LanguageUtilitiesTest, IdsAndWordsNormalise) {
