@@ -104,7 +104,8 @@ bool TSpellchecker::LoadSettings() {
     for (std::int32_t i = 1; i <= count; ++i) {
       const std::u16string name =
           FileNameOf(Utf8ToUtf16(ini.ReadString("Lexicon" + std::to_string(i), "")));
-      if (name.empty()) continue;
+      // Only files of the spellcheck folder: the name alone, never ".." or ".".
+      if (name.empty() || name == u"." || name == u"..") continue;
       (editable ? editable_ : fixed_).push_back({folder + name, nullptr});
     }
   }

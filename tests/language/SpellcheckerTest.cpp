@@ -23,12 +23,14 @@ TEST(SpellcheckerTest, SettingsNameTheLexiconsInTheSpellcheckFolder) {
   TSpellFolder folder;
   WriteFileBytes(folder.File("Test.asc"),
                  "[General]\nLanguage=1033\n[Fixed Lexicons]\nCount=1\nLexicon1=C:\\x\\old.zlx\n"
-                 "[Editable Lexicons]\nCount=1\nLexicon1=C:\\x\\my.tlx\n");
+                 "[Editable Lexicons]\nCount=2\nLexicon1=C:\\x\\my.tlx\nLexicon2=C:\\x\\..\n");
   TSpellchecker spellchecker(folder.Manager(), Utf8ToUtf16(folder.File("Test.asc").string()));
   ASSERT_TRUE(spellchecker.LoadSettings());
   // The built-in set replaces the fixed list while all its files are there.
   EXPECT_EQ(Names(spellchecker.FixedLexicons()),
             (std::vector<std::u16string>{u"english.zlx", u"us.zlx"}));
+  // Only a file of the folder, never a folder around it.
+  ASSERT_EQ(spellchecker.EditableLexicons().size(), 1u);
   EXPECT_EQ(spellchecker.EditableLexicons()[0].path, folder.Folder() + u"my.tlx");
   std::filesystem::remove(folder.File("us.zlx"));
   ASSERT_TRUE(spellchecker.LoadSettings());
