@@ -21,7 +21,7 @@ using testing::WriteFileBytes;
 TEST(SpellcheckManagerTest, OnlySettingsFilesThatNameALanguageCount) {
   TSpellFolder folder(false);
   WriteFileBytes(folder.File("English.asc"), "[General]\nLanguage=1033\n");
-  WriteFileBytes(folder.File("Broken.asc"), std::string("\x00\xFF\x01 not [ini", 14));
+  WriteFileBytes(folder.File("Broken.asc"), std::string("\x00\xFF\x01 not [ini", 12));
   WriteFileBytes(folder.File("Empty.asc"), "[General]\nEngine=hunspell\n");
   EXPECT_EQ(folder.Manager().Spellcheckers().size(), 1u);
 }
