@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "document/FieldPlaces.h"
 #include "document/Sections.h"
 #include "resources/CommandLists.h"
 #include "ui/CommandManager.h"
@@ -388,6 +389,8 @@ bool IsCommandEnabled(std::int32_t command) {
   } pop{stack.depth};
   reason = kReasonNoDocument;
   TEnableQuery query(command, reason);
+  // The rules read the places of the fields, notes and bookmarks.
+  if (query.target) RefreshObjectPlaces(*query.target);
   const bool enabled = RunRangeRule(query);
   if (enabled && BlockedByReadOnly(command, query.target)) {
     reason = kReasonReadOnly;
