@@ -9,6 +9,7 @@
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/FieldPlaces.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
@@ -188,6 +189,7 @@ bool DeleteSelection(bool flag) {
   TDoc* target = CommandTargetDoc();
   if (!target) return false;
   TDoc& document = *target;
+  RefreshObjectPlaces(document);
   if (SelectionCondition(document, kCondIncludesNoteEnd)) {
     UserInterface().MessageBox(UiText(kTxtCannotDeleteLastNoteMark), TMsgKind::kWarning, kBtnOK);
     return false;

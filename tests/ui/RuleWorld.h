@@ -40,6 +40,7 @@ class TRuleWorld : public EditingFixture {
   void TestBody() override {}
 
   using EditingFixture::doc;
+  using EditingFixture::Dump;
   using EditingFixture::Note;
   using EditingFixture::Object;
   using EditingFixture::P;
@@ -71,10 +72,12 @@ class TRuleWorld : public EditingFixture {
     }
     par.AppendTag(kTagSpecialChar, kSpecialParMark);
   }
+  // The builders leave the places of range objects to be found again.
   void Sel(std::int32_t p0, std::int32_t o0, std::int32_t p1, std::int32_t o1) {
+    doc.SetFlag(kFlagFieldListDirty, true);
     Select(doc, {R(p0, o0, p1, o1)});
   }
-  void Caret(std::int32_t p, std::int32_t o) { Select(doc, {R(p, o, p, o)}); }
+  void Caret(std::int32_t p, std::int32_t o) { Sel(p, o, p, o); }
   // Plain, "alpha" selected.
   void PlainSelected() {
     Plain();
