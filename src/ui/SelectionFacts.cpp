@@ -3,15 +3,18 @@
 #include "ui/SelectionFacts.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
+#include "core/Fonts.h"
 #include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/FormattingWorkers.h"
@@ -126,10 +129,22 @@ bool MeetsComplexFields(const TDoc& document) {
   return false;
 }
 
-bool HoldsBreaks(const TDoc& document) {
+// Section bounds tell of section breaks, and the flags that resolving a
+// paragraph's formats derives of page and column breaks, without reading text.
+bool HoldsBreaks(TDoc& document) {
+  const std::int32_t first = FirstSelectedParagraph(document);
   const std::int32_t last = LastSelectedParagraph(document);
-  for (std::int32_t p = FirstSelectedParagraph(document); p <= last; ++p) {
-    if (document.Par(p).HasBreakChar(true)) return true;
+  document.UpdateSectionBounds();
+  for (const auto& section : document.Sections) {
+    if (section != document.Sections.back() && section->lastPar >= first &&
+        section->lastPar <= last) {
+      return true;
+    }
+  }
+  for (std::int32_t p = first; p <= last; ++p) {
+    TPar& par = document.Par(p);
+    par.ResolveFormats();
+    if ((par.flags & kParHasPageOrColumnBreak) != 0) return true;
   }
   return false;
 }
@@ -469,7 +484,39 @@ bool SelectionHoldsDropCap(TDoc& document) {
 }
 
 bool SelectionLanguageDefined(TDoc& document) {
-  return CharFormatOfFragment(document, document.Selection)[kCharLanguage] != kUndefined;
+  // Every paragraph starts in the default language; a switch to another one
+  // inside the selection makes it mixed. Selections can cover whole long
+  // documents, so the stream is read in place: text units are skipped two
+  // bytes at a time and only tags are decoded.
+  TFontFormat defaults;
+  SetDefaultCharFormatWithFont(defaults);
+  std::optional<std::int32_t> language;
+  for (const TDocRange& range : document.Selection.Ranges()) {
+    for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
+      const TByteBuffer& content = document.Par(p).content;
+      const std::uint8_t* data = content.data();
+      const std::size_t size = content.size();
+      const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
+      const std::int32_t to = p == range.end.paragraph ? range.end.offset : kToTheEnd;
+      std::int32_t current = defaults[kCharLanguage];
+      std::int32_t index = 0;
+      for (std::size_t at = 0; at + 1 < size && index < to;) {
+        if ((data[at] | data[at + 1]) == 0) {
+          if (at + kFormatChangeSize > size) break;
+          const std::uint8_t code = data[at + 2];
+          if (code == kCharLanguage) current = ReadFormatChange(data + at).value;
+          at += kFormatChangeSize;
+          if (!IsObjectCode(code)) continue;
+        } else {
+          at += 2;
+        }
+        if (index++ < from) continue;
+        if (language && *language != current) return false;
+        language = current;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace qm

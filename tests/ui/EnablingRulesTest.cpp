@@ -5,6 +5,7 @@
 
 #include "document/Sections.h"
 #include "layout/Pagination.h"
+#include "resources/CommandNames.h"
 #include "ui/RuleWorld.h"
 
 namespace qm::test {
@@ -326,6 +327,45 @@ TEST(EnablingRulesTest, ANestedQueryKeepsTheOuterReason) {
   EXPECT_EQ(DisabledReason(), kReasonNoDocument);
   EXPECT_FALSE(IsCommandEnabled(3340));
   EXPECT_EQ(DisabledReasonText(), kNothingSelected);
+}
+
+// The states and reasons of every command, in order.
+std::vector<std::pair<bool, std::uint8_t>> AllStates() {
+  std::vector<std::pair<bool, std::uint8_t>> states;
+  for (const TNameEntry& command : CommandCaptionTable()) {
+    const bool enabled = IsCommandEnabled(command.id);
+    states.emplace_back(enabled, enabled ? 0 : DisabledReason());
+  }
+  return states;
+}
+
+// An update computes each selection condition once; the answers must be the
+// ones that computing them afresh for every query gives.
+TEST(EnablingRulesTest, TheConditionCacheChangesNoAnswer) {
+  void (*const worlds[])(W&) = {
+      [](W& w) { w.PlainSelected(); },
+      [](W& w) {
+        w.Table();
+        w.Sel(0, 2, 5, 1);
+      },
+      [](W& w) {
+        w.NoteDoc();
+        const std::int32_t note = w.doc.StoryStart(kStoryFootnotes);
+        w.Sel(note, 0, note, w.doc.Par(note).length);
+      },
+      [](W& w) {
+        w.Table();
+        w.Caret(3, 0);
+      },
+  };
+  for (const auto build : worlds) {
+    W w;
+    build(w);
+    const auto fresh = AllStates();
+    TConditionCacheScope update;
+    EXPECT_EQ(AllStates(), fresh);
+    EXPECT_EQ(AllStates(), fresh);
+  }
 }
 
 TEST(EnablingRulesTest, EveryReasonHasItsText) {
