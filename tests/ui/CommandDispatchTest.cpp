@@ -3,6 +3,8 @@
 // standard edit keys, and the command target stack.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
+#include "ui/CommandMenus.h"
 
 namespace qm {
 namespace {
@@ -162,6 +165,36 @@ TEST_F(CommandDispatchTest, TheTargetStackStaysBalancedWhenAHandlerThrows) {
   EXPECT_EQ(CommandTargetDepth(), 0);
   EXPECT_EQ(CommandTargetDoc(), &doc);
   EXPECT_NE(manager().lastCommandTick, 0u);
+}
+
+TEST_F(CommandDispatchTest, HookedMenuItemsRunTheirCommands) {
+  std::vector<std::pair<std::int32_t, bool>> clicks;
+  manager().SetHandler(TCommandRange::kView, [&](std::int32_t command) {
+    clicks.emplace_back(command, manager().invokedFromContextMenu);
+  });
+  QMenu popup;
+  auto* zoom = new TCommandAction(6174, "Zoom 100%", &popup);
+  auto* own = new TCommandAction(6000, "Special symbols", &popup);
+  auto* label = new TCommandAction(0, "A label", &popup);
+  int ownClicks = 0;
+  own->hasOwnHandler = true;
+  QObject::connect(own, &QAction::triggered, [&] { ++ownClicks; });
+  popup.addAction(zoom);
+  QMenu* submenu = popup.addMenu("More");
+  auto* spotlight = new TCommandAction(8120, "Spotlight", submenu);
+  submenu->addAction(spotlight);
+  popup.addAction(own);
+  popup.addAction(label);
+
+  HookMenuCommands(popup, /*mainMenu=*/false);
+  HookMenuCommands(popup, false);  // hooking twice runs a command once
+  for (QAction* action : {static_cast<QAction*>(zoom), static_cast<QAction*>(spotlight),
+                          static_cast<QAction*>(own), static_cast<QAction*>(label)}) {
+    action->trigger();
+  }
+  EXPECT_EQ(clicks, (std::vector<std::pair<std::int32_t, bool>>{{6174, true}, {8120, true}}));
+  EXPECT_EQ(ownClicks, 1);
+  EXPECT_FALSE(manager().invokedFromContextMenu);
 }
 
 }  // namespace
