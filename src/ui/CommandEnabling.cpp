@@ -69,9 +69,13 @@ bool Modified(const TDoc* document) { return document && document->IsModifiedOrN
 
 bool SomeDocumentModified(TEnableQuery& q) {
   const std::vector<TDoc*> documents = q.context.OpenDocuments();
-  return q.Require(std::any_of(documents.begin(), documents.end(), Modified) ||
-                       Modified(q.context.DaderuVavi()),
-                   2);
+  return q.Require(
+      std::any_of(documents.begin(), documents.end(), Modified) || Modified(q.context.DaderuVavi()),
+      2);
+}
+
+bool DeletableDocuments(TEnableQuery& q) {
+  return q.Require(q.context.DeletableDocumentCount() > 0, 109);
 }
 
 bool HasFile(const TDoc& document) {
@@ -79,15 +83,32 @@ bool HasFile(const TDoc& document) {
 }
 
 constexpr TRuleRow kFileRules[] = {
-    {100, 100, Always},    {105, 105, Always},   {120, 120, Always},   {122, 123, Always},
-    {125, 125, Always},    {233, 233, Always},   {340, 340, Always},   {343, 343, Always},
-    {345, 346, Always},    {351, 352, Always},   {620, 620, Always},   {640, 647, Always},
-    {660, 660, Always},    {1000, 1099, Always}, {1200, 1200, Always}, {1245, 1245, Always},
-    {1250, 1250, Always},  {1270, 1270, Always}, {1302, 1302, Always}, {1310, 1312, Always},
-    {1500, 1506, Always},  {810, 810, Never},    {1600, 1600, Never},
+    {100, 100, Always},
+    {105, 105, Always},
+    {120, 120, Always},
+    {122, 123, Always},
+    {125, 125, Always},
+    {233, 233, Always},
+    {340, 340, Always},
+    {343, 343, Always},
+    {345, 346, Always},
+    {351, 352, Always},
+    {620, 620, Always},
+    {640, 647, Always},
+    {660, 660, Always},
+    {1000, 1099, Always},
+    {1200, 1200, Always},
+    {1245, 1245, Always},
+    {1250, 1250, Always},
+    {1270, 1270, Always},
+    {1302, 1302, Always},
+    {1310, 1312, Always},
+    {1500, 1506, Always},
+    {810, 810, Never},
+    {1600, 1600, Never},
     {121, 121, [](TEnableQuery& q) { return q.Target() && q.NotDaderuVavi(); }},
-    {170, 170, [](TEnableQuery& q) { return q.Require(q.context.DeletableDocumentCount() > 0, 109); }},
-    {1429, 1429, [](TEnableQuery& q) { return q.Require(q.context.DeletableDocumentCount() > 0, 109); }},
+    {170, 170, DeletableDocuments},
+    {1429, 1429, DeletableDocuments},
     {180, 180, [](TEnableQuery& q) { return q.Target() && q.Require(Modified(q.target), 1); }},
     {220, 220, SomeDocumentModified},
     {360, 360, [](TEnableQuery& q) { return q.context.MainWindowEnabled(); }},
@@ -101,7 +122,8 @@ constexpr TRuleRow kFileRules[] = {
     {880, 880, TargetWithoutObjects},
     {890, 890, TargetWithoutObjects},
     {706, 706, [](TEnableQuery& q) { return q.NoFormatBrush(); }},
-    {811, 811, [](TEnableQuery& q) { return q.context.Spelling().missingSpellcheckerDownloadable; }},
+    {811, 811,
+     [](TEnableQuery& q) { return q.context.Spelling().missingSpellcheckerDownloadable; }},
     {816, 816,
      [](TEnableQuery& q) {
        return q.Target() && q.NoObjects() && q.Require(q.context.Spelling().wordMisspelt, 75);
@@ -153,12 +175,15 @@ bool DocumentBarPlacement(TEnableQuery& q) {
   const TBarsState bars = q.context.Bars();
   if (!bars.documentBarShown) return false;
   switch (q.command) {
-    case 6133: return !bars.documentBarHorizontal;
-    case 6135: return bars.documentBarHorizontal;
+    case 6133:
+      return !bars.documentBarHorizontal;
+    case 6135:
+      return bars.documentBarHorizontal;
     case 6134:
       return (bars.documentBarSingleRow && bars.documentBarHorizontal) ||
              (!bars.documentBarHorizontal && !bars.documentBarVerticalButtons);
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -224,7 +249,8 @@ constexpr TRuleRow kViewRules[] = {
        if (fit == 1 || fit == 2) return false;
        return fit != 0 || q.context.Bars().pagesWiderThanWindow;
      }},
-    {6081, 6081, [](TEnableQuery& q) { return q.Target() && Shown(q, TScreenElement::kScrollBars); }},
+    {6081, 6081,
+     [](TEnableQuery& q) { return q.Target() && Shown(q, TScreenElement::kScrollBars); }},
     {6100, 6100, DocumentBarAvailable},
     {6120, 6125, DocumentBarPlacement},
     {6131, 6135, DocumentBarPlacement},
@@ -236,9 +262,7 @@ constexpr TRuleRow kViewRules[] = {
     {6172, 6173, [](TEnableQuery& q) { return q.Target() && q.PrintLayout(); }},
     {6171, 6171, [](TEnableQuery& q) { return q.Target() && q.NotWrapView(); }},
     {6500, 6500,
-     [](TEnableQuery& q) {
-       return TargetNoPreview(q) && Shown(q, TScreenElement::kRorizuzOziva);
-     }},
+     [](TEnableQuery& q) { return TargetNoPreview(q) && Shown(q, TScreenElement::kRorizuzOziva); }},
     {6511, 6511, [](TEnableQuery& q) { return q.context.Panels().shownOnBothSides; }},
     {6550, 6551,
      [](TEnableQuery& q) {
@@ -259,9 +283,13 @@ constexpr TRuleRow kViewRules[] = {
     {8120, 8120, TargetNoPreview},
     {8110, 8110, [](TEnableQuery& q) { return TargetNoPreview(q) && q.PrintLayout(); }},
     {8122, 8122,
-     [](TEnableQuery& q) { return q.Target() && q.Require(q.context.SpotlightOn(*q.target), 100); }},
+     [](TEnableQuery& q) {
+       return q.Target() && q.Require(q.context.SpotlightOn(*q.target), 100);
+     }},
     {8126, 8133,
-     [](TEnableQuery& q) { return q.Target() && q.Require(q.context.SplitViewOn(*q.target), 102); }},
+     [](TEnableQuery& q) {
+       return q.Target() && q.Require(q.context.SplitViewOn(*q.target), 102);
+     }},
     {8139, 8139, [](TEnableQuery& q) { return q.context.SystemReportsTheme(); }},
 };
 
@@ -308,15 +336,23 @@ bool RunRangeRule(TEnableQuery& query) {
   const std::int32_t command = query.command;
   if (command >= 200000) return EnableValuedCommand(query);
   switch (PlainCommandRange(command)) {
-    case TCommandRange::kFiles: return EnableFileCommand(query);
-    case TCommandRange::kEditing: return EnableEditingCommand(query);
-    case TCommandRange::kView: return EnableViewCommand(query);
-    case TCommandRange::kParagraphs: return EnableParagraphCommand(query);
-    case TCommandRange::kCharacters: return EnableCharacterCommand(query);
-    case TCommandRange::kObjects: return EnableObjectCommand(query);
+    case TCommandRange::kFiles:
+      return EnableFileCommand(query);
+    case TCommandRange::kEditing:
+      return EnableEditingCommand(query);
+    case TCommandRange::kView:
+      return EnableViewCommand(query);
+    case TCommandRange::kParagraphs:
+      return EnableParagraphCommand(query);
+    case TCommandRange::kCharacters:
+      return EnableCharacterCommand(query);
+    case TCommandRange::kObjects:
+      return EnableObjectCommand(query);
     case TCommandRange::kWindows:
-    case TCommandRange::kHelp: return EnableWindowCommand(query);
-    default: return command != kCmdToolbarSeparator && command != kCmdToolbarRowBreak;
+    case TCommandRange::kHelp:
+      return EnableWindowCommand(query);
+    default:
+      return command != kCmdToolbarSeparator && command != kCmdToolbarRowBreak;
   }
 }
 
@@ -409,10 +445,13 @@ std::string ReasonText(std::uint8_t reason) {
   if (!slot || reason > 111) return {};
   switch (reason) {
     case 57:
-    case 59: return FormatUiText(*slot, CommandContext().DocumentMap().levelSetting + 1);
+    case 59:
+      return FormatUiText(*slot, CommandContext().DocumentMap().levelSetting + 1);
     case 65:
-    case 66: return FormatUiText(*slot, CommandContext().Panels().highlightedStyle);
-    default: return UiText(*slot);
+    case 66:
+      return FormatUiText(*slot, CommandContext().Panels().highlightedStyle);
+    default:
+      return UiText(*slot);
   }
 }
 

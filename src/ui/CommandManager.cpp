@@ -24,10 +24,10 @@ struct TCommandRangeSpan {
 };
 
 constexpr TCommandRangeSpan kPlainRanges[] = {
-    {100, 2999, TCommandRange::kFiles},          {3000, 5999, TCommandRange::kEditing},
-    {6000, 8999, TCommandRange::kView},          {9000, 11999, TCommandRange::kParagraphs},
-    {12000, 14999, TCommandRange::kCharacters},  {15000, 17999, TCommandRange::kObjects},
-    {90000, 92999, TCommandRange::kWindows},     {100000, 102999, TCommandRange::kHelp},
+    {100, 2999, TCommandRange::kFiles},         {3000, 5999, TCommandRange::kEditing},
+    {6000, 8999, TCommandRange::kView},         {9000, 11999, TCommandRange::kParagraphs},
+    {12000, 14999, TCommandRange::kCharacters}, {15000, 17999, TCommandRange::kObjects},
+    {90000, 92999, TCommandRange::kWindows},    {100000, 102999, TCommandRange::kHelp},
 };
 
 constexpr TCommandRangeSpan kValuedRanges[] = {
@@ -57,13 +57,20 @@ std::int32_t CaptionAlias(std::int32_t command) {
 // Numbers that share the hot keys of another command.
 std::int32_t HotKeyAlias(std::int32_t command) {
   switch (command) {
-    case 291: return 290;
-    case 7410: return 7200;
-    case 206100: return 6160;
-    case 209050: return 9060;
-    case 212100: return 12060;
-    case 212200: return 12080;
-    default: return command;
+    case 291:
+      return 290;
+    case 7410:
+      return 7200;
+    case 206100:
+      return 6160;
+    case 209050:
+      return 9060;
+    case 212100:
+      return 12060;
+    case 212200:
+      return 12080;
+    default:
+      return command;
   }
 }
 
@@ -144,9 +151,9 @@ TCommandManager::TCommandManager() = default;
 
 std::string TCommandManager::GetCaption(std::int32_t command, std::uint32_t flags) const {
   command = CaptionAlias(command);
-  std::string caption = StateCaption(*this, command)
-                            .value_or(LocalizedNameOf(CommandCaptionTable(), command,
-                                                      kNameListCommands));
+  std::string caption =
+      StateCaption(*this, command)
+          .value_or(LocalizedNameOf(CommandCaptionTable(), command, kNameListCommands));
   if (caption.empty()) {
     if ((flags & kCaptionNoFallback) != 0) return caption;
     caption = UiText(kTxtUnknownCommand);
@@ -214,21 +221,32 @@ void TCommandManager::ItemClick(const TCommandItem& item) {
 
 bool TCommandManager::HandleClipboardMessage(QKeySequence::StandardKey key) {
   switch (key) {
-    case QKeySequence::Cut: Execute(kCmdCut); return true;
-    case QKeySequence::Copy: Execute(kCmdCopy); return true;
-    case QKeySequence::Paste: Execute(kCmdPaste); return true;
-    case QKeySequence::Delete: Execute(kCmdDelete); return true;
-    default: return false;
+    case QKeySequence::Cut:
+      Execute(kCmdCut);
+      return true;
+    case QKeySequence::Copy:
+      Execute(kCmdCopy);
+      return true;
+    case QKeySequence::Paste:
+      Execute(kCmdPaste);
+      return true;
+    case QKeySequence::Delete:
+      Execute(kCmdDelete);
+      return true;
+    default:
+      return false;
   }
 }
 
 void TCommandManager::SetHandler(TCommandRange range, TCommandHandler handler) {
-  if (range == TCommandRange::kNoRange) throw EInternalError("no handler for numbers outside the ranges");
+  if (range == TCommandRange::kNoRange)
+    throw EInternalError("no handler for numbers outside the ranges");
   handlers_[static_cast<std::size_t>(range)] = std::move(handler);
 }
 
 void TCommandManager::SetValuedHandler(TCommandRange range, TValuedCommandHandler handler) {
-  if (range == TCommandRange::kNoRange) throw EInternalError("no handler for numbers outside the ranges");
+  if (range == TCommandRange::kNoRange)
+    throw EInternalError("no handler for numbers outside the ranges");
   valuedHandlers_[static_cast<std::size_t>(range)] = std::move(handler);
 }
 

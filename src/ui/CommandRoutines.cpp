@@ -101,12 +101,12 @@ void LoadFormatBrush(TDoc& document) {
   TFormatBrushState& brush = FormatBrush();
   brush = TFormatBrushState{};
   brush.charFormat = CharFormatOfFragment(document, document.Selection);
-  const bool parMarkSelected = std::any_of(
-      document.Selection.Ranges().begin(), document.Selection.Ranges().end(),
-      [&](const TDocRange& range) {
-        return range.end.paragraph > range.start.paragraph ||
-               range.end.offset >= document.Par(range.end.paragraph).length;
-      });
+  const bool parMarkSelected =
+      std::any_of(document.Selection.Ranges().begin(), document.Selection.Ranges().end(),
+                  [&](const TDocRange& range) {
+                    return range.end.paragraph > range.start.paragraph ||
+                           range.end.offset >= document.Par(range.end.paragraph).length;
+                  });
   if (parMarkSelected) {
     brush.parFormat = ParFormatOfFragment(document, document.Selection);
   }
@@ -115,7 +115,8 @@ void LoadFormatBrush(TDoc& document) {
       InSameTable(document, first, LastSelectedParagraph(document))) {
     brush.tableSelectionKind = document.TableSelectionKind;
     for (const std::int32_t rowEnd : SelectedRowEnds(document)) {
-      if (const TTableRow* row = RowOfParagraph(document, rowEnd)) brush.rows.push_back(row->format);
+      if (const TTableRow* row = RowOfParagraph(document, rowEnd))
+        brush.rows.push_back(row->format);
     }
   }
 }
@@ -144,16 +145,26 @@ void CloseHeaderFooterIfOpen() {
 
 int UnderlineKindOfCommand(std::int32_t command) {
   switch (command) {
-    case 12160: return 1;
-    case 12161: return 2;
-    case 12162: return 3;
-    case 12163: return 4;
-    case 12164: return 7;
-    case 12165: return 9;
-    case 12166: return 11;
-    case 12167: return 39;
-    case 12168: return 43;
-    default: return 27;
+    case 12160:
+      return 1;
+    case 12161:
+      return 2;
+    case 12162:
+      return 3;
+    case 12163:
+      return 4;
+    case 12164:
+      return 7;
+    case 12165:
+      return 9;
+    case 12166:
+      return 11;
+    case 12167:
+      return 39;
+    case 12168:
+      return 43;
+    default:
+      return 27;
   }
 }
 
@@ -217,8 +228,8 @@ bool DeleteSelection(bool flag) {
     }
   } pop{document, wholeStory};
   TDocPos none;
-  PerformCommand(document, dcDeleteRange, &document.Selection, PointerArg(&none),
-                 PointerArg(&none), mode);
+  PerformCommand(document, dcDeleteRange, &document.Selection, PointerArg(&none), PointerArg(&none),
+                 mode);
   CommandContext().PlaySoundEvent(2300);
   return report;
 }
@@ -251,10 +262,17 @@ void ApplyMouseModeToSelection() {
   const TDoc* target = CommandTargetDoc();
   if (!target || !HasSelection(*target)) return;
   switch (MouseMode()) {
-    case kMouseModeFormatBrush: ExecuteCommand(kCmdApplyFormatBrush); break;
-    case kMouseModeHighlight: ExecuteCommand(kCmdApplyHighlight); break;
-    case kMouseModeFontColor: ExecuteCommand(kCmdApplyFontColor); break;
-    default: break;
+    case kMouseModeFormatBrush:
+      ExecuteCommand(kCmdApplyFormatBrush);
+      break;
+    case kMouseModeHighlight:
+      ExecuteCommand(kCmdApplyHighlight);
+      break;
+    case kMouseModeFontColor:
+      ExecuteCommand(kCmdApplyFontColor);
+      break;
+    default:
+      break;
   }
 }
 

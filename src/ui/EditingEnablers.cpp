@@ -89,7 +89,8 @@ bool PasteFromDaderuVavi(TEnableQuery& q) {
 
 bool DropCap(TEnableQuery& q) {
   TDoc& doc = *q.target;
-  const bool holdsTable = SelectionTouchesTable(doc) || IsTablePar(doc, FirstSelectedParagraph(doc));
+  const bool holdsTable =
+      SelectionTouchesTable(doc) || IsTablePar(doc, FirstSelectedParagraph(doc));
   const int story = doc.StoryOfPar(FirstSelectedParagraph(doc));
   return q.NoObjects() && q.NoHeaderFooter() && q.Require(!holdsTable, 13) &&
          q.Require(story != kStoryFootnotes && story != kStoryEndnotes, 23) &&
@@ -157,6 +158,26 @@ bool TableOfContents(TEnableQuery& q) {
   return true;
 }
 
+bool OnlyEndnotes(TEnableQuery& q) {
+  return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
+}
+
+bool OnlyFootnotes(TEnableQuery& q) {
+  return q.Require(!q.Marks().footnotes.empty() && q.Marks().endnotes.empty(), 77);
+}
+
+bool NotesSelected(TEnableQuery& q) {
+  return q.Require(!q.Marks().footnotes.empty() || !q.Marks().endnotes.empty(), 79);
+}
+
+bool HyperlinkSelected(TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }
+
+bool CanUndo(TEnableQuery& q) { return q.Require(q.target->UndoIndex >= 0, 5); }
+
+bool CanRedo(TEnableQuery& q) {
+  return q.Require(q.target->UndoIndex + 1 < std::ssize(q.target->UndoList), 6);
+}
+
 bool OneNote(TEnableQuery& q, const std::vector<TField*>& notes, std::uint8_t none) {
   return q.Require(!notes.empty(), none) && q.Require(notes.size() == 1, 32);
 }
@@ -183,10 +204,14 @@ bool LockedFragmentCommand(TEnableQuery& q) {
 bool HeadingFold(TEnableQuery& q) {
   const THeadingFoldState folds = q.context.HeadingFolds(*q.target);
   switch (q.command) {
-    case 5810: return folds.expandedSelected;
-    case 5811: return folds.collapsedSelected;
-    case 5812: return folds.expandedExists;
-    default: return folds.collapsedExists;
+    case 5810:
+      return folds.expandedSelected;
+    case 5811:
+      return folds.collapsedSelected;
+    case 5812:
+      return folds.expandedExists;
+    default:
+      return folds.collapsedExists;
   }
 }
 
@@ -244,16 +269,10 @@ constexpr TRuleRow kEditingRules[] = {
     {3678, 3678, [](TEnableQuery& q) { return q.context.Find().currentSearch; }},
     {3679, 3679, [](TEnableQuery& q) { return q.context.Find().savedSearches; }},
     {3700, 3700, [](TEnableQuery& q) { return SelectedPictures(*q.target).count > 0; }},
-    {3840, 3840, [](TEnableQuery& q) { return q.Require(q.target->UndoIndex >= 0, 5); }},
-    {3880, 3880, [](TEnableQuery& q) { return q.Require(q.target->UndoIndex >= 0, 5); }},
-    {3860, 3860,
-     [](TEnableQuery& q) {
-       return q.Require(q.target->UndoIndex + 1 < std::ssize(q.target->UndoList), 6);
-     }},
-    {3900, 3900,
-     [](TEnableQuery& q) {
-       return q.Require(q.target->UndoIndex + 1 < std::ssize(q.target->UndoList), 6);
-     }},
+    {3840, 3840, CanUndo},
+    {3880, 3880, CanUndo},
+    {3860, 3860, CanRedo},
+    {3900, 3900, CanRedo},
     {3920, 3920, JoinParagraphs},
     {3925, 3925, [](TEnableQuery& q) { return SingleRange(q) && q.NoObjects(); }},
     {3930, 3931, SortParagraphs},
@@ -267,14 +286,12 @@ constexpr TRuleRow kEditingRules[] = {
     {4225, 4226,
      [](TEnableQuery& q) {
        constexpr int kBrowsePage = 4;
-       return q.Require(q.target->ViewMode == 0 ||
-                            GetCommandManager().browseObjectKind != kBrowsePage,
-                        3);
+       return q.Require(
+           q.target->ViewMode == 0 || GetCommandManager().browseObjectKind != kBrowsePage, 3);
      }},
     {4510, 4511,
      [](TEnableQuery& q) {
-       return q.NoObjects() && q.NoHeaderFooter() &&
-              q.Require(CountBookmarks(*q.target) > 0, 60);
+       return q.NoObjects() && q.NoHeaderFooter() && q.Require(CountBookmarks(*q.target) > 0, 60);
      }},
     {4530, 4530, Bookmarks},
     {4532, 4536, Bookmarks},
@@ -287,11 +304,11 @@ constexpr TRuleRow kEditingRules[] = {
     {5303, 5303, MarkInsertion},
     {4540, 4540, [](TEnableQuery& q) { return q.Without(kCondSpansNotes, 32); }},
     {4541, 4541, [](TEnableQuery& q) { return q.Require(q.Marks().hyperlinks.size() == 1, 30); }},
-    {4545, 4545, [](TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }},
-    {4550, 4550, [](TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }},
-    {4555, 4555, [](TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }},
-    {4560, 4560, [](TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }},
-    {4565, 4565, [](TEnableQuery& q) { return !q.Marks().hyperlinks.empty(); }},
+    {4545, 4545, HyperlinkSelected},
+    {4550, 4550, HyperlinkSelected},
+    {4555, 4555, HyperlinkSelected},
+    {4560, 4560, HyperlinkSelected},
+    {4565, 4565, HyperlinkSelected},
     {4546, 4546,
      [](TEnableQuery& q) { return q.Require(q.context.HyperlinkHistoryBack(*q.target), 28); }},
     {4547, 4547,
@@ -299,11 +316,10 @@ constexpr TRuleRow kEditingRules[] = {
     {4561, 4561,
      [](TEnableQuery& q) {
        const std::vector<TField*>& links = q.Marks().hyperlinks;
-       return q.Require(std::any_of(links.begin(), links.end(),
-                                    [&](TField* link) {
-                                      return HyperlinkShowsOtherText(*q.target, *link);
-                                    }),
-                        31);
+       return q.Require(
+           std::any_of(links.begin(), links.end(),
+                       [&](TField* link) { return HyperlinkShowsOtherText(*q.target, *link); }),
+           31);
      }},
     {4601, 4601, TableOfContents},
     {4620, 4620, TableOfContents},
@@ -314,50 +330,22 @@ constexpr TRuleRow kEditingRules[] = {
     {4655, 4655, TableOfContents},
     {5050, 5052, [](TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }},
     {5074, 5074, [](TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }},
-    {5057, 5057,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
-     }},
-    {5064, 5064,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
-     }},
-    {5081, 5081,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
-     }},
-    {5086, 5086,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
-     }},
-    {5058, 5058,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() && q.Marks().endnotes.empty(), 77);
-     }},
-    {5063, 5063,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() && q.Marks().endnotes.empty(), 77);
-     }},
-    {5080, 5080,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() && q.Marks().endnotes.empty(), 77);
-     }},
-    {5085, 5085,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() && q.Marks().endnotes.empty(), 77);
-     }},
-    {5059, 5059,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() || !q.Marks().endnotes.empty(), 79);
-     }},
-    {5062, 5062,
-     [](TEnableQuery& q) {
-       return q.Require(!q.Marks().footnotes.empty() || !q.Marks().endnotes.empty(), 79);
-     }},
+    {5057, 5057, OnlyEndnotes},
+    {5064, 5064, OnlyEndnotes},
+    {5081, 5081, OnlyEndnotes},
+    {5086, 5086, OnlyEndnotes},
+    {5058, 5058, OnlyFootnotes},
+    {5063, 5063, OnlyFootnotes},
+    {5080, 5080, OnlyFootnotes},
+    {5085, 5085, OnlyFootnotes},
+    {5059, 5059, NotesSelected},
+    {5062, 5062, NotesSelected},
     {5075, 5075, [](TEnableQuery& q) { return OneNote(q, q.Marks().footnotes, 77); }},
     {5076, 5076, [](TEnableQuery& q) { return OneNote(q, q.Marks().endnotes, 78); }},
     {5200, 5200,
-     [](TEnableQuery& q) { return q.NoObjects() && q.Require(q.context.Panels().clipSelected, 72); }},
+     [](TEnableQuery& q) {
+       return q.NoObjects() && q.Require(q.context.Panels().clipSelected, 72);
+     }},
     {5305, 5305, IndexEntries},
     {5310, 5310, IndexEntries},
     {5315, 5316, IndexEntries},
@@ -522,7 +510,8 @@ bool InTableCommand(TEnableQuery& q) {
 
 bool SplitByRows(TEnableQuery& q) {
   if (!q.Target() || !q.NoObjects()) return false;
-  if (q.command == 16150 && (q.target->TableSelectionKind == 2 || q.target->TableSelectionKind == 3)) {
+  if (q.command == 16150 &&
+      (q.target->TableSelectionKind == 2 || q.target->TableSelectionKind == 3)) {
     return true;
   }
   return q.With(kCondInTable, 82) &&
@@ -578,9 +567,10 @@ bool SortTableRows(TEnableQuery& q) {
   if (!InTableCommand(q)) return false;
   const std::vector<std::int32_t> rows = SelectedRowEnds(*q.target);
   return q.Require(rows.size() > 1, 49) &&
-         q.Require(std::none_of(rows.begin(), rows.end(),
-                                [&](std::int32_t row) { return RowHasMergedCells(*q.target, row); }),
-                   111);
+         q.Require(
+             std::none_of(rows.begin(), rows.end(),
+                          [&](std::int32_t row) { return RowHasMergedCells(*q.target, row); }),
+             111);
 }
 
 bool CellAlignment(TEnableQuery& q) {
@@ -600,8 +590,7 @@ bool HeaderRows(TEnableQuery& q) {
   if (std::any_of(selected.begin(), selected.end(), isHeader)) return true;
   const std::vector<std::int32_t> rows = TableRowEnds(doc, doc.Caret.paragraph);
   const auto first = std::find(rows.begin(), rows.end(), selected.empty() ? -1 : selected.front());
-  const bool afterHeaders = first != rows.end() &&
-                            std::all_of(rows.begin(), first, isHeader);
+  const bool afterHeaders = first != rows.end() && std::all_of(rows.begin(), first, isHeader);
   return q.Require(afterHeaders, 90);
 }
 
@@ -615,7 +604,8 @@ constexpr TRuleRow kObjectRules[] = {
      [](TEnableQuery& q) {
        return q.NoFormatBrush() && q.Require(!q.context.FormatPaletteIsDefault(), 71);
      }},
-    {15830, 15830, [](TEnableQuery& q) { return q.Require(q.context.FormatPaletteHoldsFormats(), 70); }},
+    {15830, 15830,
+     [](TEnableQuery& q) { return q.Require(q.context.FormatPaletteHoldsFormats(), 70); }},
     {15000, 15000, Pictures},
     {15045, 15047, Pictures},
     {15049, 15049, Pictures},
@@ -623,8 +613,10 @@ constexpr TRuleRow kObjectRules[] = {
     {15095, 15105, Pictures},
     {15050, 15057, ReducePictureColors},
     {15500, 15500, [](TEnableQuery& q) { return q.Target() && q.NoHeaderFooter(); }},
-    {15600, 15600, [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
-    {15670, 15670, [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
+    {15600, 15600,
+     [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
+    {15670, 15670,
+     [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
     {15640, 15643,
      [](TEnableQuery& q) {
        return q.Target() && q.NoObjects() && q.Require(CaretParagraphEndsSection(*q.target), 86);
@@ -639,9 +631,9 @@ constexpr TRuleRow kObjectRules[] = {
     {15900, 15900,
      [](TEnableQuery& q) {
        if (!q.Target() || !q.NoObjects()) return false;
-       return q.Require(!SelectionTouchesTable(*q.target) &&
-                            !IsTablePar(*q.target, q.target->Caret.paragraph),
-                        13);
+       return q.Require(
+           !SelectionTouchesTable(*q.target) && !IsTablePar(*q.target, q.target->Caret.paragraph),
+           13);
      }},
     {15910, 15911, InTableCommand},
     {15920, 15921, InTableCommand},
@@ -694,8 +686,17 @@ bool EnableCharacterCommand(TEnableQuery& query) {
   if (command == 12600) return true;
   if (!query.Target() || !query.NoObjects() || !query.Without(kCondOnRowEnd, 8)) return false;
   switch (command) {
-    case 12020: case 12220: case 12240: case 12260: case 12280: case 12300:
-    case 12320: case 12340: case 12360: case 12380: case 12400:
+    case 12020:
+    case 12220:
+    case 12240:
+    case 12260:
+    case 12280:
+    case 12300:
+    case 12320:
+    case 12340:
+    case 12360:
+    case 12380:
+    case 12400:
       return query.NoFormatBrush();
     case 12040:
       return query.NoFormatBrush() && query.Require(CopiedCharFormatExists(), 19);

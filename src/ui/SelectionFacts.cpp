@@ -155,8 +155,9 @@ std::u16string RangeText(const TDoc& document, const TDocPos& start, const TDocP
     const TParText par = document.Par(p).GetText();
     const std::int32_t from = p == start.paragraph ? start.offset : 0;
     const std::int32_t to = p == end.paragraph ? std::min(end.offset, par.Length()) : par.Length();
-    if (from < to) text.append(par.View().substr(static_cast<std::size_t>(from),
-                                                 static_cast<std::size_t>(to - from)));
+    if (from < to)
+      text.append(
+          par.View().substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
   }
   return text;
 }
@@ -213,21 +214,29 @@ std::int32_t LastSelectedParagraph(const TDoc& document) {
 
 bool SelectionCondition(TDoc& document, TSelectionCondition condition) {
   switch (condition) {
-    case kCondComplexFields: return MeetsComplexFields(document);
-    case kCondBreaks: return HoldsBreaks(document);
+    case kCondComplexFields:
+      return MeetsComplexFields(document);
+    case kCondBreaks:
+      return HoldsBreaks(document);
     case kCondInNotes: {
       const int story = document.StoryOfPar(FirstSelectedParagraph(document));
       return story == kStoryFootnotes || story == kStoryEndnotes;
     }
-    case kCondWordAtCaret: return WordAtCaret(document);
-    case kCondOnlyRowEnds: return OnlyRowEnds(document);
-    case kCondIncludesNoteEnd: return IncludesNoteEnd(document);
-    case kCondSingleFragment: return document.Selection.Count() == 1;
-    case kCondSpansNotes: return NotesMet(document) > 1;
+    case kCondWordAtCaret:
+      return WordAtCaret(document);
+    case kCondOnlyRowEnds:
+      return OnlyRowEnds(document);
+    case kCondIncludesNoteEnd:
+      return IncludesNoteEnd(document);
+    case kCondSingleFragment:
+      return document.Selection.Count() == 1;
+    case kCondSpansNotes:
+      return NotesMet(document) > 1;
     case kCondOnRowEnd:
       return HasTextSelection(document) ? OnlyRowEnds(document)
                                         : IsRowEndPar(document, document.Caret.paragraph);
-    case kCondInTable: return InTable(document);
+    case kCondInTable:
+      return InTable(document);
   }
   return false;
 }
@@ -252,15 +261,15 @@ TSelectionMarks CollectSelectionMarks(const TDoc& document) {
 }
 
 int CountBookmarks(const TDoc& document) {
-  return static_cast<int>(std::count_if(document.Fields.begin(), document.Fields.end(), [](auto& f) {
-    return f->kind == kFieldBookmark && (f->flags & kFieldHiddenBookmark) == 0;
-  }));
+  return static_cast<int>(std::count_if(
+      document.Fields.begin(), document.Fields.end(),
+      [](auto& f) { return f->kind == kFieldBookmark && (f->flags & kFieldHiddenBookmark) == 0; }));
 }
 
 int CountIndexEntries(const TDoc& document) {
-  return static_cast<int>(std::count_if(document.Fields.begin(), document.Fields.end(), [](auto& f) {
-    return f->kind == kFieldField && f->fieldType == kFieldTypeXE;
-  }));
+  return static_cast<int>(std::count_if(
+      document.Fields.begin(), document.Fields.end(),
+      [](auto& f) { return f->kind == kFieldField && f->fieldType == kFieldTypeXE; }));
 }
 
 int CountLockedFragments(const TDoc& document) {

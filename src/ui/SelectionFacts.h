@@ -18,10 +18,10 @@ enum TSelectionCondition : int {
   // The whole paragraphs of the selection meet a field or bookmark that
   // spans paragraphs without enclosing them.
   kCondComplexFields = 0,
-  kCondBreaks = 1,  // a selected paragraph holds a page, column or section break
+  kCondBreaks = 1,   // a selected paragraph holds a page, column or section break
   kCondInNotes = 2,  // the selection lies in the footnote or endnote story
   kCondWordAtCaret = 3,
-  kCondOnlyRowEnds = 4,  // the selection holds nothing but row-end marks
+  kCondOnlyRowEnds = 4,      // the selection holds nothing but row-end marks
   kCondIncludesNoteEnd = 5,  // it includes a note's last paragraph mark
   kCondSingleFragment = 6,
   kCondSpansNotes = 7,
@@ -64,7 +64,7 @@ bool HoldsPageReference(const TDoc& document, const TField& field);
 
 // ---- Pictures ----
 struct TSelectedPictures {
-  int count = 0;  // inline pictures in the selection and selected shapes
+  int count = 0;     // inline pictures in the selection and selected shapes
   int floating = 0;  // of them, not in line with text
   int withWrapPoints = 0;
 };

@@ -35,7 +35,8 @@ QImage BuildStrip() {
   for (int index = 0; index < count; ++index) {
     const QRect place = SharedGlyphRect(index);
     for (int y = 0; y < kSharedGlyphHeight; ++y) {
-      const std::string_view row = art[static_cast<std::size_t>(index)].rows[static_cast<std::size_t>(y)];
+      const std::string_view row =
+          art[static_cast<std::size_t>(index)].rows[static_cast<std::size_t>(y)];
       for (int x = 0; x < std::min<int>(place.width(), static_cast<int>(row.size())); ++x) {
         const auto entry = std::find_if(palette.begin(), palette.end(), [&](const auto& colour) {
           return colour.key == row[static_cast<std::size_t>(x)];
@@ -165,8 +166,9 @@ QImage DrawPositionGlyph(int index, const TGlyphColors& colors, int scale) {
     const int left = column == 0 ? 80 : column == 1 ? 80 + (440 - kCatSize) / 2 : 520 - kCatSize;
     const int top = row == 0 ? 75 : row == 1 ? (kHeight - kCatSize) / 2 : 725 - kCatSize;
     const int margin = kCatSize / 4;
-    painter.fillRect(QRect(left - margin, top - margin, kCatSize + 2 * margin, kCatSize + 2 * margin),
-                     ToQColor(colors.page));
+    painter.fillRect(
+        QRect(left - margin, top - margin, kCatSize + 2 * margin, kCatSize + 2 * margin),
+        ToQColor(colors.page));
     PaintCat(painter, left, top, colors);
   }
   QImage glyph = image.scaled(kPositionGlyphWidth * scale, kPositionGlyphHeight * scale,
@@ -222,10 +224,12 @@ void CreateCategoryGlyphs() {
   FreeCategoryGlyphs();
   glyphs.colors = colors;
   for (int style = 0; style < kWrappingGlyphCount; ++style) {
-    glyphs.wrapping[static_cast<std::size_t>(style)] = DrawWrappingGlyph(style, colors, glyphs.scale);
+    glyphs.wrapping[static_cast<std::size_t>(style)] =
+        DrawWrappingGlyph(style, colors, glyphs.scale);
   }
   for (int index = 0; index < kPositionGlyphCount; ++index) {
-    glyphs.position[static_cast<std::size_t>(index)] = DrawPositionGlyph(index, colors, glyphs.scale);
+    glyphs.position[static_cast<std::size_t>(index)] =
+        DrawPositionGlyph(index, colors, glyphs.scale);
   }
   glyphs.drawn = true;
 }

@@ -89,9 +89,10 @@ class LanguagePackNamesTest : public CommandCaptionTest {
 };
 
 TEST_F(LanguagePackNamesTest, TranslatesNamedCommandsAndSkipsLinesWithoutTilde) {
-  Load("\xEF\xBB\xBF; commands\r\n3340 ~ Kopieren ; the copy command\r\nJust a remark\r\n"
-       "$D20 ~ Einf\xC3\xBCgen\r\n",
-       "3340~Kopiert die ^bAuswahl^d.#202000\n3360~Setzt ein. Nr. #7 folgt\n");
+  Load(
+      "\xEF\xBB\xBF; commands\r\n3340 ~ Kopieren ; the copy command\r\nJust a remark\r\n"
+      "$D20 ~ Einf\xC3\xBCgen\r\n",
+      "3340~Kopiert die ^bAuswahl^d.#202000\n3360~Setzt ein. Nr. #7 folgt\n");
   EXPECT_EQ(manager.GetCaption(3340), "Kopieren");
   EXPECT_EQ(manager.GetCaption(3360), "Einf\xC3\xBCgen");
   EXPECT_EQ(manager.GetCaption(3420), "Cut");
@@ -104,7 +105,8 @@ TEST_F(LanguagePackNamesTest, TranslatesNamedCommandsAndSkipsLinesWithoutTilde) 
   EXPECT_EQ(paste.helpTopic, 0);
   EXPECT_EQ(manager.GetHint(3420).text, "");
 
-  const std::vector<TNamedItem> items = FillLocalizedNames(CommandCaptionTable(), kNameListCommands);
+  const std::vector<TNamedItem> items =
+      FillLocalizedNames(CommandCaptionTable(), kNameListCommands);
   ASSERT_EQ(items.size(), 557u);
   const auto copyItem = std::find_if(items.begin(), items.end(),
                                      [](const TNamedItem& item) { return item.id == 3340; });

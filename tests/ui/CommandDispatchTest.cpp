@@ -28,10 +28,11 @@ class CommandDispatchTest : public ::testing::Test {
       manager().SetHandler(range, [this, r](std::int32_t command) {
         ran.push_back(std::to_string(r) + ":" + std::to_string(command));
       });
-      manager().SetValuedHandler(range, [this, r](std::int32_t command, const TCommandValue& value) {
-        ran.push_back(std::to_string(r) + ":" + std::to_string(command) + "=" +
-                      std::to_string(value.number));
-      });
+      manager().SetValuedHandler(range,
+                                 [this, r](std::int32_t command, const TCommandValue& value) {
+                                   ran.push_back(std::to_string(r) + ":" + std::to_string(command) +
+                                                 "=" + std::to_string(value.number));
+                                 });
     }
   }
   static TCommandManager& manager() { return GetCommandManager(); }
@@ -46,14 +47,36 @@ TEST_F(CommandDispatchTest, NumbersReachTheHandlerOfTheirRange) {
     std::int32_t command;
     std::string handler;  // range index and number; empty: nothing runs
   } const cases[] = {
-      {99, ""},           {100, "0:100"},       {2999, "0:2999"},     {3000, "1:3000"},
-      {5999, "1:5999"},   {6000, "2:6000"},     {8999, "2:8999"},     {9000, "3:9000"},
-      {11999, "3:11999"}, {12000, "4:12000"},   {14999, "4:14999"},   {15001, "5:15001"},
-      {17999, "5:17999"}, {18000, ""},          {89999, ""},          {90000, "6:90000"},
-      {92999, "6:92999"}, {93000, ""},          {100000, "7:100000"}, {102999, "7:102999"},
-      {103000, ""},       {150100, ""},         {150101, ""},         {150230, ""},
-      {200000, ""},       {212100, ""},         {-1, ""},             {-3340, ""},
-      {INT32_MIN, ""},    {INT32_MAX, ""},
+      {99, ""},
+      {100, "0:100"},
+      {2999, "0:2999"},
+      {3000, "1:3000"},
+      {5999, "1:5999"},
+      {6000, "2:6000"},
+      {8999, "2:8999"},
+      {9000, "3:9000"},
+      {11999, "3:11999"},
+      {12000, "4:12000"},
+      {14999, "4:14999"},
+      {15001, "5:15001"},
+      {17999, "5:17999"},
+      {18000, ""},
+      {89999, ""},
+      {90000, "6:90000"},
+      {92999, "6:92999"},
+      {93000, ""},
+      {100000, "7:100000"},
+      {102999, "7:102999"},
+      {103000, ""},
+      {150100, ""},
+      {150101, ""},
+      {150230, ""},
+      {200000, ""},
+      {212100, ""},
+      {-1, ""},
+      {-3340, ""},
+      {INT32_MIN, ""},
+      {INT32_MAX, ""},
   };
   // 15000 needs a picture selected; its range is the same as 15001's.
   EXPECT_EQ(PlainCommandRange(15000), TCommandRange::kObjects);
@@ -61,8 +84,8 @@ TEST_F(CommandDispatchTest, NumbersReachTheHandlerOfTheirRange) {
   for (const TCase& c : cases) {
     ran.clear();
     ExecuteCommand(c.command);
-    EXPECT_EQ(ran, c.handler.empty() ? std::vector<std::string>{}
-                                     : std::vector<std::string>{c.handler})
+    EXPECT_EQ(ran,
+              c.handler.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handler})
         << c.command;
   }
 }
@@ -72,18 +95,25 @@ TEST_F(CommandDispatchTest, ValuedNumbersReachTheValuedHandlers) {
     std::int32_t command;
     std::string handler;
   } const cases[] = {
-      {199999, ""},          {200000, "8:200000=5"}, {202999, "8:202999=5"},
-      {203000, "9:203000=5"}, {206100, "10:206100=5"}, {209050, "11:209050=5"},
-      {212200, "12:212200=5"}, {217999, "13:217999=5"}, {218000, ""},
-      {6100, ""},            {-200000, ""},
+      {199999, ""},
+      {200000, "8:200000=5"},
+      {202999, "8:202999=5"},
+      {203000, "9:203000=5"},
+      {206100, "10:206100=5"},
+      {209050, "11:209050=5"},
+      {212200, "12:212200=5"},
+      {217999, "13:217999=5"},
+      {218000, ""},
+      {6100, ""},
+      {-200000, ""},
   };
   TCommandValue value;
   value.number = 5;
   for (const TCase& c : cases) {
     ran.clear();
     ExecuteValueCommand(c.command, value);
-    EXPECT_EQ(ran, c.handler.empty() ? std::vector<std::string>{}
-                                     : std::vector<std::string>{c.handler})
+    EXPECT_EQ(ran,
+              c.handler.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handler})
         << c.command;
   }
 }
@@ -122,9 +152,8 @@ TEST_F(CommandDispatchTest, StandardEditKeysRunTheClipboardCommands) {
 
 TEST_F(CommandDispatchTest, ContextMenuClicksAreMarkedWhileTheirCommandRuns) {
   std::vector<bool> marks;
-  manager().SetHandler(TCommandRange::kView, [&](std::int32_t) {
-    marks.push_back(manager().invokedFromContextMenu);
-  });
+  manager().SetHandler(TCommandRange::kView,
+                       [&](std::int32_t) { marks.push_back(manager().invokedFromContextMenu); });
   manager().ItemClick({6000, /*inMainMenu=*/false, -1});
   manager().ItemClick({6000, /*inMainMenu=*/true, -1});
   EXPECT_EQ(marks, (std::vector<bool>{true, false}));

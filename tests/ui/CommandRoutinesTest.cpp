@@ -137,10 +137,9 @@ TEST(CommandRoutinesTest, RefreshAfterCommandsReachesEveryDocumentFromTheLast) {
 }
 
 TEST(CommandRoutinesTest, UnderlineKindsAndHeaderClosing) {
-  const std::pair<std::int32_t, int> kinds[] = {{12160, 1},  {12161, 2},  {12162, 3},
-                                                {12163, 4},  {12164, 7},  {12165, 9},
-                                                {12166, 11}, {12167, 39}, {12168, 43},
-                                                {12169, 27}, {3340, 27}};
+  const std::pair<std::int32_t, int> kinds[] = {{12160, 1},  {12161, 2},  {12162, 3},  {12163, 4},
+                                                {12164, 7},  {12165, 9},  {12166, 11}, {12167, 39},
+                                                {12168, 43}, {12169, 27}, {3340, 27}};
   for (const auto& [command, kind] : kinds) EXPECT_EQ(UnderlineKindOfCommand(command), kind);
 
   TRuleWorld w;

@@ -45,7 +45,8 @@ TEST(EditingRulesTest, EditingAndInserting) {
          w.context->daderuVaviHoldsContent = true;
        },
        nullptr},
-      {3460, [](W& w) { w.context->daderuVavi = &w.doc; }, "the Daderu Vavi is empty or not loaded"},
+      {3460, [](W& w) { w.context->daderuVavi = &w.doc; },
+       "the Daderu Vavi is empty or not loaded"},
       {5210,
        [](W& w) {
          w.NoDocument();
@@ -635,7 +636,10 @@ TEST(EditingRulesTest, PicturesSectionsPaletteAndTables) {
          w.SelectObject();
        },
        "multiple pictures selected"},
-      {15089, [](W& w) { w.SelectObject().props.wrapPolygon = {{0, 0}, {21600, 0}, {0, 21600}}; },
+      {15089,
+       [](W& w) {
+         w.SelectObject().props.wrapPolygon = {{0, 0}, {21600, 0}, {0, 21600}};
+       },
        nullptr},
       {15089, [](W& w) { w.SelectObject(); }, "selected picture has no wrap points"},
       {15053,
@@ -661,7 +665,12 @@ TEST(EditingRulesTest, PicturesSectionsPaletteAndTables) {
          w.Caret(0, 1);
        },
        nullptr},
-      {15651, [](W& w) { TwoSections(w); w.Caret(1, 1); }, "no section break selected"},
+      {15651,
+       [](W& w) {
+         TwoSections(w);
+         w.Caret(1, 1);
+       },
+       "no section break selected"},
       {15661, [](W& w) { w.context->panels.sectionHighlighted = true; }, nullptr},
       {15675, [](W& w) { w.Plain(); }, "no section selected in the Rorizuz Oziva above"},
       {15662,

@@ -78,7 +78,11 @@ TEST(EnablingRulesTest, FilesAndTools) {
       {1401, [](W& w) { w.context->writingDataStored = true; }, nullptr},
       {1401, [](W& w) { w.context->writingTimes[&w.doc] = 60; }, nullptr},
       {1401, [](W& w) { w.Plain(); }, kNoReason},
-      {1420, [](W& w) { w.context->documents = {&w.doc, &w.doc}; }, nullptr},
+      {1420,
+       [](W& w) {
+         w.context->documents = {&w.doc, &w.doc};
+       },
+       nullptr},
       {1420, [](W& w) { w.Plain(); }, kNoReason},
       {1421, [](W& w) { w.context->documentBarSelection = 2; }, nullptr},
       {1430, [](W& w) { w.context->documentBarSelection = 1; }, kNoReason},
@@ -115,11 +119,7 @@ TEST(EnablingRulesTest, View) {
       {6075, [](W& w) { w.context->bars.toolbarsShownOrAutoHidden = true; }, kNoReason},
       {6078, [](W& w) { w.context->bars.toolbarsShownOrAutoHidden = true; }, nullptr},
       {6079, [](W& w) { w.Plain(); }, kNoReason},
-      {6080,
-       [](W& w) {
-         w.doc.ZoomFit = 3;
-       },
-       nullptr},
+      {6080, [](W& w) { w.doc.ZoomFit = 3; }, nullptr},
       {6080, [](W& w) { w.context->bars.pagesWiderThanWindow = true; }, nullptr},
       {6080, [](W& w) { w.Plain(); }, kNoReason},
       {6080, [](W& w) { w.doc.ZoomFit = 1; }, kNoReason},
@@ -205,9 +205,15 @@ TEST(EnablingRulesTest, View) {
          w.context->documentMap = {true, true, 0, true, false};
        },
        nullptr},
-      {6582, [](W& w) { w.context->documentMap = {true, true, 0, false, true}; },
+      {6582,
+       [](W& w) {
+         w.context->documentMap = {true, true, 0, false, true};
+       },
        "some of the selected headings are of level 1, and can't be promoted even further"},
-      {6583, [](W& w) { w.context->documentMap = {true, true, 3, true, false}; },
+      {6583,
+       [](W& w) {
+         w.context->documentMap = {true, true, 3, true, false};
+       },
        "some of the selected headings are of level 4, and can't be demoted even further"},
       {7350, [](W& w) { w.EditHeader(); }, nullptr},
       {7350, [](W& w) { w.Plain(); }, "no header/footer selected"},
@@ -264,7 +270,11 @@ TEST(EnablingRulesTest, WindowsHelpAndValuedCommands) {
       {90106, [](W& w) { w.Plain(); }, "there is no open document associated with this number"},
       {90161, [](W& w) { w.Plain(); }, nullptr},
       {90160, [](W& w) { w.Plain(); }, kNoReason},
-      {90400, [](W& w) { w.context->documents = {&w.doc, &w.doc}; }, nullptr},
+      {90400,
+       [](W& w) {
+         w.context->documents = {&w.doc, &w.doc};
+       },
+       nullptr},
       {90400, [](W& w) { w.Plain(); }, "you do not have at least two open documents"},
       {90400, [](W& w) { w.NoDocument(); }, kNoDocument},
       {90000, [](W& w) { w.NoDocument(); }, kNoDocument},
@@ -275,7 +285,12 @@ TEST(EnablingRulesTest, WindowsHelpAndValuedCommands) {
       {206100, [](W& w) { w.Plain(); }, nullptr},
       {206100, [](W& w) { w.NoDocument(); }, kNoDocument},
       {212100, [](W& w) { w.Plain(); }, nullptr},
-      {212100, [](W& w) { w.Table(); w.Caret(3, 0); }, kRowEnds},
+      {212100,
+       [](W& w) {
+         w.Table();
+         w.Caret(3, 0);
+       },
+       kRowEnds},
       {209150, [](W& w) { w.FormatBrushOn(); }, kBrush},
       {209050, [](W& w) { w.FormatBrushOn(); }, nullptr},
       {215100, [](W& w) { w.SelectObject(); }, kObjects},
@@ -290,8 +305,18 @@ TEST(EnablingRulesTest, WindowsHelpAndValuedCommands) {
 TEST(EnablingRulesTest, ReadOnlyDocuments) {
   const TRuleCase cases[] = {
       // Copy only reads the document; Paste and Document properties change it.
-      {3340, [](W& w) { w.ReadOnly(); w.PlainSelected(); }, nullptr},
-      {3360, [](W& w) { w.ReadOnly(); w.ClipboardText(); }, kReadOnly},
+      {3340,
+       [](W& w) {
+         w.ReadOnly();
+         w.PlainSelected();
+       },
+       nullptr},
+      {3360,
+       [](W& w) {
+         w.ReadOnly();
+         w.ClipboardText();
+       },
+       kReadOnly},
       {3360, [](W& w) { w.ClipboardText(); }, nullptr},
       {240, [](W& w) { w.ReadOnly(); }, kReadOnly},
       {240, [](W& w) { w.Plain(); }, nullptr},
@@ -309,7 +334,8 @@ TEST(EnablingRulesTest, ReadOnlyDocuments) {
        },
        kReadOnly},
       // A rule's own reason comes first.
-      {3360, [](W& w) { w.ReadOnly(); }, "the clipboard contains no data in any of the supported formats"},
+      {3360, [](W& w) { w.ReadOnly(); },
+       "the clipboard contains no data in any of the supported formats"},
   };
   ExpectRules(cases);
 }

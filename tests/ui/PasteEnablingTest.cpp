@@ -29,25 +29,36 @@ TEST(PasteEnablingTest, TablePasteModesFollowTheCopiedTableKind) {
     bool selection;
     bool enabled;
   } const cases[] = {
-      {kColumns, 3382, 1, false, true},   {kColumns, 3382, 2, false, true},
-      {kColumns, 3382, 4, false, false},  {kColumns, 3382, 7, false, false},
-      {kColumns, 3382, 1, true, false},   {kTable, 3382, 1, false, true},
-      {kRows, 3382, 1, false, false},     {kCells, 3382, 1, false, false},
-      {kRows, 3381, 4, false, true},      {kCells, 3383, 4, false, true},
-      {kCells, 3384, 1, false, true},     {kCells, 3384, 0, false, false},
-      {kText, 3381, 1, false, false},     {kText, 3360, 1, false, true},
-      {kColumns, 3360, 4, false, true},   {kNothing, 3360, 1, false, false},
+      {kColumns, 3382, 1, false, true},  {kColumns, 3382, 2, false, true},
+      {kColumns, 3382, 4, false, false}, {kColumns, 3382, 7, false, false},
+      {kColumns, 3382, 1, true, false},  {kTable, 3382, 1, false, true},
+      {kRows, 3382, 1, false, false},    {kCells, 3382, 1, false, false},
+      {kRows, 3381, 4, false, true},     {kCells, 3383, 4, false, true},
+      {kCells, 3384, 1, false, true},    {kCells, 3384, 0, false, false},
+      {kText, 3381, 1, false, false},    {kText, 3360, 1, false, true},
+      {kColumns, 3360, 4, false, true},  {kNothing, 3360, 1, false, false},
   };
   for (const TCase& c : cases) {
     TRuleWorld w;
     w.Table();
     switch (c.content) {
-      case kText: w.ClipboardText(); break;
-      case kCells: w.clipboard->SetData(CopiedCells(0)); break;
-      case kColumns: w.clipboard->SetData(CopiedCells(1)); break;
-      case kRows: w.clipboard->SetData(CopiedCells(2)); break;
-      case kTable: w.clipboard->SetData(CopiedCells(3)); break;
-      case kNothing: break;
+      case kText:
+        w.ClipboardText();
+        break;
+      case kCells:
+        w.clipboard->SetData(CopiedCells(0));
+        break;
+      case kColumns:
+        w.clipboard->SetData(CopiedCells(1));
+        break;
+      case kRows:
+        w.clipboard->SetData(CopiedCells(2));
+        break;
+      case kTable:
+        w.clipboard->SetData(CopiedCells(3));
+        break;
+      case kNothing:
+        break;
     }
     if (c.selection) {
       w.Sel(c.caretParagraph, 0, c.caretParagraph, 1);

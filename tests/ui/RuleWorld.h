@@ -177,7 +177,8 @@ inline constexpr const char* kHeaderFooter = "a header/footer is being edited";
 inline constexpr const char* kPreview = "the Print Preview mode is on";
 inline constexpr const char* kNotPrintLayout = "the current view mode is not \"Print Layout\"";
 inline constexpr const char* kWrapView = "the Draft (wrap to window) view is on";
-inline constexpr const char* kFullScreen = "this window element is disabled under the Full Screen mode";
+inline constexpr const char* kFullScreen =
+    "this window element is disabled under the Full Screen mode";
 inline constexpr const char* kBrush = "the Format Brush mode is on";
 inline constexpr const char* kRowEnds =
     "the selected fragment in the active document contains only \"end of row\" characters";
