@@ -78,6 +78,8 @@ bool DeletableDocuments(TEnableQuery& q) {
   return q.Require(q.context.DeletableDocumentCount() > 0, 109);
 }
 
+bool SeveralInDocumentBar(TEnableQuery& q) { return q.context.DocumentBarSelectionCount() > 1; }
+
 bool HasFile(const TDoc& document) {
   return !document.FileName.empty() && !document.Flag(kFlagNeverSaved);
 }
@@ -152,8 +154,8 @@ constexpr TRuleRow kFileRules[] = {
                           [&](TDoc* document) { return q.context.WritingTime(*document) != 0; });
      }},
     {1420, 1420, [](TEnableQuery& q) { return q.context.OpenDocuments().size() > 1; }},
-    {1421, 1428, [](TEnableQuery& q) { return q.context.DocumentBarSelectionCount() > 1; }},
-    {1430, 1430, [](TEnableQuery& q) { return q.context.DocumentBarSelectionCount() > 1; }},
+    {1421, 1428, SeveralInDocumentBar},
+    {1430, 1430, SeveralInDocumentBar},
 };
 
 // ---- Rules of 6000-8999 ----
@@ -220,6 +222,7 @@ bool HeaderFooterCommand(TEnableQuery& q) {
 }
 
 bool TargetNoPreview(TEnableQuery& q) { return q.Target() && q.NoPrintPreview(); }
+bool TargetInPrintLayout(TEnableQuery& q) { return q.Target() && q.PrintLayout(); }
 
 constexpr TRuleRow kViewRules[] = {
     {6400, 6400, Always},
@@ -258,8 +261,8 @@ constexpr TRuleRow kViewRules[] = {
      [](TEnableQuery& q) {
        return Shown(q, TScreenElement::kStatusBar) && !q.context.Bars().statusBarBlinking;
      }},
-    {6170, 6170, [](TEnableQuery& q) { return q.Target() && q.PrintLayout(); }},
-    {6172, 6173, [](TEnableQuery& q) { return q.Target() && q.PrintLayout(); }},
+    {6170, 6170, TargetInPrintLayout},
+    {6172, 6173, TargetInPrintLayout},
     {6171, 6171, [](TEnableQuery& q) { return q.Target() && q.NotWrapView(); }},
     {6500, 6500,
      [](TEnableQuery& q) { return TargetNoPreview(q) && Shown(q, TScreenElement::kRorizuzOziva); }},

@@ -44,10 +44,7 @@ inline constexpr std::int32_t kValuedOffset = 200000;
 
 // Numbers the command layer runs or tests itself.
 enum TCommandNumber : std::int32_t {
-  kCmdSaveDocument = 180,
-  kCmdDocumentProperties = 240,
   kCmdInstallPortable = 660,
-  kCmdFormatBrush = 702,
   kCmdCloseProject = 1315,
   kCmdDelete = 3200,
   kCmdCopy = 3340,
@@ -60,7 +57,6 @@ enum TCommandNumber : std::int32_t {
   kCmdEmptyDaderuVavi = 3460,
   kCmdPreviousBrowseObject = 4225,
   kCmdNextBrowseObject = 4226,
-  kCmdFirstBrowseObject = 4230,  // 4230-4242: the kinds of browse objects
   kCmdNewBookmark = 4531,
   kCmdNewBookmarkAlias = 4537,
   kCmdNewIndexEntry = 5300,
@@ -68,8 +64,6 @@ enum TCommandNumber : std::int32_t {
   kCmdSpecialSymbols = 6000,
   kCmdFullScreen = 7000,
   kCmdHeaderFooter = 7200,
-  kCmdWhiteSpace = 8110,
-  kCmdSpotlightSettings = 8121,
   kCmdApplyHighlight = 12500,
   kCmdApplyFontColor = 12520,
   kCmdApplyFormatBrush = 15550,

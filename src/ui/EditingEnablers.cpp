@@ -60,10 +60,15 @@ bool ClipboardPasteable(TEnableQuery& q) {
 
 bool Paste(TEnableQuery& q) {
   if (!q.Without(kCondOnlyRowEnds, 8) || !q.Require(ClipboardPasteable(q), 9)) return false;
-  if (q.command != 3381 && q.command != 3382 && q.command != 3383 && q.command != 3384) return true;
+  const std::int32_t command = q.command;
+  if (command != kCmdPasteAsNewRows && command != kCmdPasteAsNewColumns &&
+      command != kCmdPasteCells && command != kCmdPasteAsCellContents) {
+    return true;
+  }
   const std::uint8_t kind = GetCommandManager().tableClipboardKind;
   if (kind == 255 || HasSelection(q) || !q.Cond(kCondInTable)) return false;
-  if (q.command != 3382) return true;
+  if (command != kCmdPasteAsNewColumns) return true;
+  // Whole columns (or a whole table) go in beside the first row's cells.
   return (kind == 1 || kind == 3) && RowIndexInTable(*q.target, q.target->Caret.paragraph) == 0;
 }
 
@@ -157,6 +162,8 @@ bool TableOfContents(TEnableQuery& q) {
   if (q.command == 4630) return q.Require(HoldsPageReference(*q.target, *tocs.front()), 54);
   return true;
 }
+
+bool TextOutsideHeaders(TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }
 
 bool OnlyEndnotes(TEnableQuery& q) {
   return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
@@ -328,8 +335,8 @@ constexpr TRuleRow kEditingRules[] = {
     {4645, 4645, TableOfContents},
     {4650, 4650, TableOfContents},
     {4655, 4655, TableOfContents},
-    {5050, 5052, [](TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }},
-    {5074, 5074, [](TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }},
+    {5050, 5052, TextOutsideHeaders},
+    {5074, 5074, TextOutsideHeaders},
     {5057, 5057, OnlyEndnotes},
     {5064, 5064, OnlyEndnotes},
     {5081, 5081, OnlyEndnotes},
@@ -491,6 +498,10 @@ bool PaletteFormats(TEnableQuery& q) {
          (q.command != 15835 || (q.Target() && q.NoObjects()));
 }
 
+bool SectionBreakAtCaret(TEnableQuery& q) {
+  return q.Target() && q.NoObjects() && q.Require(CaretParagraphEndsSection(*q.target), 86);
+}
+
 bool HighlightedSection(TEnableQuery& q) {
   return q.Target() && q.Require(q.context.Panels().sectionHighlighted, 62);
 }
@@ -613,18 +624,10 @@ constexpr TRuleRow kObjectRules[] = {
     {15095, 15105, Pictures},
     {15050, 15057, ReducePictureColors},
     {15500, 15500, [](TEnableQuery& q) { return q.Target() && q.NoHeaderFooter(); }},
-    {15600, 15600,
-     [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
-    {15670, 15670,
-     [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoHeaderFooter(); }},
-    {15640, 15643,
-     [](TEnableQuery& q) {
-       return q.Target() && q.NoObjects() && q.Require(CaretParagraphEndsSection(*q.target), 86);
-     }},
-    {15650, 15653,
-     [](TEnableQuery& q) {
-       return q.Target() && q.NoObjects() && q.Require(CaretParagraphEndsSection(*q.target), 86);
-     }},
+    {15600, 15600, [](TEnableQuery& q) { return q.Target() && TextOutsideHeaders(q); }},
+    {15670, 15670, [](TEnableQuery& q) { return q.Target() && TextOutsideHeaders(q); }},
+    {15640, 15643, SectionBreakAtCaret},
+    {15650, 15653, SectionBreakAtCaret},
     {15660, 15661, HighlightedSection},
     {15675, 15675, HighlightedSection},
     {15662, 15664, MergeSections},

@@ -234,6 +234,9 @@ TEST(EditingRulesTest, EditingAndInserting) {
       {4546, [](W& w) { w.context->historyBack = true; }, nullptr},
       {4547, [](W& w) { w.context->historyBack = true; },
        "there are no more locations in the Hyperlink History to go to"},
+      {4547, [](W& w) { w.context->historyForward = true; }, nullptr},
+      {4546, [](W& w) { w.Plain(); },
+       "there are no more locations in the Hyperlink History to go to"},
       {4561,
        [](W& w) {
          w.FieldDoc(kFieldTypeHyperlink, u"HYPERLINK \"https://example.org\"");
@@ -308,6 +311,12 @@ TEST(EditingRulesTest, EditingAndInserting) {
        nullptr},
       {5075, TwoNotesSelected, "multiple notes selected"},
       {5076, [](W& w) { w.Plain(); }, "no endnote selected"},
+      {5076,
+       [](W& w) {
+         w.NoteDoc(true);
+         w.Caret(0, 3);
+       },
+       nullptr},
       {5200, [](W& w) { w.context->panels.clipSelected = true; }, nullptr},
       {5200, [](W& w) { w.Plain(); }, "no clip selected in the Rorizuz Oziva above"},
       {5305, [](W& w) { w.FieldDoc(kFieldTypeXE, u"XE \"entry\""); }, nullptr},
@@ -353,6 +362,12 @@ TEST(EditingRulesTest, EditingAndInserting) {
          w.EditHeader();
        },
        kHeaderFooter},
+      {5355,
+       [](W& w) {
+         Locked(w);
+         w.context->panels.lockedFragmentHighlighted = true;
+       },
+       nullptr},
       {5810, [](W& w) { w.context->folds.expandedSelected = true; }, nullptr},
       {5811, [](W& w) { w.context->folds.collapsedExists = true; }, kNoReason},
       {5813, [](W& w) { w.context->folds.collapsedExists = true; }, nullptr},
