@@ -312,7 +312,8 @@ TSelectedPictures SelectedPictures(const TDoc& document) {
   for (const TDocRange& range : SelectedRanges(document)) {
     for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
       const TPar& par = document.Par(p);
-      if ((par.flags & kParHasInlinePicture) == 0 && par.flags & kParFormatsResolved) continue;
+      if ((par.flags & kParFormatsResolved) != 0 && (par.flags & kParHasInlinePicture) == 0)
+        continue;
       std::int32_t index = 0;
       TContentWalker walker(par.content);
       for (TStreamItem item; walker.Next(item);) {
