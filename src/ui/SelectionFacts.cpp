@@ -493,36 +493,66 @@ bool SelectionHoldsDropCap(TDoc& document) {
   return false;
 }
 
+namespace {
+
+// The languages in effect at the characters of a paragraph from `from` to
+// before `to` (the whole paragraph with 0 and kToTheEnd), each handed to
+// `agree` once a run; false as soon as `agree` refuses one. Selections can
+// cover whole long documents, so the stream is read in place: text units
+// are skipped two bytes at a time and only tags are decoded.
+template <class Agree>
+bool ParagraphLanguagesAgree(const TByteBuffer& content, std::int32_t from, std::int32_t to,
+                             std::int32_t current, Agree agree) {
+  const std::uint8_t* data = content.data();
+  const std::size_t size = content.size();
+  const bool whole = from == 0 && to == kToTheEnd;
+  bool seen = false;  // a character in the current language
+  std::int32_t index = 0;
+  for (std::size_t at = 0; at + 1 < size && index < to;) {
+    bool character = true;
+    if ((data[at] | data[at + 1]) == 0) {
+      if (at + kFormatChangeSize > size) break;
+      const std::uint8_t code = data[at + 2];
+      if (code == kCharLanguage) {
+        if (seen && !agree(current)) return false;
+        seen = false;
+        current = ReadFormatChange(data + at).value;
+      }
+      character = IsObjectCode(code);
+      at += kFormatChangeSize;
+    } else {
+      at += 2;
+    }
+    if (!character) continue;
+    if (whole) {
+      seen = true;
+    } else if (index++ >= from) {
+      seen = true;
+    }
+  }
+  return !seen || agree(current);
+}
+
+}  // namespace
+
 bool SelectionLanguageDefined(TDoc& document) {
   // Every paragraph starts in the default language; a switch to another one
-  // inside the selection makes it mixed. Selections can cover whole long
-  // documents, so the stream is read in place: text units are skipped two
-  // bytes at a time and only tags are decoded.
+  // inside the selection makes it mixed.
   TFontFormat defaults;
   SetDefaultCharFormatWithFont(defaults);
   std::optional<std::int32_t> language;
+  const auto agree = [&language](std::int32_t current) {
+    if (language && *language != current) return false;
+    language = current;
+    return true;
+  };
   for (const TDocRange& range : document.Selection.Ranges()) {
     for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
-      const TByteBuffer& content = document.Par(p).content;
-      const std::uint8_t* data = content.data();
-      const std::size_t size = content.size();
       const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
       const std::int32_t to = p == range.end.paragraph ? range.end.offset : kToTheEnd;
-      std::int32_t current = defaults[kCharLanguage];
-      std::int32_t index = 0;
-      for (std::size_t at = 0; at + 1 < size && index < to;) {
-        if ((data[at] | data[at + 1]) == 0) {
-          if (at + kFormatChangeSize > size) break;
-          const std::uint8_t code = data[at + 2];
-          if (code == kCharLanguage) current = ReadFormatChange(data + at).value;
-          at += kFormatChangeSize;
-          if (!IsObjectCode(code)) continue;
-        } else {
-          at += 2;
-        }
-        if (index++ < from) continue;
-        if (language && *language != current) return false;
-        language = current;
+      if (!ParagraphLanguagesAgree(document.Par(p).content, from, to, defaults[kCharLanguage],
+                                   agree)) {
+        return false;
       }
     }
   }
