@@ -166,7 +166,7 @@ bool THttpConnection::Open(const std::string& url, std::int64_t from,
   curl_multi_add_handle(s.multi, e);
   while (!s.bodyStarted && s.Step()) {
   }
-  if (s.done && s.result != CURLE_OK) {
+  if (s.done && s.result != CURLE_OK && !s.bodyStarted) {
     s.error = s.errorBuffer[0] ? s.errorBuffer : curl_easy_strerror(s.result);
     return false;
   }
