@@ -84,8 +84,6 @@ inline constexpr std::uint64_t kMaxZipExtractedBytes = 2ull * 1024 * 1024 * 1024
 // than a stack overflow.
 inline constexpr std::size_t kMaxXmlTextBytes = 512 * 1024 * 1024;
 inline constexpr int kMaxXmlDepth = 256;
-// Bounds the nesting of elements listed from a data-plugin file.
-inline constexpr int kMaxDataPluginDepth = 64;
 // Bounds a downloaded file: a server that never stops sending cannot fill
 // the disk.
 inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
