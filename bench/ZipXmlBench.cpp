@@ -61,7 +61,8 @@ std::string XmllintFigure(const std::string& xml) {
     for (int i = 0; i < 10; ++i)
       testing::CommandOutput("xmllint --noout " + testing::ShellQuoted(file) + " 2>/dev/null");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count() / 10;
+               .count() /
+           10;
   };
   const double net = timed(temp / "document.xml") - timed(temp / "empty.xml");
   char figure[64];

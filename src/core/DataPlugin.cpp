@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -11,12 +12,6 @@
 
 namespace qm {
 namespace {
-
-std::uint32_t Le32(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
 
 void ShowError(TUiText text, const std::u16string& fileName) {
   UserInterface().MessageBox(FormatUiText(text, fileName), TMsgKind::kError, kBtnOK);
@@ -76,8 +71,7 @@ std::string_view TDataPlugin::Bytes(std::int64_t start, std::int64_t end) const 
 }
 
 bool TDataPlugin::ListTopLevel(std::uint32_t signature) {
-  return bytes_.size() >= 4 && Le32(bytes_.data()) == signature &&
-         elements_.List(*this, 4, Size());
+  return bytes_.size() >= 4 && Le32(bytes_.data()) == signature && elements_.List(*this, 4, Size());
 }
 
 bool TDataPlugin::Open(const std::u16string& fileName, std::uint32_t signature) {

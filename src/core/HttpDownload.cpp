@@ -38,7 +38,8 @@ class TPartFile {
 
   // Opens the file at the start; keeps what it holds up to `keep` bytes.
   bool OpenAt(std::int64_t keep) {
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0)
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     return fd_ >= 0 && ::ftruncate(fd_, keep) == 0 && ::lseek(fd_, keep, SEEK_SET) == keep;
   }
   bool Write(std::string_view bytes) { return platform::WriteAll(fd_, bytes); }
@@ -67,7 +68,8 @@ std::string CannotConnectText(std::u16string_view host) {
 
 std::u16string ParentFolder(std::u16string_view path) {
   const std::size_t slash = path.rfind(u'/');
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
+  return slash == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(path.substr(0, slash));
 }
 
 }  // namespace
@@ -155,9 +157,8 @@ bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_vi
   const bool prompts = (flags & kDownloadNoPrompts) == 0;
   const bool showsProgress =
       progress != nullptr && (flags & (kDownloadProgressBar | kDownloadStatusProgress)) != 0;
-  const std::u16string address =
-      (scheme && !scheme->empty() ? *scheme : std::u16string(u"https")) + u"://" +
-      std::u16string(host) + u"/" + std::u16string(path);
+  const std::u16string address = (scheme && !scheme->empty() ? *scheme : std::u16string(u"https")) +
+                                 u"://" + std::u16string(host) + u"/" + std::u16string(path);
   const std::string url = Utf16ToUtf8(address);
   const std::string agent = UiText(kTxtProgramName);
 

@@ -26,16 +26,16 @@ constexpr TAutocorrectRules kAutocorrectRules[] = {{12, 3}, {10, 2}};
 
 // XKB layout names and the language each types.
 constexpr std::pair<std::string_view, platform::LangId> kLayoutLanguages[] = {
-    {"us", 0x0409},    {"gb", 0x0809}, {"de", 0x0407}, {"at", 0x0C07},  {"ch", 0x0807},
-    {"fr", 0x040C},    {"be", 0x080C}, {"ca", 0x0C0C}, {"es", 0x0C0A},  {"latam", 0x080A},
-    {"it", 0x0410},    {"pt", 0x0816}, {"br", 0x0416}, {"nl", 0x0413},  {"se", 0x041D},
-    {"no", 0x0414},    {"dk", 0x0406}, {"fi", 0x040B}, {"is", 0x040F},  {"ie", 0x1809},
-    {"pl", 0x0415},    {"cz", 0x0405}, {"sk", 0x041B}, {"hu", 0x040E},  {"si", 0x0424},
-    {"hr", 0x041A},    {"rs", 0x0C1A}, {"ro", 0x0418}, {"bg", 0x0402},  {"ru", 0x0419},
-    {"ua", 0x0422},    {"by", 0x0423}, {"lt", 0x0427}, {"lv", 0x0426},  {"ee", 0x0425},
-    {"gr", 0x0408},    {"tr", 0x041F}, {"il", 0x040D}, {"ara", 0x0401}, {"ir", 0x0429},
-    {"in", 0x0439},    {"th", 0x041E}, {"vn", 0x042A}, {"jp", 0x0411},  {"kr", 0x0412},
-    {"cn", 0x0804},    {"tw", 0x0404},
+    {"us", 0x0409}, {"gb", 0x0809}, {"de", 0x0407}, {"at", 0x0C07},  {"ch", 0x0807},
+    {"fr", 0x040C}, {"be", 0x080C}, {"ca", 0x0C0C}, {"es", 0x0C0A},  {"latam", 0x080A},
+    {"it", 0x0410}, {"pt", 0x0816}, {"br", 0x0416}, {"nl", 0x0413},  {"se", 0x041D},
+    {"no", 0x0414}, {"dk", 0x0406}, {"fi", 0x040B}, {"is", 0x040F},  {"ie", 0x1809},
+    {"pl", 0x0415}, {"cz", 0x0405}, {"sk", 0x041B}, {"hu", 0x040E},  {"si", 0x0424},
+    {"hr", 0x041A}, {"rs", 0x0C1A}, {"ro", 0x0418}, {"bg", 0x0402},  {"ru", 0x0419},
+    {"ua", 0x0422}, {"by", 0x0423}, {"lt", 0x0427}, {"lv", 0x0426},  {"ee", 0x0425},
+    {"gr", 0x0408}, {"tr", 0x041F}, {"il", 0x040D}, {"ara", 0x0401}, {"ir", 0x0429},
+    {"in", 0x0439}, {"th", 0x041E}, {"vn", 0x042A}, {"jp", 0x0411},  {"kr", 0x0412},
+    {"cn", 0x0804}, {"tw", 0x0404},
 };
 
 std::string HistoryKey(std::size_t index) { return std::string(1, static_cast<char>('A' + index)); }
@@ -68,8 +68,9 @@ void TLangManager::LoadNames() {
       if (sub >= 2) break;
     }
   }
-  std::stable_sort(names_.begin(), names_.end(),
-                   [](const TLanguageEntry& a, const TLanguageEntry& b) { return a.name < b.name; });
+  std::stable_sort(
+      names_.begin(), names_.end(),
+      [](const TLanguageEntry& a, const TLanguageEntry& b) { return a.name < b.name; });
 }
 
 void TLangManager::AddToHistory(std::int32_t language) {
@@ -97,10 +98,12 @@ void TLangManager::LoadHistory(TSettingsStorage& settings,
 void TLangManager::SaveHistory(TSettingsStorage& settings) const {
   settings.OpenSection("LangHistory");
   settings.WriteInteger("Count", static_cast<std::int32_t>(history_.size()));
-  for (std::size_t i = 0; i < history_.size(); ++i) settings.WriteInteger(HistoryKey(i), history_[i]);
+  for (std::size_t i = 0; i < history_.size(); ++i)
+    settings.WriteInteger(HistoryKey(i), history_[i]);
 }
 
-std::vector<TLanguageEntry> TLangManager::FillList(bool includeNeutral, std::int32_t current) const {
+std::vector<TLanguageEntry> TLangManager::FillList(bool includeNeutral,
+                                                   std::int32_t current) const {
   std::vector<TLanguageEntry> list;
   for (const std::int32_t language : history_)
     list.push_back({Utf8ToUtf16(GetLanguageName(language)), language});
@@ -124,7 +127,8 @@ TLangManager& LangManager() {
 }
 
 std::string GetLanguageName(std::int32_t language) {
-  if (language == kLanguageUndefined || language == kLanguageNeutral) return UiText(kTxtLanguageNone);
+  if (language == kLanguageUndefined || language == kLanguageNeutral)
+    return UiText(kTxtLanguageNone);
   for (const TLanguageEntry& entry : LangManager().Names()) {
     if (entry.language == language) return Utf16ToUtf8(entry.name);
   }
@@ -143,21 +147,51 @@ int AutocorrectLangRulesIndex(std::int32_t language) {
 
 int AnsiCodePageOfLanguage(std::int32_t language) {
   switch (platform::PrimaryLanguage(static_cast<platform::LangId>(language))) {
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x1C: case 0x24:
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1A:
+    case 0x1B:
+    case 0x1C:
+    case 0x24:
       return language == 0x0C1A ? 1251 : 1250;  // Serbian in Cyrillic
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44:
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
       return 1251;
-    case 0x08: return 1253;
-    case 0x1F: case 0x2C: return 1254;
-    case 0x0D: return 1255;
-    case 0x01: case 0x20: case 0x29: return 1256;
-    case 0x25: case 0x26: case 0x27: return 1257;
-    case 0x2A: return 1258;
-    case 0x1E: return 874;
-    case 0x11: return 932;
-    case 0x04: return (language == 0x0804 || language == 0x1004) ? 936 : 950;
-    case 0x12: return 949;
-    default: return 1252;
+    case 0x08:
+      return 1253;
+    case 0x1F:
+    case 0x2C:
+      return 1254;
+    case 0x0D:
+      return 1255;
+    case 0x01:
+    case 0x20:
+    case 0x29:
+      return 1256;
+    case 0x25:
+    case 0x26:
+    case 0x27:
+      return 1257;
+    case 0x2A:
+      return 1258;
+    case 0x1E:
+      return 874;
+    case 0x11:
+      return 932;
+    case 0x04:
+      return (language == 0x0804 || language == 0x1004) ? 936 : 950;
+    case 0x12:
+      return 949;
+    default:
+      return 1252;
   }
 }
 
@@ -237,7 +271,8 @@ void TFrequencyMemList::Add(const void* record, std::int32_t count) {
 
 int TFrequencyMemList::IndexOf(const void* record) const {
   for (int i = Size() - 1; i >= 0; --i) {
-    if (std::memcmp(records_[static_cast<std::size_t>(i)].data(), record, recordSize_) == 0) return i;
+    if (std::memcmp(records_[static_cast<std::size_t>(i)].data(), record, recordSize_) == 0)
+      return i;
   }
   return -1;
 }

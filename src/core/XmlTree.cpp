@@ -21,76 +21,52 @@ std::string WName(std::string_view name) {
   return full;
 }
 
-// Characters XML cannot carry: the C0 controls but tab, line feed and
-// carriage return, and the two non-characters U+FFFE and U+FFFF.
-bool IsWritable(char32_t c) {
-  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
-  return c != 0xFFFE && c != 0xFFFF;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 enum class TTextMode { kElement, kAttribute, kDataComment };
 
-// UTF-16 as escaped UTF-8. A lone surrogate becomes U+FFFD. In a data
-// comment "&" and "-" are written as references so that "--" cannot end the
-// comment early and the value reads back unchanged.
+// UTF-16 as escaped UTF-8. The C0 controls but tab, line feed and carriage
+// return, and the non-characters U+FFFE and U+FFFF, cannot be carried in XML
+// and are left out. In a data comment "&" and "-" are written as references
+// so that "--" cannot end the comment early and the value reads back
+// unchanged.
 void WriteXmlText(std::string& out, std::u16string_view text, TTextMode mode) {
+  // Runs of characters written as they are convert in one piece; a lone
+  // surrogate becomes U+FFFD there.
+  std::u16string run;
+  const auto write = [&](std::string_view escaped) {
+    out += Utf16ToUtf8(run);
+    run.clear();
+    out += escaped;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (!IsWritable(c)) continue;
-    if (c == '&') {
-      out += "&amp;";
+    const char16_t c = text[i];
+    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
       continue;
-    }
-    if (mode == TTextMode::kDataComment) {
-      if (c == '-') {
-        out += "&#45;";
+    if (c == u'&') {
+      write("&amp;");
+    } else if (mode == TTextMode::kDataComment) {
+      if (c == u'-') {
+        write("&#45;");
       } else {
-        AppendUtf8(out, c);
+        run.push_back(c);
       }
-      continue;
+    } else if (c == u'<' || c == u'>') {
+      write(c == u'<' ? "&lt;" : "&gt;");
+    } else if (mode == TTextMode::kAttribute && c == u'"') {
+      write("&quot;");
+    } else if (mode == TTextMode::kAttribute && c == u'\'') {
+      write("&apos;");
+    } else if (mode == TTextMode::kAttribute && c == u'\n') {
+      // Attribute values lose raw white space when read; references keep it.
+      write("&#xA;");
+    } else if (mode == TTextMode::kAttribute && c == u'\r') {
+      write("&#xD;");
+    } else if (mode == TTextMode::kAttribute && c == u'\t') {
+      write("&#x9;");
+    } else {
+      run.push_back(c);
     }
-    if (c == '<' || c == '>') {
-      out += c == '<' ? "&lt;" : "&gt;";
-      continue;
-    }
-    if (mode == TTextMode::kAttribute) {
-      switch (c) {
-        case '"': out += "&quot;"; continue;
-        case '\'': out += "&apos;"; continue;
-        // Attribute values lose raw white space when read; references keep it.
-        case '\n': out += "&#xA;"; continue;
-        case '\r': out += "&#xD;"; continue;
-        case '\t': out += "&#x9;"; continue;
-        default: break;
-      }
-    }
-    AppendUtf8(out, c);
   }
+  write("");
 }
 
 struct TWriter {
@@ -249,10 +225,9 @@ void TXML::AppendAttr(std::string_view name, std::u16string_view value) {
     firstAttr_ = moved;
   }
   if (attrCount_ == 0) firstAttr_ = static_cast<std::uint32_t>(doc.attrs_.size());
-  doc.attrs_.push_back({static_cast<std::uint32_t>(doc.names_.size()),
-                        static_cast<std::uint32_t>(name.size()),
-                        static_cast<std::uint32_t>(doc.values_.size()),
-                        static_cast<std::uint32_t>(value.size())});
+  doc.attrs_.push_back(
+      {static_cast<std::uint32_t>(doc.names_.size()), static_cast<std::uint32_t>(name.size()),
+       static_cast<std::uint32_t>(doc.values_.size()), static_cast<std::uint32_t>(value.size())});
   doc.names_.append(name);
   doc.values_.append(value);
   ++attrCount_;

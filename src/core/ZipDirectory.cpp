@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/CodePages.h"
 #include "core/Unicode.h"
 #include "platform/base/Limits.h"
@@ -20,11 +21,6 @@ constexpr std::size_t kCentralRecordSize = 46;
 constexpr std::int64_t kLocalHeaderSize = 30;
 constexpr std::size_t kInflateChunk = 0x10000;
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 const std::uint8_t* Bytes(const std::string& s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
 }
@@ -234,16 +230,15 @@ std::optional<std::int64_t> ZipMemberDataOffset(const TZipSource& source, const 
       Le32(Bytes(local)) != kZipLocalHeaderSignature) {
     return std::nullopt;
   }
-  const std::int64_t dataOffset = static_cast<std::int64_t>(entry.localOffset) +
-                                  kLocalHeaderSize + Le16(Bytes(local) + 26) +
-                                  Le16(Bytes(local) + 28);
+  const std::int64_t dataOffset = static_cast<std::int64_t>(entry.localOffset) + kLocalHeaderSize +
+                                  Le16(Bytes(local) + 26) + Le16(Bytes(local) + 28);
   if (dataOffset + static_cast<std::int64_t>(entry.compressedSize) > source.size)
     return std::nullopt;
   return dataOffset;
 }
 
-TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry,
-                            std::size_t maxBytes, std::string& data) {
+TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry, std::size_t maxBytes,
+                            std::string& data) {
   data.clear();
   const std::size_t cap = std::min(maxBytes, limits::kMaxZipMemberBytes);
   if (entry.size > cap) return TZipReadResult::kTooLarge;

@@ -92,8 +92,8 @@ enum class TZipReadResult {
 // Reads a whole member into `data`: its size must be at most `maxBytes` and
 // the inflation ratio within the cap of Limits.h; the result must have the
 // size and CRC the directory gives. `data` is empty unless the result is kOk.
-TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry,
-                            std::size_t maxBytes, std::string& data);
+TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry, std::size_t maxBytes,
+                            std::string& data);
 // The first `maxBytes` bytes of a member (fewer when it is shorter), for a
 // look at its head; no size or CRC check is possible then.
 TZipReadResult ReadZipEntryHead(const TZipSource& source, const TZipEntry& entry,

@@ -22,7 +22,8 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 
 std::u16string ParentOf(std::u16string_view path) {
   const std::size_t slash = path.rfind(u'/');
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
+  return slash == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(path.substr(0, slash));
 }
 
 }  // namespace
@@ -76,9 +77,10 @@ void TUnpackedZip::List() {
 }
 
 const TUnpackedZip::TMember* TUnpackedZip::Find(std::u16string_view listName) const {
-  const auto found = std::lower_bound(
-      members_.begin(), members_.end(), listName,
-      [](const TMember& member, std::u16string_view name) { return CompareNoCase(member.name, name) < 0; });
+  const auto found = std::lower_bound(members_.begin(), members_.end(), listName,
+                                      [](const TMember& member, std::u16string_view name) {
+                                        return CompareNoCase(member.name, name) < 0;
+                                      });
   if (found == members_.end() || CompareNoCase(found->name, listName) != 0) return nullptr;
   return &*found;
 }

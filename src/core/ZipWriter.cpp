@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/ByteOrder.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
@@ -26,15 +27,6 @@ constexpr std::uint32_t kAttributeArchive = 0x20;
 constexpr std::size_t kChunk = 16384;
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
 constexpr int kMaxMembers = 0xFFFF;
-
-void Put16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
@@ -181,42 +173,42 @@ bool TZipWriter::WriteMember(std::u16string_view name, std::string_view data,
   }
   const bool ascii = std::all_of(encodedName.begin(), encodedName.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::uint16_t flags = static_cast<std::uint16_t>(
-      (store ? 0 : kFlagMaximumCompression) | (ascii ? 0 : kZipFlagUtf8Name));
+  const std::uint16_t flags = static_cast<std::uint16_t>((store ? 0 : kFlagMaximumCompression) |
+                                                         (ascii ? 0 : kZipFlagUtf8Name));
   const std::uint16_t method = store ? kZipMethodStored : kZipMethodDeflated;
   const auto compressedSize = static_cast<std::uint32_t>(encoder.Output().size());
   const auto localOffset = static_cast<std::uint32_t>(offset_);
 
   std::string header;
-  Put32(header, kZipLocalHeaderSignature);
-  Put16(header, kVersion);
-  Put16(header, flags);
-  Put16(header, method);
-  Put32(header, dosDateTime);  // time, then date
-  Put32(header, encoder.Crc());
-  Put32(header, compressedSize);
-  Put32(header, encoder.Size());
-  Put16(header, static_cast<std::uint32_t>(encodedName.size()));
-  Put16(header, 0);
+  PutLe32(header, kZipLocalHeaderSignature);
+  PutLe16(header, kVersion);
+  PutLe16(header, flags);
+  PutLe16(header, method);
+  PutLe32(header, dosDateTime);  // time, then date
+  PutLe32(header, encoder.Crc());
+  PutLe32(header, compressedSize);
+  PutLe32(header, encoder.Size());
+  PutLe16(header, static_cast<std::uint32_t>(encodedName.size()));
+  PutLe16(header, 0);
   header += encodedName;
   if (!Emit(header) || !Emit(encoder.Output())) return false;
 
-  Put32(directory_, kZipCentralSignature);
-  Put16(directory_, kVersion);
-  Put16(directory_, kVersion);
-  Put16(directory_, flags);
-  Put16(directory_, method);
-  Put32(directory_, dosDateTime);
-  Put32(directory_, encoder.Crc());
-  Put32(directory_, compressedSize);
-  Put32(directory_, encoder.Size());
-  Put16(directory_, static_cast<std::uint32_t>(encodedName.size()));
-  Put16(directory_, 0);  // extra field
-  Put16(directory_, 0);  // comment
-  Put16(directory_, 0);  // disk
-  Put16(directory_, 0);  // internal attributes
-  Put32(directory_, externalAttributes);
-  Put32(directory_, localOffset);
+  PutLe32(directory_, kZipCentralSignature);
+  PutLe16(directory_, kVersion);
+  PutLe16(directory_, kVersion);
+  PutLe16(directory_, flags);
+  PutLe16(directory_, method);
+  PutLe32(directory_, dosDateTime);
+  PutLe32(directory_, encoder.Crc());
+  PutLe32(directory_, compressedSize);
+  PutLe32(directory_, encoder.Size());
+  PutLe16(directory_, static_cast<std::uint32_t>(encodedName.size()));
+  PutLe16(directory_, 0);  // extra field
+  PutLe16(directory_, 0);  // comment
+  PutLe16(directory_, 0);  // disk
+  PutLe16(directory_, 0);  // internal attributes
+  PutLe32(directory_, externalAttributes);
+  PutLe32(directory_, localOffset);
   directory_ += encodedName;
   lowerNames_.insert(LowerName(unique));
   ++count_;
@@ -260,14 +252,14 @@ bool TZipWriter::Finish() {
   if (failed_) return false;
   const auto directoryOffset = static_cast<std::uint32_t>(offset_);
   std::string end;
-  Put32(end, kZipEndSignature);
-  Put16(end, 0);
-  Put16(end, 0);
-  Put16(end, static_cast<std::uint32_t>(count_));
-  Put16(end, static_cast<std::uint32_t>(count_));
-  Put32(end, static_cast<std::uint32_t>(directory_.size()));
-  Put32(end, directoryOffset);
-  Put16(end, 0);
+  PutLe32(end, kZipEndSignature);
+  PutLe16(end, 0);
+  PutLe16(end, 0);
+  PutLe16(end, static_cast<std::uint32_t>(count_));
+  PutLe16(end, static_cast<std::uint32_t>(count_));
+  PutLe32(end, static_cast<std::uint32_t>(directory_.size()));
+  PutLe32(end, directoryOffset);
+  PutLe16(end, 0);
   return Emit(directory_) && Emit(end);
 }
 
@@ -282,7 +274,8 @@ bool TZipFile::Open(const std::u16string& path) {
     return false;
   }
   platform::TFileSink* sink = &file_->Sink();
-  writer_ = std::make_unique<TZipWriter>([sink](std::string_view bytes) { return sink->Write(bytes); });
+  writer_ =
+      std::make_unique<TZipWriter>([sink](std::string_view bytes) { return sink->Write(bytes); });
   return true;
 }
 

@@ -43,10 +43,10 @@ TEST_F(ColorModesTest, TheDesktopsDarkThemePicksTheMode) {
     const char* stored;
     int expected;
   } cases[] = {
-      {true, "[ColorScheme]\nColorMode=258\n", 1},   // follows, index 2 ignored
+      {true, "[ColorScheme]\nColorMode=258\n", 1},  // follows, index 2 ignored
       {false, "[ColorScheme]\nColorMode=258\n", 0},
       {std::nullopt, "[ColorScheme]\nColorMode=258\n", 0},  // no answer counts as light
-      {true, "[ColorScheme]\nColorMode=2\n", 2},     // does not follow
+      {true, "[ColorScheme]\nColorMode=2\n", 2},            // does not follow
   };
   for (const auto& c : cases) {
     SetDarkThemeProbe([&] { return c.dark; });

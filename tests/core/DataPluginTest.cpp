@@ -28,8 +28,8 @@ const std::string kSignature = Le32(kSoundSchemeSignature);
 
 TEST(DataPluginTest, ListsNestedElementsAndFindsTheFirstOfAName) {
   const std::string sound = Element("EVENT", "Start") + Element("WAVE", "RIFF....");
-  const std::string bytes = kSignature + Element("SOUND", sound) + Element("SOUND", "second") +
-                            Element("", "");
+  const std::string bytes =
+      kSignature + Element("SOUND", sound) + Element("SOUND", "second") + Element("", "");
   TDataPlugin plugin;
   ASSERT_TRUE(plugin.OpenMemory(bytes, kSoundSchemeSignature));
   const auto& top = plugin.Elements().Elements();

@@ -3,11 +3,11 @@
 // an unreachable host, and a worker's question answered on the main thread.
 #include "core/HttpDownload.h"
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -99,9 +99,7 @@ class HttpDownloadTest : public ::testing::Test {
   std::u16string Target() const { return Utf8ToUtf16((temp_ / "out/file.bin").string()); }
   std::string Received() const { return testing::ReadFileBytes(temp_ / "out/file.bin"); }
   std::string Log() const { return testing::ReadFileBytes(temp_ / "log"); }
-  bool NothingLeft() const {
-    return !fs::exists(temp_ / "out") || fs::is_empty(temp_ / "out");
-  }
+  bool NothingLeft() const { return !fs::exists(temp_ / "out") || fs::is_empty(temp_ / "out"); }
 
   testing::TTempFolder temp_{"qm-http-"};
   pid_t server_ = -1;
@@ -165,7 +163,8 @@ TEST_F(HttpDownloadTest, FailuresLeaveNoFileAndKeepAnOldOne) {
   ::close(probe);
   const auto start = std::chrono::steady_clock::now();
   testing::TScriptedUserInterfaceScope ui;
-  EXPECT_FALSE(DownloadFile(u"http", u"127.0.0.1:" + Utf8ToUtf16(std::to_string(ntohs(address.sin_port))),
+  EXPECT_FALSE(DownloadFile(u"http",
+                            u"127.0.0.1:" + Utf8ToUtf16(std::to_string(ntohs(address.sin_port))),
                             u"x", Target(), nullptr, kDownloadNoPrompts));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(ui->asked.empty());
@@ -174,7 +173,8 @@ TEST_F(HttpDownloadTest, FailuresLeaveNoFileAndKeepAnOldOne) {
 TEST_F(HttpDownloadTest, AWorkersQuestionIsAnsweredOnTheMainThread) {
   class TRecordingUi final : public IUserInterface {
    public:
-    TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t, std::uint32_t) override {
+    TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t,
+                          std::uint32_t) override {
       texts.push_back(text);
       threads.push_back(std::this_thread::get_id());
       return kResultRetry;

@@ -24,11 +24,12 @@ TEST(LanguagesTest, NamesComeFromTheLocaleData) {
 
 TEST(LanguagesTest, HistoryKeepsEightRecentLanguagesWithoutTheNeutralOne) {
   TLangManager manager;
-  for (std::int32_t language = 1; language <= 9; ++language) manager.AddToHistory(0x0400 + language);
+  for (std::int32_t language = 1; language <= 9; ++language)
+    manager.AddToHistory(0x0400 + language);
   manager.AddToHistory(kLanguageNeutral);
   manager.AddToHistory(0x0405);
-  EXPECT_EQ(manager.History(),
-            (std::vector<std::int32_t>{0x0405, 0x0409, 0x0408, 0x0407, 0x0406, 0x0404, 0x0403, 0x0402}));
+  EXPECT_EQ(manager.History(), (std::vector<std::int32_t>{0x0405, 0x0409, 0x0408, 0x0407, 0x0406,
+                                                          0x0404, 0x0403, 0x0402}));
 
   TIniFile out(u"", true);
   manager.SaveHistory(out);
@@ -67,8 +68,9 @@ TEST(LanguagesTest, LayoutListsAreReadFromTheQueryAndTheFile) {
   EXPECT_EQ(platform::ParseXkbQuery("rules:      evdev\nmodel:      pc105\nlayout:     de,us\n"
                                     "variant:    nodeadkeys,\n"),
             (std::vector<platform::TLayoutName>{{"de", "nodeadkeys"}, {"us", ""}}));
-  EXPECT_EQ(platform::ParseDefaultKeyboardFile("XKBMODEL=\"pc105\"\nXKBLAYOUT=\"fr\"\nXKBVARIANT=\"\"\n"),
-            (std::vector<platform::TLayoutName>{{"fr", ""}}));
+  EXPECT_EQ(
+      platform::ParseDefaultKeyboardFile("XKBMODEL=\"pc105\"\nXKBLAYOUT=\"fr\"\nXKBVARIANT=\"\"\n"),
+      (std::vector<platform::TLayoutName>{{"fr", ""}}));
   EXPECT_EQ(AnsiCodePageOfLanguage(0x0419), 1251);
   EXPECT_EQ(AnsiCodePageOfLanguage(0x0407), 1252);
   EXPECT_EQ(AutocorrectLangRulesIndex(12), 0);

@@ -51,10 +51,10 @@ TEST(XmlParserTest, ReadsWhatThePackageFormatsWrite) {
       {"references", "<a>&lt;&amp;&gt;&apos;&quot;&#x263A;&#9731;</a>", "a '<&>'\"☺☃'"},
       {"references above U+FFFF", "<a>&#x1F600;&#131072;</a>", "a '😀𠀀'"},
       {"impossible references give nothing", "<a>x&#xD800;&#0;&#x110000;&bogus;y</a>", "a 'xy'"},
-      {"an ampersand that starts no reference", "<a>AT&T and more text</a>", "a 'AT&T and more text'"},
+      {"an ampersand that starts no reference", "<a>AT&T and more text</a>",
+       "a 'AT&T and more text'"},
       {"four-byte UTF-8", "<a>\xF0\x9F\x98\x80\xF0\xA0\x80\x80</a>", "a '😀𠀀'"},
-      {"ill-formed UTF-8",
-       "<a>\xC3(\xE2\x82\xED\xA0\x80\xF8\xC0\xAF\xF0\x9F</a>",
+      {"ill-formed UTF-8", "<a>\xC3(\xE2\x82\xED\xA0\x80\xF8\xC0\xAF\xF0\x9F</a>",
        "a '\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD'"},
       {"UTF-8 cut at the end", "<a>\xE2\x82", "a '\xEF\xBF\xBD\xEF\xBF\xBD'"},
@@ -67,7 +67,8 @@ TEST(XmlParserTest, ReadsWhatThePackageFormatsWrite) {
        "a (xqv:zoomToFitPage '1';)"},
       {"text trimmed unless space is preserved",
        "<w:p> <w:t> a </w:t><w:t xml:space=\"preserve\"> b </w:t></w:p>",
-       "w:p (w:t 'a';w:t xml:space=preserve ' b ';)", {.trimText = true}},
+       "w:p (w:t 'a';w:t xml:space=preserve ' b ';)",
+       {.trimText = true}},
       {"mixed content in OpenDocument",
        "<office:text> <text:p> a <text:span>b</text:span> c</text:p></office:text>",
        "office:text (text:p (content:xqv ' a ';text:span (content:xqv 'b';);content:xqv ' c';);)",
@@ -176,9 +177,10 @@ TEST(XmlPeersTest, XmllintAndPythonReadOurOutput) {
       testing::ShellQuoted(file));
   ASSERT_TRUE(python);
   // Python keeps the attribute's namespace apart and drops comments.
-  EXPECT_EQ(*python,
-            "document title=Grüße \"&\" <tags>\n'line'\ttab (body (p 'Plain & <marked> \"quoted\" "
-            "😀  end';p {http://www.w3.org/XML/1998/namespace}space=preserve '  blanks  ';empty;);)");
+  EXPECT_EQ(
+      *python,
+      "document title=Grüße \"&\" <tags>\n'line'\ttab (body (p 'Plain & <marked> \"quoted\" "
+      "😀  end';p {http://www.w3.org/XML/1998/namespace}space=preserve '  blanks  ';empty;);)");
 }
 
 TEST(XmlPeersTest, EveryXmlPartOfTheCorpusPackagesParses) {

@@ -145,13 +145,14 @@ TEST(ZipPeersTest, WeReadArchivesOfZipAndPython) {
   testing::WriteFileBytes(temp / "in/sub/b.txt", "bee");
   ASSERT_TRUE(CommandOutput("cd " + ShellQuoted(temp / "in") +
                             " && echo 'an archive comment' | zip -qr -z ../by-zip.zip ."));
-  ASSERT_TRUE(CommandOutput(
-      "python3 -c 'import sys,zipfile\n"
-      "with zipfile.ZipFile(sys.argv[1],\"w\") as z:\n"
-      " z.writestr(\"stored.txt\",\"plain\",compress_type=zipfile.ZIP_STORED)\n"
-      " z.writestr(\"deflated/\\u00e9t\\u00e9.txt\",\"x\"*50000,compress_type=zipfile.ZIP_DEFLATED)\n"
-      " z.writestr(\"folder/\",\"\")' " +
-      ShellQuoted(temp / "by-python.zip")));
+  ASSERT_TRUE(
+      CommandOutput("python3 -c 'import sys,zipfile\n"
+                    "with zipfile.ZipFile(sys.argv[1],\"w\") as z:\n"
+                    " z.writestr(\"stored.txt\",\"plain\",compress_type=zipfile.ZIP_STORED)\n"
+                    " z.writestr(\"deflated/"
+                    "\\u00e9t\\u00e9.txt\",\"x\"*50000,compress_type=zipfile.ZIP_DEFLATED)\n"
+                    " z.writestr(\"folder/\",\"\")' " +
+                    ShellQuoted(temp / "by-python.zip")));
 
   TUnpackedZip byZip(U16(temp / "out") + u"/");
   ASSERT_TRUE(byZip.Open(U16(temp / "by-zip.zip")));
@@ -249,7 +250,8 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
   std::string bomb = ArchiveInMemory({{u"good.txt", std::string(8u << 20, '\0')}});
   std::string truncated = good.substr(0, 40);
   std::string pastTheEnd = good;
-  for (int k = 0; k < 4; ++k) pastTheEnd[good.size() - 22 - 46 - 8 + 20 + static_cast<std::size_t>(k)] = '\x7F';
+  for (int k = 0; k < 4; ++k)
+    pastTheEnd[good.size() - 22 - 46 - 8 + 20 + static_cast<std::size_t>(k)] = '\x7F';
   const TCase cases[] = {
       {"a bad CRC", badCrc, TZipReadResult::kBadChecksum},
       {"a member claiming 4 GB", claims4Gb, TZipReadResult::kTooLarge},
@@ -274,7 +276,8 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
 TEST(ZipPeersTest, APackZippedWithZipLoads) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "needs zip";
   testing::TTempFolder temp;
-  testing::WriteFileBytes(temp / "pack/General.txt", "206\tDatei \"%s\" kann nicht geöffnet werden.\n");
+  testing::WriteFileBytes(temp / "pack/General.txt",
+                          "206\tDatei \"%s\" kann nicht geöffnet werden.\n");
   testing::WriteFileBytes(temp / "pack/Version.txt", "7");
   testing::WriteFileBytes(temp / "pack/Menus/Main.txt", "menu");
   fs::create_directories(temp / "Lang");

@@ -213,7 +213,8 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<TPeerFile>
       std::string command = "soffice -env:UserInstallation=file://" + profile.string() +
                             " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
                             testing::ShellQuoted(out);
-      for (const TPeerFile* file : members) command += ' ' + testing::ShellQuoted(Source(*file, originals));
+      for (const TPeerFile* file : members)
+        command += ' ' + testing::ShellQuoted(Source(*file, originals));
       testing::CommandOutput(command + " >/dev/null 2>&1");
       std::erase_if(members, [&](const TPeerFile* file) {
         const fs::path text = out / (fs::path(file->key).filename().string() + ".txt");
@@ -245,9 +246,9 @@ std::map<std::string, std::string> PandocTexts(
   std::atomic<std::size_t> next = 0;
   auto work = [&] {
     for (std::size_t i; (i = next++) < todo.size();) {
-      outputs[i] =
-          testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
-                                 testing::ShellQuoted(Source(*todo[i], originals)) + " 2>/dev/null");
+      outputs[i] = testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
+                                          testing::ShellQuoted(Source(*todo[i], originals)) +
+                                          " 2>/dev/null");
     }
   };
   std::vector<std::thread> workers;

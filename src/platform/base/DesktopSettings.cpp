@@ -123,9 +123,8 @@ std::optional<bool> DesktopPrefersDarkTheme() {
     if (number != std::string::npos && number + 7 < portal->size())
       return (*portal)[number + 7] == '1';
   }
-  if (const auto setting =
-          ProgramOutput({"gsettings", "get", "org.gnome.desktop.interface", "color-scheme"},
-                        kTimeoutMs)) {
+  if (const auto setting = ProgramOutput(
+          {"gsettings", "get", "org.gnome.desktop.interface", "color-scheme"}, kTimeoutMs)) {
     return setting->find("prefer-dark") != std::string::npos;
   }
   return std::nullopt;

@@ -73,7 +73,8 @@ struct THttpConnection::TState {
       state.contentLength = -1;
       state.rangeTotal = -1;
       const std::size_t blank = line.find(' ');
-      state.status = blank == std::string_view::npos ? 0 : static_cast<long>(ParseNumber(line.substr(blank)));
+      state.status =
+          blank == std::string_view::npos ? 0 : static_cast<long>(ParseNumber(line.substr(blank)));
       state.partial = state.status == 206;
     } else if (StartsWithNoCase(line, "content-length:")) {
       state.contentLength = ParseNumber(line.substr(15));

@@ -45,8 +45,8 @@ std::optional<TFileError> TMappedFile::Open(const std::string& path) {
   if (::fstat(fd, &info) != 0) return MappingError(errno, "Cannot read", path);
   if (!S_ISREG(info.st_mode)) return MappingError(EINVAL, "Not a file:", path);
   if (info.st_size > 0) {
-    void* view = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE,
-                        fd, 0);
+    void* view =
+        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (view == MAP_FAILED) return MappingError(errno, "Cannot map", path);
     data_ = static_cast<const std::uint8_t*>(view);
     size_ = static_cast<std::size_t>(info.st_size);

@@ -30,9 +30,7 @@ class TMappedFile {
   bool IsOpen() const { return open_; }
   std::size_t Size() const { return size_; }
   const std::uint8_t* Data() const { return data_; }
-  std::string_view Bytes() const {
-    return {reinterpret_cast<const char*>(data_), size_};
-  }
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(data_), size_}; }
 
  private:
   const std::uint8_t* data_ = nullptr;
