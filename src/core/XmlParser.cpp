@@ -189,7 +189,11 @@ class TParser {
     if (stack_.empty() || comment.size() <= 4 || comment.substr(1, 4) != "xqv:") return;
     const std::string_view data = comment.substr(1, comment.size() - 2);
     const std::size_t equals = data.find('=');
-    TXML& element = stack_.back()->AddChild(data.substr(0, equals));
+    // Only a name becomes a tag: anything else would turn into markup when
+    // the tree is written again.
+    const std::string_view name = data.substr(0, equals);
+    if (name.find_first_of(" \t\r\n<>&\"'/") != std::string_view::npos) return;
+    TXML& element = stack_.back()->AddChild(name);
     if (equals != std::string_view::npos) element.text = DataCommentValue(data.substr(equals + 1));
   }
 

@@ -65,6 +65,9 @@ TEST(XmlParserTest, ReadsWhatThePackageFormatsWrite) {
        "<!DOCTYPE a [<!ENTITY e \"x\">]><a><!-- note --><?pi x?><b/></a>", "a (b;)"},
       {"a data comment becomes a child", "<a><!-- xqv:zoomToFitPage=1 --></a>",
        "a (xqv:zoomToFitPage '1';)"},
+      // Found by fuzzing: a comment left open swallowed markup into a tag.
+      {"a data comment whose name is no name is dropped",
+       "<a><!-- xqv:carex\"><w:body><w:p w></w:body></a>", "a"},
       {"text trimmed unless space is preserved",
        "<w:p> <w:t> a </w:t><w:t xml:space=\"preserve\"> b </w:t></w:p>",
        "w:p (w:t 'a';w:t xml:space=preserve ' b ';)",
