@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "language/SpellTestSupport.h"
 #include "language/WordListResources.h"
 #include "resources/WordLists.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
@@ -179,13 +180,9 @@ TEST(LexiconCodecTest, AmericanWordListRoundTrips) {
       "python3 -c \"import sys,struct,zlib; d=open(sys.argv[1],'rb').read(); "
       "n=struct.unpack('<I',d[8:12])[0]; print(len(zlib.decompress(d[24:]))==n, n)\" " +
       (folder / "us.zlx").string();
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char answer[64] = {};
-  const bool got = std::fgets(answer, sizeof answer, pipe) != nullptr;
-  pclose(pipe);
-  if (!got) GTEST_SKIP() << "python3 is not available";
-  EXPECT_EQ(std::string(answer).substr(0, 4), "True") << answer;
+  const std::optional<std::string> answer = testing::CommandOutput(command);
+  if (!answer) GTEST_SKIP() << "python3 is not available";
+  EXPECT_EQ(answer->substr(0, 4), "True") << *answer;
 }
 
 TEST(LexiconCodecTest, WordListsFrontCodeEachColumn) {

@@ -14,6 +14,7 @@
 #include "language/SpellEngine.h"
 #include "language/SpellTestSupport.h"
 #include "language/SpellingText.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
@@ -41,7 +42,7 @@ TEST(SuggestionRateTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
   const auto pairs = testing::CodespellPairs();
   if (american.empty() || pairs.empty() ||
       !std::filesystem::exists("/usr/share/hunspell/en_US.dic") ||
-      std::system("command -v hunspell >/dev/null 2>&1") != 0) {
+      !testing::HaveCommand("hunspell")) {
     GTEST_SKIP() << "needs wamerican, codespell, hunspell and hunspell-en-us";
   }
   std::vector<std::string> words = american;
@@ -55,16 +56,14 @@ TEST(SuggestionRateTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
   testing::WriteFileBytes(folder.File("words.txt"), input);
   const std::string command = "LC_ALL=C.UTF-8 hunspell -d /usr/share/hunspell/en_US -l < '" +
                               folder.File("words.txt").string() + "'";
+  const std::optional<std::string> output = testing::CommandOutput(command);
+  ASSERT_TRUE(output) << command;
   std::set<std::string> rejected;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string word(line);
-    while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();
-    rejected.insert(word);
+  for (std::size_t at = 0; at < output->size();) {
+    const std::size_t end = std::min(output->find('\n', at), output->size());
+    if (end > at) rejected.insert(output->substr(at, end - at));
+    at = end + 1;
   }
-  pclose(pipe);
 
   TSpellchecker& engine = folder.Spellchecker(1033);
   ASSERT_TRUE(engine.UsesEngine());
