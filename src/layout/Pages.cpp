@@ -57,15 +57,8 @@ TSection& SectionOfPageText(const TPage& page) {
 
 }  // namespace
 
-TSection& PageSetupSectionOf(TDoc& document, TSection& section) {
-  const auto& sorted = document.SectionsByStart;
-  std::size_t i = IndexOfSection(document, section);
-  while (i > 0 && sorted[i - 1]->format.breakType == kBreakContinuous) --i;
-  return *sorted[i];
-}
-
 const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph) {
-  return PageSetupSectionOf(document, document.SectionOfPar(paragraph)).pageSetup;
+  return document.PageSetupSectionOf(paragraph).pageSetup;
 }
 
 std::int32_t TextWidthOf(const TPageParams& pageSetup) {
@@ -83,7 +76,7 @@ std::pair<std::int32_t, std::int32_t> SideMarginsOf(const TPageParams& pageSetup
 void PlaceHeadersAndFooters(TPage& page) {
   TDoc& doc = *page.Doc;
   TSection& section = SectionWherePageBegins(doc);
-  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  const TPageParams& setup = doc.PageSetupSectionOf(section.firstPar).pageSetup;
   const TPar& firstPar = doc.Par(section.firstPar);
   const bool firstPlaced = firstPar.LineCount() > 0 && firstPar.lines.front()->box != nullptr;
   int header = kDefaultHeader;
@@ -201,7 +194,7 @@ std::string HeaderFooterLabel(TPage& page, bool footer) {
   TDoc& doc = *page.Doc;
   const TLine* first = page.FirstLine(kFlowStories);
   TSection& section = SectionOfPageText(page);
-  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  const TPageParams& setup = doc.PageSetupSectionOf(section.firstPar).pageSetup;
   TUiText text = footer ? kTxtLabelFooter : kTxtLabelHeader;
   const bool sectionStart =
       first && first->index == 0 && first->paragraph->Index() == section.firstPar;

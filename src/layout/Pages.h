@@ -16,9 +16,8 @@ class TPage;
 class TSection;
 struct TPageParams;
 
-// The section whose page setup applies to the section: the first of the run
-// of sections joined to it by continuous breaks.
-TSection& PageSetupSectionOf(TDoc& document, TSection& section);
+// The page setup of the section that governs the paragraph
+// (TDoc::PageSetupSectionOf).
 const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph);
 // The page width less the two side margins.
 std::int32_t TextWidthOf(const TPageParams& pageSetup);

@@ -174,6 +174,7 @@ class TOnePageLayout final : public TLayoutState {
   std::int32_t PageOfLine(const TLine&) const override { return 0; }
   bool PageCarriesNotes(std::int32_t) const override { return false; }
   TSection* PageSection(std::int32_t page) const override { return page == 0 ? section_ : nullptr; }
+  std::int32_t PageCount() const override { return 1; }
 
  private:
   TSection* section_;
