@@ -68,7 +68,7 @@ void TDocReader::ReadFontTable() {
   for (std::size_t i = 0; i < count && at < bytes.size(); ++i) {
     if (fonts_.size() >= static_cast<std::size_t>(limits::kMaxDocFontTableEntries)) break;
     const std::size_t size = std::size_t{bytes[at]} + 1;
-    if (at + size > bytes.size()) Damaged("font table");
+    if (at + size > bytes.size()) break;
     const std::span<const std::uint8_t> entry = bytes.subspan(at, size);
     at += size;
     std::int32_t charset = static_cast<std::int32_t>(ReadU8(entry, 4));
@@ -128,7 +128,8 @@ void TDocReader::ReadStyles(std::span<const std::uint8_t> stsh, TStyleList& list
   for (std::size_t i = 0; i < count && at + 2 <= stsh.size(); ++i) {
     const std::size_t size = ReadU16(stsh, at);
     at += 2;
-    if (at + size > stsh.size()) Damaged("style sheet");
+    // A style sheet cut short keeps the styles before the cut.
+    if (at + size > stsh.size()) break;
     const std::span<const std::uint8_t> std = stsh.subspan(at, size);
     at += size;
     if (size < 4 || (ReadU16(std, 2) & 0xF) != static_cast<std::uint32_t>(kind)) continue;
