@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/ContainerProbes.h"
 #include "formats/OpeningContext.h"
 #include "platform/base/CompoundFile.h"
-#include "core/Unicode.h"
 
 namespace qm {
 namespace {
@@ -82,7 +82,8 @@ std::optional<std::string> TDocOpeningContext::ZipMember(std::string_view name,
 
 // The compound file of the source: the file opened (or its copy), or the
 // memory block.
-static std::unique_ptr<platform::ICompoundStorage> OpenSourceStorage(const TDocOpeningContext& context) {
+static std::unique_ptr<platform::ICompoundStorage> OpenSourceStorage(
+    const TDocOpeningContext& context) {
   if (context.options.sourceKind == kSourceMemory) {
     return platform::OpenCompoundMemory(
         std::span<const std::uint8_t>(context.options.block, context.options.blockSize));

@@ -21,16 +21,17 @@ namespace {
 
 using enum TSprm;
 
-constexpr int kToggleSlots[] = {kCharBold,     kCharItalic,   kCharStrike,  kCharDoubleStrike,
-                                kCharSmallCaps, kCharAllCaps,  kCharShadow,  kCharOutline,
-                                kCharEmboss,   kCharEngrave};
+constexpr int kToggleSlots[] = {kCharBold,      kCharItalic,  kCharStrike, kCharDoubleStrike,
+                                kCharSmallCaps, kCharAllCaps, kCharShadow, kCharOutline,
+                                kCharEmboss,    kCharEngrave};
 constexpr std::int32_t kSameAsStyle = 128;
 constexpr std::int32_t kOppositeOfStyle = 129;
 constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kHyperlinkSti = 85;
 
 bool IsToggleSlot(int slot) {
-  return std::find(std::begin(kToggleSlots), std::end(kToggleSlots), slot) != std::end(kToggleSlots);
+  return std::find(std::begin(kToggleSlots), std::end(kToggleSlots), slot) !=
+         std::end(kToggleSlots);
 }
 
 bool IsCharSprm(TSprm sprm) { return sprm >= kCFRMarkDel && sprm <= kCPbiGrf; }
@@ -57,7 +58,9 @@ TBorder BorderFromBrc10(std::uint32_t brc) {
   return border;
 }
 
-std::int32_t BorderStyle(std::uint32_t style) { return style > 27 ? 1 : static_cast<std::int32_t>(style); }
+std::int32_t BorderStyle(std::uint32_t style) {
+  return style > 27 ? 1 : static_cast<std::int32_t>(style);
+}
 
 TBorder BorderFromBrc80(std::uint32_t brc) {
   if (brc == 0xFFFFFFFFu) return NilBorder();
@@ -72,7 +75,8 @@ TBorder BorderFromBrc(const TSprmItem& sprm) {
   if (second == 0xFFFFFFFFu) return NilBorder();
   if (second == 0 && sprm.U32(1) == 0) return {0, 0, 0, 0};
   return {static_cast<std::int32_t>(sprm.Byte(5)) * 20 / 8, BorderStyle(sprm.Byte(6)),
-          static_cast<std::int32_t>(sprm.U32(1)), static_cast<std::int32_t>(sprm.Byte(7) & 0x1F) * 20};
+          static_cast<std::int32_t>(sprm.U32(1)),
+          static_cast<std::int32_t>(sprm.Byte(7) & 0x1F) * 20};
 }
 
 // The model's border sides in the order top, left, bottom, right, between.
@@ -101,7 +105,9 @@ void TDocReader::SetCharToggle(TCharRecord& record, int slot, std::int32_t value
 }
 
 void TDocReader::ApplyCharSprm(const TSprmItem& sprm, TCharRecord& record) {
-  auto set = [&](int index, std::int32_t value) { record[static_cast<std::size_t>(index)] = value; };
+  auto set = [&](int index, std::int32_t value) {
+    record[static_cast<std::size_t>(index)] = value;
+  };
   const auto byte = static_cast<std::int32_t>(sprm.Byte());
   switch (sprm.sprm) {
     case kCFRMarkDel:
@@ -172,7 +178,8 @@ void TDocReader::ApplyCharSprm(const TSprmItem& sprm, TCharRecord& record) {
         set(kCharKerning, static_cast<std::int32_t>(sprm.U16()));
       break;
     case kCCharScale:
-      if (sprm.U16() >= 1 && sprm.U16() <= 600) set(kCharScale, static_cast<std::int32_t>(sprm.U16()));
+      if (sprm.U16() >= 1 && sprm.U16() <= 600)
+        set(kCharScale, static_cast<std::int32_t>(sprm.U16()));
       break;
     case kCRgLid0_80:
       set(kCharLanguage,
@@ -188,7 +195,8 @@ void TDocReader::ApplyCharSprm(const TSprmItem& sprm, TCharRecord& record) {
       ApplyCharStyle(sprm.U16(), record);
       break;
     case kCHps:
-      if (sprm.U16() >= 2 && sprm.U16() <= 2000) set(kCharSize, static_cast<std::int32_t>(sprm.U16()));
+      if (sprm.U16() >= 2 && sprm.U16() <= 2000)
+        set(kCharSize, static_cast<std::int32_t>(sprm.U16()));
       break;
     case kCRgFtc0: {
       const std::uint32_t index = sprm.U16();
@@ -434,9 +442,8 @@ void TDocReader::ApplyHugePapx(const TSprmItem& sprm, TParRecord& record, bool s
   std::uint8_t size[2];
   if (!data_->ReadAt(offset, size, 2))
     throw EDocRead(TDocFailure::kDamaged, "huge paragraph properties");
-  const std::vector<std::uint8_t> grpprl =
-      ReadStreamBlock(*data_, std::uint64_t{offset} + 2, size[0] | size[1] << 8,
-                      "huge paragraph properties");
+  const std::vector<std::uint8_t> grpprl = ReadStreamBlock(
+      *data_, std::uint64_t{offset} + 2, size[0] | size[1] << 8, "huge paragraph properties");
   inHugePapx_ = true;
   TSprmWalker walker(grpprl, true);
   for (TSprmItem item; walker.Next(item);) {
@@ -456,10 +463,9 @@ void TDocReader::ApplyChgTabs(const TSprmItem& sprm, TParRecord& record, bool st
     list = styleBase_ ? tableOf(GetAttr(styleBase_->parFormat, kParTabTable)) : TTabTable{};
   } else if (papx) {
     const int style = GetAttr(record.format, kParStyle);
-    const std::int32_t styleTabs =
-        style >= 0 && style < doc_.Styles.Count()
-            ? GetAttr(doc_.Styles[style].parFormat, kParTabTable)
-            : kUndefined;
+    const std::int32_t styleTabs = style >= 0 && style < doc_.Styles.Count()
+                                       ? GetAttr(doc_.Styles[style].parFormat, kParTabTable)
+                                       : kUndefined;
     list = tableOf(styleTabs > 0 ? styleTabs : GetAttr(record.format, kParTabTable));
   }
   // The operand: size byte, deletions, (tolerances,) additions with their kinds.
@@ -494,8 +500,7 @@ void TDocReader::ApplyChgTabs(const TSprmItem& sprm, TParRecord& record, bool st
     if (alignment == kTabList) continue;
     const int leader = (tbd & 0x20) ? kLeaderUnderline : static_cast<int>((tbd >> 3) & 3);
     TabListRemove(list, position);
-    TabListAddStop(list, position, alignment <= 4 ? static_cast<int>(alignment) : kTabLeft,
-                   leader);
+    TabListAddStop(list, position, alignment <= 4 ? static_cast<int>(alignment) : kTabLeft, leader);
   }
   TabListSort(list);
   SetAttr(record.format, kParTabTable, manager.Share(list));
@@ -698,7 +703,8 @@ void TDocReader::ApplyModifier(unsigned kinds) {
       if (kinds & kCharKind) ApplyCharSprm(sprm, fresh);
     } else if (sprm.sprm == kPicScale) {
       if (kinds & kPictureKind)
-        pictureScale_ = {static_cast<std::int32_t>(sprm.U16(1)), static_cast<std::int32_t>(sprm.U16(3))};
+        pictureScale_ = {static_cast<std::int32_t>(sprm.U16(1)),
+                         static_cast<std::int32_t>(sprm.U16(3))};
     } else if (IsParSprm(sprm.sprm) || IsTableSprm(sprm.sprm)) {
       if (kinds & kParKind) ApplyParSprm(sprm, wantedPar_, false);
     }
@@ -753,7 +759,8 @@ void TDocReader::StoreParFormat() {
   const bool holdsText = paragraph.length > 0 || !pendingText_.empty();
   const std::int32_t pageBreak = GetAttr(paragraph.format, kParPageBreakBefore);
   paragraph.format = wantedPar_.format;
-  if (holdsText && pageBreak != kUndefined) SetAttr(paragraph.format, kParPageBreakBefore, pageBreak);
+  if (holdsText && pageBreak != kUndefined)
+    SetAttr(paragraph.format, kParPageBreakBefore, pageBreak);
 }
 
 }  // namespace qm::doc

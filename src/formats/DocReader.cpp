@@ -56,8 +56,7 @@ double DttmToDateTime(std::uint32_t dttm) {
 
 }  // namespace
 
-TDocReader::TDocReader(TDocOpeningContext& context)
-    : ctx_(context), doc_(context.document) {
+TDocReader::TDocReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {
   chpx_.kind = TFkpKind::kChpx;
   papx_.kind = TFkpKind::kPapx;
   ansiCodePage_ = CodePageOfEncoding(SystemTextEncoding());
@@ -207,10 +206,10 @@ void TDocReader::ReadPieceTable() {
   if (!word97_ && !complex_) {
     // One 8-bit piece holding the main text, the notes and the headers.
     TPiece piece;
-    piece.cpEnd = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{storyLengths_[kDocMain]} + storyLengths_[kDocFootnotes] +
-                                   storyLengths_[kDocHeaders] + storyLengths_[kDocEndnotes],
-                               INT32_MAX));
+    piece.cpEnd = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t{storyLengths_[kDocMain]} + storyLengths_[kDocFootnotes] +
+            storyLengths_[kDocHeaders] + storyLengths_[kDocEndnotes],
+        INT32_MAX));
     piece.fc = static_cast<std::uint32_t>(fib_->S32(TFibField::kFcMin));
     pieces_.pieces = {piece};
     return;
@@ -320,8 +319,9 @@ void TDocReader::DropTrailingSectionBreak() {
     if (item.IsCharacter()) at = item.offset;
   }
   if (at == before.content.size()) return;
-  before.content.erase(before.content.begin() + static_cast<std::ptrdiff_t>(at),
-                       before.content.begin() + static_cast<std::ptrdiff_t>(at + kFormatChangeSize));
+  before.content.erase(
+      before.content.begin() + static_cast<std::ptrdiff_t>(at),
+      before.content.begin() + static_cast<std::ptrdiff_t>(at + kFormatChangeSize));
   --before.length;
   before.AppendTag(kTagSpecialChar, kSpecialParMark);
   doc_.Pars.pop_back();
@@ -507,9 +507,9 @@ char16_t TDocReader::DecodeByte(std::uint8_t byte) const {
     } else {
       AppendDecoded(high, codePage_, decoded);
       for (int i = 0; i < 128; ++i) {
-        highBytes_[static_cast<std::size_t>(i)] =
-            static_cast<std::size_t>(i) < decoded.size() ? decoded[static_cast<std::size_t>(i)]
-                                                         : u'\uFFFD';
+        highBytes_[static_cast<std::size_t>(i)] = static_cast<std::size_t>(i) < decoded.size()
+                                                      ? decoded[static_cast<std::size_t>(i)]
+                                                      : u'\uFFFD';
       }
     }
   }

@@ -117,7 +117,9 @@ class TDocReader {
   bool IsWord97() const { return word97_; }
   const TFib& Fib() const { return *fib_; }
   std::span<const std::uint8_t> Dop() const { return dop_; }
-  std::int32_t StoryLength(int story) const { return storyLengths_[static_cast<std::size_t>(story)]; }
+  std::int32_t StoryLength(int story) const {
+    return storyLengths_[static_cast<std::size_t>(story)];
+  }
   std::int32_t StoryStart(int story) const;
   int CurrentStory() const { return story_; }
   std::int32_t CurrentCp() const { return cp_; }
@@ -176,9 +178,8 @@ class TDocReader {
   bool SingleSection() const;
   void DropTrailingSectionBreak();
   void ReportProgress();
-  std::vector<std::uint8_t> ReadStreamBlock(platform::ICompoundStream& stream,
-                                            std::uint64_t offset, std::uint64_t length,
-                                            const char* what);
+  std::vector<std::uint8_t> ReadStreamBlock(platform::ICompoundStream& stream, std::uint64_t offset,
+                                            std::uint64_t length, const char* what);
 
   // ---- Properties (DocProperties.cpp) ------------------------------------------------
   bool LookupRunProps(TRunCache& cache, std::uint32_t offset);

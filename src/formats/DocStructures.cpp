@@ -17,47 +17,47 @@ struct TFieldOffsets {
 
 // Indexed by TFibField.
 constexpr TFieldOffsets kFibOffsets[] = {
-    {0x00, 0x00},         // kIdent
-    {0x02, 0x02},         // kVersion
-    {0x06, 0x06},         // kLid
-    {0x0A, 0x0A},         // kFlags
-    {0x18, kNoField},     // kFcMin
-    {0x34, 0x4C},         // kCcpText
-    {0x38, 0x50},         // kCcpFtn
-    {0x3C, 0x54},         // kCcpHdd
-    {0x44, 0x5C},         // kCcpAtn
-    {0x48, 0x60},         // kCcpEdn
-    {0x4C, 0x64},         // kCcpTxbx
-    {0x50, 0x68},         // kCcpHdrTxbx
-    {0x60, 0xA2},         // kStshf
-    {0x68, 0xAA},         // kPlcffndRef
-    {0x70, 0xB2},         // kPlcffndTxt
-    {0x88, 0xCA},         // kPlcfsed
-    {0xB0, 0xF2},         // kPlcfHdd
-    {0xB8, 0xFA},         // kPlcfBteChpx
-    {0xC0, 0x102},        // kPlcfBtePapx
-    {0xD0, 0x112},        // kSttbfFfn
-    {0xD8, 0x11A},        // kPlcfFldMom
-    {0xE0, 0x122},        // kPlcfFldHdr
-    {0xE8, 0x12A},        // kPlcfFldFtn
-    {0x100, 0x142},       // kSttbfBkmk
-    {0x108, 0x14A},       // kPlcfBkf
-    {0x110, 0x152},       // kPlcfBkl
-    {0x150, 0x192},       // kDop
-    {0x158, 0x19A},       // kSttbfAssoc
-    {0x160, 0x1A2},       // kClx
-    {kNoField, 0x1DA},    // kPlcSpaMom
-    {kNoField, 0x1E2},    // kPlcSpaHdr
-    {0x1D2, 0x20A},       // kPlcfendRef
-    {0x1DA, 0x212},       // kPlcfendTxt
-    {0x1E2, 0x21A},       // kPlcfFldEdn
-    {kNoField, 0x22A},    // kDggInfo
-    {0x222, 0x25A},       // kPlcftxbxTxt
-    {0x22A, 0x262},       // kPlcfFldTxbx
-    {0x232, 0x26A},       // kPlcfHdrtxbxTxt
-    {0x23A, 0x272},       // kPlcffldHdrTxbx
-    {kNoField, 0x2E2},    // kPlfLst
-    {kNoField, 0x2EA},    // kPlfLfo
+    {0x00, 0x00},       // kIdent
+    {0x02, 0x02},       // kVersion
+    {0x06, 0x06},       // kLid
+    {0x0A, 0x0A},       // kFlags
+    {0x18, kNoField},   // kFcMin
+    {0x34, 0x4C},       // kCcpText
+    {0x38, 0x50},       // kCcpFtn
+    {0x3C, 0x54},       // kCcpHdd
+    {0x44, 0x5C},       // kCcpAtn
+    {0x48, 0x60},       // kCcpEdn
+    {0x4C, 0x64},       // kCcpTxbx
+    {0x50, 0x68},       // kCcpHdrTxbx
+    {0x60, 0xA2},       // kStshf
+    {0x68, 0xAA},       // kPlcffndRef
+    {0x70, 0xB2},       // kPlcffndTxt
+    {0x88, 0xCA},       // kPlcfsed
+    {0xB0, 0xF2},       // kPlcfHdd
+    {0xB8, 0xFA},       // kPlcfBteChpx
+    {0xC0, 0x102},      // kPlcfBtePapx
+    {0xD0, 0x112},      // kSttbfFfn
+    {0xD8, 0x11A},      // kPlcfFldMom
+    {0xE0, 0x122},      // kPlcfFldHdr
+    {0xE8, 0x12A},      // kPlcfFldFtn
+    {0x100, 0x142},     // kSttbfBkmk
+    {0x108, 0x14A},     // kPlcfBkf
+    {0x110, 0x152},     // kPlcfBkl
+    {0x150, 0x192},     // kDop
+    {0x158, 0x19A},     // kSttbfAssoc
+    {0x160, 0x1A2},     // kClx
+    {kNoField, 0x1DA},  // kPlcSpaMom
+    {kNoField, 0x1E2},  // kPlcSpaHdr
+    {0x1D2, 0x20A},     // kPlcfendRef
+    {0x1DA, 0x212},     // kPlcfendTxt
+    {0x1E2, 0x21A},     // kPlcfFldEdn
+    {kNoField, 0x22A},  // kDggInfo
+    {0x222, 0x25A},     // kPlcftxbxTxt
+    {0x22A, 0x262},     // kPlcfFldTxbx
+    {0x232, 0x26A},     // kPlcfHdrtxbxTxt
+    {0x23A, 0x272},     // kPlcffldHdrTxbx
+    {kNoField, 0x2E2},  // kPlfLst
+    {kNoField, 0x2EA},  // kPlfLfo
 };
 static_assert(std::size(kFibOffsets) == static_cast<std::size_t>(TFibField::kCount));
 
@@ -86,8 +86,8 @@ std::optional<std::size_t> FibFieldOffset(TFibField field, bool word97) {
 }
 
 TFib::TFib(std::span<const std::uint8_t> bytes)
-    : bytes_(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(bytes.size(), kFibSize))) {
+    : bytes_(bytes.begin(),
+             bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kFibSize))) {
   bytes_.resize(kFibSize, 0);
   word97_ = ReadU16(bytes_, 0) == kWord97Ident;
 }
@@ -135,8 +135,7 @@ std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bo
   if (at >= clx.size() || clx[at] != 2 || at + 5 > clx.size()) return std::nullopt;
   const std::size_t size = ReadU32(clx, at + 1);
   const std::size_t start = at + 5;
-  const std::span<const std::uint8_t> plc =
-      clx.subspan(start, std::min(size, clx.size() - start));
+  const std::span<const std::uint8_t> plc = clx.subspan(start, std::min(size, clx.size() - start));
   if (size < 4) return table;
   const std::size_t count = (size - 4) / 12;
   const std::size_t descriptors = 4 * (count + 1);

@@ -10,8 +10,8 @@
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
-#include "core/Unicode.h"
 #include "core/TabStops.h"
+#include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "formats/DocReaderImpl.h"
@@ -142,7 +142,8 @@ void TDocReader::ReadStyles(std::span<const std::uint8_t> stsh, TStyleList& list
     TStyle& style = list.AddNewStyle();
     style.fileNumber = index;
     const std::uint32_t sti = ReadU16(std, 0) & 0xFFF;
-    style.identifier = sti != kUserStyleSti && sti <= kLastBuiltinSti ? static_cast<std::int32_t>(sti) : -1;
+    style.identifier =
+        sti != kUserStyleSti && sti <= kLastBuiltinSti ? static_cast<std::int32_t>(sti) : -1;
     style.characterStyle = kind == kCharacterStyleKind ? 1 : 0;
   }
   const int made = list.Count() - first;
@@ -152,9 +153,9 @@ void TDocReader::ReadStyles(std::span<const std::uint8_t> stsh, TStyleList& list
       const std::span<const std::uint8_t> std = entries[static_cast<std::size_t>(n)].second;
       TStyle& style = list[first + n];
       const std::uint32_t base = ReadU16(std, 2) >> 4;
-      style.basedOn = base == kNoBaseStyle
-                          ? -1
-                          : TDocOpeningContext::StyleIndexOfId(list, static_cast<std::int32_t>(base));
+      style.basedOn = base == kNoBaseStyle ? -1
+                                           : TDocOpeningContext::StyleIndexOfId(
+                                                 list, static_cast<std::int32_t>(base));
       if (style.basedOn == first + n) style.basedOn = -1;
       styleBase_ = style.basedOn >= 0 ? &list[style.basedOn] : nullptr;
       style.nextStyle = static_cast<std::int32_t>(ReadU16(std, 4) >> 4);
@@ -247,7 +248,8 @@ void TDocReader::ReadListLevel(std::span<const std::uint8_t> bytes, std::size_t&
   std::copy(chars.begin(), chars.begin() + kCharSlotCount, level.charFormat.slots.begin());
   level.extra[kLevelExtraPictureBullet] = pictureBullet_ ? 1 : 0;
   level.extra[kLevelExtraPictureIndex] = static_cast<std::uint8_t>(pictureBulletIndex_ & 0xFF);
-  level.extra[kLevelExtraPictureIndex + 1] = static_cast<std::uint8_t>((pictureBulletIndex_ >> 8) & 0xFF);
+  level.extra[kLevelExtraPictureIndex + 1] =
+      static_cast<std::uint8_t>((pictureBulletIndex_ >> 8) & 0xFF);
 
   ctx_.tabs.clear();
   TParRecord record;
@@ -282,9 +284,11 @@ void TDocReader::ReadListTables() {
   if (lists.lcb <= 0 || overrides.lcb <= 0 || overrides.fc <= lists.fc) return;
   // The levels lie behind the list array, up to the overrides.
   const std::vector<std::uint8_t> lst = ReadTableBlock(
-      lists.fc, static_cast<std::int32_t>(std::min<std::uint32_t>(overrides.fc - lists.fc, INT32_MAX)),
+      lists.fc,
+      static_cast<std::int32_t>(std::min<std::uint32_t>(overrides.fc - lists.fc, INT32_MAX)),
       "list table");
-  const std::vector<std::uint8_t> lfo = ReadTableBlock(overrides.fc, overrides.lcb, "list overrides");
+  const std::vector<std::uint8_t> lfo =
+      ReadTableBlock(overrides.fc, overrides.lcb, "list overrides");
 
   const std::size_t count = ReadU16(lst, 0);
   if (2 + kLstfSize * count > lst.size()) Damaged("list table");
@@ -297,12 +301,14 @@ void TDocReader::ReadListTables() {
     list->fileListId = ReadS32(lstf, 0);
     const bool single = (ReadU8(lstf, 26) & 1) != 0;
     list->flags = single ? kListSingleLevel : 0;
-    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k) ReadListLevel(lst, at, list->Level(k), true);
+    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k)
+      ReadListLevel(lst, at, list->Level(k), true);
     ctx_.listDefsRead.push_back(std::move(list));
   }
 
   const std::size_t overrideCount = ReadU32(lfo, 0);
-  if (overrideCount > (lfo.size() - std::min<std::size_t>(lfo.size(), 4)) / kLfoSize) Damaged("list overrides");
+  if (overrideCount > (lfo.size() - std::min<std::size_t>(lfo.size(), 4)) / kLfoSize)
+    Damaged("list overrides");
   std::size_t data = 4 + kLfoSize * overrideCount;
   for (std::size_t j = 0; j < overrideCount; ++j) {
     const std::span<const std::uint8_t> entry = std::span(lfo).subspan(4 + kLfoSize * j, kLfoSize);
@@ -346,7 +352,8 @@ void TDocReader::ReadListTables() {
     std::unique_ptr<TAutoList> list = NewAutoListFrom(*definition);
     list->fileListId = listId;
     list->overrideNumbers = {number};
-    for (const auto& [level, start] : starts) list->Level(static_cast<int>(level)).startValue = start;
+    for (const auto& [level, start] : starts)
+      list->Level(static_cast<int>(level)).startValue = start;
     for (auto& [level, read] : formatted) {
       TListLevel& target = list->Level(level);
       target.startValue = read.level.startValue;
@@ -370,7 +377,8 @@ void TDocReader::ApplyListOverride(std::uint32_t ilfo, TParRecord& record) {
   if (ilfo == 0) return;
   TAutoList* list = ctx_.ListOfOverride(static_cast<std::int32_t>(ilfo) - 1);
   if (!list) return;
-  const int levelIndex = std::clamp(GetAttrOr(record.format, kParListLevel, 0), 0, kListLevelCount - 1);
+  const int levelIndex =
+      std::clamp(GetAttrOr(record.format, kParListLevel, 0), 0, kListLevelCount - 1);
   const TParFormat& level = list->Level(levelIndex).parFormat;
   for (int attr = 0; attr < kParAttrCount; ++attr) {
     if (attr == kParListLevel || attr == kParTableLevel || attr == kParTabTable) continue;
@@ -397,7 +405,9 @@ void TDocReader::ApplyOldNumbering(const TSprmItem& sprm, TParRecord& record) {
   if (sprm.sprm == TSprm::kPNLvlAnm) {
     const std::uint32_t level = sprm.Byte();
     SetAttr(format, kParListLevel,
-            level >= 1 && level <= 9 ? std::min<std::int32_t>(static_cast<std::int32_t>(level) - 1, 8) : 0);
+            level >= 1 && level <= 9
+                ? std::min<std::int32_t>(static_cast<std::int32_t>(level) - 1, 8)
+                : 0);
     if (level == 12) ignoreNextAnld_ = true;
     return;
   }
@@ -407,7 +417,8 @@ void TDocReader::ApplyOldNumbering(const TSprmItem& sprm, TParRecord& record) {
   }
   if (doc_.ListDefs.size() >= static_cast<std::size_t>(limits::kMaxReadListDefinitions)) return;
   // The ANLD follows the operand's size byte.
-  const std::span<const std::uint8_t> anld = sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()));
+  const std::span<const std::uint8_t> anld =
+      sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()));
   const int levelIndex = std::clamp(GetAttrOr(format, kParListLevel, 0), 0, kListLevelCount - 1);
   std::unique_ptr<TAutoList> list = NewAutoList();
   list->flags = levelIndex == 0 ? kListSingleLevel : 0;

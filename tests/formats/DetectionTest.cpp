@@ -11,8 +11,8 @@
 #include <set>
 
 #include "formats/ContainerProbes.h"
-#include "platform/base/CompoundFile.h"
 #include "formats/OpenSaveTestSupport.h"
+#include "platform/base/CompoundFile.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {

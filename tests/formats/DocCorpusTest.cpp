@@ -116,7 +116,8 @@ TEST_F(DocCorpusTest, HostileFilesAndMutationsNeverCrash) {
       std::string& bytes = streams[random() % streams.size()].second;
       if (bytes.empty()) continue;
       // The FIB and the tables at the start of the table stream are hit most.
-      const std::size_t span = random() % 2 ? std::min<std::size_t>(bytes.size(), 1536) : bytes.size();
+      const std::size_t span =
+          random() % 2 ? std::min<std::size_t>(bytes.size(), 1536) : bytes.size();
       bytes[random() % span] = random() % 4 == 0 ? '\xFF' : static_cast<char>(random());
     }
     if (testing::OpenBytes(platform::BuildCompoundFile(streams).value(), kFormatDOC).ok) ++read;

@@ -90,7 +90,12 @@ TEST_F(DocReaderTest, TextOfUnicodeAndEightBitPiecesBecomesParagraphs) {
 
 TEST_F(DocReaderTest, SpecialCharactersBecomeTheModelsOwn) {
   TDocBuilder builder;
-  builder.text = u"a\tb\x0B" u"c\x0C" u"d\x1E" u"e\x1F" u"f\u00A0g\x13 HYPERLINK x \x14link\x15\r";
+  builder.text =
+      u"a\tb\x0B"
+      u"c\x0C"
+      u"d\x1E"
+      u"e\x1F"
+      u"f\u00A0g\x13 HYPERLINK x \x14link\x15\r";
   testing::TOpened opened = Open(builder);
   ASSERT_TRUE(opened.ok);
   const TPar& paragraph = opened.document->Par(0);
@@ -99,10 +104,10 @@ TEST_F(DocReaderTest, SpecialCharactersBecomeTheModelsOwn) {
   for (TStreamItem item; walker.Next(item);) {
     if (item.isTag && item.code == kTagSpecialChar) specials.push_back(item.value);
   }
-  const std::vector<std::int32_t> expected = {kSpecialTab,          kSpecialLineBreak,
-                                              kSpecialPageBreak,    kSpecialNoBreakHyphen,
-                                              kSpecialOptionalHyphen, kSpecialNoBreakSpace,
-                                              kSpecialParMark};
+  const std::vector<std::int32_t> expected = {
+      kSpecialTab,           kSpecialLineBreak,      kSpecialPageBreak,
+      kSpecialNoBreakHyphen, kSpecialOptionalHyphen, kSpecialNoBreakSpace,
+      kSpecialParMark};
   EXPECT_EQ(specials, expected);
   // A field begin without the special property hides its code, not its result.
   EXPECT_EQ(Text(paragraph), u"abcdefglink");
@@ -143,8 +148,8 @@ TEST_F(DocReaderTest, ParagraphSprmsSetTheirAttributes) {
   } cases[] = {
       {"alignment 4 is left", Sprm8(kJc80, 4), kParAlignment, 0},
       {"alignment 2 is right", Sprm8(kJc80, 2), kParAlignment, 2},
-      {"automatic space before, then not", Sprm(kDyaBefore, Bytes16(240)) + Sprm8(kBeforeAuto, 1) +
-                                               Sprm8(kBeforeAuto, 0),
+      {"automatic space before, then not",
+       Sprm(kDyaBefore, Bytes16(240)) + Sprm8(kBeforeAuto, 1) + Sprm8(kBeforeAuto, 0),
        kParSpaceBefore, 0},
       {"automatic space before", Sprm8(kBeforeAuto, 1), kParSpaceBefore, -20},
       // The last SPRM claims two bytes more than the run holds: not applied.
@@ -188,7 +193,8 @@ TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
   std::string lstf = Bytes32(77) + Bytes32(0) + std::string(18, '\xFF') + std::string(2, '\0');
   lst += lstf;
   lst += testing::ListLevel(1, 23, u"\uF0B7");
-  for (int k = 1; k < 9; ++k) lst += testing::ListLevel(1, 0, std::u16string(1, char16_t(k)) + u".");
+  for (int k = 1; k < 9; ++k)
+    lst += testing::ListLevel(1, 0, std::u16string(1, char16_t(k)) + u".");
   // Three overrides: two plain ones and one restarting level 0 at 5.
   std::string lfo = Bytes32(3);
   for (int j = 0; j < 3; ++j) {
@@ -237,15 +243,16 @@ TEST_F(DocReaderTest, Word6FilesReadByTheirOwnRules) {
 
   // Old-style numbering: an ANLD whose text after the number is one NUL.
   std::string anld(20, '\0');
-  anld[0] = 0;  // decimal
-  anld[1] = 0;  // nothing before
-  anld[2] = 1;  // one character after
-  anld[10] = 1; // start at 1
+  anld[0] = 0;   // decimal
+  anld[1] = 0;   // nothing before
+  anld[2] = 1;   // one character after
+  anld[10] = 1;  // start at 1
   anld += std::string(1, '\0');
   TDocBuilder numbered;
   numbered.word97 = false;
   numbered.text8 = "Item\r";
-  numbered.parRuns = {{0, 0, std::string(1, '\x0C') + std::string(1, static_cast<char>(anld.size())) + anld}};
+  numbered.parRuns = {
+      {0, 0, std::string(1, '\x0C') + std::string(1, static_cast<char>(anld.size())) + anld}};
   opened = Open(numbered);
   ASSERT_TRUE(opened.ok);
   ASSERT_EQ(opened.document->ListDefs.size(), 1u);

@@ -95,8 +95,13 @@ TEST(DocSprmsTest, PieceModifiersOfOneSprm) {
   modifier = PieceModifier(table, prm, false, single);
   ASSERT_EQ(modifier.size(), 2u);
   EXPECT_EQ(modifier[0], 85);
-  for (const auto& [index, code] : std::vector<std::pair<int, int>>{
-           {5, 0x2403}, {12, 0x260A}, {24, 0x2416}, {66, 0x0801}, {77, 0x2A0C}, {85, 0x0835}, {1, 0}}) {
+  for (const auto& [index, code] : std::vector<std::pair<int, int>>{{5, 0x2403},
+                                                                    {12, 0x260A},
+                                                                    {24, 0x2416},
+                                                                    {66, 0x0801},
+                                                                    {77, 0x2A0C},
+                                                                    {85, 0x0835},
+                                                                    {1, 0}}) {
     EXPECT_EQ(Word97CodeOfPrmIndex(static_cast<std::uint8_t>(index)), code) << index;
   }
   // A group index beyond the groups read: no modifier.

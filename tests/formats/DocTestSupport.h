@@ -13,7 +13,9 @@
 
 namespace qm::testing {
 
-inline void Put8(std::string& out, std::uint32_t value) { out.push_back(static_cast<char>(value & 0xFF)); }
+inline void Put8(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+}
 inline void Put16(std::string& out, std::uint32_t value) {
   Put8(out, value);
   Put8(out, value >> 8);
@@ -141,7 +143,8 @@ class TDocBuilder {
         } else if (grpprl.size() % 2) {
           papx = std::string(1, static_cast<char>((grpprl.size() + 1) / 2)) + grpprl;
         } else {
-          papx = std::string(1, '\0') + std::string(1, static_cast<char>(grpprl.size() / 2)) + grpprl;
+          papx =
+              std::string(1, '\0') + std::string(1, static_cast<char>(grpprl.size() / 2)) + grpprl;
         }
         std::size_t at = (propertyEnd - papx.size()) & ~std::size_t{1};
         page.replace(at, papx.size(), papx);
@@ -154,8 +157,12 @@ class TDocBuilder {
 
     std::string table;
     std::string fib(1536, '\0');
-    auto setFib16 = [&](std::size_t at, std::uint32_t value) { fib.replace(at, 2, Bytes16(value)); };
-    auto setFib32 = [&](std::size_t at, std::uint32_t value) { fib.replace(at, 4, Bytes32(value)); };
+    auto setFib16 = [&](std::size_t at, std::uint32_t value) {
+      fib.replace(at, 2, Bytes16(value));
+    };
+    auto setFib32 = [&](std::size_t at, std::uint32_t value) {
+      fib.replace(at, 4, Bytes32(value));
+    };
     // Table blocks: in the table stream for Word 97, after the text for Word 6.
     std::string& blocks = word97 ? table : main;
     auto addBlock = [&](std::size_t fcAt, const std::string& bytes) {

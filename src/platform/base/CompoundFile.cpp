@@ -45,10 +45,10 @@ void InitOnce() {
     gsf_init();
     // Damaged files are expected input: their complaints are not ours to print.
     for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"}) {
-      g_log_set_handler(domain,
-                        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                    G_LOG_FLAG_RECURSION),
-                        Ignore, nullptr);
+      g_log_set_handler(
+          domain,
+          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+          Ignore, nullptr);
     }
     return true;
   }();
