@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/CompoundFile.h"
+
 namespace qm {
 namespace {
 
@@ -26,17 +28,6 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 const std::uint8_t* Bytes(const std::string& s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool ReadString(const TSourceReader& read, std::int64_t offset, std::size_t size,
@@ -75,7 +66,7 @@ std::optional<TZipEntry> ScanLocalHeaders(const TSourceReader& read, std::int64_
         !ReadString(read, at + 30, nameLength, entryName)) {
       break;
     }
-    if (SameNameIgnoringAsciiCase(entryName, name)) return entry;
+    if (platform::SameNameIgnoringAsciiCase(entryName, name)) return entry;
     // Sizes that follow the data are not known here.
     if ((entry.flags & 8) != 0) break;
     at += 30 + static_cast<std::int64_t>(nameLength + extraLength) + entry.compressedSize;
@@ -110,7 +101,7 @@ std::optional<TZipEntry> FindZipEntry(const TSourceReader& read, std::int64_t so
       const std::size_t next = pos + 46 + nameLength + Le16(d + pos + 30) + Le16(d + pos + 32);
       if (pos + 46 + nameLength > directory.size()) break;
       const std::string_view entryName(directory.data() + pos + 46, nameLength);
-      if (SameNameIgnoringAsciiCase(entryName, name)) {
+      if (platform::SameNameIgnoringAsciiCase(entryName, name)) {
         TZipEntry entry;
         entry.flags = Le16(d + pos + 8);
         entry.method = Le16(d + pos + 10);

@@ -55,17 +55,6 @@ void InitOnce() {
   (void)done;
 }
 
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 class TGsfStream final : public ICompoundStream {
  public:
   explicit TGsfStream(GsfInput* input) : input_(input) {}
@@ -126,6 +115,17 @@ std::unique_ptr<ICompoundStorage> OpenOn(TGObject<GsfInput> source,
 }
 
 }  // namespace
+
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 bool StartsLikeCompoundFile(std::string_view head) {
   return head.size() >= sizeof kSignature &&

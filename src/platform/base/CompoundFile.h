@@ -34,6 +34,10 @@ class ICompoundStorage {
   virtual std::unique_ptr<ICompoundStream> OpenStream(std::string_view name) = 0;
 };
 
+// Names of container entries (compound-file streams, archive members)
+// compare ignoring ASCII case, as the formats do.
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // The compound-file signature at the start of a source.
 bool StartsLikeCompoundFile(std::string_view head);
 
