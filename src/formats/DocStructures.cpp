@@ -1,6 +1,7 @@
 // The FIB, PLC, piece-table and FKP structures of the Word binary format.
 #include "formats/DocStructures.h"
 
+#include "core/ByteOrder.h"
 #include "formats/DocSprms.h"
 
 #include <algorithm>
@@ -71,10 +72,12 @@ std::uint32_t ReadU8(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::uint32_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return ReadU8(bytes, at) | ReadU8(bytes, at + 1) << 8;
+  if (at < bytes.size() && bytes.size() - at >= 2) return Le16(bytes.data() + at);
+  return ReadU8(bytes, at);
 }
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  if (at < bytes.size() && bytes.size() - at >= 4) return Le32(bytes.data() + at);
   return ReadU16(bytes, at) | ReadU16(bytes, at + 2) << 16;
 }
 

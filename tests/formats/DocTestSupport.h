@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "platform/base/CompoundFile.h"
 
 namespace qm::testing {
@@ -16,14 +17,8 @@ namespace qm::testing {
 inline void Put8(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
 }
-inline void Put16(std::string& out, std::uint32_t value) {
-  Put8(out, value);
-  Put8(out, value >> 8);
-}
-inline void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+inline void Put16(std::string& out, std::uint32_t value) { PutLe16(out, value); }
+inline void Put32(std::string& out, std::uint32_t value) { PutLe32(out, value); }
 inline std::string Bytes16(std::uint32_t value) {
   std::string out;
   Put16(out, value);
