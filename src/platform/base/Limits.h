@@ -63,6 +63,14 @@ inline constexpr std::int32_t kMaxReadSections = 100'000;
 // the program) and the list definitions of one document.
 inline constexpr int kMaxRtfFontTableEntries = 4096;
 inline constexpr int kMaxReadListDefinitions = 10'000;
+// Word binary documents: a table of the table stream (style sheet, font and
+// list tables, piece table, bin tables) is read whole; real ones stay far
+// below this, and a larger claim is damage. Fonts register for the run of
+// the program, so a font table registers at most this many.
+inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxDocFontTableEntries = 4096;
+// Field begins nest in the text; the reader keeps one record per level.
+inline constexpr int kMaxDocFieldDepth = 15;
 
 // ---- Archives, markup and containers ----
 
