@@ -55,7 +55,52 @@ TSection& SectionOfPageText(const TPage& page) {
   return first ? page.Doc->SectionOfPar(first->paragraph->Index()) : *page.Section;
 }
 
+// Gives the page to every listed section holding the paragraph of the first
+// line of a main-text box.
+void SpreadPageOverSections(const TBox& box, std::int32_t page,
+                            const std::vector<TSection*>& sections) {
+  if (box.Story == kStoryMain && !box.Lines.empty()) {
+    const std::int32_t paragraph = box.Lines.front()->paragraph->Index();
+    for (TSection* section : sections) {
+      if (paragraph < section->firstPar || paragraph > section->lastPar) continue;
+      section->firstPage = std::min(section->firstPage, page);
+      section->lastPage = std::max(section->lastPage, page);
+    }
+    return;
+  }
+  for (const TBox* child : box.Children) SpreadPageOverSections(*child, page, sections);
+}
+
 }  // namespace
+
+void ComputeSectionPageRanges(TDoc& document, TSection* section) {
+  document.UpdateSectionBounds();
+  std::vector<TSection*> sections;
+  if (section) {
+    sections.push_back(section);
+  } else {
+    for (const auto& each : document.Sections) sections.push_back(each.get());
+  }
+  for (TSection* each : sections) {
+    each->firstPage = 0x7FFFFFFF;
+    each->lastPage = kNone;
+  }
+  const auto& pages = Pages(document);
+  for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+    SpreadPageOverSections(**page, (*page)->PageIndex, sections);
+  }
+}
+
+std::int32_t EditedFooterOffset(TDoc& document) {
+  const TField* edited = document.EditedHeaderFooter;
+  const std::int32_t index = document.EditedPage;
+  if (!edited || index < 0 || index >= PageCount(document)) return 0;
+  const TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+  if (edited != page.FooterField || !page.FooterBox || page.FooterBox->Children.empty()) return 0;
+  const TBox& first = *page.FooterBox->Children.front();
+  return page.FooterBox->Bounds.top + first.Bounds.top -
+         (page.Height() - page.Section->pageSetup.bottomMargin);
+}
 
 const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph) {
   return document.PageSetupSectionOf(paragraph).pageSetup;

@@ -40,6 +40,15 @@ void FinalizeBoundShapes(TPage& page);
 // 0x7FFFFFFF when the page holds none.
 std::int32_t FirstLineIndexOfPar(const TPage& page, std::int32_t paragraph);
 
+// The first and last laid-out page that shows main text of the section (of
+// every section when none is given): each section's FirstPage and LastPage,
+// 0x7FFFFFFF and 0x80000000 for a section no page shows.
+void ComputeSectionPageRanges(TDoc& document, TSection* section);
+// While a footer is edited: where its first line box stands below the top
+// of the page's bottom margin (twips, for the caret's line-by-line moves);
+// 0 for a header or a footer without lines.
+std::int32_t EditedFooterOffset(TDoc& document);
+
 // The label drawn beside the header (or footer) area of the page while a
 // header or footer is edited, and whether "Same as Previous" goes with it.
 std::string HeaderFooterLabel(TPage& page, bool footer);
