@@ -19,6 +19,7 @@
 #include "formats/FormatServices.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PlainText.h"
+#include "formats/RtfWriter.h"
 #include "platform/base/FileIO.h"
 #include "resources/UiTexts.h"
 
@@ -47,7 +48,10 @@ std::size_t FormatIndex(std::int32_t format) {
 }
 
 std::map<std::int32_t, TFormatWriter>& Writers() {
-  static std::map<std::int32_t, TFormatWriter> writers;
+  static std::map<std::int32_t, TFormatWriter> writers = {
+      {kFormatRTF, [](TSaveContext& context) { return WriteRTF(context); }},
+      {kFormatCOD, [](TSaveContext& context) { return WriteRTF(context); }},
+  };
   return writers;
 }
 

@@ -69,7 +69,8 @@ std::int32_t FormatOfExtension(std::u16string_view fileName);
 bool CanWriteFormat(std::int32_t format);
 
 // The writer of a format: writes the context's range and returns 0, or 2
-// after an error. Plain text is built in; the other writers install theirs.
+// after an error. RTF, encrypted documents and plain text are built in; the
+// other writers install theirs.
 using TFormatWriter = std::function<std::uint8_t(TSaveContext& context)>;
 void SetFormatWriter(std::int32_t format, TFormatWriter writer);
 

@@ -74,16 +74,16 @@ class TLoadProgress {
  public:
   void Start(TDocOpeningContext& context) {
     const TFormatServices& services = FormatServices();
-    if (CurrentFormatSettings().silent || !services.progressStart) return;
+    if (CurrentFormatSettings().silent) return;
     std::u16string name = context.options.fileName;
     if (services.shortenForStatus) name = services.shortenForStatus(name);
-    services.progressStart(FormatUiText(kTxtLoadingDocument, Utf16ToUtf8(name)),
-                           context.sourceSize);
+    UserInterface().ProgressStart(FormatUiText(kTxtLoadingDocument, Utf16ToUtf8(name)),
+                                  context.sourceSize);
     context.showsProgress = true;
     active_ = true;
   }
   ~TLoadProgress() {
-    if (active_ && FormatServices().progressEnd) FormatServices().progressEnd(succeeded);
+    if (active_) UserInterface().ProgressEnd(succeeded);
   }
   bool succeeded = false;
 

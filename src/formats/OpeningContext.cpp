@@ -331,8 +331,7 @@ void TDocOpeningContext::ReadNextBlock() {
   refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
   endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
   if (endOfSource) refillMark = dataEnd;
-  if (showsProgress && FormatServices().progressStep)
-    FormatServices().progressStep(bytesBeforeBuffer);
+  if (showsProgress) UserInterface().ProgressStep(bytesBeforeBuffer);
 }
 
 // ---- Building state -----------------------------------------------------------------

@@ -39,9 +39,6 @@ TWriteTables CollectWriteTables(TSaveContext& context);
 // partial document, which the atomic save never puts in place).
 std::uint8_t WriteRTF(TSaveContext& context);
 
-// Installs WriteRTF as the writer of formats 0 and 4 (Dispatch.h).
-void InstallRtfWriter();
-
 // While the counter is above 0 picture data is written as raw binary data
 // ("bin") instead of hexadecimal text.
 int BinaryPictureCounter();

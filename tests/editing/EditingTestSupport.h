@@ -1,8 +1,7 @@
-// Shared by the editing tests: a shown document (headless window, test line
-// breaker, the update after an operation and the editing workers
-// installed), builders for paragraphs with range-object marks, notes,
-// headers, sections and table rows, and a compact text of the paragraphs
-// that shows those marks.
+// Shared by the editing tests: a shown document (the program's services as
+// the tests install them, a headless window and the test line breaker), builders for paragraphs
+// with range-object marks, notes, headers, sections and table rows, and a compact text of the
+// paragraphs that shows those marks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +28,7 @@
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionState.h"
 #include "support/HeadlessDocWindow.h"
+#include "support/TestServices.h"
 
 namespace qm::test {
 
@@ -79,14 +79,14 @@ class WithHeadlessWindows {
   qm::testing::THeadlessWindows windows;
 };
 
-class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
+class EditingFixture : public qm::testing::TWithTestServices,
+                       public WithHeadlessWindows,
+                       public LayoutFixture {
  protected:
   explicit EditingFixture(bool withWindow = true) : LayoutFixture(withWindow) {}
 
   void SetUp() override {
     LayoutFixture::SetUp();
-    InstallAfterOperationLayout();
-    InstallEditingWorkers();
     SetPage(40, 60);
   }
   void TearDown() override {
