@@ -46,9 +46,6 @@ std::int32_t newDocumentCounter = 1;
 constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen, kFlagNoRepaintOnZoom,
                                kFlagWindowNotReady};
 
-// The layer of shapes placed in headers and footers.
-constexpr std::uint8_t kHeaderFooterLayer = 3;
-
 // A window for a document made with one when the program installed no
 // window factory, or the one of batch tools: it has no area and ignores
 // every request.

@@ -28,18 +28,6 @@
 namespace qm {
 namespace {
 
-constexpr std::uint8_t kFieldTypeIncludePicture = 67;
-constexpr std::uint8_t kFieldTypePrivate = 77;
-constexpr std::uint8_t kFieldTypeShape = 95;
-constexpr std::int32_t kShapeTypePictureFrame = 75;
-constexpr std::int32_t kShapeTypeTextBox = 202;
-constexpr std::int32_t kPropShapeType = 1;
-constexpr std::int32_t kPropFillColor = 385;
-constexpr std::int32_t kPropFilled = 443;
-constexpr std::int32_t kPropLine = 508;
-constexpr std::int32_t kPropDescription = 897;
-constexpr std::int32_t kPropWrapPolygon = 899;
-constexpr std::int32_t kPropPictureIndex = 260;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kOneInch = 1440;
 constexpr std::int32_t kTwipsPerPixel = 15;
@@ -1895,7 +1883,7 @@ void TRtfReader::ReadShape() {
 void TRtfReader::ReadShapeProperty() {
   const int code = ShapePropCodeByName(shapePropName_);
   bool understood = (flags_ & (kInShape | kInPicture)) || RtfNotesSuppressed();
-  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPictureIndex)
+  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPicture)
     understood = false;
   if (!understood || code < 0) {
     SkipRtfGroup();
@@ -1904,7 +1892,7 @@ void TRtfReader::ReadShapeProperty() {
   ++Pos();
   if (At() == '\\' && At(1) == '*') Pos() += 2;
   if (AtControlWord()) ReadWord();
-  if (code == kPropPictureIndex) {
+  if (code == kPropPicture) {
     ReadAsContent(true);
     return;
   }

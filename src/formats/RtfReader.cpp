@@ -60,8 +60,8 @@ TRtfReader::~TRtfReader() = default;
 
 // ---- Reading ------------------------------------------------------------------------
 
-bool TRtfReader::Read() {
-  ctx_.result = false;
+TFormatResult TRtfReader::Read() {
+  TFormatResult result;
   try {
     InitRtfKeywordIndex();
     if (ctx_.options.format == kFormatCOD) SkipBytes(42);
@@ -85,21 +85,24 @@ bool TRtfReader::Read() {
     if (!Ended()) ReadRtfGroup(false);
     ctx_.CloseOpenFields();
     for (const auto& section : doc_.Sections) ClampPageSetup(section->pageSetup);
-    ctx_.result = true;
   } catch (const EAbort&) {
-  } catch (const ERtfInput&) {
+    result = CurrentFailure(ctx_.SourcePosition());
+  } catch (const EFormatFailure&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   } catch (const std::bad_alloc&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   } catch (const std::length_error&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   }
   rowDef_.reset();
   pictureData_.clear();
   pictureData2_.clear();
   fonts_.clear();
   colors_.clear();
-  return ctx_.result;
+  return result;
 }
 
-bool ReadRTF(TDocOpeningContext& context) {
+TFormatResult ReadRTF(TDocOpeningContext& context) {
   TRtfReader reader(context);
   return reader.Read();
 }
@@ -1759,7 +1762,7 @@ TReadRtfResult ReadIntoNewDocument(TDocOpeningOptions& options) {
     return result;
   }
   context.BeginReading();
-  result.ok = ReadRTF(context);
+  result.ok = ReadRTF(context).Ok();
   context.HandOverStories();
   if (document.Styles.Count() == 0) document.Styles.AddDefaultStyles();
   result.tableRows = std::move(context.tableRows);

@@ -15,6 +15,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "document/TableRows.h"
+#include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 #include "formats/RtfKeywords.h"
 #include "platform/base/Limits.h"
@@ -31,10 +32,11 @@ class TStyle;
 struct TListLevel;
 
 // Input that the reader will not read further: a limit exceeded, or data
-// that claims more than the file holds.
-class ERtfInput : public std::runtime_error {
+// that claims more than the file holds. The reader's result names the place.
+class ERtfInput : public EFormatFailure {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ERtfInput(const std::string& detail)
+      : EFormatFailure(TFormatFailure::kDamaged, detail) {}
 };
 
 class TRtfReader {
@@ -45,7 +47,7 @@ class TRtfReader {
   TRtfReader& operator=(const TRtfReader&) = delete;
 
   // Reads the document; false after any error.
-  bool Read();
+  TFormatResult Read();
 
  private:
   // Group flags.

@@ -296,21 +296,21 @@ TWriteTables CollectWriteTables(TSaveContext& context) {
   return TCollector(context, WriterDefaultFont()).Run();
 }
 
-std::uint8_t WriteRTF(TSaveContext& context) {
-  const int counter = BinaryCounter();
-  std::uint8_t result = kWriteDone;
+TFormatResult WriteRTF(TSaveContext& context) {
+  // Binary pictures are asked for by nesting scopes; a writer that stops
+  // half-way leaves the count as it found it.
+  struct TCounterRestore {
+    int counter = BinaryCounter();
+    ~TCounterRestore() { BinaryCounter() = counter; }
+  } restore;
   try {
     TWriteTables tables = CollectWriteTables(context);
     TRtfWriter writer(context, std::move(tables));
     writer.Write();
-  } catch (const EInternalError&) {
-    BinaryCounter() = counter;
-    throw;
   } catch (const std::exception&) {
-    result = kWriteFailed;
+    return CurrentFailure();
   }
-  BinaryCounter() = counter;
-  return result;
+  return TFormatResult::Done();
 }
 
 // ---- The writer -------------------------------------------------------------------------

@@ -154,7 +154,7 @@ TEST_F(SaveTest, AFailingWriterLeavesThePreviousFileAndAsksNothing) {
   const fs::path path = folder_ / "keep.txt";
   testing::WriteFileBytes(path, "previous contents");
   constexpr std::int32_t kFailingFormat = 77;
-  SetFormatWriter(kFailingFormat, [](TSaveContext& context) -> std::uint8_t {
+  SetFormatWriter(kFailingFormat, [](TSaveContext& context) -> TFormatResult {
     const std::string half(200'000, 'x');
     WriteBytes(half.data(), half.size(), context);
     throw std::runtime_error("the writer broke");
