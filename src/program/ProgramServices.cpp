@@ -6,7 +6,7 @@
 #include "core/Errors.h"
 #include "formats/EncryptedDocument.h"
 #include "layout/AfterOperation.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 
 namespace qm {
 namespace {

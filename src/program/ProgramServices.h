@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "canvas/Canvas.h"
 #include "core/Colors.h"
 #include "core/FileList.h"
 #include "core/ShellHelpers.h"
@@ -21,7 +22,6 @@
 #include "editing/Typing.h"
 #include "formats/FormatServices.h"
 #include "layout/BoxPainting.h"
-#include "layout/Canvas.h"
 #include "layout/Overlays.h"
 
 namespace qm {

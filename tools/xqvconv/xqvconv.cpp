@@ -29,7 +29,7 @@
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
-#include "platform/gui/PageImages.h"
+#include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
@@ -246,8 +246,8 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   CompletePagination(document);
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
-    const QStringList written = platform::RenderPagesToPng(
-        document, QString::fromUtf8(arguments.pngFolder.c_str()), arguments.zoom);
+    const QStringList written =
+        RenderPagesToPng(document, QString::fromUtf8(arguments.pngFolder.c_str()), arguments.zoom);
     if (written.size() != PageCount(document)) {
       std::fprintf(stderr, "xqvconv: cannot write the pages into %s\n",
                    arguments.pngFolder.c_str());
