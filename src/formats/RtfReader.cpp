@@ -1172,6 +1172,11 @@ void TRtfReader::SectWord() {
 // ---- Tables ---------------------------------------------------------------------------------
 
 bool TRtfReader::DispatchTableWord(const TWord& word) {
+  return DispatchRowWord(word) || DispatchCellWord(word);
+}
+
+// The row definition's words.
+bool TRtfReader::DispatchRowWord(const TWord& word) {
   const std::int32_t param = word.param;
   TRowFormat& row = rowDef_->format;
   switch (word.index) {
@@ -1234,6 +1239,16 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
     case RtfKw("trwwidth"):
       row.preferredWidth = row.readerValue == 2 ? param : 0;
       return true;
+    default:
+      return false;
+  }
+}
+
+// The words of the cell being defined, and its right edge that adds it to the row.
+bool TRtfReader::DispatchCellWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  TRowFormat& row = rowDef_->format;
+  switch (word.index) {
     case RtfKw("clcbpat"):
       cellDef_.shading = static_cast<std::uint32_t>(RtfColor(param));
       return true;
@@ -1282,6 +1297,7 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
       }
       if (borderTarget_ == TBorderTarget::kCell) borderTarget_ = TBorderTarget::kUnset;
       return true;
+
     default:
       return false;
   }
@@ -1503,8 +1519,13 @@ bool TRtfReader::DispatchSectionWord(const TWord& word) {
 // ---- Document -------------------------------------------------------------------------------
 
 bool TRtfReader::DispatchDocumentWord(const TWord& word) {
+  return DispatchDocumentSettingWord(word) || DispatchInfoWord(word) ||
+         DispatchProgramStateWord(word);
+}
+
+// The character set, the defaults, hyphenation, widow control and the view.
+bool TRtfReader::DispatchDocumentSettingWord(const TWord& word) {
   const std::int32_t param = word.param;
-  TDocProps& props = doc_.Props;
   switch (word.index) {
     case RtfKw("ansicpg"):
       ansiCodePage_ = destCodePage_ = param;
@@ -1549,6 +1570,19 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
       if (param >= 0 && param <= 3) doc_.ZoomFit = kZoomFit[param];
       return true;
     }
+    case RtfKw("ftnalt"):
+      flags_ |= kNoteIsEndnote;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The statistics and the parts of a date in the document information.
+bool TRtfReader::DispatchInfoWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  TDocProps& props = doc_.Props;
+  switch (word.index) {
     case RtfKw("version"):
       props.Revision = param;
       return true;
@@ -1582,9 +1616,16 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
     case RtfKw("sec"):
       date_[5] = param;
       return true;
-    case RtfKw("ftnalt"):
-      flags_ |= kNoteIsEndnote;
-      return true;
+    default:
+      return false;
+  }
+}
+
+// The program's own words: its clip bank, the caret, the writing target,
+// the table selection, collapsed headings and drop caps.
+bool TRtfReader::DispatchProgramStateWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  switch (word.index) {
     case RtfKw("clippybank"):
       doc_.SetFlag(kFlagIsClippyBank, true);
       return true;
@@ -1621,6 +1662,7 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
     case RtfKw("dxfrtext"):
       dropCapDistance_ = param;
       return true;
+
     default:
       return false;
   }

@@ -456,52 +456,44 @@ void TRtfWriter::HexByte(std::uint8_t byte) {
   delimiter_ = false;
 }
 
+void TRtfWriter::AsciiText(char byte) {
+  if (byte == '\t') {
+    if (listTableMode_) {
+      HexByte(9);
+    } else {
+      Word("tab");
+    }
+  } else if (byte == '\\' || byte == '{' || byte == '}') {
+    Put('\\');
+    Put(byte);
+    delimiter_ = false;
+  } else if (static_cast<std::uint8_t>(byte) < 0x20) {
+    HexByte(static_cast<std::uint8_t>(byte));
+  } else {
+    PutTextChar(byte);
+  }
+}
+
 void TRtfWriter::Text(std::u16string_view text) {
   for (const char16_t c : text) {
     if (c > 127) {
       Unicode(c);
-      continue;
-    }
-    const auto byte = static_cast<char>(c);
-    if (byte == '\t') {
-      if (listTableMode_) {
-        HexByte(9);
-      } else {
-        Word("tab");
-      }
-    } else if (byte == '\\' || byte == '{' || byte == '}') {
-      Put('\\');
-      Put(byte);
-      delimiter_ = false;
-    } else if (c < 0x20) {
-      HexByte(static_cast<std::uint8_t>(c));
     } else {
-      PutTextChar(byte);
+      AsciiText(static_cast<char>(c));
     }
   }
 }
 
 void TRtfWriter::Text8(std::string_view text) {
   for (const char byte : text) {
-    const auto value = static_cast<std::uint8_t>(byte);
-    if (byte == '\t') {
-      if (listTableMode_) {
-        HexByte(9);
-      } else {
-        Word("tab");
-      }
-    } else if (byte == '\\' || byte == '{' || byte == '}') {
-      Put('\\');
-      Put(byte);
-      delimiter_ = false;
-    } else if (value < 0x20 || (value >= 0x80 && !compact_)) {
-      HexByte(value);
-    } else if (value >= 0x80) {
+    if (static_cast<std::uint8_t>(byte) < 0x80) {
+      AsciiText(byte);
+    } else if (!compact_) {
+      HexByte(static_cast<std::uint8_t>(byte));
+    } else {
       if (delimiter_) Put(' ');
       delimiter_ = false;
       Put(byte);
-    } else {
-      PutTextChar(byte);
     }
   }
 }
