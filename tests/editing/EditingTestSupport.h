@@ -73,14 +73,8 @@ inline void InstallPlainTextDrops() {
   SetTypingServices(std::move(services));
 }
 
-// Installed before the fixture's document is made, so that it gets a window.
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
 class EditingFixture : public qm::testing::TWithTestServices,
-                       public WithHeadlessWindows,
+                       public qm::testing::TWithHeadlessWindows,
                        public LayoutFixture {
  protected:
   explicit EditingFixture(bool withWindow = true) : LayoutFixture(withWindow) {}
@@ -193,20 +187,9 @@ class EditingFixture : public qm::testing::TWithTestServices,
   }
 
   // A main-text paragraph ending with the break of a new section (the
-  // paragraphs after it belong to the next section).
+  // paragraphs after it belong to the next section); plain text only.
   TSection& SectionEnd(std::u16string_view text, std::int32_t breakType = 1) {
-    auto section = std::make_unique<TSection>(&doc);
-    section->SetDefaults();
-    section->pageSetup = doc.Sections.back()->pageSetup;
-    section->format.breakType = breakType;
-    TSection& result = *section;
-    doc.Sections.insert(doc.Sections.end() - 1, std::move(section));
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    Fill(par, text);
-    par.AppendTag(kTagSectionBreak, result.Ref());
-    doc.SetFlag(kFlagSectionBoundsDirty, true);
-    return result;
+    return SectionBreakPar(text, breakType);
   }
 
   // A table row: one paragraph per cell ending with the cell end, then the

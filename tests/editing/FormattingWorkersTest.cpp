@@ -97,15 +97,10 @@ std::vector<TFontFormat> CharFormats(const TPar& par) {
   return ::testing::AssertionSuccess();
 }
 
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
 // A shown document on pages of 40 lines of 60 characters, laid out by the
 // grid breaker, with a "Normal" style and the update after an operation.
 class FormattingWorkers : public qm::testing::TWithTestServices,
-                          public WithHeadlessWindows,
+                          public qm::testing::TWithHeadlessWindows,
                           public LayoutFixture {
  protected:
   FormattingWorkers() : LayoutFixture(true) {}

@@ -137,11 +137,31 @@ TEST(DetectionTest, ZipMembersAreReadWithinTheirCap) {
   EXPECT_FALSE(ReadZipMember(read, static_cast<std::int64_t>(zip.size()), "missing", 100));
 }
 
+// The probes on damaged copies of sound containers: none crashes, and what
+// one returns stays within its cap.
 TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
   const std::string seeds[] = {
       MakeZip({{"[Content_Types].xml", std::string(5000, 'c')}, {"mimetype", "text", false}}),
       MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1) + std::string(9000, 'w')),
   };
+  const auto readerOf = [](const std::string& bytes) -> TSourceReader {
+    return [&bytes](std::int64_t offset, void* data, std::size_t size) {
+      if (offset < 0 ||
+          offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(bytes.size()))
+        return false;
+      std::memcpy(data, bytes.data() + offset, size);
+      return true;
+    };
+  };
+  // Undamaged, the probes find what the damage then goes after.
+  EXPECT_EQ(
+      ReadZipMember(readerOf(seeds[0]), static_cast<std::int64_t>(seeds[0].size()), "mimetype", 64),
+      "text");
+  EXPECT_EQ(ReadCompoundStreamHead(readerOf(seeds[1]), static_cast<std::int64_t>(seeds[1].size()),
+                                   u"WordDocument", 1536)
+                .value_or("")
+                .size(),
+            1536u);
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = seeds[round % 2];
@@ -160,17 +180,12 @@ TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
           break;
       }
     }
-    const TSourceReader read = [&](std::int64_t offset, void* data, std::size_t size) {
-      if (offset < 0 ||
-          offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(bytes.size()))
-        return false;
-      std::memcpy(data, bytes.data() + offset, size);
-      return true;
-    };
+    const TSourceReader read = readerOf(bytes);
     const auto size = static_cast<std::int64_t>(bytes.size());
-    ReadZipMember(read, size, "[Content_Types].xml", 1 << 20);
-    ReadZipMember(read, size, "mimetype", 64);
-    ReadCompoundStreamHead(read, size, u"WordDocument", 1536);
+    EXPECT_LE(ReadZipMember(read, size, "[Content_Types].xml", 1 << 20).value_or("").size(),
+              std::size_t{1} << 20);
+    EXPECT_LE(ReadZipMember(read, size, "mimetype", 64).value_or("").size(), 64u);
+    EXPECT_LE(ReadCompoundStreamHead(read, size, u"WordDocument", 1536).value_or("").size(), 1536u);
   }
 }
 

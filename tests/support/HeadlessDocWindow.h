@@ -64,4 +64,11 @@ class THeadlessWindows {
   std::unique_ptr<IWindowFactory> saved_;
 };
 
+// A fixture base that installs the headless windows before the fixture's
+// own members (its document) are made, so that the document gets one.
+class TWithHeadlessWindows {
+ protected:
+  THeadlessWindows windows;
+};
+
 }  // namespace qm::testing
