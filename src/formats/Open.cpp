@@ -438,9 +438,14 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   TLoadProgress progress;
   const bool fileSource = options.sourceKind == kSourceFile;
   if (fileSource) {
-    // A file that cannot be opened has been reported with Retry and Cancel.
-    if (!context.OpenSourceFile())
-      return FailReported(options, TOpenFailure::kCannotOpen, context.sourceFailure);
+    // A file that cannot be opened has been reported with Retry and Cancel
+    // (a locked one with its question); one that cannot be read is reported here.
+    if (!context.OpenSourceFile()) {
+      if (!context.sourceFailure.Ok())
+        return FailReported(options, TOpenFailure::kCannotOpen, context.sourceFailure);
+      return Fail(options, TOpenFailure::kCannotOpen,
+                  TFormatResult::Failed(TFormatFailure::kInputOutput, "the file cannot be opened"));
+    }
     progress.Start(context);
   } else {
     context.OpenSourceMemory();
