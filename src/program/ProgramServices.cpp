@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
@@ -48,6 +49,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallLineBreaker();
   InstallAfterOperationLayout();
   InstallEditingWorkers();
+  InstallDocReader();
 }
 
 }  // namespace qm

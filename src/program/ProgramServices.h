@@ -1,7 +1,7 @@
 // The services the program installs at start, grouped by the part that
 // provides them, and the one routine that installs them together with the
 // engine's own wiring (line breaking, layout after edits, the editing
-// workers, the encryption support). The shell, the
+// workers, the Word reader, the encryption support). The shell, the
 // tools and the test support call it; tests then replace what they fake.
 #pragma once
 

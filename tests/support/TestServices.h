@@ -1,24 +1,23 @@
 // The program's services as the tests start them: the program's own set and
-// wiring, with a user interface that answers as the Esc key and shows
-// nothing, and documents whose windows have no size. A test replaces what
-// it fakes afterwards (TScriptedUserInterfaceScope, THeadlessWindows, the
-// Set...Services of a part).
+// wiring, with the user interface and window factory in place (a scripted
+// one and headless windows when a test's scope installed them before, else
+// one that answers as the Esc key and shows nothing, and windows of no
+// size). A test replaces what it fakes afterwards (TScriptedUserInterfaceScope,
+// THeadlessWindows, the Set...Services of a part).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
+#include "core/UserInterface.h"
 #include "document/DocWindow.h"
 #include "program/ProgramServices.h"
-#include "support/ScriptedUserInterface.h"
 
 namespace qm::testing {
 
 inline void InstallTestServices() {
   TProgramServices services;
-  services.userInterface = std::make_unique<TScriptedUserInterface>();
-  services.windowFactory = MakeNoWindowFactory();
+  services.userInterface = SetUserInterface(nullptr);
+  services.windowFactory = SetWindowFactory(nullptr);
   InstallProgramServices(std::move(services));
 }
 
