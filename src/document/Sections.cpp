@@ -17,12 +17,11 @@ std::int32_t TextWidthBetweenMargins(const TPageParams& page) {
   return page.pageWidth - page.leftMargin - page.rightMargin;
 }
 
-// The columns a format describes, within the records it has.
+}  // namespace
+
 int ColumnCountOf(const TSectFormat& format) {
   return std::clamp(format.columnCount, 1, kMaxColumns);
 }
-
-}  // namespace
 
 TSection::TSection(TDoc* owner) : TRefTarget(kRefKind), document(owner) {}
 

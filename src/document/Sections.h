@@ -118,6 +118,8 @@ class TSection : public TRefTarget {
 // The text width these fit columns into is the page width less both side
 // margins (a page setup's derived text width may be stale).
 
+// The columns a format describes, within the records it has.
+int ColumnCountOf(const TSectFormat& format);
 // Two or more columns of unequal width are scaled so that widths and the
 // spaces between them fill the text width; the last column takes what
 // rounding leaves.

@@ -14,6 +14,8 @@
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/SectionWorkers.h"
+#include "editing/StyleImport.h"
 #include "editing/Typing.h"
 
 namespace qm {
@@ -161,6 +163,8 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  InstallSectionWorkers();
+  InstallLockWorker();
   InstallStyleApplyServices();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;

@@ -322,13 +322,6 @@ std::vector<const TSection*> PageStartingSections(TDoc& doc) {
 // The page-side margin of the view, pixels at the screen's resolution.
 std::int32_t PageSideMargin(const TDoc& doc) { return MulDivRoundHalfUp(8 * std::int64_t{doc.DpiX}, 96); }
 
-void RequestSpotlightRecentre(TDoc& doc) {
-  if (IsSpotlightOn(doc) && ViewOptions().spotlight.centre &&
-      !doc.Flag(kFlagSpotlightCentringOff)) {
-    doc.SetFlag(kFlagSpotlightRecentre, true);
-  }
-}
-
 // Brings back into view, after a zoom change, the target point or the area
 // that showed of the page, or else the caret.
 void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
@@ -398,6 +391,24 @@ void FollowSyncScrolling(TDoc& doc) {
 }
 
 }  // namespace
+
+bool IsSpotlightCentering(TDoc& document) {
+  return IsSpotlightOn(document) && ViewOptions().spotlight.centre &&
+         !document.Flag(kFlagSpotlightCentringOff);
+}
+
+bool RequestSpotlightRecentre(TDoc& document) {
+  const bool centering = IsSpotlightCentering(document);
+  if (centering) document.SetFlag(kFlagSpotlightRecentre, true);
+  return centering;
+}
+
+bool StampSpotlightInput(TDoc& document) {
+  const bool centering = IsSpotlightCentering(document);
+  // Milliseconds in 64 bits never wrap, where a 31-bit tick would after 24.8 days.
+  if (centering) ViewOf(document).SpotlightInputTime = TickCountMs();
+  return centering;
+}
 
 const TViewServices& ViewServices() { return Services(); }
 void SetViewServices(TViewServices services) { Services() = std::move(services); }

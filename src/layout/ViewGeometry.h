@@ -179,6 +179,7 @@ class TDocView final : public TViewState {
   // side-by-side partner's, fixed when synchronized scrolling starts.
   std::int32_t SyncScrollOffset = 0;
   bool SpotlightOn = false;
+  std::int64_t SpotlightInputTime = 0;  // TickCountMs of the last input while centring
   // Set by the PDF writer while it paints the document's pages.
   IPdfExport* PdfExport = nullptr;
   TDocPaintState Paint;
@@ -263,6 +264,13 @@ void ScrollToY(TDoc& document, std::int32_t y);
 
 // The Spotlight is on and not hidden by print preview.
 bool IsSpotlightOn(TDoc& document);
+// It is on and keeps the current line vertically centred.
+bool IsSpotlightCentering(TDoc& document);
+// While centring: asks the painter to centre the spotlight again. Returns
+// whether it is centring.
+bool RequestSpotlightRecentre(TDoc& document);
+// While centring: notes the time of the user's last input.
+bool StampSpotlightInput(TDoc& document);
 
 // Asks the window to repaint the whole view (nothing while
 // kFlagRepaintSuspended is set) and, unless kFlagPaintingSuspended holds
