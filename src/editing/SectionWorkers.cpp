@@ -34,10 +34,13 @@ TSectFormat RequestedSectFormat(TDoc& document, const TSection& section,
     const bool equalNow = ColumnCountOf(current) >= 2 && current.equalColumns != 0;
     format.equalColumns = equalNow ? 1 : 0;
     if (!equalNow) ExpandColumnWidths(format, page);
-  } else if (request.equalColumns == 0 && request.columnCount == kUndefined &&
-             current.equalColumns != 0) {
+  } else {
+    format.equalColumns = request.equalColumns;
     // Unequal columns start from the widths the equal ones had.
-    ExpandColumnWidths(format, page);
+    if (request.equalColumns == 0 && request.columnCount == kUndefined &&
+        current.equalColumns != 0) {
+      ExpandColumnWidths(format, page);
+    }
   }
   if (request.separatorLine == kUndefined) format.separatorLine = current.separatorLine;
   format.breakType = request.breakType == 255 ? current.breakType : request.breakType;
@@ -264,6 +267,7 @@ void FormatNotes(TDoc& document, const TDocRange& range, const TNotesRequest& re
 }
 
 void SetNoteSeparator(TDoc& document, std::uint8_t separators) {
+  if (document.NoteSeparators == separators) return;
   TSubOperation::Execute(std::make_unique<TNoteSeparatorOperation>(document, separators));
   document.SavePostSelection();
 }
@@ -287,7 +291,7 @@ void InsertContinuousSectionBreak(TDoc& document, TDocPos position) {
   static constexpr char16_t kContinuousBreak[] = {kSectionBreakLead, 0, kBreakContinuous};
   document.PushFlag(kFlagKeepCallerLanguage);
   InsertText(document, std::u16string_view(kContinuousBreak, 3), position,
-             inTable ? kInsertBreaksInTables : 0);
+             inTable ? std::uint32_t{kInsertBreaksInTables} : 0u);
   document.PopFlag();
   if (inTable) {
     const TDocRange par{MakePos(p, 0), MakePos(p, 0)};

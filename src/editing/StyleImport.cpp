@@ -12,6 +12,7 @@
 #include "core/TabStops.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
+#include "document/Paragraph.h"
 #include "document/PostActions.h"
 #include "document/Sections.h"
 #include "document/Undo.h"
@@ -63,11 +64,6 @@ std::u16string WithLevelDigit(const std::u16string& name, std::int32_t level) {
   std::u16string result = name;
   result.back() = static_cast<char16_t>(u'1' + level);
   return result;
-}
-
-bool SameRange(const TDocRange& a, const TDocRange& b) {
-  return a.start.paragraph == b.start.paragraph && a.start.offset == b.start.offset &&
-         a.end.paragraph == b.end.paragraph && a.end.offset == b.end.offset;
 }
 
 bool Contains(const TDocRange& range, const TDocPos& position) {

@@ -79,7 +79,7 @@ TEST_P(ColumnRequests, UnequalColumnsStartFromTheEqualWidths) {
   TSectFormat request = NoChange();
   request.equalColumns = c.requestEqual;
   ExpectOneStep([&] { Run([&] { FormatSections(doc, R(0, 0, 0, 1), request); }); },
-                c.requestEqual != c.expectEqual || c.equal != c.expectEqual);
+                c.equal != c.expectEqual);
   const TSectFormat& format = doc.Sections.back()->format;
   EXPECT_EQ(format.equalColumns, c.expectEqual);
   if (c.expectEqual == 0 && c.count >= 2) {

@@ -51,6 +51,7 @@ class StyleImport : public EditingFixture {
 };
 
 TEST_F(StyleImport, HeadingLevelOfABuiltInHeadingImportsTheLevelsStyle) {
+  doc.Styles.AddDefaultStyles();
   P(u"title");
   const int heading1 = ImportStyleIfMissing(doc, kStyleHeading1);
   ASSERT_GE(heading1, 0);
@@ -65,37 +66,38 @@ TEST_F(StyleImport, HeadingLevelOfABuiltInHeadingImportsTheLevelsStyle) {
   EXPECT_EQ(OwnLevel(0), 9);
 }
 
-TEST_F(StyleImport, HeadingLevelOfACustomStyleFollowsItsNumberedSibling) {
-  struct TCase {
-    const char* name;
-    bool siblingExists;
-    std::int32_t siblingLevel;
-    bool sibling;  // the sibling is applied, else the level is set on the paragraph
-  };
-  const TCase cases[] = {
-      {"sibling with the level", true, 2, true},
-      {"sibling with another level", true, 5, false},
-      {"no sibling", false, 0, false},
-  };
+struct TSiblingCase {
+  const char* name;
+  bool siblingExists;
+  std::int32_t siblingLevel;
+  bool sibling;  // the sibling is applied, else the level is set on the paragraph
+};
+
+class HeadingSibling : public StyleImport, public ::testing::WithParamInterface<TSiblingCase> {};
+
+TEST_P(HeadingSibling, ACustomStyleFollowsItsNumberedSibling) {
+  const TSiblingCase& c = GetParam();
   P(u"text");
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const int first = AddStyle(u"My Heading 2", 1);
-    const int sibling = c.siblingExists ? AddStyle(u"My Heading 3", c.siblingLevel) : -1;
-    Style(0, first);
-    SetFormat(doc.Par(0), kParOutlineLevel, 1);
-    ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 2); });
-    if (c.sibling) {
-      EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), sibling);
-    } else {
-      EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), first);
-      EXPECT_EQ(OwnLevel(0), 2);
-    }
-    doc.Undo();
-    doc.Styles.DeleteStyle(doc.Styles.Count() - 1);
-    if (c.siblingExists) doc.Styles.DeleteStyle(doc.Styles.Count() - 1);
+  const int first = AddStyle(u"My Heading 2", 1);
+  const int sibling = c.siblingExists ? AddStyle(u"My Heading 3", c.siblingLevel) : -1;
+  Style(0, first);
+  SetFormat(doc.Par(0), kParOutlineLevel, 1);
+  ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 2); });
+  if (c.sibling) {
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), sibling);
+  } else {
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), first);
+    EXPECT_EQ(OwnLevel(0), 2);
   }
 }
+
+const TSiblingCase kSiblingCases[] = {
+    {"SiblingWithTheLevel", true, 2, true},
+    {"SiblingWithAnotherLevel", true, 5, false},
+    {"NoSibling", false, 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HeadingSibling, ::testing::ValuesIn(kSiblingCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StyleImport, LockingAddsOneRangePerSelectedRangeAndUnlockingRemovesThem) {
   P(u"abcdef");
