@@ -13,6 +13,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
 #include "editing/StyleImport.h"
@@ -165,6 +166,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   InstallSectionWorkers();
   InstallLockWorker();
+  InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;

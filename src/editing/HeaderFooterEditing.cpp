@@ -17,6 +17,7 @@
 #include "document/Sections.h"
 #include "document/StateFlags.h"
 #include "document/Undo.h"
+#include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
@@ -115,8 +116,8 @@ TField* NewHeaderFooterObject(TDoc& document, int slot) {
     content.EndPiece();
     content.Hold(std::move(field));
     document.PushFlag(kFlagDetachAllMarks);
-    InsertContent(document, std::move(content), MakePos(document.StoryStart(kStoryHeadersFooters), 0),
-                  0);
+    InsertContent(document, std::move(content),
+                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
     document.PopFlag();
   }
   const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
@@ -234,7 +235,8 @@ void InsertPageField(TDoc& document, TField& object, std::int32_t alignment) {
   FormatPars(document, nullptr, &range, change);
 }
 
-void InsertNumbersOfSection(TDoc& document, TSection& section, const TPageNumberSettings& settings) {
+void InsertNumbersOfSection(TDoc& document, TSection& section,
+                            const TPageNumberSettings& settings) {
   const bool footer = settings.position != 0;
   const int defaultSlot = footer ? kDefaultFooter : kDefaultHeader;
   const int evenSlot = footer ? kEvenFooter : kEvenHeader;
@@ -345,8 +347,8 @@ void ScrollToHeaderFooter(TDoc& document) {
   if (!page || !document.EditedHeaderFooter || !document.HasWindow()) return;
   if (document.Flag(kFlagSwitchingToHeader)) ScrollToCaret(document, kScrollCaretAtTop);
   if (document.Flag(kFlagSwitchingToFooter)) ScrollToCaret(document, kScrollCaretAtBottom);
-  const TBox* area = page->HeaderField == document.EditedHeaderFooter ? page->HeaderBox
-                                                                       : page->FooterBox;
+  const TBox* area =
+      page->HeaderField == document.EditedHeaderFooter ? page->HeaderBox : page->FooterBox;
   if (!area) return;
   const TBoxPoint origin = area->Parent ? area->Parent->ViewOrigin() : page->ViewOrigin();
   TBoxRect rect = area->ViewRect;
@@ -446,6 +448,19 @@ bool InsertPageNumbers(TDoc& document) {
   CloseStep(document, std::move(numbers), caret, selection);
   document.EndEdit();
   return true;
+}
+
+void InstallHeaderFooterHooks() {
+  TDispatcherServices dispatcher = DispatcherServices();
+  dispatcher.sectionOfEditedHeader = [](TDoc& document) -> TSection* {
+    return document.EditedHeaderFooter ? &document.SectionOfPage(document.EditedPage) : nullptr;
+  };
+  SetDispatcherServices(std::move(dispatcher));
+  TViewServices view = ViewServices();
+  view.leaveHeaderFooter = [](TDoc& document) {
+    ToggleHeaderFooter(document, nullptr, 0, nullptr);
+  };
+  SetViewServices(std::move(view));
 }
 
 }  // namespace qm

@@ -48,4 +48,8 @@ inline constexpr std::string_view kNonEmptyHeadersMessage =
 // when the dialog was cancelled or existing contents refused it.
 bool InsertPageNumbers(TDoc& document);
 
+// Lets the dispatcher and the view ask for the edited header's section and
+// leave header and footer editing.
+void InstallHeaderFooterHooks();
+
 }  // namespace qm

@@ -8,8 +8,8 @@
 #include "core/Errors.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"
-#include "document/Paragraph.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
@@ -48,8 +48,7 @@ TSectFormat RequestedSectFormat(TDoc& document, const TSection& section,
 }
 
 bool SameSectFormat(const TSectFormat& a, const TSectFormat& b) {
-  return a.breakType == b.breakType && a.separatorLine == b.separatorLine &&
-         SameColumnLayout(a, b);
+  return a.breakType == b.breakType && a.separatorLine == b.separatorLine && SameColumnLayout(a, b);
 }
 
 bool BeginsWithSectionBreak(const TPar& paragraph) {
@@ -75,10 +74,10 @@ std::int32_t IndexByStart(TDoc& document, const TSection& section) {
 
 // The values of a page setup whose change moves text to other pages.
 bool ChangesPageGeometry(const TPageParams& change, const TPageParams& page) {
-  for (auto member : {&TPageParams::pageWidth, &TPageParams::pageHeight, &TPageParams::leftMargin,
-                      &TPageParams::rightMargin, &TPageParams::topMargin,
-                      &TPageParams::bottomMargin, &TPageParams::headerDistance,
-                      &TPageParams::footerDistance}) {
+  for (auto member :
+       {&TPageParams::pageWidth, &TPageParams::pageHeight, &TPageParams::leftMargin,
+        &TPageParams::rightMargin, &TPageParams::topMargin, &TPageParams::bottomMargin,
+        &TPageParams::headerDistance, &TPageParams::footerDistance}) {
     if (change.*member != kUndefined && change.*member != page.*member) return true;
   }
   for (auto member : {&TPageParams::landscape, &TPageParams::titlePage}) {
@@ -156,8 +155,8 @@ TDocRange SelectedTextTarget(TDoc& document, TDocRange range) {
   }
   document.UpdateSectionBounds();
   const TPar& endPar = document.Par(e.paragraph);
-  const bool atSectionEnd = e.offset >= endPar.length - 1 &&
-                            document.SectionOfPar(e.paragraph).lastPar == e.paragraph;
+  const bool atSectionEnd =
+      e.offset >= endPar.length - 1 && document.SectionOfPar(e.paragraph).lastPar == e.paragraph;
   if (!atSectionEnd) InsertContinuousSectionBreak(document, e);
   document.Caret = s;
   return {s, e};
@@ -174,7 +173,8 @@ TDocRange TargetOf(TDoc& document, int scope, const TDocRange* explicitRange,
     case kScopeSelectedText:
       return SelectedTextTarget(document, range);
     case kScopeThisSection: {
-      const TDocPos start = MakeParStartPos(document.SectionOfPar(document.Caret.paragraph).firstPar);
+      const TDocPos start =
+          MakeParStartPos(document.SectionOfPar(document.Caret.paragraph).firstPar);
       return {start, MakePos(start.paragraph, 1)};
     }
     default:
@@ -237,11 +237,10 @@ void FormatNotes(TDoc& document, const TDocRange& range, const TNotesRequest& re
                            : field->kind == kFieldNoteMark    ? field.get()
                                                               : nullptr;
       if (!note) continue;
-      const bool ofKind =
-          field->kind == kFieldNoteReference
-              ? note->noteKind == noteKind
-              : document.StoryOfPar(field->start.paragraph) ==
-                    (noteKind == kEndnote ? kStoryEndnotes : kStoryFootnotes);
+      const bool ofKind = field->kind == kFieldNoteReference
+                              ? note->noteKind == noteKind
+                              : document.StoryOfPar(field->start.paragraph) ==
+                                    (noteKind == kEndnote ? kStoryEndnotes : kStoryFootnotes);
       if (ofKind) marks.push_back(field.get());
     }
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
@@ -252,8 +251,8 @@ void FormatNotes(TDoc& document, const TDocRange& range, const TNotesRequest& re
   formatMarks(kFootnote, request.footnoteRefFormat, document.FootnoteRefFormat);
   formatMarks(kEndnote, request.endnoteRefFormat, document.EndnoteRefFormat);
 
-  auto record = std::make_unique<TFormatNotesOperation>(document, range.start.paragraph,
-                                                        range.end.paragraph);
+  auto record =
+      std::make_unique<TFormatNotesOperation>(document, range.start.paragraph, range.end.paragraph);
   for (auto& entry : record->Sections) {
     entry.footnotes = request.footnotes;
     entry.endnotes = request.endnotes;
@@ -324,10 +323,9 @@ int GetScopeChoices(TDoc& document, std::vector<int>* choices, std::uint8_t allo
     const auto touched = document.SectionsOfFragment(&document.Selection, {});
     if (touched.size() > 1) allowed &= static_cast<std::uint8_t>(~(1u << kScopeSelectedText));
     const TDocRange& last = document.Selection.LastRange();
-    const bool wholeText =
-        document.Selection.Count() == 1 && last.start.paragraph == 0 && last.start.offset == 0 &&
-        last.end.paragraph == LastMainPar(document) &&
-        last.end.offset >= document.Par(last.end.paragraph).length - 1;
+    const bool wholeText = document.Selection.Count() == 1 && last.start.paragraph == 0 &&
+                           last.start.offset == 0 && last.end.paragraph == LastMainPar(document) &&
+                           last.end.offset >= document.Par(last.end.paragraph).length - 1;
     if (document.StoryOfPar(last.end.paragraph) == kStoryMain && !wholeText) {
       add(kScopeSelectedText);
     }

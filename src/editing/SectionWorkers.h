@@ -66,8 +66,7 @@ enum TSectionScope : int {
   kScopeSelectedSections = 4,
 };
 inline constexpr std::array<std::string_view, 5> kScopeCaptions{
-    "Whole document", "This point forward", "Selected text", "This section",
-    "Selected sections"};
+    "Whole document", "This point forward", "Selected text", "This section", "Selected sections"};
 
 // Lists the scopes that fit the selection (or the caret) in the order the
 // dialogs show them and returns the first listed one that `allowed` (bit i

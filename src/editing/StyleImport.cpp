@@ -45,9 +45,7 @@ void ImportMissing(TDoc& document, const std::vector<std::int32_t>& identifiers,
   TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
 }
 
-std::int32_t OutlineLevelOf(const TParFormat& format) {
-  return GetAttr(format, kParOutlineLevel);
-}
+std::int32_t OutlineLevelOf(const TParFormat& format) { return GetAttr(format, kParOutlineLevel); }
 
 void SetOutlineLevel(TDoc& document, const TDocRange& range, std::int32_t level) {
   TParFormat change = AllUndefinedParFormat();
@@ -119,8 +117,7 @@ void SetHeadingLevel(TDoc& document, std::int32_t firstPar, std::int32_t lastPar
   if (ownLevel != 9 && ownLevel >= 0 && ownLevel <= 8 && !name.empty() &&
       name.back() == static_cast<char16_t>(u'1' + ownLevel)) {
     const int candidate = document.Styles.FindStyle(WithLevelDigit(name, level));
-    if (candidate >= 0 &&
-        OutlineLevelOf(document.Styles[candidate].parFormat) == level) {
+    if (candidate >= 0 && OutlineLevelOf(document.Styles[candidate].parFormat) == level) {
       ApplyStyleTo(document, range, candidate);
       return;
     }

@@ -54,7 +54,6 @@ enum TExtent : int {
 
 bool PageLayoutView(const TDoc& doc) { return doc.ViewMode == 0; }
 
-
 bool HidesSpaceBetweenPages(const TDoc& doc, const TDocView& view) {
   return PageLayoutView(doc) && ViewOptions().hideSpaceBetweenPages && !view.PrintPreview;
 }
@@ -320,7 +319,9 @@ std::vector<const TSection*> PageStartingSections(TDoc& doc) {
 }
 
 // The page-side margin of the view, pixels at the screen's resolution.
-std::int32_t PageSideMargin(const TDoc& doc) { return MulDivRoundHalfUp(8 * std::int64_t{doc.DpiX}, 96); }
+std::int32_t PageSideMargin(const TDoc& doc) {
+  return MulDivRoundHalfUp(8 * std::int64_t{doc.DpiX}, 96);
+}
 
 // Brings back into view, after a zoom change, the target point or the area
 // that showed of the page, or else the caret.
@@ -356,13 +357,13 @@ void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
     return;
   }
   if (acrossBefore <= 1 && view.PagesAcross == 1) {
-    const TPageParams& setup = *(page < PageCount(doc)
-                                     ? &Pages(doc)[static_cast<std::size_t>(page)]->Section->pageSetup
-                                     : &doc.Sections.back()->pageSetup);
+    const TPageParams& setup =
+        *(page < PageCount(doc) ? &Pages(doc)[static_cast<std::size_t>(page)]->Section->pageSetup
+                                : &doc.Sections.back()->pageSetup);
     const std::int32_t margin = TwipsToPixelsX(doc, SideMarginsOf(setup, page).first);
-    const TBoxRect shown{std::max(margin + pageRect.left - 2 * PageSideMargin(doc), scaled(area.left)),
-                         scaled(area.top) + pageRect.top, scaled(area.right),
-                         scaled(area.bottom) + pageRect.top};
+    const TBoxRect shown{
+        std::max(margin + pageRect.left - 2 * PageSideMargin(doc), scaled(area.left)),
+        scaled(area.top) + pageRect.top, scaled(area.right), scaled(area.bottom) + pageRect.top};
     ScrollToPos(doc, shown, kScrollDefault);
     return;
   }
@@ -577,7 +578,8 @@ void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* targe
   } else {
     UpdateViewLayout(document);
   }
-  if (!document.Flag(kFlagZoomKeepsOrigin)) KeepViewAfterZoom(document, page, area, acrossBefore, target);
+  if (!document.Flag(kFlagZoomKeepsOrigin))
+    KeepViewAfterZoom(document, page, area, acrossBefore, target);
   document.PopFlag();
 
   if (view.PrintPreview && document.IsActive()) {

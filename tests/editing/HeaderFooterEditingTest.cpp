@@ -7,8 +7,8 @@
 
 #include "core/AttrAccess.h"
 #include "core/SharedManagers.h"
-#include "core/TabStops.h"
 #include "core/Styles.h"
+#include "core/TabStops.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
 #include "layout/LinePainting.h"
@@ -67,8 +67,8 @@ TEST_F(HeaderFooterEditing, FirstEntryGivesTheFirstSectionSixObjectsInOneStep) {
   TSection& section = *doc.Sections.front();
   for (int slot = 0; slot < kHeaderFooterSlots; ++slot) {
     ASSERT_NE(section.HeaderFooter(slot), nullptr) << slot;
-    const int style = GetAttr(doc.Par(section.HeaderFooter(slot)->start.paragraph).format,
-                              kParStyle);
+    const int style =
+        GetAttr(doc.Par(section.HeaderFooter(slot)->start.paragraph).format, kParStyle);
     const bool header = slot == kEvenHeader || slot == kDefaultHeader || slot == kFirstHeader;
     EXPECT_EQ(doc.Styles[style].identifier, header ? kStyleHeader : kStyleFooter) << slot;
   }
@@ -148,8 +148,8 @@ TEST_P(PageNumbers, GoIntoEveryFooterOfTheSideAsOneUndoStep) {
     EXPECT_EQ(AlignmentOf(object), c.defaultAlignment);
   }
   EXPECT_EQ(AlignmentOf(first.HeaderFooter(kEvenFooter)), c.evenAlignment);
-  const bool firstHasNumber = ObjectText(first.HeaderFooter(kFirstFooter)).find('1') !=
-                              std::string::npos;
+  const bool firstHasNumber =
+      ObjectText(first.HeaderFooter(kFirstFooter)).find('1') != std::string::npos;
   EXPECT_EQ(firstHasNumber, c.firstNumbered);
   EXPECT_EQ(PageFieldCount(), 3 + (c.firstNumbered ? 1 : 0));
   EXPECT_EQ(first.pageSetup.facingPages, c.facingPages);

@@ -36,9 +36,7 @@ class StyleImport : public EditingFixture {
     return style.Index();
   }
 
-  void Style(std::int32_t paragraph, int style) {
-    SetFormat(doc.Par(paragraph), kParStyle, style);
-  }
+  void Style(std::int32_t paragraph, int style) { SetFormat(doc.Par(paragraph), kParStyle, style); }
 
   const TStyle& StyleOf(std::int32_t paragraph) {
     doc.Par(paragraph).ResolveFormats();

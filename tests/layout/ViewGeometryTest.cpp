@@ -113,7 +113,8 @@ TEST_F(ViewGeometry, FitZoomsFollowTheWindowAndTheViewMode) {
     doc.SetFlag(kFlagScrollToPageTop, false);
     Window().width = c.width;
     Window().height = c.height;
-    EXPECT_EQ(ComputeFitZoom(doc), c.zoom) << int{c.viewMode} << '/' << int{c.fit} << ' ' << c.width;
+    EXPECT_EQ(ComputeFitZoom(doc), c.zoom)
+        << int{c.viewMode} << '/' << int{c.fit} << ' ' << c.width;
     EXPECT_EQ(doc.Flag(kFlagScrollToPageTop), c.toPageTop) << int{c.fit};
   }
   doc.ViewMode = 0;
@@ -132,12 +133,21 @@ TEST_F(ViewGeometry, ConversionsRoundHalfUpAndTruncateNegatives) {
     std::int32_t value, expected;
   };
   const Case cases[] = {
-      {100, "y", 720, 48},       {100, "y", 10, 1},          {100, "y", -10, 0},
-      {150, "y", 720, 72},       {100, "x", 1440, 96},       {100, "font", 2, -3},
-      {100, "font", 24, -16},    {200, "font", 24, -32},     {150, "zoom", 3, 5},
-      {100, "zoom", 3, 3},       {100, "back", 48, 720},     {200, "back", 96, 720},
+      {100, "y", 720, 48},
+      {100, "y", 10, 1},
+      {100, "y", -10, 0},
+      {150, "y", 720, 72},
+      {100, "x", 1440, 96},
+      {100, "font", 2, -3},
+      {100, "font", 24, -16},
+      {200, "font", 24, -32},
+      {150, "zoom", 3, 5},
+      {100, "zoom", 3, 3},
+      {100, "back", 48, 720},
+      {200, "back", 96, 720},
       // Far down a long document twips times the resolution leave 32 bits.
-      {100, "zoomed", 30000000, 2000000}, {500, "y", 30000000, 10000000},
+      {100, "zoomed", 30000000, 2000000},
+      {500, "y", 30000000, 10000000},
   };
   for (const Case& c : cases) {
     plain.Zoom = c.zoom;
@@ -163,8 +173,8 @@ TEST_F(ViewGeometry, SmallStraightScrollsShiftTheWindowLargeOrDiagonalOnesRepain
     std::int32_t dx, dy;
     bool shifts;
   };
-  const Case cases[] = {{0, 340, true}, {0, 341, false}, {0, -340, true}, {50, 0, true},
-                        {1, 1, false},  {0, 1, true}};
+  const Case cases[] = {{0, 340, true}, {0, 341, false}, {0, -340, true},
+                        {50, 0, true},  {1, 1, false},   {0, 1, true}};
   for (const Case& c : cases) {
     ScrollTo(doc, {0, 1000});
     Window().calls.clear();
@@ -207,7 +217,7 @@ TEST_F(ViewGeometry, TheSideBySidePartnerFollowsTheLeadingDocument) {
   services.documentToFront = [&]() -> TDoc* { return &partner; };
   SetViewServices(services);
   ScrollTo(doc, {0, 200});
-  EXPECT_EQ(partner.ViewOrigin.y, 0);  // the partner leads: no request, no follow
+  EXPECT_EQ(partner.ViewOrigin.y, 0);         // the partner leads: no request, no follow
   doc.SetFlag(kFlagSyncScrollRequest, true);  // a wheel scroll in this window
   ScrollTo(doc, {0, 300});
   EXPECT_EQ(partner.ViewOrigin.y, 330);
@@ -326,6 +336,23 @@ TEST_F(ViewGeometry, TheViewModeOfTheLastDocumentBecomesTheDefaultWhenAsked) {
   SetLayoutMode(doc, 1);
   EXPECT_EQ(ViewOptions().defaultViewMode[1], 2);  // plain text keeps its own
   EXPECT_EQ(doc.ViewMode, 1);
+}
+
+// The input stamp is the millisecond tick in 64 bits, taken only while the
+// Spotlight keeps the line centred; print preview hides the Spotlight.
+TEST_F(ViewGeometry, SpotlightInputIsStampedOnlyWhileCentring) {
+  TDocView& view = ViewOf(doc);
+  view.SpotlightOn = true;
+  EXPECT_FALSE(StampSpotlightInput(doc));
+  EXPECT_EQ(view.SpotlightInputTime, 0);
+  ViewOptions().spotlight.centre = true;
+  const std::int64_t before = TickCountMs();
+  EXPECT_TRUE(StampSpotlightInput(doc));
+  EXPECT_GE(view.SpotlightInputTime, before);
+  EXPECT_TRUE(RequestSpotlightRecentre(doc));
+  EXPECT_TRUE(doc.Flag(kFlagSpotlightRecentre));
+  view.PrintPreview = true;
+  EXPECT_FALSE(IsSpotlightCentering(doc));
 }
 
 TEST_F(ViewGeometry, RefreshingIndicesLeavesTheMainText) {
