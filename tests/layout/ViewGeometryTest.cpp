@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "document/DocumentServices.h"
+#include "document/StateFlags.h"
 #include "layout/LayoutUnits.h"
 #include "layout/PaintTestSupport.h"
 #include "layout/ViewModes.h"
