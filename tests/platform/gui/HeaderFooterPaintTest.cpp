@@ -4,8 +4,10 @@
 // looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "document/Fields.h"
 #include "document/Sections.h"
@@ -40,14 +42,24 @@ class HeaderFooterPaint : public GuiPaintFixture {
     return header;
   }
 
-  // The colour the painter drew the first glyph of the text in.
-  TColor ColourOf(char32_t first) {
-    PaintView();
-    for (const auto& text : Bitmap().texts) {
-      if (!text.chars.empty() && text.chars.front() == first) return text.color;
+  // The darkest grey level of each band of inked rows inside the page, top
+  // to bottom (the test face draws each character as a box in the text
+  // colour): the header line, then the body line.
+  std::vector<int> InkBands(const QImage& image) {
+    const TBoxPoint origin = PageOrigin();
+    const TBoxRect page = Pages(doc).front()->ViewRect;
+    std::vector<int> bands;
+    bool inBand = false;
+    for (int y = origin.y + 2; y < std::min(origin.y + page.Height() - 2, image.height()); ++y) {
+      int darkest = 255;
+      for (int x = origin.x + 2; x < std::min(origin.x + page.Width() - 2, image.width()); ++x) {
+        darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      }
+      if (darkest < 250 && !inBand) bands.push_back(darkest);
+      if (darkest < 250) bands.back() = std::min(bands.back(), darkest);
+      inBand = darkest < 250;
     }
-    ADD_FAILURE() << "no text starting with " << static_cast<char>(first) << " was drawn";
-    return 0;
+    return bands;
   }
 
   void SaveForViewing(const char* name) {
@@ -63,22 +75,27 @@ TEST_F(HeaderFooterPaint, TheEditedHeaderIsDrawnInFullAndTheBodyDimmed) {
   TPage& page = *Pages(doc).front();
   ASSERT_EQ(page.HeaderField, header);
 
-  const TColor bodyNormal = ColourOf(U'B');
-  const TColor headerNormal = ColourOf(U'H');
-  EXPECT_NE(bodyNormal, headerNormal) << "the header is dimmed while the body is edited";
+  const QImage normal = RenderView();
   SaveForViewing("header-inactive");
+  const std::vector<int> inactive = InkBands(normal);
+  ASSERT_EQ(inactive.size(), 2u);
+  EXPECT_GT(inactive[0], inactive[1]) << "the body is edited: the header is dimmed";
 
   doc.EditedHeaderFooter = header;
   doc.EditedPage = 0;
   RelayoutHeaderFooter(page, header);
-  EXPECT_EQ(ColourOf(U'H'), bodyNormal);
-  EXPECT_EQ(ColourOf(U'B'), headerNormal);
+  const QImage edited = RenderView();
   SaveForViewing("header-edited");
+  const std::vector<int> active = InkBands(edited);
+  ASSERT_EQ(active.size(), 2u);
+  EXPECT_LT(active[0], active[1]) << "the header is edited: the body is dimmed";
+  EXPECT_EQ(active[0], inactive[1]);
 
   // Dimming switched off: both in full.
   ViewOptions().dimInactiveHeadersFooters = false;
-  EXPECT_EQ(ColourOf(U'B'), bodyNormal);
-  EXPECT_EQ(ColourOf(U'H'), bodyNormal);
+  const std::vector<int> full = InkBands(RenderView());
+  ASSERT_EQ(full.size(), 2u);
+  EXPECT_EQ(full[0], full[1]);
   ViewOptions().dimInactiveHeadersFooters = true;
   doc.EditedHeaderFooter = nullptr;
   ClearEditedHeaderFooter(page);
