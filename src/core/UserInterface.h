@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Encrypt.h"
 
@@ -41,6 +42,13 @@ enum TMsgResult : int {
   kResultAll = 8,
   kResultNoToAll = 9,
   kResultYesToAll = 10,
+};
+
+// What to do with the files of the user data folder when it moves.
+enum class TUserFolderFiles : int { kIgnore = 0, kCopy = 1, kMove = 2 };
+struct TUserFolderChoice {
+  TUserFolderFiles files = TUserFolderFiles::kMove;
+  bool overwrite = true;
 };
 
 class IUserInterface {
@@ -84,6 +92,16 @@ class IUserInterface {
   virtual bool BrowseForFolder(const std::u16string& /*title*/, std::u16string& /*folder*/) {
     return false;
   }
+  // "Changing User Folder": what happens to the current folder's files;
+  // `choice` holds the presets. False on Cancel. Not overridden: cancelled.
+  virtual bool AskUserFolderChange(TUserFolderChoice& /*choice*/) { return false; }
+  // A list to choose one item from (`selected` preset); the chosen index, or
+  // -1 when cancelled. Not overridden: cancelled.
+  virtual int ChooseFromList(const std::string& /*caption*/,
+                             const std::vector<std::u16string>& /*items*/, int /*selected*/,
+                             int /*helpContext*/) {
+    return -1;
+  }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -115,6 +133,13 @@ class TForwardingUserInterface : public IUserInterface {
   }
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override {
     return inner_->BrowseForFolder(title, folder);
+  }
+  bool AskUserFolderChange(TUserFolderChoice& choice) override {
+    return inner_->AskUserFolderChange(choice);
+  }
+  int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
+                     int selected, int helpContext) override {
+    return inner_->ChooseFromList(caption, items, selected, helpContext);
   }
 
  private:
