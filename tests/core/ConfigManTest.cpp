@@ -23,6 +23,7 @@
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
 #include "support/TempFiles.h"
+#include "support/TempHome.h"
 
 namespace qm {
 namespace {
@@ -33,18 +34,6 @@ namespace fs = std::filesystem;
 class ConfigManTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    ::setenv("HOME", home_.Path().c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home_ / ".local/state").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
-    ::unsetenv("XDG_DOCUMENTS_DIR");
-    SetShellServices({});
     SetStoredPathRoots(GetProgramFolder(kUserDataFolder), u"");
     SetDarkThemeProbe([] { return std::optional<bool>(false); });
     manager_.SetServices({.screen = [] { return TScreenInfo{}; },
@@ -52,11 +41,6 @@ class ConfigManTest : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentSettings(nullptr);
-    for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-    SetShellServices({});
     SetStoredPathRoots(u"", u"");
     SetDarkThemeProbe({});
   }
@@ -70,8 +54,7 @@ class ConfigManTest : public ::testing::Test {
     return out.FileBytes();
   }
 
-  testing::TTempFolder home_{"qm-config-"};
-  std::map<std::string, std::optional<std::string>> saved_;
+  testing::TTempHome home_;
   TConfigMan manager_;
 };
 
