@@ -1001,7 +1001,6 @@ void TConfigMan::LoadFileSections(TSettingsStorage& store) {
     if (row.key == "BackupFolder") {
       options.backupFolder = store.ReadPath("BackupFolder");
       if (options.backupFolder.empty()) options.backupFolder = DataFilePath(u"Backup");
-      ForceFolders(options.backupFolder);
     } else if (row.key == "EbookMarg%c") {
       for (std::size_t k = 0; k < 4; ++k)
         options.ebookMargins[k] = store.ReadString(std::string("EbookMarg") + "LRTB"[k], "0.5");
