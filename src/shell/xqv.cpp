@@ -26,6 +26,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
+#include "platform/gui/QtScreens.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
 
@@ -84,6 +85,7 @@ void InstallServices() {
   services.windowFactory = MakeNoWindowFactory();
   AddOptionHooks(services);
   InstallProgramServices(std::move(services));
+  GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 
 }  // namespace
