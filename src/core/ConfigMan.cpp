@@ -567,6 +567,30 @@ std::vector<std::uint8_t> EncodeDocDataList(const TDocDataList& list, bool writi
   return bytes;
 }
 
+std::u16string JoinDocumentsToReload(const std::vector<TReopenDocument>& documents) {
+  std::u16string joined;
+  for (const TReopenDocument& document : documents) {
+    const std::u16string portable = MakePortablePath(document.path);
+    if (portable.find(u';') != std::u16string::npos) continue;
+    if (!joined.empty()) joined += u';';
+    joined += portable;
+    if (document.readOnly) joined += u"!r";
+  }
+  return joined;
+}
+
+std::string JoinWindowPlacements(const std::vector<TDocWindowPlace>& places) {
+  std::string joined;
+  for (const TDocWindowPlace& place : places) {
+    const std::string name = Utf16ToUtf8(place.fileName);
+    if (name.find("||") != std::string::npos || name.ends_with('|')) continue;
+    const TScreenRect& r = place.rect;
+    joined += name + "||" + std::to_string(r.left) + "||" + std::to_string(r.top) + "||" +
+              std::to_string(r.right) + "||" + std::to_string(r.bottom) + "||";
+  }
+  return joined;
+}
+
 std::string ResolutionSuffix(const TScreenInfo& screen) {
   return "_" + std::to_string(screen.width) + "x" + std::to_string(screen.height);
 }

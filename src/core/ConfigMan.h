@@ -281,6 +281,21 @@ TDocDataList DecodeDocDataList(std::span<const std::uint8_t> bytes, bool writing
 // The list encoded; an entry whose front-coded UTF-8 name would not fit its
 // one-byte length is left out.
 std::vector<std::uint8_t> EncodeDocDataList(const TDocDataList& list, bool writingData);
+// The documents to reopen, joined by ";", each followed by "!r" when it was
+// opened read-only. A path holding ";" would split into two: it is left out.
+struct TReopenDocument {
+  std::u16string path;
+  bool readOnly = false;
+};
+std::u16string JoinDocumentsToReload(const std::vector<TReopenDocument>& documents);
+// The window places "%s||%d||%d||%d||%d||" of the open documents; a file
+// name holding "||" is left out.
+struct TDocWindowPlace {
+  std::u16string fileName;
+  TScreenRect rect;
+};
+std::string JoinWindowPlacements(const std::vector<TDocWindowPlace>& places);
+
 // The day number (days since 30 December 1899) of a civil date.
 std::int32_t DayNumberOfDate(int year, int month, int day);
 

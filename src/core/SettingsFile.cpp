@@ -161,6 +161,12 @@ bool SaveSettingsToFile(bool makeBackupCopy) {
   return true;
 }
 
+void SaveSettingsAndDictionaries(const std::function<void()>& saveSpellcheckers) {
+  if (GetConfigMan().Options().loadSave.autoSaveMinutes <= 0) return;
+  SaveSettingsToFile(false);
+  if (saveSpellcheckers) saveSpellcheckers();
+}
+
 std::u16string GetDefaultFolder(int kind) {
   if (kind == 0) return GetProgramFolder(kUserDataFolder);
   if (kind == 5) return WithBackslash(GetShellFolder(TShellFolder::kPictures));

@@ -43,6 +43,9 @@ void OpenSettings();
 // cannot be written is reported ("Error writing file") and the previous one
 // stays as it was. False when the file could not be written.
 bool SaveSettingsToFile(bool makeBackupCopy);
+// With the periodic save on ("AutoSave" above 0): the settings without a
+// backup, then every loaded spellchecker's settings and user dictionaries.
+void SaveSettingsAndDictionaries(const std::function<void()>& saveSpellcheckers);
 // The backup copy SaveSettingsToFile makes of the settings file.
 std::u16string SettingsBackupPath();
 

@@ -154,6 +154,13 @@ IUserInterface& UserInterface();
 // Installs a service and returns the previous one.
 std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface> service);
 
+// A small dialog with one list to choose an item from: the chosen index, or
+// -1 when cancelled.
+inline int ListChoiceDialog(const std::string& caption, const std::vector<std::u16string>& items,
+                            int selected, int helpContext) {
+  return UserInterface().ChooseFromList(caption, items, selected, helpContext);
+}
+
 // The answer the Esc key gives for a button set: Cancel, else No, else OK.
 TMsgResult EscapeResult(std::uint32_t buttons);
 // The button Enter presses: `defaultButton` when it is one button of the set,

@@ -374,6 +374,14 @@ TEST_F(ConfigManTest, PerDocumentListsDropMissingOldAndOverlongEntries) {
   EXPECT_EQ(back[0].path, kept.u16string());
 }
 
+TEST_F(ConfigManTest, APathHoldingItsSeparatorIsLeftOutOfTheReopenLists) {
+  EXPECT_EQ(JoinDocumentsToReload({{u"/d/a.rtf", false}, {u"/d/b;c.rtf", false}, {u"/d/c.rtf", true}}),
+            u"/d/a.rtf;/d/c.rtf!r");
+  EXPECT_EQ(JoinWindowPlacements({{u"a.rtf", {1, 2, 3, 4}}, {u"b||c.rtf", {5, 6, 7, 8}},
+                                  {u"d|", {0, 0, 1, 1}}}),
+            "a.rtf||1||2||3||4||");
+}
+
 TEST_F(ConfigManTest, DayNumbersCountRealDaysAcrossAYearEnd) {
   EXPECT_EQ(DayNumberOfDate(2026, 1, 1) - DayNumberOfDate(2025, 12, 31), 1);
   EXPECT_EQ(DayNumberOfDate(2024, 3, 1) - DayNumberOfDate(2024, 2, 28), 2);
