@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Styles.h"
 #include "document/FieldCodes.h"
 #include "document/NumberFormats.h"
 
@@ -16,6 +17,10 @@ namespace qm {
 TDefaultDateTimeFormat OptionsDateTimeFormat();
 // The standard name of a French built-in style name.
 TCanonicalStyleName OptionsCanonicalStyleName();
+
+// Style descriptions in the user's unit, with the registered fonts' and the
+// colour manager's names.
+TStyleDescriptionServices OptionsStyleDescription();
 
 class TOptionsSnapEnvironment final : public TSnapEnvironment {
  public:

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/DateTimeFormats.h"
+#include "core/FormatDescription.h"
 #include "core/Files.h"
 #include "core/Settings.h"
 #include "core/Unicode.h"
@@ -131,6 +133,62 @@ TEST(DateTimeFormatsTest, FrenchListsAndWhatCountsAsChanged) {
   EXPECT_EQ(loaded.DefaultFormat(kFrench, false), u"ddddd");
   EXPECT_EQ(loaded.ForLanguage(kFrench).Format(4), u"dd MM");
   EXPECT_EQ(loaded.DefaultFormat(1033, true), u"HH:mm:ss");
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TParFormat UndefinedParFormat() {
+  TParFormat format{};
+  for (int index = 0; index < kParAttrCount; ++index) SetAttr(format, index, kUndefined);
+  return format;
+}
+
+TEST(FormatDescriptionTest, CharacterAndParagraphFormatsInWords) {
+  TDescribeContext context;
+  context.unit = kUnitInch;
+  context.fontName = [](std::int32_t) { return std::string("Times"); };
+  context.colorName = [](std::uint32_t) { return std::string("Red"); };
+
+  // A hanging indent: the first line starts at the outdent.
+  TParFormat hanging = UndefinedParFormat();
+  SetAttr(hanging, kParLeftIndent, 720);
+  SetAttr(hanging, kParFirstIndent, -360);
+  EXPECT_EQ(DescribeFormat(nullptr, &hanging, ", ", 0, context),
+            "first line outdent: 0.25\", left indent: 0.25\"");
+
+  TParFormat spacing = UndefinedParFormat();
+  SetAttr(spacing, kParLineSpacing, 360);
+  SetAttr(spacing, kParLineSpacingMultiple, 1);
+  SetAttr(spacing, kParSpaceBefore, -20);
+  SetAttr(spacing, kParSpaceAfter, 130);
+  SetAttr(spacing, kParOutlineLevel, 9);
+  EXPECT_EQ(DescribeFormat(nullptr, &spacing, "; ", 0, context),
+            "1.5 lines spacing; spacing before: Auto; spacing after: 6.5 pt; "
+            "outline level: body text");
+
+  TFontFormat chars{};
+  chars.slots.fill(kUndefined);
+  chars[kCharSize] = 23;
+  chars[kCharBold] = 1;
+  chars[kCharStrike] = 0;
+  chars[kCharDoubleStrike] = 0;
+  chars[kCharUnderline] = 3;
+  chars[kCharColor] = 0xFF;
+  chars[kCharKerning] = 17;
+  EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", 0, context),
+            "font size: 11.5 pt, bold, not strike, double underline, font color: Red, "
+            "kerning: 8 pt and greater");
+  EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", kDescribeOffValues | kDescribeColorMarks,
+                           context),
+            "font size: 11.5 pt, bold, not strike, not double strike, double underline, "
+            "font color: \x13" "255\x13 Red, kerning: 8 pt and greater");
+  chars.slots.fill(kUndefined);
+  EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", kDescribeDefaultFont, context),
+            "font: Arial, font size: 10 pt");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/AttrAccess.h"
 #include "core/ConfigMan.h"
 #include "program/ProgramServices.h"
 
@@ -28,6 +29,13 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   german.overrides[3] = u"d. MMMM";
   EXPECT_EQ(OptionsDateTimeFormat()(1031, false), u"d. MMMM");
   EXPECT_EQ(OptionsCanonicalStyleName()(u"Titre 1"), u"Heading 1");
+
+  options.general.measurementUnit = 2;
+  TParFormat indent{};
+  for (int index = 0; index < kParAttrCount; ++index) SetAttr(indent, index, kUndefined);
+  SetAttr(indent, kParLeftIndent, 720);
+  EXPECT_EQ(OptionsStyleDescription().describeFormat(nullptr, &indent, ", ", 0),
+            "left indent: 36 pt");
 
   options.loadSave.textEncoding = 3;
   options.loadSave.textLineEnd = 2;
