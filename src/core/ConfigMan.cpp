@@ -28,8 +28,8 @@ using enum TWriteRule;
 // ---- Row builders: each gives the row of one key in table order ----
 
 template <class R, class F>
-TKeyRow<R> Int(std::string_view key, std::int32_t minimum, std::int32_t maximum,
-               std::int32_t def, TWriteRule rule, F R::*field) {
+TKeyRow<R> Int(std::string_view key, std::int32_t minimum, std::int32_t maximum, std::int32_t def,
+               TWriteRule rule, F R::*field) {
   return {{{}, key, kInt, minimum, maximum, def, rule}, field};
 }
 template <class R>
@@ -211,12 +211,12 @@ const std::vector<TKeyRow<M>>& PreviewRows() {
 }
 
 const std::vector<TKeyRow<M>>& FindReplaceRows() {
-  static const std::vector<TKeyRow<M>> rows =
-      InSection<M>("FindReplace", {
-                                      Int<M>("Size", 0, 1, 0, kIfDifferent, &M::findWindowSize),
-                                      Int<M>("FindTextFlags", 0, 255, 0, kIfNonZero, &M::findTextFlags),
-                                      Special<M>("FindCount"),
-                                  });
+  static const std::vector<TKeyRow<M>> rows = InSection<M>(
+      "FindReplace", {
+                         Int<M>("Size", 0, 1, 0, kIfDifferent, &M::findWindowSize),
+                         Int<M>("FindTextFlags", 0, 255, 0, kIfNonZero, &M::findTextFlags),
+                         Special<M>("FindCount"),
+                     });
   return rows;
 }
 
@@ -318,37 +318,37 @@ const std::vector<TKeyRow<M>>& ColorRows() {
 }
 
 const std::vector<TKeyRow<M>>& AutocorrectRows() {
-  static const std::vector<TKeyRow<M>> rows = InSection<M>(
-      "Autocorrect", {
-                         Word<M>("Flags", 0x1BFF, kIfDifferent, &M::autocorrectFlags),
-                         Word<M>("AutoBullets", 0x1F, kIfDifferent, &M::autoBullets),
-                         Text<M>("FileExts", kWideList, kAutocorrectExtensionsDefault,
-                                 kIfDifferent, &M::autocorrectExtensions),
-                     });
+  static const std::vector<TKeyRow<M>> rows =
+      InSection<M>("Autocorrect", {
+                                      Word<M>("Flags", 0x1BFF, kIfDifferent, &M::autocorrectFlags),
+                                      Word<M>("AutoBullets", 0x1F, kIfDifferent, &M::autoBullets),
+                                      Text<M>("FileExts", kWideList, kAutocorrectExtensionsDefault,
+                                              kIfDifferent, &M::autocorrectExtensions),
+                                  });
   return rows;
 }
 
 const std::vector<TKeyRow<M>>& WebRows() {
-  static const std::vector<TKeyRow<M>> rows = InSection<M>(
-      "SaveAsWeb", {
-                       Bool<M>("SepFldr", true, &M::webSeparateFolder),
-                       Word<M>("BkClr", static_cast<std::int32_t>(0x80000000u), kIfDifferent,
-                               &M::webBackgroundColor),
-                       Text<M>("BkImg", kPath, "", kIfSet, &M::webBackgroundPicture),
-                   });
+  static const std::vector<TKeyRow<M>> rows =
+      InSection<M>("SaveAsWeb", {
+                                    Bool<M>("SepFldr", true, &M::webSeparateFolder),
+                                    Word<M>("BkClr", static_cast<std::int32_t>(0x80000000u),
+                                            kIfDifferent, &M::webBackgroundColor),
+                                    Text<M>("BkImg", kPath, "", kIfSet, &M::webBackgroundPicture),
+                                });
   return rows;
 }
 
 const std::vector<TKeyRow<M>>& ClipRows() {
   static const std::vector<TKeyRow<M>> rows = InSection<M>(
-      "ClipLib", {
-                     Word<M>("Flags", 0x03, kAlways, &M::clipFlags),
-                     Text<M>("RecentClip", kPath, "", kIfSet, &M::recentClip),
-                     Text<M>("AddTextClip_RecentFolder", kWide, "", kIfSet,
-                             &M::recentTextClipFolder),
-                     Text<M>("AddGraphicClip_RecentFolder", kWide, "Images", kIfDifferent,
-                             &M::recentPictureClipFolder),
-                 });
+      "ClipLib",
+      {
+          Word<M>("Flags", 0x03, kAlways, &M::clipFlags),
+          Text<M>("RecentClip", kPath, "", kIfSet, &M::recentClip),
+          Text<M>("AddTextClip_RecentFolder", kWide, "", kIfSet, &M::recentTextClipFolder),
+          Text<M>("AddGraphicClip_RecentFolder", kWide, "Images", kIfDifferent,
+                  &M::recentPictureClipFolder),
+      });
   return rows;
 }
 
@@ -389,7 +389,7 @@ std::string_view DocFormatName(std::int32_t code) {
 }
 
 const std::vector<std::int32_t>& DefaultFontSizes() {
-  static const std::vector<std::int32_t> sizes = {16, 18, 20, 22, 24, 28,  32, 36,
+  static const std::vector<std::int32_t> sizes = {16, 18, 20, 22, 24, 28, 32, 36,
                                                   40, 44, 48, 52, 56, 72, 96, 144};
   return sizes;
 }
@@ -420,7 +420,8 @@ std::vector<std::int32_t> DecodeFontSizes(const std::optional<std::vector<std::u
     }
   }
   std::sort(sizes.begin(), sizes.end());
-  std::erase_if(sizes, [](std::int32_t size) { return size < kMinFontSize || size > kMaxFontSize; });
+  std::erase_if(sizes,
+                [](std::int32_t size) { return size < kMinFontSize || size > kMaxFontSize; });
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
   if (sizes.empty()) sizes = DefaultFontSizes();
   return sizes;
@@ -548,8 +549,7 @@ std::vector<std::uint8_t> EncodeDocDataList(const TDocDataList& list, bool writi
     const std::string portable = Utf16ToUtf8(MakePortablePath(entry.path));
     std::string stored = portable;
     const std::size_t shared = SharedPrefix(portable, previous, kMaxSharedNameChars);
-    if (shared > 1)
-      stored = static_cast<char>(kFirstSharedCode + shared) + portable.substr(shared);
+    if (shared > 1) stored = static_cast<char>(kFirstSharedCode + shared) + portable.substr(shared);
     // The length is one byte: a longer name would corrupt every entry after it.
     if (stored.size() > 0xFF) continue;
     previous = portable;
@@ -601,7 +601,7 @@ int ScaleToScreen(int pixelsAt96, const TScreenInfo& screen) {
 
 TScreenRect PlaceMainWindow(const TScreenRect& stored, const TScreenInfo& screen) {
   const TScreenRect shrunk{stored.left + 100, stored.top + 100, stored.right - 100,
-                          stored.bottom - 100};
+                           stored.bottom - 100};
   for (const TScreenRect& monitor : screen.monitors)
     if (shrunk.Intersects(monitor)) return stored;
   const int dx = screen.width / 6;
@@ -690,16 +690,18 @@ TConfigMan& GetConfigMan() {
 
 TConfigMan::TConfigMan() { Reset(); }
 
-TScreenInfo TConfigMan::Screen() const { return services_.screen ? services_.screen() : TScreenInfo{}; }
+TScreenInfo TConfigMan::Screen() const {
+  return services_.screen ? services_.screen() : TScreenInfo{};
+}
 
 void TConfigMan::Reset() {
   options_ = {};
   ResetKeys<G>(options_.general, GeneralRows());
   ResetKeys<D>(options_.templates, TemplateRows());
   ResetKeys<E>(options_.envelopes, EnvelopeRows());
-  for (const auto* rows : {&NewDocRows(), &PreviewRows(), &FindReplaceRows(), &PrintRows(),
-                           &ColorRows(), &AutocorrectRows(), &WebRows(), &ClipRows(),
-                           &DateTimeRows(), &OverusedRows()})
+  for (const auto* rows :
+       {&NewDocRows(), &PreviewRows(), &FindReplaceRows(), &PrintRows(), &ColorRows(),
+        &AutocorrectRows(), &WebRows(), &ClipRows(), &DateTimeRows(), &OverusedRows()})
     ResetKeys<M>(options_.misc, *rows);
   ResetKeys<V>(options_.view, ViewRows());
   ResetKeys<T>(options_.editing, EditRows());
@@ -954,8 +956,7 @@ void TConfigMan::LoadWindowSections(TSettingsStorage& store) {
       view.spotlightHeight = height;
     }
   });
-  if (options_.general.runCount == 0 && screen.height > 0 &&
-      screen.width * 10 / screen.height > 14)
+  if (options_.general.runCount == 0 && screen.height > 0 && screen.width * 10 / screen.height > 14)
     view.flags |= 1 << 12;
   view.statusPanels |= 1 << 20;
   if (view.defaultZoom >= 1 && view.defaultZoom <= 9) view.defaultZoom = 0;
@@ -1138,8 +1139,7 @@ void TConfigMan::SaveLaterSections(TSettingsStorage& store) {
     } else {
       std::size_t used = misc.customColors.size();
       while (used > 0 && misc.customColors[used - 1] == 0xFF) --used;
-      if (used > 0)
-        store.WriteBinary("ColDlg_CustCols", std::span(misc.customColors.data(), used));
+      if (used > 0) store.WriteBinary("ColDlg_CustCols", std::span(misc.customColors.data(), used));
     }
   });
   store.OpenSection("Autocorrect");

@@ -34,9 +34,8 @@ class TLangDateTimeFormatInfo {
   // index outside its range becomes the kind's default. `systemLanguage` is
   // the language the system's own short and long dates (indexes 0 and 1)
   // belong to.
-  TLangDateTimeFormatInfo(platform::LangId language, std::u16string_view overrides,
-                          int defaultDate, int defaultTime, int current,
-                          platform::LangId systemLanguage);
+  TLangDateTimeFormatInfo(platform::LangId language, std::u16string_view overrides, int defaultDate,
+                          int defaultTime, int current, platform::LangId systemLanguage);
 
   std::vector<TDateTimeFormatLine> GetFormatList(unsigned flags, bool dropDuplicates,
                                                  double now) const;
@@ -76,9 +75,7 @@ class TDateTimeFormatInfo {
   // The first date or time format of the language's list (the default one).
   std::u16string DefaultFormat(platform::LangId language, bool timeFormat);
 
-  const std::vector<std::unique_ptr<TLangDateTimeFormatInfo>>& Records() const {
-    return records_;
-  }
+  const std::vector<std::unique_ptr<TLangDateTimeFormatInfo>>& Records() const { return records_; }
 
  private:
   platform::LangId systemLanguage_ = 0;

@@ -14,15 +14,15 @@ namespace qm {
 namespace {
 
 constexpr std::array<TUiText, 18> kUnderlineNames = {
-    kTxtDescribeNotUnderline,           kTxtDescribeSingleUnderline,
-    kTxtDescribeWordUnderline,          kTxtDescribeDoubleUnderline,
-    kTxtDescribeDottedUnderline,        kTxtDescribeThickUnderline,
-    kTxtDescribeDashUnderline,          kTxtDescribeDashDotUnderline,
-    kTxtDescribeDashDotDotUnderline,    kTxtDescribeWaveUnderline,
-    kTxtDescribeThickDottedUnderline,   kTxtDescribeThickDashUnderline,
-    kTxtDescribeThickDashDotUnderline,  kTxtDescribeThickDashDotDotUnderline,
-    kTxtDescribeHeavyWaveUnderline,     kTxtDescribeLongDashUnderline,
-    kTxtDescribeDoubleWaveUnderline,    kTxtDescribeThickLongDashUnderline};
+    kTxtDescribeNotUnderline,          kTxtDescribeSingleUnderline,
+    kTxtDescribeWordUnderline,         kTxtDescribeDoubleUnderline,
+    kTxtDescribeDottedUnderline,       kTxtDescribeThickUnderline,
+    kTxtDescribeDashUnderline,         kTxtDescribeDashDotUnderline,
+    kTxtDescribeDashDotDotUnderline,   kTxtDescribeWaveUnderline,
+    kTxtDescribeThickDottedUnderline,  kTxtDescribeThickDashUnderline,
+    kTxtDescribeThickDashDotUnderline, kTxtDescribeThickDashDotDotUnderline,
+    kTxtDescribeHeavyWaveUnderline,    kTxtDescribeLongDashUnderline,
+    kTxtDescribeDoubleWaveUnderline,   kTxtDescribeThickLongDashUnderline};
 
 // Simple on/off character slots with their two texts.
 struct TToggle {
@@ -78,9 +78,7 @@ class TDescription {
   }
   unsigned Flags() const { return flags_; }
   const TDescribeContext& Context() const { return context_; }
-  std::string Text() const {
-    return flags_ & kDescribeFrench ? InsertFrenchSpaces(text_) : text_;
-  }
+  std::string Text() const { return flags_ & kDescribeFrench ? InsertFrenchSpaces(text_) : text_; }
 
  private:
   std::string separator_;
@@ -107,13 +105,16 @@ void DescribeChar(const TFontFormat& format, TDescription& out) {
   for (const TToggle& toggle : kCharToggles)
     if (defined(toggle.slot)) out.Add(UiText(format[toggle.slot] ? toggle.on : toggle.off));
   if (defined(kCharStrike)) {
-    if (format[kCharStrike] == 1) out.Add(UiText(kTxtDescribeStrike));
+    if (format[kCharStrike] == 1)
+      out.Add(UiText(kTxtDescribeStrike));
     else if (format[kCharDoubleStrike] == 0 || (out.Flags() & kDescribeOffValues))
       out.Add(UiText(kTxtDescribeNotStrike));
   }
   if (defined(kCharDoubleStrike)) {
-    if (format[kCharDoubleStrike] == 1) out.Add(UiText(kTxtDescribeDoubleStrike));
-    else if (out.Flags() & kDescribeOffValues) out.Add(UiText(kTxtDescribeNotDoubleStrike));
+    if (format[kCharDoubleStrike] == 1)
+      out.Add(UiText(kTxtDescribeDoubleStrike));
+    else if (out.Flags() & kDescribeOffValues)
+      out.Add(UiText(kTxtDescribeNotDoubleStrike));
   }
   if (defined(kCharUnderline)) {
     const int index = UnderlineStyleIndex(format[kCharUnderline]);
@@ -141,8 +142,9 @@ void DescribeChar(const TFontFormat& format, TDescription& out) {
                                    : kTxtDescribeNoScripts));
   }
   if (defined(kCharScale))
-    out.Add(format[kCharScale] == 100 ? UiText(kTxtDescribeNoCharacterScaling)
-                                      : FormatUiText(kTxtDescribeCharacterScale, format[kCharScale]));
+    out.Add(format[kCharScale] == 100
+                ? UiText(kTxtDescribeNoCharacterScaling)
+                : FormatUiText(kTxtDescribeCharacterScale, format[kCharScale]));
   if (defined(kCharSpacing))
     out.Add(format[kCharSpacing] == 0
                 ? UiText(kTxtDescribeNormalCharacterSpacing)
@@ -181,9 +183,9 @@ void DescribePar(const TParFormat& format, TDescription& out) {
     if (attr(kParLineSpacingMultiple)) {
       out.Add(spacing == 240   ? UiText(kTxtDescribeSingleSpacing)
               : spacing == 360 ? UiText(kTxtDescribeOneAndHalfSpacing)
-              : spacing == 480 ? UiText(kTxtDescribeDoubleSpacing)
-                               : FormatUiText(kTxtDescribeSpacingMultiple,
-                                              out.TrimmedNumber(spacing, 240)));
+              : spacing == 480
+                  ? UiText(kTxtDescribeDoubleSpacing)
+                  : FormatUiText(kTxtDescribeSpacingMultiple, out.TrimmedNumber(spacing, 240)));
     } else {
       out.Add(FormatUiText(spacing < 1 ? kTxtDescribeSpacingExactly : kTxtDescribeSpacingAtLeast,
                            out.TrimmedNumber(std::abs(spacing), 20), pt));

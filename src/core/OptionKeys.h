@@ -105,99 +105,92 @@ void ResetKeys(R& record, std::span<const TKeyRow<R>> rows) {
   }
 }
 
+// Calls `visit`(row, field) for every row of a field, `special`(row) for the
+// others, in row order.
+template <class R, class Visitor>
+void ForEachKey(std::span<const TKeyRow<R>> rows, const TSpecialKeyHandler& special,
+                Visitor&& visit) {
+  for (const TKeyRow<R>& row : rows) {
+    if (row.info.kind == TKeyKind::kSpecial) {
+      if (special) special(row.info);
+      continue;
+    }
+    std::visit([&](auto member) { visit(row.info, member); }, row.field);
+  }
+}
+
 template <class R>
 void LoadKeys(const TSettingsStorage& store, R& record, std::span<const TKeyRow<R>> rows,
               const TSpecialKeyHandler& special = {}) {
-  for (const TKeyRow<R>& row : rows) {
-    const TKeyInfo& info = row.info;
-    if (info.kind == TKeyKind::kSpecial) {
-      if (special) special(info);
-      continue;
+  ForEachKey<R>(rows, special, [&](const TKeyInfo& info, auto member) {
+    using M = decltype(member);
+    if constexpr (std::is_same_v<M, std::int32_t R::*>) {
+      record.*member =
+          info.kind == TKeyKind::kInt
+              ? store.ReadInteger(info.key, info.minimum, info.maximum, info.defaultValue)
+              : store.ReadIntegerDef(info.key, info.defaultValue);
+    } else if constexpr (std::is_same_v<M, bool R::*>) {
+      record.*member = store.ReadBool(info.key, info.defaultValue != 0);
+    } else if constexpr (std::is_same_v<M, TOptionBytes R::*>) {
+      store.ReadBytes(info.key, ByteTargetsOf(record.*member, info.byteCount), info.minimum,
+                      info.maximum, info.defaultValue);
+    } else if constexpr (std::is_same_v<M, std::string R::*>) {
+      const std::string text = store.ReadString(info.key, info.defaultText);
+      record.*member = info.kind == TKeyKind::kList ? BarsToCRLF(text) : text;
+    } else if constexpr (std::is_same_v<M, std::u16string R::*>) {
+      if (info.kind == TKeyKind::kPath) {
+        const std::u16string path = store.ReadPath(info.key);
+        record.*member = path.empty() ? Utf8ToUtf16(info.defaultText) : path;
+      } else {
+        const std::u16string text =
+            store.ReadWideStringDef(info.key, Utf8ToUtf16(info.defaultText));
+        record.*member = info.kind == TKeyKind::kWideList ? BarsToCRLFW(text) : text;
+      }
     }
-    std::visit(
-        [&](auto member) {
-          using M = decltype(member);
-          if constexpr (std::is_same_v<M, std::int32_t R::*>) {
-            record.*member =
-                info.kind == TKeyKind::kInt
-                    ? store.ReadInteger(info.key, info.minimum, info.maximum, info.defaultValue)
-                    : store.ReadIntegerDef(info.key, info.defaultValue);
-          } else if constexpr (std::is_same_v<M, bool R::*>) {
-            record.*member = store.ReadBool(info.key, info.defaultValue != 0);
-          } else if constexpr (std::is_same_v<M, TOptionBytes R::*>) {
-            store.ReadBytes(info.key, ByteTargetsOf(record.*member, info.byteCount), info.minimum,
-                            info.maximum, info.defaultValue);
-          } else if constexpr (std::is_same_v<M, std::string R::*>) {
-            const std::string text = store.ReadString(info.key, info.defaultText);
-            record.*member = info.kind == TKeyKind::kList ? BarsToCRLF(text) : text;
-          } else if constexpr (std::is_same_v<M, std::u16string R::*>) {
-            if (info.kind == TKeyKind::kPath) {
-              const std::u16string path = store.ReadPath(info.key);
-              record.*member = path.empty() ? Utf8ToUtf16(info.defaultText) : path;
-            } else {
-              const std::u16string text =
-                  store.ReadWideStringDef(info.key, Utf8ToUtf16(info.defaultText));
-              record.*member = info.kind == TKeyKind::kWideList ? BarsToCRLFW(text) : text;
-            }
-          }
-        },
-        row.field);
-  }
+  });
 }
 
 template <class R>
 void SaveKeys(TSettingsStorage& store, const R& record, std::span<const TKeyRow<R>> rows,
               const TSpecialKeyHandler& special = {}) {
-  for (const TKeyRow<R>& row : rows) {
-    const TKeyInfo& info = row.info;
-    if (info.kind == TKeyKind::kSpecial) {
-      if (special) special(info);
-      continue;
+  ForEachKey<R>(rows, special, [&](const TKeyInfo& info, auto member) {
+    using M = decltype(member);
+    if constexpr (std::is_same_v<M, std::int32_t R::*>) {
+      const std::int32_t value = record.*member;
+      if (info.rule == TWriteRule::kAlways) store.WriteInteger(info.key, value);
+      if (info.rule == TWriteRule::kIfDifferent)
+        store.WriteIntegerDef(info.key, value, info.defaultValue);
+      if (info.rule == TWriteRule::kIfNonZero) store.WriteIntegerNonZero(info.key, value);
+    } else if constexpr (std::is_same_v<M, bool R::*>) {
+      const bool value = record.*member;
+      if (info.rule == TWriteRule::kAlways || value != (info.defaultValue != 0))
+        store.WriteBool(info.key, value);
+    } else if constexpr (std::is_same_v<M, TOptionBytes R::*>) {
+      store.WriteBytes(info.key, ByteSourcesOf(record.*member, info.byteCount), info.defaultValue);
+    } else if constexpr (std::is_same_v<M, std::string R::*>) {
+      const std::string& text = record.*member;
+      const std::string defaultText = info.kind == TKeyKind::kList ? BarsToCRLF(info.defaultText)
+                                                                   : std::string(info.defaultText);
+      if (info.rule == TWriteRule::kAlways) store.WriteString(info.key, text);
+      if (info.rule == TWriteRule::kIfSet) store.WriteStringIfSet(info.key, text);
+      if (info.rule == TWriteRule::kIfDifferent) store.WriteStringDef(info.key, text, defaultText);
+    } else if constexpr (std::is_same_v<M, std::u16string R::*>) {
+      const std::u16string& text = record.*member;
+      const std::u16string defaultText = Utf8ToUtf16(info.defaultText);
+      if (info.kind == TKeyKind::kPath) {
+        if (info.rule == TWriteRule::kIfSet ||
+            (info.rule == TWriteRule::kIfDifferent && text != defaultText))
+          store.WritePath(info.key, text);
+        return;
+      }
+      if (info.rule == TWriteRule::kAlways) store.WriteWideString(info.key, text);
+      if (info.rule == TWriteRule::kIfSet) store.WriteWideStringIfSet(info.key, text);
+      if (info.rule == TWriteRule::kIfDifferent)
+        store.WriteWideStringDef(
+            info.key, text,
+            info.kind == TKeyKind::kWideList ? BarsToCRLFW(defaultText) : defaultText);
     }
-    std::visit(
-        [&](auto member) {
-          using M = decltype(member);
-          if constexpr (std::is_same_v<M, std::int32_t R::*>) {
-            const std::int32_t value = record.*member;
-            if (info.rule == TWriteRule::kAlways) store.WriteInteger(info.key, value);
-            if (info.rule == TWriteRule::kIfDifferent)
-              store.WriteIntegerDef(info.key, value, info.defaultValue);
-            if (info.rule == TWriteRule::kIfNonZero) store.WriteIntegerNonZero(info.key, value);
-          } else if constexpr (std::is_same_v<M, bool R::*>) {
-            const bool value = record.*member;
-            if (info.rule == TWriteRule::kAlways || value != (info.defaultValue != 0))
-              store.WriteBool(info.key, value);
-          } else if constexpr (std::is_same_v<M, TOptionBytes R::*>) {
-            store.WriteBytes(info.key, ByteSourcesOf(record.*member, info.byteCount),
-                             info.defaultValue);
-          } else if constexpr (std::is_same_v<M, std::string R::*>) {
-            const std::string& text = record.*member;
-            const std::string defaultText = info.kind == TKeyKind::kList
-                                                ? BarsToCRLF(info.defaultText)
-                                                : std::string(info.defaultText);
-            if (info.rule == TWriteRule::kAlways) store.WriteString(info.key, text);
-            if (info.rule == TWriteRule::kIfSet) store.WriteStringIfSet(info.key, text);
-            if (info.rule == TWriteRule::kIfDifferent)
-              store.WriteStringDef(info.key, text, defaultText);
-          } else if constexpr (std::is_same_v<M, std::u16string R::*>) {
-            const std::u16string& text = record.*member;
-            const std::u16string defaultText = Utf8ToUtf16(info.defaultText);
-            if (info.kind == TKeyKind::kPath) {
-              if (info.rule == TWriteRule::kIfSet ||
-                  (info.rule == TWriteRule::kIfDifferent && text != defaultText))
-                store.WritePath(info.key, text);
-              return;
-            }
-            if (info.rule == TWriteRule::kAlways) store.WriteWideString(info.key, text);
-            if (info.rule == TWriteRule::kIfSet) store.WriteWideStringIfSet(info.key, text);
-            if (info.rule == TWriteRule::kIfDifferent)
-              store.WriteWideStringDef(info.key, text,
-                                       info.kind == TKeyKind::kWideList ? BarsToCRLFW(defaultText)
-                                                                        : defaultText);
-          }
-        },
-        row.field);
-  }
+  });
 }
 
 template <class R>

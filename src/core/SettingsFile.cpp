@@ -45,7 +45,9 @@ bool FileExists(std::u16string_view path) {
   return std::filesystem::is_regular_file(std::filesystem::path(Utf16ToUtf8(path)), error);
 }
 
-bool HasFolderPart(std::u16string_view name) { return name.find(u'/') != std::u16string_view::npos; }
+bool HasFolderPart(std::u16string_view name) {
+  return name.find(u'/') != std::u16string_view::npos;
+}
 
 // The copy of the tree of one user data folder into another, as chosen.
 bool MoveUserFiles(const std::u16string& from, const std::u16string& to,
@@ -125,8 +127,7 @@ void OpenSettings() {
     if (FileExists(path)) {
       SetCurrentSettings(std::make_unique<TIniFile>(path, false));
     } else if (!GetSwitchValue(kSwitchSettingsFile, "").empty()) {
-      UserInterface().MessageBox(FormatUiText(kTxtCannotOpenFile, path), TMsgKind::kError,
-                                 kBtnOK);
+      UserInterface().MessageBox(FormatUiText(kTxtCannotOpenFile, path), TMsgKind::kError, kBtnOK);
     }
   }
   GetConfigMan().LoadEarly(CurrentSettings());
@@ -154,8 +155,7 @@ bool SaveSettingsToFile(bool makeBackupCopy) {
   TIniFile file(path, true);
   GetConfigMan().Save(file);
   if (const auto error = file.Save()) {
-    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, path), TMsgKind::kError,
-                               kBtnOK);
+    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, path), TMsgKind::kError, kBtnOK);
     return false;
   }
   return true;
@@ -187,8 +187,7 @@ std::u16string UserFilesFolderOrDefault(std::u16string_view folder) {
 
 bool CheckFileLocationAllowed(std::u16string_view path) {
   if (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) {
-    UserInterface().MessageBox(UiText(kTxtFileLocationNotAllowed), TMsgKind::kInformation,
-                               kBtnOK);
+    UserInterface().MessageBox(UiText(kTxtFileLocationNotAllowed), TMsgKind::kInformation, kBtnOK);
     return false;
   }
   return true;

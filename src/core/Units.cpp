@@ -37,7 +37,8 @@ constexpr std::array<TUnitRule, 5> kUnitRules = {{
 }};
 
 const TUnitRule& RuleOf(int unit) {
-  return kUnitRules[unit >= 0 && unit < kUnitMm ? static_cast<std::size_t>(unit) : std::size_t{kUnitMm}];
+  return kUnitRules[unit >= 0 && unit < kUnitMm ? static_cast<std::size_t>(unit)
+                                                : std::size_t{kUnitMm}];
 }
 
 // Hundredths in the shortest form with up to two decimals ("2.54", "1", "2.5").
@@ -94,19 +95,27 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchStyleNames[] = {
     {"L\xC3\xA9gende", "Caption"},
     {"Table des illustrations", "Table of Figures"},
     {"Adresse destinataire", "Envelope Address"},
-    {"Adresse exp\xC3\xA9" "diteur", "Envelope Return"},
+    {"Adresse exp\xC3\xA9"
+     "diteur",
+     "Envelope Return"},
     {"Appel de note de bas de page", "Footnote Reference"},
     {"Appel d'annotation", "Annotation Reference"},
     {"Num\xC3\xA9ro de ligne", "Line Number"},
     {"Num\xC3\xA9ro de page", "Page Number"},
     {"Appel de note de fin", "Endnote Reference"},
     {"Note de fin", "Endnote Text"},
-    {"Table de r\xC3\xA9" "f\xC3\xA9rences juridiques", "Table of Authorities"},
+    {"Table de r\xC3\xA9"
+     "f\xC3\xA9rences juridiques",
+     "Table of Authorities"},
     {"Texte de macro", "Macro Text"},
-    {"Titre de table de r\xC3\xA9" "f\xC3\xA9rences", "TOA Heading"},
+    {"Titre de table de r\xC3\xA9"
+     "f\xC3\xA9rences",
+     "TOA Heading"},
     {"Titre", "Title"},
     {"Salutations", "Closing"},
-    {"Police par d\xC3\xA9" "faut", "Default Paragraph Font"},
+    {"Police par d\xC3\xA9"
+     "faut",
+     "Default Paragraph Font"},
     {"Corps de texte", "Body Text"},
     {"Retrait corps de texte", "Body Text Indent"},
     {"En-t\xC3\xAAte de message", "Message Header"},
@@ -167,8 +176,8 @@ const std::map<std::u16string, std::u16string>& FrenchStyleTable() {
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
   if (c == 0) return 0;
   const std::int64_t product = std::int64_t{a} * b;
-  const std::int64_t magnitude = (std::llabs(product) * 2 + std::llabs(std::int64_t{c})) /
-                                 (2 * std::llabs(std::int64_t{c}));
+  const std::int64_t magnitude =
+      (std::llabs(product) * 2 + std::llabs(std::int64_t{c})) / (2 * std::llabs(std::int64_t{c}));
   return static_cast<std::int32_t>((product < 0) != (c < 0) ? -magnitude : magnitude);
 }
 

@@ -3,11 +3,11 @@
 
 #include "core/Colors.h"
 #include "core/ConfigMan.h"
-#include "core/FormatDescription.h"
 #include "core/Fonts.h"
+#include "core/FormatDescription.h"
 #include "core/Unicode.h"
-#include "platform/base/Locale.h"
 #include "core/Units.h"
+#include "platform/base/Locale.h"
 
 namespace qm {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/CharClasses.h"
-#include "core/ConfigMan.h"
 #include "core/CommandLine.h"
+#include "core/ConfigMan.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/Files.h"

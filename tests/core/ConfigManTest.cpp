@@ -36,8 +36,8 @@ class ConfigManTest : public ::testing::Test {
   void SetUp() override {
     SetStoredPathRoots(GetProgramFolder(kUserDataFolder), u"");
     SetDarkThemeProbe([] { return std::optional<bool>(false); });
-    manager_.SetServices({.screen = [] { return TScreenInfo{}; },
-                          .localeIsMetric = [] { return true; }});
+    manager_.SetServices(
+        {.screen = [] { return TScreenInfo{}; }, .localeIsMetric = [] { return true; }});
   }
   void TearDown() override {
     SetCurrentSettings(nullptr);
@@ -178,8 +178,8 @@ std::string EveryKeyChanged(const fs::path& existingDocument) {
     }
     switch (row.kind) {
       case TKeyKind::kInt:
-        file.WriteInteger(key, row.defaultValue < row.maximum ? row.defaultValue + 1
-                                                              : row.defaultValue - 1);
+        file.WriteInteger(
+            key, row.defaultValue < row.maximum ? row.defaultValue + 1 : row.defaultValue - 1);
         break;
       case TKeyKind::kWord:
         // The general flags keep bit 0, which loading sets, and store the
@@ -207,7 +207,8 @@ std::string EveryKeyChanged(const fs::path& existingDocument) {
         file.WriteString(key, "one||two");
         break;
       default:
-        file.WriteString(key, key == "Toolbars" || key == "HotKeyOverridesEx" ? "00FF" : "\xC3\xA9t\xC3\xA9");
+        file.WriteString(
+            key, key == "Toolbars" || key == "HotKeyOverridesEx" ? "00FF" : "\xC3\xA9t\xC3\xA9");
         break;
     }
   }
@@ -233,7 +234,8 @@ TEST_F(ConfigManTest, AFileWithEveryKeyChangedComesBackByteForByte) {
   const std::string command =
       "python3 -c \"import configparser,sys; p=configparser.ConfigParser(interpolation=None,"
       " strict=True); p.optionxform=str; p.read(sys.argv[1], encoding='utf-8-sig');"
-      " assert p['General']['RunCount']=='6'; assert p['DateTime'+chr(92)+'0']['Lang']=='1036'\" '" +
+      " assert p['General']['RunCount']=='6'; assert p['DateTime'+chr(92)+'0']['Lang']=='1036'\" "
+      "'" +
       file.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
@@ -253,8 +255,8 @@ TEST_F(ConfigManTest, EveryTableKeyTakesOutOfRangeAndMalformedValuesAsItsRowSays
       if (key == "SBarPanels3") value |= 1 << 20;
       if (key == "Flags" && section == "View") value |= 1 << 12;
       const bool isWritten = row.rule == TWriteRule::kAlways ||
-                           (row.rule == TWriteRule::kIfNonZero && value != 0) ||
-                           (row.rule == TWriteRule::kIfDifferent && value != row.defaultValue);
+                             (row.rule == TWriteRule::kIfNonZero && value != 0) ||
+                             (row.rule == TWriteRule::kIfDifferent && value != row.defaultValue);
       if (key == "DefZoom" && value >= 1 && value <= 9) return std::nullopt;
       if (key == "ClipFmts" && (value & 0x0F) == 0x0F) return std::nullopt;
       if (!isWritten) return std::nullopt;
@@ -267,8 +269,10 @@ TEST_F(ConfigManTest, EveryTableKeyTakesOutOfRangeAndMalformedValuesAsItsRowSays
       ++checked;
     };
     if (row.kind == TKeyKind::kInt) {
-      if (row.minimum > INT32_MIN) check(std::to_string(std::int64_t{row.minimum} - 1), row.minimum);
-      if (row.maximum < INT32_MAX) check(std::to_string(std::int64_t{row.maximum} + 1), row.maximum);
+      if (row.minimum > INT32_MIN)
+        check(std::to_string(std::int64_t{row.minimum} - 1), row.minimum);
+      if (row.maximum < INT32_MAX)
+        check(std::to_string(std::int64_t{row.maximum} + 1), row.maximum);
     }
     if (row.kind == TKeyKind::kBytes) {
       // Byte 0 above its maximum takes its default; the others stay.
@@ -277,7 +281,8 @@ TEST_F(ConfigManTest, EveryTableKeyTakesOutOfRangeAndMalformedValuesAsItsRowSays
         TOptionBytes stored = UnpackBytes(row.defaultValue);
         stored[0] = static_cast<std::uint8_t>(max[0] + 1);
         std::int32_t packed = 0;
-        for (int k = row.byteCount - 1; k >= 0; --k) packed = packed << 8 | stored[static_cast<std::size_t>(k)];
+        for (int k = row.byteCount - 1; k >= 0; --k)
+          packed = packed << 8 | stored[static_cast<std::size_t>(k)];
         check(std::to_string(packed), row.defaultValue);
       }
     }
@@ -292,9 +297,10 @@ TEST_F(ConfigManTest, SpecialKeysFollowTheirOwnRules) {
     std::string section, key;
     std::optional<std::string> written;
   };
-  const std::string defaultSizes = "10000000120000001400000016000000180000001C00000020000000"
-                                   "24000000280000002C0000003000000034000000380000004800000060"
-                                   "00000090000000";
+  const std::string defaultSizes =
+      "10000000120000001400000016000000180000001C00000020000000"
+      "24000000280000002C0000003000000034000000380000004800000060"
+      "00000090000000";
   const std::vector<TCase> cases = {
       {"[Print]\r\nBookletSize=30", "Print", "BookletSize", "28"},
       {"[Print]\r\nBookletSize=100", "Print", "BookletSize", "64"},
@@ -323,10 +329,10 @@ TEST_F(ConfigManTest, SpecialKeysFollowTheirOwnRules) {
       {"[LoadSave]\r\nkindlegen_cmdline=", "LoadSave", "kindlegen_cmdline", "\"%1\""},
       {"[Autocorrect]\r\nFileExts=", "Autocorrect", "FileExts", std::nullopt},
       // Without bit 26 of the general flags the count starts again at 1.
-      {"[General]\r\nFlags=1\r\n[NewDocParams]\r\nNewDoc_Index=9", "NewDocParams",
-       "NewDoc_Index", "1"},
-      {"[General]\r\nFlagsDOff=2048\r\n[FindReplace]\r\nFindCount=1\r\nF0=x", "FindReplace",
-       "F0", std::nullopt},
+      {"[General]\r\nFlags=1\r\n[NewDocParams]\r\nNewDoc_Index=9", "NewDocParams", "NewDoc_Index",
+       "1"},
+      {"[General]\r\nFlagsDOff=2048\r\n[FindReplace]\r\nFindCount=1\r\nF0=x", "FindReplace", "F0",
+       std::nullopt},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(SavedValue(LoadAndSave(c.file), c.section, c.key), c.written) << c.file;
@@ -339,7 +345,8 @@ TEST_F(ConfigManTest, PerDocumentListsDropMissingOldAndOverlongEntries) {
   const std::int32_t today = static_cast<std::int32_t>(CurrentDateTime());
   const auto record = [](std::int32_t day) {
     std::vector<std::uint8_t> bytes(12, 0);
-    for (int k = 0; k < 4; ++k) bytes[8 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(day >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      bytes[8 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(day >> (8 * k));
     return bytes;
   };
   const std::u16string longName = home_.Path().u16string() + u"/" + std::u16string(300, u'n');
@@ -375,10 +382,11 @@ TEST_F(ConfigManTest, PerDocumentListsDropMissingOldAndOverlongEntries) {
 }
 
 TEST_F(ConfigManTest, APathHoldingItsSeparatorIsLeftOutOfTheReopenLists) {
-  EXPECT_EQ(JoinDocumentsToReload({{u"/d/a.rtf", false}, {u"/d/b;c.rtf", false}, {u"/d/c.rtf", true}}),
-            u"/d/a.rtf;/d/c.rtf!r");
-  EXPECT_EQ(JoinWindowPlacements({{u"a.rtf", {1, 2, 3, 4}}, {u"b||c.rtf", {5, 6, 7, 8}},
-                                  {u"d|", {0, 0, 1, 1}}}),
+  EXPECT_EQ(
+      JoinDocumentsToReload({{u"/d/a.rtf", false}, {u"/d/b;c.rtf", false}, {u"/d/c.rtf", true}}),
+      u"/d/a.rtf;/d/c.rtf!r");
+  EXPECT_EQ(JoinWindowPlacements(
+                {{u"a.rtf", {1, 2, 3, 4}}, {u"b||c.rtf", {5, 6, 7, 8}}, {u"d|", {0, 0, 1, 1}}}),
             "a.rtf||1||2||3||4||");
 }
 
@@ -399,13 +407,14 @@ TEST_F(ConfigManTest, AWindowOffEveryMonitorTakesTheDefaultPlace) {
   EXPECT_EQ(edge.right, 320 + 1280);
 
   // The stored keys of another resolution are not used.
-  manager_.SetServices({.screen = [] {
-                          TScreenInfo small;
-                          small.width = 1280;
-                          small.height = 720;
-                          small.monitors = {{0, 0, 1280, 720}};
-                          return small;
-                        },
+  manager_.SetServices({.screen =
+                            [] {
+                              TScreenInfo small;
+                              small.width = 1280;
+                              small.height = 720;
+                              small.monitors = {{0, 0, 1280, 720}};
+                              return small;
+                            },
                         .localeIsMetric = {}});
   LoadAndSave("[MainWnd]\r\nx_1920x1080=50\r\nx_1280x720=5000\r\ny_1280x720=10");
   EXPECT_EQ(manager_.MainWindow().normal.left, 1280 / 6);

@@ -56,8 +56,8 @@ TEST(SettingsFileTest, AMoveOfTheUserFolderFollowsTheAnswer) {
     const char* name;
     int instances;
     std::optional<TUserFolderChoice> answer;
-    bool moved;          // the new folder becomes the user folder
-    bool fileInNew;      // the old folder's file is found in the new one
+    bool moved;      // the new folder becomes the user folder
+    bool fileInNew;  // the old folder's file is found in the new one
     bool fileStaysInOld;
   };
   const std::vector<TCase> cases = {

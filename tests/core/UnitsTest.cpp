@@ -11,8 +11,8 @@
 
 #include "core/AttrAccess.h"
 #include "core/DateTimeFormats.h"
-#include "core/FormatDescription.h"
 #include "core/Files.h"
+#include "core/FormatDescription.h"
 #include "core/Settings.h"
 #include "core/Unicode.h"
 
@@ -25,12 +25,9 @@ TEST(UnitsTest, AnInchInEveryUnit) {
     std::int32_t hundredths;
     std::string text;
   };
-  const std::vector<TCase> cases = {{kUnitCm, 254, "2.54 cm"},
-                                    {kUnitInch, 100, "1\""},
-                                    {kUnitPoint, 7200, "72 pt"},
-                                    {kUnitPica, 600, "6 pi"},
-                                    {kUnitMm, 2540, "25 mm"},
-                                    {9, 2540, "25 mm"}};
+  const std::vector<TCase> cases = {{kUnitCm, 254, "2.54 cm"},   {kUnitInch, 100, "1\""},
+                                    {kUnitPoint, 7200, "72 pt"}, {kUnitPica, 600, "6 pi"},
+                                    {kUnitMm, 2540, "25 mm"},    {9, 2540, "25 mm"}};
   for (const TCase& c : cases) {
     EXPECT_EQ(TwipsToUserUnits(1440, c.unit), c.hundredths) << c.unit;
     EXPECT_EQ(UserUnitsToTwips(c.hundredths, c.unit), 1440) << c.unit;
@@ -45,7 +42,7 @@ TEST(UnitsTest, AnInchInEveryUnit) {
 }
 
 TEST(UnitsTest, ColoursKindsAndNames) {
-  EXPECT_EQ(NearestBasicColor(0x0A0AC8), 6);  // (200, 10, 10): red
+  EXPECT_EQ(NearestBasicColor(0x0A0AC8), 6);             // (200, 10, 10): red
   EXPECT_EQ(NearestBasicColor(0x0A0AC8, 0x0000FF), 13);  // red excluded: dark red
   EXPECT_EQ(NearestBasicColor(0x0000FF, 0x0000FF), 6);   // unless asked for exactly
   EXPECT_EQ(NearestBasicColor(kAutomaticColorValue), 0);
@@ -182,10 +179,11 @@ TEST(FormatDescriptionTest, CharacterAndParagraphFormatsInWords) {
   EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", 0, context),
             "font size: 11.5 pt, bold, not strike, double underline, font color: Red, "
             "kerning: 8 pt and greater");
-  EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", kDescribeOffValues | kDescribeColorMarks,
-                           context),
-            "font size: 11.5 pt, bold, not strike, not double strike, double underline, "
-            "font color: \x13" "255\x13 Red, kerning: 8 pt and greater");
+  EXPECT_EQ(
+      DescribeFormat(&chars, nullptr, ", ", kDescribeOffValues | kDescribeColorMarks, context),
+      "font size: 11.5 pt, bold, not strike, not double strike, double underline, "
+      "font color: \x13"
+      "255\x13 Red, kerning: 8 pt and greater");
   chars.slots.fill(kUndefined);
   EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", kDescribeDefaultFont, context),
             "font: Arial, font size: 10 pt");

@@ -2,13 +2,13 @@
 // time pictures written with it.
 #include "platform/base/Locale.h"
 
-#include <unicode/ulocdata.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
+#include <unicode/ulocdata.h>
 
 #include <algorithm>
 #include <atomic>

@@ -21,8 +21,8 @@ TScreenInfo QtScreenInfo() {
   info.monitors.clear();
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect area = screen->geometry();
-    info.monitors.push_back({area.left(), area.top(), area.left() + area.width(),
-                             area.top() + area.height()});
+    info.monitors.push_back(
+        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
   }
   return info;
 }
