@@ -4,11 +4,14 @@
 // integer rounding, 16-bit samples by their high byte, gAMA applied).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Bitmap.h"
@@ -26,6 +29,21 @@ inline bool RunQuietly(const std::string& command) {
 }
 
 inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// The pictures of the shared corpus whose names end in `extension`, sorted;
+// empty without the corpus.
+inline std::vector<std::filesystem::path> CorpusPictures(std::string_view extension) {
+  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  if (!shared) return files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(shared) / "corpus/pictures", error)) {
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 // The Python that has Pillow (the system's first: another on PATH may lack
 // it); empty when none has.
