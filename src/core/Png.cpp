@@ -139,14 +139,19 @@ class TInflater {
       stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(count - done, 1u << 30));
       const int result = inflate(&stream_, Z_NO_FLUSH);
       done = static_cast<std::size_t>(stream_.next_out - out);
-      if (result != Z_OK) ok_ = false;  // the end, damage or data cut short
+      if (result == Z_OK) continue;
+      ok_ = false;
+      // Data cut short reads as zeros; data that is no deflate stream is damage.
+      damaged_ = result != Z_STREAM_END && result != Z_BUF_ERROR;
     }
     std::memset(out + done, 0, count - done);
   }
+  bool Damaged() const { return damaged_; }
 
  private:
   z_stream stream_{};
   bool ok_ = false;
+  bool damaged_ = false;
 };
 
 struct TAdam7Pass {
@@ -267,6 +272,7 @@ class TPngDecoder {
     TBytes current(rowBytes + 1), previous(rowBytes + 1, 0);
     for (std::int64_t y = pass.startRow; y < height; y += pass.rowStep) {
       inflater.Read(current.data(), current.size());
+      if (inflater.Damaged()) return Fail(why, "the image data is damaged");
       if (!Unfilter(current[0], &current[1], &previous[1], rowBytes, bpp_))
         return Fail(why, "an unknown filter type");
       StoreRow(&current[1], passWidth, pass, static_cast<std::int32_t>(y));

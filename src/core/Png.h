@@ -17,8 +17,9 @@ namespace qm {
 // bits; 16-bit samples keep their high byte; alpha is composited over white
 // (grey with alpha drops it). False, with the reason in `why`, for a missing
 // signature, IHDR, IDAT or palette, a depth its colour type does not allow,
-// an unknown filter, a chunk cut short, or a size beyond the pixel cap.
-// Compressed data that ends early leaves the remaining rows zero.
+// an unknown filter, a chunk cut short, image data that is no deflate
+// stream, or a size beyond the pixel cap. Compressed data that ends early
+// leaves the remaining rows zero.
 [[nodiscard]] bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
                            std::string* why = nullptr);
 

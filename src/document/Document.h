@@ -16,6 +16,7 @@
 
 #include "core/Encrypt.h"
 #include "core/Styles.h"
+#include "document/DocGraphic.h"
 #include "document/DocWindow.h"
 #include "document/PostActions.h"
 #include "document/Positions.h"
@@ -177,6 +178,11 @@ class TDoc {
   // The password of an encrypted document, kept as ProtectPassword gives it
   // (never in plain text); empty for a document without one.
   TSecretBytes Password;
+  // Where the document's pictures keep their bytes: in memory only for an
+  // encrypted document, so that they never reach the disk in clear.
+  TPictureBacking PictureBacking() const {
+    return Password.empty() ? TPictureBacking::kFile : TPictureBacking::kMemory;
+  }
 
   // ---- Selection, caret, view -----------------------------------------------------------
   TDocPos Caret;

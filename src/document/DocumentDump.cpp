@@ -388,12 +388,13 @@ class TDumper {
     for (const TShape* shape : shapes) {
       const TShapeProps& p = shape->props;
       const TDocGraphic& g = shape->graphic;
+      const std::vector<std::uint8_t> bytes = g.Bytes().value_or(std::vector<std::uint8_t>{});
       out += "shape " + names_.Name('H', shape) + " props";
       for (std::int32_t id = 0; id < 4096; ++id) {
         if (p.Has(id)) out += ' ' + std::to_string(id) + '=' + Number(p.Get(id, 0));
       }
-      out += "\n  picture " + Number(g.kind) + " bytes " + std::to_string(g.data.size()) +
-             " sum " + std::to_string(Checksum(g.data)) + " metafile " +
+      out += "\n  picture " + Number(g.Kind()) + " bytes " + std::to_string(bytes.size()) +
+             " sum " + std::to_string(Checksum(bytes)) + " metafile " +
              Number(g.isWindowsMetafile) + ' ' + Number(g.metafileMapMode) + ' ' +
              Number(g.metafileExtX) + ' ' + Number(g.metafileExtY) + "\n  size " +
              Number(p.naturalWidth) + 'x' + Number(p.naturalHeight) + " scale " +

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/ColorReduction.h"
 #include "core/FormatTypes.h"
 
+#include "document/DocGraphic.h"
 #include "document/ObjectRefs.h"
 
 namespace qm {
@@ -64,26 +66,6 @@ class TShapeProps {
   std::vector<std::pair<std::int32_t, std::int32_t>> values_;
 };
 
-enum TGraphicKind : std::uint8_t {
-  kGraphicMetafile = 0,
-  kGraphicPng = 1,
-  kGraphicJpeg = 2,
-  kGraphicSvg = 3,
-  kGraphicNone = 255,
-};
-
-// The picture behind a shape: its kind and its bytes as a reader found them.
-// Decoding happens when the picture is first needed.
-struct TDocGraphic {
-  std::uint8_t kind = kGraphicNone;
-  std::vector<std::uint8_t> data;
-  // The header of a Windows metafile.
-  std::int32_t metafileMapMode = 8;
-  std::int32_t metafileExtX = 0;
-  std::int32_t metafileExtY = 0;
-  std::uint8_t isWindowsMetafile = 0;  // kind 0: a Windows (not enhanced) metafile
-};
-
 class TShape : public TRefTarget {
  public:
   static constexpr TObjectKind kRefKind = TObjectKind::kShape;
@@ -105,6 +87,9 @@ class TShape : public TRefTarget {
   // True when any of the horizontal-line size properties is stored, or the
   // horizontal-rule property is above 0.
   bool IsHorizontalLine() const;
+  // The natural size in screen pixels (96 per inch, rounded half up), each
+  // side at most 4000.
+  TPixelSize NaturalPixelSize() const;
 };
 
 }  // namespace qm

@@ -1311,8 +1311,7 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
       case kFieldTypeIncludePicture: {
         auto shape = std::make_unique<TShape>();
         shape->props.Set(kPropShapeType, kShapeTypePictureFrame);
-        shape->graphic.kind = kGraphicPng;
-        shape->graphic.data = BlankPicturePng();
+        shape->graphic.AttachData(kGraphicPng, BlankPicturePng(), doc_.PictureBacking());
         shape->props.naturalWidth = shape->props.naturalHeight = kOneInch;
         AddInlineShape(std::move(shape));
         break;
@@ -1712,35 +1711,32 @@ void TRtfReader::ReadPicture() {
   propTarget_ = savedTarget;
 
   bool attached = false;
+  // The bytes whose header may give the picture's size.
+  const std::vector<std::uint8_t>* headerData = nullptr;
   if (shape->IsHorizontalLine()) {
     InitHorizontalRule(*shape);
     attached = true;
   } else {
     TDocGraphic& graphic = shape->graphic;
+    const TPictureBacking backing = doc_.PictureBacking();
     if (pictureKind2_ == kGraphicJpeg && !pictureData2_.empty()) {
-      graphic.kind = kGraphicJpeg;
-      graphic.data = std::move(pictureData2_);
-      attached = true;
+      attached = graphic.AttachData(kGraphicJpeg, pictureData2_, backing);
+      headerData = &pictureData2_;
     } else if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
       std::vector<std::uint8_t> svg;
       if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
-        graphic.kind = kGraphicSvg;
-        graphic.data = std::move(svg);
-        attached = true;
+        attached = graphic.AttachData(kGraphicSvg, svg, backing);
       }
     } else if (kind != kGraphicNone && !pictureData_.empty()) {
-      graphic.kind = kind;
-      graphic.data = std::move(pictureData_);
+      attached = graphic.AttachData(kind, pictureData_, backing);
+      headerData = &pictureData_;
       graphic.isWindowsMetafile = windowsMetafile ? 1 : 0;
       graphic.metafileMapMode = mapMode;
       graphic.metafileExtX = pictureWidth;
       graphic.metafileExtY = pictureHeight;
-      attached = true;
     }
     if (!attached) graphic = TDocGraphic{};
   }
-  pictureData_.clear();
-  pictureData2_.clear();
 
   if (attached) {
     TShapeProps& props = shape->props;
@@ -1751,10 +1747,10 @@ void TRtfReader::ReadPicture() {
     if (props.naturalWidth <= 0 || props.naturalHeight <= 0) {
       props.scaleX = props.scaleY = 100;
       std::int32_t width = 0, height = 0;
-      if (PictureHeaderSize(shape->graphic.kind, shape->graphic.data, width, height)) {
+      if (headerData && PictureHeaderSize(shape->graphic.Kind(), *headerData, width, height)) {
         props.naturalWidth = width * kTwipsPerPixel;
         props.naturalHeight = height * kTwipsPerPixel;
-      } else if (shape->graphic.kind == kGraphicMetafile) {
+      } else if (shape->graphic.Kind() == kGraphicMetafile) {
         // Metafile sizes are in hundredths of a millimetre.
         props.naturalWidth = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(pictureWidth, 0, 1'000'000) * 1440 / 2540);
@@ -1766,6 +1762,8 @@ void TRtfReader::ReadPicture() {
       }
     }
   }
+  pictureData_.clear();
+  pictureData2_.clear();
   if (!ownShape) return;  // the shape keeps the picture, or has none
   if (!attached || (flags_ & kSkipText)) return;
   if (flags_ & kInListPicture) {
@@ -1839,8 +1837,8 @@ void TRtfReader::InitHorizontalRule(TShape& shape) {
   props.Set(kPropFilled, 1);
   if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, 30);
   shape.graphic = TDocGraphic{};
-  shape.graphic.kind = kGraphicPng;
-  shape.graphic.data = OnePixelPng(props.Get(kPropFillColor, kWhite));
+  shape.graphic.AttachData(kGraphicPng, OnePixelPng(props.Get(kPropFillColor, kWhite)),
+                           doc_.PictureBacking());
 }
 
 void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {
@@ -1872,7 +1870,7 @@ void TRtfReader::ReadShape() {
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInShape) | savedShape);
 
   const bool keep = shape->props.Get(kPropShapeType, kUndefined) == kShapeTypePictureFrame &&
-                    shape->graphic.kind != kGraphicNone && !(flags_ & kSkipText);
+                    shape->graphic.Kind() != kGraphicNone && !(flags_ & kSkipText);
   if (!keep) return;
   const TField* last = ctx_.openFields.Last();
   if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape) {

@@ -75,6 +75,9 @@ struct TViewOptions {
   int misspellingBoldness = 2;
   TColor misspellingColor = 0x0000FF;
   TSpotlightSettings spotlight;
+  // Pictures show as frames with their descriptions (bit 0 of the "View"
+  // flags).
+  bool picturePlaceholders = false;
 };
 TViewOptions& ViewOptions();
 

@@ -312,8 +312,9 @@ TEST_F(RtfOwnWordsTest, RelativeCellWidthsAndSvgPicturesReadBack) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->format.cells[0].relativeWidth, 1);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->graphic.kind, kGraphicSvg);
-  const std::string source(picture->graphic.data.begin(), picture->graphic.data.end());
+  EXPECT_EQ(picture->graphic.Kind(), kGraphicSvg);
+  const std::vector<std::uint8_t> bytes = picture->graphic.Bytes().value();
+  const std::string source(bytes.begin(), bytes.end());
   EXPECT_NE(source.find("<svg xmlns"), std::string::npos) << source;
 }
 
