@@ -15,7 +15,7 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/Shapes.h"
-#include "layout/Canvas.h"
+#include "canvas/Canvas.h"
 #include "layout/RunFont.h"
 #include "layout/ViewGeometry.h"
 #include "resources/UiTexts.h"

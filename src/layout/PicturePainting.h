@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "layout/Boxes.h"
+#include "canvas/Rects.h"
 
 namespace qm {
 

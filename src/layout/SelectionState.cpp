@@ -8,7 +8,7 @@
 #include "core/Formats.h"
 #include "document/ContentStream.h"
 #include "document/Paragraph.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {
