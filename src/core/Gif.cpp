@@ -398,6 +398,10 @@ void EncodeLzw(const TBitmap& bitmap, TBytes& out) {
   writer.Finish();
 }
 
+bool SameColors(const TGifColorTable& a, const TGifColorTable& b) {
+  return a.count == b.count && std::equal(a.colors.begin(), a.colors.begin() + 3 * a.count, b.colors.begin());
+}
+
 void PutWord(TBytes& out, std::int32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
   out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -568,13 +572,16 @@ std::vector<std::uint8_t> TGifImage::Save() {
     PutWord(out, frame->top);
     PutWord(out, frame->width);
     PutWord(out, frame->height);
+    // GIF87a has no transparency: a frame whose transparent colour was made
+    // white when read keeps that look through a table of its own.
+    const bool ownTable = frame->hasLocalTable || (frame->table.count > 0 && !SameColors(frame->table, global_));
     std::uint8_t flags = frame->interlaced ? 0x40 : 0;
-    if (frame->hasLocalTable) {
+    if (ownTable) {
       frame->table.bits = BitsFor(frame->table.count);
       flags = static_cast<std::uint8_t>(flags | 0x80 | (frame->table.bits - 1));
     }
     out.push_back(flags);
-    if (frame->hasLocalTable) PutTable(out, frame->table);
+    if (ownTable) PutTable(out, frame->table);
     out.insert(out.end(), frame->data.begin(), frame->data.end());
   }
   out.push_back(';');

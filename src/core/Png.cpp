@@ -124,10 +124,11 @@ class TInflater {
   explicit TInflater(const TBytes& data) {
     stream_.next_in = const_cast<Bytef*>(data.data());
     stream_.avail_in = static_cast<uInt>(data.size());
-    ok_ = inflateInit(&stream_) == Z_OK;
+    initialized_ = inflateInit(&stream_) == Z_OK;
+    ok_ = initialized_;
   }
   ~TInflater() {
-    if (ok_) inflateEnd(&stream_);
+    if (initialized_) inflateEnd(&stream_);
   }
   TInflater(const TInflater&) = delete;
   TInflater& operator=(const TInflater&) = delete;
@@ -150,7 +151,8 @@ class TInflater {
 
  private:
   z_stream stream_{};
-  bool ok_ = false;
+  bool initialized_ = false;
+  bool ok_ = false;  // more data may come
   bool damaged_ = false;
 };
 
