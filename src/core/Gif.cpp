@@ -398,6 +398,17 @@ void EncodeLzw(const TBitmap& bitmap, TBytes& out) {
   writer.Finish();
 }
 
+// The data's sub-blocks end with a zero count (or run past its end, which
+// no byte added can mend).
+bool EndsWithZeroBlock(const TBytes& data) {
+  std::size_t at = 1;
+  while (at < data.size()) {
+    if (data[at] == 0) return true;
+    at += 1 + data[at];
+  }
+  return at > data.size();
+}
+
 bool SameColors(const TGifColorTable& a, const TGifColorTable& b) {
   return a.count == b.count && std::equal(a.colors.begin(), a.colors.begin() + 3 * a.count, b.colors.begin());
 }
@@ -583,6 +594,9 @@ std::vector<std::uint8_t> TGifImage::Save() {
     out.push_back(flags);
     if (ownTable) PutTable(out, frame->table);
     out.insert(out.end(), frame->data.begin(), frame->data.end());
+    // Data that ran to the end of its file gets the zero block that ends it
+    // here, or the frames after it would be read as its data.
+    if (!EndsWithZeroBlock(frame->data)) out.push_back(0);
   }
   out.push_back(';');
   return out;

@@ -97,6 +97,11 @@ TEST(GifTest, FrameZeroDecodesAsPillowShowsIt) {
     ASSERT_NE(gif.FrameBitmap(), nullptr);
     EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*gif.FrameBitmap()), (*theirs)[i]), "")
         << files[i];
+    // Saved as GIF87a, which has no transparency, it still looks the same.
+    TGifImage saved;
+    ASSERT_TRUE(saved.Load(gif.Save()));
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*saved.FrameBitmap()), (*theirs)[i]), "")
+        << files[i] << " saved";
   }
 }
 
@@ -190,6 +195,17 @@ TEST(GifTest, SmallFilesAndDamage) {
   TGifImage cut;
   EXPECT_FALSE(cut.Load(SmallGif({2, 1, 0x0C, 0})));
   EXPECT_FALSE(TGifImage().Load(TBytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // Image data that runs to the end of the file, with neither its zero
+  // block nor the trailer, reads and saves as a whole file.
+  TBytes open = SmallGif({2, 2, 0x4C, 0x01});
+  open.pop_back();
+  TGifImage toTheEnd;
+  ASSERT_TRUE(toTheEnd.Load(open));
+  TGifImage saved;
+  ASSERT_TRUE(saved.Load(toTheEnd.Save()));
+  ASSERT_NE(saved.FrameBitmap(), nullptr);
+  EXPECT_EQ(saved.FrameBitmap()->PixelRgb(0, 0), 0xFF0000u);
 
   // A file that ends inside its second frame keeps the first.
   TBytes two = SmallGif({2, 2, 0x4C, 0x01, 0});
