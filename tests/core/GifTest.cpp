@@ -98,9 +98,9 @@ TEST(GifTest, FrameZeroDecodesAsPillowShowsIt) {
     EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*gif.FrameBitmap()), (*theirs)[i]), "")
         << files[i];
     // Saved as GIF87a, which has no transparency, it still looks the same.
-    TGifImage saved;
-    ASSERT_TRUE(saved.Load(gif.Save()));
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*saved.FrameBitmap()), (*theirs)[i]), "")
+    TGifImage again;
+    ASSERT_TRUE(again.Load(gif.Save()));
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*again.FrameBitmap()), (*theirs)[i]), "")
         << files[i] << " saved";
   }
 }
