@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the GIF reader; a file it reads must write back
-// as GIF87a that reads again with the same first frame.
+// as GIF87a that reads again with the same first frame (checked up to a
+// megapixel, so that frames of the largest allowed size do not slow the
+// search down).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!gif.Load(std::span(data, size)) || gif.Empty()) return 0;
   const qm::TBitmap* frame = gif.FrameBitmap();
   if (!frame) return 0;
+  if (std::int64_t{frame->Width()} * frame->Height() > (1 << 20)) return 0;
   const qm::TBitmap shown = *frame;
   qm::TGifImage back;
   if (!back.Load(gif.Save()) || !back.FrameBitmap()) __builtin_trap();

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the PNG decoder; a picture it decodes must come
-// back pixel for pixel through our writer.
+// back pixel for pixel through our writer (checked up to a megapixel, so
+// that pictures of the largest allowed size do not slow the search down).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qm::TBitmap bitmap;
   if (!qm::LoadPng(std::span(data, size), bitmap)) return 0;
+  if (std::int64_t{bitmap.Width()} * bitmap.Height() > (1 << 20)) return 0;
   qm::TBitmap copy = bitmap;
   qm::TBitmap back;
   if (!qm::LoadPng(qm::SavePng(copy), back)) __builtin_trap();

@@ -33,7 +33,8 @@ bool TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixel) 
   height_ = height;
   bits_ = bitsPerPixel;
   stride_ = BitmapStride(width, bitsPerPixel);
-  pixels_.assign(stride_ * static_cast<std::size_t>(height), 0);
+  pixels_ = {};
+  pixels_.resize(stride_ * static_cast<std::size_t>(height));
   return true;
 }
 

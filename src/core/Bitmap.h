@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -28,6 +31,29 @@ constexpr std::uint32_t RgbOf(std::uint32_t red, std::uint32_t green, std::uint3
 constexpr std::uint32_t SwapRedBlue(std::uint32_t color) {
   return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
+
+// Pixel memory comes zeroed from calloc, which skips the work for fresh
+// pages the system hands over zeroed already; elements are not zeroed again.
+template <typename T>
+struct TZeroedAllocator {
+  using value_type = T;
+  TZeroedAllocator() = default;
+  template <typename U>
+  TZeroedAllocator(const TZeroedAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    void* memory = std::calloc(count, sizeof(T));
+    if (!memory) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  template <typename U>
+  void construct(U*) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) { return true; }
+};
 
 // Rows are stored top first, each padded to a multiple of 4 bytes. Pixels of
 // 1 and 4 bits are packed with the leftmost pixel in the high bits; 24-bit
@@ -76,7 +102,7 @@ class TBitmap {
   std::int32_t height_ = 0;
   int bits_ = 24;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, TZeroedAllocator<std::uint8_t>> pixels_;
   std::vector<TPaletteEntry> palette_;
 };
 

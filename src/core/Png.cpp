@@ -80,12 +80,14 @@ std::size_t RowBytes(std::int64_t width, int colorType, int depth) {
   return static_cast<std::size_t>((width * depth * Channels(colorType) + 7) / 8);
 }
 
+// The standard's predictor: of left, up and upper-left, the nearest to
+// left + up - upper-left, ties resolved in that order.
 std::uint8_t Paeth(int left, int up, int upLeft) {
-  const int p = left + up - upLeft;
-  const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(left);
-  if (pb <= pc) return static_cast<std::uint8_t>(up);
-  return static_cast<std::uint8_t>(upLeft);
+  const int pa = std::abs(up - upLeft), pb = std::abs(left - upLeft),
+            pc = std::abs(left + up - 2 * upLeft);
+  // Bitwise, not short-circuit, so that the choice compiles without branches.
+  const int nearer = pb <= pc ? up : upLeft;
+  return static_cast<std::uint8_t>(((pa <= pb) & (pa <= pc)) ? left : nearer);
 }
 
 // Reverses the filter of one row in place; false for an unknown filter.
@@ -100,19 +102,22 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
     case 2:
       for (std::size_t j = 0; j < length; ++j) row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
       return true;
-    case 3:
-      for (std::size_t j = 0; j < length; ++j) {
-        const int left = j >= bpp ? row[j - bpp] : 0;
-        row[j] = static_cast<std::uint8_t>(row[j] + ((left + previous[j]) >> 1));
-      }
+    case 3: {
+      const std::size_t first = std::min(bpp, length);
+      for (std::size_t j = 0; j < first; ++j) row[j] = static_cast<std::uint8_t>(row[j] + (previous[j] >> 1));
+      for (std::size_t j = first; j < length; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + ((row[j - bpp] + previous[j]) >> 1));
       return true;
-    case 4:
-      for (std::size_t j = 0; j < length; ++j) {
-        const int left = j >= bpp ? row[j - bpp] : 0;
-        const int upLeft = j >= bpp ? previous[j - bpp] : 0;
-        row[j] = static_cast<std::uint8_t>(row[j] + Paeth(left, previous[j], upLeft));
-      }
+    }
+    case 4: {
+      // Left of the row's first pixel, left and upper-left count as 0: the
+      // predictor is the byte above.
+      const std::size_t first = std::min(bpp, length);
+      for (std::size_t j = 0; j < first; ++j) row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
+      for (std::size_t j = first; j < length; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + Paeth(row[j - bpp], previous[j], previous[j - bpp]));
       return true;
+    }
     default:
       return false;
   }
@@ -133,7 +138,8 @@ class TInflater {
   TInflater(const TInflater&) = delete;
   TInflater& operator=(const TInflater&) = delete;
 
-  void Read(std::uint8_t* out, std::size_t count) {
+  // Fills `count` bytes; returns how many came from the data.
+  std::size_t Read(std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
     while (ok_ && done < count) {
       stream_.next_out = out + done;
@@ -146,6 +152,7 @@ class TInflater {
       damaged_ = result != Z_STREAM_END && result != Z_BUF_ERROR;
     }
     std::memset(out + done, 0, count - done);
+    return done;
   }
   bool Damaged() const { return damaged_; }
 
@@ -272,9 +279,19 @@ class TPngDecoder {
     const std::int64_t passWidth = (width - pass.startColumn + pass.columnStep - 1) / pass.columnStep;
     const std::size_t rowBytes = RowBytes(passWidth, colorType_, depth_);
     TBytes current(rowBytes + 1), previous(rowBytes + 1, 0);
+    // Rows after the end of the data are zeros, filter byte included, and so
+    // all decode alike: the first of them is decoded, the others copied.
+    std::int32_t zeroRow = -1;
     for (std::int64_t y = pass.startRow; y < height; y += pass.rowStep) {
-      inflater.Read(current.data(), current.size());
+      const bool empty = inflater.Read(current.data(), current.size()) == 0;
       if (inflater.Damaged()) return Fail(why, "the image data is damaged");
+      if (empty && pass.columnStep == 1) {
+        if (zeroRow >= 0) {
+          std::memcpy(bitmap_.Row(static_cast<std::int32_t>(y)), bitmap_.Row(zeroRow), bitmap_.Stride());
+          continue;
+        }
+        zeroRow = static_cast<std::int32_t>(y);
+      }
       if (!Unfilter(current[0], &current[1], &previous[1], rowBytes, bpp_))
         return Fail(why, "an unknown filter type");
       StoreRow(&current[1], passWidth, pass, static_cast<std::int32_t>(y));
@@ -324,6 +341,15 @@ class TPngDecoder {
         const std::size_t sample = static_cast<std::size_t>(depth_ / 8);
         const std::size_t channels = static_cast<std::size_t>(Channels(colorType_));
         std::uint8_t* out = bitmap_.Row(y);
+        if (channels == 3 && sample == 1 && !gamma_ && pass.columnStep == 1) {
+          // The common case: 8-bit true colour, only the channel order changes.
+          for (std::int64_t i = 0; i < count; ++i, row += 3, out += 3) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+          }
+          return;
+        }
         for (std::int64_t i = 0; i < count; ++i) {
           const std::uint8_t* in = row + static_cast<std::size_t>(i) * channels * sample;
           std::uint8_t red = Gamma(in[0]), green = Gamma(in[sample]), blue = Gamma(in[2 * sample]);
