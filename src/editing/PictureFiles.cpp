@@ -27,7 +27,6 @@ namespace {
 
 // A picture pixel is 15 twips (96 pixels per inch).
 constexpr std::int32_t kTwipsPerPixel = 15;
-constexpr std::int32_t kPropLockAspectRatio = 120;
 // The size of a metafile whose header gives none: an inch square.
 constexpr std::int32_t kUnsizedMetafilePixels = 96;
 

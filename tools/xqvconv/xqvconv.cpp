@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/Canvas.h"
+#include "core/Bitmap.h"
 #include "core/Encrypt.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
@@ -24,20 +26,16 @@
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/FormatServices.h"
 #include "formats/Open.h"
-#include "formats/RtfWriter.h"
-#include "canvas/Canvas.h"
-#include "core/Bitmap.h"
-#include "layout/AfterOperation.h"
 #include "layout/DocumentPainting.h"
-#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
+#include "program/ConsoleUserInterface.h"
+#include "program/ProgramServices.h"
 
 namespace {
 
@@ -75,21 +73,6 @@ enum TExit : int {
   kExitWrite = 3,
   kExitFormat = 4,
   kExitPassword = 5,
-};
-
-// Messages of the program go to the standard error; questions get the answer
-// of the Esc key, so the tool never waits for anyone.
-class TConsoleUserInterface final : public IUserInterface {
- public:
-  TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t buttons,
-                        std::uint32_t) override {
-    std::string line = text;
-    for (char& c : line) {
-      if (c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "xqvconv: %s\n", line.c_str());
-    return EscapeResult(buttons);
-  }
 };
 
 struct TArguments {
@@ -268,7 +251,8 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
 // A canvas that draws nothing and notes where bitmaps go.
 class TPictureRecorder final : public ICanvas {
  public:
-  TPictureRecorder(std::int32_t width, std::int32_t height) : extent_{0, 0, width, height}, clip_(extent_) {}
+  TPictureRecorder(std::int32_t width, std::int32_t height)
+      : extent_{0, 0, width, height}, clip_(extent_) {}
   TBoxRect Extent() const override { return extent_; }
   TBoxRect ClipRect() const override { return clip_; }
   void SetClipRect(const TBoxRect& rect) override { clip_ = IntersectRects(rect, extent_); }
@@ -293,10 +277,12 @@ void PrintPictures(TDoc& document, std::int32_t zoom) {
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();
-    TPictureRecorder recorder(std::max(page.ViewRect.Width(), 1), std::max(page.ViewRect.Height(), 1));
+    TPictureRecorder recorder(std::max(page.ViewRect.Width(), 1),
+                              std::max(page.ViewRect.Height(), 1));
     PaintPageDirect(document, index, recorder, 0, 0);
     for (const TBoxRect& rect : recorder.pictures) {
-      std::printf("picture %d %d %d %d %d\n", index + 1, rect.left, rect.top, rect.right, rect.bottom);
+      std::printf("picture %d %d %d %d %d\n", index + 1, rect.left, rect.top, rect.right,
+                  rect.bottom);
     }
   }
 }
@@ -305,8 +291,6 @@ void PrintPictures(TDoc& document, std::int32_t zoom) {
 // lists the baselines and pictures, as asked.
 int RenderPages(TDoc& document, const TArguments& arguments) {
   FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
   CompletePagination(document);
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
@@ -323,17 +307,15 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   return kExitOk;
 }
 
-// Encrypted documents open with the password given or not at all: the tool
-// never waits for input, and the open routine reports a wrong password.
-void InstallEncryption(const TArguments& arguments) {
-  TFormatServices services;
-  InstallDocumentEncryption(
-      services, [&arguments](const std::u16string&, int attempt, TSecretBytes& password) {
-        if (attempt > 0 || arguments.password.empty()) return false;
-        password = arguments.password.Clone();
-        return true;
-      });
-  SetFormatServices(std::move(services));
+// The program's services with the console user interface: messages go to
+// the standard error, and encrypted documents open with the password given
+// or not at all (the open routine reports a wrong password).
+void InstallServices(const TArguments& arguments) {
+  TProgramServices services;
+  services.userInterface =
+      std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
+  services.windowFactory = MakeNoWindowFactory();
+  InstallProgramServices(std::move(services));
 }
 
 int Run(const TArguments& arguments) {
@@ -342,8 +324,7 @@ int Run(const TArguments& arguments) {
     std::fputs("xqvconv: the password must be Latin-1 text and not empty\n", stderr);
     return kExitPassword;
   }
-  InstallRtfWriter();
-  InstallEncryption(arguments);
+  InstallServices(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
@@ -366,8 +347,6 @@ int Run(const TArguments& arguments) {
 
   if (arguments.paginate) {
     FontManager();
-    InstallLineBreaker();
-    InstallAfterOperationLayout();
     CompletePagination(document);
     std::printf("pages: %d\n", PageCount(document));
     watch.Lap("paginate");
@@ -423,7 +402,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  SetUserInterface(std::make_unique<TConsoleUserInterface>());
   try {
     return Run(arguments);
   } catch (const std::exception& error) {
