@@ -52,11 +52,15 @@ const std::vector<TCorpusPicture>& CorpusPictures() {
 
 std::int64_t CorpusBytes() {
   std::int64_t total = 0;
-  for (const TCorpusPicture& picture : CorpusPictures()) total += static_cast<std::int64_t>(picture.bytes.size());
+  for (const TCorpusPicture& picture : CorpusPictures())
+    total += static_cast<std::int64_t>(picture.bytes.size());
   return total;
 }
 
-void BM_DecodeCorpusPicturesOurs(benchmark::State& state) {
+// Decodes every corpus picture with `decode` (which returns its pixel count,
+// 0 when it failed) in each iteration.
+template <typename TDecode>
+void DecodeCorpusPictures(benchmark::State& state, TDecode decode, const char* decoder) {
   if (CorpusPictures().empty()) {
     state.SkipWithError("no corpus pictures: set QUILMERE_SHARED_DIR");
     return;
@@ -65,42 +69,45 @@ void BM_DecodeCorpusPicturesOurs(benchmark::State& state) {
   for (auto _ : state) {
     pixels = 0;
     for (const TCorpusPicture& picture : CorpusPictures()) {
-      TBitmap bitmap;
-      const bool decoded = picture.png ? LoadPng(picture.bytes, bitmap) : LoadJpeg(picture.bytes, bitmap);
-      if (!decoded) state.SkipWithError(("could not decode " + picture.name).c_str());
-      pixels += std::int64_t{bitmap.Width()} * bitmap.Height();
+      const std::int64_t decoded = decode(picture);
+      if (decoded == 0)
+        state.SkipWithError((std::string(decoder) + " could not decode " + picture.name).c_str());
+      pixels += decoded;
     }
     benchmark::DoNotOptimize(pixels);
   }
   state.SetBytesProcessed(state.iterations() * CorpusBytes());
   state.counters["pictures"] = static_cast<double>(CorpusPictures().size());
   state.counters["megapixels"] = static_cast<double>(pixels) / 1e6;
+}
+
+void BM_DecodeCorpusPicturesOurs(benchmark::State& state) {
+  DecodeCorpusPictures(
+      state,
+      [](const TCorpusPicture& picture) -> std::int64_t {
+        TBitmap bitmap;
+        const bool decoded =
+            picture.png ? LoadPng(picture.bytes, bitmap) : LoadJpeg(picture.bytes, bitmap);
+        return decoded ? std::int64_t{bitmap.Width()} * bitmap.Height() : 0;
+      },
+      "our decoder");
 }
 BENCHMARK(BM_DecodeCorpusPicturesOurs)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeCorpusPicturesQtReader(benchmark::State& state) {
-  if (CorpusPictures().empty()) {
-    state.SkipWithError("no corpus pictures: set QUILMERE_SHARED_DIR");
-    return;
-  }
-  std::int64_t pixels = 0;
-  for (auto _ : state) {
-    pixels = 0;
-    for (const TCorpusPicture& picture : CorpusPictures()) {
-      QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(picture.bytes.data()),
-                                                static_cast<qsizetype>(picture.bytes.size()));
-      QBuffer buffer(&data);
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer, picture.png ? "png" : "jpeg");
-      const QImage image = reader.read();
-      if (image.isNull()) state.SkipWithError(("Qt could not decode " + picture.name).c_str());
-      pixels += std::int64_t{image.width()} * image.height();
-    }
-    benchmark::DoNotOptimize(pixels);
-  }
-  state.SetBytesProcessed(state.iterations() * CorpusBytes());
-  state.counters["pictures"] = static_cast<double>(CorpusPictures().size());
-  state.counters["megapixels"] = static_cast<double>(pixels) / 1e6;
+  DecodeCorpusPictures(
+      state,
+      [](const TCorpusPicture& picture) -> std::int64_t {
+        QByteArray data =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(picture.bytes.data()),
+                                    static_cast<qsizetype>(picture.bytes.size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, picture.png ? "png" : "jpeg");
+        const QImage image = reader.read();
+        return std::int64_t{image.width()} * image.height();
+      },
+      "Qt");
   state.SetLabel("the peer: Qt's image reader on the same pictures");
 }
 BENCHMARK(BM_DecodeCorpusPicturesQtReader)->Unit(benchmark::kMillisecond);

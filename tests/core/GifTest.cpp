@@ -18,11 +18,6 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 using testing::Quoted;
 
-TBytes BytesOf(const std::filesystem::path& file) {
-  const std::string bytes = testing::ReadFileBytes(file);
-  return TBytes(bytes.begin(), bytes.end());
-}
-
 // Frame 0 with a local table over a different global one, interlaced, its
 // third colour transparent; then a frame in the global colours.
 constexpr const char* kGifBuildSpec = R"(screen width 4
@@ -93,14 +88,15 @@ TEST(GifTest, FrameZeroDecodesAsPillowShowsIt) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     TGifImage gif;
     std::string why;
-    ASSERT_TRUE(gif.Load(BytesOf(files[i]), &why)) << files[i] << ": " << why;
+    ASSERT_TRUE(gif.Load(testing::PictureFileBytes(files[i]), &why)) << files[i] << ": " << why;
     ASSERT_NE(gif.FrameBitmap(), nullptr);
     EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*gif.FrameBitmap()), (*theirs)[i]), "")
         << files[i];
     // Saved as GIF87a, which has no transparency, it still looks the same.
     TGifImage again;
     ASSERT_TRUE(again.Load(gif.Save()));
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*again.FrameBitmap()), (*theirs)[i]), "")
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*again.FrameBitmap()), (*theirs)[i]),
+              "")
         << files[i] << " saved";
   }
 }
@@ -113,7 +109,7 @@ TEST(GifTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   ASSERT_TRUE(testing::RunQuietly("gifbuild " + Quoted(folder / "spec.txt") + " > " +
                                   Quoted(folder / "built.gif")));
   TGifImage original;
-  ASSERT_TRUE(original.Load(BytesOf(folder / "built.gif")));
+  ASSERT_TRUE(original.Load(testing::PictureFileBytes(folder / "built.gif")));
   ASSERT_EQ(original.FrameCount(), 2u);
   const TBitmap shown = *original.FrameBitmap();
   const TBytes saved = original.Save();

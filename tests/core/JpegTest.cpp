@@ -16,13 +16,9 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 using testing::Quoted;
 
-TBytes BytesOf(const std::filesystem::path& file) {
-  const std::string bytes = testing::ReadFileBytes(file);
-  return TBytes(bytes.begin(), bytes.end());
-}
-
 TEST(JpegTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
-  if (!testing::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
+  if (!testing::HaveProgram("convert"))
+    GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
   testing::TTempFolder folder;
   const std::string source =
@@ -34,17 +30,19 @@ TEST(JpegTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
       Quoted(folder / "progressive.jpg") + " & wait"));
   std::vector<std::filesystem::path> files = testing::CorpusPictures(".jpg");
   if (files.empty()) std::printf("no corpus pictures: the made ones only\n");
-  for (const char* name : {"grey.jpg", "cmyk.jpg", "progressive.jpg"}) files.push_back(folder / name);
+  for (const char* name : {"grey.jpg", "cmyk.jpg", "progressive.jpg"})
+    files.push_back(folder / name);
   const auto theirs = testing::DecodeWithPillow(files);
   ASSERT_TRUE(theirs.has_value());
   for (std::size_t i = 0; i < files.size(); ++i) {
     TBitmap bitmap;
     std::string why;
-    ASSERT_TRUE(LoadJpeg(BytesOf(files[i]), bitmap, &why)) << files[i] << ": " << why;
+    ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(files[i]), bitmap, &why))
+        << files[i] << ": " << why;
     EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(bitmap), (*theirs)[i]), "") << files[i];
   }
   TBitmap grey;
-  ASSERT_TRUE(LoadJpeg(BytesOf(folder / "grey.jpg"), grey));
+  ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(folder / "grey.jpg"), grey));
   EXPECT_EQ(grey.BitsPerPixel(), 8) << "greyscale stays one channel";
 }
 

@@ -30,6 +30,12 @@ inline bool RunQuietly(const std::string& command) {
 
 inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
+// A picture file's bytes, as the decoders take them.
+inline std::vector<std::uint8_t> PictureFileBytes(const std::filesystem::path& file) {
+  const std::string bytes = ReadFileBytes(file);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 // The pictures of the shared corpus whose names end in `extension`, sorted;
 // empty without the corpus.
 inline std::vector<std::filesystem::path> CorpusPictures(std::string_view extension) {
@@ -37,8 +43,8 @@ inline std::vector<std::filesystem::path> CorpusPictures(std::string_view extens
   std::vector<std::filesystem::path> files;
   std::error_code error;
   if (!shared) return files;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(shared) / "corpus/pictures", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(shared) / "corpus/pictures", error)) {
     if (entry.path().extension() == extension) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -136,9 +142,9 @@ inline TRgbImage RgbOfBitmap(const TBitmap& bitmap) {
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
     for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
       const std::uint32_t rgb = bitmap.PixelRgb(x, y);
-      image.rgb.insert(image.rgb.end(), {static_cast<std::uint8_t>(rgb >> 16),
-                                         static_cast<std::uint8_t>(rgb >> 8),
-                                         static_cast<std::uint8_t>(rgb)});
+      image.rgb.insert(image.rgb.end(),
+                       {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                        static_cast<std::uint8_t>(rgb)});
     }
   }
   return image;
