@@ -54,7 +54,7 @@ zyxw
 wwzz
 )";
 
-TEST(GifTest, FrameZeroDecodesAsPillowShowsIt) {
+TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
   if (!testing::HaveProgram("convert") || !testing::HaveProgram("gifbuild"))
     GTEST_SKIP() << "ImageMagick (imagemagick) or gifbuild (giflib-tools) is not installed";
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
@@ -101,7 +101,7 @@ TEST(GifTest, FrameZeroDecodesAsPillowShowsIt) {
   }
 }
 
-TEST(GifTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
+TEST(GifPeersTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   if (!testing::HaveProgram("giftext") || !testing::HaveProgram("gifbuild"))
     GTEST_SKIP() << "giflib-tools is not installed";
   testing::TTempFolder folder;

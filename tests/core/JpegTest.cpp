@@ -16,7 +16,7 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 using testing::Quoted;
 
-TEST(JpegTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
+TEST(JpegPeersTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
   if (!testing::HaveProgram("convert"))
     GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";

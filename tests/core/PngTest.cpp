@@ -98,7 +98,7 @@ struct TMadeCase {
   std::string options;  // ImageMagick's, after the source picture
 };
 
-TEST(PngTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
+TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
   if (!testing::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
   const auto type = [](int colorType, int depth) {
@@ -158,7 +158,7 @@ TEST(PngTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
   }
 }
 
-TEST(PngTest, WrittenFilesPassPngcheckAndReadBack) {
+TEST(PngPeersTest, WrittenFilesPassPngcheckAndReadBack) {
   if (!testing::HaveProgram("pngcheck")) GTEST_SKIP() << "pngcheck is not installed";
   testing::TTempFolder folder;
   for (const int bits : {1, 4, 8, 24, 32}) {

@@ -26,7 +26,7 @@ constexpr std::string_view kDrawing =
     R"(<circle cx="45" cy="15" r="11" fill="orange" fill-opacity="0.6"/>)"
     R"(<path d="M 5 28 Q 30 0 58 28" fill="none" stroke="green"/></svg>)";
 
-TEST(SvgTest, RenderingEqualsRsvgConvert) {
+TEST(SvgPeersTest, RenderingEqualsRsvgConvert) {
   if (!testing::HaveProgram("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   testing::TTempFolder folder;
   testing::WriteFileBytes(folder / "drawing.svg", kDrawing);
