@@ -69,13 +69,14 @@ void TBitmap::SetPixelIndex(std::int32_t x, std::int32_t y, std::uint32_t index)
   switch (bits_) {
     case 1: {
       const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-      row[x >> 3] = static_cast<std::uint8_t>((index & 1) ? row[x >> 3] | mask : row[x >> 3] & ~mask);
+      row[x >> 3] =
+          static_cast<std::uint8_t>((index & 1) ? row[x >> 3] | mask : row[x >> 3] & ~mask);
       break;
     }
     case 4: {
       const int shift = (x & 1) ? 0 : 4;
-      row[x >> 1] = static_cast<std::uint8_t>((row[x >> 1] & ~(0x0F << shift)) |
-                                              ((index & 0x0F) << shift));
+      row[x >> 1] =
+          static_cast<std::uint8_t>((row[x >> 1] & ~(0x0F << shift)) | ((index & 0x0F) << shift));
       break;
     }
     default:

@@ -75,7 +75,9 @@ class TBitmap {
   std::size_t Stride() const { return stride_; }
   std::size_t ByteSize() const { return pixels_.size(); }
 
-  std::uint8_t* Row(std::int32_t y) { return pixels_.data() + stride_ * static_cast<std::size_t>(y); }
+  std::uint8_t* Row(std::int32_t y) {
+    return pixels_.data() + stride_ * static_cast<std::size_t>(y);
+  }
   const std::uint8_t* Row(std::int32_t y) const {
     return pixels_.data() + stride_ * static_cast<std::size_t>(y);
   }

@@ -44,10 +44,12 @@ bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
   if (width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) return Fail(why, "no pixels");
   const bool topDown = signedHeight < 0;
   const std::int32_t height = topDown ? -signedHeight : signedHeight;
-  if (!bitmap.Create(width, height, bits)) return Fail(why, "an unknown pixel format, or too large");
+  if (!bitmap.Create(width, height, bits))
+    return Fail(why, "an unknown pixel format, or too large");
 
   if (bits <= 8) {
-    const std::size_t entries = colorsUsed ? std::min<std::size_t>(colorsUsed, 256) : std::size_t{1} << bits;
+    const std::size_t entries =
+        colorsUsed ? std::min<std::size_t>(colorsUsed, 256) : std::size_t{1} << bits;
     const std::size_t paletteAt = kFileHeaderSize + infoSize;
     if (paletteAt + 4 * entries > bytes.size()) {
       bitmap.Clear();
@@ -59,13 +61,15 @@ bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
     }
   }
   const std::size_t stride = bitmap.Stride();
-  if (pixelOffset > bytes.size() || stride * static_cast<std::size_t>(height) > bytes.size() - pixelOffset) {
+  if (pixelOffset > bytes.size() ||
+      stride * static_cast<std::size_t>(height) > bytes.size() - pixelOffset) {
     bitmap.Clear();
     return Fail(why, "the pixels are cut short");
   }
   for (std::int32_t row = 0; row < height; ++row) {
     const std::int32_t y = topDown ? row : height - 1 - row;
-    std::memcpy(bitmap.Row(y), &bytes[pixelOffset + stride * static_cast<std::size_t>(row)], stride);
+    std::memcpy(bitmap.Row(y), &bytes[pixelOffset + stride * static_cast<std::size_t>(row)],
+                stride);
   }
   if (bits == 32) {
     // The fourth byte is unused in an uncompressed file: the pixels are opaque.

@@ -133,8 +133,8 @@ class TColorLookup {
       int best = 0x7FFFFFFF;
       for (std::size_t i = 0; i < palette_.size(); ++i) {
         const TPaletteEntry& entry = palette_[i];
-        const int distance = std::abs(entry.red - red) + std::abs(entry.green - green) +
-                             std::abs(entry.blue - blue);
+        const int distance =
+            std::abs(entry.red - red) + std::abs(entry.green - green) + std::abs(entry.blue - blue);
         if (distance < best) {
           best = distance;
           cell = static_cast<std::int16_t>(i);

@@ -410,7 +410,8 @@ bool EndsWithZeroBlock(const TBytes& data) {
 }
 
 bool SameColors(const TGifColorTable& a, const TGifColorTable& b) {
-  return a.count == b.count && std::equal(a.colors.begin(), a.colors.begin() + 3 * a.count, b.colors.begin());
+  return a.count == b.count &&
+         std::equal(a.colors.begin(), a.colors.begin() + 3 * a.count, b.colors.begin());
 }
 
 void PutWord(TBytes& out, std::int32_t value) {
@@ -421,7 +422,8 @@ void PutWord(TBytes& out, std::int32_t value) {
 void PutTable(TBytes& out, const TGifColorTable& table) {
   const std::size_t entries = std::size_t{1} << table.bits;
   const std::size_t used = std::min<std::size_t>(entries, static_cast<std::size_t>(table.count));
-  out.insert(out.end(), table.colors.begin(), table.colors.begin() + static_cast<std::ptrdiff_t>(3 * used));
+  out.insert(out.end(), table.colors.begin(),
+             table.colors.begin() + static_cast<std::ptrdiff_t>(3 * used));
   out.resize(out.size() + 3 * (entries - used), 0);
 }
 
@@ -585,7 +587,8 @@ std::vector<std::uint8_t> TGifImage::Save() {
     PutWord(out, frame->height);
     // GIF87a has no transparency: a frame whose transparent colour was made
     // white when read keeps that look through a table of its own.
-    const bool ownTable = frame->hasLocalTable || (frame->table.count > 0 && !SameColors(frame->table, global_));
+    const bool ownTable =
+        frame->hasLocalTable || (frame->table.count > 0 && !SameColors(frame->table, global_));
     std::uint8_t flags = frame->interlaced ? 0x40 : 0;
     if (ownTable) {
       frame->table.bits = BitsFor(frame->table.count);

@@ -16,8 +16,8 @@
 namespace qm {
 
 struct TGifColorTable {
-  int bits = 0;   // bits per pixel of the table; 0 when there is none
-  int count = 0;  // colours in it
+  int bits = 0;                            // bits per pixel of the table; 0 when there is none
+  int count = 0;                           // colours in it
   std::array<std::uint8_t, 768> colors{};  // red, green, blue
 };
 

@@ -95,10 +95,9 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
     jpeg_destroy_decompress(&info);
     return false;
   }
-  JSAMPARRAY cmykRow =
-      cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                       info.output_width * 4, 1)
-           : nullptr;
+  JSAMPARRAY cmykRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                        JPOOL_IMAGE, info.output_width * 4, 1)
+                            : nullptr;
   while (info.output_scanline < info.output_height) {
     std::uint8_t* row = bitmap->Row(static_cast<std::int32_t>(info.output_scanline));
     JSAMPROW target = cmyk ? cmykRow[0] : row;

@@ -29,12 +29,13 @@ enum TColorType : int {
 };
 
 std::uint32_t BigEndian32(const std::uint8_t* at) {
-  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) |
-         (std::uint32_t{at[2]} << 8) | std::uint32_t{at[3]};
+  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+         std::uint32_t{at[3]};
 }
 
 void PutBigEndian32(TBytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 bool Fail(std::string* why, const char* reason) {
@@ -97,14 +98,17 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
     case 0:
       return true;
     case 1:
-      for (std::size_t j = bpp; j < length; ++j) row[j] = static_cast<std::uint8_t>(row[j] + row[j - bpp]);
+      for (std::size_t j = bpp; j < length; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + row[j - bpp]);
       return true;
     case 2:
-      for (std::size_t j = 0; j < length; ++j) row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
+      for (std::size_t j = 0; j < length; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
       return true;
     case 3: {
       const std::size_t first = std::min(bpp, length);
-      for (std::size_t j = 0; j < first; ++j) row[j] = static_cast<std::uint8_t>(row[j] + (previous[j] >> 1));
+      for (std::size_t j = 0; j < first; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + (previous[j] >> 1));
       for (std::size_t j = first; j < length; ++j)
         row[j] = static_cast<std::uint8_t>(row[j] + ((row[j - bpp] + previous[j]) >> 1));
       return true;
@@ -113,9 +117,11 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
       // Left of the row's first pixel, left and upper-left count as 0: the
       // predictor is the byte above.
       const std::size_t first = std::min(bpp, length);
-      for (std::size_t j = 0; j < first; ++j) row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
+      for (std::size_t j = 0; j < first; ++j)
+        row[j] = static_cast<std::uint8_t>(row[j] + previous[j]);
       for (std::size_t j = first; j < length; ++j)
-        row[j] = static_cast<std::uint8_t>(row[j] + Paeth(row[j - bpp], previous[j], previous[j - bpp]));
+        row[j] =
+            static_cast<std::uint8_t>(row[j] + Paeth(row[j - bpp], previous[j], previous[j - bpp]));
       return true;
     }
     default:
@@ -229,7 +235,8 @@ class TPngDecoder {
     for (int i = 0; i < 256; ++i) {
       // Ties round to even.
       const double value = std::nearbyint(std::pow(i / 255.0, exponent) * 255.0);
-      (*gamma_)[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
+      (*gamma_)[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
     }
   }
 
@@ -276,7 +283,8 @@ class TPngDecoder {
   bool DecodePass(TInflater& inflater, const TAdam7Pass& pass, std::string* why) {
     const std::int64_t width = bitmap_.Width(), height = bitmap_.Height();
     if (pass.startColumn >= width || pass.startRow >= height) return true;
-    const std::int64_t passWidth = (width - pass.startColumn + pass.columnStep - 1) / pass.columnStep;
+    const std::int64_t passWidth =
+        (width - pass.startColumn + pass.columnStep - 1) / pass.columnStep;
     const std::size_t rowBytes = RowBytes(passWidth, colorType_, depth_);
     TBytes current(rowBytes + 1), previous(rowBytes + 1, 0);
     // Rows after the end of the data are zeros, filter byte included, and so
@@ -287,7 +295,8 @@ class TPngDecoder {
       if (inflater.Damaged()) return Fail(why, "the image data is damaged");
       if (empty && pass.columnStep == 1) {
         if (zeroRow >= 0) {
-          std::memcpy(bitmap_.Row(static_cast<std::int32_t>(y)), bitmap_.Row(zeroRow), bitmap_.Stride());
+          std::memcpy(bitmap_.Row(static_cast<std::int32_t>(y)), bitmap_.Row(zeroRow),
+                      bitmap_.Stride());
           continue;
         }
         zeroRow = static_cast<std::int32_t>(y);
@@ -316,7 +325,8 @@ class TPngDecoder {
     }
   }
 
-  void StoreRow(const std::uint8_t* row, std::int64_t count, const TAdam7Pass& pass, std::int32_t y) {
+  void StoreRow(const std::uint8_t* row, std::int64_t count, const TAdam7Pass& pass,
+                std::int32_t y) {
     const auto column = [&](std::int64_t i) {
       return static_cast<std::int32_t>(pass.startColumn + i * pass.columnStep);
     };
@@ -391,7 +401,8 @@ void WriteChunk(TBytes& out, const char* kind, const TBytes& data) {
 int FiveByteRuns(const TBytes& row) {
   int runs = 0;
   for (std::size_t j = 4; j < row.size(); ++j) {
-    if (row[j] == row[j - 1] && row[j] == row[j - 2] && row[j] == row[j - 3] && row[j] == row[j - 4])
+    if (row[j] == row[j - 1] && row[j] == row[j - 2] && row[j] == row[j - 3] &&
+        row[j] == row[j - 4])
       ++runs;
   }
   return runs;
@@ -452,7 +463,8 @@ class TDeflater {
 std::uint32_t HighestIndex(const TBitmap& bitmap) {
   std::uint32_t highest = 0;
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    for (std::int32_t x = 0; x < bitmap.Width(); ++x) highest = std::max(highest, bitmap.PixelIndex(x, y));
+    for (std::int32_t x = 0; x < bitmap.Width(); ++x)
+      highest = std::max(highest, bitmap.PixelIndex(x, y));
   }
   return highest;
 }
@@ -461,7 +473,8 @@ std::uint32_t HighestIndex(const TBitmap& bitmap) {
 
 bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
   bitmap.Clear();
-  if (bytes.size() < 8 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+  if (bytes.size() < 8 ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
     return Fail(why, "no PNG signature");
   std::array<TBytes, kChunkKinds> chunks;
   std::array<bool, kChunkKinds> present{};
@@ -476,7 +489,8 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
     });
     if (known == kChunkNames.end()) {
       // Unknown chunks are stepped over with their checksum.
-      at = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
+      at = static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
       continue;
     }
     const auto kind = static_cast<std::size_t>(known - kChunkNames.begin());
@@ -485,7 +499,8 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
     chunks[kind].insert(chunks[kind].end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
     present[kind] = true;
-    at = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
+    at = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
   }
   if (!present[kIHDR] || !present[kIDAT]) return Fail(why, "no IHDR or no IDAT chunk");
   if (!TPngDecoder(chunks, bitmap).Decode(why)) {
@@ -511,13 +526,15 @@ std::vector<std::uint8_t> SavePng(TBitmap& bitmap) {
 
   if (indexed) {
     const std::size_t used = HighestIndex(bitmap) + 1;
-    std::size_t count = bits == 8 ? used : std::min<std::size_t>(bitmap.Palette().size(), 1u << bits);
+    std::size_t count =
+        bits == 8 ? used : std::min<std::size_t>(bitmap.Palette().size(), 1u << bits);
     count = std::max(count, used);
     TBytes colors;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint32_t rgb = bitmap.PaletteRgb(static_cast<std::uint32_t>(i));
-      colors.insert(colors.end(), {static_cast<std::uint8_t>(rgb >> 16),
-                                   static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
+      colors.insert(colors.end(),
+                    {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                     static_cast<std::uint8_t>(rgb)});
     }
     WriteChunk(out, "PLTE", colors);
   }

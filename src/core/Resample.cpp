@@ -82,8 +82,8 @@ void Sharpen(TBitmap& bitmap) {
             px = x;
             py = y;
           }
-          return int{copy[rowBytes * static_cast<std::size_t>(py) + 3 * static_cast<std::size_t>(px) +
-                          static_cast<std::size_t>(channel)]};
+          return int{copy[rowBytes * static_cast<std::size_t>(py) +
+                          3 * static_cast<std::size_t>(px) + static_cast<std::size_t>(channel)]};
         };
         int sum = 0;
         for (int dy = -1; dy <= 1; ++dy) {
@@ -130,7 +130,8 @@ void ResampleBitmap(const TBitmap& source, TBitmap& destination, bool sharpen) {
       for (std::size_t channel = 0; channel < 3; ++channel) {
         float sum = 0.0f;
         for (const TContributor& c : columns[static_cast<std::size_t>(x)])
-          sum += c.weight * static_cast<float>(in[3 * static_cast<std::size_t>(c.source) + channel]);
+          sum +=
+              c.weight * static_cast<float>(in[3 * static_cast<std::size_t>(c.source) + channel]);
         out[3 * static_cast<std::size_t>(x) + channel] = ToByte(sum);
       }
     }

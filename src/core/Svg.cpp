@@ -20,8 +20,9 @@ std::int32_t WholePixels(double value) {
   // that it can be scaled into a rectangle.
   const double whole = std::trunc(value);
   if (!(whole >= 1.0)) return 1;
-  return whole >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                           : static_cast<std::int32_t>(whole);
+  return whole >= std::numeric_limits<std::int32_t>::max()
+             ? std::numeric_limits<std::int32_t>::max()
+             : static_cast<std::int32_t>(whole);
 }
 
 }  // namespace
@@ -79,7 +80,8 @@ const TBitmap* TSvgImage::GetPng() {
 const TBitmap* TSvgImage::RenderPng(std::int32_t width, std::int32_t height) {
   if (!Valid()) return nullptr;
   if (width == width_ && height == height_) return GetPng();
-  if (!sized_ || sized_->Width() != width || sized_->Height() != height) sized_ = Render(width, height);
+  if (!sized_ || sized_->Width() != width || sized_->Height() != height)
+    sized_ = Render(width, height);
   return sized_.get();
 }
 

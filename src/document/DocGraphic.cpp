@@ -106,7 +106,8 @@ std::string WriteTemporaryFile(std::uint8_t kind, std::span<const std::uint8_t> 
 }
 
 TPixelSize StandInSize(TPixelSize natural) {
-  return {std::clamp(natural.width, 1, kMaxStandInSide), std::clamp(natural.height, 1, kMaxStandInSide)};
+  return {std::clamp(natural.width, 1, kMaxStandInSide),
+          std::clamp(natural.height, 1, kMaxStandInSide)};
 }
 
 }  // namespace
@@ -170,7 +171,8 @@ void TDocGraphic::TStored::Decode() {
       metafile = *bytes;
       break;
   }
-  loadedSize = kind == kGraphicMetafile ? static_cast<std::int64_t>(metafile.size()) : width * 3 * height;
+  loadedSize =
+      kind == kGraphicMetafile ? static_cast<std::int64_t>(metafile.size()) : width * 3 * height;
   Store().loaded += loadedSize;
   unloaded = false;
 }
@@ -229,8 +231,9 @@ bool TDocGraphic::AttachFile(std::uint8_t kind, const std::string& path, bool ad
   }
   std::string contents;
   if (platform::ReadWholeFile(path, limits::kMaxPictureFileBytes, contents)) return false;
-  return AttachData(kind, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()),
-                    backing);
+  return AttachData(
+      kind, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()),
+      backing);
 }
 
 void TDocGraphic::Reset() { stored_.reset(); }
@@ -415,7 +418,8 @@ class TInkGrid {
     std::int64_t sum = 0, count = 0;
     for (std::int32_t py = top; py < bottom; ++py) {
       const std::uint8_t* pixel = bitmap_.Row(py) + 3 * static_cast<std::size_t>(left);
-      for (std::int32_t px = left; px < right; ++px, pixel += 3, ++count) sum += pixel[0] + pixel[1] + pixel[2];
+      for (std::int32_t px = left; px < right; ++px, pixel += 3, ++count)
+        sum += pixel[0] + pixel[1] + pixel[2];
     }
     cell = count > 0 && sum / count < 744 ? kInk : kBlank;
     return cell;
@@ -427,7 +431,8 @@ class TInkGrid {
 
  private:
   std::uint8_t& Cell(std::int32_t x, std::int32_t y) {
-    return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                  static_cast<std::size_t>(x)];
   }
 
   const TBitmap& bitmap_;
@@ -469,8 +474,10 @@ std::size_t MoveEdge(std::vector<TPoint>& ring, std::size_t i, TInkGrid& grid, b
   std::vector<TPoint> replacement;
   if (!dropFirst) replacement.insert(replacement.end(), {a, Plus(a, d)});
   if (!dropSecond) replacement.insert(replacement.end(), {Plus(b, d), b});
-  ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i), ring.begin() + static_cast<std::ptrdiff_t>(i + 2));
-  ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(i), replacement.begin(), replacement.end());
+  ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i),
+             ring.begin() + static_cast<std::ptrdiff_t>(i + 2));
+  ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(i), replacement.begin(),
+              replacement.end());
   // On from the edge's old end vertex, or from the vertex before where it was.
   const std::size_t end = i + replacement.size();
   return end == 0 ? 0 : end - 1;
@@ -500,7 +507,9 @@ double SquaredDistance(TPoint p, TPoint a, TPoint b) {
   const double length = dx * dx + dy * dy;
   const double t = length > 0 ? (px * dx + py * dy) / length : 0.0;
   if (t <= 0 || length == 0) return px * px + py * py;
-  if (t >= 1) return (p.first - b.first) * double(p.first - b.first) + (p.second - b.second) * double(p.second - b.second);
+  if (t >= 1)
+    return (p.first - b.first) * double(p.first - b.first) +
+           (p.second - b.second) * double(p.second - b.second);
   const double cx = px - t * dx, cy = py - t * dy;
   return cx * cx + cy * cy;
 }
@@ -542,7 +551,8 @@ TWrapPolygon TDocGraphic::TraceWrapPolygon(TPixelSize natural) const {
 
   for (bool moved = true; moved;) {
     moved = false;
-    for (std::size_t i = 0; ring.size() >= 2 && i + 1 < ring.size() - 1;) i = MoveEdge(ring, i, grid, moved);
+    for (std::size_t i = 0; ring.size() >= 2 && i + 1 < ring.size() - 1;)
+      i = MoveEdge(ring, i, grid, moved);
   }
   RemoveSpikesAndRepeats(ring);
   if (ring.size() >= 3) {
@@ -560,7 +570,8 @@ TWrapPolygon TDocGraphic::TraceWrapPolygon(TPixelSize natural) const {
   UnloadIfOverBudget();
   if (ring.size() < 3) return kWholeBox;
   TWrapPolygon polygon;
-  for (const TPoint& point : ring) polygon.emplace_back(ShapeUnits(point.first, w), ShapeUnits(point.second, h));
+  for (const TPoint& point : ring)
+    polygon.emplace_back(ShapeUnits(point.first, w), ShapeUnits(point.second, h));
   return polygon;
 }
 

@@ -57,7 +57,8 @@ std::uint32_t BigEndian32(const TBytes& bytes, std::size_t at) {
 
 // The file's own bytes as the picture: the file itself when it may be
 // adopted, else a copy.
-std::optional<TLoadedPicture> KeepFile(const TPictureSource& source, std::uint8_t kind, TPixelSize size) {
+std::optional<TLoadedPicture> KeepFile(const TPictureSource& source, std::uint8_t kind,
+                                       TPixelSize size) {
   TLoadedPicture picture{{}, size};
   const bool kept = (source.flags & kPictureBackingFile)
                         ? picture.graphic.AttachFile(kind, source.path, true, source.backing)
@@ -69,7 +70,8 @@ std::optional<TLoadedPicture> KeepFile(const TPictureSource& source, std::uint8_
 // A decoded bitmap kept as a PNG file of its own.
 std::optional<TLoadedPicture> KeepAsPng(const TPictureSource& source, TBitmap& bitmap) {
   TLoadedPicture picture{{}, {bitmap.Width(), bitmap.Height()}};
-  if (!picture.graphic.AttachData(kGraphicPng, SavePng(bitmap), source.backing)) return std::nullopt;
+  if (!picture.graphic.AttachData(kGraphicPng, SavePng(bitmap), source.backing))
+    return std::nullopt;
   return picture;
 }
 
@@ -78,9 +80,10 @@ std::optional<TLoadedPicture> LoadPngFile(const TPictureSource& source) {
   if ((source.flags & kPictureKeepPngFile) && bytes.size() >= 24 &&
       std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
     // Taken as it is: the size from the header, the pixels when drawn.
-    return KeepFile(source, kGraphicPng,
-                    {static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 16), INT32_MAX)),
-                     static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 20), INT32_MAX))});
+    return KeepFile(
+        source, kGraphicPng,
+        {static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 16), INT32_MAX)),
+         static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 20), INT32_MAX))});
   }
   TBitmap bitmap;
   if (!LoadPng(bytes, bitmap)) return std::nullopt;
@@ -119,12 +122,15 @@ std::optional<TLoadedPicture> LoadSvgFile(const TPictureSource& source) {
 std::optional<TLoadedPicture> LoadMetafile(const TPictureSource& source, bool windows) {
   const TBytes& bytes = source.bytes;
   const auto le16 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
-  const auto le32 = [&](std::size_t at) { return static_cast<std::uint32_t>(le16(at) | (le16(at + 2) << 16)); };
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(le16(at) | (le16(at + 2) << 16));
+  };
   bool sound = false;
   if (windows) {
     const bool placeable = bytes.size() >= 22 + 18 && le32(0) == 0x9AC6CDD7u;
     const std::size_t header = placeable ? 22 : 0;
-    sound = bytes.size() >= header + 18 && (le16(header) == 1 || le16(header) == 2) && le16(header + 2) == 9;
+    sound = bytes.size() >= header + 18 && (le16(header) == 1 || le16(header) == 2) &&
+            le16(header + 2) == 9;
   } else {
     sound = bytes.size() >= 88 && le32(0) == 1 && le32(40) == 0x464D4520u;
   }
@@ -197,7 +203,8 @@ TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int ki
                           std::uint32_t flags) {
   std::string contents;
   const std::string path = Utf16ToUtf8(fileName);
-  const bool read = !platform::ReadWholeFile(path, limits::kMaxPictureFileBytes, contents).has_value();
+  const bool read =
+      !platform::ReadWholeFile(path, limits::kMaxPictureFileBytes, contents).has_value();
   std::optional<TLoadedPicture> picture;
   if (read) {
     const TBytes bytes(contents.begin(), contents.end());
@@ -224,7 +231,8 @@ TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int ki
   auto shape = std::make_unique<TShape>();
   shape->graphic = std::move(picture->graphic);
   const auto twips = [](std::int32_t pixels) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pixels} * kTwipsPerPixel, INT32_MAX));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{pixels} * kTwipsPerPixel, INT32_MAX));
   };
   shape->props.naturalWidth = twips(picture->size.width);
   shape->props.naturalHeight = twips(picture->size.height);

@@ -1224,8 +1224,8 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
     const std::int32_t rule = props.Get(kPropHeightHR, kDefaultRuleHeight);
     height = rule >= 2 && rule <= kMaxTwips ? rule : kDefaultRuleHeight;
   }
-  const bool ownExtent = kind != kGraphicSvg && kind != kGraphicNone &&
-                         graphic.metafileExtX > 0 && graphic.metafileExtY > 0;
+  const bool ownExtent = kind != kGraphicSvg && kind != kGraphicNone && graphic.metafileExtX > 0 &&
+                         graphic.metafileExtY > 0;
   WordInt("picw", ownExtent ? graphic.metafileExtX : HundredthsOfMillimetre(width));
   WordInt("pich", ownExtent ? graphic.metafileExtY : HundredthsOfMillimetre(height));
   if (width > 0 && height > 0) {

@@ -1168,14 +1168,13 @@ void PaintLineNumber(TLinePaint& paint) {
   label.ResolveFormats();
   label.Layout(0, kNoWidthLimit, nullptr);
   if (label.lines.empty()) return;
-  const std::int32_t distance =
-      setup.lineNumberDistance > 0 ? setup.lineNumberDistance
-      : section.format.columnCount < 2 ? kLineNumberDistance
-                                       : kLineNumberDistanceInColumns;
+  const std::int32_t distance = setup.lineNumberDistance > 0     ? setup.lineNumberDistance
+                                : section.format.columnCount < 2 ? kLineNumberDistance
+                                                                 : kLineNumberDistanceInColumns;
   // Left of the box's text column (the box's margin holds it).
-  PaintLabelEndingAt(paint, *label.lines.front(),
-                     paint.x + paint.boxOffset -
-                         TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
+  PaintLabelEndingAt(
+      paint, *label.lines.front(),
+      paint.x + paint.boxOffset - TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
 }
 
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last) {

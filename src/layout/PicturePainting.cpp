@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/Canvas.h"
 #include "core/Colors.h"
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
@@ -15,7 +16,6 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/Shapes.h"
-#include "canvas/Canvas.h"
 #include "layout/RunFont.h"
 #include "layout/ViewGeometry.h"
 #include "resources/UiTexts.h"
@@ -46,7 +46,8 @@ std::vector<std::u16string> WrappedLines(std::u16string_view text, TSharedFont& 
       std::size_t space = paragraph.find(u' ', at);
       if (space == std::u16string_view::npos) space = paragraph.size();
       const std::u16string_view word = paragraph.substr(at, space - at);
-      const std::u16string candidate = line.empty() ? std::u16string(word) : line + u' ' + std::u16string(word);
+      const std::u16string candidate =
+          line.empty() ? std::u16string(word) : line + u' ' + std::u16string(word);
       if (!line.empty() && measure(candidate) > width) {
         lines.push_back(line);
         line = word;
@@ -84,7 +85,9 @@ void DrawCentredText(ICanvas& canvas, const TDoc& document, const TBoxRect& rect
   TSharedFont& font = *run.font;
   const std::vector<std::u16string> lines = WrappedLines(text, font, rect.right - rect.left, wrap);
   const std::int32_t lineHeight = font.Ascent() + font.Descent();
-  const std::int32_t top = rect.top + (rect.bottom - rect.top - lineHeight * static_cast<std::int32_t>(lines.size())) / 2;
+  const std::int32_t top =
+      rect.top +
+      (rect.bottom - rect.top - lineHeight * static_cast<std::int32_t>(lines.size())) / 2;
   TClipScope clip(canvas, rect);
   const TColor color = ColorManager().DrawingPalette().Color(kColorAutoText);
   const platform::IFontFace& face = font.Scaled().Face();

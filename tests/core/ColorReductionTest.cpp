@@ -29,17 +29,20 @@ TBitmap Colours24(std::int32_t width, std::int32_t height,
 }
 
 TEST(ColorReductionTest, ExactPalettes) {
-  TBitmap two = Colours24(3, 2, [](std::int32_t x, std::int32_t) { return x ? 0x102030u : 0xFF0000u; });
+  TBitmap two =
+      Colours24(3, 2, [](std::int32_t x, std::int32_t) { return x ? 0x102030u : 0xFF0000u; });
   ReduceToPalette(two);
   EXPECT_EQ(two.BitsPerPixel(), 1);
   EXPECT_EQ(two.PaletteRgb(0), 0x102030u) << "the lower value first";
   EXPECT_EQ(two.PixelRgb(0, 1), 0xFF0000u);
 
-  TBitmap many = Colours24(300, 1, [](std::int32_t x, std::int32_t) { return static_cast<std::uint32_t>(x); });
+  TBitmap many =
+      Colours24(300, 1, [](std::int32_t x, std::int32_t) { return static_cast<std::uint32_t>(x); });
   ReduceToPalette(many);
   EXPECT_EQ(many.BitsPerPixel(), 24) << "300 colours stay true colour";
 
-  TBitmap five = Colours24(5, 1, [](std::int32_t x, std::int32_t) { return 0x808080u + static_cast<std::uint32_t>(x); });
+  TBitmap five = Colours24(
+      5, 1, [](std::int32_t x, std::int32_t) { return 0x808080u + static_cast<std::uint32_t>(x); });
   ReduceToPalette(five, true);
   EXPECT_EQ(five.BitsPerPixel(), 8) << "for export, padded to 17 colours";
   EXPECT_EQ(five.PaletteRgb(0), 0u);
@@ -74,7 +77,8 @@ TEST(ColorReductionTest, QuantizingKeepsFewColoursAndDithersMany) {
   const TBitmap dithered = QuantizeBitmap(gradient, 5);
   std::string indices;
   for (std::int32_t y = 0; y < 4; ++y) {
-    for (std::int32_t x = 0; x < 24; ++x) indices += std::to_string(dithered.PixelIndex(x, y)) + " ";
+    for (std::int32_t x = 0; x < 24; ++x)
+      indices += std::to_string(dithered.PixelIndex(x, y)) + " ";
     indices += "/ ";
   }
   EXPECT_EQ(indices,
@@ -85,7 +89,9 @@ TEST(ColorReductionTest, QuantizingKeepsFewColoursAndDithersMany) {
 }
 
 TEST(ColorReductionTest, QuarterTurnAndLightening) {
-  TBitmap bitmap = Colours24(3, 2, [](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(y * 3 + x + 1); });
+  TBitmap bitmap = Colours24(3, 2, [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(y * 3 + x + 1);
+  });
   RotateBitmap90(bitmap);
   ASSERT_EQ(bitmap.Width(), 2);
   ASSERT_EQ(bitmap.Height(), 3);
@@ -105,7 +111,8 @@ TEST(ColorReductionTest, MetafileStandIns) {
   // millimetre on a device of 96 pixels per 25.4 mm: one inch by half an inch.
   std::vector<std::uint8_t> emf(88, 0);
   const auto put = [&](std::size_t at, std::int32_t value) {
-    for (int k = 0; k < 4; ++k) emf[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      emf[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
   };
   put(0, 1);
   put(32, 2540);
@@ -129,7 +136,10 @@ TEST(ColorReductionTest, MetafileStandIns) {
 }
 
 TEST(ColorReductionTest, FrontCodedLists) {
-  const std::string text = "apple\tfruit\n\x10ly\t\x0F" "ame\r\n\x0F" "ricot\nbanana\n";
+  const std::string text =
+      "apple\tfruit\n\x10ly\t\x0F"
+      "ame\r\n\x0F"
+      "ricot\nbanana\n";
   uLongf size = compressBound(static_cast<uLong>(text.size()));
   std::vector<std::uint8_t> compressed(size);
   ASSERT_EQ(compress(compressed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),

@@ -18,7 +18,8 @@ using TBytes = std::vector<std::uint8_t>;
 using testing::Quoted;
 
 void PutBigEndian(TBytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void AddChunk(TBytes& png, const char* kind, const TBytes& data) {
@@ -67,8 +68,8 @@ TBytes Inflate(const TBytes& data) {
 TBytes ImageData(const TBytes& png) {
   TBytes data;
   for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (png[at + 1] << 16) |
-                                 (png[at + 2] << 8) | png[at + 3];
+    const std::uint32_t length =
+        (std::uint32_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
     if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
                    png.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT"))
       data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
@@ -99,7 +100,8 @@ struct TMadeCase {
 };
 
 TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
-  if (!testing::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
+  if (!testing::HaveProgram("convert"))
+    GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
   const auto type = [](int colorType, int depth) {
     return "-define png:color-type=" + std::to_string(colorType) +
@@ -110,8 +112,10 @@ TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
   const std::filesystem::path opaque = folder / "opaque.png", graded = folder / "graded.png",
                               binary = folder / "binary.png";
   ASSERT_TRUE(testing::RunQuietly("convert " + std::string(kSource) + " " + Quoted(opaque)));
-  ASSERT_TRUE(testing::RunQuietly("convert " + Quoted(opaque) + " " + kAlpha + " " + Quoted(graded)));
-  ASSERT_TRUE(testing::RunQuietly("convert " + Quoted(opaque) + " " + kBinaryAlpha + " " + Quoted(binary)));
+  ASSERT_TRUE(
+      testing::RunQuietly("convert " + Quoted(opaque) + " " + kAlpha + " " + Quoted(graded)));
+  ASSERT_TRUE(
+      testing::RunQuietly("convert " + Quoted(opaque) + " " + kBinaryAlpha + " " + Quoted(binary)));
   const std::string grey = "-colorspace gray ";
   const std::string adam7 = " -interlace PNG";
   const std::string alpha = Quoted(graded) + " ", someAlpha = Quoted(binary) + " ";
@@ -154,7 +158,8 @@ TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string bytes = testing::ReadFileBytes(files[i]);
     const TBitmap ours = Decoded(TBytes(bytes.begin(), bytes.end()));
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(ours), (*theirs)[i]), "") << cases[i].name;
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(ours), (*theirs)[i]), "")
+        << cases[i].name;
   }
 }
 
@@ -201,7 +206,8 @@ TEST(PngTest, AlphaIsCompositedOverWhiteAndTrnsAlphaZeroIsWhite) {
   const TBitmap rgba = Decoded(MakePng({1, 1, 8, 6, 0}, {}, {0, 255, 0, 0, 128}));
   EXPECT_EQ(rgba.PixelRgb(0, 0), 0xFF7F7Fu);
   const TBitmap palette = Decoded(
-      MakePng({4, 1, 8, 3, 0}, {{"PLTE", {0, 0, 0, 1, 1, 1, 2, 2, 2, 9, 9, 9}}, {"tRNS", {255, 255, 255, 0}}},
+      MakePng({4, 1, 8, 3, 0},
+              {{"PLTE", {0, 0, 0, 1, 1, 1, 2, 2, 2, 9, 9, 9}}, {"tRNS", {255, 255, 255, 0}}},
               {0, 0, 1, 2, 3}));
   EXPECT_EQ(palette.PixelRgb(3, 0), 0xFFFFFFu);
   EXPECT_EQ(palette.PixelRgb(2, 0), 0x020202u);
@@ -216,9 +222,11 @@ TEST(PngTest, GammaChunks) {
   const TBytes row{0, 100, 200, 3};
   // Close to 1/2.2 the table is the identity; 0 has no meaning and is ignored
   // rather than dividing by zero; 1.0 brightens the middle tones.
-  EXPECT_EQ(Decoded(MakePng({1, 1, 8, 2, 0}, {{"gAMA", gamma(45455)}}, row)).PixelRgb(0, 0), 0x64C803u);
+  EXPECT_EQ(Decoded(MakePng({1, 1, 8, 2, 0}, {{"gAMA", gamma(45455)}}, row)).PixelRgb(0, 0),
+            0x64C803u);
   EXPECT_EQ(Decoded(MakePng({1, 1, 8, 2, 0}, {{"gAMA", gamma(0)}}, row)).PixelRgb(0, 0), 0x64C803u);
-  EXPECT_EQ(Decoded(MakePng({1, 1, 8, 2, 0}, {{"gAMA", gamma(100000)}}, row)).PixelRgb(0, 0), 0xA7E422u);
+  EXPECT_EQ(Decoded(MakePng({1, 1, 8, 2, 0}, {{"gAMA", gamma(100000)}}, row)).PixelRgb(0, 0),
+            0xA7E422u);
 }
 
 TEST(PngTest, DamagedFilesFail) {

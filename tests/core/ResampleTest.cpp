@@ -43,14 +43,15 @@ TEST(ResampleTest, FlatPicturesStayFlatAtAnyScale) {
   } cases[] = {{1, 1, 10, 1}, {1, 3, 10, 7}, {100, 20, 50, 9}, {7, 7, 30, 2}, {33, 5, 4, 40}};
   for (const auto& c : cases) {
     const TBitmap flat = Grey24(std::vector<std::vector<std::uint8_t>>(
-        static_cast<std::size_t>(c.fromHeight), std::vector<std::uint8_t>(static_cast<std::size_t>(c.fromWidth), 77)));
+        static_cast<std::size_t>(c.fromHeight),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(c.fromWidth), 77)));
     const TBitmap scaled = ResizeBitmap(flat, c.toWidth, c.toHeight, false);
     ASSERT_EQ(scaled.Width(), c.toWidth);
     for (std::int32_t y = 0; y < c.toHeight; ++y) {
       for (std::int32_t x = 0; x < c.toWidth; ++x) {
         EXPECT_NEAR(static_cast<int>(scaled.PixelRgb(x, y) & 0xFF), 77, 1)
-            << c.fromWidth << "x" << c.fromHeight << " to " << c.toWidth << "x" << c.toHeight << " at "
-            << x << "," << y;
+            << c.fromWidth << "x" << c.fromHeight << " to " << c.toWidth << "x" << c.toHeight
+            << " at " << x << "," << y;
       }
     }
   }

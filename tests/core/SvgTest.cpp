@@ -27,11 +27,12 @@ constexpr std::string_view kDrawing =
     R"(<path d="M 5 28 Q 30 0 58 28" fill="none" stroke="green"/></svg>)";
 
 TEST(SvgPeersTest, RenderingEqualsRsvgConvert) {
-  if (!testing::HaveProgram("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  if (!testing::HaveProgram("rsvg-convert"))
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   testing::TTempFolder folder;
   testing::WriteFileBytes(folder / "drawing.svg", kDrawing);
-  ASSERT_TRUE(testing::RunQuietly("rsvg-convert -b white -o " + Quoted(folder / "theirs.png") + " " +
-                                  Quoted(folder / "drawing.svg")));
+  ASSERT_TRUE(testing::RunQuietly("rsvg-convert -b white -o " + Quoted(folder / "theirs.png") +
+                                  " " + Quoted(folder / "drawing.svg")));
   const std::string png = testing::ReadFileBytes(folder / "theirs.png");
   TBitmap theirs;
   ASSERT_TRUE(LoadPng(TBytes(png.begin(), png.end()), theirs));
@@ -39,7 +40,8 @@ TEST(SvgPeersTest, RenderingEqualsRsvgConvert) {
   svg.Load(BytesOf(kDrawing));
   const TBitmap* ours = svg.GetPng();
   ASSERT_NE(ours, nullptr);
-  EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*ours), testing::RgbOfBitmap(theirs)), "");
+  EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*ours), testing::RgbOfBitmap(theirs)),
+            "");
 }
 
 TEST(SvgTest, NaturalSizeAndRenderingCache) {
@@ -50,7 +52,8 @@ TEST(SvgTest, NaturalSizeAndRenderingCache) {
   };
   const TCase cases[] = {
       {kDrawing, 300, 150, true},
-      {R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)", 100, 100, true},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)", 100, 100,
+       true},
       {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50%" height="7.9cm"/>)", 50, 7, true},
       {"<html>no drawing</html>", 200, 200, false},
       {"", 200, 200, false},
@@ -82,7 +85,9 @@ TEST(SvgTest, WritersGetAPngAndTheCompressedSource) {
   const TBytes& compressed = svg.GetCompressedSource();
   TBytes source(kDrawing.size());
   uLongf size = static_cast<uLongf>(source.size());
-  ASSERT_EQ(uncompress(source.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())), Z_OK);
+  ASSERT_EQ(
+      uncompress(source.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())),
+      Z_OK);
   EXPECT_EQ(source, BytesOf(kDrawing));
 }
 

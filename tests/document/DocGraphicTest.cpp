@@ -47,8 +47,8 @@ class DocGraphicTest : public ::testing::Test {
     SetPictureBudget(0x10000000);
   }
   std::size_t FilesInTemp() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.Path()),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(
+        std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
   }
   qm::testing::TTempFolder folder;
 };
@@ -131,9 +131,11 @@ TEST_F(DocGraphicTest, WrapPolygonsFollowTheInk) {
   const TCase cases[] = {
       {"all white", PngOf(40, 30), true},
       {"one black pixel", PngOf(1, 1, [](std::int32_t, std::int32_t) { return true; }), true},
-      {"a disc", PngOf(80, 60, [](std::int32_t x, std::int32_t y) {
-         return (x - 40) * (x - 40) + (y - 30) * (y - 30) < 15 * 15;
-       }),
+      {"a disc",
+       PngOf(80, 60,
+             [](std::int32_t x, std::int32_t y) {
+               return (x - 40) * (x - 40) + (y - 30) * (y - 30) < 15 * 15;
+             }),
        false},
   };
   const TWrapPolygon box{{21600, 0}, {21600, 21600}, {0, 21600}, {0, 0}};
@@ -158,7 +160,8 @@ TEST_F(DocGraphicTest, WrapPolygonsFollowTheInk) {
 
 TEST_F(DocGraphicTest, CopiesForWritersColoursAndTheFadedCopy) {
   TDocGraphic png;
-  ASSERT_TRUE(png.AttachData(kGraphicPng, PngOf(4, 4, [](std::int32_t x, std::int32_t) { return x < 2; })));
+  ASSERT_TRUE(
+      png.AttachData(kGraphicPng, PngOf(4, 4, [](std::int32_t x, std::int32_t) { return x < 2; })));
   EXPECT_EQ(png.MakePngCopy({}), png.Bytes().value()) << "a PNG is its own copy";
   EXPECT_EQ(png.ColorCount({}), 2);
   const TBitmap* faded = png.FadedBitmap(8, 8);

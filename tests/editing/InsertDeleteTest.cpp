@@ -367,7 +367,13 @@ const TRangeEndCase kRangeEndCases[] = {
      {{0, 1}, {2, 1}},
      u"1\r2",
      "a1¶|2hi¶"},
-    {"ReplaceUpToFieldEnd", {u"a[0bc]0d"}, {kFieldField}, true, {{0, 2}, {0, 3}}, u"X", "a[0bX]0d¶"},
+    {"ReplaceUpToFieldEnd",
+     {u"a[0bc]0d"},
+     {kFieldField},
+     true,
+     {{0, 2}, {0, 3}},
+     u"X",
+     "a[0bX]0d¶"},
     {"ReplaceUpToBookmarkEndAcrossParagraphs",
      {u"a[0bc", u"d]0e"},
      {kFieldBookmark},
@@ -375,10 +381,20 @@ const TRangeEndCase kRangeEndCases[] = {
      {{0, 2}, {1, 1}},
      u"X",
      "a[0bX]0e¶"},
-    {"InsertAfterNoteReference", {u"a[0*]0b"}, {kFieldNoteReference}, false, {{0, 2}, {0, 2}},
-     u"X", "a[0*]0Xb¶"},
+    {"InsertAfterNoteReference",
+     {u"a[0*]0b"},
+     {kFieldNoteReference},
+     false,
+     {{0, 2}, {0, 2}},
+     u"X",
+     "a[0*]0Xb¶"},
     {"InsertAtCellEnd", {u"", u"ab"}, {}, false, {{0, 2}, {0, 2}}, u"X", "abX¤|‖"},
-    {"DeleteWithinCellUpToItsEnd", {u"", u"abc", u"de"}, {}, false, {{0, 1}, {0, 3}}, u"",
+    {"DeleteWithinCellUpToItsEnd",
+     {u"", u"abc", u"de"},
+     {},
+     false,
+     {{0, 1}, {0, 3}},
+     u"",
      "a¤|de¤|‖"},
 };
 
@@ -623,7 +639,7 @@ std::string SmallBmp() {
   };
   put(62, 4), put(0, 4), put(54, 4);              // file size, reserved, pixel offset
   put(40, 4), put(2, 4), put(1, 4), put(1, 2);    // info size, width, height, planes
-  put(24, 2), put(0, 4), put(8, 4), put(0, 16);  // bits, no compression, image size
+  put(24, 2), put(0, 4), put(8, 4), put(0, 16);   // bits, no compression, image size
   bmp += std::string("\xFF\0\0\0\0\xFF\0\0", 8);  // blue, red, row padding
   return bmp;
 }
@@ -711,7 +727,8 @@ TEST_F(PictureFiles, GifAndBitmapFilesBecomePngOthersKeepTheirBytes) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->PixelRgb(0, 0), 0x0000FFu);
   EXPECT_EQ(shown->PixelRgb(1, 0), 0xFF0000u);
-  EXPECT_EQ(InsertPictureFile(doc, Write("no.svg", "<html/>"), kPictureSvg, kPictureNoMessage), nullptr);
+  EXPECT_EQ(InsertPictureFile(doc, Write("no.svg", "<html/>"), kPictureSvg, kPictureNoMessage),
+            nullptr);
 }
 
 TEST_F(PictureFiles, OnlyTheProgramsOwnTemporaryFilesAreAdopted) {
@@ -739,8 +756,8 @@ TEST_F(PictureFiles, EncryptedDocumentsKeepTheirPicturesInMemory) {
   SetTempFolder(Utf8ToUtf16((folder / "temp").string()));
   const std::uint8_t secret[] = {'s', 'e', 'c', 'r', 'e', 't'};
   doc.Password = ProtectPassword(secret);
-  const TShape* shape =
-      InsertPictureFile(doc, Write("clear.png", Bytes(kOnePixelPng, sizeof kOnePixelPng)), kPictureDetect, 0);
+  const TShape* shape = InsertPictureFile(
+      doc, Write("clear.png", Bytes(kOnePixelPng, sizeof kOnePixelPng)), kPictureDetect, 0);
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shape->graphic.BackingPath(), "");
   EXPECT_EQ(shape->graphic.Bytes()->size(), sizeof kOnePixelPng);

@@ -12,7 +12,8 @@ namespace qm {
 namespace {
 
 TEST(PicturesTest, AnEnhancedMetafileShowsItsPlaceholderAtItsSize) {
-  const std::filesystem::path file = testing::SharedDir() / "corpus/rtf-lo/image_with_textbox_caption.rtf";
+  const std::filesystem::path file =
+      testing::SharedDir() / "corpus/rtf-lo/image_with_textbox_caption.rtf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
   testing::TOpened opened = testing::OpenFile(file);
   ASSERT_TRUE(opened.ok);

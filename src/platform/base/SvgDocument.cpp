@@ -20,12 +20,12 @@ double Number(const RsvgLength& length) {
 
 std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return nullptr;
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   GError* error = nullptr;
   // No base file: references to other files or addresses cannot be resolved.
-  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
-                                                        nullptr, &error);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
   g_object_unref(stream);
   if (error) g_error_free(error);
   if (!handle) return nullptr;
@@ -44,12 +44,11 @@ TSvgDocument::TSvgDocument(void* handle) : handle_(handle) {}
 
 TSvgDocument::~TSvgDocument() { g_object_unref(HandleOf(handle_)); }
 
-bool TSvgDocument::Render(std::int32_t naturalWidth, std::int32_t naturalHeight,
-                          std::int32_t width, std::int32_t height, std::uint8_t* rows,
-                          std::size_t stride) const {
+bool TSvgDocument::Render(std::int32_t naturalWidth, std::int32_t naturalHeight, std::int32_t width,
+                          std::int32_t height, std::uint8_t* rows, std::size_t stride) const {
   if (naturalWidth <= 0 || naturalHeight <= 0 || width <= 0 || height <= 0) return false;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      rows, CAIRO_FORMAT_ARGB32, width, height, static_cast<int>(stride));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, width,
+                                                                 height, static_cast<int>(stride));
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
   cairo_paint(cr);

@@ -181,7 +181,8 @@ const QRawFont& RawFontOf(TSharedFont& font) {
 QImage ImageOf(const TBitmap& bitmap, TBitmap& converted) {
   const auto palette = [&](int entries) {
     QList<QRgb> table(entries, qRgb(0, 0, 0));
-    const auto count = std::min<qsizetype>(entries, static_cast<qsizetype>(bitmap.Palette().size()));
+    const auto count =
+        std::min<qsizetype>(entries, static_cast<qsizetype>(bitmap.Palette().size()));
     for (qsizetype i = 0; i < count; ++i) {
       const TPaletteEntry& entry = bitmap.Palette()[static_cast<std::size_t>(i)];
       table[i] = qRgb(entry.red, entry.green, entry.blue);
@@ -342,10 +343,9 @@ void TQtCanvas::DrawBoxGlyphs(const TGlyphRun& run) {
         const TBoxRect ring{middle - side / 2, base - height / 2 - side / 2,
                             middle - side / 2 + side, base - height / 2 - side / 2 + side};
         FrameRect(*this, ring, run.color);
-        for (const TBoxPoint corner : {TBoxPoint{ring.left - 1, ring.top - 1},
-                                       TBoxPoint{ring.right, ring.top - 1},
-                                       TBoxPoint{ring.left - 1, ring.bottom},
-                                       TBoxPoint{ring.right, ring.bottom}}) {
+        for (const TBoxPoint corner :
+             {TBoxPoint{ring.left - 1, ring.top - 1}, TBoxPoint{ring.right, ring.top - 1},
+              TBoxPoint{ring.left - 1, ring.bottom}, TBoxPoint{ring.right, ring.bottom}}) {
           FillRect({corner.x, corner.y, corner.x + 1, corner.y + 1}, run.color);
         }
         continue;
