@@ -990,13 +990,14 @@ std::int32_t TLinePaint::X(std::int32_t k) const {
 bool TLinePaint::IsListLabel() const { return (par.flags & kParIsListLabel) != 0; }
 
 bool IsParDimmed(TDoc& document, const TPar& paragraph) {
+  if (document.Flag(kFlagOffscreenRendering) || ViewOf(document).PrintPreview ||
+      !ViewOptions().dimInactiveHeadersFooters) {
+    return false;
+  }
   const std::int32_t index = paragraph.Index();
   if (index < 0) return false;
-  const TField* edited = document.EditedHeaderFooter;
-  if (edited) {
-    return index < edited->start.paragraph || index > edited->end.paragraph;
-  }
-  return document.ViewMode == 0 && document.StoryOfPar(index) == kStoryHeadersFooters;
+  const bool inHeadersFooters = document.StoryOfPar(index) == kStoryHeadersFooters;
+  return inHeadersFooters == (document.EditedHeaderFooter == nullptr);
 }
 
 TColor DimmedColor(TColor color) {
