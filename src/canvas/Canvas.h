@@ -1,5 +1,5 @@
 // The canvas that layout paints through: fills, inverted rectangles, glyph
-// runs at laid-out positions, polylines, pictures, clipping and, on
+// runs at laid-out positions, polylines, bitmaps, clipping and, on
 // off-screen bitmaps, direct access to 32-bit pixel rows; with the drawing
 // helpers built on it (frames, dotted and patterned lines, zig-zags) and the
 // process-wide pixel metrics of painting. The platform implements the
@@ -19,7 +19,7 @@
 namespace qm {
 
 class TSharedFont;
-struct TDocGraphic;
+class TBitmap;
 
 // A pixel of a 32-bit bitmap: 0xFF in the top byte, then red, green, blue
 // (blue at the lowest address).
@@ -68,8 +68,9 @@ class ICanvas {
   virtual void DrawGlyphs(const TGlyphRun& run) = 0;
   virtual void DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,
                             TPenStyle style) = 0;
-  // The picture scaled into the rectangle; a frame when it cannot be shown.
-  virtual void DrawPicture(const TBoxRect& rect, const TDocGraphic& graphic) = 0;
+  // The bitmap scaled into the rectangle (copied pixel for pixel when the
+  // sizes agree).
+  virtual void DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) = 0;
   // Copies the rectangle of a bitmap canvas to the same place on this one.
   virtual void CopyFrom(ICanvas& source, const TBoxRect& rect) = 0;
 

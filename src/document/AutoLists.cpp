@@ -90,7 +90,7 @@ std::unique_ptr<TAutoList> NewAutoListFrom(const TAutoList& source) {
   return list;
 }
 
-bool SamePictureBytes(const TShape& a, const TShape& b) { return a.graphic.data == b.graphic.data; }
+bool SamePictureBytes(const TShape& a, const TShape& b) { return a.graphic.SameBytes(b.graphic); }
 
 bool SamePictureBullet(const TShape* a, const TShape* b,
                        const TSamePictureFiles& samePictureFiles) {

@@ -17,9 +17,10 @@
 #include "core/Encrypt.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
+#include "document/DocGraphic.h"
 #include "document/DocWindow.h"
-#include "document/PostActions.h"
 #include "document/Positions.h"
+#include "document/PostActions.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 
@@ -118,7 +119,7 @@ struct TDocProps {
 struct THyphenationSettings {
   bool AutoHyphenate = false;
   bool HyphenateCaps = true;
-  std::int32_t HyphenationZone = 360;     // twips
+  std::int32_t HyphenationZone = 360;      // twips
   std::int32_t MaxConsecutiveHyphens = 0;  // 0: no limit
 };
 
@@ -179,6 +180,11 @@ class TDoc {
   // The password of an encrypted document, kept as ProtectPassword gives it
   // (never in plain text); empty for a document without one.
   TSecretBytes Password;
+  // Where the document's pictures keep their bytes: in memory only for an
+  // encrypted document, so that they never reach the disk in clear.
+  TPictureBacking PictureBacking() const {
+    return Password.empty() ? TPictureBacking::kFile : TPictureBacking::kMemory;
+  }
 
   // ---- Selection, caret, view -----------------------------------------------------------
   TDocPos Caret;
@@ -229,7 +235,7 @@ class TDoc {
   std::int32_t SavedUndoIndex = -1;
   std::int32_t SafeCopyUndoIndex = kNone;
   std::int32_t BackupUndoIndex = kNone;
-  TOperation* CurrentOperation = nullptr;  // none: sub-operations apply and are freed
+  TOperation* CurrentOperation = nullptr;   // none: sub-operations apply and are freed
   std::vector<TOperation*> OpenOperations;  // innermost last; an entry may be none
   std::uint8_t KindOverride = 255;
 

@@ -62,7 +62,8 @@ class TNames {
   std::map<char, int> counts_;
 };
 
-std::string CharFormatText(const TFontFormat& format, const TFontFormat* base, bool withStyle = true) {
+std::string CharFormatText(const TFontFormat& format, const TFontFormat* base,
+                           bool withStyle = true) {
   std::string out;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
     if (slot == kCharStyle && !withStyle) continue;
@@ -132,8 +133,7 @@ std::uint32_t Checksum(const std::vector<std::uint8_t>& bytes) {
 
 class TDumper {
  public:
-  TDumper(const TDoc& document, const TDumpOptions& options)
-      : doc_(document), options_(options) {}
+  TDumper(const TDoc& document, const TDumpOptions& options) : doc_(document), options_(options) {}
 
   std::string Paragraph(std::int32_t p) {
     const TPar& paragraph = doc_.Par(p);
@@ -388,18 +388,18 @@ class TDumper {
     for (const TShape* shape : shapes) {
       const TShapeProps& p = shape->props;
       const TDocGraphic& g = shape->graphic;
+      const std::vector<std::uint8_t> bytes = g.Bytes().value_or(std::vector<std::uint8_t>{});
       out += "shape " + names_.Name('H', shape) + " props";
       for (std::int32_t id = 0; id < 4096; ++id) {
         if (p.Has(id)) out += ' ' + std::to_string(id) + '=' + Number(p.Get(id, 0));
       }
-      out += "\n  picture " + Number(g.kind) + " bytes " + std::to_string(g.data.size()) +
-             " sum " + std::to_string(Checksum(g.data)) + " metafile " +
+      out += "\n  picture " + Number(g.Kind()) + " bytes " + std::to_string(bytes.size()) +
+             " sum " + std::to_string(Checksum(bytes)) + " metafile " +
              Number(g.isWindowsMetafile) + ' ' + Number(g.metafileMapMode) + ' ' +
              Number(g.metafileExtX) + ' ' + Number(g.metafileExtY) + "\n  size " +
-             Number(p.naturalWidth) + 'x' + Number(p.naturalHeight) + " scale " +
-             Number(p.scaleX) + ' ' + Number(p.scaleY) + " fit " + Number(p.fitToBox) +
-             " wrap " + Number(p.wrapType) + ' ' + Number(p.wrapSide) + " layer " +
-             Number(shape->layer);
+             Number(p.naturalWidth) + 'x' + Number(p.naturalHeight) + " scale " + Number(p.scaleX) +
+             ' ' + Number(p.scaleY) + " fit " + Number(p.fitToBox) + " wrap " + Number(p.wrapType) +
+             ' ' + Number(p.wrapSide) + " layer " + Number(shape->layer);
       if (!options_.contentOnly || p.wrapType != kWrapInline) {
         out += " z " + Number(p.zOrder) + " float";
         for (const std::int32_t value : p.floatRect) out += ' ' + Number(value);

@@ -42,4 +42,14 @@ bool TShape::IsHorizontalLine() const {
          props.Get(kPropHorizRule, 0) > 0;
 }
 
+TPixelSize TShape::NaturalPixelSize() const {
+  constexpr std::int32_t kMaxSide = 4000;
+  // 15 twips a pixel at 96 pixels per inch.
+  const auto pixels = [](std::int32_t twips) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((std::int64_t{twips} * 2 + 15) / 30, 0, kMaxSide));
+  };
+  return {pixels(props.naturalWidth), pixels(props.naturalHeight)};
+}
+
 }  // namespace qm

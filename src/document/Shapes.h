@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/DocGraphic.h"
+#include "core/ColorReduction.h"
 #include "core/FormatTypes.h"
 
+#include "document/DocGraphic.h"
 #include "document/ObjectRefs.h"
 
 namespace qm {
@@ -108,6 +109,9 @@ class TShape : public TRefTarget {
   // True when any of the horizontal-line size properties is stored, or the
   // horizontal-rule property is above 0.
   bool IsHorizontalLine() const;
+  // The natural size in screen pixels (96 per inch, rounded half up), each
+  // side at most 4000.
+  TPixelSize NaturalPixelSize() const;
 };
 
 }  // namespace qm

@@ -84,13 +84,6 @@ struct TSpaceAdjustment {
   std::int32_t inserted = 0;
 };
 
-// A picture read from a file, ready for a shape.
-struct TLoadedPicture {
-  TDocGraphic graphic;
-  std::int32_t widthPixels = 0;
-  std::int32_t heightPixels = 0;
-};
-
 // Picture kinds of files: 0 bitmap, 1 and 2 metafiles, 3 JPEG, 4 GIF, 5 PNG,
 // 6 SVG; 7 and 8 ask for detection by content.
 enum TPictureFileKind : int {
@@ -107,9 +100,11 @@ enum TPictureFileKind : int {
 
 enum TPictureFileFlag : std::uint32_t {
   kPictureNoMessage = 1,
-  kPictureKeepPngFile = 2,  // a PNG file is taken as it is
+  kPictureKeepPngFile = 2,  // a PNG file is taken as it is, unchecked
   kPictureFreeAspect = 4,   // the aspect ratio is not locked
-  kPictureBackingFile = 8,  // the picture keeps the file as its backing file
+  // The picture keeps the file as its backing file (and deletes it with
+  // itself) when it is one of the program's own temporary files.
+  kPictureBackingFile = 8,
 };
 
 // What these workers need of later parts of the program. Every hook may be
@@ -126,11 +121,6 @@ struct TInsertDeleteServices {
   std::function<TSpacingRules(std::int32_t language)> spacingRules;
   // The document-wide switch that lets a cell's last mark be joined. Empty: off.
   std::function<bool(TDoc&)> tableEditingAllowed;
-  // Loads a picture of a kind the built-in readers do not take (bitmaps,
-  // GIF, SVG), converting it where the document needs another format.
-  // Empty: such files fail to load.
-  std::function<std::optional<TLoadedPicture>(int kind, const std::vector<std::uint8_t>& bytes)>
-      loadPicture;
 };
 const TInsertDeleteServices& InsertDeleteServices();
 void SetInsertDeleteServices(TInsertDeleteServices services);
@@ -183,7 +173,10 @@ TSpacingRules SpacingRulesFor(std::int32_t language);
 void SortNotesByReference(TDoc& document);
 
 // Loads a picture file into a new shape of the document (not yet placed in
-// the text); none on failure, after the error message unless suppressed.
+// the text): PNG, JPEG, SVG and metafiles as they are, GIF and bitmap files
+// as PNG; when the kind asked for fails, the others are tried. None on
+// failure, after the error message unless suppressed. The pictures of an
+// encrypted document are kept in memory only.
 TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int kind,
                           std::uint32_t flags);
 // The picture kind that the first bytes of a file show; -1 when none.

@@ -1,12 +1,18 @@
 // Picture files inserted into a document: the kind recognised from the
-// file's first bytes (its extension only when they tell nothing), the
-// checks that a PNG or JPEG file is whole before it is kept, and the new
-// shape that carries the picture.
+// file's first bytes (its extension only when they tell nothing), each kind
+// decoded once to prove it whole and learn its size, GIF and bitmap files
+// kept as PNG, and the new shape that carries the picture.
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "core/Bmp.h"
+#include "core/ColorReduction.h"
+#include "core/Gif.h"
+#include "core/Jpeg.h"
+#include "core/Png.h"
+#include "core/Svg.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -14,17 +20,15 @@
 #include "document/Shapes.h"
 #include "editing/InsertDelete.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
 
-// The largest picture file read whole (the pictures loaded in all
-// documents together are kept below 256 MiB as well).
-constexpr std::size_t kMaxPictureFileBytes = 256u * 1024 * 1024;
-
 // A picture pixel is 15 twips (96 pixels per inch).
 constexpr std::int32_t kTwipsPerPixel = 15;
-constexpr std::int32_t kMaxPictureSide = 65535;
+// The size of a metafile whose header gives none: an inch square.
+constexpr std::int32_t kUnsizedMetafilePixels = 96;
 
 using TBytes = std::vector<std::uint8_t>;
 
@@ -32,111 +36,128 @@ using TBytes = std::vector<std::uint8_t>;
 constexpr std::array<std::u16string_view, 7> kPictureExtensions{u".bmp", u".wmf", u".emf", u".jpg",
                                                                 u".gif", u".png", u".svg"};
 
-constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// The file being inserted and how its picture is to be kept.
+struct TPictureSource {
+  const TBytes& bytes;
+  std::string path;
+  std::uint32_t flags;
+  TPictureBacking backing;
+};
+
+// A picture made from the file, with its size in pixels.
+struct TLoadedPicture {
+  TDocGraphic graphic;
+  TPixelSize size;
+};
 
 std::uint32_t BigEndian32(const TBytes& bytes, std::size_t at) {
   return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
          (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
 }
 
-std::uint32_t BigEndian16(const TBytes& bytes, std::size_t at) {
-  return (std::uint32_t{bytes[at]} << 8) | std::uint32_t{bytes[at + 1]};
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> entries{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entries[n] = c;
-    }
-    return entries;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-bool ValidSides(std::uint32_t width, std::uint32_t height) {
-  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-
-// A PNG file whose chunks are whole and sound: IHDR first, image data, IEND
-// last, every checksum right.
-std::optional<TLoadedPicture> LoadPng(const TBytes& bytes) {
-  if (bytes.size() < 8 + 25 ||
-      !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin()))
-    return std::nullopt;
-  std::size_t at = 8;
-  bool header = false, data = false, end = false;
-  TLoadedPicture picture;
-  while (at + 12 <= bytes.size() && !end) {
-    const std::uint32_t length = BigEndian32(bytes, at);
-    if (length > bytes.size() - at - 12) return std::nullopt;
-    const std::uint32_t type = BigEndian32(bytes, at + 4);
-    if (Crc32(&bytes[at + 4], length + 4) != BigEndian32(bytes, at + 8 + length))
-      return std::nullopt;
-    constexpr std::uint32_t kIHDR = 0x49484452, kIDAT = 0x49444154, kIEND = 0x49454E44;
-    if (!header && type != kIHDR) return std::nullopt;
-    if (type == kIHDR) {
-      if (header || length != 13) return std::nullopt;
-      header = true;
-      picture.widthPixels = static_cast<std::int32_t>(BigEndian32(bytes, at + 8));
-      picture.heightPixels = static_cast<std::int32_t>(BigEndian32(bytes, at + 12));
-      if (!ValidSides(BigEndian32(bytes, at + 8), BigEndian32(bytes, at + 12))) return std::nullopt;
-    }
-    data = data || type == kIDAT;
-    end = type == kIEND;
-    at += 12 + length;
-  }
-  if (!header || !data || !end) return std::nullopt;
-  picture.graphic.kind = kGraphicPng;
-  picture.graphic.data = bytes;
+// The file's own bytes as the picture: the file itself when it may be
+// adopted, else a copy.
+std::optional<TLoadedPicture> KeepFile(const TPictureSource& source, std::uint8_t kind,
+                                       TPixelSize size) {
+  TLoadedPicture picture{{}, size};
+  const bool kept = (source.flags & kPictureBackingFile)
+                        ? picture.graphic.AttachFile(kind, source.path, true, source.backing)
+                        : picture.graphic.AttachData(kind, source.bytes, source.backing);
+  if (!kept) return std::nullopt;
   return picture;
 }
 
-// A JPEG file with a frame header that gives its size.
-std::optional<TLoadedPicture> LoadJpeg(const TBytes& bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
-  std::size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
-    const std::uint32_t length = BigEndian16(bytes, at + 2);
-    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (length < 7) return std::nullopt;
-      const std::uint32_t height = BigEndian16(bytes, at + 5);
-      const std::uint32_t width = BigEndian16(bytes, at + 7);
-      if (!ValidSides(width, height)) return std::nullopt;
-      TLoadedPicture picture;
-      picture.widthPixels = static_cast<std::int32_t>(width);
-      picture.heightPixels = static_cast<std::int32_t>(height);
-      picture.graphic.kind = kGraphicJpeg;
-      picture.graphic.data = bytes;
-      return picture;
-    }
-    at += 2 + length;
-  }
-  return std::nullopt;
+// A decoded bitmap kept as a PNG file of its own.
+std::optional<TLoadedPicture> KeepAsPng(const TPictureSource& source, TBitmap& bitmap) {
+  TLoadedPicture picture{{}, {bitmap.Width(), bitmap.Height()}};
+  if (!picture.graphic.AttachData(kGraphicPng, SavePng(bitmap), source.backing))
+    return std::nullopt;
+  return picture;
 }
 
-std::optional<TLoadedPicture> LoadAsKind(int kind, const TBytes& bytes) {
+std::optional<TLoadedPicture> LoadPngFile(const TPictureSource& source) {
+  const TBytes& bytes = source.bytes;
+  if ((source.flags & kPictureKeepPngFile) && bytes.size() >= 24 &&
+      std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    // Taken as it is: the size from the header, the pixels when drawn.
+    return KeepFile(
+        source, kGraphicPng,
+        {static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 16), INT32_MAX)),
+         static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 20), INT32_MAX))});
+  }
+  TBitmap bitmap;
+  if (!LoadPng(bytes, bitmap)) return std::nullopt;
+  return KeepFile(source, kGraphicPng, {bitmap.Width(), bitmap.Height()});
+}
+
+std::optional<TLoadedPicture> LoadJpegFile(const TPictureSource& source) {
+  TBitmap bitmap;
+  if (!LoadJpeg(source.bytes, bitmap)) return std::nullopt;
+  return KeepFile(source, kGraphicJpeg, {bitmap.Width(), bitmap.Height()});
+}
+
+std::optional<TLoadedPicture> LoadGifFile(const TPictureSource& source) {
+  TGifImage gif;
+  if (!gif.Load(source.bytes)) return std::nullopt;
+  const TBitmap* frame = gif.FrameBitmap();
+  if (!frame) return std::nullopt;
+  TBitmap bitmap = *frame;
+  return KeepAsPng(source, bitmap);
+}
+
+std::optional<TLoadedPicture> LoadBmpFile(const TPictureSource& source) {
+  TBitmap bitmap;
+  if (!LoadBmp(source.bytes, bitmap)) return std::nullopt;
+  return KeepAsPng(source, bitmap);
+}
+
+std::optional<TLoadedPicture> LoadSvgFile(const TPictureSource& source) {
+  TSvgImage svg;
+  svg.Load(source.bytes);
+  if (!svg.Valid()) return std::nullopt;
+  return KeepFile(source, kGraphicSvg, {svg.Width(), svg.Height()});
+}
+
+// Metafiles are kept unplayed; their headers must be sound and give the size.
+std::optional<TLoadedPicture> LoadMetafile(const TPictureSource& source, bool windows) {
+  const TBytes& bytes = source.bytes;
+  const auto le16 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(le16(at) | (le16(at + 2) << 16));
+  };
+  bool sound = false;
+  if (windows) {
+    const bool placeable = bytes.size() >= 22 + 18 && le32(0) == 0x9AC6CDD7u;
+    const std::size_t header = placeable ? 22 : 0;
+    sound = bytes.size() >= header + 18 && (le16(header) == 1 || le16(header) == 2) &&
+            le16(header + 2) == 9;
+  } else {
+    sound = bytes.size() >= 88 && le32(0) == 1 && le32(40) == 0x464D4520u;
+  }
+  if (!sound) return std::nullopt;
+  TPixelSize size = MetafileFrameSize(bytes);
+  if (size.width <= 0) size = {kUnsizedMetafilePixels, kUnsizedMetafilePixels};
+  auto picture = KeepFile(source, kGraphicMetafile, size);
+  if (picture) picture->graphic.isWindowsMetafile = windows ? 1 : 0;
+  return picture;
+}
+
+std::optional<TLoadedPicture> LoadAsKind(int kind, const TPictureSource& source) {
   switch (kind) {
-    case kPicturePng:
-      return LoadPng(bytes);
+    case kPictureBitmap:
+      return LoadBmpFile(source);
+    case kPictureWmf:
+    case kPictureEmf:
+      return LoadMetafile(source, kind == kPictureWmf);
     case kPictureJpeg:
-      return LoadJpeg(bytes);
+      return LoadJpegFile(source);
+    case kPictureGif:
+      return LoadGifFile(source);
+    case kPicturePng:
+      return LoadPngFile(source);
+    case kPictureSvg:
+      return LoadSvgFile(source);
     default:
-      if (const auto& load = InsertDeleteServices().loadPicture) return load(kind, bytes);
       return std::nullopt;
   }
 }
@@ -156,8 +177,8 @@ int DetectPictureKind(const std::vector<std::uint8_t>& head) {
     return head.size() >= at + bytes.size() &&
            std::equal(bytes.begin(), bytes.end(), head.begin() + static_cast<std::ptrdiff_t>(at));
   };
-  if (head.size() >= kPngSignature.size() &&
-      std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin()))
+  if (head.size() >= std::size(kPngSignature) &&
+      std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin()))
     return kPicturePng;
   if (startsWith(0, {'G', 'I', 'F'})) return kPictureGif;
   if (startsWith(6, {'J', 'F', 'I', 'F'}) || startsWith(6, {'E', 'x', 'i', 'f'}) ||
@@ -180,14 +201,14 @@ int PictureKindOfExtension(std::u16string_view fileName) {
 
 TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int kind,
                           std::uint32_t flags) {
-  // A picture's backing file and the drive letters of stored paths belong to
-  // the picture store and the shell; here the file is read whole.
   std::string contents;
+  const std::string path = Utf16ToUtf8(fileName);
   const bool read =
-      !platform::ReadWholeFile(Utf16ToUtf8(fileName), kMaxPictureFileBytes, contents).has_value();
+      !platform::ReadWholeFile(path, limits::kMaxPictureFileBytes, contents).has_value();
   std::optional<TLoadedPicture> picture;
   if (read) {
     const TBytes bytes(contents.begin(), contents.end());
+    const TPictureSource source{bytes, path, flags, document.PictureBacking()};
     if (kind == kPictureDetect || kind == kPictureDetectToo) {
       const TBytes head(
           bytes.begin(),
@@ -195,22 +216,26 @@ TShape* InsertPictureFile(TDoc& document, const std::u16string& fileName, int ki
       kind = DetectPictureKind(head);
       if (kind < 0) kind = PictureKindOfExtension(fileName);
     }
-    if (kind >= 0) picture = LoadAsKind(kind, bytes);
+    if (kind >= 0) picture = LoadAsKind(kind, source);
     for (int other = kPictureBitmap; !picture && other <= kPicturePng; ++other) {
-      if (other != kind) picture = LoadAsKind(other, bytes);
+      if (other != kind) picture = LoadAsKind(other, source);
     }
   }
   if (!picture) {
     if (!(flags & kPictureNoMessage)) {
-      UserInterface().MessageBox(FormatUiText(kTxtErrorOpeningPicture, Utf16ToUtf8(fileName)),
-                                 TMsgKind::kError, kBtnOK);
+      UserInterface().MessageBox(FormatUiText(kTxtErrorOpeningPicture, path), TMsgKind::kError,
+                                 kBtnOK);
     }
     return nullptr;
   }
   auto shape = std::make_unique<TShape>();
   shape->graphic = std::move(picture->graphic);
-  shape->props.naturalWidth = picture->widthPixels * kTwipsPerPixel;
-  shape->props.naturalHeight = picture->heightPixels * kTwipsPerPixel;
+  const auto twips = [](std::int32_t pixels) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{pixels} * kTwipsPerPixel, INT32_MAX));
+  };
+  shape->props.naturalWidth = twips(picture->size.width);
+  shape->props.naturalHeight = twips(picture->size.height);
   if (!(flags & kPictureFreeAspect)) shape->props.Set(kPropLockAspectRatio, 1);
   PlaceShapeOnTop(document, *shape);
   document.Shapes.push_back(std::move(shape));

@@ -8,7 +8,7 @@
 
 namespace qm {
 
-struct TDocGraphic;
+class TDocGraphic;
 
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);

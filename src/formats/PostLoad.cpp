@@ -204,7 +204,7 @@ std::pair<std::u16string, std::u16string> LevelTextParts(const TListLevel& level
 }
 
 bool SamePictureData(const TShape& a, const TShape& b) {
-  return a.graphic.kind == b.graphic.kind && a.graphic.data == b.graphic.data;
+  return a.graphic.Kind() == b.graphic.Kind() && a.graphic.SameBytes(b.graphic);
 }
 
 // ---- Tables -------------------------------------------------------------------------------

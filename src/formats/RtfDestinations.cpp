@@ -1324,8 +1324,7 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
       case kFieldTypeIncludePicture: {
         auto shape = std::make_unique<TShape>();
         shape->props.Set(kPropShapeType, kShapeTypePictureFrame);
-        shape->graphic.kind = kGraphicPng;
-        shape->graphic.data = BlankPicturePng();
+        shape->graphic.AttachData(kGraphicPng, BlankPicturePng(), doc_.PictureBacking());
         shape->props.naturalWidth = shape->props.naturalHeight = kOneInch;
         AddInlineShape(std::move(shape));
         break;
@@ -1640,10 +1639,12 @@ void TRtfReader::ReadPicture() {
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInPicture) | savedPicture);
   propTarget_ = savedTarget;
 
-  const bool attached = AttachPictureData(*shape, header);
+  // The bytes whose header may give the picture's size.
+  const std::vector<std::uint8_t>* headerData = nullptr;
+  const bool attached = AttachPictureData(*shape, header, headerData);
+  if (attached) SetNaturalPictureSize(*shape, header, headerData);
   pictureData_.clear();
   pictureData2_.clear();
-  if (attached) SetNaturalPictureSize(*shape, header);
   if (!ownShape) return;  // the shape keeps the picture, or has none
   if (!attached || (flags_ & kSkipText)) return;
   if (flags_ & kInListPicture) {
@@ -1741,27 +1742,29 @@ void TRtfReader::ApplyPictureWord(const TWord& word, TShape& shape, TPictureHead
   }
 }
 
-bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header) {
+bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header,
+                                   const std::vector<std::uint8_t>*& headerData) {
+  headerData = nullptr;
   if (shape.IsHorizontalLine()) {
     InitHorizontalRule(shape);
     return true;
   }
   TDocGraphic& graphic = shape.graphic;
+  const TPictureBacking backing = doc_.PictureBacking();
   if (pictureKind2_ == kGraphicJpeg && !pictureData2_.empty()) {
-    graphic.kind = kGraphicJpeg;
-    graphic.data = std::move(pictureData2_);
+    if (!graphic.AttachData(kGraphicJpeg, pictureData2_, backing)) return false;
+    headerData = &pictureData2_;
     return true;
   }
   if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
     std::vector<std::uint8_t> svg;
-    if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
-      graphic.kind = kGraphicSvg;
-      graphic.data = std::move(svg);
+    if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg) &&
+        graphic.AttachData(kGraphicSvg, svg, backing)) {
       return true;
     }
-  } else if (header.kind != kGraphicNone && !pictureData_.empty()) {
-    graphic.kind = header.kind;
-    graphic.data = std::move(pictureData_);
+  } else if (header.kind != kGraphicNone && !pictureData_.empty() &&
+             graphic.AttachData(header.kind, pictureData_, backing)) {
+    headerData = &pictureData_;
     graphic.isWindowsMetafile = header.windowsMetafile ? 1 : 0;
     graphic.metafileMapMode = header.mapMode;
     graphic.metafileExtX = header.pictureWidth;
@@ -1772,7 +1775,8 @@ bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header) 
   return false;
 }
 
-void TRtfReader::SetNaturalPictureSize(TShape& shape, const TPictureHeader& header) {
+void TRtfReader::SetNaturalPictureSize(TShape& shape, const TPictureHeader& header,
+                                       const std::vector<std::uint8_t>* headerData) {
   TShapeProps& props = shape.props;
   if (header.goalWidth > 0 && header.goalHeight > 0) {
     props.naturalWidth = header.goalWidth;
@@ -1781,10 +1785,10 @@ void TRtfReader::SetNaturalPictureSize(TShape& shape, const TPictureHeader& head
   if (props.naturalWidth > 0 && props.naturalHeight > 0) return;
   props.scaleX = props.scaleY = 100;
   std::int32_t width = 0, height = 0;
-  if (PictureHeaderSize(shape.graphic.kind, shape.graphic.data, width, height)) {
+  if (headerData && PictureHeaderSize(shape.graphic.Kind(), *headerData, width, height)) {
     props.naturalWidth = width * kTwipsPerPixel;
     props.naturalHeight = height * kTwipsPerPixel;
-  } else if (shape.graphic.kind == kGraphicMetafile) {
+  } else if (shape.graphic.Kind() == kGraphicMetafile) {
     // Metafile sizes are in hundredths of a millimetre.
     props.naturalWidth = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(header.pictureWidth, 0, 1'000'000) * 1440 / 2540);
@@ -1859,8 +1863,8 @@ void TRtfReader::InitHorizontalRule(TShape& shape) {
   props.Set(kPropFilled, 1);
   if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, 30);
   shape.graphic = TDocGraphic{};
-  shape.graphic.kind = kGraphicPng;
-  shape.graphic.data = OnePixelPng(props.Get(kPropFillColor, kWhite));
+  shape.graphic.AttachData(kGraphicPng, OnePixelPng(props.Get(kPropFillColor, kWhite)),
+                           doc_.PictureBacking());
 }
 
 void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {
@@ -1892,7 +1896,7 @@ void TRtfReader::ReadShape() {
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInShape) | savedShape);
 
   const bool keep = shape->props.Get(kPropShapeType, kUndefined) == kShapeTypePictureFrame &&
-                    shape->graphic.kind != kGraphicNone && !(flags_ & kSkipText);
+                    shape->graphic.Kind() != kGraphicNone && !(flags_ & kSkipText);
   if (!keep) return;
   const TField* last = ctx_.openFields.Last();
   if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape) {

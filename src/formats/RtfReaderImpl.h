@@ -276,9 +276,11 @@ class TRtfReader {
   void ApplyPictureWord(const TWord& word, TShape& shape, TPictureHeader& header);
   // Gives the shape the picture read (a horizontal line needs none); false
   // when there is none to give.
-  bool AttachPictureData(TShape& shape, const TPictureHeader& header);
+  bool AttachPictureData(TShape& shape, const TPictureHeader& header,
+                         const std::vector<std::uint8_t>*& headerData);
   // The goal size, else the size the picture's own header or the group gives.
-  void SetNaturalPictureSize(TShape& shape, const TPictureHeader& header);
+  void SetNaturalPictureSize(TShape& shape, const TPictureHeader& header,
+                             const std::vector<std::uint8_t>* headerData);
   void ReadBinaryData(const TWord& word);
   std::size_t ReadRtfHexData(std::vector<std::uint8_t>& data);
   void InitHorizontalRule(TShape& shape);

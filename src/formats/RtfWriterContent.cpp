@@ -1,8 +1,6 @@
 // The RTF writer below the document level: character and paragraph
 // property words, the paragraph walk with attribute groups, list labels,
 // fields, bookmarks and notes, table rows, pictures and floating shapes.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +9,7 @@
 #include "core/Files.h"
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
+#include "core/Svg.h"
 #include "core/TabStops.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
@@ -19,6 +18,7 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
+#include "formats/PlaceholderPictures.h"
 #include "formats/RtfWriterImpl.h"
 
 namespace qm {
@@ -36,15 +36,6 @@ constexpr char16_t kSymbolArea = 0xF000;
 constexpr std::int32_t kHighlightColors[] = {
     0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
     0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
-
-// A white picture of one pixel: what other readers see in place of an SVG
-// picture, which this build cannot render.
-constexpr std::uint8_t kBlankPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-    0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0xDA, 0x63, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x05, 0xFE, 0x02, 0xFE, 0x33, 0x12, 0x95,
-    0x14, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 struct TUnderlineWord {
   std::int32_t kind;
@@ -1196,33 +1187,33 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
       CloseGroup();
     }
   }
-  const std::uint8_t* data = graphic.data.data();
-  std::size_t size = graphic.data.size();
-  if (graphic.kind == kGraphicSvg) {
-    uLongf compressedSize = compressBound(static_cast<uLong>(size));
-    std::vector<std::uint8_t> compressed(compressedSize);
-    if (compress2(compressed.data(), &compressedSize, data, static_cast<uLong>(size),
-                  Z_BEST_COMPRESSION) != Z_OK) {
-      throw std::runtime_error("an SVG picture could not be compressed");
+  // The stored bytes go out as they came, also those of a picture that
+  // cannot be decoded; an SVG picture adds its source and is seen by other
+  // readers through its rendering.
+  const std::uint8_t kind = graphic.Kind();
+  std::vector<std::uint8_t> data = graphic.Bytes().value_or(std::vector<std::uint8_t>{});
+  if (kind == kGraphicSvg) {
+    TSvgImage* svg = graphic.Svg();
+    if (svg && !svg->GetCompressedSource().empty()) {
+      const std::vector<std::uint8_t>& compressed = svg->GetCompressedSource();
+      StarWord("svgdata");
+      WritePictureData(compressed.data(), compressed.size(), BinaryPictureCounter() - 1);
+      CloseGroup();
     }
-    StarWord("svgdata");
-    WritePictureData(compressed.data(), compressedSize, BinaryPictureCounter() - 1);
-    CloseGroup();
-    data = kBlankPng;
-    size = sizeof kBlankPng;
-  } else if (graphic.kind == kGraphicNone || size == 0) {
-    data = kBlankPng;
-    size = sizeof kBlankPng;
+    data = svg ? svg->GetPngStream() : std::vector<std::uint8_t>{};
+    if (data.empty()) data = BlankPicturePng();
+  } else if (data.empty()) {
+    data = BlankPicturePng();
   }
   // Pictures keep their own kind: the conversions to Windows metafiles are
   // not part of this build, and every current reader takes the blips.
-  if (graphic.kind == kGraphicMetafile && size == graphic.data.size()) {
+  if (kind == kGraphicMetafile && data != BlankPicturePng()) {
     if (graphic.isWindowsMetafile) {
       WordInt("wmetafile", graphic.metafileMapMode);
     } else {
       Word("emfblip");
     }
-  } else if (graphic.kind == kGraphicJpeg) {
+  } else if (kind == kGraphicJpeg) {
     Word("jpegblip");
   } else {
     Word("pngblip");
@@ -1233,8 +1224,8 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
     const std::int32_t rule = props.Get(kPropHeightHR, kDefaultRuleHeight);
     height = rule >= 2 && rule <= kMaxTwips ? rule : kDefaultRuleHeight;
   }
-  const bool ownExtent = graphic.kind != kGraphicSvg && graphic.kind != kGraphicNone &&
-                         graphic.metafileExtX > 0 && graphic.metafileExtY > 0;
+  const bool ownExtent = kind != kGraphicSvg && kind != kGraphicNone && graphic.metafileExtX > 0 &&
+                         graphic.metafileExtY > 0;
   WordInt("picw", ownExtent ? graphic.metafileExtX : HundredthsOfMillimetre(width));
   WordInt("pich", ownExtent ? graphic.metafileExtY : HundredthsOfMillimetre(height));
   if (width > 0 && height > 0) {
@@ -1249,8 +1240,9 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
     if (props.scaleX != 100) WordInt("picscalex", props.scaleX);
     if (props.scaleY != 100) WordInt("picscaley", props.scaleY);
   }
-  WritePictureData(data, size, BinaryPictureCounter());
+  WritePictureData(data.data(), data.size(), BinaryPictureCounter());
   CloseGroup();
+  graphic.UnloadIfOverBudget();
 }
 
 void TRtfWriter::WriteShape(const TShape& shape, std::int32_t anchorPar) {
@@ -1281,7 +1273,7 @@ void TRtfWriter::WriteShape(const TShape& shape, std::int32_t anchorPar) {
   for (const std::int32_t code : NamedShapeProps()) {
     if (code == kPropDescription) continue;
     if (code == kPropPicture) {
-      if (shape.graphic.kind == kGraphicNone) continue;
+      if (shape.graphic.Kind() == kGraphicNone) continue;
       GroupWord("sp");
       GroupWord("sn");
       Text8("pib");

@@ -16,6 +16,7 @@
 #include "layout/LinePainting.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/PicturePainting.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {
@@ -422,7 +423,7 @@ void PaintShapes(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y, i
     if (PaintsBehindText(shape) != (layer == 0)) continue;
     const TBoxRect rect = ShapeRect(page, i, x, y);
     if (IsRectEmpty(rect)) continue;
-    canvas.DrawPicture(rect, shape.graphic);
+    DrawShapePicture(canvas, *page.Doc, shape, rect, 0);
   }
 }
 

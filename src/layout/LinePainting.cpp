@@ -29,6 +29,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "layout/Overlays.h"
+#include "layout/PicturePainting.h"
 #include "layout/RunFont.h"
 #include "layout/ViewGeometry.h"
 
@@ -874,15 +875,8 @@ void TLinePainter::Picture(const TStreamItem& item, std::int32_t k) {
   const auto pixels = static_cast<std::int32_t>(
       std::min<std::int64_t>(std::int64_t{right - left} * height / width, 1 << 20));
   const TBoxRect rect{left, bottom - pixels, right, bottom};
-  s_.canvas.DrawPicture(rect, shape->graphic);
-  if (s_.dimmed) {
-    // Dimmed with its line: every other pixel in grey.
-    for (std::int32_t py = rect.top; py < rect.bottom; ++py) {
-      for (std::int32_t px = rect.left + (py & 1); px < rect.right; px += 2) {
-        s_.canvas.FillRect({px, py, px + 1, py + 1}, kDimmedGrey);
-      }
-    }
-  }
+  // Dimmed with its line: faded like the text around it.
+  DrawShapePicture(s_.canvas, s_.doc, *shape, rect, s_.dimmed ? kPictureFaded : 0);
 }
 
 void TLinePainter::BreakLabel(std::int32_t k, int label) {

@@ -76,6 +76,9 @@ struct TViewOptions {
   int misspellingBoldness = 2;
   TColor misspellingColor = 0x0000FF;
   TSpotlightSettings spotlight;
+  // Pictures show as frames with their descriptions (bit 0 of the "View"
+  // flags).
+  bool picturePlaceholders = false;
 
   // "Di&m inactive headers/footers"
   bool dimInactiveHeadersFooters = true;
@@ -139,7 +142,7 @@ class TDocView final : public TViewState {
   // TickCountMs of the last placement asked to stamp it (a 31-bit tick
   // count would wrap after 24 days).
   std::int64_t CaretJumpTime = 0;
-  TFontFormat CaretFormat{};       // the character format the caret is drawn for
+  TFontFormat CaretFormat{};  // the character format the caret is drawn for
   // The formats at the caret or the selection: what the next typed
   // character gets, and the paragraph format shown for the caret.
   TFontFormat TypingFormat{};

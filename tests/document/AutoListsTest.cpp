@@ -203,10 +203,10 @@ TEST(AutoLists, SamePictureBulletComparesFilesOfTwoPictures) {
 
 TEST(AutoLists, PictureBulletsCompareByTheirBytes) {
   TShape a, b, c;
-  a.graphic.data = {1, 2, 3};
-  b.graphic.data = {1, 2, 3};
-  b.graphic.kind = kGraphicPng;
-  c.graphic.data = {1, 2, 3, 0};
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  a.graphic.AttachData(kGraphicMetafile, bytes);
+  b.graphic.AttachData(kGraphicPng, bytes);
+  c.graphic.AttachData(kGraphicMetafile, std::vector<std::uint8_t>{1, 2, 3, 0});
   EXPECT_TRUE(SamePictureBullet(&a, &b));
   EXPECT_FALSE(SamePictureBullet(&a, &c));
 

@@ -253,8 +253,7 @@ const std::vector<TRecordCase>& RecordCases() {
       {"ChangeShapeGraphic",
        [](UndoDoc& f) {
          TDocGraphic picture;
-         picture.kind = kGraphicPng;
-         picture.data = {0x89, 'P', 'N', 'G'};
+         picture.AttachData(kGraphicPng, std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
          Apply<TChangeShapeGraphicOperation>(*f.doc, *f.shape, std::move(picture), 3);
        }},
       {"RemoveShapeFromZOrder",

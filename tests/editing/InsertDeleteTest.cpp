@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Bitmap.h"
+#include "core/Files.h"
+#include "core/Gif.h"
 #include "document/FieldCodes.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -364,7 +367,13 @@ const TRangeEndCase kRangeEndCases[] = {
      {{0, 1}, {2, 1}},
      u"1\r2",
      "a1¶|2hi¶"},
-    {"ReplaceUpToFieldEnd", {u"a[0bc]0d"}, {kFieldField}, true, {{0, 2}, {0, 3}}, u"X", "a[0bX]0d¶"},
+    {"ReplaceUpToFieldEnd",
+     {u"a[0bc]0d"},
+     {kFieldField},
+     true,
+     {{0, 2}, {0, 3}},
+     u"X",
+     "a[0bX]0d¶"},
     {"ReplaceUpToBookmarkEndAcrossParagraphs",
      {u"a[0bc", u"d]0e"},
      {kFieldBookmark},
@@ -372,10 +381,20 @@ const TRangeEndCase kRangeEndCases[] = {
      {{0, 2}, {1, 1}},
      u"X",
      "a[0bX]0e¶"},
-    {"InsertAfterNoteReference", {u"a[0*]0b"}, {kFieldNoteReference}, false, {{0, 2}, {0, 2}},
-     u"X", "a[0*]0Xb¶"},
+    {"InsertAfterNoteReference",
+     {u"a[0*]0b"},
+     {kFieldNoteReference},
+     false,
+     {{0, 2}, {0, 2}},
+     u"X",
+     "a[0*]0Xb¶"},
     {"InsertAtCellEnd", {u"", u"ab"}, {}, false, {{0, 2}, {0, 2}}, u"X", "abX¤|‖"},
-    {"DeleteWithinCellUpToItsEnd", {u"", u"abc", u"de"}, {}, false, {{0, 1}, {0, 3}}, u"",
+    {"DeleteWithinCellUpToItsEnd",
+     {u"", u"abc", u"de"},
+     {},
+     false,
+     {{0, 1}, {0, 3}},
+     u"",
      "a¤|de¤|‖"},
 };
 
@@ -599,10 +618,31 @@ const std::uint8_t kOnePixelPng[] = {
     0xDA, 0x63, 0x64, 0x60, 0xF8, 0x5F, 0x0F, 0x00, 0x02, 0x87, 0x01, 0x80, 0xEB, 0x47,
     0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-const std::uint8_t kSmallJpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',
-                                   'F',  0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01,
-                                   0x00, 0x00, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x02,
-                                   0x00, 0x03, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+// A grey JPEG of 3 x 2 pixels.
+const std::uint8_t kSmallJpeg[] = {
+    0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
+    0x00, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x10, 0x0b, 0x0c, 0x0e, 0x0c, 0x0a, 0x10,
+    0x0e, 0x0d, 0x0e, 0x12, 0x11, 0x10, 0x13, 0x18, 0x28, 0x1a, 0x18, 0x16, 0x16, 0x18, 0x31, 0x23,
+    0x25, 0x1d, 0x28, 0x3a, 0x33, 0x3d, 0x3c, 0x39, 0x33, 0x38, 0x37, 0x40, 0x48, 0x5c, 0x4e, 0x40,
+    0x44, 0x57, 0x45, 0x37, 0x38, 0x50, 0x6d, 0x51, 0x57, 0x5f, 0x62, 0x67, 0x68, 0x67, 0x3e, 0x4d,
+    0x71, 0x79, 0x70, 0x64, 0x78, 0x5c, 0x65, 0x67, 0x63, 0xff, 0xc0, 0x00, 0x0b, 0x08, 0x00, 0x02,
+    0x00, 0x03, 0x01, 0x01, 0x11, 0x00, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xff, 0xc4, 0x00, 0x14,
+    0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0x1f, 0xff, 0xd9};
+
+// A bitmap file of 2 x 1 pixels, 24 bits: blue, then red.
+std::string SmallBmp() {
+  std::string bmp = "BM";
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) bmp += static_cast<char>(value >> (8 * k));
+  };
+  put(62, 4), put(0, 4), put(54, 4);              // file size, reserved, pixel offset
+  put(40, 4), put(2, 4), put(1, 4), put(1, 2);    // info size, width, height, planes
+  put(24, 2), put(0, 4), put(8, 4), put(0, 16);   // bits, no compression, image size
+  bmp += std::string("\xFF\0\0\0\0\xFF\0\0", 8);  // blue, red, row padding
+  return bmp;
+}
 
 std::string Bytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
@@ -622,14 +662,14 @@ TEST_F(PictureFiles, ContentDecidesTheKindNotTheExtension) {
   const std::u16string png = Write("picture.dat", Bytes(kOnePixelPng, sizeof kOnePixelPng));
   TShape* shape = InsertPictureFile(doc, png, kPictureDetect, 0);
   ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->graphic.kind, kGraphicPng);
+  EXPECT_EQ(shape->graphic.Kind(), kGraphicPng);
   EXPECT_EQ(shape->props.naturalWidth, 15);
   EXPECT_EQ(shape->props.Get(120, 0), 1);
 
   const std::u16string jpeg = Write("photo.png", Bytes(kSmallJpeg, sizeof kSmallJpeg));
   shape = InsertPictureFile(doc, jpeg, kPictureDetect, kPictureFreeAspect);
   ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->graphic.kind, kGraphicJpeg);
+  EXPECT_EQ(shape->graphic.Kind(), kGraphicJpeg);
   EXPECT_EQ(shape->props.naturalWidth, 3 * 15);
   EXPECT_EQ(shape->props.naturalHeight, 2 * 15);
   EXPECT_FALSE(shape->props.Has(120));
@@ -638,7 +678,7 @@ TEST_F(PictureFiles, ContentDecidesTheKindNotTheExtension) {
 
 TEST_F(PictureFiles, CorruptPictureIsReportedAndInsertsNothing) {
   std::string bytes = Bytes(kOnePixelPng, sizeof kOnePixelPng);
-  bytes[45] = static_cast<char>(bytes[45] ^ 0x40);  // inside the image data: checksum fails
+  bytes[42] = static_cast<char>(0xFF);  // the image data is no deflate stream
   const std::u16string name = Write("broken.png", bytes);
   TScriptedUserInterfaceScope ui;
   EXPECT_EQ(InsertPictureFile(doc, name, kPictureDetect, 0), nullptr);
@@ -648,6 +688,81 @@ TEST_F(PictureFiles, CorruptPictureIsReportedAndInsertsNothing) {
   EXPECT_EQ(InsertPictureFile(doc, Write("empty.gif", ""), kPictureDetect, kPictureNoMessage),
             nullptr);
   EXPECT_EQ(ui->asked.size(), 1u);
+}
+
+TEST_F(PictureFiles, GifAndBitmapFilesBecomePngOthersKeepTheirBytes) {
+  TGifImage gif;
+  TBitmap pixels;
+  ASSERT_TRUE(pixels.Create(5, 4, 8));
+  pixels.Palette() = GreyRamp(256);
+  gif.AddFrame(pixels);
+  const std::vector<std::uint8_t> gifBytes = gif.Save();
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)";
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    int kind;
+    std::uint8_t graphicKind;
+    std::int32_t widthPixels;
+  };
+  const TCase cases[] = {
+      {"a.gif", std::string(gifBytes.begin(), gifBytes.end()), kPictureDetect, kGraphicPng, 5},
+      {"a.bmp", SmallBmp(), kPictureDetect, kGraphicPng, 2},
+      {"a.svg", svg, kPictureDetect, kGraphicSvg, 30},
+      {"named.gif", SmallBmp(), kPictureGif, kGraphicPng, 2},
+  };
+  for (const TCase& c : cases) {
+    TShape* shape = InsertPictureFile(doc, Write(c.name, c.bytes), c.kind, kPictureNoMessage);
+    ASSERT_NE(shape, nullptr) << c.name;
+    EXPECT_EQ(shape->graphic.Kind(), c.graphicKind) << c.name;
+    EXPECT_EQ(shape->props.naturalWidth, c.widthPixels * 15) << c.name;
+    if (c.graphicKind != kGraphicPng) {
+      EXPECT_EQ(shape->graphic.Bytes(), std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    }
+  }
+  const std::u16string converted = Write("b.bmp", SmallBmp());
+  const TShape* bitmap = InsertPictureFile(doc, converted, kPictureDetect, 0);
+  ASSERT_NE(bitmap, nullptr);
+  const TBitmap* shown = bitmap->graphic.Graphic();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->PixelRgb(0, 0), 0x0000FFu);
+  EXPECT_EQ(shown->PixelRgb(1, 0), 0xFF0000u);
+  EXPECT_EQ(InsertPictureFile(doc, Write("no.svg", "<html/>"), kPictureSvg, kPictureNoMessage),
+            nullptr);
+}
+
+TEST_F(PictureFiles, OnlyTheProgramsOwnTemporaryFilesAreAdopted) {
+  std::filesystem::create_directories(folder / "temp");
+  SetTempFolder(Utf8ToUtf16((folder / "temp").string()));
+  const std::string pixel = Bytes(kOnePixelPng, sizeof kOnePixelPng);
+  const std::u16string users = Write("users.png", pixel);
+  const std::u16string temporary = UniqueTempName(u"~Qlm", u".png");
+  qm::testing::WriteFileBytes(Utf16ToUtf8(temporary), pixel);
+
+  TShape* kept = InsertPictureFile(doc, users, kPictureDetect, kPictureBackingFile);
+  TShape* adopted = InsertPictureFile(doc, temporary, kPictureDetect, kPictureBackingFile);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_NE(kept->graphic.BackingPath(), Utf16ToUtf8(users));
+  EXPECT_EQ(adopted->graphic.BackingPath(), Utf16ToUtf8(temporary));
+  doc.Shapes.clear();
+  EXPECT_TRUE(std::filesystem::exists(Utf16ToUtf8(users))) << "the user's file stays";
+  EXPECT_FALSE(std::filesystem::exists(Utf16ToUtf8(temporary))) << "our file goes with its picture";
+  SetTempFolder(u"");
+}
+
+TEST_F(PictureFiles, EncryptedDocumentsKeepTheirPicturesInMemory) {
+  std::filesystem::create_directories(folder / "temp");
+  SetTempFolder(Utf8ToUtf16((folder / "temp").string()));
+  const std::uint8_t secret[] = {'s', 'e', 'c', 'r', 'e', 't'};
+  doc.Password = ProtectPassword(secret);
+  const TShape* shape = InsertPictureFile(
+      doc, Write("clear.png", Bytes(kOnePixelPng, sizeof kOnePixelPng)), kPictureDetect, 0);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->graphic.BackingPath(), "");
+  EXPECT_EQ(shape->graphic.Bytes()->size(), sizeof kOnePixelPng);
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "temp")) << "nothing written in clear";
+  SetTempFolder(u"");
 }
 
 }  // namespace

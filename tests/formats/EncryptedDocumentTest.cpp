@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/Encrypt.h"
+#include "core/Files.h"
 #include "core/TextLocalization.h"
+#include "document/Shapes.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/RtfWriterTestSupport.h"
 #include "resources/UiTexts.h"
@@ -107,6 +109,27 @@ TEST_F(EncryptedDocumentTest, OpensWithItsPasswordAsTheSameDocument) {
   EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(kept.data()), kept.size()),
             "open sesame");
   EXPECT_TRUE(ui_->asked.empty());
+}
+
+TEST_F(EncryptedDocumentTest, PicturesOfAnOpenedDocumentStayOutOfTemporaryFiles) {
+  original_ = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A {\\pict\\pngblip\\picwgoal567\\pichgoal567 "
+      "89504e470d0a1a0a}\\par}");
+  ASSERT_TRUE(original_.ok);
+  const fs::path path = folder_ / "pictures.cod";
+  ASSERT_FALSE(Save(path, "open sesame").empty());
+  const fs::path temporary = folder_ / "temp";
+  fs::create_directories(temporary);
+  SetTempFolder(Utf8ToUtf16(temporary.string()));
+  ui_->passwords = {"open sesame"};
+  testing::TOpened read = testing::OpenFile(path);
+  SetTempFolder(u"");
+  ASSERT_TRUE(read.ok);
+  ASSERT_EQ(read.document->Shapes.size(), 1u);
+  const TDocGraphic& picture = read.document->Shapes[0]->graphic;
+  EXPECT_EQ(picture.BackingPath(), "") << "kept in memory only";
+  EXPECT_EQ(picture.Bytes()->size(), 8u);
+  EXPECT_TRUE(fs::is_empty(temporary)) << "nothing of the document written in clear";
 }
 
 TEST_F(EncryptedDocumentTest, WrongPasswordIsReportedAndNeverOpened) {

@@ -170,7 +170,7 @@ TEST(RtfDestinationsTest, FieldsWithEmptyResults) {
     const TDoc& document = *read.document;
     ASSERT_EQ(document.Shapes.size(), 1u);
     const TShape& placeholder = *document.Shapes[0];
-    EXPECT_EQ(placeholder.graphic.kind, kGraphicPng);
+    EXPECT_EQ(placeholder.graphic.Kind(), kGraphicPng);
     EXPECT_EQ(placeholder.props.naturalWidth, 1440);
     EXPECT_EQ(placeholder.props.naturalHeight, 1440);
     EXPECT_EQ(FieldsOfKind(document, kFieldField).size(), 1u);
@@ -271,18 +271,18 @@ TEST(RtfDestinationsTest, PicturesKeepTheirKindBytesAndSize) {
   const TDoc& document = *read.document;
   ASSERT_EQ(document.Shapes.size(), 3u) << "pictures without a kind or data are dropped";
   const TShape& png = *document.Shapes[0];
-  EXPECT_EQ(png.graphic.kind, kGraphicPng);
-  EXPECT_EQ(png.graphic.data, kPngHeader);
+  EXPECT_EQ(png.graphic.Kind(), kGraphicPng);
+  EXPECT_EQ(png.graphic.Bytes().value(), kPngHeader);
   EXPECT_EQ(png.props.naturalWidth, 1000);
   EXPECT_EQ(png.props.naturalHeight, 500);
   const TShape& photo = *document.Shapes[1];
-  EXPECT_EQ(photo.graphic.kind, kGraphicJpeg);
-  EXPECT_EQ(photo.graphic.data, jpeg);
+  EXPECT_EQ(photo.graphic.Kind(), kGraphicJpeg);
+  EXPECT_EQ(photo.graphic.Bytes().value(), jpeg);
   EXPECT_EQ(photo.props.naturalWidth, 32 * 15) << "the size in pixels from the picture";
   EXPECT_EQ(photo.props.naturalHeight, 16 * 15);
   const TShape& drawing = *document.Shapes[2];
-  EXPECT_EQ(drawing.graphic.kind, kGraphicSvg);
-  EXPECT_EQ(drawing.graphic.data, svg);
+  EXPECT_EQ(drawing.graphic.Kind(), kGraphicSvg);
+  EXPECT_EQ(drawing.graphic.Bytes().value(), svg);
   // Each picture stands in the text as an inline picture.
   EXPECT_EQ(document.Par(0).length, 3);
 }
@@ -320,7 +320,7 @@ TEST(RtfDestinationsTest, ShapesFloatWithTheirPropertiesOrBringTheirTextBoxText)
   EXPECT_EQ(shape.props.zOrder, 4);
   EXPECT_EQ(shape.props.wrapPolygon,
             (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {21600, -5}}));
-  EXPECT_EQ(shape.graphic.kind, kGraphicPng);
+  EXPECT_EQ(shape.graphic.Kind(), kGraphicPng);
   const auto anchors = FieldsOfKind(document, kFieldShapeAnchor);
   ASSERT_EQ(anchors.size(), 1u);
   EXPECT_EQ(anchors[0]->shape, &shape);

@@ -390,7 +390,7 @@ TEST(RtfReaderTest, BinaryDataBeyondTheFileOrTheCapIsAnError) {
   const TReadRtfResult read = ReadRtf(Body("{\\pict\\pngblip\\bin4 }{}\\'}x"));
   ASSERT_TRUE(read.ok);
   ASSERT_EQ(read.document->Shapes.size(), 1u);
-  const std::vector<std::uint8_t>& data = read.document->Shapes[0]->graphic.data;
+  const std::vector<std::uint8_t> data = read.document->Shapes[0]->graphic.Bytes().value();
   EXPECT_EQ(std::string(data.begin(), data.end()), "}{}\\") << "braces inside binary data are data";
   EXPECT_EQ(MainTexts(*read.document), (std::vector<std::string>{"x"}));
 }

@@ -170,6 +170,19 @@ TEST_F(RtfWriterTest, PictureFittedToThePageWritesItsScaleAndTheFitWord) {
   EXPECT_NE(body.find(std::string(kPngHex) + "}"), std::string::npos);
 }
 
+TEST_F(RtfWriterTest, PicturesThatCannotBeDecodedSaveBackByteForByte) {
+  // A PNG cut short, a JPEG without a frame, a metafile this build cannot
+  // play: each keeps its kind and its bytes.
+  const std::string body = Body(
+      "{\\pict\\pngblip\\picwgoal567\\pichgoal567 89504e470d0a1a0a0000}"
+      "{\\pict\\jpegblip\\picwgoal567\\pichgoal567 ffd8ffd9}"
+      "{\\pict\\emfblip\\picw100\\pich100\\picwgoal567\\pichgoal567 0100000002000000}\\par");
+  for (const char* expected : {"\\pngblip", "\\jpegblip", "\\emfblip"})
+    EXPECT_NE(body.find(expected), std::string::npos) << expected << " in " << body;
+  for (const char* bytes : {" 89504e470d0a1a0a0000}", " ffd8ffd9}", " 0100000002000000}"})
+    EXPECT_NE(body.find(bytes), std::string::npos) << bytes << " in " << body;
+}
+
 TEST_F(RtfWriterTest, RowBordersAndShadingPatternsAreWrittenAsTheFileGaveThem) {
   // Red is colour 1, blue colour 2; the second cell and the unnamed borders give nothing.
   testing::TOpened read =
@@ -312,8 +325,9 @@ TEST_F(RtfOwnWordsTest, RelativeCellWidthsAndSvgPicturesReadBack) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->format.cells[0].relativeWidth, 1);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->graphic.kind, kGraphicSvg);
-  const std::string source(picture->graphic.data.begin(), picture->graphic.data.end());
+  EXPECT_EQ(picture->graphic.Kind(), kGraphicSvg);
+  const std::vector<std::uint8_t> bytes = picture->graphic.Bytes().value();
+  const std::string source(bytes.begin(), bytes.end());
   EXPECT_NE(source.find("<svg xmlns"), std::string::npos) << source;
 }
 

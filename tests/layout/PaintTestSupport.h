@@ -13,6 +13,7 @@
 
 #include "canvas/Canvas.h"
 #include "core/AttrAccess.h"
+#include "core/Bitmap.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
@@ -79,9 +80,15 @@ class TMemoryCanvas final : public ICanvas {
     for (const TBoxPoint& p : points) FillRect({p.x, p.y, p.x + width, p.y + width}, color);
     ++polylines;
   }
-  void DrawPicture(const TBoxRect& rect, const TDocGraphic&) override {
+  // Nearest pixels, enough to see what was drawn where.
+  void DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) override {
     pictures.push_back(rect);
-    FrameRect(*this, rect, 0x808080);
+    const std::int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    ForEachAt(rect, [&](std::int32_t x, std::int32_t y, std::uint32_t& p) {
+      const std::uint32_t rgb = bitmap.PixelRgb((x - rect.left) * bitmap.Width() / width,
+                                                (y - rect.top) * bitmap.Height() / height);
+      p = PixelOfColor(SwapRedBlue(rgb));
+    });
   }
   void CopyFrom(ICanvas& source, const TBoxRect& rect) override {
     const TPixelRows* from = source.Pixels();
@@ -126,9 +133,13 @@ class TMemoryCanvas final : public ICanvas {
  private:
   template <typename F>
   void ForEach(const TBoxRect& rect, F f) {
+    ForEachAt(rect, [&](std::int32_t, std::int32_t, std::uint32_t& p) { f(p); });
+  }
+  template <typename F>
+  void ForEachAt(const TBoxRect& rect, F f) {
     const TBoxRect r = IntersectRects(rect, clip_);
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
-      for (std::int32_t x = r.left; x < r.right; ++x) f(rows_.Row(y)[x]);
+      for (std::int32_t x = r.left; x < r.right; ++x) f(x, y, rows_.Row(y)[x]);
     }
   }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/Canvas.h"
+#include "core/Bitmap.h"
 #include "core/Encrypt.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
@@ -25,6 +27,7 @@
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/Open.h"
+#include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
@@ -40,7 +43,7 @@ using namespace qm;
 
 constexpr const char* kUsage =
     "usage: xqvconv [--paginate] [--time] [--format] [--encoding=N] [--line-breaks=N]\n"
-    "               [--png DIR] [--zoom Z] [--baselines] INPUT [OUTPUT]\n"
+    "               [--png DIR] [--zoom Z] [--baselines] [--pictures] INPUT [OUTPUT]\n"
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took\n"
@@ -54,6 +57,9 @@ constexpr const char* kUsage =
     "  --baselines     print \"baseline PAGE Y X TEXT\" for every line of every page:\n"
     "                  where its text's baseline and left end stand, in points from\n"
     "                  the page's top-left corner, as painted at the zoom\n"
+    "  --pictures      print \"picture PAGE LEFT TOP RIGHT BOTTOM\" for every picture\n"
+    "                  painted: its rectangle in pixels from the page's top-left\n"
+    "                  corner at the zoom\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n";
 
@@ -78,6 +84,7 @@ struct TArguments {
   std::string pngFolder;
   int zoom = 100;
   bool baselines = false;
+  bool pictures = false;
   std::string input;
   std::string output;
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
@@ -132,6 +139,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       }
     } else if (argument == "--baselines") {
       arguments.baselines = true;
+    } else if (argument == "--pictures") {
+      arguments.pictures = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
@@ -150,7 +159,7 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines;
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures;
 }
 
 class TStopwatch {
@@ -239,8 +248,47 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
   }
 }
 
+// A canvas that draws nothing and notes where bitmaps go.
+class TPictureRecorder final : public ICanvas {
+ public:
+  TPictureRecorder(std::int32_t width, std::int32_t height)
+      : extent_{0, 0, width, height}, clip_(extent_) {}
+  TBoxRect Extent() const override { return extent_; }
+  TBoxRect ClipRect() const override { return clip_; }
+  void SetClipRect(const TBoxRect& rect) override { clip_ = IntersectRects(rect, extent_); }
+  void FillRect(const TBoxRect&, TColor) override {}
+  void InvertRect(const TBoxRect&) override {}
+  void DrawGlyphs(const TGlyphRun&) override {}
+  void DrawPolyline(std::span<const TBoxPoint>, TColor, std::int32_t, TPenStyle) override {}
+  void DrawBitmap(const TBoxRect& rect, const TBitmap&) override { pictures.push_back(rect); }
+  void CopyFrom(ICanvas&, const TBoxRect&) override {}
+  const TPixelRows* Pixels() override { return nullptr; }
+
+  std::vector<TBoxRect> pictures;
+
+ private:
+  TBoxRect extent_;
+  TBoxRect clip_;
+};
+
+// Every picture painted on every page, as the page is painted at the zoom.
+void PrintPictures(TDoc& document, std::int32_t zoom) {
+  document.Zoom = zoom;
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    page.UpdateViewRects();
+    TPictureRecorder recorder(std::max(page.ViewRect.Width(), 1),
+                              std::max(page.ViewRect.Height(), 1));
+    PaintPageDirect(document, index, recorder, 0, 0);
+    for (const TBoxRect& rect : recorder.pictures) {
+      std::printf("picture %d %d %d %d %d\n", index + 1, rect.left, rect.top, rect.right,
+                  rect.bottom);
+    }
+  }
+}
+
 // Lays the whole document out, then writes the pages as PNG files and
-// lists the baselines, as asked.
+// lists the baselines and pictures, as asked.
 int RenderPages(TDoc& document, const TArguments& arguments) {
   FontManager();
   CompletePagination(document);
@@ -255,6 +303,7 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
     }
   }
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
+  if (arguments.pictures) PrintPictures(document, arguments.zoom);
   return kExitOk;
 }
 
@@ -280,7 +329,7 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines;
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -303,7 +352,7 @@ int Run(const TArguments& arguments) {
     watch.Lap("paginate");
   }
 
-  if (!arguments.pngFolder.empty() || arguments.baselines) {
+  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");

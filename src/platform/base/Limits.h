@@ -96,6 +96,21 @@ inline constexpr int kMaxXmlDepth = 256;
 // the disk.
 inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
 
+// ---- Pictures ----
+
+// Bounds the pixels of one decoded picture: a header of a few bytes can ask
+// for any size, and a decoded pixel takes up to four bytes. A picture beyond
+// it counts as damaged (its bytes are kept and saved, it is not drawn).
+inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
+// Bounds the frames kept of one GIF file; each costs a colour table even
+// when its image is a few bytes. Frames beyond it are dropped.
+inline constexpr int kMaxGifFrames = 10'000;
+// Bounds the scans of a progressive JPEG, each of which makes the decoder
+// pass over the whole picture again; more scans count as damaged.
+inline constexpr int kMaxJpegScans = 1000;
+// Bounds a picture file read whole, when it is inserted and when it is decoded.
+inline constexpr std::size_t kMaxPictureFileBytes = 256u * 1024 * 1024;
+
 // ---- Document model ----
 
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.

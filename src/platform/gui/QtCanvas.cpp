@@ -1,10 +1,9 @@
 #include "platform/gui/QtCanvas.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QList>
 #include <QPalette>
 #include <QPen>
 #include <QPointF>
@@ -13,13 +12,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <list>
 #include <map>
 #include <set>
 #include <string_view>
 #include <utility>
 
-#include "core/DocGraphic.h"
+#include "core/Bitmap.h"
 #include "core/FontManager.h"
 
 namespace qm::platform {
@@ -178,52 +176,43 @@ const QRawFont& RawFontOf(TSharedFont& font) {
   return *static_cast<TRawFontData*>(font.rendererData.get())->raw;
 }
 
-// Decoded pictures, a few kept by content so that repainting does not
-// decode again.
-class TPictureCache {
- public:
-  QImage Get(const TDocGraphic& graphic) {
-    const std::string_view bytes(reinterpret_cast<const char*>(graphic.data.data()),
-                                 graphic.data.size());
-    const std::size_t key = std::hash<std::string_view>{}(bytes);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->key == key && it->size == bytes.size()) {
-        entries_.splice(entries_.begin(), entries_, it);
-        return it->image;
-      }
+// A view of our bitmap as a Qt image: over the bitmap's own rows where Qt
+// has the format, else (4 bits) over a converted copy kept in `converted`.
+QImage ImageOf(const TBitmap& bitmap, TBitmap& converted) {
+  const auto palette = [&](int entries) {
+    QList<QRgb> table(entries, qRgb(0, 0, 0));
+    const auto count =
+        std::min<qsizetype>(entries, static_cast<qsizetype>(bitmap.Palette().size()));
+    for (qsizetype i = 0; i < count; ++i) {
+      const TPaletteEntry& entry = bitmap.Palette()[static_cast<std::size_t>(i)];
+      table[i] = qRgb(entry.red, entry.green, entry.blue);
     }
-    QImage image = Decode(graphic);
-    entries_.push_front({key, bytes.size(), image});
-    if (entries_.size() > kKept) entries_.pop_back();
-    return image;
-  }
-
- private:
-  static constexpr std::size_t kKept = 16;
-  struct TEntry {
-    std::size_t key;
-    std::size_t size;
-    QImage image;
+    return table;
   };
-
-  static QImage Decode(const TDocGraphic& graphic) {
-    if (graphic.kind != kGraphicPng && graphic.kind != kGraphicJpeg) return {};
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(graphic.data.data()),
-                                              static_cast<qsizetype>(graphic.data.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    // The reader's allocation limit bounds what a picture's header can ask for.
-    QImageReader reader(&buffer, graphic.kind == kGraphicPng ? "png" : "jpeg");
-    QImage image = reader.read();
-    return image;
+  const auto view = [&](const TBitmap& source, QImage::Format format) {
+    return QImage(source.Row(0), source.Width(), source.Height(),
+                  static_cast<qsizetype>(source.Stride()), format);
+  };
+  switch (bitmap.BitsPerPixel()) {
+    case 1: {
+      QImage image = view(bitmap, QImage::Format_Mono);
+      image.setColorTable(palette(2));
+      return image;
+    }
+    case 8: {
+      QImage image = view(bitmap, QImage::Format_Indexed8);
+      image.setColorTable(palette(256));
+      return image;
+    }
+    case 24:
+      return view(bitmap, QImage::Format_BGR888);
+    case 32:
+      return view(bitmap, QImage::Format_RGB32);
+    default:
+      converted = bitmap;
+      converted.ConvertTo(32);
+      return view(converted, QImage::Format_RGB32);
   }
-
-  std::list<TEntry> entries_;
-};
-
-TPictureCache& Pictures() {
-  static TPictureCache cache;
-  return cache;
 }
 
 }  // namespace
@@ -354,10 +343,9 @@ void TQtCanvas::DrawBoxGlyphs(const TGlyphRun& run) {
         const TBoxRect ring{middle - side / 2, base - height / 2 - side / 2,
                             middle - side / 2 + side, base - height / 2 - side / 2 + side};
         FrameRect(*this, ring, run.color);
-        for (const TBoxPoint corner : {TBoxPoint{ring.left - 1, ring.top - 1},
-                                       TBoxPoint{ring.right, ring.top - 1},
-                                       TBoxPoint{ring.left - 1, ring.bottom},
-                                       TBoxPoint{ring.right, ring.bottom}}) {
+        for (const TBoxPoint corner :
+             {TBoxPoint{ring.left - 1, ring.top - 1}, TBoxPoint{ring.right, ring.top - 1},
+              TBoxPoint{ring.left - 1, ring.bottom}, TBoxPoint{ring.right, ring.bottom}}) {
           FillRect({corner.x, corner.y, corner.x + 1, corner.y + 1}, run.color);
         }
         continue;
@@ -388,13 +376,10 @@ void TQtCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, st
   painter_->restore();
 }
 
-void TQtCanvas::DrawPicture(const TBoxRect& rect, const TDocGraphic& graphic) {
-  if (IsRectEmpty(rect)) return;
-  const QImage image = Pictures().Get(graphic);
-  if (image.isNull()) {
-    FrameRect(*this, rect, 0x808080);
-    return;
-  }
+void TQtCanvas::DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) {
+  if (IsRectEmpty(rect) || bitmap.Empty()) return;
+  TBitmap converted;
+  const QImage image = ImageOf(bitmap, converted);
   painter_->save();
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter_->drawImage(ToQRect(rect), image);

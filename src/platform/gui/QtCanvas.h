@@ -34,7 +34,7 @@ class TQtCanvas final : public ICanvas {
   void DrawGlyphs(const TGlyphRun& run) override;
   void DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,
                     TPenStyle style) override;
-  void DrawPicture(const TBoxRect& rect, const TDocGraphic& graphic) override;
+  void DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) override;
   void CopyFrom(ICanvas& source, const TBoxRect& rect) override;
   const TPixelRows* Pixels() override;
 

@@ -1,0 +1,83 @@
+// Bitmap files: the file and info headers checked against the file's size,
+// the palette, and the rows copied into a top-first bitmap.
+#include "core/Bmp.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qm {
+namespace {
+
+std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
+         (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+bool Fail(std::string* why, const char* reason) {
+  if (why) *why = reason;
+  return false;
+}
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kUncompressed = 0;
+
+}  // namespace
+
+bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
+  bitmap.Clear();
+  if (bytes.size() < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+    return Fail(why, "no bitmap file header");
+  const std::uint32_t pixelOffset = Le32(bytes, 10);
+  const std::uint32_t infoSize = Le32(bytes, kFileHeaderSize);
+  if (infoSize < 40 || infoSize > bytes.size() - kFileHeaderSize)
+    return Fail(why, "an info header this reader does not know");
+  const auto width = static_cast<std::int32_t>(Le32(bytes, 18));
+  const auto signedHeight = static_cast<std::int32_t>(Le32(bytes, 22));
+  const int bits = Le16(bytes, 28);
+  const std::uint32_t compression = Le32(bytes, 30);
+  const std::uint32_t colorsUsed = Le32(bytes, 46);
+  if (compression != kUncompressed) return Fail(why, "compressed bitmaps are not read");
+  if (width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) return Fail(why, "no pixels");
+  const bool topDown = signedHeight < 0;
+  const std::int32_t height = topDown ? -signedHeight : signedHeight;
+  if (!bitmap.Create(width, height, bits))
+    return Fail(why, "an unknown pixel format, or too large");
+
+  if (bits <= 8) {
+    const std::size_t entries =
+        colorsUsed ? std::min<std::size_t>(colorsUsed, 256) : std::size_t{1} << bits;
+    const std::size_t paletteAt = kFileHeaderSize + infoSize;
+    if (paletteAt + 4 * entries > bytes.size()) {
+      bitmap.Clear();
+      return Fail(why, "the palette is cut short");
+    }
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::uint8_t* entry = &bytes[paletteAt + 4 * i];
+      bitmap.Palette().push_back({entry[2], entry[1], entry[0], 0});
+    }
+  }
+  const std::size_t stride = bitmap.Stride();
+  if (pixelOffset > bytes.size() ||
+      stride * static_cast<std::size_t>(height) > bytes.size() - pixelOffset) {
+    bitmap.Clear();
+    return Fail(why, "the pixels are cut short");
+  }
+  for (std::int32_t row = 0; row < height; ++row) {
+    const std::int32_t y = topDown ? row : height - 1 - row;
+    std::memcpy(bitmap.Row(y), &bytes[pixelOffset + stride * static_cast<std::size_t>(row)],
+                stride);
+  }
+  if (bits == 32) {
+    // The fourth byte is unused in an uncompressed file: the pixels are opaque.
+    for (std::int32_t y = 0; y < height; ++y) {
+      for (std::int32_t x = 0; x < width; ++x) bitmap.Row(y)[4 * x + 3] = 0xFF;
+    }
+  }
+  return true;
+}
+
+}  // namespace qm

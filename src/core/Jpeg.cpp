@@ -1,0 +1,125 @@
+// JPEG decoding over libjpeg: an error manager that jumps back instead of
+// exiting, a scan limit, and the conversion of CMYK rows.
+#include "core/Jpeg.h"
+
+// clang-format off
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <cstring>
+
+#include "platform/base/Limits.h"
+
+namespace qm {
+namespace {
+
+struct TJpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+struct TJpegProgress {
+  jpeg_progress_mgr manager;
+  TJpegErrors* errors;
+};
+
+[[noreturn]] void ExitWithError(j_common_ptr common) {
+  auto* errors = reinterpret_cast<TJpegErrors*>(common->err);
+  (*common->err->format_message)(common, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// Warnings (corrupt data libjpeg gets past, data cut short) are not shown.
+void IgnoreMessage(j_common_ptr, int) {}
+void IgnoreOutput(j_common_ptr) {}
+
+// Each scan of a progressive file is another pass over the whole picture.
+void LimitScans(j_common_ptr common) {
+  auto* progress = reinterpret_cast<TJpegProgress*>(common->progress);
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(common);
+  if (decompress->input_scan_number <= limits::kMaxJpegScans) return;
+  std::strcpy(progress->errors->message, "too many scans");
+  std::longjmp(progress->errors->jump, 1);
+}
+
+// (a * b) / 255 rounded, as the other decoders convert CMYK.
+int MulDiv255(int a, int b) {
+  const int product = a * b + 128;
+  return ((product >> 8) + product) >> 8;
+}
+
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    // Adobe writes the inks inverted: 255 is no ink.
+    const int black = cmyk[3];
+    bgr[0] = static_cast<std::uint8_t>(black - MulDiv255(255 - cmyk[2], black));
+    bgr[1] = static_cast<std::uint8_t>(black - MulDiv255(255 - cmyk[1], black));
+    bgr[2] = static_cast<std::uint8_t>(black - MulDiv255(255 - cmyk[0], black));
+  }
+}
+
+// Only plain data lives in this frame, so the jump back skips no destructor.
+bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegErrors* errors) {
+  jpeg_decompress_struct info;
+  info.err = jpeg_std_error(&errors->manager);
+  errors->manager.error_exit = ExitWithError;
+  errors->manager.emit_message = IgnoreMessage;
+  errors->manager.output_message = IgnoreOutput;
+  TJpegProgress progress{};
+  progress.manager.progress_monitor = LimitScans;
+  progress.errors = errors;
+  if (setjmp(errors->jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  info.progress = &progress.manager;
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  if (std::uint64_t{info.image_width} * info.image_height >
+      static_cast<std::uint64_t>(limits::kMaxPicturePixels)) {
+    std::strcpy(errors->message, "the picture is too large");
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  if (!bitmap->Create(static_cast<std::int32_t>(info.output_width),
+                      static_cast<std::int32_t>(info.output_height), grey ? 8 : 24)) {
+    std::strcpy(errors->message, "the picture is too large");
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  JSAMPARRAY cmykRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                        JPOOL_IMAGE, info.output_width * 4, 1)
+                            : nullptr;
+  while (info.output_scanline < info.output_height) {
+    std::uint8_t* row = bitmap->Row(static_cast<std::int32_t>(info.output_scanline));
+    JSAMPROW target = cmyk ? cmykRow[0] : row;
+    if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+    if (cmyk) CmykRowToBgr(cmykRow[0], row, info.output_width);
+  }
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
+  bitmap.Clear();
+  TJpegErrors errors{};
+  if (bytes.empty() || !Decode(bytes.data(), bytes.size(), &bitmap, &errors)) {
+    bitmap.Clear();
+    if (why) *why = errors.message[0] ? errors.message : "no JPEG data";
+    return false;
+  }
+  if (bitmap.BitsPerPixel() == 8) bitmap.Palette() = GreyRamp(256);
+  return true;
+}
+
+}  // namespace qm

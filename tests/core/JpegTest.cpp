@@ -1,0 +1,64 @@
+// JPEG decoding through libjpeg: the corpus pictures, greyscale and CMYK
+// files decode as Pillow decodes them, and damage fails the load without
+// ending the program.
+#include "core/Jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/PictureOracles.h"
+
+namespace qm {
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+using testing::Quoted;
+
+TEST(JpegPeersTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
+  if (!testing::HaveProgram("convert"))
+    GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
+  if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+  testing::TTempFolder folder;
+  const std::string source =
+      "convert -size 61x47 xc:black -channel R -fx '(i*19+j*7)%23/22' -channel G "
+      "-fx '(i*5+j*11)%17/16' -channel B -fx '(i+j*3)%13/12' +channel ";
+  ASSERT_TRUE(testing::RunQuietly(
+      source + "-colorspace gray " + Quoted(folder / "grey.jpg") + " & " + source +
+      "-colorspace CMYK " + Quoted(folder / "cmyk.jpg") + " & " + source + "-interlace JPEG " +
+      Quoted(folder / "progressive.jpg") + " & wait"));
+  std::vector<std::filesystem::path> files = testing::CorpusPictures(".jpg");
+  if (files.empty()) std::printf("no corpus pictures: the made ones only\n");
+  for (const char* name : {"grey.jpg", "cmyk.jpg", "progressive.jpg"})
+    files.push_back(folder / name);
+  const auto theirs = testing::DecodeWithPillow(files);
+  ASSERT_TRUE(theirs.has_value());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TBitmap bitmap;
+    std::string why;
+    ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(files[i]), bitmap, &why))
+        << files[i] << ": " << why;
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(bitmap), (*theirs)[i]), "") << files[i];
+  }
+  TBitmap grey;
+  ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(folder / "grey.jpg"), grey));
+  EXPECT_EQ(grey.BitsPerPixel(), 8) << "greyscale stays one channel";
+}
+
+TEST(JpegTest, DamageFailsTheLoad) {
+  // Start of image, then a frame header of 30000 x 30000 pixels.
+  const TBytes huge{0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0x75, 0x30, 0x75, 0x30, 1, 1, 0x11, 0};
+  const TBytes noFrame{0xFF, 0xD8, 0xFF, 0xD9};
+  const TBytes notJpeg{'G', 'I', 'F', '8', '9', 'a'};
+  for (const TBytes* bytes : {&huge, &noFrame, &notJpeg}) {
+    TBitmap bitmap;
+    std::string why;
+    EXPECT_FALSE(LoadJpeg(*bytes, bitmap, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(bitmap.Empty());
+  }
+}
+
+}  // namespace
+}  // namespace qm

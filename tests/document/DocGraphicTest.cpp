@@ -1,0 +1,183 @@
+// Document pictures: backing files that belong to their pictures, decoding
+// under the budget shared by all documents (the least drawn goes, one per
+// draw), damaged pictures that keep their bytes, and the queries writers
+// and wrapping ask.
+#include "document/DocGraphic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/Files.h"
+#include "core/Png.h"
+#include "core/Svg.h"
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "document/Shapes.h"
+#include "support/TempFiles.h"
+
+namespace qm {
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+// A PNG of the size whose pixels are white but for those `ink` says are black.
+TBytes PngOf(std::int32_t width, std::int32_t height,
+             const std::function<bool(std::int32_t, std::int32_t)>& ink = nullptr) {
+  TBitmap bitmap;
+  EXPECT_TRUE(bitmap.Create(width, height, 24));
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::fill_n(bitmap.Row(y) + 3 * x, 3, ink && ink(x, y) ? 0 : 255);
+    }
+  }
+  return SavePng(bitmap);
+}
+
+class DocGraphicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetTempFolder(Utf8ToUtf16(folder.Path().string()));
+    SetPictureBudget(0x10000000);
+  }
+  void TearDown() override {
+    SetTempFolder(u"");
+    SetPictureBudget(0x10000000);
+  }
+  std::size_t FilesInTemp() const {
+    return static_cast<std::size_t>(std::distance(
+        std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
+  }
+  qm::testing::TTempFolder folder;
+};
+
+TEST_F(DocGraphicTest, BackingFilesBelongToTheirPictures) {
+  const TBytes png = PngOf(3, 2);
+  auto original = std::make_unique<TDocGraphic>();
+  ASSERT_TRUE(original->AttachData(kGraphicPng, png));
+  EXPECT_EQ(std::filesystem::path(original->BackingPath()).parent_path(), folder.Path());
+  TDocGraphic clone = original->Clone();
+  EXPECT_NE(clone.BackingPath(), original->BackingPath());
+  EXPECT_EQ(FilesInTemp(), 2u);
+  original.reset();
+  EXPECT_EQ(FilesInTemp(), 1u) << "the original's file went with it";
+  EXPECT_EQ(clone.Bytes(), png) << "the clone's picture survives";
+
+  TDocGraphic inMemory;
+  ASSERT_TRUE(inMemory.AttachData(kGraphicPng, png, TPictureBacking::kMemory));
+  EXPECT_EQ(inMemory.BackingPath(), "");
+  EXPECT_EQ(inMemory.Bytes(), png);
+  EXPECT_EQ(FilesInTemp(), 1u);
+}
+
+TEST_F(DocGraphicTest, DamagedPicturesKeepTheirBytesAndCostNothing) {
+  const TBytes garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
+  TDocGraphic damaged;
+  ASSERT_TRUE(damaged.AttachData(kGraphicPng, garbage));
+  const std::int64_t before = LoadedPictureBytes();
+  EXPECT_EQ(damaged.Graphic(), nullptr);
+  EXPECT_TRUE(damaged.Damaged());
+  EXPECT_EQ(LoadedPictureBytes(), before);
+  EXPECT_EQ(damaged.Bytes(), garbage);
+
+  // An SVG source that is no drawing still decodes: it shows its message.
+  TDocGraphic notSvg;
+  ASSERT_TRUE(notSvg.AttachData(kGraphicSvg, TBytes{'<', 'p', '/', '>'}));
+  ASSERT_NE(notSvg.Svg(), nullptr);
+  EXPECT_FALSE(notSvg.Svg()->Valid());
+  EXPECT_FALSE(notSvg.Damaged());
+}
+
+TEST_F(DocGraphicTest, OverTheBudgetTheLeastDrawnGoesOnePerDraw) {
+  // Pictures of 10 x 10 count 300 bytes each; three in two documents are over 700.
+  TDoc first(false), second(false);
+  for (TDoc* doc : {&first, &first, &second}) {
+    doc->Shapes.push_back(std::make_unique<TShape>());
+    ASSERT_TRUE(doc->Shapes.back()->graphic.AttachData(kGraphicPng, PngOf(10, 10)));
+  }
+  const TDocGraphic& a = first.Shapes[0]->graphic;
+  const TDocGraphic& b = first.Shapes[1]->graphic;
+  const TDocGraphic& c = second.Shapes[0]->graphic;
+  const std::int64_t base = LoadedPictureBytes();
+  for (const TDocGraphic* picture : {&a, &b, &c}) ASSERT_NE(picture->Graphic(), nullptr);
+  EXPECT_EQ(LoadedPictureBytes() - base, 900);
+  SetPictureBudget(base + 700);
+
+  a.NoteDrawn();  // B and C were drawn least; of the two, the one made last goes
+  EXPECT_TRUE(c.Unloaded());
+  EXPECT_FALSE(b.Unloaded());
+  b.NoteDrawn();  // under the budget again: nothing goes
+  EXPECT_FALSE(a.Unloaded() || b.Unloaded());
+  ASSERT_NE(c.Graphic(), nullptr);
+  c.NoteDrawn();  // drawn as often as the others, and not the one drawn last: itself
+  EXPECT_TRUE(c.Unloaded());
+  EXPECT_FALSE(a.Unloaded() || b.Unloaded());
+  a.NoteDrawn();
+  ASSERT_NE(c.Graphic(), nullptr);
+  c.NoteDrawn();  // now drawn more often than B, the least drawn: B goes
+  EXPECT_FALSE(c.Unloaded());
+  EXPECT_TRUE(b.Unloaded());
+  EXPECT_FALSE(a.Unloaded());
+}
+
+TEST_F(DocGraphicTest, WrapPolygonsFollowTheInk) {
+  struct TCase {
+    const char* name;
+    TBytes png;
+    bool wholeBox;
+  };
+  const TCase cases[] = {
+      {"all white", PngOf(40, 30), true},
+      {"one black pixel", PngOf(1, 1, [](std::int32_t, std::int32_t) { return true; }), true},
+      {"a disc",
+       PngOf(80, 60,
+             [](std::int32_t x, std::int32_t y) {
+               return (x - 40) * (x - 40) + (y - 30) * (y - 30) < 15 * 15;
+             }),
+       false},
+  };
+  const TWrapPolygon box{{21600, 0}, {21600, 21600}, {0, 21600}, {0, 0}};
+  for (const TCase& c : cases) {
+    TDocGraphic graphic;
+    ASSERT_TRUE(graphic.AttachData(kGraphicPng, c.png));
+    const TWrapPolygon polygon = graphic.TraceWrapPolygon({});
+    if (c.wholeBox) {
+      EXPECT_EQ(polygon, box) << c.name;
+      continue;
+    }
+    ASSERT_GE(polygon.size(), 4u) << c.name;
+    for (const auto& [x, y] : polygon) {
+      // The disc spans x 25..55 of 80 and y 15..45 of 60, give or take the window.
+      EXPECT_GE(x, 21600 * 20 / 80) << c.name;
+      EXPECT_LE(x, 21600 * 60 / 80) << c.name;
+      EXPECT_GE(y, 21600 * 10 / 60) << c.name;
+      EXPECT_LE(y, 21600 * 50 / 60) << c.name;
+    }
+  }
+}
+
+TEST_F(DocGraphicTest, CopiesForWritersColoursAndTheFadedCopy) {
+  TDocGraphic png;
+  ASSERT_TRUE(
+      png.AttachData(kGraphicPng, PngOf(4, 4, [](std::int32_t x, std::int32_t) { return x < 2; })));
+  EXPECT_EQ(png.MakePngCopy({}), png.Bytes().value()) << "a PNG is its own copy";
+  EXPECT_EQ(png.ColorCount({}), 2);
+  const TBitmap* faded = png.FadedBitmap(8, 8);
+  ASSERT_NE(faded, nullptr);
+  EXPECT_EQ(faded->PixelRgb(0, 4), 0xB2B2B2u) << "black lightened by seven tenths";
+  EXPECT_EQ(png.FadedBitmap(8, 8), faded) << "kept for its size";
+
+  // A metafile has no player here: its copy is the stand-in at the natural size.
+  TDocGraphic metafile;
+  ASSERT_TRUE(metafile.AttachData(kGraphicMetafile, TBytes{1, 0, 0, 0, 2, 0, 0, 0}));
+  TBitmap copy;
+  ASSERT_TRUE(LoadPng(metafile.MakePngCopy({30, 20}), copy));
+  EXPECT_EQ(copy.Width(), 30);
+  EXPECT_EQ(copy.PixelRgb(0, 0), kPlaceholderFrameRgb);
+  EXPECT_EQ(metafile.Graphic(), nullptr);
+}
+
+}  // namespace
+}  // namespace qm
