@@ -148,6 +148,19 @@ std::vector<TField*> TOpenFieldList::FromLast() const {
   return open;
 }
 
+// ---- Story lists -----------------------------------------------------------
+
+TParListScope::TParListScope(TDocOpeningContext& context,
+                             std::vector<std::unique_ptr<TPar>>& list)
+    : context_(context), list_(list) {
+  std::swap(context_.document.Pars, list_);
+}
+
+TParListScope::~TParListScope() {
+  std::swap(context_.document.Pars, list_);
+  context_.currentPar = context_.document.Pars.back().get();
+}
+
 // ---- Context -------------------------------------------------------------------
 
 TDocOpeningContext::TDocOpeningContext(TDoc& doc, TDocOpeningOptions& opening)

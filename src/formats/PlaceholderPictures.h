@@ -9,9 +9,15 @@
 namespace qm {
 
 struct TDocGraphic;
+class TShape;
 
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
+
+// Makes the shape a horizontal line: the line's fixed properties (filled,
+// no outline, 30 twips high unless given) and a one-pixel picture of its
+// fill colour (white unless given).
+void MakeHorizontalRulePicture(TShape& shape);
 
 // The picture a reader writes into an INCLUDEPICTURE field whose result is
 // empty: one white pixel, shown one inch square.

@@ -21,6 +21,8 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "formats/DateValues.h"
+#include "formats/PictureBytes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
 #include "platform/base/Limits.h"
@@ -35,12 +37,9 @@ constexpr std::int32_t kShapeTypePictureFrame = 75;
 constexpr std::int32_t kShapeTypeTextBox = 202;
 constexpr std::int32_t kPropShapeType = 1;
 constexpr std::int32_t kPropFillColor = 385;
-constexpr std::int32_t kPropFilled = 443;
-constexpr std::int32_t kPropLine = 508;
 constexpr std::int32_t kPropDescription = 897;
 constexpr std::int32_t kPropWrapPolygon = 899;
 constexpr std::int32_t kPropPictureIndex = 260;
-constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kOneInch = 1440;
 constexpr std::int32_t kTwipsPerPixel = 15;
 constexpr std::size_t kMaxNameLength = 255;
@@ -81,69 +80,7 @@ bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
   return status == Z_STREAM_END;
 }
 
-std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
-// The pixel size that a PNG or JPEG picture states in its header.
-bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
-                       std::int32_t& width, std::int32_t& height) {
-  if (kind == kGraphicPng && data.size() >= 24 && data[0] == 0x89 && data[1] == 'P') {
-    width = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[16], 4), 100000));
-    height = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[20], 4), 100000));
-    return true;
-  }
-  if (kind != kGraphicJpeg || data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-  std::size_t at = 2;
-  while (at + 9 < data.size()) {
-    if (data[at] != 0xFF) return false;
-    const std::uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      height = static_cast<std::int32_t>(BigEndian(&data[at + 5], 2));
-      width = static_cast<std::int32_t>(BigEndian(&data[at + 7], 2));
-      return true;
-    }
-    at += 2 + BigEndian(&data[at + 2], 2);
-  }
-  return false;
-}
-
 // ---- Dates ------------------------------------------------------------------------------
-
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-bool IsLeapYear(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Days since 30 December 1899 with the time of day as the fraction; 0 when
-// the date is not a date.
-double DateValue(const std::array<std::int32_t, 6>& parts) {
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const auto [year, month, day, hour, minute, second] = parts;
-  if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
-  const int monthDays = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  if (day < 1 || day > monthDays) return 0;
-  const double days =
-      static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
-  const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
-                       std::clamp(second, 0, 59)) /
-                      86400.0;
-  return days + time;
-}
 
 double Now() {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -248,25 +185,6 @@ void EraseTag(TByteBuffer& content, std::size_t offset) {
   content.erase(content.begin() + static_cast<std::ptrdiff_t>(offset),
                 content.begin() + static_cast<std::ptrdiff_t>(offset + kFormatChangeSize));
 }
-
-// Swaps a paragraph list into the document for the time of a story's reading.
-class TParListScope {
- public:
-  TParListScope(TDocOpeningContext& context, std::vector<std::unique_ptr<TPar>>& list)
-      : context_(context), list_(list) {
-    std::swap(context_.document.Pars, list_);
-  }
-  ~TParListScope() {
-    std::swap(context_.document.Pars, list_);
-    context_.currentPar = context_.document.Pars.back().get();
-  }
-  TParListScope(const TParListScope&) = delete;
-  TParListScope& operator=(const TParListScope&) = delete;
-
- private:
-  TDocOpeningContext& context_;
-  std::vector<std::unique_ptr<TPar>>& list_;
-};
 
 class TDocFlagScope {
  public:
@@ -1713,7 +1631,7 @@ void TRtfReader::ReadPicture() {
 
   bool attached = false;
   if (shape->IsHorizontalLine()) {
-    InitHorizontalRule(*shape);
+    MakeHorizontalRulePicture(*shape);
     attached = true;
   } else {
     TDocGraphic& graphic = shape->graphic;
@@ -1830,17 +1748,6 @@ std::size_t TRtfReader::ReadRtfHexData(std::vector<std::uint8_t>& data) {
 void TRtfReader::ReadHexDestination() {
   pictureData2_.clear();
   ReadRtfHexData(pictureData2_);
-}
-
-void TRtfReader::InitHorizontalRule(TShape& shape) {
-  TShapeProps& props = shape.props;
-  props.Set(kPropHorizRule, 1);
-  props.Set(kPropLine, 0);
-  props.Set(kPropFilled, 1);
-  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, 30);
-  shape.graphic = TDocGraphic{};
-  shape.graphic.kind = kGraphicPng;
-  shape.graphic.data = OnePixelPng(props.Get(kPropFillColor, kWhite));
 }
 
 void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {

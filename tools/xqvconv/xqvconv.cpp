@@ -23,6 +23,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
+#include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
 #include "formats/Open.h"
@@ -297,6 +298,7 @@ int Run(const TArguments& arguments) {
     return kExitPassword;
   }
   InstallRtfWriter();
+  InstallDocxReader();
   InstallEncryption(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
