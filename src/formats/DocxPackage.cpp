@@ -122,7 +122,8 @@ std::u16string TDocxPackage::ResolveTarget(std::u16string_view folder,
     }
     return true;
   };
-  const bool fromRoot = !target.empty() && (target[0] == u'/' || target[0] == u'\\');
+  if (target.empty()) return {};
+  const bool fromRoot = target[0] == u'/' || target[0] == u'\\';
   if ((!fromRoot && !walk(folder)) || !walk(target) || steps.empty()) return {};
   std::u16string path;
   for (const std::u16string& step : steps) {

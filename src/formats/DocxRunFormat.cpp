@@ -128,7 +128,9 @@ void DocxBoolAttr(const TXML& element, std::string_view name, bool& value) {
 // ---- Colours --------------------------------------------------------------------
 
 std::int32_t DocxColor(std::string_view text) {
-  if (text == "auto") return kAutoColor;
+  if (text.empty() || text.size() > 8 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; }))
+    return kAutoColor;
   const std::uint32_t value = HexToInt(text);
   if (value == kInvalidHex) return kAutoColor;
   return static_cast<std::int32_t>(((value >> 16) & 0xFF) | (value & 0xFF00) |
