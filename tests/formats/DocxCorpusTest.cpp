@@ -86,8 +86,9 @@ TEST_F(DocxCorpusTest, EveryFileOpensOrIsRefusedAndItsTextAgreesWithLibreOffice)
       // A Word 97-2003 file under a package's name goes where detection
       // sends it; otherwise only files LibreOffice could not open either
       // are refused.
-      if (reason != "another format")
+      if (reason != "another format") {
         EXPECT_FALSE(fs::exists(testing::OracleOf(corpus_, file))) << file;
+      }
       continue;
     }
     ++opened;
