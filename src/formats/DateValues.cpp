@@ -1,23 +1,16 @@
 // Dates of document files as date-time values.
 #include "formats/DateValues.h"
 
-#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <ctime>
+#include <cmath>
 #include <optional>
+
+#include "core/Files.h"
 
 namespace qm {
 namespace {
-
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-bool IsLeapYear(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // Reads exactly `count` digits at the position.
 std::optional<std::int32_t> Digits(std::u16string_view text, std::size_t& at, int count) {
@@ -44,20 +37,6 @@ std::int64_t LocalOffsetAt(std::int64_t utcSeconds) {
 }
 
 }  // namespace
-
-double DateValue(const std::array<std::int32_t, 6>& parts) {
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const auto [year, month, day, hour, minute, second] = parts;
-  if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
-  const int monthDays = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  if (day < 1 || day > monthDays) return 0;
-  const double days =
-      static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
-  const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
-                       std::clamp(second, 0, 59)) /
-                      86400.0;
-  return days + time;
-}
 
 double Iso8601DateValue(std::u16string_view text) {
   std::size_t at = 0;
@@ -100,11 +79,11 @@ double Iso8601DateValue(std::u16string_view text) {
     }
   }
   if (at != text.size()) return 0;
-  const double value = DateValue(parts);
+  const double value = DateTimeValue(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
   if (value == 0 || !offsetSeconds) return value;
+  // The first of January 1970 is day 25569 of the date-time values.
   const std::int64_t sinceEpoch =
-      static_cast<std::int64_t>((DaysFromCivil(parts[0], parts[1], parts[2])) * 86400) +
-      parts[3] * 3600 + parts[4] * 60 + parts[5] - *offsetSeconds;
+      std::llround((value - 25569.0) * 86400.0) - *offsetSeconds;
   return value + static_cast<double>(LocalOffsetAt(sinceEpoch) - *offsetSeconds) / 86400.0;
 }
 

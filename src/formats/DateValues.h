@@ -1,16 +1,11 @@
-// Dates as document files write them, turned into the model's date-time
-// values (days since 30 December 1899, the time of day as the fraction).
+// Dates as package formats write them (ISO 8601), turned into the model's
+// date-time values (days since 30 December 1899, the time of day as the
+// fraction).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace qm {
-
-// Year, month, day, hour, minute, second as a date-time value; 0 when they
-// make no date (the time parts are kept within their ranges).
-double DateValue(const std::array<std::int32_t, 6>& parts);
 
 // An ISO 8601 date-time ("2024-03-01", "2024-03-01T09:30:00Z", with
 // fractions or an offset) as a local date-time value; 0 when the text is

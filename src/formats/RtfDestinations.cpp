@@ -12,6 +12,7 @@
 #include "core/CharClasses.h"
 #include "core/CodePages.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -21,7 +22,6 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
-#include "formats/DateValues.h"
 #include "formats/PictureBytes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
@@ -81,6 +81,13 @@ bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
 }
 
 // ---- Dates ------------------------------------------------------------------------------
+
+// Days since 30 December 1899 with the time of day as the fraction; 0 when
+// the date is not a date.
+double DateValue(const std::array<std::int32_t, 6>& parts) {
+  const auto [year, month, day, hour, minute, second] = parts;
+  return DateTimeValue(year, month, day, hour, minute, second);
+}
 
 double Now() {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

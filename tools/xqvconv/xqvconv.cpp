@@ -23,6 +23,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
+#include "formats/DocReader.h"
 #include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
@@ -298,6 +299,7 @@ int Run(const TArguments& arguments) {
     return kExitPassword;
   }
   InstallRtfWriter();
+  InstallDocReader();
   InstallDocxReader();
   InstallEncryption(arguments);
   if (arguments.printFormat) {
