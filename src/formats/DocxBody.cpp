@@ -9,6 +9,7 @@
 #include "core/Fonts.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
@@ -116,7 +117,7 @@ std::int8_t PageNumberFormat(std::string_view format) {
 
 void TDocxReader::CountWork() {
   if (++elementsWalked_ > limits::kMaxDocxElementsWalked)
-    throw EDocxFailure(TDocxFailure::kDamaged, "the document asks for too much work to read");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the document asks for too much work to read");
 }
 
 bool TDocxReader::OtherStoryOrCell() const {
@@ -129,7 +130,7 @@ bool TDocxReader::TablesAllowed() const {
 
 void TDocxReader::NewParagraph() {
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EDocxFailure(TDocxFailure::kDamaged, "the document holds too many paragraphs");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many paragraphs");
   auto paragraph = doc_.NewPar();
   paragraph->format = ctx_.defaultParFormat;
   SetAttr(paragraph->format, kParStyle, 0);
@@ -140,7 +141,7 @@ void TDocxReader::NewParagraph() {
 
 std::unique_ptr<TPar> TDocxReader::NewStoryParagraph() {
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EDocxFailure(TDocxFailure::kDamaged, "the document holds too many paragraphs");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many paragraphs");
   auto paragraph = doc_.NewPar();
   paragraph->format = ctx_.defaultParFormat;
   SetAttr(paragraph->format, kParStyle, 0);
@@ -151,12 +152,12 @@ void TDocxReader::WalkBody(const TXML& element, const TDocxPart& part, bool prog
   TWalk walk;
   walk.part = &part;
   walk.emitted = modelDefault_;
-  const TFormatServices& services = FormatServices();
+  const bool shows = progress && ctx_.showsProgress;
   const std::int64_t count = element.Count();
   std::int64_t index = 0;
   for (const TXML* child : element.Children()) {
-    if (progress && services.progressStep && count > 0 && index % 64 == 0)
-      services.progressStep(ctx_.sourceSize * index / count);
+    if (shows && count > 0 && index % 64 == 0)
+      UserInterface().ProgressStep(ctx_.sourceSize * index / count);
     ++index;
     WalkElement(*child, walk);
   }
@@ -346,7 +347,7 @@ void TDocxReader::EndParagraph(const TXML& element, const TXML& properties, TWal
 
 void TDocxReader::EndSectionHere() {
   if (doc_.Sections.size() >= static_cast<std::size_t>(limits::kMaxReadSections))
-    throw EDocxFailure(TDocxFailure::kDamaged, "the document holds too many sections");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many sections");
   ctx_.currentPar->AppendTag(kTagSectionBreak, doc_.Sections.back()->Ref());
   auto next = std::make_unique<TSection>(&doc_);
   next->SetDefaults();

@@ -182,10 +182,10 @@ void TDocxReader::OpenPackage() {
     package_.OpenMemory(std::string_view(reinterpret_cast<const char*>(options.block),
                                          options.block ? options.blockSize : 0));
   } else if (!package_.OpenFile(ctx_.pathOpened)) {
-    throw EDocxFailure(TDocxFailure::kInputOutput, "the package file cannot be read");
+    throw EFormatFailure(TFormatFailure::kInputOutput, "the package file cannot be read");
   }
   if (!package_.LoadContentTypes())
-    throw EDocxFailure(TDocxFailure::kDamaged, "the package lists no content types");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the package lists no content types");
 }
 
 void TDocxReader::LoadParts() {
@@ -196,7 +196,7 @@ void TDocxReader::LoadParts() {
   }
   if (!main_.Exists()) main_ = package_.LoadPart(u"word/document.xml");
   if (main_.Root().Count() == 0)
-    throw EDocxFailure(TDocxFailure::kDamaged, "the package has no main document part");
+    throw EFormatFailure(TFormatFailure::kDamaged, "the package has no main document part");
 
   footnotes_ = package_.FindPart(OoxmlContentType("footnotes"));
   endnotes_ = package_.FindPart(OoxmlContentType("endnotes"));

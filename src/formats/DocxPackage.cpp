@@ -146,7 +146,7 @@ bool TDocxPackage::ReadMember(std::u16string_view memberPath, std::size_t maxByt
   const TZipReadResult result = zip_.ReadMember(name, maxBytes, bytes);
   if (result == TZipReadResult::kOk) return true;
   if (result == TZipReadResult::kNotFound) return false;
-  throw EDocxFailure(TDocxFailure::kDamaged,
+  throw EFormatFailure(TFormatFailure::kDamaged,
                      "the package member \"" + Utf16ToUtf8(name) + "\" " + ZipFailureText(result));
 }
 
@@ -156,7 +156,7 @@ const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
     return TXML::Empty();
   std::unique_ptr<TXmlDocument> tree = ParseXml(bytes, {.trimText = true});
   if (!tree) {
-    throw EDocxFailure(TDocxFailure::kDamaged, "the package part \"" + Utf16ToUtf8(memberPath) +
+    throw EFormatFailure(TFormatFailure::kDamaged, "the package part \"" + Utf16ToUtf8(memberPath) +
                                                    "\" holds no XML or nests too deeply");
   }
   tree->fileName = memberPath;

@@ -16,24 +16,9 @@
 
 #include "core/XmlTree.h"
 #include "core/ZipReader.h"
+#include "formats/FormatResult.h"
 
 namespace qm {
-
-// What ended a reading of a package: a kind of failure and what was wrong.
-enum class TDocxFailure : std::uint8_t {
-  kDamaged,      // the package or a part breaks the format's rules or our limits
-  kInputOutput,  // the file could not be read
-};
-
-class EDocxFailure : public std::runtime_error {
- public:
-  EDocxFailure(TDocxFailure failure, const std::string& detail)
-      : std::runtime_error(detail), failure_(failure) {}
-  TDocxFailure Failure() const { return failure_; }
-
- private:
-  TDocxFailure failure_;
-};
 
 // A part: its tree and the tree of its relationships (both the shared empty
 // element when missing) and its member name ("word/document.xml").
@@ -78,14 +63,14 @@ class TDocxPackage {
   static std::u16string ResolveTarget(std::u16string_view folder, std::u16string_view target);
 
   // A member's bytes, at most `maxBytes`. False when the member is missing;
-  // a damaged member throws EDocxFailure.
+  // a damaged member throws EFormatFailure.
   bool ReadMember(std::u16string_view memberPath, std::size_t maxBytes, std::string& bytes) const;
 
   const TUnpackedZip& Zip() const { return zip_; }
 
  private:
   // The tree of a member; the shared empty element when it is missing or
-  // empty. A damaged member, or bytes that hold no XML, throw EDocxFailure.
+  // empty. A damaged member, or bytes that hold no XML, throw EFormatFailure.
   const TXML& ParseMember(std::u16string_view memberPath);
 
   TUnpackedZip zip_;

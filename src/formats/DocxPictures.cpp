@@ -21,23 +21,8 @@
 namespace qm {
 namespace {
 
-constexpr std::uint8_t kFieldTypeIncludePicture = 67;
-constexpr std::int32_t kPropLockAspectRatio = 120;
-constexpr std::int32_t kPropFillColor = 385;
-constexpr std::int32_t kPropWrapDistLeft = 900;
-constexpr std::int32_t kPropWrapDistTop = 901;
-constexpr std::int32_t kPropWrapDistRight = 902;
-constexpr std::int32_t kPropWrapDistBottom = 903;
-constexpr std::int32_t kPropPosH = 911;
-constexpr std::int32_t kPropPosRelH = 912;
-constexpr std::int32_t kPropPosV = 913;
-constexpr std::int32_t kPropPosRelV = 914;
-constexpr std::int32_t kPropLayoutInCell = 944;
-constexpr std::int32_t kPropBehindDocument = 954;
 constexpr std::int64_t kEmuPerTwip = 635;
 constexpr std::int64_t kEmuPerPoint = 12700;
-// The header and footer layer of shapes.
-constexpr std::uint8_t kHeaderFooterLayer = 3;
 // The extension that gives the SVG version of a picture.
 constexpr std::u16string_view kSvgBlipExtension = u"{96DAC541-7B7A-43D3-8B79-37D633B846F1}";
 
@@ -145,7 +130,7 @@ TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
   std::string bytes;
   try {
     if (!package_.ReadMember(memberPath, limits::kMaxDocxPictureBytes, bytes)) return nullptr;
-  } catch (const EDocxFailure&) {
+  } catch (const EFormatFailure&) {
     return nullptr;  // a damaged picture is left out; the text stays
   }
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());

@@ -11,20 +11,23 @@
 
 namespace qm {
 
-bool ReadDOCX(TDocOpeningContext& context) {
+TFormatResult ReadDOCX(TDocOpeningContext& context) {
+  TFormatResult result;
   try {
     TDocxReader reader(context);
     reader.Read();
-    return true;
-  } catch (const EDocxFailure&) {
+  } catch (const EFormatFailure&) {
+    result = CurrentFailure();
   } catch (const std::bad_alloc&) {
+    result = CurrentFailure();
   } catch (const std::length_error&) {
+    result = CurrentFailure();
   }
-  return false;
+  return result;
 }
 
 void InstallDocxReader() {
-  SetFormatReader(kFormatDOCX, [](TDocOpeningContext& context) { return ReadDOCX(context); });
+  SetFormatReader(kFormatDOCX, ReadDOCX);
 }
 
 }  // namespace qm

@@ -35,7 +35,7 @@ class TDocxReader {
   TDocxReader(const TDocxReader&) = delete;
   TDocxReader& operator=(const TDocxReader&) = delete;
 
-  // Reads the package into the document; throws EDocxFailure when the
+  // Reads the package into the document; throws EFormatFailure when the
   // package is damaged or the reader's limits are exceeded.
   void Read();
 
