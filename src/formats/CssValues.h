@@ -34,9 +34,9 @@ struct TNamedColor {
   std::int32_t color;
 };
 inline constexpr TNamedColor kCssBasicColors[] = {
-    {"black", 0x000000},  {"green", 0x008000}, {"silver", 0xC0C0C0}, {"lime", 0x00FF00},
-    {"gray", 0x808080},   {"olive", 0x008080}, {"white", 0xFFFFFF},  {"yellow", 0x00FFFF},
-    {"maroon", 0x000080}, {"navy", 0x800000},  {"red", 0x0000FF},    {"blue", 0xFF0000},
+    {"black", 0x000000},  {"green", 0x008000}, {"silver", 0xC0C0C0},  {"lime", 0x00FF00},
+    {"gray", 0x808080},   {"olive", 0x008080}, {"white", 0xFFFFFF},   {"yellow", 0x00FFFF},
+    {"maroon", 0x000080}, {"navy", 0x800000},  {"red", 0x0000FF},     {"blue", 0xFF0000},
     {"purple", 0x800080}, {"teal", 0x808000},  {"fuchsia", 0xFF00FF}, {"aqua", 0xFFFF00},
 };
 

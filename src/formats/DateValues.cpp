@@ -2,9 +2,9 @@
 #include "formats/DateValues.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <cmath>
 #include <optional>
 
 #include "core/Files.h"
@@ -82,8 +82,7 @@ double Iso8601DateValue(std::u16string_view text) {
   const double value = DateTimeValue(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
   if (value == 0 || !offsetSeconds) return value;
   // The first of January 1970 is day 25569 of the date-time values.
-  const std::int64_t sinceEpoch =
-      std::llround((value - 25569.0) * 86400.0) - *offsetSeconds;
+  const std::int64_t sinceEpoch = std::llround((value - 25569.0) * 86400.0) - *offsetSeconds;
   return value + static_cast<double>(LocalOffsetAt(sinceEpoch) - *offsetSeconds) / 86400.0;
 }
 

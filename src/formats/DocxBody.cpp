@@ -30,7 +30,8 @@ constexpr int kToggleSlots[] = {kCharBold,      kCharItalic,  kCharStrike, kChar
                                 kCharEmboss,    kCharEngrave};
 
 bool IsToggleSlot(int slot) {
-  return std::find(std::begin(kToggleSlots), std::end(kToggleSlots), slot) != std::end(kToggleSlots);
+  return std::find(std::begin(kToggleSlots), std::end(kToggleSlots), slot) !=
+         std::end(kToggleSlots);
 }
 
 bool HoldsFieldMarks(const TPar& paragraph) {
@@ -81,7 +82,8 @@ void ReadPageSize(const TXML& element, TPageParams& page) {
 void ReadPageMargins(const TXML& element, TPageParams& page) {
   auto margin = [&](std::string_view name, std::int32_t fallback) {
     const std::int64_t value = DocxIntAttrOr(element, name, fallback);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value < 0 ? -value : value, 0, 31680));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value < 0 ? -value : value, 0, 31680));
   };
   page.topMargin = margin("w:top", 1440);
   page.bottomMargin = margin("w:bottom", 1440);
@@ -283,7 +285,8 @@ void TDocxReader::ResolveParagraphFormat(const TXML& properties, TWalk& walk) {
   SetAttr(format, kParStyle, style);
   DocxMergeParFormat(format, doc_.Styles[style].parFormat);
   if (static_cast<std::size_t>(style) < ownParFormats_.size()) {
-    if (const TParFormat* level = ListLevelParFormat(ownParFormats_[static_cast<std::size_t>(style)]))
+    if (const TParFormat* level =
+            ListLevelParFormat(ownParFormats_[static_cast<std::size_t>(style)]))
       DocxMergeParFormat(format, *level);
   }
   if (walk.tableDepth == 1) {
@@ -457,7 +460,7 @@ void TDocxReader::ReadText(const TXML& element, TWalk& walk) {
 void TDocxReader::ReadBreak(const TXML& element, TWalk& walk) {
   std::string type;
   element.GetAttr("w:type", type);
-  std::int32_t kind = type == "page" ? kSpecialPageBreak
+  std::int32_t kind = type == "page"     ? kSpecialPageBreak
                       : type == "column" ? kSpecialColumnBreak
                                          : kSpecialLineBreak;
   if (kind != kSpecialLineBreak &&
@@ -474,7 +477,8 @@ void TDocxReader::ReadSymbol(const TXML& element, TWalk& walk) {
   std::string code;
   element.GetAttr("w:char", code);
   const std::uint32_t value = HexToInt(code);
-  if (value != kInvalidHex && value > 0 && value <= 0xFFFF) ctx_.AppendChar(static_cast<char16_t>(value));
+  if (value != kInvalidHex && value > 0 && value <= 0xFFFF)
+    ctx_.AppendChar(static_cast<char16_t>(value));
   if (!font.empty()) paragraph.AppendTag(kCharFont, walk.emitted[kCharFont]);
   CloseCustomNoteMark(walk);
 }
@@ -580,9 +584,8 @@ void TDocxReader::CloseFieldHere(TField& field, std::int32_t startParCount,
 void TDocxReader::ReadSimpleField(const TXML& element, TWalk& walk) {
   std::u16string instruction;
   element.GetWAttrW("instr", instruction);
-  TField* field = walk.collecting > 0
-                      ? nullptr
-                      : ctx_.AddFieldFromCode(instruction, 255, walk.inHeaderFooter);
+  TField* field =
+      walk.collecting > 0 ? nullptr : ctx_.AddFieldFromCode(instruction, 255, walk.inHeaderFooter);
   const std::int32_t parCount = doc_.ParCount();
   const std::int32_t length = ctx_.currentPar->length;
   WalkChildren(element, walk);

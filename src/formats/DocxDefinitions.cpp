@@ -251,7 +251,10 @@ void TDocxReader::ReadSettings() {
         break;
       case kWZoom: {
         const int mode = DocxValKeyword(*child);
-        doc_.ZoomFit = mode == kKwBestFit ? 1 : mode == kKwTextFit ? 2 : mode == kKwFullPage ? 3 : 0;
+        doc_.ZoomFit = mode == kKwBestFit    ? 1
+                       : mode == kKwTextFit  ? 2
+                       : mode == kKwFullPage ? 3
+                                             : 0;
         doc_.Zoom = std::clamp(DocxIntAttrOr(*child, "w:percent", 100), 10, 500);
         break;
       }
@@ -283,7 +286,9 @@ void TDocxReader::ReadDocInfoPart(const TXML& root) {
     const TDocInfoName* entry = FindDocInfoName(child->tag);
     if (!entry) continue;
     const std::u16string& text = child->text;
-    const auto number = [&](std::int32_t fallback) { return DocxParseInt(text).value_or(fallback); };
+    const auto number = [&](std::int32_t fallback) {
+      return DocxParseInt(text).value_or(fallback);
+    };
     switch (entry->target) {
       case TDocInfoTarget::kCaretChar:
         ctx_.caretOffset = number(0);
@@ -386,7 +391,8 @@ void TDocxReader::ReadNumbering() {
   for (const TXML* element : root.Children()) {
     if (element->tag != "w:num" || !room(doc_.ListDefs.size())) continue;
     std::unique_ptr<TAutoList> list = NewAutoList();
-    const std::int32_t abstractId = DocxIntAttrOr(element->FindChild("w:abstractNumId"), "w:val", -1);
+    const std::int32_t abstractId =
+        DocxIntAttrOr(element->FindChild("w:abstractNumId"), "w:val", -1);
     for (auto at = ctx_.listDefsRead.rbegin(); at != ctx_.listDefsRead.rend(); ++at) {
       if ((*at)->fileListId != abstractId) continue;
       list->Assign(**at);

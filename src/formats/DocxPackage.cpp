@@ -103,8 +103,7 @@ const TXML* TDocxPackage::FindRelationship(const TDocxPart& part, std::u16string
   return found.IsEmptyElement() ? nullptr : &found;
 }
 
-std::u16string TDocxPackage::ResolveTarget(std::u16string_view folder,
-                                           std::u16string_view target) {
+std::u16string TDocxPackage::ResolveTarget(std::u16string_view folder, std::u16string_view target) {
   std::vector<std::u16string> steps;
   auto walk = [&steps](std::u16string_view path) {
     std::size_t start = 0;
@@ -146,8 +145,8 @@ bool TDocxPackage::ReadMember(std::u16string_view memberPath, std::size_t maxByt
   const TZipReadResult result = zip_.ReadMember(name, maxBytes, bytes);
   if (result == TZipReadResult::kOk) return true;
   if (result == TZipReadResult::kNotFound) return false;
-  throw EFormatFailure(TFormatFailure::kDamaged,
-                     "the package member \"" + Utf16ToUtf8(name) + "\" " + ZipFailureText(result));
+  throw EFormatFailure(TFormatFailure::kDamaged, "the package member \"" + Utf16ToUtf8(name) +
+                                                     "\" " + ZipFailureText(result));
 }
 
 const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
@@ -157,7 +156,7 @@ const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
   std::unique_ptr<TXmlDocument> tree = ParseXml(bytes, {.trimText = true});
   if (!tree) {
     throw EFormatFailure(TFormatFailure::kDamaged, "the package part \"" + Utf16ToUtf8(memberPath) +
-                                                   "\" holds no XML or nests too deeply");
+                                                       "\" holds no XML or nests too deeply");
   }
   tree->fileName = memberPath;
   trees_.push_back(std::move(tree));

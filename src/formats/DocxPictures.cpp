@@ -44,7 +44,8 @@ std::int32_t ClampTo32(std::int64_t value) {
 std::int32_t ScaleOf(std::int64_t extent, std::int32_t natural) {
   if (extent <= 0 || natural <= 0) return 100;
   const std::int64_t divisor = std::int64_t{natural} * 9144;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>((extent * 1440 + divisor / 2) / divisor, 1, 1000));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>((extent * 1440 + divisor / 2) / divisor, 1, 1000));
 }
 
 // A VML length of the style attribute ("72pt", "1.5in") in EMU; only points
@@ -186,7 +187,8 @@ TShape* TDocxReader::ReadVmlPicture(const TXML& element, const TWalk& walk) {
     TShape* shape = ReadPicture(imageData, walk);
     if (!shape) return nullptr;
     TShapeProps& props = shape->props;
-    if (props.naturalWidth <= 0 && size.width) props.naturalWidth = ClampTo32(*size.width / kEmuPerTwip);
+    if (props.naturalWidth <= 0 && size.width)
+      props.naturalWidth = ClampTo32(*size.width / kEmuPerTwip);
     if (props.naturalHeight <= 0 && size.height)
       props.naturalHeight = ClampTo32(*size.height / kEmuPerTwip);
     if (size.width) props.scaleX = ScaleOf(*size.width, props.naturalWidth);
@@ -277,8 +279,11 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
   if (const auto height = Int64Attr(*frame, "relativeHeight")) props.zOrder = ClampTo32(*height);
   props.wrapType = kWrapSquare;
   const std::pair<std::string_view, std::int32_t> wraps[] = {
-      {"wp:wrapThrough", kWrapThrough}, {"wp:wrapTight", kWrapTight}, {"wp:wrapNone", kWrapNone},
-      {"wp:wrapSquare", kWrapSquare},   {"wp:wrapTopAndBottom", kWrapTopBottom}};
+      {"wp:wrapThrough", kWrapThrough},
+      {"wp:wrapTight", kWrapTight},
+      {"wp:wrapNone", kWrapNone},
+      {"wp:wrapSquare", kWrapSquare},
+      {"wp:wrapTopAndBottom", kWrapTopBottom}};
   for (const auto& [tag, type] : wraps) {
     const TXML& wrap = frame->FindChild(tag);
     if (wrap.IsEmptyElement()) continue;
@@ -305,10 +310,11 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
     props.floatRect[0] = 0;
   }
   if (horizontal.GetAttr("relativeFrom", text)) {
-    props.Set(kPropPosRelH, std::max(0, KeywordIndexOf(text, {"margin", "page", "column", "character",
-                                                              "leftMargin", "rightMargin",
-                                                              "insideMargin", "outsideMargin"}) -
-                                            1));
+    props.Set(
+        kPropPosRelH,
+        std::max(0, KeywordIndexOf(text, {"margin", "page", "column", "character", "leftMargin",
+                                          "rightMargin", "insideMargin", "outsideMargin"}) -
+                        1));
   }
   const TXML& vertical = frame->FindChild("wp:positionV");
   if (vertical.FindChild("wp:align").IsEmptyElement()) {
@@ -320,18 +326,19 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
     props.floatRect[1] = 0;
   }
   if (vertical.GetAttr("relativeFrom", text)) {
-    props.Set(kPropPosRelV, std::max(0, KeywordIndexOf(text, {"margin", "page", "paragraph", "line",
-                                                              "topMargin", "bottomMargin",
-                                                              "insideMargin", "outsideMargin"}) -
-                                            1));
+    props.Set(kPropPosRelV,
+              std::max(0, KeywordIndexOf(text, {"margin", "page", "paragraph", "line", "topMargin",
+                                                "bottomMargin", "insideMargin", "outsideMargin"}) -
+                              1));
   }
   if (props.floatRect[0] != kUndefined)
     props.floatRect[2] = ClampTo32(props.floatRect[0] + extentX_ / kEmuPerTwip);
   if (props.floatRect[1] != kUndefined)
     props.floatRect[3] = ClampTo32(props.floatRect[1] + extentY_ / kEmuPerTwip);
-  const std::pair<std::string_view, std::int32_t> distances[] = {
-      {"distL", kPropWrapDistLeft}, {"distT", kPropWrapDistTop},
-      {"distR", kPropWrapDistRight}, {"distB", kPropWrapDistBottom}};
+  const std::pair<std::string_view, std::int32_t> distances[] = {{"distL", kPropWrapDistLeft},
+                                                                 {"distT", kPropWrapDistTop},
+                                                                 {"distR", kPropWrapDistRight},
+                                                                 {"distB", kPropWrapDistBottom}};
   for (const auto& [name, id] : distances) {
     if (const auto value = Int64Attr(*frame, name)) props.Set(id, ClampTo32(*value));
   }

@@ -27,16 +27,20 @@ void SetIntAttr(TParFormat& format, int attr, const TXML& element, std::string_v
 }
 
 constexpr std::pair<int, int> kParToggles[] = {
-    {kWKeepNext, kParKeepWithNext},           {kWKeepLines, kParKeepTogether},
-    {kWPageBreakBefore, kParPageBreakBefore}, {kWContextualSpacing, kParNoSpaceSameStyle},
-    {kWSuppressAutoHyphens, kParNoHyphenation}, {kWSuppressLineNumbers, kParSuppressLineNumbers},
+    {kWKeepNext, kParKeepWithNext},
+    {kWKeepLines, kParKeepTogether},
+    {kWPageBreakBefore, kParPageBreakBefore},
+    {kWContextualSpacing, kParNoSpaceSameStyle},
+    {kWSuppressAutoHyphens, kParNoHyphenation},
+    {kWSuppressLineNumbers, kParSuppressLineNumbers},
 };
 
 constexpr std::pair<int, int> kCharToggles[] = {
-    {kWB, kCharBold},           {kWI, kCharItalic},        {kWStrike, kCharStrike},
-    {kWDstrike, kCharDoubleStrike}, {kWCaps, kCharAllCaps}, {kWSmallCaps, kCharSmallCaps},
-    {kWShadow, kCharShadow},    {kWOutline, kCharOutline}, {kWEmboss, kCharEmboss},
-    {kWImprint, kCharEngrave},
+    {kWB, kCharBold},        {kWI, kCharItalic},
+    {kWStrike, kCharStrike}, {kWDstrike, kCharDoubleStrike},
+    {kWCaps, kCharAllCaps},  {kWSmallCaps, kCharSmallCaps},
+    {kWShadow, kCharShadow}, {kWOutline, kCharOutline},
+    {kWEmboss, kCharEmboss}, {kWImprint, kCharEngrave},
 };
 
 template <std::size_t N>
@@ -204,8 +208,8 @@ void TDocxReader::ReadParProps(TParFormat& format, const TXML& element, bool mer
         break;
       }
       default:
-        if (child->tag == "w15:collapsed" && readingBody_ && ctx_.options.collapsibleHeadings == 0 &&
-            !OtherStoryOrCell()) {
+        if (child->tag == "w15:collapsed" && readingBody_ &&
+            ctx_.options.collapsibleHeadings == 0 && !OtherStoryOrCell()) {
           SetAttr(format, kParCollapsed, 1);
           doc_.SetFlag(kFlagCollapsedRangesDirty, true);
         }
@@ -219,13 +223,17 @@ void TDocxReader::ReadParProps(TParFormat& format, const TXML& element, bool mer
 void TDocxReader::ReadParBorders(TParFormat& format, const TXML& element) {
   TBorderSet set;
   InitBorderSet(set);
-  const std::pair<std::string_view, std::string_view> sides[] = {
-      {"w:left", "w:start"}, {"w:top", ""}, {"w:right", "w:end"}, {"w:bottom", ""}, {"w:between", ""}};
+  const std::pair<std::string_view, std::string_view> sides[] = {{"w:left", "w:start"},
+                                                                 {"w:top", ""},
+                                                                 {"w:right", "w:end"},
+                                                                 {"w:bottom", ""},
+                                                                 {"w:between", ""}};
   for (int side = 0; side < 5; ++side) {
     const auto& [name, alternative] = sides[side];
     const TXML* border = &element.FindChild(name);
     if (border->IsEmptyElement() && !alternative.empty()) border = &element.FindChild(alternative);
-    if (!border->IsEmptyElement()) DocxReadBorder(*border, set.borders[static_cast<std::size_t>(side)]);
+    if (!border->IsEmptyElement())
+      DocxReadBorder(*border, set.borders[static_cast<std::size_t>(side)]);
   }
   for (TBorder& border : set.borders) border.spacing = ClampBorderSpacing(border.spacing);
   SetAttr(format, kParBorderSet, InternBorderSet(set));

@@ -26,8 +26,6 @@ TFormatResult ReadDOCX(TDocOpeningContext& context) {
   return result;
 }
 
-void InstallDocxReader() {
-  SetFormatReader(kFormatDOCX, ReadDOCX);
-}
+void InstallDocxReader() { SetFormatReader(kFormatDOCX, ReadDOCX); }
 
 }  // namespace qm

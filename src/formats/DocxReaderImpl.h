@@ -69,8 +69,8 @@ class TDocxReader {
     TPar* lastCellEnd = nullptr;     // the paragraph ending the row's last cell
     // Fields.
     std::vector<TComplexField> fields;
-    int collecting = 0;     // entries of `fields` still collecting their instruction
-    int ignoredBegins = 0;  // "begin" marks beyond the nesting cap, not yet ended
+    int collecting = 0;                // entries of `fields` still collecting their instruction
+    int ignoredBegins = 0;             // "begin" marks beyond the nesting cap, not yet ended
     TField* customNoteMark = nullptr;  // a note reference whose mark text follows
     const TDocxPart* part = nullptr;
     bool inParagraph = false;

@@ -18,20 +18,21 @@
 namespace qm {
 
 const TDocxNamedValue kDocxHighlightNames[17] = {
-    {"black", 0x000000},       {"blue", 0xFF0000},      {"cyan", 0xFFFF00},
-    {"darkBlue", 0x800000},    {"darkCyan", 0x808000},  {"darkGray", 0x808080},
-    {"darkGreen", 0x008000},   {"darkMagenta", 0x800080}, {"darkRed", 0x000080},
-    {"darkYellow", 0x008080},  {"green", 0x00FF00},     {"lightGray", 0xC0C0C0},
-    {"magenta", 0xFF00FF},     {"none", kAutoColor},    {"red", 0x0000FF},
-    {"white", 0xFFFFFF},       {"yellow", 0x00FFFF},
+    {"black", 0x000000},      {"blue", 0xFF0000},        {"cyan", 0xFFFF00},
+    {"darkBlue", 0x800000},   {"darkCyan", 0x808000},    {"darkGray", 0x808080},
+    {"darkGreen", 0x008000},  {"darkMagenta", 0x800080}, {"darkRed", 0x000080},
+    {"darkYellow", 0x008080}, {"green", 0x00FF00},       {"lightGray", 0xC0C0C0},
+    {"magenta", 0xFF00FF},    {"none", kAutoColor},      {"red", 0x0000FF},
+    {"white", 0xFFFFFF},      {"yellow", 0x00FFFF},
 };
 
 const TDocxNamedValue kDocxUnderlineNames[18] = {
-    {"single", 1},         {"none", 0},          {"double", 3},          {"dotted", 4},
-    {"dash", 7},           {"wave", 11},         {"thick", 6},           {"words", 2},
-    {"wavyHeavy", 27},     {"wavyDouble", 43},   {"dottedHeavy", 20},    {"dotDotDash", 10},
-    {"dotDash", 9},        {"dashLongHeavy", 55}, {"dashLong", 39},      {"dashedHeavy", 23},
-    {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26},
+    {"single", 1},       {"none", 0},           {"double", 3},
+    {"dotted", 4},       {"dash", 7},           {"wave", 11},
+    {"thick", 6},        {"words", 2},          {"wavyHeavy", 27},
+    {"wavyDouble", 43},  {"dottedHeavy", 20},   {"dotDotDash", 10},
+    {"dotDash", 9},      {"dashLongHeavy", 55}, {"dashLong", 39},
+    {"dashedHeavy", 23}, {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26},
 };
 
 const TDocxNamedValue kDocxBorderStyles[27] = {
@@ -139,11 +140,9 @@ std::int32_t DocxColor(std::string_view text) {
 
 std::int32_t DocxHighlightColor(std::string_view name) {
   const auto* end = std::end(kDocxHighlightNames);
-  const auto* found =
-      std::lower_bound(std::begin(kDocxHighlightNames), end, name,
-                       [](const TDocxNamedValue& entry, std::string_view key) {
-                         return entry.name < key;
-                       });
+  const auto* found = std::lower_bound(
+      std::begin(kDocxHighlightNames), end, name,
+      [](const TDocxNamedValue& entry, std::string_view key) { return entry.name < key; });
   return found != end && found->name == name ? found->value : kAutoColor;
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Formats.h"
 #include "core/FormatTypes.h"
+#include "core/Formats.h"
 
 namespace qm {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/AttrAccess.h"
+#include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
-#include "core/AttrAccess.h"
-#include "core/Unicode.h"
 #include "formats/DocxReaderImpl.h"
 #include "formats/DocxRunFormat.h"
 #include "formats/OoxmlNames.h"
@@ -25,8 +25,8 @@ constexpr std::int32_t kFullWidth = 5000;
 // The table-style part types that flag positions 1..12 of "w:cnfStyle"
 // switch on.
 constexpr std::string_view kCnfTypes[] = {
-    "firstRow",  "lastRow",   "firstCol",  "lastCol", "band1Vert", "band2Vert",
-    "band1Horz", "band2Horz", "neCell",    "nwCell",  "seCell",    "swCell",
+    "firstRow",  "lastRow",   "firstCol", "lastCol", "band1Vert", "band2Vert",
+    "band1Horz", "band2Horz", "neCell",   "nwCell",  "seCell",    "swCell",
 };
 
 // "dxa" gives the width in twips, "nil" none; another type leaves it.
@@ -78,8 +78,9 @@ void ReplaceLastMark(TPar& paragraph, int fromCode, std::int32_t fromValue, int 
       (fromCode == kTagSpecialChar && last.value != fromValue)) {
     return;
   }
-  paragraph.content.erase(paragraph.content.begin() + static_cast<std::ptrdiff_t>(at),
-                          paragraph.content.begin() + static_cast<std::ptrdiff_t>(at + kFormatChangeSize));
+  paragraph.content.erase(
+      paragraph.content.begin() + static_cast<std::ptrdiff_t>(at),
+      paragraph.content.begin() + static_cast<std::ptrdiff_t>(at + kFormatChangeSize));
   InsertFormatChange(paragraph.content, at, toCode, toValue);
   paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
 }
@@ -172,7 +173,8 @@ void TDocxReader::ReadRow(const TXML& element, TWalk& walk) {
   format.readerValue = 0;
   std::int64_t left = format.indent;
   for (int column = 0; column < skipped; ++column)
-    left += static_cast<std::size_t>(column) < walk.grid.size() ? walk.grid[column] : kDefaultGridWidth;
+    left +=
+        static_cast<std::size_t>(column) < walk.grid.size() ? walk.grid[column] : kDefaultGridWidth;
   format.leftEdge = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -31680, 4'000'000));
   walk.gridCursor = skipped;
   walk.lastCellEnd = nullptr;
@@ -186,13 +188,7 @@ void TDocxReader::ReadRow(const TXML& element, TWalk& walk) {
   // The row-end paragraph holds the row end alone; marks of fields that
   // started or ended here stay.
   TPar& paragraph = *ctx_.currentPar;
-  TByteBuffer kept;
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && IsFieldMarkCode(item.code)) AddFormatChange(kept, item.code, item.value);
-  }
-  paragraph.content = std::move(kept);
-  paragraph.length = 0;
+  KeepOnlyFieldMarks(paragraph);
   paragraph.format = ctx_.defaultParFormat;
   SetAttr(paragraph.format, kParStyle, 0);
   paragraph.AppendTag(kTagRowEnd, row->Ref());
@@ -238,7 +234,8 @@ void TDocxReader::ReadCell(const TXML& element, TWalk& walk) {
     row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
   } else {
     // Cells beyond the record's last slot add their paragraphs to the last cell.
-    if (walk.lastCellEnd) ReplaceLastMark(*walk.lastCellEnd, kTagCellEnd, 0, kTagSpecialChar, kSpecialParMark);
+    if (walk.lastCellEnd)
+      ReplaceLastMark(*walk.lastCellEnd, kTagCellEnd, 0, kTagSpecialChar, kSpecialParMark);
     row.cells[static_cast<std::size_t>(kMaxCellsPerRow - 1)].rightEdge = cell.rightEdge;
   }
   walk.lastCellEnd = &last;
@@ -280,8 +277,9 @@ void TDocxReader::ReadTableProps(const TXML& properties, TTableRow& row, TWalk& 
         format.preferredWidth = 0;
       } else if (!width.empty() && width.back() == '%') {
         format.preferredWidth =
-            std::clamp(DocxParseInt(Utf8ToUtf16(width.substr(0, width.size() - 1))).value_or(0),
-                       0, 100) * 50;
+            std::clamp(DocxParseInt(Utf8ToUtf16(width.substr(0, width.size() - 1))).value_or(0), 0,
+                       100) *
+            50;
       } else {
         format.preferredWidth = std::clamp(DocxIntAttrOr(*child, "w:w", 0), 0, kFullWidth * 2);
       }
@@ -383,7 +381,8 @@ std::vector<const TXML*> TDocxReader::TableStyleParts(const TWalk& walk) const {
       if (part->tag != "w:tblStylePr") continue;
       std::string type;
       part->GetAttr("w:type", type);
-      for (std::size_t flag = 0; flag < std::size(kCnfTypes) && flag < walk.cnfFlags.size(); ++flag) {
+      for (std::size_t flag = 0; flag < std::size(kCnfTypes) && flag < walk.cnfFlags.size();
+           ++flag) {
         if (walk.cnfFlags[flag] == '1' && kCnfTypes[flag] == type) {
           parts.push_back(part);
           break;

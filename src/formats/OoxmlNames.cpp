@@ -124,15 +124,15 @@ constexpr std::array<std::string_view, kDocxElementCount> kElementNames = {
 };
 
 constexpr std::array<std::string_view, kDocxKeywordCount> kKeywordNames = {
-    "bar",         "begin",       "beneathText",  "bestFit",    "both",        "bullet",
-    "cardinalText", "center",     "character",    "chicago",    "clear",       "column",
-    "continuous",  "decimal",     "decimalZero",  "default",    "docEnd",      "dot",
-    "eachPage",    "eachSect",    "end",          "even",       "evenPage",    "first",
-    "fullPage",    "heavy",       "hyphen",       "left",       "lowerLetter", "lowerRoman",
-    "middleDot",   "none",        "nothing",      "numbering",  "oddPage",     "ordinal",
-    "ordinalText", "page",        "pageBottom",   "paragraph",  "right",       "sectEnd",
-    "separate",    "space",       "subscript",    "superscript", "textFit",    "textWrapping",
-    "underscore",  "upperLetter", "upperRoman",
+    "bar",          "begin",       "beneathText", "bestFit",     "both",        "bullet",
+    "cardinalText", "center",      "character",   "chicago",     "clear",       "column",
+    "continuous",   "decimal",     "decimalZero", "default",     "docEnd",      "dot",
+    "eachPage",     "eachSect",    "end",         "even",        "evenPage",    "first",
+    "fullPage",     "heavy",       "hyphen",      "left",        "lowerLetter", "lowerRoman",
+    "middleDot",    "none",        "nothing",     "numbering",   "oddPage",     "ordinal",
+    "ordinalText",  "page",        "pageBottom",  "paragraph",   "right",       "sectEnd",
+    "separate",     "space",       "subscript",   "superscript", "textFit",     "textWrapping",
+    "underscore",   "upperLetter", "upperRoman",
 };
 
 constexpr bool SortedInByteOrder(const auto& names) {

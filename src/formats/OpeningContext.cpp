@@ -150,8 +150,7 @@ std::vector<TField*> TOpenFieldList::FromLast() const {
 
 // ---- Story lists -----------------------------------------------------------
 
-TParListScope::TParListScope(TDocOpeningContext& context,
-                             std::vector<std::unique_ptr<TPar>>& list)
+TParListScope::TParListScope(TDocOpeningContext& context, std::vector<std::unique_ptr<TPar>>& list)
     : context_(context), list_(list) {
   std::swap(context_.document.Pars, list_);
 }
@@ -159,6 +158,16 @@ TParListScope::TParListScope(TDocOpeningContext& context,
 TParListScope::~TParListScope() {
   std::swap(context_.document.Pars, list_);
   context_.currentPar = context_.document.Pars.back().get();
+}
+
+void KeepOnlyFieldMarks(TPar& paragraph) {
+  TByteBuffer kept;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && IsFieldMarkCode(item.code)) AddFormatChange(kept, item.code, item.value);
+  }
+  paragraph.content = std::move(kept);
+  paragraph.length = 0;
 }
 
 // ---- Context -------------------------------------------------------------------

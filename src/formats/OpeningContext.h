@@ -369,4 +369,8 @@ class TParListScope {
   std::vector<std::unique_ptr<TPar>>& list_;
 };
 
+// Makes a paragraph ready to end a table row: its text and other marks go,
+// the marks of fields that start or end in it stay (their fields point here).
+void KeepOnlyFieldMarks(TPar& paragraph);
+
 }  // namespace qm

@@ -52,7 +52,8 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
                        std::int32_t& width, std::int32_t& height) {
   if (kind == kGraphicPng && data.size() >= 24 && data[0] == 0x89 && data[1] == 'P') {
     width = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[16], 4), kMaxPixels));
-    height = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[20], 4), kMaxPixels));
+    height =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[20], 4), kMaxPixels));
     return true;
   }
   if (kind != kGraphicJpeg || data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
@@ -105,13 +106,16 @@ TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes) {
           Signed16(LittleEndian(bytes, 10, 2)) - std::int64_t{Signed16(LittleEndian(bytes, 6, 2))};
       const std::int64_t height =
           Signed16(LittleEndian(bytes, 12, 2)) - std::int64_t{Signed16(LittleEndian(bytes, 8, 2))};
-      info.widthTwips = static_cast<std::int32_t>(std::clamp<std::int64_t>(width * 1440 / units, 0, 10'000'000));
-      info.heightTwips = static_cast<std::int32_t>(std::clamp<std::int64_t>(height * 1440 / units, 0, 10'000'000));
+      info.widthTwips =
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(width * 1440 / units, 0, 10'000'000));
+      info.heightTwips =
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(height * 1440 / units, 0, 10'000'000));
       info.metafileExtX = static_cast<std::int32_t>(std::int64_t{info.widthTwips} * 2540 / 1440);
       info.metafileExtY = static_cast<std::int32_t>(std::int64_t{info.heightTwips} * 2540 / 1440);
     }
     return info;
-  } else if (bytes.size() >= 18 && (LittleEndian(bytes, 0, 2) == 1 || LittleEndian(bytes, 0, 2) == 2) &&
+  } else if (bytes.size() >= 18 &&
+             (LittleEndian(bytes, 0, 2) == 1 || LittleEndian(bytes, 0, 2) == 2) &&
              LittleEndian(bytes, 2, 2) == 9) {
     info.kind = kGraphicMetafile;
     info.windowsMetafile = true;

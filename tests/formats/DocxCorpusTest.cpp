@@ -94,8 +94,8 @@ TEST_F(DocxCorpusTest, EveryFileOpensOrIsRefusedAndItsTextAgreesWithLibreOffice)
     ++opened;
     const fs::path oracle = testing::OracleOf(corpus_, file);
     if (!fs::exists(oracle)) continue;
-    TAgreement agreement = testing::Agreement(OurParagraphs(*result.document),
-                                              testing::NormalizedLines(ReadFileBytes(oracle), "\n\t"));
+    TAgreement agreement = testing::Agreement(
+        OurParagraphs(*result.document), testing::NormalizedLines(ReadFileBytes(oracle), "\n\t"));
     agreement.name = file.filename().string();
     matched += agreement.matched;
     total += agreement.total;

@@ -24,15 +24,6 @@ struct TPandocCase {
   std::string styles;
 };
 
-std::string Field(std::string_view instruction, std::string_view result, bool separate) {
-  std::string xml =
-      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
-      std::string(instruction) + "</w:instrText></w:r>";
-  if (separate) xml += "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
-  if (!result.empty()) xml += "<w:r><w:t>" + std::string(result) + "</w:t></w:r>";
-  return xml + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-}
-
 std::vector<TPandocCase> Cases() {
   return {
       {"toggles",
@@ -46,9 +37,10 @@ std::vector<TPandocCase> Cases() {
            RunPar("hanging", "", "<w:ind w:left=\"720\" w:hanging=\"360\"/>"),
        ""},
       {"fields",
-       "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" + Field(" PAGE ", "7", true) +
+       "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" +
+           testing::FieldRuns(" PAGE ", "7", true) +
            "</w:p><w:p><w:r><w:t xml:space=\"preserve\">Count </w:t></w:r>" +
-           Field(" NUMPAGES ", "", false) + "</w:p>",
+           testing::FieldRuns(" NUMPAGES ", "", false) + "</w:p>",
        ""},
       {"bookmarks",
        "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"mark\"/><w:r><w:t>one</w:t></w:r></w:p>"

@@ -19,6 +19,7 @@
 namespace qm {
 namespace {
 
+using testing::FieldRuns;
 using testing::FieldsOfKind;
 using testing::Items;
 using testing::MainTexts;
@@ -55,15 +56,6 @@ std::string Style(std::string_view id, std::string_view body, std::string_view t
          "\"><w:name w:val=\"" + std::string(id) + "\"/>" + std::string(body) + "</w:style>";
 }
 
-std::string Field(std::string_view instruction, std::string_view result, bool separate = true) {
-  std::string xml =
-      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
-      std::string(instruction) + "</w:instrText></w:r>";
-  if (separate) xml += "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
-  if (!result.empty()) xml += "<w:r><w:t>" + std::string(result) + "</w:t></w:r>";
-  return xml + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-}
-
 std::string Cell(std::string_view text, std::string_view properties = {}) {
   return "<w:tc><w:tcPr>" + std::string(properties) + "</w:tcPr>" + RunPar(text) + "</w:tc>";
 }
@@ -87,7 +79,8 @@ const TTableRow& RowOf(const TDoc& document, int index) {
 int RowCount(const TDoc& document) {
   int rows = 0;
   for (std::int32_t p = 0; p < document.ParCount(); ++p) {
-    for (const TStreamItem& item : Items(document.Par(p))) rows += item.isTag && item.code == kTagRowEnd;
+    for (const TStreamItem& item : Items(document.Par(p)))
+      rows += item.isTag && item.code == kTagRowEnd;
   }
   return rows;
 }
@@ -96,9 +89,14 @@ int RowCount(const TDoc& document) {
 
 TEST(DocxReaderTest, BoldTogglesByValue) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"<w:b/>", 1},           {"<w:b w:val=\"1\"/>", 1},     {"<w:b w:val=\"on\"/>", 1},
-      {"<w:b w:val=\"true\"/>", 1}, {"<w:b w:val=\"0\"/>", 0}, {"<w:b w:val=\"off\"/>", 0},
-      {"<w:b w:val=\"false\"/>", 0}, {"<w:b w:val=\"yes\"/>", 0},
+      {"<w:b/>", 1},
+      {"<w:b w:val=\"1\"/>", 1},
+      {"<w:b w:val=\"on\"/>", 1},
+      {"<w:b w:val=\"true\"/>", 1},
+      {"<w:b w:val=\"0\"/>", 0},
+      {"<w:b w:val=\"off\"/>", 0},
+      {"<w:b w:val=\"false\"/>", 0},
+      {"<w:b w:val=\"yes\"/>", 0},
   };
   for (const auto& [properties, bold] : cases) {
     const auto opened = OpenBody(RunPar("x", properties));
@@ -109,10 +107,12 @@ TEST(DocxReaderTest, BoldTogglesByValue) {
 TEST(DocxReaderTest, StyleTogglesTurnWhatTheBaseGivesAround) {
   TDocxParts parts;
   parts.styles = Style("Normal", "") +
-                 Style("Strong", "<w:basedOn w:val=\"Normal\"/><w:pPr><w:keepNext/><w:widowControl "
-                                 "w:val=\"0\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
-                 Style("Flipped", "<w:basedOn w:val=\"Strong\"/><w:pPr><w:keepNext/></w:pPr>"
-                                  "<w:rPr><w:b/></w:rPr>") +
+                 Style("Strong",
+                       "<w:basedOn w:val=\"Normal\"/><w:pPr><w:keepNext/><w:widowControl "
+                       "w:val=\"0\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
+                 Style("Flipped",
+                       "<w:basedOn w:val=\"Strong\"/><w:pPr><w:keepNext/></w:pPr>"
+                       "<w:rPr><w:b/></w:rPr>") +
                  Style("Plain", "<w:basedOn w:val=\"Strong\"/><w:rPr><w:b w:val=\"0\"/></w:rPr>");
   for (const char* style : {"Strong", "Flipped", "Plain"})
     parts.body += RunPar(style, "", "<w:pStyle w:val=\"" + std::string(style) + "\"/>");
@@ -203,8 +203,9 @@ TEST(DocxReaderTest, RunProperties) {
 TEST(DocxReaderTest, TabStopsMergeWithTheStyleAndClearOnesGo) {
   TDocxParts parts;
   parts.styles = Style("Normal", "") +
-                 Style("Tabbed", "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab "
-                                 "w:val=\"right\" w:pos=\"2000\" w:leader=\"dot\"/></w:tabs></w:pPr>");
+                 Style("Tabbed",
+                       "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab "
+                       "w:val=\"right\" w:pos=\"2000\" w:leader=\"dot\"/></w:tabs></w:pPr>");
   parts.body = RunPar("x", "",
                       "<w:pStyle w:val=\"Tabbed\"/><w:tabs><w:tab w:val=\"clear\" w:pos=\"1000\"/>"
                       "<w:tab w:val=\"center\" w:pos=\"3000\"/></w:tabs>");
@@ -235,12 +236,14 @@ TEST(DocxReaderTest, NumberingLevelsAndInstances) {
       "<w:lvl w:ilvl=\"12\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
       "</w:abstractNum>"
       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"5\"/>"
-      "<w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"9\"/></w:lvl></w:lvlOverride>"
+      "<w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start "
+      "w:val=\"9\"/></w:lvl></w:lvlOverride>"
       "</w:num>"
       "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"77\"/></w:num>";
-  parts.body = RunPar("one", "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>") +
-               RunPar("two", "", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>") +
-               RunPar("none", "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"99\"/></w:numPr>");
+  parts.body =
+      RunPar("one", "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>") +
+      RunPar("two", "", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>") +
+      RunPar("none", "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"99\"/></w:numPr>");
   const auto opened = Open(parts);
   const TDoc& document = *opened.document;
   const TPar& first = document.Par(0);
@@ -272,9 +275,9 @@ TEST(DocxReaderTest, NumberingLevelsAndInstances) {
 // ---- Fields and bookmarks -----------------------------------------------------------------
 
 TEST(DocxReaderTest, ComplexFieldsWithAndWithoutResult) {
-  const auto opened = OpenBody("<w:p>" + Field(" PAGE ", "7") + "</w:p><w:p>" +
-                               Field(" NUMPAGES ", "", false) + "</w:p><w:p>" +
-                               Field(" NOSUCHFIELD x ", "") + "</w:p>");
+  const auto opened = OpenBody("<w:p>" + FieldRuns(" PAGE ", "7") + "</w:p><w:p>" +
+                               FieldRuns(" NUMPAGES ", "", false) + "</w:p><w:p>" +
+                               FieldRuns(" NOSUCHFIELD x ", "") + "</w:p>");
   const TDoc& document = *opened.document;
   const auto fields = FieldsOfKind(document, kFieldField);
   ASSERT_EQ(fields.size(), 2u) << "an instruction without a field name makes no field";
@@ -288,17 +291,19 @@ TEST(DocxReaderTest, ComplexFieldsWithAndWithoutResult) {
 }
 
 TEST(DocxReaderTest, FieldsInsideAnInstructionAreNotBuilt) {
-  const std::string nested = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-                             "<w:r><w:instrText>REF inner</w:instrText></w:r>"
-                             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-                             "<w:r><w:t>hidden</w:t></w:r>"
-                             "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-  const auto opened = OpenBody("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-                               "<w:r><w:instrText>PAGEREF </w:instrText></w:r>" +
-                               nested +
-                               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-                               "<w:r><w:t>3</w:t></w:r>"
-                               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+  const std::string nested =
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText>REF inner</w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:r><w:t>hidden</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  const auto opened = OpenBody(
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText>PAGEREF </w:instrText></w:r>" +
+      nested +
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:r><w:t>3</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
   const auto fields = FieldsOfKind(*opened.document, kFieldField);
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0]->fieldType, kFieldTypePageRef);
@@ -310,10 +315,11 @@ TEST(DocxReaderTest, SimpleFieldsAndHyperlinks) {
   parts.relationships =
       "<Relationship Id=\"rIdLink\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
       "relationships/hyperlink\" Target=\"https://example.org/a\" TargetMode=\"External\"/>";
-  parts.body = "<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann</w:t></w:r></w:fldSimple>"
-               "<w:fldSimple w:instr=\"DATE\"/>"
-               "<w:hyperlink r:id=\"rIdLink\" w:tooltip=\"tip\"><w:r><w:t>site</w:t></w:r>"
-               "</w:hyperlink></w:p>";
+  parts.body =
+      "<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann</w:t></w:r></w:fldSimple>"
+      "<w:fldSimple w:instr=\"DATE\"/>"
+      "<w:hyperlink r:id=\"rIdLink\" w:tooltip=\"tip\"><w:r><w:t>site</w:t></w:r>"
+      "</w:hyperlink></w:p>";
   const auto opened = Open(parts);
   const auto fields = FieldsOfKind(*opened.document, kFieldField);
   ASSERT_EQ(fields.size(), 3u);
@@ -342,11 +348,12 @@ TEST(DocxReaderTest, BookmarkEndingAtAParagraphStartEndsThePreviousOne) {
 }
 
 TEST(DocxReaderTest, FieldsAndBookmarksLeftOpenCloseAtTheStoryEnd) {
-  const auto opened = OpenBody("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"open\"/>"
-                               "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-                               "<w:r><w:instrText>PAGE</w:instrText></w:r>"
-                               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-                               "<w:r><w:t>4</w:t></w:r></w:p>");
+  const auto opened = OpenBody(
+      "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"open\"/>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText>PAGE</w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:r><w:t>4</w:t></w:r></w:p>");
   const TDoc& document = *opened.document;
   for (const auto kind : {kFieldField, kFieldBookmark}) {
     const auto fields = FieldsOfKind(document, kind);
@@ -366,9 +373,10 @@ TEST(DocxReaderTest, FootnotesWithAutomaticAndCustomMarks) {
       " First note</w:t></w:r></w:p></w:footnote>"
       "<w:footnote w:id=\"2\"><w:p><w:r><w:t>Second</w:t></w:r></w:p><w:p><w:r><w:t>more</w:t>"
       "</w:r></w:p></w:footnote>";
-  parts.body = "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
-               "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t></w:r>"
-               "<w:r><w:footnoteReference w:id=\"9\"/></w:r></w:p>";
+  parts.body =
+      "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+      "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t></w:r>"
+      "<w:r><w:footnoteReference w:id=\"9\"/></w:r></w:p>";
   const auto opened = Open(parts);
   const TDoc& document = *opened.document;
   const auto references = FieldsOfKind(document, kFieldNoteReference);
@@ -417,7 +425,8 @@ TEST(DocxReaderTest, SectionBreaksHeadersAndTheContinuousType) {
 }
 
 TEST(DocxReaderTest, PageBreaksBecomeLineBreaksWhereNoPageCanBreak) {
-  const std::string pageBreak = "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p>";
+  const std::string pageBreak =
+      "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p>";
   const auto body = OpenBody(pageBreak);
   EXPECT_EQ(body.document->Par(0).CharAt(1), kSpecialPageBreak);
   const auto cell = OpenBody(Table("<w:tr>" + std::string("<w:tc>") + pageBreak + "</w:tc></w:tr>",
@@ -428,8 +437,9 @@ TEST(DocxReaderTest, PageBreaksBecomeLineBreaksWhereNoPageCanBreak) {
 // ---- Tables -------------------------------------------------------------------------------
 
 TEST(DocxReaderTest, GridSpansPlaceCellEdges) {
-  const std::string grid = "<w:gridCol w:w=\"500\"/><w:gridCol w:w=\"1000\"/>"
-                           "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"700\"/>";
+  const std::string grid =
+      "<w:gridCol w:w=\"500\"/><w:gridCol w:w=\"1000\"/>"
+      "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"700\"/>";
   const auto opened = OpenBody(
       Table("<w:tr>" + Cell("a") + Cell("b", "<w:gridSpan w:val=\"2\"/>") + Cell("c") + "</w:tr>",
             grid, "<w:tblInd w:w=\"100\" w:type=\"dxa\"/>"));
@@ -443,10 +453,10 @@ TEST(DocxReaderTest, GridSpansPlaceCellEdges) {
 }
 
 TEST(DocxReaderTest, HugeSpansAndSkippedColumnsAreClampedToTheRow) {
-  const auto opened = OpenBody(
-      Table("<w:tr><w:trPr><w:gridBefore w:val=\"2147483647\"/></w:trPr>" +
-                Cell("a", "<w:gridSpan w:val=\"2147483647\"/>") + Cell("b") + "</w:tr>",
-            "<w:gridCol w:w=\"31680\"/>"));
+  const auto opened =
+      OpenBody(Table("<w:tr><w:trPr><w:gridBefore w:val=\"2147483647\"/></w:trPr>" +
+                         Cell("a", "<w:gridSpan w:val=\"2147483647\"/>") + Cell("b") + "</w:tr>",
+                     "<w:gridCol w:w=\"31680\"/>"));
   const TRowFormat& row = RowOf(*opened.document, 0).format;
   ASSERT_EQ(row.cellCount, 2);
   EXPECT_EQ(row.leftEdge, 31680 + 62 * 180);
@@ -462,19 +472,21 @@ TEST(DocxReaderTest, CellsBeyondTheRecordJoinTheLastCell) {
   const TRowFormat& row = RowOf(document, 0).format;
   EXPECT_EQ(row.cellCount, kMaxCellsPerRow);
   int cellEnds = 0;
-  for (std::int32_t p = 0; p < document.ParCount(); ++p) cellEnds += document.Par(p).LastChar() == kTextCellEnd;
+  for (std::int32_t p = 0; p < document.ParCount(); ++p)
+    cellEnds += document.Par(p).LastChar() == kTextCellEnd;
   EXPECT_EQ(cellEnds, kMaxCellsPerRow);
   EXPECT_EQ(document.Par(69).LastChar(), kTextCellEnd) << "the last paragraph ends the last cell";
   EXPECT_EQ(document.Par(62).LastChar(), kSpecialParMark);
 }
 
 TEST(DocxReaderTest, CellPropertiesAndVerticalMerges) {
-  const auto opened = OpenBody(Table(
-      "<w:tr>" + Cell("a", "<w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/>") +
-          Cell("b", "<w:shd w:val=\"clear\" w:fill=\"FF0000\"/><w:tcBorders><w:top "
-                    "w:val=\"double\" w:sz=\"8\" w:color=\"00FF00\"/></w:tcBorders>") +
-          "</w:tr><w:tr>" + Cell("", "<w:vMerge/>") + Cell("d") + "</w:tr>",
-      "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/>"));
+  const auto opened = OpenBody(
+      Table("<w:tr>" + Cell("a", "<w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/>") +
+                Cell("b",
+                     "<w:shd w:val=\"clear\" w:fill=\"FF0000\"/><w:tcBorders><w:top "
+                     "w:val=\"double\" w:sz=\"8\" w:color=\"00FF00\"/></w:tcBorders>") +
+                "</w:tr><w:tr>" + Cell("", "<w:vMerge/>") + Cell("d") + "</w:tr>",
+            "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/>"));
   const TDoc& document = *opened.document;
   ASSERT_EQ(RowCount(document), 2);
   const TCellFormat& first = RowOf(document, 0).format.cells[0];
@@ -495,11 +507,12 @@ TEST(DocxReaderTest, TableStylesWithConditionalPartsAndCycles) {
   TDocxParts parts;
   parts.styles =
       Style("Normal", "") +
-      Style("Grid",
-            "<w:basedOn w:val=\"Loop\"/><w:rPr><w:i/></w:rPr>"
-            "<w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>"
-            "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>",
-            "table") +
+      Style(
+          "Grid",
+          "<w:basedOn w:val=\"Loop\"/><w:rPr><w:i/></w:rPr>"
+          "<w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>"
+          "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>",
+          "table") +
       // Based on each other: the chain stops at the first style met twice.
       Style("Loop", "<w:basedOn w:val=\"Grid\"/><w:rPr><w:color w:val=\"FF0000\"/></w:rPr>",
             "table");
@@ -536,10 +549,11 @@ TEST(DocxReaderTest, NestedTablesFlattenAndTablesInTextBoxesAreParagraphs) {
 // ---- Drop caps ----------------------------------------------------------------------------
 
 TEST(DocxReaderTest, DropCapJoinsTheParagraphAfterIt) {
-  const auto opened = OpenBody(
-      RunPar("W", "", "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"72\"/>"
+  const auto opened =
+      OpenBody(RunPar("W", "",
+                      "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"72\"/>"
                       "<w:spacing w:line=\"600\" w:lineRule=\"exact\"/>") +
-      RunPar("ords follow") + RunPar("next"));
+               RunPar("ords follow") + RunPar("next"));
   const TDoc& document = *opened.document;
   EXPECT_EQ(MainText(document), "Words follow|next");
   const auto dropCaps = FieldsOfKind(document, kFieldDropCap);
@@ -557,16 +571,17 @@ TEST(DocxReaderTest, DropCapJoinsTheParagraphAfterIt) {
 
 TEST(DocxReaderTest, DataCommentsCarryTheProgramsOwnSettings) {
   TDocxParts parts;
-  parts.styles = "<w:docDefaults><!-- xqv:defLang=1031 --></w:docDefaults>" +
-                 Style("Normal", "") + Style("Keyed", "<!-- xqv:hotKey=4660 -->");
+  parts.styles = "<w:docDefaults><!-- xqv:defLang=1031 --></w:docDefaults>" + Style("Normal", "") +
+                 Style("Keyed", "<!-- xqv:hotKey=4660 -->");
   parts.body = RunPar("x", "<!-- xqv:hilite=255 -->") +
                Table("<w:tr>" + Cell("c", "<!-- xqv:tcRelativeWidth=1 -->") + "</w:tr>",
                      "<w:gridCol w:w=\"900\"/>");
   parts.members = {{"docProps/core.xml",
                     "<cp:coreProperties xmlns:cp=\"x\" xmlns:dc=\"y\"><dc:title>T</dc:title>"
                     "<!-- xqv:caretPosPar=1 --><!-- xqv:caretPosChar=2 --></cp:coreProperties>"}};
-  parts.overrides = "<Override PartName=\"/docProps/core.xml\" "
-                    "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
+  parts.overrides =
+      "<Override PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
   const auto opened = Open(parts);
   const TDoc& document = *opened.document;
   EXPECT_EQ(document.DefaultLanguage, 1031);
@@ -584,7 +599,8 @@ std::string PictureRun(std::string_view id, std::string_view frame = "wp:inline"
                        std::string_view frameAttributes = {}, std::string_view position = {}) {
   return "<w:r><w:drawing><" + std::string(frame) + " " + std::string(frameAttributes) + ">" +
          std::string(position) +
-         "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"p\" descr=\"a&#xA;b\"/>"
+         "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"p\" "
+         "descr=\"a&#xA;b\"/>"
          "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" +
          std::string(id) + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></" +
          std::string(frame) + "></w:drawing></w:r>";
@@ -612,7 +628,8 @@ std::string PngBytes() {
 std::string EmfBytes() {
   std::string emf(88, '\0');
   auto put = [&](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) emf[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      emf[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
   };
   put(0, 1);
   put(32, 2540);
@@ -626,12 +643,13 @@ TEST(DocxReaderTest, PicturesInLineFloatingAndAsMetafiles) {
   parts.relationships = ImageRelationship("rIdPng", "media/image1.png") +
                         ImageRelationship("rIdEmf", "/word/media/image2.emf");
   parts.members = {{"word/media/image1.png", PngBytes()}, {"word/media/image2.emf", EmfBytes()}};
-  parts.body = "<w:p>" + PictureRun("rIdPng") +
-               PictureRun("rIdEmf", "wp:anchor", "behindDoc=\"1\" distL=\"114300\" relativeHeight=\"7\"",
-                          "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset>"
-                          "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:align>top"
-                          "</wp:align></wp:positionV><wp:wrapNone/>") +
-               "</w:p>";
+  parts.body =
+      "<w:p>" + PictureRun("rIdPng") +
+      PictureRun("rIdEmf", "wp:anchor", "behindDoc=\"1\" distL=\"114300\" relativeHeight=\"7\"",
+                 "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset>"
+                 "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:align>top"
+                 "</wp:align></wp:positionV><wp:wrapNone/>") +
+      "</w:p>";
   const auto opened = Open(parts);
   const TDoc& document = *opened.document;
   ASSERT_EQ(document.Shapes.size(), 2u);
@@ -660,9 +678,10 @@ TEST(DocxReaderTest, PicturesInLineFloatingAndAsMetafiles) {
 
 TEST(DocxReaderTest, TargetsOutsideThePackageNameNothingAndLinksAreNotFetched) {
   TDocxParts parts;
-  parts.relationships = ImageRelationship("rIdUp", "../../../../etc/hostname") +
-                        ImageRelationship("rIdAbsolute", "file:///etc/hostname") +
-                        ImageRelationship("rIdLink", "http://example.invalid/a%20b.png", "External");
+  parts.relationships =
+      ImageRelationship("rIdUp", "../../../../etc/hostname") +
+      ImageRelationship("rIdAbsolute", "file:///etc/hostname") +
+      ImageRelationship("rIdLink", "http://example.invalid/a%20b.png", "External");
   parts.body = "<w:p>" + PictureRun("rIdUp") + PictureRun("rIdAbsolute") + PictureRun("rIdLink") +
                "<w:r><w:t>x</w:t></w:r></w:p>";
   const auto opened = Open(parts);
@@ -692,20 +711,10 @@ TEST(DocxReaderTest, PackagePathsResolveInsideTheRoot) {
 
 // ---- Damage ---------------------------------------------------------------------------------
 
-std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string bytes;
-  TZipWriter zip([&bytes](std::string_view chunk) {
-    bytes.append(chunk);
-    return true;
-  });
-  for (const auto& [name, content] : members) zip.AddData(Utf8ToUtf16(name), content);
-  zip.Finish();
-  return bytes;
-}
-
 TEST(DocxReaderTest, DamagedPackagesFailAndDamagedPicturesAreLeftOut) {
   EXPECT_FALSE(OpenDocx("PK\x03\x04 not really an archive").ok);
-  EXPECT_FALSE(OpenDocx(ZipOf({{"word/document.xml", testing::DocxPart("document", "")}})).ok)
+  EXPECT_FALSE(
+      OpenDocx(testing::ZipOf({{"word/document.xml", testing::DocxPart("document", "")}})).ok)
       << "no content types";
   EXPECT_TRUE(OpenDocx(testing::BodyDocx("")).ok) << "an empty body is an empty document";
 

@@ -49,12 +49,23 @@ inline std::string DocxPart(std::string_view root, std::string_view children) {
   return xml;
 }
 
+// An archive of the members, deflated.
+inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string bytes;
+  TZipWriter zip([&bytes](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
+  for (const auto& [name, content] : members) zip.AddData(Utf8ToUtf16(name), content);
+  zip.Finish();
+  return bytes;
+}
+
 inline std::string HeaderPart(std::string_view paragraphs) { return DocxPart("hdr", paragraphs); }
 
 // The package as bytes.
 inline std::string MakeDocx(const TDocxParts& parts) {
-  const std::string typePrefix =
-      "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  const std::string typePrefix = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
   std::string types =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -71,14 +82,14 @@ inline std::string MakeDocx(const TDocxParts& parts) {
   std::vector<std::pair<std::string, std::string>> members = {
       {"word/document.xml", DocxPart("document", "<w:body>" + parts.body + "</w:body>")}};
   const std::pair<const std::string*, const char*> optional[] = {{&parts.styles, "styles"},
-                                                                  {&parts.numbering, "numbering"},
-                                                                  {&parts.footnotes, "footnotes"},
-                                                                  {&parts.settings, "settings"}};
+                                                                 {&parts.numbering, "numbering"},
+                                                                 {&parts.footnotes, "footnotes"},
+                                                                 {&parts.settings, "settings"}};
   for (const auto& [content, name] : optional) {
     if (content->empty()) continue;
     const std::string file = std::string(name) + ".xml";
-    types += "<Override PartName=\"/word/" + file + "\" ContentType=\"" + typePrefix + name +
-             "+xml\"/>";
+    types +=
+        "<Override PartName=\"/word/" + file + "\" ContentType=\"" + typePrefix + name + "+xml\"/>";
     relationships += "<Relationship Id=\"rId" + std::string(name) +
                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                      "relationships/" +
@@ -98,14 +109,7 @@ inline std::string MakeDocx(const TDocxParts& parts) {
   members.emplace_back("word/_rels/document.xml.rels", relationships);
   for (const auto& member : parts.members) members.push_back(member);
 
-  std::string bytes;
-  TZipWriter zip([&bytes](std::string_view chunk) {
-    bytes.append(chunk);
-    return true;
-  });
-  for (const auto& [name, content] : members) zip.AddData(Utf8ToUtf16(name), content);
-  zip.Finish();
-  return bytes;
+  return ZipOf(members);
 }
 
 inline std::string BodyDocx(std::string_view body) {
@@ -127,6 +131,18 @@ inline TOpened OpenDocx(std::string_view bytes, std::uint8_t loadTarget = 0) {
   opened.options.loadTarget = loadTarget;
   opened.ok = LoadFromFile(*opened.document, opened.options);
   return opened;
+}
+
+// The runs of a complex field: its instruction, a separator when asked
+// for, and its result when there is one.
+inline std::string FieldRuns(std::string_view instruction, std::string_view result,
+                             bool separate = true) {
+  std::string xml =
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+      std::string(instruction) + "</w:instrText></w:r>";
+  if (separate) xml += "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  if (!result.empty()) xml += "<w:r><w:t>" + std::string(result) + "</w:t></w:r>";
+  return xml + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 // A paragraph of one run of text with the run properties given.

@@ -24,13 +24,16 @@ TEST(OoxmlNamesTest, EveryNameFindsItsNumberAndNothingElseDoes) {
     EXPECT_EQ(DocxKeywordIndex(name), number) << name;
   }
   const std::pair<const char*, int> elements[] = {
-      {"w:pPr", 63},  {"w:pageBreakBefore", 65}, {"w:zoom", 105}, {"w:p", kWP},
-      {"pPr", 0},     {"w:PPr", 0},              {"w:", 0},       {"w:pP", 0},
-      {"w:zoomz", 0}, {"x:pPr", 0},              {"", 0},         {"w:{", 0},
+      {"w:pPr", 63},   {"w:pageBreakBefore", 65},
+      {"w:zoom", 105}, {"w:p", kWP},
+      {"pPr", 0},      {"w:PPr", 0},
+      {"w:", 0},       {"w:pP", 0},
+      {"w:zoomz", 0},  {"x:pPr", 0},
+      {"", 0},         {"w:{", 0},
   };
   for (const auto& [name, number] : elements) EXPECT_EQ(DocxElementIndex(name), number) << name;
-  const std::pair<const char*, int> keywords[] = {
-      {"upperRoman", 51}, {"bar", 1}, {"Center", 0}, {"center", kKwCenter}, {"", 0}, {"zzz", 0}};
+  const std::pair<const char*, int> keywords[] = {{"upperRoman", 51},    {"bar", 1}, {"Center", 0},
+                                                  {"center", kKwCenter}, {"", 0},    {"zzz", 0}};
   for (const auto& [text, number] : keywords) EXPECT_EQ(DocxKeywordIndex(text), number) << text;
 }
 
@@ -43,8 +46,8 @@ TEST(OoxmlNamesTest, ContentAndRelationshipTypes) {
 
 TEST(CssValuesTest, ColoursWrittenAsCss) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0x0000FF, "red"},     {0x123456, "#563412"}, {0x000001, "#010000"},
-      {0x008080, "olive"},   {0xFFFFFF, "white"},   {0x010101, "#010101"},
+      {0x0000FF, "red"},   {0x123456, "#563412"}, {0x000001, "#010000"},
+      {0x008080, "olive"}, {0xFFFFFF, "white"},   {0x010101, "#010101"},
   };
   for (const auto& [color, text] : cases) EXPECT_EQ(CssColor(color), text) << std::hex << color;
   EXPECT_EQ(CssColorHex(0x0000FF), "#ff0000");
@@ -77,7 +80,7 @@ TEST(CssValuesTest, ColoursParsedOrLeftAlone) {
 
 TEST(CssValuesTest, UnderlineStyles) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"double", 3}, {"wavy", 11}, {"solid", 1}, {"dotted", 4},
+      {"double", 3}, {"wavy", 11},   {"solid", 1}, {"dotted", 4},
       {"dashed", 7}, {"Double", -1}, {"none", -1},
   };
   for (const auto& [text, expected] : cases) {
