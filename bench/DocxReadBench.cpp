@@ -5,12 +5,12 @@
 // LibreOffice, with a page count within 2 % of its own.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "core/FontManager.h"
 #include "core/Unicode.h"
@@ -90,7 +90,8 @@ void BM_LoadLongDocx(benchmark::State& state) {
     TDoc document(false);
     if (!Open(document)) state.SkipWithError("long.docx did not open");
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(LongDocx())));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(LongDocx())));
 }
 BENCHMARK(BM_LoadLongDocx)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +117,8 @@ void BM_LoadAndPaginateLongDocx(benchmark::State& state) {
   const TPeerFigure& peer = LibreOfficeFigure();
   state.counters["pages"] = pages;
   if (peer.seconds > 0 && seconds > 0) {
-    state.counters["times_faster"] = peer.seconds * static_cast<double>(state.iterations()) / seconds;
+    state.counters["times_faster"] =
+        peer.seconds * static_cast<double>(state.iterations()) / seconds;
     state.counters["peer_pages"] = peer.pages;
     state.counters["page_difference_percent"] =
         peer.pages > 0 ? 100.0 * std::abs(pages - peer.pages) / peer.pages : 0;

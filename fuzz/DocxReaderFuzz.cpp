@@ -34,11 +34,11 @@ std::string Package(std::string_view input) {
     std::size_t end = input.find('\0', start);
     if (end == std::string_view::npos) end = input.size();
     const std::string name(part);
-    const std::string type = part == "document" ? "document.main"
+    const std::string type = part == "document"  ? "document.main"
                              : part == "header1" ? "header"
                                                  : name;
-    types += "<Override PartName=\"/word/" + name + ".xml\" ContentType=\"" + prefix + type +
-             "+xml\"/>";
+    types +=
+        "<Override PartName=\"/word/" + name + ".xml\" ContentType=\"" + prefix + type + "+xml\"/>";
     if (part != "document") {
       const std::string kind = part == "header1" ? "header" : name;
       rels += "<Relationship Id=\"rId" + name + "\" Type=\"" + relationships + kind +
@@ -51,8 +51,9 @@ std::string Package(std::string_view input) {
           "image\" Target=\"media/image1.png\"/></Relationships>";
   members.emplace_back("[Content_Types].xml", types + "</Types>");
   members.emplace_back("word/_rels/document.xml.rels", rels);
-  members.emplace_back("word/media/image1.png",
-                       std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26));
+  members.emplace_back(
+      "word/media/image1.png",
+      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26));
   std::string bytes;
   qm::TZipWriter zip([&bytes](std::string_view chunk) {
     bytes.append(chunk);
