@@ -148,6 +148,28 @@ std::vector<TField*> TOpenFieldList::FromLast() const {
   return open;
 }
 
+// ---- Story lists -----------------------------------------------------------
+
+TParListScope::TParListScope(TDocOpeningContext& context, std::vector<std::unique_ptr<TPar>>& list)
+    : context_(context), list_(list) {
+  std::swap(context_.document.Pars, list_);
+}
+
+TParListScope::~TParListScope() {
+  std::swap(context_.document.Pars, list_);
+  context_.currentPar = context_.document.Pars.back().get();
+}
+
+void KeepOnlyFieldMarks(TPar& paragraph) {
+  TByteBuffer kept;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && IsFieldMarkCode(item.code)) AddFormatChange(kept, item.code, item.value);
+  }
+  paragraph.content = std::move(kept);
+  paragraph.length = 0;
+}
+
 // ---- Context -------------------------------------------------------------------
 
 TDocOpeningContext::TDocOpeningContext(TDoc& doc, TDocOpeningOptions& opening)

@@ -354,4 +354,23 @@ class TDocOpeningContext {
   bool fieldsRemoved_ = false;
 };
 
+// Swaps a paragraph list into the document for the time of a story's
+// reading (a note, a header, a text box); the current paragraph is the
+// document's last one again afterwards.
+class TParListScope {
+ public:
+  TParListScope(TDocOpeningContext& context, std::vector<std::unique_ptr<TPar>>& list);
+  ~TParListScope();
+  TParListScope(const TParListScope&) = delete;
+  TParListScope& operator=(const TParListScope&) = delete;
+
+ private:
+  TDocOpeningContext& context_;
+  std::vector<std::unique_ptr<TPar>>& list_;
+};
+
+// Makes a paragraph ready to end a table row: its text and other marks go,
+// the marks of fields that start or end in it stay (their fields point here).
+void KeepOnlyFieldMarks(TPar& paragraph);
+
 }  // namespace qm

@@ -9,6 +9,7 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kDefaultRuleHeight = 30;
 
 }  // namespace
 
@@ -19,6 +20,16 @@ std::vector<std::uint8_t> OnePixelPng(std::int32_t color) {
   pixel.Row(0)[1] = static_cast<std::uint8_t>((color >> 8) & 0xFF);
   pixel.Row(0)[2] = static_cast<std::uint8_t>(color & 0xFF);
   return SavePng(pixel);
+}
+
+void MakeHorizontalRulePicture(TShape& shape, TPictureBacking backing) {
+  TShapeProps& props = shape.props;
+  props.Set(kPropHorizRule, 1);
+  props.Set(kPropLine, 0);
+  props.Set(kPropFilled, 1);
+  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, kDefaultRuleHeight);
+  shape.graphic = TDocGraphic{};
+  shape.graphic.AttachData(kGraphicPng, OnePixelPng(props.Get(kPropFillColor, kWhite)), backing);
 }
 
 std::vector<std::uint8_t> BlankPicturePng() { return OnePixelPng(kWhite); }

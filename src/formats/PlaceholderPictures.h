@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/DocGraphic.h"
+
 namespace qm {
 
-class TDocGraphic;
+class TShape;
 
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
+
+// Makes the shape a horizontal line: the line's fixed properties (filled,
+// no outline, 30 twips high unless given) and a one-pixel picture of its
+// fill colour (white unless given).
+void MakeHorizontalRulePicture(TShape& shape, TPictureBacking backing);
 
 // The picture a reader writes into an INCLUDEPICTURE field whose result is
 // empty: one white pixel, shown one inch square.

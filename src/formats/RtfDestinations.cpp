@@ -22,6 +22,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "formats/PictureBytes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
 #include "platform/base/Limits.h"
@@ -29,7 +30,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kOneInch = 1440;
 constexpr std::int32_t kTwipsPerPixel = 15;
 constexpr std::size_t kMaxNameLength = 255;
@@ -68,41 +68,6 @@ bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
   }
   inflateEnd(&stream);
   return status == Z_STREAM_END;
-}
-
-std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
-// The pixel size that a PNG or JPEG picture states in its header.
-bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
-                       std::int32_t& width, std::int32_t& height) {
-  if (kind == kGraphicPng && data.size() >= 24 && data[0] == 0x89 && data[1] == 'P') {
-    width = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[16], 4), 100000));
-    height = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian(&data[20], 4), 100000));
-    return true;
-  }
-  if (kind != kGraphicJpeg || data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-  std::size_t at = 2;
-  while (at + 9 < data.size()) {
-    if (data[at] != 0xFF) return false;
-    const std::uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      height = static_cast<std::int32_t>(BigEndian(&data[at + 5], 2));
-      width = static_cast<std::int32_t>(BigEndian(&data[at + 7], 2));
-      return true;
-    }
-    at += 2 + BigEndian(&data[at + 2], 2);
-  }
-  return false;
 }
 
 // ---- Dates ------------------------------------------------------------------------------
@@ -217,25 +182,6 @@ void EraseTag(TByteBuffer& content, std::size_t offset) {
   content.erase(content.begin() + static_cast<std::ptrdiff_t>(offset),
                 content.begin() + static_cast<std::ptrdiff_t>(offset + kFormatChangeSize));
 }
-
-// Swaps a paragraph list into the document for the time of a story's reading.
-class TParListScope {
- public:
-  TParListScope(TDocOpeningContext& context, std::vector<std::unique_ptr<TPar>>& list)
-      : context_(context), list_(list) {
-    std::swap(context_.document.Pars, list_);
-  }
-  ~TParListScope() {
-    std::swap(context_.document.Pars, list_);
-    context_.currentPar = context_.document.Pars.back().get();
-  }
-  TParListScope(const TParListScope&) = delete;
-  TParListScope& operator=(const TParListScope&) = delete;
-
- private:
-  TDocOpeningContext& context_;
-  std::vector<std::unique_ptr<TPar>>& list_;
-};
 
 class TDocFlagScope {
  public:
@@ -1746,7 +1692,7 @@ bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header,
                                    const std::vector<std::uint8_t>*& headerData) {
   headerData = nullptr;
   if (shape.IsHorizontalLine()) {
-    InitHorizontalRule(shape);
+    MakeHorizontalRulePicture(shape, doc_.PictureBacking());
     return true;
   }
   TDocGraphic& graphic = shape.graphic;
@@ -1854,17 +1800,6 @@ std::size_t TRtfReader::ReadRtfHexData(std::vector<std::uint8_t>& data) {
 void TRtfReader::ReadHexDestination() {
   pictureData2_.clear();
   ReadRtfHexData(pictureData2_);
-}
-
-void TRtfReader::InitHorizontalRule(TShape& shape) {
-  TShapeProps& props = shape.props;
-  props.Set(kPropHorizRule, 1);
-  props.Set(kPropLine, 0);
-  props.Set(kPropFilled, 1);
-  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, 30);
-  shape.graphic = TDocGraphic{};
-  shape.graphic.AttachData(kGraphicPng, OnePixelPng(props.Get(kPropFillColor, kWhite)),
-                           doc_.PictureBacking());
 }
 
 void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {

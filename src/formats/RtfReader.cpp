@@ -1130,13 +1130,7 @@ void TRtfReader::RowWord() {
   // The row-end paragraph holds the row end alone; marks of fields that
   // started here stay.
   TPar& paragraph = *ctx_.currentPar;
-  TByteBuffer kept;
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && IsFieldMarkCode(item.code)) AddFormatChange(kept, item.code, item.value);
-  }
-  paragraph.content = std::move(kept);
-  paragraph.length = 0;
+  KeepOnlyFieldMarks(paragraph);
   SetAttr(paragraph.format, kParTableLevel, 1);
   paragraph.AppendTag(kTagRowEnd, rowDef_->Ref());
   doc_.SetFlag(kFlagHoldsTables, true);

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
 #include "formats/DocReader.h"
+#include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
@@ -69,6 +70,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallAfterOperationLayout();
   InstallEditingWorkers();
   InstallDocReader();
+  InstallDocxReader();
 }
 
 }  // namespace qm

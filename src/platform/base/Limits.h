@@ -72,6 +72,18 @@ inline constexpr int kMaxDocFontTableEntries = 4096;
 // Field begins nest in the text; the reader keeps one record per level.
 inline constexpr int kMaxDocFieldDepth = 15;
 
+// Bounds the work of reading a DOCX package: a note, header or footer part
+// is walked again for every reference to it, so a few bytes can ask for the
+// same part to be walked over and over. Beyond this many elements, reading
+// fails.
+inline constexpr std::int64_t kMaxDocxElementsWalked = 20'000'000;
+// Bounds the complex fields open inside one another; a deeper "begin" and
+// its "end" are ignored, so that a run of "begin" marks cannot grow the
+// field stack without end.
+inline constexpr int kMaxDocxFieldNesting = 1000;
+// Bounds one picture of a package read into memory.
+inline constexpr std::size_t kMaxDocxPictureBytes = 256 * 1024 * 1024;
+
 // ---- Archives, markup and containers ----
 
 // Bounds a ZIP archive's central directory read into memory (65,535 records
