@@ -19,6 +19,7 @@
 #include "core/AsciiText.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
+#include "core/FileErrorReport.h"
 #include "core/FormatTypes.h"
 #include "core/Settings.h"
 #include "core/TextLocalization.h"
@@ -73,8 +74,7 @@ bool AskRetryFileError(const string& file) {
   const TMsgResult answer =
       services.reportFileError
           ? services.reportFileError(name)
-          : UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFile, name), TMsgKind::kError,
-                                       kBtnRetry | kBtnCancel);
+          : ReportFileError(name, TFileErrorKind::kCreateFile);
   return answer == kResultRetry;
 }
 

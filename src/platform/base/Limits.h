@@ -69,4 +69,10 @@ inline constexpr int kMaxReadListDefinitions = 10'000;
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.
 inline constexpr int kMaxStyles = 32767;
 
+// ---- Dialog templates of language packs ----
+
+// Bounds a template file read whole, and its controls: each becomes a widget.
+inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
+
 }  // namespace qm::limits
