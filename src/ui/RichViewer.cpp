@@ -203,7 +203,7 @@ void TRichViewer::FitWidth(std::int32_t minimumWidth) {
   std::int32_t high = width(), best = width(), low = minimumWidth;
   while (high > low) {
     const std::int32_t middle = (high + low) / 2;
-    resize(middle, height());
+    SetWidthAndLayOut(middle);
     if (lines_.size() > count) {
       low = std::max(low, middle + 1);
     } else {
@@ -211,7 +211,13 @@ void TRichViewer::FitWidth(std::int32_t minimumWidth) {
       best = middle;
     }
   }
-  resize(best, height());
+  SetWidthAndLayOut(best);
+}
+
+void TRichViewer::SetWidthAndLayOut(std::int32_t newWidth) {
+  resize(newWidth, height());
+  // A hidden widget hears of its new size only when it shows.
+  if (!isVisible()) Layout();
 }
 
 void TRichViewer::resizeEvent(QResizeEvent* event) {

@@ -68,6 +68,7 @@ class TRichViewer : public QWidget {
 
  private:
   void Layout();
+  void SetWidthAndLayOut(std::int32_t newWidth);
 
   std::u16string text_;
   std::int32_t margin_;
