@@ -13,6 +13,7 @@
 #include "core/OptionalMessages.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 
 namespace qm {
@@ -115,8 +116,7 @@ void TMessageDlgForm::Build() {
       std::max(textRight, rowWidth + (checkBox_ ? checkWidth + 2 * kMarginX : 0)) + 2 * kMarginX;
   const std::int32_t clientHeight = textBottom + kButtonHeight + 3 * kMarginY;
   setFixedSize(clientWidth, clientHeight);
-  move(monitor.left() + (monitor.width() - clientWidth) / 2,
-       monitor.top() + (monitor.height() - clientHeight) / 2);
+  CenterWindow(*this);
 
   label_ = new QLabel(text, this);
   label_->setTextFormat(Qt::PlainText);
