@@ -62,6 +62,18 @@ QString WithExtension(const QString& name, const std::string& extension) {
   return stem + QString::fromStdString(extension);
 }
 
+// The 1-based index of a type from the text the dialog gives for it: the
+// whole filter, or only its description while the masks are hidden; 0 when
+// none matches.
+std::int32_t TypeIndex(const QStringList& nameFilters, const QString& text) {
+  for (qsizetype i = 0; i < nameFilters.size(); ++i) {
+    if (nameFilters[i] == text || nameFilters[i].startsWith(text + " (")) {
+      return static_cast<std::int32_t>(i) + 1;
+    }
+  }
+  return 0;
+}
+
 QLineEdit* FileNameEdit(QFileDialog& dialog) {
   return dialog.findChild<QLineEdit*>("fileNameEdit");
 }
@@ -171,7 +183,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
   });
   QObject::connect(&dialog, &QFileDialog::filterSelected,
                    [this, &dialog, nameFilters, extensions](const QString& chosen) {
-                     const auto index = static_cast<std::int32_t>(nameFilters.indexOf(chosen)) + 1;
+                     const std::int32_t index = TypeIndex(nameFilters, chosen);
                      if (index == 0 || index == filterIndex) return;
                      filterIndex = index;
                      if (IsSaveDialog()) TypeChanged(dialog, extensions);
@@ -211,8 +223,7 @@ void TOpenDialog::TypeChanged(QFileDialog& dialog, const std::vector<std::string
 }
 
 void TOpenDialog::Confirmed(QFileDialog& dialog, const std::vector<std::string>& extensions) {
-  const auto chosen = static_cast<std::int32_t>(
-      dialog.nameFilters().indexOf(dialog.selectedNameFilter()) + 1);
+  const std::int32_t chosen = TypeIndex(dialog.nameFilters(), dialog.selectedNameFilter());
   if (chosen > 0) filterIndex = chosen;
   for (QString path : dialog.selectedFiles()) {
     if (IsSaveDialog() && QFileInfo(path).suffix().isEmpty() && filterIndex >= 1 &&
