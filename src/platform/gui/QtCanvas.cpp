@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QGlyphRun>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPalette>
@@ -449,7 +450,8 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "quilmere";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  // A widget application, so that the same process may also show dialogs.
+  static QApplication* application = new QApplication(argc, argv);
   (void)application;
 }
 
