@@ -1,7 +1,9 @@
 // The form bases and the dialog button row: a refused OK keeps a dialog
 // open, Esc and the title bar take the Cancel path once, Apply is left to
 // the dialog, and the screen units scale by the interface font.
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,41 @@ TEST(FormsTest, ValueBoxesAreCheckedBeforeOk) {
   EXPECT_EQ(ui->asked[0].text, "The specified number is invalid.");
   second->SetAuto(true);
   EXPECT_TRUE(form.ValidateEdits()) << "an Auto state passes";
+}
+
+TEST(FormsTest, APopupGoesAwayWhenAnotherWindowBecomesActive) {
+  QWidget other;
+  other.show();
+  QPointer<TPopupStayOnTopForm> popup = new TPopupStayOnTopForm;
+  popup->resize(100, 50);
+  popup->show();
+  popup->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(popup));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(popup.isNull());
+}
+
+TEST(FormsTest, AFloatingWindowIsPlacedOnceAndThenStaysWhereTheUserLeftIt) {
+  int placements = 0;
+  SetFloatingPlacement([&](QWidget&, std::uint8_t liftRows) {
+    ++placements;
+    EXPECT_EQ(liftRows, 1);
+    return QPoint(40, 300);
+  });
+  TFloatingNonModalForm window(nullptr, 1);
+  window.resize(120, 80);
+  window.ShowFloating(true);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.pos(), QPoint(40, 300));
+  window.move(200, 100);
+  window.ShowFloating(true);  // visible: nothing happens
+  window.hide();
+  window.ShowFloating(true);
+  EXPECT_EQ(window.pos(), QPoint(200, 100));
+  EXPECT_EQ(placements, 1);
+  SetFloatingPlacement(nullptr);
 }
 
 TEST(FormsTest, ScreenUnits) {
