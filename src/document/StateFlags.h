@@ -55,6 +55,8 @@ enum TStateFlag : int {
   kFlagMultiSelectionTyping = 49,
   kFlagNeverSaved = 51,
   kFlagLoading = 53,
+  kFlagBodyOnly = 56,       // a reader reads the main text and its text boxes alone
+  kFlagSingleSection = 59,  // a reader makes no section breaks
   kFlagTablesNotKept = 60,
   kFlagSelectionCopy = 63,
   kFlagHoldsTables = 66,
@@ -74,7 +76,7 @@ enum TStateFlag : int {
   kFlagRestoringFieldTexts = 93,
   kFlagSpellScanSuspended = 99,
   kFlagIsClippyBank = 104,
-  kFlagCentredDraft = 107,  // the draft view is centred in the window
+  kFlagCentredDraft = 107,         // the draft view is centred in the window
   kFlagLastCommandRecorded = 109,  // the last command changed the document
   kFlagNoPaintAfterOperation = 110,
   kFlagInserting = 111,  // the worker of an inserting command runs

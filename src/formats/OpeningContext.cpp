@@ -16,12 +16,14 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
+#include "core/ZipDirectory.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
+#include "platform/base/CompoundFile.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Limits.h"
@@ -30,7 +32,6 @@
 namespace qm {
 namespace {
 
-constexpr std::uint8_t kFieldTypeShape = 95;
 constexpr std::int32_t kCharToggle = 129;
 constexpr std::int32_t kParToggle = 127;
 
@@ -269,7 +270,8 @@ bool TDocOpeningContext::RestartSource() {
   endOfSource = false;
   try {
     ReadNextBlock();
-  } catch (const EAbort&) {
+  } catch (const EFormatFailure& failure) {
+    sourceFailure = failure.Result();
     return false;
   }
   return true;
@@ -308,9 +310,8 @@ void TDocOpeningContext::ReadNextBlock() {
     const ssize_t n = ::read(fd_, buffer_.data() + kept + got, block - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      UserInterface().MessageBox(FormatUiText(kTxtErrorReadingFile, Utf16ToUtf8(pathOpened)),
-                                 TMsgKind::kError, kBtnOK);
-      throw EAbort();
+      throw EFormatFailure(TFormatFailure::kInputOutput, "the file could not be read",
+                           bytesBeforeBuffer + static_cast<std::int64_t>(kept + got));
     }
     if (n == 0) {
       // The file became shorter while it was read: what is there is all.
@@ -331,8 +332,7 @@ void TDocOpeningContext::ReadNextBlock() {
   refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
   endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
   if (endOfSource) refillMark = dataEnd;
-  if (showsProgress && FormatServices().progressStep)
-    FormatServices().progressStep(bytesBeforeBuffer);
+  if (showsProgress) UserInterface().ProgressStep(bytesBeforeBuffer);
 }
 
 // ---- Building state -----------------------------------------------------------------
@@ -454,25 +454,8 @@ std::int32_t TDocOpeningContext::LanguageFromNumber(std::int32_t number) {
 }
 
 std::u16string TDocOpeningContext::ZipPathToFilePath(std::u16string_view memberPath) {
-  std::u16string path;
-  path.reserve(memberPath.size());
-  for (const char16_t c : memberPath) {
-    const char16_t mapped = c == u'/' ? u'\\' : c;
-    if (mapped == u'\\' && !path.empty() && path.back() == u'\\') continue;
-    path.push_back(mapped);
-  }
-  // A member must stay inside the folder it is extracted to: an absolute
-  // path, a drive, or a step up is refused.
-  if (path.empty() || path.front() == u'\\' || path.find(u':') != std::u16string::npos ||
-      path.find(char16_t{0}) != std::u16string::npos) {
-    return {};
-  }
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos) end = path.size();
-    if (path.compare(start, end - start, u"..") == 0) return {};
-    start = end + 1;
-  }
+  std::u16string path = SafeZipMemberPath(memberPath);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   return path;
 }
 
