@@ -2,6 +2,7 @@
 // of optional messages, what is remembered in "OptMsg", the layout rules,
 // boxes that cannot be shown, and the four kinds grabbed to be looked at.
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,10 @@
 #include "core/MessageButtons.h"
 #include "core/OptionalMessages.h"
 #include "core/Settings.h"
+#include "core/Unicode.h"
+#include "document/DocWindow.h"
+#include "program/ProgramServices.h"
+#include "support/TempFiles.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessageDialog.h"
 #include "ui/QtUserInterface.h"
@@ -244,6 +249,57 @@ TEST_F(MessageBoxTest, TheServiceShowsTheBoxAndHonoursTheDefaultButton) {
   });
   EXPECT_EQ(service.MessageBox("Delete?", TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo),
             kResultNo);
+}
+
+// Installed as the program installs it, the service answers a switched-off
+// message in the user's place, asks an id outside the table as an ordinary
+// box, and picks folders in the program's own dialog.
+TEST_F(MessageBoxTest, TheInstalledServiceAsksOptionalMessagesAndPicksFolders) {
+  TProgramServices services;
+  services.userInterface = MakeQtUserInterface();
+  services.windowFactory = MakeNoWindowFactory();
+  InstallProgramServices(std::move(services));
+
+  OptionalAnswers().Remember(kYesNoId, 0);
+  {
+    TOnModal intruder([](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
+    EXPECT_EQ(UserInterface().OptionalMessage(kYesNoId, "Copy?", TMsgKind::kConfirmation,
+                                              kBtnYes | kBtnNo),
+              kResultYes);
+    EXPECT_FALSE(intruder.Ran());
+  }
+  {
+    TOnModal plain([](QWidget& modal) {
+      EXPECT_EQ(Form(modal).CheckBox(), nullptr) << "no table entry to remember an answer in";
+      QTest::keyClick(&modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(UserInterface().OptionalMessage(kOptionalMessageCount, "Copy?",
+                                              TMsgKind::kConfirmation, kBtnYes | kBtnNo),
+              kResultNo);
+    EXPECT_TRUE(plain.Ran());
+  }
+
+  testing::TTempFolder temp;
+  std::filesystem::create_directory(temp / "chosen");
+  const std::u16string preset = Utf8ToUtf16(temp.Path().string());
+  std::u16string folder = preset;
+  {
+    TOnModal cancel([](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
+    EXPECT_FALSE(UserInterface().BrowseForFolder(u"Pick", folder));
+    EXPECT_EQ(folder, preset);
+  }
+  {
+    TOnModal choose([&](QWidget& modal) {
+      auto& dialog = dynamic_cast<QFileDialog&>(modal);
+      EXPECT_EQ(dialog.directory().absolutePath().toStdString(), temp.Path().string());
+      dialog.selectFile(QString::fromStdString((temp / "chosen").string()));
+      static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_TRUE(UserInterface().BrowseForFolder(u"Pick", folder));
+    EXPECT_EQ(folder, Utf8ToUtf16((temp / "chosen").string()));
+  }
+  SetUserInterface(nullptr);
+  SetWindowFactory(nullptr);
 }
 
 // The four kinds, to be looked at (QUILMERE_UI_PNG_DIR), at the scale the
