@@ -15,8 +15,7 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
-#include "formats/Dispatch.h"
-#include "formats/FormatServices.h"
+#include "formats/OpenSaveTestSupport.h"
 #include "support/TempFiles.h"
 #include "ui/MessageDialog.h"
 #include "ui/QtUserInterface.h"
@@ -46,17 +45,6 @@ class TReadOnlyFolder {
   fs::path where_;
   bool mounted_ = false;
 };
-
-std::uint8_t SaveAsText(TDoc& document, const fs::path& path) {
-  TDocSavingOptions options;
-  options.target = kTargetFile;
-  options.format = kFormatTXT;
-  options.flags = kSaveCopy;
-  options.encoding = kEncodingUtf8;
-  options.fileName = Utf8ToUtf16(path.string());
-  options.range = WholeDocumentRange(document);
-  return WriteDocument(document, options);
-}
 
 TEST(FileErrorTest, SavingIntoAReadOnlyFolderAsksRetryOrCancel) {
   testing::TTempFolder temp;
@@ -91,7 +79,7 @@ TEST(FileErrorTest, SavingIntoAReadOnlyFolderAsksRetryOrCancel) {
     }
   };
   act = std::make_unique<uitest::TOnModal>(answer);
-  EXPECT_EQ(SaveAsText(document, path), kWriteFailed);
+  EXPECT_EQ(testing::SaveText(document, path, kEncodingUtf8), kWriteFailed);
   EXPECT_EQ(boxes, 2);
   EXPECT_FALSE(fs::exists(path));
   SetUserInterface(std::move(previous));
