@@ -18,8 +18,7 @@
 namespace qm {
 namespace {
 
-constexpr const char* kText =
-    "The document was changed by another application. Save it anyway?";
+constexpr const char* kText = "The document was changed by another application. Save it anyway?";
 
 // Ends the first dialog that paints, noting how long after the start it was.
 class TFirstPaint final : public QObject {
@@ -61,9 +60,8 @@ void MeasureToFirstPaint(benchmark::State& state, const std::function<void()>& s
 }
 
 void BM_MessageDialogToFirstPaint(benchmark::State& state) {
-  MeasureToFirstPaint(state, [] {
-    MsgBox(kText, TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);
-  });
+  MeasureToFirstPaint(
+      state, [] { MsgBox(kText, TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel); });
   state.SetLabel("target: under 50 ms and at most twice the toolkit's box");
 }
 BENCHMARK(BM_MessageDialogToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = qm::ParseDialogTemplateText(text);
   if (!parsed) return 0;
   if (parsed->width == 0 || parsed->height == 0) __builtin_trap();
-  if (parsed->controls.size() < 2 || parsed->controls.size() > qm::limits::kMaxDialogTemplateControls) {
+  if (parsed->controls.size() < 2 ||
+      parsed->controls.size() > qm::limits::kMaxDialogTemplateControls) {
     __builtin_trap();
   }
   for (const qm::TDialogControl& control : parsed->controls) {

@@ -276,8 +276,7 @@ void DrawUnderlineSample(ICanvas& canvas, const TBoxRect& rect, int kind, bool c
       break;
     case 10:
     case 26:
-      DrawDashes(canvas, rect, 18 * p, {{0, 8 * p}, {10 * p, 2 * p}, {14 * p, 2 * p}}, dash,
-                 color);
+      DrawDashes(canvas, rect, 18 * p, {{0, 8 * p}, {10 * p, 2 * p}, {14 * p, 2 * p}}, dash, color);
       break;
     case 11:
     case 27:
@@ -309,10 +308,11 @@ bool IsPointNearSegment(std::int32_t x, std::int32_t y, TBoxPoint start, std::in
   const float dx = static_cast<float>(end.x - start.x);
   const float dy = static_cast<float>(end.y - start.y);
   const float squaredLength = dx * dx + dy * dy;
-  const float t = squaredLength == 0.0f ? -1.0f
-                                        : (static_cast<float>(x - start.x) * dx +
-                                           static_cast<float>(y - start.y) * dy) /
-                                              squaredLength;
+  const float t =
+      squaredLength == 0.0f
+          ? -1.0f
+          : (static_cast<float>(x - start.x) * dx + static_cast<float>(y - start.y) * dy) /
+                squaredLength;
   float nearX = static_cast<float>(start.x), nearY = static_cast<float>(start.y);
   if (t > 1.0f) {
     nearX = static_cast<float>(end.x);

@@ -60,7 +60,8 @@ std::optional<std::int32_t> ReadNumber(std::string_view text) {
   if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
     return std::nullopt;
   }
-  if (base == 10 && magnitude > std::uint32_t{std::numeric_limits<std::int32_t>::max()} + negative) {
+  if (base == 10 &&
+      magnitude > std::uint32_t{std::numeric_limits<std::int32_t>::max()} + negative) {
     return std::nullopt;
   }
   const auto value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);

@@ -71,10 +71,9 @@ void ShowError(const string& text) { UserInterface().MessageBox(text, TMsgKind::
 bool AskRetryFileError(const string& file) {
   const auto& services = State().services;
   const u16string name = Utf8ToUtf16(file);
-  const TMsgResult answer =
-      services.reportFileError
-          ? services.reportFileError(name)
-          : ReportFileError(name, TFileErrorKind::kCreateFile);
+  const TMsgResult answer = services.reportFileError
+                                ? services.reportFileError(name)
+                                : ReportFileError(name, TFileErrorKind::kCreateFile);
   return answer == kResultRetry;
 }
 

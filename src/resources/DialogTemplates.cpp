@@ -23,8 +23,8 @@ TDialogControl Control(std::string text, std::int32_t x, std::int32_t y, std::in
 // expects of its dialog, and the program's options beside them.
 TDialogTemplate PrintDialog() {
   TDialogTemplate t{"Print", 380, 254, {}};
-  auto add = [&t](std::string text, std::int32_t x, std::int32_t y, std::int32_t w,
-                  std::int32_t h, std::uint32_t style, std::int32_t id, std::uint16_t cls) {
+  auto add = [&t](std::string text, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                  std::uint32_t style, std::int32_t id, std::uint16_t cls) {
     t.controls.push_back(Control(std::move(text), x, y, w, h, style, id, cls));
   };
   add("Printer", 7, 4, 366, 84, kGroupBox, 1075, kClassButton);
@@ -47,8 +47,8 @@ TDialogTemplate PrintDialog() {
   add("&Selection", 14, 128, 170, 10, kRadio, 1057, kClassButton);
   add("Pa&ges:", 14, 140, 44, 10, kRadio, 1066, kClassButton);
   add("", 60, 139, 124, 12, kEdit | kStyleGroup, 1161, kClassEdit);
-  add("Enter page numbers and/or page ranges separated by commas. For example, 1,3,7-14", 14,
-      154, 170, 18, kLabel, 1107, kClassStatic);
+  add("Enter page numbers and/or page ranges separated by commas. For example, 1,3,7-14", 14, 154,
+      170, 18, kLabel, 1107, kClassStatic);
   add("Re&verse page order (... 3, 2, 1)", 14, 176, 170, 10, kCheck, 1049, kClassButton);
   add("Pr&int:", 14, 192, 30, 8, kLabel, 1102, kClassStatic);
   add("", 48, 190, 136, 60, kList, 1150, kClassComboBox);

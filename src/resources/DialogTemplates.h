@@ -49,7 +49,7 @@ inline constexpr std::uint32_t kEditMultiLine = 0x0004;
 inline constexpr std::uint32_t kComboDropDownList = 3;
 
 struct TDialogControl {
-  std::string text;  // UTF-8; "&" marks the access key
+  std::string text;                                  // UTF-8; "&" marks the access key
   std::int32_t x = 0, y = 0, width = 0, height = 0;  // dialog units
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;

@@ -65,7 +65,8 @@ TTemplateDialog::TTemplateDialog(const TDialogTemplate& dialogTemplate, QWidget*
       pendingBuddy = nullptr;
     }
     auto* label = qobject_cast<QLabel*>(widget);
-    if (label && control.text.find('&') != std::string::npos && !(control.style & kStaticNoPrefix)) {
+    if (label && control.text.find('&') != std::string::npos &&
+        !(control.style & kStaticNoPrefix)) {
       pendingBuddy = label;
     }
   }
@@ -113,7 +114,8 @@ QWidget* TTemplateDialog::MakeControl(const TDialogControl& control) {
       widget = new QListWidget(this);
       break;
     case kClassScrollBar:
-      widget = new QScrollBar(control.style & kScrollVertical ? Qt::Vertical : Qt::Horizontal, this);
+      widget =
+          new QScrollBar(control.style & kScrollVertical ? Qt::Vertical : Qt::Horizontal, this);
       break;
     case kClassComboBox: {
       auto* combo = new QComboBox(this);
@@ -141,8 +143,8 @@ QWidget* TTemplateDialog::MakeControl(const TDialogControl& control) {
   const std::int32_t height = control.classAtom == kClassComboBox
                                   ? widget->sizeHint().height()  // the template's is the list's
                                   : units_.Y(control.height);
-  widget->setGeometry(units_.X(control.x), units_.Y(control.y), std::max(units_.X(control.width), 0),
-                      std::max(height, 0));
+  widget->setGeometry(units_.X(control.x), units_.Y(control.y),
+                      std::max(units_.X(control.width), 0), std::max(height, 0));
   widget->setVisible((control.style & kStyleVisible) != 0);
   widget->setEnabled((control.style & kStyleDisabled) == 0);
   return widget;

@@ -56,8 +56,8 @@ void TDlgButtons::Place() {
   std::int32_t k = 1;
   for (TDlgButton* button : buttons_) {
     if (!button) continue;
-    const std::int32_t left = form_->width() - (count - k + 1) * buttonWidth -
-                              (count - k) * spacing - rightMargin;
+    const std::int32_t left =
+        form_->width() - (count - k + 1) * buttonWidth - (count - k) * spacing - rightMargin;
     const std::int32_t top = form_->height() - bottomMargin - buttonHeight;
     button->setGeometry(left, top, buttonWidth, buttonHeight);
     ++k;

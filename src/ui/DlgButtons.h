@@ -55,9 +55,7 @@ class TDlgButtons {
   // Places the buttons against the form's bottom right corner.
   void Place();
 
-  TDlgButton* Button(TDlgButtonKind kind) const {
-    return buttons_[static_cast<std::size_t>(kind)];
-  }
+  TDlgButton* Button(TDlgButtonKind kind) const { return buttons_[static_cast<std::size_t>(kind)]; }
   // The kind of the last pressed button; kNoDlgButton before any press.
   std::uint8_t LastButton() const { return lastButton_; }
   bool HasCancel() const { return Button(TDlgButtonKind::kCancel) != nullptr; }

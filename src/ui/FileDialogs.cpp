@@ -278,9 +278,9 @@ bool TColorDialog::Execute(QWidget* parent) {
   }
   if (!confirmed) return false;
   const QColor chosen = dialog.selectedColor();
-  color = MakeRgb(static_cast<std::uint32_t>(chosen.red()),
-                  static_cast<std::uint32_t>(chosen.green()),
-                  static_cast<std::uint32_t>(chosen.blue()));
+  color =
+      MakeRgb(static_cast<std::uint32_t>(chosen.red()), static_cast<std::uint32_t>(chosen.green()),
+              static_cast<std::uint32_t>(chosen.blue()));
   return true;
 }
 

@@ -52,8 +52,8 @@ bool TFormEx::ValidateEdits() {
 bool TFormEx::event(QEvent* event) {
   // F1 and the title bar's help button open the topic at once, instead of
   // a pointer that asks which control to explain.
-  const bool helpKey = event->type() == QEvent::KeyPress &&
-                       static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
+  const bool helpKey =
+      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
   if (helpKey || event->type() == QEvent::EnterWhatsThisMode) {
     if (helpTopic_ != 0 && HelpHandler()) HelpHandler()(helpTopic_);
     return true;

@@ -50,9 +50,9 @@ TMsgResult RunDialog(const std::string& text, TMsgKind kind, std::uint32_t butto
     if (const auto remembered = OptionalAnswers().Remembered(optionalId)) return *remembered;
   }
   TNextMessageBox& next = NextMessageBox();
-  TMessageDlgInfo info{text,        kind,         buttons,    next.defaultButton,
-                       next.lastButton, next.caption, optionalId, next.wideButtons,
-                       next.buttonCaptions};
+  TMessageDlgInfo info{
+      text,         kind,       buttons,          next.defaultButton, next.lastButton,
+      next.caption, optionalId, next.wideButtons, next.buttonCaptions};
   next.defaultButton = -1;
   next.lastButton = -1;
   next.caption.clear();
@@ -83,7 +83,8 @@ TMsgResult MsgBox(const std::string& text, TMsgKind kind, std::uint32_t buttons)
   const int optionalId = CurrentOptionalId();
   const bool shown = optionalId < 0 || OptionalAnswers().Enabled(optionalId);
   const int kindNumber = static_cast<int>(kind);
-  if (shown && kindNumber >= 0 && kindNumber < 4 && hooks.playSound) hooks.playSound(1000 + kindNumber);
+  if (shown && kindNumber >= 0 && kindNumber < 4 && hooks.playSound)
+    hooks.playSound(1000 + kindNumber);
 
   TMsgResult result = EscapeResult(buttons);
   if (Terminating()) {

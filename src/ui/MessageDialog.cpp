@@ -23,11 +23,11 @@ namespace {
 constexpr std::int32_t kMarginX = 15, kMarginY = 13, kButtonWidth = 83, kButtonHeight = 23,
                        kButtonGap = 6, kMaxTextWidth = 450, kNoteGap = 8;
 
-constexpr std::array<TUiText, 4> kTitles = {kTxtTitleWarning, kTxtTitleError,
-                                            kTxtTitleInformation, kTxtTitleConfirm};
+constexpr std::array<TUiText, 4> kTitles = {kTxtTitleWarning, kTxtTitleError, kTxtTitleInformation,
+                                            kTxtTitleConfirm};
 constexpr std::array<QStyle::StandardPixmap, 4> kIcons = {
-    QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
-    QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion};
+    QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
+    QStyle::SP_MessageBoxQuestion};
 
 int IndexOfBit(std::uint32_t bit) {
   for (int i = 0; i < kMessageButtonCount; ++i) {
@@ -105,8 +105,7 @@ void TMessageDlgForm::Build() {
         QString::fromStdString(UiText(okAlone ? kTxtDoNotShowAgain : kTxtDoNotAskAgain)), this);
     checkBox_->resize(checkBox_->sizeHint());
     checkWidth = checkBox_->width();
-    checkBox_->move(kMarginX / 2,
-                    textBottom + 2 * kMarginY + kButtonHeight - checkBox_->height());
+    checkBox_->move(kMarginX / 2, textBottom + 2 * kMarginY + kButtonHeight - checkBox_->height());
     if (!okAlone) {
       connect(checkBox_, &QCheckBox::toggled, this, [this](bool on) { CheckBoxToggled(on); });
     }
@@ -149,9 +148,8 @@ void TMessageDlgForm::PlaceButtons(std::int32_t clientWidth, std::int32_t top) {
   const auto place = [&](int index) {
     const TMessageButtonInfo& button = kMessageButtons[static_cast<std::size_t>(index)];
     const std::string& replaced = info_.buttonCaptions[static_cast<std::size_t>(index)];
-    auto* push =
-        new QPushButton(QString::fromStdString(replaced.empty() ? UiText(button.caption) : replaced),
-                        this);
+    auto* push = new QPushButton(
+        QString::fromStdString(replaced.empty() ? UiText(button.caption) : replaced), this);
     push->setGeometry(left, top, width, kButtonHeight);
     push->setAutoDefault(false);
     connect(push, &QPushButton::clicked, this, [this, index] { ButtonClicked(index); });

@@ -21,8 +21,8 @@ namespace {
 
 constexpr char16_t kNoBreakSpace = u'\u00A0';
 constexpr std::string_view kColorCodes = "ARBGCD";
-constexpr std::array<QRgb, 6> kFixedColors = {0,        qRgb(255, 0, 0),     qRgb(0, 0, 255),
-                                              qRgb(0, 128, 0), qRgb(100, 149, 237), qRgb(220, 20, 60)};
+constexpr std::array<QRgb, 6> kFixedColors = {
+    0, qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 128, 0), qRgb(100, 149, 237), qRgb(220, 20, 60)};
 
 bool MustNotBeginALine(char16_t c) {
   if ((c >= 0x0002 && c <= 0x0009) || c == 0x000B || c == 0x000C || c == 0x0010) return true;
@@ -64,8 +64,8 @@ bool ApplyCode(char16_t letter, TRichTextState& state) {
     default:
       break;
   }
-  const std::size_t color = letter < 0x80 ? kColorCodes.find(static_cast<char>(letter))
-                                          : std::string_view::npos;
+  const std::size_t color =
+      letter < 0x80 ? kColorCodes.find(static_cast<char>(letter)) : std::string_view::npos;
   if (color == std::string_view::npos) return false;
   state.color = static_cast<std::uint8_t>(color);
   return true;

@@ -29,9 +29,7 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 
 std::int32_t PixelsToTwips(std::int32_t pixels) { return MulDiv(pixels, 1440, kScreenDpi); }
 
-std::int32_t UIFontHeight() {
-  return MeasuredHeight() > 0 ? MeasuredHeight() : kDesignFontHeight;
-}
+std::int32_t UIFontHeight() { return MeasuredHeight() > 0 ? MeasuredHeight() : kDesignFontHeight; }
 
 void MeasureUIFont(const QFont& font) {
   if (MeasuredHeight() == 0) MeasuredHeight() = QFontMetrics(font).height();
@@ -45,8 +43,8 @@ std::int32_t ScaleByUIFont(std::int32_t n) {
 }
 
 std::int32_t MaxDialogHeight(const QWidget* widget) {
-  const QScreen* screen = widget && widget->screen() ? widget->screen()
-                                                     : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
   if (!screen) return 0;
   return 2 * screen->availableGeometry().height() - screen->geometry().height();
 }

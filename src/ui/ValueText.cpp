@@ -109,7 +109,8 @@ std::optional<std::int32_t> ReadDecimal(std::string_view text, const TValueForma
   std::string body(text);
   const std::string tail = Trimmed(format.tail);
   if (!tail.empty()) {
-    if (const std::size_t at = body.find(tail); at != std::string::npos) body.erase(at, tail.size());
+    if (const std::size_t at = body.find(tail); at != std::string::npos)
+      body.erase(at, tail.size());
   }
   while (!body.empty() && body.back() == ' ') body.pop_back();
   if (format.parseValue) {

@@ -176,8 +176,7 @@ TEST_F(FileDialogsTest, CustomColoursPersist) {
   TIniFile written(u"unused.ini", true);
   written.OpenSection("General");
   FileDialogMemory().WriteCustomColors(written);
-  EXPECT_EQ(written.FileBytes(),
-            "[General]\r\nColDlg_CustCols=ffffffffffffffffffffffffc8643200");
+  EXPECT_EQ(written.FileBytes(), "[General]\r\nColDlg_CustCols=ffffffffffffffffffffffffc8643200");
   FileDialogMemory() = {};
   const auto read = TIniFile::FromBytes(written.FileBytes());
   read->OpenSection("General");

@@ -10,11 +10,11 @@
 
 #include <vector>
 
+#include "support/ScriptedUserInterface.h"
 #include "ui/Forms.h"
 #include "ui/ScreenUnits.h"
-#include "ui/ValueEdit.h"
 #include "ui/UiTestSupport.h"
-#include "support/ScriptedUserInterface.h"
+#include "ui/ValueEdit.h"
 
 namespace qm {
 namespace {
@@ -30,7 +30,8 @@ class TRecordingDialog final : public TStdDlgForm {
   void CheckInput(QObject* sender) override {
     TStdDlgForm::CheckInput(sender);
     seen.push_back(ModalResult());
-    if ((ModalResult() == kModalOK && refuseOK) || (ModalResult() == kModalCancel && refuseCancel)) {
+    if ((ModalResult() == kModalOK && refuseOK) ||
+        (ModalResult() == kModalCancel && refuseCancel)) {
       SetModalResult(kModalNone);
     }
   }

@@ -50,10 +50,10 @@ TEST(PaperSizesTest, RowsAgreeWithLibpaper) {
   const auto sizes = PaperconfSizes();
   if (sizes.empty()) GTEST_SKIP() << "paperconf (libpaper-utils) is not installed";
   const std::map<std::string, int> rows = {
-      {"letter", 0}, {"legal", 1},  {"tabloid", 3}, {"statement", 4}, {"executive", 5},
-      {"folio", 6},  {"quarto", 7}, {"a3", 8},      {"a4", 9},        {"a5", 10},
-      {"Comm10", 15}, {"Monarch", 20}, {"c4", 22},  {"c5", 23},       {"c6", 24},
-      {"DL", 32},
+      {"letter", 0},    {"legal", 1}, {"tabloid", 3}, {"statement", 4},
+      {"executive", 5}, {"folio", 6}, {"quarto", 7},  {"a3", 8},
+      {"a4", 9},        {"a5", 10},   {"Comm10", 15}, {"Monarch", 20},
+      {"c4", 22},       {"c5", 23},   {"c6", 24},     {"DL", 32},
   };
   for (const auto& [name, row] : rows) {
     ASSERT_TRUE(sizes.contains(name)) << name;
@@ -64,21 +64,35 @@ TEST(PaperSizesTest, RowsAgreeWithLibpaper) {
 
 TEST(PaperSizesTest, RowsAgreeWithQtsPageSizes) {
   const std::map<QPageSize::PageSizeId, int> rows = {
-      {QPageSize::Letter, 0},        {QPageSize::Legal, 1},
-      {QPageSize::AnsiC, 2},         {QPageSize::Tabloid, 3},
-      {QPageSize::Statement, 4},     {QPageSize::ExecutiveStandard, 5},
+      {QPageSize::Letter, 0},
+      {QPageSize::Legal, 1},
+      {QPageSize::AnsiC, 2},
+      {QPageSize::Tabloid, 3},
+      {QPageSize::Statement, 4},
+      {QPageSize::ExecutiveStandard, 5},
       {QPageSize::FanFoldGermanLegal, 6},
-      {QPageSize::A3, 8},            {QPageSize::A4, 9},
-      {QPageSize::A5, 10},           {QPageSize::JisB4, 12},
-      {QPageSize::JisB5, 13},        {QPageSize::Envelope9, 14},
-      {QPageSize::Envelope10, 15},   {QPageSize::Envelope11, 16},
-      {QPageSize::Envelope12, 17},   {QPageSize::Envelope14, 18},
-      {QPageSize::EnvelopePersonal, 19}, {QPageSize::EnvelopeMonarch, 20},
-      {QPageSize::EnvelopeC3, 21},   {QPageSize::EnvelopeC4, 22},
-      {QPageSize::EnvelopeC5, 23},   {QPageSize::EnvelopeC6, 24},
-      {QPageSize::EnvelopeC65, 25},  {QPageSize::EnvelopeB4, 26},
-      {QPageSize::EnvelopeB5, 27},   {QPageSize::EnvelopeB6, 28},
-      {QPageSize::EnvelopeDL, 32},   {QPageSize::EnvelopeItalian, 35},
+      {QPageSize::A3, 8},
+      {QPageSize::A4, 9},
+      {QPageSize::A5, 10},
+      {QPageSize::JisB4, 12},
+      {QPageSize::JisB5, 13},
+      {QPageSize::Envelope9, 14},
+      {QPageSize::Envelope10, 15},
+      {QPageSize::Envelope11, 16},
+      {QPageSize::Envelope12, 17},
+      {QPageSize::Envelope14, 18},
+      {QPageSize::EnvelopePersonal, 19},
+      {QPageSize::EnvelopeMonarch, 20},
+      {QPageSize::EnvelopeC3, 21},
+      {QPageSize::EnvelopeC4, 22},
+      {QPageSize::EnvelopeC5, 23},
+      {QPageSize::EnvelopeC6, 24},
+      {QPageSize::EnvelopeC65, 25},
+      {QPageSize::EnvelopeB4, 26},
+      {QPageSize::EnvelopeB5, 27},
+      {QPageSize::EnvelopeB6, 28},
+      {QPageSize::EnvelopeDL, 32},
+      {QPageSize::EnvelopeItalian, 35},
   };
   for (const auto& [id, row] : rows) {
     // The size in the unit Qt defines it in, so that no rounding to

@@ -42,8 +42,7 @@ TEST(RichViewerTest, NoBreakRules) {
       {u"other", true, u"other"},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(Marked(ApplyNoBreakRules(c.text, c.articles)), c.expected)
-        << Utf16ToUtf8(c.text);
+    EXPECT_EQ(Marked(ApplyNoBreakRules(c.text, c.articles)), c.expected) << Utf16ToUtf8(c.text);
   }
 }
 

@@ -99,9 +99,10 @@ TEST(ValueTextTest, ADialogsOwnReadingComesFirst) {
 // The roman numerals of 1 to 3999 read and written as the python3-roman
 // module does (its canonical forms).
 TEST(ValueTextTest, RomanNumeralsAgreeWithAnIndependentImplementation) {
-  FILE* pipe = ::popen("/usr/bin/python3 -c 'import roman\n"
-                       "for n in range(1, 4000): print(roman.toRoman(n))' 2>/dev/null",
-                       "r");
+  FILE* pipe = ::popen(
+      "/usr/bin/python3 -c 'import roman\n"
+      "for n in range(1, 4000): print(roman.toRoman(n))' 2>/dev/null",
+      "r");
   std::string out;
   if (pipe) {
     char chunk[4096];

@@ -1,9 +1,9 @@
 #include "platform/gui/QtCanvas.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QGlyphRun>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPalette>
