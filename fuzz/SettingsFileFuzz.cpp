@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to the settings-file reader and reads typed values
-// from it; then writes the bytes as one value and checks that the written
-// file reads back as that one value, so no value can break a file apart.
+// from it, the remembered answers of optional messages among them (which must
+// survive a write and read back unchanged); then writes the bytes as one
+// value and checks that the written file reads back as that one value, so no
+// value can break a file apart.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/NumberText.h"
+#include "core/OptionalMessages.h"
 #include "core/Settings.h"
 
 namespace {
@@ -25,6 +28,16 @@ void ReadEverything(qm::TSettingsStorage& store, std::string_view section) {
     std::uint8_t a = 0, b = 0, c = 0, d = 0;
     store.ReadBytes(key, {&a, &b, &c, &d}, 0, -1, 0);
   }
+  qm::TOptionalAnswers answers;
+  answers.Read(store);
+  qm::TIniFile written(u"unused.ini", true);
+  written.OpenSection("General");
+  answers.Write(written);
+  const auto back = qm::TIniFile::FromBytes(written.FileBytes());
+  back->OpenSection("General");
+  qm::TOptionalAnswers reread;
+  reread.Read(*back);
+  if (!(reread == answers)) __builtin_trap();
 }
 
 // What the writer stores for a value: CR LF as "||", other line breaks and

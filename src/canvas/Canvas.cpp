@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -182,6 +183,146 @@ void DrawWavyLine(ICanvas& canvas, std::int32_t x1, std::int32_t x2, TColor colo
     points.push_back({x + (w - 1), y + towardsBase});
   }
   if (points.size() >= 2) canvas.DrawPolyline(points, color, w, TPenStyle::kSolid);
+}
+
+void SetPixel(ICanvas& canvas, std::int32_t x, std::int32_t y, TColor color) {
+  const TPixelRows* rows = canvas.Pixels();
+  if (!rows || x < 0 || y < 0 || x >= rows->width || y >= rows->height) return;
+  rows->Row(y)[x] = PixelOfColor(color);
+}
+
+void DrawEtchedHLine(ICanvas& canvas, std::int32_t x1, std::int32_t x2, std::int32_t y,
+                     TColor shadow, TColor highlight) {
+  canvas.FillRect({x1, y, x2, y + 1}, shadow);
+  canvas.FillRect({x1, y + 1, x2, y + 2}, highlight);
+}
+
+void DrawBevelFrame(ICanvas& canvas, const TBoxRect& r, TColor topLeft, TColor bottomRight) {
+  // The edges run through the corner points themselves: the top-left pair
+  // from the bottom-left to the top-right corner (that one left out), the
+  // other pair from the top-right corner on, the bottom-left one left out.
+  canvas.FillRect({r.left, r.top, r.left + 1, r.bottom + 1}, topLeft);
+  canvas.FillRect({r.left, r.top, r.right, r.top + 1}, topLeft);
+  canvas.FillRect({r.right, r.top, r.right + 1, r.bottom + 1}, bottomRight);
+  canvas.FillRect({r.left + 1, r.bottom, r.right + 1, r.bottom + 1}, bottomRight);
+}
+
+namespace {
+
+// A piece of a repeated dash pattern: `length` pixels at `offset` in every period.
+struct TDashPiece {
+  std::int32_t offset, length;
+};
+
+void DrawDashes(ICanvas& canvas, const TBoxRect& rect, std::int32_t period,
+                std::initializer_list<TDashPiece> pieces, std::int32_t thickness, TColor color) {
+  const std::int32_t top = (rect.top + rect.bottom - thickness) / 2;
+  for (std::int32_t start = rect.left; start < rect.right; start += period) {
+    for (const TDashPiece& piece : pieces) {
+      const std::int32_t from = start + piece.offset;
+      const std::int32_t to = std::min(from + piece.length, rect.right);
+      if (from < to) canvas.FillRect({from, top, to, top + thickness}, color);
+    }
+  }
+}
+
+bool IsHeavyDashKind(int kind) {
+  return kind == 20 || kind == 23 || kind == 25 || kind == 26 || kind == 55;
+}
+
+}  // namespace
+
+void DrawUnderlineSample(ICanvas& canvas, const TBoxRect& rect, int kind, bool centred,
+                         TColor color, const TSampleTextDrawer& drawText) {
+  const std::int32_t p = std::max(PaintMetrics().pixelScale, 1);
+  const std::int32_t middle = rect.top + rect.bottom;
+  const auto solid = [&](std::int32_t top, std::int32_t thickness) {
+    canvas.FillRect({rect.left, top, rect.right, top + thickness}, color);
+  };
+  const std::int32_t dash = IsHeavyDashKind(kind) ? 2 * p : p;
+  const TClipScope clip(canvas, rect);
+  switch (kind) {
+    case 0:
+      if (drawText) drawText(TUiTextSample::kNoUnderline, rect, centred);
+      break;
+    case 2:
+      if (drawText) drawText(TUiTextSample::kWordsOnly, rect, centred);
+      break;
+    case 1:
+      solid((middle - p) / 2, p);
+      break;
+    case 6:
+      solid((middle - 2 * p) / 2, 2 * p);
+      break;
+    case 3:
+      solid((middle - 3 * p) / 2, p);
+      solid((middle - 3 * p) / 2 + (1 << std::min(p, 30)), p);
+      break;
+    case 4:
+    case 20:
+      DrawDashes(canvas, rect, 4 * p, {{0, 2 * p}}, dash, color);
+      break;
+    case 7:
+    case 23:
+      DrawDashes(canvas, rect, 12 * p, {{0, 8 * p}}, dash, color);
+      break;
+    case 39:
+    case 55:
+      DrawDashes(canvas, rect, 20 * p, {{0, 12 * p}}, dash, color);
+      break;
+    case 9:
+    case 25:
+      DrawDashes(canvas, rect, 14 * p, {{0, 8 * p}, {10 * p, 2 * p}}, dash, color);
+      break;
+    case 10:
+    case 26:
+      DrawDashes(canvas, rect, 18 * p, {{0, 8 * p}, {10 * p, 2 * p}, {14 * p, 2 * p}}, dash, color);
+      break;
+    case 11:
+    case 27:
+      DrawWavyLine(canvas, rect.left, rect.right, color, kind == 27 ? 2 * p : p, p, 6 * p,
+                   rect.left, (middle - p) / 2);
+      break;
+    case 43: {
+      const std::int32_t base = (middle - p) / 2 - 2;
+      DrawWavyLine(canvas, rect.left, rect.right, color, p, p, 6 * p, rect.left, base);
+      DrawWavyLine(canvas, rect.left, rect.right, color, p, p, 6 * p, rect.left, base + 4 * p);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool IntersectRectInPlace(TBoxRect& rect, const TBoxRect& limit) {
+  rect.left = std::max(rect.left, limit.left);
+  rect.right = std::min(rect.right, limit.right);
+  if (rect.left >= rect.right) return false;
+  rect.top = std::max(rect.top, limit.top);
+  rect.bottom = std::min(rect.bottom, limit.bottom);
+  return rect.top < rect.bottom;
+}
+
+bool IsPointNearSegment(std::int32_t x, std::int32_t y, TBoxPoint start, std::int32_t distance,
+                        TBoxPoint end) {
+  const float dx = static_cast<float>(end.x - start.x);
+  const float dy = static_cast<float>(end.y - start.y);
+  const float squaredLength = dx * dx + dy * dy;
+  const float t =
+      squaredLength == 0.0f
+          ? -1.0f
+          : (static_cast<float>(x - start.x) * dx + static_cast<float>(y - start.y) * dy) /
+                squaredLength;
+  float nearX = static_cast<float>(start.x), nearY = static_cast<float>(start.y);
+  if (t > 1.0f) {
+    nearX = static_cast<float>(end.x);
+    nearY = static_cast<float>(end.y);
+  } else if (t >= 0.0f) {
+    nearX += t * dx;
+    nearY += t * dy;
+  }
+  return std::hypot(static_cast<float>(x) - nearX, static_cast<float>(y) - nearY) <=
+         static_cast<float>(distance);
 }
 
 void SetBitmapFactory(TBitmapFactory factory) {

@@ -52,6 +52,9 @@ struct TGlyphRun {
 
 enum class TPenStyle : std::uint8_t { kSolid, kDotted };
 
+// The texts that underline samples show instead of a line.
+enum class TUiTextSample : std::uint8_t { kNoUnderline, kWordsOnly };
+
 class ICanvas {
  public:
   virtual ~ICanvas() = default;
@@ -150,6 +153,36 @@ void DrawDottedVLine(ICanvas& canvas, std::int32_t x, std::int32_t y1, std::int3
 void DrawWavyLine(ICanvas& canvas, std::int32_t x1, std::int32_t x2, TColor color,
                   std::int32_t penWidth, std::int32_t amplitude, std::int32_t period,
                   std::int32_t phase, std::int32_t baseY);
+
+// Sets one pixel of an off-screen bitmap, whatever the clip rectangle says;
+// a pixel outside the bitmap, or a canvas without pixel rows, is left alone.
+void SetPixel(ICanvas& canvas, std::int32_t x, std::int32_t y, TColor color);
+// A line in the shadow colour at y and one in the highlight colour below it.
+void DrawEtchedHLine(ICanvas& canvas, std::int32_t x1, std::int32_t x2, std::int32_t y,
+                     TColor shadow, TColor highlight);
+// The left and top edges in one colour, the right and bottom edges in the
+// other, on the rectangle's right and bottom coordinates themselves.
+void DrawBevelFrame(ICanvas& canvas, const TBoxRect& rect, TColor topLeft, TColor bottomRight);
+
+// The sample of an underline kind (Word's underline numbers) in the
+// rectangle of a list item: a line, dots, dashes or waves in the colour,
+// vertically centred. Kinds 0 ("(None)") and 2 ("Words only") are texts the
+// caller draws through `drawText`; kinds without a sample draw nothing.
+// Thicknesses and dash lengths follow the pixel scale of the paint metrics.
+using TSampleTextDrawer =
+    std::function<void(TUiTextSample text, const TBoxRect& rect, bool centred)>;
+void DrawUnderlineSample(ICanvas& canvas, const TBoxRect& rect, int kind, bool centred,
+                         TColor color, const TSampleTextDrawer& drawText);
+
+// ---- Geometry ---------------------------------------------------------------------
+
+// Clips the rectangle to the limit and tells whether anything is left. The
+// sides are clipped first: when nothing is left of them the top and bottom
+// stay as they were.
+bool IntersectRectInPlace(TBoxRect& rect, const TBoxRect& limit);
+// Whether the point lies within the distance of the segment from start to end.
+bool IsPointNearSegment(std::int32_t x, std::int32_t y, TBoxPoint start, std::int32_t distance,
+                        TBoxPoint end);
 
 // Makes the service bitmap: the off-screen canvas of at least this size
 // that the view is painted into before it reaches the window. The platform

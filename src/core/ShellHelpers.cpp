@@ -19,6 +19,7 @@
 #include "core/AsciiText.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
+#include "core/FileErrorReport.h"
 #include "core/FormatTypes.h"
 #include "core/Settings.h"
 #include "core/TextLocalization.h"
@@ -70,11 +71,9 @@ void ShowError(const string& text) { UserInterface().MessageBox(text, TMsgKind::
 bool AskRetryFileError(const string& file) {
   const auto& services = State().services;
   const u16string name = Utf8ToUtf16(file);
-  const TMsgResult answer =
-      services.reportFileError
-          ? services.reportFileError(name)
-          : UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFile, name), TMsgKind::kError,
-                                       kBtnRetry | kBtnCancel);
+  const TMsgResult answer = services.reportFileError
+                                ? services.reportFileError(name)
+                                : ReportFileError(name, TFileErrorKind::kCreateFile);
   return answer == kResultRetry;
 }
 

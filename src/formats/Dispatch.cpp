@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/Errors.h"
+#include "core/FileErrorReport.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -150,8 +151,7 @@ std::uint8_t WriteFile(TDoc& document, TDocSavingOptions& options, const TFormat
     EndSaveProgress(context, written);
     if (written) return kWriteDone;
     if (!error || error->errorCode == ECANCELED) return kWriteFailed;
-    if (UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(path)),
-                                   TMsgKind::kError, kBtnRetry | kBtnCancel) != kResultRetry) {
+    if (ReportFileError(path, TFileErrorKind::kWriteFile, error->errorCode) != kResultRetry) {
       return kWriteFailed;
     }
   }

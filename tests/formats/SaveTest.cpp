@@ -199,7 +199,8 @@ TEST_F(SaveTest, ASaveThatRunsOutOfDiskLeavesThePreviousFile) {
   EXPECT_EQ(testing::SaveText(*doc, path, kEncodingUtf8), kWriteFailed);
   EXPECT_EQ(testing::ReadFileBytes(path), "the previous version");
   ASSERT_EQ(ui_->asked.size(), 2u);
-  EXPECT_EQ(ui_->asked[0].text, "Error writing file \"" + path.string() + "\".");
+  EXPECT_EQ(ui_->asked[0].text,
+            "Error writing file \"" + path.string() + "\".\r\rNo space left on device");
   EXPECT_EQ(ui_->asked[0].buttons, kBtnRetry | kBtnCancel);
   // No half-written temporary file is left to fill the disk.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "disk"), fs::directory_iterator()), 1);

@@ -145,4 +145,10 @@ inline constexpr std::size_t kMaxCheckedWordLength = 1000;
 // Bounds a built-in front-coded word list once inflated.
 inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 
+// ---- Dialog templates of language packs ----
+
+// Bounds a template file read whole, and its controls: each becomes a widget.
+inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
+
 }  // namespace qm::limits

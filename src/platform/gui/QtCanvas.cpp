@@ -1,5 +1,7 @@
 #include "platform/gui/QtCanvas.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -434,7 +436,8 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "quilmere";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  // A widget application, so that the same process may also show dialogs.
+  static QApplication* application = new QApplication(argc, argv);
   (void)application;
 }
 

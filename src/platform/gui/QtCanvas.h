@@ -58,8 +58,9 @@ class TQtCanvas final : public ICanvas {
 void InstallQtBitmapFactory();
 // The desktop's window and window-text colours for unset colour-scheme slots.
 void InstallQtSystemColors();
-// A GUI application for painting outside the program (tools, tests): made
-// on the off-screen platform unless one exists or a display is named.
+// A GUI application for painting and dialogs outside the program (tools,
+// tests, benchmarks): made on the off-screen platform unless one exists or a
+// display is named.
 void EnsureGuiApplication();
 
 // Writes the bitmap as a PNG file; false when it cannot be written.

@@ -74,6 +74,95 @@ TEST_F(QtCanvasTest, PatternedAndDottedLines) {
   EXPECT_EQ(Row(canvas, 0, 0, 16, 0), "................");
 }
 
+TEST_F(QtCanvasTest, SinglePixelsIgnoreTheClipButNotTheBitmap) {
+  TQtCanvas canvas(8, 2);
+  canvas.SetClipRect({0, 0, 2, 2});
+  SetPixel(canvas, 5, 0, 0);
+  SetPixel(canvas, -1, 0, 0);
+  SetPixel(canvas, 8, 1, 0);
+  SetPixel(canvas, 0, 2, 0);
+  EXPECT_EQ(Row(canvas, 0, 0, 8, 0), ".....#..");
+  EXPECT_EQ(Row(canvas, 1, 0, 8, 0), "........");
+}
+
+TEST_F(QtCanvasTest, BevelsAndEtchedLines) {
+  TQtCanvas canvas(6, 5);
+  DrawBevelFrame(canvas, {0, 0, 5, 4}, 0x0000FF, 0xFF0000);
+  EXPECT_EQ(Row(canvas, 0, 0, 6, 0x0000FF), "#####.");
+  EXPECT_EQ(Row(canvas, 2, 0, 6, 0x0000FF), "#.....");
+  EXPECT_EQ(Row(canvas, 2, 0, 6, 0xFF0000), ".....#");
+  EXPECT_EQ(Row(canvas, 4, 0, 6, 0xFF0000), ".#####");
+  TQtCanvas etched(6, 3);
+  DrawEtchedHLine(etched, 1, 5, 0, 0x808080, 0x00FF00);
+  EXPECT_EQ(Row(etched, 0, 0, 6, 0x808080), ".####.");
+  EXPECT_EQ(Row(etched, 1, 0, 6, 0x00FF00), ".####.");
+}
+
+TEST_F(QtCanvasTest, UnderlineSamplesAtScaleOne) {
+  // Each sample in a 24 x 8 item; the rows that hold ink, and that ink.
+  struct TCase {
+    int kind;
+    std::vector<std::pair<int, std::string>> rows;
+  } const cases[] = {
+      {1, {{3, "########################"}}},
+      {6, {{3, "########################"}, {4, "########################"}}},
+      {3, {{2, "########################"}, {4, "########################"}}},
+      {4, {{3, "##..##..##..##..##..##.."}}},
+      {20, {{3, "##..##..##..##..##..##.."}, {4, "##..##..##..##..##..##.."}}},
+      {7, {{3, "########....########...."}}},
+      {39, {{3, "############........####"}}},
+      {9, {{3, "########..##..########.."}}},
+      {10, {{3, "########..##..##..######"}}},
+      {5, {}},
+  };
+  for (const TCase& c : cases) {
+    TQtCanvas canvas(24, 8);
+    DrawUnderlineSample(canvas, {0, 0, 24, 8}, c.kind, false, 0, nullptr);
+    for (int y = 0; y < 8; ++y) {
+      std::string expected(24, '.');
+      for (const auto& [row, ink] : c.rows) {
+        if (row == y) expected = ink;
+      }
+      EXPECT_EQ(Row(canvas, y, 0, 24, 0), expected) << "kind " << c.kind << " row " << y;
+    }
+  }
+  std::vector<TUiTextSample> texts;
+  TQtCanvas canvas(24, 8);
+  for (const int kind : {0, 2}) {
+    DrawUnderlineSample(canvas, {0, 0, 24, 8}, kind, true, 0,
+                        [&](TUiTextSample text, const TBoxRect&, bool) { texts.push_back(text); });
+  }
+  EXPECT_EQ(texts, (std::vector{TUiTextSample::kNoUnderline, TUiTextSample::kWordsOnly}));
+  // A wave keeps to its band around the middle of the item.
+  TQtCanvas wave(24, 12);
+  DrawUnderlineSample(wave, {0, 0, 24, 12}, 11, false, 0, nullptr);
+  EXPECT_EQ(Row(wave, 0, 0, 24, 0), std::string(24, '.'));
+  EXPECT_NE(Row(wave, 5, 0, 24, 0), std::string(24, '.'));
+}
+
+TEST_F(QtCanvasTest, RectangleAndSegmentGeometry) {
+  TBoxRect rect{0, 0, 10, 10};
+  EXPECT_FALSE(IntersectRectInPlace(rect, {20, 5, 30, 8}));
+  EXPECT_EQ(rect.top, 0) << "sides that leave nothing keep the top and bottom";
+  rect = {0, 0, 10, 10};
+  EXPECT_TRUE(IntersectRectInPlace(rect, {5, 2, 30, 8}));
+  EXPECT_EQ(rect, (TBoxRect{5, 2, 10, 8}));
+  struct TCase {
+    std::int32_t x, y;
+    TBoxPoint start, end;
+    std::int32_t distance;
+    bool near;
+  } const cases[] = {
+      {3, 4, {0, 0}, {0, 0}, 5, true},   {3, 4, {0, 0}, {0, 0}, 4, false},
+      {5, 3, {0, 0}, {10, 0}, 3, true},  {5, 3, {0, 0}, {10, 0}, 2, false},
+      {13, 4, {0, 0}, {10, 0}, 5, true}, {-3, 4, {0, 0}, {10, 0}, 4, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsPointNearSegment(c.x, c.y, c.start, c.distance, c.end), c.near)
+        << c.x << "," << c.y << " within " << c.distance;
+  }
+}
+
 // The ink of each glyph lies within the advance layout gave it, wherever
 // that is: glyphs are placed, not flowed.
 TEST_F(QtCanvasTest, GlyphsStandWhereLayoutPutThem) {

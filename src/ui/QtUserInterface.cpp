@@ -1,0 +1,39 @@
+// The windowed user-interface service.
+#include "ui/QtUserInterface.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <bit>
+
+#include "core/OptionalMessages.h"
+#include "ui/MessageBoxes.h"
+
+namespace qm {
+
+TMsgResult TQtUserInterface::MessageBox(const std::string& text, TMsgKind kind,
+                                        std::uint32_t buttons, std::uint32_t defaultButton) {
+  if (defaultButton != 0) NextMessageBox().defaultButton = std::countr_zero(defaultButton);
+  return MsgBox(text, kind, buttons);
+}
+
+TMsgResult TQtUserInterface::OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                                             std::uint32_t buttons) {
+  if (id < 0 || id >= kOptionalMessageCount) return MsgBox(text, kind, buttons);
+  return OptionalMsgBox(text, kind, id);
+}
+
+bool TQtUserInterface::BrowseForFolder(const std::u16string& title, std::u16string& folder) {
+  // Never the desktop's own picker: it cannot be driven offscreen and
+  // behaves differently on every desktop.
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdU16String(title),
+                     QString::fromStdU16String(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  folder = dialog.selectedFiles().constFirst().toStdU16String();
+  return true;
+}
+
+}  // namespace qm

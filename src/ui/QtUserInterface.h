@@ -1,0 +1,29 @@
+// The user-interface service of the program's windows: messages and
+// optional messages in the program's message dialog, and the folder picker.
+// The program installs it through InstallProgramServices once its
+// QApplication exists.
+#pragma once
+
+#include <memory>
+
+#include "core/UserInterface.h"
+
+namespace qm {
+
+class TQtUserInterface : public IUserInterface {
+ public:
+  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                        std::uint32_t defaultButton = 0) override;
+  // Asked with the buttons of the message's own entry, so that a remembered
+  // answer is always one of them; an id the table does not hold is asked as
+  // an ordinary box.
+  TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                             std::uint32_t buttons) override;
+  bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override;
+};
+
+inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {
+  return std::make_unique<TQtUserInterface>();
+}
+
+}  // namespace qm
