@@ -144,7 +144,6 @@ std::optional<TFileError> FlushFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-
 // Makes ".NAME.XXXXXX<ending>" beside `target`, readable by the user alone.
 int MakeHiddenFile(const std::string& folder, const std::string& target, const char* ending,
                    std::string& path) {

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -182,7 +182,7 @@ TEST_F(AtomicFileTest, EveryKindOfSaveTargetIsReplacedOrRefusedWithoutHarm) {
   struct Case {
     const char* name;
     std::function<bool(const fs::path& target)> make;  // false: cannot be made here
-    int errorCode;  // 0: the save succeeds
+    int errorCode;                                     // 0: the save succeeds
     std::function<void(const fs::path& target)> check;
   };
   const auto contentsAre = [](const fs::path& path, const std::string& expected) {
@@ -361,10 +361,10 @@ TEST_F(AtomicFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
   ASSERT_FALSE(WriteFileAtomically(target_.string(), "new"));
   auto names = FolderEntries();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".backup.a1B2c3.quilmere-backup",
-                                             ".link.a1B2c3.quilmere-save", ".notes.a1B2c3",
-                                             ".report.rtf.d4E5f6.quilmere-save", "outside.txt",
-                                             "settings.ini"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                ".backup.a1B2c3.quilmere-backup", ".link.a1B2c3.quilmere-save", ".notes.a1B2c3",
+                ".report.rtf.d4E5f6.quilmere-save", "outside.txt", "settings.ini"}));
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsRegularFilesWithinTheLimit) {
