@@ -396,46 +396,117 @@ bool HasOutlineLevel(const TStyle& style) {
   return style.identifier >= kStyleHeading1 && style.identifier <= kStyleHeading9;
 }
 
+namespace {
+
+// What resolving starts from: the defaults, or nothing defined.
+void StartResolution(unsigned options, TFontFormat& chars, TParFormat& pars) {
+  if ((options & kResolveFromUndefined) != 0) {
+    ClearCharFormat(chars);
+    ClearParFormat(pars);
+    return;
+  }
+  SetDefaultCharFormat(chars);
+  SetDefaultParFormat(pars);
+  SetAttr(pars, kParWidowControl, 0);
+  ClearAttr(pars, kParTableLevel);
+  ClearAttr(pars, kParCollapsed);
+}
+
+void MergeStyle(const TStyle& style, TFontFormat& chars, TParFormat& pars) {
+  MergeCharFormat(chars, style.charFormat);
+  MergeStyleParFormat(pars, style.parFormat);
+}
+
+// What the style itself decides after its chain was merged.
+void FinishResolution(const TStyle& style, unsigned options, const IListLevelFormats* lists,
+                      TFontFormat& chars, TParFormat& pars) {
+  CopyAttr(pars, kParOutlineLevel, style.parFormat);
+  CopyAttr(pars, kParList, style.parFormat);
+  const bool linksList = style.HasList();
+  if ((options & kResolveListIndents) != 0 && linksList) TakeListLevelIndents(pars, style, lists);
+  if ((options & kResolveFromUndefined) == 0) {
+    if (IsAttrUndefined(pars, kParOutlineLevel)) SetAttr(pars, kParOutlineLevel, 9);
+    if (!linksList) SetAttr(pars, kParListLevel, 0);
+  } else if (!linksList) {
+    ClearAttr(pars, kParListLevel);
+  }
+  if ((options & kResolveKeepLanguage) == 0) chars[kCharLanguage] = kUndefined;
+}
+
+}  // namespace
+
 void ResolveStyleFormat(const TStyle& style, TFontFormat* charFormat, TParFormat* parFormat,
                         unsigned options, const IListLevelFormats* lists) {
-  const bool fromUndefined = (options & kResolveFromUndefined) != 0;
   TFontFormat resolvedChar;
   TParFormat resolvedPar;
-  if (fromUndefined) {
-    ClearCharFormat(resolvedChar);
-    ClearParFormat(resolvedPar);
-  } else {
-    SetDefaultCharFormat(resolvedChar);
-    SetDefaultParFormat(resolvedPar);
-    SetAttr(resolvedPar, kParWidowControl, 0);
-    ClearAttr(resolvedPar, kParTableLevel);
-    ClearAttr(resolvedPar, kParCollapsed);
-  }
-
+  StartResolution(options, resolvedChar, resolvedPar);
   const TStyleList& list = style.List();
   const std::vector<int> bases = BaseIndices(list, style);
-  for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
-    MergeCharFormat(resolvedChar, list[*base].charFormat);
-    MergeStyleParFormat(resolvedPar, list[*base].parFormat);
-  }
-  MergeCharFormat(resolvedChar, style.charFormat);
-  MergeStyleParFormat(resolvedPar, style.parFormat);
-
-  CopyAttr(resolvedPar, kParOutlineLevel, style.parFormat);
-  CopyAttr(resolvedPar, kParList, style.parFormat);
-  const bool linksList = style.HasList();
-  if ((options & kResolveListIndents) != 0 && linksList)
-    TakeListLevelIndents(resolvedPar, style, lists);
-  if (!fromUndefined) {
-    if (IsAttrUndefined(resolvedPar, kParOutlineLevel)) SetAttr(resolvedPar, kParOutlineLevel, 9);
-    if (!linksList) SetAttr(resolvedPar, kParListLevel, 0);
-  } else if (!linksList) {
-    ClearAttr(resolvedPar, kParListLevel);
-  }
-  if ((options & kResolveKeepLanguage) == 0) resolvedChar[kCharLanguage] = kUndefined;
-
+  for (auto base = bases.rbegin(); base != bases.rend(); ++base)
+    MergeStyle(list[*base], resolvedChar, resolvedPar);
+  MergeStyle(style, resolvedChar, resolvedPar);
+  FinishResolution(style, options, lists, resolvedChar, resolvedPar);
   if (charFormat != nullptr) *charFormat = resolvedChar;
   if (parFormat != nullptr) *parFormat = resolvedPar;
+}
+
+// ---- TStyleResolver ------------------------------------------------------------------
+
+TStyleResolver::TStyleResolver(const TStyleList& list, unsigned options,
+                               const IListLevelFormats* lists)
+    : list_(list),
+      options_(options),
+      lists_(lists),
+      chains_(static_cast<std::size_t>(list.Count())) {}
+
+void TStyleResolver::Resolve(const TStyle& style, TFontFormat* charFormat, TParFormat* parFormat) {
+  const int index = style.Index();
+  const TChain* chain =
+      &style.List() == &list_ && index >= 0 && index < list_.Count() && &list_[index] == &style
+          ? ChainOf(index)
+          : nullptr;
+  if (chain == nullptr) {
+    ResolveStyleFormat(style, charFormat, parFormat, options_, lists_);
+    return;
+  }
+  TFontFormat chars = chain->chars;
+  TParFormat pars = chain->pars;
+  FinishResolution(style, options_, lists_, chars, pars);
+  if (charFormat != nullptr) *charFormat = chars;
+  if (parFormat != nullptr) *parFormat = pars;
+}
+
+// The merged chain of a style, from the styles it is based on that were
+// merged already; nothing for a chain that runs into a cycle, whose result
+// depends on where the walk starts.
+const TStyleResolver::TChain* TStyleResolver::ChainOf(int index) {
+  std::vector<int> path;
+  int at = index;
+  while (at >= 0 && chains_[static_cast<std::size_t>(at)].state == TChain::kUnknown) {
+    chains_[static_cast<std::size_t>(at)].state = TChain::kOnPath;
+    path.push_back(at);
+    at = list_[at].basedOn;
+    if (at >= 0) CheckStyleIndex(list_, at);  // a base outside the list is our own fault
+  }
+  const bool cyclic = at >= 0 && chains_[static_cast<std::size_t>(at)].state != TChain::kMerged;
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    TChain& chain = chains_[static_cast<std::size_t>(*step)];
+    if (cyclic) {
+      chain.state = TChain::kCyclic;
+      continue;
+    }
+    const int base = list_[*step].basedOn;
+    if (base >= 0) {
+      chain.chars = chains_[static_cast<std::size_t>(base)].chars;
+      chain.pars = chains_[static_cast<std::size_t>(base)].pars;
+    } else {
+      StartResolution(options_, chain.chars, chain.pars);
+    }
+    MergeStyle(list_[*step], chain.chars, chain.pars);
+    chain.state = TChain::kMerged;
+  }
+  const TChain& chain = chains_[static_cast<std::size_t>(index)];
+  return chain.state == TChain::kMerged ? &chain : nullptr;
 }
 
 // ---- TStyleList: records ----------------------------------------------------------

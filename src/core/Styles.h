@@ -126,6 +126,29 @@ bool HasOutlineLevel(const TStyle& style);
 void ResolveStyleFormat(const TStyle& style, TFontFormat* charFormat, TParFormat* parFormat,
                         unsigned options, const IListLevelFormats* lists = nullptr);
 
+// ResolveStyleFormat for many styles of one list that does not change
+// meanwhile: each style's chain is merged once and kept, so resolving every
+// style of a long based-on chain stays linear.
+class TStyleResolver {
+ public:
+  TStyleResolver(const TStyleList& list, unsigned options,
+                 const IListLevelFormats* lists = nullptr);
+  void Resolve(const TStyle& style, TFontFormat* charFormat, TParFormat* parFormat);
+
+ private:
+  struct TChain {
+    enum : std::uint8_t { kUnknown, kOnPath, kMerged, kCyclic } state = kUnknown;
+    TFontFormat chars;
+    TParFormat pars;
+  };
+  const TChain* ChainOf(int index);
+
+  const TStyleList& list_;
+  unsigned options_;
+  const IListLevelFormats* lists_;
+  std::vector<TChain> chains_;
+};
+
 class TImportStylesInfo;
 
 struct TStyleCaption {

@@ -24,4 +24,16 @@ constexpr std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t zoom, std:
   return MulDivRoundHalfUp(std::int64_t{twips} * zoom * dpi, 144000);
 }
 
+// A raised or lowered run's offset, in points from a file, as twips. It is
+// held to the largest offset a page can show (22 inches), so that no
+// arithmetic of layout or painting on it can overflow.
+inline constexpr std::int32_t kMaxVerticalOffsetPoints = 1584;
+
+constexpr std::int32_t VerticalOffsetTwips(std::int32_t points) {
+  const std::int32_t held = points < -kMaxVerticalOffsetPoints  ? -kMaxVerticalOffsetPoints
+                            : points > kMaxVerticalOffsetPoints ? kMaxVerticalOffsetPoints
+                                                                : points;
+  return held * 20;
+}
+
 }  // namespace qm

@@ -140,6 +140,9 @@ class TDoc {
   std::uint8_t Format = kFormatRTF;
   std::int32_t TextEncoding = 1;
   std::uint8_t TextSaveOption = 0;
+  // Read from plain text whose last line ended with a line break, which a
+  // save as plain text writes back.
+  bool TextEndsWithBreak = false;
   bool Modified = false;
   // The document's safe copy (auto-save file) while kFlagSafeCopyExists is
   // set; it is deleted with the document.

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/AsciiText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
@@ -457,6 +458,14 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   if (format >= kFormatTXT && context.IsEncryptedPackage()) {
     return FailReported(options, TOpenFailure::kEncryptedNotSupported,
                         TFormatResult::Failed(TFormatFailure::kEncrypted));
+  }
+  // An encrypted document whose header does not check would otherwise open
+  // its ciphertext as text.
+  if (detecting && format >= kFormatTXT && fileSource &&
+      EndsWithNoCase(options.fileName, u".cod")) {
+    return FailReported(options, TOpenFailure::kReaderFailed,
+                        TFormatResult::Failed(TFormatFailure::kDamaged,
+                                              "the encrypted document's header does not check", 0));
   }
   if (detecting && format >= kFormatTXT && !context.OldWordVersion().empty()) {
     return FailReported(options, TOpenFailure::kNoReader,

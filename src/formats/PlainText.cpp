@@ -352,6 +352,7 @@ class TPlainTextReader {
     }
     doc_.TextEncoding = encoding_;
     doc_.TextSaveOption = LineBreakStyle();
+    doc_.TextEndsWithBreak = endsWithBreak_;
     return TFormatResult::Done();
   }
 
@@ -371,8 +372,8 @@ class TPlainTextReader {
       ctx_.readPos += 3;
     } else if (IsValidUtf8Buffer(head, !ctx_.endOfSource)) {
       encoding = kEncodingUtf8;
-    } else if (head.size() >= 2 && head.size() % 2 == 0 &&
-               (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))) {
+    } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+      // An odd length only means the last character was cut short.
       encoding = head[0] == '\xFF' ? kEncodingUtf16LE : kEncodingUtf16BE;
       ctx_.readPos += 2;
     } else {
@@ -470,7 +471,13 @@ class TPlainTextReader {
         return true;
       case kEncodingUtf16LE:
       case kEncodingUtf16BE: {
-        if (available < 2) return false;
+        if (available == 0) return false;
+        if (available == 1) {
+          // A lone last byte: the rest of its character was cut off.
+          ++ctx_.readPos;
+          c = kReplacement;
+          return true;
+        }
         c = encoding_ == kEncodingUtf16LE ? (bytes[0] | (bytes[1] << 8))
                                           : ((bytes[0] << 8) | bytes[1]);
         ctx_.readPos += 2;
@@ -504,15 +511,17 @@ class TPlainTextReader {
         char32_t next = 0;
         pending = NextChar(next);
         const bool pair = pending && (next == u'\r' || next == u'\n');
-        if (pair) NotePair(c, next);
+        NotePair(c, pair ? next : c);
         EndParagraph();
         if (pair && next != c) {
           pending = NextChar(c);
         } else {
           c = next;
         }
+        endsWithBreak_ = !pending;
         continue;
       }
+      endsWithBreak_ = false;
       const int special = c < 0x10000 ? SpecialCharKind(static_cast<char16_t>(c)) : 0;
       if (special != 0) {
         FlushRun();
@@ -526,6 +535,7 @@ class TPlainTextReader {
     FlushRun();
   }
 
+  // A line break of one character is noted as its character twice.
   void NotePair(char32_t first, char32_t second) {
     if (first == u'\r') {
       (second == u'\n' ? sawCrLf_ : sawCrCr_) = true;
@@ -550,6 +560,7 @@ class TPlainTextReader {
   std::vector<std::pair<int, std::int32_t>> setupTags_;
   std::u16string run_;
   bool sawCrLf_ = false, sawCrCr_ = false, sawLfLf_ = false, sawLfCr_ = false;
+  bool endsWithBreak_ = false;
 };
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -631,6 +642,11 @@ class TPlainTextWriter {
           break;
       }
     }
+    Emit();
+  }
+
+  void FinalLineEnd() {
+    LineEnd();
     Emit();
   }
 
@@ -845,6 +861,8 @@ TFormatResult WritePlainText(TSaveContext& context) {
       ++context.ParsWritten;
       StepSaveProgress(context);
     }
+    if (markLeftOut && doc.TextEndsWithBreak && range.end.paragraph == doc.ParCount() - 1)
+      writer.FinalLineEnd();
     FlushOutput(context);
     return TFormatResult::Done();
   } catch (const std::exception&) {

@@ -1182,7 +1182,9 @@ void TRtfReader::ReadOldNumbering() {
         break;
       }
       case RtfKw("pnlvl"):
-        SetAttr(target, kParListLevel, std::clamp(word.param - 1, 0, 8));
+        SetAttr(target, kParListLevel,
+                static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(word.param - std::int64_t{1}, 0, 8)));
         break;
       case RtfKw("pnlvlblt"):
         level.numberingStyle = kNumberingFirstBullet;

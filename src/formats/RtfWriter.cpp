@@ -778,12 +778,13 @@ void TRtfWriter::WriteStyleSheet() {
   // The character styles first, as other programs write them: a reader that
   // lets the last starred entry's formatting leak into the text is not misled.
   if (!(options_.flags & kSaveNoDocumentGroups)) WriteNoteStyles();
-  for (int i = 0; i < count; ++i) WriteStyleEntry(i);
+  TStyleResolver resolver(doc_.Styles, kResolveKeepLanguage);
+  for (int i = 0; i < count; ++i) WriteStyleEntry(i, resolver);
   CloseGroup();
   styleSheetMode_ = false;
 }
 
-void TRtfWriter::WriteStyleEntry(int index) {
+void TRtfWriter::WriteStyleEntry(int index, TStyleResolver& resolver) {
   const TStyle& style = doc_.Styles[index];
   OpenGroup();
   if (index > 0) WordInt("s", index);
@@ -810,7 +811,7 @@ void TRtfWriter::WriteStyleEntry(int index) {
   // The resolved formats, for readers that do not know the overrides.
   TFontFormat chars;
   TParFormat pars;
-  ResolveStyleFormat(style, &chars, &pars, kResolveKeepLanguage);
+  resolver.Resolve(style, &chars, &pars);
   const TFontFormat& defaultChars = DefaultCharFormat();
   const TParFormat& defaultPars = DefaultParFormat();
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
@@ -829,7 +830,7 @@ void TRtfWriter::WriteStyleEntry(int index) {
   TFontFormat baseChars;
   TParFormat basePars;
   if (style.basedOn >= 0 && style.basedOn < StyleCount() && style.basedOn != index) {
-    ResolveStyleFormat(doc_.Styles[style.basedOn], &baseChars, &basePars, kResolveKeepLanguage);
+    resolver.Resolve(doc_.Styles[style.basedOn], &baseChars, &basePars);
   } else {
     baseChars = DefaultCharFormat();
     basePars = DefaultParFormat();

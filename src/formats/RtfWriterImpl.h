@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Formats.h"
+#include "core/Styles.h"
 #include "document/ContentStream.h"
 #include "document/Positions.h"
 #include "formats/OutputBuffer.h"
@@ -115,7 +116,7 @@ class TRtfWriter {
   void WriteFontTable();
   void WriteColorTable();
   void WriteStyleSheet();
-  void WriteStyleEntry(int index);
+  void WriteStyleEntry(int index, TStyleResolver& resolver);
   void WriteNoteStyles();
   void WriteListTables();
   void WriteList(const TAutoList& list);

@@ -14,6 +14,7 @@
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -459,7 +460,7 @@ class TLineWalk {
     if (IsSpaceChar(c)) ascent = descent = textAscent = 0;
     const std::int32_t raise = state_.running.format[kCharVerticalOffset];
     if (raise != 0 && raise != kUndefined && !ExactSpacing() && !(line_.flags & kLineDropCapLine)) {
-      const std::int32_t units = TwipsToSixteenthsY(raise * 20, doc_);
+      const std::int32_t units = TwipsToSixteenthsY(VerticalOffsetTwips(raise), doc_);
       ascent += units;
       descent = std::max(0, descent - units);
     }

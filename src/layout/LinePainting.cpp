@@ -518,7 +518,8 @@ void TLinePainter::Flush() {
 std::int32_t TLinePainter::RunBaseline(const TDrawFont& full, const TFontFormat& format) const {
   std::int32_t baseline = s_.baseline;
   const std::int32_t raise = format[kCharVerticalOffset];
-  if (raise != 0 && raise != kUndefined) baseline -= TwipsToPixelsY(s_.doc, raise * 20);
+  if (raise != 0 && raise != kUndefined)
+    baseline -= TwipsToPixelsY(s_.doc, VerticalOffsetTwips(raise));
   const std::int32_t position = format[kCharVerticalPosition];
   if ((position != 1 && position != 2) || !full.font) return baseline;
   const TSharedFont& reduced = *full.font;
@@ -859,7 +860,8 @@ void TLinePainter::Picture(const TStreamItem& item, std::int32_t k) {
   if (right <= left) return;
   std::int32_t bottom = s_.baseline;
   const std::int32_t raise = format_[kCharVerticalOffset];
-  if (raise != 0 && raise != kUndefined) bottom -= TwipsToPixelsY(s_.doc, raise * 20);
+  if (raise != 0 && raise != kUndefined)
+    bottom -= TwipsToPixelsY(s_.doc, VerticalOffsetTwips(raise));
   if (shape->IsHorizontalLine()) {
     const std::int32_t height =
         std::max(1, TwipsToPixelsY(s_.doc, shape->props.Get(kPropHeightHR, 30)));

@@ -148,6 +148,32 @@ TEST(ResolveStyleFormat, StopsAtABasedOnCycle) {
   EXPECT_TRUE(chain.empty());
 }
 
+// The resolver keeps each chain's merge; every style, in any order, resolves
+// as ResolveStyleFormat resolves it alone, cycles and self-bases included.
+TEST(ResolveStyleFormat, TheResolverOfAWholeListGivesWhatEachStyleResolvesTo) {
+  TStyleList list;
+  // 0 <- 1 <- 2 <- 3, a cycle 4 -> 5 -> 6 -> 4 with 7 leading into it, 8 based on itself.
+  const int bases[] = {-1, 0, 1, 2, 5, 6, 4, 4, 8};
+  for (int i = 0; i < 9; ++i) {
+    TStyle& style = AddStyle(list, u"S" + Utf8ToUtf16(std::to_string(i)), bases[i]);
+    style.charFormat[kCharSize] = i % 3 == 0 ? 20 + i : kUndefined;
+    style.charFormat[kCharBold] = i % 2;
+    if (i % 4 == 1) SetAttr(style.parFormat, kParLeftIndent, 100 * i);
+  }
+  for (const unsigned options :
+       {0u, unsigned{kResolveFromUndefined}, unsigned{kResolveKeepLanguage}}) {
+    TStyleResolver resolver(list, options);
+    for (const int i : {3, 0, 7, 5, 8, 2, 6, 1, 4, 3}) {
+      TFontFormat alone, kept;
+      TParFormat aloneP, keptP;
+      ResolveStyleFormat(list[i], &alone, &aloneP, options);
+      resolver.Resolve(list[i], &kept, &keptP);
+      EXPECT_EQ(alone.slots, kept.slots) << i;
+      EXPECT_EQ(aloneP.bytes, keptP.bytes) << i;
+    }
+  }
+}
+
 TEST(ResolveStyleFormat, BaseOutsideTheListIsAnInternalError) {
   TStyleList list;
   TStyle& style = AddStyle(list, u"A", 5);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/Encrypt.h"
 #include "core/Files.h"
@@ -168,10 +169,25 @@ TEST_F(EncryptedDocumentTest, DamagedOrShortFilesAreRefused) {
     ui_->answers = {kResultNo};
     EXPECT_FALSE(testing::OpenFile(path).ok) << "byte " << at;
   }
-  // Shorter than header and trailer: not an encrypted document at all.
-  testing::WriteFileBytes(path, file.substr(0, 58));
-  testing::TOpened shortFile = testing::OpenFile(path);
-  EXPECT_NE(shortFile.options.format, kFormatCOD);
+  // A header that does not check, or a file cut short of header and trailer,
+  // is a damaged encrypted document: never its ciphertext opened as text,
+  // with or without a password.
+  std::vector<std::string> broken = {file.substr(0, 58), file.substr(0, 33)};
+  for (std::size_t at = 0; at < 10; ++at) {
+    broken.push_back(file);
+    broken.back()[at] = static_cast<char>(broken.back()[at] ^ 0x01);
+  }
+  for (const std::string& damaged : broken) {
+    testing::WriteFileBytes(path, damaged);
+    ui_->asked.clear();
+    ui_->passwords = {"pw"};
+    testing::TOpened opened = testing::OpenFile(path);
+    EXPECT_FALSE(opened.ok) << damaged.size() << " bytes";
+    ASSERT_EQ(ui_->asked.size(), 1u);
+    EXPECT_NE(ui_->asked[0].text.find("The file is damaged: the encrypted document's header"),
+              std::string::npos)
+        << ui_->asked[0].text;
+  }
 }
 
 TEST_F(EncryptedDocumentTest, SameDocumentSavedTwiceEnciphersDifferently) {

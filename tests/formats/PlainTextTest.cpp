@@ -164,6 +164,10 @@ TEST_F(PlainTextTest, ByteOrderMarksAndUtf8ChooseTheEncoding) {
       {"UTF-16 big-endian", std::string("\xFE\xFF\0h\0\xE9", 6), kEncodingUtf16BE, u"hé\n"},
       {"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), kEncodingUtf16LE,
        u"\U0001F600\n"},
+      {"UTF-16 cut in its last character", std::string("\xFF\xFEh\0\xE9\0x", 7), kEncodingUtf16LE,
+       u"hé\uFFFD\n"},
+      {"UTF-16 big-endian cut short", std::string("\xFE\xFF\0h\0", 5), kEncodingUtf16BE,
+       u"h\uFFFD\n"},
   };
   int index = 0;
   for (const TBomCase& c : cases) {
@@ -217,7 +221,7 @@ TEST_F(PlainTextTest, LinesBecomeParagraphsAndTheirBreaksAreRemembered) {
   const TLineCase cases[] = {
       {"a\r\nb\r\n", kBreakCrLf, {"a", "b"}},
       {"a\nb\n\nc", kBreakLf, {"a", "b", "", "c"}},
-      {"a\nb\nc", kBreakCrLf, {"a", "b", "c"}},  // no empty line, no pair: the default
+      {"a\nb\nc", kBreakLf, {"a", "b", "c"}},
       {"a\r\rb", kBreakCr, {"a", "", "b"}},
       {"a\n\rb\n\r", kBreakLfCr, {"a", "b"}},
       {"a\r\n\r\nb\n\nc", kBreakCrLf, {"a", "", "b", "", "c"}},  // mixed pairs
@@ -233,6 +237,21 @@ TEST_F(PlainTextTest, LinesBecomeParagraphsAndTheirBreaksAreRemembered) {
     for (const std::string& line : c.paragraphs) expected += line + "\n";
     const std::string text = testing::TextInMemory(doc, kEncodingUtf8, kBreakLf);
     EXPECT_EQ(text.substr(0, expected.size()), expected) << c.bytes;
+  }
+}
+
+// Saved again as plain text, a text file keeps its line breaks, the last
+// one included.
+TEST_F(PlainTextTest, ATextFileIsWrittenBackWithItsOwnLineBreaks) {
+  for (const std::string bytes :
+       {"a\nb\n", "a\nb", "a\r\nb\r\n", "a\rb\r", "x\n\n", "\n", "a\n\rb\n\r"}) {
+    testing::TOpened opened = testing::OpenBytes(bytes, kFormatTXT, kOpenComplete);
+    ASSERT_TRUE(opened.ok);
+    const fs::path file = folder_ / "again.txt";
+    ASSERT_EQ(
+        testing::SaveText(*opened.document, file, kEncodingUtf8, opened.document->TextSaveOption),
+        kWriteDone);
+    EXPECT_EQ(testing::ReadFileBytes(file), bytes);
   }
 }
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/Twips.h"
 #include "document/Shapes.h"
 #include "layout/Hyphenation.h"
 #include "layout/LineTestSupport.h"
@@ -412,6 +414,20 @@ TEST_F(LineBreakingTest, OddInputLaysOutWithoutFailing) {
   for (const TLine* line : unknownFont.lines) {
     const char16_t last = unknownFont.CharAt(line->firstChar + line->charCount - 1);
     EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+  }
+
+  // Raised and lowered by the most a file can say: held to a page's height.
+  for (const std::int32_t raise :
+       {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min() + 1}) {
+    TPar& raised = doc.AppendPar();
+    raised.AppendTag(kCharVerticalOffset, raise);
+    raised.AppendText(u"X");
+    raised.AppendTag(kTagSpecialChar, kSpecialParMark);
+    raised.ResolveFormats();
+    Break(raised, 1000);
+    ASSERT_EQ(raised.LineCount(), 1);
+    EXPECT_GT(raised.lines[0]->height, 0);
+    EXPECT_LE(raised.lines[0]->height, 2 * kMaxVerticalOffsetPoints * 20);
   }
 
   TPar& bare = Par(u"", false);

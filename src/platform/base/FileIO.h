@@ -46,12 +46,21 @@ class TFileSink {
 using TFileProducer = std::function<bool(TFileSink&)>;
 
 // Replaces the file at `path` (UTF-8) with `contents`, or creates it. Returns
-// nothing when the file was written, else the error; on any error before the
-// rename the temporary file is removed and an old file is left as it was.
-// The replaced file keeps the old file's permission bits (a new one gets
-// 0666 less the umask); a symbolic link at `path` stays and the file it points
-// to is replaced. Flushing the folder after the rename is the one step whose
-// failure is reported although the new contents are already in place.
+// nothing when the file was written, else the error; on any error the old
+// file is left as it was and our temporary file is removed.
+// - Symbolic links stay: the file they name is replaced, or created when the
+//   link dangles.
+// - Only regular files are replaced: a folder, device, pipe or socket is
+//   refused with the reason, and so is a file without write permission.
+// - The replaced file keeps its permission bits, owner and group (a new one
+//   gets 0666 less the umask). A file with several hard links, or whose owner
+//   cannot be kept, is written in place after a backup copy beside it, which
+//   is removed once the new contents are on disk and copied back if the
+//   write fails.
+// - Our temporary files left by a save that was killed are removed at the
+//   next save into that folder (RemoveStaleSaveTemporaries).
+// Flushing the folder after the rename is the one step whose failure is
+// reported although the new contents are already in place.
 [[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
                                                             std::string_view contents);
 [[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
@@ -76,12 +85,22 @@ class TAtomicFile {
 
  private:
   std::optional<TFileError> CreateTemporary(const std::string& folder);
+  std::optional<TFileError> BeginInPlace();
+  std::optional<TFileError> CommitInPlace();
+  void RestoreFromBackup();
 
   std::string target_;
   std::string tempPath_;
+  // Set when the target is written in place: the copy of its old contents.
+  std::string backupPath_;
   int fd_ = -1;
   std::optional<TFileSink> sink_;
 };
+
+// Removes the temporary files our saves leave in `folder` when they are
+// killed half-way: regular files of ours, named as our temporaries, not
+// changed for `minimumAge` seconds. Links are never followed.
+void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge = 3600);
 
 // Reads a regular file whole into `contents`. A file larger than `maxBytes`
 // (take the cap from Limits.h), or one that is no regular file (a folder, a

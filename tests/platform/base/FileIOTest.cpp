@@ -7,12 +7,17 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -168,6 +173,198 @@ TEST_F(AtomicFileTest, UnwritablePlacesAreReported) {
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
+}
+
+// What a save does to each kind of node it may be pointed at: the new
+// contents where a regular file is meant, else a refusal that names why and
+// leaves the node as it was.
+TEST_F(AtomicFileTest, EveryKindOfSaveTargetIsReplacedOrRefusedWithoutHarm) {
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& target)> make;  // false: cannot be made here
+    int errorCode;                                     // 0: the save succeeds
+    std::function<void(const fs::path& target)> check;
+  };
+  const auto contentsAre = [](const fs::path& path, const std::string& expected) {
+    EXPECT_EQ(ReadFileBytes(path), expected) << path;
+  };
+  const fs::path elsewhere = folder_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  const Case cases[] = {
+      {"regular file",
+       [](const fs::path& t) {
+         WriteFileBytes(t, "old");
+         fs::permissions(t, fs::perms(0640));
+         return true;
+       },
+       0,
+       [&](const fs::path& t) {
+         contentsAre(t, "new");
+         EXPECT_EQ(static_cast<int>(fs::status(t).permissions()), 0640);
+       }},
+      {"link to a file",
+       [&](const fs::path& t) {
+         WriteFileBytes(elsewhere / "real", "old");
+         fs::create_symlink(elsewhere / "real", t);
+         return true;
+       },
+       0,
+       [&](const fs::path& t) {
+         EXPECT_TRUE(fs::is_symlink(t));
+         contentsAre(elsewhere / "real", "new");
+       }},
+      {"dangling link",
+       [&](const fs::path& t) {
+         fs::create_symlink("elsewhere/made-by-the-save", t);
+         return true;
+       },
+       0,
+       [&](const fs::path& t) {
+         EXPECT_TRUE(fs::is_symlink(t));
+         contentsAre(elsewhere / "made-by-the-save", "new");
+       }},
+      {"link to a device node",
+       [](const fs::path& t) {
+         fs::create_symlink("/dev/null", t);
+         return true;
+       },
+       EINVAL,
+       [](const fs::path& t) {
+         EXPECT_EQ(fs::read_symlink(t), "/dev/null");
+         EXPECT_TRUE(fs::is_character_file("/dev/null"));
+       }},
+      {"device node",
+       [](const fs::path& t) { return mknod(t.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       EINVAL, [](const fs::path& t) { EXPECT_TRUE(fs::is_character_file(t)); }},
+      {"pipe", [](const fs::path& t) { return mkfifo(t.c_str(), 0666) == 0; }, EINVAL,
+       [](const fs::path& t) { EXPECT_TRUE(fs::is_fifo(t)); }},
+      {"folder",
+       [](const fs::path& t) {
+         fs::create_directories(t / "inside");
+         return true;
+       },
+       EISDIR, [](const fs::path& t) { EXPECT_TRUE(fs::is_directory(t / "inside")); }},
+      {"read-only file",
+       [](const fs::path& t) {
+         WriteFileBytes(t, "old");
+         fs::permissions(t, fs::perms(0444));
+         return true;
+       },
+       EACCES, [&](const fs::path& t) { contentsAre(t, "old"); }},
+      {"file with two hard links",
+       [&](const fs::path& t) {
+         WriteFileBytes(t, "old");
+         fs::create_hard_link(t, elsewhere / "second-name");
+         return true;
+       },
+       0,
+       [&](const fs::path& t) {
+         contentsAre(t, "new");
+         contentsAre(elsewhere / "second-name", "new");
+         EXPECT_EQ(fs::hard_link_count(t), 2u);
+       }},
+      {"file of another owner",
+       [](const fs::path& t) {
+         WriteFileBytes(t, "old");
+         fs::permissions(t, fs::perms(0666));
+         return geteuid() == 0 && chown(t.c_str(), 65534, 65534) == 0;
+       },
+       0,
+       [&](const fs::path& t) {
+         contentsAre(t, "new");
+         struct stat info {};
+         ASSERT_EQ(stat(t.c_str(), &info), 0);
+         EXPECT_EQ(info.st_uid, 65534u);
+         EXPECT_EQ(info.st_gid, 65534u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = folder_ / "target";
+    if (!c.make(target)) {
+      std::printf("  skipped \"%s\": cannot be made here\n", c.name);
+    } else {
+      // A refusal names the node refused: through a link, the one it names.
+      const std::string refused = fs::exists(target) ? fs::canonical(target).string() : "";
+      const auto error = WriteFileAtomically(target.string(), "new");
+      if (c.errorCode == 0) {
+        EXPECT_FALSE(error) << error->message;
+      } else {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->errorCode, c.errorCode) << error->message;
+        EXPECT_NE(error->message.find(refused), std::string::npos) << error->message;
+      }
+      c.check(target);
+    }
+    // Nothing of ours is left beside the target.
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().filename().string().front() == '.', false) << entry.path();
+    }
+    fs::remove_all(target);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+  }
+}
+
+// Written in place, a file whose write fails gets its old contents back.
+TEST_F(AtomicFileTest, FailedWriteInPlaceRestoresTheOldContents) {
+  WriteFileBytes(target_, "old contents");
+  const fs::path second = folder_ / "second";
+  fs::create_hard_link(target_, second);
+  const auto error = WriteFileAtomically(target_.string(), [](TFileSink& sink) {
+    sink.Write("partial");
+    return false;
+  });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(ReadFileBytes(second), "old contents");
+  EXPECT_EQ(fs::hard_link_count(target_), 2u);
+  fs::remove(second);
+  ExpectOldFileKept();
+}
+
+// A full disk, where the test may mount a small one.
+TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFile) {
+  const fs::path disk = folder_ / "disk";
+  fs::create_directories(disk);
+  if (geteuid() != 0 ||
+      std::system(("mount -t tmpfs -o size=64k tmpfs " + disk.string() + " 2>/dev/null").c_str()) !=
+          0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  const fs::path file = disk / "document.rtf";
+  WriteFileBytes(file, "old contents");
+  const auto error = WriteFileAtomically(file.string(), std::string(256 * 1024, 'x'));
+  const std::string left = ReadFileBytes(file);
+  const auto entries = std::distance(fs::directory_iterator(disk), fs::directory_iterator());
+  (void)std::system(("umount " + disk.string()).c_str());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->errorCode, ENOSPC);
+  EXPECT_NE(error->message.find(ErrorText(ENOSPC)), std::string::npos) << error->message;
+  EXPECT_EQ(left, "old contents");
+  EXPECT_EQ(entries, 1);
+}
+
+// A save killed half-way leaves its temporary file; the next save into the
+// folder removes old ones of ours and nothing else.
+TEST_F(AtomicFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
+  const auto makeOld = [](const fs::path& path) {
+    WriteFileBytes(path, "left over");
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(2));
+  };
+  makeOld(folder_ / ".report.rtf.a1B2c3.quilmere-save");
+  WriteFileBytes(folder_ / ".report.rtf.d4E5f6.quilmere-save", "another save right now");
+  makeOld(folder_ / ".notes.a1B2c3");
+  makeOld(folder_ / ".backup.a1B2c3.quilmere-backup");
+  makeOld(folder_ / "outside.txt");
+  fs::create_symlink(folder_ / "outside.txt", folder_ / ".link.a1B2c3.quilmere-save");
+
+  ASSERT_FALSE(WriteFileAtomically(target_.string(), "new"));
+  auto names = FolderEntries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                ".backup.a1B2c3.quilmere-backup", ".link.a1B2c3.quilmere-save", ".notes.a1B2c3",
+                ".report.rtf.d4E5f6.quilmere-save", "outside.txt", "settings.ini"}));
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsRegularFilesWithinTheLimit) {
