@@ -94,6 +94,9 @@ class TPar {
   std::int16_t spacingBelow = 0;
   TByteBuffer content;
   std::int32_t tableCache = 0;
+  // In a covered cell: the first paragraph of the cell that covers it, as
+  // the layout last found it (kNone: none found).
+  std::int32_t mergeReference = kNone;
   // An ordinary paragraph owns the label paragraph that shows its list
   // number; a label paragraph points back at its owner.
   std::unique_ptr<TAutoListPar> listLabel;

@@ -12,6 +12,7 @@
 #include "core/CharClasses.h"
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"
@@ -92,15 +93,6 @@ std::int32_t Saturate32(std::int64_t value) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min() + 1,
                                std::numeric_limits<std::int32_t>::max()));
-}
-
-// a * b / c rounded to the nearest integer, halves away from zero.
-std::int64_t MulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c) {
-  const std::int64_t product = a * b;
-  std::int64_t quotient = product / c;
-  const std::int64_t remainder = product % c;
-  if (2 * std::abs(remainder) >= std::abs(c)) quotient += (product < 0) == (c < 0) ? 1 : -1;
-  return quotient;
 }
 
 bool IsRowEndPar(const TPar& paragraph) {
@@ -399,7 +391,7 @@ TPageParams MergedPageParams(const TPageParams& current, const TPageParams& chan
                  change.leftMargin, change.rightMargin);
   MergeDirection(page.pageHeight, page.topMargin, page.bottomMargin, change.pageHeight,
                  change.topMargin, change.bottomMargin);
-  const auto maxDistance = static_cast<std::int32_t>(MulDivRounded(page.pageHeight, 40, 100));
+  const auto maxDistance = static_cast<std::int32_t>(MulDiv(page.pageHeight, 40, 100));
   if (change.headerDistance != kUndefined) {
     page.headerDistance = std::min(change.headerDistance, maxDistance);
   }
@@ -1052,10 +1044,10 @@ std::int32_t SteppedFontAttribute(int slot, std::int32_t value, std::int32_t amo
         if (size > value && (result == value || size < result)) result = size;
       }
     } else if (amount < -1999 || amount > 1999) {
-      result = MulDivRounded(value, std::int64_t{amount} - 2000, 100);
+      result = MulDiv(value, std::int64_t{amount} - 2000, 100);
     }
   } else if (slot == kCharSpacing) {
-    result = 2 * MulDivRounded(value, 1, 2) + amount;
+    result = 2 * MulDiv(value, 1, 2) + amount;
   }
   for (const TSlotLimits& limits : kSteppedSlotLimits) {
     if (limits.slot == slot) result = std::clamp<std::int64_t>(result, limits.low, limits.high);
