@@ -42,7 +42,7 @@ using namespace qm;
 
 constexpr const char* kUsage =
     "usage: xqvconv [--paginate] [--time] [--format] [--encoding=N] [--line-breaks=N]\n"
-    "               [--png DIR] [--zoom Z] [--baselines] INPUT [OUTPUT]\n"
+    "               [--png DIR] [--zoom Z] [--baselines] [--boxes] INPUT [OUTPUT]\n"
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took\n"
@@ -56,6 +56,7 @@ constexpr const char* kUsage =
     "  --baselines     print \"baseline PAGE Y X TEXT\" for every line of every page:\n"
     "                  where its text's baseline and left end stand, in points from\n"
     "                  the page's top-left corner, as painted at the zoom\n"
+    "  --boxes         print the tree of layout boxes of every page (twips)\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n";
 
@@ -95,6 +96,7 @@ struct TArguments {
   std::string pngFolder;
   int zoom = 100;
   bool baselines = false;
+  bool boxes = false;
   std::string input;
   std::string output;
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
@@ -149,6 +151,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       }
     } else if (argument == "--baselines") {
       arguments.baselines = true;
+    } else if (argument == "--boxes") {
+      arguments.boxes = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
@@ -167,7 +171,7 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines;
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.boxes;
 }
 
 class TStopwatch {
@@ -274,6 +278,9 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
     }
   }
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
+  if (arguments.boxes) {
+    for (const TPage* page : Pages(document)) std::fputs(DumpBoxTree(*page).c_str(), stdout);
+  }
   return kExitOk;
 }
 
@@ -302,7 +309,7 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines;
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.boxes;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -327,7 +334,7 @@ int Run(const TArguments& arguments) {
     watch.Lap("paginate");
   }
 
-  if (!arguments.pngFolder.empty() || arguments.baselines) {
+  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.boxes) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");
