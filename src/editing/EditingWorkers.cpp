@@ -14,6 +14,7 @@
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 
 namespace qm {
@@ -162,6 +163,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   InstallStyleApplyServices();
+  InstallTableWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

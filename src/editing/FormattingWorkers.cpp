@@ -749,38 +749,6 @@ void StepRun(TDoc& document, std::int32_t first, std::int32_t last, int mode, st
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-bool InTablePar(const TDoc& document, std::int32_t p) {
-  return ValueOrZero(GetAttr(document.Par(p).format, kParTableLevel)) > 0;
-}
-
-// The row-end paragraph of the row that holds the paragraph; -1 when the
-// table ends first.
-std::int32_t RowEndOf(const TDoc& document, std::int32_t p) {
-  for (std::int32_t q = p; q < document.ParCount() && InTablePar(document, q); ++q) {
-    if (IsRowEndPar(document.Par(q))) return q;
-  }
-  return -1;
-}
-
-// The index within its row of the cell that holds the paragraph.
-int CellIndexOf(const TDoc& document, std::int32_t p) {
-  int cell = 0;
-  for (std::int32_t q = p - 1; q >= 0 && InTablePar(document, q); --q) {
-    const TPar& paragraph = document.Par(q);
-    if (IsRowEndPar(paragraph)) break;
-    if (paragraph.LastChar() == kTextCellEnd) ++cell;
-  }
-  return cell;
-}
-
-TTableRow* RowRecordOf(const TDoc& document, std::int32_t rowEnd) {
-  TContentWalker walker(document.Par(rowEnd).content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
-}
-
 // The caret's paragraph is in a table and, with a selection, the selection
 // starts and ends in the same table.
 bool TargetInTable(TDoc& document) {
@@ -788,7 +756,7 @@ bool TargetInTable(TDoc& document) {
   if (!HasSelection(document)) return true;
   const TDocRange bounds = FragmentBounds(document.Selection);
   for (std::int32_t p = bounds.start.paragraph; p <= bounds.end.paragraph; ++p) {
-    if (!InTablePar(document, p)) return false;
+    if (!IsTablePar(document, p)) return false;
   }
   return true;
 }
@@ -849,9 +817,9 @@ void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
   std::int32_t currentRowEnd = -1;
   int rangeInRow = 0;
   for (const TDocRange& range : target.Ranges()) {
-    const std::int32_t rowEnd = RowEndOf(document, range.start.paragraph);
-    TTableRow* row = rowEnd >= 0 ? RowRecordOf(document, rowEnd) : nullptr;
-    if (!row) continue;
+    if (!InTableRow(document, range.start.paragraph)) continue;
+    const std::int32_t rowEnd = RowLastPar(document, range.start.paragraph);
+    TTableRow* row = &RowOf(document, rowEnd);
     if (rowEnd != currentRowEnd) {
       const std::size_t k = std::min(changes.size(), brush.rows.size() - 1);
       changes.push_back({row, row->format});
@@ -861,7 +829,7 @@ void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
     }
     const TRowFormat& model = brush.rows[std::min(changes.size() - 1, brush.rows.size() - 1)];
     TRowFormat& format = changes.back().format;
-    const int cell = CellIndexOf(document, range.start.paragraph);
+    const int cell = CellIndex(document, range.start.paragraph);
     const int modelCells = std::clamp(model.cellCount, 0, kMaxCellsPerRow);
     if (modelCells > 0 && cell < std::clamp(format.cellCount, 0, kMaxCellsPerRow)) {
       TCellFormat& into = format.cells[static_cast<std::size_t>(cell)];

@@ -803,3 +803,101 @@ std::int32_t CellRowHeight(const TCellBox& cell) {
 }
 
 }  // namespace qm
+
+// ---- Measuring and selecting through the layout -----------------------------------------
+
+namespace qm {
+namespace {
+
+void CollectParts(TBox& box, std::int32_t firstPar, std::vector<TTableBox*>& parts) {
+  for (TBox* child : box.Children) {
+    if (child->Has(kBoxLineBox)) continue;
+    if (child->Kind == kTableBox) {
+      auto* table = static_cast<TTableBox*>(child);
+      if (table->FirstPar == firstPar) parts.push_back(table);
+      continue;
+    }
+    CollectParts(*child, firstPar, parts);
+  }
+}
+
+}  // namespace
+
+TTableBox* TableBoxOfPar(TDoc& document, std::int32_t paragraph) {
+  PaginateThroughPar(document, paragraph);
+  const TPar& par = document.Par(paragraph);
+  if (par.LineCount() == 0 || !par.lines.front()->box) return nullptr;
+  TBox* table = BoxOfLine(*par.lines.front())->EnclosingTable();
+  return table && table->Kind == kTableBox ? static_cast<TTableBox*>(table) : nullptr;
+}
+
+void MeasureTableRows(TTableBox& table, std::vector<TRowMeasure>& rows) {
+  TDoc& doc = *table.Doc;
+  PaginateThroughPar(doc, TableLastPar(doc, table.FirstPar));
+  std::vector<TTableBox*> parts;
+  const auto& pages = Pages(doc);
+  for (std::size_t index = static_cast<std::size_t>(table.Page->PageIndex); index < pages.size();
+       ++index) {
+    const std::size_t before = parts.size();
+    CollectParts(*pages[index], table.FirstPar, parts);
+    if (parts.size() == before) break;
+  }
+  for (TTableBox* part : parts) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> largest(rows.size(), {-1, 0});
+    for (const TBox* child : part->Children) {
+      if (!IsOrdinaryCell(*child)) continue;
+      const auto& cell = static_cast<const TCellBox&>(*child);
+      if (cell.CellRecord && cell.CellRecord->merged) continue;
+      const auto at = std::find_if(rows.begin(), rows.end(),
+                                   [&](const TRowMeasure& m) { return m.row == cell.CellRow; });
+      if (at == rows.end()) continue;
+      auto& entry = largest[static_cast<std::size_t>(at - rows.begin())];
+      std::int32_t content = 0;
+      for (const TBox* box : cell.Children) content += box->Height();
+      entry.first = std::max(entry.first, cell.Height());
+      entry.second = std::max(entry.second, content);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (largest[r].first < 0) continue;
+      rows[r].height += largest[r].first;
+      rows[r].contentHeight += largest[r].second;
+      ++rows[r].parts;
+    }
+  }
+}
+
+TCompoundFragment ColumnCells(TDoc& document, const TDocRange& rows, std::int32_t lowestRow,
+                              std::int32_t x1, std::int32_t x2, std::int32_t highestRow) {
+  TCompoundFragment cells;
+  cells.SetCount(0);
+  if (rows.end.paragraph + 1 < document.ParCount()) PaginateThroughPar(document, rows.end.paragraph + 1);
+  const auto same = [](std::int32_t a, std::int32_t b) { return std::abs(a - b) <= 3; };
+  const auto before = [&](std::int32_t a, std::int32_t b) { return a < b && !same(a, b); };
+  for (std::int32_t p = rows.start.paragraph; p <= rows.end.paragraph;) {
+    if (!InTableRow(document, p)) {
+      ++p;
+      continue;
+    }
+    const TDocRange row = RowRange(document, p);
+    const std::int32_t number = RowOf(document, p).rowNumber;
+    const bool wanted = lowestRow == kUndefined || (number >= lowestRow && number <= highestRow);
+    for (std::int32_t q = row.start.paragraph; wanted && q <= row.end.paragraph;) {
+      const TDocRange cell = CellRange(document, q);
+      const auto [c1, c2] = CellXExtent(document, q);
+      const bool meets = (!before(c1, x1) && before(c1, x2)) || (before(x1, c2) && !before(x2, c2)) ||
+                         (before(c1, x1) && before(x2, c2)) ||
+                         (x1 == kRowEndExtent && c1 == kRowEndExtent);
+      if (meets) cells.Insert(cells.Count(), cell);
+      q = cell.end.paragraph + 1;
+    }
+    p = row.end.paragraph + 1;
+  }
+  if (cells.Count() > 0) {
+    cells.Normalize();
+  } else {
+    ClearFragment(cells);
+  }
+  return cells;
+}
+
+}  // namespace qm
