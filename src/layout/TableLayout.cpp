@@ -765,6 +765,12 @@ TTableBox* FindPreviousTablePart(const TTableBox& part) {
   return FindPart(doc, part.FirstPar, &part, false);
 }
 
+TTableBox* FirstTablePart(const TTableBox& part) {
+  if (part.Has(kBoxTableStart)) return const_cast<TTableBox*>(&part);
+  if (!part.Doc) return nullptr;
+  return FindPart(*part.Doc, part.FirstPar, &part, true);
+}
+
 std::pair<std::int32_t, std::int32_t> CellColumnBounds(const TCellBox& cell) {
   if (!cell.CellRow || !cell.CellRecord || cell.CellIndex < 0) {
     return {cell.Bounds.left, cell.Bounds.right};

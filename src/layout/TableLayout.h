@@ -37,6 +37,8 @@ bool TableParKeepsWithNext(TDoc& document, std::int32_t paragraph);
 // the same first paragraph), searched from the last page back; none in a
 // header or footer or when the table's first paragraph is not placed.
 TTableBox* FindPreviousTablePart(const TTableBox& part);
+// The part that holds the table's first row (none when no page holds it).
+TTableBox* FirstTablePart(const TTableBox& part);
 
 // Left and right edge of an ordinary cell's column, twips from the text
 // column's left edge.
