@@ -199,8 +199,9 @@ struct TSpacing {
 TSpacing DecideSpacing(TDoc& doc, const TBox& lineBox, std::int32_t p, bool atTop) {
   const TPar& par = doc.Par(p);
   const bool inCell = const_cast<TBox&>(lineBox).EnclosingCell() != nullptr;
-  const bool first = IsFirstOfStory(doc, p);
-  const bool last = IsLastOfStory(doc, p);
+  // In a cell, its first and last paragraphs count as the story's.
+  const bool first = IsFirstOfStory(doc, p) || (inCell && CellFirstPar(doc, p) == p);
+  const bool last = IsLastOfStory(doc, p) || (inCell && EndsCell(doc, p));
   const TPar* prev = first ? nullptr : &doc.Par(p - 1);
   const TPar* next = last ? nullptr : &doc.Par(p + 1);
   const bool contextual = Toggle(par.format, kParNoSpaceSameStyle);

@@ -22,6 +22,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
@@ -32,6 +33,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
@@ -234,16 +236,49 @@ std::string LineText(const TLine& line) {
   return Utf16ToUtf8(shown);
 }
 
+struct TBaselineEntry {
+  std::int32_t y, x;
+  std::string text;
+};
+
+// The header rows that a continued table part of the page repeats at its
+// top, where painting shows them.
+void AddRepeatedHeaderLines(TBox& box, std::vector<TBaselineEntry>& entries) {
+  for (TBox* child : box.Children) {
+    if (child->Kind != kTableBox) {
+      AddRepeatedHeaderLines(*child, entries);
+      continue;
+    }
+    auto& part = static_cast<TTableBox&>(*child);
+    if (part.HeaderRows <= 0 || part.Has(kBoxTableStart)) continue;
+    const TTableBox* first = FirstTablePart(part);
+    if (!first || first == &part) continue;
+    const TBoxPoint from = first->ViewOrigin();
+    const TBoxPoint to = part.ClientToPage({part.ViewMargins.left - first->ViewMargins.left, 0});
+    for (const TBox* cell : first->Children) {
+      const auto* header = cell->Kind == kCellBox ? static_cast<const TCellBox*>(cell) : nullptr;
+      if (!header || header->Has(kBoxRowEnd | kBoxMerged) || !header->CellRow ||
+          header->CellRow->rowNumber >= part.HeaderRows)
+        continue;
+      for (const TLine* line : header->CollectLines(0xFF)) {
+        const TBoxRect rect = LineViewRect(*line);
+        entries.push_back({to.y + rect.top - from.y + BaselineOffset(*line),
+                           to.x + rect.left - from.x + ZoomedX(*line, 0), LineText(*line)});
+      }
+    }
+  }
+}
+
 // Every line of every page (all stories), top to bottom.
 void PrintBaselines(TDoc& document, std::int32_t zoom) {
   document.Zoom = zoom;
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();
-    struct TEntry {
-      std::int32_t y, x;
-      std::string text;
-    };
+  }
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    using TEntry = TBaselineEntry;
     std::vector<TEntry> entries;
     for (const TLine* line : page.CollectLines(0xFF)) {
       if (!line->box) continue;
@@ -251,6 +286,7 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
       entries.push_back({rect.top - page.ViewRect.top + BaselineOffset(*line),
                          rect.left - page.ViewRect.left + ZoomedX(*line, 0), LineText(*line)});
     }
+    if (page.Has(kBoxRepeatedHeader)) AddRepeatedHeaderLines(page, entries);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TEntry& a, const TEntry& b) { return a.y < b.y; });
     for (const TEntry& entry : entries) {
