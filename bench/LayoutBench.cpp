@@ -2,7 +2,9 @@
 // widths for the zoom (lines per second at 100 % and 150 %); paginating a
 // generated plain document of about 400 pages (pages per second); and
 // typing one character on its page 200 in a shown document, which lays out
-// again from that page (time per keystroke).
+// again from that page (time per keystroke). The same for a table of about
+// 60 pages (pages per second beside the plain document's, and a keystroke
+// in a cell on its page 30).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
@@ -22,6 +25,7 @@
 #include "layout/Pagination.h"
 #include "support/HeadlessDocWindow.h"
 #include "support/PlainDocument.h"
+#include "support/TableDocument.h"
 
 namespace qm {
 namespace {
@@ -143,6 +147,65 @@ void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
   SetLineBreaker(nullptr);
 }
 BENCHMARK(BM_TypeOneCharacterOnPage200)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Every page of the long table from the first, its lines broken afresh;
+// BM_PaginatePlainDocument is the figure it stands beside.
+void BM_PaginateLongTable(benchmark::State& state) {
+  FontManager();
+  InstallLineBreaker();
+  TDoc document;
+  testing::FillTableDocument(document);
+  std::int64_t pages = 0;
+  for (auto _ : state) {
+    DiscardLayout(document);
+    Paginate(document, 0, 0x7FFFFFFF);
+    pages += PageCount(document);
+  }
+  state.counters["pages"] = PageCount(document);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  SetLineBreaker(nullptr);
+}
+BENCHMARK(BM_PaginateLongTable)->Unit(benchmark::kMillisecond);
+
+// One character typed into a cell on page 30 of the long table, as
+// BM_TypeOneCharacterOnPage200 types into the plain document: `arg` 0
+// inside a word, 1 enough to add a line to the cell, which lays the table
+// out again from the page.
+void BM_TypeOneCharacterInTableOnPage30(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  InstallEditingWorkers();
+  const testing::THeadlessWindows windows;
+  TDoc document(true);
+  testing::FillTableDocument(document);
+  Paginate(document, 0, 0x7FFFFFFF);
+  // The second cell of the first row that starts on the page.
+  std::int32_t paragraph = ParagraphStartingOnPage(document, 29);
+  while (IsRowEnd(document, paragraph) || CellIndex(document, paragraph) != 1) ++paragraph;
+  const bool addLine = state.range(0) == 1;
+  std::u16string typed = addLine ? std::u16string(40, u'w') + u" " : u"e";
+  for (auto _ : state) {
+    SetCaret(document, MakePos(paragraph, 1), kCaretCollapseSelection);
+    testing::HeadlessWindowOf(document).calls.clear();
+    testing::HeadlessWindowOf(document).invalidated.clear();
+    const auto start = Clock::now();
+    PerformCommand(document, dcTypeText, &typed, 0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    document.Undo();
+  }
+  state.counters["page"] = PageOfPar(document, paragraph);
+  state.counters["pages"] = PageCount(document);
+  SetPostActionLayout(nullptr);
+  SetLineBreaker(nullptr);
+}
+BENCHMARK(BM_TypeOneCharacterInTableOnPage30)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

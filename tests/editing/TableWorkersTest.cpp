@@ -202,3 +202,49 @@ TEST_F(TableWorkersTest, AColumnTooManyIsRefusedWithAMessage) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// A character typed into a cell on page 30 of a 60-page table lays the
+// pages out again from there on (from the page before it, whose end the
+// change could pull text back onto), and the result is what laying out the
+// whole document gives.
+TEST_F(TableWorkersTest, TypingInALongTableLaysOutFromTheEditedPageOn) {
+  constexpr int kRows = 60 * 40;
+  P(u"before");
+  for (int r = 0; r < kRows; ++r) AddRow({r == 29 * 40 + 5 ? u"abcdefghi" : u"row"}, {1000});
+  P(u"after");
+  CompletePagination(doc);
+  ASSERT_GE(PageCount(doc), 60);
+  const std::int32_t cell = 1 + 2 * (29 * 40 + 5);
+  ASSERT_EQ(PageOfPar(doc, cell), 29);
+  const std::vector<TPage*> before(Pages(doc).begin(), Pages(doc).begin() + 28);
+  std::vector<std::string> earlier;
+  for (const TPage* page : before) earlier.push_back(DumpBoxTree(*page));
+  // A page made again starts with its scratch values reset.
+  for (TPage* page : Pages(doc)) page->HitDepth = 77;
+
+  doc.Caret = MakePos(cell, 9);
+  std::u16string typed = u"j";
+  PerformCommand(doc, dcTypeText, &typed, 0);
+  ASSERT_EQ(doc.Par(cell).LineCount(), 2) << "the cell grew by a line";
+  CompletePagination(doc);
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    ASSERT_EQ(Pages(doc)[k], before[k]);
+    EXPECT_EQ(Pages(doc)[k]->HitDepth, 77) << "page " << k + 1 << " was laid out again";
+    EXPECT_EQ(DumpBoxTree(*Pages(doc)[k]), earlier[k]);
+  }
+  EXPECT_NE(Pages(doc)[28]->HitDepth, 77) << "the page before the edited one was laid out again";
+  std::string incremental;
+  for (const TPage* page : Pages(doc)) incremental += DumpBoxTree(*page);
+
+  DiscardLayout(doc);
+  CompletePagination(doc);
+  std::string whole;
+  for (const TPage* page : Pages(doc)) whole += DumpBoxTree(*page);
+  EXPECT_EQ(incremental, whole);
+}
+
+}  // namespace
+}  // namespace qm::test
