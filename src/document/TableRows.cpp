@@ -326,12 +326,17 @@ TDocRange TableRangeAtSelection(const TDoc& document, std::vector<TTableRow*>& r
   return TableRangeAndRows(document, paragraph, rows);
 }
 
+bool IsCoveredPar(const TDoc& document, std::int32_t paragraph) {
+  if (!InTableRow(document, paragraph) || IsRowEnd(document, paragraph)) return false;
+  const TRowFormat& format = RowOf(document, paragraph).format;
+  const std::int32_t cell = CellIndex(document, paragraph);
+  return cell < format.CellCount() && format.cells[static_cast<std::size_t>(cell)].Covered();
+}
+
 std::int32_t CoveringCellPar(const TDoc& document, std::int32_t paragraph) {
-  if (!IsTablePar(document, paragraph) || IsRowEnd(document, paragraph)) return paragraph;
+  if (!IsCoveredPar(document, paragraph)) return paragraph;
   const TRowFormat& own = RowOf(document, paragraph).format;
   const std::int32_t cell = CellIndex(document, paragraph);
-  if (cell >= own.CellCount() || !own.cells[static_cast<std::size_t>(cell)].Covered())
-    return paragraph;
   const std::int32_t edge = own.cells[static_cast<std::size_t>(cell)].rightEdge;
   const std::int32_t tableFirst = TableFirstPar(document, paragraph);
   for (std::int32_t rowFirst = RowFirstPar(document, paragraph); rowFirst > tableFirst;) {

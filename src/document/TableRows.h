@@ -238,6 +238,9 @@ bool InTableRow(const TDoc& document, std::int32_t paragraph);
 TTableCaches::TTable TableOfPar(const TDoc& document, std::int32_t paragraph);
 // The same for the first selected paragraph, or the caret's.
 TDocRange TableRangeAtSelection(const TDoc& document, std::vector<TTableRow*>& rows);
+// The paragraph lies in a cell that the cell above covers (its record is
+// merged but does not start the merge).
+bool IsCoveredPar(const TDoc& document, std::int32_t paragraph);
 // For a paragraph of a covered cell, the first paragraph of the cell whose
 // vertical merge covers it (found through the row formats above); any other
 // paragraph is its own answer.

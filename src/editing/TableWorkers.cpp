@@ -249,13 +249,6 @@ std::int32_t CoveringPar(TDoc& doc, std::int32_t paragraph) {
   return CoveringCellPar(doc, paragraph);
 }
 
-bool IsCovered(const TDoc& doc, std::int32_t paragraph) {
-  if (!IsTablePar(doc, paragraph) || IsRowEnd(doc, paragraph)) return false;
-  const TRowFormat& format = RowOf(doc, paragraph).format;
-  const std::int32_t cell = CellIndex(doc, paragraph);
-  return cell < format.CellCount() && format.cells[static_cast<std::size_t>(cell)].Covered();
-}
-
 // Puts the caret into the cell: at its start when it is empty, else with
 // its content selected.
 void EnterCell(TDoc& doc, std::int32_t paragraph) {
@@ -291,11 +284,11 @@ std::int32_t CellAfterTab(TDoc& doc, std::int32_t from, int direction) {
       if (IsRowEnd(doc, before)) --before;
       target = CellFirstPar(doc, before);
     }
-    if (!IsCovered(doc, target)) return target;
+    if (!IsCoveredPar(doc, target)) return target;
     doc.TabCoveredPar = target;
     const std::int32_t covering = CoveringPar(doc, target);
     doc.TabCoveringPar = covering;
-    if (!IsCovered(doc, covering)) return covering;
+    if (!IsCoveredPar(doc, covering)) return covering;
     target = covering;
   }
 }

@@ -184,6 +184,21 @@ TEST_F(TableWorkersTest, TabGoesThroughAMergedCellAndBackIntoItsRow) {
   EXPECT_EQ(doc.Caret.paragraph, 10);
 }
 
+TEST_F(TableWorkersTest, TypingInACoveredCellGoesOnPastIt) {
+  P(u"before");
+  TTableRow& r0 = AddRow({u"a", u"top"}, {1000, 2000});  // 1 2 | 3
+  TTableRow& r1 = AddRow({u"c", u""}, {1000, 2000});     // 4 5 | 6
+  AddRow({u"e", u"f"}, {1000, 2000});                    // 7 8 | 9
+  P(u"after");
+  Merge(r0, 1, true);
+  Merge(r1, 1, false);
+  doc.Caret = MakePos(5, 0);
+  std::u16string typed = u"x";
+  PerformCommand(doc, dcTypeText, &typed, 0);
+  EXPECT_EQ(Show(5), "¤") << "the covered cell stays empty";
+  EXPECT_EQ(Show(7), "xe¤");
+}
+
 TEST_F(TableWorkersTest, AColumnTooManyIsRefusedWithAMessage) {
   P(u"before");
   std::vector<std::u16string_view> texts(kMaxCellsPerRow, u"");
