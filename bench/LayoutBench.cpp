@@ -87,12 +87,12 @@ void BM_BreakLines(benchmark::State& state) {
 }
 BENCHMARK(BM_BreakLines)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
-// Every page of the plain document from the first, its lines broken afresh.
-void BM_PaginatePlainDocument(benchmark::State& state) {
+// Every page of the document from the first, its lines broken afresh.
+void PaginateEveryPage(benchmark::State& state, void (*fill)(TDoc&, int), int size) {
   FontManager();
   InstallLineBreaker();
   TDoc document;
-  testing::FillPlainDocument(document);
+  fill(document, size);
   std::int64_t pages = 0;
   for (auto _ : state) {
     DiscardLayout(document);
@@ -103,6 +103,10 @@ void BM_PaginatePlainDocument(benchmark::State& state) {
   state.counters["pages/s"] =
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   SetLineBreaker(nullptr);
+}
+
+void BM_PaginatePlainDocument(benchmark::State& state) {
+  PaginateEveryPage(state, testing::FillPlainDocument, testing::kPlainDocumentParagraphs);
 }
 BENCHMARK(BM_PaginatePlainDocument)->Unit(benchmark::kMillisecond);
 
@@ -114,12 +118,12 @@ std::int32_t ParagraphStartingOnPage(TDoc& document, std::int32_t page) {
   return 0;
 }
 
-// One typed character on page 200 through the typing command, with the
-// update after the operation (re-layout from the page, caret, repaint);
-// undone outside the timing so that every keystroke meets the same page.
-// `arg` 0 types inside a word, 1 types enough to add a line to the
-// paragraph, which re-paginates from the page instead of patching it.
-void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
+// Types into a shown document, timing the typing command with the update
+// after the operation (re-layout from the page, caret, repaint); undone
+// outside the timing so that every keystroke meets the same page.
+template <class TChoose>
+void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int size, TChoose choose,
+                      std::u16string typed) {
   using Clock = std::chrono::steady_clock;
   FontManager();
   InstallLineBreaker();
@@ -127,13 +131,11 @@ void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
   InstallEditingWorkers();
   const testing::THeadlessWindows windows;
   TDoc document(true);
-  testing::FillPlainDocument(document);
+  fill(document, size);
   Paginate(document, 0, 0x7FFFFFFF);
-  const std::int32_t paragraph = ParagraphStartingOnPage(document, 200);
-  const bool addLine = state.range(0) == 1;
-  std::u16string typed = addLine ? std::u16string(90, u'w') + u" " : u"e";
+  const TDocPos at = choose(document);
   for (auto _ : state) {
-    SetCaret(document, MakePos(paragraph, 3), kCaretCollapseSelection);
+    SetCaret(document, at, kCaretCollapseSelection);
     testing::HeadlessWindowOf(document).calls.clear();  // it records every call
     testing::HeadlessWindowOf(document).invalidated.clear();
     const auto start = Clock::now();
@@ -141,10 +143,20 @@ void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     document.Undo();
   }
-  state.counters["page"] = PageOfPar(document, paragraph);
+  state.counters["page"] = PageOfPar(document, at.paragraph);
   state.counters["pages"] = PageCount(document);
   SetPostActionLayout(nullptr);
   SetLineBreaker(nullptr);
+}
+
+// One typed character on page 200 of the plain document. `arg` 0 types
+// inside a word, 1 types enough to add a line to the paragraph, which
+// re-paginates from the page instead of patching it.
+void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
+  TypeOneCharacter(
+      state, testing::FillPlainDocument, testing::kPlainDocumentParagraphs,
+      [](TDoc& document) { return MakePos(ParagraphStartingOnPage(document, 200), 3); },
+      state.range(0) == 1 ? std::u16string(90, u'w') + u" " : u"e");
 }
 BENCHMARK(BM_TypeOneCharacterOnPage200)
     ->Arg(0)
@@ -152,58 +164,25 @@ BENCHMARK(BM_TypeOneCharacterOnPage200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Every page of the long table from the first, its lines broken afresh;
-// BM_PaginatePlainDocument is the figure it stands beside.
+// The long table; BM_PaginatePlainDocument is the figure it stands beside.
 void BM_PaginateLongTable(benchmark::State& state) {
-  FontManager();
-  InstallLineBreaker();
-  TDoc document;
-  testing::FillTableDocument(document);
-  std::int64_t pages = 0;
-  for (auto _ : state) {
-    DiscardLayout(document);
-    Paginate(document, 0, 0x7FFFFFFF);
-    pages += PageCount(document);
-  }
-  state.counters["pages"] = PageCount(document);
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-  SetLineBreaker(nullptr);
+  PaginateEveryPage(state, testing::FillTableDocument, testing::kTableDocumentRows);
 }
 BENCHMARK(BM_PaginateLongTable)->Unit(benchmark::kMillisecond);
 
-// One character typed into a cell on page 30 of the long table, as
-// BM_TypeOneCharacterOnPage200 types into the plain document: `arg` 0
-// inside a word, 1 enough to add a line to the cell, which lays the table
-// out again from the page.
+// One character typed into a cell on page 30 of the long table, the
+// second cell of the first row that starts there: `arg` 0 inside a word, 1
+// enough to add a line to the cell, which lays the table out again from the
+// page.
 void BM_TypeOneCharacterInTableOnPage30(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
-  InstallEditingWorkers();
-  const testing::THeadlessWindows windows;
-  TDoc document(true);
-  testing::FillTableDocument(document);
-  Paginate(document, 0, 0x7FFFFFFF);
-  // The second cell of the first row that starts on the page.
-  std::int32_t paragraph = ParagraphStartingOnPage(document, 29);
-  while (IsRowEnd(document, paragraph) || CellIndex(document, paragraph) != 1) ++paragraph;
-  const bool addLine = state.range(0) == 1;
-  std::u16string typed = addLine ? std::u16string(40, u'w') + u" " : u"e";
-  for (auto _ : state) {
-    SetCaret(document, MakePos(paragraph, 1), kCaretCollapseSelection);
-    testing::HeadlessWindowOf(document).calls.clear();
-    testing::HeadlessWindowOf(document).invalidated.clear();
-    const auto start = Clock::now();
-    PerformCommand(document, dcTypeText, &typed, 0);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    document.Undo();
-  }
-  state.counters["page"] = PageOfPar(document, paragraph);
-  state.counters["pages"] = PageCount(document);
-  SetPostActionLayout(nullptr);
-  SetLineBreaker(nullptr);
+  TypeOneCharacter(
+      state, testing::FillTableDocument, testing::kTableDocumentRows,
+      [](TDoc& document) {
+        std::int32_t paragraph = ParagraphStartingOnPage(document, 29);
+        while (IsRowEnd(document, paragraph) || CellIndex(document, paragraph) != 1) ++paragraph;
+        return MakePos(paragraph, 1);
+      },
+      state.range(0) == 1 ? std::u16string(40, u'w') + u" " : u"e");
 }
 BENCHMARK(BM_TypeOneCharacterInTableOnPage30)
     ->Arg(0)

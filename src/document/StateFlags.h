@@ -75,7 +75,7 @@ enum TStateFlag : int {
   kFlagRestoringFieldTexts = 93,
   kFlagSpellScanSuspended = 99,
   kFlagIsClippyBank = 104,
-  kFlagCentredDraft = 107,  // the draft view is centred in the window
+  kFlagCentredDraft = 107,         // the draft view is centred in the window
   kFlagLastCommandRecorded = 109,  // the last command changed the document
   kFlagNoPaintAfterOperation = 110,
   kFlagInserting = 111,  // the worker of an inserting command runs

@@ -59,6 +59,29 @@ TTableRow* RowOfRowEnd(const TDoc& document, std::int32_t paragraph) {
   return nullptr;
 }
 
+// The newest cached span that holds the paragraph, or none.
+const std::pair<std::int32_t, std::int32_t>* CachedSpan(
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& spans, std::int32_t paragraph) {
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    if (it->first <= paragraph && paragraph <= it->second) return &*it;
+  }
+  return nullptr;
+}
+
+// The run of table paragraphs around the paragraph that the first paragraph
+// ending it (`ends`) closes, within the paragraph's story.
+std::pair<std::int32_t, std::int32_t> SpanEndingAt(const TDoc& document, std::int32_t paragraph,
+                                                   bool (*ends)(const TDoc&, std::int32_t)) {
+  const std::int32_t storyFirst = StoryFirstPar(document, paragraph);
+  const std::int32_t storyLast = StoryLastPar(document, paragraph);
+  std::int32_t first = paragraph;
+  while (first - 1 >= storyFirst && IsTablePar(document, first - 1) && !ends(document, first - 1))
+    --first;
+  std::int32_t last = paragraph;
+  while (last < storyLast && !ends(document, last)) ++last;
+  return {first, last};
+}
+
 }  // namespace
 
 bool SameCellRecord(const TCellFormat& a, const TCellFormat& b) {
@@ -151,22 +174,13 @@ std::int32_t CellIndex(const TDoc& document, std::int32_t paragraph) {
 
 TDocRange CellRange(const TDoc& document, std::int32_t paragraph) {
   RequireTablePar(document, paragraph);
-  for (auto it = Caches(document).cells.rbegin(); it != Caches(document).cells.rend(); ++it) {
-    if (it->first <= paragraph && paragraph <= it->second)
-      return ParSpan(document, it->first, it->second);
-  }
-  const std::int32_t storyFirst = StoryFirstPar(document, paragraph);
-  const std::int32_t storyLast = StoryLastPar(document, paragraph);
-  std::int32_t first = paragraph;
-  while (first - 1 >= storyFirst && IsTablePar(document, first - 1) &&
-         !EndsCell(document, first - 1)) {
-    --first;
-  }
-  std::int32_t last = paragraph;
-  while (last < storyLast && !EndsCell(document, last)) ++last;
+  TTableCaches& caches = Caches(document);
+  if (const auto* cached = CachedSpan(caches.cells, paragraph))
+    return ParSpan(document, cached->first, cached->second);
+  const auto [first, last] = SpanEndingAt(document, paragraph, EndsCell);
   if (last - first > kCachedSpan) {
-    Caches(document).cells.emplace_back(first, last);
-    Caches(document).cellIndices.push_back({first, last, CellIndex(document, first)});
+    caches.cells.emplace_back(first, last);
+    caches.cellIndices.push_back({first, last, CellIndex(document, first)});
   }
   return ParSpan(document, first, last);
 }
@@ -185,7 +199,8 @@ bool InSameCell(const TDoc& document, std::int32_t a, std::int32_t b) {
 
 TDocRange NthCellRange(const TDoc& document, std::int32_t paragraph, std::int32_t n) {
   TDocRange range = CellRange(document, paragraph);
-  for (std::int32_t step = 0; step < n; ++step) range = CellRange(document, range.end.paragraph + 1);
+  for (std::int32_t step = 0; step < n; ++step)
+    range = CellRange(document, range.end.paragraph + 1);
   return range;
 }
 
@@ -201,20 +216,11 @@ std::pair<std::int32_t, std::int32_t> CellXExtent(const TDoc& document, std::int
 
 TDocRange RowRange(const TDoc& document, std::int32_t paragraph) {
   RequireTablePar(document, paragraph);
-  for (auto it = Caches(document).rows.rbegin(); it != Caches(document).rows.rend(); ++it) {
-    if (it->first <= paragraph && paragraph <= it->second)
-      return ParSpan(document, it->first, it->second);
-  }
-  const std::int32_t storyFirst = StoryFirstPar(document, paragraph);
-  const std::int32_t storyLast = StoryLastPar(document, paragraph);
-  std::int32_t first = paragraph;
-  while (first - 1 >= storyFirst && IsTablePar(document, first - 1) &&
-         !IsRowEnd(document, first - 1)) {
-    --first;
-  }
-  std::int32_t last = paragraph;
-  while (last < storyLast && !IsRowEnd(document, last)) ++last;
-  if (last - first > kCachedSpan) Caches(document).rows.emplace_back(first, last);
+  TTableCaches& caches = Caches(document);
+  if (const auto* cached = CachedSpan(caches.rows, paragraph))
+    return ParSpan(document, cached->first, cached->second);
+  const auto [first, last] = SpanEndingAt(document, paragraph, IsRowEnd);
+  if (last - first > kCachedSpan) caches.rows.emplace_back(first, last);
   return ParSpan(document, first, last);
 }
 
@@ -414,8 +420,9 @@ void ResolveTableColumnWidths(std::span<TTableRow* const> rows, std::int32_t ava
     if (!undefined) continue;
     const auto n = static_cast<std::int64_t>(cells.size());
     for (std::size_t j = 0; j < cells.size(); ++j) {
-      cells[j].rightEdge = format.leftEdge + static_cast<std::int32_t>(MulDiv(
-                                                 availableWidth, static_cast<std::int64_t>(j) + 1, n));
+      cells[j].rightEdge =
+          format.leftEdge +
+          static_cast<std::int32_t>(MulDiv(availableWidth, static_cast<std::int64_t>(j) + 1, n));
     }
     format.resolvedWidth = format.scaledWidth = availableWidth;
   }

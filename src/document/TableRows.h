@@ -94,7 +94,9 @@ struct TRowFormat {
   std::span<const TCellFormat> Cells() const {
     return {cells.data(), static_cast<std::size_t>(CellCount())};
   }
-  std::int32_t CellCount() const { return cellCount < 0 ? 0 : std::min(cellCount, kMaxCellsPerRow); }
+  std::int32_t CellCount() const {
+    return cellCount < 0 ? 0 : std::min(cellCount, kMaxCellsPerRow);
+  }
   // The left boundary of cell c: the previous cell's right edge, the row's
   // left edge for the first.
   std::int32_t CellLeft(int c) const {

@@ -126,10 +126,9 @@ void AlignCellParagraphs(TDoc& doc, std::int32_t alignment, std::int32_t tablePa
   SetAttr(change, kParAlignment, alignment);
   if (HasSelection(doc)) {
     TCompoundFragment target(doc.Selection);
-    const TTable table =
-        TTable::Of(doc, IsTablePar(doc, target.Range(0).start.paragraph)
-                            ? target.Range(0).start.paragraph
-                            : tableParagraph);
+    const TTable table = TTable::Of(doc, IsTablePar(doc, target.Range(0).start.paragraph)
+                                             ? target.Range(0).start.paragraph
+                                             : tableParagraph);
     for (std::int32_t r = 0; r < table.Rows(); ++r) {
       TDocRange rowEnd;
       MakeParRange(rowEnd, table.End(r), 0, 1);
@@ -158,9 +157,9 @@ void InsertRowLike(TDoc& doc, const TTable& table, std::int32_t reference, bool 
   const std::vector<TDocRange> cells = RowCells(doc, table.First(reference), table.End(reference));
   TInsDelContent content;
   for (int c = 0; c < row.format.CellCount(); ++c) {
-    const std::int32_t source =
-        c < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(c)].start.paragraph
-                                           : table.First(reference);
+    const std::int32_t source = c < static_cast<int>(cells.size())
+                                    ? cells[static_cast<std::size_t>(c)].start.paragraph
+                                    : table.First(reference);
     AddMarkPar(content, CharFormatAtStart(doc, source),
                cellFormat ? *cellFormat : doc.Par(source).format, kTagCellEnd, 0);
   }
@@ -201,9 +200,9 @@ void InsertCellsAt(TDoc& doc, const TTable& table, std::int32_t r, std::int32_t 
     AddMarkPar(content, CharFormatAtEnd(doc, templateLast), doc.Par(templateLast).format,
                kTagCellEnd, 0);
   }
-  const std::int32_t before =
-      after < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(after)].start.paragraph
-                                             : table.End(r);
+  const std::int32_t before = after < static_cast<int>(cells.size())
+                                  ? cells[static_cast<std::size_t>(after)].start.paragraph
+                                  : table.End(r);
   InsertContent(doc, std::move(content), MakePos(before, 0), 0);
 
   const TCellFormat model = format.cells[static_cast<std::size_t>(templateCell)];
@@ -295,7 +294,9 @@ std::int32_t CellAfterTab(TDoc& doc, std::int32_t from, int direction) {
 
 // ---- Rows measured ----------------------------------------------------------------------------
 
-std::int32_t RoundHalfEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+std::int32_t RoundHalfEven(double value) {
+  return static_cast<std::int32_t>(std::nearbyint(value));
+}
 
 }  // namespace
 
@@ -385,8 +386,9 @@ std::uint8_t NormalizeTable(TDoc& document, std::int32_t paragraph) {
       }
     }
     const auto cells = format.Cells();
-    const bool allMerged = !cells.empty() && std::all_of(cells.begin(), cells.end(),
-                                                         [](const TCellFormat& c) { return c.merged; });
+    const bool allMerged =
+        !cells.empty() &&
+        std::all_of(cells.begin(), cells.end(), [](const TCellFormat& c) { return c.merged; });
     if (format.height == 0 && allMerged) format.height = kMergedRowHeight;
     if (above) {
       if (!above->headerRow) {
@@ -440,8 +442,8 @@ void MatchTableToPrevious(TDoc& document, std::int32_t paragraph) {
       } else if (c == format.CellCount() - 1) {
         cell.rightEdge = upper.RightEnd();
       } else {
-        cell.rightEdge = upper.RightEnd() -
-                         static_cast<std::int32_t>(MulDiv(oldLast - cell.rightEdge, a, b));
+        cell.rightEdge =
+            upper.RightEnd() - static_cast<std::int32_t>(MulDiv(oldLast - cell.rightEdge, a, b));
       }
     }
     change.rows.push_back(row);
@@ -536,8 +538,8 @@ std::uint8_t InsertTableRows(TDoc& document, bool above) {
         pending.kind = 1;
         pending.tableParagraph = table.cached.range.start.paragraph;
         pending.referenceRow = &table.Row(above ? first : last);
-        pending.nextRow = above ? &table.Row(first)
-                                : (last + 1 < table.Rows() ? &table.Row(last + 1) : nullptr);
+        pending.nextRow =
+            above ? &table.Row(first) : (last + 1 < table.Rows() ? &table.Row(last + 1) : nullptr);
         InsertTableRow(doc);
       }
       end = begin;
@@ -651,8 +653,7 @@ void DistributeRowsEvenly(TDoc& document) {
   const std::int32_t at = doc.Caret.paragraph;
   if (!InTableRow(doc, at)) return;
   const TTable table = TTable::Of(doc, at);
-  std::vector<TTableRow*> rows =
-      HasSelection(doc) ? RowsOfSelection(doc) : table.cached.rows;
+  std::vector<TTableRow*> rows = HasSelection(doc) ? RowsOfSelection(doc) : table.cached.rows;
   if (rows.empty()) return;
   TTableBox* part = TableBoxOfPar(doc, table.cached.range.start.paragraph);
   if (!part) return;
@@ -771,7 +772,8 @@ TCompoundFragment SelectedColumnBlock(TDoc& document, const TDocRange& table) {
   });
   if (!wide) return empty;
   for (std::size_t k = 1; k < block.size(); ++k) {
-    if (RowFirstPar(doc, block[k].start.paragraph) != RowLastPar(doc, block[k - 1].start.paragraph) + 1)
+    if (RowFirstPar(doc, block[k].start.paragraph) !=
+        RowLastPar(doc, block[k - 1].start.paragraph) + 1)
       return empty;
   }
   TCompoundFragment result;
@@ -783,12 +785,23 @@ TCompoundFragment SelectedColumnBlock(TDoc& document, const TDocRange& table) {
 
 // ---- Tab ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The cell Tab starts from: the paragraph's, or, when Tab last moved into
+// this cell out of a cell that it covers, that covered cell, so that the
+// walk goes on in the row it came from.
+std::int32_t TabStart(TDoc& doc, std::int32_t paragraph) {
+  const std::int32_t cell = CellFirstPar(doc, paragraph);
+  if (cell != doc.TabCoveringPar || !InTableRow(doc, doc.TabCoveredPar)) return cell;
+  return CellFirstPar(doc, doc.TabCoveredPar);
+}
+
+}  // namespace
+
 void TabToNextCell(TDoc& document, std::int32_t paragraph) {
   TDoc& doc = document;
   if (!InTableRow(doc, paragraph)) return;
-  std::int32_t from = CellFirstPar(doc, paragraph);
-  if (from == doc.TabCoveringPar && doc.TabCoveredPar != kNone && InTableRow(doc, doc.TabCoveredPar))
-    from = CellFirstPar(doc, doc.TabCoveredPar);
+  const std::int32_t from = TabStart(doc, paragraph);
   const TTable table = TTable::Of(doc, from);
   const std::int32_t last = table.Rows() - 1;
   const bool inLastRow = from > (last > 0 ? table.End(last - 1) : table.First(0) - 1);
@@ -808,9 +821,7 @@ void TabToNextCell(TDoc& document, std::int32_t paragraph) {
 void TabToPrevCell(TDoc& document, std::int32_t paragraph) {
   TDoc& doc = document;
   if (!InTableRow(doc, paragraph)) return;
-  std::int32_t from = CellFirstPar(doc, paragraph);
-  if (from == doc.TabCoveringPar && doc.TabCoveredPar != kNone && InTableRow(doc, doc.TabCoveredPar))
-    from = CellFirstPar(doc, doc.TabCoveredPar);
+  const std::int32_t from = TabStart(doc, paragraph);
   if (from == TableFirstPar(doc, from)) return;
   EnterCell(doc, CellAfterTab(doc, from, -1));
 }

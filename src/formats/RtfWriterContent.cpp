@@ -60,9 +60,9 @@ struct TUnderlineWord {
   TRtfKw word;
 };
 const TUnderlineWord kUnderlineWords[] = {
-    {0, "ulnone"},   {1, "ul"},       {2, "ulw"},        {3, "uldb"},       {4, "uld"},
-    {6, "ulth"},     {7, "uldash"},   {9, "uldashd"},    {10, "uldashdd"},  {11, "ulwave"},
-    {20, "ulthd"},   {23, "ulthdash"}, {25, "ulthdashd"}, {26, "ulthdashdd"}, {27, "ulhwave"},
+    {0, "ulnone"},   {1, "ul"},         {2, "ulw"},        {3, "uldb"},        {4, "uld"},
+    {6, "ulth"},     {7, "uldash"},     {9, "uldashd"},    {10, "uldashdd"},   {11, "ulwave"},
+    {20, "ulthd"},   {23, "ulthdash"},  {25, "ulthdashd"}, {26, "ulthdashdd"}, {27, "ulhwave"},
     {39, "ulldash"}, {43, "ululdbwave"}};
 
 struct TBorderWord {
@@ -70,13 +70,13 @@ struct TBorderWord {
   TRtfKw word;
 };
 const TBorderWord kBorderWords[] = {
-    {1, "brdrs"},         {2, "brdrth"},        {3, "brdrdb"},        {5, "brdrhair"},
-    {6, "brdrdot"},       {7, "brdrdash"},      {8, "brdrdashd"},     {9, "brdrdashdd"},
-    {10, "brdrtriple"},   {11, "brdrtnthsg"},   {12, "brdrthtnsg"},   {13, "brdrtnthtnsg"},
-    {14, "brdrtnthmg"},   {15, "brdrthtnmg"},   {16, "brdrtnthtnmg"}, {17, "brdrtnthlg"},
-    {18, "brdrthtnlg"},   {19, "brdrtnthtnlg"}, {20, "brdrwavy"},     {21, "brdrwavydb"},
-    {22, "brdrdashsm"},   {23, "brdrdashdotstr"}, {24, "brdremboss"}, {25, "brdrengrave"},
-    {26, "brdroutset"},   {27, "brdrinset"},    {255, "brdrnone"}};
+    {1, "brdrs"},       {2, "brdrth"},          {3, "brdrdb"},        {5, "brdrhair"},
+    {6, "brdrdot"},     {7, "brdrdash"},        {8, "brdrdashd"},     {9, "brdrdashdd"},
+    {10, "brdrtriple"}, {11, "brdrtnthsg"},     {12, "brdrthtnsg"},   {13, "brdrtnthtnsg"},
+    {14, "brdrtnthmg"}, {15, "brdrthtnmg"},     {16, "brdrtnthtnmg"}, {17, "brdrtnthlg"},
+    {18, "brdrthtnlg"}, {19, "brdrtnthtnlg"},   {20, "brdrwavy"},     {21, "brdrwavydb"},
+    {22, "brdrdashsm"}, {23, "brdrdashdotstr"}, {24, "brdremboss"},   {25, "brdrengrave"},
+    {26, "brdroutset"}, {27, "brdrinset"},      {255, "brdrnone"}};
 
 // A border of a row or cell record and the word that selects it.
 struct TTableSide {
@@ -225,9 +225,8 @@ void TRtfWriter::CharAttr(int slot, std::int32_t value) {
       WordInt("cf", ColorIndex(value));
       return;
     case kCharHighlight: {
-      const bool basic =
-          std::find(std::begin(kHighlightColors), std::end(kHighlightColors), value) !=
-          std::end(kHighlightColors);
+      const bool basic = std::find(std::begin(kHighlightColors), std::end(kHighlightColors),
+                                   value) != std::end(kHighlightColors);
       WordInt("chshdng", 0);
       WordInt("chcfpat", 0);
       if (basic) {
@@ -373,13 +372,22 @@ void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
   if (changed(kParRightIndent)) WordInt("ri", value(kParRightIndent));
   if (changed(kParAlignment)) {
     switch (value(kParAlignment)) {
-      case 1: Word("qc"); break;
-      case 2: Word("qr"); break;
-      case 3: Word("qj"); break;
-      default: Word("ql"); break;
+      case 1:
+        Word("qc");
+        break;
+      case 2:
+        Word("qr");
+        break;
+      case 3:
+        Word("qj");
+        break;
+      default:
+        Word("ql");
+        break;
     }
   }
-  if (changed(kParKeepWithNext)) Word(value(kParKeepWithNext) ? TRtfKw("keepn") : TRtfKw("keepnoff"));
+  if (changed(kParKeepWithNext))
+    Word(value(kParKeepWithNext) ? TRtfKw("keepn") : TRtfKw("keepnoff"));
   if (changed(kParKeepTogether)) Word(value(kParKeepTogether) ? TRtfKw("keep") : TRtfKw("keepoff"));
   if (changed(kParPageBreakBefore))
     Word(value(kParPageBreakBefore) ? TRtfKw("pagebb") : TRtfKw("pagebboff"));
@@ -398,8 +406,8 @@ void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
     TRtfKw word;
     TRtfKw autoWord;
   };
-  for (const TSpace& space : {TSpace{kParSpaceBefore, "sb", "sbauto"},
-                              TSpace{kParSpaceAfter, "sa", "saauto"}}) {
+  for (const TSpace& space :
+       {TSpace{kParSpaceBefore, "sb", "sbauto"}, TSpace{kParSpaceAfter, "sa", "saauto"}}) {
     if (!changed(space.attr)) continue;
     if (value(space.attr) == kAutoSpacing) {
       WordInt(space.word, kAutoSpacingValue);
@@ -590,7 +598,8 @@ void TRtfWriter::WriteHighChar(char16_t character) {
                        EncodeInCodePage(character, RtfCharsetCodePage(curSet_)) > 0;
     if (!stays) {
       int entrySet = set;
-      WordInt("f", FontNumber(font > 0 && RegFontByRef(font) ? font : defaultFont_, set, &entrySet));
+      WordInt("f",
+              FontNumber(font > 0 && RegFontByRef(font) ? font : defaultFont_, set, &entrySet));
       curSet_ = entrySet;
     }
   }
@@ -883,8 +892,8 @@ void TRtfWriter::RangeMarker(const std::vector<TStreamItem>& items, std::size_t 
       break;
     case kFieldNoteReference: {
       pendingNote_ = field->linked;
-      const bool endnoteReference = field->linked ? field->linked->noteKind == kEndnote
-                                                  : field->noteKind == kEndnote;
+      const bool endnoteReference =
+          field->linked ? field->linked->noteKind == kEndnote : field->noteKind == kEndnote;
       WordInt("cs", endnoteReference ? endnoteRefStyle_ : footnoteRefStyle_);
       break;
     }
@@ -1094,8 +1103,8 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
       anyPadding = true;
     }
     if (anyPadding) {
-      for (const TRtfKw unit : {TRtfKw("clpadfl"), TRtfKw("clpadft"), TRtfKw("clpadfb"),
-                                TRtfKw("clpadfr")}) {
+      for (const TRtfKw unit :
+           {TRtfKw("clpadfl"), TRtfKw("clpadft"), TRtfKw("clpadfb"), TRtfKw("clpadfr")}) {
         WordInt(unit, kPaddingUnitTwips);
       }
     }

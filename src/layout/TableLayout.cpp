@@ -56,7 +56,9 @@ const std::array<TBorderWidths, 4>& WidthsOf(const TCellBox& cell) {
 // The rows of the cell box: the one it was made for and, for the first cell
 // of a vertical merge, the last one the merge covers.
 std::int32_t FirstRowOf(const TCellBox& cell) { return cell.CellRow ? cell.CellRow->rowNumber : 0; }
-std::int32_t LastRowOf(const TCellBox& cell) { return std::max(FirstRowOf(cell), cell.MergeLastRow); }
+std::int32_t LastRowOf(const TCellBox& cell) {
+  return std::max(FirstRowOf(cell), cell.MergeLastRow);
+}
 
 bool IsOrdinaryCell(const TBox& box) {
   return box.Kind == kCellBox && !box.Has(kBoxRowEnd | kBoxMerged);
@@ -194,7 +196,8 @@ void ResolveTableBorders(std::int32_t width, const std::vector<TTableRow*>& rows
       std::int32_t left = own[kBorderLeft].effective;
       if (c > 0) left = std::max(left, row.layout.cells[c - 1][kBorderRight].effective);
       std::int32_t right = own[kBorderRight].effective;
-      if (c + 1 < cells.size()) right = std::max(right, row.layout.cells[c + 1][kBorderLeft].effective);
+      if (c + 1 < cells.size())
+        right = std::max(right, row.layout.cells[c + 1][kBorderLeft].effective);
       own[kBorderLeft].shared = left;
       own[kBorderRight].shared = right;
     }
@@ -279,14 +282,14 @@ class TTablePart {
   // stand in this part.
   std::vector<TCellBox*> previous_;
   bool previousHere_ = false;
-  std::int32_t ordinal_ = 0;        // the row being laid out
-  std::int32_t counter_ = 0;        // rows placed in this part
-  bool continuesRow_ = false;       // the row goes on from the previous part
+  std::int32_t ordinal_ = 0;   // the row being laid out
+  std::int32_t counter_ = 0;   // rows placed in this part
+  bool continuesRow_ = false;  // the row goes on from the previous part
   bool repeatsHeader_ = false;
-  bool ended_ = false;              // no more rows fit
-  bool lastComplete_ = false;       // the last row placed is complete
-  bool done_ = false;               // the table (or the range) ends in this part
-  bool chainOpen_ = false;          // rows that keep with the next one
+  bool ended_ = false;         // no more rows fit
+  bool lastComplete_ = false;  // the last row placed is complete
+  bool done_ = false;          // the table (or the range) ends in this part
+  bool chainOpen_ = false;     // rows that keep with the next one
   bool chainAtTop_ = false;
   std::int32_t chainCounter_ = 0;
 
@@ -410,8 +413,8 @@ class TTablePart {
     }
     const std::int32_t rowTop = RowTop();
     std::vector<TRowCell> cells;
-    const std::int32_t count = std::min<std::int32_t>(row.format.CellCount(),
-                                                      static_cast<std::int32_t>(ranges.size()));
+    const std::int32_t count =
+        std::min<std::int32_t>(row.format.CellCount(), static_cast<std::int32_t>(ranges.size()));
     for (std::int32_t c = 0; c < count; ++c) {
       cells.push_back(MakeCell(row, c, ranges[static_cast<std::size_t>(c)], cells, rowTop));
     }
@@ -585,10 +588,10 @@ class TTablePart {
     }
     if (const TLine* line = box.LastLine(kNoStories)) {
       const std::int32_t endPixels = PositionPixels(*line, line->charCount);
-      const std::int32_t endTwips = static_cast<std::int32_t>(
-          MulDiv(endPixels, 1440, std::max(doc_.DpiX, 1)));
-      box.Bounds.right = box.Bounds.left + endTwips * kRowEndWidthPercent / 100 +
-                         box.Margins.left + box.Margins.right;
+      const std::int32_t endTwips =
+          static_cast<std::int32_t>(MulDiv(endPixels, 1440, std::max(doc_.DpiX, 1)));
+      box.Bounds.right = box.Bounds.left + endTwips * kRowEndWidthPercent / 100 + box.Margins.left +
+                         box.Margins.right;
     }
   }
 
@@ -788,8 +791,7 @@ void UpdateCellBorderPixels(TCellBox& cell) {
     const bool vertical = side == kBorderLeft || side == kBorderRight;
     TBorderWidths& widths = cells[index][static_cast<std::size_t>(side)];
     const std::int32_t twips = widths.effective;
-    const std::int32_t pixels =
-        TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiX : doc.DpiY);
+    const std::int32_t pixels = TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiX : doc.DpiY);
     widths.pixels = twips == 0 ? 0 : std::max(1, pixels);
   }
 }
@@ -876,7 +878,8 @@ TCompoundFragment ColumnCells(TDoc& document, const TDocRange& rows, std::int32_
                               std::int32_t x1, std::int32_t x2, std::int32_t highestRow) {
   TCompoundFragment cells;
   cells.SetCount(0);
-  if (rows.end.paragraph + 1 < document.ParCount()) PaginateThroughPar(document, rows.end.paragraph + 1);
+  if (rows.end.paragraph + 1 < document.ParCount())
+    PaginateThroughPar(document, rows.end.paragraph + 1);
   const auto same = [](std::int32_t a, std::int32_t b) { return std::abs(a - b) <= 3; };
   const auto before = [&](std::int32_t a, std::int32_t b) { return a < b && !same(a, b); };
   for (std::int32_t p = rows.start.paragraph; p <= rows.end.paragraph;) {
@@ -890,9 +893,9 @@ TCompoundFragment ColumnCells(TDoc& document, const TDocRange& rows, std::int32_
     for (std::int32_t q = row.start.paragraph; wanted && q <= row.end.paragraph;) {
       const TDocRange cell = CellRange(document, q);
       const auto [c1, c2] = CellXExtent(document, q);
-      const bool meets = (!before(c1, x1) && before(c1, x2)) || (before(x1, c2) && !before(x2, c2)) ||
-                         (before(c1, x1) && before(x2, c2)) ||
-                         (x1 == kRowEndExtent && c1 == kRowEndExtent);
+      const bool meets =
+          (!before(c1, x1) && before(c1, x2)) || (before(x1, c2) && !before(x2, c2)) ||
+          (before(c1, x1) && before(x2, c2)) || (x1 == kRowEndExtent && c1 == kRowEndExtent);
       if (meets) cells.Insert(cells.Count(), cell);
       q = cell.end.paragraph + 1;
     }

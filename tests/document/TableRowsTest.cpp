@@ -97,10 +97,10 @@ class TableModelTest : public ::testing::Test {
 };
 
 TEST_F(TableModelTest, CellsRowsAndTablesAreFoundFromAnyOfTheirParagraphs) {
-  Plain();                                   // 0
+  Plain();                                    // 0
   const std::int32_t first = Row(2, {1, 3});  // 1 | 2 3 4 | 5 row end
   const std::int32_t second = Row(2);         // 6 | 7 | 8 row end
-  Plain();                                   // 9
+  Plain();                                    // 9
   ASSERT_EQ(first, 1);
   ASSERT_EQ(second, 6);
 
@@ -133,9 +133,8 @@ TEST_F(TableModelTest, StepsThroughCellsPastTheRowEndIntoTheNextRow) {
     std::int32_t from, n, expectedFirst;
   };
   const TCase cases[] = {
-      {0, 0, 0}, {1, 1, 2},
-      {1, 2, 3},  // the cells after cell 1 end with the row end
-      {1, 3, 4},  // one more: the next row's first cell
+      {0, 0, 0}, {1, 1, 2}, {1, 2, 3},  // the cells after cell 1 end with the row end
+      {1, 3, 4},                        // one more: the next row's first cell
       {3, 1, 4}, {0, 5, 5},
   };
   for (const TCase& c : cases) {
@@ -164,9 +163,9 @@ TEST_F(TableModelTest, OnlyCellsAndRowsOfMoreThan65ParagraphsAreCached) {
 }
 
 TEST_F(TableModelTest, TwoTablesBecomeOneWhenTheParagraphBetweenThemGoes) {
-  Row(1);                             // 0 | 1
+  Row(1);                                // 0 | 1
   const std::int32_t between = Plain();  // 2
-  Row(1);                             // 3 | 4
+  Row(1);                                // 3 | 4
   Plain();
   EXPECT_FALSE(InSameTable(doc, 0, 3));
   EXPECT_EQ(TableLastPar(doc, 0), 1);
@@ -228,7 +227,8 @@ TEST(TableGridTest, NearEqualBoundariesKeepTheOneMoreRowsUse) {
   c.format.cells[0].rightEdge = 1442;
   a.format.cells[1].rightEdge = b.format.cells[1].rightEdge = c.format.cells[1].rightEdge = 2880;
   const std::vector<TTableRow*> rows{&a, &b, &c};
-  EXPECT_EQ(TableColumnGrid(doc, 0, &rows, false), (std::vector<std::int32_t>{0, 1440, 1442, 2880}));
+  EXPECT_EQ(TableColumnGrid(doc, 0, &rows, false),
+            (std::vector<std::int32_t>{0, 1440, 1442, 2880}));
   EXPECT_EQ(TableColumnGrid(doc, 0, &rows, true), (std::vector<std::int32_t>{0, 1442, 2880}));
   const std::vector<TTableRow*> two{&a, &b};
   EXPECT_EQ(TableColumnGrid(doc, 0, &two, true), (std::vector<std::int32_t>{0, 1440, 2880}))

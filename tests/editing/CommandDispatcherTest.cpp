@@ -356,8 +356,8 @@ const TContractCase kContractCases[] = {
      [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 5, reinterpret_cast<void*>(5)); }, true,
      "AutoCorrect"},
     {"MatchOutsideTables", dcMatchTableToPrevious,
-     [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 1, reinterpret_cast<void*>(1)); },
-     false, ""},
+     [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 1, reinterpret_cast<void*>(1)); }, false,
+     ""},
 };
 
 class DispatcherContract : public EditingFixture,
@@ -974,8 +974,7 @@ TEST_F(FieldFollowUps, PageNumbersUpdateThePageFieldsOfTheCaretsSection) {
   const std::string before = Dump();
   PerformSimple(doc, dcPageNumbers);
   ASSERT_EQ(fieldUpdates.size(), 1u);
-  EXPECT_EQ(fieldUpdates[0].types,
-            TFieldTypeSet().set(kFieldTypePage).set(kFieldTypePageRef));
+  EXPECT_EQ(fieldUpdates[0].types, TFieldTypeSet().set(kFieldTypePage).set(kFieldTypePageRef));
   EXPECT_EQ(At(fieldUpdates[0].range.start), "1.0");
   EXPECT_EQ(At(fieldUpdates[0].range.end), "2.6");
   EXPECT_EQ(fieldUpdates[0].kindOverride, 52);

@@ -39,6 +39,19 @@ class TableWorkersTest : public EditingFixture {
     return rows;
   }
 
+  // Three rows of two cells after a paragraph; the second cell of the
+  // first row covers the one below it. Paragraphs: row 1 is 1 2 | 3, row 2
+  // 4 5 | 6, row 3 7 8 | 9.
+  void MergedTable() {
+    P(u"before");
+    TTableRow& top = AddRow({u"a", u"top"}, {1000, 2000});
+    TTableRow& covered = AddRow({u"c", u""}, {1000, 2000});
+    AddRow({u"e", u"f"}, {1000, 2000});
+    P(u"after");
+    Merge(top, 1, true);
+    Merge(covered, 1, false);
+  }
+
   static void Merge(TTableRow& row, int cell, bool start) {
     row.format.cells[static_cast<std::size_t>(cell)].merged = 1;
     row.format.cells[static_cast<std::size_t>(cell)].mergeStart = start ? 1 : 0;
@@ -132,7 +145,6 @@ TEST_F(TableWorkersTest, DistributesColumnsAndMatchesTheTableAbove) {
   doc.Caret = MakePos(1, 0);
   RunUndoable([&] { PerformSimple(doc, dcDistributeColumns); });
   EXPECT_EQ(Edges(RowAt(0)), (std::vector<std::int32_t>{0, 2000, 4000, 6000}));
-
 }
 
 // A 3-cell table of width 9000 below a 4-cell table: matched while the
@@ -149,22 +161,16 @@ TEST_P(MatchTableTest, TheLowerRowsTakeTheUpperEdgesWhenCloseEnough) {
   P(u"after");
   PerformCommand(doc, dcMatchTableToPrevious, reinterpret_cast<void*>(6));
   EXPECT_EQ(doc.UndoList.size(), matched ? 1u : 0u);
-  const std::vector<std::int32_t> expected =
-      matched ? std::vector<std::int32_t>{0, 3167, 6333, 9500}
-              : std::vector<std::int32_t>{0, 3000, 6000, 9000};
+  const std::vector<std::int32_t> expected = matched
+                                                 ? std::vector<std::int32_t>{0, 3167, 6333, 9500}
+                                                 : std::vector<std::int32_t>{0, 3000, 6000, 9000};
   EXPECT_EQ(Edges(RowAt(1)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(UpperWidths, MatchTableTest, ::testing::Values(9500, 10000));
 
 TEST_F(TableWorkersTest, TabGoesThroughAMergedCellAndBackIntoItsRow) {
-  P(u"before");
-  TTableRow& r0 = AddRow({u"a", u"top"}, {1000, 2000});  // 1 2 | 3
-  TTableRow& r1 = AddRow({u"c", u""}, {1000, 2000});     // 4 5 | 6
-  AddRow({u"e", u"f"}, {1000, 2000});                    // 7 8 | 9
-  P(u"after");
-  Merge(r0, 1, true);
-  Merge(r1, 1, false);
+  MergedTable();
   CompletePagination(doc);
   doc.Caret = MakePos(4, 0);
   PerformSimple(doc, dcTabToNextCell);
@@ -185,13 +191,7 @@ TEST_F(TableWorkersTest, TabGoesThroughAMergedCellAndBackIntoItsRow) {
 }
 
 TEST_F(TableWorkersTest, TypingInACoveredCellGoesOnPastIt) {
-  P(u"before");
-  TTableRow& r0 = AddRow({u"a", u"top"}, {1000, 2000});  // 1 2 | 3
-  TTableRow& r1 = AddRow({u"c", u""}, {1000, 2000});     // 4 5 | 6
-  AddRow({u"e", u"f"}, {1000, 2000});                    // 7 8 | 9
-  P(u"after");
-  Merge(r0, 1, true);
-  Merge(r1, 1, false);
+  MergedTable();
   doc.Caret = MakePos(5, 0);
   std::u16string typed = u"x";
   PerformCommand(doc, dcTypeText, &typed, 0);

@@ -48,8 +48,8 @@ TEST(DefaultTableFormatTest, WithoutATableOrAFileTheListIsEmptyAndNothingIsSaid)
   qm::testing::TScriptedUserInterfaceScope ui;
   EXPECT_TRUE(LoadDefaultTableFormat(Write(folder, "plain.rtf", "{\\rtf1 No table\\par}"), nullptr)
                   .empty());
-  EXPECT_TRUE(LoadDefaultTableFormat(Utf8ToUtf16((folder / "missing.rtf").string()), nullptr)
-                  .empty());
+  EXPECT_TRUE(
+      LoadDefaultTableFormat(Utf8ToUtf16((folder / "missing.rtf").string()), nullptr).empty());
   EXPECT_TRUE(LoadDefaultTableFormat(Write(folder, "broken.rtf", "{\\rtf1\\trowd\\cellx"), nullptr)
                   .empty());
   EXPECT_TRUE(ui->asked.empty());

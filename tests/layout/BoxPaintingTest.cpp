@@ -137,9 +137,9 @@ TEST_F(BoxPainting, AContinuedTablePartPaintsTheHeaderRowsAtItsTop) {
   PaintBox(second, canvas, 0, 0, nullptr);
   doc.PopFlag();
   ASSERT_FALSE(canvas.texts.empty());
-  const auto first = std::min_element(
-      canvas.texts.begin(), canvas.texts.end(),
-      [](const auto& a, const auto& b) { return a.baseline < b.baseline; });
+  const auto first =
+      std::min_element(canvas.texts.begin(), canvas.texts.end(),
+                       [](const auto& a, const auto& b) { return a.baseline < b.baseline; });
   EXPECT_EQ(first->chars, U"head") << "the header row stands at the top of the continued part";
   EXPECT_EQ(DumpBoxTree(second), tree) << "the page tree is as it was";
 }

@@ -130,12 +130,12 @@ TEST_P(RowSplitTest, ARowThatMayNotSplitMovesWholeUnlessItHoldsAMerge) {
   EXPECT_EQ(RowsPerPart(), c.parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RowSplitTest,
-    ::testing::Values(TSplitCase{"Splits", false, false, {{0, 8}, {8, 8}}},
-                      TSplitCase{"MovesWhole", true, false, {{0, 7}, {8, 8}}},
-                      TSplitCase{"SplitsWithAMerge", true, true, {{0, 8}, {8, 8}}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, RowSplitTest,
+                         ::testing::Values(TSplitCase{"Splits", false, false, {{0, 8}, {8, 8}}},
+                                           TSplitCase{"MovesWhole", true, false, {{0, 7}, {8, 8}}},
+                                           TSplitCase{
+                                               "SplitsWithAMerge", true, true, {{0, 8}, {8, 8}}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(TableLayoutTest, ARowTallerThanAPageSplitsAtThePageTop) {
   Par(std::u16string(39, u'x'));

@@ -26,8 +26,8 @@ inline constexpr int kTableDocumentRows = 1950;
 // paragraph, the table and a closing paragraph.
 inline void FillTableDocument(TDoc& document, int rows = kTableDocumentRows) {
   static constexpr std::u16string_view kWords[] = {
-      u"cell", u"row", u"table", u"value", u"total", u"amount", u"date", u"name",
-      u"entry", u"item", u"column", u"sum", u"note", u"count", u"price", u"unit"};
+      u"cell",  u"row",  u"table",  u"value", u"total", u"amount", u"date",  u"name",
+      u"entry", u"item", u"column", u"sum",   u"note",  u"count",  u"price", u"unit"};
   std::uint32_t seed = 20240612;
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
