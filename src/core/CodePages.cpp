@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -352,6 +355,30 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
   return DecodeCodePage(bytes, kCodePageWestern);
 }
 
+std::u16string DecodeCodePage437(std::string_view bytes) {
+  static constexpr char16_t kHighHalf[128] = {
+      0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+      0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+      0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+      0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+      0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
+      0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
+      0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+      0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+      0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+      0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+      0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
+      0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+  };
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    text.push_back(byte < 0x80 ? char16_t{byte} : kHighHalf[byte - 0x80]);
+  }
+  return text;
+}
+
 int CodePageOfCharset(std::int32_t charset) {
   switch (charset) {
     case 0:
@@ -396,6 +423,60 @@ void TranslateHighBytes(const std::uint8_t* source, std::uint8_t* destination, s
     const std::uint8_t byte = source[i];
     destination[i] = byte >= 0x80 ? kMacToWindows[byte - 0x80] : byte;
   }
+}
+
+namespace {
+
+// The bytes of a single-byte page by character, built from its table.
+struct TReverseSingleBytePage {
+  std::unordered_map<char16_t, std::uint8_t> bytes;
+  explicit TReverseSingleBytePage(const TSingleBytePage& page) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const char16_t c = page.high[byte - 0x80];
+      // Undefined bytes keep their C1 code or read as U+FFFD: no character.
+      if (c == 0xFFFD || (c >= 0x80 && c < 0xA0 && c == byte)) continue;
+      bytes.emplace(c, static_cast<std::uint8_t>(byte));
+    }
+  }
+};
+
+// The primary languages whose texts Windows keeps in one of the code pages
+// 1250..1257, with that code page.
+struct TLanguageCodePage {
+  std::uint16_t primaryLanguage;
+  int codePage;
+};
+constexpr TLanguageCodePage kLanguageCodePages[] = {
+    {0x05, 1250}, {0x0E, 1250}, {0x15, 1250}, {0x18, 1250}, {0x1A, 1250},
+    {0x1B, 1250}, {0x1C, 1250}, {0x24, 1250}, {0x02, 1251}, {0x19, 1251},
+    {0x22, 1251}, {0x23, 1251}, {0x2F, 1251}, {0x3F, 1251}, {0x08, 1253},
+    {0x1F, 1254}, {0x2C, 1254}, {0x43, 1254}, {0x0D, 1255}, {0x01, 1256},
+    {0x20, 1256}, {0x29, 1256}, {0x25, 1257}, {0x26, 1257}, {0x27, 1257},
+};
+
+}  // namespace
+
+int EncodeSingleByteChar(char16_t character, int codePage) {
+  if (character < 0x80) return character;
+  static const auto reverse = [] {
+    std::vector<std::pair<int, TReverseSingleBytePage>> pages;
+    for (const TSingleBytePage& page : kSingleBytePages) pages.emplace_back(page.codePage, page);
+    return pages;
+  }();
+  for (const auto& [page, table] : reverse) {
+    if (page != codePage) continue;
+    const auto found = table.bytes.find(character);
+    return found == table.bytes.end() ? -1 : found->second;
+  }
+  return -1;
+}
+
+int AnsiCodePageOfLanguage(std::uint16_t language) {
+  const std::uint16_t primary = language & 0x3FF;
+  for (const TLanguageCodePage& entry : kLanguageCodePages) {
+    if (entry.primaryLanguage == primary) return entry.codePage;
+  }
+  return kCodePageWestern;
 }
 
 }  // namespace qm

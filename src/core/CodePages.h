@@ -31,11 +31,24 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage);
 // lost; every byte outside 0x80..0x9F is the code point of the same number.
 std::u16string DecodeWindows1252(std::string_view bytes);
 
+// Code page 437, the original PC character set, in which ZIP archives store
+// member names that do not carry the UTF-8 flag.
+std::u16string DecodeCodePage437(std::string_view bytes);
+
 // The code page of a Windows character set (the "fcharset" numbers of RTF):
 // 0 ANSI 1252, 128 932, 129 949, 134 936, 136 950, 161 1253, 162 1254,
 // 163 1258, 177 1255, 178 1256, 186 1257, 204 1251, 222 874, 238 1250;
 // 0 for every other set (symbol, Mac, OEM, unknown).
 int CodePageOfCharset(std::int32_t charset);
+
+// The byte of a character in a single-byte page (874, 1250..1258): the
+// character itself below 0x80; -1 when the page lacks it or is not one of
+// these.
+int EncodeSingleByteChar(char16_t character, int codePage);
+
+// The ANSI code page Windows keeps a language's texts in, by its primary
+// language: one of 1250..1257, else Windows-1252.
+int AnsiCodePageOfLanguage(std::uint16_t language);
 
 // Maps every byte from 0x80 up from the Mac character set to the
 // Windows-1252 byte of the same or a nearby character, in place.

@@ -24,6 +24,7 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
+#include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
 #include "formats/Open.h"
@@ -340,6 +341,7 @@ int Run(const TArguments& arguments) {
     return kExitPassword;
   }
   InstallRtfWriter();
+  InstallDocReader();
   InstallEncryption(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));

@@ -63,10 +63,59 @@ inline constexpr std::int32_t kMaxReadSections = 100'000;
 // the program) and the list definitions of one document.
 inline constexpr int kMaxRtfFontTableEntries = 4096;
 inline constexpr int kMaxReadListDefinitions = 10'000;
+// Word binary documents: a table of the table stream (style sheet, font and
+// list tables, piece table, bin tables) is read whole; real ones stay far
+// below this, and a larger claim is damage. Fonts register for the run of
+// the program, so a font table registers at most this many.
+inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxDocFontTableEntries = 4096;
+// Field begins nest in the text; the reader keeps one record per level.
+inline constexpr int kMaxDocFieldDepth = 15;
+
+// ---- Archives, markup and containers ----
+
+// Bounds a ZIP archive's central directory read into memory (65,535 records
+// of at most 64 KiB of names and comments each would be 4 GiB).
+inline constexpr std::size_t kMaxZipDirectoryBytes = 64 * 1024 * 1024;
+// Bounds one member inflated into memory or onto disk, whatever size its
+// header claims: a few kilobytes of deflate can claim and give gigabytes.
+inline constexpr std::size_t kMaxZipMemberBytes = 512 * 1024 * 1024;
+// Beyond its first MiB a member may inflate to at most this many times its
+// compressed size; real documents stay far below (text about 10, pictures 1),
+// a zip bomb far above.
+inline constexpr std::size_t kMaxZipRatioFreeBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxZipInflateRatio = 200;
+// Bounds everything one archive extracts to disk together.
+inline constexpr std::uint64_t kMaxZipExtractedBytes = 2ull * 1024 * 1024 * 1024;
+// Bounds an XML text parsed into a tree, and the nesting of its elements:
+// each level is a step of recursion, so deep nesting ends in an error rather
+// than a stack overflow.
+inline constexpr std::size_t kMaxXmlTextBytes = 512 * 1024 * 1024;
+inline constexpr int kMaxXmlDepth = 256;
+// Bounds a downloaded file: a server that never stops sending cannot fill
+// the disk.
+inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
 
 // ---- Document model ----
 
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.
 inline constexpr int kMaxStyles = 32767;
+
+// ---- Spellchecking ----
+
+// Bound a compressed lexicon: the header's word count, its inflated data and
+// its expanded text are checked against these before anything is allocated.
+// The largest word lists run to a few hundred thousand words and a few MB.
+inline constexpr std::uint32_t kMaxLexiconWords = 8'000'000;
+inline constexpr std::uint32_t kMaxLexiconBytes = 128 * 1024 * 1024;
+// Bounds a user dictionary or other word-list lexicon read whole.
+inline constexpr std::size_t kMaxWordListFileBytes = 64 * 1024 * 1024;
+// Bounds the fixed and the editable lexicons a settings file may list.
+inline constexpr std::int32_t kMaxLexiconsPerList = 1000;
+// Bounds a word looked up: longer text is no word, and the endings and
+// phrases tried around it would cost work in proportion to its length.
+inline constexpr std::size_t kMaxCheckedWordLength = 1000;
+// Bounds a built-in front-coded word list once inflated.
+inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 
 }  // namespace qm::limits
