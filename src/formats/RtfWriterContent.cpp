@@ -29,15 +29,6 @@ constexpr std::int32_t kAutoSpacingValue = 280;
 constexpr std::int32_t kMaxTwips = 31680;
 constexpr std::int32_t kDefaultRuleHeight = 30;
 constexpr std::int32_t kPaddingUnitTwips = 3;
-constexpr std::int32_t kShapeTypePictureFrame = 75;
-constexpr std::int32_t kPropShapeType = 1;
-constexpr std::int32_t kPropLockAspectRatio = 120;
-constexpr std::int32_t kPropPicture = 260;
-constexpr std::int32_t kPropDescription = 897;
-constexpr std::int32_t kPropWrapPolygon = 899;
-constexpr std::int32_t kPropPosH = 911;
-constexpr std::int32_t kPropPosV = 913;
-constexpr std::int32_t kHeaderFooterLayer = 3;
 // Reading lowers code units above this in a symbol font into 0x20..0xFF.
 constexpr char16_t kSymbolArea = 0xF000;
 
@@ -704,53 +695,9 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
   placeholderItem_ = kNoItem;
   const std::vector<TStreamItem> items = NormalizedItems(paragraph);
   const std::size_t count = items.size();
-
-  const TField* dropCap = nullptr;
-  if (start == 0 && index >= 0) {
-    for (std::size_t i = 0; i < count && !items[i].IsCharacter(); ++i) {
-      if (!items[i].isTag || items[i].code != kTagFieldStart) continue;
-      const TField* field = ObjectFromRef<TField>(items[i].value);
-      if (field && field->kind == kFieldDropCap && field->dropCap) dropCap = field;
-    }
-  }
-  if (dropCap) {
-    WriteDropCapStart(paragraph, *dropCap);
-  } else if (index >= 0) {
-    if (ctx_.TablesAsTables && !inListText_ && TableLevel(paragraph) > 0 &&
-        (FirstOfRow(index) || index == rangeStartPar_)) {
-      WriteRowDefinition(index);
-    }
-    if (start == 0 && paragraph.HasListLabel() && !inListText_) WriteListLabel(paragraph);
-    WriteParagraphFormat(paragraph);
-  }
-
-  // The starting character format, and the range marks before the first character.
-  TFontFormat running;
-  SetDefaultCharFormatWithFont(running);
-  std::size_t i = 0;
+  WriteParagraphOpening(paragraph, index, start, items);
   std::int32_t pos = 0;
-  if (start == 0) {
-    for (; i < count && !items[i].IsCharacter(); ++i) {
-      if (IsAttrItem(items[i])) {
-        running[items[i].code] = items[i].value;
-      } else if (items[i].isTag && IsFieldMarkCode(items[i].code) && markers) {
-        RangeMarker(items, i, running, whole);
-      }
-    }
-  } else {
-    for (; i < count; ++i) {
-      const TStreamItem& item = items[i];
-      if (item.IsCharacter()) {
-        if (pos == start) break;
-        ++pos;
-      } else if (IsAttrCode(item.code)) {
-        running[item.code] = item.value;
-      } else if (item.code == kTagFieldStart && pos == start) {
-        break;
-      }
-    }
-  }
-  CharDiff(running);
+  std::size_t i = StartOfContent(items, start, whole, pos);
 
   bool afterText = false;
   bool groupOpen = false;
@@ -811,42 +758,7 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
     }
     ++pos;
     afterText = true;
-    switch (item.code) {
-      case kTagSpecialChar:
-        WriteSpecial(item.value);
-        AfterCharacter();
-        break;
-      case kTagSectionBreak: {
-        Word("sect");
-        Word("sectd");
-        if (const TSection* next = SectionOfPar(index + 1)) WriteSectionProperties(*next);
-        if (const TSection* ended = ObjectFromRef<TSection>(item.value)) {
-          if (ended->format.breakType == kBreakContinuous) Word("sbknone");
-          if (ended->format.breakType == kBreakEvenPage) Word("sbkeven");
-          if (ended->format.breakType == kBreakOddPage) Word("sbkodd");
-        }
-        afterMark_ = true;
-        break;
-      }
-      case kTagCellEnd:
-        Word("cell");
-        afterMark_ = true;
-        if (index == rangeEndPar_ && !(options_.flags & kSaveRowOpen)) {
-          Word("row");
-          Word("pard");
-          if (!(options_.flags & kSaveNoMarkAfterRow)) ParagraphEnd();
-        }
-        break;
-      case kTagRowEnd:
-        Word("row");
-        afterMark_ = true;
-        break;
-      case kTagShape:
-        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WritePicture(*shape, true);
-        break;
-      default:
-        break;
-    }
+    WriteObjectTag(item, index);
   }
   if (groupOpen) {
     CloseGroup();
@@ -854,6 +766,99 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
     curSet_ = groupSaved.set;
   }
   if (!compact_) RawText("\r\n", false);
+}
+
+void TRtfWriter::WriteParagraphOpening(const TPar& paragraph, std::int32_t index,
+                                       std::int32_t start, const std::vector<TStreamItem>& items) {
+  const TField* dropCap = nullptr;
+  if (start == 0 && index >= 0) {
+    for (std::size_t i = 0; i < items.size() && !items[i].IsCharacter(); ++i) {
+      if (!items[i].isTag || items[i].code != kTagFieldStart) continue;
+      const TField* field = ObjectFromRef<TField>(items[i].value);
+      if (field && field->kind == kFieldDropCap && field->dropCap) dropCap = field;
+    }
+  }
+  if (dropCap) {
+    WriteDropCapStart(paragraph, *dropCap);
+  } else if (index >= 0) {
+    if (ctx_.TablesAsTables && !inListText_ && TableLevel(paragraph) > 0 &&
+        (FirstOfRow(index) || index == rangeStartPar_)) {
+      WriteRowDefinition(index);
+    }
+    if (start == 0 && paragraph.HasListLabel() && !inListText_) WriteListLabel(paragraph);
+    WriteParagraphFormat(paragraph);
+  }
+}
+
+std::size_t TRtfWriter::StartOfContent(const std::vector<TStreamItem>& items, std::int32_t start,
+                                       bool whole, std::int32_t& pos) {
+  const bool markers = !(options_.flags & kSaveNoRangeObjects);
+  TFontFormat running;
+  SetDefaultCharFormatWithFont(running);
+  std::size_t i = 0;
+  pos = 0;
+  if (start == 0) {
+    for (; i < items.size() && !items[i].IsCharacter(); ++i) {
+      if (IsAttrItem(items[i])) {
+        running[items[i].code] = items[i].value;
+      } else if (items[i].isTag && IsFieldMarkCode(items[i].code) && markers) {
+        RangeMarker(items, i, running, whole);
+      }
+    }
+  } else {
+    for (; i < items.size(); ++i) {
+      const TStreamItem& item = items[i];
+      if (item.IsCharacter()) {
+        if (pos == start) break;
+        ++pos;
+      } else if (IsAttrCode(item.code)) {
+        running[item.code] = item.value;
+      } else if (item.code == kTagFieldStart && pos == start) {
+        break;
+      }
+    }
+  }
+  CharDiff(running);
+  return i;
+}
+
+void TRtfWriter::WriteObjectTag(const TStreamItem& item, std::int32_t index) {
+  switch (item.code) {
+    case kTagSpecialChar:
+      WriteSpecial(item.value);
+      AfterCharacter();
+      break;
+    case kTagSectionBreak: {
+      Word("sect");
+      Word("sectd");
+      if (const TSection* next = SectionOfPar(index + 1)) WriteSectionProperties(*next);
+      if (const TSection* ended = ObjectFromRef<TSection>(item.value)) {
+        if (ended->format.breakType == kBreakContinuous) Word("sbknone");
+        if (ended->format.breakType == kBreakEvenPage) Word("sbkeven");
+        if (ended->format.breakType == kBreakOddPage) Word("sbkodd");
+      }
+      afterMark_ = true;
+      break;
+    }
+    case kTagCellEnd:
+      Word("cell");
+      afterMark_ = true;
+      if (index == rangeEndPar_ && !(options_.flags & kSaveRowOpen)) {
+        Word("row");
+        Word("pard");
+        if (!(options_.flags & kSaveNoMarkAfterRow)) ParagraphEnd();
+      }
+      break;
+    case kTagRowEnd:
+      Word("row");
+      afterMark_ = true;
+      break;
+    case kTagShape:
+      if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WritePicture(*shape, true);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- Range objects ----------------------------------------------------------------------
