@@ -82,6 +82,23 @@ std::pair<std::int32_t, std::int32_t> SpanEndingAt(const TDoc& document, std::in
   return {first, last};
 }
 
+// The span that `ends` closes around the paragraph: from the spans when one
+// holds it, else walked; a span longer than kCachedSpan is kept in `spans`
+// and handed to `kept`.
+template <class TKept>
+TDocRange CachedSpanEndingAt(const TDoc& document, std::int32_t paragraph,
+                             std::vector<std::pair<std::int32_t, std::int32_t>>& spans,
+                             bool (*ends)(const TDoc&, std::int32_t), TKept kept) {
+  if (const auto* cached = CachedSpan(spans, paragraph))
+    return ParSpan(document, cached->first, cached->second);
+  const auto [first, last] = SpanEndingAt(document, paragraph, ends);
+  if (last - first > kCachedSpan) {
+    spans.emplace_back(first, last);
+    kept(first, last);
+  }
+  return ParSpan(document, first, last);
+}
+
 }  // namespace
 
 bool SameCellRecord(const TCellFormat& a, const TCellFormat& b) {
@@ -175,14 +192,10 @@ std::int32_t CellIndex(const TDoc& document, std::int32_t paragraph) {
 TDocRange CellRange(const TDoc& document, std::int32_t paragraph) {
   RequireTablePar(document, paragraph);
   TTableCaches& caches = Caches(document);
-  if (const auto* cached = CachedSpan(caches.cells, paragraph))
-    return ParSpan(document, cached->first, cached->second);
-  const auto [first, last] = SpanEndingAt(document, paragraph, EndsCell);
-  if (last - first > kCachedSpan) {
-    caches.cells.emplace_back(first, last);
-    caches.cellIndices.push_back({first, last, CellIndex(document, first)});
-  }
-  return ParSpan(document, first, last);
+  return CachedSpanEndingAt(
+      document, paragraph, caches.cells, EndsCell, [&](std::int32_t first, std::int32_t last) {
+        caches.cellIndices.push_back({first, last, CellIndex(document, first)});
+      });
 }
 
 std::int32_t CellFirstPar(const TDoc& document, std::int32_t paragraph) {
@@ -216,12 +229,8 @@ std::pair<std::int32_t, std::int32_t> CellXExtent(const TDoc& document, std::int
 
 TDocRange RowRange(const TDoc& document, std::int32_t paragraph) {
   RequireTablePar(document, paragraph);
-  TTableCaches& caches = Caches(document);
-  if (const auto* cached = CachedSpan(caches.rows, paragraph))
-    return ParSpan(document, cached->first, cached->second);
-  const auto [first, last] = SpanEndingAt(document, paragraph, IsRowEnd);
-  if (last - first > kCachedSpan) caches.rows.emplace_back(first, last);
-  return ParSpan(document, first, last);
+  return CachedSpanEndingAt(document, paragraph, Caches(document).rows, IsRowEnd,
+                            [](std::int32_t, std::int32_t) {});
 }
 
 std::int32_t RowFirstPar(const TDoc& document, std::int32_t paragraph) {
