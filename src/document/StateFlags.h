@@ -22,7 +22,9 @@ enum TStateFlag : int {
   kFlagViewLayoutFrozen = 14,
   kFlagWindowLayoutRequested = 15,  // the window's controls must be arranged again
   kFlagNoRepaintOnZoom = 16,
-  kFlagNoSelectionRepaint = 17,  // setting the selection repaints nothing (Tab between cells)
+  // The selection is set without repainting it: entering or leaving a
+  // header drops it, Tab between cells moves it.
+  kFlagHeaderFooterSelection = 17,
   kFlagKeepShapeSelection = 18,
   kFlagNoOriginClamp = 19,
   kFlagFirstPageOnly = 20,  // painting stops after the first visible page
@@ -106,6 +108,8 @@ enum TStateFlag : int {
   kFlagCellMarksDeletable = 146,     // a deletion may join a cell's last paragraph with the next
   kFlagLayoutWidthValid = 149,
   kFlagListNumbersDirty = 150,
+  kFlagSwitchingToHeader = 151,
+  kFlagSwitchingToFooter = 152,
   kFlagTempViewModeActive = 153,
   kFlagSpotlightRecentre = 158,
   kFlagOperationDone = 161,

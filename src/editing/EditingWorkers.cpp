@@ -13,7 +13,10 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
+#include "editing/SectionWorkers.h"
+#include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 
@@ -162,6 +165,9 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  InstallSectionWorkers();
+  InstallLockWorker();
+  InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
   TUndoServices undo = UndoServices();
