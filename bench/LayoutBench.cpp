@@ -2,7 +2,9 @@
 // widths for the zoom (lines per second at 100 % and 150 %); paginating a
 // generated plain document of about 400 pages (pages per second); and
 // typing one character on its page 200 in a shown document, which lays out
-// again from that page (time per keystroke).
+// again from that page (time per keystroke). The same for a table of about
+// 60 pages (pages per second beside the plain document's, and a keystroke
+// in a cell on its page 30).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
@@ -22,6 +25,7 @@
 #include "layout/Pagination.h"
 #include "support/HeadlessDocWindow.h"
 #include "support/PlainDocument.h"
+#include "support/TableDocument.h"
 
 namespace qm {
 namespace {
@@ -83,12 +87,12 @@ void BM_BreakLines(benchmark::State& state) {
 }
 BENCHMARK(BM_BreakLines)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
-// Every page of the plain document from the first, its lines broken afresh.
-void BM_PaginatePlainDocument(benchmark::State& state) {
+// Every page of the document from the first, its lines broken afresh.
+void PaginateEveryPage(benchmark::State& state, void (*fill)(TDoc&, int), int size) {
   FontManager();
   InstallLineBreaker();
   TDoc document;
-  testing::FillPlainDocument(document);
+  fill(document, size);
   std::int64_t pages = 0;
   for (auto _ : state) {
     DiscardLayout(document);
@@ -100,6 +104,10 @@ void BM_PaginatePlainDocument(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   SetLineBreaker(nullptr);
 }
+
+void BM_PaginatePlainDocument(benchmark::State& state) {
+  PaginateEveryPage(state, testing::FillPlainDocument, testing::kPlainDocumentParagraphs);
+}
 BENCHMARK(BM_PaginatePlainDocument)->Unit(benchmark::kMillisecond);
 
 // The first paragraph that starts on the page.
@@ -110,12 +118,12 @@ std::int32_t ParagraphStartingOnPage(TDoc& document, std::int32_t page) {
   return 0;
 }
 
-// One typed character on page 200 through the typing command, with the
-// update after the operation (re-layout from the page, caret, repaint);
-// undone outside the timing so that every keystroke meets the same page.
-// `arg` 0 types inside a word, 1 types enough to add a line to the
-// paragraph, which re-paginates from the page instead of patching it.
-void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
+// Types into a shown document, timing the typing command with the update
+// after the operation (re-layout from the page, caret, repaint); undone
+// outside the timing so that every keystroke meets the same page.
+template <class TChoose>
+void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int size, TChoose choose,
+                      std::u16string typed) {
   using Clock = std::chrono::steady_clock;
   FontManager();
   InstallLineBreaker();
@@ -123,13 +131,11 @@ void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
   InstallEditingWorkers();
   const testing::THeadlessWindows windows;
   TDoc document(true);
-  testing::FillPlainDocument(document);
+  fill(document, size);
   Paginate(document, 0, 0x7FFFFFFF);
-  const std::int32_t paragraph = ParagraphStartingOnPage(document, 200);
-  const bool addLine = state.range(0) == 1;
-  std::u16string typed = addLine ? std::u16string(90, u'w') + u" " : u"e";
+  const TDocPos at = choose(document);
   for (auto _ : state) {
-    SetCaret(document, MakePos(paragraph, 3), kCaretCollapseSelection);
+    SetCaret(document, at, kCaretCollapseSelection);
     testing::HeadlessWindowOf(document).calls.clear();  // it records every call
     testing::HeadlessWindowOf(document).invalidated.clear();
     const auto start = Clock::now();
@@ -137,12 +143,48 @@ void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     document.Undo();
   }
-  state.counters["page"] = PageOfPar(document, paragraph);
+  state.counters["page"] = PageOfPar(document, at.paragraph);
   state.counters["pages"] = PageCount(document);
   SetPostActionLayout(nullptr);
   SetLineBreaker(nullptr);
 }
+
+// One typed character on page 200 of the plain document. `arg` 0 types
+// inside a word, 1 types enough to add a line to the paragraph, which
+// re-paginates from the page instead of patching it.
+void BM_TypeOneCharacterOnPage200(benchmark::State& state) {
+  TypeOneCharacter(
+      state, testing::FillPlainDocument, testing::kPlainDocumentParagraphs,
+      [](TDoc& document) { return MakePos(ParagraphStartingOnPage(document, 200), 3); },
+      state.range(0) == 1 ? std::u16string(90, u'w') + u" " : u"e");
+}
 BENCHMARK(BM_TypeOneCharacterOnPage200)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The long table; BM_PaginatePlainDocument is the figure it stands beside.
+void BM_PaginateLongTable(benchmark::State& state) {
+  PaginateEveryPage(state, testing::FillTableDocument, testing::kTableDocumentRows);
+}
+BENCHMARK(BM_PaginateLongTable)->Unit(benchmark::kMillisecond);
+
+// One character typed into a cell on page 30 of the long table, the
+// second cell of the first row that starts there: `arg` 0 inside a word, 1
+// enough to add a line to the cell, which lays the table out again from the
+// page.
+void BM_TypeOneCharacterInTableOnPage30(benchmark::State& state) {
+  TypeOneCharacter(
+      state, testing::FillTableDocument, testing::kTableDocumentRows,
+      [](TDoc& document) {
+        std::int32_t paragraph = ParagraphStartingOnPage(document, 29);
+        while (IsRowEnd(document, paragraph) || CellIndex(document, paragraph) != 1) ++paragraph;
+        return MakePos(paragraph, 1);
+      },
+      state.range(0) == 1 ? std::u16string(40, u'w') + u" " : u"e");
+}
+BENCHMARK(BM_TypeOneCharacterInTableOnPage30)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

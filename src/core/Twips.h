@@ -15,6 +15,17 @@ constexpr std::int32_t MulDivRoundHalfUp(std::int64_t numerator, std::int64_t di
   return static_cast<std::int32_t>(remainder * 2 >= divisor ? quotient + 1 : quotient);
 }
 
+// a × b ÷ c computed in 64 bits, rounded to the nearest integer with halves
+// away from zero (c not 0).
+constexpr std::int64_t MulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
+  const std::int64_t product = a * b;
+  std::int64_t quotient = product / c;
+  const std::int64_t remainder = product % c;
+  const std::int64_t twice = remainder < 0 ? -2 * remainder : 2 * remainder;
+  if (twice >= (c < 0 ? -c : c)) quotient += (product < 0) == (c < 0) ? 1 : -1;
+  return quotient;
+}
+
 constexpr std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t dpi) {
   return MulDivRoundHalfUp(std::int64_t{twips} * dpi, 1440);
 }

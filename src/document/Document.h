@@ -169,6 +169,14 @@ class TDoc {
   // The rows that row-end tags of this document carry when the document owns
   // them (rows read from a file); a tag refers to its row by reference.
   std::vector<std::unique_ptr<TTableRow>> TableRows;
+  // Tables found by the table queries, until the paragraphs change.
+  mutable TTableCaches TableCaches;
+  // The row or column the next single insertion adds.
+  TPendingTableInsert PendingTableInsert;
+  // Tab through a vertical merge: the covering cell it last moved into and
+  // the covered cell it came from there (kNone: none).
+  std::int32_t TabCoveringPar = kNone;
+  std::int32_t TabCoveredPar = kNone;
   std::int32_t DefaultTabWidth = 720;
   TFontFormat FootnoteRefFormat;
   TFontFormat EndnoteRefFormat;

@@ -223,6 +223,7 @@ void TOperation::Undo() {
   for (std::int32_t i = Count() - 1; i >= 0; --i) {
     Doc->PostActions().ScrollX = kNone;
     Items[static_cast<std::size_t>(i)]->Undo();
+    ClearTableCaches(*Doc);
     progress.Step(Count() - i);
   }
 
@@ -259,6 +260,7 @@ void TOperation::Redo() {
   for (std::int32_t i = 0; i < Count(); ++i) {
     Doc->PostActions().ScrollX = kNone;
     Items[static_cast<std::size_t>(i)]->Redo();
+    ClearTableCaches(*Doc);
     progress.Step(i + 1);
   }
 
@@ -340,6 +342,8 @@ void TDoc::EndOperation() {
 
 void TDoc::AddSubOperation(std::unique_ptr<TSubOperation> record) {
   Check(record != nullptr, "no sub-operation to add");
+  // The record has just been applied: tables found before may have changed.
+  ClearTableCaches(*this);
   if (!CurrentOperation) return;
   if (!HasWindow()) {
     ++CurrentOperation->DiscardedCount;

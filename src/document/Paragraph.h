@@ -88,12 +88,15 @@ class TPar {
   std::uint8_t effectiveListLevel = 0;
   TLineList lines;
   std::vector<std::int32_t> widthCache;  // per-character advances of the layout
-  std::int32_t cachedIndex = -1;  // a hint: the index in the document when last known
+  std::int32_t cachedIndex = -1;         // a hint: the index in the document when last known
   TParFormat format;
   std::int16_t spacingAbove = 0;
   std::int16_t spacingBelow = 0;
   TByteBuffer content;
   std::int32_t tableCache = 0;
+  // In a covered cell: the first paragraph of the cell that covers it, as
+  // the layout last found it (kNone: none found).
+  std::int32_t mergeReference = kNone;
   // An ordinary paragraph owns the label paragraph that shows its list
   // number; a label paragraph points back at its owner.
   std::unique_ptr<TAutoListPar> listLabel;
@@ -200,7 +203,7 @@ class TPar {
 class TAutoListPar : public TPar {
  public:
   using TPar::TPar;
-  std::int32_t labelOffset = 0;  // layout units
+  std::int32_t labelOffset = 0;     // layout units
   std::int32_t pictureScale = 100;  // percent
   std::uint8_t labelAlignment = 0;
 };

@@ -22,7 +22,9 @@ enum TStateFlag : int {
   kFlagViewLayoutFrozen = 14,
   kFlagWindowLayoutRequested = 15,  // the window's controls must be arranged again
   kFlagNoRepaintOnZoom = 16,
-  kFlagHeaderFooterSelection = 17,  // the selection is dropped entering or leaving a header
+  // The selection is set without repainting it: entering or leaving a
+  // header drops it, Tab between cells moves it.
+  kFlagHeaderFooterSelection = 17,
   kFlagKeepShapeSelection = 18,
   kFlagNoOriginClamp = 19,
   kFlagFirstPageOnly = 20,  // painting stops after the first visible page
@@ -102,6 +104,8 @@ enum TStateFlag : int {
   kFlagAdjustingSpaces = 138,
   kFlagEmptyWholeCells = 141,  // whole table cells are emptied instead of deleted
   kFlagTablesNotTidied = 142,
+  kFlagRowFormatRepairsTable = 143,  // a row-format change repairs its table afterwards
+  kFlagCellMarksDeletable = 146,     // a deletion may join a cell's last paragraph with the next
   kFlagLayoutWidthValid = 149,
   kFlagListNumbersDirty = 150,
   kFlagSwitchingToHeader = 151,

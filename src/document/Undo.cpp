@@ -1387,6 +1387,8 @@ namespace {
 
 // Row formats are compared and exchanged as arrays of 32-bit words.
 static_assert(std::is_trivially_copyable_v<TRowFormat> && sizeof(TRowFormat) % 4 == 0);
+static_assert(std::has_unique_object_representations_v<TRowFormat>,
+              "no padding in a row format, so that equal formats have equal words");
 constexpr std::uint32_t kRowFormatWords = sizeof(TRowFormat) / 4;
 
 std::uint32_t WordOf(const TRowFormat& format, std::uint32_t index) {
@@ -1399,23 +1401,14 @@ void SetWord(TRowFormat& format, std::uint32_t index, std::uint32_t word) {
   std::memcpy(reinterpret_cast<unsigned char*>(&format) + 4 * index, &word, 4);
 }
 
-std::int32_t TableFirstPar(const TDoc& document, std::int32_t paragraph) {
-  const auto inTable = [&](std::int32_t p) {
-    const std::int32_t level = GetAttr(document.Par(p).format, kParTableLevel);
-    return level != kUndefined && level > 0;
-  };
-  while (paragraph > 0 && inTable(paragraph - 1)) --paragraph;
-  return paragraph;
-}
-
 }  // namespace
 
 TFormatRowsOperation::TFormatRowsOperation(TDoc& document, const TRowFormatChange& change)
     : TSubOperation(document),
       rows_(change.rows),
-      // A change of a row's cells can move the cell that covers a merged
-      // cell below it: the table is laid out again from its start.
-      relayoutFrom_(TableFirstPar(document, change.tableParagraph)),
+      // A change of the cells moves the cell that covers the paragraph's
+      // cell, if any, with it: the layout is redone from there.
+      relayoutFrom_(CoveringCellPar(document, change.tableParagraph)),
       undoX_(change.undoX),
       undoY_(change.undoY),
       redoX_(change.redoX),

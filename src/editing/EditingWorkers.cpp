@@ -17,6 +17,7 @@
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
 #include "editing/StyleImport.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 
 namespace qm {
@@ -168,6 +169,7 @@ void InstallEditingWorkers() {
   InstallLockWorker();
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
+  InstallTableWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

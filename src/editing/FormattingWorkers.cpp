@@ -12,6 +12,7 @@
 #include "core/CharClasses.h"
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"
@@ -92,15 +93,6 @@ std::int32_t Saturate32(std::int64_t value) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min() + 1,
                                std::numeric_limits<std::int32_t>::max()));
-}
-
-// a * b / c rounded to the nearest integer, halves away from zero.
-std::int64_t MulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c) {
-  const std::int64_t product = a * b;
-  std::int64_t quotient = product / c;
-  const std::int64_t remainder = product % c;
-  if (2 * std::abs(remainder) >= std::abs(c)) quotient += (product < 0) == (c < 0) ? 1 : -1;
-  return quotient;
 }
 
 bool IsRowEndPar(const TPar& paragraph) {
@@ -399,7 +391,7 @@ TPageParams MergedPageParams(const TPageParams& current, const TPageParams& chan
                  change.leftMargin, change.rightMargin);
   MergeDirection(page.pageHeight, page.topMargin, page.bottomMargin, change.pageHeight,
                  change.topMargin, change.bottomMargin);
-  const auto maxDistance = static_cast<std::int32_t>(MulDivRounded(page.pageHeight, 40, 100));
+  const auto maxDistance = static_cast<std::int32_t>(MulDiv(page.pageHeight, 40, 100));
   if (change.headerDistance != kUndefined) {
     page.headerDistance = std::min(change.headerDistance, maxDistance);
   }
@@ -757,38 +749,6 @@ void StepRun(TDoc& document, std::int32_t first, std::int32_t last, int mode, st
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-bool InTablePar(const TDoc& document, std::int32_t p) {
-  return ValueOrZero(GetAttr(document.Par(p).format, kParTableLevel)) > 0;
-}
-
-// The row-end paragraph of the row that holds the paragraph; -1 when the
-// table ends first.
-std::int32_t RowEndOf(const TDoc& document, std::int32_t p) {
-  for (std::int32_t q = p; q < document.ParCount() && InTablePar(document, q); ++q) {
-    if (IsRowEndPar(document.Par(q))) return q;
-  }
-  return -1;
-}
-
-// The index within its row of the cell that holds the paragraph.
-int CellIndexOf(const TDoc& document, std::int32_t p) {
-  int cell = 0;
-  for (std::int32_t q = p - 1; q >= 0 && InTablePar(document, q); --q) {
-    const TPar& paragraph = document.Par(q);
-    if (IsRowEndPar(paragraph)) break;
-    if (paragraph.LastChar() == kTextCellEnd) ++cell;
-  }
-  return cell;
-}
-
-TTableRow* RowRecordOf(const TDoc& document, std::int32_t rowEnd) {
-  TContentWalker walker(document.Par(rowEnd).content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
-}
-
 // The caret's paragraph is in a table and, with a selection, the selection
 // starts and ends in the same table.
 bool TargetInTable(TDoc& document) {
@@ -796,7 +756,7 @@ bool TargetInTable(TDoc& document) {
   if (!HasSelection(document)) return true;
   const TDocRange bounds = FragmentBounds(document.Selection);
   for (std::int32_t p = bounds.start.paragraph; p <= bounds.end.paragraph; ++p) {
-    if (!InTablePar(document, p)) return false;
+    if (!IsTablePar(document, p)) return false;
   }
   return true;
 }
@@ -857,9 +817,9 @@ void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
   std::int32_t currentRowEnd = -1;
   int rangeInRow = 0;
   for (const TDocRange& range : target.Ranges()) {
-    const std::int32_t rowEnd = RowEndOf(document, range.start.paragraph);
-    TTableRow* row = rowEnd >= 0 ? RowRecordOf(document, rowEnd) : nullptr;
-    if (!row) continue;
+    if (!InTableRow(document, range.start.paragraph)) continue;
+    const std::int32_t rowEnd = RowLastPar(document, range.start.paragraph);
+    TTableRow* row = &RowOf(document, rowEnd);
     if (rowEnd != currentRowEnd) {
       const std::size_t k = std::min(changes.size(), brush.rows.size() - 1);
       changes.push_back({row, row->format});
@@ -869,7 +829,7 @@ void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
     }
     const TRowFormat& model = brush.rows[std::min(changes.size() - 1, brush.rows.size() - 1)];
     TRowFormat& format = changes.back().format;
-    const int cell = CellIndexOf(document, range.start.paragraph);
+    const int cell = CellIndex(document, range.start.paragraph);
     const int modelCells = std::clamp(model.cellCount, 0, kMaxCellsPerRow);
     if (modelCells > 0 && cell < std::clamp(format.cellCount, 0, kMaxCellsPerRow)) {
       TCellFormat& into = format.cells[static_cast<std::size_t>(cell)];
@@ -1052,10 +1012,10 @@ std::int32_t SteppedFontAttribute(int slot, std::int32_t value, std::int32_t amo
         if (size > value && (result == value || size < result)) result = size;
       }
     } else if (amount < -1999 || amount > 1999) {
-      result = MulDivRounded(value, std::int64_t{amount} - 2000, 100);
+      result = MulDiv(value, std::int64_t{amount} - 2000, 100);
     }
   } else if (slot == kCharSpacing) {
-    result = 2 * MulDivRounded(value, 1, 2) + amount;
+    result = 2 * MulDiv(value, 1, 2) + amount;
   }
   for (const TSlotLimits& limits : kSteppedSlotLimits) {
     if (limits.slot == slot) result = std::clamp<std::int64_t>(result, limits.low, limits.high);

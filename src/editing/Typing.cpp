@@ -21,11 +21,11 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "document/Undo.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
-#include "editing/TableParagraphs.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
@@ -360,9 +360,11 @@ void PrepareSelectionForTyping(TDoc& document) {
 void SkipRowEndAtCaret(TDoc& document) {
   TDocPos& caret = document.Caret;
   const int story = document.StoryOfPar(caret.paragraph);
-  while (caret.paragraph + 1 < document.ParCount() && IsRowEndPar(document, caret.paragraph) &&
+  // Past row ends, and past the cells a merge covers, which hold no text.
+  while (caret.paragraph + 1 < document.ParCount() &&
+         (IsRowEnd(document, caret.paragraph) || IsCoveredPar(document, caret.paragraph)) &&
          document.StoryOfPar(caret.paragraph + 1) == story) {
-    caret = MakePos(caret.paragraph + 1, 0);
+    caret = MakePos(CellLastPar(document, caret.paragraph) + 1, 0);
   }
 }
 

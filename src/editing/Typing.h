@@ -105,7 +105,8 @@ void InsertTextAtCaret(TDoc& document, TInsDelContent content, std::uint32_t fla
 // the selection; several ranges, or a range holding the last mark of a note,
 // collapse to the end of the first range.
 void PrepareSelectionForTyping(TDoc& document);
-// Moves a caret standing on a row-end paragraph to the next paragraph.
+// Moves a caret standing on a row-end paragraph, or in a cell a merge
+// covers, on to the next paragraph that takes text.
 void SkipRowEndAtCaret(TDoc& document);
 
 // The language for typed text: `language` comes in as the caller's choice.

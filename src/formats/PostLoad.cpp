@@ -951,6 +951,7 @@ void RepairTables(TDoc& document, bool complete) {
     PassMergedBorders(table);
   }
   for (auto& paragraph : document.Pars) paragraph->tableCache = 0;
+  ClearTableCaches(document);
   document.SetFlag(kFlagFieldListDirty, true);
   document.SetFlag(kFlagSectionBoundsDirty, true);
 }

@@ -1253,11 +1253,13 @@ bool TRtfReader::DispatchCellWord(const TWord& word) {
       if (param >= 0 && param <= 10000)
         cellDef_.shadingPercentage = static_cast<std::int16_t>(param);
       return true;
+    // Word writes a cell's left padding as "clpadt" and its top padding as
+    // "clpadl", and every reader takes them so.
     case RtfKw("clpadt"):
-      cellDef_.margins[1] = Clamp(param, 0, kMaxTwips);
+      cellDef_.margins[0] = Clamp(param, 0, kMaxTwips);
       return true;
     case RtfKw("clpadl"):
-      cellDef_.margins[0] = Clamp(param, 0, kMaxTwips);
+      cellDef_.margins[1] = Clamp(param, 0, kMaxTwips);
       return true;
     case RtfKw("clpadr"):
       cellDef_.margins[2] = Clamp(param, 0, kMaxTwips);

@@ -1082,7 +1082,8 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
       Word(side.word);
       WriteBorder(cell.borders[static_cast<std::size_t>(side.index)], false);
     }
-    // Paddings in their standard meaning, as this program's reader takes them.
+    // Paddings as Word writes them: the left one as "clpadt", the top one
+    // as "clpadl"; the reader takes them the same way.
     struct TPadding {
       int index;
       TRtfKw word;
@@ -1090,7 +1091,7 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
     };
     bool anyPadding = false;
     for (const TPadding& padding :
-         {TPadding{0, "clpadl", "clpadfl"}, TPadding{1, "clpadt", "clpadft"},
+         {TPadding{1, "clpadl", "clpadfl"}, TPadding{0, "clpadt", "clpadft"},
           TPadding{3, "clpadb", "clpadfb"}, TPadding{2, "clpadr", "clpadfr"}}) {
       const std::int32_t value = cell.margins[static_cast<std::size_t>(padding.index)];
       if (!Defined(value)) continue;

@@ -16,7 +16,9 @@
 #include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/TableRows.h"
 #include "layout/Boxes.h"
+#include "layout/FillCheckpoints.h"
 #include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 #include "layout/TableLayout.h"
@@ -35,8 +37,6 @@ constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kAutoSpacingTwips = 280;
 constexpr std::int32_t kNoteSeparatorRoom = 270;
 constexpr std::int32_t kDropCapInset = 280;
-
-enum TCheckpointKey : int { kKeyParagraph = 0, kKeyTable = 1, kKeyRow = 2, kKeyChain = 3 };
 
 std::int32_t AttrOrZero(const TParFormat& format, int index) {
   const std::int32_t value = GetAttr(format, index);
@@ -181,65 +181,6 @@ void RestoreAndDrop(TPage& page, TCheckpoint* checkpoint) {
   page.DropCheckpoint();
 }
 
-// The keyed stack of one LayoutRange call.
-class TKeyedCheckpoints {
- public:
-  TKeyedCheckpoints(TPage& page, std::uint8_t& result) : page_(page), result_(result) {}
-  TKeyedCheckpoints(const TKeyedCheckpoints&) = delete;
-  TKeyedCheckpoints& operator=(const TKeyedCheckpoints&) = delete;
-  ~TKeyedCheckpoints() {
-    while (!entries_.empty()) {
-      page_.DropCheckpointEntry(entries_.back().checkpoint);
-      entries_.pop_back();
-    }
-  }
-
-  void Push(int key) {
-    page_.SaveCheckpoint();
-    entries_.push_back({page_.TopCheckpoint(), key, result_});
-  }
-
-  bool Has(int key) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [key](const TEntry& e) { return e.key == key; });
-  }
-
-  void RollBack(int key) {
-    if (!Has(key)) return;
-    for (;;) {
-      const TEntry entry = entries_.back();
-      entries_.pop_back();
-      Check(page_.TopCheckpoint() == entry.checkpoint,
-            "keyed checkpoints out of step with the page");
-      page_.RestoreCheckpoint();
-      page_.DropCheckpoint();
-      if (entry.key == key) {
-        result_ = entry.result;
-        return;
-      }
-    }
-  }
-
-  void Commit(int key) {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (it->key != key) continue;
-      page_.DropCheckpointEntry(it->checkpoint);
-      entries_.erase(std::next(it).base());
-      return;
-    }
-  }
-
- private:
-  struct TEntry {
-    TCheckpoint* checkpoint;
-    int key;
-    std::uint8_t result;
-  };
-  TPage& page_;
-  std::uint8_t& result_;
-  std::vector<TEntry> entries_;
-};
-
 class TCurrentParGuard {
  public:
   explicit TCurrentParGuard(const TPar& paragraph) { SetCurrentPar(&paragraph); }
@@ -258,8 +199,9 @@ struct TSpacing {
 TSpacing DecideSpacing(TDoc& doc, const TBox& lineBox, std::int32_t p, bool atTop) {
   const TPar& par = doc.Par(p);
   const bool inCell = const_cast<TBox&>(lineBox).EnclosingCell() != nullptr;
-  const bool first = IsFirstOfStory(doc, p);
-  const bool last = IsLastOfStory(doc, p);
+  // In a cell, its first and last paragraphs count as the story's.
+  const bool first = IsFirstOfStory(doc, p) || (inCell && CellFirstPar(doc, p) == p);
+  const bool last = IsLastOfStory(doc, p) || (inCell && EndsCell(doc, p));
   const TPar* prev = first ? nullptr : &doc.Par(p - 1);
   const TPar* next = last ? nullptr : &doc.Par(p + 1);
   const bool contextual = Toggle(par.format, kParNoSpaceSameStyle);
@@ -400,6 +342,8 @@ class TLineFiller {
 
   bool BreakBeforeStopsHere() const {
     if (!PageLayout(doc_) || box_.Story != kStoryMain || range_.start.offset != 0) return false;
+    // Inside a table a page break before would split a row: it is ignored.
+    if (const_cast<TBox&>(box_).EnclosingCell()) return false;
     if (!Toggle(par_.format, kParPageBreakBefore) || p_ == 0) return false;
     return page_.FirstLine(StoryBit(kStoryMain)) != nullptr;
   }
@@ -810,7 +754,14 @@ bool GrowBy(TBox& box, TBox& child, std::int32_t amount, bool force, std::int32_
   } else {
     needed = child.Height();
   }
-  const std::int32_t mustGrow = needed + grant - box.ContentHeight();
+  std::int32_t mustGrow = needed + grant - box.ContentHeight();
+  if (box.Kind == kCellBox) {
+    // The row's height: at least so high from the first line on, or exactly.
+    const std::int32_t rowHeight = CellRowHeight(static_cast<TCellBox&>(box));
+    const bool empty = box.Height() == 0;
+    if (rowHeight > 0 && empty) mustGrow = std::max(mustGrow, rowHeight);
+    if (rowHeight < 0) mustGrow = empty ? -rowHeight : 0;
+  }
   if (mustGrow > 0) {
     std::int32_t got = 0;
     const bool ok = box.Parent && GrowBy(*box.Parent, box, mustGrow, force, got);
@@ -859,7 +810,15 @@ std::uint8_t LayoutRange(TBox& box, TDocRange& range) {
       const std::uint8_t table = LayoutTablePart(box, range);
       result |= table & (kFillBreaks | kFillShapePlaced);
       if (table & kFillNothing) {
+        if (chain.open) chain.atTop ? satisfyChain() : moveChainOn();
         stoppedOnNothing = true;
+        break;
+      }
+      // A row placed satisfies a chain that leads into the table.
+      if (chain.open) satisfyChain();
+      if ((table & kFillComplete) && RangeIsEmpty(range)) {
+        result |= kFillComplete;
+        result &= static_cast<std::uint8_t>(~kFillPartial);
         break;
       }
       result |= kFillPartial;
@@ -870,12 +829,13 @@ std::uint8_t LayoutRange(TBox& box, TDocRange& range) {
     const int story = doc.StoryOfPar(p);
 
     if (!chain.open && range.start.offset == 0 && story <= kStoryEndnotes &&
-        KeepsWithNext(doc, p)) {
+        !box.Has(kBoxCellPart) && KeepsWithNext(doc, p)) {
       std::int32_t last = p;
       const std::int32_t storyEnd = doc.StoryEnd(story);
       while (last + 1 <= range.end.paragraph && last + 1 <= storyEnd &&
              KeepsWithNext(doc, last + 1)) {
-        ++last;
+        // A row of a table keeps with next as a whole.
+        last = LaysOutAsTable(doc, last + 1) ? RowLastPar(doc, last + 1) : last + 1;
       }
       chain.atTop = box.IsAtPageTop() ||
                     (story == kStoryMain && p > doc.StoryStart(story) && KeepsWithNext(doc, p - 1));

@@ -17,6 +17,7 @@
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/PicturePainting.h"
+#include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {
@@ -545,6 +546,53 @@ class THeaderFooterForPage {
   std::vector<std::pair<std::int32_t, TParState>> saved_;
 };
 
+// A continued part of a table whose header rows repeat paints the header
+// rows' cells of the table's first part at its top, while it is painted.
+class THeaderRowsAdoption {
+ public:
+  explicit THeaderRowsAdoption(TBox& box) {
+    if (box.Kind != kTableBox) return;
+    part_ = static_cast<TTableBox*>(&box);
+    if (part_->HeaderRows <= 0 || part_->Has(kBoxTableStart)) return;
+    first_ = FirstTablePart(*part_);
+    if (!first_ || first_ == part_) return;
+    dx_ = part_->Margins.left - first_->Margins.left;
+    dxPixels_ = part_->ViewMargins.left - first_->ViewMargins.left;
+    for (TBox* child : first_->Children) {
+      if (child->Kind != kCellBox || child->Has(kBoxRowEnd | kBoxMerged)) continue;
+      const auto* cell = static_cast<TCellBox*>(child);
+      if (!cell->CellRow || cell->CellRow->rowNumber >= part_->HeaderRows) continue;
+      adopted_.push_back(child);
+    }
+    for (TBox* cell : adopted_) Move(*cell, dx_, dxPixels_, part_);
+    part_->Children.insert(part_->Children.begin(), adopted_.begin(), adopted_.end());
+  }
+  ~THeaderRowsAdoption() {
+    if (adopted_.empty()) return;
+    part_->Children.erase(part_->Children.begin(),
+                          part_->Children.begin() + static_cast<std::ptrdiff_t>(adopted_.size()));
+    for (TBox* cell : adopted_) Move(*cell, -dx_, -dxPixels_, first_);
+  }
+  THeaderRowsAdoption(const THeaderRowsAdoption&) = delete;
+  THeaderRowsAdoption& operator=(const THeaderRowsAdoption&) = delete;
+
+ private:
+  static void Move(TBox& cell, std::int32_t dx, std::int32_t dxPixels, TTableBox* parent) {
+    cell.Bounds.left += dx;
+    cell.Bounds.right += dx;
+    cell.ViewRect.left += dxPixels;
+    cell.ViewRect.right += dxPixels;
+    cell.Parent = parent;
+    cell.Page = parent->Page;
+  }
+
+  TTableBox* part_ = nullptr;
+  TTableBox* first_ = nullptr;
+  std::vector<TBox*> adopted_;
+  std::int32_t dx_ = 0;
+  std::int32_t dxPixels_ = 0;
+};
+
 void PaintChildren(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
                    const TCompoundFragment* fragment, bool headerFooterPass, bool filterStories) {
   for (TBox* child : box.Children) {
@@ -555,7 +603,8 @@ void PaintChildren(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
 
 }  // namespace
 
-std::int32_t CompareBorders(const TBorder& a, const TBorder& b) {
+std::int32_t CompareBorders(const TBorder& a, const TBorder& b, const std::uint8_t* flagA,
+                            const std::uint8_t* flagB) {
   const bool aUndefined = a.style == kUndefined, bUndefined = b.style == kUndefined;
   if (aUndefined || bUndefined) {
     if (aUndefined && bUndefined) return 0;
@@ -564,6 +613,7 @@ std::int32_t CompareBorders(const TBorder& a, const TBorder& b) {
   if (a.style != b.style) return a.style == 1 ? 1 : -1;
   if (a.style == kNoBorder) return 0;
   if (a.width != b.width) return a.width > b.width ? 1 : -1;
+  if (flagA && flagB && *flagA != *flagB) return *flagA == 0 ? 1 : -1;
   if (a.color == b.color) return 0;
   const auto luminance = [](std::int32_t color) {
     return ColorLuminance(color == kAutoColor || color < 0 ? 0 : static_cast<TColor>(color));
@@ -603,6 +653,7 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
     }
   } else {
     if (box.Kind == kCellBox) PaintCellShading(static_cast<TCellBox&>(box), canvas, rect);
+    const THeaderRowsAdoption headerRows(box);
     PaintChildren(box, canvas, x, y, fragment, false, false);
     if (box.Kind == kTableBox) PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
   }

@@ -25,9 +25,11 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
 
 // The border drawn where two borders meet: 1 when a prevails, -1 when b
 // does, 0 when they are equal. A defined style beats an undefined one; of
-// two styles a single line wins; of equal styles the wider, then the
-// darker (the automatic colour counts as black).
-std::int32_t CompareBorders(const TBorder& a, const TBorder& b);
+// two styles a single line wins; of equal styles the wider; of equal widths
+// the one whose flag byte is 0 when both flags are given and differ; then
+// the darker (the automatic colour counts as black).
+std::int32_t CompareBorders(const TBorder& a, const TBorder& b, const std::uint8_t* flagA = nullptr,
+                            const std::uint8_t* flagB = nullptr);
 
 // Brings the page fields of a header or footer up to date for the page it
 // is about to be painted on; the field evaluation installs it.

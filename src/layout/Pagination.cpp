@@ -336,7 +336,8 @@ class TPageFiller {
     for (TBox* body : block.Children) {
       for (TBox* area : body->Children) {
         if (area->Story != kStoryMain || area->Children.empty()) continue;
-        TBox* lineBox = area->Children.front();
+        // The column's last text: the boxes above it keep their places.
+        TBox* lineBox = area->Children.back();
         if (!lineBox->Has(kBoxLineBox) || lineBox->Lines.empty()) continue;
         const TLine* lastLine = lineBox->LastLine(kNoStories);
         if (!lastLine) continue;

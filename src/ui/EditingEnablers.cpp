@@ -11,7 +11,6 @@
 #include "document/TableRows.h"
 #include "editing/Clipboard.h"
 #include "editing/FormattingWorkers.h"
-#include "editing/TableParagraphs.h"
 #include "layout/Pagination.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
@@ -526,7 +525,7 @@ bool SplitByRows(TEnableQuery& q) {
     return true;
   }
   return q.With(kCondInTable, 82) &&
-         q.Require(HasSelection(q) || !IsRowEndPar(*q.target, q.target->Caret.paragraph), 8);
+         q.Require(HasSelection(q) || !IsRowEnd(*q.target, q.target->Caret.paragraph), 8);
 }
 
 bool DistributeRows(TEnableQuery& q) {
@@ -587,7 +586,7 @@ bool SortTableRows(TEnableQuery& q) {
 bool CellAlignment(TEnableQuery& q) {
   if (!InTableCommand(q)) return false;
   if (HasSelection(q)) return q.Without(kCondOnlyRowEnds, 8);
-  return q.Require(!IsRowEndPar(*q.target, q.target->Caret.paragraph), 8);
+  return q.Require(!IsRowEnd(*q.target, q.target->Caret.paragraph), 8);
 }
 
 bool HeaderRows(TEnableQuery& q) {

@@ -18,7 +18,6 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/FormattingWorkers.h"
-#include "editing/TableParagraphs.h"
 #include "layout/SelectionState.h"
 
 namespace qm {
@@ -63,7 +62,7 @@ bool OnlyRowEnds(const TDoc& document) {
   if (ranges.empty()) return false;
   for (const TDocRange& range : ranges) {
     for (std::int32_t p = range.start.paragraph; p <= LastCoveredParagraph(range); ++p) {
-      if (!IsRowEndPar(document, p)) return false;
+      if (!IsRowEnd(document, p)) return false;
     }
   }
   return true;
@@ -234,7 +233,7 @@ bool SelectionCondition(TDoc& document, TSelectionCondition condition) {
       return NotesMet(document) > 1;
     case kCondOnRowEnd:
       return HasTextSelection(document) ? OnlyRowEnds(document)
-                                        : IsRowEndPar(document, document.Caret.paragraph);
+                                        : IsRowEnd(document, document.Caret.paragraph);
     case kCondInTable:
       return InTable(document);
   }
@@ -331,7 +330,7 @@ TSelectedPictures SelectedPictures(const TDoc& document) {
 TTableRow* RowOfParagraph(const TDoc& document, std::int32_t paragraph) {
   if (!IsTablePar(document, paragraph)) return nullptr;
   std::int32_t p = paragraph;
-  while (p < document.ParCount() && !IsRowEndPar(document, p)) ++p;
+  while (p < document.ParCount() && !IsRowEnd(document, p)) ++p;
   if (p >= document.ParCount()) return nullptr;
   TContentWalker walker(document.Par(p).content);
   for (TStreamItem item; walker.Next(item);) {
@@ -345,7 +344,7 @@ std::vector<std::int32_t> TableRowEnds(const TDoc& document, std::int32_t paragr
   if (!IsTablePar(document, paragraph)) return rows;
   for (std::int32_t p = TableFirstPar(document, paragraph);
        p < document.ParCount() && IsTablePar(document, p); ++p) {
-    if (IsRowEndPar(document, p)) rows.push_back(p);
+    if (IsRowEnd(document, p)) rows.push_back(p);
   }
   return rows;
 }
@@ -354,7 +353,7 @@ int RowIndexInTable(const TDoc& document, std::int32_t paragraph) {
   if (!IsTablePar(document, paragraph)) return -1;
   int index = 0;
   for (std::int32_t p = TableFirstPar(document, paragraph); p < paragraph; ++p) {
-    if (IsRowEndPar(document, p)) ++index;
+    if (IsRowEnd(document, p)) ++index;
   }
   return index;
 }
@@ -364,7 +363,7 @@ std::vector<std::int32_t> SelectedRowEnds(const TDoc& document) {
   const std::int32_t first = FirstSelectedParagraph(document);
   const std::int32_t last = LastSelectedParagraph(document);
   for (std::int32_t p = first; p < document.ParCount() && IsTablePar(document, p); ++p) {
-    if (!IsRowEndPar(document, p)) continue;
+    if (!IsRowEnd(document, p)) continue;
     rows.push_back(p);
     if (p >= last) break;
   }

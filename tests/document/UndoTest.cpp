@@ -823,8 +823,8 @@ TEST(UndoRecordsRows, OnlyChangedRowsAreKeptAndTheViewGoesToTheDirectionsPoint) 
   Apply<TFormatRowsOperation>(*f.doc, change);
   EXPECT_EQ(second.format.headerRow, 1);
   EXPECT_EQ(f.doc->PostActions().ScrollX, 20);
-  // The table is laid out again from its first paragraph.
-  EXPECT_EQ(f.doc->PostActions().RelayoutFromPar, 4);
+  // The layout is redone from the paragraph's cell, which nothing covers.
+  EXPECT_EQ(f.doc->PostActions().RelayoutFromPar, 9);
   f.doc->EndOperation();
   f.doc->CommitOperation(std::move(operation));
 

@@ -18,6 +18,7 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 #include "layout/AfterOperation.h"
 #include "layout/Boxes.h"
@@ -103,8 +104,56 @@ void FillContractDocument(TDoc& target) {
   second.AppendText(u"gamma");
   second.AppendTag(kTagFieldEnd, mark);
   second.AppendTag(kTagSpecialChar, kSpecialParMark);
+  // Paragraphs 2 to 7: a table of two rows of two cells whose edges
+  // differ; paragraph 8 ends the text.
+  for (const std::int32_t edges : {0, 1}) {
+    target.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *target.TableRows.back();
+    row.format.cellCount = 2;
+    row.format.cells[0].rightEdge = edges ? 2000 : 1000;
+    row.format.cells[1].rightEdge = edges ? 4200 : 4000;
+    for (const char16_t* text : {u"a", u"b"}) {
+      TPar& cell = target.AppendPar();
+      cell.AppendText(text);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetAttr(cell.format, kParTableLevel, 1);
+    }
+    TPar& end = target.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetAttr(end.format, kParTableLevel, 1);
+  }
+  TPar& last = target.AppendPar();
+  last.AppendText(u"end");
+  last.AppendTag(kTagSpecialChar, kSpecialParMark);
   target.SetFlag(kFlagFieldListDirty, true);
   RefreshObjectPlaces(target);
+}
+
+// Runs a table command with the caret in the paragraph (kNone: a pending
+// row insertion below the first row instead).
+void TableCommand(TDoc& target, TDocCommand command, std::int32_t caret, void* data = nullptr) {
+  target.Caret = MakePos(caret, 0);
+  PerformCommand(target, command, data);
+}
+
+void PendRow(TDoc& target, bool pending) {
+  target.PendingTableInsert = {};
+  if (pending) {
+    target.PendingTableInsert.kind = 1;
+    target.PendingTableInsert.tableParagraph = 2;
+    target.PendingTableInsert.referenceRow = target.TableRows[0].get();
+    target.PendingTableInsert.nextRow = target.TableRows[1].get();
+  }
+  PerformSimple(target, dcInsertTableRow);
+}
+
+void HeaderRow(TDoc& target, std::uint8_t header) {
+  TRowFormatChange change;
+  change.rows = {target.TableRows[0].get()};
+  change.formats = {target.TableRows[0]->format};
+  change.formats[0].headerRow = header;
+  change.tableParagraph = 2;
+  PerformCommand(target, dcFormatTableRows, &change);
 }
 
 void RemoveBookmark(TDoc& target, std::u16string name) {
@@ -271,7 +320,7 @@ const TContractCase kContractCases[] = {
     {"TypeNothing", dcTypeText, [](TDoc& d) { Type(d, u""); }, false, ""},
     {"DeleteWord", dcDeleteRange, [](TDoc& d) { Delete(d, R(0, 0, 0, 6)); }, true, "delete text"},
     {"DeleteNothing", dcDeleteRange, [](TDoc& d) { Delete(d, R(0, 3, 0, 3)); }, false, ""},
-    {"DeleteOnlyTheLastMark", dcDeleteRange, [](TDoc& d) { Delete(d, R(1, 5, 1, 6)); }, false, ""},
+    {"DeleteOnlyTheLastMark", dcDeleteRange, [](TDoc& d) { Delete(d, R(8, 3, 8, 4)); }, false, ""},
     {"ReplaceWord", dcReplaceText, [](TDoc& d) { Replace(d, R(0, 6, 0, 10), u"delta"); }, true,
      "text input"},
     {"ReplaceNothingByNothing", dcReplaceText, [](TDoc& d) { Replace(d, R(0, 2, 0, 2), u""); },
@@ -288,6 +337,44 @@ const TContractCase kContractCases[] = {
      ""},
     {"FastNavMark", dcFastNavMark, [](TDoc& d) { PerformCommand(d, dcFastNavMark); }, true,
      "operation"},
+    {"TabInTheLastCellAddsARow", dcTabToNextCell,
+     [](TDoc& d) { TableCommand(d, dcTabToNextCell, 6); }, true, "format table"},
+    {"TabToTheNextCell", dcTabToNextCell, [](TDoc& d) { TableCommand(d, dcTabToNextCell, 2); },
+     false, ""},
+    {"HeaderRow", dcFormatTableRows, [](TDoc& d) { HeaderRow(d, 1); }, true, "format table"},
+    {"RowFormatKept", dcFormatTableRows, [](TDoc& d) { HeaderRow(d, 0); }, false, ""},
+    {"DistributeRows", dcDistributeRows, [](TDoc& d) { TableCommand(d, dcDistributeRows, 2); },
+     true, "format table"},
+    {"DistributeRowsOutsideTables", dcDistributeRows,
+     [](TDoc& d) { TableCommand(d, dcDistributeRows, 0); }, false, ""},
+    {"DistributeColumns", dcDistributeColumns,
+     [](TDoc& d) { TableCommand(d, dcDistributeColumns, 2); }, true, "format table"},
+    {"DistributeColumnsOutsideTables", dcDistributeColumns,
+     [](TDoc& d) { TableCommand(d, dcDistributeColumns, 0); }, false, ""},
+    {"PendingRow", dcInsertTableRow, [](TDoc& d) { PendRow(d, true); }, true, "format table"},
+    {"NothingPending", dcInsertTableRow, [](TDoc& d) { PendRow(d, false); }, false, ""},
+    {"RowsAbove", dcInsertRowsAbove, [](TDoc& d) { TableCommand(d, dcInsertRowsAbove, 5); }, true,
+     "format table"},
+    {"RowsAboveOutsideTables", dcInsertRowsAbove,
+     [](TDoc& d) { TableCommand(d, dcInsertRowsAbove, 1); }, false, ""},
+    {"RowsBelow", dcInsertRowsBelow, [](TDoc& d) { TableCommand(d, dcInsertRowsBelow, 2); }, true,
+     "format table"},
+    {"RowsBelowOutsideTables", dcInsertRowsBelow,
+     [](TDoc& d) { TableCommand(d, dcInsertRowsBelow, 8); }, false, ""},
+    {"ColumnsLeft", dcInsertColumnsLeft, [](TDoc& d) { TableCommand(d, dcInsertColumnsLeft, 3); },
+     true, "format table"},
+    {"ColumnsLeftOutsideTables", dcInsertColumnsLeft,
+     [](TDoc& d) { TableCommand(d, dcInsertColumnsLeft, 0); }, false, ""},
+    {"ColumnsRight", dcInsertColumnsRight,
+     [](TDoc& d) { TableCommand(d, dcInsertColumnsRight, 2); }, true, "format table"},
+    {"ColumnsRightOutsideTables", dcInsertColumnsRight,
+     [](TDoc& d) { TableCommand(d, dcInsertColumnsRight, 8); }, false, ""},
+    {"MatchTheRowAbove", dcMatchTableToPrevious,
+     [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 5, reinterpret_cast<void*>(5)); }, true,
+     "AutoCorrect"},
+    {"MatchOutsideTables", dcMatchTableToPrevious,
+     [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 1, reinterpret_cast<void*>(1)); }, false,
+     ""},
     {"TwoColumns", dcFormatSections, [](TDoc& d) { Columns(d, 2); }, true, "format sections"},
     {"OneColumnKept", dcFormatSections, [](TDoc& d) { Columns(d, 1); }, false, ""},
     {"LockWord", dcLockSelection, [](TDoc& d) { Lock(d, false); }, true, "lock/unlock selection"},

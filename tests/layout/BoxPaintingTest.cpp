@@ -42,6 +42,11 @@ TEST(CompareBordersTest, PrecedenceOfBorders) {
   }
   // The automatic colour counts as black against a dark grey.
   EXPECT_EQ(CompareBorders(automatic, {15, 1, 0x202020, 0}), 1);
+  // Of equal widths the border whose flag byte is 0 wins before colours count.
+  const std::uint8_t zero = 0, one = 1;
+  EXPECT_EQ(CompareBorders(yellow, single, &zero, &one), 1);
+  EXPECT_EQ(CompareBorders(single, yellow, &one, &zero), -1);
+  EXPECT_EQ(CompareBorders(single, yellow, &one, &one), 1) << "equal flags: the darker";
 }
 
 class BoxPainting : public PaintFixture {
@@ -104,6 +109,39 @@ TEST_F(BoxPainting, TheStrongerBorderWinsAlongTheWholeSharedEdge) {
   EXPECT_EQ(top.substr(0, 48), std::string(48, '#'));
   EXPECT_EQ(top.substr(53), std::string(48, '#'));
   Release(table);
+}
+
+TEST_F(BoxPainting, AContinuedTablePartPaintsTheHeaderRowsAtItsTop) {
+  for (int r = 0; r < 30; ++r) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = 1;
+    row.format.cells[0].rightEdge = 2880;
+    row.format.headerRow = r == 0;
+    TPar& cell = OpenPar();
+    Text(cell, r == 0 ? u"head" : u"body");
+    cell.AppendTag(kTagCellEnd, 0);
+    SetFormat(cell, kParTableLevel, 1);
+    TPar& end = OpenPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetFormat(end, kParTableLevel, 1);
+  }
+  Par(u"after");
+  Show();
+  ASSERT_GE(PageCount(doc), 2);
+  TPage& second = *Pages(doc)[1];
+  ASSERT_TRUE(second.Has(kBoxRepeatedHeader));
+  const std::string tree = DumpBoxTree(second);
+  TMemoryCanvas canvas(second.ViewRect.Width(), second.ViewRect.Height());
+  doc.PushFlag(kFlagOffscreenRendering);
+  PaintBox(second, canvas, 0, 0, nullptr);
+  doc.PopFlag();
+  ASSERT_FALSE(canvas.texts.empty());
+  const auto first =
+      std::min_element(canvas.texts.begin(), canvas.texts.end(),
+                       [](const auto& a, const auto& b) { return a.baseline < b.baseline; });
+  EXPECT_EQ(first->chars, U"head") << "the header row stands at the top of the continued part";
+  EXPECT_EQ(DumpBoxTree(second), tree) << "the page tree is as it was";
 }
 
 TEST_F(BoxPainting, GridlinesShowOnlyOnTheScreenWithTheOptionOn) {

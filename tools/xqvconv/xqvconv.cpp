@@ -24,6 +24,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/Open.h"
@@ -31,6 +32,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
@@ -43,7 +45,8 @@ using namespace qm;
 
 constexpr const char* kUsage =
     "usage: xqvconv [--paginate] [--time] [--format] [--encoding=N] [--line-breaks=N]\n"
-    "               [--png DIR] [--zoom Z] [--baselines] [--pictures] INPUT [OUTPUT]\n"
+    "               [--png DIR] [--zoom Z] [--baselines] [--pictures] [--boxes]\n"
+    "               INPUT [OUTPUT]\n"
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took\n"
@@ -60,6 +63,7 @@ constexpr const char* kUsage =
     "  --pictures      print \"picture PAGE LEFT TOP RIGHT BOTTOM\" for every picture\n"
     "                  painted: its rectangle in pixels from the page's top-left\n"
     "                  corner at the zoom\n"
+    "  --boxes         print the tree of layout boxes of every page (twips)\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n";
 
@@ -85,6 +89,7 @@ struct TArguments {
   int zoom = 100;
   bool baselines = false;
   bool pictures = false;
+  bool boxes = false;
   std::string input;
   std::string output;
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
@@ -141,6 +146,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.baselines = true;
     } else if (argument == "--pictures") {
       arguments.pictures = true;
+    } else if (argument == "--boxes") {
+      arguments.boxes = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
@@ -159,7 +166,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures;
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+         arguments.boxes;
 }
 
 class TStopwatch {
@@ -222,16 +230,49 @@ std::string LineText(const TLine& line) {
   return Utf16ToUtf8(shown);
 }
 
+struct TBaselineEntry {
+  std::int32_t y, x;
+  std::string text;
+};
+
+// The header rows that a continued table part of the page repeats at its
+// top, where painting shows them.
+void AddRepeatedHeaderLines(TBox& box, std::vector<TBaselineEntry>& entries) {
+  for (TBox* child : box.Children) {
+    if (child->Kind != kTableBox) {
+      AddRepeatedHeaderLines(*child, entries);
+      continue;
+    }
+    auto& part = static_cast<TTableBox&>(*child);
+    if (part.HeaderRows <= 0 || part.Has(kBoxTableStart)) continue;
+    const TTableBox* first = FirstTablePart(part);
+    if (!first || first == &part) continue;
+    const TBoxPoint from = first->ViewOrigin();
+    const TBoxPoint to = part.ClientToPage({part.ViewMargins.left - first->ViewMargins.left, 0});
+    for (const TBox* cell : first->Children) {
+      const auto* header = cell->Kind == kCellBox ? static_cast<const TCellBox*>(cell) : nullptr;
+      if (!header || header->Has(kBoxRowEnd | kBoxMerged) || !header->CellRow ||
+          header->CellRow->rowNumber >= part.HeaderRows)
+        continue;
+      for (const TLine* line : header->CollectLines(0xFF)) {
+        const TBoxRect rect = LineViewRect(*line);
+        entries.push_back({to.y + rect.top - from.y + BaselineOffset(*line),
+                           to.x + rect.left - from.x + ZoomedX(*line, 0), LineText(*line)});
+      }
+    }
+  }
+}
+
 // Every line of every page (all stories), top to bottom.
 void PrintBaselines(TDoc& document, std::int32_t zoom) {
   document.Zoom = zoom;
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();
-    struct TEntry {
-      std::int32_t y, x;
-      std::string text;
-    };
+  }
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    using TEntry = TBaselineEntry;
     std::vector<TEntry> entries;
     for (const TLine* line : page.CollectLines(0xFF)) {
       if (!line->box) continue;
@@ -239,6 +280,7 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
       entries.push_back({rect.top - page.ViewRect.top + BaselineOffset(*line),
                          rect.left - page.ViewRect.left + ZoomedX(*line, 0), LineText(*line)});
     }
+    if (page.Has(kBoxRepeatedHeader)) AddRepeatedHeaderLines(page, entries);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TEntry& a, const TEntry& b) { return a.y < b.y; });
     for (const TEntry& entry : entries) {
@@ -304,6 +346,9 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   }
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
   if (arguments.pictures) PrintPictures(document, arguments.zoom);
+  if (arguments.boxes) {
+    for (const TPage* page : Pages(document)) std::fputs(DumpBoxTree(*page).c_str(), stdout);
+  }
   return kExitOk;
 }
 
@@ -329,7 +374,8 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures;
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+                      arguments.boxes;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -352,7 +398,8 @@ int Run(const TArguments& arguments) {
     watch.Lap("paginate");
   }
 
-  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures) {
+  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+      arguments.boxes) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");

@@ -1,0 +1,68 @@
+// The row and column workers of the table commands: undoable row formats,
+// the table repair every structural edit ends with, inserting rows and
+// columns, distributing them evenly, matching a table to the one above it,
+// and Tab and Shift+Tab between cells. Each runs inside the operation the
+// command dispatcher opened; a request that changes nothing records nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/Positions.h"
+#include "document/TableRows.h"
+#include "document/Undo.h"
+
+namespace qm {
+
+class TDoc;
+
+// Gives the rows their new formats in one undoable step (edges snapped to
+// the table's column grid); the cells' paragraphs take the alignment when
+// one is given. Nothing is recorded when no format differs.
+void FormatTableRows(TDoc& document, TRowFormatChange change);
+// FormatTableRows for one row.
+void ApplyRowFormat(TDoc& document, TTableRow& row, std::int32_t paragraph,
+                    const TRowFormat& format);
+
+// Makes the table consistent again: rows whose cells are all covered go,
+// edges snap to the column grid, merge flags and the borders of merged
+// groups agree, header rows run from the top. Bit 0 of the result: a row was
+// deleted. Does nothing while kFlagTablesNotTidied is set.
+std::uint8_t NormalizeTable(TDoc& document, std::int32_t paragraph);
+
+// The lower table starting at the paragraph takes the left edge and width
+// of the row above it, when its rows are uniform and the widths differ by
+// less than a tenth.
+void MatchTableToPrevious(TDoc& document, std::int32_t paragraph);
+
+// Inserts the row or column that the document's PendingTableInsert names.
+void InsertTableRow(TDoc& document);
+// As many rows as are selected (or one), above or below each run of them.
+std::uint8_t InsertTableRows(TDoc& document, bool above);
+// As many columns as the selection holds cells in its first row (or one),
+// left or right of them; false, after the message unless testing, when a
+// row would exceed the most cells a row holds.
+bool InsertTableColumns(TDoc& document, bool left, const TCompoundFragment* fragment, bool test);
+// The pending column fits into every row of its table (else the message).
+bool CanAddTableColumn(TDoc& document);
+
+void DistributeRowsEvenly(TDoc& document);
+std::uint8_t DistributeColumnsEvenly(TDoc& document);
+
+// The parts of the fragment in each table row it touches: from the row's
+// start (or the fragment's) to the end of the paragraph before the row end.
+TCompoundFragment SplitFragmentByRows(TDoc& document, const TCompoundFragment& fragment);
+// The selected cells when they form a rectangle of whole cells (covered
+// cells included); an empty fragment otherwise.
+TCompoundFragment SelectedColumnBlock(TDoc& document, const TDocRange& table);
+
+// Moves the caret into the next (previous) cell, through vertical merges;
+// Tab in the table's last cell appends a row.
+void TabToNextCell(TDoc& document, std::int32_t paragraph);
+void TabToPrevCell(TDoc& document, std::int32_t paragraph);
+
+// Installs the workers of the table commands and the table services that
+// deleting and the format brush call.
+void InstallTableWorkers();
+
+}  // namespace qm
