@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/DocGraphic.h"
+#include "document/DocGraphic.h"
 
 namespace qm {
 namespace {

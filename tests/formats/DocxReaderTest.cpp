@@ -65,7 +65,7 @@ std::string Table(std::string_view rows, std::string_view grid, std::string_view
          std::string(grid) + "</w:tblGrid>" + std::string(rows) + "</w:tbl>";
 }
 
-const TTableRow& RowOf(const TDoc& document, int index) {
+const TTableRow& NthRowOf(const TDoc& document, int index) {
   int seen = 0;
   for (std::int32_t p = 0; p < document.ParCount(); ++p) {
     for (const TStreamItem& item : Items(document.Par(p))) {
@@ -443,7 +443,7 @@ TEST(DocxReaderTest, GridSpansPlaceCellEdges) {
   const auto opened = OpenBody(
       Table("<w:tr>" + Cell("a") + Cell("b", "<w:gridSpan w:val=\"2\"/>") + Cell("c") + "</w:tr>",
             grid, "<w:tblInd w:w=\"100\" w:type=\"dxa\"/>"));
-  const TRowFormat& row = RowOf(*opened.document, 0).format;
+  const TRowFormat& row = NthRowOf(*opened.document, 0).format;
   ASSERT_EQ(row.cellCount, 3);
   EXPECT_EQ(row.leftEdge, 100);
   EXPECT_EQ(row.cells[0].rightEdge, 600);
@@ -457,7 +457,7 @@ TEST(DocxReaderTest, HugeSpansAndSkippedColumnsAreClampedToTheRow) {
       OpenBody(Table("<w:tr><w:trPr><w:gridBefore w:val=\"2147483647\"/></w:trPr>" +
                          Cell("a", "<w:gridSpan w:val=\"2147483647\"/>") + Cell("b") + "</w:tr>",
                      "<w:gridCol w:w=\"31680\"/>"));
-  const TRowFormat& row = RowOf(*opened.document, 0).format;
+  const TRowFormat& row = NthRowOf(*opened.document, 0).format;
   ASSERT_EQ(row.cellCount, 2);
   EXPECT_EQ(row.leftEdge, 31680 + 62 * 180);
   EXPECT_EQ(row.cells[0].rightEdge, row.leftEdge + 63 * 180);
@@ -469,7 +469,7 @@ TEST(DocxReaderTest, CellsBeyondTheRecordJoinTheLastCell) {
   for (int i = 0; i < 70; ++i) cells += Cell(std::to_string(i));
   const auto opened = OpenBody(Table("<w:tr>" + cells + "</w:tr>", "<w:gridCol w:w=\"100\"/>"));
   const TDoc& document = *opened.document;
-  const TRowFormat& row = RowOf(document, 0).format;
+  const TRowFormat& row = NthRowOf(document, 0).format;
   EXPECT_EQ(row.cellCount, kMaxCellsPerRow);
   int cellEnds = 0;
   for (std::int32_t p = 0; p < document.ParCount(); ++p)
@@ -489,16 +489,16 @@ TEST(DocxReaderTest, CellPropertiesAndVerticalMerges) {
             "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/>"));
   const TDoc& document = *opened.document;
   ASSERT_EQ(RowCount(document), 2);
-  const TCellFormat& first = RowOf(document, 0).format.cells[0];
+  const TCellFormat& first = NthRowOf(document, 0).format.cells[0];
   EXPECT_EQ(first.mergeStart, 1);
   EXPECT_EQ(first.merged, 1);
   EXPECT_EQ(first.verticalAlignment, 1);
-  const TCellFormat& shaded = RowOf(document, 0).format.cells[1];
+  const TCellFormat& shaded = NthRowOf(document, 0).format.cells[1];
   EXPECT_EQ(shaded.shading, 0x0000FFu);
   EXPECT_EQ(shaded.borders[kBorderTop].style, 1) << "cell borders are single lines in the model";
   EXPECT_EQ(shaded.borders[kBorderTop].width, 20);
   EXPECT_EQ(shaded.borders[kBorderTop].color, 0x00FF00);
-  const TCellFormat& continued = RowOf(document, 1).format.cells[0];
+  const TCellFormat& continued = NthRowOf(document, 1).format.cells[0];
   EXPECT_EQ(continued.mergeStart, 0);
   EXPECT_EQ(continued.merged, 1);
 }
@@ -526,7 +526,7 @@ TEST(DocxReaderTest, TableStylesWithConditionalPartsAndCycles) {
   EXPECT_EQ(SlotAt(document.Par(2), 0, kCharBold, 0), 0);
   EXPECT_EQ(SlotAt(document.Par(2), 0, kCharItalic, 0), 1) << "the whole table's";
   EXPECT_EQ(SlotAt(document.Par(2), 0, kCharColor, kAutoColor), 0x0000FF) << "the base's";
-  EXPECT_EQ(RowOf(document, 0).format.tableBorders[kTableBorderInsideH].style, 1);
+  EXPECT_EQ(NthRowOf(document, 0).format.tableBorders[kTableBorderInsideH].style, 1);
 }
 
 TEST(DocxReaderTest, NestedTablesFlattenAndTablesInTextBoxesAreParagraphs) {
@@ -589,7 +589,7 @@ TEST(DocxReaderTest, DataCommentsCarryTheProgramsOwnSettings) {
   ASSERT_GE(keyed, 0);
   EXPECT_EQ(document.Styles[keyed].hotKey, 4660);
   EXPECT_EQ(SlotAt(document.Par(0), 0, kCharHighlight, kAutoColor), 255);
-  EXPECT_EQ(RowOf(document, 0).format.cells[0].relativeWidth, 1);
+  EXPECT_EQ(NthRowOf(document, 0).format.cells[0].relativeWidth, 1);
   EXPECT_EQ(document.Props.Title, u"T");
 }
 
@@ -654,15 +654,17 @@ TEST(DocxReaderTest, PicturesInLineFloatingAndAsMetafiles) {
   const TDoc& document = *opened.document;
   ASSERT_EQ(document.Shapes.size(), 2u);
   const TShape& inline_ = *document.Shapes[0];
-  EXPECT_EQ(inline_.graphic.kind, kGraphicPng);
+  EXPECT_EQ(inline_.graphic.Kind(), kGraphicPng);
   EXPECT_EQ(inline_.props.naturalWidth, 1500);
   EXPECT_EQ(inline_.props.scaleX, 133) << "1,270,000 EMU is 2000 twips";
   EXPECT_EQ(inline_.props.scaleY, 133);
   EXPECT_EQ(inline_.props.description, u"a\rb");
   EXPECT_EQ(document.Par(0).CharAt(0), kTextPicture);
   const TShape& floating = *document.Shapes[1];
-  EXPECT_EQ(floating.graphic.kind, kGraphicMetafile);
-  EXPECT_EQ(std::string(floating.graphic.data.begin(), floating.graphic.data.end()), EmfBytes())
+  EXPECT_EQ(floating.graphic.Kind(), kGraphicMetafile);
+  const auto bytes = floating.graphic.Bytes();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), EmfBytes())
       << "the metafile's bytes are kept";
   EXPECT_EQ(floating.props.naturalWidth, 1440);
   EXPECT_EQ(floating.props.wrapType, kWrapNone);
