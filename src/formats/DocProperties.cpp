@@ -38,47 +38,6 @@ bool IsCharSprm(TSprm sprm) { return sprm >= kCFRMarkDel && sprm <= kCPbiGrf; }
 bool IsParSprm(TSprm sprm) { return sprm >= kPIstd && sprm <= kPHugePapx2; }
 bool IsTableSprm(TSprm sprm) { return sprm >= kTJc90 && sprm < kCount; }
 
-// Borders of the three generations of border codes.
-TBorder NilBorder() { return {0, kNoBorder, kAutoColor, 0}; }
-
-TBorder BorderFromBrc10(std::uint32_t brc) {
-  if (brc == 0) return {0, 0, 0, 0};
-  if (brc == 0xFFFF) return NilBorder();
-  TBorder border{};
-  const std::uint32_t width = brc & 7;
-  if (width == 6 || width == 7) {
-    border.width = 15;
-    border.style = width == 6 ? 6 : 22;
-  } else {
-    border.width = static_cast<std::int32_t>(width) * 15;
-    border.style = static_cast<std::int32_t>((brc >> 3) & 3);
-  }
-  border.color = ColorOfIndex((brc >> 6) & 0x1F);
-  border.spacing = static_cast<std::int32_t>((brc >> 11) & 0x1F) * 20;
-  return border;
-}
-
-std::int32_t BorderStyle(std::uint32_t style) {
-  return style > 27 ? 1 : static_cast<std::int32_t>(style);
-}
-
-TBorder BorderFromBrc80(std::uint32_t brc) {
-  if (brc == 0xFFFFFFFFu) return NilBorder();
-  if (brc == 0) return {0, 0, 0, 0};
-  return {static_cast<std::int32_t>(brc & 0xFF) * 20 / 8, BorderStyle((brc >> 8) & 0xFF),
-          ColorOfIndex((brc >> 16) & 0xFF), static_cast<std::int32_t>((brc >> 24) & 0x1F) * 20};
-}
-
-// The 8-byte border: a COLORREF, then width, style and spacing bytes.
-TBorder BorderFromBrc(const TSprmItem& sprm) {
-  const std::uint32_t second = sprm.U32(5);
-  if (second == 0xFFFFFFFFu) return NilBorder();
-  if (second == 0 && sprm.U32(1) == 0) return {0, 0, 0, 0};
-  return {static_cast<std::int32_t>(sprm.Byte(5)) * 20 / 8, BorderStyle(sprm.Byte(6)),
-          static_cast<std::int32_t>(sprm.U32(1)),
-          static_cast<std::int32_t>(sprm.Byte(7) & 0x1F) * 20};
-}
-
 // The model's border sides in the order top, left, bottom, right, between.
 constexpr int kSidesInSprmOrder[] = {kBorderTop, kBorderLeft, kBorderBottom, kBorderRight,
                                      kBorderInside};
@@ -94,6 +53,7 @@ void TDocReader::ClearCharRecord(TCharRecord& record) { record.fill(kUndefined);
 void TDocReader::ClearParRecord(TParRecord& record) {
   ClearParFormat(record.format);
   record.rowEnd = record.dropCap = record.dropCapDistance = kUndefined;
+  record.row.Reset();
 }
 
 // ---- Character SPRMs ----------------------------------------------------------------------
@@ -398,7 +358,7 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
     case kPBrcRight:
     case kPBrcBetween:
       ApplyBorder(kSidesInSprmOrder[static_cast<int>(sprm.sprm) - static_cast<int>(kPBrcTop)],
-                  BorderFromBrc(sprm));
+                  BorderFromBrc(sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()))));
       break;
     case kPShd:
       // Only a clear pattern with an automatic foreground is a plain background.
@@ -425,7 +385,7 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
       ApplyHugePapx(sprm, record, styleMode);
       break;
     default:
-      if (IsTableSprm(sprm.sprm) && events_) events_->ApplyOtherSprm(sprm, record);
+      if (IsTableSprm(sprm.sprm) && !styleMode) ApplyTableSprm(sprm, word97_, record.row.Edit());
       break;
   }
 }
@@ -658,6 +618,7 @@ void TDocReader::BuildRunFormats(unsigned kinds) {
     for (auto member : {&TParRecord::rowEnd, &TParRecord::dropCap, &TParRecord::dropCapDistance}) {
       if (runPar_.*member != kUndefined) wantedPar_.*member = runPar_.*member;
     }
+    if (runPar_.row.Get()) wantedPar_.row = runPar_.row;
   }
   if (kinds & kCharKind) {
     wantedFormat_ = ctx_.defaultCharFormat;

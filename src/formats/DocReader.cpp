@@ -42,18 +42,6 @@ class TEmptyStream final : public platform::ICompoundStream {
   bool ReadAt(std::int64_t, void*, std::size_t size) override { return size == 0; }
 };
 
-// Dates of the document properties: minutes, hours, day, month and years
-// since 1900 packed into 32 bits.
-double DttmToDateTime(std::uint32_t dttm) {
-  if (dttm == 0) return 0;
-  const int minute = static_cast<int>(dttm & 0x3F);
-  const int hour = static_cast<int>((dttm >> 6) & 0x1F);
-  const int day = static_cast<int>((dttm >> 11) & 0x1F);
-  const int month = static_cast<int>((dttm >> 16) & 0x0F);
-  const int year = static_cast<int>((dttm >> 20) & 0x1FF) + 1900;
-  return DateTimeValue(year, month, day, hour, minute, 0);
-}
-
 }  // namespace
 
 TDocReader::TDocReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {
@@ -347,7 +335,7 @@ void TDocReader::ReadTextRun(const TPiece& piece, int story) {
     throw EDocRead(TDocFailure::kDamaged, "a piece of text lies beyond its stream");
   }
 
-  modifier_ = PieceModifier(pieces_, piece.prm, word97_, singleModifier_);
+  modifier_ = doc::PieceModifier(pieces_, piece.prm, word97_, singleModifier_);
   cp_ = static_cast<std::int32_t>(start);
   const auto firstOffset = static_cast<std::uint32_t>(offset);
   LookupParProps(firstOffset);

@@ -40,6 +40,7 @@ class TAutoList;
 class TTableRow;
 class TSection;
 struct TCellFormat;
+struct TRowFormat;
 
 enum TSourceKind : std::uint8_t { kSourceFile = 0, kSourceMemory = 1 };
 
@@ -310,6 +311,12 @@ class TDocOpeningContext {
   static std::u16string MemberExtractionPath(std::u16string_view folder,
                                              std::u16string_view memberPath);
   static void ResetCellRecord(TCellFormat& cell);
+  // Gives a row a cell for each cell end read beyond its cell count (up to
+  // the cells a row holds), each 720 twips wide.
+  static void ExtendRowCells(TRowFormat& row, std::int32_t cellEnds);
+  // The row-end paragraph holds the row end alone: its content keeps the
+  // marks of ranges that start or end there and nothing else.
+  static void KeepFieldMarksOnly(TPar& paragraph);
   static std::int32_t ToggleToParValue(std::int32_t value);
   // The index of the last style of the list whose file number is the
   // identifier; 0 when none.

@@ -9,6 +9,10 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kPropFillColor = 385;
+constexpr std::int32_t kPropFilled = 443;
+constexpr std::int32_t kPropLine = 508;
+constexpr std::int32_t kDefaultRuleHeight = 30;
 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -44,6 +48,17 @@ std::vector<std::uint8_t> OnePixelPng(std::int32_t color) {
   PutPngChunk(png, "IDAT", compressed);
   PutPngChunk(png, "IEND", {});
   return png;
+}
+
+void InitHorizontalRuleShape(TShape& shape) {
+  TShapeProps& props = shape.props;
+  props.Set(kPropHorizRule, 1);
+  props.Set(kPropLine, 0);
+  props.Set(kPropFilled, 1);
+  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, kDefaultRuleHeight);
+  shape.graphic = TDocGraphic{};
+  shape.graphic.kind = kGraphicPng;
+  shape.graphic.data = OnePixelPng(props.Get(kPropFillColor, kWhite));
 }
 
 std::vector<std::uint8_t> BlankPicturePng() { return OnePixelPng(kWhite); }

@@ -9,9 +9,14 @@
 namespace qm {
 
 struct TDocGraphic;
+class TShape;
 
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
+
+// Makes a shape a horizontal rule: filled, without a line, 30 twips high
+// unless it says otherwise, its picture one pixel of its fill colour.
+void InitHorizontalRuleShape(TShape& shape);
 
 // The picture a reader writes into an INCLUDEPICTURE field whose result is
 // empty: one white pixel, shown one inch square.

@@ -2,8 +2,6 @@
 // old-style numbering, fields, bookmarks and index entries, headers,
 // footers and notes, pictures, shapes and text boxes, the information group,
 // Unicode alternatives and the program's own destinations.
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -24,6 +22,7 @@
 #include "document/Shapes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
+#include "formats/ZlibData.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -54,33 +53,6 @@ constexpr std::size_t kPendingBulletIndex = 1;
 constexpr std::string_view kFormatNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
 
 // ---- Pictures --------------------------------------------------------------------------
-
-// Inflates a zlib stream; false when it is damaged or inflates beyond `cap`.
-bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
-                   std::vector<std::uint8_t>& output) {
-  output.clear();
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  std::array<std::uint8_t, 0x10000> chunk;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    stream.next_out = chunk.data();
-    stream.avail_out = static_cast<uInt>(chunk.size());
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    const std::size_t produced = chunk.size() - stream.avail_out;
-    if (output.size() + produced > cap) {
-      status = Z_MEM_ERROR;
-      break;
-    }
-    output.insert(output.end(), chunk.data(), chunk.data() + produced);
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // truncated
-  }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
-}
 
 std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
   std::uint32_t value = 0;
@@ -1694,7 +1666,7 @@ void TRtfReader::ReadPicture() {
 
   bool attached = false;
   if (shape->IsHorizontalLine()) {
-    InitHorizontalRule(*shape);
+    InitHorizontalRuleShape(*shape);
     attached = true;
   } else {
     TDocGraphic& graphic = shape->graphic;
@@ -1704,7 +1676,7 @@ void TRtfReader::ReadPicture() {
       attached = true;
     } else if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
       std::vector<std::uint8_t> svg;
-      if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
+      if (InflateZlibCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
         graphic.kind = kGraphicSvg;
         graphic.data = std::move(svg);
         attached = true;
@@ -1811,17 +1783,6 @@ std::size_t TRtfReader::ReadRtfHexData(std::vector<std::uint8_t>& data) {
 void TRtfReader::ReadHexDestination() {
   pictureData2_.clear();
   ReadRtfHexData(pictureData2_);
-}
-
-void TRtfReader::InitHorizontalRule(TShape& shape) {
-  TShapeProps& props = shape.props;
-  props.Set(kPropHorizRule, 1);
-  props.Set(kPropLine, 0);
-  props.Set(kPropFilled, 1);
-  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, 30);
-  shape.graphic = TDocGraphic{};
-  shape.graphic.kind = kGraphicPng;
-  shape.graphic.data = OnePixelPng(props.Get(kPropFillColor, kWhite));
 }
 
 void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {

@@ -1115,25 +1115,9 @@ void TRtfReader::RowWord() {
     ++cellEnds_;
     NewParagraph();
   }
-  while (row.cellCount < cellEnds_ && row.cellCount < kMaxCellsPerRow) {
-    TCellFormat cell;
-    TDocOpeningContext::ResetCellRecord(cell);
-    const std::int32_t previous =
-        row.cellCount == 0 ? row.leftEdge
-                           : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
-    cell.rightEdge = Clamp(std::int64_t{previous} + 720, -0x7FFFFFFF, 0x7FFFFFFF);
-    row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
-  }
-  // The row-end paragraph holds the row end alone; marks of fields that
-  // started here stay.
+  TDocOpeningContext::ExtendRowCells(row, cellEnds_);
   TPar& paragraph = *ctx_.currentPar;
-  TByteBuffer kept;
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && IsFieldMarkCode(item.code)) AddFormatChange(kept, item.code, item.value);
-  }
-  paragraph.content = std::move(kept);
-  paragraph.length = 0;
+  TDocOpeningContext::KeepFieldMarksOnly(paragraph);
   SetAttr(paragraph.format, kParTableLevel, 1);
   paragraph.AppendTag(kTagRowEnd, rowDef_->Ref());
   doc_.SetFlag(kFlagHoldsTables, true);

@@ -247,7 +247,6 @@ class TRtfReader {
   void ReadPicture();
   void ReadBinaryData(const TWord& word);
   std::size_t ReadRtfHexData(std::vector<std::uint8_t>& data);
-  void InitHorizontalRule(TShape& shape);
   bool AttachPicture(TShape& shape);
   void ReadShape();
   void ReadShapeProperty();
