@@ -401,7 +401,7 @@ void TDocReader::ApplyHugePapx(const TSprmItem& sprm, TParRecord& record, bool s
   const std::uint32_t offset = sprm.U32();
   std::uint8_t size[2];
   if (!data_->ReadAt(offset, size, 2))
-    throw EDocRead(TDocFailure::kDamaged, "huge paragraph properties");
+    throw EFormatFailure(TFormatFailure::kDamaged, "huge paragraph properties");
   const std::vector<std::uint8_t> grpprl = ReadStreamBlock(
       *data_, std::uint64_t{offset} + 2, size[0] | size[1] << 8, "huge paragraph properties");
   inHugePapx_ = true;
@@ -538,9 +538,9 @@ bool TDocReader::LoadFkpPage(TRunCache& cache, std::uint32_t page) {
     return false;
   cache.page.resize(kFkpPageSize);
   if (!main_->ReadAt(static_cast<std::int64_t>(offset), cache.page.data(), kFkpPageSize))
-    throw EDocRead(TDocFailure::kInputOutput, "formatted disk page");
+    throw EFormatFailure(TFormatFailure::kInputOutput, "formatted disk page");
   if (!FkpPageIsWhole(cache.page, cache.kind, word97_))
-    throw EDocRead(TDocFailure::kDamaged, "formatted disk page");
+    throw EFormatFailure(TFormatFailure::kDamaged, "formatted disk page");
   cache.pageNumber = page;
   cache.run.reset();
   return true;
@@ -555,7 +555,7 @@ bool TDocReader::LoadFkpRun(TRunCache& cache, std::uint32_t offset) {
   if (same) return false;
   const std::optional<std::span<const std::uint8_t>> properties =
       FkpRunProperties(cache.page, run->propertyOffset, cache.kind, word97_);
-  if (!properties) throw EDocRead(TDocFailure::kDamaged, "formatted disk page");
+  if (!properties) throw EFormatFailure(TFormatFailure::kDamaged, "formatted disk page");
   if (cache.kind == TFkpKind::kChpx) {
     ReadChpx(*properties, runChars_);
   } else {

@@ -19,6 +19,7 @@
 #include "formats/DocSprms.h"
 #include "formats/DocStructures.h"
 #include "formats/DocTableProps.h"
+#include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 #include "platform/base/CompoundFile.h"
 
@@ -33,23 +34,6 @@ struct TListLevel;
 namespace doc {
 
 class IDocTextEvents;
-
-// Why a Word document could not be read.
-enum class TDocFailure : std::uint8_t {
-  kDamaged,             // a structure contradicts itself or the streams
-  kUnsupportedVersion,  // not a generation this reader knows
-  kEncrypted,
-  kInputOutput,  // a stream could not be read
-  kInternal,     // our own mistake
-};
-
-// Ends the reading: what failed and where (the structure or stream).
-class EDocRead : public std::runtime_error {
- public:
-  EDocRead(TDocFailure failureKind, const std::string& place)
-      : std::runtime_error(place), kind(failureKind) {}
-  TDocFailure kind;
-};
 
 // Story numbers in the order of the FIB's story lengths.
 enum TDocStory : int {
@@ -109,7 +93,7 @@ class TDocReader {
   TDocReader(const TDocReader&) = delete;
   TDocReader& operator=(const TDocReader&) = delete;
 
-  // Reads the document; throws EDocRead when it cannot.
+  // Reads the document; throws EFormatFailure when it cannot.
   void Read();
 
   // ---- What the handler of the text events uses ------------------------------------
@@ -158,7 +142,7 @@ class TDocReader {
   void RefreshAfterParagraph();
   // Decodes one 8-bit character of the run's code page.
   char16_t DecodeByte(std::uint8_t byte) const;
-  // Exactly `length` bytes of a stream; throws EDocRead when they are not there.
+  // Exactly `length` bytes of a stream; throws EFormatFailure when they are not there.
   std::vector<std::uint8_t> ReadStreamBlock(platform::ICompoundStream& stream, std::uint64_t offset,
                                             std::uint64_t length, const char* what);
   bool TablesKept() const;

@@ -219,7 +219,7 @@ void TDocTextEvents::ReadBookmarkTables() {
   const std::vector<std::uint8_t> ends = r_.ReadTable(TFibField::kPlcfBkl);
   if (ends.size() <= 7) return;
   const std::size_t count = ends.size() / 4 - 1;
-  if (count > limits::kMaxDocBookmarks) throw EDocRead(TDocFailure::kDamaged, "bookmarks");
+  if (count > limits::kMaxDocBookmarks) throw EFormatFailure(TFormatFailure::kDamaged, "bookmarks");
   const std::vector<std::u16string> strings = ParseSttb(names, r_.IsWord97(), 1252, count);
   const TPlc startPlc(starts, 4);
   bookmarks_.reserve(count);
@@ -490,7 +490,7 @@ void TDocTextEvents::AddNoteReference(int kind) {
 void TDocTextEvents::StartNoteText(int kind, std::size_t index) {
   std::vector<TField*>& references = noteRefs_[static_cast<std::size_t>(kind)];
   if (index >= references.size())
-    throw EDocRead(TDocFailure::kDamaged, "a note text without its reference");
+    throw EFormatFailure(TFormatFailure::kDamaged, "a note text without its reference");
   auto made = NewFieldOfKind(kFieldNoteText);
   made->noteKind = static_cast<std::uint8_t>(kind);
   TField& text = ctx_.AddDocumentField(std::move(made));
@@ -780,7 +780,7 @@ void TDocTextEvents::CellMark(bool rowEnd) {
 
 void TDocTextEvents::SectionMark(std::size_t) {
   if (doc_.Sections.size() >= static_cast<std::size_t>(limits::kMaxReadSections))
-    throw EDocRead(TDocFailure::kDamaged, "more sections than a document may hold");
+    throw EFormatFailure(TFormatFailure::kDamaged, "more sections than a document may hold");
   const std::int32_t cp = r_.CurrentCp();
   TSection& ending = *doc_.Sections.back();
   r_.AppendTag(kTagSectionBreak, ending.Ref());

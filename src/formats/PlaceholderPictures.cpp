@@ -9,9 +9,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kPropFillColor = 385;
-constexpr std::int32_t kPropFilled = 443;
-constexpr std::int32_t kPropLine = 508;
 constexpr std::int32_t kDefaultRuleHeight = 30;
 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {

@@ -23,19 +23,16 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
-#include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/FormatServices.h"
 #include "formats/Open.h"
-#include "formats/RtfWriter.h"
-#include "layout/AfterOperation.h"
-#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
+#include "program/ConsoleUserInterface.h"
+#include "program/ProgramServices.h"
 
 namespace {
 
@@ -70,21 +67,6 @@ enum TExit : int {
   kExitWrite = 3,
   kExitFormat = 4,
   kExitPassword = 5,
-};
-
-// Messages of the program go to the standard error; questions get the answer
-// of the Esc key, so the tool never waits for anyone.
-class TConsoleUserInterface final : public IUserInterface {
- public:
-  TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t buttons,
-                        std::uint32_t) override {
-    std::string line = text;
-    for (char& c : line) {
-      if (c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "xqvconv: %s\n", line.c_str());
-    return EscapeResult(buttons);
-  }
 };
 
 struct TArguments {
@@ -261,8 +243,6 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
 // lists the baselines, as asked.
 int RenderPages(TDoc& document, const TArguments& arguments) {
   FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
   CompletePagination(document);
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
@@ -278,17 +258,15 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   return kExitOk;
 }
 
-// Encrypted documents open with the password given or not at all: the tool
-// never waits for input, and the open routine reports a wrong password.
-void InstallEncryption(const TArguments& arguments) {
-  TFormatServices services;
-  InstallDocumentEncryption(
-      services, [&arguments](const std::u16string&, int attempt, TSecretBytes& password) {
-        if (attempt > 0 || arguments.password.empty()) return false;
-        password = arguments.password.Clone();
-        return true;
-      });
-  SetFormatServices(std::move(services));
+// The program's services with the console user interface: messages go to
+// the standard error, and encrypted documents open with the password given
+// or not at all (the open routine reports a wrong password).
+void InstallServices(const TArguments& arguments) {
+  TProgramServices services;
+  services.userInterface =
+      std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
+  services.windowFactory = MakeNoWindowFactory();
+  InstallProgramServices(std::move(services));
 }
 
 int Run(const TArguments& arguments) {
@@ -297,9 +275,7 @@ int Run(const TArguments& arguments) {
     std::fputs("xqvconv: the password must be Latin-1 text and not empty\n", stderr);
     return kExitPassword;
   }
-  InstallRtfWriter();
-  InstallDocReader();
-  InstallEncryption(arguments);
+  InstallServices(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
@@ -322,8 +298,6 @@ int Run(const TArguments& arguments) {
 
   if (arguments.paginate) {
     FontManager();
-    InstallLineBreaker();
-    InstallAfterOperationLayout();
     CompletePagination(document);
     std::printf("pages: %d\n", PageCount(document));
     watch.Lap("paginate");
@@ -379,7 +353,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  SetUserInterface(std::make_unique<TConsoleUserInterface>());
   try {
     return Run(arguments);
   } catch (const std::exception& error) {
