@@ -36,7 +36,8 @@ void ReadPropertySet(platform::ICompoundStorage& storage, platform::TPropertySet
       target = Utf8ToUtf16(found->second);
   };
   auto number = [&](std::uint32_t id, std::int32_t& target) {
-    if (const auto found = set->numbers.find(id); found != set->numbers.end()) target = found->second;
+    if (const auto found = set->numbers.find(id); found != set->numbers.end())
+      target = found->second;
   };
   if (kind == platform::TPropertySetKind::kDocumentSummary) {
     text(2, props.Category);

@@ -357,8 +357,9 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
     case kPBrcBottom:
     case kPBrcRight:
     case kPBrcBetween:
-      ApplyBorder(kSidesInSprmOrder[static_cast<int>(sprm.sprm) - static_cast<int>(kPBrcTop)],
-                  BorderFromBrc(sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()))));
+      ApplyBorder(
+          kSidesInSprmOrder[static_cast<int>(sprm.sprm) - static_cast<int>(kPBrcTop)],
+          BorderFromBrc(sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()))));
       break;
     case kPShd:
       // Only a clear pattern with an automatic foreground is a plain background.

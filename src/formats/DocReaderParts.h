@@ -70,7 +70,8 @@ class TDocShapeReader {
   void InsertInlinePicture(bool inShapeField);
   // Character 8: the shape whose anchor lies at the current CP. A text box
   // that it shows goes to `insertTextBox` with its index.
-  void InsertFloatingShape(bool inShapeField, const std::function<void(std::int32_t)>& insertTextBox);
+  void InsertFloatingShape(bool inShapeField,
+                           const std::function<void(std::int32_t)>& insertTextBox);
 
  private:
   struct TIndexedShape;

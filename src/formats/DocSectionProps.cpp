@@ -77,7 +77,8 @@ TDocSectionProps MakeDefaults() {
   v[kSectEvenlySpaced] = 1;
   v[kSectColumnSpacing] = 720;
   v[kSectPageNumberStart] = 1;
-  for (int value = kSectFootnotePosition; value <= kSectEndnoteRestart; ++value) v[value] = kUndefined;
+  for (int value = kSectFootnotePosition; value <= kSectEndnoteRestart; ++value)
+    v[value] = kUndefined;
   v[kSectEndnotesHere] = 1;
   return props;
 }

@@ -47,7 +47,6 @@ constexpr std::size_t kPicfGoalHeightAt = 30;
 constexpr std::size_t kPicfScaleXAt = 32;
 constexpr std::size_t kPicfScaleYAt = 34;
 constexpr std::size_t kPicfBorderAt = 44;
-constexpr std::uint32_t kMapModeShapes = 100;
 
 bool IsKeptProp(std::uint16_t id) {
   return std::find(std::begin(kKeptProps), std::end(kKeptProps), id) != std::end(kKeptProps);
@@ -179,7 +178,8 @@ void TDocShapeReader::ReadProps(std::span<const TEscherView> fopts, TShapeProps&
         continue;
       }
       if (entry.blipId) {
-        if (useStore && entry.value >= 1 && entry.value <= store_.size()) found.blip = entry.value - 1;
+        if (useStore && entry.value >= 1 && entry.value <= store_.size())
+          found.blip = entry.value - 1;
         continue;
       }
       if (IsKeptProp(entry.id)) {
@@ -300,7 +300,8 @@ bool TDocShapeReader::ReadInlinePicture(TShape& shape, TShapeProps& props, std::
     shape.graphic.metafileExtX = ReadS16(picf, kPicfExtXAt);
     shape.graphic.metafileExtY = ReadS16(picf, kPicfExtYAt);
     shape.graphic.isWindowsMetafile = 1;
-    AttachPicture(shape, kGraphicMetafile, std::vector<std::uint8_t>(content.begin(), content.end()));
+    AttachPicture(shape, kGraphicMetafile,
+                  std::vector<std::uint8_t>(content.begin(), content.end()));
     return true;
   }
   if (mapMode == 98 || mapMode == 99 || !reader_.IsWord97()) return true;
@@ -372,7 +373,8 @@ void TDocShapeReader::InsertFloatingShape(bool inShapeField,
                                           const std::function<void(std::int32_t)>& insertTextBox) {
   if (!reader_.IsWord97()) return;
   const int story = reader_.CurrentStory();
-  const std::span<const std::uint8_t> anchors = story == kDocHeaders ? anchorsHeader_ : anchorsMain_;
+  const std::span<const std::uint8_t> anchors =
+      story == kDocHeaders ? anchorsHeader_ : anchorsMain_;
   const TPlc plc(anchors, kFspaSize);
   const std::int32_t cp = reader_.CurrentCp();
   std::size_t low = 0, high = plc.Count();
@@ -403,7 +405,8 @@ void TDocShapeReader::InsertFloatingShape(bool inShapeField,
       InsertPicture(found.blip, &*fspa, &props, inShapeField);
       return;
     }
-    if (found.textBox >= 0 && (story == kDocMain || story == kDocHeaders)) insertTextBox(found.textBox);
+    if (found.textBox >= 0 && (story == kDocMain || story == kDocHeaders))
+      insertTextBox(found.textBox);
   }
 }
 

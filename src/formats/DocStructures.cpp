@@ -4,8 +4,8 @@
 #include "core/ByteOrder.h"
 #include "core/CodePages.h"
 #include "core/Files.h"
-#include "platform/base/Locale.h"
 #include "formats/DocSprms.h"
+#include "platform/base/Locale.h"
 
 #include <algorithm>
 
@@ -309,8 +309,9 @@ std::uint32_t DateTimeToDttm(double dateTime) {
   const std::optional<platform::SystemTime> time = platform::DateTimeToSystemTime(dateTime);
   if (!time || time->year < 1900 || time->year > 1900 + 0x1FF) return 0;
   return static_cast<std::uint32_t>(time->year - 1900) << 20 |
-         static_cast<std::uint32_t>(time->month) << 16 | static_cast<std::uint32_t>(time->day) << 11 |
-         static_cast<std::uint32_t>(time->hour) << 6 | static_cast<std::uint32_t>(time->minute);
+         static_cast<std::uint32_t>(time->month) << 16 |
+         static_cast<std::uint32_t>(time->day) << 11 | static_cast<std::uint32_t>(time->hour) << 6 |
+         static_cast<std::uint32_t>(time->minute);
 }
 
 std::int32_t NfcToPageNumberStyle(std::int32_t nfc) {

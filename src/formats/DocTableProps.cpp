@@ -23,7 +23,9 @@ std::int32_t Edge(std::int64_t value) {
 std::int32_t DefinedOrZero(std::int32_t value) { return value == kUndefined ? 0 : value; }
 
 // A cell index or limit of the file within the cells a row can hold.
-int CellIndex(std::uint32_t index) { return static_cast<int>(std::min<std::uint32_t>(index, kMaxCells)); }
+int CellIndex(std::uint32_t index) {
+  return static_cast<int>(std::min<std::uint32_t>(index, kMaxCells));
+}
 
 int CellCount(const TDocRowProps& row) { return row.cellCount == kUndefined ? 0 : row.cellCount; }
 
@@ -43,7 +45,8 @@ void DefineTable(std::span<const std::uint8_t> operand, bool word97, TDocRowProp
   const int fileCount = static_cast<int>(ReadU8(operand, 2));
   const int count = std::min(fileCount, kMaxCells);
   row.cellCount = count;
-  for (int i = 0; i <= count; ++i) row.edges[i] = ReadS16(operand, 3 + 2 * static_cast<std::size_t>(i));
+  for (int i = 0; i <= count; ++i)
+    row.edges[i] = ReadS16(operand, 3 + 2 * static_cast<std::size_t>(i));
   const std::size_t cellsAt = 3 + 2 * (static_cast<std::size_t>(fileCount) + 1);
   const std::size_t tcSize = word97 ? 20 : 10;
   for (int i = 0; i < count; ++i) {
@@ -53,7 +56,8 @@ void DefineTable(std::span<const std::uint8_t> operand, bool word97, TDocRowProp
     static constexpr int kSides = 4;
     if (!word97) {
       for (int side = 0; side < kSides; ++side)
-        cell.borders[side] = BorderFromBrc10(ReadU16(operand, at + 2 + 2 * static_cast<std::size_t>(side)));
+        cell.borders[side] =
+            BorderFromBrc10(ReadU16(operand, at + 2 + 2 * static_cast<std::size_t>(side)));
       continue;
     }
     const std::uint32_t flags = ReadU16(operand, at);
@@ -61,7 +65,8 @@ void DefineTable(std::span<const std::uint8_t> operand, bool word97, TDocRowProp
     cell.vertRestart = static_cast<std::int32_t>((flags >> 6) & 1);
     cell.vertAlign = static_cast<std::int32_t>((flags >> 7) & 3);
     for (int side = 0; side < kSides; ++side)
-      cell.borders[side] = BorderFromBrc80(ReadU32(operand, at + 4 + 4 * static_cast<std::size_t>(side)));
+      cell.borders[side] =
+          BorderFromBrc80(ReadU32(operand, at + 4 + 4 * static_cast<std::size_t>(side)));
   }
 }
 
@@ -85,7 +90,8 @@ void InsertTableCells(TDocRowProps& row, int itc, int count, std::int32_t width)
   // Cells inserted past the end are appended.
   itc = std::min(itc, n);
   for (int i = n; i >= itc; --i) {
-    row.edges[i + count] = Edge(std::int64_t{DefinedOrZero(row.edges[i])} + std::int64_t{count} * width);
+    row.edges[i + count] =
+        Edge(std::int64_t{DefinedOrZero(row.edges[i])} + std::int64_t{count} * width);
     row.cells[i + count] = row.cells[i];
   }
   for (int i = itc; i < itc + count; ++i) {
@@ -102,7 +108,8 @@ void DeleteTableCells(TDocRowProps& row, int first, int lim) {
   const int n = CellCount(row);
   lim = std::min(lim, n);
   if (first >= lim) return;
-  const std::int64_t removed = std::int64_t{DefinedOrZero(row.edges[lim])} - DefinedOrZero(row.edges[first]);
+  const std::int64_t removed =
+      std::int64_t{DefinedOrZero(row.edges[lim])} - DefinedOrZero(row.edges[first]);
   for (int from = lim, to = first; from <= n; ++from, ++to) {
     row.edges[to] = Edge(DefinedOrZero(row.edges[from]) - removed);
     row.cells[to] = row.cells[from];
@@ -115,7 +122,8 @@ void SetTableCellWidths(TDocRowProps& row, int first, int lim, std::int32_t widt
   lim = std::min(lim, n);
   if (first >= lim) return;
   const std::int64_t oldEnd = DefinedOrZero(row.edges[lim]);
-  for (int i = first; i < lim; ++i) row.edges[i + 1] = Edge(std::int64_t{DefinedOrZero(row.edges[i])} + width);
+  for (int i = first; i < lim; ++i)
+    row.edges[i + 1] = Edge(std::int64_t{DefinedOrZero(row.edges[i])} + width);
   const std::int64_t change = row.edges[lim] - oldEnd;
   for (int i = lim + 1; i <= n; ++i) row.edges[i] = Edge(DefinedOrZero(row.edges[i]) + change);
 }
@@ -233,7 +241,8 @@ void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row) {
     case kTBrcLeftCv:
     case kTBrcBottomCv:
     case kTBrcRightCv: {
-      const auto side = static_cast<std::size_t>(static_cast<int>(sprm.sprm) - static_cast<int>(kTBrcTopCv));
+      const auto side =
+          static_cast<std::size_t>(static_cast<int>(sprm.sprm) - static_cast<int>(kTBrcTopCv));
       ForEachCellEntry(operand, 4, [&](int cell, std::span<const std::uint8_t> entry) {
         row.cells[cell].borders[side].color = static_cast<std::int32_t>(ReadU32(entry, 0));
       });
@@ -309,8 +318,8 @@ std::unique_ptr<TTableRow> BuildTableRow(const TDocRowProps& props) {
     if (margins[side] != kUndefined) row.cellMargins[side] = margins[side];
   }
   // The file's order: top, left, bottom, right, inside horizontal, inside vertical.
-  static constexpr int kTableSide[] = {kTableBorderTop,    kTableBorderLeft,    kTableBorderBottom,
-                                       kTableBorderRight,  kTableBorderInsideH, kTableBorderInsideV};
+  static constexpr int kTableSide[] = {kTableBorderTop,   kTableBorderLeft,    kTableBorderBottom,
+                                       kTableBorderRight, kTableBorderInsideH, kTableBorderInsideV};
   for (std::size_t i = 0; i < props.tableBorders.size(); ++i)
     row.tableBorders[kTableSide[i]] = BorderOrZero(props.tableBorders[i]);
   if (props.shading != kUndefined) row.shading = static_cast<std::uint32_t>(props.shading);
@@ -325,7 +334,8 @@ std::unique_ptr<TTableRow> BuildTableRow(const TDocRowProps& props) {
     cell.margins = source.margins;
     cell.mergeStart = source.vertRestart != kUndefined && source.vertRestart != 0;
     cell.merged = source.vertMerge != kUndefined && source.vertMerge != 0;
-    cell.verticalAlignment = static_cast<std::uint8_t>(std::clamp(DefinedOrZero(source.vertAlign), 0, 2));
+    cell.verticalAlignment =
+        static_cast<std::uint8_t>(std::clamp(DefinedOrZero(source.vertAlign), 0, 2));
     for (std::size_t side = 0; side < 4; ++side)
       cell.borders[static_cast<std::size_t>(kCellSide[side])] = BorderOrZero(source.borders[side]);
     if (source.shading != kUndefined) cell.shading = static_cast<std::uint32_t>(source.shading);

@@ -104,7 +104,10 @@ enum TBookmarkState : std::uint8_t { kBookmarkWaiting, kBookmarkStarted, kBookma
 class TDocTextEvents final : public IDocTextEvents {
  public:
   explicit TDocTextEvents(TDocReader& reader)
-      : r_(reader), doc_(reader.Document()), ctx_(reader.Context()), sections_(reader),
+      : r_(reader),
+        doc_(reader.Document()),
+        ctx_(reader.Context()),
+        sections_(reader),
         shapes_(reader) {}
 
   void ReadTables() override;
@@ -226,7 +229,8 @@ void TDocTextEvents::ReadBookmarkTables() {
   bookmarkStates_.assign(count, kBookmarkWaiting);
   bookmarkOfEnd_.assign(count + 1, -1);
   for (std::size_t i = 0; i < count; ++i) {
-    TField& bookmark = ctx_.AddDocumentField(NewBookmarkField(i < strings.size() ? strings[i] : u""));
+    TField& bookmark =
+        ctx_.AddDocumentField(NewBookmarkField(i < strings.size() ? strings[i] : u""));
     bookmarks_.push_back(&bookmark);
     if (i >= startPlc.Count()) continue;
     const std::uint32_t end = ReadU16(startPlc.Data(i), 0);
@@ -234,12 +238,22 @@ void TDocTextEvents::ReadBookmarkTables() {
   }
 }
 
-std::int32_t TDocTextEvents::Base(int table) const { return bases_[static_cast<std::size_t>(table)]; }
+std::int32_t TDocTextEvents::Base(int table) const {
+  return bases_[static_cast<std::size_t>(table)];
+}
 
 void TDocTextEvents::IndexEvents() {
-  bases_ = {0, 0, 0, r_.StoryStart(kDocFootnotes), 0, r_.StoryStart(kDocEndnotes),
-            r_.StoryStart(kDocHeaders), r_.StoryStart(kDocTextBoxes), r_.StoryStart(kDocHeaderTextBoxes)};
-  auto cpsOf = [&](int table, std::span<const std::uint8_t> block, std::size_t count, std::size_t first) {
+  bases_ = {0,
+            0,
+            0,
+            r_.StoryStart(kDocFootnotes),
+            0,
+            r_.StoryStart(kDocEndnotes),
+            r_.StoryStart(kDocHeaders),
+            r_.StoryStart(kDocTextBoxes),
+            r_.StoryStart(kDocHeaderTextBoxes)};
+  auto cpsOf = [&](int table, std::span<const std::uint8_t> block, std::size_t count,
+                   std::size_t first) {
     std::vector<TEventIndex::TEvent> list;
     const std::size_t available = block.size() / 4;
     for (std::size_t j = 0; j < count && j + first < available; ++j) {
@@ -275,14 +289,16 @@ void TDocTextEvents::IndexEvents() {
   }
   const std::vector<std::uint8_t> headers = r_.ReadTable(TFibField::kPlcfHdd);
   headerCps_.clear();
-  for (std::size_t j = 0; j < headers.size() / 4; ++j) headerCps_.push_back(ReadS32(headers, 4 * j));
+  for (std::size_t j = 0; j < headers.size() / 4; ++j)
+    headerCps_.push_back(ReadS32(headers, 4 * j));
 }
 
 void TDocTextEvents::IndexHeaderEvents() {
   std::vector<TEventIndex::TEvent> list;
   for (std::size_t j = 0; j < headerCps_.size(); ++j) {
     const std::int64_t cp = std::int64_t{headerCps_[j]} + Base(kHeaderStories);
-    if (cp >= 0 && cp < kNoEvent) list.emplace_back(static_cast<std::int32_t>(cp), static_cast<std::int32_t>(j));
+    if (cp >= 0 && cp < kNoEvent)
+      list.emplace_back(static_cast<std::int32_t>(cp), static_cast<std::int32_t>(j));
   }
   events_[kHeaderStories].Assign(std::move(list));
 }
@@ -293,11 +309,13 @@ void TDocTextEvents::NormalizeHeaderTable() {
     // Word 6 lists only the stories that exist: every group gets its six.
     std::vector<std::uint32_t> masks = {ReadU8(r_.Dop(), 1) & 0xE0};
     for (std::size_t i = 0; i < sections_.Count(); ++i)
-      masks.push_back(static_cast<std::uint32_t>(sections_.PropsOfDescriptor(i).values[kSectHeaderBits]));
+      masks.push_back(
+          static_cast<std::uint32_t>(sections_.PropsOfDescriptor(i).values[kSectHeaderBits]));
     std::size_t at = 0;
     for (const std::uint32_t mask : masks) {
       for (int slot = 0; slot < kHeaderSlotsPerSection && at < cps.size(); ++slot) {
-        if (!(mask & (1u << slot))) cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), cps[at]);
+        if (!(mask & (1u << slot)))
+          cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), cps[at]);
         ++at;
       }
     }
@@ -327,7 +345,8 @@ bool TDocTextEvents::TableActive(int table) const {
 std::int32_t TDocTextEvents::FindNextEvent(std::int32_t cp) const {
   std::int32_t next = kNoEvent;
   for (int table = 0; table < kEventTableCount; ++table) {
-    if (TableActive(table)) next = std::min(next, events_[static_cast<std::size_t>(table)].FirstFrom(cp));
+    if (TableActive(table))
+      next = std::min(next, events_[static_cast<std::size_t>(table)].FirstFrom(cp));
   }
   return next;
 }
@@ -341,9 +360,10 @@ void TDocTextEvents::BeginStory(int story) {
   pendingRef_ = nullptr;
   cellEnds_ = 0;
   parsBefore_ = doc_.ParCount();
-  static constexpr TFibField kFieldTables[] = {
-      TFibField::kPlcfFldMom, TFibField::kPlcfFldFtn, TFibField::kPlcfFldHdr, TFibField::kPlcfFldMom,
-      TFibField::kPlcfFldEdn, TFibField::kPlcfFldTxbx, TFibField::kPlcffldHdrTxbx};
+  static constexpr TFibField kFieldTables[] = {TFibField::kPlcfFldMom,    TFibField::kPlcfFldFtn,
+                                               TFibField::kPlcfFldHdr,    TFibField::kPlcfFldMom,
+                                               TFibField::kPlcfFldEdn,    TFibField::kPlcfFldTxbx,
+                                               TFibField::kPlcffldHdrTxbx};
   const std::vector<std::uint8_t> table = r_.ReadTable(kFieldTables[story]);
   const TPlc plc(table, 2);
   fieldTypes_.clear();
@@ -368,8 +388,8 @@ void TDocTextEvents::EndStory(int story) {
     case kDocEndnotes: {
       // An empty paragraph after the last note's text belongs to no note.
       TPar* before = ParagraphBeforeCurrent();
-      if (ctx_.currentPar->length == 0 && before && before->length <= 1 &&
-          !EndsNoteText(*before) && doc_.ParCount() - 2 >= parsBefore_) {
+      if (ctx_.currentPar->length == 0 && before && before->length <= 1 && !EndsNoteText(*before) &&
+          doc_.ParCount() - 2 >= parsBefore_) {
         RemoveParagraphBeforeCurrent();
       }
       doc_.StoryLen[story == kDocFootnotes ? kStoryFootnotes : kStoryEndnotes] = added();
@@ -407,20 +427,23 @@ void TDocTextEvents::ProcessEvents(std::int32_t cp) {
 
 void TDocTextEvents::HandleEvents(std::int32_t low, std::int32_t high) {
   const int story = r_.CurrentStory();
-  for (const auto& [cp, j] : events_[kBookmarkStarts].Between(low, high)) StartBookmark(static_cast<std::size_t>(j));
+  for (const auto& [cp, j] : events_[kBookmarkStarts].Between(low, high))
+    StartBookmark(static_cast<std::size_t>(j));
   for (const auto& [cp, j] : events_[kBookmarkEnds].Between(low, high)) {
     const std::int32_t bookmark = bookmarkOfEnd_[static_cast<std::size_t>(j)];
     if (bookmark >= 0) EndBookmark(static_cast<std::size_t>(bookmark));
   }
   for (const int kind : {kFootnote, kEndnote}) {
-    if (events_[kind == kFootnote ? kFootnoteRefs : kEndnoteRefs].Between(low, high).empty()) continue;
+    if (events_[kind == kFootnote ? kFootnoteRefs : kEndnoteRefs].Between(low, high).empty())
+      continue;
     AddNoteReference(kind);
     return;
   }
   for (const int kind : {kFootnote, kEndnote}) {
     if (story != (kind == kFootnote ? kDocFootnotes : kDocEndnotes)) continue;
     const std::size_t notes = noteTextCount_[kind] >= 2 ? noteTextCount_[kind] - 2 : 0;
-    for (const auto& [cp, j] : events_[kind == kFootnote ? kFootnoteTexts : kEndnoteTexts].Between(low, high)) {
+    for (const auto& [cp, j] :
+         events_[kind == kFootnote ? kFootnoteTexts : kEndnoteTexts].Between(low, high)) {
       const auto index = static_cast<std::size_t>(j);
       if (index > 0) EndNoteText(kind, index - 1);
       if (index < notes) StartNoteText(kind, index);
@@ -431,7 +454,9 @@ void TDocTextEvents::HandleEvents(std::int32_t low, std::int32_t high) {
     // Of several slots starting here, the last takes the story.
     if (!slots.empty()) HeaderBoundary(slots.back().second);
   }
-  const int boxes = story == kDocTextBoxes ? kTextBoxes : story == kDocHeaderTextBoxes ? kHeaderTextBoxes : -1;
+  const int boxes = story == kDocTextBoxes         ? kTextBoxes
+                    : story == kDocHeaderTextBoxes ? kHeaderTextBoxes
+                                                   : -1;
   if (boxes >= 0) {
     for (const auto& [cp, j] : events_[static_cast<std::size_t>(boxes)].Between(low, high))
       TakeTextBox(boxes == kTextBoxes ? 0 : 1, static_cast<std::size_t>(j));
@@ -549,7 +574,8 @@ void TDocTextEvents::TakeTextBox(int list, std::size_t index) {
 void TDocTextEvents::TakeAllButCurrent(TTextBoxPars& into) {
   auto& pars = doc_.Pars;
   if (pars.size() < 2) return;
-  into.insert(into.end(), std::make_move_iterator(pars.begin()), std::make_move_iterator(pars.end() - 1));
+  into.insert(into.end(), std::make_move_iterator(pars.begin()),
+              std::make_move_iterator(pars.end() - 1));
   pars.erase(pars.begin(), pars.end() - 1);
   ctx_.currentPar->cachedIndex = 0;
 }
@@ -565,7 +591,8 @@ void TDocTextEvents::InsertTextBox(std::int32_t index) {
   const std::int32_t inTable = GetAttr(current.format, kParTableLevel);
   for (auto& paragraph : pars) SetAttr(paragraph->format, kParTableLevel, inTable);
   for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
-    if (ctx_.defaultCharFormat[slot] != kUndefined) current.AppendTag(slot, ctx_.defaultCharFormat[slot]);
+    if (ctx_.defaultCharFormat[slot] != kUndefined)
+      current.AppendTag(slot, ctx_.defaultCharFormat[slot]);
   }
   TPar& first = *pars.front();
   current.content.insert(current.content.end(), first.content.begin(), first.content.end());
@@ -585,18 +612,20 @@ void TDocTextEvents::InsertTextBox(std::int32_t index) {
 
 std::uint8_t TDocTextEvents::FieldTypeAt(std::int32_t cp) const {
   const std::int32_t relative = cp - r_.StoryStart(r_.CurrentStory());
-  const auto found = std::lower_bound(fieldTypes_.begin(), fieldTypes_.end(), relative,
-                                      [](const auto& entry, std::int32_t key) { return entry.first < key; });
+  const auto found =
+      std::lower_bound(fieldTypes_.begin(), fieldTypes_.end(), relative,
+                       [](const auto& entry, std::int32_t key) { return entry.first < key; });
   return found != fieldTypes_.end() && found->first == relative ? found->second : kNoFieldType;
 }
 
 bool TDocTextEvents::InFieldCode() const {
-  return std::any_of(fields_.begin(), fields_.end(), [](const TOpenDocField& open) { return open.inCode; });
+  return std::any_of(fields_.begin(), fields_.end(),
+                     [](const TOpenDocField& open) { return open.inCode; });
 }
 
 bool TDocTextEvents::EnclosingInCode() const {
-  return fields_.size() > 1 &&
-         std::any_of(fields_.begin(), fields_.end() - 1, [](const TOpenDocField& open) { return open.inCode; });
+  return fields_.size() > 1 && std::any_of(fields_.begin(), fields_.end() - 1,
+                                           [](const TOpenDocField& open) { return open.inCode; });
 }
 
 void TDocTextEvents::AddToFieldCode(char16_t character) {
@@ -615,7 +644,8 @@ bool TDocTextEvents::InTableOfContentsResult() const {
 }
 
 bool TDocTextEvents::TopIsShapeField() const {
-  return !fields_.empty() && fields_.back().field && fields_.back().field->fieldType == kFieldTypeShape;
+  return !fields_.empty() && fields_.back().field &&
+         fields_.back().field->fieldType == kFieldTypeShape;
 }
 
 TField* TDocTextEvents::BuildField(const TOpenDocField& open, std::uint8_t type) {
@@ -658,8 +688,8 @@ void TDocTextEvents::FieldEnd() {
     if (TField* field = top.field) {
       r_.FlushText();
       TPar& current = *ctx_.currentPar;
-      const bool empty = field->start.paragraph == doc_.ParCount() - 1 &&
-                         field->start.offset == current.length;
+      const bool empty =
+          field->start.paragraph == doc_.ParCount() - 1 && field->start.offset == current.length;
       if (field->fieldType != kFieldTypeXE && empty) r_.AppendChar(u' ');
       r_.FlushText();
       TPar* before = ParagraphBeforeCurrent();
@@ -677,7 +707,8 @@ void TDocTextEvents::SymbolWithoutSeparator(const TOpenDocField& open) {
   if (!field) return;
   std::u16string fontName;
   const std::int32_t code = ParseSymbolField(open.instruction, fontName);
-  const TFontRef font = fontName.empty() ? r_.WantedFormat()[kCharFont] : FindOrAddFont(fontName, 1).ref;
+  const TFontRef font =
+      fontName.empty() ? r_.WantedFormat()[kCharFont] : FindOrAddFont(fontName, 1).ref;
   r_.AppendTag(kCharFont, font);
   r_.AppendChar(static_cast<char16_t>(code > 0xFFFF || code < 32 ? u'?' : code));
   r_.AppendTag(kCharFont, r_.WantedFormat()[kCharFont]);
@@ -691,7 +722,8 @@ void TDocTextEvents::SymbolOfRun() {
   const TRegFont* font =
       RegFontByRef(index < r_.FontCount() ? r_.FontOfIndex(index) : r_.WantedFormat()[kCharFont]);
   auto made = NewFieldOfType(kFieldTypeSymbol);
-  made->text = BuildSymbolField(code, font ? std::u16string_view(font->name) : std::u16string_view());
+  made->text =
+      BuildSymbolField(code, font ? std::u16string_view(font->name) : std::u16string_view());
   TField& field = ctx_.AddDocumentField(std::move(made));
   r_.FlushText();
   field.start = MakePos(doc_.ParCount() - 1, ctx_.currentPar->length);
@@ -701,7 +733,8 @@ void TDocTextEvents::SymbolOfRun() {
 }
 
 void TDocTextEvents::HandleSpecialChar(char16_t character) {
-  const bool fieldMark = character == kFieldBegin || character == kFieldSeparator || character == kFieldEnd;
+  const bool fieldMark =
+      character == kFieldBegin || character == kFieldSeparator || character == kFieldEnd;
   // Inside a field's code the special characters are part of the code.
   if (InFieldCode() && !fieldMark) return;
   switch (character) {
@@ -712,7 +745,8 @@ void TDocTextEvents::HandleSpecialChar(char16_t character) {
       r_.AppendSpecial(kSpecialNoteRefMark);
       return;
     case kDrawnObject:
-      shapes_.InsertFloatingShape(TopIsShapeField(), [this](std::int32_t index) { InsertTextBox(index); });
+      shapes_.InsertFloatingShape(TopIsShapeField(),
+                                  [this](std::int32_t index) { InsertTextBox(index); });
       return;
     case kFieldBegin:
       FieldBegin();
@@ -731,7 +765,8 @@ void TDocTextEvents::HandleSpecialChar(char16_t character) {
     SymbolOfRun();
     return;
   }
-  if (const int kind = SpecialCharKind(character); kind != 0 && r_.IsWord97()) r_.AppendSpecial(kind);
+  if (const int kind = SpecialCharKind(character); kind != 0 && r_.IsWord97())
+    r_.AppendSpecial(kind);
 }
 
 // ---- Tables, sections and drop caps -----------------------------------------------------------
@@ -784,7 +819,8 @@ void TDocTextEvents::SectionMark(std::size_t) {
   const std::int32_t cp = r_.CurrentCp();
   TSection& ending = *doc_.Sections.back();
   r_.AppendTag(kTagSectionBreak, ending.Ref());
-  if (const std::optional<std::int32_t> kind = BreakKindOfBkc(sections_.PropsAt(cp + 1).values[kSectBreakKind]))
+  if (const std::optional<std::int32_t> kind =
+          BreakKindOfBkc(sections_.PropsAt(cp + 1).values[kSectBreakKind]))
     ending.format.breakType = *kind;
   FillSectionFormat(ending, sections_.PropsAt(cp), *doc_.Sections.front());
   auto next = std::make_unique<TSection>(&doc_);
@@ -812,7 +848,8 @@ bool TDocTextEvents::TakeDropCap() {
   if (record.dropCapDistance != kUndefined)
     dropCap.distance = static_cast<std::int16_t>(std::clamp(record.dropCapDistance, -32768, 32767));
   const std::int32_t spacing = GetAttr(paragraph.format, kParLineSpacing);
-  if (GetAttr(paragraph.format, kParLineSpacingMultiple) == 0 && spacing != kUndefined && spacing < 0)
+  if (GetAttr(paragraph.format, kParLineSpacingMultiple) == 0 && spacing != kUndefined &&
+      spacing < 0)
     dropCap.lineSpacing = spacing;
   TField& added = ctx_.AddDocumentField(std::move(field));
   InsertFormatChange(paragraph.content, 0, kTagFieldStart, added.Ref());
@@ -857,7 +894,8 @@ void TDocTextEvents::RemoveParagraphBeforeCurrent() {
 void TDocTextEvents::DropFieldsOf(const TPar& paragraph) {
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && IsFieldMarkCode(item.code)) ctx_.RemoveDocumentField(ObjectFromRef<TField>(item.value));
+    if (item.isTag && IsFieldMarkCode(item.code))
+      ctx_.RemoveDocumentField(ObjectFromRef<TField>(item.value));
   }
 }
 

@@ -104,7 +104,8 @@ std::vector<TFoptEntry> ParseFopt(const TEscherView& fopt) {
     entry.complex = (word & 0x8000) != 0;
     entry.value = ReadU32(body, kFoptEntrySize * i + 2);
     if (!entry.complex) continue;
-    const std::size_t length = std::min<std::size_t>(entry.value, body.size() - std::min(dataAt, body.size()));
+    const std::size_t length =
+        std::min<std::size_t>(entry.value, body.size() - std::min(dataAt, body.size()));
     entry.data = body.subspan(std::min(dataAt, body.size()), length);
     dataAt += length;
   }

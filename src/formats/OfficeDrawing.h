@@ -124,7 +124,7 @@ struct TFbse {
   std::uint8_t blipTypeWin32 = 0;
   std::uint8_t blipTypeMac = 0;
   std::array<std::uint8_t, 16> uid{};
-  std::uint32_t size = 0;     // of the BLIP record
+  std::uint32_t size = 0;  // of the BLIP record
   std::uint32_t refCount = 0;
   std::uint32_t delayOffset = 0;  // foDelay: the BLIP's offset in the main stream
   std::uint8_t nameLength = 0;    // in UTF-16 units

@@ -479,8 +479,9 @@ void TDocOpeningContext::ExtendRowCells(TRowFormat& row, std::int32_t cellEnds) 
     const std::int32_t previous =
         row.cellCount == 0 ? row.leftEdge
                            : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
-    cell.rightEdge = static_cast<std::int32_t>(
-        std::clamp(std::int64_t{previous} + kNewCellWidth, std::int64_t{-0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
+    cell.rightEdge =
+        static_cast<std::int32_t>(std::clamp(std::int64_t{previous} + kNewCellWidth,
+                                             std::int64_t{-0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
     row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
   }
 }

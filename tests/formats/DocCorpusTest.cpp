@@ -54,9 +54,8 @@ TEST_F(DocCorpusTest, EveryWordFileOpensOrIsRefusedForItsReason) {
     const std::string& text = ui_->asked[0].text;
     const char* reason =
         text.find("doesn't support MS Word encrypted documents") != std::string::npos ? "encrypted"
-        : text.find("Documents of this version cannot be read") != std::string::npos
-            ? "old version"
-            : "other";
+        : text.find("Documents of this version cannot be read") != std::string::npos ? "old version"
+                                                                                     : "other";
     ++reasons[reason];
     EXPECT_STRNE(reason, "other") << file << ": " << text;
   }
@@ -104,9 +103,8 @@ TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {
     agreements.push_back(agreement);
   }
   ASSERT_FALSE(agreements.empty());
-  std::sort(agreements.begin(), agreements.end(), [](const auto& a, const auto& b) {
-    return a.total - a.matched > b.total - b.matched;
-  });
+  std::sort(agreements.begin(), agreements.end(),
+            [](const auto& a, const auto& b) { return a.total - a.matched > b.total - b.matched; });
   const double share = total == 0 ? 1.0 : static_cast<double>(matched) / total;
   std::printf("  paragraphs agreeing: %d of %d (%.1f %%) in %zu files; missing most:\n", matched,
               total, 100.0 * share, agreements.size());

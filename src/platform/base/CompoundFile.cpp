@@ -164,7 +164,8 @@ class TGsfStorage final : public ICompoundStorage {
     }
     TPropertySet set;
     TPropertyCollector collector{kind, &set};
-    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty), &collector);
+    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
+                              &collector);
     return set;
   }
 
