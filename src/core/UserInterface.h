@@ -43,6 +43,13 @@ enum TMsgResult : int {
   kResultYesToAll = 10,
 };
 
+// The choices of the Insert Page Numbers dialog, kept between its runs.
+struct TPageNumberSettings {
+  std::uint8_t position = 1;   // 0 "Top of page (Header)", 1 "Bottom of page (Footer)"
+  std::uint8_t alignment = 2;  // 0 "Left", 1 "Center", 2 "Right", 3 "Inside", 4 "Outside"
+  bool showOnFirstPage = true;
+};
+
 class IUserInterface {
  public:
   virtual ~IUserInterface() = default;
@@ -84,6 +91,9 @@ class IUserInterface {
   virtual bool BrowseForFolder(const std::u16string& /*title*/, std::u16string& /*folder*/) {
     return false;
   }
+  // The Insert Page Numbers dialog on the settings: true on OK. Not
+  // overridden: cancelled.
+  virtual bool ExecPageNumbersDialog(TPageNumberSettings& /*settings*/) { return false; }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -115,6 +125,9 @@ class TForwardingUserInterface : public IUserInterface {
   }
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override {
     return inner_->BrowseForFolder(title, folder);
+  }
+  bool ExecPageNumbersDialog(TPageNumberSettings& settings) override {
+    return inner_->ExecPageNumbersDialog(settings);
   }
 
  private:

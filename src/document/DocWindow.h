@@ -32,6 +32,12 @@ class IDocWindow {
   virtual void RefreshRulers() = 0;
   // Shows and activates the window.
   virtual void BringToFront() = 0;
+
+  // Moves the contents of the document area by (dx, dy) pixels and marks
+  // the uncovered strip for repainting.
+  virtual void ScrollContents(std::int32_t /*dx*/, std::int32_t /*dy*/) {}
+  // Paints what is marked for repainting at once.
+  virtual void UpdateNow() {}
 };
 
 class TDoc;

@@ -50,6 +50,15 @@ class TScriptedUserInterface final : public IUserInterface {
     return true;
   }
 
+  // The Insert Page Numbers dialog: the choices OK gives; none cancels it.
+  std::deque<TPageNumberSettings> pageNumberChoices;
+  bool ExecPageNumbersDialog(TPageNumberSettings& settings) override {
+    if (pageNumberChoices.empty()) return false;
+    settings = pageNumberChoices.front();
+    pageNumberChoices.pop_front();
+    return true;
+  }
+
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {
     if (progressStart) progressStart(caption, maximum);
   }
