@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -21,6 +22,15 @@ inline void PutLe16(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
 inline void PutLe32(std::string& out, std::uint32_t value) {
+  PutLe16(out, value & 0xFFFF);
+  PutLe16(out, value >> 16);
+}
+
+inline void PutLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   PutLe16(out, value & 0xFFFF);
   PutLe16(out, value >> 16);
 }

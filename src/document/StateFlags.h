@@ -58,8 +58,9 @@ enum TStateFlag : int {
   kFlagMultiSelectionTyping = 49,
   kFlagNeverSaved = 51,
   kFlagLoading = 53,
-  kFlagBodyOnly = 56,       // a reader reads the main text and its text boxes alone
-  kFlagSingleSection = 59,  // a reader makes no section breaks
+  kFlagBodyOnly = 56,          // a reader reads the main text and its text boxes alone
+  kFlagNoFloatingShapes = 58,  // a reader places every shape in line with the text
+  kFlagSingleSection = 59,     // a reader makes no section breaks
   kFlagTablesNotKept = 60,
   kFlagSelectionCopy = 63,
   kFlagHoldsTables = 66,

@@ -38,47 +38,6 @@ bool IsCharSprm(TSprm sprm) { return sprm >= kCFRMarkDel && sprm <= kCPbiGrf; }
 bool IsParSprm(TSprm sprm) { return sprm >= kPIstd && sprm <= kPHugePapx2; }
 bool IsTableSprm(TSprm sprm) { return sprm >= kTJc90 && sprm < kCount; }
 
-// Borders of the three generations of border codes.
-TBorder NilBorder() { return {0, kNoBorder, kAutoColor, 0}; }
-
-TBorder BorderFromBrc10(std::uint32_t brc) {
-  if (brc == 0) return {0, 0, 0, 0};
-  if (brc == 0xFFFF) return NilBorder();
-  TBorder border{};
-  const std::uint32_t width = brc & 7;
-  if (width == 6 || width == 7) {
-    border.width = 15;
-    border.style = width == 6 ? 6 : 22;
-  } else {
-    border.width = static_cast<std::int32_t>(width) * 15;
-    border.style = static_cast<std::int32_t>((brc >> 3) & 3);
-  }
-  border.color = ColorOfIndex((brc >> 6) & 0x1F);
-  border.spacing = static_cast<std::int32_t>((brc >> 11) & 0x1F) * 20;
-  return border;
-}
-
-std::int32_t BorderStyle(std::uint32_t style) {
-  return style > 27 ? 1 : static_cast<std::int32_t>(style);
-}
-
-TBorder BorderFromBrc80(std::uint32_t brc) {
-  if (brc == 0xFFFFFFFFu) return NilBorder();
-  if (brc == 0) return {0, 0, 0, 0};
-  return {static_cast<std::int32_t>(brc & 0xFF) * 20 / 8, BorderStyle((brc >> 8) & 0xFF),
-          ColorOfIndex((brc >> 16) & 0xFF), static_cast<std::int32_t>((brc >> 24) & 0x1F) * 20};
-}
-
-// The 8-byte border: a COLORREF, then width, style and spacing bytes.
-TBorder BorderFromBrc(const TSprmItem& sprm) {
-  const std::uint32_t second = sprm.U32(5);
-  if (second == 0xFFFFFFFFu) return NilBorder();
-  if (second == 0 && sprm.U32(1) == 0) return {0, 0, 0, 0};
-  return {static_cast<std::int32_t>(sprm.Byte(5)) * 20 / 8, BorderStyle(sprm.Byte(6)),
-          static_cast<std::int32_t>(sprm.U32(1)),
-          static_cast<std::int32_t>(sprm.Byte(7) & 0x1F) * 20};
-}
-
 // The model's border sides in the order top, left, bottom, right, between.
 constexpr int kSidesInSprmOrder[] = {kBorderTop, kBorderLeft, kBorderBottom, kBorderRight,
                                      kBorderInside};
@@ -94,6 +53,7 @@ void TDocReader::ClearCharRecord(TCharRecord& record) { record.fill(kUndefined);
 void TDocReader::ClearParRecord(TParRecord& record) {
   ClearParFormat(record.format);
   record.rowEnd = record.dropCap = record.dropCapDistance = kUndefined;
+  record.row.Reset();
 }
 
 // ---- Character SPRMs ----------------------------------------------------------------------
@@ -397,8 +357,9 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
     case kPBrcBottom:
     case kPBrcRight:
     case kPBrcBetween:
-      ApplyBorder(kSidesInSprmOrder[static_cast<int>(sprm.sprm) - static_cast<int>(kPBrcTop)],
-                  BorderFromBrc(sprm));
+      ApplyBorder(
+          kSidesInSprmOrder[static_cast<int>(sprm.sprm) - static_cast<int>(kPBrcTop)],
+          BorderFromBrc(sprm.operand.subspan(std::min<std::size_t>(1, sprm.operand.size()))));
       break;
     case kPShd:
       // Only a clear pattern with an automatic foreground is a plain background.
@@ -425,7 +386,7 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
       ApplyHugePapx(sprm, record, styleMode);
       break;
     default:
-      if (IsTableSprm(sprm.sprm) && events_) events_->ApplyOtherSprm(sprm, record);
+      if (IsTableSprm(sprm.sprm) && !styleMode) ApplyTableSprm(sprm, word97_, record.row.Edit());
       break;
   }
 }
@@ -441,7 +402,7 @@ void TDocReader::ApplyHugePapx(const TSprmItem& sprm, TParRecord& record, bool s
   const std::uint32_t offset = sprm.U32();
   std::uint8_t size[2];
   if (!data_->ReadAt(offset, size, 2))
-    throw EDocRead(TDocFailure::kDamaged, "huge paragraph properties");
+    throw EFormatFailure(TFormatFailure::kDamaged, "huge paragraph properties");
   const std::vector<std::uint8_t> grpprl = ReadStreamBlock(
       *data_, std::uint64_t{offset} + 2, size[0] | size[1] << 8, "huge paragraph properties");
   inHugePapx_ = true;
@@ -578,9 +539,9 @@ bool TDocReader::LoadFkpPage(TRunCache& cache, std::uint32_t page) {
     return false;
   cache.page.resize(kFkpPageSize);
   if (!main_->ReadAt(static_cast<std::int64_t>(offset), cache.page.data(), kFkpPageSize))
-    throw EDocRead(TDocFailure::kInputOutput, "formatted disk page");
+    throw EFormatFailure(TFormatFailure::kInputOutput, "formatted disk page");
   if (!FkpPageIsWhole(cache.page, cache.kind, word97_))
-    throw EDocRead(TDocFailure::kDamaged, "formatted disk page");
+    throw EFormatFailure(TFormatFailure::kDamaged, "formatted disk page");
   cache.pageNumber = page;
   cache.run.reset();
   return true;
@@ -595,7 +556,7 @@ bool TDocReader::LoadFkpRun(TRunCache& cache, std::uint32_t offset) {
   if (same) return false;
   const std::optional<std::span<const std::uint8_t>> properties =
       FkpRunProperties(cache.page, run->propertyOffset, cache.kind, word97_);
-  if (!properties) throw EDocRead(TDocFailure::kDamaged, "formatted disk page");
+  if (!properties) throw EFormatFailure(TFormatFailure::kDamaged, "formatted disk page");
   if (cache.kind == TFkpKind::kChpx) {
     ReadChpx(*properties, runChars_);
   } else {
@@ -658,6 +619,7 @@ void TDocReader::BuildRunFormats(unsigned kinds) {
     for (auto member : {&TParRecord::rowEnd, &TParRecord::dropCap, &TParRecord::dropCapDistance}) {
       if (runPar_.*member != kUndefined) wantedPar_.*member = runPar_.*member;
     }
+    if (runPar_.row.Get()) wantedPar_.row = runPar_.row;
   }
   if (kinds & kCharKind) {
     wantedFormat_ = ctx_.defaultCharFormat;

@@ -40,18 +40,6 @@ class TEmptyStream final : public platform::ICompoundStream {
   bool ReadAt(std::int64_t, void*, std::size_t size) override { return size == 0; }
 };
 
-// Dates of the document properties: minutes, hours, day, month and years
-// since 1900 packed into 32 bits.
-double DttmToDateTime(std::uint32_t dttm) {
-  if (dttm == 0) return 0;
-  const int minute = static_cast<int>(dttm & 0x3F);
-  const int hour = static_cast<int>((dttm >> 6) & 0x1F);
-  const int day = static_cast<int>((dttm >> 11) & 0x1F);
-  const int month = static_cast<int>((dttm >> 16) & 0x0F);
-  const int year = static_cast<int>((dttm >> 20) & 0x1FF) + 1900;
-  return DateTimeValue(year, month, day, hour, minute, 0);
-}
-
 }  // namespace
 
 TDocReader::TDocReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {
@@ -80,11 +68,11 @@ std::vector<std::uint8_t> TDocReader::ReadStreamBlock(platform::ICompoundStream&
                                                       const char* what) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size(), 0));
   if (offset > size || length > size - offset) {
-    throw EDocRead(TDocFailure::kDamaged, std::string(what) + " lies beyond its stream");
+    throw EFormatFailure(TFormatFailure::kDamaged, std::string(what) + " lies beyond its stream");
   }
   std::vector<std::uint8_t> block(static_cast<std::size_t>(length));
   if (!stream.ReadAt(static_cast<std::int64_t>(offset), block.data(), block.size())) {
-    throw EDocRead(TDocFailure::kInputOutput, std::string(what) + " cannot be read");
+    throw EFormatFailure(TFormatFailure::kInputOutput, std::string(what) + " cannot be read");
   }
   return block;
 }
@@ -93,7 +81,7 @@ std::vector<std::uint8_t> TDocReader::ReadTableBlock(std::uint32_t fc, std::int3
                                                      const char* what) {
   if (lcb <= 0) return {};
   if (static_cast<std::uint64_t>(lcb) > limits::kMaxDocTableBytes) {
-    throw EDocRead(TDocFailure::kDamaged, std::string(what) + " is too large");
+    throw EFormatFailure(TFormatFailure::kDamaged, std::string(what) + " is too large");
   }
   return ReadStreamBlock(*table_, fc, static_cast<std::uint64_t>(lcb), what);
 }
@@ -113,26 +101,26 @@ void TDocReader::OpenStreams() {
   } else {
     storage_ = platform::OpenCompoundFile(Utf16ToUtf8(ctx_.pathOpened));
   }
-  if (!storage_) throw EDocRead(TDocFailure::kDamaged, "compound file");
+  if (!storage_) throw EFormatFailure(TFormatFailure::kDamaged, "compound file");
   main_ = storage_->OpenStream("WordDocument");
-  if (!main_) throw EDocRead(TDocFailure::kDamaged, "the WordDocument stream");
+  if (!main_) throw EFormatFailure(TFormatFailure::kDamaged, "the WordDocument stream");
   std::vector<std::uint8_t> fibBytes(ctx_.wordFib.begin(), ctx_.wordFib.end());
   if (fibBytes.empty()) {
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(main_->Size(), 0));
     fibBytes = ReadStreamBlock(*main_, 0, std::min<std::uint64_t>(size, kFibSize), "FIB");
   }
   fib_ = std::make_unique<TFib>(fibBytes);
-  if (fibBytes.size() < 0x20) throw EDocRead(TDocFailure::kDamaged, "FIB");
+  if (fibBytes.size() < 0x20) throw EFormatFailure(TFormatFailure::kDamaged, "FIB");
   word97_ = fib_->IsWord97();
   const std::uint32_t flags = fib_->Flags();
-  if (flags & kFibEncrypted) throw EDocRead(TDocFailure::kEncrypted, "FIB");
+  if (flags & kFibEncrypted) throw EFormatFailure(TFormatFailure::kEncrypted, "FIB");
   complex_ = (flags & kFibComplex) != 0;
   if (!word97_) {
     table_ = data_ = main_.get();
     return;
   }
   tableOwned_ = storage_->OpenStream((flags & kFibWhichTable) ? "1Table" : "0Table");
-  if (!tableOwned_) throw EDocRead(TDocFailure::kDamaged, "the table stream");
+  if (!tableOwned_) throw EFormatFailure(TFormatFailure::kDamaged, "the table stream");
   table_ = tableOwned_.get();
   dataOwned_ = storage_->OpenStream("Data");
   if (!dataOwned_) dataOwned_ = std::make_unique<TEmptyStream>();
@@ -194,7 +182,7 @@ void TDocReader::ReadDop() {
 void TDocReader::ReadPieceTable() {
   std::int64_t total = 0;
   for (int story = 0; story < kDocStoryCount; ++story) total += storyLengths_[story];
-  if (total > INT32_MAX) throw EDocRead(TDocFailure::kDamaged, "story lengths");
+  if (total > INT32_MAX) throw EFormatFailure(TFormatFailure::kDamaged, "story lengths");
   if (!word97_ && !complex_) {
     // One 8-bit piece holding the main text, the notes and the headers.
     TPiece piece;
@@ -208,7 +196,7 @@ void TDocReader::ReadPieceTable() {
   }
   clx_ = ReadTable(TFibField::kClx);
   std::optional<TPieceTable> table = ParsePieceTable(clx_, word97_);
-  if (!table) throw EDocRead(TDocFailure::kDamaged, "piece table");
+  if (!table) throw EFormatFailure(TFormatFailure::kDamaged, "piece table");
   pieces_ = std::move(*table);
 }
 
@@ -246,7 +234,7 @@ void TDocReader::Read() {
       TFibField::kCcpEdn,  TFibField::kCcpTxbx, TFibField::kCcpHdrTxbx};
   for (int story = 0; story < kDocStoryCount; ++story) {
     const std::int32_t length = fib_->S32(kLengths[story]);
-    if (length < 0) throw EDocRead(TDocFailure::kDamaged, "story lengths");
+    if (length < 0) throw EFormatFailure(TFormatFailure::kDamaged, "story lengths");
     storyLengths_[static_cast<std::size_t>(story)] = length;
   }
   ReadDop();
@@ -336,10 +324,10 @@ void TDocReader::ReadTextRun(const TPiece& piece, int story) {
       std::uint64_t{piece.fc} + static_cast<std::uint64_t>(start - piece.cpStart) * charSize;
   const std::uint64_t length = static_cast<std::uint64_t>(end - start) * charSize;
   if (offset > UINT32_MAX || length > UINT32_MAX - offset) {
-    throw EDocRead(TDocFailure::kDamaged, "a piece of text lies beyond its stream");
+    throw EFormatFailure(TFormatFailure::kDamaged, "a piece of text lies beyond its stream");
   }
 
-  modifier_ = PieceModifier(pieces_, piece.prm, word97_, singleModifier_);
+  modifier_ = doc::PieceModifier(pieces_, piece.prm, word97_, singleModifier_);
   cp_ = static_cast<std::int32_t>(start);
   const auto firstOffset = static_cast<std::uint32_t>(offset);
   LookupParProps(firstOffset);
@@ -533,7 +521,7 @@ void TDocReader::EndParagraph(bool withMark) {
   if (events_->TakeDropCap()) return;
   if (withMark) ctx_.AppendSpecial(kSpecialParMark);
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EDocRead(TDocFailure::kDamaged, "more paragraphs than a document may hold");
+    throw EFormatFailure(TFormatFailure::kDamaged, "more paragraphs than a document may hold");
   auto paragraph = doc_.NewPar();
   paragraph->cachedIndex = doc_.ParCount();
   doc_.Pars.push_back(std::move(paragraph));

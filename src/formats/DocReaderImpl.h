@@ -18,6 +18,7 @@
 #include "core/FormatTypes.h"
 #include "formats/DocSprms.h"
 #include "formats/DocStructures.h"
+#include "formats/DocTableProps.h"
 #include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 #include "platform/base/CompoundFile.h"
@@ -33,17 +34,6 @@ struct TListLevel;
 namespace doc {
 
 class IDocTextEvents;
-
-// Why a Word document could not be read: the kinds of every reader.
-using TDocFailure = TFormatFailure;
-
-// Ends the reading: what failed and where (the structure or stream); the
-// reader's result carries both.
-class EDocRead : public EFormatFailure {
- public:
-  EDocRead(TDocFailure failureKind, const std::string& place)
-      : EFormatFailure(failureKind, place) {}
-};
 
 // Story numbers in the order of the FIB's story lengths.
 enum TDocStory : int {
@@ -76,13 +66,13 @@ inline constexpr int kCharValueCount = 35;
 using TCharRecord = std::array<std::int32_t, kCharValueCount>;
 
 // The paragraph properties of a run: the paragraph format and what the
-// format has no attribute for. Table and row properties are added here by
-// the table reader.
+// format has no attribute for, the row properties among them.
 struct TParRecord {
   TParFormat format;
   std::int32_t rowEnd = kUndefined;  // fTtp
   std::int32_t dropCap = kUndefined;
   std::int32_t dropCapDistance = kUndefined;
+  TDocRowPropsSlot row;
 };
 
 // The cached FKP page and run of one kind of formatting run.
@@ -103,7 +93,7 @@ class TDocReader {
   TDocReader(const TDocReader&) = delete;
   TDocReader& operator=(const TDocReader&) = delete;
 
-  // Reads the document; throws EDocRead when it cannot.
+  // Reads the document; throws EFormatFailure when it cannot.
   void Read();
 
   // ---- What the handler of the text events uses ------------------------------------
@@ -122,10 +112,20 @@ class TDocReader {
   std::vector<std::uint8_t> ReadTable(TFibField field);
   std::vector<std::uint8_t> ReadTableBlock(std::uint32_t fc, std::int32_t lcb, const char* what);
   platform::ICompoundStream& DataStream() { return *data_; }
+  platform::ICompoundStorage& Storage() { return *storage_; }
+  // The system's code page, in which some tables keep 8-bit text.
+  int AnsiCodePage() const { return ansiCodePage_; }
   platform::ICompoundStream& MainStream() { return *main_; }
   // The wanted character properties of the current run and its code page.
   const TCharRecord& RunChars() const { return wantedChars_; }
   const TFontFormat& WantedFormat() const { return wantedFormat_; }
+  // The paragraph properties at the current character.
+  const TParRecord& WantedPar() const { return wantedPar_; }
+  // The SPRMs of the current piece's property modifier; empty without one.
+  std::span<const std::uint8_t> PieceModifier() const { return modifier_; }
+  // A picture scale (per mille, horizontal and vertical) that the piece's
+  // modifier gives; 0 for none.
+  const std::array<std::int32_t, 2>& PictureScale() const { return pictureScale_; }
   int RunCodePage() const { return codePage_; }
   // The registered font of a font index; 0 beyond the font table.
   TFontRef FontOfIndex(std::uint32_t index) const;
@@ -142,6 +142,11 @@ class TDocReader {
   void RefreshAfterParagraph();
   // Decodes one 8-bit character of the run's code page.
   char16_t DecodeByte(std::uint8_t byte) const;
+  // Exactly `length` bytes of a stream; throws EFormatFailure when they are not there.
+  std::vector<std::uint8_t> ReadStreamBlock(platform::ICompoundStream& stream, std::uint64_t offset,
+                                            std::uint64_t length, const char* what);
+  bool TablesKept() const;
+  bool SingleSection() const;
 
   // ---- Properties (DocProperties.cpp) ----------------------------------------------
   enum TRunKinds : unsigned { kParKind = 1, kCharKind = 2, kPictureKind = 4 };
@@ -169,12 +174,8 @@ class TDocReader {
   void ReadTextRun(const TPiece& piece, int story);
   void PlaceChar(char16_t character);
   bool IsSectionEnd(std::int32_t cp, std::size_t& section) const;
-  bool TablesKept() const;
-  bool SingleSection() const;
   void DropTrailingSectionBreak();
   void ReportProgress();
-  std::vector<std::uint8_t> ReadStreamBlock(platform::ICompoundStream& stream, std::uint64_t offset,
-                                            std::uint64_t length, const char* what);
 
   // ---- Properties (DocProperties.cpp) ------------------------------------------------
   bool LookupRunProps(TRunCache& cache, std::uint32_t offset);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/DocStructures.h"
+
 namespace qm::doc {
 namespace {
 
@@ -131,6 +133,14 @@ constexpr TSprmCodes kCodes[] = {
     {kSDxaColWidth, 0xF203, 136},
     {kSDxaColSpacing, 0xF204, 137},
     {kSFEvenlySpaced, 0x3005, 138},
+    {kSFEndnote, 0x3012, 151},
+    {kSFpc, 0x303B, 0},
+    {kSRncFtn, 0x303C, 0},
+    {kSNFtn, 0x503F, 0},
+    {kSNfcFtnRef, 0x5040, 0},
+    {kSRncEdn, 0x303E, 0},
+    {kSNEdn, 0x5041, 0},
+    {kSNfcEdnRef, 0x5042, 0},
     {kTJc90, 0x5400, 182},
     {kTDxaLeft, 0x9601, 183},
     {kTDxaGapHalf, 0x9602, 184},
@@ -148,6 +158,19 @@ constexpr TSprmCodes kCodes[] = {
     {kTMerge, 0x5624, 197},
     {kTSplit, 0x5625, 198},
     {kTSetShd80, 0x7627, 200},
+    {kTDefTableShd, 0xD612, 0},
+    {kTTableBorders, 0xD613, 0},
+    {kTBrcTopCv, 0xD61A, 0},
+    {kTBrcLeftCv, 0xD61B, 0},
+    {kTBrcBottomCv, 0xD61C, 0},
+    {kTBrcRightCv, 0xD61D, 0},
+    {kTVertMerge, 0xD62B, 0},
+    {kTVertAlign, 0xD62C, 0},
+    {kTCellPadding, 0xD632, 0},
+    {kTCellPaddingDefault, 0xD634, 0},
+    {kTSetShdTable, 0xD660, 0},
+    {kTCellBrcType, 0xD662, 0},
+    {kTTableWidth, 0xF614, 0},
 };
 static_assert(std::size(kCodes) == static_cast<std::size_t>(kCount));
 
@@ -384,6 +407,12 @@ std::uint32_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
+TBorder NilBorder() { return {0, kNoBorder, static_cast<std::int32_t>(kAutoColor), 0}; }
+
+std::int32_t BorderStyle(std::uint32_t style) {
+  return style > 27 ? 1 : static_cast<std::int32_t>(style);
+}
+
 }  // namespace
 
 TSprm SprmOfCode(std::uint16_t code, bool word97) {
@@ -492,6 +521,39 @@ std::int32_t ColorOfIndex(std::uint32_t index) {
       0xC0C0C0,
   };
   return index < std::size(kPalette) ? kPalette[index] : kPalette[0];
+}
+
+TBorder BorderFromBrc10(std::uint32_t brc) {
+  if (brc == 0) return {0, 0, 0, 0};
+  if (brc == 0xFFFF) return NilBorder();
+  TBorder border{};
+  const std::uint32_t width = brc & 7;
+  if (width == 6 || width == 7) {
+    border.width = 15;
+    border.style = width == 6 ? 6 : 22;
+  } else {
+    border.width = static_cast<std::int32_t>(width) * 15;
+    border.style = static_cast<std::int32_t>((brc >> 3) & 3);
+  }
+  border.color = ColorOfIndex((brc >> 6) & 0x1F);
+  border.spacing = static_cast<std::int32_t>((brc >> 11) & 0x1F) * 20;
+  return border;
+}
+
+TBorder BorderFromBrc80(std::uint32_t brc) {
+  if (brc == 0xFFFFFFFFu) return NilBorder();
+  if (brc == 0) return {0, 0, 0, 0};
+  return {static_cast<std::int32_t>(brc & 0xFF) * 20 / 8, BorderStyle((brc >> 8) & 0xFF),
+          ColorOfIndex((brc >> 16) & 0xFF), static_cast<std::int32_t>((brc >> 24) & 0x1F) * 20};
+}
+
+TBorder BorderFromBrc(std::span<const std::uint8_t> brc) {
+  const std::uint32_t second = ReadU32(brc, 4);
+  if (second == 0xFFFFFFFFu) return NilBorder();
+  if (second == 0 && ReadU32(brc, 0) == 0) return {0, 0, 0, 0};
+  return {static_cast<std::int32_t>(ReadU8(brc, 4)) * 20 / 8, BorderStyle(ReadU8(brc, 5)),
+          static_cast<std::int32_t>(ReadU32(brc, 0)),
+          static_cast<std::int32_t>(ReadU8(brc, 6) & 0x1F) * 20};
 }
 
 bool IsKnownUnderline(std::uint32_t kind) {

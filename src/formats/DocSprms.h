@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/Formats.h"
+
 namespace qm::doc {
 
 // The SPRMs this program reads or writes. kUnknown stands for every other
@@ -138,6 +140,14 @@ enum class TSprm : std::uint8_t {
   kSDxaColWidth,
   kSDxaColSpacing,
   kSFEvenlySpaced,
+  kSFEndnote,
+  kSFpc,
+  kSRncFtn,
+  kSNFtn,
+  kSNfcFtnRef,
+  kSRncEdn,
+  kSNEdn,
+  kSNfcEdnRef,
   // Tables.
   kTJc90,
   kTDxaLeft,
@@ -156,6 +166,19 @@ enum class TSprm : std::uint8_t {
   kTMerge,
   kTSplit,
   kTSetShd80,
+  kTDefTableShd,
+  kTTableBorders,
+  kTBrcTopCv,
+  kTBrcLeftCv,
+  kTBrcBottomCv,
+  kTBrcRightCv,
+  kTVertMerge,
+  kTVertAlign,
+  kTCellPadding,
+  kTCellPaddingDefault,
+  kTSetShdTable,
+  kTCellBrcType,
+  kTTableWidth,
   kCount
 };
 
@@ -223,6 +246,14 @@ class TSprmWalker {
 // Word's 16-colour palette (index 0 automatic), as COLORREF values; an
 // index above 16 is the automatic colour.
 std::int32_t ColorOfIndex(std::uint32_t index);
+
+// Borders of the three generations of border codes: Word 6's 16-bit code,
+// Word 97's 32-bit BRC80 and the 8-byte BRC (a COLORREF, then width, style
+// and spacing bytes; bytes beyond `brc` read as 0). A nil code gives the
+// explicit "no border", a zero code the zero record.
+TBorder BorderFromBrc10(std::uint32_t brc);
+TBorder BorderFromBrc80(std::uint32_t brc);
+TBorder BorderFromBrc(std::span<const std::uint8_t> brc);
 
 // Word's underline kinds that the document model draws by their own code.
 bool IsKnownUnderline(std::uint32_t kind);

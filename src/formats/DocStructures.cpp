@@ -2,7 +2,10 @@
 #include "formats/DocStructures.h"
 
 #include "core/ByteOrder.h"
+#include "core/CodePages.h"
+#include "core/Files.h"
 #include "formats/DocSprms.h"
+#include "platform/base/Locale.h"
 
 #include <algorithm>
 
@@ -255,5 +258,67 @@ std::optional<std::span<const std::uint8_t>> FkpRunProperties(std::span<const st
   if (at + size > limit) return std::nullopt;
   return page.subspan(at, size);
 }
+
+std::vector<std::u16string> ParseSttb(std::span<const std::uint8_t> table, bool word97,
+                                      int codePage, std::size_t maxCount) {
+  std::vector<std::u16string> strings;
+  const bool wide = word97 && ReadU16(table, 0) == 0xFFFF;
+  std::size_t extra = 0;
+  std::size_t at = 2;
+  if (wide) {
+    maxCount = std::min<std::size_t>(maxCount, ReadU16(table, 2));
+    extra = ReadU16(table, 4);
+    at = 6;
+  } else if (word97) {
+    extra = ReadU16(table, 2);
+    at = 4;
+  }
+  while (strings.size() < maxCount && at < table.size()) {
+    const std::size_t length = wide ? ReadU16(table, at) : ReadU8(table, at);
+    const std::size_t textAt = at + (wide ? 2 : 1);
+    const std::size_t bytes = wide ? 2 * length : length;
+    if (textAt > table.size() || bytes > table.size() - textAt) break;
+    std::u16string text;
+    if (wide) {
+      text.reserve(length);
+      for (std::size_t i = 0; i < length; ++i)
+        text.push_back(static_cast<char16_t>(ReadU16(table, textAt + 2 * i)));
+    } else {
+      text = DecodeCodePage(
+          std::string_view(reinterpret_cast<const char*>(table.data() + textAt), bytes), codePage);
+    }
+    strings.push_back(std::move(text));
+    at = textAt + bytes + extra;
+  }
+  return strings;
+}
+
+double DttmToDateTime(std::uint32_t dttm) {
+  if (dttm == 0) return 0;
+  const int minute = static_cast<int>(dttm & 0x3F);
+  const int hour = static_cast<int>((dttm >> 6) & 0x1F);
+  const int day = static_cast<int>((dttm >> 11) & 0x1F);
+  const int month = static_cast<int>((dttm >> 16) & 0x0F);
+  const int year = static_cast<int>((dttm >> 20) & 0x1FF) + 1900;
+  const double value = DateTimeValue(year, month, day, hour, minute, 0);
+  return value < 1 ? CurrentDateTime() : value;
+}
+
+std::uint32_t DateTimeToDttm(double dateTime) {
+  if (dateTime == 0) return 0;
+  const std::optional<platform::SystemTime> time = platform::DateTimeToSystemTime(dateTime);
+  if (!time || time->year < 1900 || time->year > 1900 + 0x1FF) return 0;
+  return static_cast<std::uint32_t>(time->year - 1900) << 20 |
+         static_cast<std::uint32_t>(time->month) << 16 |
+         static_cast<std::uint32_t>(time->day) << 11 | static_cast<std::uint32_t>(time->hour) << 6 |
+         static_cast<std::uint32_t>(time->minute);
+}
+
+std::int32_t NfcToPageNumberStyle(std::int32_t nfc) {
+  static constexpr std::int32_t kSwapped[] = {0, 4, 3, 2, 1};
+  return nfc >= 0 && nfc <= 4 ? kSwapped[nfc] : 0;
+}
+
+std::int32_t PageNumberStyleToNfc(std::int32_t style) { return NfcToPageNumberStyle(style); }
 
 }  // namespace qm::doc

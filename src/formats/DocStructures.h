@@ -196,4 +196,26 @@ std::optional<std::span<const std::uint8_t>> FkpRunProperties(std::span<const st
                                                               std::size_t propertyOffset,
                                                               TFkpKind kind, bool word97);
 
+// The strings of a string table (STTB) such as the bookmark names: a Word 97
+// table that starts with 0xFFFF holds UTF-16 strings with 16-bit lengths
+// (its count at byte 2, the size of each string's extra data at 4, the first
+// string at 6); any other Word 97 table 8-bit strings with 8-bit lengths
+// (the extra size at 2, the first string at 4); a Word 6 table 8-bit strings
+// from byte 2 without extra data. 8-bit strings are decoded in the code
+// page. The strings that lie wholly inside the table, at most `maxCount`.
+std::vector<std::u16string> ParseSttb(std::span<const std::uint8_t> table, bool word97,
+                                      int codePage, std::size_t maxCount);
+
+// Dates of the document properties (DTTM): minutes, hours, day, month and
+// years since 1900 packed into 32 bits. 0 is no date both ways; a DTTM
+// naming no real date reads as the current date and time.
+double DttmToDateTime(std::uint32_t dttm);
+std::uint32_t DateTimeToDttm(double dateTime);
+
+// Page-number styles of a section and Word's number formats (nfc): 1 and 4
+// (upper and lower roman), 2 and 3 (upper and lower letters) swap; 0
+// (arabic) stays; every other value gives 0.
+std::int32_t NfcToPageNumberStyle(std::int32_t nfc);
+std::int32_t PageNumberStyleToNfc(std::int32_t style);
+
 }  // namespace qm::doc

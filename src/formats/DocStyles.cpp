@@ -34,7 +34,9 @@ constexpr std::size_t kLfoLevelSize = 8;
 constexpr std::size_t kMaxLevelText = 255;
 constexpr std::uint32_t kNoLfoData = 0xFFFFFFFFu;
 
-[[noreturn]] void Damaged(const char* where) { throw EDocRead(TDocFailure::kDamaged, where); }
+[[noreturn]] void Damaged(const char* where) {
+  throw EFormatFailure(TFormatFailure::kDamaged, where);
+}
 
 // Characters up to the first NUL.
 std::u16string UpToNul(std::u16string_view text) {

@@ -51,8 +51,6 @@ class IDocTextEvents {
   // The paragraph that ends is a drop cap: true when it was turned into one
   // and the text goes on in the same paragraph.
   virtual bool TakeDropCap() = 0;
-  // A table or picture SPRM of paragraph or character properties.
-  virtual void ApplyOtherSprm(const TSprmItem& sprm, TParRecord& record) = 0;
   // After the last story, whether reading succeeded or not.
   virtual void Finish() = 0;
 };

@@ -493,6 +493,21 @@ std::u16string TDocOpeningContext::MemberExtractionPath(std::u16string_view fold
   return path + relative;
 }
 
+void TDocOpeningContext::ExtendRowCells(TRowFormat& row, std::int32_t cellEnds) {
+  constexpr std::int64_t kNewCellWidth = 720;
+  while (row.cellCount < cellEnds && row.cellCount < kMaxCellsPerRow) {
+    TCellFormat cell;
+    ResetCellRecord(cell);
+    const std::int32_t previous =
+        row.cellCount == 0 ? row.leftEdge
+                           : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
+    cell.rightEdge =
+        static_cast<std::int32_t>(std::clamp(std::int64_t{previous} + kNewCellWidth,
+                                             std::int64_t{-0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
+    row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
+  }
+}
+
 void TDocOpeningContext::ResetCellRecord(TCellFormat& cell) {
   cell = TCellFormat{};
   cell.rightEdge = kUndefined;

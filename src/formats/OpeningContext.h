@@ -41,6 +41,7 @@ class TAutoList;
 class TTableRow;
 class TSection;
 struct TCellFormat;
+struct TRowFormat;
 
 enum TSourceKind : std::uint8_t { kSourceFile = 0, kSourceMemory = 1 };
 
@@ -319,6 +320,9 @@ class TDocOpeningContext {
   static std::u16string MemberExtractionPath(std::u16string_view folder,
                                              std::u16string_view memberPath);
   static void ResetCellRecord(TCellFormat& cell);
+  // Gives a row a cell for each cell end read beyond its cell count (up to
+  // the cells a row holds), each 720 twips wide.
+  static void ExtendRowCells(TRowFormat& row, std::int32_t cellEnds);
   static std::int32_t ToggleToParValue(std::int32_t value);
   // The index of the last style of the list whose file number is the
   // identifier; 0 when none.

@@ -2,8 +2,6 @@
 // old-style numbering, fields, bookmarks and index entries, headers,
 // footers and notes, pictures, shapes and text boxes, the information group,
 // Unicode alternatives and the program's own destinations.
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "formats/PictureBytes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfReaderImpl.h"
+#include "formats/ZlibData.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -40,35 +39,6 @@ constexpr std::size_t kPendingBulletIndex = 1;
 
 // Format names of "autosavedorigfmt", by format code.
 constexpr std::string_view kFormatNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
-
-// ---- Pictures --------------------------------------------------------------------------
-
-// Inflates a zlib stream; false when it is damaged or inflates beyond `cap`.
-bool InflateCapped(const std::vector<std::uint8_t>& input, std::size_t cap,
-                   std::vector<std::uint8_t>& output) {
-  output.clear();
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  std::array<std::uint8_t, 0x10000> chunk;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    stream.next_out = chunk.data();
-    stream.avail_out = static_cast<uInt>(chunk.size());
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    const std::size_t produced = chunk.size() - stream.avail_out;
-    if (output.size() + produced > cap) {
-      status = Z_MEM_ERROR;
-      break;
-    }
-    output.insert(output.end(), chunk.data(), chunk.data() + produced);
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // truncated
-  }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
-}
 
 // ---- Dates ------------------------------------------------------------------------------
 
@@ -1706,7 +1676,7 @@ bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header,
   }
   if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
     std::vector<std::uint8_t> svg;
-    if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg) &&
+    if (InflateZlibCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg) &&
         graphic.AttachData(kGraphicSvg, svg, backing)) {
       return true;
     }

@@ -1118,17 +1118,7 @@ void TRtfReader::RowWord() {
     ++cellEnds_;
     NewParagraph();
   }
-  while (row.cellCount < cellEnds_ && row.cellCount < kMaxCellsPerRow) {
-    TCellFormat cell;
-    TDocOpeningContext::ResetCellRecord(cell);
-    const std::int32_t previous =
-        row.cellCount == 0 ? row.leftEdge
-                           : row.cells[static_cast<std::size_t>(row.cellCount - 1)].rightEdge;
-    cell.rightEdge = Clamp(std::int64_t{previous} + 720, -0x7FFFFFFF, 0x7FFFFFFF);
-    row.cells[static_cast<std::size_t>(row.cellCount++)] = cell;
-  }
-  // The row-end paragraph holds the row end alone; marks of fields that
-  // started here stay.
+  TDocOpeningContext::ExtendRowCells(row, cellEnds_);
   TPar& paragraph = *ctx_.currentPar;
   KeepOnlyFieldMarks(paragraph);
   SetAttr(paragraph.format, kParTableLevel, 1);

@@ -54,9 +54,8 @@ TEST_F(DocCorpusTest, EveryWordFileOpensOrIsRefusedForItsReason) {
     const std::string& text = ui_->asked[0].text;
     const char* reason =
         text.find("doesn't support MS Word encrypted documents") != std::string::npos ? "encrypted"
-        : text.find("Documents of this version cannot be read") != std::string::npos
-            ? "old version"
-            : "other";
+        : text.find("Documents of this version cannot be read") != std::string::npos ? "old version"
+                                                                                     : "other";
     ++reasons[reason];
     EXPECT_STRNE(reason, "other") << file << ": " << text;
   }
@@ -85,6 +84,35 @@ TEST_F(DocCorpusTest, Word6FilesReadByTheWord6Rules) {
         testing::ReadFileBytes(testing::OracleOf(corpus_, file)), "\n\t\f");
     EXPECT_GE(testing::Agreement(ours, theirs).Share(), 0.9) << name;
   }
+}
+
+TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {
+  std::vector<testing::TAgreement> agreements;
+  int matched = 0, total = 0;
+  for (const fs::path& file : FilesOf(corpus_ / "doc", ".doc")) {
+    const fs::path oracle = testing::OracleOf(corpus_, file);
+    if (!fs::exists(oracle)) continue;
+    testing::TOpened opened = testing::OpenFile(file);
+    if (!opened.ok || opened.options.format != kFormatDOC) continue;
+    testing::TAgreement agreement = testing::Agreement(
+        testing::NormalizedLines(testing::TextInMemory(*opened.document), "\n\t\f"),
+        testing::NormalizedLines(testing::ReadFileBytes(oracle), "\n\t\f"));
+    agreement.name = file.filename().string();
+    matched += agreement.matched;
+    total += agreement.total;
+    agreements.push_back(agreement);
+  }
+  ASSERT_FALSE(agreements.empty());
+  std::sort(agreements.begin(), agreements.end(),
+            [](const auto& a, const auto& b) { return a.total - a.matched > b.total - b.matched; });
+  const double share = total == 0 ? 1.0 : static_cast<double>(matched) / total;
+  std::printf("  paragraphs agreeing: %d of %d (%.1f %%) in %zu files; missing most:\n", matched,
+              total, 100.0 * share, agreements.size());
+  for (std::size_t i = 0; i < std::min<std::size_t>(10, agreements.size()); ++i) {
+    std::printf("    %s: %d of %d\n", agreements[i].name.c_str(), agreements[i].matched,
+                agreements[i].total);
+  }
+  EXPECT_GE(share, 0.95);
 }
 
 TEST_F(DocCorpusTest, HostileFilesAndMutationsNeverCrash) {

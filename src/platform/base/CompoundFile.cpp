@@ -1,11 +1,13 @@
 // OLE compound files over libgsf's reader and writer.
 #include "platform/base/CompoundFile.h"
 
+#include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -75,6 +77,57 @@ class TGsfStream final : public ICompoundStream {
   TGObject<GsfInput> input_;
 };
 
+// The container library names the properties it reads; these are the
+// names of the ids the document information uses.
+struct TPropertyName {
+  TPropertySetKind kind;
+  const char* name;
+  std::uint32_t id;
+};
+constexpr TPropertyName kPropertyNames[] = {
+    {TPropertySetKind::kSummary, "dc:title", 2},
+    {TPropertySetKind::kSummary, "dc:subject", 3},
+    {TPropertySetKind::kSummary, "dc:creator", 4},
+    {TPropertySetKind::kSummary, "dc:keywords", 5},
+    {TPropertySetKind::kSummary, "dc:description", 6},
+    {TPropertySetKind::kSummary, "gsf:last-saved-by", 8},
+    {TPropertySetKind::kSummary, "meta:editing-cycles", 9},
+    {TPropertySetKind::kSummary, "gsf:page-count", 14},
+    {TPropertySetKind::kSummary, "gsf:word-count", 15},
+    {TPropertySetKind::kSummary, "gsf:character-count", 16},
+    {TPropertySetKind::kDocumentSummary, "gsf:category", 2},
+    {TPropertySetKind::kDocumentSummary, "gsf:manager", 14},
+    {TPropertySetKind::kDocumentSummary, "dc:publisher", 15},
+};
+constexpr const char* kCodePageName = "msole:codepage";
+
+struct TPropertyCollector {
+  TPropertySetKind kind;
+  TPropertySet* set;
+};
+
+void CollectProperty(const char* name, GsfDocProp* property, gpointer data) {
+  auto& collector = *static_cast<TPropertyCollector*>(data);
+  const GValue* value = gsf_doc_prop_get_val(property);
+  if (!name || !value) return;
+  if (std::strcmp(name, kCodePageName) == 0) {
+    // The code page is a 16-bit number; 65001 reads back as a negative one.
+    if (G_VALUE_HOLDS_INT(value))
+      collector.set->codePage = static_cast<std::uint16_t>(g_value_get_int(value));
+    return;
+  }
+  for (const TPropertyName& entry : kPropertyNames) {
+    if (entry.kind != collector.kind || std::strcmp(entry.name, name) != 0) continue;
+    if (G_VALUE_HOLDS_STRING(value)) {
+      const gchar* text = g_value_get_string(value);
+      collector.set->texts[entry.id] = text ? text : "";
+    } else if (G_VALUE_HOLDS_INT(value)) {
+      collector.set->numbers[entry.id] = g_value_get_int(value);
+    }
+    return;
+  }
+}
+
 class TGsfStorage final : public ICompoundStorage {
  public:
   TGsfStorage(TGObject<GsfInput> source, TGObject<GsfInfile> root, std::vector<std::uint8_t> bytes)
@@ -95,6 +148,25 @@ class TGsfStorage final : public ICompoundStorage {
       return std::make_unique<TGsfStream>(child);
     }
     return nullptr;
+  }
+
+  std::optional<TPropertySet> ReadPropertySet(TPropertySetKind kind) override {
+    const char* name = kind == TPropertySetKind::kSummary ? "\005SummaryInformation"
+                                                          : "\005DocumentSummaryInformation";
+    TGObject<GsfInput> stream(gsf_infile_child_by_name(root_.get(), name));
+    if (!stream ||
+        (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0))
+      return std::nullopt;
+    TGObject<GsfDocMetaData> metadata(gsf_doc_meta_data_new());
+    if (GError* error = gsf_doc_meta_data_read_from_msole(metadata.get(), stream.get())) {
+      g_error_free(error);
+      return std::nullopt;
+    }
+    TPropertySet set;
+    TPropertyCollector collector{kind, &set};
+    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
+                              &collector);
+    return set;
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,12 +27,34 @@ class ICompoundStream {
   [[nodiscard]] virtual bool ReadAt(std::int64_t offset, void* data, std::size_t size) = 0;
 };
 
+// The two property sets of the document information that a storage may
+// hold.
+enum class TPropertySetKind : std::uint8_t {
+  kSummary,          // "\005SummaryInformation": title, author, counts
+  kDocumentSummary,  // "\005DocumentSummaryInformation": category, manager, company
+};
+
+// The values of one property set that the container library reads, by
+// property id: text (UTF-8, converted from the set's code page) and 32-bit
+// numbers, with the code page the set declares (0 when none).
+struct TPropertySet {
+  std::uint16_t codePage = 0;
+  std::map<std::uint32_t, std::string> texts;
+  std::map<std::uint32_t, std::int32_t> numbers;
+};
+
 class ICompoundStorage {
  public:
   virtual ~ICompoundStorage() = default;
   // The top-level stream of that name, compared ignoring ASCII case as the
   // format does; nullptr when there is none or it cannot be opened.
   virtual std::unique_ptr<ICompoundStream> OpenStream(std::string_view name) = 0;
+  // The property set of that kind; nothing when the storage has none or it
+  // cannot be read. Only the properties the document information uses are
+  // given: summary 2 title, 3 subject, 4 author, 5 keywords, 6 comments,
+  // 8 last author, 9 revision, 14 pages, 15 words, 16 characters; document
+  // summary 2 category, 14 manager, 15 company.
+  virtual std::optional<TPropertySet> ReadPropertySet(TPropertySetKind kind) = 0;
 };
 
 // Names of container entries (compound-file streams, archive members)

@@ -69,8 +69,17 @@ inline constexpr int kMaxReadListDefinitions = 10'000;
 // the program, so a font table registers at most this many.
 inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
 inline constexpr int kMaxDocFontTableEntries = 4096;
+// Bounds the bookmarks of one Word document: each becomes a range object,
+// and a table of a few megabytes can claim millions.
+inline constexpr std::size_t kMaxDocBookmarks = 1'000'000;
 // Field begins nest in the text; the reader keeps one record per level.
 inline constexpr int kMaxDocFieldDepth = 15;
+// Bounds the inflated size of one compressed metafile of a Word drawing: a
+// few bytes of deflate can claim gigabytes.
+inline constexpr std::size_t kMaxInflatedMetafileBytes = 128 * 1024 * 1024;
+// Bounds the nesting of drawing containers walked: each level is a step of
+// recursion, and real drawings nest groups a few levels deep.
+inline constexpr int kMaxDrawingDepth = 64;
 
 // Bounds the work of reading a DOCX package: a note, header or footer part
 // is walked again for every reference to it, so a few bytes can ask for the
