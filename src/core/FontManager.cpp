@@ -356,6 +356,8 @@ TFontManager& FontManager() {
   return *manager;
 }
 
+bool FontManagerExists() { return TheManager() != nullptr; }
+
 void FreeFontManager() { TheManager().reset(); }
 
 bool IsInstalledFaceName(std::u16string_view name) {

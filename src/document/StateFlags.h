@@ -22,6 +22,7 @@ enum TStateFlag : int {
   kFlagViewLayoutFrozen = 14,
   kFlagWindowLayoutRequested = 15,  // the window's controls must be arranged again
   kFlagNoRepaintOnZoom = 16,
+  kFlagSelectionRepaintHeld = 17,  // selection changes repaint nothing
   kFlagKeepShapeSelection = 18,
   kFlagNoOriginClamp = 19,
   kFlagFirstPageOnly = 20,  // painting stops after the first visible page
@@ -46,6 +47,9 @@ enum TStateFlag : int {
   kFlagNoScrollToCaret = 39,
   kFlagSingleTypingStep = 40,
   kFlagScrollSuppressed = 41,
+  // Ctrl+Home and Ctrl+End move over the main text and the notes, not only
+  // within the story holding the caret.
+  kFlagNavigateAllStories = 42,
   kFlagUndoing = 43,
   kFlagUndoRedoRunning = 44,
   kFlagTwinUndoRedo = 45,
@@ -69,12 +73,13 @@ enum TStateFlag : int {
   kFlagDetachAllMarks = 86,  // a story is being rebuilt
   kFlagKeepBookmarksInReplacedText = 87,
   kFlagMovingParagraphs = 88,
+  kFlagRawFormats = 89,  // formats are read without the rules at field boundaries
   kFlagFieldListDirty = 90,
   kFlagEvaluatingPageFields = 91,
   kFlagRestoringFieldTexts = 93,
   kFlagSpellScanSuspended = 99,
   kFlagIsClippyBank = 104,
-  kFlagCentredDraft = 107,  // the draft view is centred in the window
+  kFlagCentredDraft = 107,         // the draft view is centred in the window
   kFlagLastCommandRecorded = 109,  // the last command changed the document
   kFlagNoPaintAfterOperation = 110,
   kFlagInserting = 111,  // the worker of an inserting command runs
@@ -87,6 +92,10 @@ enum TStateFlag : int {
   kFlagPaintRefused = 119,  // a paint request came while painting was suspended
   kFlagRepaintSuspended = 121,
   kFlagClippyBankPasting = 123,  // typing does not overwrite
+  // The statistics count only the words and characters that the
+  // statistics fields show, or only the words (the status bar's count).
+  kFlagStatisticsForFields = 125,
+  kFlagQuickWordCount = 126,
   kFlagDocMapDirty = 127,
   kFlagKeepFindMatch = 128,
   kFlagFreeFormWithDoc = 129,

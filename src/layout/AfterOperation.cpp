@@ -19,6 +19,7 @@
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "layout/WordsAndSentences.h"
 
 namespace qm {
 namespace {
@@ -429,6 +430,9 @@ IPostActionLayout& AfterOperationLayout() {
   return layout;
 }
 
-void InstallAfterOperationLayout() { SetPostActionLayout(&AfterOperationLayout()); }
+void InstallAfterOperationLayout() {
+  SetPostActionLayout(&AfterOperationLayout());
+  InstallSentenceFinder();
+}
 
 }  // namespace qm
