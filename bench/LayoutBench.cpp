@@ -17,7 +17,7 @@
 #include "editing/CommandDispatcher.h"
 #include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
 #include "support/HeadlessDocWindow.h"

@@ -14,7 +14,7 @@
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
 namespace qm {

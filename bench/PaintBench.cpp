@@ -14,7 +14,7 @@
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
 #include "layout/DocumentPainting.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
 

@@ -21,7 +21,7 @@
 #include "editing/CommandDispatcher.h"
 #include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
 namespace qm {

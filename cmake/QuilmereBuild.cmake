@@ -1,5 +1,5 @@
 # Compiler settings shared by every target, and the helpers that declare
-# the subsystem libraries and their test executables.
+# the libraries of src/ and their test executables.
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -18,13 +18,52 @@ if(QUILMERE_SANITIZE)
 endif()
 
 # quilmere_library(<name> SOURCES ... DEPENDS ...)
-# One static library per subsystem folder; DEPENDS lists everything it may
-# use, so the layering between subsystems is written down in one place.
+# One static library per folder of src/; DEPENDS lists everything it may
+# use, so the layering between the libraries is written down in one place.
+# Headers are included as "<folder>/<File>.h" through an include root of the
+# library's own that holds only a link to its folder: whoever links the
+# library sees its folder, and a header of a library not declared is not
+# found, so the build refuses a dependency nobody declared.
 function(quilmere_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(root "${PROJECT_BINARY_DIR}/include-roots/${name}")
+  cmake_path(GET folder PARENT_PATH parent)
+  file(MAKE_DIRECTORY "${root}/${parent}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+  target_include_directories(${name} PUBLIC "${root}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE quilmere_warnings)
+endfunction()
+
+# quilmere_write_layers(<file>)
+# Writes, for every folder of src/ that builds a target, the folders of the
+# project libraries that target links directly: "folder: used used ...". The
+# include check (scripts/check-include-layers) holds the sources to it.
+function(quilmere_write_layers file)
+  set(lines "")
+  get_property(folders DIRECTORY "${PROJECT_SOURCE_DIR}/src" PROPERTY SUBDIRECTORIES)
+  foreach(dir IN LISTS folders)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    set(used "")
+    foreach(target IN LISTS targets)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      foreach(link IN LISTS links)
+        if(TARGET "${link}" AND link MATCHES "^quilmere_" AND NOT link STREQUAL "quilmere_warnings")
+          get_target_property(link_dir ${link} SOURCE_DIR)
+          file(RELATIVE_PATH link_folder "${PROJECT_SOURCE_DIR}/src" "${link_dir}")
+          list(APPEND used "${link_folder}")
+        endif()
+      endforeach()
+    endforeach()
+    if(targets)
+      file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/src" "${dir}")
+      list(REMOVE_DUPLICATES used)
+      list(JOIN used " " used)
+      string(APPEND lines "${folder}: ${used}\n")
+    endif()
+  endforeach()
+  file(WRITE "${file}" "${lines}")
 endfunction()
 
 # The shared folder of real inputs (corpus/, bench-docs/) that tests read at
@@ -43,7 +82,7 @@ if(NOT QUILMERE_SHARED_DIR)
 endif()
 
 # quilmere_test_suite(<name> SOURCES ... DEPENDS ...)
-# One GoogleTest executable per subsystem, its cases registered with CTest.
+# One GoogleTest executable per library, its cases registered with CTest.
 function(quilmere_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

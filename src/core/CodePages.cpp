@@ -388,8 +388,13 @@ int CodePageOfCharset(std::int32_t charset) {
 }
 
 void TranslateHighBytes(std::uint8_t* bytes, std::size_t count) {
+  TranslateHighBytes(bytes, bytes, count);
+}
+
+void TranslateHighBytes(const std::uint8_t* source, std::uint8_t* destination, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] >= 0x80) bytes[i] = kMacToWindows[bytes[i] - 0x80];
+    const std::uint8_t byte = source[i];
+    destination[i] = byte >= 0x80 ? kMacToWindows[byte - 0x80] : byte;
   }
 }
 

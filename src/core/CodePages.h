@@ -40,5 +40,7 @@ int CodePageOfCharset(std::int32_t charset);
 // Maps every byte from 0x80 up from the Mac character set to the
 // Windows-1252 byte of the same or a nearby character, in place.
 void TranslateHighBytes(std::uint8_t* bytes, std::size_t count);
+// The same mapping from `source` into `destination` (`count` bytes each).
+void TranslateHighBytes(const std::uint8_t* source, std::uint8_t* destination, std::size_t count);
 
 }  // namespace qm

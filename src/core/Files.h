@@ -155,8 +155,4 @@ std::string ISOCodeFromLangId(platform::LangId language);
 // character; 0 for none.
 int AnsiCodePageOfChar(char16_t character);
 
-// Copies `count` bytes, mapping bytes of 0x80 and above from the Mac Roman
-// character set to their Windows-1252 equivalents (or near substitutes).
-void TranslateHighBytes(const std::uint8_t* source, std::uint8_t* destination, std::size_t count);
-
 }  // namespace qm

@@ -15,7 +15,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
-#include "document/LineBreaker.h"
+#include "document/LineBreakerInterface.h"
 #include "document/ObjectRefs.h"
 #include "document/Sections.h"
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DocGraphic.h"
 #include "core/FormatTypes.h"
 
 #include "document/ObjectRefs.h"
@@ -62,26 +63,6 @@ class TShapeProps {
 
  private:
   std::vector<std::pair<std::int32_t, std::int32_t>> values_;
-};
-
-enum TGraphicKind : std::uint8_t {
-  kGraphicMetafile = 0,
-  kGraphicPng = 1,
-  kGraphicJpeg = 2,
-  kGraphicSvg = 3,
-  kGraphicNone = 255,
-};
-
-// The picture behind a shape: its kind and its bytes as a reader found them.
-// Decoding happens when the picture is first needed.
-struct TDocGraphic {
-  std::uint8_t kind = kGraphicNone;
-  std::vector<std::uint8_t> data;
-  // The header of a Windows metafile.
-  std::int32_t metafileMapMode = 8;
-  std::int32_t metafileExtX = 0;
-  std::int32_t metafileExtY = 0;
-  std::uint8_t isWindowsMetafile = 0;  // kind 0: a Windows (not enhanced) metafile
 };
 
 class TShape : public TRefTarget {

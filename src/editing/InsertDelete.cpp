@@ -23,7 +23,7 @@
 #include "editing/FontFallback.h"
 #include "editing/Typing.h"
 #include "layout/Boxes.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 

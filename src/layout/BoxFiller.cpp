@@ -13,7 +13,7 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
-#include "document/LineBreaker.h"
+#include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/Boxes.h"

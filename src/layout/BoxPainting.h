@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "canvas/Canvas.h"
 #include "core/Formats.h"
 #include "document/Document.h"
 #include "layout/Boxes.h"
-#include "layout/Canvas.h"
 
 namespace qm {
 

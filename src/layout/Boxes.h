@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/Rects.h"
 #include "document/Lines.h"
 #include "document/Positions.h"
 
@@ -25,18 +26,6 @@ class TCompoundFragment;
 class TTableRow;
 struct TCellFormat;
 struct THitSearch;
-
-struct TBoxRect {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-  std::int32_t Width() const { return right - left; }
-  std::int32_t Height() const { return bottom - top; }
-  friend bool operator==(const TBoxRect&, const TBoxRect&) = default;
-};
-
-struct TBoxPoint {
-  std::int32_t x = 0, y = 0;
-  friend bool operator==(const TBoxPoint&, const TBoxPoint&) = default;
-};
 
 enum TBoxKind : std::uint8_t {
   kPlainBox = 0,

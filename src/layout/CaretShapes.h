@@ -12,7 +12,7 @@
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
 #include "document/DocWindow.h"
-#include "layout/Canvas.h"
+#include "canvas/Canvas.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {

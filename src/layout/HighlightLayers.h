@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "canvas/Canvas.h"
 #include "document/Document.h"
-#include "layout/Canvas.h"
 #include "layout/PaintState.h"
 
 namespace qm {

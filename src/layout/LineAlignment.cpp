@@ -12,7 +12,7 @@
 #include "document/Shapes.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 
 namespace qm {

@@ -10,13 +10,13 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
-#include "document/LineBreaker.h"
+#include "document/LineBreakerInterface.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineLayout.h"
 
 namespace qm {

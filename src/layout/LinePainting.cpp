@@ -25,7 +25,7 @@
 #include "layout/HighlightLayers.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "layout/Overlays.h"

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "canvas/Canvas.h"
 #include "core/Colors.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
 #include "document/Lines.h"
-#include "layout/Canvas.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/Canvas.h"
+#include "canvas/Canvas.h"
 
 namespace qm {
 namespace {

@@ -13,7 +13,7 @@
 #include "document/TableParagraphs.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocumentPainting.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "canvas/Canvas.h"
 #include "core/Errors.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
@@ -14,7 +15,6 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
-#include "layout/Canvas.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LayoutServices.h"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CodePages.h"
 #include "core/Unicode.h"
 #include "platform/base/Locale.h"
 #include "support/TempFiles.h"

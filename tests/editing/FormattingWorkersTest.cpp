@@ -24,7 +24,7 @@
 #include "document/Undo.h"
 #include "layout/AfterOperation.h"
 #include "layout/LayoutTestSupport.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"

@@ -11,7 +11,7 @@
 #include "document/Shapes.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FieldMarksAtEdit.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 

@@ -22,7 +22,7 @@
 #include "document/Paragraph.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "platform/fonts/FontFaces.h"

@@ -13,7 +13,7 @@
 #include "document/PostActions.h"
 #include "document/Undo.h"
 #include "layout/AfterOperation.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontFaces.h"

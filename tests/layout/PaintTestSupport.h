@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/Canvas.h"
 #include "core/AttrAccess.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
@@ -21,10 +22,9 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
-#include "layout/Canvas.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LayoutServices.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineTestSupport.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"

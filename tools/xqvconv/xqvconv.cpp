@@ -28,12 +28,12 @@
 #include "formats/Open.h"
 #include "formats/RtfWriter.h"
 #include "layout/AfterOperation.h"
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
-#include "platform/gui/PageImages.h"
+#include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
 
 namespace {
@@ -265,8 +265,8 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   CompletePagination(document);
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
-    const QStringList written = platform::RenderPagesToPng(
-        document, QString::fromUtf8(arguments.pngFolder.c_str()), arguments.zoom);
+    const QStringList written =
+        RenderPagesToPng(document, QString::fromUtf8(arguments.pngFolder.c_str()), arguments.zoom);
     if (written.size() != PageCount(document)) {
       std::fprintf(stderr, "xqvconv: cannot write the pages into %s\n",
                    arguments.pngFolder.c_str());

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/DocGraphic.h"
 #include "core/FontManager.h"
-#include "document/Shapes.h"
 
 namespace qm::platform {
 namespace {

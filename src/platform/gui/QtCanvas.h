@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "layout/Canvas.h"
+#include "canvas/Canvas.h"
 
 namespace qm::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/PageImages.h"
+#include "output/PageImages.h"
 
 #include <QDir>
 
@@ -8,7 +8,7 @@
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
 
-namespace qm::platform {
+namespace qm {
 namespace {
 
 constexpr std::int32_t kMinZoom = 10;
@@ -25,7 +25,7 @@ QImage RenderPage(TDoc& document, std::int32_t page, std::int32_t zoom) {
   if (page >= PageCount(document)) return {};
   TPage& box = *Pages(document)[static_cast<std::size_t>(page)];
   box.UpdateViewRects();
-  TQtCanvas canvas(std::max(box.ViewRect.Width(), 1), std::max(box.ViewRect.Height(), 1));
+  platform::TQtCanvas canvas(std::max(box.ViewRect.Width(), 1), std::max(box.ViewRect.Height(), 1));
   const TStandardPaletteScope palette;
   PaintPageDirect(document, page, canvas, 0, 0);
   return canvas.Copy(canvas.Extent());
@@ -45,4 +45,4 @@ QStringList RenderPagesToPng(TDoc& document, const QString& folder, std::int32_t
   return written;
 }
 
-}  // namespace qm::platform
+}  // namespace qm

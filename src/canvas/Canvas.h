@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "canvas/Rects.h"
 #include "core/Colors.h"
-#include "layout/Boxes.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 // Rectangle arithmetic, painting metrics, the drawing helpers built on the
 // canvas, and the shared service bitmap.
-#include "layout/Canvas.h"
+#include "canvas/Canvas.h"
 
 #include <algorithm>
 #include <array>

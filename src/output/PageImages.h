@@ -12,7 +12,7 @@
 
 #include "document/Document.h"
 
-namespace qm::platform {
+namespace qm {
 
 // The page (laid out, at the zoom in per cent) as an image; a null image
 // for a page that does not exist.
@@ -23,4 +23,4 @@ QImage RenderPage(TDoc& document, std::int32_t page, std::int32_t zoom);
 // Stops at the first file that cannot be written.
 QStringList RenderPagesToPng(TDoc& document, const QString& folder, std::int32_t zoom);
 
-}  // namespace qm::platform
+}  // namespace qm

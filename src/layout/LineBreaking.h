@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/FormatTypes.h"
-#include "document/LineBreaker.h"
+#include "document/LineBreakerInterface.h"
 #include "layout/LineLayout.h"
 #include "layout/RunFont.h"
 

@@ -1,4 +1,4 @@
-#include "layout/LineBreaker.h"
+#include "layout/LineBreaking.h"
 
 #include <unicode/uchar.h>
 

@@ -2,7 +2,7 @@
 // stays within the places layout gave the characters at every zoom, and
 // pages are written as PNG files at the zoom. (Pages painted per second are a
 // benchmark: bench/PaintBench.cpp.)
-#include "platform/gui/PageImages.h"
+#include "output/PageImages.h"
 
 #include <QTemporaryDir>
 
@@ -57,12 +57,12 @@ TEST_F(PageRendering, PagesAreWrittenAsPngFilesAtTheZoom) {
   Show();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QStringList written = platform::RenderPagesToPng(doc, folder.path() + "/pages", 200);
+  const QStringList written = RenderPagesToPng(doc, folder.path() + "/pages", 200);
   ASSERT_EQ(written.size(), 2);
   EXPECT_TRUE(written[0].endsWith("page-0001.png"));
   const QImage page(written[1]);
   EXPECT_EQ(page.size(), QSize(768, 576));  // 4 × 3 inches at 200 %
-  EXPECT_TRUE(platform::RenderPage(doc, 2, 100).isNull());
+  EXPECT_TRUE(RenderPage(doc, 2, 100).isNull());
   // Some ink on the white page.
   bool ink = false;
   for (int y = 0; y < page.height() && !ink; ++y) {
