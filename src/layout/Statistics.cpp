@@ -120,6 +120,7 @@ class TCounter {
  private:
   void CountWords(std::int32_t p, std::int32_t from, std::int32_t to, std::int32_t mark) {
     TDocPos q = MakePos(p, from);
+    std::int32_t lastQuickStart = -1;
     for (bool first = true;; first = false) {
       if (!first) {
         const TDocPos next = WordRightPos(doc_, q);
@@ -135,7 +136,9 @@ class TCounter {
         continue;
       }
       if (quick_) {
-        ++directWords_;
+        // A stop after a word finds that word again; it counts once.
+        if (word.pos.offset != lastQuickStart) ++directWords_;
+        lastQuickStart = word.pos.offset;
       } else {
         words_.Add(p, word.pos.offset);
       }
