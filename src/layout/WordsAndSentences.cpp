@@ -52,6 +52,8 @@ TParTextCacheScope::TCache*& ActiveCache() {
 
 struct TParTextCacheScope::TCache {
   const TPar* par = nullptr;
+  std::int32_t length = -1;
+  std::size_t contentSize = 0;
   std::u16string text;
   std::vector<std::int32_t> symbols;
 };
@@ -73,8 +75,11 @@ class TWordText {
       symbols_ = &ownSymbols_;
       return;
     }
-    if (cache->par != &par) {
+    if (cache->par != &par || cache->length != par.length ||
+        cache->contentSize != par.content.size()) {
       cache->par = &par;
+      cache->length = par.length;
+      cache->contentSize = par.content.size();
       cache->text = par.GetText().View();
       cache->symbols = par.SymbolFieldChars();
       std::sort(cache->symbols.begin(), cache->symbols.end());
