@@ -5,6 +5,7 @@
 // through the painting the window uses, lists where its lines' baselines
 // stand, and times each stage. Encrypted documents (".cod") are opened and
 // written with a password given by option or environment, never echoed.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/Statistics.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
@@ -57,7 +59,8 @@ constexpr const char* kUsage =
     "                  where its text's baseline and left end stand, in points from\n"
     "                  the page's top-left corner, as painted at the zoom\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
-    "                  environment variable XQVCONV_PASSWORD gives it as well\n";
+    "                  environment variable XQVCONV_PASSWORD gives it as well\n"
+    "  --statistics    print the document's statistics message (title, then its lines)\n";
 
 constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
 constexpr std::string_view kPasswordOption = "--password=";
@@ -95,6 +98,7 @@ struct TArguments {
   std::string pngFolder;
   int zoom = 100;
   bool baselines = false;
+  bool statistics = false;
   std::string input;
   std::string output;
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
@@ -149,6 +153,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       }
     } else if (argument == "--baselines") {
       arguments.baselines = true;
+    } else if (argument == "--statistics") {
+      arguments.statistics = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
@@ -167,7 +173,7 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines;
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.statistics;
 }
 
 class TStopwatch {
@@ -277,6 +283,17 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   return kExitOk;
 }
 
+// The statistics message as the program shows it, a line for each CR.
+void PrintStatistics(TDoc& document) {
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  const TStatisticsMessage message = StatisticsMessage(document);
+  std::string text = message.text;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  std::printf("%s\n%s\n", message.title.c_str(), text.c_str());
+}
+
 // Encrypted documents open with the password given or not at all: the tool
 // never waits for input, and the open routine reports a wrong password.
 void InstallEncryption(const TArguments& arguments) {
@@ -302,7 +319,7 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines;
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.statistics;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -331,6 +348,11 @@ int Run(const TArguments& arguments) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");
+  }
+
+  if (arguments.statistics) {
+    PrintStatistics(document);
+    watch.Lap("statistics");
   }
 
   if (arguments.output.empty()) return kExitOk;
