@@ -3,7 +3,7 @@
 // format of the output file's extension; on request it lays the document out
 // into pages and prints the page count, renders the pages as PNG files
 // through the painting the window uses, lists where its lines' baselines
-// stand, and times each stage. Encrypted documents (".cod") are opened and
+// stand, shows its statistics message, and times each stage. Encrypted documents (".cod") are opened and
 // written with a password given by option or environment, never echoed.
 #include <algorithm>
 #include <charconv>
