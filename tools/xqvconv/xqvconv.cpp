@@ -3,8 +3,9 @@
 // format of the output file's extension; on request it lays the document out
 // into pages and prints the page count, renders the pages as PNG files
 // through the painting the window uses, lists where its lines' baselines
-// stand, shows its statistics message, and times each stage. Encrypted documents (".cod") are opened and
-// written with a password given by option or environment, never echoed.
+// stand, shows its statistics message, and times each stage. Encrypted
+// documents (".cod") are opened and written with a password given by option
+// or environment, never echoed.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
