@@ -12,6 +12,7 @@
 
 #include "core/Formats.h"
 #include "layout/CaretShapes.h"
+#include "platform/gui/CaretMetrics.h"
 #include "platform/gui/GuiPaintSupport.h"
 
 namespace qm::painttest {
@@ -112,6 +113,20 @@ TEST(CaretGolden, PageThumbnails) {
   envelope.flags = kPreviewFrame | kPreviewEnvelope;
   DrawPagePreview(canvas, {390, 0, 520, 130}, envelope);
   EXPECT_TRUE(MatchesGolden(canvas.Copy(canvas.Extent()), "page-thumbnails"));
+}
+
+// Without a widgets application there is no style to ask: the caret shapes
+// then take their own default width.
+TEST(CaretPlatform, TheWidthComesFromTheWidgetsStyleWhenOneRuns) {
+  platform::EnsureGuiApplication();
+  const platform::TCaretPlatformMetrics metrics = platform::CaretPlatformMetrics();
+  EXPECT_EQ(metrics.width, 0);
+  EXPECT_GT(metrics.dpi, 0);
+  SetCaretSystemMetrics(metrics.width, metrics.dpi);
+  TFontFormat format;
+  SetDefaultCharFormatWithFont(format);
+  EXPECT_EQ(DrawCaretShape(TCaretOptions{}, format, {10, 2, false}, 0, false).width, 2);
+  SetCaretSystemMetrics(2, 96);
 }
 
 }  // namespace
