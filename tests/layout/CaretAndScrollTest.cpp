@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "layout/CaretMovement.h"
 #include "layout/CaretShapes.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/LineGeometry.h"
 #include "layout/PaintTestSupport.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
@@ -260,6 +262,48 @@ TEST_F(Caret, TheCentredSpotlightFollowsTheCaretInsteadOfScrolling) {
   EXPECT_NEAR((line.top + line.bottom) / 2 - doc.ViewOrigin.y, Window().height / 2, 1);
   EXPECT_FALSE(doc.Flag(kFlagSpotlightRecentre));
   EXPECT_FALSE(RecentreSpotlight(doc)) << "once per request";
+}
+
+TEST_F(Caret, KeysMoveTheCaretAndExtendTheSelectionFromItsAnchor) {
+  ShortPars(40);
+  Show();
+  int remembered = 0;
+  TSelectionServices services;
+  services.rememberEditPosition = [&](TDoc&) { ++remembered; };
+  services.collapsedHeadingOf = [](TDoc&, std::int32_t paragraph) {
+    return paragraph == 6 ? 5 : kNone;
+  };
+  SetSelectionServices(services);
+  MoveCaretAndSelect(doc, MakePos(3, 1), kMoveCollapse, 39);
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(3, 1)), 0);
+  MoveCaretAndSelect(doc, MakePos(4, 2), kMoveExtend, 40);
+  EXPECT_EQ(ComparePos(doc.Selection.Range(0).start, MakePos(3, 1)), 0);
+  EXPECT_EQ(ComparePos(doc.Selection.Range(0).end, MakePos(4, 2)), 0);
+  // Extending to a paragraph's start ends the selection at the end of the
+  // paragraph before; back to the anchor, the selection goes.
+  MoveCaretAndSelect(doc, MakePos(5, 0), kMoveExtend, 40);
+  EXPECT_EQ(ComparePos(doc.Selection.Range(0).end, MakePos(4, 4)), 0);
+  MoveCaretAndSelect(doc, MakePos(3, 1), kMoveExtend, 37);
+  EXPECT_FALSE(HasSelection(doc));
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(3, 1)), 0);
+  // A hidden paragraph is passed over.
+  MoveCaretAndSelect(doc, MakePos(6, 2), kMoveCollapse, 40);
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(7, 0)), 0);
+  EXPECT_EQ(remembered, 5);
+  MoveCaretToPosAtLineStart(doc, MakePos(9, 1), 0);
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(9, 1)), 0);
+}
+
+TEST_F(Caret, TheSelectionIsBroughtIntoView) {
+  ShortPars(200);
+  Show();
+  doc.Selection.SetRange(150, 0, 150, 3);
+  EXPECT_TRUE(SelectionOffScreen(doc));
+  EXPECT_FALSE(SelectionFullyVisible(doc));
+  doc.Caret = MakePos(2, 0);
+  ScrollToSelection(doc);
+  EXPECT_TRUE(SelectionFullyVisible(doc));
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(2, 0)), 0) << "the caret stays";
 }
 
 // Text in the fixed test face: raised and lowered text gets a smaller
