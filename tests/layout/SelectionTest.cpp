@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Shapes.h"
 #include "document/TableParagraphs.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionQueries.h"
@@ -231,6 +232,48 @@ TEST_F(Selection, CollapsedTextIsLeftOutButKeptForCopying) {
   EXPECT_EQ(withCollapsed.Range(0).end.paragraph, 2);
   Sel(0, 3, 3, 2);
   EXPECT_EQ(Shown(), "0.3-0.8 3.0-3.2") << "the hidden paragraphs are not selected";
+}
+
+TEST_F(Selection, PicturesRowsFieldsAndNotesInRanges) {
+  TPar& text = Par(u"ab");  // 0
+  doc.Shapes.push_back(std::make_unique<TShape>());
+  const std::size_t mark = text.CharStreamOffset(text.length - 1);
+  InsertFormatChange(text.content, mark, kTagShape, doc.Shapes.back()->Ref());
+  text.length += 1;
+  text.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  Row({u"c", u"d"});  // 1 2, row end 3
+  TPar& after = Par(u"efgh");  // 4
+  TField* bookmark = NewField(kFieldBookmark);
+  bookmark->start = MakePos(2, 0);
+  bookmark->end = MakePos(4, 2);
+  AddNote(after, u"note text");
+  const std::int32_t note = doc.StoryStart(kStoryFootnotes);
+
+  const TDocRange picture{MakePos(0, 2), MakePos(0, 3)};
+  EXPECT_TRUE(RangeIsInlineShape(doc, picture));
+  Sel(0, 0, 0, 3);
+  std::vector<TShape*> shapes;
+  EXPECT_EQ(CollectSelectedPictures(doc, &shapes, nullptr, kCollectPictures), 1);
+  EXPECT_EQ(shapes.front(), doc.Shapes.back().get());
+  EXPECT_EQ(ShapeAt(doc, MakePos(0, 2)), doc.Shapes.back().get());
+
+  EXPECT_TRUE(RangeCutsTableRow(doc, {MakePos(2, 0), MakePos(4, 1)}));
+  EXPECT_FALSE(RangeCutsTableRow(doc, {MakePos(1, 0), MakePos(3, 1)}));
+  EXPECT_FALSE(RangeCutsTableRow(doc, {MakePos(1, 0), MakePos(1, 1)})) << "inside one cell";
+  EXPECT_TRUE(RangeHasRowEndMark(doc, {MakePos(1, 0), MakePos(3, 1)}));
+  EXPECT_FALSE(RangeHasRowEndMark(doc, {MakePos(1, 0), MakePos(1, 1)}));
+
+  // The bookmark from the table into the text below meets a range that
+  // holds only one of its ends.
+  EXPECT_TRUE(RangeMeetsFields(doc, {MakePos(4, 0), MakePos(4, 4)}, false, nullptr));
+  EXPECT_FALSE(RangeMeetsFields(doc, {MakePos(0, 0), MakePos(4, 4)}, false, nullptr));
+  EXPECT_TRUE(RangeMeetsFields(doc, {MakePos(0, 0), MakePos(4, 4)}, true, nullptr));
+
+  const std::int32_t noteEnd = doc.Par(note).length - 1;
+  EXPECT_TRUE(PosAtNoteEnd(doc, MakePos(note, noteEnd)));
+  EXPECT_TRUE(RangeIncludesNoteEnd(doc, {MakePos(note, 2), MakePos(note, noteEnd + 1)}));
+  EXPECT_FALSE(RangeIncludesNoteEnd(doc, {MakePos(note, 0), MakePos(note, 2)}));
+  EXPECT_EQ(CollectNotes(doc, kStoryFootnotes).size(), 1u);
 }
 
 // The selection's invariants after any Select over a table document.
