@@ -31,6 +31,10 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage);
 // lost; every byte outside 0x80..0x9F is the code point of the same number.
 std::u16string DecodeWindows1252(std::string_view bytes);
 
+// Code page 437, the original PC character set, in which ZIP archives store
+// member names that do not carry the UTF-8 flag.
+std::u16string DecodeCodePage437(std::string_view bytes);
+
 // The code page of a Windows character set (the "fcharset" numbers of RTF):
 // 0 ANSI 1252, 128 932, 129 949, 134 936, 136 950, 161 1253, 162 1254,
 // 163 1258, 177 1255, 178 1256, 186 1257, 204 1251, 222 874, 238 1250;

@@ -452,6 +452,53 @@ TUiTextReplacements ParseLangPackTexts(std::string_view content) {
   return TPackTextReader(content).ReadAll();
 }
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal id, or a hexadecimal one after "$", that fits 32 bits.
+std::optional<std::int32_t> ParseNameListId(std::string_view text) {
+  int base = 10;
+  if (text.starts_with('$')) {
+    text.remove_prefix(1);
+    base = 16;
+  }
+  std::uint32_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  if (base == 10 && value > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<TLangPackNames> ParseLangPackNameList(std::string_view content) {
+  if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+  TLangPackNames names;
+  while (!content.empty()) {
+    const std::size_t lineEnd = content.find_first_of("\r\n");
+    std::string_view line = content.substr(0, lineEnd);
+    content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
+    line = line.substr(0, line.find(';'));
+    const std::size_t tilde = line.find('~');
+    if (tilde == std::string_view::npos) continue;
+    const std::optional<std::int32_t> id = ParseNameListId(TrimBlanks(line.substr(0, tilde)));
+    const std::string_view name = TrimBlanks(line.substr(tilde + 1));
+    if (!id || name.empty()) return std::nullopt;
+    names.emplace(*id, std::string(name));
+  }
+  return names;
+}
+
 void ApplyUiTextReplacements(const TUiTextReplacements& replacements) {
   std::vector<std::string>& texts = CurrentTexts();
   for (const auto& [slot, text] : replacements) texts[SlotIndex(slot)] = text;
@@ -748,6 +795,14 @@ std::optional<fs::path> GetLangPackFile(std::string_view name) {
   TLangPackState& state = State();
   if (!state.files) return std::nullopt;
   return state.files->FilePath(name);
+}
+
+TLangPackNames ReadLangPackNameList(std::string_view listName) {
+  const std::optional<fs::path> file = GetLangPackFile(std::string(listName) + ".txt");
+  if (!file) return {};
+  const std::optional<std::string> text = ReadLangPackText(*file);
+  if (!text) return {};
+  return ParseLangPackNameList(*text).value_or(TLangPackNames{});
 }
 
 void ApplyLangPackButtons(

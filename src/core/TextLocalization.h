@@ -111,6 +111,20 @@ void ApplyUiTextReplacements(const TUiTextReplacements& replacements);
 // Makes every built-in English text current again.
 void RestoreBuiltinUiTexts();
 
+// ---- Name lists ---------------------------------------------------------
+
+// A language pack's translations of one built-in name table, by id.
+using TLangPackNames = std::map<std::int32_t, std::string>;
+
+// Reads a name list ("Commands.txt", "CommandHints.txt", "Events.txt"; UTF-8,
+// byte-order mark allowed): from the first ";" on a line is a comment; a line
+// holding "~" names one id (decimal, or hexadecimal after "$") before it and
+// its text after it, both trimmed; lines without "~" are ignored. An id that
+// does not parse or an empty text discards the whole list (nullopt), so that
+// every name then comes from the built-in table. An id named twice keeps its
+// first text.
+std::optional<TLangPackNames> ParseLangPackNameList(std::string_view content);
+
 // ---- Language pack files ------------------------------------------------
 
 // The files of a language pack. Member names use backslashes as the pack
@@ -164,6 +178,10 @@ void LoadLangPack(const TLangPackOptions& options);
 // The path of a file of the active pack, made available on disk; nullopt when
 // there is no such file. The name uses backslashes ("Menus\Main.txt").
 std::optional<std::filesystem::path> GetLangPackFile(std::string_view name);
+
+// The active pack's name list of that name ("Commands" reads "Commands.txt");
+// empty when there is no pack, no such file, or the file is discarded.
+TLangPackNames ReadLangPackNameList(std::string_view listName);
 
 // Hands every button picture of the pack ("Buttons\<command>.png", in name
 // order) to the toolbar image code with its command number. Members whose

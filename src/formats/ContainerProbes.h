@@ -9,16 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace qm {
+#include "core/ZipDirectory.h"
 
-// Reads `size` bytes at `offset` of the source; false when they cannot all
-// be read.
-using TSourceReader = std::function<bool(std::int64_t offset, void* data, std::size_t size)>;
+namespace qm {
 
 // The source begins like a ZIP archive ("PK", 3, 4).
 bool StartsLikeZip(std::string_view head);

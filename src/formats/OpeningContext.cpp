@@ -16,6 +16,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
+#include "core/ZipDirectory.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -454,25 +455,8 @@ std::int32_t TDocOpeningContext::LanguageFromNumber(std::int32_t number) {
 }
 
 std::u16string TDocOpeningContext::ZipPathToFilePath(std::u16string_view memberPath) {
-  std::u16string path;
-  path.reserve(memberPath.size());
-  for (const char16_t c : memberPath) {
-    const char16_t mapped = c == u'/' ? u'\\' : c;
-    if (mapped == u'\\' && !path.empty() && path.back() == u'\\') continue;
-    path.push_back(mapped);
-  }
-  // A member must stay inside the folder it is extracted to: an absolute
-  // path, a drive, or a step up is refused.
-  if (path.empty() || path.front() == u'\\' || path.find(u':') != std::u16string::npos ||
-      path.find(char16_t{0}) != std::u16string::npos) {
-    return {};
-  }
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos) end = path.size();
-    if (path.compare(start, end - start, u"..") == 0) return {};
-    start = end + 1;
-  }
+  std::u16string path = SafeZipMemberPath(memberPath);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   return path;
 }
 

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/CharClasses.h"
 #include "core/CommandLine.h"
 #include "core/Environment.h"
+#include "core/Files.h"
+#include "core/LangPackArchive.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
@@ -34,7 +37,6 @@ void OpenSettingsStore(const std::u16string& fileName) {
   SetCurrentSettings(std::make_unique<TIniFile>(fileName, false));
 }
 
-// Packs in folders ("Lang/Test") load; archives wait for the ZIP reader.
 void LoadInterfaceLanguage() {
   TSettingsStorage& settings = CurrentSettings();
   settings.OpenSection("General");
@@ -44,6 +46,16 @@ void LoadInterfaceLanguage() {
     options.uilpSwitch = Utf16ToUtf8(GetSwitchValue(kSwitchInterfaceLanguage, ""));
   }
   options.langFolder = std::filesystem::path(Utf16ToUtf8(DataFilePath(u"Lang")));
+  options.downloadPack = DownloadLangPack;
+  options.openArchive = OpenZipLangPack;
+  options.makeTempFolder = []() -> std::optional<std::filesystem::path> {
+    const std::u16string folder = MakeTempFolder();
+    if (folder.empty()) return std::nullopt;
+    return std::filesystem::path(Utf16ToUtf8(folder));
+  };
+  options.deleteFolderTree = [](const std::filesystem::path& folder) {
+    DeleteFolderTree(Utf8ToUtf16(folder.string()), false);
+  };
   LoadLangPack(options);
   ClearSwitch(kSwitchInterfaceLanguage);
 }

@@ -378,6 +378,30 @@ TEST(LangPackTextsTest, ArbitraryBytesNeverBreakTheReader) {
   }
 }
 
+TEST(LangPackNameListTest, ReadsNamesAndDiscardsAListWithOneBadLine) {
+  struct TCase {
+    std::string name;
+    std::string content;
+    std::optional<TLangPackNames> expected;
+  } const cases[] = {
+      {"names trimmed, comments cut, lines without a tilde ignored",
+       "\xEF\xBB\xBF; header\r\n 3340 ~ Copy here ; remark\r\nno tilde\n\n$d20~Paste",
+       TLangPackNames{{3340, "Copy here"}, {3360, "Paste"}}},
+      {"an id named twice keeps its first name", "5~a\n5~b\n", TLangPackNames{{5, "a"}}},
+      {"the text after the first tilde is the name", "7 ~ a~b", TLangPackNames{{7, "a~b"}}},
+      {"a comment hides a tilde", "; 7 ~ x\n", TLangPackNames{}},
+      {"an empty file", "", TLangPackNames{}},
+      {"an id that is not a number", "3340~Copy\nCopy~Kopieren\n", std::nullopt},
+      {"an id with a sign", "-5~x", std::nullopt},
+      {"an id beyond 32 bits", "4294967296~x", std::nullopt},
+      {"an empty name", "3340~Copy\n3360 ~  ; nothing\n", std::nullopt},
+      {"a hexadecimal id without digits", "$~x", std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ParseLangPackNameList(c.content), c.expected) << c.name;
+  }
+}
+
 // ---- The pack and its files ----
 
 class LangPackTest : public ::testing::Test {

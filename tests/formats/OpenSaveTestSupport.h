@@ -3,8 +3,6 @@
 // the shared folder, and running outside tools.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,14 +14,10 @@
 #include "formats/Dispatch.h"
 #include "formats/FormatServices.h"
 #include "formats/Open.h"
+#include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
 namespace qm::testing {
-
-inline std::filesystem::path SharedDir() {
-  const char* dir = std::getenv("QUILMERE_SHARED_DIR");
-  return dir ? std::filesystem::path(dir) : std::filesystem::path();
-}
 
 struct TOpened {
   std::unique_ptr<TDoc> document;
@@ -79,21 +73,6 @@ inline std::uint8_t SaveText(TDoc& document, const std::filesystem::path& path,
   options.fileName = Utf8ToUtf16(path.string());
   options.range = WholeDocumentRange(document);
   return WriteDocument(document, options);
-}
-
-// The standard output of a shell command; nothing when it could not run or
-// failed.
-inline std::optional<std::string> CommandOutput(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-  return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
-}
-
-inline bool HaveCommand(const std::string& name) {
-  return CommandOutput("command -v " + name + " >/dev/null 2>&1").has_value();
 }
 
 // Installs format services for the scope of a test and restores the defaults.

@@ -140,12 +140,6 @@ std::string PandocText(const std::string& text) {
   return Normalized(std::regex_replace(text, std::regex("\\[image\\]"), " "));
 }
 
-std::string ShellQuoted(const fs::path& path) {
-  std::string quoted = "'";
-  for (const char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string ShortDifference(const std::string& ours, const std::string& theirs) {
   std::size_t at = 0;
   while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
@@ -218,8 +212,9 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<TPeerFile>
     for (int run = 0; run < 3 && !members.empty(); ++run) {
       std::string command = "soffice -env:UserInstallation=file://" + profile.string() +
                             " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
-                            ShellQuoted(out);
-      for (const TPeerFile* file : members) command += ' ' + ShellQuoted(Source(*file, originals));
+                            testing::ShellQuoted(out);
+      for (const TPeerFile* file : members)
+        command += ' ' + testing::ShellQuoted(Source(*file, originals));
       testing::CommandOutput(command + " >/dev/null 2>&1");
       std::erase_if(members, [&](const TPeerFile* file) {
         const fs::path text = out / (fs::path(file->key).filename().string() + ".txt");
@@ -251,9 +246,9 @@ std::map<std::string, std::string> PandocTexts(
   std::atomic<std::size_t> next = 0;
   auto work = [&] {
     for (std::size_t i; (i = next++) < todo.size();) {
-      outputs[i] =
-          testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
-                                 ShellQuoted(Source(*todo[i], originals)) + " 2>/dev/null");
+      outputs[i] = testing::CommandOutput("timeout 120 pandoc -f rtf -t plain " +
+                                          testing::ShellQuoted(Source(*todo[i], originals)) +
+                                          " 2>/dev/null");
     }
   };
   std::vector<std::thread> workers;

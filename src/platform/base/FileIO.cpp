@@ -92,68 +92,62 @@ bool TFileSink::Write(const void* data, std::size_t size) {
   return false;
 }
 
-// One replacement in progress: owns the temporary file until it is renamed.
-class TAtomicWriter {
- public:
-  explicit TAtomicWriter(const std::string& path) : target_(ResolveTarget(path)) {}
-  TAtomicWriter(const TAtomicWriter&) = delete;
-  TAtomicWriter& operator=(const TAtomicWriter&) = delete;
+namespace {
 
-  ~TAtomicWriter() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+std::optional<TFileError> FlushFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return MakeError(errno, "Replaced, but cannot open the folder to flush it:", folder);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder at all; that is no failure.
+  if (result != 0 && error != EINVAL) {
+    return MakeError(error, "Replaced, but cannot flush the folder", folder);
   }
+  return std::nullopt;
+}
 
-  std::optional<TFileError> Run(const TFileProducer& produce) {
-    const std::string folder = ParentFolder(target_);
-    if (auto error = CreateTemporary(folder)) return error;
-    TFileSink sink(fd_, tempPath_);
-    const bool completed = produce(sink);
-    if (sink.error_) return sink.error_;
-    if (!completed) return MakeError(ECANCELED, "Writing was abandoned for", target_);
-    if (::fsync(fd_) != 0) return MakeError(errno, "Cannot flush", tempPath_);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return MakeError(errno, "Cannot close", tempPath_);
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-      return MakeError(errno, "Cannot replace", target_);
-    }
-    tempPath_.clear();
-    return FlushFolder(folder);
+}  // namespace
+
+TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolveTarget(path)) {}
+
+TAtomicFile::~TAtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+std::optional<TFileError> TAtomicFile::Begin() {
+  if (auto error = CreateTemporary(ParentFolder(target_))) return error;
+  sink_.emplace(TFileSink(fd_, tempPath_));
+  return std::nullopt;
+}
+
+std::optional<TFileError> TAtomicFile::Commit() {
+  if (!sink_) return MakeError(EBADF, "Nothing was begun for", target_);
+  if (sink_->error_) return sink_->error_;
+  if (::fsync(fd_) != 0) return MakeError(errno, "Cannot flush", tempPath_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return MakeError(errno, "Cannot close", tempPath_);
+  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    return MakeError(errno, "Cannot replace", target_);
   }
+  tempPath_.clear();
+  return FlushFolder(ParentFolder(target_));
+}
 
- private:
-  std::optional<TFileError> CreateTemporary(const std::string& folder) {
-    std::string pattern = folder + "/." + CutUtf8(BaseName(target_), kMaxTempBaseBytes) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return MakeError(errno, "Cannot create a temporary file in", folder);
-    tempPath_ = name.data();
-    // Best effort: file systems without Unix permissions (FAT on a memory
-    // stick) refuse this, and the write must still succeed there.
-    (void)::fchmod(fd_, ModeForTarget(target_));
-    return std::nullopt;
-  }
-
-  std::optional<TFileError> FlushFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-      return MakeError(errno, "Replaced, but cannot open the folder to flush it:", folder);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder at all; that is no failure.
-    if (result != 0 && error != EINVAL) {
-      return MakeError(error, "Replaced, but cannot flush the folder", folder);
-    }
-    return std::nullopt;
-  }
-
-  std::string target_;
-  std::string tempPath_;
-  int fd_ = -1;
-};
+std::optional<TFileError> TAtomicFile::CreateTemporary(const std::string& folder) {
+  std::string pattern = folder + "/." + CutUtf8(BaseName(target_), kMaxTempBaseBytes) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) return MakeError(errno, "Cannot create a temporary file in", folder);
+  tempPath_ = name.data();
+  // Best effort: file systems without Unix permissions (FAT on a memory
+  // stick) refuse this, and the write must still succeed there.
+  (void)::fchmod(fd_, ModeForTarget(target_));
+  return std::nullopt;
+}
 
 std::optional<TFileError> WriteFileAtomically(const std::string& path, std::string_view contents) {
   return WriteFileAtomically(path, [contents](TFileSink& sink) { return sink.Write(contents); });
@@ -161,8 +155,12 @@ std::optional<TFileError> WriteFileAtomically(const std::string& path, std::stri
 
 std::optional<TFileError> WriteFileAtomically(const std::string& path,
                                               const TFileProducer& produce) {
-  TAtomicWriter writer(path);
-  return writer.Run(produce);
+  TAtomicFile file(path);
+  if (auto error = file.Begin()) return error;
+  const bool completed = produce(file.Sink());
+  if (file.Sink().Failed()) return file.Commit();  // reports the sink's error, renames nothing
+  if (!completed) return MakeError(ECANCELED, "Writing was abandoned for", ResolveTarget(path));
+  return file.Commit();
 }
 
 std::optional<TFileError> ReadWholeFile(const std::string& path, std::size_t maxBytes,

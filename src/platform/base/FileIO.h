@@ -31,7 +31,7 @@ class TFileSink {
   bool Failed() const { return error_.has_value(); }
 
  private:
-  friend class TAtomicWriter;
+  friend class TAtomicFile;
   TFileSink(int fd, const std::string& tempPath) : fd_(fd), tempPath_(tempPath) {}
 
   int fd_;
@@ -56,6 +56,32 @@ using TFileProducer = std::function<bool(TFileSink&)>;
                                                             std::string_view contents);
 [[nodiscard]] std::optional<TFileError> WriteFileAtomically(const std::string& path,
                                                             const TFileProducer& produce);
+
+// A replacement written piece by piece (an archive member by member): Begin
+// makes the temporary file beside the target, Sink() takes the bytes, Commit
+// flushes and renames it over the target. Destroyed without a successful
+// Commit, it removes the temporary file and the old file stays as it was.
+class TAtomicFile {
+ public:
+  explicit TAtomicFile(const std::string& path);
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  [[nodiscard]] std::optional<TFileError> Begin();
+  // Valid between Begin and Commit.
+  TFileSink& Sink() { return *sink_; }
+  // The sink's first failure, else the flush and rename.
+  [[nodiscard]] std::optional<TFileError> Commit();
+
+ private:
+  std::optional<TFileError> CreateTemporary(const std::string& folder);
+
+  std::string target_;
+  std::string tempPath_;
+  int fd_ = -1;
+  std::optional<TFileSink> sink_;
+};
 
 // Reads a regular file whole into `contents`. A file larger than `maxBytes`
 // (take the cap from Limits.h), or one that is no regular file (a folder, a

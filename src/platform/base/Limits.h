@@ -64,6 +64,30 @@ inline constexpr std::int32_t kMaxReadSections = 100'000;
 inline constexpr int kMaxRtfFontTableEntries = 4096;
 inline constexpr int kMaxReadListDefinitions = 10'000;
 
+// ---- Archives, markup and containers ----
+
+// Bounds a ZIP archive's central directory read into memory (65,535 records
+// of at most 64 KiB of names and comments each would be 4 GiB).
+inline constexpr std::size_t kMaxZipDirectoryBytes = 64 * 1024 * 1024;
+// Bounds one member inflated into memory or onto disk, whatever size its
+// header claims: a few kilobytes of deflate can claim and give gigabytes.
+inline constexpr std::size_t kMaxZipMemberBytes = 512 * 1024 * 1024;
+// Beyond its first MiB a member may inflate to at most this many times its
+// compressed size; real documents stay far below (text about 10, pictures 1),
+// a zip bomb far above.
+inline constexpr std::size_t kMaxZipRatioFreeBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxZipInflateRatio = 200;
+// Bounds everything one archive extracts to disk together.
+inline constexpr std::uint64_t kMaxZipExtractedBytes = 2ull * 1024 * 1024 * 1024;
+// Bounds an XML text parsed into a tree, and the nesting of its elements:
+// each level is a step of recursion, so deep nesting ends in an error rather
+// than a stack overflow.
+inline constexpr std::size_t kMaxXmlTextBytes = 512 * 1024 * 1024;
+inline constexpr int kMaxXmlDepth = 256;
+// Bounds a downloaded file: a server that never stops sending cannot fill
+// the disk.
+inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
+
 // ---- Document model ----
 
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.

@@ -400,6 +400,15 @@ std::optional<DateTimeSettings> ReadDateTimeSettings(const LocaleData& data) {
 
 }  // namespace
 
+std::u16string LanguageDisplayName(Lcid locale) {
+  if (locale == kLocaleUserDefault || locale == kLocaleSystemDefault) return {};
+  const std::optional<icu::Locale> known = IcuLocaleFor(locale);
+  if (!known) return {};
+  icu::UnicodeString display;
+  known->getDisplayName(icu::Locale::getEnglish(), display);
+  return ToU16(display);
+}
+
 Lcid UserDefaultLocale() {
   const Lcid pinned = pinnedLocale.load();
   return pinned != 0 ? pinned : SystemDefaultLocale();

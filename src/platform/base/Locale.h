@@ -45,6 +45,10 @@ Lcid LcidFromLocaleName(std::string_view name);
 // Whether ICU knows the locale, so that its data and formats can be used.
 bool IsKnownLocale(Lcid locale);
 
+// The English name of the locale's language and country ("German (Austria)");
+// empty when ICU does not know the locale. No stand-ins are resolved.
+std::u16string LanguageDisplayName(Lcid locale);
+
 // The locale's decimal separator, UTF-8 (for example "." or ","); the user
 // default's for an unknown locale, "." when that is unknown too.
 std::string DecimalSeparator(Lcid locale);

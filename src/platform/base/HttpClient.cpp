@@ -1,0 +1,210 @@
+// HTTP transfers over libcurl's multi interface, so that the caller pulls
+// the body chunk by chunk as from a file.
+#include "platform/base/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace qm::platform {
+namespace {
+
+// Above this much unread body the transfer pauses until the caller reads.
+constexpr std::size_t kMaxBuffered = 1 << 20;
+constexpr long kConnectTimeoutSeconds = 30;
+// A transfer that moves less than a byte a second for this long has stalled.
+constexpr long kStallSeconds = 60;
+constexpr long kMaxRedirects = 10;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::int64_t ParseNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  std::int64_t value = 0;
+  bool any = false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    if (value > (INT64_MAX - 9) / 10) return -1;
+    value = value * 10 + (c - '0');
+    any = true;
+  }
+  return any ? value : -1;
+}
+
+}  // namespace
+
+struct THttpConnection::TState {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  std::string buffered;
+  std::size_t readAt = 0;
+  bool paused = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+  bool bodyStarted = false;
+  // Of the current response's headers (a redirect starts a new set).
+  long status = 0;
+  std::int64_t contentLength = -1;
+  std::int64_t rangeTotal = -1;
+  bool partial = false;
+  std::int64_t from = 0;
+  std::string error;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& state = *static_cast<TState*>(self);
+    const std::string_view line(data, size * count);
+    if (StartsWithNoCase(line, "http/")) {
+      state.contentLength = -1;
+      state.rangeTotal = -1;
+      const std::size_t blank = line.find(' ');
+      state.status =
+          blank == std::string_view::npos ? 0 : static_cast<long>(ParseNumber(line.substr(blank)));
+      state.partial = state.status == 206;
+    } else if (StartsWithNoCase(line, "content-length:")) {
+      state.contentLength = ParseNumber(line.substr(15));
+    } else if (StartsWithNoCase(line, "content-range:")) {
+      const std::size_t slash = line.find('/');
+      if (slash != std::string_view::npos) state.rangeTotal = ParseNumber(line.substr(slash + 1));
+    }
+    return size * count;
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& state = *static_cast<TState*>(self);
+    if (state.buffered.size() - state.readAt >= kMaxBuffered) {
+      state.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    state.bodyStarted = true;
+    state.buffered.append(data, size * count);
+    return size * count;
+  }
+
+  // Runs the transfer a step: true while it goes on.
+  bool Step() {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      done = true;
+      result = CURLE_FAILED_INIT;
+      return false;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg == CURLMSG_DONE) {
+        done = true;
+        result = message->data.result;
+      }
+    }
+    if (done) return false;
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    return true;
+  }
+};
+
+THttpConnection::THttpConnection() : state_(std::make_unique<TState>()) { GlobalInit(); }
+
+THttpConnection::~THttpConnection() { Close(); }
+
+void THttpConnection::Close() {
+  if (state_->easy) {
+    curl_multi_remove_handle(state_->multi, state_->easy);
+    curl_easy_cleanup(state_->easy);
+  }
+  if (state_->multi) curl_multi_cleanup(state_->multi);
+  state_ = std::make_unique<TState>();
+}
+
+bool THttpConnection::Open(const std::string& url, std::int64_t from,
+                           const std::string& userAgent) {
+  Close();
+  TState& s = *state_;
+  s.from = from;
+  s.multi = curl_multi_init();
+  s.easy = curl_easy_init();
+  if (!s.multi || !s.easy) {
+    s.error = "cannot start a transfer";
+    return false;
+  }
+  CURL* e = s.easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TState::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TState::OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+  // A plain range request: a server that ignores it sends the whole file,
+  // which the caller then takes from the start.
+  const std::string range = std::to_string(from) + "-";
+  if (from > 0) curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
+  curl_multi_add_handle(s.multi, e);
+  while (!s.bodyStarted && s.Step()) {
+  }
+  if (s.done && s.result != CURLE_OK && !s.bodyStarted) {
+    s.error = s.errorBuffer[0] ? s.errorBuffer : curl_easy_strerror(s.result);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t THttpConnection::TotalSize() const {
+  const TState& s = *state_;
+  if (s.partial) return s.rangeTotal;
+  return s.contentLength;
+}
+
+std::int64_t THttpConnection::StartOffset() const { return state_->partial ? state_->from : 0; }
+
+std::int64_t THttpConnection::Read(char* buffer, std::size_t size) {
+  TState& s = *state_;
+  if (!s.easy) return -1;
+  while (s.readAt == s.buffered.size()) {
+    s.buffered.clear();
+    s.readAt = 0;
+    if (s.paused) {
+      s.paused = false;
+      curl_easy_pause(s.easy, CURLPAUSE_CONT);
+    }
+    if (s.done) {
+      if (s.result == CURLE_OK) return 0;
+      s.error = s.errorBuffer[0] ? s.errorBuffer : curl_easy_strerror(s.result);
+      return -1;
+    }
+    s.Step();
+  }
+  const std::size_t count = std::min(size, s.buffered.size() - s.readAt);
+  std::memcpy(buffer, s.buffered.data() + s.readAt, count);
+  s.readAt += count;
+  return static_cast<std::int64_t>(count);
+}
+
+const std::string& THttpConnection::Error() const { return state_->error; }
+
+}  // namespace qm::platform

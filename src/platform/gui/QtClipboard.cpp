@@ -1,0 +1,51 @@
+// The clipboard over Qt's: reading lists and copies the current mime data,
+// writing hands Qt one new mime data object with every format.
+#include "platform/gui/QtClipboard.h"
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
+
+namespace qm::platform {
+
+TQtClipboard::TQtClipboard() {
+  connection_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                 [this] { ++changes_; });
+}
+
+TQtClipboard::~TQtClipboard() { QObject::disconnect(connection_); }
+
+std::vector<std::string> TQtClipboard::Formats() const {
+  std::vector<std::string> formats;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return formats;
+  for (const QString& format : data->formats()) formats.push_back(format.toStdString());
+  return formats;
+}
+
+std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  const QString name = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
+  if (!data || !data->hasFormat(name)) return std::nullopt;
+  const QByteArray bytes = data->data(name);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void TQtClipboard::SetData(const std::vector<std::pair<std::string, std::string>>& formats) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (formats.empty()) {
+    clipboard->clear();
+    return;
+  }
+  auto* data = new QMimeData;  // the clipboard takes it over
+  for (const auto& [format, bytes] : formats) {
+    data->setData(QString::fromStdString(format),
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  }
+  clipboard->setMimeData(data);
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,46 @@
+// Test helpers for work with the outside: the shared folder of real inputs
+// and running outside tools (python3, unzip, xmllint) through the shell.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qm::testing {
+
+inline std::filesystem::path SharedDir() {
+  const char* dir = std::getenv("QUILMERE_SHARED_DIR");
+  return dir ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+// The standard output of a shell command; nothing when it could not run or
+// failed.
+inline std::optional<std::string> CommandOutput(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+inline bool HaveCommand(const std::string& name) {
+  return CommandOutput("command -v " + name + " >/dev/null 2>&1").has_value();
+}
+
+// A path quoted for the shell.
+inline std::string ShellQuoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  for (const char c : path.string()) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace qm::testing
