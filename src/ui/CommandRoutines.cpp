@@ -14,7 +14,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
-#include "editing/TableParagraphs.h"
+#include "document/TableParagraphs.h"
 #include "layout/SelectionState.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"

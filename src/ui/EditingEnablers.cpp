@@ -11,7 +11,7 @@
 #include "document/TableRows.h"
 #include "editing/Clipboard.h"
 #include "editing/FormattingWorkers.h"
-#include "editing/TableParagraphs.h"
+#include "document/TableParagraphs.h"
 #include "layout/Pagination.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"

@@ -18,7 +18,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/FormattingWorkers.h"
-#include "editing/TableParagraphs.h"
+#include "document/TableParagraphs.h"
 #include "layout/SelectionState.h"
 
 namespace qm {
