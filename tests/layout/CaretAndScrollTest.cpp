@@ -25,13 +25,8 @@ namespace {
 
 using qm::testing::THeadlessDocWindow;
 
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
 // A shown document of one-line paragraphs, ten to a page.
-class Caret : public WithHeadlessWindows, public LayoutFixture {
+class Caret : public painttest::WithHeadlessWindows, public LayoutFixture {
  protected:
   Caret() : LayoutFixture(true) {}
 

@@ -20,6 +20,7 @@
 #include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 
@@ -177,6 +178,35 @@ class LayoutFixture : public ::testing::Test {
     page.pageHeight = 2880 + lines * TGridBreaker::kLineHeight;
     page.pageWidth = 2880 + chars * TGridBreaker::kCharWidth;
     page.textWidth = chars * TGridBreaker::kCharWidth;
+  }
+
+  // A main-text paragraph ending with its mark, whose characters below 32
+  // are special characters and U+FFFC an inline picture.
+  TPar& CodedPar(std::u16string_view text) {
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    for (const char16_t c : text) {
+      if (c < 32) {
+        par.AppendTag(kTagSpecialChar, c);
+      } else if (c == u'\uFFFC') {
+        doc.Shapes.push_back(std::make_unique<TShape>());
+        par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
+      } else {
+        par.AppendText(std::u16string(1, c));
+      }
+    }
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    return par;
+  }
+
+  // The document again as new: one empty main-text paragraph, nothing laid out.
+  void StartOver() {
+    doc.LayoutState.reset();
+    doc.Pars.resize(1);
+    doc.Pars.front() = doc.NewPar();
+    doc.StoryLen = {1, 0, 0, 0};
+    doc.SetFlag(kFlagPaginationComplete, false);
+    firstUsed = false;
   }
 
   // A main-text paragraph: "|" page break, "/" line break, "#" column

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/Unicode.h"
-#include "document/Shapes.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
@@ -27,23 +26,7 @@ class Statistics : public LayoutFixture {
     SetSelectionServices({});
     LayoutFixture::TearDown();
   }
-  // A paragraph; characters below 32 are special characters, U+FFFC a picture.
-  TPar& P(std::u16string_view text) {
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    for (const char16_t c : text) {
-      if (c < 32) {
-        par.AppendTag(kTagSpecialChar, c);
-      } else if (c == u'\uFFFC') {
-        doc.Shapes.push_back(std::make_unique<TShape>());
-        par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
-      } else {
-        par.AppendText(std::u16string(1, c));
-      }
-    }
-    par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    return par;
-  }
+  TPar& P(std::u16string_view text) { return CodedPar(text); }
 };
 
 TEST_F(Statistics, CountsOfOneParagraph) {
@@ -66,12 +49,7 @@ TEST_F(Statistics, CountsOfOneParagraph) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text));
-    doc.Pars.resize(1);
-    doc.Pars.front() = doc.NewPar();
-    doc.StoryLen = {1, 0, 0, 0};
-    doc.LayoutState.reset();
-    doc.SetFlag(kFlagPaginationComplete, false);
-    firstUsed = false;
+    StartOver();
     P(c.text);
     const TDocStatistics s = CollectStatistics(doc, false);
     EXPECT_EQ(s.words, c.words);

@@ -21,6 +21,7 @@
 
 #include "core/CharClasses.h"
 #include "core/Unicode.h"
+#include "support/ExternalTools.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -31,10 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path OracleFolder() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return fs::path(shared && *shared ? shared : "../shared") / "corpus" / "oracle-lo-text";
-}
+fs::path OracleFolder() { return testing::SharedDir() / "corpus" / "oracle-lo-text"; }
 
 std::vector<std::u16string> Lines(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/Unicode.h"
-#include "document/Shapes.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
@@ -24,24 +23,7 @@ class Words : public LayoutFixture {
     LayoutFixture::TearDown();
   }
 
-  // A main-text paragraph ending with its mark; characters below 32 are
-  // special characters, U+FFFC an inline picture.
-  TPar& P(std::u16string_view text) {
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    for (const char16_t c : text) {
-      if (c < 32) {
-        par.AppendTag(kTagSpecialChar, c);
-      } else if (c == u'\uFFFC') {
-        doc.Shapes.push_back(std::make_unique<TShape>());
-        par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
-      } else {
-        par.AppendText(std::u16string(1, c));
-      }
-    }
-    par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    return par;
-  }
+  TPar& P(std::u16string_view text) { return CodedPar(text); }
 
   std::string Text(const TParSpan& span) {
     return Utf16ToUtf8(RangeText(doc, span, 0));
@@ -81,10 +63,7 @@ TEST_F(Words, WordStartsStopAtWordsAndAtEachRunOfPunctuation) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text));
-    doc.Pars.resize(1);
-    doc.Pars.front() = doc.NewPar();
-    doc.StoryLen = {1, 0, 0, 0};
-    firstUsed = false;
+    StartOver();
     const TPar& par = P(c.text);
     const std::int32_t end = par.length - 1;
     EXPECT_EQ(Starts(MakePos(0, 0), true), c.right);
@@ -211,13 +190,11 @@ TEST_F(Words, SentencesEndAtStopsButNotAtAbbreviationsEllipsesOrQuotedQuestions)
   SetSelectionServices(services);
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text) + " / " + Utf16ToUtf8(c.word));
-    doc.Pars.resize(1);
-    doc.Pars.front() = doc.NewPar();
-    firstUsed = false;
+    StartOver();
     TPar& par = *doc.Pars.front();
     par.AppendTag(kCharLanguage, c.language);
     firstUsed = true;
-    for (const char16_t unit : std::u16string_view(c.text)) par.AppendText(std::u16string(1, unit));
+    par.AppendText(c.text);
     par.AppendTag(kTagSpecialChar, kSpecialParMark);
     const TParText text = par.GetText();
     const auto at = static_cast<std::int32_t>(text.View().find(c.word)) + 1;

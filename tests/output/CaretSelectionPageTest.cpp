@@ -12,6 +12,7 @@
 
 #include "core/FontManager.h"
 #include "core/Unicode.h"
+#include "support/ExternalTools.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
@@ -30,10 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return fs::path(shared && *shared ? shared : "../shared") / "bench-docs" / "long.rtf";
-}
+fs::path LongRtf() { return testing::SharedDir() / "bench-docs" / "long.rtf"; }
 
 TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSecondsEnd) {
   if (!fs::exists(LongRtf())) GTEST_SKIP() << "no " << LongRtf() << " (QUILMERE_SHARED_DIR)";

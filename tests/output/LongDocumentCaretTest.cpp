@@ -9,6 +9,7 @@
 
 #include "core/FontManager.h"
 #include "core/Unicode.h"
+#include "support/ExternalTools.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return fs::path(shared && *shared ? shared : "../shared") / "bench-docs" / "long.rtf";
-}
+fs::path LongRtf() { return testing::SharedDir() / "bench-docs" / "long.rtf"; }
 
 bool Open(TDoc& document) {
   TDocOpeningOptions options;
