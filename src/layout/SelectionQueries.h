@@ -62,7 +62,7 @@ enum TPictureCollectFlag : std::uint32_t {
 // shapes are added to it, with a fragment a one-character range for each.
 std::int32_t CollectSelectedPictures(TDoc& document, std::vector<TShape*>* list,
                                      TCompoundFragment* fragment, std::uint32_t flags);
-// Some shape floats (is not inline); cached until the next change.
+// Some shape floats (is not inline); remembered until the next change.
 bool HasPositionedShapes(TDoc& document);
 // The shapes anchored in paragraphs wholly inside the fragment.
 std::vector<TShape*> CollectAnchoredShapes(const TDoc& document, const TCompoundFragment& fragment);

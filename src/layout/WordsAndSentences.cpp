@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -208,44 +209,22 @@ std::int32_t LanguageAt(TDoc& doc, std::int32_t paragraph, std::int32_t offset) 
   return CharFormatAt(doc, MakePos(paragraph, offset))[kCharLanguage];
 }
 
-void AppendPlaceholder(std::u16string& out, char16_t code) {
-  switch (code) {
-    case 2:
-      out += Utf8ToUtf16(UiText(kTxtParagraphEndMark));
-      return;
-    case 3:
-      out += u"<section break>";
-      return;
-    case 6:
-      out += u"<column break>";
-      return;
-    case 7:
-      out += u"<line break>";
-      return;
-    case 8:
-      out += u"<page break>";
-      return;
-    default:
-      out += u"<tab character>";
-      return;
-  }
-}
+// How the breaks, marks and the tab read with find codes and as placeholders.
+struct TSpecialText {
+  char16_t code;
+  char16_t findCode;
+  const char16_t* placeholder;  // none: the UI text of the paragraph mark
+};
+constexpr TSpecialText kSpecialTexts[] = {
+    {2, u'p', nullptr},           {3, u'b', u"<section break>"}, {6, u'n', u"<column break>"},
+    {7, u'l', u"<line break>"},   {8, u'm', u"<page break>"},    {9, u't', u"<tab character>"},
+};
 
-char16_t FindCode(char16_t code) {
-  switch (code) {
-    case 2:
-      return u'p';
-    case 3:
-      return u'b';
-    case 6:
-      return u'n';
-    case 7:
-      return u'l';
-    case 8:
-      return u'm';
-    default:
-      return u't';
+const TSpecialText& SpecialText(char16_t code) {
+  for (const TSpecialText& text : kSpecialTexts) {
+    if (text.code == code) return text;
   }
+  return kSpecialTexts[std::size(kSpecialTexts) - 1];
 }
 
 void AppendRendered(std::u16string& out, char16_t c, std::uint32_t f) {
@@ -258,9 +237,10 @@ void AppendRendered(std::u16string& out, char16_t c, std::uint32_t f) {
     case 9:
       if (f & kTextFindCodes) {
         out += u'^';
-        out += FindCode(c);
+        out += SpecialText(c).findCode;
       } else if (f & kTextPlaceholders) {
-        AppendPlaceholder(out, c);
+        const char16_t* placeholder = SpecialText(c).placeholder;
+        out += placeholder ? std::u16string(placeholder) : Utf8ToUtf16(UiText(kTxtParagraphEndMark));
       } else if (f & kTextSpacesForSpecials) {
         out += u' ';
       } else if (c == 8) {
