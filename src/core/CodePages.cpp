@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -420,6 +423,60 @@ void TranslateHighBytes(const std::uint8_t* source, std::uint8_t* destination, s
     const std::uint8_t byte = source[i];
     destination[i] = byte >= 0x80 ? kMacToWindows[byte - 0x80] : byte;
   }
+}
+
+namespace {
+
+// The bytes of a single-byte page by character, built from its table.
+struct TReverseSingleBytePage {
+  std::unordered_map<char16_t, std::uint8_t> bytes;
+  explicit TReverseSingleBytePage(const TSingleBytePage& page) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const char16_t c = page.high[byte - 0x80];
+      // Undefined bytes keep their C1 code or read as U+FFFD: no character.
+      if (c == 0xFFFD || (c >= 0x80 && c < 0xA0 && c == byte)) continue;
+      bytes.emplace(c, static_cast<std::uint8_t>(byte));
+    }
+  }
+};
+
+// The primary languages whose texts Windows keeps in one of the code pages
+// 1250..1257, with that code page.
+struct TLanguageCodePage {
+  std::uint16_t primaryLanguage;
+  int codePage;
+};
+constexpr TLanguageCodePage kLanguageCodePages[] = {
+    {0x05, 1250}, {0x0E, 1250}, {0x15, 1250}, {0x18, 1250}, {0x1A, 1250},
+    {0x1B, 1250}, {0x1C, 1250}, {0x24, 1250}, {0x02, 1251}, {0x19, 1251},
+    {0x22, 1251}, {0x23, 1251}, {0x2F, 1251}, {0x3F, 1251}, {0x08, 1253},
+    {0x1F, 1254}, {0x2C, 1254}, {0x43, 1254}, {0x0D, 1255}, {0x01, 1256},
+    {0x20, 1256}, {0x29, 1256}, {0x25, 1257}, {0x26, 1257}, {0x27, 1257},
+};
+
+}  // namespace
+
+int EncodeSingleByteChar(char16_t character, int codePage) {
+  if (character < 0x80) return character;
+  static const auto reverse = [] {
+    std::vector<std::pair<int, TReverseSingleBytePage>> pages;
+    for (const TSingleBytePage& page : kSingleBytePages) pages.emplace_back(page.codePage, page);
+    return pages;
+  }();
+  for (const auto& [page, table] : reverse) {
+    if (page != codePage) continue;
+    const auto found = table.bytes.find(character);
+    return found == table.bytes.end() ? -1 : found->second;
+  }
+  return -1;
+}
+
+int AnsiCodePageOfLanguage(std::uint16_t language) {
+  const std::uint16_t primary = language & 0x3FF;
+  for (const TLanguageCodePage& entry : kLanguageCodePages) {
+    if (entry.primaryLanguage == primary) return entry.codePage;
+  }
+  return kCodePageWestern;
 }
 
 }  // namespace qm

@@ -41,6 +41,15 @@ std::u16string DecodeCodePage437(std::string_view bytes);
 // 0 for every other set (symbol, Mac, OEM, unknown).
 int CodePageOfCharset(std::int32_t charset);
 
+// The byte of a character in a single-byte page (874, 1250..1258): the
+// character itself below 0x80; -1 when the page lacks it or is not one of
+// these.
+int EncodeSingleByteChar(char16_t character, int codePage);
+
+// The ANSI code page Windows keeps a language's texts in, by its primary
+// language: one of 1250..1257, else Windows-1252.
+int AnsiCodePageOfLanguage(std::uint16_t language);
+
 // Maps every byte from 0x80 up from the Mac character set to the
 // Windows-1252 byte of the same or a nearby character, in place.
 void TranslateHighBytes(std::uint8_t* bytes, std::size_t count);

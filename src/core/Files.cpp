@@ -475,6 +475,21 @@ double GetFileModified(std::u16string_view path) {
   return facts ? LocalDateTime(facts->modified, true) : CurrentDateTime();
 }
 
+double DateTimeValue(int year, int month, int day, int hour, int minute, int second) {
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int monthDays = kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day < 1 || day > monthDays) return 0;
+  const auto days = static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      DaysFromCivil(1899, 12, 30));
+  const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
+                       std::clamp(second, 0, 59)) /
+                      static_cast<double>(kSecondsPerDay);
+  return days + time;
+}
+
 double CurrentDateTime() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);

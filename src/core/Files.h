@@ -69,6 +69,9 @@ double GetFileCreated(std::u16string_view path);
 double GetFileModified(std::u16string_view path);
 // The local date and time now, to the millisecond.
 double CurrentDateTime();
+// A civil date and time as a date-time value; 0 when it names no date (the
+// time of day is clamped to its ranges).
+double DateTimeValue(int year, int month, int day, int hour, int minute, int second);
 // Whole seconds counted from 1 January 0001 (that day's midnight is 86400).
 double DateTimeToSeconds(double dateTime);
 

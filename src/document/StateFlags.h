@@ -59,6 +59,8 @@ enum TStateFlag : int {
   kFlagMultiSelectionTyping = 49,
   kFlagNeverSaved = 51,
   kFlagLoading = 53,
+  kFlagBodyOnly = 56,       // a reader reads the main text and its text boxes alone
+  kFlagSingleSection = 59,  // a reader makes no section breaks
   kFlagTablesNotKept = 60,
   kFlagSelectionCopy = 63,
   kFlagHoldsTables = 66,

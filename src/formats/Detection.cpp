@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/ContainerProbes.h"
 #include "formats/OpeningContext.h"
+#include "platform/base/CompoundFile.h"
 
 namespace qm {
 namespace {
@@ -78,18 +80,30 @@ std::optional<std::string> TDocOpeningContext::ZipMember(std::string_view name,
   return ReadZipMember(read, sourceSize, name, maxBytes, fullSize);
 }
 
+// The compound file of the source: the file opened (or its copy), or the
+// memory block.
+static std::unique_ptr<platform::ICompoundStorage> OpenSourceStorage(
+    const TDocOpeningContext& context) {
+  if (context.options.sourceKind == kSourceMemory) {
+    return platform::OpenCompoundMemory(
+        std::span<const std::uint8_t>(context.options.block, context.options.blockSize));
+  }
+  return platform::OpenCompoundFile(Utf16ToUtf8(context.pathOpened));
+}
+
 bool TDocOpeningContext::TestWordDocument() {
   if (wordTest != 0) return wordTest == 1;
   wordTest = 2;
   const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
-  if (!StartsLikeCompoundFile(head)) return false;
-  const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
-    return ReadSourceAt(offset, data, size);
-  };
-  const std::optional<std::string> fib =
-      ReadCompoundStreamHead(read, sourceSize, u"WordDocument", kWordFibSize);
-  if (!fib || fib->size() < 4) return false;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(fib->data());
+  if (!platform::StartsLikeCompoundFile(head)) return false;
+  std::unique_ptr<platform::ICompoundStorage> storage = OpenSourceStorage(*this);
+  const std::unique_ptr<platform::ICompoundStream> stream =
+      storage ? storage->OpenStream("WordDocument") : nullptr;
+  if (!stream || stream->Size() < 4) return false;
+  std::string fib(static_cast<std::size_t>(std::min<std::int64_t>(stream->Size(), kWordFibSize)),
+                  '\0');
+  if (!stream->ReadAt(0, fib.data(), fib.size())) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(fib.data());
   const std::uint16_t magic = Le16(bytes);
   const std::uint16_t version = Le16(bytes + 2);
   const bool knownMagic = magic == kWordMagic || magic == kWord6Magic;
@@ -97,7 +111,8 @@ bool TDocOpeningContext::TestWordDocument() {
       !(version >= kMinFibVersion && version <= kMaxFibVersion)) {
     return false;
   }
-  wordFib = *fib;
+  wordFib = std::move(fib);
+  wordStorage = std::move(storage);
   wordTest = 1;
   return true;
 }
@@ -136,11 +151,9 @@ bool TDocOpeningContext::TestFormat(std::int32_t format) {
 
 bool TDocOpeningContext::IsEncryptedPackage() {
   const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
-  if (options.sourceKind != kSourceFile || !StartsLikeCompoundFile(head)) return false;
-  const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
-    return ReadSourceAt(offset, data, size);
-  };
-  return ReadCompoundStreamHead(read, sourceSize, u"EncryptedPackage", 8).has_value();
+  if (options.sourceKind != kSourceFile || !platform::StartsLikeCompoundFile(head)) return false;
+  const std::unique_ptr<platform::ICompoundStorage> storage = OpenSourceStorage(*this);
+  return storage && storage->OpenStream("EncryptedPackage") != nullptr;
 }
 
 std::int32_t TDocOpeningContext::DetectFormat() {

@@ -23,6 +23,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
+#include "platform/base/CompoundFile.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Limits.h"

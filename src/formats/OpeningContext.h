@@ -29,6 +29,10 @@
 
 namespace qm {
 
+namespace platform {
+class ICompoundStorage;
+}
+
 class TDoc;
 class TPar;
 class TField;
@@ -231,6 +235,8 @@ class TDocOpeningContext {
   // The first 1536 bytes of the "WordDocument" stream, read by the Word test.
   std::string wordFib;
   std::uint8_t wordTest = 0;  // 0 not tested, 1 a Word document, 2 not one
+  // The compound file a passing Word test opened; the Word reader takes it.
+  std::unique_ptr<platform::ICompoundStorage> wordStorage;
 
   // ---- Building state ---------------------------------------------------------
   // Sets the state a reader starts from: the document's first paragraph is

@@ -12,6 +12,7 @@
 #include "core/CharClasses.h"
 #include "core/CodePages.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -118,31 +119,11 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
 
 // ---- Dates ------------------------------------------------------------------------------
 
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-bool IsLeapYear(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // Days since 30 December 1899 with the time of day as the fraction; 0 when
 // the date is not a date.
 double DateValue(const std::array<std::int32_t, 6>& parts) {
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const auto [year, month, day, hour, minute, second] = parts;
-  if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
-  const int monthDays = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  if (day < 1 || day > monthDays) return 0;
-  const double days =
-      static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
-  const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
-                       std::clamp(second, 0, 59)) /
-                      86400.0;
-  return days + time;
+  return DateTimeValue(year, month, day, hour, minute, second);
 }
 
 double Now() {

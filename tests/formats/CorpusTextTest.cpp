@@ -34,13 +34,17 @@ class CorpusTextTest : public ::testing::Test {
 
 TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
   int opened = 0, refused = 0;
-  for (const char* folder : {"doc", "docx", "odt", "wri", "txt", "hostile"}) {
+  // Word files have their own test (DocCorpusTest).
+  for (const char* folder : {"docx", "odt", "wri", "txt", "hostile"}) {
     if (!fs::is_directory(corpus_ / folder)) continue;
     for (const auto& entry : fs::directory_iterator(corpus_ / folder)) {
+      if (entry.path().extension() == ".doc") continue;
       testing::TOpened result = testing::OpenFile(entry.path());
       if (result.ok) {
         ++opened;
-        EXPECT_EQ(result.options.format, kFormatTXT) << entry.path();
+        // A Word file among the DOCX files opens as Word once its reader is in.
+        EXPECT_TRUE(result.options.format == kFormatTXT || result.options.format == kFormatDOC)
+            << entry.path();
         testing::TextInMemory(*result.document);
       } else {
         ++refused;

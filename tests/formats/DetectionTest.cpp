@@ -12,6 +12,7 @@
 
 #include "formats/ContainerProbes.h"
 #include "formats/OpenSaveTestSupport.h"
+#include "platform/base/CompoundFile.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -100,57 +101,9 @@ std::string ContentTypes(const std::string& mainType) {
          mainType + "\"/></Types>";
 }
 
-// A compound file with one stream of at least 4096 bytes in sectors 2 on.
-std::string MakeCompoundFile(const std::u16string& streamName, std::string stream) {
-  stream.resize(std::max<std::size_t>(stream.size(), 4096), '\0');
-  const std::uint32_t sectors = static_cast<std::uint32_t>((stream.size() + 511) / 512);
-  std::string file;
-  file += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0');
-  Put16(file, 0x3E);
-  Put16(file, 3);
-  Put16(file, 0xFFFE);
-  Put16(file, 9);
-  Put16(file, 6);
-  file += std::string(6, '\0');
-  Put32(file, 0);           // directory sectors
-  Put32(file, 1);           // FAT sectors
-  Put32(file, 1);           // first directory sector
-  Put32(file, 0);           // transaction
-  Put32(file, 4096);        // mini stream cutoff
-  Put32(file, 0xFFFFFFFE);  // first mini FAT sector
-  Put32(file, 0);
-  Put32(file, 0xFFFFFFFE);  // first DIFAT sector
-  Put32(file, 0);
-  Put32(file, 0);  // the FAT is sector 0
-  for (int i = 1; i < 109; ++i) Put32(file, 0xFFFFFFFF);
-  std::string fat;
-  Put32(fat, 0xFFFFFFFD);
-  Put32(fat, 0xFFFFFFFE);
-  for (std::uint32_t s = 0; s < sectors; ++s) Put32(fat, s + 1 < sectors ? s + 3 : 0xFFFFFFFE);
-  fat.resize(512, '\xFF');
-  file += fat;
-  std::string directory;
-  auto entry = [&](const std::u16string& name, std::uint8_t type, std::uint32_t start,
-                   std::uint32_t size) {
-    std::string e(128, '\0');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      e[2 * i] = static_cast<char>(name[i] & 0xFF);
-      e[2 * i + 1] = static_cast<char>(name[i] >> 8);
-    }
-    e[0x40] = static_cast<char>((name.size() + 1) * 2);
-    e[0x42] = static_cast<char>(type);
-    std::string tail;
-    Put32(tail, start);
-    Put32(tail, size);
-    e.replace(0x74, 8, tail);
-    directory += e;
-  };
-  entry(u"Root Entry", 5, 0xFFFFFFFE, 0);
-  entry(streamName, 2, 2, static_cast<std::uint32_t>(stream.size()));
-  directory.resize(512, '\0');
-  file += directory;
-  stream.resize(sectors * 512, '\0');
-  return file + stream;
+// A compound file with one stream.
+std::string MakeCompoundFile(const std::u16string& streamName, const std::string& stream) {
+  return platform::BuildCompoundFile({{Utf16ToUtf8(streamName), stream}}).value();
 }
 
 std::string WordFib(std::uint16_t magic, std::uint16_t version) {
@@ -300,7 +253,13 @@ TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
     const auto size = static_cast<std::int64_t>(bytes.size());
     ReadZipMember(read, size, "[Content_Types].xml", 1 << 20);
     ReadZipMember(read, size, "mimetype", 64);
-    ReadCompoundStreamHead(read, size, u"WordDocument", 1536);
+    if (auto storage = platform::OpenCompoundMemory(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
+      if (auto stream = storage->OpenStream("WordDocument")) {
+        std::string head(1536, '\0');
+        (void)stream->ReadAt(0, head.data(), std::min<std::size_t>(head.size(), bytes.size()));
+      }
+    }
   }
 }
 

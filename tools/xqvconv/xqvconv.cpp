@@ -25,6 +25,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
+#include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
 #include "formats/Open.h"
@@ -315,6 +316,7 @@ int Run(const TArguments& arguments) {
     return kExitPassword;
   }
   InstallRtfWriter();
+  InstallDocReader();
   InstallEncryption(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));

@@ -63,6 +63,14 @@ inline constexpr std::int32_t kMaxReadSections = 100'000;
 // the program) and the list definitions of one document.
 inline constexpr int kMaxRtfFontTableEntries = 4096;
 inline constexpr int kMaxReadListDefinitions = 10'000;
+// Word binary documents: a table of the table stream (style sheet, font and
+// list tables, piece table, bin tables) is read whole; real ones stay far
+// below this, and a larger claim is damage. Fonts register for the run of
+// the program, so a font table registers at most this many.
+inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxDocFontTableEntries = 4096;
+// Field begins nest in the text; the reader keeps one record per level.
+inline constexpr int kMaxDocFieldDepth = 15;
 
 // ---- Archives, markup and containers ----
 
@@ -92,5 +100,22 @@ inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
 
 // Bounds the styles of one list, whose index is a 16-bit paragraph attribute.
 inline constexpr int kMaxStyles = 32767;
+
+// ---- Spellchecking ----
+
+// Bound a compressed lexicon: the header's word count, its inflated data and
+// its expanded text are checked against these before anything is allocated.
+// The largest word lists run to a few hundred thousand words and a few MB.
+inline constexpr std::uint32_t kMaxLexiconWords = 8'000'000;
+inline constexpr std::uint32_t kMaxLexiconBytes = 128 * 1024 * 1024;
+// Bounds a user dictionary or other word-list lexicon read whole.
+inline constexpr std::size_t kMaxWordListFileBytes = 64 * 1024 * 1024;
+// Bounds the fixed and the editable lexicons a settings file may list.
+inline constexpr std::int32_t kMaxLexiconsPerList = 1000;
+// Bounds a word looked up: longer text is no word, and the endings and
+// phrases tried around it would cost work in proportion to its length.
+inline constexpr std::size_t kMaxCheckedWordLength = 1000;
+// Bounds a built-in front-coded word list once inflated.
+inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 
 }  // namespace qm::limits

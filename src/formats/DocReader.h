@@ -1,0 +1,19 @@
+// The reader of Word binary documents: Word 97 to 2003, and Word 6 and
+// Word 95 by the same code. It opens the document's compound file, reads
+// the fonts, styles and lists, then walks the text of the stories with their
+// character and paragraph formatting.
+#pragma once
+
+namespace qm {
+
+class TDocOpeningContext;
+
+// Reads the context's source into its document; false when the document
+// was refused (an encrypted one, after telling the user) or could not be
+// read.
+bool ReadDOC(TDocOpeningContext& context);
+
+// Makes the open routine read Word documents with ReadDOC.
+void InstallDocReader();
+
+}  // namespace qm

@@ -1,0 +1,129 @@
+// Word files of the shared corpus through the open routine: every one opens
+// or is refused for a reason the user is told; the Word 6 files read by
+// their own rules; hostile files and random mutations of Word documents
+// never crash or hang the reader.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "formats/CorpusTestSupport.h"
+#include "formats/DocReader.h"
+#include "formats/DocTestSupport.h"
+#include "formats/OpenSaveTestSupport.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocCorpusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDocReader();
+    corpus_ = testing::SharedDir() / "corpus";
+    if (testing::SharedDir().empty() || !fs::is_directory(corpus_ / "doc")) {
+      GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus";
+    }
+  }
+  fs::path corpus_;
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+std::vector<fs::path> FilesOf(const fs::path& folder, const std::string& extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(DocCorpusTest, EveryWordFileOpensOrIsRefusedForItsReason) {
+  std::map<std::string, int> reasons;
+  for (const fs::path& file : FilesOf(corpus_ / "doc", ".doc")) {
+    ui_->asked.clear();
+    testing::TOpened opened = testing::OpenFile(file);
+    if (opened.ok) {
+      ++reasons[opened.options.format == kFormatDOC ? "read as Word" : "read as plain text"];
+      continue;
+    }
+    ASSERT_EQ(ui_->asked.size(), 1u) << file;
+    const bool encrypted =
+        ui_->asked[0].text.find("doesn't support MS Word encrypted documents") != std::string::npos;
+    ++reasons[encrypted ? "encrypted" : "other"];
+    EXPECT_TRUE(encrypted) << file << ": " << ui_->asked[0].text;
+  }
+  EXPECT_EQ(reasons["encrypted"], 3);
+  // Word 2, WordPerfect, text and empty files go where detection sends them.
+  EXPECT_EQ(reasons["read as plain text"], 5);
+  EXPECT_GT(reasons["read as Word"], 110);
+  for (const auto& [reason, count] : reasons) std::printf("  %s: %d\n", reason.c_str(), count);
+}
+
+TEST_F(DocCorpusTest, Word6FilesReadByTheWord6Rules) {
+  for (const char* name : {"Word6.doc", "Word6_sections2.doc"}) {
+    const fs::path file = corpus_ / "doc" / name;
+    const std::string bytes = testing::ReadFileBytes(file);
+    auto storage = platform::OpenCompoundMemory(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(storage) << name;
+    std::uint8_t ident[2] = {};
+    ASSERT_TRUE(storage->OpenStream("WordDocument")->ReadAt(0, ident, 2));
+    EXPECT_EQ(ident[0] | ident[1] << 8, 0xA5DC) << name;
+    testing::TOpened opened = testing::OpenFile(file);
+    ASSERT_TRUE(opened.ok) << name;
+    const auto ours = testing::NormalizedLines(testing::TextInMemory(*opened.document), "\n\t\f");
+    const auto theirs = testing::NormalizedLines(
+        testing::ReadFileBytes(testing::OracleOf(corpus_, file)), "\n\t\f");
+    EXPECT_GE(testing::Agreement(ours, theirs).Share(), 0.9) << name;
+  }
+}
+
+TEST_F(DocCorpusTest, HostileFilesAndMutationsNeverCrash) {
+  for (const fs::path& file : FilesOf(corpus_ / "hostile", ".doc")) {
+    testing::OpenFile(file);
+  }
+  // Random mutations of the streams of a small built document and of a
+  // real one, so that the container stays whole and the reader sees them.
+  testing::TDocBuilder builder;
+  builder.text = u"Mutated text\rwith two paragraphs\r";
+  builder.charRuns = {{3, testing::Sprm8(0x0835, 1)}};
+  builder.styles = {{0, 1, 4095, u"Normal", "", ""}};
+  builder.fonts = {{u"Arial", 0}};
+  using TStreams = std::vector<std::pair<std::string, std::string>>;
+  auto streamsOf = [](const std::string& file) {
+    TStreams streams;
+    auto storage = platform::OpenCompoundMemory(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    for (const char* name : {"WordDocument", "1Table", "0Table", "Data"}) {
+      auto stream = storage ? storage->OpenStream(name) : nullptr;
+      if (!stream) continue;
+      std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+      if (stream->ReadAt(0, bytes.data(), bytes.size())) streams.emplace_back(name, bytes);
+    }
+    return streams;
+  };
+  const TStreams seeds[] = {streamsOf(builder.Build()),
+                            streamsOf(testing::ReadFileBytes(corpus_ / "doc" / "simple.doc"))};
+  std::mt19937 random(29);
+  int read = 0;
+  for (int round = 0; round < 300; ++round) {
+    TStreams streams = seeds[round % 2];
+    for (int edit = 0; edit < 6; ++edit) {
+      std::string& bytes = streams[random() % streams.size()].second;
+      if (bytes.empty()) continue;
+      // The FIB and the tables at the start of the table stream are hit most.
+      const std::size_t span =
+          random() % 2 ? std::min<std::size_t>(bytes.size(), 1536) : bytes.size();
+      bytes[random() % span] = random() % 4 == 0 ? '\xFF' : static_cast<char>(random());
+    }
+    if (testing::OpenBytes(platform::BuildCompoundFile(streams).value(), kFormatDOC).ok) ++read;
+  }
+  std::printf("  %d of 300 mutations read\n", read);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,338 @@
+// The Word binary reader on documents built in the test: the text of 8-bit
+// and Unicode pieces, character and paragraph SPRMs against their styles,
+// fonts, styles and lists, Word 6 files, and the damaged structures that
+// must end in "Error opening document" rather than a crash.
+#include <gtest/gtest.h>
+
+#include "core/AttrAccess.h"
+#include "core/Formats.h"
+#include "core/Styles.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "formats/DocReader.h"
+#include "formats/DocTestSupport.h"
+#include "formats/OpenSaveTestSupport.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+
+namespace qm {
+namespace {
+
+using testing::Bytes16;
+using testing::Bytes32;
+using testing::Sprm;
+using testing::Sprm8;
+using testing::TDocBuilder;
+
+constexpr std::uint16_t kBold = 0x0835;
+constexpr std::uint16_t kIstd = 0x4600;
+constexpr std::uint16_t kJc80 = 0x2403;
+constexpr std::uint16_t kBeforeAuto = 0x245B;
+constexpr std::uint16_t kDyaBefore = 0xA413;
+constexpr std::uint16_t kIlfo = 0x460B;
+constexpr std::uint16_t kHugePapx = 0x6646;
+
+class DocReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallDocReader(); }
+
+  testing::TOpened Open(const TDocBuilder& builder) {
+    bytes_ = builder.Build();
+    return testing::OpenBytes(bytes_, kFormatDOC, kOpenComplete);
+  }
+
+  // A character slot in effect before the character at the index.
+  static std::int32_t SlotAt(const TPar& paragraph, std::int32_t index, int slot) {
+    TFontFormat format;
+    SetDefaultCharFormatWithFont(format);
+    std::int32_t value = format[slot];
+    std::int32_t at = 0;
+    TContentWalker walker(paragraph.content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (item.isTag && item.code == slot) value = item.value;
+      if (item.IsCharacter() && at++ == index) break;
+    }
+    return value;
+  }
+
+  static std::u16string Text(const TPar& paragraph) {
+    std::u16string text;
+    TContentWalker walker(paragraph.content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag) text.push_back(item.unit);
+    }
+    return text;
+  }
+
+  std::string bytes_;
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+TEST_F(DocReaderTest, TextOfUnicodeAndEightBitPiecesBecomesParagraphs) {
+  TDocBuilder unicode;
+  unicode.text = u"First\rSecond \u0416\r";
+  testing::TOpened opened = Open(unicode);
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->ParCount(), 2);
+  EXPECT_EQ(Text(opened.document->Par(0)), u"First");
+  EXPECT_EQ(Text(opened.document->Par(1)), u"Second \u0416");
+
+  // Bytes from 0x80 go through the run's code page: Windows-1252 here.
+  TDocBuilder compressed;
+  compressed.text8 = "a\x96z\x93q\x94\r";
+  compressed.fonts = {{u"Arial", 0}};
+  opened = Open(compressed);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(Text(opened.document->Par(0)), u"a\u2013z\u201Cq\u201D");
+}
+
+TEST_F(DocReaderTest, SpecialCharactersBecomeTheModelsOwn) {
+  TDocBuilder builder;
+  builder.text =
+      u"a\tb\x0B"
+      u"c\x0C"
+      u"d\x1E"
+      u"e\x1F"
+      u"f\u00A0g\x13 HYPERLINK x \x14link\x15\r";
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  const TPar& paragraph = opened.document->Par(0);
+  std::vector<std::int32_t> specials;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && item.code == kTagSpecialChar) specials.push_back(item.value);
+  }
+  const std::vector<std::int32_t> expected = {
+      kSpecialTab,           kSpecialLineBreak,      kSpecialPageBreak,
+      kSpecialNoBreakHyphen, kSpecialOptionalHyphen, kSpecialNoBreakSpace,
+      kSpecialParMark};
+  EXPECT_EQ(specials, expected);
+  // A field begin without the special property hides its code, not its result.
+  EXPECT_EQ(Text(paragraph), u"abcdefglink");
+}
+
+TEST_F(DocReaderTest, BoldTogglesResolveAgainstTheParagraphStyle) {
+  const struct {
+    const char* what;
+    bool styleBold;
+    std::string sprms;  // of the character run over "xy"
+    std::int32_t expected;
+  } cases[] = {
+      {"two 129 over a bold style", true, Sprm8(kBold, 129) + Sprm8(kBold, 129), 1},
+      {"two 129 over a plain style", false, Sprm8(kBold, 129) + Sprm8(kBold, 129), 0},
+      {"one 129 over a bold style", true, Sprm8(kBold, 129), 0},
+      {"128 over a bold style", true, Sprm8(kBold, 128), 1},
+      {"CHPX offset 0 takes the style alone", true, "", 1},
+      {"1 over a plain style", false, Sprm8(kBold, 1), 1},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    builder.text = u"ab xy\r";
+    builder.styles = {{0, 1, 4095, u"Normal", "", c.styleBold ? Sprm8(kBold, 1) : ""}};
+    builder.charRuns = {{0, Sprm8(kBold, 0)}, {3, c.sprms}};
+    testing::TOpened opened = Open(builder);
+    ASSERT_TRUE(opened.ok) << c.what;
+    EXPECT_EQ(SlotAt(opened.document->Par(0), 3, kCharBold), c.expected) << c.what;
+    EXPECT_EQ(SlotAt(opened.document->Par(0), 0, kCharBold), 0) << c.what;
+  }
+}
+
+TEST_F(DocReaderTest, ParagraphSprmsSetTheirAttributes) {
+  const struct {
+    const char* what;
+    std::string sprms;
+    int attribute;
+    std::int32_t expected;
+  } cases[] = {
+      {"alignment 4 is left", Sprm8(kJc80, 4), kParAlignment, 0},
+      {"alignment 2 is right", Sprm8(kJc80, 2), kParAlignment, 2},
+      {"automatic space before, then not",
+       Sprm(kDyaBefore, Bytes16(240)) + Sprm8(kBeforeAuto, 1) + Sprm8(kBeforeAuto, 0),
+       kParSpaceBefore, 0},
+      {"automatic space before", Sprm8(kBeforeAuto, 1), kParSpaceBefore, -20},
+      // The last SPRM claims two bytes more than the run holds: not applied.
+      {"a SPRM past the end of its run", Sprm8(kJc80, 1) + Bytes16(kJc80) /* no operand */,
+       kParAlignment, 1},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    builder.text = u"one\r";
+    builder.parRuns = {{0, 0, c.sprms}};
+    testing::TOpened opened = Open(builder);
+    ASSERT_TRUE(opened.ok) << c.what;
+    EXPECT_EQ(GetAttr(opened.document->Par(0).format, c.attribute), c.expected) << c.what;
+  }
+}
+
+TEST_F(DocReaderTest, StyleNamesFontsAndTheirFallbacks) {
+  TDocBuilder builder;
+  builder.text = u"x\r";
+  builder.styles = {
+      {0, 1, 4095, u"Normal", "", ""},
+      {1, 1, 0, u"Titre 1", "", ""},
+      {4094, 1, 0, u"Body,Alias", "", ""},
+      {4094, 1, 0, u",Leading comma", "", ""},
+      {4094, 2, 4095, u"Emphasis,Em", "", Sprm8(0x0836, 1)},
+  };
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  const TStyleList& styles = opened.document->Styles;
+  ASSERT_EQ(styles.Count(), 4);
+  EXPECT_EQ(styles[1].name, u"Heading 1");
+  EXPECT_EQ(styles[2].name, u"Body");
+  EXPECT_EQ(styles[3].name, u",Leading comma");
+  EXPECT_EQ(styles[2].basedOn, 0);
+}
+
+TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
+  // One nine-level list whose bullet level shows U+F0B7.
+  std::string lst;
+  testing::Put16(lst, 1);
+  std::string lstf = Bytes32(77) + Bytes32(0) + std::string(18, '\xFF') + std::string(2, '\0');
+  lst += lstf;
+  lst += testing::ListLevel(1, 23, u"\uF0B7");
+  for (int k = 1; k < 9; ++k)
+    lst += testing::ListLevel(1, 0, std::u16string(1, char16_t(k)) + u".");
+  // Three overrides: two plain ones and one restarting level 0 at 5.
+  std::string lfo = Bytes32(3);
+  for (int j = 0; j < 3; ++j) {
+    lfo += Bytes32(77) + std::string(8, '\0');
+    testing::Put8(lfo, j == 2 ? 1 : 0);
+    lfo += std::string(3, '\0');
+  }
+  lfo += Bytes32(0xFFFFFFFF) + Bytes32(0xFFFFFFFF);
+  lfo += Bytes32(0xFFFFFFFF) + Bytes32(5) + std::string(1, '\x10') + std::string(3, '\0');
+
+  TDocBuilder builder;
+  builder.text = u"a\rb\rc\r";
+  builder.listTable = lst;
+  builder.listOverrides = lfo;
+  builder.parRuns = {{0, 0, Sprm(kIlfo, Bytes16(1))},
+                     {2, 0, Sprm(kIlfo, Bytes16(2))},
+                     {4, 0, Sprm(kIlfo, Bytes16(3))}};
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  const TDoc& document = *opened.document;
+  const std::int32_t first = GetAttr(document.Par(0).format, kParList);
+  const std::int32_t second = GetAttr(document.Par(1).format, kParList);
+  const std::int32_t third = GetAttr(document.Par(2).format, kParList);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, third);
+  ASSERT_EQ(document.ListDefs.size(), 2u);
+  EXPECT_EQ(document.ListDefs[0]->Level(0).levelText, u"\u00B7");
+  EXPECT_EQ(document.ListDefs[1]->Level(0).startValue, 5);
+}
+
+TEST_F(DocReaderTest, Word6FilesReadByTheirOwnRules) {
+  // A non-complex Word 6 file whose character bin table covers only its
+  // first run: the later runs are found on the pages read.
+  TDocBuilder builder;
+  builder.word97 = false;
+  builder.charBinsCover = 10;
+  builder.text8 = "Plain \xe9t\xe9\rBold\r";
+  builder.charRuns = {{10, std::string("\x55\x01", 2)}};  // sprmCFBold (85) 1
+  builder.fonts = {{u"Arial", 0}};
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->ParCount(), 2);
+  EXPECT_EQ(Text(opened.document->Par(0)), u"Plain \u00E9t\u00E9");
+  EXPECT_EQ(SlotAt(opened.document->Par(1), 0, kCharBold), 1);
+  EXPECT_EQ(SlotAt(opened.document->Par(0), 0, kCharBold), 0);
+
+  // Old-style numbering: an ANLD whose text after the number is one NUL.
+  std::string anld(20, '\0');
+  anld[0] = 0;   // decimal
+  anld[1] = 0;   // nothing before
+  anld[2] = 1;   // one character after
+  anld[10] = 1;  // start at 1
+  anld += std::string(1, '\0');
+  TDocBuilder numbered;
+  numbered.word97 = false;
+  numbered.text8 = "Item\r";
+  numbered.parRuns = {
+      {0, 0, std::string(1, '\x0C') + std::string(1, static_cast<char>(anld.size())) + anld}};
+  opened = Open(numbered);
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->ListDefs.size(), 1u);
+  EXPECT_EQ(opened.document->ListDefs[0]->Level(0).textAfter, ".");
+}
+
+TEST_F(DocReaderTest, EncryptedDocumentsAreRefusedWithTheirMessage) {
+  TDocBuilder builder;
+  builder.text = u"secret\r";
+  builder.extraFlags = 0x0100;
+  testing::TTempFolder folder;
+  const auto path = folder / "locked.doc";
+  testing::WriteFileBytes(path, builder.Build());
+  const testing::TOpened opened = testing::OpenFile(path);
+  EXPECT_FALSE(opened.ok);
+  ASSERT_EQ(ui_->asked.size(), 1u);
+  EXPECT_NE(ui_->asked[0].text.find("doesn't support MS Word encrypted documents"),
+            std::string::npos);
+}
+
+TEST_F(DocReaderTest, DamagedStructuresGiveErrorOpeningDocument) {
+  TDocBuilder base;
+  base.text = u"Some text\rMore\r";
+  base.charRuns = {{0, Sprm8(kBold, 1)}};
+  std::vector<std::pair<const char*, TDocBuilder>> cases;
+  {
+    TDocBuilder b = base;
+    b.chpxPagePatches = {{511, 255}};  // 255 runs cannot fit one page
+    cases.emplace_back("FKP run count 255", b);
+  }
+  {
+    TDocBuilder b = base;
+    b.fibPatches = {{0x1A6, 0x10000}};  // the piece table's lcb past the table stream
+    cases.emplace_back("lcb past the stream", b);
+  }
+  testing::TTempFolder folder;
+  for (auto& [what, builder] : cases) {
+    const auto path = folder / "damaged.doc";
+    testing::WriteFileBytes(path, builder.Build());
+    ui_->asked.clear();
+    const testing::TOpened opened = testing::OpenFile(path);
+    EXPECT_FALSE(opened.ok) << what;
+    ASSERT_EQ(ui_->asked.size(), 1u) << what;
+    EXPECT_NE(ui_->asked[0].text.find("Error opening document"), std::string::npos) << what;
+  }
+
+  // Pieces whose positions decrease.
+  TDocBuilder decreasing = base;
+  const std::string bytes = decreasing.Build();
+  auto storage = platform::OpenCompoundMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(storage);
+  std::string table(static_cast<std::size_t>(storage->OpenStream("1Table")->Size()), '\0');
+  ASSERT_TRUE(storage->OpenStream("1Table")->ReadAt(0, table.data(), table.size()));
+  std::string main(static_cast<std::size_t>(storage->OpenStream("WordDocument")->Size()), '\0');
+  ASSERT_TRUE(storage->OpenStream("WordDocument")->ReadAt(0, main.data(), main.size()));
+  // The CLX comes first in the table stream: type, size, then CP 0 and CP end.
+  table.replace(5, 4, Bytes32(40));  // the first piece starts after it ends
+  const std::string damaged =
+      platform::BuildCompoundFile({{"WordDocument", main}, {"1Table", table}}).value();
+  const auto path = folder / "decreasing.doc";
+  testing::WriteFileBytes(path, damaged);
+  ui_->asked.clear();
+  EXPECT_FALSE(testing::OpenFile(path).ok);
+  ASSERT_EQ(ui_->asked.size(), 1u);
+  EXPECT_NE(ui_->asked[0].text.find("Error opening document"), std::string::npos);
+}
+
+TEST_F(DocReaderTest, HugePropertiesNamingThemselvesEndAtOnce) {
+  // The data stream holds huge paragraph properties that name themselves.
+  const std::string data =
+      Bytes16(10) + Sprm(kHugePapx, Bytes32(0)) + Sprm8(kJc80, 2) + std::string(2, '\0');
+  TDocBuilder builder;
+  builder.text = u"huge\r";
+  builder.dataStream = data;
+  builder.parRuns = {{0, 0, Sprm(kHugePapx, Bytes32(0))}};
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(GetAttr(opened.document->Par(0).format, kParAlignment), 2);
+}
+
+}  // namespace
+}  // namespace qm
