@@ -10,7 +10,8 @@ CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 60
+# The time of one fuzzing run, shared among all fuzz targets.
+FUZZ_SECONDS ?= 300
 
 .PHONY: deps configure build test run bench check fuzz format clean
 
@@ -47,7 +48,7 @@ check: deps
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
 
-# The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
+# The libFuzzer targets, built with clang, sharing FUZZ_SECONDS among them.
 fuzz: deps
 	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_DIR) -DQUILMERE_WERROR=OFF -DQUILMERE_FUZZ=ON -DQUILMERE_TESTS=OFF \
 		-DQUILMERE_BENCH=OFF > $(FUZZ_DIR).configure.log 2>&1 || (cat $(FUZZ_DIR).configure.log; exit 1)

@@ -26,7 +26,6 @@ std::filesystem::path SharedFolder() {
 // long.rtf read once (with the rows its tables carry), the writer installed.
 TDoc* LongDocument() {
   static const TReadRtfResult read = [] {
-    InstallRtfWriter();
     SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
     const std::filesystem::path path = SharedFolder() / "bench-docs" / "long.rtf";
     if (!std::filesystem::exists(path)) return TReadRtfResult{};

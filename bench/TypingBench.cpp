@@ -15,7 +15,6 @@
 #include "document/ContentStream.h"
 #include "document/DocWindow.h"
 #include "document/Document.h"
-#include "document/DocumentServices.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
@@ -52,6 +51,13 @@ class TBenchWindow final : public IDocWindow {
   void BringToFront() override {}
 };
 
+class TBenchWindowFactory final : public IWindowFactory {
+ public:
+  std::unique_ptr<IDocWindow> CreateWindow(TDoc&) override {
+    return std::make_unique<TBenchWindow>();
+  }
+};
+
 void FillDocument(TDoc& document) {
   std::uint32_t seed = 4711;
   const auto next = [&seed] {
@@ -80,11 +86,8 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   InstallLineBreaker();
   InstallAfterOperationLayout();
   InstallEditingWorkers();
-  TDocumentServices services = DocumentServices();
-  services.createWindow = [](TDoc&) -> std::unique_ptr<IDocWindow> {
-    return std::make_unique<TBenchWindow>();
-  };
-  SetDocumentServices(services);
+  std::unique_ptr<IWindowFactory> previousWindows =
+      SetWindowFactory(std::make_unique<TBenchWindowFactory>());
 
   const int count = static_cast<int>(state.range(0));
   double typeSeconds = 0;
@@ -116,8 +119,7 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   state.counters["undo_us"] = undoSeconds / runs / count * 1e6;
   state.counters["pages"] = pages / runs;
 
-  services.createWindow = nullptr;
-  SetDocumentServices(services);
+  SetWindowFactory(std::move(previousWindows));
   SetPostActionLayout(nullptr);
   SetLineBreaker(nullptr);
 }

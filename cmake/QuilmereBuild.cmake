@@ -86,13 +86,19 @@ endif()
 
 # quilmere_test_suite(<name> SOURCES ... DEPENDS ...)
 # One GoogleTest executable per library, its cases registered with CTest.
+# Cases that run other programs (LibreOffice, pandoc) belong to a test suite
+# whose name holds "Peers" (RtfPeersTest): they carry the label "peers", so
+# `ctest -L peers` runs them alone and `ctest -LE peers` everything else.
 function(quilmere_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
+  set(environment "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Peers*.*"
+    PROPERTIES ENVIRONMENT "${environment}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peers*.*"
+    PROPERTIES LABELS peers ENVIRONMENT "${environment}")
 endfunction()
 
 # The sources of a folder: every .cpp in it. New files need no CMake edit;

@@ -435,10 +435,8 @@ void ShowInFolder(const u16string& file) {
 }
 
 bool BrowseForFolder(const u16string& title, u16string& folder) {
-  const auto& browse = State().services.browseForFolder;
-  if (!browse) return false;
   u16string chosen = WithoutBackslash(folder);
-  if (!browse(title, chosen)) return false;
+  if (!UserInterface().BrowseForFolder(title, chosen)) return false;
   folder = std::move(chosen);
   return true;
 }

@@ -48,8 +48,6 @@ struct TShellServices {
   std::function<bool(const std::u16string& file)> isWebFileName;
   // Puts the text on the clipboard. Unset: nothing.
   std::function<void(const std::u16string& text)> copyTextToClipboard;
-  // The folder picker: true with the chosen folder on OK. Unset: false.
-  std::function<bool(const std::u16string& title, std::u16string& folder)> browseForFolder;
   // Shows the error for a file that cannot be created, with Retry and Cancel.
   // Unset: "Cannot create file "%s"." through the user-interface service.
   std::function<TMsgResult(const std::u16string& file)> reportFileError;
@@ -76,8 +74,8 @@ void OpenHyperlink(const std::u16string& address);
 // does not exist.
 void ShowInFolder(const std::u16string& file);
 
-// The folder picker (see TShellServices); `folder` is the preset and, on OK,
-// the choice.
+// The folder picker of the user-interface service; `folder` is the preset
+// and, on OK, the choice.
 bool BrowseForFolder(const std::u16string& title, std::u16string& folder);
 
 // ---- Special and program folders ----

@@ -20,6 +20,11 @@ std::unique_ptr<IUserInterface>& Installed() {
 
 }  // namespace
 
+TMsgResult IUserInterface::OptionalMessage(int /*id*/, const std::string& text, TMsgKind kind,
+                                           std::uint32_t buttons) {
+  return MessageBox(text, kind, buttons);
+}
+
 IUserInterface& UserInterface() { return *Installed(); }
 
 std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface> service) {

@@ -1,11 +1,14 @@
 // The questions and notices that GUI-free code puts to the user go through
-// this one injectable service: the application installs its windowed one,
-// tests install one that scripts the answers.
+// this one injectable service: message boxes, optional messages, the status
+// bar's progress and prompts. The application installs its windowed one,
+// tools a console one, tests one that scripts the answers.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "core/Encrypt.h"
 
 namespace qm {
 
@@ -43,15 +46,85 @@ enum TMsgResult : int {
 class IUserInterface {
  public:
   virtual ~IUserInterface() = default;
+
+  // ---- Messages (required) ----
   // Shows a message (UTF-8) and returns the button pressed. `defaultButton` is
   // one TMsgButton bit of `buttons`, the button that Enter presses; 0 leaves
   // it to the usual rule: OK, else Yes, else Retry, else Cancel.
   virtual TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
                                 std::uint32_t defaultButton = 0) = 0;
+
+  // ---- Optional messages (optional) ----
+  // A message the user can switch off, by its id in the table of optional
+  // messages. Not overridden: asked through MessageBox every time.
+  virtual TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                                     std::uint32_t buttons);
+
+  // ---- Progress (optional): the status bar's one progress display ----
+  // Not overridden: nothing is shown and ProgressRunning is false.
+  // Whether a display runs already (an outer action owns it).
+  virtual bool ProgressRunning() { return false; }
+  // Starts a display with a caption (UTF-8) and the position of its end.
+  virtual void ProgressStart(const std::string& /*caption*/, std::int64_t /*maximum*/) {}
+  virtual void ProgressStep(std::int64_t /*position*/) {}
+  // Ends the display, telling whether the work succeeded.
+  virtual void ProgressEnd(bool /*succeeded*/) {}
+  // Clears the display after a command unless an outer action owns it.
+  virtual void ProgressReset() {}
+
+  // ---- Prompts (optional) ----
+  // The password of an encrypted document; `attempt` counts from 0. False
+  // when the user gave none. Not overridden: none is given.
+  virtual bool PromptPassword(const std::u16string& /*fileName*/, int /*attempt*/,
+                              TSecretBytes& /*password*/) {
+    return false;
+  }
+  // The folder picker: true with the chosen folder on OK; `folder` is the
+  // preset. Not overridden: cancelled.
+  virtual bool BrowseForFolder(const std::u16string& /*title*/, std::u16string& /*folder*/) {
+    return false;
+  }
 };
 
-// The installed service; without one, every question is answered as by the
-// Esc key (Cancel, else No, else OK) and nothing is shown.
+// Passes every request on to the service it wraps; a wrapper overrides what
+// it watches and calls the base to go on.
+class TForwardingUserInterface : public IUserInterface {
+ public:
+  explicit TForwardingUserInterface(std::unique_ptr<IUserInterface> inner)
+      : inner_(std::move(inner)) {}
+  std::unique_ptr<IUserInterface> TakeInner() { return std::move(inner_); }
+
+  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                        std::uint32_t defaultButton = 0) override {
+    return inner_->MessageBox(text, kind, buttons, defaultButton);
+  }
+  TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                             std::uint32_t buttons) override {
+    return inner_->OptionalMessage(id, text, kind, buttons);
+  }
+  bool ProgressRunning() override { return inner_->ProgressRunning(); }
+  void ProgressStart(const std::string& caption, std::int64_t maximum) override {
+    inner_->ProgressStart(caption, maximum);
+  }
+  void ProgressStep(std::int64_t position) override { inner_->ProgressStep(position); }
+  void ProgressEnd(bool succeeded) override { inner_->ProgressEnd(succeeded); }
+  void ProgressReset() override { inner_->ProgressReset(); }
+  bool PromptPassword(const std::u16string& fileName, int attempt,
+                      TSecretBytes& password) override {
+    return inner_->PromptPassword(fileName, attempt, password);
+  }
+  bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override {
+    return inner_->BrowseForFolder(title, folder);
+  }
+
+ private:
+  std::unique_ptr<IUserInterface> inner_;
+};
+
+// The installed service. The program installs one at start (a missing one
+// stops it there); before that, and in tests of the parts below, every
+// question is answered as by the Esc key (Cancel, else No, else OK) and
+// nothing is shown.
 IUserInterface& UserInterface();
 // Installs a service and returns the previous one.
 std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface> service);

@@ -1,9 +1,11 @@
-// What a document asks of the window that shows it. The application shell's
+// What a document asks of the window that shows it, and the factory that
+// makes the window of a document created with one. The application shell's
 // document window implements this; the document never sees the toolkit.
-// Tests use a headless window that records the calls.
+// Tools use windows of no size, tests a headless window that records the calls.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -63,5 +65,21 @@ class IDocWindow {
   // area while it is shown, pixels; 0 when it does not.
   virtual std::int32_t ToolbarOverlap() const { return 0; }
 };
+
+class TDoc;
+
+// Makes the window of every document created with one (required: the
+// program installs it at start).
+class IWindowFactory {
+ public:
+  virtual ~IWindowFactory() = default;
+  virtual std::unique_ptr<IDocWindow> CreateWindow(TDoc& document) = 0;
+};
+
+// Installs the factory and returns the previous one. Until one is installed,
+// and for tools, documents get windows of no size that ignore every request.
+std::unique_ptr<IWindowFactory> SetWindowFactory(std::unique_ptr<IWindowFactory> factory);
+// The factory of windows of no size that ignore every request (batch tools).
+std::unique_ptr<IWindowFactory> MakeNoWindowFactory();
 
 }  // namespace qm

@@ -43,14 +43,12 @@ EditBracket& TheEditBracket() {
 std::int32_t newDocumentCounter = 1;
 
 // What a new document holds up while it is set up.
-constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen,
-                               kFlagNoRepaintOnZoom, kFlagWindowNotReady};
+constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen, kFlagNoRepaintOnZoom,
+                               kFlagWindowNotReady};
 
-// The layer of shapes placed in headers and footers.
-constexpr std::uint8_t kHeaderFooterLayer = 3;
-
-// A window for a document made with one when the application installed no
-// window factory (batch tools): it has no area and ignores every request.
+// A window for a document made with one when the program installed no
+// window factory, or the one of batch tools: it has no area and ignores
+// every request.
 class TNullDocWindow final : public IDocWindow {
  public:
   std::int32_t DocAreaWidth() const override { return 0; }
@@ -63,6 +61,18 @@ class TNullDocWindow final : public IDocWindow {
   void RefreshRulers() override {}
   void BringToFront() override {}
 };
+
+class TNoWindowFactory final : public IWindowFactory {
+ public:
+  std::unique_ptr<IDocWindow> CreateWindow(TDoc&) override {
+    return std::make_unique<TNullDocWindow>();
+  }
+};
+
+std::unique_ptr<IWindowFactory>& InstalledWindowFactory() {
+  static std::unique_ptr<IWindowFactory> factory = std::make_unique<TNoWindowFactory>();
+  return factory;
+}
 
 TDocumentServices& Services() {
   static TDocumentServices services;
@@ -109,6 +119,16 @@ TSentenceFinder& SentenceFinder() {
 
 void SetSentenceFinder(TSentenceFinder finder) { SentenceFinder() = std::move(finder); }
 
+std::unique_ptr<IWindowFactory> SetWindowFactory(std::unique_ptr<IWindowFactory> factory) {
+  if (!factory) factory = MakeNoWindowFactory();
+  InstalledWindowFactory().swap(factory);
+  return factory;
+}
+
+std::unique_ptr<IWindowFactory> MakeNoWindowFactory() {
+  return std::make_unique<TNoWindowFactory>();
+}
+
 const TDocumentServices& DocumentServices() { return Services(); }
 void SetDocumentServices(TDocumentServices services) { Services() = std::move(services); }
 
@@ -132,13 +152,12 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
   EndnoteRefFormat = FootnoteRefFormat;
   SetFlag(kFlagWindowNotReady, true);
   if (withWindow) {
-    const auto& create = DocumentServices().createWindow;
-    window_ = create ? create(*this) : nullptr;
+    window_ = InstalledWindowFactory()->CreateWindow(*this);
     if (!window_) window_ = std::make_unique<TNullDocWindow>();
     SetFlag(kFlagWindowNotReady, false);
   }
-  for (int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
-                   kFlagDocMapDirty}) {
+  for (int flag :
+       {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty, kFlagDocMapDirty}) {
     SetFlag(flag, true);
   }
 }
@@ -296,8 +315,8 @@ TSection& TDoc::SectionOfPar(std::int32_t paragraph) {
   UpdateSectionBounds();
   const int story = StoryOfPar(paragraph);
   if (story == kStoryFootnotes || story == kStoryEndnotes) {
-    const bool endnotesAtEnd = story == kStoryEndnotes &&
-                               Sections.front()->endnoteOptions.position == kNotesEndOfDocument;
+    const bool endnotesAtEnd =
+        story == kStoryEndnotes && Sections.front()->endnoteOptions.position == kNotesEndOfDocument;
     if (ViewMode != 0 || endnotesAtEnd) {
       paragraph = StoryEnd(kStoryMain);
     } else if (TField* note = nullptr; paragraph >= 0 && paragraph < ParCount()) {
@@ -400,11 +419,7 @@ bool TDoc::WarnIfReadOnly() const {
   if (!IsReadOnly()) return false;
   const std::string message =
       FormatUiText(kTxtCommandUnavailable, UiText(kTxtReasonActiveDocumentOpenedReadOnly));
-  if (const auto& show = DocumentServices().showInformation) {
-    show(message);
-  } else {
-    UserInterface().MessageBox(message, TMsgKind::kInformation, kBtnOK);
-  }
+  UserInterface().MessageBox(message, TMsgKind::kInformation, kBtnOK);
   return true;
 }
 
@@ -440,8 +455,8 @@ std::u16string TDoc::MakeDefaultFileName() const {
   for (std::int32_t attempt = 0;; ++attempt) {
     const std::int32_t number = attempt < 100 ? newDocumentCounter : attempt;
     newDocumentCounter = newDocumentCounter + 1 >= 100 ? 1 : newDocumentCounter + 1;
-    std::u16string name = Utf8ToUtf16(number < 10 ? "Doc0" + std::to_string(number)
-                                                  : "Doc" + std::to_string(number));
+    std::u16string name =
+        Utf8ToUtf16(number < 10 ? "Doc0" + std::to_string(number) : "Doc" + std::to_string(number));
     const std::u16string path = folder + name + ExtensionOfFormat(Format);
     const bool open = services.isDocumentOpen && services.isDocumentOpen(path);
     // A proposed name is used for saving: it must not name an existing file.
@@ -484,10 +499,10 @@ std::u16string TDoc::SuggestTitle(const std::u16string& fallback, bool titleOnly
   const std::u16string folder = slash == std::u16string::npos ? u"" : fallback.substr(0, slash + 1);
   const std::u16string nameAndExtension = fallback.substr(folder.size());
   const auto dot = nameAndExtension.rfind(u'.');
-  const std::u16string extension =
-      dot == std::u16string::npos ? u"" : nameAndExtension.substr(dot);
-  const std::int64_t room = std::min<std::int64_t>(
-      100, 256 - static_cast<std::int64_t>(folder.size()) - static_cast<std::int64_t>(extension.size()));
+  const std::u16string extension = dot == std::u16string::npos ? u"" : nameAndExtension.substr(dot);
+  const std::int64_t room =
+      std::min<std::int64_t>(100, 256 - static_cast<std::int64_t>(folder.size()) -
+                                      static_cast<std::int64_t>(extension.size()));
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
   text = BlankOutInvalidChars(std::move(text), false);
   return folder + text + extension;

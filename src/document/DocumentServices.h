@@ -1,6 +1,8 @@
 // What the document model needs of the application around it (the shell,
-// the options, the open-document list), as hooks the application installs at
-// start-up. Every hook may be left empty; the comment says what happens then.
+// the options, the open-document list), as hooks the program's start
+// installs. Every hook is optional: its comment says what happens when it
+// is left empty. The document's window comes from the window factory
+// (document/DocWindow.h), its messages from the user-interface service.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,6 @@ class TDoc;
 class IDocWindow;
 
 struct TDocumentServices {
-  // Makes the window of a document created with a window. Empty: such a
-  // document gets a headless window of zero size.
-  std::function<std::unique_ptr<IDocWindow>(TDoc&)> createWindow;
   // Asks for the menus, toolbars and bars to be refreshed at the next idle time.
   std::function<void()> requestUIUpdate;
   // True when a document with this file is open in the program. Empty: none is.
@@ -36,8 +35,6 @@ struct TDocumentServices {
   // it, from the load and save options. Empty (or a negative encoding): UTF-8
   // with a byte-order mark and option 0.
   std::function<std::pair<std::int32_t, std::uint8_t>()> newTextEncoding;
-  // Shows an information box (UTF-8). Empty: the user-interface service.
-  std::function<void(const std::string&)> showInformation;
 };
 
 const TDocumentServices& DocumentServices();

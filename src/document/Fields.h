@@ -57,10 +57,13 @@ enum TFieldType : std::uint8_t {
   kFieldTypeSymbol = 57,
   kFieldTypeSection = 65,
   kFieldTypeSectionPages = 66,
+  kFieldTypeIncludePicture = 67,
   kFieldTypeFileSize = 69,
   kFieldTypeNoteRef = 72,
+  kFieldTypePrivate = 77,
   kFieldTypeHyperlink = 88,
   kFieldTypeListNum = 90,
+  kFieldTypeShape = 95,
 };
 
 enum TNoteKind : std::uint8_t { kFootnote = 0, kEndnote = 1 };

@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
+#include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
@@ -102,17 +103,16 @@ struct TProgress {
   bool shown = false;
 
   void Show(TUiText text, const TOperation& operation) {
-    const TUndoServices& services = Services();
-    if (operation.Count() < kProgressThreshold || !services.showProgress) return;
-    if (services.progressRunning && services.progressRunning()) return;
-    services.showProgress(FormatUiText(text, OperationName(operation.Kind)), operation.Count());
+    if (operation.Count() < kProgressThreshold || UserInterface().ProgressRunning()) return;
+    UserInterface().ProgressStart(FormatUiText(text, OperationName(operation.Kind)),
+                                  operation.Count());
     shown = true;
   }
   void Step(std::int32_t position) const {
-    if (shown && Services().stepProgress) Services().stepProgress(position);
+    if (shown) UserInterface().ProgressStep(position);
   }
   ~TProgress() {
-    if (shown && Services().hideProgress) Services().hideProgress();
+    if (shown) UserInterface().ProgressEnd(true);
   }
 };
 

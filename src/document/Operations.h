@@ -136,11 +136,6 @@ struct TUndoServices {
   // Evaluates the given fields again while their stored texts are being put
   // back (runs inside a null operation). Empty: nothing.
   std::function<void(TDoc&, const TFieldTexts&)> updateFields;
-  // The status-bar progress of a long undo or redo step. Empty: none shown.
-  std::function<bool()> progressRunning;
-  std::function<void(const std::string& text, std::int32_t maximum)> showProgress;
-  std::function<void(std::int32_t position)> stepProgress;
-  std::function<void()> hideProgress;
   // Refreshes menus and bars at once. Empty: nothing.
   std::function<void()> updateUINow;
   // Brings a document to the front at the next idle time. Empty: nothing.

@@ -19,13 +19,35 @@ namespace qm {
 class TPar;
 class TField;
 
+// The drawing properties that the program reads, writes or shows.
 enum TShapeProp : std::int32_t {
+  kPropShapeType = 1,  // a TShapeType
+  kPropLockAspectRatio = 120,
+  kPropPicture = 260,  // the index of the shape's picture
+  kPropFillColor = 385,
+  kPropFilled = 443,
+  kPropLine = 508,
+  kPropDescription = 897,
+  kPropWrapPolygon = 899,
+  kPropPosH = 911,
+  kPropPosV = 913,
   kPropPctHR = 915,
   kPropAlignHR = 916,
   kPropHeightHR = 917,
   kPropWidthHR = 918,
+  kPropLayoutInCell = 944,
   kPropHorizRule = 948,
+  kPropBehindDocument = 954,
 };
+
+// Shape types of the drawing format that the program makes.
+enum TShapeType : std::int32_t {
+  kShapeTypePictureFrame = 75,
+  kShapeTypeTextBox = 202,
+};
+
+// The layer of shapes placed in headers and footers (TShape::layer).
+inline constexpr std::uint8_t kHeaderFooterLayer = 3;
 
 enum TWrapType : std::int32_t {
   kWrapInline = 0,
@@ -75,7 +97,7 @@ class TShape : public TRefTarget {
   TDocGraphic graphic;
   // The four page-relative position values a file gives (left, top, right, bottom).
   std::array<std::int32_t, 4> pageRect{kUndefined, kUndefined, kUndefined, kUndefined};
-  std::uint8_t layer = 0;  // 3 for a shape of a header or footer
+  std::uint8_t layer = 0;  // kHeaderFooterLayer for a shape of a header or footer
   // Where the shape stands: its paragraph and character index (the inline
   // tag, or the anchor's start), recorded when the paragraph's formats are
   // resolved; the anchor of a floating shape.

@@ -148,12 +148,22 @@ TDispatcherServices& Services() {
   return services;
 }
 
-TDoc* pasteTarget = nullptr;
-bool internalTransfer = false;
-TField* insertedField = nullptr;
+// What the dispatcher keeps while commands run, nested ones included.
+struct TRunningCommands {
+  // The document the innermost paste command is pasting into.
+  TDoc* pasteTarget = nullptr;
+  // Drag and drop or a Daderu Vavi transfer moves text through a temporary document.
+  bool internalTransfer = false;
+  // The field the running worker of command 40 reported.
+  TField* insertedField = nullptr;
+  // The place a delete command without positions points both ends at.
+  TDocPos emptyPosition{};
+};
 
-// The place a delete command without positions points both ends at.
-TDocPos sharedEmptyPosition{};
+TRunningCommands& Running() {
+  static TRunningCommands running;
+  return running;
+}
 
 std::uint8_t KindOfCommand(const TDocCommandEntry& entry, const TInstalledWorker& installed,
                            const TCommandArgs& args) {
@@ -189,11 +199,8 @@ bool CaretAllowed(TDoc& document) {
 }
 
 TMsgResult AskOptional(int id, TUiText text) {
-  const std::string& message = UiText(text);
-  if (const auto& optional = Services().optionalMessage) {
-    return optional(id, message, TMsgKind::kConfirmation, kBtnYes | kBtnNo);
-  }
-  return UserInterface().MessageBox(message, TMsgKind::kConfirmation, kBtnYes | kBtnNo);
+  return UserInterface().OptionalMessage(id, UiText(text), TMsgKind::kConfirmation,
+                                         kBtnYes | kBtnNo);
 }
 
 // Optional-message ids of the dispatcher's questions.
@@ -298,28 +305,43 @@ std::vector<std::u16string> CollectTocBookmarks(TDoc& doc) {
 // While a command runs, a message box takes the caret from the document's
 // window; the command re-creates it at its end. The service in place is
 // wrapped for the duration of the command and given back after it.
-class TCaretTakingUserInterface final : public IUserInterface {
+class TCaretTakingUserInterface final : public TForwardingUserInterface {
  public:
   TCaretTakingUserInterface(TDoc& document, std::unique_ptr<IUserInterface> inner)
-      : doc_(document), inner_(std::move(inner)) {}
+      : TForwardingUserInterface(std::move(inner)), doc_(document) {}
 
   TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
                         std::uint32_t defaultButton) override {
-    if (doc_.Flag(kFlagCommandRunning)) doc_.SetFlag(kFlagCaretLost, true);
-    return inner_->MessageBox(text, kind, buttons, defaultButton);
+    TakeCaret();
+    return TForwardingUserInterface::MessageBox(text, kind, buttons, defaultButton);
   }
-  std::unique_ptr<IUserInterface> TakeInner() { return std::move(inner_); }
+  TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                             std::uint32_t buttons) override {
+    TakeCaret();
+    return TForwardingUserInterface::OptionalMessage(id, text, kind, buttons);
+  }
+  bool PromptPassword(const std::u16string& fileName, int attempt,
+                      TSecretBytes& password) override {
+    TakeCaret();
+    return TForwardingUserInterface::PromptPassword(fileName, attempt, password);
+  }
+  bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override {
+    TakeCaret();
+    return TForwardingUserInterface::BrowseForFolder(title, folder);
+  }
 
  private:
+  void TakeCaret() {
+    if (doc_.Flag(kFlagCommandRunning)) doc_.SetFlag(kFlagCaretLost, true);
+  }
+
   TDoc& doc_;
-  std::unique_ptr<IUserInterface> inner_;
 };
 
 class TMessageBoxWatch {
  public:
   explicit TMessageBoxWatch(TDoc& document) {
-    auto wrapper =
-        std::make_unique<TCaretTakingUserInterface>(document, SetUserInterface(nullptr));
+    auto wrapper = std::make_unique<TCaretTakingUserInterface>(document, SetUserInterface(nullptr));
     wrapper_ = wrapper.get();
     SetUserInterface(std::move(wrapper));
   }
@@ -367,7 +389,7 @@ class TCommandRun {
     doc_.SetFlag(kFlagCaretLost, false);
     if (!doc_.Flag(kFlagBuildingMarginSelection)) doc_.SetFlag(kFlagMarginSelectionMark, false);
     const auto& forgetReturn = Services().forgetFastNavigationReturn;
-    if (!internalTransfer && forgetReturn) forgetReturn();
+    if (!Running().internalTransfer && forgetReturn) forgetReturn();
   }
 
   void RunWorkerInOperation() {
@@ -411,15 +433,16 @@ class TCommandRun {
 
     const int depthBefore = doc_.FlagStackDepth();
     int pushed = 0;
-    TDoc* const savedPasteTarget = pasteTarget;
-    TField* const outerInsertedField = std::exchange(insertedField, nullptr);
+    TRunningCommands& running = Running();
+    TDoc* const savedPasteTarget = running.pasteTarget;
+    TField* const outerInsertedField = std::exchange(running.insertedField, nullptr);
     switch (command_) {
       case dcInsertText:
       case dcTypeText:
         if (const auto& update = Services().updateTypingFormat) update(doc_);
         break;
       case dcPaste:
-        pasteTarget = &doc_;
+        running.pasteTarget = &doc_;
         break;
       case dcPasteClippyBank:
         doc_.PushFlag(kFlagClippyBankPasting);
@@ -430,8 +453,8 @@ class TCommandRun {
         doc_.PushFlag(kFlagEmptyWholeCells);
         ++pushed;
         if (args_.a == 0) {
-          sharedEmptyPosition = TDocPos{};
-          args_.a = args_.b = PointerArg(&sharedEmptyPosition);
+          running.emptyPosition = TDocPos{};
+          args_.a = args_.b = PointerArg(&running.emptyPosition);
         }
         break;
       case dcConvertText:
@@ -447,8 +470,8 @@ class TCommandRun {
         break;
     }
     result_ = installed.worker(doc_, args_);
-    pasteTarget = savedPasteTarget;
-    newField_ = std::exchange(insertedField, outerInsertedField);
+    running.pasteTarget = savedPasteTarget;
+    newField_ = std::exchange(running.insertedField, outerInsertedField);
     Check(doc_.FlagStackDepth() == depthBefore + pushed, "a worker left state flags pushed");
     doc_.PopFlags(pushed);
   }
@@ -505,8 +528,7 @@ class TCommandRun {
     const TField* reference = LastFieldOfTypeIn(doc_, kFieldTypePageRef, range);
     if (!reference) return;
     const std::vector<std::u16string> arguments = SplitFieldCodeArgs(reference->text);
-    const TField* bookmark =
-        arguments.empty() ? nullptr : BookmarkNamed(doc_, arguments.front());
+    const TField* bookmark = arguments.empty() ? nullptr : BookmarkNamed(doc_, arguments.front());
     if (bookmark) PaginateThroughPar(doc_, bookmark->start.paragraph);
     UpdateFieldsLinked(doc_, 45, range, FieldTypes({kFieldTypePageRef}));
   }
@@ -525,8 +547,8 @@ class TCommandRun {
     TSection* section = nullptr;
     if (const auto& edited = Services().sectionOfEditedHeader) section = edited(doc_);
     if (!section) {
-      const std::int32_t paragraph = HasSelection(doc_) ? doc_.Selection.Range(0).start.paragraph
-                                                        : doc_.Caret.paragraph;
+      const std::int32_t paragraph =
+          HasSelection(doc_) ? doc_.Selection.Range(0).start.paragraph : doc_.Caret.paragraph;
       section = &doc_.SectionOfPar(std::clamp(paragraph, 0, doc_.ParCount() - 1));
     }
     doc_.UpdateSectionBounds();
@@ -576,7 +598,7 @@ class TCommandRun {
         break;
       case dcPaste:
       case dcDropFragment:
-        if (const auto& reset = Services().resetProgress) reset(doc_);
+        UserInterface().ProgressReset();
         break;
       case dcSortPars:
         if (result_ & kCommandSucceeded) {
@@ -608,8 +630,8 @@ class TCommandRun {
   // flags and the edit bracket closed, so that later commands, painting and
   // undo work normally.
   void Abandon() noexcept {
-    pasteTarget = nullptr;
-    insertedField = nullptr;
+    Running().pasteTarget = nullptr;
+    Running().insertedField = nullptr;
     if (operation_) {
       const auto& open = doc_.OpenOperations;
       if (std::find(open.begin(), open.end(), operation_.get()) != open.end()) {
@@ -680,8 +702,8 @@ bool IsCommandBuilt(int command) {
 const TDispatcherServices& DispatcherServices() { return Services(); }
 void SetDispatcherServices(TDispatcherServices services) { Services() = std::move(services); }
 
-bool InternalTransfer() { return internalTransfer; }
-void SetInternalTransfer(bool on) { internalTransfer = on; }
+bool InternalTransfer() { return Running().internalTransfer; }
+void SetInternalTransfer(bool on) { Running().internalTransfer = on; }
 
 void PerformCommand(TDoc& document, TDocCommand command, void* data, std::intptr_t a,
                     std::intptr_t b, std::intptr_t c, std::intptr_t d) {
@@ -717,8 +739,8 @@ void LinkNestedOperation(TDoc& document) {
   }
 }
 
-void ReportInsertedField(TField* field) { insertedField = field; }
+void ReportInsertedField(TField* field) { Running().insertedField = field; }
 
-TDoc* PasteTargetDocument() { return pasteTarget; }
+TDoc* PasteTargetDocument() { return Running().pasteTarget; }
 
 }  // namespace qm

@@ -194,14 +194,8 @@ struct TDispatcherServices {
   // Clears the rulers' cached drawing state and asks the idle handler to lay
   // out and repaint every document window again (a paint was refused).
   std::function<void(TDoc&)> repaintAllWindows;
-  // Resets the status bar's progress display unless an outer action owns it.
-  std::function<void(TDoc&)> resetProgress;
   // Prepares the typing format at the caret before a typing command.
   std::function<void(TDoc&)> updateTypingFormat;
-  // Asks an optional question (one the user can switch off). Empty: asked
-  // through the user-interface service every time.
-  std::function<TMsgResult(int id, const std::string& text, TMsgKind kind, std::uint32_t buttons)>
-      optionalMessage;
   // Whether the caret may be shown (the window has the focus and no mouse
   // operation runs). Empty: whenever the document has a window.
   std::function<bool(TDoc&)> caretAllowed;

@@ -24,7 +24,6 @@ constexpr std::size_t kMaxPictureFileBytes = 256u * 1024 * 1024;
 
 // A picture pixel is 15 twips (96 pixels per inch).
 constexpr std::int32_t kTwipsPerPixel = 15;
-constexpr std::int32_t kPropLockAspectRatio = 120;
 constexpr std::int32_t kMaxPictureSide = 65535;
 
 using TBytes = std::vector<std::uint8_t>;

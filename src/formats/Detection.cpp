@@ -36,6 +36,16 @@ constexpr std::uint16_t kMinWordVersion = 100;
 // a stream with one of them is a Word document whatever its magic word.
 constexpr std::uint16_t kMinFibVersion = 101;
 constexpr std::uint16_t kMaxFibVersion = 0x0112;
+// Word for Windows 1.x and 2.0 documents are flat files that begin with
+// their own magic word and a version below Word 6's; they are recognised
+// only to be refused by name.
+struct TOldWordVersion {
+  std::uint16_t magic;
+  std::string_view name;
+};
+constexpr TOldWordVersion kOldWordVersions[] = {{0xA59B, "Word for Windows 1.x"},
+                                                {0xA5DB, "Word for Windows 2.0"}};
+constexpr std::size_t kOldWordHeaderSize = 32;
 constexpr std::int64_t kWriteBlock = 128;
 constexpr std::uint16_t kWriteMagics[] = {0xBE31, 0xBE32};
 constexpr std::uint16_t kWriteTool = 0xAB00;
@@ -154,6 +164,16 @@ bool TDocOpeningContext::IsEncryptedPackage() {
   if (options.sourceKind != kSourceFile || !platform::StartsLikeCompoundFile(head)) return false;
   const std::unique_ptr<platform::ICompoundStorage> storage = OpenSourceStorage(*this);
   return storage && storage->OpenStream("EncryptedPackage") != nullptr;
+}
+
+std::string_view TDocOpeningContext::OldWordVersion() const {
+  if (dataEnd < kOldWordHeaderSize) return {};
+  const std::uint16_t magic = Le16(buffer_.data());
+  const std::uint16_t version = Le16(buffer_.data() + 2);
+  for (const TOldWordVersion& old : kOldWordVersions) {
+    if (magic == old.magic && version < kMinWordVersion) return old.name;
+  }
+  return {};
 }
 
 std::int32_t TDocOpeningContext::DetectFormat() {

@@ -19,6 +19,7 @@
 #include "formats/FormatServices.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PlainText.h"
+#include "formats/RtfWriter.h"
 #include "platform/base/FileIO.h"
 #include "resources/UiTexts.h"
 
@@ -47,7 +48,10 @@ std::size_t FormatIndex(std::int32_t format) {
 }
 
 std::map<std::int32_t, TFormatWriter>& Writers() {
-  static std::map<std::int32_t, TFormatWriter> writers;
+  static std::map<std::int32_t, TFormatWriter> writers = {
+      {kFormatRTF, [](TSaveContext& context) { return WriteRTF(context); }},
+      {kFormatCOD, [](TSaveContext& context) { return WriteRTF(context); }},
+  };
   return writers;
 }
 
@@ -109,13 +113,11 @@ bool WritesTablesAsTables(const TDoc& document, const TDocRange& range) {
   return false;
 }
 
-std::uint8_t RunWriter(const TFormatWriter& writer, TSaveContext& context) {
+TFormatResult RunWriter(const TFormatWriter& writer, TSaveContext& context) {
   try {
     return writer(context);
-  } catch (const EInternalError&) {
-    throw;
   } catch (const std::exception&) {
-    return kWriteFailed;
+    return CurrentFailure();
   }
 }
 
@@ -129,17 +131,22 @@ std::uint8_t WriteFile(TDoc& document, TDocSavingOptions& options, const TFormat
     FindNotes(context);
     context.TablesAsTables = WritesTablesAsTables(document, options.range);
     ShowSaveProgress(context);
-    std::uint8_t result = kWriteFailed;
+    TFormatResult& result = options.result;
     const auto error =
         platform::WriteFileAtomically(Utf16ToUtf8(path), [&](platform::TFileSink& sink) {
           context.FileSink = [&sink](const std::uint8_t* data, std::size_t size) {
             return sink.Write(data, size);
           };
           result = RunWriter(writer, context);
-          if (result == kWriteDone) FlushOutput(context);
-          return result == kWriteDone;
+          if (!result.Ok()) return false;
+          try {
+            FlushOutput(context);
+          } catch (const EOutputWriteFailed&) {
+            result = CurrentFailure();
+          }
+          return result.Ok();
         });
-    const bool written = !error && result == kWriteDone;
+    const bool written = !error && result.Ok();
     EndSaveProgress(context, written);
     if (written) return kWriteDone;
     if (!error || error->errorCode == ECANCELED) return kWriteFailed;
@@ -208,19 +215,27 @@ std::uint8_t WriteDocument(TDoc& document, TDocSavingOptions& options) {
   const TFormatSettings settings = CurrentFormatSettings();
   const bool html = (options.flags & kSaveHtml) != 0;
   const std::int32_t format = html ? kFormatHTML : options.format;
+  options.result = TFormatResult::Done();
   const TFormatWriter* writer = WriterOf(format);
-  if (!writer) return kWriteFailed;
+  if (!writer) {
+    options.result = TFormatResult::Failed(TFormatFailure::kInternal, "no writer for the format");
+    return kWriteFailed;
+  }
   if (!settings.userName.empty()) document.Props.LastAuthor = settings.userName;
 
   if (options.target == kTargetMemory) {
     TSaveContext context(document, options);
     FindNotes(context);
     context.TablesAsTables = WritesTablesAsTables(document, options.range);
-    return RunWriter(*writer, context);
+    options.result = RunWriter(*writer, context);
+    return options.result.Ok() ? kWriteDone : kWriteFailed;
   }
 
   const std::u16string path = options.fileName.empty() ? document.FileName : options.fileName;
-  if (path.empty()) return kWriteFailed;
+  if (path.empty()) {
+    options.result = TFormatResult::Failed(TFormatFailure::kInternal, "no file name");
+    return kWriteFailed;
+  }
   const double revisedBefore = document.Props.Revised;
   if (!(options.flags & kSaveCopy) && options.purpose != kSaveSafeCopy)
     document.Props.Revised = CurrentDateTime();

@@ -11,6 +11,7 @@
 
 #include "document/Document.h"
 #include "document/Positions.h"
+#include "formats/FormatResult.h"
 
 namespace qm {
 
@@ -53,6 +54,8 @@ struct TDocSavingOptions {
   // The document's own name when it is written under another (copies, Safe
   // Copies), for the progress caption and the Safe Copy record.
   std::u16string ownFileName;
+  // Out: what the writer reported, the kind and place of a failure.
+  TFormatResult result;
 };
 
 // From the first character of the main text to the end of its last paragraph.
@@ -68,16 +71,19 @@ std::int32_t FormatOfExtension(std::u16string_view fileName);
 // The format is written by this program (a writer is installed for it).
 bool CanWriteFormat(std::int32_t format);
 
-// The writer of a format: writes the context's range and returns 0, or 2
-// after an error. Plain text is built in; the other writers install theirs.
-using TFormatWriter = std::function<std::uint8_t(TSaveContext& context)>;
+// The writer of a format: writes the context's range; a failure says its
+// kind (TFormatResult). RTF, encrypted documents and plain text are built
+// in; the other writers install theirs.
+using TFormatWriter = std::function<TFormatResult(TSaveContext& context)>;
 void SetFormatWriter(std::int32_t format, TFormatWriter writer);
 
 // TDoc.WriteDocument: writes the range in the format to the target. A file
 // is replaced only when the whole write succeeded (the new bytes go to a
 // temporary file in the same folder, are flushed and renamed over it), so a
-// failed or interrupted save leaves the previous file as it was. A failed
-// write asks "Error writing file "%s"." with Retry and Cancel. Returns 0 or 2.
+// failed or interrupted save leaves the previous file as it was. A file that
+// cannot be written asks "Error writing file "%s"." with Retry and Cancel;
+// other failures ask nothing and leave their kind in the options' result.
+// Returns 0 or 2.
 std::uint8_t WriteDocument(TDoc& document, TDocSavingOptions& options);
 
 // TDoc.CheckSaveFormat: true when the caller is to offer another format,

@@ -20,10 +20,8 @@
 #include "document/StateFlags.h"
 #include "formats/DocReaderImpl.h"
 #include "formats/DocTextEvents.h"
-#include "formats/FormatServices.h"
 #include "formats/Open.h"
 #include "platform/base/Limits.h"
-#include "resources/UiTexts.h"
 
 namespace qm {
 namespace doc {
@@ -127,13 +125,7 @@ void TDocReader::OpenStreams() {
   if (fibBytes.size() < 0x20) throw EDocRead(TDocFailure::kDamaged, "FIB");
   word97_ = fib_->IsWord97();
   const std::uint32_t flags = fib_->Flags();
-  if (flags & kFibEncrypted) {
-    UserInterface().MessageBox(
-        FormatUiText(kTxtDocumentCannotOpenedBecauseDoesnt, Utf16ToUtf8(ctx_.options.fileName)),
-        TMsgKind::kError, kBtnOK);
-    ctx_.silentFailure = true;
-    throw EDocRead(TDocFailure::kEncrypted, "FIB");
-  }
+  if (flags & kFibEncrypted) throw EDocRead(TDocFailure::kEncrypted, "FIB");
   complex_ = (flags & kFibComplex) != 0;
   if (!word97_) {
     table_ = data_ = main_.get();
@@ -566,27 +558,25 @@ void TDocReader::RefreshAfterParagraph() {
 }
 
 void TDocReader::ReportProgress() {
-  const TFormatServices& services = FormatServices();
-  if (!ctx_.showsProgress || !services.progressStep || progressTotal_ <= 0) return;
+  if (!ctx_.showsProgress || progressTotal_ <= 0) return;
   const std::int64_t done = std::clamp<std::int64_t>(cp_, 0, progressTotal_);
-  services.progressStep(done * ctx_.sourceSize / progressTotal_);
+  UserInterface().ProgressStep(done * ctx_.sourceSize / progressTotal_);
 }
 
 }  // namespace doc
 
-bool ReadDOC(TDocOpeningContext& context) {
+TFormatResult ReadDOC(TDocOpeningContext& context) {
+  TFormatResult result;
   try {
     doc::TDocReader reader(context);
     reader.Read();
-    context.CloseOpenFields();
-    return true;
-  } catch (const doc::EDocRead&) {
-    context.CloseOpenFields();
-    return false;
+  } catch (const EFormatFailure&) {
+    result = CurrentFailure();
   } catch (const std::bad_alloc&) {
-    context.CloseOpenFields();
-    return false;
+    result = CurrentFailure();
   }
+  context.CloseOpenFields();
+  return result;
 }
 
 void InstallDocReader() { SetFormatReader(kFormatDOC, ReadDOC); }

@@ -4,14 +4,15 @@
 // character and paragraph formatting.
 #pragma once
 
+#include "formats/FormatResult.h"
+
 namespace qm {
 
 class TDocOpeningContext;
 
-// Reads the context's source into its document; false when the document
-// was refused (an encrypted one, after telling the user) or could not be
-// read.
-bool ReadDOC(TDocOpeningContext& context);
+// Reads the context's source into its document: an encrypted document is
+// refused, a damaged one names the structure or stream where it broke.
+TFormatResult ReadDOC(TDocOpeningContext& context);
 
 // Makes the open routine read Word documents with ReadDOC.
 void InstallDocReader();

@@ -18,6 +18,7 @@
 #include "core/FormatTypes.h"
 #include "formats/DocSprms.h"
 #include "formats/DocStructures.h"
+#include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 #include "platform/base/CompoundFile.h"
 
@@ -33,21 +34,15 @@ namespace doc {
 
 class IDocTextEvents;
 
-// Why a Word document could not be read.
-enum class TDocFailure : std::uint8_t {
-  kDamaged,             // a structure contradicts itself or the streams
-  kUnsupportedVersion,  // not a generation this reader knows
-  kEncrypted,
-  kInputOutput,  // a stream could not be read
-  kInternal,     // our own mistake
-};
+// Why a Word document could not be read: the kinds of every reader.
+using TDocFailure = TFormatFailure;
 
-// Ends the reading: what failed and where (the structure or stream).
-class EDocRead : public std::runtime_error {
+// Ends the reading: what failed and where (the structure or stream); the
+// reader's result carries both.
+class EDocRead : public EFormatFailure {
  public:
   EDocRead(TDocFailure failureKind, const std::string& place)
-      : std::runtime_error(place), kind(failureKind) {}
-  TDocFailure kind;
+      : EFormatFailure(failureKind, place) {}
 };
 
 // Story numbers in the order of the FIB's story lengths.

@@ -45,8 +45,7 @@ std::unique_ptr<IDocumentCipher> MakeDocumentCipher(TDoc& document) {
 
 // ---- Reading --------------------------------------------------------------------------------
 
-TDocumentDecipher::TDocumentDecipher(TPasswordPrompt prompt)
-    : prompt_(std::move(prompt)), manager_(DocumentHashKey()) {}
+TDocumentDecipher::TDocumentDecipher() : manager_(DocumentHashKey()) {}
 
 bool TDocumentDecipher::Proves(TDocOpeningContext& context, const std::uint8_t* header,
                                const TSecretBytes& password) {
@@ -73,10 +72,9 @@ bool TDocumentDecipher::Proves(TDocOpeningContext& context, const std::uint8_t* 
 }
 
 bool TDocumentDecipher::Begin(TDocOpeningContext& context, const std::uint8_t* header) {
-  if (!prompt_) return false;
   for (int attempt = 0;; ++attempt) {
     TSecretBytes password;
-    if (!prompt_(context.options.fileName, attempt, password)) return false;
+    if (!UserInterface().PromptPassword(context.options.fileName, attempt, password)) return false;
     if (Proves(context, header, password)) {
       context.document.Password = ProtectPassword(password.bytes());
       // The reader deciphers the body from its first byte again.
@@ -95,10 +93,10 @@ void TDocumentDecipher::Decipher(std::uint8_t* bytes, std::size_t count) {
 
 // ---- Hooks ----------------------------------------------------------------------------------
 
-void InstallDocumentEncryption(TFormatServices& services, TPasswordPrompt prompt) {
+void InstallDocumentEncryption(TFormatServices& services) {
   services.makeCipher = [](TDoc& document) { return MakeDocumentCipher(document); };
-  services.makeDecipher = [prompt = std::move(prompt)]() -> std::unique_ptr<IDocumentDecipher> {
-    return std::make_unique<TDocumentDecipher>(prompt);
+  services.makeDecipher = []() -> std::unique_ptr<IDocumentDecipher> {
+    return std::make_unique<TDocumentDecipher>();
   };
 }
 

@@ -42,19 +42,14 @@ class TDocumentCipher final : public IDocumentCipher {
   TSecretBytes password_;
 };
 
-// Asks for the password of an encrypted document; `attempt` counts from 0.
-// False when the user gave none (cancelled).
-using TPasswordPrompt =
-    std::function<bool(const std::u16string& fileName, int attempt, TSecretBytes& password)>;
-
-// Deciphers one encrypted document while it is read. Begin proves the
-// password against the whole file (the check value at its end), asking
-// again after "Incorrect password. Would you like to try opening this
-// encrypted document with another password?" until it fits or the user
-// gives up; the password that fits is kept with the document (protected).
+// Deciphers one encrypted document while it is read. Begin asks the
+// user-interface service for the password and proves it against the whole file (the check value at
+// its end), asking again after "Incorrect password. Would you like to try opening this encrypted
+// document with another password?" until it fits or the user gives up; the password that fits is
+// kept with the document (protected).
 class TDocumentDecipher final : public IDocumentDecipher {
  public:
-  explicit TDocumentDecipher(TPasswordPrompt prompt);
+  TDocumentDecipher();
 
   bool Begin(TDocOpeningContext& context, const std::uint8_t* header) override;
   void Decipher(std::uint8_t* bytes, std::size_t count) override;
@@ -63,7 +58,6 @@ class TDocumentDecipher final : public IDocumentDecipher {
   bool Proves(TDocOpeningContext& context, const std::uint8_t* header,
               const TSecretBytes& password);
 
-  TPasswordPrompt prompt_;
   TEncryptionManager manager_;
 };
 
@@ -72,7 +66,7 @@ class TDocumentDecipher final : public IDocumentDecipher {
 std::unique_ptr<IDocumentCipher> MakeDocumentCipher(TDoc& document);
 
 // Fills the services' makeCipher and makeDecipher hooks.
-void InstallDocumentEncryption(TFormatServices& services, TPasswordPrompt prompt);
+void InstallDocumentEncryption(TFormatServices& services);
 
 // A Latin-1 password from UTF-8 text (the program's passwords are 8-bit);
 // empty when a character lies beyond Latin-1.

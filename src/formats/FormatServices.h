@@ -1,7 +1,8 @@
 // What opening and saving documents need of the program around them (the
-// status-bar progress, the options, the dialogs, the template documents, the
-// encryption support, picture files), as hooks the application installs at
-// start-up. Every hook may be left empty; its comment says what happens then.
+// options, the dialogs, the template documents, the encryption support,
+// picture files), as hooks the program's start installs (their progress and
+// prompts go through the user-interface service). Every hook is optional:
+// its comment says what happens when it is left empty.
 #pragma once
 
 #include <cstdint>
@@ -90,11 +91,6 @@ class IDocumentDecipher {
 struct TFormatServices {
   // The option values. Empty: the defaults of TFormatSettings.
   std::function<TFormatSettings()> settings;
-  // The status-bar progress display: a caption (UTF-8) with its maximum, the
-  // position, and its end (telling whether the work succeeded). Empty: none.
-  std::function<void(const std::string& caption, std::int64_t maximum)> progressStart;
-  std::function<void(std::int64_t position)> progressStep;
-  std::function<void(bool succeeded)> progressEnd;
   // The path shortened to fit the status bar. Empty: the path as it is.
   std::function<std::u16string(std::u16string_view path)> shortenForStatus;
   // Runs the "File Conversion" dialog on the record; false when cancelled.

@@ -36,6 +36,23 @@ constexpr std::u16string_view kCollapsedPrefix = u"_collapsedh_";
 constexpr std::u16string_view kUniqueInfix = u"_xqv";
 constexpr std::size_t kMaxBookmarkName = 40;
 
+// The message of each kind of failure: a text of the UI table filled with
+// the file name, and under it what the reader found there (its detail and
+// byte) in a line of its own; no line when the reader said nothing more.
+struct TFailureMessage {
+  TFormatFailure failure;
+  TUiText text;
+  std::string_view detailLead;
+};
+constexpr TFailureMessage kFailureMessages[] = {
+    {TFormatFailure::kDamaged, kTxtErrorOpeningDocument, "The file is damaged: "},
+    {TFormatFailure::kUnsupportedVersion, kTxtErrorOpeningDocument,
+     "Documents of this version cannot be read: "},
+    {TFormatFailure::kEncrypted, kTxtDocumentCannotOpenedBecauseDoesnt, {}},
+    {TFormatFailure::kInputOutput, kTxtErrorReadingFile, {}},
+    {TFormatFailure::kInternal, kTxtErrorOpeningDocument, "Internal error: "},
+};
+
 std::map<std::int32_t, TFormatReader>& Readers() {
   static std::map<std::int32_t, TFormatReader> readers = {
       {kFormatRTF, [](TDocOpeningContext& context) { return ReadRTF(context); }},
@@ -74,16 +91,16 @@ class TLoadProgress {
  public:
   void Start(TDocOpeningContext& context) {
     const TFormatServices& services = FormatServices();
-    if (CurrentFormatSettings().silent || !services.progressStart) return;
+    if (CurrentFormatSettings().silent) return;
     std::u16string name = context.options.fileName;
     if (services.shortenForStatus) name = services.shortenForStatus(name);
-    services.progressStart(FormatUiText(kTxtLoadingDocument, Utf16ToUtf8(name)),
-                           context.sourceSize);
+    UserInterface().ProgressStart(FormatUiText(kTxtLoadingDocument, Utf16ToUtf8(name)),
+                                  context.sourceSize);
     context.showsProgress = true;
     active_ = true;
   }
   ~TLoadProgress() {
-    if (active_ && FormatServices().progressEnd) FormatServices().progressEnd(succeeded);
+    if (active_) UserInterface().ProgressEnd(succeeded);
   }
   bool succeeded = false;
 
@@ -91,15 +108,35 @@ class TLoadProgress {
   bool active_ = false;
 };
 
-void ShowOpeningError(const TDocOpeningOptions& options) {
-  UserInterface().MessageBox(FormatUiText(kTxtErrorOpeningDocument, Utf16ToUtf8(options.fileName)),
-                             TMsgKind::kError, kBtnOK);
+// Tells the user why the document was not read; a cancelled reading has
+// been answered already.
+void ReportFailure(const TDocOpeningOptions& options, const TFormatResult& result) {
+  const auto message =
+      std::find_if(std::begin(kFailureMessages), std::end(kFailureMessages),
+                   [&](const TFailureMessage& m) { return m.failure == result.failure; });
+  if (message == std::end(kFailureMessages)) return;
+  std::string text = FormatUiText(message->text, Utf16ToUtf8(options.fileName));
+  if (!message->detailLead.empty() && !result.detail.empty()) {
+    text += "\r\r";
+    text += message->detailLead;
+    text += result.detail;
+    if (result.offset >= 0) text += " at byte " + std::to_string(result.offset);
+    text += '.';
+  }
+  UserInterface().MessageBox(text, TMsgKind::kError, kBtnOK);
 }
 
-bool Fail(TDocOpeningOptions& options, TOpenFailure failure) {
+bool Fail(TDocOpeningOptions& options, TOpenFailure failure, TFormatResult result = {}) {
   options.failure = failure;
+  options.readResult = std::move(result);
   options.format = -1;
   return false;
+}
+
+// Reports the failure to a file source's user, then fails the opening.
+bool FailReported(TDocOpeningOptions& options, TOpenFailure failure, TFormatResult result) {
+  if (options.sourceKind == kSourceFile) ReportFailure(options, result);
+  return Fail(options, failure, std::move(result));
 }
 
 // The format to read: detected, or the named one after its test.
@@ -120,18 +157,26 @@ std::int32_t ChooseFormat(TDocOpeningContext& context) {
 bool BeginDecryption(TDocOpeningContext& context) {
   const auto& make = FormatServices().makeDecipher;
   if (!make) {
-    ShowOpeningError(context.options);
-    return Fail(context.options, TOpenFailure::kEncryptedNotSupported);
+    return FailReported(context.options, TOpenFailure::kEncryptedNotSupported,
+                        TFormatResult::Failed(TFormatFailure::kInternal));
   }
   std::unique_ptr<IDocumentDecipher> decipher = make();
   std::uint8_t header[TDocOpeningContext::kEncryptedHeaderSize];
-  if (!decipher || !context.ReadSourceAt(0, header, sizeof header)) {
-    ShowOpeningError(context.options);
-    return Fail(context.options, TOpenFailure::kReaderFailed);
+  if (!decipher) {
+    return FailReported(context.options, TOpenFailure::kReaderFailed,
+                        TFormatResult::Failed(TFormatFailure::kInternal));
   }
-  if (!decipher->Begin(context, header)) return Fail(context.options, TOpenFailure::kReaderFailed);
+  if (!context.ReadSourceAt(0, header, sizeof header)) {
+    return FailReported(context.options, TOpenFailure::kReaderFailed,
+                        TFormatResult::Failed(TFormatFailure::kInputOutput));
+  }
+  if (!decipher->Begin(context, header)) {
+    return Fail(context.options, TOpenFailure::kReaderFailed,
+                TFormatResult::Failed(TFormatFailure::kCancelled));
+  }
   context.SetDecipher(std::move(decipher));
-  if (!context.RestartSource()) return Fail(context.options, TOpenFailure::kCannotOpen);
+  if (!context.RestartSource())
+    return FailReported(context.options, TOpenFailure::kCannotOpen, context.sourceFailure);
   return true;
 }
 
@@ -388,31 +433,43 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   options.failure = TOpenFailure::kNothing;
   options.openedReadOnly = false;
   options.parCount = 0;
+  options.readResult = TFormatResult::Done();
   TDocOpeningContext context(document, options);
   TLoadProgress progress;
   const bool fileSource = options.sourceKind == kSourceFile;
   if (fileSource) {
-    if (!context.OpenSourceFile()) return Fail(options, TOpenFailure::kCannotOpen);
+    // A file that cannot be opened has been reported with Retry and Cancel
+    // (a locked one with its question); one that cannot be read is reported here.
+    if (!context.OpenSourceFile()) {
+      if (!context.sourceFailure.Ok())
+        return FailReported(options, TOpenFailure::kCannotOpen, context.sourceFailure);
+      return Fail(options, TOpenFailure::kCannotOpen,
+                  TFormatResult::Failed(TFormatFailure::kInputOutput, "the file cannot be opened"));
+    }
     progress.Start(context);
   } else {
     context.OpenSourceMemory();
   }
 
+  const bool detecting = options.format > kFormatTXT;
   const std::int32_t format = ChooseFormat(context);
   if (format < 0) return Fail(options, TOpenFailure::kFormatRefused);
   if (format >= kFormatTXT && context.IsEncryptedPackage()) {
-    UserInterface().MessageBox(
-        FormatUiText(kTxtDocumentCannotOpenedBecauseDoesnt, Utf16ToUtf8(options.fileName)),
-        TMsgKind::kError, kBtnOK);
-    return Fail(options, TOpenFailure::kEncryptedNotSupported);
+    return FailReported(options, TOpenFailure::kEncryptedNotSupported,
+                        TFormatResult::Failed(TFormatFailure::kEncrypted));
+  }
+  if (detecting && format >= kFormatTXT && !context.OldWordVersion().empty()) {
+    return FailReported(options, TOpenFailure::kNoReader,
+                        TFormatResult::Failed(TFormatFailure::kUnsupportedVersion,
+                                              std::string(context.OldWordVersion())));
   }
   // Encrypted documents are deciphered as they are read from their file.
   if (format == kFormatCOD && !fileSource) return Fail(options, TOpenFailure::kFormatRefused);
   if (format == kFormatCOD && !BeginDecryption(context)) return false;
   const TFormatReader* reader = ReaderOf(format);
   if (!reader) {
-    if (fileSource) ShowOpeningError(options);
-    return Fail(options, TOpenFailure::kNoReader);
+    return FailReported(options, TOpenFailure::kNoReader,
+                        TFormatResult::Failed(TFormatFailure::kInternal));
   }
   if (format != kFormatHTML)
     document.Format = static_cast<std::uint8_t>(std::min(format, std::int32_t{kFormatTXT}));
@@ -421,19 +478,18 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   options.format = format;
 
   context.BeginReading();
-  bool read = false;
+  TFormatResult read;
   try {
     read = (*reader)(context);
   } catch (const EAbort&) {
-    context.silentFailure = true;
+    read = CurrentFailure(context.SourcePosition());
+  } catch (const EFormatFailure&) {
+    read = CurrentFailure(context.SourcePosition());
   }
   context.CloseSource();
   for (auto& row : context.tableRows) document.TableRows.push_back(std::move(row));
   context.tableRows.clear();
-  if (!read) {
-    if (fileSource && !context.silentFailure) ShowOpeningError(options);
-    return Fail(options, TOpenFailure::kReaderFailed);
-  }
+  if (!read.Ok()) return FailReported(options, TOpenFailure::kReaderFailed, std::move(read));
 
   if (fileSource) RecordFile(context, format);
   AssembleStories(context, format);

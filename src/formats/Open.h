@@ -14,18 +14,22 @@ namespace qm {
 
 class TDoc;
 
-// A format reader: reads the context's source into its document; true when
-// it read the document. RTF, encrypted documents and plain text are built
-// in; the other readers install theirs.
-using TFormatReader = std::function<bool(TDocOpeningContext& context)>;
+// A format reader: reads the context's source into its document and says
+// how that went: done, or the kind of failure and where it was found
+// (FormatResult.h). It shows no message; the open routine does. RTF,
+// encrypted documents and plain text are built in; the other readers
+// install theirs.
+using TFormatReader = std::function<TFormatResult(TDocOpeningContext& context)>;
 void SetFormatReader(std::int32_t format, TFormatReader reader);
 bool HasFormatReader(std::int32_t format);
 
 // TDoc.LoadFromFile: fills a new document (holding its one empty paragraph
 // and one section) from the options' file or memory block. The file is only
 // ever opened for reading. False when nothing was read; the options then
-// say why (failure) and their format is -1. The user is told of failures
-// with the texts of the UI table unless the reader was cancelled.
+// say why (failure, and the reader's result with its kind and place) and
+// their format is -1. The user is told of failures with the texts of the UI
+// table by their kind (damaged, unsupported version, encrypted,
+// input/output, internal), unless the reader was cancelled.
 bool LoadFromFile(TDoc& document, TDocOpeningOptions& options);
 
 // The format detection would find for a file (it is opened read-only and

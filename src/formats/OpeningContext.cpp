@@ -32,7 +32,6 @@
 namespace qm {
 namespace {
 
-constexpr std::uint8_t kFieldTypeShape = 95;
 constexpr std::int32_t kCharToggle = 129;
 constexpr std::int32_t kParToggle = 127;
 
@@ -271,7 +270,8 @@ bool TDocOpeningContext::RestartSource() {
   endOfSource = false;
   try {
     ReadNextBlock();
-  } catch (const EAbort&) {
+  } catch (const EFormatFailure& failure) {
+    sourceFailure = failure.Result();
     return false;
   }
   return true;
@@ -310,9 +310,8 @@ void TDocOpeningContext::ReadNextBlock() {
     const ssize_t n = ::read(fd_, buffer_.data() + kept + got, block - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      UserInterface().MessageBox(FormatUiText(kTxtErrorReadingFile, Utf16ToUtf8(pathOpened)),
-                                 TMsgKind::kError, kBtnOK);
-      throw EAbort();
+      throw EFormatFailure(TFormatFailure::kInputOutput, "the file could not be read",
+                           bytesBeforeBuffer + static_cast<std::int64_t>(kept + got));
     }
     if (n == 0) {
       // The file became shorter while it was read: what is there is all.
@@ -333,8 +332,7 @@ void TDocOpeningContext::ReadNextBlock() {
   refillMark = dataEnd > kRefillDistance ? dataEnd - kRefillDistance : 0;
   endOfSource = bytesBeforeBuffer + static_cast<std::int64_t>(dataEnd) >= sourceSize;
   if (endOfSource) refillMark = dataEnd;
-  if (showsProgress && FormatServices().progressStep)
-    FormatServices().progressStep(bytesBeforeBuffer);
+  if (showsProgress) UserInterface().ProgressStep(bytesBeforeBuffer);
 }
 
 // ---- Building state -----------------------------------------------------------------

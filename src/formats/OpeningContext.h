@@ -25,6 +25,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
+#include "formats/FormatResult.h"
 #include "formats/FormatServices.h"
 
 namespace qm {
@@ -77,7 +78,8 @@ enum TOpeningMode : std::uint32_t {
   kOpenUnicodeClipboardText = 1u << 9,
 };
 
-// Why an opening read nothing.
+// Why an opening read nothing. The reader's own result (its kind of failure
+// and the place) goes with it in the options' readResult.
 enum class TOpenFailure : std::uint8_t {
   kNothing,
   kCannotOpen,             // the file could not be opened or read, or the user gave up
@@ -107,6 +109,7 @@ struct TDocOpeningOptions {
   // bookmark names are taken.
   const TDoc* insertionTarget = nullptr;
   TOpenFailure failure = TOpenFailure::kNothing;  // out
+  TFormatResult readResult;                       // out: why reading failed, and where
   bool openedReadOnly = false;                    // out: the file cannot be written
 };
 
@@ -178,7 +181,8 @@ class TDocOpeningContext {
   // Reads source bytes at an offset without moving the read position; false
   // when they cannot all be read.
   bool ReadSourceAt(std::int64_t offset, void* data, std::size_t size);
-  // Empties the buffer and reads the source again from its first byte.
+  // Empties the buffer and reads the source again from its first byte;
+  // false (with sourceFailure set) when the file cannot be read.
   bool RestartSource();
   // Closes the file; the buffered data stay.
   void CloseSource();
@@ -189,8 +193,8 @@ class TDocOpeningContext {
   // and the source has ended.
   void OpenSourceMemory();
   // Moves the unread bytes to the start and reads the next block behind them.
-  // Does nothing once the source has ended. A read error shows "Error reading
-  // file "%s"." and ends the opening with the silent abort.
+  // Does nothing once the source has ended. A read error throws
+  // EFormatFailure of the input/output kind.
   void ReadNextBlock();
   // Refills when the read position has passed the refill mark.
   void RefillIfNeeded() {
@@ -206,6 +210,10 @@ class TDocOpeningContext {
     return readPos + ahead < dataEnd ? buffer_[readPos + ahead] : 0;
   }
   std::size_t Available() const { return dataEnd > readPos ? dataEnd - readPos : 0; }
+  // The byte of the source that the read position stands at.
+  std::int64_t SourcePosition() const {
+    return bytesBeforeBuffer + static_cast<std::int64_t>(readPos);
+  }
 
   std::size_t readPos = 0;
   std::size_t dataEnd = 0;
@@ -213,6 +221,8 @@ class TDocOpeningContext {
   std::int64_t bytesBeforeBuffer = 0;
   std::int64_t sourceSize = 0;
   bool endOfSource = false;
+  // Why the source could not be read from its start; done while it could.
+  TFormatResult sourceFailure;
   bool detecting = false;
   bool showsProgress = false;  // the status bar follows the reading
   std::u16string pathOpened;
@@ -232,6 +242,9 @@ class TDocOpeningContext {
   // A compound file holding an encrypted Office package (a password-protected
   // DOCX), which no reader of this program opens.
   bool IsEncryptedPackage();
+  // The name of a version of the Word format older than this program reads
+  // (Word for Windows 1.x and 2.0) when the source is one; empty otherwise.
+  std::string_view OldWordVersion() const;
   // The first 1536 bytes of the "WordDocument" stream, read by the Word test.
   std::string wordFib;
   std::uint8_t wordTest = 0;  // 0 not tested, 1 a Word document, 2 not one
@@ -268,10 +281,6 @@ class TDocOpeningContext {
   TDoc* templateDocument = nullptr;
   bool listTableRead = false;
   bool stylesFlag = true;
-  bool result = false;
-  // The reader has told the user already, or was cancelled: the open routine
-  // adds no message of its own.
-  bool silentFailure = false;
   TReadDocSettings settings;
   // The rows that row-end tags carry. The document takes them over once it
   // keeps a row list of its own.

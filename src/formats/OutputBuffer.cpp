@@ -6,6 +6,7 @@
 
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "core/UserInterface.h"
 #include "formats/FormatServices.h"
 #include "formats/OpeningContext.h"
 #include "resources/UiTexts.h"
@@ -91,8 +92,7 @@ void FlushOutput(TSaveContext& context) {
 
 void ShowSaveProgress(TSaveContext& context) {
   const TFormatServices& services = FormatServices();
-  context.ShowsProgress = context.Options.target == kTargetFile &&
-                          !CurrentFormatSettings().silent && services.progressStart;
+  context.ShowsProgress = context.Options.target == kTargetFile && !CurrentFormatSettings().silent;
   if (!context.ShowsProgress) return;
   const TDocSavingOptions& options = context.Options;
   const bool ownName = options.purpose != kSaveDocument;
@@ -103,18 +103,16 @@ void ShowSaveProgress(TSaveContext& context) {
   const TUiText caption = options.purpose == kSaveSafeCopy ? kTxtCreatingSafeCopy
                           : options.purpose == kSaveBackup ? kTxtCreatingBackup
                                                            : kTxtSavingDocument;
-  services.progressStart(FormatUiText(caption, Utf16ToUtf8(name)),
-                         options.range.end.paragraph - options.range.start.paragraph + 1);
+  UserInterface().ProgressStart(FormatUiText(caption, Utf16ToUtf8(name)),
+                                options.range.end.paragraph - options.range.start.paragraph + 1);
 }
 
 void StepSaveProgress(TSaveContext& context) {
-  if (context.ShowsProgress && FormatServices().progressStep)
-    FormatServices().progressStep(context.ParsWritten);
+  if (context.ShowsProgress) UserInterface().ProgressStep(context.ParsWritten);
 }
 
 void EndSaveProgress(TSaveContext& context, bool succeeded) {
-  if (context.ShowsProgress && FormatServices().progressEnd)
-    FormatServices().progressEnd(succeeded);
+  if (context.ShowsProgress) UserInterface().ProgressEnd(succeeded);
   context.ShowsProgress = false;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/Dispatch.h"
+#include "formats/FormatResult.h"
 
 namespace qm {
 
@@ -23,9 +24,10 @@ class IDocumentCipher {
 };
 
 // A write to the file failed; the save asks whether to retry.
-class EOutputWriteFailed : public std::runtime_error {
+class EOutputWriteFailed : public EFormatFailure {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EOutputWriteFailed(const std::string& detail)
+      : EFormatFailure(TFormatFailure::kInputOutput, detail) {}
 };
 
 // Free byte blocks shared by repeated saves and conversions.

@@ -333,27 +333,26 @@ class TPlainTextReader {
  public:
   explicit TPlainTextReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {}
 
-  bool Read() {
+  TFormatResult Read() {
     const std::int32_t encoding = ChooseEncoding();
-    if (encoding < 0) {
-      ctx_.silentFailure = true;
-      return false;
-    }
+    if (encoding < 0) return TFormatResult::Failed(TFormatFailure::kCancelled);
     encoding_ = encoding;
     PrepareParagraphSetup();
     StartParagraph(*ctx_.currentPar);
     try {
       ReadText();
     } catch (const EAbort&) {
-      return false;
+      return CurrentFailure(ctx_.SourcePosition());
+    } catch (const EFormatFailure&) {
+      return CurrentFailure(ctx_.SourcePosition());
     } catch (const std::bad_alloc&) {
-      return false;
+      return CurrentFailure(ctx_.SourcePosition());
     } catch (const std::length_error&) {
-      return false;
+      return CurrentFailure(ctx_.SourcePosition());
     }
     doc_.TextEncoding = encoding_;
     doc_.TextSaveOption = LineBreakStyle();
-    return true;
+    return TFormatResult::Done();
   }
 
  private:
@@ -449,7 +448,8 @@ class TPlainTextReader {
   void EndParagraph() {
     FlushRun();
     ctx_.AppendSpecial(kSpecialParMark);
-    if (doc_.ParCount() >= limits::kMaxReadParagraphs) throw EAbort();
+    if (doc_.ParCount() >= limits::kMaxReadParagraphs)
+      throw EFormatFailure(TFormatFailure::kDamaged, "too many paragraphs");
     doc_.Pars.push_back(doc_.NewPar());
     TPar& paragraph = *doc_.Pars.back();
     paragraph.cachedIndex = doc_.ParCount() - 1;
@@ -812,15 +812,15 @@ std::int32_t EncodingByLetterStatistics(std::string_view bytes, std::int32_t def
 
 // ---- Reading and writing ------------------------------------------------------------------
 
-bool ReadPlainText(TDocOpeningContext& context) {
-  if (context.options.mode & kOpenPreviewNoContent) return true;
+TFormatResult ReadPlainText(TDocOpeningContext& context) {
+  if (context.options.mode & kOpenPreviewNoContent) return TFormatResult::Done();
   TPlainTextReader reader(context);
   return reader.Read();
 }
 
 void ForgetTextEncodingChoice() { LastChoice() = TTextEncodingChoice(); }
 
-std::uint8_t WritePlainText(TSaveContext& context) {
+TFormatResult WritePlainText(TSaveContext& context) {
   try {
     TDocSavingOptions& options = context.Options;
     TDoc& doc = context.Doc;
@@ -846,11 +846,9 @@ std::uint8_t WritePlainText(TSaveContext& context) {
       StepSaveProgress(context);
     }
     FlushOutput(context);
-    return kWriteDone;
-  } catch (const EInternalError&) {
-    throw;
+    return TFormatResult::Done();
   } catch (const std::exception&) {
-    return kWriteFailed;
+    return CurrentFailure();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/FormatResult.h"
 #include "formats/FormatServices.h"
 
 namespace qm {
@@ -60,12 +61,12 @@ std::int32_t EncodingByLetterStatistics(std::string_view bytes, std::int32_t def
 // ---- Reading and writing --------------------------------------------------------------------
 
 // Reads the source as plain text into the context's document.
-bool ReadPlainText(TDocOpeningContext& context);
+TFormatResult ReadPlainText(TDocOpeningContext& context);
 // Forgets the file name and encoding last confirmed in the dialog.
 void ForgetTextEncodingChoice();
 
-// Writes the context's range as plain text; 0 written, 2 failed.
-std::uint8_t WritePlainText(TSaveContext& context);
+// Writes the context's range as plain text.
+TFormatResult WritePlainText(TSaveContext& context);
 void WritePlainTextPar(std::int32_t paragraph, std::int32_t startOffset, std::int32_t endOffset,
                        TSaveContext& context);
 

@@ -33,12 +33,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kShapeTypeProp = 1;
-constexpr std::int32_t kPictureFrame = 75;
-constexpr std::int32_t kLockAspectRatioProp = 120;
-constexpr std::int32_t kLayoutInCellProp = 944;
-constexpr std::int32_t kBehindDocumentProp = 954;
-constexpr int kHeaderFooterLayer = 3;
 constexpr std::int32_t kLevelIndentStep = 720;
 constexpr std::int32_t kMergedRowHeight = 180;
 constexpr std::int32_t kFullPattern = 10000;  // hundredths of a per cent
@@ -858,21 +852,21 @@ void NormalizeShapes(TDoc& document, std::int32_t format) {
   const bool rtf = format == kFormatRTF || format == kFormatCOD;
   for (const auto& shape : document.Shapes) {
     TShapeProps& props = shape->props;
-    const std::int32_t type = props.Get(kShapeTypeProp, kPictureFrame);
-    props.Set(kShapeTypeProp, type);
-    if (type != kPictureFrame) continue;
+    const std::int32_t type = props.Get(kPropShapeType, kShapeTypePictureFrame);
+    props.Set(kPropShapeType, type);
+    if (type != kShapeTypePictureFrame) continue;
     const std::int32_t wrap = props.wrapType;
-    if (wrap != kWrapInline && !props.Has(kLayoutInCellProp)) props.Set(kLayoutInCellProp, 1);
+    if (wrap != kWrapInline && !props.Has(kPropLayoutInCell)) props.Set(kPropLayoutInCell, 1);
     if (wrap == kWrapTight || wrap == kWrapThrough) {
-      props.Set(kBehindDocumentProp, 1);
+      props.Set(kPropBehindDocument, 1);
     } else {
       props.wrapPolygon.clear();
-      if (wrap != kWrapNone) props.Remove(kBehindDocumentProp);
+      if (wrap != kWrapNone) props.Remove(kPropBehindDocument);
     }
     auto& polygon = props.wrapPolygon;
     polygon.erase(std::unique(polygon.begin(), polygon.end()), polygon.end());
     if (polygon.size() > 1 && polygon.back() == polygon.front()) polygon.pop_back();
-    if (rtf && !props.Has(kLockAspectRatioProp)) props.Set(kLockAspectRatioProp, 1);
+    if (rtf && !props.Has(kPropLockAspectRatio)) props.Set(kPropLockAspectRatio, 1);
   }
   auto& shapes = document.Shapes;
   std::stable_sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) {

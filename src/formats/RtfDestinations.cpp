@@ -29,18 +29,6 @@
 namespace qm {
 namespace {
 
-constexpr std::uint8_t kFieldTypeIncludePicture = 67;
-constexpr std::uint8_t kFieldTypePrivate = 77;
-constexpr std::uint8_t kFieldTypeShape = 95;
-constexpr std::int32_t kShapeTypePictureFrame = 75;
-constexpr std::int32_t kShapeTypeTextBox = 202;
-constexpr std::int32_t kPropShapeType = 1;
-constexpr std::int32_t kPropFillColor = 385;
-constexpr std::int32_t kPropFilled = 443;
-constexpr std::int32_t kPropLine = 508;
-constexpr std::int32_t kPropDescription = 897;
-constexpr std::int32_t kPropWrapPolygon = 899;
-constexpr std::int32_t kPropPictureIndex = 260;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kOneInch = 1440;
 constexpr std::int32_t kTwipsPerPixel = 15;
@@ -270,100 +258,87 @@ class TDocFlagScope {
 
 // ---- Dispatch ------------------------------------------------------------------------------
 
+void TRtfReader::EnterDestination() {
+  ++Pos();
+  if (At() == '\\' && At(1) == '*') Pos() += 2;
+  if (AtControlWord()) ReadWord();
+}
+
 void TRtfReader::ReadRTFDestination(int keyword) {
   TDepthGuard guard(*this);
-  auto enter = [this] {
-    ++Pos();
-    if (At() == '\\' && At(1) == '*') Pos() += 2;
-    if (AtControlWord()) ReadWord();
-  };
-  const bool skip = (flags_ & kSkipText) != 0;
-  const bool inFieldInst = (flags_ & kInFieldInst) != 0;
-  std::u16string text;
-  std::string narrow;
-  TDocProps& props = doc_.Props;
+  const bool read = ReadTableDestination(keyword) || ReadStoryDestination(keyword) ||
+                    ReadFieldDestination(keyword) || ReadObjectDestination(keyword) ||
+                    ReadInfoDestination(keyword);
+  if (!read) SkipRtfGroup();
+}
+
+// The font, colour, style and list tables and the old-style numbering.
+bool TRtfReader::ReadTableDestination(int keyword) {
   switch (keyword) {
     case RtfKw("fonttbl"):
-      enter();
+      EnterDestination();
       ReadFontTable();
-      return;
+      return true;
     case RtfKw("colortbl"):
-      enter();
+      EnterDestination();
       ReadColorTable();
-      return;
+      return true;
     case RtfKw("stylesheet"):
-      enter();
+      EnterDestination();
       ReadStylesheet();
-      return;
+      return true;
     case RtfKw("listtable"):
-      enter();
+      EnterDestination();
       ReadListTable();
-      return;
+      return true;
     case RtfKw("list"):
       if (ctx_.listDefsRead.size() >= static_cast<std::size_t>(limits::kMaxReadListDefinitions))
-        break;
-      enter();
+        return false;
+      EnterDestination();
       ReadList();
-      return;
+      return true;
     case RtfKw("listlevel"):
-      if (!(flags_ & kInListOverride) && !listRead_) break;
-      enter();
+      if (!(flags_ & kInListOverride) && !listRead_) return false;
+      EnterDestination();
       ReadListLevel();
-      return;
+      return true;
     case RtfKw("leveltext"):
-      enter();
+      EnterDestination();
       ReadLevelText();
-      return;
+      return true;
     case RtfKw("listoverride"):
-      enter();
+      EnterDestination();
       ReadListOverride();
-      return;
+      return true;
     case RtfKw("lfolevel"):
-      enter();
+      EnterDestination();
       ReadLfoLevel();
-      return;
+      return true;
     case RtfKw("listpicture"):
-      enter();
+      EnterDestination();
       ReadListPicture();
-      return;
+      return true;
     case RtfKw("pn"):
-      enter();
+      EnterDestination();
       ReadOldNumbering();
-      return;
+      return true;
     case RtfKw("pntxta"):
-      enter();
+      EnterDestination();
       ReadDestinationText(nullptr, &textAfter_);
-      return;
+      return true;
     case RtfKw("pntxtb"):
-      enter();
+      EnterDestination();
       ReadDestinationText(nullptr, &textBefore_);
-      return;
-    case RtfKw("field"):
-      if (skip || inFieldInst) break;
-      enter();
-      ReadField();
-      return;
-    case RtfKw("fldinst"):
-      enter();
-      ReadFieldInstruction();
-      return;
-    case RtfKw("fldrslt"):
-      enter();
-      ReadAsContent(true);
-      return;
-    case RtfKw("bkmkstart"):
-      enter();
-      ReadBookmarkStart();
-      return;
-    case RtfKw("bkmkend"):
-      enter();
-      ReadBookmarkEnd();
-      return;
-    case RtfKw("xe"):
-      if (skip || inFieldInst || (flags_ & kInHeaderFooter)) break;
-      enter();
-      ReadIndexEntry();
-      return;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Headers and footers, notes and the note separators.
+bool TRtfReader::ReadStoryDestination(int keyword) {
+  const bool skip = (flags_ & kSkipText) != 0;
+  switch (keyword) {
     case RtfKw("header"):
     case RtfKw("headerr"):
     case RtfKw("headerl"):
@@ -372,7 +347,7 @@ void TRtfReader::ReadRTFDestination(int keyword) {
     case RtfKw("footerr"):
     case RtfKw("footerl"):
     case RtfKw("footerf"): {
-      if (InsertingIntoStoryOrCell() || (flags_ & (kInNote | kInHeaderFooter))) break;
+      if (InsertingIntoStoryOrCell() || (flags_ & (kInNote | kInHeaderFooter))) return false;
       static constexpr std::pair<int, int> kSlots[] = {
           {RtfKw("header"), kDefaultHeader}, {RtfKw("headerr"), kDefaultHeader},
           {RtfKw("headerl"), kEvenHeader},   {RtfKw("headerf"), kFirstHeader},
@@ -382,55 +357,103 @@ void TRtfReader::ReadRTFDestination(int keyword) {
       for (const auto& [index, value] : kSlots) {
         if (index == keyword) slot = value;
       }
-      enter();
+      EnterDestination();
       ReadHeaderFooter(slot);
-      return;
+      return true;
     }
     case RtfKw("footnote"):
       if ((ctx_.options.loadTarget & kLoadIntoOtherStory) ||
           (flags_ & (kInNote | kInHeaderFooter)) || skip)
-        break;
-      enter();
+        return false;
+      EnterDestination();
       ReadFootnote();
-      return;
+      return true;
     case RtfKw("ftnsep"):
-      enter();
+      EnterDestination();
       ReadNoteSeparator(false);
-      return;
+      return true;
     case RtfKw("aftnsep"):
-      enter();
+      EnterDestination();
       ReadNoteSeparator(true);
-      return;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fields, bookmarks and index entries.
+bool TRtfReader::ReadFieldDestination(int keyword) {
+  const bool skip = (flags_ & kSkipText) != 0;
+  const bool inFieldInst = (flags_ & kInFieldInst) != 0;
+  switch (keyword) {
+    case RtfKw("field"):
+      if (skip || inFieldInst) return false;
+      EnterDestination();
+      ReadField();
+      return true;
+    case RtfKw("fldinst"):
+      EnterDestination();
+      ReadFieldInstruction();
+      return true;
+    case RtfKw("fldrslt"):
+      EnterDestination();
+      ReadAsContent(true);
+      return true;
+    case RtfKw("bkmkstart"):
+      EnterDestination();
+      ReadBookmarkStart();
+      return true;
+    case RtfKw("bkmkend"):
+      EnterDestination();
+      ReadBookmarkEnd();
+      return true;
+    case RtfKw("xe"):
+      if (skip || inFieldInst || (flags_ & kInHeaderFooter)) return false;
+      EnterDestination();
+      ReadIndexEntry();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pictures, shapes, embedded objects, Unicode alternatives and the
+// groups whose content is read as it stands.
+bool TRtfReader::ReadObjectDestination(int keyword) {
+  const bool skip = (flags_ & kSkipText) != 0;
+  const bool inFieldInst = (flags_ & kInFieldInst) != 0;
+  switch (keyword) {
     case RtfKw("pict"): {
       const TField* last = ctx_.openFields.Last();
       if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape &&
           !(flags_ & kInShape))
-        break;
-      enter();
+        return false;
+      EnterDestination();
       ReadPicture();
-      return;
+      return true;
     }
     case RtfKw("shp"):
-      enter();
+      EnterDestination();
       ReadShape();
-      return;
+      return true;
     case RtfKw("sn"):
-      enter();
+      EnterDestination();
       ReadDestinationText(nullptr, &shapePropName_);
-      return;
+      return true;
     case RtfKw("sv"):
       ReadShapeProperty();
-      return;
+      return true;
     case RtfKw("shptxt"):
-      if (!shape_ || shape_->props.Get(kPropShapeType, kUndefined) != kShapeTypeTextBox) break;
-      enter();
+      if (!shape_ || shape_->props.Get(kPropShapeType, kUndefined) != kShapeTypeTextBox)
+        return false;
+      EnterDestination();
       ReadTextBox();
-      return;
+      return true;
     case RtfKw("object"):
-      if (skip || inFieldInst) break;
-      enter();
+      if (skip || inFieldInst) return false;
+      EnterDestination();
       ReadAsContent(true);
-      return;
+      return true;
     case RtfKw("info"):
     case RtfKw("listoverridetable"):
     case RtfKw("picprop"):
@@ -438,83 +461,92 @@ void TRtfReader::ReadRTFDestination(int keyword) {
     case RtfKw("shpinst"):
     case RtfKw("shppict"):
     case RtfKw("sp"):
-      enter();
+      EnterDestination();
       ReadAsContent(false);
-      return;
-    case RtfKw("title"):
-      enter();
-      ReadInfoText(props.Title);
-      return;
-    case RtfKw("subject"):
-      enter();
-      ReadInfoText(props.Subject);
-      return;
-    case RtfKw("author"):
-      enter();
-      ReadInfoText(props.Author);
-      return;
-    case RtfKw("manager"):
-      enter();
-      ReadInfoText(props.Manager);
-      return;
-    case RtfKw("company"):
-      enter();
-      ReadInfoText(props.Company);
-      return;
-    case RtfKw("category"):
-      enter();
-      ReadInfoText(props.Category);
-      return;
-    case RtfKw("keywords"):
-      enter();
-      ReadInfoText(props.Keywords);
-      return;
-    case RtfKw("doccomm"):
-      enter();
-      ReadInfoText(props.Comments);
-      return;
-    case RtfKw("operator"):
-      enter();
-      ReadInfoText(props.LastAuthor);
-      return;
-    case RtfKw("creatim"):
-      enter();
-      ReadDate(props.Created);
-      return;
-    case RtfKw("revtim"):
-      enter();
-      ReadDate(props.Revised);
-      return;
-    case RtfKw("printim"):
-      enter();
-      ReadDate(props.Printed);
-      return;
+      return true;
     case RtfKw("upr"):
-      enter();
+      EnterDestination();
       ReadUnicodePair();
-      return;
+      return true;
     case RtfKw("ud"):
-      enter();
+      EnterDestination();
       ReadUnicodeAlternative();
-      return;
+      return true;
     case RtfKw("jpegdata"):
     case RtfKw("svgdata"):
       pictureKind2_ = keyword == RtfKw("jpegdata") ? kGraphicJpeg : kGraphicSvg;
-      enter();
+      EnterDestination();
       ReadHexDestination();
-      return;
-    case RtfKw("autosavedorigfmt"):
-      enter();
-      ReadAutoSaveFormat();
-      return;
-    case RtfKw("autosavedorigname"):
-      enter();
-      ReadInfoText(doc_.FileName);
-      return;
+      return true;
     default:
-      break;
+      return false;
   }
-  SkipRtfGroup();
+}
+
+// The document information and the autosave record.
+bool TRtfReader::ReadInfoDestination(int keyword) {
+  TDocProps& props = doc_.Props;
+  switch (keyword) {
+    case RtfKw("title"):
+      EnterDestination();
+      ReadInfoText(props.Title);
+      return true;
+    case RtfKw("subject"):
+      EnterDestination();
+      ReadInfoText(props.Subject);
+      return true;
+    case RtfKw("author"):
+      EnterDestination();
+      ReadInfoText(props.Author);
+      return true;
+    case RtfKw("manager"):
+      EnterDestination();
+      ReadInfoText(props.Manager);
+      return true;
+    case RtfKw("company"):
+      EnterDestination();
+      ReadInfoText(props.Company);
+      return true;
+    case RtfKw("category"):
+      EnterDestination();
+      ReadInfoText(props.Category);
+      return true;
+    case RtfKw("keywords"):
+      EnterDestination();
+      ReadInfoText(props.Keywords);
+      return true;
+    case RtfKw("doccomm"):
+      EnterDestination();
+      ReadInfoText(props.Comments);
+      return true;
+    case RtfKw("operator"):
+      EnterDestination();
+      ReadInfoText(props.LastAuthor);
+      return true;
+    case RtfKw("creatim"):
+      EnterDestination();
+      ReadDate(props.Created);
+      return true;
+    case RtfKw("revtim"):
+      EnterDestination();
+      ReadDate(props.Revised);
+      return true;
+    case RtfKw("printim"):
+      EnterDestination();
+      ReadDate(props.Printed);
+      return true;
+    case RtfKw("autosavedorigfmt"):
+      EnterDestination();
+      ReadAutoSaveFormat();
+      return true;
+    case RtfKw("autosavedorigname"):
+      EnterDestination();
+      ReadInfoText(doc_.FileName);
+      return true;
+
+    default:
+      return false;
+  }
 }
 
 void TRtfReader::ReadAsContent(bool push) {
@@ -1596,11 +1628,6 @@ void TRtfReader::ReadPicture() {
     made->props.Set(kPropShapeType, kShapeTypePictureFrame);
     shape = made.get();
   }
-  std::uint8_t kind = kGraphicNone;
-  bool windowsMetafile = false;
-  std::int32_t mapMode = 8;
-  std::int32_t pictureWidth = 0, pictureHeight = 0;
-  std::int32_t goalWidth = 0, goalHeight = 0;
   pictureData_.clear();
   pictureData2_.clear();
   pictureKind2_ = kGraphicNone;
@@ -1608,9 +1635,26 @@ void TRtfReader::ReadPicture() {
   flags_ |= kInPicture;
   TShape* const savedTarget = propTarget_;
   propTarget_ = shape;
-  auto setKind = [&](std::uint8_t value) {
-    if (kind == kGraphicNone) kind = value;
-  };
+  TPictureHeader header;
+  ReadPictureGroup(*shape, header);
+  flags_ = static_cast<std::uint16_t>((flags_ & ~kInPicture) | savedPicture);
+  propTarget_ = savedTarget;
+
+  const bool attached = AttachPictureData(*shape, header);
+  pictureData_.clear();
+  pictureData2_.clear();
+  if (attached) SetNaturalPictureSize(*shape, header);
+  if (!ownShape) return;  // the shape keeps the picture, or has none
+  if (!attached || (flags_ & kSkipText)) return;
+  if (flags_ & kInListPicture) {
+    listPictures_.push_back(made.get());
+    doc_.Shapes.push_back(std::move(made));
+    return;
+  }
+  AddInlineShape(std::move(made));
+}
+
+void TRtfReader::ReadPictureGroup(TShape& shape, TPictureHeader& header) {
   while (true) {
     Refill();
     if (Ended()) break;
@@ -1636,51 +1680,7 @@ void TRtfReader::ReadPicture() {
         Pos() += 2;
         continue;
       }
-      const TWord word = ReadWord();
-      switch (word.index) {
-        case RtfKw("picw"):
-          pictureWidth = word.param;
-          break;
-        case RtfKw("pich"):
-          pictureHeight = word.param;
-          break;
-        case RtfKw("picwgoal"):
-          goalWidth = word.param;
-          break;
-        case RtfKw("pichgoal"):
-          goalHeight = word.param;
-          break;
-        case RtfKw("picscalex"):
-          shape->props.scaleX = std::clamp(word.param, 1, 1000);
-          break;
-        case RtfKw("picscaley"):
-          shape->props.scaleY = std::clamp(word.param, 1, 1000);
-          break;
-        case RtfKw("zoomtofitpage"):
-          shape->props.fitToBox = 1;
-          break;
-        case RtfKw("emfblip"):
-          setKind(kGraphicMetafile);
-          break;
-        case RtfKw("wmetafile"):
-          if (kind == kGraphicNone) {
-            windowsMetafile = true;
-            mapMode = word.param;
-          }
-          setKind(kGraphicMetafile);
-          break;
-        case RtfKw("pngblip"):
-          setKind(kGraphicPng);
-          break;
-        case RtfKw("jpegblip"):
-          setKind(kGraphicJpeg);
-          break;
-        case RtfKw("bin"):
-          ReadBinaryData(word);
-          break;
-        default:
-          break;
-      }
+      ApplyPictureWord(ReadWord(), shape, header);
       continue;
     }
     if (HexDigitValue(byte) != 255) {
@@ -1689,72 +1689,111 @@ void TRtfReader::ReadPicture() {
     }
     ++Pos();
   }
-  flags_ = static_cast<std::uint16_t>((flags_ & ~kInPicture) | savedPicture);
-  propTarget_ = savedTarget;
+}
 
-  bool attached = false;
-  if (shape->IsHorizontalLine()) {
-    InitHorizontalRule(*shape);
-    attached = true;
+void TRtfReader::ApplyPictureWord(const TWord& word, TShape& shape, TPictureHeader& header) {
+  auto setKind = [&](std::uint8_t value) {
+    if (header.kind == kGraphicNone) header.kind = value;
+  };
+  switch (word.index) {
+    case RtfKw("picw"):
+      header.pictureWidth = word.param;
+      break;
+    case RtfKw("pich"):
+      header.pictureHeight = word.param;
+      break;
+    case RtfKw("picwgoal"):
+      header.goalWidth = word.param;
+      break;
+    case RtfKw("pichgoal"):
+      header.goalHeight = word.param;
+      break;
+    case RtfKw("picscalex"):
+      shape.props.scaleX = std::clamp(word.param, 1, 1000);
+      break;
+    case RtfKw("picscaley"):
+      shape.props.scaleY = std::clamp(word.param, 1, 1000);
+      break;
+    case RtfKw("zoomtofitpage"):
+      shape.props.fitToBox = 1;
+      break;
+    case RtfKw("emfblip"):
+      setKind(kGraphicMetafile);
+      break;
+    case RtfKw("wmetafile"):
+      if (header.kind == kGraphicNone) {
+        header.windowsMetafile = true;
+        header.mapMode = word.param;
+      }
+      setKind(kGraphicMetafile);
+      break;
+    case RtfKw("pngblip"):
+      setKind(kGraphicPng);
+      break;
+    case RtfKw("jpegblip"):
+      setKind(kGraphicJpeg);
+      break;
+    case RtfKw("bin"):
+      ReadBinaryData(word);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header) {
+  if (shape.IsHorizontalLine()) {
+    InitHorizontalRule(shape);
+    return true;
+  }
+  TDocGraphic& graphic = shape.graphic;
+  if (pictureKind2_ == kGraphicJpeg && !pictureData2_.empty()) {
+    graphic.kind = kGraphicJpeg;
+    graphic.data = std::move(pictureData2_);
+    return true;
+  }
+  if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
+    std::vector<std::uint8_t> svg;
+    if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
+      graphic.kind = kGraphicSvg;
+      graphic.data = std::move(svg);
+      return true;
+    }
+  } else if (header.kind != kGraphicNone && !pictureData_.empty()) {
+    graphic.kind = header.kind;
+    graphic.data = std::move(pictureData_);
+    graphic.isWindowsMetafile = header.windowsMetafile ? 1 : 0;
+    graphic.metafileMapMode = header.mapMode;
+    graphic.metafileExtX = header.pictureWidth;
+    graphic.metafileExtY = header.pictureHeight;
+    return true;
+  }
+  graphic = TDocGraphic{};
+  return false;
+}
+
+void TRtfReader::SetNaturalPictureSize(TShape& shape, const TPictureHeader& header) {
+  TShapeProps& props = shape.props;
+  if (header.goalWidth > 0 && header.goalHeight > 0) {
+    props.naturalWidth = header.goalWidth;
+    props.naturalHeight = header.goalHeight;
+  }
+  if (props.naturalWidth > 0 && props.naturalHeight > 0) return;
+  props.scaleX = props.scaleY = 100;
+  std::int32_t width = 0, height = 0;
+  if (PictureHeaderSize(shape.graphic.kind, shape.graphic.data, width, height)) {
+    props.naturalWidth = width * kTwipsPerPixel;
+    props.naturalHeight = height * kTwipsPerPixel;
+  } else if (shape.graphic.kind == kGraphicMetafile) {
+    // Metafile sizes are in hundredths of a millimetre.
+    props.naturalWidth = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(header.pictureWidth, 0, 1'000'000) * 1440 / 2540);
+    props.naturalHeight = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(header.pictureHeight, 0, 1'000'000) * 1440 / 2540);
   } else {
-    TDocGraphic& graphic = shape->graphic;
-    if (pictureKind2_ == kGraphicJpeg && !pictureData2_.empty()) {
-      graphic.kind = kGraphicJpeg;
-      graphic.data = std::move(pictureData2_);
-      attached = true;
-    } else if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
-      std::vector<std::uint8_t> svg;
-      if (InflateCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
-        graphic.kind = kGraphicSvg;
-        graphic.data = std::move(svg);
-        attached = true;
-      }
-    } else if (kind != kGraphicNone && !pictureData_.empty()) {
-      graphic.kind = kind;
-      graphic.data = std::move(pictureData_);
-      graphic.isWindowsMetafile = windowsMetafile ? 1 : 0;
-      graphic.metafileMapMode = mapMode;
-      graphic.metafileExtX = pictureWidth;
-      graphic.metafileExtY = pictureHeight;
-      attached = true;
-    }
-    if (!attached) graphic = TDocGraphic{};
+    props.naturalWidth = std::clamp(header.pictureWidth, 0, 100000) * kTwipsPerPixel;
+    props.naturalHeight = std::clamp(header.pictureHeight, 0, 100000) * kTwipsPerPixel;
   }
-  pictureData_.clear();
-  pictureData2_.clear();
-
-  if (attached) {
-    TShapeProps& props = shape->props;
-    if (goalWidth > 0 && goalHeight > 0) {
-      props.naturalWidth = goalWidth;
-      props.naturalHeight = goalHeight;
-    }
-    if (props.naturalWidth <= 0 || props.naturalHeight <= 0) {
-      props.scaleX = props.scaleY = 100;
-      std::int32_t width = 0, height = 0;
-      if (PictureHeaderSize(shape->graphic.kind, shape->graphic.data, width, height)) {
-        props.naturalWidth = width * kTwipsPerPixel;
-        props.naturalHeight = height * kTwipsPerPixel;
-      } else if (shape->graphic.kind == kGraphicMetafile) {
-        // Metafile sizes are in hundredths of a millimetre.
-        props.naturalWidth = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(pictureWidth, 0, 1'000'000) * 1440 / 2540);
-        props.naturalHeight = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(pictureHeight, 0, 1'000'000) * 1440 / 2540);
-      } else {
-        props.naturalWidth = std::clamp(pictureWidth, 0, 100000) * kTwipsPerPixel;
-        props.naturalHeight = std::clamp(pictureHeight, 0, 100000) * kTwipsPerPixel;
-      }
-    }
-  }
-  if (!ownShape) return;  // the shape keeps the picture, or has none
-  if (!attached || (flags_ & kSkipText)) return;
-  if (flags_ & kInListPicture) {
-    listPictures_.push_back(made.get());
-    doc_.Shapes.push_back(std::move(made));
-    return;
-  }
-  AddInlineShape(std::move(made));
 }
 
 void TRtfReader::ReadBinaryData(const TWord& word) {
@@ -1876,7 +1915,7 @@ void TRtfReader::ReadShape() {
 void TRtfReader::ReadShapeProperty() {
   const int code = ShapePropCodeByName(shapePropName_);
   bool understood = (flags_ & (kInShape | kInPicture)) || RtfNotesSuppressed();
-  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPictureIndex)
+  if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPicture)
     understood = false;
   if (!understood || code < 0) {
     SkipRtfGroup();
@@ -1885,7 +1924,7 @@ void TRtfReader::ReadShapeProperty() {
   ++Pos();
   if (At() == '\\' && At(1) == '*') Pos() += 2;
   if (AtControlWord()) ReadWord();
-  if (code == kPropPictureIndex) {
+  if (code == kPropPicture) {
     ReadAsContent(true);
     return;
   }

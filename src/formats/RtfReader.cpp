@@ -60,8 +60,8 @@ TRtfReader::~TRtfReader() = default;
 
 // ---- Reading ------------------------------------------------------------------------
 
-bool TRtfReader::Read() {
-  ctx_.result = false;
+TFormatResult TRtfReader::Read() {
+  TFormatResult result;
   try {
     InitRtfKeywordIndex();
     if (ctx_.options.format == kFormatCOD) SkipBytes(42);
@@ -85,21 +85,24 @@ bool TRtfReader::Read() {
     if (!Ended()) ReadRtfGroup(false);
     ctx_.CloseOpenFields();
     for (const auto& section : doc_.Sections) ClampPageSetup(section->pageSetup);
-    ctx_.result = true;
   } catch (const EAbort&) {
-  } catch (const ERtfInput&) {
+    result = CurrentFailure(ctx_.SourcePosition());
+  } catch (const EFormatFailure&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   } catch (const std::bad_alloc&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   } catch (const std::length_error&) {
+    result = CurrentFailure(ctx_.SourcePosition());
   }
   rowDef_.reset();
   pictureData_.clear();
   pictureData2_.clear();
   fonts_.clear();
   colors_.clear();
-  return ctx_.result;
+  return result;
 }
 
-bool ReadRTF(TDocOpeningContext& context) {
+TFormatResult ReadRTF(TDocOpeningContext& context) {
   TRtfReader reader(context);
   return reader.Read();
 }
@@ -1169,6 +1172,11 @@ void TRtfReader::SectWord() {
 // ---- Tables ---------------------------------------------------------------------------------
 
 bool TRtfReader::DispatchTableWord(const TWord& word) {
+  return DispatchRowWord(word) || DispatchCellWord(word);
+}
+
+// The row definition's words.
+bool TRtfReader::DispatchRowWord(const TWord& word) {
   const std::int32_t param = word.param;
   TRowFormat& row = rowDef_->format;
   switch (word.index) {
@@ -1231,6 +1239,16 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
     case RtfKw("trwwidth"):
       row.preferredWidth = row.readerValue == 2 ? param : 0;
       return true;
+    default:
+      return false;
+  }
+}
+
+// The words of the cell being defined, and its right edge that adds it to the row.
+bool TRtfReader::DispatchCellWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  TRowFormat& row = rowDef_->format;
+  switch (word.index) {
     case RtfKw("clcbpat"):
       cellDef_.shading = static_cast<std::uint32_t>(RtfColor(param));
       return true;
@@ -1279,6 +1297,7 @@ bool TRtfReader::DispatchTableWord(const TWord& word) {
       }
       if (borderTarget_ == TBorderTarget::kCell) borderTarget_ = TBorderTarget::kUnset;
       return true;
+
     default:
       return false;
   }
@@ -1500,8 +1519,13 @@ bool TRtfReader::DispatchSectionWord(const TWord& word) {
 // ---- Document -------------------------------------------------------------------------------
 
 bool TRtfReader::DispatchDocumentWord(const TWord& word) {
+  return DispatchDocumentSettingWord(word) || DispatchInfoWord(word) ||
+         DispatchProgramStateWord(word);
+}
+
+// The character set, the defaults, hyphenation, widow control and the view.
+bool TRtfReader::DispatchDocumentSettingWord(const TWord& word) {
   const std::int32_t param = word.param;
-  TDocProps& props = doc_.Props;
   switch (word.index) {
     case RtfKw("ansicpg"):
       ansiCodePage_ = destCodePage_ = param;
@@ -1546,6 +1570,19 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
       if (param >= 0 && param <= 3) doc_.ZoomFit = kZoomFit[param];
       return true;
     }
+    case RtfKw("ftnalt"):
+      flags_ |= kNoteIsEndnote;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The statistics and the parts of a date in the document information.
+bool TRtfReader::DispatchInfoWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  TDocProps& props = doc_.Props;
+  switch (word.index) {
     case RtfKw("version"):
       props.Revision = param;
       return true;
@@ -1579,9 +1616,16 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
     case RtfKw("sec"):
       date_[5] = param;
       return true;
-    case RtfKw("ftnalt"):
-      flags_ |= kNoteIsEndnote;
-      return true;
+    default:
+      return false;
+  }
+}
+
+// The program's own words: its clip bank, the caret, the writing target,
+// the table selection, collapsed headings and drop caps.
+bool TRtfReader::DispatchProgramStateWord(const TWord& word) {
+  const std::int32_t param = word.param;
+  switch (word.index) {
     case RtfKw("clippybank"):
       doc_.SetFlag(kFlagIsClippyBank, true);
       return true;
@@ -1618,6 +1662,7 @@ bool TRtfReader::DispatchDocumentWord(const TWord& word) {
     case RtfKw("dxfrtext"):
       dropCapDistance_ = param;
       return true;
+
     default:
       return false;
   }
@@ -1759,7 +1804,7 @@ TReadRtfResult ReadIntoNewDocument(TDocOpeningOptions& options) {
     return result;
   }
   context.BeginReading();
-  result.ok = ReadRTF(context);
+  result.ok = ReadRTF(context).Ok();
   context.HandOverStories();
   if (document.Styles.Count() == 0) document.Styles.AddDefaultStyles();
   result.tableRows = std::move(context.tableRows);

@@ -12,13 +12,15 @@
 
 #include "document/Document.h"
 #include "document/TableRows.h"
+#include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 
 namespace qm {
 
 // Reads the RTF document at the context's read position into the context's
-// document; true when it was read. Errors show no message of their own.
-bool ReadRTF(TDocOpeningContext& context);
+// document. Errors show no message of their own: a damaged file reports
+// what broke a rule or a limit and the byte where the reading stopped.
+TFormatResult ReadRTF(TDocOpeningContext& context);
 
 // A document read on its own, with what the open routine would apply to it
 // afterwards.

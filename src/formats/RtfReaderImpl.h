@@ -15,6 +15,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "document/TableRows.h"
+#include "formats/FormatResult.h"
 #include "formats/OpeningContext.h"
 #include "formats/RtfKeywords.h"
 #include "platform/base/Limits.h"
@@ -31,10 +32,11 @@ class TStyle;
 struct TListLevel;
 
 // Input that the reader will not read further: a limit exceeded, or data
-// that claims more than the file holds.
-class ERtfInput : public std::runtime_error {
+// that claims more than the file holds. The reader's result names the place.
+class ERtfInput : public EFormatFailure {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ERtfInput(const std::string& detail)
+      : EFormatFailure(TFormatFailure::kDamaged, detail) {}
 };
 
 class TRtfReader {
@@ -45,7 +47,7 @@ class TRtfReader {
   TRtfReader& operator=(const TRtfReader&) = delete;
 
   // Reads the document; false after any error.
-  bool Read();
+  TFormatResult Read();
 
  private:
   // Group flags.
@@ -179,8 +181,13 @@ class TRtfReader {
   bool DispatchParWord(const TWord& word, TParFormat& parFormat);
   bool DispatchSpecialWord(const TWord& word);
   bool DispatchTableWord(const TWord& word);
+  bool DispatchRowWord(const TWord& word);
+  bool DispatchCellWord(const TWord& word);
   bool DispatchSectionWord(const TWord& word);
   bool DispatchDocumentWord(const TWord& word);
+  bool DispatchDocumentSettingWord(const TWord& word);
+  bool DispatchInfoWord(const TWord& word);
+  bool DispatchProgramStateWord(const TWord& word);
   bool DispatchBorderWord(const TWord& word);
   bool DispatchListWord(const TWord& word, TParFormat& parFormat);
   bool DispatchShapeWord(const TWord& word);
@@ -216,6 +223,16 @@ class TRtfReader {
 
   // ---- Destinations (RtfDestinations.cpp) ------------------------------------------
   void ReadRTFDestination(int keyword);
+  // Steps past the group's "{", a "*" and the destination's word.
+  void EnterDestination();
+  // The destinations by what they hold: each reads the group and returns
+  // true when the keyword is one of its own and is read here; false leaves
+  // the group to be skipped.
+  bool ReadTableDestination(int keyword);
+  bool ReadStoryDestination(int keyword);
+  bool ReadFieldDestination(int keyword);
+  bool ReadObjectDestination(int keyword);
+  bool ReadInfoDestination(int keyword);
   // Reads the rest of the destination group as ordinary content.
   void ReadAsContent(bool push);
   void ReadFontTable();
@@ -244,7 +261,24 @@ class TRtfReader {
   void ReadHeaderFooter(int slot);
   void ReadFootnote();
   void ReadNoteSeparator(bool endnote);
+  // What a picture group says of its data: the kind, the metafile's mode
+  // and extent, the picture's size and its goal size.
+  struct TPictureHeader {
+    std::uint8_t kind = kGraphicNone;
+    bool windowsMetafile = false;
+    std::int32_t mapMode = 8;
+    std::int32_t pictureWidth = 0, pictureHeight = 0;
+    std::int32_t goalWidth = 0, goalHeight = 0;
+  };
   void ReadPicture();
+  // The words and data of the picture group up to its end.
+  void ReadPictureGroup(TShape& shape, TPictureHeader& header);
+  void ApplyPictureWord(const TWord& word, TShape& shape, TPictureHeader& header);
+  // Gives the shape the picture read (a horizontal line needs none); false
+  // when there is none to give.
+  bool AttachPictureData(TShape& shape, const TPictureHeader& header);
+  // The goal size, else the size the picture's own header or the group gives.
+  void SetNaturalPictureSize(TShape& shape, const TPictureHeader& header);
   void ReadBinaryData(const TWord& word);
   std::size_t ReadRtfHexData(std::vector<std::uint8_t>& data);
   void InitHorizontalRule(TShape& shape);

@@ -16,6 +16,8 @@
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
+#include "core/TextLocalization.h"
+#include "core/UserInterface.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -29,7 +31,6 @@
 #include "formats/FormatServices.h"
 #include "formats/RtfWriterImpl.h"
 #include "resources/UiTexts.h"
-#include "core/TextLocalization.h"
 
 namespace qm {
 namespace {
@@ -113,7 +114,8 @@ class TCollector {
     if (color != kUndefined) colors_.push_back(color);
   }
   TFontRef UseFont(std::int32_t font) {
-    const TFontRef used = font == kUndefined || font <= 0 || !RegFontByRef(font) ? defaultFont_ : font;
+    const TFontRef used =
+        font == kUndefined || font <= 0 || !RegFontByRef(font) ? defaultFont_ : font;
     fonts_.try_emplace(used, 0);
     return used;
   }
@@ -267,7 +269,9 @@ constexpr TNoteNumberingWords kSectionEndnoteNumbering = {"saftnnar",  "saftnnru
 
 // ---- Public helpers ------------------------------------------------------------------------
 
-std::int32_t RtfCharsetNumber(int set) { return kFcharsets[std::clamp(set, 0, kRtfCharsetCount - 1)]; }
+std::int32_t RtfCharsetNumber(int set) {
+  return kFcharsets[std::clamp(set, 0, kRtfCharsetCount - 1)];
+}
 
 int RtfCharsetCodePage(int set) { return kCodePages[std::clamp(set, 0, kRtfCharsetCount - 1)]; }
 
@@ -292,26 +296,21 @@ TWriteTables CollectWriteTables(TSaveContext& context) {
   return TCollector(context, WriterDefaultFont()).Run();
 }
 
-std::uint8_t WriteRTF(TSaveContext& context) {
-  const int counter = BinaryCounter();
-  std::uint8_t result = kWriteDone;
+TFormatResult WriteRTF(TSaveContext& context) {
+  // Binary pictures are asked for by nesting scopes; a writer that stops
+  // half-way leaves the count as it found it.
+  struct TCounterRestore {
+    int counter = BinaryCounter();
+    ~TCounterRestore() { BinaryCounter() = counter; }
+  } restore;
   try {
     TWriteTables tables = CollectWriteTables(context);
     TRtfWriter writer(context, std::move(tables));
     writer.Write();
-  } catch (const EInternalError&) {
-    BinaryCounter() = counter;
-    throw;
   } catch (const std::exception&) {
-    result = kWriteFailed;
+    return CurrentFailure();
   }
-  BinaryCounter() = counter;
-  return result;
-}
-
-void InstallRtfWriter() {
-  SetFormatWriter(kFormatRTF, [](TSaveContext& context) { return WriteRTF(context); });
-  SetFormatWriter(kFormatCOD, [](TSaveContext& context) { return WriteRTF(context); });
+  return TFormatResult::Done();
 }
 
 // ---- The writer -------------------------------------------------------------------------
@@ -457,52 +456,44 @@ void TRtfWriter::HexByte(std::uint8_t byte) {
   delimiter_ = false;
 }
 
+void TRtfWriter::AsciiText(char byte) {
+  if (byte == '\t') {
+    if (listTableMode_) {
+      HexByte(9);
+    } else {
+      Word("tab");
+    }
+  } else if (byte == '\\' || byte == '{' || byte == '}') {
+    Put('\\');
+    Put(byte);
+    delimiter_ = false;
+  } else if (static_cast<std::uint8_t>(byte) < 0x20) {
+    HexByte(static_cast<std::uint8_t>(byte));
+  } else {
+    PutTextChar(byte);
+  }
+}
+
 void TRtfWriter::Text(std::u16string_view text) {
   for (const char16_t c : text) {
     if (c > 127) {
       Unicode(c);
-      continue;
-    }
-    const auto byte = static_cast<char>(c);
-    if (byte == '\t') {
-      if (listTableMode_) {
-        HexByte(9);
-      } else {
-        Word("tab");
-      }
-    } else if (byte == '\\' || byte == '{' || byte == '}') {
-      Put('\\');
-      Put(byte);
-      delimiter_ = false;
-    } else if (c < 0x20) {
-      HexByte(static_cast<std::uint8_t>(c));
     } else {
-      PutTextChar(byte);
+      AsciiText(static_cast<char>(c));
     }
   }
 }
 
 void TRtfWriter::Text8(std::string_view text) {
   for (const char byte : text) {
-    const auto value = static_cast<std::uint8_t>(byte);
-    if (byte == '\t') {
-      if (listTableMode_) {
-        HexByte(9);
-      } else {
-        Word("tab");
-      }
-    } else if (byte == '\\' || byte == '{' || byte == '}') {
-      Put('\\');
-      Put(byte);
-      delimiter_ = false;
-    } else if (value < 0x20 || (value >= 0x80 && !compact_)) {
-      HexByte(value);
-    } else if (value >= 0x80) {
+    if (static_cast<std::uint8_t>(byte) < 0x80) {
+      AsciiText(byte);
+    } else if (!compact_) {
+      HexByte(static_cast<std::uint8_t>(byte));
+    } else {
       if (delimiter_) Put(' ');
       delimiter_ = false;
       Put(byte);
-    } else {
-      PutTextChar(byte);
     }
   }
 }
@@ -608,7 +599,8 @@ int TRtfWriter::FontNumber(TFontRef font, int set, int* entrySet) const {
     return 0;
   }
   const TFontEntries& entries = found->second;
-  int number = set >= 0 && set < kRtfCharsetCount ? entries.bySet[static_cast<std::size_t>(set)] : -1;
+  int number =
+      set >= 0 && set < kRtfCharsetCount ? entries.bySet[static_cast<std::size_t>(set)] : -1;
   if (number < 0) number = entries.first;
   if (entrySet) *entrySet = fontEntries_[static_cast<std::size_t>(number)].second;
   return number;
@@ -650,19 +642,22 @@ void TRtfWriter::LocateObjects() {
       if (!IsObjectCode(item.code)) continue;
       ++index;
       if (item.code == kTagSectionBreak && p < mainEnd) {
-        if (const TSection* section = ObjectFromRef<TSection>(item.value)) ends.emplace_back(p, section);
+        if (const TSection* section = ObjectFromRef<TSection>(item.value))
+          ends.emplace_back(p, section);
       }
     }
   }
   // Main-text paragraphs up to a section break belong to the section it ends.
   std::int32_t first = 0;
   for (const auto& [last, section] : ends) {
-    for (std::int32_t p = first; p <= last; ++p) sectionOfPar_[static_cast<std::size_t>(p)] = section;
+    for (std::int32_t p = first; p <= last; ++p)
+      sectionOfPar_[static_cast<std::size_t>(p)] = section;
     sectionLastPar_[section] = last;
     first = last + 1;
   }
   const TSection* lastSection = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get();
-  for (std::int32_t p = first; p < mainEnd; ++p) sectionOfPar_[static_cast<std::size_t>(p)] = lastSection;
+  for (std::int32_t p = first; p < mainEnd; ++p)
+    sectionOfPar_[static_cast<std::size_t>(p)] = lastSection;
   if (lastSection) sectionLastPar_[lastSection] = mainEnd - 1;
 
   // Table paragraphs and the row end that closes their row, story by story.
@@ -719,17 +714,14 @@ void TRtfWriter::RestoreState(const TState& state) {
 void TRtfWriter::WriteEncryptionHeader() {
   auto* cipher = dynamic_cast<TDocumentCipher*>(ctx_.Cipher);
   if (!cipher) throw std::runtime_error("an encrypted document needs its cipher");
-  const TFormatServices& services = FormatServices();
   TEncryptionProgress progress;
-  const bool shows = !CurrentFormatSettings().silent && services.progressStart;
+  const bool shows = !CurrentFormatSettings().silent;
   if (shows) {
-    progress.start = [&services](std::int64_t maximum) {
-      services.progressStart(UiText(kTxtInitializingEncryption), maximum);
+    progress.start = [](std::int64_t maximum) {
+      UserInterface().ProgressStart(UiText(kTxtInitializingEncryption), maximum);
     };
-    progress.step = services.progressStep;
-    progress.end = [&services] {
-      if (services.progressEnd) services.progressEnd(true);
-    };
+    progress.step = [](std::int64_t position) { UserInterface().ProgressStep(position); };
+    progress.end = [] { UserInterface().ProgressEnd(true); };
   }
   const auto header = cipher->BeginDocument(shows ? &progress : nullptr);
   if (shows) ShowSaveProgress(ctx_);
@@ -868,7 +860,8 @@ void TRtfWriter::WriteStyleEntry(int index) {
 
 void TRtfWriter::WriteNoteStyles() {
   char text[64];
-  std::snprintf(text, sizeof text, "{\\*\\cs%d\\additive Default Paragraph Font;}", defaultFontStyle_);
+  std::snprintf(text, sizeof text, "{\\*\\cs%d\\additive Default Paragraph Font;}",
+                defaultFontStyle_);
   RawText(text, false);
   const std::pair<int, const TFontFormat*> notes[] = {{footnoteRefStyle_, &doc_.FootnoteRefFormat},
                                                       {endnoteRefStyle_, &doc_.EndnoteRefFormat}};
@@ -1200,11 +1193,21 @@ void TRtfWriter::WriteSectionProperties(const TSection& section) {
 
   const int pageFormat = std::clamp<int>(section.pageNumberFormat, 0, 4);
   switch (pageFormat) {
-    case 0: Word("pgndec"); break;
-    case 1: Word("pgnlcltr"); break;
-    case 2: Word("pgnucltr"); break;
-    case 3: Word("pgnlcrm"); break;
-    default: Word("pgnucrm"); break;
+    case 0:
+      Word("pgndec");
+      break;
+    case 1:
+      Word("pgnlcltr");
+      break;
+    case 2:
+      Word("pgnucltr");
+      break;
+    case 3:
+      Word("pgnlcrm");
+      break;
+    default:
+      Word("pgnucrm");
+      break;
   }
   if (section.pageNumberStart == kContinuePageNumbers) {
     Word("pgncont");
@@ -1286,9 +1289,10 @@ void TRtfWriter::WriteHeadersFooters(const TSection& section) {
     const auto place = places_.find(field);
     return place == places_.end() ? std::int32_t{-1} : place->second.start.paragraph;
   };
-  std::stable_sort(stories.begin(), stories.end(), [&](const THeaderStory& a, const THeaderStory& b) {
-    return start(a.field) < start(b.field);
-  });
+  std::stable_sort(stories.begin(), stories.end(),
+                   [&](const THeaderStory& a, const THeaderStory& b) {
+                     return start(a.field) < start(b.field);
+                   });
   for (const THeaderStory& story : stories) WriteHeaderFooter(story.word, *story.field);
 }
 

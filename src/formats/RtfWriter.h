@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Fonts.h"
+#include "formats/FormatResult.h"
 
 namespace qm {
 
@@ -35,12 +36,9 @@ TWriteTables CollectWriteTables(TSaveContext& context);
 
 // Writes the context's range as an RTF document (format 0) or an encrypted
 // document (format 4, whose context carries the cipher of
-// EncryptedDocument.h). Returns 0, or 2 after an error (a file then holds a
-// partial document, which the atomic save never puts in place).
-std::uint8_t WriteRTF(TSaveContext& context);
-
-// Installs WriteRTF as the writer of formats 0 and 4 (Dispatch.h).
-void InstallRtfWriter();
+// EncryptedDocument.h). After a failure a file holds a partial document,
+// which the atomic save never puts in place.
+TFormatResult WriteRTF(TSaveContext& context);
 
 // While the counter is above 0 picture data is written as raw binary data
 // ("bin") instead of hexadecimal text.

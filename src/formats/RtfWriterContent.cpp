@@ -29,15 +29,6 @@ constexpr std::int32_t kAutoSpacingValue = 280;
 constexpr std::int32_t kMaxTwips = 31680;
 constexpr std::int32_t kDefaultRuleHeight = 30;
 constexpr std::int32_t kPaddingUnitTwips = 3;
-constexpr std::int32_t kShapeTypePictureFrame = 75;
-constexpr std::int32_t kPropShapeType = 1;
-constexpr std::int32_t kPropLockAspectRatio = 120;
-constexpr std::int32_t kPropPicture = 260;
-constexpr std::int32_t kPropDescription = 897;
-constexpr std::int32_t kPropWrapPolygon = 899;
-constexpr std::int32_t kPropPosH = 911;
-constexpr std::int32_t kPropPosV = 913;
-constexpr std::int32_t kHeaderFooterLayer = 3;
 // Reading lowers code units above this in a symbol font into 0x20..0xFF.
 constexpr char16_t kSymbolArea = 0xF000;
 
@@ -60,9 +51,9 @@ struct TUnderlineWord {
   TRtfKw word;
 };
 const TUnderlineWord kUnderlineWords[] = {
-    {0, "ulnone"},   {1, "ul"},       {2, "ulw"},        {3, "uldb"},       {4, "uld"},
-    {6, "ulth"},     {7, "uldash"},   {9, "uldashd"},    {10, "uldashdd"},  {11, "ulwave"},
-    {20, "ulthd"},   {23, "ulthdash"}, {25, "ulthdashd"}, {26, "ulthdashdd"}, {27, "ulhwave"},
+    {0, "ulnone"},   {1, "ul"},         {2, "ulw"},        {3, "uldb"},        {4, "uld"},
+    {6, "ulth"},     {7, "uldash"},     {9, "uldashd"},    {10, "uldashdd"},   {11, "ulwave"},
+    {20, "ulthd"},   {23, "ulthdash"},  {25, "ulthdashd"}, {26, "ulthdashdd"}, {27, "ulhwave"},
     {39, "ulldash"}, {43, "ululdbwave"}};
 
 struct TBorderWord {
@@ -70,13 +61,13 @@ struct TBorderWord {
   TRtfKw word;
 };
 const TBorderWord kBorderWords[] = {
-    {1, "brdrs"},         {2, "brdrth"},        {3, "brdrdb"},        {5, "brdrhair"},
-    {6, "brdrdot"},       {7, "brdrdash"},      {8, "brdrdashd"},     {9, "brdrdashdd"},
-    {10, "brdrtriple"},   {11, "brdrtnthsg"},   {12, "brdrthtnsg"},   {13, "brdrtnthtnsg"},
-    {14, "brdrtnthmg"},   {15, "brdrthtnmg"},   {16, "brdrtnthtnmg"}, {17, "brdrtnthlg"},
-    {18, "brdrthtnlg"},   {19, "brdrtnthtnlg"}, {20, "brdrwavy"},     {21, "brdrwavydb"},
-    {22, "brdrdashsm"},   {23, "brdrdashdotstr"}, {24, "brdremboss"}, {25, "brdrengrave"},
-    {26, "brdroutset"},   {27, "brdrinset"},    {255, "brdrnone"}};
+    {1, "brdrs"},       {2, "brdrth"},          {3, "brdrdb"},        {5, "brdrhair"},
+    {6, "brdrdot"},     {7, "brdrdash"},        {8, "brdrdashd"},     {9, "brdrdashdd"},
+    {10, "brdrtriple"}, {11, "brdrtnthsg"},     {12, "brdrthtnsg"},   {13, "brdrtnthtnsg"},
+    {14, "brdrtnthmg"}, {15, "brdrthtnmg"},     {16, "brdrtnthtnmg"}, {17, "brdrtnthlg"},
+    {18, "brdrthtnlg"}, {19, "brdrtnthtnlg"},   {20, "brdrwavy"},     {21, "brdrwavydb"},
+    {22, "brdrdashsm"}, {23, "brdrdashdotstr"}, {24, "brdremboss"},   {25, "brdrengrave"},
+    {26, "brdroutset"}, {27, "brdrinset"},      {255, "brdrnone"}};
 
 // A border of a row or cell record and the word that selects it.
 struct TTableSide {
@@ -225,9 +216,8 @@ void TRtfWriter::CharAttr(int slot, std::int32_t value) {
       WordInt("cf", ColorIndex(value));
       return;
     case kCharHighlight: {
-      const bool basic =
-          std::find(std::begin(kHighlightColors), std::end(kHighlightColors), value) !=
-          std::end(kHighlightColors);
+      const bool basic = std::find(std::begin(kHighlightColors), std::end(kHighlightColors),
+                                   value) != std::end(kHighlightColors);
       WordInt("chshdng", 0);
       WordInt("chcfpat", 0);
       if (basic) {
@@ -373,13 +363,22 @@ void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
   if (changed(kParRightIndent)) WordInt("ri", value(kParRightIndent));
   if (changed(kParAlignment)) {
     switch (value(kParAlignment)) {
-      case 1: Word("qc"); break;
-      case 2: Word("qr"); break;
-      case 3: Word("qj"); break;
-      default: Word("ql"); break;
+      case 1:
+        Word("qc");
+        break;
+      case 2:
+        Word("qr");
+        break;
+      case 3:
+        Word("qj");
+        break;
+      default:
+        Word("ql");
+        break;
     }
   }
-  if (changed(kParKeepWithNext)) Word(value(kParKeepWithNext) ? TRtfKw("keepn") : TRtfKw("keepnoff"));
+  if (changed(kParKeepWithNext))
+    Word(value(kParKeepWithNext) ? TRtfKw("keepn") : TRtfKw("keepnoff"));
   if (changed(kParKeepTogether)) Word(value(kParKeepTogether) ? TRtfKw("keep") : TRtfKw("keepoff"));
   if (changed(kParPageBreakBefore))
     Word(value(kParPageBreakBefore) ? TRtfKw("pagebb") : TRtfKw("pagebboff"));
@@ -398,8 +397,8 @@ void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
     TRtfKw word;
     TRtfKw autoWord;
   };
-  for (const TSpace& space : {TSpace{kParSpaceBefore, "sb", "sbauto"},
-                              TSpace{kParSpaceAfter, "sa", "saauto"}}) {
+  for (const TSpace& space :
+       {TSpace{kParSpaceBefore, "sb", "sbauto"}, TSpace{kParSpaceAfter, "sa", "saauto"}}) {
     if (!changed(space.attr)) continue;
     if (value(space.attr) == kAutoSpacing) {
       WordInt(space.word, kAutoSpacingValue);
@@ -590,7 +589,8 @@ void TRtfWriter::WriteHighChar(char16_t character) {
                        EncodeInCodePage(character, RtfCharsetCodePage(curSet_)) > 0;
     if (!stays) {
       int entrySet = set;
-      WordInt("f", FontNumber(font > 0 && RegFontByRef(font) ? font : defaultFont_, set, &entrySet));
+      WordInt("f",
+              FontNumber(font > 0 && RegFontByRef(font) ? font : defaultFont_, set, &entrySet));
       curSet_ = entrySet;
     }
   }
@@ -695,53 +695,9 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
   placeholderItem_ = kNoItem;
   const std::vector<TStreamItem> items = NormalizedItems(paragraph);
   const std::size_t count = items.size();
-
-  const TField* dropCap = nullptr;
-  if (start == 0 && index >= 0) {
-    for (std::size_t i = 0; i < count && !items[i].IsCharacter(); ++i) {
-      if (!items[i].isTag || items[i].code != kTagFieldStart) continue;
-      const TField* field = ObjectFromRef<TField>(items[i].value);
-      if (field && field->kind == kFieldDropCap && field->dropCap) dropCap = field;
-    }
-  }
-  if (dropCap) {
-    WriteDropCapStart(paragraph, *dropCap);
-  } else if (index >= 0) {
-    if (ctx_.TablesAsTables && !inListText_ && TableLevel(paragraph) > 0 &&
-        (FirstOfRow(index) || index == rangeStartPar_)) {
-      WriteRowDefinition(index);
-    }
-    if (start == 0 && paragraph.HasListLabel() && !inListText_) WriteListLabel(paragraph);
-    WriteParagraphFormat(paragraph);
-  }
-
-  // The starting character format, and the range marks before the first character.
-  TFontFormat running;
-  SetDefaultCharFormatWithFont(running);
-  std::size_t i = 0;
+  WriteParagraphOpening(paragraph, index, start, items);
   std::int32_t pos = 0;
-  if (start == 0) {
-    for (; i < count && !items[i].IsCharacter(); ++i) {
-      if (IsAttrItem(items[i])) {
-        running[items[i].code] = items[i].value;
-      } else if (items[i].isTag && IsFieldMarkCode(items[i].code) && markers) {
-        RangeMarker(items, i, running, whole);
-      }
-    }
-  } else {
-    for (; i < count; ++i) {
-      const TStreamItem& item = items[i];
-      if (item.IsCharacter()) {
-        if (pos == start) break;
-        ++pos;
-      } else if (IsAttrCode(item.code)) {
-        running[item.code] = item.value;
-      } else if (item.code == kTagFieldStart && pos == start) {
-        break;
-      }
-    }
-  }
-  CharDiff(running);
+  std::size_t i = StartOfContent(items, start, whole, pos);
 
   bool afterText = false;
   bool groupOpen = false;
@@ -802,42 +758,7 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
     }
     ++pos;
     afterText = true;
-    switch (item.code) {
-      case kTagSpecialChar:
-        WriteSpecial(item.value);
-        AfterCharacter();
-        break;
-      case kTagSectionBreak: {
-        Word("sect");
-        Word("sectd");
-        if (const TSection* next = SectionOfPar(index + 1)) WriteSectionProperties(*next);
-        if (const TSection* ended = ObjectFromRef<TSection>(item.value)) {
-          if (ended->format.breakType == kBreakContinuous) Word("sbknone");
-          if (ended->format.breakType == kBreakEvenPage) Word("sbkeven");
-          if (ended->format.breakType == kBreakOddPage) Word("sbkodd");
-        }
-        afterMark_ = true;
-        break;
-      }
-      case kTagCellEnd:
-        Word("cell");
-        afterMark_ = true;
-        if (index == rangeEndPar_ && !(options_.flags & kSaveRowOpen)) {
-          Word("row");
-          Word("pard");
-          if (!(options_.flags & kSaveNoMarkAfterRow)) ParagraphEnd();
-        }
-        break;
-      case kTagRowEnd:
-        Word("row");
-        afterMark_ = true;
-        break;
-      case kTagShape:
-        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WritePicture(*shape, true);
-        break;
-      default:
-        break;
-    }
+    WriteObjectTag(item, index);
   }
   if (groupOpen) {
     CloseGroup();
@@ -845,6 +766,99 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
     curSet_ = groupSaved.set;
   }
   if (!compact_) RawText("\r\n", false);
+}
+
+void TRtfWriter::WriteParagraphOpening(const TPar& paragraph, std::int32_t index,
+                                       std::int32_t start, const std::vector<TStreamItem>& items) {
+  const TField* dropCap = nullptr;
+  if (start == 0 && index >= 0) {
+    for (std::size_t i = 0; i < items.size() && !items[i].IsCharacter(); ++i) {
+      if (!items[i].isTag || items[i].code != kTagFieldStart) continue;
+      const TField* field = ObjectFromRef<TField>(items[i].value);
+      if (field && field->kind == kFieldDropCap && field->dropCap) dropCap = field;
+    }
+  }
+  if (dropCap) {
+    WriteDropCapStart(paragraph, *dropCap);
+  } else if (index >= 0) {
+    if (ctx_.TablesAsTables && !inListText_ && TableLevel(paragraph) > 0 &&
+        (FirstOfRow(index) || index == rangeStartPar_)) {
+      WriteRowDefinition(index);
+    }
+    if (start == 0 && paragraph.HasListLabel() && !inListText_) WriteListLabel(paragraph);
+    WriteParagraphFormat(paragraph);
+  }
+}
+
+std::size_t TRtfWriter::StartOfContent(const std::vector<TStreamItem>& items, std::int32_t start,
+                                       bool whole, std::int32_t& pos) {
+  const bool markers = !(options_.flags & kSaveNoRangeObjects);
+  TFontFormat running;
+  SetDefaultCharFormatWithFont(running);
+  std::size_t i = 0;
+  pos = 0;
+  if (start == 0) {
+    for (; i < items.size() && !items[i].IsCharacter(); ++i) {
+      if (IsAttrItem(items[i])) {
+        running[items[i].code] = items[i].value;
+      } else if (items[i].isTag && IsFieldMarkCode(items[i].code) && markers) {
+        RangeMarker(items, i, running, whole);
+      }
+    }
+  } else {
+    for (; i < items.size(); ++i) {
+      const TStreamItem& item = items[i];
+      if (item.IsCharacter()) {
+        if (pos == start) break;
+        ++pos;
+      } else if (IsAttrCode(item.code)) {
+        running[item.code] = item.value;
+      } else if (item.code == kTagFieldStart && pos == start) {
+        break;
+      }
+    }
+  }
+  CharDiff(running);
+  return i;
+}
+
+void TRtfWriter::WriteObjectTag(const TStreamItem& item, std::int32_t index) {
+  switch (item.code) {
+    case kTagSpecialChar:
+      WriteSpecial(item.value);
+      AfterCharacter();
+      break;
+    case kTagSectionBreak: {
+      Word("sect");
+      Word("sectd");
+      if (const TSection* next = SectionOfPar(index + 1)) WriteSectionProperties(*next);
+      if (const TSection* ended = ObjectFromRef<TSection>(item.value)) {
+        if (ended->format.breakType == kBreakContinuous) Word("sbknone");
+        if (ended->format.breakType == kBreakEvenPage) Word("sbkeven");
+        if (ended->format.breakType == kBreakOddPage) Word("sbkodd");
+      }
+      afterMark_ = true;
+      break;
+    }
+    case kTagCellEnd:
+      Word("cell");
+      afterMark_ = true;
+      if (index == rangeEndPar_ && !(options_.flags & kSaveRowOpen)) {
+        Word("row");
+        Word("pard");
+        if (!(options_.flags & kSaveNoMarkAfterRow)) ParagraphEnd();
+      }
+      break;
+    case kTagRowEnd:
+      Word("row");
+      afterMark_ = true;
+      break;
+    case kTagShape:
+      if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WritePicture(*shape, true);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- Range objects ----------------------------------------------------------------------
@@ -883,8 +897,8 @@ void TRtfWriter::RangeMarker(const std::vector<TStreamItem>& items, std::size_t 
       break;
     case kFieldNoteReference: {
       pendingNote_ = field->linked;
-      const bool endnoteReference = field->linked ? field->linked->noteKind == kEndnote
-                                                  : field->noteKind == kEndnote;
+      const bool endnoteReference =
+          field->linked ? field->linked->noteKind == kEndnote : field->noteKind == kEndnote;
       WordInt("cs", endnoteReference ? endnoteRefStyle_ : footnoteRefStyle_);
       break;
     }
@@ -1093,8 +1107,8 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
       anyPadding = true;
     }
     if (anyPadding) {
-      for (const TRtfKw unit : {TRtfKw("clpadfl"), TRtfKw("clpadft"), TRtfKw("clpadfb"),
-                                TRtfKw("clpadfr")}) {
+      for (const TRtfKw unit :
+           {TRtfKw("clpadfl"), TRtfKw("clpadft"), TRtfKw("clpadfb"), TRtfKw("clpadfr")}) {
         WordInt(unit, kPaddingUnitTwips);
       }
     }

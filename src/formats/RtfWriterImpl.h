@@ -65,7 +65,7 @@ class TRtfWriter {
   };
 
   struct TFontEntries {
-    int first = 0;  // the number of the font's first entry
+    int first = 0;                              // the number of the font's first entry
     std::array<int, kRtfCharsetCount> bySet{};  // -1 where the font has no entry
   };
 
@@ -91,8 +91,14 @@ class TRtfWriter {
   void WordInt(TRtfKw word, std::int64_t value);
   void Unicode(char16_t unit);
   void HexByte(std::uint8_t byte);
+  // Text as RTF: characters above 127 as Unicode words (Text) or, for 8-bit
+  // text, as bytes (hexadecimal unless compact); below that AsciiText.
   void Text(std::u16string_view text);
   void Text8(std::string_view text);
+  // One character below 128: a tab as "tab" (hexadecimal in the list
+  // table), the group and escape characters escaped, other controls in
+  // hexadecimal, the rest as it is.
+  void AsciiText(char byte);
   void IntGroup(TRtfKw word, std::int64_t value);
   void DisplayedText(TRtfKw word, std::u16string_view text, bool unicode);
   void StarText(TRtfKw word, std::u16string_view text);
@@ -159,6 +165,17 @@ class TRtfWriter {
   void WriteParagraph(std::int32_t index, std::int32_t start, std::int32_t end);
   void WriteParagraphContent(const TPar& paragraph, std::int32_t index, std::int32_t start,
                              std::int32_t end);
+  // What goes before a paragraph's text: a drop cap's frame, or the row
+  // definition, the list label and the paragraph format.
+  void WriteParagraphOpening(const TPar& paragraph, std::int32_t index, std::int32_t start,
+                             const std::vector<TStreamItem>& items);
+  // Writes the character format in force at `start` and the range marks
+  // before the first character (a whole paragraph); returns the item the
+  // text starts at, with `pos` its character.
+  std::size_t StartOfContent(const std::vector<TStreamItem>& items, std::int32_t start, bool whole,
+                             std::int32_t& pos);
+  // A special character, a section, cell or row end, or an inline picture.
+  void WriteObjectTag(const TStreamItem& item, std::int32_t index);
   void WriteParagraphFormat(const TPar& paragraph);
   void WriteDropCapStart(const TPar& paragraph, const TField& dropCap);
   void WriteListLabel(const TPar& paragraph);

@@ -3,6 +3,8 @@
 // that exist (environment and command line, character classes, the settings
 // file, the language pack), says what it found and that there is no window
 // yet, and ends with the matching clean-up.
+#include <sysexits.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,12 +14,16 @@
 #include "core/CharClasses.h"
 #include "core/CommandLine.h"
 #include "core/Environment.h"
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/LangPackArchive.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "document/DocWindow.h"
+#include "program/ConsoleUserInterface.h"
+#include "program/ProgramServices.h"
 
 namespace {
 
@@ -79,9 +85,25 @@ void Report(const std::u16string& settingsFile) {
       "window is not built yet, so there is nothing to show and the program ends.");
 }
 
+// The program's services. Until the windowed user interface and document
+// windows exist, messages go to the standard error and documents get
+// windows of no size.
+void InstallServices() {
+  TProgramServices services;
+  services.userInterface = std::make_unique<TConsoleUserInterface>("quilmere");
+  services.windowFactory = MakeNoWindowFactory();
+  InstallProgramServices(std::move(services));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    InstallServices();
+  } catch (const EInternalError& error) {
+    std::fprintf(stderr, "quilmere: internal error: %s\n", error.what());
+    return EX_SOFTWARE;
+  }
   InitEnvironment(argc, argv, {});
   InitCharClasses();
   const std::u16string settingsFile = SettingsFileOfThisStart();

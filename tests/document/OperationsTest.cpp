@@ -11,6 +11,7 @@
 #include "document/Paragraph.h"
 #include "document/Undo.h"
 #include "support/HeadlessDocWindow.h"
+#include "support/ScriptedUserInterface.h"
 
 namespace qm {
 namespace {
@@ -342,11 +343,12 @@ TEST_F(Operations, LongStepsShowTheirProgress) {
   std::vector<std::string> shown;
   std::vector<std::int32_t> steps;
   int hidden = 0;
-  TUndoServices hooks;
-  hooks.showProgress = [&](const std::string& text, std::int32_t) { shown.push_back(text); };
-  hooks.stepProgress = [&](std::int32_t position) { steps.push_back(position); };
-  hooks.hideProgress = [&] { ++hidden; };
-  ScopedUndoServices services(hooks);
+  testing::TScriptedUserInterfaceScope ui;
+  ui->progressStart = [&](const std::string& text, std::int64_t) { shown.push_back(text); };
+  ui->progressStep = [&](std::int64_t position) {
+    steps.push_back(static_cast<std::int32_t>(position));
+  };
+  ui->progressEnd = [&](bool) { ++hidden; };
   for (int count : {49, 50}) {
     auto operation = doc->BeginOperation(kOpFontFormat);
     for (int i = 0; i < count; ++i) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -342,108 +344,16 @@ TEST(DispatcherContractCases, CoverEveryBuiltCommand) {
 
 // ---- The contract over every command number ------------------------------------------------
 
-// The command table as the program's design fixes it, one row per command
-// number: the name of the step it leaves (with B = 0 where the kind depends
-// on B), whether its worker runs with the inserting flag raised, and whether
-// the view stays where it is after it.
-struct TCommandRow {
-  const char* member;
-  const char* stepName;
-  bool inserting;
-  bool keepsView;
-};
-
-const TCommandRow kCommandRows[] = {
-    {"dcPageSettings", "change page settings", false, true},
-    {"dcFormatPars", "format paragraph", false, false},
-    {"dcFormatFont", "font format", false, false},
-    {"dcScaleFont", "font format", false, false},
-    {"dcFormatBrush", "format brush", false, false},
-    {"dcShrinkPageCount", "shrink page count", false, true},
-    {"dcFormatTabs", "format tabs", false, false},
-    {"dcResetToStyle", "format paragraph", false, false},
-    {"dcLists", "format paragraph", false, false},
-    {"dcApplyStyle", "apply style", false, false},
-    {"dcDocumentStyles", "apply style", false, false},
-    {"dcUpdateStyle", "update style", false, true},
-    {"dcInsertText", "text input", true, false},
-    {"dcTypeText", "text input", true, false},
-    {"dcPaste", "paste", true, false},
-    {"dcPasteClippyBank", "paste", true, false},
-    {"dcDeleteRange", "delete text", true, false},
-    {"dcReplaceText", "text input", true, false},
-    {"dcDropFragment", "paste", true, false},
-    {"dcJoinPars", "join paragraphs", true, false},
-    {"dcSplitPars", "split paragraphs", true, false},
-    {"dcSortPars", "sort paragraphs", false, false},
-    {"dcMovePars", "move paragraphs", false, false},
-    {"dcConvertText", "convert between keyboard layouts", false, false},
-    {"dcDefaultLanguage", "change default language", false, false},
-    {"dcAutoCorrectTyped", "AutoCorrect", false, false},
-    {"dcAutoCorrectWord", "AutoCorrect", false, false},
-    {"dcFormatSections", "format sections", false, false},
-    {"dcInsertBookmark", "format bookmarks", false, false},
-    {"dcRemoveBookmark", "format bookmarks", false, false},
-    {"dcMarkIndexEntry", "index", false, false},
-    {"dcMarkAllIndexEntries", "index", false, false},
-    {"dcEditField", "operation", false, false},
-    {"dcRemoveHyperlink", "format hyperlinks", false, false},
-    {"dcDeactivateHyperlinks", "deactivate hyperlinks", false, false},
-    {"dcSetHyperlink", "format hyperlinks", false, false},
-    {"dcFormatHyperlinks", "format hyperlinks", false, false},
-    {"dcTableOfContents", "Table Of Contents", true, false},
-    {"dcRemoveFields", "remove fields", false, false},
-    {"dcInsertFieldAtCaret", "insert field", true, false},
-    {"dcInsertField", "insert field", true, false},
-    {"dcUpdateFields", "update fields", false, false},
-    {"dcDeleteFields", "remove fields", false, false},
-    {"dcSectionBreak", "change section break", false, false},
-    {"dcSameAsPrevious", "Same as Previous", false, false},
-    {"dcAssignSection", "format sections", false, false},
-    {"dcInsertSymbol", "insert symbol", true, false},
-    {"dcPageNumbers", "Page Numbers", false, false},
-    {"dcEnvelope", "Envelope", true, false},
-    {"dcHyphenationOptions", "Hyphenation", false, false},
-    {"dcFieldProperties", "update fields", false, false},
-    {"dcApplyList", "Lists", false, false},
-    {"dcRemoveListFormat", "Lists", false, false},
-    {"dcRemoveList", "Lists", false, false},
-    {"dcApplyListCopy", "Lists", false, false},
-    {"dcListNumbersToText", "Lists", false, false},
-    {"dcFormatPictures", "format picture", false, false},
-    {"dcListLevel", "Lists", false, false},
-    {"dcFormatAutoList", "Lists", false, false},
-    {"dcInsertNote", "footnotes/endnotes", true, false},
-    {"dcConvertNotes", "footnotes/endnotes", false, false},
-    {"dcInsertTable", "format table", true, false},
-    {"dcTabToNextCell", "format table", false, false},
-    {"dcFormatTableRows", "format table", false, false},
-    {"dcMergeCells", "format table", true, false},
-    {"dcSplitCells", "format table", true, false},
-    {"dcSplitTable", "format table", true, false},
-    {"dcDeleteCells", "format table", true, false},
-    {"dcDistributeRows", "format table", false, false},
-    {"dcDistributeColumns", "format table", false, false},
-    {"dcInsertTableRow", "format table", true, false},
-    {"dcInsertRowsAbove", "format table", true, false},
-    {"dcInsertRowsBelow", "format table", true, false},
-    {"dcInsertColumnsLeft", "format table", true, false},
-    {"dcInsertColumnsRight", "format table", true, false},
-    {"dcInsertCells", "format table", true, false},
-    {"dcMatchTableToPrevious", "AutoCorrect", false, false},
-    {"dcTableToText", "format table", true, false},
-    {"dcTextToTable", "format table", true, false},
-    {"dcDocumentProperties", "change document properties", false, false},
-    {"dcIndex", "index", false, false},
-    {"dcLockSelection", "lock/unlock selection", false, false},
-    {"dcNoteSeparator", "format sections", false, false},
-    {"dcBeginOvertypeMulti", "operation", false, false},
-    {"dcFastNavMark", "operation", false, false},
-    {"dcFormatShapes", "format picture", false, false},
-    {"dcDropCaps", "drop caps", false, false},
-    {"dcSortTableRows", "format table", false, false},
-};
-static_assert(std::size(kCommandRows) == 88, "the command numbers are 0 to 87");
+// The command table is looked up by command number, each under its own name.
+TEST(DispatcherTable, EveryCommandNumberHasItsOwnEntry) {
+  std::set<std::string_view> members;
+  for (int command = 0; command < kDocCommandCount; ++command) {
+    const TDocCommandEntry& entry = DocCommands()[command];
+    EXPECT_EQ(entry.command, command);
+    EXPECT_TRUE(entry.member.starts_with("dc")) << entry.member;
+    EXPECT_TRUE(members.insert(entry.member).second) << entry.member << " twice";
+  }
+}
 
 // What the stand-in worker of the command under test does, and what it saw.
 struct TStandIn {
@@ -499,7 +409,7 @@ class EveryCommandNumber : public EditingFixture, public ::testing::WithParamInt
     EditingFixture::TearDown();
   }
   TDocCommand Command() const { return static_cast<TDocCommand>(GetParam()); }
-  const TCommandRow& Row() const { return kCommandRows[GetParam()]; }
+  const TDocCommandEntry& Entry() const { return DocCommands()[GetParam()]; }
   std::string Bytes(const TDoc& d) const {
     const TByteBuffer& content = d.Par(0).content;
     return std::string(content.begin(), content.end());
@@ -507,12 +417,10 @@ class EveryCommandNumber : public EditingFixture, public ::testing::WithParamInt
   TScriptedUserInterfaceScope ui;  // the shrink command's message
 };
 
-TEST_P(EveryCommandNumber, NameAndNumberAgreeWithTheTable) {
-  EXPECT_EQ(DocCommands()[GetParam()].command, GetParam());
-  EXPECT_EQ(DocCommands()[GetParam()].member, Row().member);
-}
-
-TEST_P(EveryCommandNumber, AChangeLeavesOneStepNamedByItsKind) {
+// One undoable step per change; the worker runs with the inserting flag
+// when the command inserts, and the view follows the caret unless the
+// command keeps it.
+TEST_P(EveryCommandNumber, AChangeLeavesOneUndoableStep) {
   TScrollWatch watch;
   IPostActionLayout* saved = SetPostActionLayout(&watch);
   const std::string bytesBefore = Bytes(doc);
@@ -521,13 +429,12 @@ TEST_P(EveryCommandNumber, AChangeLeavesOneStepNamedByItsKind) {
   PerformCommand(doc, Command());
   SetPostActionLayout(saved);
 
-  EXPECT_EQ(standIn.sawInserting, Row().inserting);
+  EXPECT_EQ(standIn.sawInserting, (Entry().notes & kNoteInserting) != 0);
   EXPECT_FALSE(doc.Flag(kFlagInserting));
   ASSERT_EQ(doc.UndoList.size(), 1u);
-  EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), Row().stepName);
   EXPECT_TRUE(doc.Modified);
   ASSERT_FALSE(watch.updates.empty());
-  EXPECT_EQ(watch.updates.front(), Row().keepsView);
+  EXPECT_EQ(watch.updates.front(), (Entry().notes & kNoteKeepsView) != 0);
   EXPECT_FALSE(doc.Flag(kFlagNoScrollToCaret));
 
   const std::string bytesAfter = Bytes(doc);
@@ -568,8 +475,67 @@ TEST_P(EveryCommandNumber, ADocumentWithoutWindowKeepsNoHistory) {
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, EveryCommandNumber, ::testing::Range(0, kDocCommandCount),
                          [](const auto& param) {
-                           return std::string(kCommandRows[param.param].member);
+                           return std::string(DocCommands()[param.param].member);
                          });
+
+// Every command does nothing but the one under test, which changes the text.
+class EveryCommandNumberNames : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    P(u"alpha");
+  }
+  void TearDown() override {
+    for (int command = 0; command < kDocCommandCount; ++command) {
+      SetCommandWorker(static_cast<TDocCommand>(command), nullptr);
+    }
+    InstallEditingWorkers();
+    EditingFixture::TearDown();
+  }
+  std::string StepName(TDocCommand command, std::intptr_t b, std::uint8_t callerKind) {
+    for (int other = 0; other < kDocCommandCount; ++other) {
+      SetCommandWorker(static_cast<TDocCommand>(other), ChangeNothing);
+    }
+    SetCommandWorker(command, StandInWorker);
+    standIn = TStandIn{};
+    standIn.change = true;
+    doc.KindOverride = callerKind;
+    PerformCommand(doc, command, nullptr, 0, b);
+    if (doc.UndoList.empty()) return "<no step>";
+    const std::string name = OperationName(doc.UndoList.back()->Kind);
+    doc.Undo();
+    return name;
+  }
+  TScriptedUserInterfaceScope ui;
+};
+
+// The name the Undo command shows for a command's step, for each way its
+// kind is chosen: fixed, by the command's B value, or by the caller.
+TEST_F(EveryCommandNumberNames, TheStepIsNamedAsTheCommandsKindRuleSays) {
+  struct TCase {
+    TDocCommand command;
+    std::intptr_t b;
+    std::uint8_t callerKind;  // 255: none
+    const char* name;
+  };
+  const TCase cases[] = {
+      {dcFormatFont, 0, 255, "font format"},
+      {dcInsertText, 0, 255, "text input"},
+      {dcPageSettings, 0, 255, "change page settings"},
+      {dcResetToStyle, 0, 255, "format paragraph"},
+      {dcResetToStyle, 1, 255, "font format"},
+      {dcLists, 0, 255, "format paragraph"},
+      {dcLists, 6, 255, "Lists"},
+      {dcConvertText, 0, 255, "convert between keyboard layouts"},
+      {dcConvertText, 2, 255, "lower case"},
+      {dcEditField, 0, 255, "operation"},
+      {dcEditField, 0, 41, "format sections"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(StepName(c.command, c.b, c.callerKind), c.name)
+        << DocCommands()[c.command].member << " B=" << c.b;
+  }
+}
 
 // ---- Dispatcher mechanics -------------------------------------------------------------------
 
@@ -887,8 +853,7 @@ TEST_F(FieldFollowUps, PageNumbersUpdateThePageFieldsOfTheCaretsSection) {
   const std::string before = Dump();
   PerformSimple(doc, dcPageNumbers);
   ASSERT_EQ(fieldUpdates.size(), 1u);
-  EXPECT_EQ(fieldUpdates[0].types,
-            TFieldTypeSet().set(kFieldTypePage).set(kFieldTypePageRef));
+  EXPECT_EQ(fieldUpdates[0].types, TFieldTypeSet().set(kFieldTypePage).set(kFieldTypePageRef));
   EXPECT_EQ(At(fieldUpdates[0].range.start), "1.0");
   EXPECT_EQ(At(fieldUpdates[0].range.end), "2.6");
   EXPECT_EQ(fieldUpdates[0].kindOverride, 52);

@@ -1,8 +1,7 @@
-// Shared by the editing tests: a shown document (headless window, test line
-// breaker, the update after an operation and the editing workers
-// installed), builders for paragraphs with range-object marks, notes,
-// headers, sections and table rows, and a compact text of the paragraphs
-// that shows those marks.
+// Shared by the editing tests: a shown document (the program's services as
+// the tests install them, a headless window and the test line breaker), builders for paragraphs
+// with range-object marks, notes, headers, sections and table rows, and a compact text of the
+// paragraphs that shows those marks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +28,7 @@
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionState.h"
 #include "support/HeadlessDocWindow.h"
+#include "support/TestServices.h"
 
 namespace qm::test {
 
@@ -73,20 +73,14 @@ inline void InstallPlainTextDrops() {
   SetTypingServices(std::move(services));
 }
 
-// Installed before the fixture's document is made, so that it gets a window.
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
-class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
+class EditingFixture : public qm::testing::TWithTestServices,
+                       public qm::testing::TWithHeadlessWindows,
+                       public LayoutFixture {
  protected:
   explicit EditingFixture(bool withWindow = true) : LayoutFixture(withWindow) {}
 
   void SetUp() override {
     LayoutFixture::SetUp();
-    InstallAfterOperationLayout();
-    InstallEditingWorkers();
     SetPage(40, 60);
   }
   void TearDown() override {
@@ -193,20 +187,9 @@ class EditingFixture : public WithHeadlessWindows, public LayoutFixture {
   }
 
   // A main-text paragraph ending with the break of a new section (the
-  // paragraphs after it belong to the next section).
+  // paragraphs after it belong to the next section); plain text only.
   TSection& SectionEnd(std::u16string_view text, std::int32_t breakType = 1) {
-    auto section = std::make_unique<TSection>(&doc);
-    section->SetDefaults();
-    section->pageSetup = doc.Sections.back()->pageSetup;
-    section->format.breakType = breakType;
-    TSection& result = *section;
-    doc.Sections.insert(doc.Sections.end() - 1, std::move(section));
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    Fill(par, text);
-    par.AppendTag(kTagSectionBreak, result.Ref());
-    doc.SetFlag(kFlagSectionBoundsDirty, true);
-    return result;
+    return SectionBreakPar(text, breakType);
   }
 
   // A table row: one paragraph per cell ending with the cell end, then the

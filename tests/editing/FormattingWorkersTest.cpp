@@ -29,6 +29,7 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
+#include "support/TestServices.h"
 
 namespace qm::test {
 namespace {
@@ -96,21 +97,16 @@ std::vector<TFontFormat> CharFormats(const TPar& par) {
   return ::testing::AssertionSuccess();
 }
 
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
 // A shown document on pages of 40 lines of 60 characters, laid out by the
 // grid breaker, with a "Normal" style and the update after an operation.
-class FormattingWorkers : public WithHeadlessWindows, public LayoutFixture {
+class FormattingWorkers : public qm::testing::TWithTestServices,
+                          public qm::testing::TWithHeadlessWindows,
+                          public LayoutFixture {
  protected:
   FormattingWorkers() : LayoutFixture(true) {}
 
   void SetUp() override {
     LayoutFixture::SetUp();
-    InstallAfterOperationLayout();
-    InstallStyleApplyServices();
     SetPage(40, 60);
     doc.Styles.AddDefaultStyles();
   }

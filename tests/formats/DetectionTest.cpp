@@ -2,7 +2,6 @@
 // byte short, ZIP packages that are no documents, damaged containers), the
 // real files of the shared corpus, and the paths package members may take.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "formats/ContainerFixtures.h"
 #include "formats/ContainerProbes.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "platform/base/CompoundFile.h"
@@ -19,98 +19,16 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeCompoundFile;
+using testing::MakeZip;
+using testing::Put16;
+using testing::Put32;
 using testing::TTempFolder;
-
-void Put16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-struct TZipMember {
-  std::string name;
-  std::string data;
-  bool deflate = true;
-};
-
-std::string Deflated(const std::string& data) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-// A ZIP archive; without the directory it ends after the last member's data.
-std::string MakeZip(const std::vector<TZipMember>& members, bool withDirectory = true) {
-  std::string zip, directory;
-  for (const TZipMember& member : members) {
-    const std::string stored = member.deflate ? Deflated(member.data) : member.data;
-    const auto crc =
-        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(member.data.data()),
-                                         static_cast<uInt>(member.data.size())));
-    const auto offset = static_cast<std::uint32_t>(zip.size());
-    auto common = [&](std::string& out) {
-      Put16(out, 20);
-      Put16(out, 0);
-      Put16(out, member.deflate ? 8 : 0);
-      Put32(out, 0);
-      Put32(out, crc);
-      Put32(out, static_cast<std::uint32_t>(stored.size()));
-      Put32(out, static_cast<std::uint32_t>(member.data.size()));
-      Put16(out, static_cast<std::uint32_t>(member.name.size()));
-      Put16(out, 0);
-    };
-    Put32(zip, 0x04034B50);
-    common(zip);
-    zip += member.name + stored;
-    Put32(directory, 0x02014B50);
-    Put16(directory, 20);
-    common(directory);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put32(directory, 0);
-    Put32(directory, offset);
-    directory += member.name;
-  }
-  if (!withDirectory) return zip;
-  const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
-  zip += directory;
-  Put32(zip, 0x06054B50);
-  Put32(zip, 0);
-  Put16(zip, static_cast<std::uint32_t>(members.size()));
-  Put16(zip, static_cast<std::uint32_t>(members.size()));
-  Put32(zip, static_cast<std::uint32_t>(directory.size()));
-  Put32(zip, directoryOffset);
-  Put16(zip, 0);
-  return zip;
-}
+using testing::WordFib;
 
 std::string ContentTypes(const std::string& mainType) {
   return "<?xml version=\"1.0\"?><Types><Override PartName=\"/word/document.xml\" ContentType=\"" +
          mainType + "\"/></Types>";
-}
-
-// A compound file with one stream.
-std::string MakeCompoundFile(const std::u16string& streamName, const std::string& stream) {
-  return platform::BuildCompoundFile({{Utf16ToUtf8(streamName), stream}}).value();
-}
-
-std::string WordFib(std::uint16_t magic, std::uint16_t version) {
-  std::string fib;
-  Put16(fib, magic);
-  Put16(fib, version);
-  return fib;
 }
 
 std::string WriteHeader(std::uint16_t pageCount, std::size_t size) {
@@ -220,11 +138,32 @@ TEST(DetectionTest, ZipMembersAreReadWithinTheirCap) {
   EXPECT_FALSE(ReadZipMember(read, static_cast<std::int64_t>(zip.size()), "missing", 100));
 }
 
+// The probes on damaged copies of sound containers: none crashes, and a
+// ZIP member read stays within its cap.
 TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
   const std::string seeds[] = {
       MakeZip({{"[Content_Types].xml", std::string(5000, 'c')}, {"mimetype", "text", false}}),
       MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1) + std::string(9000, 'w')),
   };
+  const auto readerOf = [](const std::string& bytes) -> TSourceReader {
+    return [&bytes](std::int64_t offset, void* data, std::size_t size) {
+      if (offset < 0 ||
+          offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(bytes.size()))
+        return false;
+      std::memcpy(data, bytes.data() + offset, size);
+      return true;
+    };
+  };
+  // Undamaged, the probes find what the damage then goes after.
+  EXPECT_EQ(
+      ReadZipMember(readerOf(seeds[0]), static_cast<std::int64_t>(seeds[0].size()), "mimetype", 64),
+      "text");
+  const auto storage = platform::OpenCompoundMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(seeds[1].data()), seeds[1].size()));
+  ASSERT_TRUE(storage);
+  const auto stream = storage->OpenStream("WordDocument");
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->Size(), 9004);
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = seeds[round % 2];
@@ -243,21 +182,16 @@ TEST(DetectionTest, DamagedContainersNeverCrashTheProbes) {
           break;
       }
     }
-    const TSourceReader read = [&](std::int64_t offset, void* data, std::size_t size) {
-      if (offset < 0 ||
-          offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(bytes.size()))
-        return false;
-      std::memcpy(data, bytes.data() + offset, size);
-      return true;
-    };
+    const TSourceReader read = readerOf(bytes);
     const auto size = static_cast<std::int64_t>(bytes.size());
-    ReadZipMember(read, size, "[Content_Types].xml", 1 << 20);
-    ReadZipMember(read, size, "mimetype", 64);
-    if (auto storage = platform::OpenCompoundMemory(
+    EXPECT_LE(ReadZipMember(read, size, "[Content_Types].xml", 1 << 20).value_or("").size(),
+              std::size_t{1} << 20);
+    EXPECT_LE(ReadZipMember(read, size, "mimetype", 64).value_or("").size(), 64u);
+    if (auto damaged = platform::OpenCompoundMemory(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
-      if (auto stream = storage->OpenStream("WordDocument")) {
+      if (auto word = damaged->OpenStream("WordDocument")) {
         std::string head(1536, '\0');
-        (void)stream->ReadAt(0, head.data(), std::min<std::size_t>(head.size(), bytes.size()));
+        (void)word->ReadAt(0, head.data(), std::min<std::size_t>(head.size(), bytes.size()));
       }
     }
   }

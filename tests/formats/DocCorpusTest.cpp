@@ -51,14 +51,19 @@ TEST_F(DocCorpusTest, EveryWordFileOpensOrIsRefusedForItsReason) {
       continue;
     }
     ASSERT_EQ(ui_->asked.size(), 1u) << file;
-    const bool encrypted =
-        ui_->asked[0].text.find("doesn't support MS Word encrypted documents") != std::string::npos;
-    ++reasons[encrypted ? "encrypted" : "other"];
-    EXPECT_TRUE(encrypted) << file << ": " << ui_->asked[0].text;
+    const std::string& text = ui_->asked[0].text;
+    const char* reason =
+        text.find("doesn't support MS Word encrypted documents") != std::string::npos ? "encrypted"
+        : text.find("Documents of this version cannot be read") != std::string::npos
+            ? "old version"
+            : "other";
+    ++reasons[reason];
+    EXPECT_STRNE(reason, "other") << file << ": " << text;
   }
   EXPECT_EQ(reasons["encrypted"], 3);
-  // Word 2, WordPerfect, text and empty files go where detection sends them.
-  EXPECT_EQ(reasons["read as plain text"], 5);
+  EXPECT_EQ(reasons["old version"], 1);  // Word for Windows 2.0
+  // WordPerfect, text and empty files go where detection sends them.
+  EXPECT_EQ(reasons["read as plain text"], 4);
   EXPECT_GT(reasons["read as Word"], 110);
   for (const auto& [reason, count] : reasons) std::printf("  %s: %d\n", reason.c_str(), count);
 }

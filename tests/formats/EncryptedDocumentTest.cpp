@@ -5,7 +5,6 @@
 // same document differ, and a save that fails leaves the previous file.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -43,15 +42,7 @@ class EncryptedDocumentTest : public ::testing::Test {
       settings.silent = true;
       return settings;
     };
-    InstallDocumentEncryption(services,
-                              [this](const std::u16string&, int attempt, TSecretBytes& password) {
-                                ++prompts_;
-                                if (passwords_.empty()) return false;
-                                const std::string next = passwords_.front();
-                                passwords_.pop_front();
-                                password = TSecretBytes(next.data(), next.size());
-                                return attempt >= 0;
-                              });
+    InstallDocumentEncryption(services);
     scope_ = std::make_unique<testing::TFormatServicesScope>(std::move(services));
     original_ = testing::OpenRtf(kDocument);
     ASSERT_TRUE(original_.ok);
@@ -79,8 +70,6 @@ class EncryptedDocumentTest : public ::testing::Test {
   std::unique_ptr<testing::TFormatServicesScope> scope_;
   testing::TOpened original_;
   testing::TTempFolder folder_;
-  std::deque<std::string> passwords_;
-  int prompts_ = 0;
 };
 
 TEST_F(EncryptedDocumentTest, FileIsHeaderEncipheredCompactRtfAndCheckValue) {
@@ -106,7 +95,7 @@ TEST_F(EncryptedDocumentTest, FileIsHeaderEncipheredCompactRtfAndCheckValue) {
 TEST_F(EncryptedDocumentTest, OpensWithItsPasswordAsTheSameDocument) {
   const fs::path path = folder_ / "plans.cod";
   ASSERT_FALSE(Save(path, "open sesame").empty());
-  passwords_ = {"open sesame"};
+  ui_->passwords = {"open sesame"};
   testing::TOpened read = testing::OpenFile(path);
   ASSERT_TRUE(read.ok);
   EXPECT_EQ(read.document->Format, kFormatCOD);
@@ -125,7 +114,7 @@ TEST_F(EncryptedDocumentTest, WrongPasswordIsReportedAndNeverOpened) {
   ASSERT_FALSE(Save(path, "open sesame").empty());
   const std::string message = UiText(kTxtIncorrectPasswordTryOpeningEncrypted);
 
-  passwords_ = {"open sesamE"};
+  ui_->passwords = {"open sesamE"};
   ui_->answers = {kResultNo};
   testing::TOpened refused = testing::OpenFile(path);
   EXPECT_FALSE(refused.ok);
@@ -135,12 +124,12 @@ TEST_F(EncryptedDocumentTest, WrongPasswordIsReportedAndNeverOpened) {
 
   // Asked again, the user gives the right one.
   ui_->asked.clear();
-  passwords_ = {"wrong", "open sesame"};
+  ui_->passwords = {"wrong", "open sesame"};
   ui_->answers = {kResultYes};
-  prompts_ = 0;
+  ui_->passwordPrompts = 0;
   testing::TOpened read = testing::OpenFile(path);
   EXPECT_TRUE(read.ok);
-  EXPECT_EQ(prompts_, 2);
+  EXPECT_EQ(ui_->passwordPrompts, 2);
   EXPECT_EQ(ui_->asked.size(), 1u);
 }
 
@@ -152,7 +141,7 @@ TEST_F(EncryptedDocumentTest, DamagedOrShortFilesAreRefused) {
     std::string damaged = file;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x40);
     testing::WriteFileBytes(path, damaged);
-    passwords_ = {"pw"};
+    ui_->passwords = {"pw"};
     ui_->answers = {kResultNo};
     EXPECT_FALSE(testing::OpenFile(path).ok) << "byte " << at;
   }

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Fonts.h"
 #include "core/Formats.h"
@@ -22,10 +22,7 @@ namespace qm::testing {
 // writer and reader agree on the default font through them.
 class TDefaultFontScope {
  public:
-  TDefaultFontScope() {
-    InstallRtfWriter();
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-  }
+  TDefaultFontScope() { SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033); }
   ~TDefaultFontScope() { SetDefaultFontAndLanguage(0, 1033); }
   TDefaultFontScope(const TDefaultFontScope&) = delete;
   TDefaultFontScope& operator=(const TDefaultFontScope&) = delete;
@@ -102,8 +99,8 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
     if (!hasA && !hasB) return {};
     if (lineA != lineB || hasA != hasB) {
       auto cut = [](const std::string& text) { return text.substr(0, 600); };
-      return "line " + std::to_string(line) + ":\n  " + (hasA ? cut(lineA) : "<none>") +
-             "\n  " + (hasB ? cut(lineB) : "<none>");
+      return "line " + std::to_string(line) + ":\n  " + (hasA ? cut(lineA) : "<none>") + "\n  " +
+             (hasB ? cut(lineB) : "<none>");
     }
   }
 }

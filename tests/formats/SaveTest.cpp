@@ -134,15 +134,11 @@ TEST_F(SaveTest, ASaveRecordsItsStateAndACopyLeavesItAlone) {
 
 TEST_F(SaveTest, TheProgressNamesTheFileAndFollowsTheParagraphs) {
   std::vector<std::string> events;
-  TFormatServices services;
-  services.progressStart = [&](const std::string& caption, std::int64_t maximum) {
+  ui_->progressStart = [&](const std::string& caption, std::int64_t maximum) {
     events.push_back(caption + " /" + std::to_string(maximum));
   };
-  services.progressStep = [&](std::int64_t position) {
-    events.push_back(std::to_string(position));
-  };
-  services.progressEnd = [&](bool ok) { events.push_back(ok ? "done" : "failed"); };
-  testing::TFormatServicesScope scope(services);
+  ui_->progressStep = [&](std::int64_t position) { events.push_back(std::to_string(position)); };
+  ui_->progressEnd = [&](bool ok) { events.push_back(ok ? "done" : "failed"); };
   std::unique_ptr<TDoc> doc = Document("{\\rtf1 a\\par b\\par c\\par}");
   events.clear();
   const fs::path path = folder_ / "three.txt";
@@ -158,7 +154,7 @@ TEST_F(SaveTest, AFailingWriterLeavesThePreviousFileAndAsksNothing) {
   const fs::path path = folder_ / "keep.txt";
   testing::WriteFileBytes(path, "previous contents");
   constexpr std::int32_t kFailingFormat = 77;
-  SetFormatWriter(kFailingFormat, [](TSaveContext& context) -> std::uint8_t {
+  SetFormatWriter(kFailingFormat, [](TSaveContext& context) -> TFormatResult {
     const std::string half(200'000, 'x');
     WriteBytes(half.data(), half.size(), context);
     throw std::runtime_error("the writer broke");
@@ -220,15 +216,12 @@ TEST_F(SaveTest, ASaveKilledHalfWayLeavesThePreviousFile) {
   if (child == 0) {
     // The writer tells the parent once bytes are on their way, then keeps
     // writing slowly until it is killed.
-    TFormatServices services;
-    services.progressStart = [](const std::string&, std::int64_t) {};
-    services.progressStep = [&](std::int64_t position) {
+    ui_->progressStep = [&](std::int64_t position) {
       if (position == 5000) {
         (void)!::write(ready[1], "x", 1);
         ::pause();
       }
     };
-    SetFormatServices(services);
     // A fresh 64 KiB buffer, so that bytes reach the file before the pause.
     while (ByteBlockPool().FreeCount() > 0) ByteBlockPool().Take();
     testing::SaveText(*doc, path, kEncodingUtf8);

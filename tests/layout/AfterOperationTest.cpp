@@ -20,15 +20,9 @@ namespace {
 
 using qm::testing::THeadlessDocWindow;
 
-// Installed before the fixture's document is made, so that it gets a window.
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows;
-};
-
 // A shown document of one-line paragraphs, ten lines to a page, in a window
 // that shows less than one page; the update after an operation installed.
-class AfterOperation : public WithHeadlessWindows, public LayoutFixture {
+class AfterOperation : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
  protected:
   AfterOperation() : LayoutFixture(true) {}
 

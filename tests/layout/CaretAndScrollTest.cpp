@@ -26,7 +26,7 @@ namespace {
 using qm::testing::THeadlessDocWindow;
 
 // A shown document of one-line paragraphs, ten to a page.
-class Caret : public painttest::WithHeadlessWindows, public LayoutFixture {
+class Caret : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
  protected:
   Caret() : LayoutFixture(true) {}
 

@@ -138,17 +138,11 @@ class TMemoryCanvas final : public ICanvas {
   TPixelRows rows_;
 };
 
-// Installs the headless windows before the fixture's document is made.
-class WithHeadlessWindows {
- protected:
-  qm::testing::THeadlessWindows windows_;
-};
-
 // A shown document (window 600 × 400) of paragraphs in the fixed test face
 // at 12 points on a page of 4 × 3 inches with half-inch margins, laid out
 // with the real line breaker. A character is 8 pixels wide, a space 4, a
 // line 16 pixels high.
-class PaintFixture : public WithHeadlessWindows, public ::testing::Test {
+class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing::Test {
  protected:
   TDoc doc{true};
   TFontFormat previousDefault{};

@@ -10,7 +10,6 @@
 
 #include "document/DocWindow.h"
 #include "document/Document.h"
-#include "document/DocumentServices.h"
 
 namespace qm::testing {
 
@@ -79,21 +78,29 @@ inline THeadlessDocWindow& HeadlessWindowOf(const TDoc& document) {
   return *static_cast<THeadlessDocWindow*>(document.Form());
 }
 
+class THeadlessWindowFactory final : public IWindowFactory {
+ public:
+  std::unique_ptr<IDocWindow> CreateWindow(TDoc&) override {
+    return std::make_unique<THeadlessDocWindow>();
+  }
+};
+
 class THeadlessWindows {
  public:
-  THeadlessWindows() : saved_(DocumentServices()) {
-    TDocumentServices services = saved_;
-    services.createWindow = [](TDoc&) -> std::unique_ptr<IDocWindow> {
-      return std::make_unique<THeadlessDocWindow>();
-    };
-    SetDocumentServices(std::move(services));
-  }
-  ~THeadlessWindows() { SetDocumentServices(saved_); }
+  THeadlessWindows() : saved_(SetWindowFactory(std::make_unique<THeadlessWindowFactory>())) {}
+  ~THeadlessWindows() { SetWindowFactory(std::move(saved_)); }
   THeadlessWindows(const THeadlessWindows&) = delete;
   THeadlessWindows& operator=(const THeadlessWindows&) = delete;
 
  private:
-  TDocumentServices saved_;
+  std::unique_ptr<IWindowFactory> saved_;
+};
+
+// A fixture base that installs the headless windows before the fixture's
+// own members (its document) are made, so that the document gets one.
+class TWithHeadlessWindows {
+ protected:
+  THeadlessWindows windows;
 };
 
 }  // namespace qm::testing

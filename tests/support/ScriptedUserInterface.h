@@ -1,8 +1,11 @@
-// A user-interface service for tests: answers questions from a script and
-// records what was asked.
+// A user-interface service for tests: answers questions and password
+// prompts from a script, records what was asked, and passes the progress
+// display on to hooks a test sets.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,13 @@ class TScriptedUserInterface final : public IUserInterface {
   // Answers given in order; once they run out, the Esc answer.
   std::deque<TMsgResult> answers;
   std::vector<TAsked> asked;
+  // Passwords given in order; once they run out, the prompt is cancelled.
+  std::deque<std::string> passwords;
+  int passwordPrompts = 0;
+  // The progress display; an empty hook ignores the call.
+  std::function<void(const std::string& caption, std::int64_t maximum)> progressStart;
+  std::function<void(std::int64_t position)> progressStep;
+  std::function<void(bool succeeded)> progressEnd;
 
   TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
                         std::uint32_t defaultButton) override {
@@ -30,6 +40,24 @@ class TScriptedUserInterface final : public IUserInterface {
     const TMsgResult answer = answers.front();
     answers.pop_front();
     return answer;
+  }
+
+  bool PromptPassword(const std::u16string&, int, TSecretBytes& password) override {
+    ++passwordPrompts;
+    if (passwords.empty()) return false;
+    password = TSecretBytes(passwords.front().data(), passwords.front().size());
+    passwords.pop_front();
+    return true;
+  }
+
+  void ProgressStart(const std::string& caption, std::int64_t maximum) override {
+    if (progressStart) progressStart(caption, maximum);
+  }
+  void ProgressStep(std::int64_t position) override {
+    if (progressStep) progressStep(position);
+  }
+  void ProgressEnd(bool succeeded) override {
+    if (progressEnd) progressEnd(succeeded);
   }
 };
 

@@ -25,13 +25,8 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
-#include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/FormatServices.h"
 #include "formats/Open.h"
-#include "formats/RtfWriter.h"
-#include "layout/AfterOperation.h"
-#include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
@@ -39,6 +34,8 @@
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
+#include "program/ConsoleUserInterface.h"
+#include "program/ProgramServices.h"
 
 namespace {
 
@@ -74,21 +71,6 @@ enum TExit : int {
   kExitWrite = 3,
   kExitFormat = 4,
   kExitPassword = 5,
-};
-
-// Messages of the program go to the standard error; questions get the answer
-// of the Esc key, so the tool never waits for anyone.
-class TConsoleUserInterface final : public IUserInterface {
- public:
-  TMsgResult MessageBox(const std::string& text, TMsgKind, std::uint32_t buttons,
-                        std::uint32_t) override {
-    std::string line = text;
-    for (char& c : line) {
-      if (c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "xqvconv: %s\n", line.c_str());
-    return EscapeResult(buttons);
-  }
 };
 
 struct TArguments {
@@ -268,8 +250,6 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
 // lists the baselines, as asked.
 int RenderPages(TDoc& document, const TArguments& arguments) {
   FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
   CompletePagination(document);
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
@@ -288,25 +268,21 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
 // The statistics message as the program shows it, a line for each CR.
 void PrintStatistics(TDoc& document) {
   FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
   const TStatisticsMessage message = StatisticsMessage(document);
   std::string text = message.text;
   std::replace(text.begin(), text.end(), '\r', '\n');
   std::printf("%s\n%s\n", message.title.c_str(), text.c_str());
 }
 
-// Encrypted documents open with the password given or not at all: the tool
-// never waits for input, and the open routine reports a wrong password.
-void InstallEncryption(const TArguments& arguments) {
-  TFormatServices services;
-  InstallDocumentEncryption(
-      services, [&arguments](const std::u16string&, int attempt, TSecretBytes& password) {
-        if (attempt > 0 || arguments.password.empty()) return false;
-        password = arguments.password.Clone();
-        return true;
-      });
-  SetFormatServices(std::move(services));
+// The program's services with the console user interface: messages go to
+// the standard error, and encrypted documents open with the password given
+// or not at all (the open routine reports a wrong password).
+void InstallServices(const TArguments& arguments) {
+  TProgramServices services;
+  services.userInterface =
+      std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
+  services.windowFactory = MakeNoWindowFactory();
+  InstallProgramServices(std::move(services));
 }
 
 int Run(const TArguments& arguments) {
@@ -315,9 +291,7 @@ int Run(const TArguments& arguments) {
     std::fputs("xqvconv: the password must be Latin-1 text and not empty\n", stderr);
     return kExitPassword;
   }
-  InstallRtfWriter();
-  InstallDocReader();
-  InstallEncryption(arguments);
+  InstallServices(arguments);
   if (arguments.printFormat) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
@@ -340,8 +314,6 @@ int Run(const TArguments& arguments) {
 
   if (arguments.paginate) {
     FontManager();
-    InstallLineBreaker();
-    InstallAfterOperationLayout();
     CompletePagination(document);
     std::printf("pages: %d\n", PageCount(document));
     watch.Lap("paginate");
@@ -402,7 +374,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  SetUserInterface(std::make_unique<TConsoleUserInterface>());
   try {
     return Run(arguments);
   } catch (const std::exception& error) {

@@ -1,0 +1,55 @@
+// The one routine that installs the program's services and wires the engine.
+#include "program/ProgramServices.h"
+
+#include <string>
+
+#include "core/Errors.h"
+#include "formats/DocReader.h"
+#include "formats/EncryptedDocument.h"
+#include "layout/AfterOperation.h"
+#include "layout/LineBreaking.h"
+
+namespace qm {
+namespace {
+
+void Require(bool installed, const char* service) {
+  if (!installed) {
+    throw EInternalError(std::string("the required service \"") + service +
+                         "\" was not installed at start");
+  }
+}
+
+}  // namespace
+
+void InstallProgramServices(TProgramServices services) {
+  Require(services.userInterface != nullptr, "user interface");
+  Require(services.windowFactory != nullptr, "window factory");
+
+  SetUserInterface(std::move(services.userInterface));
+  SetWindowFactory(std::move(services.windowFactory));
+  SetFontFallbackServices(std::move(services.fonts));
+  SetBitmapFactory(std::move(services.bitmaps));
+  SetSystemColorLookup(std::move(services.systemColors));
+  if (!services.formats.makeDecipher && !services.formats.makeCipher)
+    InstallDocumentEncryption(services.formats);
+  SetFormatServices(std::move(services.formats));
+  SetDocumentServices(std::move(services.documents));
+  SetShellServices(std::move(services.shell));
+  SetFileListServices(std::move(services.fileLists));
+  SetDispatcherServices(std::move(services.dispatcher));
+  SetTypingServices(std::move(services.typing));
+  SetInsertDeleteServices(std::move(services.insertDelete));
+  SetFormattingServices(std::move(services.formatting));
+  SetUndoServices(std::move(services.undo));
+  SetHeaderFooterFieldUpdate(std::move(services.headerFooterFields));
+  SetMisspellingLookup(std::move(services.misspellings));
+
+  // The engine's own wiring: the parts below reach the ones above through
+  // these hooks, which only this routine fills.
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  InstallEditingWorkers();
+  InstallDocReader();
+}
+
+}  // namespace qm
