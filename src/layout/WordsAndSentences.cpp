@@ -216,8 +216,8 @@ struct TSpecialText {
   const char16_t* placeholder;  // none: the UI text of the paragraph mark
 };
 constexpr TSpecialText kSpecialTexts[] = {
-    {2, u'p', nullptr},           {3, u'b', u"<section break>"}, {6, u'n', u"<column break>"},
-    {7, u'l', u"<line break>"},   {8, u'm', u"<page break>"},    {9, u't', u"<tab character>"},
+    {2, u'p', nullptr},         {3, u'b', u"<section break>"}, {6, u'n', u"<column break>"},
+    {7, u'l', u"<line break>"}, {8, u'm', u"<page break>"},    {9, u't', u"<tab character>"},
 };
 
 const TSpecialText& SpecialText(char16_t code) {
@@ -240,7 +240,8 @@ void AppendRendered(std::u16string& out, char16_t c, std::uint32_t f) {
         out += SpecialText(c).findCode;
       } else if (f & kTextPlaceholders) {
         const char16_t* placeholder = SpecialText(c).placeholder;
-        out += placeholder ? std::u16string(placeholder) : Utf8ToUtf16(UiText(kTxtParagraphEndMark));
+        out +=
+            placeholder ? std::u16string(placeholder) : Utf8ToUtf16(UiText(kTxtParagraphEndMark));
       } else if (f & kTextSpacesForSpecials) {
         out += u' ';
       } else if (c == 8) {
@@ -533,6 +534,10 @@ bool IsSentenceStart(TDoc& document, const TDocPos& position) {
       text[o - 4] == u' ' && text[o - 5] == u'.') {
     return false;
   }
+  // Nor does one start inside such an ellipsis: the second and third stops
+  // would otherwise start the sentence that the words after it continue.
+  const std::int32_t at = std::clamp(position.offset, 0, text.Length());
+  if (english && stop == u'.' && at == o + 1 && text[at] == u'.' && text[o] == u' ') return false;
   if (IsDottedAbbreviation(last)) return false;
   const std::int32_t w = extended.pos.offset;
   if (w == 0 || IsBlankOrObject(text[w - 1])) {

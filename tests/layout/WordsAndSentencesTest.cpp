@@ -25,9 +25,7 @@ class Words : public LayoutFixture {
 
   TPar& P(std::u16string_view text) { return CodedPar(text); }
 
-  std::string Text(const TParSpan& span) {
-    return Utf16ToUtf8(RangeText(doc, span, 0));
-  }
+  std::string Text(const TParSpan& span) { return Utf16ToUtf8(RangeText(doc, span, 0)); }
   std::string Text(const TDocRange& range) { return Utf16ToUtf8(FragmentText(doc, range, 0)); }
 
   // The successive word starts from the position, while they move.
@@ -57,7 +55,10 @@ TEST_F(Words, WordStartsStopAtWordsAndAtEachRunOfPunctuation) {
       // An apostrophe is punctuation: "don" and "t" are words of their own.
       {u"don't stop", {3, 4, 6, 10, 11}, {6, 4, 3, 0}},
       // A line break is a stop; the character before it is not passed.
-      {u"ab\x07" u"cd", {2, 3, 5, 6}, {3, 2, 0}},
+      {u"ab\x07"
+       u"cd",
+       {2, 3, 5, 6},
+       {3, 2, 0}},
       // Digits and letters make one word; a decimal point is a stop.
       {u"x1 2.5", {3, 4, 5, 6, 7}, {5, 4, 3, 0}},
   };
@@ -173,6 +174,7 @@ TEST_F(Words, SentencesEndAtStopsButNotAtAbbreviationsEllipsesOrQuotedQuestions)
       // An ellipsis; in English also one written with blanks.
       {u"Wait... then go. Next.", 1036, u"then", "Wait... then go."},
       {u"Wait . . . then go. Next.", 1036, u"then", "then go."},
+      {u"Wait . . . then go. Next.", 1033, u"then", "Wait . . . then go."},
       // A list number starts the sentence of the words after it.
       {u"1. First item here. Second.", 1033, u"item", "1. First item here."},
       {u"b) First item here. Second.", 1033, u"First", "b) First item here."},
@@ -206,16 +208,17 @@ TEST_F(Words, SentencesEndAtStopsButNotAtAbbreviationsEllipsesOrQuotedQuestions)
 }
 
 TEST_F(Words, ListMarkersStandAtTheParagraphStartOrAfterABreak) {
-  P(u"1. a) iv. ab. x\x07" u"12) vi)");
+  P(u"1. a) iv. ab. x\x07"
+    u"12) vi)");
   struct TCase {
     std::int32_t offset, count;
     bool marker;
   };
   const TCase cases[] = {
-      {0, 1, true},    // "1." at the start
-      {3, 1, false},   // "a)" after a blank
-      {16, 2, true},   // "12)" after a line break
-      {6, 2, false},   // "iv." not at the start
+      {0, 1, true},   // "1." at the start
+      {3, 1, false},  // "a)" after a blank
+      {16, 2, true},  // "12)" after a line break
+      {6, 2, false},  // "iv." not at the start
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.offset);
