@@ -220,7 +220,10 @@ std::string HexToBytes(std::string_view hex) {
   return bytes;
 }
 
-TEST_F(SettingsTest, PythonConfigParserReadsWhatWeWrite) {
+// Runs python3's configparser over our file: a peer test.
+using SettingsPeersTest = SettingsTest;
+
+TEST_F(SettingsPeersTest, PythonConfigParserReadsWhatWeWrite) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 is not installed; cannot check the file with configparser";
   }

@@ -299,7 +299,7 @@ TEST_F(PlainTextTest, ThePreviewDecodesAndShowsEveryLineBreakAsCrLf) {
 
 // ---- Agreement with iconv -----------------------------------------------------------------
 
-class PlainTextIconvTest : public PlainTextTest {
+class PlainTextIconvPeersTest : public PlainTextTest {
  protected:
   void SetUp() override {
     PlainTextTest::SetUp();
@@ -314,7 +314,7 @@ class PlainTextIconvTest : public PlainTextTest {
   }
 };
 
-TEST_F(PlainTextIconvTest, CodePagesAreWrittenAndReadByteForByte) {
+TEST_F(PlainTextIconvPeersTest, CodePagesAreWrittenAndReadByteForByte) {
   for (const TSample& sample : Samples()) {
     const std::string crlf = WithLineEnds(sample.text, "\r\n");
     const std::string expected = Iconv(crlf, sample.iconvName);
@@ -335,7 +335,7 @@ TEST_F(PlainTextIconvTest, CodePagesAreWrittenAndReadByteForByte) {
 // Every byte from 0x80 up, in each code page, decodes as iconv decodes it and
 // encodes back to itself; a byte iconv leaves undefined is not guessed at
 // (U+FFFD, or the C1 control of the same number, as Windows keeps them).
-TEST_F(PlainTextIconvTest, EveryByteOfTheCodePagesDecodesAsIconvDecodesIt) {
+TEST_F(PlainTextIconvPeersTest, EveryByteOfTheCodePagesDecodesAsIconvDecodesIt) {
   std::string bytes;
   for (int byte = 0x80; byte <= 0xFF; ++byte) bytes += {static_cast<char>(byte), '\n'};
   const fs::path in = Write("all-bytes.txt", bytes);
@@ -366,7 +366,7 @@ TEST_F(PlainTextIconvTest, EveryByteOfTheCodePagesDecodesAsIconvDecodesIt) {
   }
 }
 
-TEST_F(PlainTextIconvTest, UnicodeEncodingsAreWrittenAndReadByteForByte) {
+TEST_F(PlainTextIconvPeersTest, UnicodeEncodingsAreWrittenAndReadByteForByte) {
   const std::string text = "Grüße, Ελλάδα, Москва, 北京 \xF0\x9F\x98\x80 \xF0\xA0\x80\x80\nend";
   const std::string crlf = WithLineEnds(text, "\r\n");
   const struct {

@@ -37,7 +37,7 @@ std::string Percent(std::size_t part, std::size_t whole) {
   return text;
 }
 
-TEST(SuggestionRateTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
+TEST(SpellingPeersTest, EngineSpellcheckerAgreesWithTheHunspellProgram) {
   const std::vector<std::string> american = testing::ReadLines(testing::kAmericanWords);
   const auto pairs = testing::CodespellPairs();
   if (american.empty() || pairs.empty() ||
