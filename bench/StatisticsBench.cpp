@@ -104,8 +104,7 @@ void BM_LibreOfficeOdtOfLongRtf(benchmark::State& state) {
     fs::remove_all(folder);
     const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
                                 "/profile --headless --convert-to odt --outdir '" +
-                                folder.string() + "' '" + LongRtf().string() +
-                                "' >/dev/null 2>&1";
+                                folder.string() + "' '" + LongRtf().string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::exists(folder / "long.odt"))
       state.SkipWithError("LibreOffice did not convert long.rtf");
   }

@@ -17,8 +17,8 @@
 #include "core/Encrypt.h"
 #include "core/Styles.h"
 #include "document/DocWindow.h"
-#include "document/PostActions.h"
 #include "document/Positions.h"
+#include "document/PostActions.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 
@@ -116,7 +116,7 @@ struct TDocProps {
 struct THyphenationSettings {
   bool AutoHyphenate = false;
   bool HyphenateCaps = true;
-  std::int32_t HyphenationZone = 360;     // twips
+  std::int32_t HyphenationZone = 360;      // twips
   std::int32_t MaxConsecutiveHyphens = 0;  // 0: no limit
 };
 
@@ -220,7 +220,7 @@ class TDoc {
   std::int32_t SavedUndoIndex = -1;
   std::int32_t SafeCopyUndoIndex = kNone;
   std::int32_t BackupUndoIndex = kNone;
-  TOperation* CurrentOperation = nullptr;  // none: sub-operations apply and are freed
+  TOperation* CurrentOperation = nullptr;   // none: sub-operations apply and are freed
   std::vector<TOperation*> OpenOperations;  // innermost last; an entry may be none
   std::uint8_t KindOverride = 255;
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "canvas/Canvas.h"
 #include "core/Colors.h"
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
 #include "document/DocWindow.h"
-#include "canvas/Canvas.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {

@@ -108,7 +108,7 @@ class TDocView final : public TViewState {
   // TickCountMs of the last placement asked to stamp it (a 31-bit tick
   // count would wrap after 24 days).
   std::int64_t CaretJumpTime = 0;
-  TFontFormat CaretFormat{};       // the character format the caret is drawn for
+  TFontFormat CaretFormat{};  // the character format the caret is drawn for
   // The formats at the caret or the selection: what the next typed
   // character gets, and the paragraph format shown for the caret.
   TFontFormat TypingFormat{};

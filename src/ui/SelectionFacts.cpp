@@ -16,9 +16,9 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/TableParagraphs.h"
 #include "document/TableRows.h"
 #include "editing/FormattingWorkers.h"
-#include "document/TableParagraphs.h"
 #include "layout/SelectionState.h"
 
 namespace qm {

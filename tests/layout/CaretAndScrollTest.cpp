@@ -23,32 +23,14 @@
 namespace qm::test {
 namespace {
 
-using qm::testing::THeadlessDocWindow;
-
 // A shown document of one-line paragraphs, ten to a page.
-class Caret : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
+class Caret : public ShownPagesFixture {
  protected:
-  Caret() : LayoutFixture(true) {}
-
-  void SetUp() override {
-    LayoutFixture::SetUp();
-    saved_ = ViewOptions();
-    ViewOptions().scrolling = 3;
-    Window().width = 400;
-    Window().height = 300;
-    SetPage(10, 20);
-  }
   void TearDown() override {
-    ViewOptions() = saved_;
     SetSelectionServices({});
-    LayoutFixture::TearDown();
+    ShownPagesFixture::TearDown();
   }
 
-  THeadlessDocWindow& Window() { return qm::testing::HeadlessWindowOf(doc); }
-
-  void ShortPars(int count) {
-    for (int i = 0; i < count; ++i) Par(u"abc");
-  }
   void Show() {
     PaginateAll();
     UpdateViewLayout(doc);
@@ -63,9 +45,6 @@ class Caret : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
     UpdateCaretPoint(doc);
   }
   TBoxRect CaretLineRect() { return LineViewRect(*doc.Par(doc.Caret.paragraph).lines.front()); }
-
- private:
-  TViewOptions saved_;
 };
 
 TEST_F(Caret, LaysOutFromTheEndOfTheLayoutInBatchesOfTwoFourEightPages) {

@@ -23,6 +23,8 @@
 #include "document/Shapes.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
+#include "support/HeadlessDocWindow.h"
 
 namespace qm::test {
 
@@ -348,6 +350,35 @@ class LayoutFixture : public ::testing::Test {
     }
     return counts;
   }
+};
+
+// A shown document of one-line paragraphs, ten lines to a page, in a
+// headless window of 400 × 300 pixels (less than one page) that scrolls
+// only when the caret leaves it; the view options are restored afterwards.
+class ShownPagesFixture : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
+ protected:
+  ShownPagesFixture() : LayoutFixture(true) {}
+
+  void SetUp() override {
+    LayoutFixture::SetUp();
+    savedOptions_ = ViewOptions();
+    ViewOptions().scrolling = 3;
+    Window().width = 400;
+    Window().height = 300;
+    SetPage(10, 20);
+  }
+  void TearDown() override {
+    ViewOptions() = savedOptions_;
+    LayoutFixture::TearDown();
+  }
+
+  qm::testing::THeadlessDocWindow& Window() { return qm::testing::HeadlessWindowOf(doc); }
+  void ShortPars(int count) {
+    for (int i = 0; i < count; ++i) Par(u"abc");
+  }
+
+ private:
+  TViewOptions savedOptions_;
 };
 
 }  // namespace qm::test

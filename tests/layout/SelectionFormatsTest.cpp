@@ -27,8 +27,8 @@ class Formats : public LayoutFixture {
     firstUsed = true;
     return par;
   }
-  TField& FieldAround(TPar& par, int kind, std::uint8_t type, std::u16string_view text,
-                      int slot, std::int32_t value, std::int32_t after) {
+  TField& FieldAround(TPar& par, int kind, std::uint8_t type, std::u16string_view text, int slot,
+                      std::int32_t value, std::int32_t after) {
     TField& field = *NewField(kind);
     field.fieldType = type;
     const std::int32_t index = par.Index();

@@ -83,12 +83,12 @@ TEST_F(Selection, RangeEndsAreNormalised) {
     const char* shown;
   };
   const TCase cases[] = {
-      {0, 4, 1, 2, "1.0-1.2"},    // from after a mark: the next paragraph
-      {0, 1, 2, 0, "0.1-1.5"},    // to a paragraph's start: the previous one's end
-      {2, 1, 0, 2, "0.2-2.1"},    // ends in either order
-      {0, 2, 0, 99, "0.2-0.4"},   // offsets clamped
-      {0, 1, 7, 0, "0.0-0.0"},    // a paragraph beyond the document
-      {1, 0, 1, 0, "0.0-0.0"},    // nothing selected
+      {0, 4, 1, 2, "1.0-1.2"},   // from after a mark: the next paragraph
+      {0, 1, 2, 0, "0.1-1.5"},   // to a paragraph's start: the previous one's end
+      {2, 1, 0, 2, "0.2-2.1"},   // ends in either order
+      {0, 2, 0, 99, "0.2-0.4"},  // offsets clamped
+      {0, 1, 7, 0, "0.0-0.0"},   // a paragraph beyond the document
+      {1, 0, 1, 0, "0.0-0.0"},   // nothing selected
   };
   for (const TCase& c : cases) {
     Sel(c.p0, c.o0, c.p1, c.o1);
@@ -97,11 +97,11 @@ TEST_F(Selection, RangeEndsAreNormalised) {
 }
 
 TEST_F(Selection, TableRangesCoverCellsBlocksOrRows) {
-  Par(u"before");            // 0
-  Row({u"a", u"b", u"c"});   // 1 2 3, row end 4
-  Row({u"d", u"e|f", u"g"}); // 5, 6 7, 8, row end 9
-  Row({u"h", u"i", u"j"});   // 10 11 12, row end 13
-  Par(u"after");             // 14
+  Par(u"before");             // 0
+  Row({u"a", u"b", u"c"});    // 1 2 3, row end 4
+  Row({u"d", u"e|f", u"g"});  // 5, 6 7, 8, row end 9
+  Row({u"h", u"i", u"j"});    // 10 11 12, row end 13
+  Par(u"after");              // 14
   struct TCase {
     const char* name;
     std::int32_t p0, o0, p1, o1;
@@ -213,7 +213,7 @@ TEST_F(Selection, StoriesComplementsAndQueries) {
 }
 
 TEST_F(Selection, CollapsedTextIsLeftOutButKeptForCopying) {
-  Par(u"Heading");  // 0
+  Par(u"Heading");   // 0
   Par(u"body one");  // 1, hidden
   Par(u"body two");  // 2, hidden
   Par(u"next");      // 3
@@ -241,7 +241,7 @@ TEST_F(Selection, PicturesRowsFieldsAndNotesInRanges) {
   InsertFormatChange(text.content, mark, kTagShape, doc.Shapes.back()->Ref());
   text.length += 1;
   text.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-  Row({u"c", u"d"});  // 1 2, row end 3
+  Row({u"c", u"d"});           // 1 2, row end 3
   TPar& after = Par(u"efgh");  // 4
   TField* bookmark = NewField(kFieldBookmark);
   bookmark->start = MakePos(2, 0);
@@ -320,8 +320,8 @@ TEST_F(Selection, RandomSelectionsOverTablesKeepTheInvariants) {
     const bool add = random() % 4 == 0;
     if (add) SnapshotSelection(doc);
     Sel(p0, o0, p1, o1, add ? std::uint32_t{kSelectAddFragment} : 0u);
-    ExpectInvariants(doc, std::to_string(p0) + "." + std::to_string(o0) + "-" +
-                              std::to_string(p1) + "." + std::to_string(o1) + (add ? " added" : ""));
+    ExpectInvariants(doc, std::to_string(p0) + "." + std::to_string(o0) + "-" + std::to_string(p1) +
+                              "." + std::to_string(o1) + (add ? " added" : ""));
     if (HasFailure()) return;
   }
 }

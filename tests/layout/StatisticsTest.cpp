@@ -39,12 +39,19 @@ TEST_F(Statistics, CountsOfOneParagraph) {
       // A no-break space counts with spaces only; a tab not at all; a
       // picture as a picture; a non-breaking hyphen as a character (and,
       // like the tab and the picture, between two words).
-      {u"a\x0B" u"b\tc\uFFFC" u"d\x0C" u"e", 5, 1, 6, 7, 1},
+      {u"a\x0B"
+       u"b\tc\uFFFC"
+       u"d\x0C"
+       u"e",
+       5, 1, 6, 7, 1},
       // A sentence of digits and punctuation is not one; a decimal point
       // parts two numbers.
       {u"Hello there. 12.34. World!", 5, 2, 23, 26, 0},
       // An optional hyphen and a line break count as nothing.
-      {u"syl\x0F" u"la\x07" u"ble", 2, 1, 8, 8, 0},
+      {u"syl\x0F"
+       u"la\x07"
+       u"ble",
+       2, 1, 8, 8, 0},
       {u"", 0, 0, 0, 0, 0},
   };
   for (const TCase& c : cases) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/uscript.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +21,11 @@
 
 #include "core/CharClasses.h"
 #include "core/Unicode.h"
-#include "support/ExternalTools.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "layout/WordsAndSentences.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
@@ -145,8 +145,6 @@ TEST(WordBreakOracle, WordStartsAgreeWithIcuOverTheCorpusTexts) {
         if (a.count(at)) continue;
         ++icu;
         ++reasons[Reason(lines[i], at)];
-
-
       }
     }
   }

@@ -12,7 +12,6 @@
 
 #include "core/FontManager.h"
 #include "core/Unicode.h"
-#include "support/ExternalTools.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
@@ -24,6 +23,7 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
+#include "support/ExternalTools.h"
 #include "support/HeadlessDocWindow.h"
 
 namespace qm {

@@ -9,13 +9,13 @@
 
 #include "core/FontManager.h"
 #include "core/Unicode.h"
-#include "support/ExternalTools.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
