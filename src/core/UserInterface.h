@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Encrypt.h"
 
@@ -41,6 +42,20 @@ enum TMsgResult : int {
   kResultAll = 8,
   kResultNoToAll = 9,
   kResultYesToAll = 10,
+};
+
+// The choices of the Insert Page Numbers dialog, kept between its runs.
+struct TPageNumberSettings {
+  std::uint8_t position = 1;   // 0 "Top of page (Header)", 1 "Bottom of page (Footer)"
+  std::uint8_t alignment = 2;  // 0 "Left", 1 "Center", 2 "Right", 3 "Inside", 4 "Outside"
+  bool showOnFirstPage = true;
+};
+
+// What to do with the files of the user data folder when it moves.
+enum class TUserFolderFiles : int { kIgnore = 0, kCopy = 1, kMove = 2 };
+struct TUserFolderChoice {
+  TUserFolderFiles files = TUserFolderFiles::kMove;
+  bool overwrite = true;
 };
 
 class IUserInterface {
@@ -84,6 +99,19 @@ class IUserInterface {
   virtual bool BrowseForFolder(const std::u16string& /*title*/, std::u16string& /*folder*/) {
     return false;
   }
+  // The Insert Page Numbers dialog on the settings: true on OK. Not
+  // overridden: cancelled.
+  virtual bool ExecPageNumbersDialog(TPageNumberSettings& /*settings*/) { return false; }
+  // "Changing User Folder": what happens to the current folder's files;
+  // `choice` holds the presets. False on Cancel. Not overridden: cancelled.
+  virtual bool AskUserFolderChange(TUserFolderChoice& /*choice*/) { return false; }
+  // A list to choose one item from (`selected` preset); the chosen index, or
+  // -1 when cancelled. Not overridden: cancelled.
+  virtual int ChooseFromList(const std::string& /*caption*/,
+                             const std::vector<std::u16string>& /*items*/, int /*selected*/,
+                             int /*helpContext*/) {
+    return -1;
+  }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -116,6 +144,16 @@ class TForwardingUserInterface : public IUserInterface {
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override {
     return inner_->BrowseForFolder(title, folder);
   }
+  bool ExecPageNumbersDialog(TPageNumberSettings& settings) override {
+    return inner_->ExecPageNumbersDialog(settings);
+  }
+  bool AskUserFolderChange(TUserFolderChoice& choice) override {
+    return inner_->AskUserFolderChange(choice);
+  }
+  int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
+                     int selected, int helpContext) override {
+    return inner_->ChooseFromList(caption, items, selected, helpContext);
+  }
 
  private:
   std::unique_ptr<IUserInterface> inner_;
@@ -128,6 +166,13 @@ class TForwardingUserInterface : public IUserInterface {
 IUserInterface& UserInterface();
 // Installs a service and returns the previous one.
 std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface> service);
+
+// A small dialog with one list to choose an item from: the chosen index, or
+// -1 when cancelled.
+inline int ListChoiceDialog(const std::string& caption, const std::vector<std::u16string>& items,
+                            int selected, int helpContext) {
+  return UserInterface().ChooseFromList(caption, items, selected, helpContext);
+}
 
 // The answer the Esc key gives for a button set: Cancel, else No, else OK.
 TMsgResult EscapeResult(std::uint32_t buttons);

@@ -64,6 +64,11 @@ class IDocWindow {
   // How far the auto-hidden toolbar panel reaches below the top of the text
   // area while it is shown, pixels; 0 when it does not.
   virtual std::int32_t ToolbarOverlap() const { return 0; }
+  // Moves the contents of the document area by (dx, dy) pixels and marks
+  // the uncovered strip for repainting.
+  virtual void ScrollContents(std::int32_t /*dx*/, std::int32_t /*dy*/) {}
+  // Paints what is marked for repainting at once.
+  virtual void UpdateNow() {}
 };
 
 class TDoc;

@@ -313,6 +313,13 @@ void TDoc::UpdateSectionBounds() {
 
 TSection& TDoc::SectionOfPar(std::int32_t paragraph) {
   UpdateSectionBounds();
+  if (Flag(kFlagSectionColumnsDirty)) {
+    // Cleared first: the page-setup lookup asks for sections itself.
+    SetFlag(kFlagSectionColumnsDirty, false);
+    for (auto section = SectionsByStart.rbegin(); section != SectionsByStart.rend(); ++section) {
+      FitColumnWidths((*section)->format, PageSetupSectionOf((*section)->firstPar).pageSetup);
+    }
+  }
   const int story = StoryOfPar(paragraph);
   if (story == kStoryFootnotes || story == kStoryEndnotes) {
     const bool endnotesAtEnd =

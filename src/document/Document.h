@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Encrypt.h"
+#include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/DocWindow.h"
 #include "document/Positions.h"
@@ -65,6 +66,7 @@ class TLayoutState {
   virtual bool PageCarriesNotes(std::int32_t page) const = 0;
   // The section whose page setup the page uses; none for a page not laid out.
   virtual TSection* PageSection(std::int32_t page) const = 0;
+  virtual std::int32_t PageCount() const = 0;
 };
 
 // What the view keeps of a document beside its pages (page rows, canvas
@@ -188,6 +190,13 @@ class TDoc {
   std::int32_t DpiX = 96, DpiY = 96;
   TField* EditedHeaderFooter = nullptr;
   std::int32_t EditedPage = kNone;
+  // The caret in the main text when header and footer editing began; leaving
+  // returns it there.
+  TDocPos CaretBeforeHeaderFooter;
+  // While the page fields of a header or footer are evaluated for one page:
+  // that page's section and its number counted from 1.
+  TSection* PageFieldSection = nullptr;
+  std::int32_t PageFieldPage = 0;
   // The canvas pixel shown at the top left of the window's text area.
   TViewPoint ViewOrigin;
   // The paragraph down to which the idle-time statistics count has come;
@@ -298,7 +307,22 @@ class TDoc {
   std::int32_t StoryEnd(int story) const;  // start - 1 for an empty story
 
   void UpdateSectionBounds();
+  // Fits the column widths of every section to its page setup first when
+  // the page setups changed since.
   TSection& SectionOfPar(std::int32_t paragraph);
+  // The section whose page setup applies to the paragraph: its own, or the
+  // first of the run of sections that continuous breaks join to it.
+  TSection& PageSetupSectionOf(std::int32_t paragraph);
+  // The section of a laid-out page (the last page's for an index beyond
+  // them); the first entry of Sections while no page is laid out.
+  TSection& SectionOfPage(std::int32_t page);
+  // The range widened to whole sections: from the start of the page-setup
+  // section of its start to the end of its end's section and of every
+  // section that continuous breaks join after it. Offsets and hints stay.
+  TDocRange ExtendRangeToSections(const TDocRange& range);
+  // The section format of the caret's section; with a selection, that of
+  // the sections the selection touches merged (MergeSectFormat).
+  TSectFormat GetSectionFormat();
   // The sections the ranges touch, each once, in the order first met.
   std::vector<TSection*> SectionsOfFragment(const TCompoundFragment* fragment,
                                             const TDocRange& range);

@@ -114,4 +114,27 @@ class TSection : public TRefTarget {
   bool EndsBefore(const TDocRange& range, const TSectionHost& host) const;
 };
 
+// ---- Column layouts of section formats -------------------------------------------
+// The text width these fit columns into is the page width less both side
+// margins (a page setup's derived text width may be stale).
+
+// The columns a format describes, within the records it has.
+int ColumnCountOf(const TSectFormat& format);
+// Two or more columns of unequal width are scaled so that widths and the
+// spaces between them fill the text width; the last column takes what
+// rounding leaves.
+void FitColumnWidths(TSectFormat& format, const TPageParams& page);
+// Two or more columns: each column record gets the equal-column width and
+// space after for the page setup, so that switching to unequal columns
+// starts from the equal widths. The equal-columns flag stays as it is.
+void ExpandColumnWidths(TSectFormat& format, const TPageParams& page);
+// Same count, equal-columns flag and gap, and with unequal columns the same
+// width and space after of every column.
+bool SameColumnLayout(const TSectFormat& a, const TSectFormat& b);
+// Merges another section's format into one that describes several: a
+// column count (when defined) whose layouts differ, the separator line and
+// the equal-columns flag become undefined where they differ. The break type
+// is not merged.
+void MergeSectFormat(TSectFormat& merged, const TSectFormat& other);
+
 }  // namespace qm

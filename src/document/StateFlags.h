@@ -22,7 +22,7 @@ enum TStateFlag : int {
   kFlagViewLayoutFrozen = 14,
   kFlagWindowLayoutRequested = 15,  // the window's controls must be arranged again
   kFlagNoRepaintOnZoom = 16,
-  kFlagSelectionRepaintHeld = 17,  // selection changes repaint nothing
+  kFlagSelectionRepaintHeld = 17,  // selection changes repaint nothing (dropped, restored)
   kFlagKeepShapeSelection = 18,
   kFlagNoOriginClamp = 19,
   kFlagFirstPageOnly = 20,  // painting stops after the first visible page
@@ -112,6 +112,8 @@ enum TStateFlag : int {
   kFlagTablesNotTidied = 142,
   kFlagLayoutWidthValid = 149,
   kFlagListNumbersDirty = 150,
+  kFlagSwitchingToHeader = 151,
+  kFlagSwitchingToFooter = 152,
   kFlagTempViewModeActive = 153,
   kFlagSpotlightRecentre = 158,
   kFlagOperationDone = 161,

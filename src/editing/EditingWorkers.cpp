@@ -13,7 +13,10 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
+#include "editing/SectionWorkers.h"
+#include "editing/StyleImport.h"
 #include "editing/Typing.h"
 
 namespace qm {
@@ -161,6 +164,9 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  InstallSectionWorkers();
+  InstallLockWorker();
+  InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;

@@ -54,10 +54,6 @@ std::int32_t ScreenPixels(const TDoc& doc, std::int32_t pixels) {
 
 std::int32_t ValueOrZero(std::int32_t value) { return value == kUndefined ? 0 : value; }
 
-std::int32_t ApplyZoom(const TDoc& doc, std::int32_t pixels) {
-  return MulDivRoundHalfUp(std::int64_t{pixels} * doc.Zoom, 100);
-}
-
 bool Meets(const TBoxRect& a, const TBoxRect& b) {
   return a.left <= b.right && a.right >= b.left && a.top < b.bottom && a.bottom > b.top;
 }
@@ -531,12 +527,6 @@ bool SpotlightCentring(TDoc& document) {
 bool RequestSpotlightRecenter(TDoc& document) {
   if (!SpotlightCentring(document)) return false;
   document.SetFlag(kFlagSpotlightRecentre, true);
-  return true;
-}
-
-bool StampSpotlightInput(TDoc& document) {
-  if (!SpotlightCentring(document)) return false;
-  ViewOf(document).SpotlightInputTime = TickCountMs();
   return true;
 }
 

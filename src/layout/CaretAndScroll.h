@@ -82,8 +82,6 @@ bool IsRangeVisible(TDoc& document, const TDocRange& range);
 bool SpotlightCentring(TDoc& document);
 // When centring, asks the next paint to centre the lit band; true when asked.
 bool RequestSpotlightRecenter(TDoc& document);
-// When centring, notes the time of a caret move; true when noted.
-bool StampSpotlightInput(TDoc& document);
 // The lit range differs from the one last painted, or its band was cut.
 bool SpotlightRangeChanged(TDoc& document);
 // A requested re-centre: the view scrolls vertically so that the lit band's

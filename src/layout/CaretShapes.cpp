@@ -399,23 +399,4 @@ void DrawPagePreview(ICanvas& canvas, const TBoxRect& rect, const TPagePreview& 
   }
 }
 
-void FitColumnWidths(TSectFormat& columns, const TPageParams& page) {
-  const int count = std::min(columns.columnCount, kMaxColumns);
-  if (count < 2 || columns.equalColumns != 0) return;
-  std::int64_t widths = 0, gaps = 0;
-  for (int c = 0; c < count; ++c) {
-    widths += columns.columns[static_cast<std::size_t>(c)].width;
-    if (c + 1 < count) gaps += columns.columns[static_cast<std::size_t>(c)].spaceAfter;
-  }
-  if (widths + gaps == page.textWidth) return;
-  const std::int64_t room = std::int64_t{page.textWidth} - gaps;
-  // A file's columns may sum to nothing, or its gaps leave no room: scaling
-  // would divide by zero or make widths negative.
-  if (widths <= 0 || room <= 0) return;
-  for (int c = 0; c < count; ++c) {
-    TColumn& column = columns.columns[static_cast<std::size_t>(c)];
-    column.width = MulDivRoundHalfUp(std::int64_t{column.width} * room, widths);
-  }
-}
-
 }  // namespace qm

@@ -107,10 +107,4 @@ struct TPagePreview {
 // background.
 void DrawPagePreview(ICanvas& canvas, const TBoxRect& rect, const TPagePreview& preview);
 
-// Custom column widths (two or more columns) scaled so that widths and the
-// gaps between them fill the page's text width; left as they are when they
-// already do, or when there is nothing to scale (widths summing to 0 or
-// less, gaps as wide as the text).
-void FitColumnWidths(TSectFormat& columns, const TPageParams& page);
-
 }  // namespace qm

@@ -105,12 +105,35 @@ std::int32_t LayoutFontHeight(const TDoc& document, std::int32_t halfPoints, std
   return -MulDivHalfUp(size, std::int64_t{16} * document.DpiY, 144 * 100);
 }
 
-std::int32_t ZoomedTwipsToPixels(std::int32_t twips, std::int32_t percent, std::int32_t dpi) {
-  return TwipsToPixels(twips, percent, dpi);
-}
-
 std::int32_t TwipsToPixelsY(const TDoc& document, std::int32_t twips) {
   return TwipsToPixels(twips, ZoomOf(document), document.DpiY);
+}
+
+std::int32_t TwipsToPixelsX(const TDoc& document, std::int32_t twips) {
+  return TwipsToPixels(twips, ZoomOf(document), document.DpiX);
+}
+
+TBoxRect TwipsRectToPixels(const TDoc& document, const TBoxRect& twips) {
+  return {TwipsToPixelsX(document, twips.left), TwipsToPixelsY(document, twips.top),
+          TwipsToPixelsX(document, twips.right), TwipsToPixelsY(document, twips.bottom)};
+}
+
+std::int32_t ZoomedTwipsToPixelsY(const TDoc& document, std::int32_t twips, std::int32_t percent) {
+  return TwipsToPixels(twips, percent, document.DpiY);
+}
+
+std::int32_t ZoomedTwipsToPixelsX(const TDoc& document, std::int32_t twips, std::int32_t percent) {
+  return TwipsToPixels(twips, percent, document.DpiX);
+}
+
+std::int32_t PixelsToTwipsY(const TDoc& document, std::int32_t pixels) {
+  const std::int64_t divisor = std::int64_t{std::max(document.DpiY, 1)} * ZoomOf(document);
+  return MulDivHalfUp(pixels, 144000, divisor);
+}
+
+std::int32_t ApplyZoom(const TDoc& document, std::int32_t value) {
+  if (document.Zoom == 100) return value;
+  return MulDivHalfUp(value, ZoomOf(document), 100);
 }
 
 }  // namespace qm

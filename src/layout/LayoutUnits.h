@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "canvas/Rects.h"
+
 namespace qm {
 
 class TDoc;
@@ -51,9 +53,25 @@ std::int32_t FontSizeToLogHeight(const TDoc& document, std::int32_t halfPoints);
 std::int32_t LayoutFontHeight(const TDoc& document, std::int32_t halfPoints,
                               std::int32_t percent = 100);
 
-// Twips scaled by a percentage to pixels at the layout resolution, rounded half up.
-std::int32_t ZoomedTwipsToPixels(std::int32_t twips, std::int32_t percent, std::int32_t dpi);
-// Twips to pixels at the document's zoom and vertical resolution.
+// ---- The view's conversions ----------------------------------------------------------
+// The document's resolutions are the screen's; the zoom enters each
+// conversion, so view pixels are twips × zoom × resolution ÷ 144000 in one
+// rounding (truncated toward zero, raised by one from half the divisor on).
+// Products are formed in 64 bits: far down a long document twips times a
+// resolution no longer fit in 32.
+
+// Twips to view pixels at the document's zoom.
 std::int32_t TwipsToPixelsY(const TDoc& document, std::int32_t twips);
+std::int32_t TwipsToPixelsX(const TDoc& document, std::int32_t twips);
+// Left and right by the horizontal resolution, top and bottom by the vertical.
+TBoxRect TwipsRectToPixels(const TDoc& document, const TBoxRect& twips);
+// Twips scaled by a percentage (a picture's scale) to pixels at the
+// document's resolution, without its zoom.
+std::int32_t ZoomedTwipsToPixelsY(const TDoc& document, std::int32_t twips, std::int32_t percent);
+std::int32_t ZoomedTwipsToPixelsX(const TDoc& document, std::int32_t twips, std::int32_t percent);
+// View pixels back to twips (MulDiv rounding).
+std::int32_t PixelsToTwipsY(const TDoc& document, std::int32_t pixels);
+// A value at 100 % scaled to the zoom: unchanged at 100 %, else rounded.
+std::int32_t ApplyZoom(const TDoc& document, std::int32_t value);
 
 }  // namespace qm

@@ -937,9 +937,9 @@ class TLineWalk {
       fitted = true;
     }
     const std::int32_t width =
-        PixelsToSixteenthsX(ZoomedTwipsToPixels(picture.width, scaleX, doc_.DpiX), doc_);
+        PixelsToSixteenthsX(ZoomedTwipsToPixelsX(doc_, picture.width, scaleX), doc_);
     const std::int32_t height =
-        PixelsToSixteenthsY(ZoomedTwipsToPixels(picture.height, scaleY, doc_.DpiY), doc_);
+        PixelsToSixteenthsY(ZoomedTwipsToPixelsY(doc_, picture.height, scaleY), doc_);
     state_.previousCode = 0;
     const std::int32_t before = state_.count;
     const TStep step =

@@ -996,13 +996,14 @@ std::int32_t TLinePaint::X(std::int32_t k) const {
 bool TLinePaint::IsListLabel() const { return (par.flags & kParIsListLabel) != 0; }
 
 bool IsParDimmed(TDoc& document, const TPar& paragraph) {
+  if (document.Flag(kFlagOffscreenRendering) || ViewOf(document).PrintPreview ||
+      !ViewOptions().dimInactiveHeadersFooters) {
+    return false;
+  }
   const std::int32_t index = paragraph.Index();
   if (index < 0) return false;
-  const TField* edited = document.EditedHeaderFooter;
-  if (edited) {
-    return index < edited->start.paragraph || index > edited->end.paragraph;
-  }
-  return document.ViewMode == 0 && document.StoryOfPar(index) == kStoryHeadersFooters;
+  const bool inHeadersFooters = document.StoryOfPar(index) == kStoryHeadersFooters;
+  return inHeadersFooters == (document.EditedHeaderFooter == nullptr);
 }
 
 TColor DimmedColor(TColor color) {
@@ -1174,14 +1175,13 @@ void PaintLineNumber(TLinePaint& paint) {
   label.ResolveFormats();
   label.Layout(0, kNoWidthLimit, nullptr);
   if (label.lines.empty()) return;
-  const std::int32_t distance =
-      setup.lineNumberDistance > 0 ? setup.lineNumberDistance
-      : section.format.columnCount < 2 ? kLineNumberDistance
-                                       : kLineNumberDistanceInColumns;
+  const std::int32_t distance = setup.lineNumberDistance > 0     ? setup.lineNumberDistance
+                                : section.format.columnCount < 2 ? kLineNumberDistance
+                                                                 : kLineNumberDistanceInColumns;
   // Left of the box's text column (the box's margin holds it).
-  PaintLabelEndingAt(paint, *label.lines.front(),
-                     paint.x + paint.boxOffset -
-                         TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
+  PaintLabelEndingAt(
+      paint, *label.lines.front(),
+      paint.x + paint.boxOffset - TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
 }
 
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last) {

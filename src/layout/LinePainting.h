@@ -89,8 +89,10 @@ void PaintLine(TLine& line, ICanvas& canvas, std::int32_t x, int pass, std::int3
 // with the line (or touch it with an empty range); false when none.
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last);
 
-// The paragraph is drawn dimmed: outside the header or footer being edited,
-// or a header or footer paragraph while the body is edited.
+// The paragraph is drawn dimmed: everything outside the headers and footers
+// while one is edited, the headers and footers while the body is. Never on
+// paper (off-screen rendering, print preview) or with "Di&m inactive
+// headers/footers" off.
 bool IsParDimmed(TDoc& document, const TPar& paragraph);
 
 // The colour text of the format is drawn in at the line's character.

@@ -55,17 +55,55 @@ TSection& SectionOfPageText(const TPage& page) {
   return first ? page.Doc->SectionOfPar(first->paragraph->Index()) : *page.Section;
 }
 
+// Gives the page to every listed section holding the paragraph of the first
+// line of a main-text box.
+void SpreadPageOverSections(const TBox& box, std::int32_t page,
+                            const std::vector<TSection*>& sections) {
+  if (box.Story == kStoryMain && !box.Lines.empty()) {
+    const std::int32_t paragraph = box.Lines.front()->paragraph->Index();
+    for (TSection* section : sections) {
+      if (paragraph < section->firstPar || paragraph > section->lastPar) continue;
+      section->firstPage = std::min(section->firstPage, page);
+      section->lastPage = std::max(section->lastPage, page);
+    }
+    return;
+  }
+  for (const TBox* child : box.Children) SpreadPageOverSections(*child, page, sections);
+}
+
 }  // namespace
 
-TSection& PageSetupSectionOf(TDoc& document, TSection& section) {
-  const auto& sorted = document.SectionsByStart;
-  std::size_t i = IndexOfSection(document, section);
-  while (i > 0 && sorted[i - 1]->format.breakType == kBreakContinuous) --i;
-  return *sorted[i];
+void ComputeSectionPageRanges(TDoc& document, TSection* section) {
+  document.UpdateSectionBounds();
+  std::vector<TSection*> sections;
+  if (section) {
+    sections.push_back(section);
+  } else {
+    for (const auto& each : document.Sections) sections.push_back(each.get());
+  }
+  for (TSection* each : sections) {
+    each->firstPage = 0x7FFFFFFF;
+    each->lastPage = kNone;
+  }
+  const auto& pages = Pages(document);
+  for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+    SpreadPageOverSections(**page, (*page)->PageIndex, sections);
+  }
+}
+
+std::int32_t EditedFooterOffset(TDoc& document) {
+  const TField* edited = document.EditedHeaderFooter;
+  const std::int32_t index = document.EditedPage;
+  if (!edited || index < 0 || index >= PageCount(document)) return 0;
+  const TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+  if (edited != page.FooterField || !page.FooterBox || page.FooterBox->Children.empty()) return 0;
+  const TBox& first = *page.FooterBox->Children.front();
+  return page.FooterBox->Bounds.top + first.Bounds.top -
+         (page.Height() - page.Section->pageSetup.bottomMargin);
 }
 
 const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph) {
-  return PageSetupSectionOf(document, document.SectionOfPar(paragraph)).pageSetup;
+  return document.PageSetupSectionOf(paragraph).pageSetup;
 }
 
 std::int32_t TextWidthOf(const TPageParams& pageSetup) {
@@ -83,7 +121,7 @@ std::pair<std::int32_t, std::int32_t> SideMarginsOf(const TPageParams& pageSetup
 void PlaceHeadersAndFooters(TPage& page) {
   TDoc& doc = *page.Doc;
   TSection& section = SectionWherePageBegins(doc);
-  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  const TPageParams& setup = doc.PageSetupSectionOf(section.firstPar).pageSetup;
   const TPar& firstPar = doc.Par(section.firstPar);
   const bool firstPlaced = firstPar.LineCount() > 0 && firstPar.lines.front()->box != nullptr;
   int header = kDefaultHeader;
@@ -201,7 +239,7 @@ std::string HeaderFooterLabel(TPage& page, bool footer) {
   TDoc& doc = *page.Doc;
   const TLine* first = page.FirstLine(kFlowStories);
   TSection& section = SectionOfPageText(page);
-  const TPageParams& setup = PageSetupSectionOf(doc, section).pageSetup;
+  const TPageParams& setup = doc.PageSetupSectionOf(section.firstPar).pageSetup;
   TUiText text = footer ? kTxtLabelFooter : kTxtLabelHeader;
   const bool sectionStart =
       first && first->index == 0 && first->paragraph->Index() == section.firstPar;

@@ -16,9 +16,8 @@ class TPage;
 class TSection;
 struct TPageParams;
 
-// The section whose page setup applies to the section: the first of the run
-// of sections joined to it by continuous breaks.
-TSection& PageSetupSectionOf(TDoc& document, TSection& section);
+// The page setup of the section that governs the paragraph
+// (TDoc::PageSetupSectionOf).
 const TPageParams& PageSetupOfPar(TDoc& document, std::int32_t paragraph);
 // The page width less the two side margins.
 std::int32_t TextWidthOf(const TPageParams& pageSetup);
@@ -40,6 +39,15 @@ void FinalizeBoundShapes(TPage& page);
 // The smallest line index of the paragraph among the page's lines;
 // 0x7FFFFFFF when the page holds none.
 std::int32_t FirstLineIndexOfPar(const TPage& page, std::int32_t paragraph);
+
+// The first and last laid-out page that shows main text of the section (of
+// every section when none is given): each section's FirstPage and LastPage,
+// 0x7FFFFFFF and 0x80000000 for a section no page shows.
+void ComputeSectionPageRanges(TDoc& document, TSection* section);
+// While a footer is edited: where its first line box stands below the top
+// of the page's bottom margin (twips, for the caret's line-by-line moves);
+// 0 for a header or a footer without lines.
+std::int32_t EditedFooterOffset(TDoc& document);
 
 // The label drawn beside the header (or footer) area of the page while a
 // header or footer is edited, and whether "Same as Previous" goes with it.

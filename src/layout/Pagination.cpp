@@ -456,7 +456,7 @@ void PaginateOnePage(TDoc& doc, TDocLayout& layout) {
       paragraph = std::min(paragraph + 1, doc.StoryEnd(kStoryMain));
     }
   }
-  page->Section = &PageSetupSectionOf(doc, doc.SectionOfPar(paragraph));
+  page->Section = &doc.PageSetupSectionOf(paragraph);
   SetPageGeometry(doc, *page);
   if (PageLayout(doc) && !doc.Flag(kFlagNoHeadersFooters)) PlaceHeadersAndFooters(*page);
 
@@ -538,6 +538,8 @@ bool TDocLayout::PageCarriesNotes(std::int32_t page) const {
   if (page < 0 || page >= static_cast<std::int32_t>(Pages.size())) return false;
   return Pages[static_cast<std::size_t>(page)]->HasPendingNotes();
 }
+
+std::int32_t TDocLayout::PageCount() const { return static_cast<std::int32_t>(Pages.size()); }
 
 TSection* TDocLayout::PageSection(std::int32_t page) const {
   if (page < 0 || page >= static_cast<std::int32_t>(Pages.size())) return nullptr;

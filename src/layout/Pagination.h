@@ -37,6 +37,7 @@ class TDocLayout final : public TLayoutState {
   std::int32_t PageOfLine(const TLine& line) const override;
   bool PageCarriesNotes(std::int32_t page) const override;
   TSection* PageSection(std::int32_t page) const override;
+  std::int32_t PageCount() const override;
 };
 
 // The document's layout state, made on first use.

@@ -35,7 +35,7 @@ void SelectWordRange(TDoc& document, const TParSpan& span, std::uint32_t flags);
 // The whole current story (or the header or footer being edited).
 void SelectAll(TDoc& document);
 // Empties the selection; the caret stays.
-void Deselect(TDoc& document, std::uint32_t flags);
+void Deselect(TDoc& document, std::uint32_t flags = 0);
 // The selection becomes everything else of the current story.
 void InvertSelection(TDoc& document);
 // The fragments collected for adding another: the selection cut at cells.

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 
 #include "canvas/Canvas.h"
 #include "core/Errors.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/DocWindow.h"
+#include "document/DocumentServices.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
@@ -50,8 +54,6 @@ enum TExtent : int {
 };
 
 bool PageLayoutView(const TDoc& doc) { return doc.ViewMode == 0; }
-
-std::int32_t FitMargin() { return 2 * ViewOptions().pageGap; }
 
 bool HidesSpaceBetweenPages(const TDoc& doc, const TDocView& view) {
   return PageLayoutView(doc) && ViewOptions().hideSpaceBetweenPages && !view.PrintPreview;
@@ -317,7 +319,106 @@ std::vector<const TSection*> PageStartingSections(TDoc& doc) {
   return sections;
 }
 
+// The page-side margin of the view, pixels at the screen's resolution.
+std::int32_t PageSideMargin(const TDoc& doc) {
+  return MulDivRoundHalfUp(8 * std::int64_t{doc.DpiX}, 96);
+}
+
+// Brings back into view, after a zoom change, the target point or the area
+// that showed of the page, or else the caret.
+void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
+                       std::int32_t acrossBefore, TZoomTarget* target) {
+  const TDocView& view = ViewOf(doc);
+  const IDocWindow& window = *doc.Form();
+  const std::int32_t zoom = doc.Zoom;
+  const auto scaled = [zoom](std::int32_t value) { return MulDivHalfUp(value, zoom, 100); };
+  if (target) {
+    target->x = scaled(target->x);
+    target->y = scaled(target->y);
+    TViewPoint point{target->x, target->y};
+    if (target->page != kNone) {
+      const TBoxRect rect = PageGeometry(doc, target->page);
+      point.x += rect.left;
+      point.y += rect.top;
+    }
+    TViewPoint origin{point.x - target->windowX, point.y - target->windowY};
+    origin.x = std::min(origin.x, view.DocWidth - window.DocAreaWidth());
+    origin.y = std::max(0, std::min(origin.y, view.DocHeight - window.DocAreaHeight()));
+    ScrollTo(doc, origin);
+    return;
+  }
+  if (ScrollMode(doc) != 3) {
+    ScrollToCaret(doc, kScrollDefault);
+    return;
+  }
+  const TBoxRect pageRect = PageGeometry(doc, page);
+  if (doc.Flag(kFlagScrollToPageTop)) {
+    ScrollToY(doc, pageRect.top - ViewOptions().pageGap);
+    doc.SetFlag(kFlagScrollToPageTop, false);
+    return;
+  }
+  if (acrossBefore <= 1 && view.PagesAcross == 1) {
+    const TPageParams& setup =
+        *(page < PageCount(doc) ? &Pages(doc)[static_cast<std::size_t>(page)]->Section->pageSetup
+                                : &doc.Sections.back()->pageSetup);
+    const std::int32_t margin = TwipsToPixelsX(doc, SideMarginsOf(setup, page).first);
+    const TBoxRect shown{
+        std::max(margin + pageRect.left - 2 * PageSideMargin(doc), scaled(area.left)),
+        scaled(area.top) + pageRect.top, scaled(area.right), scaled(area.bottom) + pageRect.top};
+    ScrollToPos(doc, shown, kScrollDefault);
+    return;
+  }
+  ScrollToPos(doc, PageGeometry(doc, doc.Caret.pageHint), kScrollDefault);
+}
+
+TViewServices& Services() {
+  static TViewServices services;
+  return services;
+}
+
+// The document whose scrolls the side-by-side partner follows.
+bool LeadsSyncScrolling(TDoc& doc) {
+  const auto& toFront = Services().documentToFront;
+  TDoc* front = toFront ? toFront() : nullptr;
+  return front ? front == &doc : doc.IsActive();
+}
+
+void FollowSyncScrolling(TDoc& doc) {
+  const auto& partnerOf = Services().syncScrollPartner;
+  TDoc* partner = partnerOf ? partnerOf(doc) : nullptr;
+  if (!partner) return;
+  if (!LeadsSyncScrolling(doc) && !doc.Flag(kFlagSyncScrollRequest)) return;
+  doc.SetFlag(kFlagSyncScrollRequest, false);
+  ScrollToY(*partner, doc.ViewOrigin.y + ViewOf(doc).SyncScrollOffset);
+}
+
 }  // namespace
+
+bool IsSpotlightCentering(TDoc& document) {
+  return IsSpotlightOn(document) && ViewOptions().spotlight.centre &&
+         !document.Flag(kFlagSpotlightCentringOff);
+}
+
+bool RequestSpotlightRecentre(TDoc& document) {
+  const bool centering = IsSpotlightCentering(document);
+  if (centering) document.SetFlag(kFlagSpotlightRecentre, true);
+  return centering;
+}
+
+bool StampSpotlightInput(TDoc& document) {
+  const bool centering = IsSpotlightCentering(document);
+  // Milliseconds in 64 bits never wrap, where a 31-bit tick would after 24.8 days.
+  if (centering) ViewOf(document).SpotlightInputTime = TickCountMs();
+  return centering;
+}
+
+const TViewServices& ViewServices() { return Services(); }
+void SetViewServices(TViewServices services) { Services() = std::move(services); }
+
+bool IsSpotlightOn(TDoc& document) {
+  const TDocView& view = ViewOf(document);
+  return view.SpotlightOn && !view.PrintPreview;
+}
 
 std::int64_t TickCountMs() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -363,55 +464,141 @@ void UpdatePageExtents(TDoc& document) {
   }
 }
 
+void UpdateSectionMetrics(TDoc& document) {
+  const std::int32_t dpiX = document.DpiX;
+  const std::int32_t dpiY = document.DpiY;
+  for (auto section = document.Sections.rbegin(); section != document.Sections.rend(); ++section) {
+    TPageParams& p = (*section)->pageSetup;
+    auto& m = p.viewMetrics;
+    p.textAreaHeightPx = TwipsToPixels(p.pageHeight - p.topMargin - p.bottomMargin, dpiY);
+    m[0] = TwipsToPixels(p.pageWidth, dpiX);
+    m[1] = TwipsToPixels(p.pageHeight, dpiY);
+    m[2] = TwipsToPixels(p.leftMargin, dpiX);
+    m[3] = TwipsToPixels(p.rightMargin, dpiX);
+    m[4] = TwipsToPixels(p.topMargin, dpiY);
+    m[5] = TwipsToPixels(p.bottomMargin, dpiY);
+    m[6] = TwipsToPixelsX(document, p.pageWidth);
+    m[7] = TwipsToPixelsY(document, p.pageHeight);
+    for (int i = 2; i < 6; ++i) m[static_cast<std::size_t>(i + 6)] = ApplyZoom(document, m[i]);
+    p.textWidth = TextWidthOf(p);
+  }
+  auto& e = ViewOf(document).MaxPageExtents;
+  e[kPagePixelWidth] = TwipsToPixels(e[kWidestPage], dpiX);
+  e[kPagePixelHeight] = TwipsToPixels(e[kTallestPage], dpiY);
+  e[kZoomedWidth] = TwipsToPixelsX(document, e[kWidestPage]);
+  e[kZoomedHeight] = TwipsToPixelsY(document, e[kTallestPage]);
+}
+
 std::int32_t ComputeFitZoom(TDoc& document) {
-  const IDocWindow* window = document.Form();
+  IDocWindow* window = document.Form();
+  if (!window) return document.Zoom;
   const std::uint8_t mode = document.ZoomFit;
-  if (!window || mode == 0 || (!PageLayoutView(document) && mode != 2)) return document.Zoom;
+  const bool pages = PageLayoutView(document);
+  if (pages && (mode == 3 || mode == 4) && !document.Flag(kFlagViewLayoutFrozen)) {
+    // The window's controls decide the room the page gets.
+    window->Relayout();
+  }
   UpdatePageExtents(document);
   const auto& e = ViewOf(document).MaxPageExtents;
-  const std::int64_t width = std::max(window->DocAreaWidth() - FitMargin(), 1);
-  const std::int64_t height = std::max(window->DocAreaHeight() - FitMargin(), 1);
+  const std::int64_t w = window->DocAreaWidth();
+  const std::int64_t h = window->DocAreaHeight();
+  const std::int64_t gap = ViewOptions().pageGap;
+  const std::int64_t pw = std::max(e[kPagePixelWidth], 1);
+  const std::int64_t ph = std::max(e[kPagePixelHeight], 1);
+  const std::int32_t textPixels = std::max(TwipsToPixels(e[kWidestTextAgain], document.DpiX), 1);
   std::int64_t zoom = document.Zoom;
-  const auto percentOf = [](std::int64_t room, std::int32_t pixels) {
-    return room * 100 / std::max(pixels, 1);
+  const auto limitByHeight = [&](std::int64_t z) {
+    if (ph * z / 100 > h - 2 * gap) z = (h - 2 * gap) * 100 / ph;
+    document.SetFlag(kFlagScrollToPageTop, true);
+    return z;
   };
-  switch (mode) {
-    case 1:
-      zoom = percentOf(width, e[kPagePixelWidth]);
-      break;
-    case 2:
-      zoom = percentOf(width, TwipsToPixels(e[kWidestText], document.DpiX));
-      break;
-    case 3:
-      zoom = std::min(percentOf(width, e[kPagePixelWidth]), percentOf(height, e[kPagePixelHeight]));
-      break;
-    case 4:
-      zoom = std::min(percentOf(width - ViewOptions().pageGap, 2 * e[kPagePixelWidth]),
-                      percentOf(height, e[kPagePixelHeight]));
-      break;
-    default:
-      break;
+  if (pages) {
+    switch (mode) {
+      case 1:
+        zoom = (w - 2 * gap) * 100 / pw;
+        break;
+      case 2:
+        zoom = MulDivHalfUp(w - 40, 100, textPixels);
+        break;
+      case 3:
+        zoom = limitByHeight((w - 2 * gap) * 100 / pw);
+        break;
+      case 4:
+        zoom = limitByHeight((w - 3 * (gap + 1)) * 100 / (2 * pw));
+        break;
+      default:
+        break;
+    }
+  } else if (document.ViewMode == 1 && mode == 2) {
+    const std::int64_t marker = ViewOptions().rulerMarkerSize;
+    zoom = MulDivHalfUp(w - (marker + 48) * document.DpiX / 96, 100, textPixels);
   }
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(zoom, kMinZoom, kMaxZoom));
 }
 
-void SetZoom(TDoc& document, std::int32_t percent) {
-  percent = std::clamp(percent, kMinZoom, kMaxZoom);
-  if (percent == document.Zoom) return;
-  document.Zoom = percent;
+void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* target) {
+  TDocView& view = ViewOf(document);
+  IDocWindow* window = document.Form();
+  const bool ready = window && !document.Flag(kFlagWindowNotReady);
+  const std::int32_t old = std::max(document.Zoom, 1);
+  std::int32_t page = 0;
+  TBoxRect area;  // the visible area at 100 %, relative to the page
+  if (ready) {
+    page = MostVisiblePage(document);
+    if (target) {
+      target->x = MulDivHalfUp(target->x, 100, old);
+      target->y = MulDivHalfUp(target->y, 100, old);
+    } else {
+      const TViewPoint origin = document.ViewOrigin;
+      area.left = MulDivHalfUp(origin.x, 100, old);
+      area.top = MulDivHalfUp(origin.y - PageGeometry(document, page).top, 100, old);
+      area.right = MulDivHalfUp(std::int64_t{window->DocAreaWidth()} + origin.x, 100, old);
+      area.bottom = area.top + MulDivHalfUp(window->DocAreaHeight(), 100, old);
+    }
+  }
+  const std::int32_t acrossBefore = view.PagesAcross;
+  document.Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+  if (!document.Flag(kFlagOffscreenRendering) && window) document.Zoom = ComputeFitZoom(document);
   UpdatePageExtents(document);
-  UpdateViewLayout(document);
+  UpdateSectionMetrics(document);
+  if (!ready) return;
+
+  window->HideCaret();
+  document.PushFlag(kFlagPaintingSuspended);
+  if (document.ViewMode == 2 && document.Zoom != old) {
+    // The wrap-to-window view breaks its lines to a width that the zoom decides.
+    document.SetFlag(kFlagLayoutWidthValid, false);
+    ClearAllParLines(document);
+    ClearPages(document);
+    TDocPos caret = document.Caret;
+    LayOutToPos(document, caret, false);
+    document.PushFlag(kFlagKeepShapeSelection);
+    SetCaret(document, caret, 0);
+    document.PopFlag();
+    page = std::min(page, std::max(PageCount(document) - 1, 0));
+  } else {
+    UpdateViewLayout(document);
+  }
+  if (!document.Flag(kFlagZoomKeepsOrigin))
+    KeepViewAfterZoom(document, page, area, acrossBefore, target);
+  document.PopFlag();
+
+  if (view.PrintPreview && document.IsActive()) {
+    ViewOptions().printPreviewZoom = document.Zoom;
+    ViewOptions().printPreviewZoomFit = document.ZoomFit;
+  }
+  if (document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();
+  RequestSpotlightRecentre(document);
   if (!document.Flag(kFlagNoRepaintOnZoom)) Repaint(document);
 }
 
+void SetZoom(TDoc& document, std::int32_t percent) {
+  SetZoomKeepingView(document, percent, nullptr);
+}
+
 void SetZoomFitMode(TDoc& document, std::uint8_t mode) {
-  const bool changed = document.ZoomFit != mode;
   document.ZoomFit = mode;
-  const std::int32_t zoom = ComputeFitZoom(document);
-  if (zoom != document.Zoom || changed) {
-    SetZoom(document, zoom);
-    if (changed) UpdateViewLayout(document);
-  }
+  SetZoom(document, document.Zoom);
 }
 
 void ResetLayout(TDoc& document) {
@@ -589,13 +776,27 @@ std::int32_t FirstVisiblePage(TDoc& document) { return GetFirstVisiblePage(RowsV
 
 std::int32_t LastVisiblePage(TDoc& document) { return GetLastVisiblePage(RowsViewOf(document)); }
 
+std::int32_t MostVisiblePage(TDoc& document) {
+  return MostVisiblePage(RowsViewOf(document),
+                         [&](std::int32_t page) { return PageGeometry(document, page); });
+}
+
 void ClampViewOrigin(TDoc& document, TViewPoint& point) {
   if (document.Flag(kFlagNoOriginClamp)) return;
   const TDocView& view = ViewOf(document);
   const IDocWindow* window = document.Form();
   const std::int32_t width = window ? window->DocAreaWidth() : 0;
   const std::int32_t height = window ? window->DocAreaHeight() : 0;
-  point.x = std::max(0, std::min(point.x, view.DocWidth - width));
+  const std::int32_t caretPage = document.Caret.pageHint;
+  if (document.ZoomFit == 2 && PageLayoutView(document) && caretPage >= 0 &&
+      caretPage < PageCount(document)) {
+    // Fitted to the text width, the text of the caret's page stands still.
+    const TPage& page = *Pages(document)[static_cast<std::size_t>(caretPage)];
+    const std::int32_t margin = SideMarginsOf(page.Section->pageSetup, caretPage).first;
+    point.x = TwipsToPixelsX(document, margin) + PageGeometry(document, caretPage).left - 20;
+  } else {
+    point.x = std::max(0, std::min(point.x, view.DocWidth - width));
+  }
   point.y = std::max(0, std::min(point.y, view.DocHeight - height));
 }
 
@@ -604,11 +805,36 @@ void ScrollTo(TDoc& document, TViewPoint point) {
   if (!window) return;
   ClampViewOrigin(document, point);
   if (point != document.ViewOrigin) {
-    document.ViewOrigin = point;
-    if (!document.Flag(kFlagPaintingSuspended)) Repaint(document);
+    if (document.Flag(kFlagPaintingSuspended)) {
+      document.ViewOrigin = point;
+    } else {
+      const std::int64_t dx = std::int64_t{point.x} - document.ViewOrigin.x;
+      const std::int64_t dy = std::int64_t{point.y} - document.ViewOrigin.y;
+      const bool repaint = (dx != 0 && dy != 0) || IsSpotlightOn(document) ||
+                           std::llabs(dx) > window->DocAreaWidth() * 17 / 20 ||
+                           std::llabs(dy) > window->DocAreaHeight() * 17 / 20;
+      // The split view is not built yet: once it is, a document shown split
+      // is repainted here too.
+      if (repaint) {
+        document.ViewOrigin = point;
+        Repaint(document);
+      } else {
+        if (const auto& end = UndoServices().endTypingAnimation) end(document);
+        window->ScrollContents(static_cast<std::int32_t>(-dx), static_cast<std::int32_t>(-dy));
+        document.ViewOrigin = point;
+        window->RefreshRulers();
+        window->UpdateNow();
+      }
+    }
+    if (const auto& request = DocumentServices().requestUIUpdate) request();
   }
   window->UpdateScrollPages();
+  if (document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();
+  if (const auto& moved = Services().viewMoved) moved();
+  FollowSyncScrolling(document);
 }
+
+void ScrollToY(TDoc& document, std::int32_t y) { ScrollTo(document, {document.ViewOrigin.x, y}); }
 
 void Repaint(TDoc& document) {
   IDocWindow* window = document.Form();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -76,8 +77,39 @@ struct TViewOptions {
   int misspellingBoldness = 2;
   TColor misspellingColor = 0x0000FF;
   TSpotlightSettings spotlight;
+
+  // "Di&m inactive headers/footers"
+  bool dimInactiveHeadersFooters = true;
+  // The zoom and fit mode print preview starts with; a zoom change of the
+  // active document in print preview is written back to them.
+  std::int32_t printPreviewZoom = 100;
+  std::uint8_t printPreviewZoomFit = 3;
+  // "Default view m&ode for" formatted (0) and plain-text (1) documents, and
+  // whether it is "The view mode of the last active document" (then the
+  // mode a document switches to becomes the default of its kind).
+  std::array<std::uint8_t, 2> defaultViewMode{0, 2};
+  std::array<bool, 2> viewModeFollowsLastDocument{true, true};
 };
 TViewOptions& ViewOptions();
+
+// What view changes need of the main window and of later parts. Every hook
+// may be left empty; the comment says what happens then.
+struct TViewServices {
+  // The other document shown side by side with this one while "Synchronized
+  // scrolling" is on; none otherwise. Empty: none.
+  std::function<TDoc*(const TDoc&)> syncScrollPartner;
+  // The document the main window brings to the front at its next idle
+  // time, or none. Empty: none.
+  std::function<TDoc*()> documentToFront;
+  // Marks that a view moved; the main window's idle handler consumes the
+  // mark. Empty: nothing.
+  std::function<void()> viewMoved;
+  // Leaves header and footer editing (the editing engine installs it).
+  // Empty: the edited object is dropped without moving the caret.
+  std::function<void(TDoc&)> leaveHeaderFooter;
+};
+const TViewServices& ViewServices();
+void SetViewServices(TViewServices services);
 
 // The caret's size and the offsets of its shape from the caret point, pixels.
 struct TCaretMetrics {
@@ -119,8 +151,6 @@ class TDocView final : public TViewState {
   std::int32_t CaretFontDescent = 0;
   // The caret is drawn big while the view flashes a navigation target.
   bool NavigationFlash = false;
-  // When a caret move last asked the centred Spotlight to follow.
-  std::int64_t SpotlightInputTime = 0;
   // What the next typed or inserted text gets, the formats on the two sides
   // of the caret (or of the selection's ends), and the formats just after a
   // range's start and its end before it is replaced.
@@ -160,7 +190,19 @@ class TDocView final : public TViewState {
   std::unordered_map<const TPage*, std::int32_t> HiddenTopOffsets;
 
   bool PrintPreview = false;
+  // What print preview returns to: the view mode, origin, zoom and fit mode.
+  std::uint8_t PreviewSavedViewMode = 0;
+  TViewPoint PreviewSavedOrigin;
+  std::int32_t PreviewSavedZoom = 100;
+  std::uint8_t PreviewSavedZoomFit = 0;
+  // What a temporary view mode returns to.
+  std::uint8_t TempViewMode = 0;
+  TViewPoint TempViewOrigin;
+  // The vertical distance in pixels from this view's origin to its
+  // side-by-side partner's, fixed when synchronized scrolling starts.
+  std::int32_t SyncScrollOffset = 0;
   bool SpotlightOn = false;
+  std::int64_t SpotlightInputTime = 0;  // TickCountMs of the last input while centring
   // Set by the PDF writer while it paints the document's pages.
   IPdfExport* PdfExport = nullptr;
   TDocPaintState Paint;
@@ -177,12 +219,30 @@ std::int64_t TickCountMs();
 void UpdateViewLayout(TDoc& document);
 // Refills MaxPageExtents from the sections that begin a page.
 void UpdatePageExtents(TDoc& document);
-// The zoom that the fit mode asks for (1 page width, 2 text width, 3 whole
-// page, 4 two pages); the current zoom otherwise.
+// Fills the pixel values each section's page setup carries (page, margins
+// and text-area height at 100 % and at the zoom, the text width in twips)
+// and the pixel values of MaxPageExtents.
+void UpdateSectionMetrics(TDoc& document);
+// The zoom (10..500 %) that the fit mode asks for in the window (1 page
+// width, 2 text width, 3 whole page, 4 two pages; in the draft view only
+// text width); the current zoom without a window or for other modes. Fit
+// modes 3 and 4 ask the next zoom to scroll to the page's top.
 std::int32_t ComputeFitZoom(TDoc& document);
-// Sets the zoom (10..500 %) and lays the view out again.
+// A point to keep in place while zooming (the mouse wheel's or the
+// magnifier's): where it is in the window, and where it is in view pixels at
+// the old zoom, relative to a page's top-left corner when a page is given.
+struct TZoomTarget {
+  std::int32_t windowX = 0, windowY = 0;
+  std::int32_t page = kNone;
+  std::int32_t x = 0, y = 0;
+};
+// Sets the zoom, or the fit mode's zoom in a window, keeping the target (or
+// the visible area of the most visible page, or the caret) in view; the
+// target receives the point at the new zoom. A document whose window is not
+// ready only stores the zoom.
+void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* target);
 void SetZoom(TDoc& document, std::int32_t percent);
-// Stores the fit mode and applies its zoom when it differs.
+// Stores the fit mode and applies its zoom.
 void SetZoomFitMode(TDoc& document, std::uint8_t mode);
 // Recomputes the page extents and discards every page.
 void ResetLayout(TDoc& document);
@@ -209,12 +269,31 @@ TBoxRect ViewRect(TDoc& document);
 TBoxRect PageGeometry(TDoc& document, std::int32_t page);
 std::int32_t FirstVisiblePage(TDoc& document);
 std::int32_t LastVisiblePage(TDoc& document);
+// The page lying wholly in the window, else the one nearest to it.
+std::int32_t MostVisiblePage(TDoc& document);
 
-// Keeps the origin within the canvas (unless kFlagNoOriginClamp is set).
+// Keeps the origin within the canvas (unless kFlagNoOriginClamp is set); in
+// page layout fitted to the text width the origin stands 20 pixels left of
+// the text of the caret's page.
 void ClampViewOrigin(TDoc& document, TViewPoint& point);
-// Makes the point the view origin, clamped; the view is repainted when it
-// moved, unless kFlagPaintingSuspended holds view updates back.
+// Makes the point the view origin, clamped. A small straight move shifts
+// the window's contents and paints the uncovered strip; a diagonal one, or
+// one beyond 17/20 of the window, repaints. While kFlagPaintingSuspended
+// holds view updates back only the origin moves. The scroll bars follow in
+// every case, and a side-by-side partner follows under synchronized
+// scrolling.
 void ScrollTo(TDoc& document, TViewPoint point);
+void ScrollToY(TDoc& document, std::int32_t y);
+
+// The Spotlight is on and not hidden by print preview.
+bool IsSpotlightOn(TDoc& document);
+// It is on and keeps the current line vertically centred.
+bool IsSpotlightCentering(TDoc& document);
+// While centring: asks the painter to centre the spotlight again. Returns
+// whether it is centring.
+bool RequestSpotlightRecentre(TDoc& document);
+// While centring: notes the time of the user's last input.
+bool StampSpotlightInput(TDoc& document);
 
 // Asks the window to repaint the whole view (nothing while
 // kFlagRepaintSuspended is set) and, unless kFlagPaintingSuspended holds

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "core/ConfigMan.h"
 #include "core/Errors.h"
+#include "core/SettingsFile.h"
 #include "formats/DocReader.h"
 #include "formats/EncryptedDocument.h"
 #include "layout/AfterOperation.h"
@@ -20,6 +22,23 @@ void Require(bool installed, const char* service) {
 }
 
 }  // namespace
+
+void AddOptionHooks(TProgramServices& services) {
+  if (!services.documents.newTextEncoding)
+    services.documents.newTextEncoding = [] { return GetConfigMan().NewTextEncoding(); };
+  if (!services.formats.settings) {
+    services.formats.settings = [] {
+      const TGlobalDynamicOptions& options = GetConfigMan().Options();
+      TFormatSettings settings;
+      settings.loadSaveFlags = static_cast<std::uint32_t>(options.loadSave.flags);
+      settings.defaultTextEncoding = SystemTextEncoding();
+      settings.userName = options.general.userName;
+      settings.defaultZoom = options.view.defaultZoom;
+      return settings;
+    };
+  }
+  if (!services.shell.configuredUserFolder) services.shell.configuredUserFolder = UserFolderSetting;
+}
 
 void InstallProgramServices(TProgramServices services) {
   Require(services.userInterface != nullptr, "user interface");

@@ -67,6 +67,11 @@ struct TProgramServices {
   TSelectionServices selection;
 };
 
+// Fills the hooks that read the configuration manager's options (the text
+// encoding of new documents, the options of opening and saving) and the user
+// data folder the item file records, where the set leaves them empty.
+void AddOptionHooks(TProgramServices& services);
+
 // Installs the set and the engine's own wiring, replacing whatever was
 // installed. A required service left empty is our own mistake: it throws
 // EInternalError naming the service before anything is installed.

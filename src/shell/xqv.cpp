@@ -1,8 +1,10 @@
 // Program entry. The application shell (windows, documents, the message
 // loop) is not built yet. Until it is, the program runs the start-up steps
-// that exist (environment and command line, character classes, the settings
-// file, the language pack), says what it found and that there is no window
-// yet, and ends with the matching clean-up.
+// that exist (environment and command line, the item file and a requested
+// move of the user data folder, character classes, the settings file and
+// every option, the language pack), says what it found and that there is no
+// window yet, and ends as the program does: the settings are written back
+// with a backup copy of the previous file.
 #include <sysexits.h>
 
 #include <cstdio>
@@ -13,15 +15,18 @@
 
 #include "core/CharClasses.h"
 #include "core/CommandLine.h"
+#include "core/ConfigMan.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/LangPackArchive.h"
 #include "core/Settings.h"
+#include "core/SettingsFile.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
+#include "platform/gui/QtScreens.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
 
@@ -29,25 +34,9 @@ namespace {
 
 using namespace qm;
 
-// The settings file this start reads: none with "-dls", the file named by
-// "-sfn", else "Quilmere.ini" in the user data folder.
-std::u16string SettingsFileOfThisStart() {
-  if (CommandLine().Has(kSwitchDontLoadSettings)) return {};
-  std::u16string named = GetSwitchValue(kSwitchSettingsFile, "");
-  if (!named.empty()) return named;
-  return DataFilePath(u"Quilmere.ini");
-}
-
-void OpenSettingsStore(const std::u16string& fileName) {
-  if (fileName.empty() || !std::filesystem::is_regular_file(Utf16ToUtf8(fileName))) return;
-  SetCurrentSettings(std::make_unique<TIniFile>(fileName, false));
-}
-
 void LoadInterfaceLanguage() {
-  TSettingsStorage& settings = CurrentSettings();
-  settings.OpenSection("General");
   TLangPackOptions options;
-  options.interfaceLanguage = settings.ReadString("UI_Lang", "");
+  options.interfaceLanguage = GetConfigMan().Options().general.interfaceLanguage;
   if (CommandLine().Has(kSwitchInterfaceLanguage)) {
     options.uilpSwitch = Utf16ToUtf8(GetSwitchValue(kSwitchInterfaceLanguage, ""));
   }
@@ -66,7 +55,9 @@ void LoadInterfaceLanguage() {
   ClearSwitch(kSwitchInterfaceLanguage);
 }
 
-void Report(const std::u16string& settingsFile) {
+void Report() {
+  const std::u16string settingsFile =
+      CommandLine().Has(kSwitchDontLoadSettings) ? std::u16string() : SettingsFilePath();
   const std::string language = CurrentInterfaceLanguage();
   std::printf("%s\n", UiText(kTxtProgramName).c_str());
   std::printf("  program folder:     %s%s\n", Utf16ToUtf8(ProgramFolder()).c_str(),
@@ -92,7 +83,9 @@ void InstallServices() {
   TProgramServices services;
   services.userInterface = std::make_unique<TConsoleUserInterface>("quilmere");
   services.windowFactory = MakeNoWindowFactory();
+  AddOptionHooks(services);
   InstallProgramServices(std::move(services));
+  GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 
 }  // namespace
@@ -104,13 +97,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quilmere: internal error: %s\n", error.what());
     return EX_SOFTWARE;
   }
-  InitEnvironment(argc, argv, {});
+  InitEnvironment(argc, argv, {.loadSysData = LoadSysData, .systemMetrics = {}});
   InitCharClasses();
-  const std::u16string settingsFile = SettingsFileOfThisStart();
-  OpenSettingsStore(settingsFile);
+  // Until the single-instance channel exists, this instance counts itself only.
+  if (!IsPortable()) ChangeUserFolder({});
+  OpenSettings();
   LoadInterfaceLanguage();
-  Report(settingsFile);
+  GetConfigMan().Load();
+  Report();
+  const bool saved = SaveSettingsToFile(true);
   UnloadLangPack();
   SetCurrentSettings(nullptr);
-  return 0;
+  return saved ? 0 : EX_CANTCREAT;
 }

@@ -81,7 +81,7 @@ class HttpDownloadTest : public ::testing::Test {
       ::execlp("python3", "python3", script.c_str(), port.c_str(), log.c_str(), nullptr);
       ::_exit(127);
     }
-    for (int wait = 0; wait < 300 && !fs::exists(portFile); ++wait)
+    for (int wait = 0; wait < 1200 && !fs::exists(portFile); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     host_ = u"127.0.0.1:" + Utf8ToUtf16(testing::ReadFileBytes(portFile));
     ASSERT_TRUE(fs::exists(portFile)) << "the loopback server did not start";

@@ -113,7 +113,7 @@ TEST(Document, Stories) {
   const struct {
     std::int32_t paragraph;
     int story;
-  } cases[] = {{0, kStoryMain},     {1, kStoryMain},          {2, kStoryEndnotes},
+  } cases[] = {{0, kStoryMain},           {1, kStoryMain},           {2, kStoryEndnotes},
                {3, kStoryHeadersFooters}, {4, kStoryHeadersFooters}, {5, kStoryNone}};
   for (const auto& c : cases) EXPECT_EQ(doc.StoryOfPar(c.paragraph), c.story) << c.paragraph;
   EXPECT_EQ(doc.StoryStart(kStoryFootnotes), 2);
@@ -174,6 +174,7 @@ class TOnePageLayout final : public TLayoutState {
   std::int32_t PageOfLine(const TLine&) const override { return 0; }
   bool PageCarriesNotes(std::int32_t) const override { return false; }
   TSection* PageSection(std::int32_t page) const override { return page == 0 ? section_ : nullptr; }
+  std::int32_t PageCount() const override { return 1; }
 
  private:
   TSection* section_;
@@ -192,7 +193,7 @@ TEST(Document, AnEditedHeaderBelongsToTheSectionOfItsPage) {
   doc.EditedPage = 0;
   EXPECT_EQ(&doc.SectionOfPar(3), first);
   EXPECT_EQ(&doc.SectionOfPar(4), doc.Sections.back().get());  // outside the edited header
-  doc.EditedPage = 1;  // a page that is not laid out
+  doc.EditedPage = 1;                                          // a page that is not laid out
   EXPECT_EQ(&doc.SectionOfPar(3), doc.Sections.back().get());
 }
 

@@ -32,6 +32,7 @@ class TFakeLayout final : public TLayoutState {
   }
   bool PageCarriesNotes(std::int32_t page) const override { return notePages.count(page) > 0; }
   TSection* PageSection(std::int32_t) const override { return nullptr; }
+  std::int32_t PageCount() const override { return 0; }
 };
 
 class PostActionsFixture : public ::testing::Test {

@@ -209,6 +209,21 @@ void BeginMultiTyping(TDoc& target, bool twoRanges) {
   PerformSimple(target, dcBeginOvertypeMulti);
 }
 
+void Columns(TDoc& target, std::int32_t count) {
+  TSectFormat request;
+  request.breakType = 255;
+  request.columnCount = count;
+  request.separatorLine = kUndefined;
+  const TDocRange range = R(0, 0, 0, 1);
+  PerformEx(target, dcFormatSections, &request, PointerArg(&range));
+}
+
+void Lock(TDoc& target, bool unlockNone) {
+  std::vector<TField*> none;
+  Select(target, {R(0, 0, 0, 5)});
+  PerformCommand(target, dcLockSelection, unlockNone ? &none : nullptr);
+}
+
 struct TContractCase {
   const char* name;
   TDocCommand command;
@@ -273,6 +288,14 @@ const TContractCase kContractCases[] = {
      ""},
     {"FastNavMark", dcFastNavMark, [](TDoc& d) { PerformCommand(d, dcFastNavMark); }, true,
      "operation"},
+    {"TwoColumns", dcFormatSections, [](TDoc& d) { Columns(d, 2); }, true, "format sections"},
+    {"OneColumnKept", dcFormatSections, [](TDoc& d) { Columns(d, 1); }, false, ""},
+    {"LockWord", dcLockSelection, [](TDoc& d) { Lock(d, false); }, true, "lock/unlock selection"},
+    {"UnlockNone", dcLockSelection, [](TDoc& d) { Lock(d, true); }, false, ""},
+    {"NoEndnoteSeparator", dcNoteSeparator,
+     [](TDoc& d) { PerformCommand(d, dcNoteSeparator, nullptr, 1); }, true, "format sections"},
+    {"SeparatorsKept", dcNoteSeparator,
+     [](TDoc& d) { PerformCommand(d, dcNoteSeparator, nullptr, d.NoteSeparators); }, false, ""},
 };
 
 class DispatcherContract : public EditingFixture,

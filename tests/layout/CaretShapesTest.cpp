@@ -1,5 +1,6 @@
 // The caret's picture and metrics for widths, slants and indicators, the
 // fitting of custom column widths, and the page thumbnails' layout.
+#include "document/Sections.h"
 #include "layout/CaretShapes.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/Formats.h"
+#include "document/Sections.h"
 #include "layout/PaintTestSupport.h"
 
 namespace qm {
@@ -142,7 +144,7 @@ TEST_F(CaretShapes, ThePictureIsTheBarTheStaircaseOrTheBarBetweenIndicators) {
 TEST(FitColumnWidths, ScalesCustomColumnsAndLeavesWhatCannotBeScaled) {
   TPageParams page{};
   SetDefaultPageSetup(page);
-  page.textWidth = 9000;
+  page.rightMargin = page.pageWidth - page.leftMargin - 9000;  // 9000 twips of text
   auto columns = [](std::initializer_list<std::pair<std::int32_t, std::int32_t>> list) {
     TSectFormat format;
     format.equalColumns = 0;

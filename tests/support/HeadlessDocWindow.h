@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocWindow.h"
@@ -33,6 +34,13 @@ class THeadlessDocWindow final : public IDocWindow {
   void HideCaret() override { calls.push_back("HideCaret"); }
   void RefreshRulers() override { calls.push_back("RefreshRulers"); }
   void BringToFront() override { calls.push_back("BringToFront"); }
+  // The moves of the contents, in order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> scrolled;
+  void ScrollContents(std::int32_t dx, std::int32_t dy) override {
+    calls.push_back("ScrollContents");
+    scrolled.emplace_back(dx, dy);
+  }
+  void UpdateNow() override { calls.push_back("UpdateNow"); }
 
   bool focused = false;
   bool busy = false;

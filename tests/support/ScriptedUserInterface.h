@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ class TScriptedUserInterface final : public IUserInterface {
   // Passwords given in order; once they run out, the prompt is cancelled.
   std::deque<std::string> passwords;
   int passwordPrompts = 0;
+  // "Changing User Folder": the answers in order (nullopt: Cancel); once
+  // they run out, Cancel. The presets seen are recorded.
+  std::deque<std::optional<TUserFolderChoice>> userFolderAnswers;
+  std::vector<TUserFolderChoice> userFolderPresets;
+  // List choices in order; once they run out, cancelled (-1).
+  std::deque<int> listChoices;
   // The progress display; an empty hook ignores the call.
   std::function<void(const std::string& caption, std::int64_t maximum)> progressStart;
   std::function<void(std::int64_t position)> progressStep;
@@ -48,6 +55,33 @@ class TScriptedUserInterface final : public IUserInterface {
     password = TSecretBytes(passwords.front().data(), passwords.front().size());
     passwords.pop_front();
     return true;
+  }
+
+  // The Insert Page Numbers dialog: the choices OK gives; none cancels it.
+  std::deque<TPageNumberSettings> pageNumberChoices;
+  bool ExecPageNumbersDialog(TPageNumberSettings& settings) override {
+    if (pageNumberChoices.empty()) return false;
+    settings = pageNumberChoices.front();
+    pageNumberChoices.pop_front();
+    return true;
+  }
+
+  bool AskUserFolderChange(TUserFolderChoice& choice) override {
+    userFolderPresets.push_back(choice);
+    if (userFolderAnswers.empty() || !userFolderAnswers.front()) {
+      if (!userFolderAnswers.empty()) userFolderAnswers.pop_front();
+      return false;
+    }
+    choice = *userFolderAnswers.front();
+    userFolderAnswers.pop_front();
+    return true;
+  }
+
+  int ChooseFromList(const std::string&, const std::vector<std::u16string>&, int, int) override {
+    if (listChoices.empty()) return -1;
+    const int choice = listChoices.front();
+    listChoices.pop_front();
+    return choice;
   }
 
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {

@@ -8,6 +8,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
+#include <unicode/ulocdata.h>
 
 #include <algorithm>
 #include <atomic>
@@ -452,6 +453,15 @@ std::string DecimalSeparator(Lcid locale) {
   symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol)
       .toUTF8String(separator);
   return separator.empty() ? "." : separator;
+}
+
+bool MeasuresInMetric(Lcid locale) {
+  auto icuLocale = IcuLocaleFor(locale);
+  if (!icuLocale) icuLocale = IcuLocaleFor(UserDefaultLocale());
+  if (!icuLocale) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  const UMeasurementSystem system = ulocdata_getMeasurementSystem(icuLocale->getName(), &status);
+  return U_FAILURE(status) || system == UMS_SI;
 }
 
 std::u16string IcuPatternToPicture(std::u16string_view pattern) {

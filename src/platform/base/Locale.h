@@ -52,6 +52,9 @@ std::u16string LanguageDisplayName(Lcid locale);
 // The locale's decimal separator, UTF-8 (for example "." or ","); the user
 // default's for an unknown locale, "." when that is unknown too.
 std::string DecimalSeparator(Lcid locale);
+// Whether the locale measures in metric units (the user default's for an
+// unknown locale; metric when that is unknown too).
+bool MeasuresInMetric(Lcid locale);
 
 // The locale's date and time settings, pictures in the Windows picture
 // language: d dd ddd dddd M MM MMM MMMM y yy yyyy g gg for dates, h hh H HH m mm

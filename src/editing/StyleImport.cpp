@@ -1,0 +1,161 @@
+// Built-in styles imported on demand, heading levels and locked ranges.
+#include "editing/StyleImport.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/AttrAccess.h"
+#include "core/Errors.h"
+#include "core/SharedManagers.h"
+#include "core/Styles.h"
+#include "core/TabStops.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "document/PostActions.h"
+#include "document/Sections.h"
+#include "document/Undo.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/FormattingWorkers.h"
+#include "editing/InsertDelete.h"
+#include "layout/Pages.h"
+
+namespace qm {
+namespace {
+
+// Imports the built-in styles the document lacks from the style manager
+// into one working copy; `adjust` may change each imported style. None
+// imported: nothing recorded.
+template <class Adjust>
+void ImportMissing(TDoc& document, const std::vector<std::int32_t>& identifiers, Adjust adjust) {
+  const TStyleList& source = StyleManager().Styles();
+  TImportStylesInfo import(source);
+  for (const std::int32_t id : identifiers) {
+    const int index = source.IndexOfId(id);
+    if (document.Styles.IndexOfId(id) < 0 && index >= 0) import.pending.push_back(index);
+  }
+  if (import.pending.empty()) return;
+  auto info = std::make_unique<TFormatStyleListInfo>(&document);
+  if (!info->List.ImportStyles(import, info.get(), false)) return;
+  for (const std::int32_t id : identifiers) {
+    const int index = info->List.IndexOfId(id);
+    if (index >= 0 && document.Styles.IndexOfId(id) < 0) adjust(info->List[index]);
+  }
+  TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
+}
+
+std::int32_t OutlineLevelOf(const TParFormat& format) { return GetAttr(format, kParOutlineLevel); }
+
+void SetOutlineLevel(TDoc& document, const TDocRange& range, std::int32_t level) {
+  TParFormat change = AllUndefinedParFormat();
+  SetAttr(change, kParOutlineLevel, level);
+  FormatPars(document, nullptr, &range, change);
+}
+
+void ApplyStyleTo(TDoc& document, const TDocRange& range, int style) {
+  ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
+}
+
+// The style's name with its last character (a level digit) replaced.
+std::u16string WithLevelDigit(const std::u16string& name, std::int32_t level) {
+  std::u16string result = name;
+  result.back() = static_cast<char16_t>(u'1' + level);
+  return result;
+}
+
+bool Contains(const TDocRange& range, const TDocPos& position) {
+  return ComparePos(range.start, position) <= 0 && ComparePos(position, range.end) <= 0;
+}
+
+// 81: locked ranges to remove = data (std::vector<TField*>*), none to lock.
+std::uint32_t LockSelectionWorker(TDoc& document, const TCommandArgs& args) {
+  LockSelection(document, static_cast<const std::vector<TField*>*>(args.data));
+  return 0;
+}
+
+}  // namespace
+
+int ImportStyleIfMissing(TDoc& document, std::int32_t identifier) {
+  ImportMissing(document, {identifier}, [](TStyle&) {});
+  return document.Styles.IndexOfId(identifier);
+}
+
+void ImportHeaderFooterStyles(TDoc& document) {
+  const TPageParams& page = document.Sections.front()->pageSetup;
+  const std::int32_t width = TextWidthOf(page);
+  ImportMissing(document, {kStyleHeader, kStyleFooter}, [&](TStyle& style) {
+    TTabTable tabs;
+    TabListAddStop(tabs, width / 2, 1, 0);
+    TabListAddStop(tabs, width, 2, 0);
+    SetAttr(style.parFormat, kParTabTable, SharedTabManager().Share(tabs));
+  });
+}
+
+void SetHeadingLevel(TDoc& document, std::int32_t firstPar, std::int32_t lastPar,
+                     std::int32_t level) {
+  Check(level >= 0 && level <= 9, "heading level out of range");
+  const TDocRange range{MakePos(firstPar, 0), MakePos(lastPar, 1)};
+  TPar& first = document.Par(firstPar);
+  first.ResolveFormats();
+  const int styleIndex = std::max(GetAttr(first.format, kParStyle), 0);
+  const TStyle& style = document.Styles[styleIndex];
+  const std::int32_t styleLevel = OutlineLevelOf(style.parFormat);
+
+  if (level == 9) {
+    if (styleLevel != kUndefined && styleLevel != 9) ApplyStyleTo(document, range, 0);
+    if (OutlineLevelOf(document.Par(firstPar).format) != 9) SetOutlineLevel(document, range, 9);
+    return;
+  }
+  if (style.identifier >= kStyleHeading1 && style.identifier <= kStyleHeading9) {
+    const int heading = ImportStyleIfMissing(document, kStyleHeading1 + level);
+    if (heading >= 0) ApplyStyleTo(document, range, heading);
+    return;
+  }
+  const std::int32_t ownLevel = OutlineLevelOf(first.format);
+  const std::u16string& name = style.name;
+  if (ownLevel != 9 && ownLevel >= 0 && ownLevel <= 8 && !name.empty() &&
+      name.back() == static_cast<char16_t>(u'1' + ownLevel)) {
+    const int candidate = document.Styles.FindStyle(WithLevelDigit(name, level));
+    if (candidate >= 0 && OutlineLevelOf(document.Styles[candidate].parFormat) == level) {
+      ApplyStyleTo(document, range, candidate);
+      return;
+    }
+  }
+  SetOutlineLevel(document, range, level);
+}
+
+void LockSelection(TDoc& document, const std::vector<TField*>* lockedRanges) {
+  if (lockedRanges) {
+    for (auto it = lockedRanges->rbegin(); it != lockedRanges->rend(); ++it) {
+      TSubOperation::Execute(std::make_unique<TInsDelFieldOperation>(document, **it, kMarkBoth));
+    }
+    document.SavePostSelection();
+    return;
+  }
+  RefreshObjectPlaces(document);
+  std::vector<TDocRange> existing;
+  for (const auto& field : document.Fields) {
+    if (field->kind == kFieldLockedRange) existing.push_back(field->Range());
+  }
+  const TCompoundFragment& selection = document.Selection;
+  for (int i = selection.Count() - 1; i >= 0; --i) {
+    const TDocRange& range = selection.Range(i);
+    if (std::any_of(existing.begin(), existing.end(),
+                    [&](const TDocRange& r) { return SameRange(r, range); })) {
+      continue;
+    }
+    TSubOperation::Execute(NewInsDelFieldOperation(document, NewFieldOfKind(kFieldLockedRange),
+                                                   range.start, range.end, 0, 0));
+  }
+  TPostActions& post = document.PostActions();
+  const bool caretInside =
+      std::any_of(selection.Ranges().begin(), selection.Ranges().end(),
+                  [&](const TDocRange& r) { return Contains(r, document.Caret); });
+  post.Caret = caretInside ? document.Caret : selection.Range(0).start;
+  ClearFragment(post.Selection);
+}
+
+void InstallLockWorker() { SetCommandWorker(dcLockSelection, LockSelectionWorker); }
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+// Built-in styles brought into a document when generated content or a
+// command needs them (header, footer, headings), turning paragraphs into
+// headings of a level or back into body text, and locking or unlocking
+// ranges of the document.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/Document.h"
+
+namespace qm {
+
+class TField;
+
+// Brings the built-in style in from the style manager unless the document
+// has it: one undoable style-list change. The new style's index, or the
+// existing one's; -1 when the manager lacks it too.
+int ImportStyleIfMissing(TDoc& document, std::int32_t identifier);
+
+// Makes sure "Header" and "Footer" exist; those brought in get a centre stop
+// at half the text width and a right stop at the text width of the first
+// section's page.
+void ImportHeaderFooterStyles(TDoc& document);
+
+// Makes the paragraphs headings of the level (0..8, "Heading 1".."Heading 9"
+// or the paragraph attribute) or, with 9, body text.
+void SetHeadingLevel(TDoc& document, std::int32_t firstPar, std::int32_t lastPar,
+                     std::int32_t level);
+
+// With locked ranges: removes them. Without: locks each selected range that
+// is not exactly a locked range already.
+void LockSelection(TDoc& document, const std::vector<TField*>* lockedRanges);
+
+// Installs the worker of the lock command.
+void InstallLockWorker();
+
+}  // namespace qm

@@ -1,0 +1,135 @@
+// View modes, print preview and temporary view modes.
+#include "layout/ViewModes.h"
+
+#include "document/DocWindow.h"
+#include "document/Document.h"
+#include "document/Operations.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
+
+namespace qm {
+namespace {
+
+bool printPreviewSwitching = false;
+
+void UpdateUINow() {
+  if (const auto& update = UndoServices().updateUINow) update();
+}
+
+// Formatted documents are kind 0, plain text kind 1.
+int ViewModeKind(const TDoc& doc) { return doc.Format >= kFormatTXT ? 1 : 0; }
+
+}  // namespace
+
+void SetLayoutMode(TDoc& document, std::uint8_t mode) {
+  if (mode == document.ViewMode) return;
+  document.ViewMode = mode;
+  TViewOptions& options = ViewOptions();
+  const auto kind = static_cast<std::size_t>(ViewModeKind(document));
+  if (options.viewModeFollowsLastDocument[kind]) options.defaultViewMode[kind] = mode;
+  document.PushFlagPair(kFlagPaintingSuspended, kFlagViewLayoutFrozen);
+  document.PushFlag(kFlagNoRepaintOnZoom);
+  if (IDocWindow* window = document.Form()) window->Relayout();
+  document.PopFlags(3);
+  document.PushFlagOr(kFlagKeepShapeSelection, document.EditedHeaderFooter == nullptr);
+  ResetView(document);
+  document.PopFlag();
+  UpdateUINow();
+}
+
+bool PrintPreviewSwitching() { return printPreviewSwitching; }
+
+void StoreViewSettings(TDoc& document) {
+  TDocView& view = ViewOf(document);
+  view.PreviewSavedZoom = document.Zoom;
+  view.PreviewSavedZoomFit = document.ZoomFit;
+  document.Zoom = ViewOptions().printPreviewZoom;
+  document.ZoomFit = ViewOptions().printPreviewZoomFit;
+}
+
+void LoadViewSettings(TDoc& document) {
+  const TDocView& view = ViewOf(document);
+  document.Zoom = view.PreviewSavedZoom;
+  document.ZoomFit = view.PreviewSavedZoomFit;
+}
+
+void SetPrintPreview(TDoc& document, bool on) {
+  TDocView& view = ViewOf(document);
+  if (view.PrintPreview == on) return;
+  // The split view is not built yet: once it is, a split document is
+  // joined here first.
+  printPreviewSwitching = true;
+  document.PushFlag(kFlagPaintingSuspended);
+  document.PushFlag(kFlagNoRepaintOnZoom);
+  view.PrintPreview = on;
+  std::uint8_t mode = 0;
+  if (on) {
+    view.PreviewSavedViewMode = document.ViewMode;
+    view.PreviewSavedOrigin = document.ViewOrigin;
+    StoreViewSettings(document);
+  } else {
+    LoadViewSettings(document);
+    document.SetFlag(kFlagLayoutWidthValid, false);
+    mode = view.PreviewSavedViewMode;
+  }
+  SetZoom(document, document.Zoom);
+  if (mode != document.ViewMode || ViewOptions().hideSpaceBetweenPages) {
+    document.ViewMode = mode;
+    ResetView(document);
+  }
+  document.PopFlag();
+  if (IDocWindow* window = document.Form()) window->Relayout();
+  UpdateViewLayout(document);
+  // Field update is not built yet: once it is, turning preview on updates
+  // the main text's fields (with "&Update fields on print") and then the
+  // page fields by force here.
+  if (!on) ScrollTo(document, view.PreviewSavedOrigin);
+  UpdateUINow();
+  document.PopFlag();
+  printPreviewSwitching = false;
+  Repaint(document);
+}
+
+void BeginTempViewMode(TDoc& document, std::uint8_t mode) {
+  if (mode != 0 && document.EditedHeaderFooter) {
+    if (const auto& leave = ViewServices().leaveHeaderFooter) {
+      leave(document);
+    } else {
+      document.EditedHeaderFooter = nullptr;
+      document.EditedPage = kNone;
+    }
+  }
+  TDocView& view = ViewOf(document);
+  view.TempViewMode = document.ViewMode;
+  view.TempViewOrigin = document.ViewOrigin;
+  document.PushFlagPair(kFlagViewLayoutFrozen, kFlagScrollBarsFrozen);
+  document.ViewMode = mode;
+  document.PushFlagPair(kFlagPaintingSuspended, kFlagViewLayoutFrozen);
+  document.PushFlag(kFlagNoRepaintOnZoom);
+  document.PushFlagOff(kFlagViewRefreshOn);
+  ClearAllParLines(document);
+  ClearPages(document);
+  document.SetFlag(kFlagTempViewModeActive, true);
+}
+
+void EndTempViewMode(TDoc& document, bool restore) {
+  if (!document.Flag(kFlagTempViewModeActive)) return;
+  const TDocView& view = ViewOf(document);
+  if (restore) {
+    document.ViewMode = view.TempViewMode;
+    ClearAllParLines(document);
+    ClearPages(document);
+  }
+  document.PopFlags(4);
+  if (restore && document.MainPostActions.RelayoutFrom == kNone) {
+    document.ViewOrigin = view.TempViewOrigin;
+    CompletePagination(document);
+    TDocPos caret = document.Caret;
+    LayOutToPos(document, caret, false);
+  }
+  document.PopFlags(2);
+  document.SetFlag(kFlagTempViewModeActive, false);
+}
+
+}  // namespace qm

@@ -1,0 +1,121 @@
+#include "editing/StyleImport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/AttrAccess.h"
+#include "core/Styles.h"
+#include "editing/EditingTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+class StyleImport : public EditingFixture {
+ protected:
+  // One step that undo takes back byte for byte, or none when nothing changed.
+  template <class Edit>
+  void ExpectOneStep(Edit edit, bool changes = true) {
+    const std::string before = Dump();
+    const std::size_t steps = doc.UndoList.size();
+    Run(edit);
+    if (!changes) {
+      EXPECT_EQ(Dump(), before);
+      EXPECT_EQ(doc.UndoList.size(), steps);
+      return;
+    }
+    const std::string after = Dump();
+    ASSERT_EQ(doc.UndoList.size(), steps + 1);
+    ExpectUndoRedo(before, after);
+  }
+
+  int AddStyle(const std::u16string& name, std::int32_t outlineLevel) {
+    TStyle& style = doc.Styles.AddNewStyle();
+    style.name = style.displayName = name;
+    if (outlineLevel >= 0) SetAttr(style.parFormat, kParOutlineLevel, outlineLevel);
+    return style.Index();
+  }
+
+  void Style(std::int32_t paragraph, int style) { SetFormat(doc.Par(paragraph), kParStyle, style); }
+
+  const TStyle& StyleOf(std::int32_t paragraph) {
+    doc.Par(paragraph).ResolveFormats();
+    return doc.Styles[GetAttr(doc.Par(paragraph).format, kParStyle)];
+  }
+
+  std::int32_t OwnLevel(std::int32_t paragraph) {
+    return GetAttr(doc.Par(paragraph).format, kParOutlineLevel);
+  }
+};
+
+TEST_F(StyleImport, HeadingLevelOfABuiltInHeadingImportsTheLevelsStyle) {
+  doc.Styles.AddDefaultStyles();
+  P(u"title");
+  const int heading1 = ImportStyleIfMissing(doc, kStyleHeading1);
+  ASSERT_GE(heading1, 0);
+  Style(0, heading1);
+  ASSERT_LT(doc.Styles.IndexOfId(kStyleHeading1 + 2), 0);
+  ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 2); });
+  EXPECT_EQ(StyleOf(0).identifier, kStyleHeading1 + 2);
+
+  // Back to body text: the normal style and the body-text level.
+  ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 9); });
+  EXPECT_EQ(StyleOf(0).identifier, kStyleNormal);
+  EXPECT_EQ(OwnLevel(0), 9);
+}
+
+struct TSiblingCase {
+  const char* name;
+  bool siblingExists;
+  std::int32_t siblingLevel;
+  bool sibling;  // the sibling is applied, else the level is set on the paragraph
+};
+
+class HeadingSibling : public StyleImport, public ::testing::WithParamInterface<TSiblingCase> {};
+
+TEST_P(HeadingSibling, ACustomStyleFollowsItsNumberedSibling) {
+  const TSiblingCase& c = GetParam();
+  P(u"text");
+  const int first = AddStyle(u"My Heading 2", 1);
+  const int sibling = c.siblingExists ? AddStyle(u"My Heading 3", c.siblingLevel) : -1;
+  Style(0, first);
+  SetFormat(doc.Par(0), kParOutlineLevel, 1);
+  ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 2); });
+  if (c.sibling) {
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), sibling);
+  } else {
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), first);
+    EXPECT_EQ(OwnLevel(0), 2);
+  }
+}
+
+const TSiblingCase kSiblingCases[] = {
+    {"SiblingWithTheLevel", true, 2, true},
+    {"SiblingWithAnotherLevel", true, 5, false},
+    {"NoSibling", false, 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HeadingSibling, ::testing::ValuesIn(kSiblingCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StyleImport, LockingAddsOneRangePerSelectedRangeAndUnlockingRemovesThem) {
+  P(u"abcdef");
+  P(u"ghijkl");
+  Select(doc, {R(0, 1, 0, 3), R(1, 2, 1, 4)});
+  ExpectOneStep([&] { LockSelection(doc, nullptr); });
+  EXPECT_EQ(Shown(), "a[?bc]?def¶|gh[?ij]?kl¶");
+  std::vector<TField*> locks;
+  for (const auto& field : doc.Fields) {
+    if (field->kind == kFieldLockedRange) locks.push_back(field.get());
+  }
+  ASSERT_EQ(locks.size(), 2u);
+
+  // Exactly a locked range already: nothing more.
+  Select(doc, {R(0, 1, 0, 3)});
+  ExpectOneStep([&] { LockSelection(doc, nullptr); }, false);
+
+  ExpectOneStep([&] { LockSelection(doc, &locks); });
+  EXPECT_EQ(Shown(), "abcdef¶|ghijkl¶");
+}
+
+}  // namespace
+}  // namespace qm::test
