@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -192,6 +193,27 @@ int IsNonWordChar(char16_t c) {
 
 bool IsNonSpaceSeparator(char16_t c) {
   return IsNonWordChar(c) == kNonWordChar && !WhiteSpaceChars().Contains(c);
+}
+
+bool IsCharAlphaNumeric(char16_t c) { return !U16_IS_SURROGATE(c) && u_isalnum(c); }
+
+bool IsCharAlpha(char16_t c) { return !U16_IS_SURROGATE(c) && u_isalpha(c); }
+
+std::u16string UpperCaseText(std::u16string_view text) {
+  std::u16string upper(text.size() + 16, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length = u_strToUpper(upper.data(), static_cast<int32_t>(upper.size()),
+                                        text.data(), static_cast<int32_t>(text.size()), "", &error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      upper.assign(static_cast<std::size_t>(length), u'\0');
+      continue;
+    }
+    if (U_FAILURE(error)) return std::u16string(text);
+    upper.resize(static_cast<std::size_t>(length));
+    return upper;
+  }
+  return std::u16string(text);
 }
 
 void SetCharWordClass(char16_t c, int wordClass) {

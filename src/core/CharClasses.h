@@ -89,6 +89,12 @@ inline constexpr int kNonWordChar = 1;
 int IsNonWordChar(char16_t c);
 // A non-word character that is not white space: punctuation.
 bool IsNonSpaceSeparator(char16_t c);
+// A letter or digit, and a letter, by the Unicode properties (a lone
+// surrogate is neither).
+bool IsCharAlphaNumeric(char16_t c);
+bool IsCharAlpha(char16_t c);
+// The text in capitals by the Unicode case mappings (no locale rules).
+std::u16string UpperCaseText(std::u16string_view text);
 // Any class other than kWordChar is stored as kNonWordChar.
 void SetCharWordClass(char16_t c, int wordClass);
 

@@ -78,7 +78,7 @@ TFontSpec SpecOf(const TFontFormat& format, std::int32_t height) {
   TFontSpec chosen;
   const TRegFont* font = FontOfFormat(format);
   chosen.face = platform::FaceFor(Utf16ToUtf8(font->name), IsOn(format[kCharBold]),
-                                IsOn(format[kCharItalic]));
+                                  IsOn(format[kCharItalic]));
   const platform::TFaceMetrics& m = chosen.face->Metrics();
   std::int64_t em = 1;
   if (height < 0) {
@@ -90,7 +90,8 @@ TFontSpec SpecOf(const TFontFormat& format, std::int32_t height) {
   const std::int32_t scale = ScaleOf(format);
   if (scale != 100) {
     const platform::TScaledFont natural(chosen.face, chosen.em);
-    chosen.averageWidth = std::max(1, platform::ScaleRounded(natural.AverageCharWidth(), scale, 100));
+    chosen.averageWidth =
+        std::max(1, platform::ScaleRounded(natural.AverageCharWidth(), scale, 100));
   }
   return chosen;
 }
@@ -355,6 +356,8 @@ TFontManager& FontManager() {
   if (!manager) manager = std::make_unique<TFontManager>();
   return *manager;
 }
+
+bool FontManagerExists() { return TheManager() != nullptr; }
 
 void FreeFontManager() { TheManager().reset(); }
 

@@ -184,6 +184,8 @@ class TFontManager {
 
 // The program's font manager, created on first use (start-up creates it).
 TFontManager& FontManager();
+// The font manager has been made (the program makes it at start-up).
+bool FontManagerExists();
 // Frees it (shutdown, tests); the registry stays.
 void FreeFontManager();
 // Whether the manager exists and knows the name as a full face name.

@@ -6,11 +6,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
 struct TPixelRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The caret's picture, drawn by exclusive-or over the text: each pixel holds
+// the complement of the colour it shows on white paper; black leaves the
+// text as it is. Rows from the top.
+struct TCaretImage {
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, width × height
 };
 
 class IDocWindow {
@@ -33,6 +42,28 @@ class IDocWindow {
   // Shows and activates the window.
   virtual void BringToFront() = 0;
 
+  // The caret exists only while the window has the focus: the document
+  // destroys it and creates it again with a new picture around each change
+  // of its shape, then places it (text-area pixels). The window blinks it
+  // and tells the input method where it stands.
+  virtual bool HasFocus() const { return false; }
+  virtual void CreateCaret(const TCaretImage&) {}
+  virtual void DestroyCaret() {}
+  virtual void SetCaretPos(std::int32_t /*x*/, std::int32_t /*y*/) {}
+  // Draws the picture inverted at the point (text-area pixels) straight onto
+  // the window; drawing it again at the same place removes it.
+  virtual void InvertImage(const TCaretImage&, std::int32_t /*x*/, std::int32_t /*y*/) {}
+
+  // A mouse operation is running in the window (or a ruler is dragged);
+  // with `countSelecting` false a mouse selection does not count.
+  virtual bool IsBusy(bool /*countSelecting*/) const { return false; }
+  // The left button is extending a selection in this window.
+  virtual bool SelectingWithMouse() const { return false; }
+  // The click that placed the caret fell beyond the end of its line.
+  virtual bool ClickedAtLineEnd() const { return false; }
+  // How far the auto-hidden toolbar panel reaches below the top of the text
+  // area while it is shown, pixels; 0 when it does not.
+  virtual std::int32_t ToolbarOverlap() const { return 0; }
   // Moves the contents of the document area by (dx, dy) pixels and marks
   // the uncovered strip for repainting.
   virtual void ScrollContents(std::int32_t /*dx*/, std::int32_t /*dy*/) {}

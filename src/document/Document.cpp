@@ -110,7 +110,14 @@ std::u16string FirstSentence(std::u16string_view text) {
   return std::u16string(text);
 }
 
+TSentenceFinder& SentenceFinder() {
+  static TSentenceFinder finder;
+  return finder;
+}
+
 }  // namespace
+
+void SetSentenceFinder(TSentenceFinder finder) { SentenceFinder() = std::move(finder); }
 
 std::unique_ptr<IWindowFactory> SetWindowFactory(std::unique_ptr<IWindowFactory> factory) {
   if (!factory) factory = MakeNoWindowFactory();
@@ -481,8 +488,12 @@ std::u16string TDoc::SuggestTitle(const std::u16string& fallback, bool titleOnly
   for (std::int32_t p = 0; p <= StoryEnd(kStoryMain) && text.empty(); ++p) {
     const TPar& par = Par(p);
     if (par.length <= 1) continue;
-    const TParText plain = par.GetText();
-    text = FirstSentence(plain.View().substr(0, static_cast<std::size_t>(par.length - 1)));
+    if (const TSentenceFinder& finder = SentenceFinder()) {
+      text = finder(const_cast<TDoc&>(*this), p);
+    } else {
+      const TParText plain = par.GetText();
+      text = FirstSentence(plain.View().substr(0, static_cast<std::size_t>(par.length - 1)));
+    }
     while (!text.empty() && (text.back() == u'.' || text.back() == u'!' || text.back() == u'?')) {
       text.pop_back();
     }

@@ -387,6 +387,12 @@ class TDoc {
   std::unique_ptr<IDocWindow> window_;
 };
 
+// The text of the sentence that begins a main-text paragraph, which the
+// title proposal takes; the layout installs it. Empty: the text up to the
+// first sentence end followed by a blank.
+using TSentenceFinder = std::function<std::u16string(TDoc&, std::int32_t paragraph)>;
+void SetSentenceFinder(TSentenceFinder finder);
+
 // The document inside the innermost edit bracket, and the bracket depth;
 // the application's error handler reads them.
 TDoc* EditedDocument();

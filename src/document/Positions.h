@@ -26,6 +26,13 @@ struct TDocRange {
   TDocPos end;
 };
 
+// A run of characters within one paragraph (a word, a part of a sentence,
+// text to render); empty when its count is 0.
+struct TParSpan {
+  TDocPos pos;
+  std::int32_t count = 0;
+};
+
 // Positions with zero hints.
 TDocPos MakePos(std::int32_t paragraph, std::int32_t offset);
 TDocPos MakeParStartPos(std::int32_t paragraph);

@@ -22,9 +22,10 @@ enum TStateFlag : int {
   kFlagViewLayoutFrozen = 14,
   kFlagWindowLayoutRequested = 15,  // the window's controls must be arranged again
   kFlagNoRepaintOnZoom = 16,
-  // The selection is set without repainting it: entering or leaving a
-  // header drops it, Tab between cells moves it.
-  kFlagHeaderFooterSelection = 17,
+  // Selection changes repaint nothing while it is set: the selection is
+  // dropped and restored around a change (entering or leaving a header,
+  // Tab between cells).
+  kFlagSelectionRepaintHeld = 17,
   kFlagKeepShapeSelection = 18,
   kFlagNoOriginClamp = 19,
   kFlagFirstPageOnly = 20,  // painting stops after the first visible page
@@ -49,6 +50,9 @@ enum TStateFlag : int {
   kFlagNoScrollToCaret = 39,
   kFlagSingleTypingStep = 40,
   kFlagScrollSuppressed = 41,
+  // Ctrl+Home and Ctrl+End move over the main text and the notes, not only
+  // within the story holding the caret.
+  kFlagNavigateAllStories = 42,
   kFlagUndoing = 43,
   kFlagUndoRedoRunning = 44,
   kFlagTwinUndoRedo = 45,
@@ -75,6 +79,7 @@ enum TStateFlag : int {
   kFlagDetachAllMarks = 86,  // a story is being rebuilt
   kFlagKeepBookmarksInReplacedText = 87,
   kFlagMovingParagraphs = 88,
+  kFlagRawFormats = 89,  // formats are read without the rules at field boundaries
   kFlagFieldListDirty = 90,
   kFlagEvaluatingPageFields = 91,
   kFlagRestoringFieldTexts = 93,
@@ -93,6 +98,10 @@ enum TStateFlag : int {
   kFlagPaintRefused = 119,  // a paint request came while painting was suspended
   kFlagRepaintSuspended = 121,
   kFlagClippyBankPasting = 123,  // typing does not overwrite
+  // The statistics count only the words and characters that the
+  // statistics fields show, or only the words (the status bar's count).
+  kFlagStatisticsForFields = 125,
+  kFlagQuickWordCount = 126,
   kFlagDocMapDirty = 127,
   kFlagKeepFindMatch = 128,
   kFlagFreeFormWithDoc = 129,

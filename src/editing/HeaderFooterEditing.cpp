@@ -161,7 +161,7 @@ void CreateFirstSectionObjects(TDoc& document) {
 }
 
 void LeaveHeaderFooter(TDoc& document, const TDocPos* caret) {
-  document.PushFlag(kFlagHeaderFooterSelection);
+  document.PushFlag(kFlagSelectionRepaintHeld);
   Deselect(document);
   document.PopFlag();
   if (TPage* page = PageAt(document, document.EditedPage)) ClearEditedHeaderFooter(*page);
@@ -315,7 +315,7 @@ void ToggleHeaderFooter(TDoc& document, TField* object, std::int32_t page, const
 }
 
 void EnterHeaderFooter(TDoc& document, TField* object, std::int32_t page) {
-  document.PushFlag(kFlagHeaderFooterSelection);
+  document.PushFlag(kFlagSelectionRepaintHeld);
   document.PushFlag(kFlagPaintingSuspended);
   Deselect(document);
   if (document.EditedHeaderFooter) {

@@ -24,6 +24,7 @@
 #include "editing/Typing.h"
 #include "layout/Boxes.h"
 #include "layout/LineBreaking.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 
 namespace qm {
@@ -266,13 +267,6 @@ void RestateFormat(TInsDelContent& content, const TFontFormat& format) {
 }
 
 // ---- Deleting -----------------------------------------------------------------------------
-
-bool IsWordBoundary(const TParText& text, std::int32_t offset) {
-  if (offset <= 0 || offset >= text.Length()) return true;
-  const bool before = IsNonWordChar(text[offset - 1]) == kWordChar;
-  const bool after = IsNonWordChar(text[offset]) == kWordChar;
-  return before != after;
-}
 
 struct TSectionHeaders {
   const TSection* section;
@@ -707,13 +701,6 @@ TDocPos PostCaret(TDoc& doc) { return doc.PostActions().Caret; }
 
 const TInsertDeleteServices& InsertDeleteServices() { return Services(); }
 void SetInsertDeleteServices(TInsertDeleteServices services) { Services() = std::move(services); }
-
-bool RangeIsWholeWords(TDoc& document, const TDocRange& range) {
-  const TParText first = document.Par(range.start.paragraph).GetText();
-  if (!IsWordBoundary(first, range.start.offset)) return false;
-  const TParText last = document.Par(range.end.paragraph).GetText();
-  return IsWordBoundary(last, range.end.offset);
-}
 
 // ---- Formats at an insertion point ---------------------------------------------------------
 

@@ -151,8 +151,6 @@ void InsertText(TDoc& document, std::u16string_view text, const TDocPos& positio
 // deleted.
 bool DeleteRange(TDoc& document, const TCompoundFragment* fragment, const TDocPos& start,
                  const TDocPos& end, std::uint32_t flags);
-// Whether the range starts and ends at word boundaries.
-bool RangeIsWholeWords(TDoc& document, const TDocRange& range);
 // Replaces the range by the text; the text takes the look of what it
 // replaces, in the language typed text gets.
 void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t flags,

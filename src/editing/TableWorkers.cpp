@@ -252,7 +252,7 @@ std::int32_t CoveringPar(TDoc& doc, std::int32_t paragraph) {
 // its content selected.
 void EnterCell(TDoc& doc, std::int32_t paragraph) {
   const TDocRange cell = CellRange(doc, paragraph);
-  const TFlagScope noRepaint(doc, kFlagHeaderFooterSelection);
+  const TFlagScope noRepaint(doc, kFlagSelectionRepaintHeld);
   if (IsEmptyCell(doc, cell)) {
     SetCaret(doc, cell.start, kCaretCollapseSelection);
   } else {

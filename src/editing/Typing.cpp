@@ -27,6 +27,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/Locale.h"

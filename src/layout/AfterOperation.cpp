@@ -17,8 +17,10 @@
 #include "layout/CaretAndScroll.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "layout/WordsAndSentences.h"
 
 namespace qm {
 namespace {
@@ -92,17 +94,6 @@ std::int32_t FirstPageShowing(TDoc& doc, const TField* headerFooter) {
     }
   }
   return kNone;
-}
-
-bool HasPositionedShapes(TDoc& doc) {
-  if (!doc.Flag(kFlagHasPositionedShapesValid)) {
-    const bool any = std::any_of(doc.Shapes.begin(), doc.Shapes.end(), [](const auto& shape) {
-      return shape->props.wrapType != kWrapInline;
-    });
-    doc.SetFlag(kFlagHasPositionedShapesValue, any);
-    doc.SetFlag(kFlagHasPositionedShapesValid, true);
-  }
-  return doc.Flag(kFlagHasPositionedShapesValue);
 }
 
 void RestartSpellScan(TDoc& doc) {
@@ -429,6 +420,9 @@ IPostActionLayout& AfterOperationLayout() {
   return layout;
 }
 
-void InstallAfterOperationLayout() { SetPostActionLayout(&AfterOperationLayout()); }
+void InstallAfterOperationLayout() {
+  SetPostActionLayout(&AfterOperationLayout());
+  InstallSentenceFinder();
+}
 
 }  // namespace qm

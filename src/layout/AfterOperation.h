@@ -10,7 +10,8 @@ namespace qm {
 
 // The process's implementation.
 IPostActionLayout& AfterOperationLayout();
-// Installs it as the layout the document model's post actions use.
+// Installs it as the layout the document model's post actions use, and the
+// sentence finder of the title proposal.
 void InstallAfterOperationLayout();
 
 }  // namespace qm

@@ -1,19 +1,27 @@
-// The caret's place in the layout and on the canvas, and scrolling by the
-// scrolling modes.
+// The caret's place in the layout and on the canvas, its shape in the
+// window, scrolling by the scrolling modes and the centred Spotlight.
 #include "layout/CaretAndScroll.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "core/AttrAccess.h"
 #include "core/Errors.h"
 #include "core/Twips.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "layout/CaretShapes.h"
+#include "layout/DocumentPainting.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
+#include "layout/RunFont.h"
+#include "layout/SelectionFormats.h"
+#include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
+#include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {
@@ -44,6 +52,8 @@ std::int32_t ScreenPixels(const TDoc& doc, std::int32_t pixels) {
   return MulDivRoundHalfUp(std::int64_t{pixels} * doc.DpiY, 96);
 }
 
+std::int32_t ValueOrZero(std::int32_t value) { return value == kUndefined ? 0 : value; }
+
 bool Meets(const TBoxRect& a, const TBoxRect& b) {
   return a.left <= b.right && a.right >= b.left && a.top < b.bottom && a.bottom > b.top;
 }
@@ -56,9 +66,11 @@ bool Within(const TBoxRect& inner, const TBoxRect& outer) {
 std::int32_t ClientWidth(const TDoc& doc) { return doc.Form() ? doc.Form()->DocAreaWidth() : 0; }
 std::int32_t ClientHeight(const TDoc& doc) { return doc.Form() ? doc.Form()->DocAreaHeight() : 0; }
 
+bool HasFocus(const TDoc& doc) { return doc.Form() && doc.Form()->HasFocus(); }
+
 // A caret standing at the end of its line right after an object character
 // (a break, a mark) goes back before it, unless told otherwise or while text
-// is selected.
+// is selected other than by a drag of the left button.
 void AdjustCaretLine(TDoc& doc, std::uint32_t flags) {
   TDocPos& caret = doc.Caret;
   TPar& par = doc.Par(caret.paragraph);
@@ -69,7 +81,8 @@ void AdjustCaretLine(TDoc& doc, std::uint32_t flags) {
       caret.lineHint = 1;
     }
   }
-  if ((flags & kCaretMayStayAfterObject) || HasSelection(doc)) return;
+  if (flags & kCaretMayStayAfterObject) return;
+  if (HasSelection(doc) && !(doc.Form() && doc.Form()->SelectingWithMouse())) return;
   const TLine* line = CaretLine(doc);
   if (!line || caret.offset == 0 || caret.offset != line->firstChar + line->charCount) return;
   const char16_t before = par.CharAt(caret.offset - 1);
@@ -95,17 +108,58 @@ void RefreshCaret(TDoc& doc, const TDocPos& old, std::uint32_t flags) {
     }
   }
   IDocWindow* window = doc.Form();
-  if (window) window->HideCaret();
+  const bool focused = HasFocus(doc);
+  if (focused) {
+    window->HideCaret();
+    window->DestroyCaret();
+  }
   if (!doc.Flag(kFlagCaretDrawingSuppressed)) DrawCaret(doc);
+  if (focused) window->CreateCaret(CaretImage());
   UpdateCaretPoint(doc);
   ScrollToCaret(doc, doc.Flag(kFlagSingleTypingStep) ? kScrollWithContext : kScrollDefault);
   TViewPoint origin = doc.ViewOrigin;
   ClampViewOrigin(doc, origin);
   if (origin.x != doc.ViewOrigin.x) ScrollTo(doc, origin);
-  if (window) window->UpdateCaret();
+  if (focused) {
+    SetSystemCaretPos(doc);
+    window->UpdateCaret();
+  }
   if (const auto& request = DocumentServices().requestUIUpdate) request();
-  // The Spotlight is not built yet: once it is, a changed Spotlight range
-  // repaints the view here unless kFlagNoScrollToCaret is set.
+  if (!doc.Flag(kFlagNoScrollToCaret) && view.SpotlightOn && SpotlightRangeChanged(doc))
+    Repaint(doc);
+}
+
+// The width in pixels of the list label shown left of the line, 0 for none.
+std::int32_t ListLabelPixels(const TLine& line) {
+  const TPar& par = *line.paragraph;
+  if (!ShowsListNumber(line) || !par.listLabel || par.listLabel->lines.empty()) return 0;
+  const TLine& label = *par.listLabel->lines.front();
+  return std::max(ZoomedX(label, label.charCount) - ZoomedX(label, 0), 0);
+}
+
+// The line's baseline in canvas pixels, where the caret font's ascent is
+// measured up from.
+std::int32_t CaretBaseline(TDoc& doc, const TLine& line, std::int32_t boxTop) {
+  const TPar& par = *line.paragraph;
+  if (line.flags & kLineDropCap) {
+    const TField* dropCap = doc.DropCapOfPar(par.Index());
+    const std::int32_t height =
+        dropCap && dropCap->dropCap ? std::abs(dropCap->dropCap->lineSpacing) : 0;
+    return TwipsToPixelsY(doc, line.top + SpaceAbove(line) + height * 8 / 10) + boxTop;
+  }
+  const std::int32_t kind = ValueOrZero(GetAttr(par.format, kParLineSpacingMultiple));
+  const std::int32_t value = ValueOrZero(GetAttr(par.format, kParLineSpacing));
+  if (kind == 0 && value < 0) {
+    return TwipsToPixelsY(doc, line.top + SpaceAbove(line) + std::abs(value) * 8 / 10) + boxTop;
+  }
+  std::int32_t base = TwipsToPixelsY(doc, SpaceAbove(line) + line.top) + boxTop +
+                      ApplyZoom(doc, SixteenthsToPixelsX(line.ascent, doc));
+  if (kind == 1 && value < 240) {
+    base -= MulDivRoundHalfUp(
+        std::int64_t{ApplyZoom(doc, SixteenthsToPixelsX(line.textAscent, doc))} * (240 - value),
+        240);
+  }
+  return base;
 }
 
 }  // namespace
@@ -115,10 +169,22 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
   bool paginated = false;
   document.PushFlagOff(kFlagViewRefreshOn);
   std::int32_t batch = 2;
-  // Folding is not built yet: once it is, the first pass expands here the
-  // collapsed heading that hides the paragraph.
+  bool firstPass = true;
   while (!IsPlaced(par) && !document.Flag(kFlagPaginationComplete)) {
-    const std::int32_t count = PageCount(document);
+    std::int32_t count = PageCount(document);
+    if (firstPass) {
+      // Text under a collapsed heading is shown before it is laid out.
+      const TSelectionServices& services = SelectionServices();
+      for (std::int32_t heading = kNone;
+           services.collapsedHeadingOf && services.expandHeading &&
+           (heading = services.collapsedHeadingOf(document, position.paragraph)) != kNone;) {
+        services.expandHeading(document, heading);
+        const std::int32_t page = PageOfPar(document, heading);
+        if (page != kNone) count = std::min(count, page);
+        SetIdleDelay(document, 0);
+      }
+      firstPass = false;
+    }
     Paginate(document, count, count + batch - 1);
     paginated = true;
     batch = std::min(batch * 2, 0x4000000);
@@ -132,21 +198,42 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
   position.pageHint = box ? PageIndexOfBox(*box) : kNone;
 }
 
+TDocPos ParEndPos(const TDoc& document, std::int32_t paragraph) {
+  return MakePos(paragraph, document.Par(paragraph).length);
+}
+
+bool PrevCharPos(const TDoc& document, TDocPos& position) {
+  if (position.offset > 0) {
+    position.offset -= 1;
+    return true;
+  }
+  if (position.paragraph <= 0) return false;
+  position.paragraph -= 1;
+  position.offset = std::max(document.Par(position.paragraph).length - 1, 0);
+  return true;
+}
+
 void SetCaret(TDoc& document, const TDocPos& position, std::uint32_t flags) {
   TDocView& view = ViewOf(document);
   if (flags & kCaretStampTime) view.CaretJumpTime = TickCountMs();
-  // The multi-selection typing mark and the caret-dependent caches (the field
-  // and the word at the caret) belong to typing, not built yet.
-  if (!document.Flag(kFlagKeepShapeSelection)) document.SelectedShapes.clear();
+  // The multi-selection typing mark and the caret's cached field and word
+  // belong to typing, which keeps none of them across a caret move yet.
+  if (!document.Flag(kFlagKeepShapeSelection) && !document.SelectedShapes.empty()) {
+    document.SelectedShapes.clear();
+    SetIdleDelay(document, 0);
+  }
+  CheckEditedShape(document);
   const TDocPos old = document.Caret;
   document.Caret = position;
   if (!HasSelection(document)) flags &= ~static_cast<std::uint32_t>(kCaretCollapseSelection);
-  if (flags & kCaretCollapseSelection) Deselect(document);
+  if (flags & kCaretCollapseSelection) Deselect(document, 0);
   AdjustCaretLine(document, flags);
   if (!(flags & kCaretNoRefresh)) RefreshCaret(document, old, flags);
-  // The pending spell check of the word left behind, the find dialog's marks
-  // and the remembered table cell are not built yet; they are settled here.
+  if (const auto& commit = SelectionServices().commitPendingSpelling) commit(document, old);
   document.SetFlag(kFlagUnchangedSinceCaretPlaced, false);
+  if (!document.Flag(kFlagKeepFindMatch)) {
+    if (const auto& clear = SelectionServices().clearFindMarks) clear(document);
+  }
 }
 
 void UpdateCaretPoint(TDoc& document) {
@@ -157,10 +244,27 @@ void UpdateCaretPoint(TDoc& document) {
   const std::int32_t offset =
       std::clamp(document.Caret.offset - line->firstChar, 0, line->charCount);
   view.CaretPoint.x = ZoomedX(*line, offset) + origin.x - view.CaretMetrics.xOffset;
-  // The caret stands at the top of the line's text; placing it by the caret
-  // font's ascent below the baseline comes with the caret shapes.
-  view.CaretPoint.y = origin.y + TwipsToPixelsY(document, line->top + SpaceAbove(*line)) -
-                      view.CaretMetrics.yOffset;
+
+  std::int32_t y = CaretBaseline(document, *line, origin.y);
+  std::int32_t a = static_cast<std::int16_t>(view.CaretFontAscent);
+  std::int32_t d = static_cast<std::int16_t>(view.CaretFontDescent);
+  const TFontFormat& format = view.CaretFormat;
+  if (format[kCharSmallCaps] == 1) {
+    a = a * 100 / 80;
+    d = d * 100 / 80;
+  }
+  const std::int32_t position = format[kCharVerticalPosition];
+  if (position == 1) {
+    y -= MulDivRoundHalfUp(std::int64_t{a} * 100, 65);
+  } else if (position == 2) {
+    y += MulDivRoundHalfUp(std::int64_t{d} * 100, 65) - a - d;
+  } else {
+    y -= a;
+  }
+  const std::int32_t raise =
+      format[kCharVerticalOffset] == kUndefined ? 0 : format[kCharVerticalOffset];
+  y -= TwipsToPixelsY(document, 20 * raise) + view.CaretMetrics.yOffset;
+  view.CaretPoint.y = y;
 }
 
 void DrawCaret(TDoc& document) {
@@ -168,13 +272,43 @@ void DrawCaret(TDoc& document) {
   const bool fromText = HasSelection(document) || (document.Flag(kFlagUpdatingAfterOperation) &&
                                                    !document.Flag(kFlagTypingFormatLocked));
   view.CaretFormat = fromText ? CharFormatAt(document, document.Caret) : view.TypingFormat;
-  // The caret shapes are not built yet: until they are the caret is a bar of
-  // one screen pixel as high as its line's text.
-  const TLine* line = CaretLine(document);
-  const std::int32_t height =
-      line ? HeightPixels(*line) - TwipsToPixelsY(document, SpaceAbove(*line))
-           : TwipsToPixels(240, document.Zoom, document.DpiY);
-  view.CaretMetrics = {std::max(ScreenPixels(document, 1), 1), std::max(height, 1), 0, 0};
+  if (FontManagerExists()) {
+    const TRunFont& run = SelectRunFont(document, view.CaretFormat,
+                                        kRunFontZoomed | kRunFontRaised | kRunFontSmallCaps);
+    view.CaretFontAscent = run.font ? run.font->Ascent() : 0;
+    view.CaretFontDescent = run.font ? run.font->Descent() : 0;
+  } else {
+    // Without fonts (a measuring stand-in lays the text out) the caret
+    // takes the height of its line's text.
+    const TLine* line = CaretLine(document);
+    const std::int32_t height =
+        line ? HeightPixels(*line) - TwipsToPixelsY(document, SpaceAbove(*line))
+             : TwipsToPixels(240, document.Zoom, document.DpiY);
+    view.CaretFontAscent = height * 4 / 5;
+    view.CaretFontDescent = height - view.CaretFontAscent;
+  }
+  const TCaretFont font{view.CaretFontAscent, view.CaretFontDescent,
+                        view.CaretFormat[kCharItalic] == 1};
+  std::uint32_t flags = 0;
+  if (document.IsActive() || HasFocus(document)) flags |= kCaretShapeDraw;
+  if (OverwriteCaretShape()) flags |= kCaretShapeOverwrite;
+  view.CaretMetrics =
+      DrawCaretShape(CaretOptions(), view.CaretFormat, font, flags, view.NavigationFlash);
+}
+
+void InvertDragCaret(TDoc& document) {
+  IDocWindow* window = document.Form();
+  if (!window) return;
+  const TViewPoint point = ViewOf(document).CaretPoint;
+  window->InvertImage(CaretImage(), point.x - document.ViewOrigin.x,
+                      point.y - document.ViewOrigin.y);
+}
+
+void SetSystemCaretPos(TDoc& document) {
+  IDocWindow* window = document.Form();
+  if (!window) return;
+  const TViewPoint point = ViewOf(document).CaretPoint;
+  window->SetCaretPos(point.x - document.ViewOrigin.x, point.y - document.ViewOrigin.y);
 }
 
 TBoxRect CaretRect(TDoc& document) {
@@ -187,9 +321,9 @@ TBoxRect CaretRect(TDoc& document) {
 bool CaretFullyVisible(TDoc& document) { return Within(CaretRect(document), ViewRect(document)); }
 
 int ScrollMode(TDoc& document) {
-  // Print preview and off-screen rendering are not built yet; they scroll in
-  // mode 3 like a document without a window.
-  if (!document.Form()) return 3;
+  // Off-screen rendering has no view to scroll: it counts as a document
+  // without a window.
+  if (!document.Form() || ViewOf(document).PrintPreview) return 3;
   return std::clamp(ViewOptions().scrolling, 0, 3);
 }
 
@@ -197,9 +331,11 @@ void ScrollToCaret(TDoc& document, int margin) {
   const int mode = ScrollMode(document);
   if (mode == 3 && document.Flag(kFlagNoScrollToCaret)) return;
   if (mode != 3 && document.Flag(kFlagScrollSuppressed)) return;
-  if (!document.Form()) return;
-  // A busy document and a centred Spotlight (not built yet) scroll nothing
-  // here; the Spotlight re-centres the view itself.
+  if (!document.Form() || IsBusy(document)) return;
+  if (StampSpotlightInput(document)) {
+    RequestSpotlightRecenter(document);
+    return;
+  }
   TBoxRect r = CaretRect(document);
   const TLine* line = CaretLine(document);
   const std::int32_t clientHeight = ClientHeight(document);
@@ -233,22 +369,24 @@ void ScrollToCaret(TDoc& document, int margin) {
         r.bottom += 2 * ScreenPixels(document, 2);
         break;
     }
-    const std::int32_t ascent =
-        line
-            ? MulDivRoundHalfUp(std::int64_t{SixteenthsToPixels(line->ascent)} * document.Zoom, 100)
-            : 0;
+    const std::int32_t ascent = line ? ApplyZoom(document, SixteenthsToPixels(line->ascent)) : 0;
     r.top = std::min(r.top, bottom - std::min(9 * clientHeight / 10, 11 * ascent / 10));
   }
-  // The list label shown left of a paragraph's first line and the toolbar
-  // panel sliding over the window are not built yet; they widen the
-  // rectangle here.
+  // The list number left of the first line is shown with it.
+  if (line && document.Caret.offset == 0) {
+    const std::int32_t label = std::min(ListLabelPixels(*line), 9 * ClientWidth(document) / 10);
+    r.left -= label;
+    r.right -= label;
+  }
+  if (mode == 3 && !document.Flag(kFlagNavigationMove) && CaretMoveOptions().toolbarAutoHide)
+    r.top -= std::max(document.Form()->ToolbarOverlap(), 0);
   const bool onlyIfHidden = margin == kScrollDefault || margin > kScrollCaretAtTop;
   if (mode == 3 && onlyIfHidden && Within(r, ViewRect(document))) return;
   ScrollToPos(document, r, margin);
 }
 
-void ScrollToPos(TDoc& document, TBoxRect target, int margin) {
-  if (!document.Form()) return;
+void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
+  if (!document.Form() || SpotlightCentring(document)) return;
   const TBoxRect v = ViewRect(document);
   const std::int32_t h = ClientHeight(document);
   const std::int32_t w = ClientWidth(document);
@@ -283,6 +421,8 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin) {
       p.x = target.left;
     }
   }
+  if (toolbar && CaretMoveOptions().toolbarAutoHide && !document.Flag(kFlagNavigationMove))
+    target.top -= std::max(document.Form()->ToolbarOverlap(), 0);
 
   const std::int32_t height = target.Height();
   if (target.top < v.top) {
@@ -308,6 +448,37 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin) {
   p.x = std::min(p.x, view.DocWidth - w);
   p.y = std::max(0, std::min(p.y, view.DocHeight - h));
   ScrollTo(document, p);
+}
+
+void CenterSelectionInView(TDoc& document) {
+  if (!document.Form()) return;
+  TFlagScope held(document, kFlagPaintingSuspended);
+  TDocView& view = ViewOf(document);
+  const bool spotlight = view.SpotlightOn;
+  view.SpotlightOn = false;
+  const TCompoundFragment& selection = document.Selection;
+  if (selection.Count() == 1 && HasSelection(document)) {
+    const TDocRange range = selection.Range(0);
+    TDocPos end = range.end;
+    end.lineHint = 0;
+    LayOutToPos(document, end, false);
+    SetCaret(document, end, kCaretNoRefresh);
+    DrawCaret(document);
+    UpdateCaretPoint(document);
+    ScrollToCaret(document, kScrollCaretAtBottom);
+    const TViewPoint atBottom = document.ViewOrigin;
+    TDocPos start = range.start;
+    start.lineHint = 0x7FFFFFFF;
+    LayOutToPos(document, start, false);
+    SetCaret(document, start, kCaretNoRefresh);
+    UpdateCaretPoint(document);
+    ScrollToCaret(document, kScrollCaretAtTop);
+    const TViewPoint atTop = document.ViewOrigin;
+    ScrollTo(document, {(atBottom.x + atTop.x) / 2, (atBottom.y + atTop.y) / 2});
+  } else {
+    ScrollToCaret(document, kScrollOrdinary);
+  }
+  view.SpotlightOn = spotlight;
 }
 
 bool IsRangeVisible(TDoc& document, const TDocRange& range) {
@@ -345,6 +516,42 @@ bool IsRangeVisible(TDoc& document, const TDocRange& range) {
     }
   }
   return false;
+}
+
+bool SpotlightCentring(TDoc& document) {
+  const TDocView& view = ViewOf(document);
+  return view.SpotlightOn && !view.PrintPreview && ViewOptions().spotlight.centre &&
+         !document.Flag(kFlagSpotlightCentringOff);
+}
+
+bool RequestSpotlightRecenter(TDoc& document) {
+  if (!SpotlightCentring(document)) return false;
+  document.SetFlag(kFlagSpotlightRecentre, true);
+  return true;
+}
+
+bool SpotlightRangeChanged(TDoc& document) {
+  const TDocPaintState& paint = ViewOf(document).Paint;
+  return paint.spotlightBandCut ||
+         !SameRange(SpotlightRange(document), paint.paintedSpotlightRange);
+}
+
+bool RecentreSpotlight(TDoc& document) {
+  if (!document.Flag(kFlagSpotlightRecentre)) return false;
+  document.SetFlag(kFlagSpotlightRecentre, false);
+  if (!SpotlightCentring(document) || !document.Form()) return false;
+  const TDocRange range = SpotlightRange(document);
+  const TLine* first = LaidOutLineAt(document, range.start);
+  const TLine* last = LaidOutLineAt(document, range.end);
+  if (!first || !last) return false;
+  const std::int32_t middle = (LineViewRect(*first).top + LineViewRect(*last).bottom) / 2;
+  const TViewPoint before = document.ViewOrigin;
+  TViewPoint target{before.x, middle - ClientHeight(document) / 2};
+  ClampViewOrigin(document, target);
+  if (target == before) return false;
+  TFlagScope held(document, kFlagPaintingSuspended);
+  ScrollTo(document, target);
+  return document.ViewOrigin != before;
 }
 
 }  // namespace qm

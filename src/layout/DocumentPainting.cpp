@@ -9,6 +9,7 @@
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "layout/BoxPainting.h"
+#include "layout/CaretAndScroll.h"
 #include "layout/HighlightLayers.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
@@ -102,15 +103,6 @@ class TViewPaletteScope {
   std::optional<TStandardPaletteScope> scope_;
 };
 
-TLine* LaidOutLineAt(TDoc& document, const TDocPos& position) {
-  if (position.paragraph < 0 || position.paragraph >= document.ParCount()) return nullptr;
-  TPar& par = document.Par(position.paragraph);
-  if (par.lines.empty()) return nullptr;
-  const std::int32_t index = par.LineOfChar(position.offset, position.lineHint, false);
-  TLine* line = par.lines[static_cast<std::size_t>(std::clamp(index, 0, par.LineCount() - 1))];
-  return line->box ? line : nullptr;
-}
-
 bool PaintPages(TDoc& document, ICanvas& bitmap, const TCompoundFragment* fragment,
                 bool spotlight) {
   const bool direct = document.Flag(kFlagOffscreenRendering);
@@ -143,6 +135,15 @@ bool PaintPages(TDoc& document, ICanvas& bitmap, const TCompoundFragment* fragme
 }
 
 }  // namespace
+
+TLine* LaidOutLineAt(TDoc& document, const TDocPos& position) {
+  if (position.paragraph < 0 || position.paragraph >= document.ParCount()) return nullptr;
+  TPar& par = document.Par(position.paragraph);
+  if (par.lines.empty()) return nullptr;
+  const std::int32_t index = par.LineOfChar(position.offset, position.lineHint, false);
+  TLine* line = par.lines[static_cast<std::size_t>(std::clamp(index, 0, par.LineCount() - 1))];
+  return line->box ? line : nullptr;
+}
 
 bool PaintRunning() { return PaintingFlag(); }
 
@@ -247,6 +248,9 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
   TDocView& view = ViewOf(document);
   TDocPaintState& paint = view.Paint;
   if (view.SpotlightOn) paint.paintedSpotlightRange = SpotlightRange(document);
+  // A centred Spotlight that was asked to follow the caret moves the view
+  // first; then the whole view is painted.
+  if (!direct && RecentreSpotlight(document)) fragment = nullptr;
   for (TPixelRegion& region : paint.highlightRegions) region.Clear();
   paint.extraHighlight.Clear();
   paint.painted.Clear();

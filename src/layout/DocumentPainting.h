@@ -34,6 +34,10 @@ void PaintPageDirect(TDoc& document, std::int32_t page, ICanvas& canvas, std::in
 // The frame around a page rectangle (window pixels).
 void PaintPageFrame(TDoc& document, ICanvas& canvas, const TBoxRect& page);
 
+// The placed line that shows the position (its line hint deciding at a
+// wrap point), or none.
+TLine* LaidOutLineAt(TDoc& document, const TDocPos& position);
+
 // The range the Spotlight lights: the selection widened to whole
 // paragraphs, else the caret's paragraph (paragraph mode) or line.
 TDocRange SpotlightRange(TDoc& document);

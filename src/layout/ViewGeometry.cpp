@@ -25,6 +25,7 @@
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pages.h"
+#include "layout/SelectionQueries.h"
 #include "layout/TableLayout.h"
 
 namespace qm {
@@ -860,9 +861,13 @@ TBoxRect LineViewRect(const TLine& line) {
 void RepaintRange(TDoc& document, const TDocRange& range) {
   IDocWindow* window = document.Form();
   if (!window || document.Flag(kFlagRepaintSuspended) || IsRangeEmpty(range)) return;
-  // Tables and the Spotlight are not built yet: once they are, a range
-  // holding a row-end mark, or a changed Spotlight range, repaints the whole
-  // view here instead.
+  // A row's or a cell's mark is drawn across the row, and a moved Spotlight
+  // dims elsewhere: the whole view is repainted.
+  if ((document.Flag(kFlagHoldsTables) && RangeHasRowEndMark(document, range)) ||
+      (ViewOf(document).SpotlightOn && SpotlightRangeChanged(document))) {
+    Repaint(document);
+    return;
+  }
   bool any = false;
   TBoxRect area;
   const std::int32_t last = std::min(range.end.paragraph, document.ParCount() - 1);

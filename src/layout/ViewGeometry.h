@@ -22,6 +22,7 @@
 namespace qm {
 
 class IPdfExport;
+class TShape;
 
 // The Spotlight: the text around the caret lit, the rest dimmed or blurred.
 struct TSpotlightSettings {
@@ -147,6 +148,28 @@ class TDocView final : public TViewState {
   // character gets, and the paragraph format shown for the caret.
   TFontFormat TypingFormat{};
   TParFormat CurrentParFormat{};
+  // The ascent and descent (pixels at the zoom) of the font the caret was
+  // last drawn for.
+  std::int32_t CaretFontAscent = 0;
+  std::int32_t CaretFontDescent = 0;
+  // The caret is drawn big while the view flashes a navigation target.
+  bool NavigationFlash = false;
+  // What the next typed or inserted text gets, the formats on the two sides
+  // of the caret (or of the selection's ends), and the formats just after a
+  // range's start and its end before it is replaced.
+  TFontFormat InsertFormat{};
+  TFontFormat LeftFormat{};
+  TFontFormat RightFormat{};
+  std::array<TFontFormat, 2> RangeEndFormats{};
+  // The selection widened over text hidden under collapsed headings (what
+  // copying and deleting act on), and the fragments collected while the
+  // user adds fragments to the selection.
+  TCompoundFragment SelectionWithCollapsed;
+  TCompoundFragment AddSelectionBuffer;
+  // Floating shapes anchored in paragraphs wholly inside the selection, and
+  // the shape whose wrap outline is being edited.
+  std::vector<TShape*> AnchoredShapes;
+  TShape* EditedShape = nullptr;
 
   // Over the sections that begin a page: widest page width, widest text
   // width and tallest page height (twips); the page's width and height in

@@ -63,6 +63,7 @@ void InstallProgramServices(TProgramServices services) {
   SetUndoServices(std::move(services.undo));
   SetHeaderFooterFieldUpdate(std::move(services.headerFooterFields));
   SetMisspellingLookup(std::move(services.misspellings));
+  SetSelectionServices(std::move(services.selection));
 
   // The engine's own wiring: the parts below reach the ones above through
   // these hooks, which only this routine fills.

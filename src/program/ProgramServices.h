@@ -23,6 +23,7 @@
 #include "formats/FormatServices.h"
 #include "layout/BoxPainting.h"
 #include "layout/Overlays.h"
+#include "layout/SelectionServices.h"
 
 namespace qm {
 
@@ -61,6 +62,9 @@ struct TProgramServices {
   TUndoServices undo;
   THeaderFooterFieldUpdate headerFooterFields;
   TMisspellingLookup misspellings;
+  // Caret movement, the selection and the statistics: folded headings,
+  // spelling as you type, Go Back, AutoCorrect's lists, sounds, progress.
+  TSelectionServices selection;
 };
 
 // Fills the hooks that read the configuration manager's options (the text

@@ -18,33 +18,17 @@
 namespace qm::test {
 namespace {
 
-using qm::testing::THeadlessDocWindow;
-
-// A shown document of one-line paragraphs, ten lines to a page, in a window
-// that shows less than one page; the update after an operation installed.
-class AfterOperation : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
+// A shown document of one-line paragraphs in a window that shows less than
+// one page; the update after an operation installed.
+class AfterOperation : public ShownPagesFixture {
  protected:
-  AfterOperation() : LayoutFixture(true) {}
-
   void SetUp() override {
-    LayoutFixture::SetUp();
+    ShownPagesFixture::SetUp();
     InstallAfterOperationLayout();
-    savedOptions_ = ViewOptions();
-    ViewOptions().scrolling = 3;
-    Window().width = 400;
-    Window().height = 300;
-    SetPage(10, 20);
   }
   void TearDown() override {
     SetPostActionLayout(nullptr);
-    ViewOptions() = savedOptions_;
-    LayoutFixture::TearDown();
-  }
-
-  THeadlessDocWindow& Window() { return qm::testing::HeadlessWindowOf(doc); }
-
-  void ShortPars(int count) {
-    for (int i = 0; i < count; ++i) Par(u"abc");
+    ShownPagesFixture::TearDown();
   }
 
   // Lays the document out and shows its start.
@@ -83,9 +67,6 @@ class AfterOperation : public qm::testing::TWithHeadlessWindows, public LayoutFi
     return {rect.left - doc.ViewOrigin.x, rect.top - doc.ViewOrigin.y,
             rect.right - doc.ViewOrigin.x, rect.bottom - doc.ViewOrigin.y};
   }
-
- private:
-  TViewOptions savedOptions_;
 };
 
 bool SameRect(const TPixelRect& a, const TPixelRect& b) {

@@ -20,8 +20,11 @@
 #include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
+#include "support/HeadlessDocWindow.h"
 
 namespace qm::test {
 
@@ -179,6 +182,35 @@ class LayoutFixture : public ::testing::Test {
     page.textWidth = chars * TGridBreaker::kCharWidth;
   }
 
+  // A main-text paragraph ending with its mark, whose characters below 32
+  // are special characters and U+FFFC an inline picture.
+  TPar& CodedPar(std::u16string_view text) {
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    for (const char16_t c : text) {
+      if (c < 32) {
+        par.AppendTag(kTagSpecialChar, c);
+      } else if (c == u'\uFFFC') {
+        doc.Shapes.push_back(std::make_unique<TShape>());
+        par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
+      } else {
+        par.AppendText(std::u16string(1, c));
+      }
+    }
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    return par;
+  }
+
+  // The document again as new: one empty main-text paragraph, nothing laid out.
+  void StartOver() {
+    doc.LayoutState.reset();
+    doc.Pars.resize(1);
+    doc.Pars.front() = doc.NewPar();
+    doc.StoryLen = {1, 0, 0, 0};
+    doc.SetFlag(kFlagPaginationComplete, false);
+    firstUsed = false;
+  }
+
   // A main-text paragraph: "|" page break, "/" line break, "#" column
   // break; it ends with a paragraph mark.
   TPar& Par(std::u16string_view text) {
@@ -318,6 +350,35 @@ class LayoutFixture : public ::testing::Test {
     }
     return counts;
   }
+};
+
+// A shown document of one-line paragraphs, ten lines to a page, in a
+// headless window of 400 × 300 pixels (less than one page) that scrolls
+// only when the caret leaves it; the view options are restored afterwards.
+class ShownPagesFixture : public qm::testing::TWithHeadlessWindows, public LayoutFixture {
+ protected:
+  ShownPagesFixture() : LayoutFixture(true) {}
+
+  void SetUp() override {
+    LayoutFixture::SetUp();
+    savedOptions_ = ViewOptions();
+    ViewOptions().scrolling = 3;
+    Window().width = 400;
+    Window().height = 300;
+    SetPage(10, 20);
+  }
+  void TearDown() override {
+    ViewOptions() = savedOptions_;
+    LayoutFixture::TearDown();
+  }
+
+  qm::testing::THeadlessDocWindow& Window() { return qm::testing::HeadlessWindowOf(doc); }
+  void ShortPars(int count) {
+    for (int i = 0; i < count; ++i) Par(u"abc");
+  }
+
+ private:
+  TViewOptions savedOptions_;
 };
 
 }  // namespace qm::test

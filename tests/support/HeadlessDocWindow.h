@@ -42,6 +42,38 @@ class THeadlessDocWindow final : public IDocWindow {
   }
   void UpdateNow() override { calls.push_back("UpdateNow"); }
 
+  bool focused = false;
+  bool busy = false;
+  bool selecting = false;
+  bool clickAtLineEnd = false;
+  std::int32_t toolbarOverlap = 0;
+  // The caret as the window holds it: its picture (empty when destroyed)
+  // and where it stands.
+  TCaretImage caret;
+  std::int32_t caretX = 0, caretY = 0;
+
+  bool HasFocus() const override { return focused; }
+  void CreateCaret(const TCaretImage& image) override {
+    calls.push_back("CreateCaret");
+    caret = image;
+  }
+  void DestroyCaret() override {
+    calls.push_back("DestroyCaret");
+    caret = {};
+  }
+  void SetCaretPos(std::int32_t x, std::int32_t y) override {
+    calls.push_back("SetCaretPos");
+    caretX = x;
+    caretY = y;
+  }
+  void InvertImage(const TCaretImage&, std::int32_t, std::int32_t) override {
+    calls.push_back("InvertImage");
+  }
+  bool IsBusy(bool countSelecting) const override { return busy || (countSelecting && selecting); }
+  bool SelectingWithMouse() const override { return selecting; }
+  bool ClickedAtLineEnd() const override { return clickAtLineEnd; }
+  std::int32_t ToolbarOverlap() const override { return toolbarOverlap; }
+
   int Count(const std::string& call) const {
     int count = 0;
     for (const std::string& made : calls) count += made == call ? 1 : 0;

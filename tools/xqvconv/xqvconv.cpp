@@ -3,8 +3,10 @@
 // format of the output file's extension; on request it lays the document out
 // into pages and prints the page count, renders the pages as PNG files
 // through the painting the window uses, lists where its lines' baselines
-// stand, and times each stage. Encrypted documents (".cod") are opened and
-// written with a password given by option or environment, never echoed.
+// stand, shows its statistics message, and times each stage. Encrypted
+// documents (".cod") are opened and written with a password given by option
+// or environment, never echoed.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/Statistics.h"
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
@@ -45,7 +48,7 @@ using namespace qm;
 
 constexpr const char* kUsage =
     "usage: xqvconv [--paginate] [--time] [--format] [--encoding=N] [--line-breaks=N]\n"
-    "               [--png DIR] [--zoom Z] [--baselines] [--pictures] [--boxes]\n"
+    "               [--png DIR] [--zoom Z] [--baselines] [--pictures] [--boxes] [--statistics]\n"
     "               INPUT [OUTPUT]\n"
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
     "  --paginate      lay the document out and print its page count\n"
@@ -65,7 +68,8 @@ constexpr const char* kUsage =
     "                  corner at the zoom\n"
     "  --boxes         print the tree of layout boxes of every page (twips)\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
-    "                  environment variable XQVCONV_PASSWORD gives it as well\n";
+    "                  environment variable XQVCONV_PASSWORD gives it as well\n"
+    "  --statistics    print the document's statistics message (title, then its lines)\n";
 
 constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
 constexpr std::string_view kPasswordOption = "--password=";
@@ -90,6 +94,7 @@ struct TArguments {
   bool baselines = false;
   bool pictures = false;
   bool boxes = false;
+  bool statistics = false;
   std::string input;
   std::string output;
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
@@ -148,6 +153,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.pictures = true;
     } else if (argument == "--boxes") {
       arguments.boxes = true;
+    } else if (argument == "--statistics") {
+      arguments.statistics = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument.starts_with("--")) {
@@ -167,7 +174,7 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
          !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
-         arguments.boxes;
+         arguments.boxes || arguments.statistics;
 }
 
 class TStopwatch {
@@ -352,6 +359,15 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   return kExitOk;
 }
 
+// The statistics message as the program shows it, a line for each CR.
+void PrintStatistics(TDoc& document) {
+  FontManager();
+  const TStatisticsMessage message = StatisticsMessage(document);
+  std::string text = message.text;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  std::printf("%s\n%s\n", message.title.c_str(), text.c_str());
+}
+
 // The program's services with the console user interface: messages go to
 // the standard error, and encrypted documents open with the password given
 // or not at all (the open routine reports a wrong password).
@@ -375,7 +391,7 @@ int Run(const TArguments& arguments) {
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
                       !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
-                      arguments.boxes;
+                      arguments.boxes || arguments.statistics;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -403,6 +419,11 @@ int Run(const TArguments& arguments) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");
+  }
+
+  if (arguments.statistics) {
+    PrintStatistics(document);
+    watch.Lap("statistics");
   }
 
   if (arguments.output.empty()) return kExitOk;

@@ -1,0 +1,117 @@
+// The statistics of the long RTF document of the shared benchmark documents
+// and a walk by word starts from its start to its end, beside LibreOffice
+// converting the same file to ODT (whose meta.xml carries its statistics),
+// timed in the same run when LibreOffice is installed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/FontManager.h"
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "formats/Open.h"
+#include "layout/AfterOperation.h"
+#include "layout/LineBreaking.h"
+#include "layout/Pagination.h"
+#include "layout/Statistics.h"
+#include "layout/WordsAndSentences.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LongRtf() {
+  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
+  const fs::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
+  return folder / "bench-docs" / "long.rtf";
+}
+
+// The document opened and laid out once for the benchmarks that read it.
+TDoc* LongDocument() {
+  static std::unique_ptr<TDoc> document = [] {
+    if (!fs::exists(LongRtf())) return std::unique_ptr<TDoc>();
+    FontManager();
+    InstallLineBreaker();
+    InstallAfterOperationLayout();
+    auto opened = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.fileName = Utf8ToUtf16(LongRtf().string());
+    options.mode = kOpenComplete;
+    if (!LoadFromFile(*opened, options)) return std::unique_ptr<TDoc>();
+    CompletePagination(*opened);
+    return opened;
+  }();
+  return document.get();
+}
+
+void BM_StatisticsOfLongRtf(benchmark::State& state) {
+  TDoc* document = LongDocument();
+  if (!document) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  TDocStatistics statistics;
+  for (auto _ : state) {
+    statistics = CollectStatistics(*document, false);
+    benchmark::DoNotOptimize(statistics.words);
+  }
+  state.counters["words"] = statistics.words;
+  state.counters["sentences"] = statistics.sentences;
+  state.SetLabel("beside BM_LibreOfficeOdtOfLongRtf");
+}
+BENCHMARK(BM_StatisticsOfLongRtf)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Right from the document's start until it stops, one call a key press.
+void BM_WordRightThroughLongRtf(benchmark::State& state) {
+  TDoc* document = LongDocument();
+  if (!document) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    steps = 0;
+    for (TDocPos at = MakePos(0, 0);; ++steps) {
+      const TDocPos next = WordRightPos(*document, at);
+      if (ComparePos(next, at) == 0) break;
+      at = next;
+    }
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WordRightThroughLongRtf)->Unit(benchmark::kMillisecond);
+
+// The peer: LibreOffice's whole process converting long.rtf to ODT, with a
+// profile of its own so that a running office is left alone.
+void BM_LibreOfficeOdtOfLongRtf(benchmark::State& state) {
+  if (!fs::exists(LongRtf())) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    state.SkipWithError("LibreOffice (soffice) is not installed");
+    return;
+  }
+  const fs::path folder = fs::temp_directory_path() / "quilmere-bench-statistics";
+  for (auto _ : state) {
+    fs::remove_all(folder);
+    const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
+                                "/profile --headless --convert-to odt --outdir '" +
+                                folder.string() + "' '" + LongRtf().string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(folder / "long.odt"))
+      state.SkipWithError("LibreOffice did not convert long.rtf");
+  }
+  fs::remove_all(folder);
+  state.SetLabel("peer: LibreOffice, long.rtf to ODT with its statistics");
+}
+BENCHMARK(BM_LibreOfficeOdtOfLongRtf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace qm
