@@ -103,10 +103,6 @@ void TakeOutsideLook(const TField& field, const TFontFormat& outside, TFontForma
   }
 }
 
-bool IsRowEnd(const TDoc& doc, std::int32_t paragraph) {
-  return IsTablePar(doc, paragraph) && IsRowEnd(doc, paragraph);
-}
-
 // The character format of a paragraph's part from character `from` to
 // before character `to`: the format in effect at `from`, with the slots
 // that a switch inside the part changes undefined.

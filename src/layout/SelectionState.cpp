@@ -58,23 +58,6 @@ bool IsWholeTable(const TDoc& doc, const TDocRange& range) {
   return range.end.paragraph == last && range.end.offset == Length(doc, last);
 }
 
-// A cell's horizontal extent from its row's record (twips): from the
-// previous cell's right edge (the row's left edge for the first) to its own.
-std::pair<std::int32_t, std::int32_t> CellXExtent(const TDoc& doc, std::int32_t paragraph) {
-  const std::int32_t cell = CellIndex(doc, paragraph);
-  const TTableRow* row = &RowOf(doc, paragraph);
-  if (!row) return {cell * 1000, cell * 1000 + 1000};
-  const auto& cells = row->format.cells;
-  const std::int32_t count = std::clamp(row->format.cellCount, 0, kMaxCellsPerRow);
-  if (cell >= count) return {cell * 1000, cell * 1000 + 1000};
-  auto right = [&](std::int32_t i) {
-    const std::int32_t edge = cells[static_cast<std::size_t>(i)].rightEdge;
-    return edge == kUndefined ? (i + 1) * 1000 : edge;
-  };
-  const std::int32_t left = cell == 0 ? std::min(row->format.leftEdge, right(0)) : right(cell - 1);
-  return {left, std::max(right(cell), left + 1)};
-}
-
 // The cells of the rows from the start's to the end's whose extent meets
 // the horizontal extent, one range each.
 void AppendColumnCells(const TDoc& doc, std::int32_t startPar, std::int32_t endPar,

@@ -12,6 +12,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
+#include "document/ContentStream.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
