@@ -115,17 +115,18 @@ TEST(CaretGolden, PageThumbnails) {
   EXPECT_TRUE(MatchesGolden(canvas.Copy(canvas.Extent()), "page-thumbnails"));
 }
 
-// Without a widgets application there is no style to ask: the caret shapes
-// then take their own default width.
+// The caret is as wide as the widgets style says; without a style to ask
+// (no widgets application) the caret shapes take their own default width.
 TEST(CaretPlatform, TheWidthComesFromTheWidgetsStyleWhenOneRuns) {
   platform::EnsureGuiApplication();
   const platform::TCaretPlatformMetrics metrics = platform::CaretPlatformMetrics();
-  EXPECT_EQ(metrics.width, 0);
+  EXPECT_GE(metrics.width, 0);
   EXPECT_GT(metrics.dpi, 0);
   SetCaretSystemMetrics(metrics.width, metrics.dpi);
   TFontFormat format;
   SetDefaultCharFormatWithFont(format);
-  EXPECT_EQ(DrawCaretShape(TCaretOptions{}, format, {10, 2, false}, 0, false).width, 2);
+  EXPECT_EQ(DrawCaretShape(TCaretOptions{}, format, {10, 2, false}, 0, false).width,
+            metrics.width > 0 ? metrics.width : 2);
   SetCaretSystemMetrics(2, 96);
 }
 
