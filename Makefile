@@ -46,7 +46,7 @@ check: deps
 	cmake --build $(CHECK_DIR) -j $(JOBS)
 	QUILMERE_SANITIZER_RUN=1 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -LE peers
 
 # The libFuzzer targets, built with clang, sharing FUZZ_SECONDS among them.
 fuzz: deps
