@@ -20,7 +20,7 @@ using testing::Quoted;
 
 // Frame 0 with a local table over a different global one, interlaced, its
 // third colour transparent; then a frame in the global colours.
-constexpr const char* kGifBuildSpec = R"(screen width 4
+constexpr const char* kGifBuildScript = R"(screen width 4
 screen height 3
 screen colors 4
 screen map
@@ -60,7 +60,7 @@ TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
   if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
   testing::TTempFolder folder;
   const auto at = [&](const char* name) { return folder / name; };
-  testing::WriteFileBytes(at("spec.txt"), kGifBuildSpec);
+  testing::WriteFileBytes(at("frames.txt"), kGifBuildScript);
   // Many colours in 40 x 30, so that codes grow to 12 bits.
   const std::string source =
       "convert -size 40x30 xc:black -channel R -fx '(i*19+j*7)%23/22' -channel G "
@@ -68,7 +68,7 @@ TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
   ASSERT_TRUE(testing::RunQuietly(
       source + "-interlace GIF " + Quoted(at("interlaced.gif")) + " & " + source +
       "-alpha set -channel A -fx '(i+j)%5>0' +channel " + Quoted(at("transparent.gif")) + " & " +
-      "gifbuild " + Quoted(at("spec.txt")) + " > " + Quoted(at("built.gif")) + " & wait"));
+      "gifbuild " + Quoted(at("frames.txt")) + " > " + Quoted(at("built.gif")) + " & wait"));
   // And our own encoding of noise, whose table is cleared many times.
   std::mt19937 random(7);
   TBitmap noise;
@@ -105,8 +105,8 @@ TEST(GifPeersTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   if (!testing::HaveProgram("giftext") || !testing::HaveProgram("gifbuild"))
     GTEST_SKIP() << "giflib-tools is not installed";
   testing::TTempFolder folder;
-  testing::WriteFileBytes(folder / "spec.txt", kGifBuildSpec);
-  ASSERT_TRUE(testing::RunQuietly("gifbuild " + Quoted(folder / "spec.txt") + " > " +
+  testing::WriteFileBytes(folder / "frames.txt", kGifBuildScript);
+  ASSERT_TRUE(testing::RunQuietly("gifbuild " + Quoted(folder / "frames.txt") + " > " +
                                   Quoted(folder / "built.gif")));
   TGifImage original;
   ASSERT_TRUE(original.Load(testing::PictureFileBytes(folder / "built.gif")));
