@@ -2,8 +2,10 @@
 // writing hands Qt one new mime data object with every format.
 #include "platform/gui/QtClipboard.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
@@ -22,14 +24,29 @@ std::vector<std::string> TQtClipboard::Formats() const {
   std::vector<std::string> formats;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return formats;
-  for (const QString& format : data->formats()) formats.push_back(format.toStdString());
+  const QStringList names = data->formats();
+  for (const QString& format : names) formats.push_back(format.toStdString());
+  // Any picture Qt can decode is offered as PNG, the one picture type we read.
+  if (data->hasImage() && !names.contains(QStringLiteral("image/png"))) {
+    formats.emplace_back("image/png");
+  }
   return formats;
 }
 
 std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   const QString name = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
-  if (!data || !data->hasFormat(name)) return std::nullopt;
+  if (!data) return std::nullopt;
+  if (!data->hasFormat(name)) {
+    if (name != QStringLiteral("image/png") || !data->hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      return std::nullopt;
+    }
+    return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+  }
   const QByteArray bytes = data->data(name);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
