@@ -50,7 +50,10 @@ TDocPos MainTextEnd(const TDoc& document) {
 
 }  // namespace
 
-TClippyBank::TClippyBank(TDoc* source) : source_(source), bank_(std::make_unique<TDoc>(false)) {
+// The global bank is a document that can be shown, with an undo history of
+// its own; a temporary bank needs neither.
+TClippyBank::TClippyBank(TDoc* source)
+    : source_(source), bank_(std::make_unique<TDoc>(source == nullptr)) {
   bank_->InitNewDocument();
   bank_->Format = kFormatRTF;
 }
@@ -158,7 +161,7 @@ std::unique_ptr<TClippyBank> LoadGlobalClippyBank() {
   auto bank = std::make_unique<TClippyBank>();
   const std::u16string file = ClippyBankFileName();
   if (file.empty() || !platform::PathExists(Utf16ToUtf8(file))) return bank;
-  auto loaded = std::make_unique<TDoc>(false);
+  auto loaded = std::make_unique<TDoc>(true);
   TDocOpeningOptions options;
   options.fileName = file;
   options.format = kFormatRTF;

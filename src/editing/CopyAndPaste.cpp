@@ -47,6 +47,13 @@ bool IsRtfFormat(std::string_view format) {
 }
 bool IsPictureFormat(std::string_view format) { return format.starts_with("image/"); }
 
+// The RTF reader makes text of anything; from the clipboard only a block
+// that opens as RTF is read as RTF, anything else falls back to the text.
+bool LooksLikeRtf(std::string_view bytes) {
+  const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+  return start != std::string_view::npos && bytes.substr(start).starts_with("{\\rtf");
+}
+
 // ---- Moving objects from the scratch document ----
 
 template <class T>
@@ -356,7 +363,9 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
     return !out.read.failed;
   }
   if (IsRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
-    if (ReadDocument(target, *bytes, false, out)) return true;
+    if ((!IsRtfFormat(format) || LooksLikeRtf(*bytes)) && ReadDocument(target, *bytes, false, out)) {
+      return true;
+    }
     // RTF that reads as nothing while a picture is there pastes the picture.
     if (automatic && !item && manager.HasFormat(kClipPng)) {
       if (const std::optional<std::string> png = manager.GetData(kClipPng)) {

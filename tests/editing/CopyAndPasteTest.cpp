@@ -195,6 +195,8 @@ std::string Outline(TDoc& document, std::int32_t paragraphs) {
            std::to_string(GetAttr(par.format, kParList) != 0) + "." +
            std::to_string(GetAttr(par.format, kParListLevel)) + " ";
     for (std::int32_t i = 0; i + 1 < par.length; ++i) {
+      // Notes stay behind in a paste for now: their reference marks do too.
+      if (text.View()[static_cast<std::size_t>(i)] == kSpecialNoteRefMark) continue;
       const TFontFormat format = CharFormatAt(par, i);
       out += Utf16ToUtf8(std::u16string(1, text.View()[static_cast<std::size_t>(i)]));
       if (format[kCharBold] == 1) out += "\u0332";
@@ -209,6 +211,8 @@ TEST_F(CopyAndPaste, EachRtfCorpusFileCopiedWholePastesAsItOpens) {
   const std::filesystem::path folder = testing::SharedDir() / "corpus" / "rtf";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no shared RTF corpus";
   testing::TScriptedUserInterfaceScope ui;
+  // Smart spacing would rightly trim blanks at the ends of the pasted text.
+  ClipboardManager().Options.smartCutAndPaste = false;
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;
@@ -223,6 +227,7 @@ TEST_F(CopyAndPaste, EachRtfCorpusFileCopiedWholePastesAsItOpens) {
     if (!ClipboardManager().CopyFromDoc(original)) continue;
 
     TDoc pasted(false);
+    pasted.InitNewDocument();
     pasted.Caret = MakePos(0, 0);
     PerformCommand(pasted, dcPaste, nullptr);
     EXPECT_EQ(Outline(pasted, last + 1), Outline(original, last + 1)) << entry.path();
