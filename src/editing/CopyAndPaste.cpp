@@ -22,6 +22,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
 #include "editing/InsertDelete.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
@@ -526,6 +527,40 @@ void InsertFile(TDoc& document, const std::u16string& fileName) {
   request.source = kPasteFromFile;
   request.text = fileName;
   PerformCommand(document, dcPaste, &request);
+}
+
+void AddClipboardTransfers(TTypingServices& services) {
+  if (!services.writeDraggedText) {
+    services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment,
+                                   std::uint32_t) {
+      if (fragment.Count() == 1) return WriteRangeToMemory(source, fragment.Range(0), kFormatRTF);
+      // Several ranges become one piece of document first.
+      TCompoundFragment saved;
+      saved.Assign(source.Selection);
+      source.Selection.Assign(fragment);
+      TClippyBank bank(&source);
+      bank.AddFromDoc(source);
+      source.Selection.Assign(saved);
+      TDoc& gathered = bank.Document();
+      const std::int32_t last = gathered.StoryEnd(kStoryMain);
+      TDocRange range;
+      MakeRange(range, 0, 0, last, std::max(gathered.Par(last).length - 1, 0));
+      return WriteRangeToMemory(gathered, range, kFormatRTF);
+    };
+  }
+  if (!services.pasteDropped) {
+    services.pasteDropped = [](TDoc& target, const TDropPaste& drop) {
+      TPasteRequest request;
+      request.source = kPasteFromMemory;
+      request.flags = static_cast<std::uint8_t>(drop.flags);
+      request.command = drop.mode;
+      request.memory = drop.data;
+      Paste(target, request);
+    };
+  }
+  if (!services.clipboardLanguage) {
+    services.clipboardLanguage = [] { return ClipboardManager().ClipboardLocale(); };
+  }
 }
 
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args) {

@@ -14,6 +14,7 @@
 #include "document/Undo.h"
 #include "editing/Clipboard.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/Typing.h"
 
 namespace qm {
 
@@ -85,6 +86,10 @@ std::uint16_t OwnDataOfSelection(TDoc& document);
 // font named, empty for the current one) and of a file.
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName);
 void InsertFile(TDoc& document, const std::u16string& fileName);
+
+// Fills the typing hooks that move dragged text through RTF and the paste
+// and read the clipboard's language, where they are still empty.
+void AddClipboardTransfers(TTypingServices& services);
 
 // Command 14: the request = data (TPasteRequest*).
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args);

@@ -59,8 +59,11 @@ void TQtClipboard::SetData(const std::vector<std::pair<std::string, std::string>
   }
   auto* data = new QMimeData;  // the clipboard takes it over
   for (const auto& [format, bytes] : formats) {
-    data->setData(QString::fromStdString(format),
-                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Text also goes in as Qt's text, which the desktop offers under every
+    // name other programs ask for (UTF8_STRING, text/plain, ...).
+    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
+    data->setData(QString::fromStdString(format), block);
   }
   clipboard->setMimeData(data);
 }
