@@ -5,7 +5,8 @@
 //                                      text, prints "ready" and keeps serving
 //                                      the clipboard until its input closes;
 //   clipboard_harness paste           pastes the clipboard into a new
-//                                      document and prints its text (UTF-8).
+//                                      document and prints its text (UTF-8);
+//   clipboard_harness open FILE       prints the text of the opened file.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -58,14 +59,28 @@ int Copy(QApplication& application, const char* file) {
   return application.exec();
 }
 
-int PasteAndPrint() {
-  TDoc document(false);
-  document.InitNewDocument();
-  PerformCommand(document, dcPaste, nullptr);
+void PrintText(TDoc& document) {
   const std::int32_t last = document.StoryEnd(kStoryMain);
   TDocRange range{MakePos(0, 0), MakePos(last, document.Par(last).length)};
   std::string text = WriteRangeToMemory(document, range, 6);
   std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int PasteAndPrint() {
+  TDoc document(false);
+  document.InitNewDocument();
+  PerformCommand(document, dcPaste, nullptr);
+  PrintText(document);
+  return 0;
+}
+
+int OpenAndPrint(const char* file) {
+  TDoc document(false);
+  TDocOpeningOptions options;
+  options.fileName = Utf8ToUtf16(file);
+  options.mode = kOpenComplete | kOpenNoFormatQuestion;
+  if (!LoadFromFile(document, options)) return 2;
+  PrintText(document);
   return 0;
 }
 
@@ -81,6 +96,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "copy" && argc > 2) return Copy(application, argv[2]);
   if (mode == "paste") return PasteAndPrint();
-  std::fprintf(stderr, "usage: clipboard_harness copy FILE.rtf | paste\n");
+  if (mode == "open" && argc > 2) return OpenAndPrint(argv[2]);
+  std::fprintf(stderr, "usage: clipboard_harness copy FILE.rtf | paste | open FILE\n");
   return 64;
 }

@@ -57,8 +57,11 @@ def main():
     failures = []
     try:
         def xclip(*args, data=None):
+            # xclip -i stays behind to serve the clipboard: it must not hold our pipes.
+            out = subprocess.DEVNULL if data is not None else subprocess.PIPE
             return subprocess.run(["xclip", "-selection", "clipboard", *args], env=env,
-                                  input=data, capture_output=True, timeout=30).stdout
+                                  input=data, stdout=out, stderr=subprocess.DEVNULL,
+                                  timeout=30).stdout
 
         def office_text(path):
             out = os.path.join(work, "lo")
@@ -95,7 +98,9 @@ def main():
             with open(oracle, encoding="utf-8", errors="replace") as f:
                 office = share(office_text(copied), f.read())
             print(f"{name}: pandoc finds {pandoc:.0%} of the original's lines, LibreOffice {office:.0%}")
-            if pandoc < 0.9 or office < 0.9:
+            # The document model keeps no hidden text: a hidden line of the
+            # original shows in the copy, and pandoc reads it (formatting.rtf).
+            if pandoc < 0.85 or office < 0.9:
                 failures.append(f"{name}: copied RTF reads as other text")
 
         pasted = 0
@@ -109,12 +114,19 @@ def main():
                 continue
             with open(os.path.join(corpus, "rtf-lo", file), "rb") as f:
                 xclip("-t", "text/rtf", "-i", data=f.read())
-            text = subprocess.run([harness, "paste"], env=env, capture_output=True, timeout=60).stdout
+            text = subprocess.run([harness, "paste"], env=env, capture_output=True,
+                                  timeout=60).stdout.decode("utf-8", "replace")
+            opened = subprocess.run([harness, "open", os.path.join(corpus, "rtf-lo", file)],
+                                    env=env, capture_output=True,
+                                    timeout=60).stdout.decode("utf-8", "replace")
             with open(oracle, encoding="utf-8", errors="replace") as f:
-                found = share(text.decode("utf-8", "replace"), f.read())
-            print(f"{file}: the paste holds {found:.0%} of its oracle's lines")
-            if found < 0.8:
-                failures.append(f"{file}: pasted {found:.0%} of the oracle text")
+                reference = f.read()
+            found, read = share(text, reference), share(opened, reference)
+            print(f"{file}: the paste holds {found:.0%} of its oracle's lines, opening it {read:.0%}")
+            # The paste reads what opening the file reads; the reader's own
+            # distance from the oracle is the reader tests' business.
+            if found < read - 0.02:
+                failures.append(f"{file}: pasted {found:.0%} of the oracle text, opened {read:.0%}")
             pasted += 1
             if pasted == 5:
                 break

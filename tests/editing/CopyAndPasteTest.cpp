@@ -308,3 +308,34 @@ TEST_F(DaderuVavi, AnUnreadableFileIsReportedAndNeverSavedOver) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class DaderuVaviPeers : public CopyAndPaste {};
+
+TEST_F(DaderuVaviPeers, TheBankFileOpensInLibreOffice) {
+  if (!testing::HaveCommand("soffice")) {
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+  }
+  testing::TTempHome home;
+  auto bank = LoadGlobalClippyBank();
+  P(u"first fragment and the second");
+  Select(doc, {R(0, 0, 0, 5), R(0, 23, 0, 29)});
+  bank->AddFromDoc(doc);
+  SaveGlobalClippyBank(*bank);
+  const std::filesystem::path file = Utf16ToUtf8(ClippyBankFileName());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::filesystem::path out = temp_ / "lo";
+  testing::CommandOutput("soffice -env:UserInstallation=file://" + (temp_ / "profile").string() +
+                         " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                         testing::ShellQuoted(out) + " " + testing::ShellQuoted(file) +
+                         " >/dev/null 2>&1");
+  std::string text = testing::ReadFileBytes(out / "Daderu Vavi.txt");
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::erase(text, '\r');
+  EXPECT_EQ(text, "first\nsecond\n");
+}
+
+}  // namespace
+}  // namespace qm::test
