@@ -45,10 +45,11 @@ class TFuzzClipboard final : public qm::IClipboard {
   std::uint64_t changes = 0;
 };
 
-constexpr std::array<std::string_view, 10> kFormats = {
-    qm::kClipRtf,       qm::kClipRtfAlternative, qm::kClipHtml,   qm::kClipUnicodeText,
-    qm::kClipPng,       qm::kClipFileList,       qm::kClipOwnData, qm::kClipLocale,
-    "text/plain",       "image/jpeg"};
+constexpr std::array<std::string_view, 10> kFormats = {qm::kClipRtf,     qm::kClipRtfAlternative,
+                                                       qm::kClipHtml,    qm::kClipUnicodeText,
+                                                       qm::kClipPng,     qm::kClipFileList,
+                                                       qm::kClipOwnData, qm::kClipLocale,
+                                                       "text/plain",     "image/jpeg"};
 
 }  // namespace
 
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   while (at + 3 <= size && clipboard->content.size() < 8) {
     const std::string_view format = kFormats[data[at] % kFormats.size()];
-    const std::size_t length = std::min<std::size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
+    const std::size_t length =
+        std::min<std::size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
     clipboard->content.push_back(
         {std::string(format), std::string(reinterpret_cast<const char*>(data + at + 3), length)});
     at += 3 + length;

@@ -19,14 +19,6 @@ namespace qm {
 
 namespace {
 
-bool IsTextFormat(std::string_view format) {
-  return format == "text/plain" || format.starts_with("text/plain;") || format == "UTF8_STRING";
-}
-bool IsRtfFormat(std::string_view format) {
-  return format == kClipRtf || format == kClipRtfAlternative;
-}
-bool IsPictureFormat(std::string_view format) { return format.starts_with("image/"); }
-
 std::u16string FormatCount(std::string_view pattern, std::int32_t number) {
   std::string text(pattern);
   const std::size_t at = text.find("%d");
@@ -107,11 +99,11 @@ TClipHistoryItem::~TClipHistoryItem() {
 
 std::optional<std::string> TClipHistoryItem::LoadData() const {
   std::string bytes;
-  if (FileName.empty() || platform::ReadWholeFile(Utf16ToUtf8(FileName),
-                                                  limits::kMaxClipboardBytes, bytes)) {
+  if (FileName.empty() ||
+      platform::ReadWholeFile(Utf16ToUtf8(FileName), limits::kMaxClipboardBytes, bytes)) {
     return std::nullopt;
   }
-  if (!IsPictureFormat(Format)) {
+  if (!IsClipPictureFormat(Format)) {
     if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
   }
   return bytes;
@@ -161,13 +153,13 @@ int TClipboardManager::PasteKind() {
   const TOpenForReading open(*this);
   bool text = false;
   for (const std::string& format : formats_) {
-    if (IsRtfFormat(format)) return kPasteKindRtf;
+    if (IsClipRtfFormat(format)) return kPasteKindRtf;
   }
   if (HasFormat(kClipHtml)) return kPasteKindHtml;
   for (const std::string& format : formats_) {
-    if (IsPictureFormat(format)) return kPasteKindPicture;
+    if (IsClipPictureFormat(format)) return kPasteKindPicture;
     if (format == kClipFileList) return kPasteKindFiles;
-    text = text || IsTextFormat(format);
+    text = text || IsClipTextFormat(format);
   }
   return text ? kPasteKindText : kPasteKindNothing;
 }
@@ -177,7 +169,7 @@ std::string TClipboardManager::TextFormat() {
   // Our own UTF-8 type first: a bare "text/plain" may be in a local encoding.
   if (HasFormat(kClipUnicodeText)) return std::string(kClipUnicodeText);
   for (const std::string& format : formats_) {
-    if (IsTextFormat(format)) return format;
+    if (IsClipTextFormat(format)) return format;
   }
   return {};
 }
@@ -244,11 +236,10 @@ bool TClipboardManager::SnapshotChanged() {
   std::string format = BestFormat();
   std::string bytes;
   if (std::optional<std::string> data = GetDataWithFallback(format)) bytes = std::move(*data);
-  if (IsTextFormat(format)) {
+  if (IsClipTextFormat(format)) {
     if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
   }
-  const bool changed =
-      format != snapshotFormat_ || format == kClipFileList || bytes != snapshot_;
+  const bool changed = format != snapshotFormat_ || format == kClipFileList || bytes != snapshot_;
   snapshotFormat_ = std::move(format);
   snapshot_ = std::move(bytes);
   return changed;
@@ -273,7 +264,7 @@ std::u16string TClipboardManager::CaptionOf(std::string_view format) {
   }
   if (!caption.empty()) return caption;
   ++clipCounter_;
-  const bool picture = IsPictureFormat(format) || HasFormat(kClipPng);
+  const bool picture = IsClipPictureFormat(format) || HasFormat(kClipPng);
   return FormatCount(picture ? kClipPictureCaption : kClipCaption, clipCounter_);
 }
 
@@ -287,8 +278,7 @@ void TClipboardManager::AddToHistory() {
   // A private file (0600) in the private temporary folder: the data are
   // another program's, perhaps a password.
   item->FileName = TempName(u".tmp");
-  if (item->FileName.empty() ||
-      platform::WriteFileAtomically(Utf16ToUtf8(item->FileName), *data)) {
+  if (item->FileName.empty() || platform::WriteFileAtomically(Utf16ToUtf8(item->FileName), *data)) {
     return;
   }
   item->Format = format;

@@ -6,6 +6,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/ShellHelpers.h"
+#include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
@@ -19,7 +20,6 @@
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "platform/base/FileSystem.h"
-#include "core/TextLocalization.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -69,9 +69,8 @@ bool TClippyBank::IsEmpty() const {
 bool TClippyBank::HasContent() const {
   if (!IsEmpty()) return true;
   if (GetAttr(bank_->Par(0).format, kParList) != 0) return true;
-  const bool bookmarks = std::any_of(bank_->Fields.begin(), bank_->Fields.end(), [](const auto& f) {
-    return f->kind == kFieldBookmark;
-  });
+  const bool bookmarks = std::any_of(bank_->Fields.begin(), bank_->Fields.end(),
+                                     [](const auto& f) { return f->kind == kFieldBookmark; });
   return bookmarks || !bank_->Shapes.empty();
 }
 
@@ -92,7 +91,8 @@ void TClippyBank::AddFromDoc(TDoc& source) {
     const TDocRange& range = source.Selection.Range(i);
     if (ComparePos(range.start, range.end) >= 0) continue;
     // A range that is only a row's end mark carries nothing of the table.
-    if (range.start.paragraph == range.end.paragraph && IsRowEndPar(source, range.start.paragraph)) {
+    if (range.start.paragraph == range.end.paragraph &&
+        IsRowEndPar(source, range.start.paragraph)) {
       continue;
     }
     ranges.push_back(range);

@@ -12,6 +12,7 @@
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/Styles.h"
+#include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/AutoLists.h"
@@ -31,7 +32,6 @@
 #include "layout/SelectionQueries.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
-#include "core/TextLocalization.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -39,14 +39,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kFormatPlainText = 6;
-
-bool IsTextFormat(std::string_view format) {
-  return format == "text/plain" || format.starts_with("text/plain;") || format == "UTF8_STRING";
-}
-bool IsRtfFormat(std::string_view format) {
-  return format == kClipRtf || format == kClipRtfAlternative;
-}
-bool IsPictureFormat(std::string_view format) { return format.starts_with("image/"); }
 
 // The RTF reader makes text of anything; from the clipboard only a block
 // that opens as RTF is read as RTF, anything else falls back to the text.
@@ -59,8 +51,8 @@ bool LooksLikeRtf(std::string_view bytes) {
 
 template <class T>
 std::unique_ptr<T> TakeByRef(std::vector<std::unique_ptr<T>>& list, TObjectRef ref) {
-  const auto found = std::find_if(list.begin(), list.end(),
-                                  [&](const std::unique_ptr<T>& item) { return item->Ref() == ref; });
+  const auto found = std::find_if(
+      list.begin(), list.end(), [&](const std::unique_ptr<T>& item) { return item->Ref() == ref; });
   if (found == list.end()) return nullptr;
   std::unique_ptr<T> taken = std::move(*found);
   list.erase(found);
@@ -152,7 +144,8 @@ void TakeParagraphItems(TDoc& target, TDoc& source, TPar& par, const TStyleMap& 
         if (auto shape = TakeByRef(source.Shapes, value)) content.Hold(std::move(shape));
         break;
       case kTagRowEnd:
-        if (auto row = TakeByRef(source.TableRows, value)) target.TableRows.push_back(std::move(row));
+        if (auto row = TakeByRef(source.TableRows, value))
+          target.TableRows.push_back(std::move(row));
         break;
       case kTagFieldStart:
       case kTagFieldEnd:
@@ -197,8 +190,8 @@ TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholePara
   return content;
 }
 
-bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view bytes,
-                         bool plainText, std::int32_t& parCount) {
+bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view bytes, bool plainText,
+                         std::int32_t& parCount) {
   if (bytes.empty()) return false;
   TDocOpeningOptions options;
   InitOpeningOptions(options, reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -232,8 +225,7 @@ std::uint16_t OwnDataOfSelection(TDoc& document) {
     value |= kOwnDataTableCells;
     value |= static_cast<std::uint16_t>((document.TableSelectionKind & 0xFF) << 8);
   }
-  const bool picture =
-      selection.Count() == 1 && RangeIsInlineShape(document, selection.Range(0));
+  const bool picture = selection.Count() == 1 && RangeIsInlineShape(document, selection.Range(0));
   if (picture || !HasSingleSelection(document) || !FragmentIsWholeWords(document, selection)) {
     value |= kOwnDataNotWholeWords;
   }
@@ -261,7 +253,8 @@ std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOf
       } else {
         png = picture->graphic.MakePngCopy(picture->NaturalPixelSize());
       }
-      if (!png.empty()) formats.push_back({std::string(kClipPng), std::string(png.begin(), png.end())});
+      if (!png.empty())
+        formats.push_back({std::string(kClipPng), std::string(png.begin(), png.end())});
     }
   } else if (!(formatsOff & kCopyTextOff)) {
     if (std::string text = WriteRangeToMemory(document, range, kFormatPlainText); !text.empty()) {
@@ -273,7 +266,8 @@ std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOf
   const std::int32_t language = ViewOf(document).InsertFormat[kCharLanguage];
   if (language > 0) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(language >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(language >> (8 * i));
     formats.push_back({std::string(kClipLocale), std::move(bytes)});
   }
   return formats;
@@ -308,8 +302,8 @@ bool ReadPicture(std::string_view png, TPasteContent& out) {
     return false;
   }
   out.scratch = std::make_unique<TDoc>(false);
-  TShape* shape = InsertPictureFile(*out.scratch, file, kPicturePng,
-                                    kPictureNoMessage | kPictureBackingFile);
+  TShape* shape =
+      InsertPictureFile(*out.scratch, file, kPicturePng, kPictureNoMessage | kPictureBackingFile);
   if (!shape) {
     WipeFile(file);
     return false;
@@ -357,14 +351,15 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
   }
   if (!bytes || bytes->empty()) return false;
   out.read.format = format;
-  if (IsTextFormat(format)) {
+  if (IsClipTextFormat(format)) {
     out.text = DecodeClipText(*bytes);
     out.read.asText = true;
     out.read.failed = out.text.empty();
     return !out.read.failed;
   }
-  if (IsRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
-    if ((!IsRtfFormat(format) || LooksLikeRtf(*bytes)) && ReadDocument(target, *bytes, false, out)) {
+  if (IsClipRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
+    if ((!IsClipRtfFormat(format) || LooksLikeRtf(*bytes)) &&
+        ReadDocument(target, *bytes, false, out)) {
       return true;
     }
     // RTF that reads as nothing while a picture is there pastes the picture.
@@ -375,7 +370,7 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
     }
     return false;
   }
-  if (IsPictureFormat(format)) return ReadPicture(*bytes, out);
+  if (IsClipPictureFormat(format)) return ReadPicture(*bytes, out);
   return false;
 }
 
@@ -445,7 +440,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       format = std::string(kClipPng);
     }
     const bool anyText = !manager.TextFormat().empty();
-    const bool asText = IsTextFormat(format) || (automatic && manager.IsTextPaste()) ||
+    const bool asText = IsClipTextFormat(format) || (automatic && manager.IsTextPaste()) ||
                         (request.command == kPasteAsEnvironment && anyText);
     if (asText) {
       format = manager.TextFormat();
@@ -483,7 +478,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       read = ReadClipboard(document, format, automatic, content);
       // RTF or HTML that cannot be read pastes as text.
       if (!read && automatic && !item && !manager.TextFormat().empty() &&
-          !IsTextFormat(format)) {
+          !IsClipTextFormat(format)) {
         content = TPasteContent{};
         read = ReadClipboard(document, manager.TextFormat(), false, content);
       }
@@ -531,8 +526,7 @@ void InsertFile(TDoc& document, const std::u16string& fileName) {
 
 void AddClipboardTransfers(TTypingServices& services) {
   if (!services.writeDraggedText) {
-    services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment,
-                                   std::uint32_t) {
+    services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment, std::uint32_t) {
       if (fragment.Count() == 1) return WriteRangeToMemory(source, fragment.Range(0), kFormatRTF);
       // Several ranges become one piece of document first.
       TCompoundFragment saved;

@@ -39,9 +39,9 @@ struct TPasteRequest {
   std::int32_t command = kPasteCommand;
   // The clipboard format asked for; empty picks the best one.
   std::string format;
-  std::string memory;            // source 2: the RTF
-  char32_t character = 0;        // source 3
-  std::u16string text;           // source 1: the file name; source 3: the font name
+  std::string memory;      // source 2: the RTF
+  char32_t character = 0;  // source 3
+  std::u16string text;     // source 1: the file name; source 3: the font name
 };
 
 // What a paste read.
@@ -66,8 +66,8 @@ TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholePara
 
 // Reads RTF (or, with `plainText`, UTF-8 text) into a new scratch document
 // that will be inserted into `target`; false when nothing was read.
-bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view bytes,
-                         bool plainText, std::int32_t& parCount);
+bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view bytes, bool plainText,
+                         std::int32_t& parCount);
 
 // Writes the range of the document into memory in the format (0 RTF, 6
 // UTF-8 text); empty when nothing was written.

@@ -122,8 +122,7 @@ TEST_F(ClipboardManagerTest, CaptionsTakeTheFirstLineAndMarkOnlyTextsLongerThan7
   manager_.AddToHistory();
   Put({{kPng, "\x89PNG"}});
   manager_.AddToHistory();
-  EXPECT_EQ(Captions(),
-            (std::vector<std::string>{"Clip 3 (picture)", "Clip 2", "Clip 1"}));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Clip 3 (picture)", "Clip 2", "Clip 1"}));
 }
 
 TEST_F(ClipboardManagerTest, TheHistoryKeepsItsLengthInPrivateFilesWipedWithTheItems) {

@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
