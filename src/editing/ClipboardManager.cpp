@@ -9,6 +9,7 @@
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "core/WebAddress.h"
 #include "editing/ClippyBank.h"
 #include "editing/CopyAndPaste.h"
 #include "platform/base/FileIO.h"
@@ -77,6 +78,21 @@ std::u16string TextClipCaption(std::u16string_view text) {
   if (longer) quoted += u"...";
   quoted += u'"';
   return quoted;
+}
+
+std::vector<std::u16string> ClipFileList(std::string_view uriList) {
+  std::vector<std::u16string> files;
+  while (!uriList.empty()) {
+    const std::size_t end = uriList.find('\n');
+    std::string_view line = uriList.substr(0, end);
+    uriList = end == std::string_view::npos ? std::string_view() : uriList.substr(end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (std::optional<std::u16string> path = FileURLToPath(Utf8ToUtf16(line))) {
+      files.push_back(std::move(*path));
+    }
+  }
+  return files;
 }
 
 std::string HtmlSourceAddress(std::string_view html) {

@@ -54,6 +54,9 @@ struct TClipboardOptions {
   // The Daderu Vavi collects every new clipboard content (and the history
   // records none meanwhile).
   bool bankCollects = false;
+  // Opens files dropped or copied as a file list as documents; true when
+  // it opened something. Empty: the files are left alone.
+  std::function<bool(const std::vector<std::u16string>& files)> openDroppedFiles;
 };
 
 enum TClipCopyFormat : std::uint32_t {
@@ -186,6 +189,9 @@ std::u16string TextClipCaption(std::u16string_view text);
 // The text of a clipboard text format: UTF-8, or UTF-16 when it begins with
 // a byte order mark; up to the first NUL.
 std::u16string DecodeClipText(std::string_view bytes);
+// The local files of a file list (text/uri-list): comment lines and
+// addresses of other hosts or schemes are left out.
+std::vector<std::u16string> ClipFileList(std::string_view uriList);
 // The address after "SourceURL:" in an HTML block; empty when none.
 std::string HtmlSourceAddress(std::string_view html);
 }  // namespace qm

@@ -427,16 +427,21 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   }
   TClipboardManager& manager = ClipboardManager();
   const bool clipboard = request.source == kPasteFromClipboard;
-  const TClipboardOpen open(clipboard);
+  const TClipboardOpen opened(clipboard);
   const TClipHistoryItem* item = clipboard ? manager.HistoryItemInPaste() : nullptr;
 
   std::string format = request.format;
   const bool automatic = format.empty();
   if (clipboard && !item) {
     if (!manager.HasPasteableData()) return;
-    // Dropped files open as documents; a picture beside them is pasted.
+    // Dropped files open as documents; a picture beside files that were
+    // not opened is pasted instead.
     if (format == kClipFileList || (automatic && manager.PasteKind() == kPasteKindFiles)) {
-      if (!manager.HasFormat(kClipPng)) return;
+      const bool picture = automatic && manager.HasFormat(kClipPng);
+      const auto& open = manager.Options.openDroppedFiles;
+      const std::optional<std::string> list = manager.GetData(kClipFileList);
+      const bool filesOpened = open && list && open(ClipFileList(*list));
+      if (!picture || filesOpened) return;
       format = std::string(kClipPng);
     }
     const bool anyText = !manager.TextFormat().empty();

@@ -151,6 +151,28 @@ TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
   EXPECT_EQ(Show(0), "ab¶");
 }
 
+// Files open as documents; a picture offered beside files that stayed
+// closed is pasted instead.
+TEST_F(CopyAndPaste, DroppedFilesOpenAndAPictureBesideUnopenedFilesIsPasted) {
+  std::vector<std::u16string> seen;
+  bool opens = true;
+  ClipboardManager().Options.openDroppedFiles = [&](const std::vector<std::u16string>& files) {
+    seen = files;
+    return opens;
+  };
+  const std::string list = "# comment\r\nfile:///tmp/a%20b.rtf\r\nhttp://example.org/x\r\n";
+  clipboard_->SetData(
+      {{std::string(kClipFileList), list}, {std::string(kClipPng), PngOfSize(2, 2)}});
+  P(u"ab");
+  Select(doc, {R(0, 1, 0, 1)});
+  PasteHere();
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"/tmp/a b.rtf"}));
+  EXPECT_EQ(Show(0), "ab¶");
+  opens = false;
+  PasteHere();
+  EXPECT_EQ(Show(0), "a#b¶");
+}
+
 TEST_F(CopyAndPaste, UnreadableRtfFallsBackToTheTextAndNothingPasteableChangesNothing) {
   P(u"x");
   const std::string before = Dump();
