@@ -218,6 +218,19 @@ std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int3
 
 // ---- Copy ------------------------------------------------------------------------------------
 
+namespace {
+
+// The main text of a document that gathered fragments, without its final
+// paragraph mark.
+TDocRange GatheredRange(const TDoc& gathered) {
+  const std::int32_t last = gathered.StoryEnd(kStoryMain);
+  TDocRange range;
+  MakeRange(range, 0, 0, last, std::max(gathered.Par(last).length - 1, 0));
+  return range;
+}
+
+}  // namespace
+
 std::uint16_t OwnDataOfSelection(TDoc& document) {
   std::uint16_t value = 0;
   const TCompoundFragment& selection = document.Selection;
@@ -235,15 +248,24 @@ std::uint16_t OwnDataOfSelection(TDoc& document) {
 std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOff) {
   std::vector<TClipFormat> formats;
   if (IsFragmentEmpty(&document.Selection)) return formats;
-  // Several fragments are gathered into one piece of document first.
-  const TDocRange range = document.Selection.Range(0);
+  // Several fragments are gathered into one piece of document first, each
+  // in a paragraph of its own.
+  std::unique_ptr<TClippyBank> gathered;
+  TDoc* rendered = &document;
+  TDocRange range = document.Selection.Range(0);
+  if (document.Selection.Count() > 1) {
+    gathered = std::make_unique<TClippyBank>(&document);
+    gathered->AddFromDoc(document);
+    rendered = &gathered->Document();
+    range = GatheredRange(*rendered);
+  }
   if (!(formatsOff & kCopyRtfOff)) {
-    if (std::string rtf = WriteRangeToMemory(document, range, kFormatRTF); !rtf.empty()) {
+    if (std::string rtf = WriteRangeToMemory(*rendered, range, kFormatRTF); !rtf.empty()) {
       formats.push_back({std::string(kClipRtf), std::move(rtf)});
     }
   }
   const TShape* picture =
-      RangeIsInlineShape(document, range) ? ShapeAt(document, range.start) : nullptr;
+      !gathered && RangeIsInlineShape(document, range) ? ShapeAt(document, range.start) : nullptr;
   if (picture && picture->IsHorizontalLine()) picture = nullptr;
   if (picture) {
     if (!(formatsOff & kCopyPictureOff)) {
@@ -257,7 +279,7 @@ std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOf
         formats.push_back({std::string(kClipPng), std::string(png.begin(), png.end())});
     }
   } else if (!(formatsOff & kCopyTextOff)) {
-    if (std::string text = WriteRangeToMemory(document, range, kFormatPlainText); !text.empty()) {
+    if (std::string text = WriteRangeToMemory(*rendered, range, kFormatPlainText); !text.empty()) {
       formats.push_back({std::string(kClipUnicodeText), std::move(text)});
     }
   }
@@ -540,11 +562,7 @@ void AddClipboardTransfers(TTypingServices& services) {
       TClippyBank bank(&source);
       bank.AddFromDoc(source);
       source.Selection.Assign(saved);
-      TDoc& gathered = bank.Document();
-      const std::int32_t last = gathered.StoryEnd(kStoryMain);
-      TDocRange range;
-      MakeRange(range, 0, 0, last, std::max(gathered.Par(last).length - 1, 0));
-      return WriteRangeToMemory(gathered, range, kFormatRTF);
+      return WriteRangeToMemory(bank.Document(), GatheredRange(bank.Document()), kFormatRTF);
     };
   }
   if (!services.pasteDropped) {

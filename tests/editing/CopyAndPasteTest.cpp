@@ -123,6 +123,20 @@ TEST_F(CopyAndPaste, OwnDataTellsWholeWordsFromPartsAndFragments) {
   }
 }
 
+TEST_F(CopyAndPaste, TwoFragmentsCopyAsTwoParagraphs) {
+  P(u"alpha beta gamma");
+  Select(doc, {R(0, 0, 0, 5), R(0, 11, 0, 16)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  std::string text = *clipboard_->Data(kText);
+  std::erase(text, '\r');
+  EXPECT_EQ(text, "alpha\ngamma");
+  P(u"");
+  Select(doc, {R(1, 0, 1, 0)});
+  PasteHere();
+  EXPECT_EQ(PlainText(doc, 1), "alpha");
+  EXPECT_EQ(PlainText(doc, 2), "gamma");
+}
+
 TEST_F(CopyAndPaste, APictureCopiesAsRtfAndPngWithoutText) {
   P(u"#");
   const std::string png = PngOfSize(4, 3);
