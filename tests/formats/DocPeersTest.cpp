@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Unicode.h"
@@ -43,6 +46,13 @@ STYLE = 'urn:oasis:names:tc:opendocument:xmlns:style:1.0'
 OFFICE = 'urn:oasis:names:tc:opendocument:xmlns:office:1.0'
 PARAGRAPHS = {'{%s}p' % TEXT, '{%s}h' % TEXT}
 LEFT_OUT = {'{%s}note' % TEXT, '{%s}tracked-changes' % TEXT, '{%s}annotation' % OFFICE}
+# Fields whose results LibreOffice computes again on converting.
+COMPUTED = ['page-number', 'page-count', 'file-name', 'date', 'time', 'chapter', 'title',
+            'subject', 'author-name', 'initial-creator', 'creator', 'keywords', 'description',
+            'printed-by', 'creation-date', 'modification-date', 'print-date', 'word-count',
+            'character-count', 'editing-cycles', 'bookmark-ref', 'reference-ref', 'note-ref',
+            'sequence-ref', 'template-name', 'page-variable-get']
+LEFT_OUT |= {'{%s}%s' % (TEXT, name) for name in COMPUTED}
 def inline(element, out):
     tag = element.tag
     if tag in LEFT_OUT or tag.startswith('{%s}' % DRAW):
@@ -109,15 +119,28 @@ for path in sys.argv[1:]:
                 lines_of(part, 'H')
     for note in content.iter('{%s}note-body' % TEXT):
         lines_of(note, 'N')
-    pictures = 0
+    # A header's pictures repeat on every page style that shows it.
+    pictures = objects = metafiles = 0
+    header_links = set()
     for root in (content, styles):
         for frame in root.iter('{%s}frame' % DRAW):
-            if frame.find('{%s}image' % DRAW) is not None and \
-               frame.find('{%s}object' % DRAW) is None and \
-               frame.find('{%s}object-ole' % DRAW) is None:
+            image = frame.find('{%s}image' % DRAW)
+            if frame.find('{%s}object' % DRAW) is not None or \
+               frame.find('{%s}object-ole' % DRAW) is not None:
+                objects += 1
+            elif image is not None:
+                link = image.get('{http://www.w3.org/1999/xlink}href', '')
+                if root is styles and link in header_links:
+                    continue
+                header_links.add(link)
                 pictures += 1
+                metafiles += link.lower().endswith(('.wmf', '.emf', '.svm'))
+    nested = sum(1 for cell in content.iter('{%s}table-cell' % TABLE)
+                 for child in cell if child.tag == '{%s}table' % TABLE)
     rows, cells = table_counts(content.find('{%s}body' % OFFICE))
-    print('pictures\t%d\nrows\t%d\ncells\t%d' % (pictures, rows, cells))
+    header_rows, header_cells = table_counts(styles.find('{%s}master-styles' % OFFICE))
+    print('pictures\t%d\nrows\t%d\ncells\t%d' % (pictures, rows + header_rows, cells + header_cells))
+    print('objects\t%d\nmetafiles\t%d\nnested\t%d' % (objects, metafiles, nested))
 )";
 
 // Prints, for each compound file named, the summary properties olefile
@@ -214,7 +237,8 @@ class DocPeersTest : public ::testing::Test {
       GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/doc folder";
     // They check what other programs read, not memory safety.
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP() << "the sanitizer run leaves the comparisons with other programs to the main run";
+      GTEST_SKIP()
+          << "the sanitizer run leaves the comparisons with other programs to the main run";
   }
 
   // The corpus files our reader reads as Word documents, by stem.
@@ -236,24 +260,77 @@ class DocPeersTest : public ::testing::Test {
 
 // Why LibreOffice's ODT of a file holds other headers, notes or counts.
 enum class TOdtWhy {
-  kOleObjects,  // an embedded object's preview picture, which LibreOffice keeps as the object
-  kMetafiles,   // an EMF or WMF picture our reader keeps but does not show
+  kOleObjects,       // we show an embedded object's preview; LibreOffice keeps the object
+  kNestedTables,     // our reader reads a table inside a cell into the outer one's rows
+  kWidthAfter,       // LibreOffice makes a cell of the width after a row's last cell
+  kMergedAcross,     // cells merged across stay cells of their row in ours
+  kHeaderTextBoxes,  // the text of text boxes anchored in headers and footers
+  kWordArt,          // the text of a WordArt shape, kept in its drawing properties
+  kMacroButton,      // a MACROBUTTON shows text from its code; ours keeps its empty result
+  kComputedField,    // a field LibreOffice computes again and shows as a field mark
+  kLinkedPictures,   // pictures linked to files on the writer's machine
+  kPictureBullet,    // a list's picture bullet, which LibreOffice keeps in the list style
 };
 
 const char* WhyText(TOdtWhy why) {
   switch (why) {
     case TOdtWhy::kOleObjects:
       return "OLE objects";
-    case TOdtWhy::kMetafiles:
-      return "EMF or WMF pictures";
+    case TOdtWhy::kNestedTables:
+      return "nested tables read flat";
+    case TOdtWhy::kWidthAfter:
+      return "width after the last cell";
+    case TOdtWhy::kMergedAcross:
+      return "cells merged across";
+    case TOdtWhy::kHeaderTextBoxes:
+      return "text boxes in headers";
+    case TOdtWhy::kWordArt:
+      return "WordArt text";
+    case TOdtWhy::kMacroButton:
+      return "MACROBUTTON text";
+    case TOdtWhy::kComputedField:
+      return "field computed again";
+    case TOdtWhy::kLinkedPictures:
+      return "linked pictures";
+    case TOdtWhy::kPictureBullet:
+      return "picture bullets";
   }
   return "";
 }
 
-// Known differences by file stem and the part that differs.
+// Known differences by file stem and the part that differs; OLE objects and
+// nested tables are recognised from LibreOffice's own counts.
 const std::map<std::pair<std::string, std::string>, TOdtWhy>& OdtDifferences() {
-  static const std::map<std::pair<std::string, std::string>, TOdtWhy> differences = {};
+  static const std::map<std::pair<std::string, std::string>, TOdtWhy> differences = {
+      {{"53379", "cells"}, TOdtWhy::kWidthAfter},
+      {{"tika-testException2", "cells"}, TOdtWhy::kWidthAfter},
+      {{"Bug49933", "cells"}, TOdtWhy::kMergedAcross},
+      {{"64132", "headers"}, TOdtWhy::kHeaderTextBoxes},
+      {{"64132", "pictures"}, TOdtWhy::kHeaderTextBoxes},
+      {{"test-fields", "headers"}, TOdtWhy::kHeaderTextBoxes},
+      {{"tika-testControlCharacters", "headers"}, TOdtWhy::kHeaderTextBoxes},
+      {{"tika-testControlCharacters", "pictures"}, TOdtWhy::kHeaderTextBoxes},
+      {{"watermark", "headers"}, TOdtWhy::kWordArt},
+      {{"Bug53380_2", "headers"}, TOdtWhy::kMacroButton},
+      {{"test-fields", "notes"}, TOdtWhy::kComputedField},
+      {{"Bug51890", "pictures"}, TOdtWhy::kLinkedPictures},
+      {{"Bug53380_1", "pictures"}, TOdtWhy::kOleObjects},
+      {{"tika-testWORD_no_format", "pictures"}, TOdtWhy::kPictureBullet},
+  };
   return differences;
+}
+
+// The reason LibreOffice's own counts give for a difference, if any.
+std::optional<TOdtWhy> CountedReason(const std::string& part, int ours, int theirs,
+                                     const std::map<std::string, int>& kinds) {
+  const auto kind = [&](const char* name) {
+    const auto found = kinds.find(name);
+    return found == kinds.end() ? 0 : found->second;
+  };
+  if (part == "pictures" && ours == theirs + kind("objects")) return TOdtWhy::kOleObjects;
+  if ((part == "rows" || part == "cells") && kind("nested") > 0 && ours < theirs)
+    return TOdtWhy::kNestedTables;
+  return std::nullopt;
 }
 
 // LibreOffice's ODT conversions of the files, kept in the build folder so
@@ -291,15 +368,61 @@ std::map<std::string, fs::path> OdtConversions(const std::vector<fs::path>& file
 }
 
 struct TStoriesAndCounts {
-  std::set<std::string> headers;     // LibreOffice repeats them on every page style
-  std::vector<std::string> notes;    // sorted
+  std::set<std::string> headers;      // LibreOffice repeats them on every page style
+  std::vector<std::string> notes;     // sorted
   std::map<std::string, int> counts;  // pictures, rows, cells
+  std::map<std::string, int> kinds;   // theirs: embedded objects, metafile pictures
 };
 
+// Fields whose results LibreOffice computes again on converting: pages,
+// dates, file names, document properties, references.
+bool ComputedAgain(std::int32_t type) {
+  static const std::set<std::int32_t> computed = {
+      kFieldTypeRef,          kFieldTypeStyleRef, kFieldTypeTitle,     kFieldTypeSubject,
+      kFieldTypeAuthor,       kFieldTypeKeywords, kFieldTypeComments,  kFieldTypeLastSavedBy,
+      kFieldTypeCreateDate,   kFieldTypeSaveDate, kFieldTypePrintDate, kFieldTypeNumPages,
+      kFieldTypeNumWords,     kFieldTypeNumChars, kFieldTypeFileName,  kFieldTypeDate,
+      kFieldTypeTime,         kFieldTypePage,     kFieldTypePageRef,   kFieldTypeSection,
+      kFieldTypeSectionPages, kFieldTypeFileSize, kFieldTypeNoteRef};
+  return computed.contains(type);
+}
+
+std::u16string SpecialText(std::int32_t special) {
+  switch (special) {
+    case kSpecialLineBreak:
+      return u"\n";
+    case kSpecialNoBreakHyphen:
+      return u"-";
+    case kSpecialTab:
+    case kSpecialNoBreakSpace:
+    case kSpecialColumnBreak:
+    case kSpecialPageBreak:
+      return u" ";
+    default:
+      return u"";
+  }
+}
+
+// A story's lines, as ParText gives them but without the results of the
+// fields LibreOffice computes again.
 std::vector<std::string> StoryLines(const TDoc& document, int story) {
   std::vector<std::string> lines;
-  for (const std::string& text : testing::StoryTexts(document, story)) {
-    for (std::string& line : testing::NormalizedLines(text, "\n")) lines.push_back(line);
+  for (std::int32_t p = document.StoryStart(story); p <= document.StoryEnd(story); ++p) {
+    std::u16string text;
+    int computed = 0;
+    for (const TStreamItem& item : testing::Items(document.Par(p))) {
+      if (item.isTag && (item.code == kTagFieldStart || item.code == kTagFieldEnd)) {
+        const TField* field = ObjectFromRef<TField>(item.value);
+        if (field && field->kind == kFieldField && ComputedAgain(field->fieldType))
+          computed += item.code == kTagFieldStart ? 1 : -1;
+      } else if (!item.isTag && computed <= 0) {
+        text += item.unit;
+      } else if (item.isTag && item.code == kTagSpecialChar && computed <= 0) {
+        text += SpecialText(item.value);
+      }
+    }
+    for (std::string& line : testing::NormalizedLines(Utf16ToUtf8(text), "\n"))
+      lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -331,10 +454,27 @@ TStoriesAndCounts Theirs(const std::vector<std::pair<std::string, std::string>>&
       theirs.notes.push_back(line);
     } else if (name == "pictures" || name == "rows" || name == "cells") {
       theirs.counts[name] = std::atoi(value.c_str());
+    } else if (name == "objects" || name == "metafiles" || name == "nested") {
+      theirs.kinds[name] = std::atoi(value.c_str());
     }
   }
   std::sort(theirs.notes.begin(), theirs.notes.end());
   return theirs;
+}
+
+// The first line only ours holds and the first only theirs holds.
+template <typename TLines>
+std::string Difference(const TLines& ours, const TLines& theirs) {
+  std::vector<std::string> onlyOurs, onlyTheirs;
+  std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                      std::back_inserter(onlyOurs));
+  std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
+                      std::back_inserter(onlyTheirs));
+  auto first = [](const std::vector<std::string>& lines) {
+    return lines.empty() ? std::string("nothing") : "\"" + lines.front().substr(0, 60) + "\"";
+  };
+  return std::to_string(onlyOurs.size()) + " lines only ours, such as " + first(onlyOurs) + "; " +
+         std::to_string(onlyTheirs.size()) + " only theirs, such as " + first(onlyTheirs);
 }
 
 TEST_F(DocPeersTest, HeadersNotesPicturesAndTablesAgreeWithLibreOffice) {
@@ -358,25 +498,31 @@ TEST_F(DocPeersTest, HeadersNotesPicturesAndTablesAgreeWithLibreOffice) {
     if (document == read.end()) continue;
     ++compared;
     const TStoriesAndCounts ours = Ours(*document->second);
-    const TStoriesAndCounts theirs = Theirs(lines);
-    std::vector<std::pair<std::string, std::string>> differences;
-    if (ours.headers != theirs.headers) differences.emplace_back("headers", "");
-    if (ours.notes != theirs.notes) differences.emplace_back("notes", "");
+    TStoriesAndCounts theirs = Theirs(lines);
+    // (part, detail, reason)
+    std::vector<std::tuple<std::string, std::string, std::optional<TOdtWhy>>> differences;
+    if (ours.headers != theirs.headers)
+      differences.emplace_back("headers", Difference(ours.headers, theirs.headers), std::nullopt);
+    if (ours.notes != theirs.notes)
+      differences.emplace_back("notes", Difference(ours.notes, theirs.notes), std::nullopt);
     for (const auto& [name, count] : theirs.counts) {
-      if (ours.counts.at(name) != count)
-        differences.emplace_back(name, std::to_string(ours.counts.at(name)) + " against " +
-                                           std::to_string(count));
+      const int mine = ours.counts.at(name);
+      if (mine != count)
+        differences.emplace_back(
+            name, "ours " + std::to_string(mine) + ", theirs " + std::to_string(count),
+            CountedReason(name, mine, count, theirs.kinds));
     }
     if (differences.empty()) ++same;
-    for (const auto& [part, detail] : differences) {
-      const auto known = OdtDifferences().find({stem, part});
-      if (known != OdtDifferences().end()) {
-        ++explained[WhyText(known->second)];
-        std::printf("  %s: %s differ (%s) %s\n", stem.c_str(), part.c_str(),
-                    WhyText(known->second), detail.c_str());
+    for (auto& [part, detail, why] : differences) {
+      if (const auto known = OdtDifferences().find({stem, part}); known != OdtDifferences().end())
+        why = known->second;
+      if (!why) {
+        ADD_FAILURE() << stem << ": " << part << " differ from LibreOffice's: " << detail;
         continue;
       }
-      ADD_FAILURE() << stem << ": " << part << " differ from LibreOffice's " << detail;
+      ++explained[WhyText(*why)];
+      std::printf("  %s: %s differ (%s): %s\n", stem.c_str(), part.c_str(), WhyText(*why),
+                  detail.c_str());
     }
   }
   std::printf("  LibreOffice: %d files compared, %d the same;", compared, same);
@@ -420,10 +566,10 @@ TEST_F(DocPeersTest, DocumentInformationEqualsOlefiles) {
     }
     ++compared;
     const std::map<std::string, std::u16string> texts = {
-        {"title", props.Title},         {"subject", props.Subject},
-        {"author", props.Author},       {"keywords", props.Keywords},
-        {"comments", props.Comments},   {"last_saved_by", props.LastAuthor},
-        {"category", props.Category},   {"manager", props.Manager},
+        {"title", props.Title},       {"subject", props.Subject},
+        {"author", props.Author},     {"keywords", props.Keywords},
+        {"comments", props.Comments}, {"last_saved_by", props.LastAuthor},
+        {"category", props.Category}, {"manager", props.Manager},
         {"company", props.Company}};
     for (const auto& [name, ours] : texts) {
       const auto found = theirs.find(name);

@@ -65,7 +65,7 @@ std::string Le32(std::uint32_t value) {
           static_cast<char>(value >> 24)};
 }
 std::string CodePage(std::uint16_t page) { return Le32(2) + Le32(page); }  // VT_I2
-std::string Text(const std::string& bytes) {                                // VT_LPSTR
+std::string Text(const std::string& bytes) {                               // VT_LPSTR
   std::string value = Le32(30) + Le32(static_cast<std::uint32_t>(bytes.size() + 1)) + bytes + '\0';
   return value.append((4 - value.size() % 4) % 4, '\0');
 }
@@ -90,7 +90,8 @@ std::string PropertySetStream(const std::vector<std::pair<std::string, TProperti
 }
 
 TEST(CompoundFileTest, PropertySetsReadInTheirFirstSectionsCodePage) {
-  const std::string summaryId("\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16);
+  const std::string summaryId("\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9",
+                              16);
   const std::string documentId("\x02\xD5\xCD\xD5\x9C\x2E\x1B\x10\x93\x97\x08\x00\x2B\x2C\xF9\xAE",
                                16);
   const std::string userId("\x05\xD5\xCD\xD5\x9C\x2E\x1B\x10\x93\x97\x08\x00\x2B\x2C\xF9\xAE", 16);
