@@ -264,7 +264,7 @@ enum class TOdtWhy {
   kNestedTables,     // our reader reads a table inside a cell into the outer one's rows
   kWidthAfter,       // LibreOffice makes a cell of the width after a row's last cell
   kMergedAcross,     // cells merged across stay cells of their row in ours
-  kHeaderTextBoxes,  // the text of text boxes anchored in headers and footers
+  kHeaderTextBoxes,  // text boxes in headers: only a picture-frame shape shows its text box
   kWordArt,          // the text of a WordArt shape, kept in its drawing properties
   kMacroButton,      // a MACROBUTTON shows text from its code; ours keeps its empty result
   kComputedField,    // a field LibreOffice computes again and shows as a field mark
