@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
 #include "core/Fonts.h"
@@ -706,7 +707,8 @@ void TDocTextEvents::SymbolWithoutSeparator(const TOpenDocField& open) {
   fields_.back().field = field;
   if (!field) return;
   std::u16string fontName;
-  const std::int32_t code = ParseSymbolField(open.instruction, fontName);
+  // Word writes a blank before the field's keyword.
+  const std::int32_t code = ParseSymbolField(TrimBlanks(open.instruction), fontName);
   const TFontRef font =
       fontName.empty() ? r_.WantedFormat()[kCharFont] : FindOrAddFont(fontName, 1).ref;
   r_.AppendTag(kCharFont, font);
