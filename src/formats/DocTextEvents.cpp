@@ -495,7 +495,9 @@ void TDocTextEvents::EndBookmark(std::size_t index) {
 // ---- Notes ------------------------------------------------------------------------------------
 
 void TDocTextEvents::AddNoteReference(int kind) {
-  if (doc_.Flag(kFlagBodyOnly)) return;
+  // References stand in the main text only: one inside a note could hold
+  // its own note.
+  if (doc_.Flag(kFlagBodyOnly) || r_.CurrentStory() != kDocMain) return;
   std::vector<TField*>& references = noteRefs_[static_cast<std::size_t>(kind)];
   if (r_.RunChars()[kCharDeleted] == 1) {
     references.push_back(nullptr);

@@ -336,11 +336,13 @@ std::optional<TOdtWhy> CountedReason(const std::string& part, int ours, int thei
 // LibreOffice's ODT conversions of the files, kept in the build folder so
 // that a later run converts only files newer than their conversion.
 std::map<std::string, fs::path> OdtConversions(const std::vector<fs::path>& files) {
-  const fs::path cache = fs::current_path() / "doc-peers-odt";
+  // Beside the test program, in the build folder, wherever the test runs from.
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  const fs::path cache = (error ? fs::current_path() : program.parent_path()) / "doc-peers-odt";
   fs::create_directories(cache);
   auto odtOf = [&](const fs::path& file) { return cache / (file.stem().string() + ".odt"); };
   auto current = [&](const fs::path& file) {
-    std::error_code error;
     const fs::path odt = odtOf(file);
     return fs::exists(odt, error) && fs::last_write_time(odt, error) >= fs::last_write_time(file);
   };

@@ -527,5 +527,48 @@ TEST_F(DocReaderTest, NotesAndSeparatorsKeepTheirPlaces) {
   EXPECT_EQ(headers, u"H");
 }
 
+TEST_F(DocReaderTest, NotesNeverHoldReferencesOfNotes) {
+  const std::string special = Sprm8(kSpecial, 1);
+  TDocBuilder base;
+  base.footnotes =
+      u"\x02"
+      u"first\r\x02"
+      u"second\r\r";
+  base.footnoteTexts = {0, 7, 14, 15};
+  // A field begin whose end never comes swallows the main text's last mark:
+  // the notes still start a story of their own.
+  TDocBuilder unclosed = base;
+  unclosed.text =
+      u"a\x02"
+      u"b\x02"
+      u"c\x13 PAGE x\r";
+  unclosed.footnoteRefs = {{1, 1}, {3, 1}};
+  unclosed.charRuns = {{1, special}, {2, ""}, {3, special}, {4, ""}, {5, special}, {6, ""}};
+  testing::TOpened opened = Open(unclosed);
+  ASSERT_TRUE(opened.ok);
+  const TDoc& document = *opened.document;
+  ASSERT_EQ(document.StoryLen[kStoryMain], 1);
+  EXPECT_EQ(Text(document.Par(0)), u"abc");
+  for (std::int32_t p = document.StoryStart(kStoryFootnotes);
+       p <= document.StoryEnd(kStoryFootnotes); ++p) {
+    TContentWalker walker(document.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      const TField* field =
+          item.isTag && item.code == kTagFieldStart ? ObjectFromRef<TField>(item.value) : nullptr;
+      EXPECT_FALSE(field && field->kind == kFieldNoteReference) << p;
+    }
+  }
+
+  // A reference placed inside the first note's text is none: the second
+  // note has no reference and the document is refused.
+  TDocBuilder nested = base;
+  nested.text =
+      u"a\x02"
+      u"b\r";
+  nested.footnoteRefs = {{1, 1}, {static_cast<int>(nested.text.size()) + 3, 1}};
+  nested.charRuns = {{1, special}, {2, ""}};
+  EXPECT_FALSE(Open(nested).ok);
+}
+
 }  // namespace
 }  // namespace qm
