@@ -54,6 +54,16 @@ std::string PeerFigure() {
   return text;
 }
 
+bool OpenFromMemory(TDoc& document, const std::string& bytes) {
+  TDocOpeningOptions options;
+  options.sourceKind = kSourceMemory;
+  options.format = kFormatDOC;
+  options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  options.blockSize = static_cast<std::uint32_t>(bytes.size());
+  options.mode = kOpenComplete;
+  return LoadFromFile(document, options);
+}
+
 void BM_OpenLongDocFromMemory(benchmark::State& state) {
   const std::string& bytes = LongDoc();
   if (bytes.empty()) {
@@ -65,13 +75,7 @@ void BM_OpenLongDocFromMemory(benchmark::State& state) {
   std::int64_t paragraphs = 0;
   for (auto _ : state) {
     TDoc document(false);
-    TDocOpeningOptions options;
-    options.sourceKind = kSourceMemory;
-    options.format = kFormatDOC;
-    options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    options.blockSize = static_cast<std::uint32_t>(bytes.size());
-    options.mode = kOpenComplete;
-    if (!LoadFromFile(document, options)) {
+    if (!OpenFromMemory(document, bytes)) {
       state.SkipWithError("long.doc could not be read");
       return;
     }
@@ -99,13 +103,7 @@ void BM_OpenAndPaginateLongDoc(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TDoc document(false);
-    TDocOpeningOptions options;
-    options.sourceKind = kSourceMemory;
-    options.format = kFormatDOC;
-    options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    options.blockSize = static_cast<std::uint32_t>(bytes.size());
-    options.mode = kOpenComplete;
-    if (!LoadFromFile(document, options)) {
+    if (!OpenFromMemory(document, bytes)) {
       state.SkipWithError("long.doc could not be read");
       return;
     }
@@ -113,17 +111,7 @@ void BM_OpenAndPaginateLongDoc(benchmark::State& state) {
     pages = PageCount(document);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const bench::TPdfPeerFigure& peer = bench::LibreOfficePdfFigure(LongDocPath());
-  state.counters["pages"] = pages;
-  if (peer.seconds > 0 && seconds > 0) {
-    state.counters["times_faster"] =
-        peer.seconds * static_cast<double>(state.iterations()) / seconds;
-    state.counters["peer_pages"] = peer.pages;
-    state.counters["page_difference_percent"] =
-        peer.pages > 0 ? 100.0 * std::abs(pages - peer.pages) / peer.pages : 0;
-    state.counters["peer_seconds"] = peer.seconds;
-  }
-  state.SetLabel(bench::PdfPeerLabel(peer));
+  bench::ReportAgainstPdfPeer(state, bench::LibreOfficePdfFigure(LongDocPath()), pages, seconds);
 }
 BENCHMARK(BM_OpenAndPaginateLongDoc)->Unit(benchmark::kMillisecond);
 

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
@@ -51,6 +54,22 @@ inline std::string PdfPeerLabel(const TPdfPeerFigure& peer) {
   std::snprintf(label, sizeof label, "LibreOffice to PDF: %.2f s, %d pages (same run)",
                 peer.seconds, peer.pages);
   return label;
+}
+
+// The counters of a benchmark that opened and paginated the document in
+// `seconds` over all its iterations, with `pages` pages, beside the peer.
+inline void ReportAgainstPdfPeer(benchmark::State& state, const TPdfPeerFigure& peer, int pages,
+                                 double seconds) {
+  state.counters["pages"] = pages;
+  if (peer.seconds > 0 && seconds > 0) {
+    state.counters["times_faster"] =
+        peer.seconds * static_cast<double>(state.iterations()) / seconds;
+    state.counters["peer_pages"] = peer.pages;
+    state.counters["page_difference_percent"] =
+        peer.pages > 0 ? 100.0 * std::abs(pages - peer.pages) / peer.pages : 0;
+    state.counters["peer_seconds"] = peer.seconds;
+  }
+  state.SetLabel(PdfPeerLabel(peer));
 }
 
 }  // namespace qm::bench
