@@ -1,6 +1,7 @@
 // Other programs read the Word files of the shared corpus beside our reader:
 // LibreOffice's ODT conversion of each file has the header, footer and note
-// texts we read and as many pictures, table rows and cells; olefile reads
+// texts we read (but for the results of fields it computes again) and as
+// many pictures, table rows and cells; olefile reads
 // the title, author and the other summary properties we read. A difference
 // is allowed only where it is listed below with its reason.
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ for path in sys.argv[1:]:
     for note in content.iter('{%s}note-body' % TEXT):
         lines_of(note, 'N')
     # A header's pictures repeat on every page style that shows it.
-    pictures = objects = metafiles = 0
+    pictures = objects = 0
     header_links = set()
     for root in (content, styles):
         for frame in root.iter('{%s}frame' % DRAW):
@@ -134,13 +135,12 @@ for path in sys.argv[1:]:
                     continue
                 header_links.add(link)
                 pictures += 1
-                metafiles += link.lower().endswith(('.wmf', '.emf', '.svm'))
     nested = sum(1 for cell in content.iter('{%s}table-cell' % TABLE)
                  for child in cell if child.tag == '{%s}table' % TABLE)
     rows, cells = table_counts(content.find('{%s}body' % OFFICE))
     header_rows, header_cells = table_counts(styles.find('{%s}master-styles' % OFFICE))
     print('pictures\t%d\nrows\t%d\ncells\t%d' % (pictures, rows + header_rows, cells + header_cells))
-    print('objects\t%d\nmetafiles\t%d\nnested\t%d' % (objects, metafiles, nested))
+    print('objects\t%d\nnested\t%d' % (objects, nested))
 )";
 
 // Prints, for each compound file named, the summary properties olefile
@@ -165,13 +165,12 @@ for path in sys.argv[1:]:
     try:
         with olefile.OleFileIO(path) as ole:
             meta = ole.get_metadata()
+            head = ole.openstream('WordDocument').read(4)
     except Exception as error:
         print('error\t%s' % error)
         continue
     codepage = (meta.codepage or 0) & 0xFFFF
     print('codepage\t%d' % codepage)
-    with olefile.OleFileIO(path) as ole:
-        head = ole.openstream('WordDocument').read(4)
     print('nfib\t%d' % (head[2] | head[3] << 8))
     for field in FIELDS:
         value = getattr(meta, field)
@@ -373,7 +372,7 @@ struct TStoriesAndCounts {
   std::set<std::string> headers;      // LibreOffice repeats them on every page style
   std::vector<std::string> notes;     // sorted
   std::map<std::string, int> counts;  // pictures, rows, cells
-  std::map<std::string, int> kinds;   // theirs: embedded objects, metafile pictures
+  std::map<std::string, int> kinds;   // theirs: embedded objects, tables inside cells
 };
 
 // Fields whose results LibreOffice computes again on converting: pages,
@@ -456,7 +455,7 @@ TStoriesAndCounts Theirs(const std::vector<std::pair<std::string, std::string>>&
       theirs.notes.push_back(line);
     } else if (name == "pictures" || name == "rows" || name == "cells") {
       theirs.counts[name] = std::atoi(value.c_str());
-    } else if (name == "objects" || name == "metafiles" || name == "nested") {
+    } else if (name == "objects" || name == "nested") {
       theirs.kinds[name] = std::atoi(value.c_str());
     }
   }
