@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -342,25 +344,37 @@ std::map<std::string, fs::path> OdtConversions(const std::vector<fs::path>& file
   fs::create_directories(cache);
   auto odtOf = [&](const fs::path& file) { return cache / (file.stem().string() + ".odt"); };
   auto current = [&](const fs::path& file) {
+    std::error_code ignored;
     const fs::path odt = odtOf(file);
-    return fs::exists(odt, error) && fs::last_write_time(odt, error) >= fs::last_write_time(file);
+    return fs::exists(odt, ignored) &&
+           fs::last_write_time(odt, ignored) >= fs::last_write_time(file, ignored);
   };
-  std::vector<fs::path> todo;
+  // A few LibreOffice processes at once, each with a profile of its own.
+  constexpr std::size_t kProcesses = 3;
+  std::array<std::vector<fs::path>, kProcesses> batches;
+  std::size_t next = 0;
   for (const fs::path& file : files) {
-    if (!current(file)) todo.push_back(file);
+    if (!current(file)) batches[next++ % kProcesses].push_back(file);
   }
-  const std::string profile =
-      "file:///tmp/quilmere-doc-peers-" + std::to_string(::getpid()) + "-profile";
-  // A run that LibreOffice ends early is taken up again with the files it left.
-  for (int run = 0; run < 3 && !todo.empty(); ++run) {
-    std::string command = "timeout 900 soffice -env:UserInstallation=" + profile +
-                          " --headless --convert-to odt --outdir " + testing::ShellQuoted(cache);
-    for (const fs::path& file : todo) command += " " + testing::ShellQuoted(file);
-    testing::CommandOutput(command + " >/dev/null 2>&1");
-    std::erase_if(todo, current);
+  std::vector<std::thread> workers;
+  for (std::size_t k = 0; k < kProcesses; ++k) {
+    workers.emplace_back([&, k] {
+      std::vector<fs::path>& todo = batches[k];
+      const std::string profile =
+          "/tmp/quilmere-doc-peers-" + std::to_string(::getpid()) + "-" + std::to_string(k);
+      // A run that LibreOffice ends early is taken up again with the files it left.
+      for (int run = 0; run < 3 && !todo.empty(); ++run) {
+        std::string command = "timeout 900 soffice -env:UserInstallation=file://" + profile +
+                              " --headless --convert-to odt --outdir " +
+                              testing::ShellQuoted(cache);
+        for (const fs::path& file : todo) command += " " + testing::ShellQuoted(file);
+        testing::CommandOutput(command + " >/dev/null 2>&1");
+        std::erase_if(todo, current);
+      }
+      testing::CommandOutput("rm -rf " + testing::ShellQuoted(profile));
+    });
   }
-  testing::CommandOutput("rm -rf /tmp/quilmere-doc-peers-" + std::to_string(::getpid()) +
-                         "-profile");
+  for (std::thread& worker : workers) worker.join();
   std::map<std::string, fs::path> conversions;
   for (const fs::path& file : files) {
     if (current(file)) conversions[file.stem().string()] = odtOf(file);
