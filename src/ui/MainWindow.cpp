@@ -261,7 +261,9 @@ void TMainWindow::PostFirstRun() {
       this,
       [this] {
         SetStartingUp(false);
-        RequestUIUpdate();
+        // Requests made while starting up are still pending: arm their pass.
+        uiUpdates_.Request();
+        ArmIdlePass();
       },
       Qt::QueuedConnection);
 }
