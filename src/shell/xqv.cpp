@@ -73,7 +73,7 @@ class TShellUserInterface : public TQtUserInterface {
  public:
   TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
                         std::uint32_t defaultButton) override {
-    qCWarning(lcShell).noquote() << QString::fromStdString(text);
+    qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
     return TQtUserInterface::MessageBox(text, kind, buttons, defaultButton);
   }
 };
@@ -160,6 +160,7 @@ class TProgram {
   bool anotherInstanceAtStart_ = false;
   bool settingsAlreadySaved_ = false;
   bool settingsSaveFailed_ = false;
+  bool terminateRequested_ = false;
 };
 
 bool TProgram::HandOver() {
@@ -244,13 +245,16 @@ void TProgram::MakeMainWindow() {
 void TProgram::WatchTermination() {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [] {
+  QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+    // A box waiting for an answer is answered with Esc, then the program
+    // closes as soon as it can.
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     if (TMainWindow* window = MainWindow()) {
       window->CloseProgram();
     } else {
-      QCoreApplication::quit();
+      terminateRequested_ = true;
     }
   });
   struct sigaction action {};
@@ -278,6 +282,7 @@ TProgramRun TProgram::Steps() {
       step("application object",
            [this] { application_ = std::make_unique<TApplication>(argc_, argv_); }),
       step("services", [] { InstallServices(); }),
+      step("termination signal", [this] { WatchTermination(); }),
       step("environment and command line",
            [this] { InitEnvironment(argc_, argv_, {.loadSysData = LoadSysData, .systemMetrics = {}}); }),
       step("character classes", [] { InitCharClasses(); }),
@@ -333,7 +338,13 @@ TProgramRun TProgram::Steps() {
              window_->show();
            }),
       step("user-interface update", [this] { window_->RequestUIUpdate(); }),
-      step("termination signal", [this] { WatchTermination(); }),
+      step("termination asked during start",
+           [this] {
+             // Closed once the loop runs, so that the loop sees the window go.
+             if (terminateRequested_)
+               QMetaObject::invokeMethod(window_.get(), [this] { window_->CloseProgram(); },
+                                         Qt::QueuedConnection);
+           }),
   };
   run.loop = [] { return QApplication::exec(); };
 
@@ -360,11 +371,8 @@ TProgramRun TProgram::Steps() {
   };
   run.finalise = {
       step("instance socket closed", [this] { instanceServer_.reset(); }),
-      step("termination signal released",
-           [this] {
-             ::signal(SIGTERM, SIG_DFL);
-             signalNotifier_.reset();
-           }),
+      // The handler stays: a late SIGTERM finds the program already ending.
+      step("termination notice released", [this] { signalNotifier_.reset(); }),
       step("language pack", [] { UnloadLangPack(); }),
       step("settings store", [] { SetCurrentSettings(nullptr); }),
       step("application object freed", [this] { application_.reset(); }),
