@@ -124,6 +124,22 @@ std::string SaveDocumentCopy(TDoc& document, const std::u16string& path) {
   return "The copy could not be written.";
 }
 
+// Notes the main window's first paint in the log, the end of a start as the
+// user sees it.
+class TFirstPaintNote : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !noted_) {
+      noted_ = true;
+      qCDebug(lcShell) << "first paint";
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool noted_ = false;
+};
+
 // ---- SIGTERM ----
 
 // The signal only writes a byte; the event loop reads it and closes the
@@ -156,6 +172,7 @@ class TProgram {
   std::unique_ptr<TMainWindow> window_;
   std::unique_ptr<platform::TInstanceServer> instanceServer_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
+  TFirstPaintNote firstPaint_;
   std::string instanceFolder_;
   bool anotherInstanceAtStart_ = false;
   bool settingsAlreadySaved_ = false;
@@ -217,6 +234,7 @@ void TProgram::MakeMainWindow() {
   services.openFile = OpenDocumentFile;
   services.saveDocumentCopy = SaveDocumentCopy;
   window_ = std::make_unique<TMainWindow>(std::move(services));
+  window_->centralWidget()->installEventFilter(&firstPaint_);
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
       window->AppException(message);

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -48,6 +50,18 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+// The room of the document windows, in the workspace colour while empty.
+class TDocumentArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+  }
+};
+
 }  // namespace
 
 bool StartingUp() { return startingUp; }
@@ -67,10 +81,8 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   }
   // The document area: document windows, bars and side boards take their
   // places in it as they come.
-  auto* documentArea = new QWidget(this);
+  auto* documentArea = new TDocumentArea(this);
   documentArea->setObjectName("documentArea");
-  documentArea->setAutoFillBackground(true);
-  documentArea->setBackgroundRole(QPalette::Dark);
   setCentralWidget(documentArea);
 
   idleTimer_.setSingleShot(true);
