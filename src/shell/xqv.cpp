@@ -8,7 +8,6 @@
 #include <sysexits.h>
 #include <unistd.h>
 
-#include <QClipboard>
 #include <QLoggingCategory>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -242,11 +241,6 @@ void TProgram::MakeMainWindow() {
       UserInterface().MessageBox(message, TMsgKind::kError, kBtnOK);
     }
   });
-  // The clipboard manager captures new contents at idle time.
-  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, window_.get(), [] {
-    ResetIdleTimer();
-    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
-  });
   // The desktop's log-out: the documents are asked, then the settings are
   // written once, without a backup.
   QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, window_.get(),
@@ -316,8 +310,15 @@ TProgramRun TProgram::Steps() {
 
   run.start = {
       step("user folder",
-           [] {
-             if (!IsPortable()) ChangeUserFolder({});
+           [this] {
+             if (IsPortable()) return;
+             ChangeUserFolder({.countRunningInstances = [this] {
+               return 1 + (instanceFolder_.empty() ? 0
+                                                   : static_cast<int>(platform::TLocalSocketPeers(
+                                                                          instanceFolder_)
+                                                                          .Endpoints()
+                                                                          .size()));
+             }});
            }),
       step("settings file",
            [] {

@@ -1,6 +1,7 @@
 // The program's main window.
 #include "ui/MainWindow.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
@@ -92,6 +93,15 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   QObject::connect(&periodicTimer_, &QTimer::timeout, this, [this] { PeriodicTick(); });
   BuildIdlePass();
   if (qApp != nullptr) qApp->installEventFilter(this);
+  // New clipboard contents are captured at idle time by the clipboard
+  // manager; the notice itself only marks them.
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
+      ResetIdleTimer();
+      if (services_.clipboardChanged) services_.clipboardChanged();
+      RequestUIUpdate();
+    });
+  }
 }
 
 TMainWindow::~TMainWindow() {
