@@ -35,8 +35,8 @@ class TVirtualDisplay {
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp"};
+    std::vector<std::string> words = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                      "0",    "1280x800x24", "-nolisten", "tcp"};
     pid_ = Spawn(words, {}, -1);
     ::close(fds[1]);
     char buffer[16] = {};
@@ -54,8 +54,8 @@ class TVirtualDisplay {
 
   // Starts a program with extra environment entries; its standard error goes
   // to `errorFd` when not negative.
-  static pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string>& extraEnv,
-                     int errorFd) {
+  static pid_t Spawn(const std::vector<std::string>& words,
+                     const std::vector<std::string>& extraEnv, int errorFd) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -122,7 +122,8 @@ std::string PeerFigure() {
   if (!testing::HaveCommand("soffice")) return "soffice missing: no peer figure";
   const testing::TTempFolder temp;
   const std::string command = "soffice --headless --norestore -env:UserInstallation=file://" +
-                              (temp / "profile").string() + " --terminate_after_init >/dev/null 2>&1";
+                              (temp / "profile").string() +
+                              " --terminate_after_init >/dev/null 2>&1";
   testing::CommandOutput(command);  // the first start makes the profile
   const auto start = Clock::now();
   testing::CommandOutput(command);
@@ -153,7 +154,10 @@ void BM_StartToFirstPaintedWindow(benchmark::State& state) {
   state.counters["seconds"] = total / static_cast<double>(state.iterations());
   state.SetLabel(peer);
 }
-BENCHMARK(BM_StartToFirstPaintedWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToFirstPaintedWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace qm

@@ -278,7 +278,9 @@ void TProgram::WatchTermination() {
 
 TProgramRun TProgram::Steps() {
   TProgramRun run;
-  run.trace = [](const std::string& name) { qCDebug(lcShell).noquote() << "step:" << name.c_str(); };
+  run.trace = [](const std::string& name) {
+    qCDebug(lcShell).noquote() << "step:" << name.c_str();
+  };
   run.reportError = [](const std::string& message) {
     UserInterface().MessageBox(message, TMsgKind::kError, kBtnOK);
   };
@@ -296,7 +298,9 @@ TProgramRun TProgram::Steps() {
       step("services", [] { InstallServices(); }),
       step("termination signal", [this] { WatchTermination(); }),
       step("environment and command line",
-           [this] { InitEnvironment(argc_, argv_, {.loadSysData = LoadSysData, .systemMetrics = {}}); }),
+           [this] {
+             InitEnvironment(argc_, argv_, {.loadSysData = LoadSysData, .systemMetrics = {}});
+           }),
       step("character classes", [] { InitCharClasses(); }),
       step("instance folder",
            [this] {
@@ -313,11 +317,11 @@ TProgramRun TProgram::Steps() {
            [this] {
              if (IsPortable()) return;
              ChangeUserFolder({.countRunningInstances = [this] {
-               return 1 + (instanceFolder_.empty() ? 0
-                                                   : static_cast<int>(platform::TLocalSocketPeers(
-                                                                          instanceFolder_)
-                                                                          .Endpoints()
-                                                                          .size()));
+               return 1 +
+                      (instanceFolder_.empty()
+                           ? 0
+                           : static_cast<int>(
+                                 platform::TLocalSocketPeers(instanceFolder_).Endpoints().size()));
              }});
            }),
       step("settings file",
@@ -345,8 +349,8 @@ TProgramRun TProgram::Steps() {
              // leaves the settings as they were.
              if (print && (line.Has(kSwitchPrintTo) || line.Has(kSwitchNoPrintDialog))) {
                settingsAlreadySaved_ = true;
-               QMetaObject::invokeMethod(application_.get(), [] { QCoreApplication::quit(); },
-                                         Qt::QueuedConnection);
+               QMetaObject::invokeMethod(
+                   application_.get(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
              }
            }),
       step("first run", [this] { window_->PostFirstRun(); }),
@@ -361,8 +365,8 @@ TProgramRun TProgram::Steps() {
            [this] {
              // Closed once the loop runs, so that the loop sees the window go.
              if (terminateRequested_)
-               QMetaObject::invokeMethod(window_.get(), [this] { window_->CloseProgram(); },
-                                         Qt::QueuedConnection);
+               QMetaObject::invokeMethod(
+                   window_.get(), [this] { window_->CloseProgram(); }, Qt::QueuedConnection);
            }),
   };
   run.loop = [] { return QApplication::exec(); };
@@ -380,9 +384,9 @@ TProgramRun TProgram::Steps() {
            [this] {
              DeleteLeftoverTempFiles([this] {
                return !instanceFolder_.empty() &&
-                      !platform::TLocalSocketPeers(instanceFolder_, instanceServer_
-                                                                        ? instanceServer_->Endpoint()
-                                                                        : std::string())
+                      !platform::TLocalSocketPeers(
+                           instanceFolder_,
+                           instanceServer_ ? instanceServer_->Endpoint() : std::string())
                            .Endpoints()
                            .empty();
              });

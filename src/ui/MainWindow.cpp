@@ -194,8 +194,7 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
       return 1;
     case TInstanceOp::kOpenFile:
     case TInstanceOp::kPrintFile:
-      pendingFiles_.push_back(
-          {Utf8ToUtf16(request.path), request.op == TInstanceOp::kPrintFile});
+      pendingFiles_.push_back({Utf8ToUtf16(request.path), request.op == TInstanceOp::kPrintFile});
       ArmIdlePass();
       return 1;
     case TInstanceOp::kIsMinimized:
@@ -260,7 +259,9 @@ void TMainWindow::AppException(const std::string& message) {
   } else {
     services.askYesNo = [](const std::string&) { return false; };
   }
-  services.fileExists = [](const std::u16string& path) { return platform::PathExists(Utf16ToUtf8(path)); };
+  services.fileExists = [](const std::u16string& path) {
+    return platform::PathExists(Utf16ToUtf8(path));
+  };
   services.choosePlace = services_.chooseSavePlace;
   services.closeDocument = [this, document] {
     if (services_.closeDocument) services_.closeDocument(*document);

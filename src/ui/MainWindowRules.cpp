@@ -149,8 +149,7 @@ bool ToolbarsAutoHide(const TAutoHideInput& in) {
 bool ToolbarsShouldHide(const TShouldHideInput& in) {
   if (in.customizing || in.bandMenuOpen) return false;
   if (in.startingUp || !in.applicationActive || !in.windowEnabled || in.documentBusy) return true;
-  const int margin =
-      in.place == TToolbarPlace::kTop ? in.bandHeight : in.frameWidth + in.bandWidth;
+  const int margin = in.place == TToolbarPlace::kTop ? in.bandHeight : in.frameWidth + in.bandWidth;
   switch (in.place) {
     case TToolbarPlace::kTop:
       if (in.mouseY >= 0 && in.mouseY < margin) return false;
@@ -174,10 +173,11 @@ bool ToolbarsShouldHide(const TShouldHideInput& in) {
 // ---- The document area ----
 
 TAreaSize GetDocAreaSize(const TDocAreaInput& in) {
-  TAreaSize size = in.maximized ? TAreaSize{in.workAreaWidth - 2 * in.frameWidth,
-                                            in.workAreaHeight - in.captionHeight -
-                                                in.menuHeight - 2 * in.frameHeight}
-                                : TAreaSize{in.clientWidth, in.clientHeight};
+  TAreaSize size =
+      in.maximized
+          ? TAreaSize{in.workAreaWidth - 2 * in.frameWidth,
+                      in.workAreaHeight - in.captionHeight - in.menuHeight - 2 * in.frameHeight}
+          : TAreaSize{in.clientWidth, in.clientHeight};
   if (in.fullScreen) {
     size.height += in.captionHeight + (in.menuKeptInFullScreen ? 0 : in.menuHeight);
     if (in.hideTaskbar) {
@@ -211,8 +211,7 @@ std::u16string EmergencySavePath(const std::u16string& documentPath,
       slash == std::u16string::npos ? std::u16string() : documentPath.substr(0, slash + 1);
   const std::u16string name =
       slash == std::u16string::npos ? documentPath : documentPath.substr(slash + 1);
-  const std::u16string base =
-      Utf8ToUtf16(FormatUiText(kTxtEmergencySavingName, Utf16ToUtf8(name)));
+  const std::u16string base = Utf8ToUtf16(FormatUiText(kTxtEmergencySavingName, Utf16ToUtf8(name)));
   const std::size_t dot = base.rfind(u'.');
   const std::u16string stem = dot == std::u16string::npos ? base : base.substr(0, dot);
   const std::u16string extension = dot == std::u16string::npos ? u"" : base.substr(dot);

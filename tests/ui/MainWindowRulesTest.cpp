@@ -35,16 +35,22 @@ TEST(IdlePass, StepsRunInOrderAndWorkLeftArmsTheNext) {
   TIdlePass pass;
   std::vector<std::string> ran;
   int statisticsSlices = 2;
-  pass.Add("update", [&] { ran.push_back("update"); return false; });
+  pass.Add("update", [&] {
+    ran.push_back("update");
+    return false;
+  });
   pass.Add("statistics", [&] {
     ran.push_back("statistics");
     return --statisticsSlices > 0;
   });
-  pass.Add("files", [&] { ran.push_back("files"); return false; });
+  pass.Add("files", [&] {
+    ran.push_back("files");
+    return false;
+  });
   EXPECT_TRUE(pass.Run());
   EXPECT_FALSE(pass.Run());
-  EXPECT_EQ(ran, (std::vector<std::string>{"update", "statistics", "files", "update",
-                                           "statistics", "files"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"update", "statistics", "files", "update", "statistics",
+                                           "files"}));
 }
 
 TEST(PauseTracker, BackupsWaitForAPauseOrAMinuteOfWork) {
@@ -142,10 +148,8 @@ TEST(ToolbarAutoHide, AppliesBySettingAndFullScreen) {
     TAutoHideInput input;
     bool autoHide;
   } cases[] = {
-      {{2, false, false, false}, true},
-      {{1, false, true, false}, false},
-      {{1, true, true, false}, true},
-      {{1, true, false, false}, false},
+      {{2, false, false, false}, true}, {{1, false, true, false}, false},
+      {{1, true, true, false}, true},   {{1, true, false, false}, false},
       {{2, false, false, true}, false},  // never while customizing
       {{0, true, true, false}, false},
   };

@@ -60,7 +60,8 @@ TEST_F(MainWindowTest, NothingRunsWhileStartingUp) {
 
 TEST_F(MainWindowTest, HandedOverFilesOpenInOrderOnePerPass) {
   std::vector<std::u16string> opened;
-  TMainWindow window(With(&TMainWindowServices::openFile, [&](const std::u16string& path, bool) { opened.push_back(path); }));
+  TMainWindow window(With(&TMainWindowServices::openFile,
+                          [&](const std::u16string& path, bool) { opened.push_back(path); }));
   using platform::TInstanceOp;
   EXPECT_EQ(window.HandleInstanceRequest({TInstanceOp::kProbe, {}}), 1);
   EXPECT_EQ(window.HandleInstanceRequest({TInstanceOp::kOpenFile, "/a/x.rtf"}), 1);
@@ -93,7 +94,8 @@ TEST_F(MainWindowTest, AnErrorInsideAnEditClosesOnlyThatDocument) {
   damaged.FileName = u"/d/report.rtf";
   damaged.Modified = true;
   std::vector<TDoc*> closed;
-  TMainWindow window(With(&TMainWindowServices::closeDocument, [&](TDoc& document) { closed.push_back(&document); }));
+  TMainWindow window(With(&TMainWindowServices::closeDocument,
+                          [&](TDoc& document) { closed.push_back(&document); }));
 
   // Outside an edit the message is only shown.
   window.AppException("Plain failure");
@@ -109,8 +111,7 @@ TEST_F(MainWindowTest, AnErrorInsideAnEditClosesOnlyThatDocument) {
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0], &damaged);
   ASSERT_FALSE(ui.asked.empty());
-  EXPECT_EQ(ui.asked[0].text,
-            "Index out of range. Document \"/d/report.rtf\" will be closed.");
+  EXPECT_EQ(ui.asked[0].text, "Index out of range. Document \"/d/report.rtf\" will be closed.");
   EXPECT_FALSE(window.HandlingDocumentError());
 }
 
@@ -125,13 +126,13 @@ TEST(ProgramRun, StepsRunInOrderAndAQuietEndSkipsTheLoopAndShutdown) {
   const auto make = [&](bool handOver, bool fail) {
     TProgramRun run;
     run.setUp = {step("environment"), step("application")};
-    run.start = {step("settings"), step("hand-over", !handOver),
-                 {"window",
-                  [&ran, fail] {
-                    ran.push_back("window");
-                    if (fail) throw std::runtime_error("no display");
-                    return true;
-                  }}};
+    run.start = {
+        step("settings"), step("hand-over", !handOver), {"window", [&ran, fail] {
+                                                           ran.push_back("window");
+                                                           if (fail)
+                                                             throw std::runtime_error("no display");
+                                                           return true;
+                                                         }}};
     run.loop = [&ran] {
       ran.push_back("loop");
       return 0;
@@ -148,13 +149,22 @@ TEST(ProgramRun, StepsRunInOrderAndAQuietEndSkipsTheLoopAndShutdown) {
     int exitCode;
     std::vector<std::string> order;
   } cases[] = {
-      {"normal run", false, false, 0,
+      {"normal run",
+       false,
+       false,
+       0,
        {"environment", "application", "settings", "hand-over", "window", "loop", "save settings",
         "temporary files", "free application"}},
-      {"handed over", true, false, 0,
+      {"handed over",
+       true,
+       false,
+       0,
        {"environment", "application", "settings", "hand-over", "temporary files",
         "free application"}},
-      {"error at start", false, true, 1,
+      {"error at start",
+       false,
+       true,
+       1,
        {"environment", "application", "settings", "hand-over", "window", "error: no display",
         "temporary files", "free application"}},
   };

@@ -30,7 +30,8 @@ std::string EncodeInstanceRequest(const TInstanceRequest& request) {
   std::string out;
   out.push_back(static_cast<char>(request.op));
   const auto length = static_cast<std::uint32_t>(request.path.size());
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(length >> shift & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>(length >> shift & 0xFF));
   out += request.path;
   return out;
 }
@@ -68,7 +69,9 @@ std::string InstanceFolder() {
   return EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
-std::string HandOverLockPath(const std::string& folder) { return JoinPath(folder, "handover.lock"); }
+std::string HandOverLockPath(const std::string& folder) {
+  return JoinPath(folder, "handover.lock");
+}
 
 THandOverLock::THandOverLock(const std::string& path, int tries, int pauseMs) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -118,10 +121,12 @@ THandOverResult HandOverFiles(const THandOverStart& start, IInstancePeers& peers
   const std::optional<std::string> instance = FindAnsweringInstance(peers);
   if (!instance) return result;
   peers.Ask(*instance, {TInstanceOp::kBringToFront, {}});
-  const TInstanceOp op = kind == THandOverKind::kPrint ? TInstanceOp::kPrintFile : TInstanceOp::kOpenFile;
+  const TInstanceOp op =
+      kind == THandOverKind::kPrint ? TInstanceOp::kPrintFile : TInstanceOp::kOpenFile;
   for (std::size_t i = 0; i < start.files.size(); ++i) {
     if (peers.Ask(*instance, {op, start.files[i]}) != 1) {
-      result.filesLeft.assign(start.files.begin() + static_cast<std::ptrdiff_t>(i), start.files.end());
+      result.filesLeft.assign(start.files.begin() + static_cast<std::ptrdiff_t>(i),
+                              start.files.end());
       return result;
     }
   }

@@ -91,13 +91,13 @@ class IInstancePeers {
 enum class THandOverKind { kNone, kFront, kOpen, kPrint };
 struct THandOverStart {
   bool anotherInstanceAtStart = false;
-  bool dontLoadSettings = false;    // "dls": a test copy runs alone
-  bool settingsFileNamed = false;   // "sfn"
-  int commandLineMode = 0;          // 0 no files, 1 open, 2 print
+  bool dontLoadSettings = false;   // "dls": a test copy runs alone
+  bool settingsFileNamed = false;  // "sfn"
+  int commandLineMode = 0;         // 0 no files, 1 open, 2 print
   bool allowMultipleInstances = false;
-  bool printerNamed = false;        // "pt"
-  bool noPrintDialog = false;       // "npd"
-  std::vector<std::string> files;   // UTF-8, absolute, in command-line order
+  bool printerNamed = false;       // "pt"
+  bool noPrintDialog = false;      // "npd"
+  std::vector<std::string> files;  // UTF-8, absolute, in command-line order
 };
 
 // The kind of hand-over a start makes, or kNone when it runs alone.

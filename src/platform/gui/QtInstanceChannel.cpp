@@ -104,6 +104,8 @@ std::optional<std::uint8_t> TLocalSocketPeers::Ask(const std::string& endpoint,
   return static_cast<std::uint8_t>(answer);
 }
 
-void TLocalSocketPeers::Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void TLocalSocketPeers::Sleep(int milliseconds) {
+  QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
 
 }  // namespace qm::platform

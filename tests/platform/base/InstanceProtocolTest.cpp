@@ -161,8 +161,7 @@ TEST(InstanceHandOver, WhatIsNotAcknowledgedStaysWithTheNewStart) {
   FakePeers peers;
   peers.endpoints = {"/run/1.sock"};
   peers.refuseFileFrom = 1;
-  const THandOverResult result =
-      HandOverFiles(StartWith(2, {"/a.rtf", "/b.rtf", "/c.rtf"}), peers);
+  const THandOverResult result = HandOverFiles(StartWith(2, {"/a.rtf", "/b.rtf", "/c.rtf"}), peers);
   EXPECT_FALSE(result.handedOver);
   EXPECT_EQ(result.filesLeft, (std::vector<std::string>{"/b.rtf", "/c.rtf"}));
   EXPECT_EQ(peers.sent[1].op, TInstanceOp::kPrintFile);
