@@ -3,6 +3,7 @@
 // instance, shows the main window, runs the event loop until the window
 // closes or the desktop asks the program to end, then saves the settings
 // with a backup of the previous file and frees everything in order.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sysexits.h>
@@ -33,6 +34,7 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "formats/Dispatch.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
@@ -163,6 +165,7 @@ class TProgram {
   void ListenForInstances();
   void MakeMainWindow();
   void WatchTermination();
+  void WatchProgramDrive();
   std::uint8_t AnswerInstance(const platform::TInstanceRequest& request);
 
   int argc_;
@@ -177,6 +180,11 @@ class TProgram {
   bool settingsAlreadySaved_ = false;
   bool settingsSaveFailed_ = false;
   bool terminateRequested_ = false;
+  // The removable drive the program runs from was released or removed.
+  bool driveReleaseClose_ = false;
+  bool driveRemoved_ = false;
+  std::unique_ptr<QSocketNotifier> mountNotifier_;
+  int mountTableFd_ = -1;
 };
 
 bool TProgram::HandOver() {
@@ -276,6 +284,35 @@ void TProgram::WatchTermination() {
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// Running from a removable drive, the program ends when that drive goes:
+// the kernel marks the mount table changed, and a program folder whose mount
+// is gone means the drive was removed. Nothing more is written to it.
+void TProgram::WatchProgramDrive() {
+  if (!RunsFromRemovableDrive()) return;
+  const std::string folder = Utf16ToUtf8(ProgramFolder());
+  const auto mountOfFolder = [folder]() -> std::optional<platform::MountEntry> {
+    const std::vector<platform::MountEntry> mounts = platform::ReadMountTable();
+    const platform::MountEntry* entry = platform::MountEntryOfPath(mounts, folder);
+    if (entry == nullptr) return std::nullopt;
+    return *entry;
+  };
+  const std::optional<platform::MountEntry> atStart = mountOfFolder();
+  if (!atStart) return;
+  mountTableFd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (mountTableFd_ < 0) return;
+  mountNotifier_ = std::make_unique<QSocketNotifier>(mountTableFd_, QSocketNotifier::Exception);
+  QObject::connect(
+      mountNotifier_.get(), &QSocketNotifier::activated, [this, atStart, mountOfFolder] {
+        const std::optional<platform::MountEntry> now = mountOfFolder();
+        if (now && now->major == atStart->major && now->minor == atStart->minor &&
+            now->mountPoint == atStart->mountPoint)
+          return;
+        qCWarning(lcShell) << "the program's drive was removed; ending without writing to it";
+        driveReleaseClose_ = driveRemoved_ = true;
+        if (TMainWindow* window = MainWindow()) window->CloseProgram();
+      });
+}
+
 TProgramRun TProgram::Steps() {
   TProgramRun run;
   run.trace = [](const std::string& name) {
@@ -361,6 +398,7 @@ TProgramRun TProgram::Steps() {
              window_->show();
            }),
       step("user-interface update", [this] { window_->RequestUIUpdate(); }),
+      step("program drive", [this] { WatchProgramDrive(); }),
       step("termination asked during start",
            [this] {
              // Closed once the loop runs, so that the loop sees the window go.
@@ -374,14 +412,19 @@ TProgramRun TProgram::Steps() {
   run.shutdown = {
       step("settings saved",
            [this] {
-             if (!settingsAlreadySaved_) settingsSaveFailed_ = !SaveSettingsToFile(true);
+             if (!settingsAlreadySaved_ && !driveRemoved_)
+               settingsSaveFailed_ = !SaveSettingsToFile(true);
            }),
       step("main window freed", [this] { window_.reset(); }),
   };
   run.closing = {
-      step("recorded program", [] { LaunchRecordedProgram(); }),
+      step("recorded program",
+           [this] {
+             if (!driveReleaseClose_) LaunchRecordedProgram();
+           }),
       step("leftover temporary files",
            [this] {
+             if (driveRemoved_) return;
              DeleteLeftoverTempFiles([this] {
                return !instanceFolder_.empty() &&
                       !platform::TLocalSocketPeers(
@@ -396,6 +439,11 @@ TProgramRun TProgram::Steps() {
       step("instance socket closed", [this] { instanceServer_.reset(); }),
       // The handler stays: a late SIGTERM finds the program already ending.
       step("termination notice released", [this] { signalNotifier_.reset(); }),
+      step("mount watch",
+           [this] {
+             mountNotifier_.reset();
+             if (mountTableFd_ >= 0) ::close(mountTableFd_);
+           }),
       step("language pack", [] { UnloadLangPack(); }),
       step("settings store", [] { SetCurrentSettings(nullptr); }),
       step("application object freed", [this] { application_.reset(); }),
