@@ -13,10 +13,12 @@ struct TCrossing {
   int winding;
 };
 
-// The spans of one pixel row, sampled on the line through the row's middle.
+// The spans of one pixel row, sampled on the row's top line: an edge counts
+// from its upper end (inclusive) to its lower end (exclusive), and a span
+// covers the pixels from the first whole one right of its left crossing.
 std::vector<std::pair<std::int32_t, std::int32_t>> RowSpans(const std::vector<TBoxPoint>& polygon,
                                                             std::int32_t row) {
-  const double y = row + 0.5;
+  const double y = row;
   std::vector<TCrossing> crossings;
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -40,8 +42,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> RowSpans(const std::vector<TB
     winding += crossing.winding;
     if (before == 0 && winding != 0) start = crossing.x;
     if (before != 0 && winding == 0) {
-      const auto left = static_cast<std::int32_t>(std::lround(start));
-      const auto right = static_cast<std::int32_t>(std::lround(crossing.x));
+      const auto left = static_cast<std::int32_t>(std::ceil(start));
+      const auto right = static_cast<std::int32_t>(std::ceil(crossing.x));
       if (right <= left) continue;
       if (!spans.empty() && spans.back().second >= left) {
         spans.back().second = std::max(spans.back().second, right);

@@ -11,9 +11,9 @@ namespace qm {
 
 // The area of the closed polygon (non-zero winding) as rectangles sorted by
 // top then left; rectangles of one band share top and bottom, and equal
-// neighbouring rows are merged into one band. A pixel row y is covered from
-// x where the edges cross the line y + 1/2, rounded to the nearest pixel
-// edge.
+// neighbouring rows are merged into one band. Row y is sampled on the line
+// y: each span runs from the first pixel at or right of its left crossing
+// to the first at or right of its right one.
 std::vector<TBoxRect> WindingBands(const std::vector<TBoxPoint>& polygon);
 
 }  // namespace qm

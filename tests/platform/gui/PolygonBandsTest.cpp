@@ -31,13 +31,9 @@ TEST(PolygonBandsTest, CoversTheSamePixelsAsAWindingQRegion) {
     const QRegion expected(outline, Qt::WindingFill);
     const QRegion ours = RegionOfBands(WindingBands(polygons[k]));
     const QRegion differ = expected.xored(ours);
-    // Edges that cross a row exactly between two pixels may round either
-    // way: at most one pixel per row and edge.
     std::int64_t area = 0;
     for (const QRect& r : differ) area += std::int64_t{r.width()} * r.height();
-    EXPECT_LE(area, std::int64_t{expected.boundingRect().height()} * 2)
-        << "polygon " << k << " differs by " << area << " pixels";
-    EXPECT_EQ(expected.boundingRect().top(), ours.boundingRect().top()) << "polygon " << k;
+    EXPECT_EQ(area, 0) << "polygon " << k << " differs by " << area << " pixels";
   }
 }
 
