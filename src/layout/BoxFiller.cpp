@@ -25,6 +25,7 @@
 #include "layout/Pagination.h"
 #include "layout/ShapePlacement.h"
 #include "layout/TableLayout.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -422,6 +423,13 @@ class TLineFiller {
         const auto [width, height] = shape.DisplayedSize();
         stored = {0, 0, width, height};
       }
+      // Offsets and sizes from a file are held where page arithmetic stays
+      // within 32 bits.
+      constexpr std::int32_t kMost = limits::kMaxShapeOffsetTwips;
+      stored.left = std::clamp(stored.left, -kMost, kMost);
+      stored.top = std::clamp(stored.top, -kMost, kMost);
+      stored.right = std::clamp(stored.right, stored.left, stored.left + kMost);
+      stored.bottom = std::clamp(stored.bottom, stored.top, stored.top + kMost);
       shape.placedRect = ApplyAlignment(stored, shape.props, FrameForParagraph());
       shape.wrapRegionValid = false;
       page_.Shapes.push_back(&shape);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "layout/PolygonBands.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -250,25 +251,38 @@ void FillGaps(std::vector<TShapeRect>& rects) {
 
 const std::vector<TShapeRect>& BuildWrapRegion(TShape& shape) {
   if (shape.wrapRegionValid) return shape.wrapRegion;
-  static const std::vector<std::pair<std::int32_t, std::int32_t>> kSquare = {
-      {kPolygonUnits, 0}, {kPolygonUnits, kPolygonUnits}, {0, kPolygonUnits}, {0, 0}};
-  const auto& points = shape.props.HasCustomWrapPolygon() ? shape.props.wrapPolygon : kSquare;
-  const std::int64_t width = shape.placedRect.Width();
-  const std::int64_t height = shape.placedRect.Height();
+  const std::int64_t width = std::max(0, shape.placedRect.Width());
+  const std::int64_t height = std::max(0, shape.placedRect.Height());
+  const bool scannable = height / kRegionUnitTwips <= limits::kMaxWrapRegionRows &&
+                         shape.props.wrapPolygon.size() <= limits::kMaxWrapPolygonPoints;
+  shape.wrapRegion.clear();
+  shape.wrapRegionValid = true;
+  const auto wholeRectangle = [&]() -> const std::vector<TShapeRect>& {
+    const auto units = [](std::int64_t twips) {
+      return static_cast<std::int32_t>((twips + kRegionUnitTwips - 1) / kRegionUnitTwips);
+    };
+    shape.wrapRegion.assign(1, {0, 0, units(width), units(height)});
+    return shape.wrapRegion;
+  };
+  if (!shape.props.HasCustomWrapPolygon() || !scannable) return wholeRectangle();
+  const auto& points = shape.props.wrapPolygon;
   constexpr std::int64_t kScale = std::int64_t{kPolygonUnits} * kRegionUnitTwips;
+  // Points a file puts far outside the box are held near it.
+  const auto unit = [](std::int32_t value) {
+    return std::clamp<std::int64_t>(value, -kPolygonUnits, 2 * kPolygonUnits);
+  };
   std::vector<TBoxPoint> polygon;
   polygon.reserve(points.size());
   for (const auto& [x, y] : points) {
-    polygon.push_back({static_cast<std::int32_t>(x * width / kScale),
-                       static_cast<std::int32_t>(y * height / kScale)});
+    polygon.push_back({static_cast<std::int32_t>(unit(x) * width / kScale),
+                       static_cast<std::int32_t>(unit(y) * height / kScale)});
   }
-  shape.wrapRegion.clear();
   for (const TBoxRect& band : WindingBands(polygon)) {
     shape.wrapRegion.push_back({band.left, band.top, band.right, band.bottom});
   }
   MergeBands(shape.wrapRegion);
+  if (shape.wrapRegion.size() > limits::kMaxWrapRegionBands) return wholeRectangle();
   if (shape.props.wrapType == kWrapTight) FillGaps(shape.wrapRegion);
-  shape.wrapRegionValid = true;
   return shape.wrapRegion;
 }
 

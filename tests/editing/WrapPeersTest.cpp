@@ -59,18 +59,21 @@ std::string Fixture(int wrap, int side, double leftPt, bool triangle) {
   const int left = static_cast<int>(leftPt * 20);
   const int side20 = static_cast<int>(kPictureSidePt * 20);
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
-  std::string shape = "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop0\\shpright" +
-                      std::to_string(left + side20) + "\\shpbottom" + std::to_string(side20) +
-                      "\\shpbxcolumn\\shpbypara\\shpwr" + std::to_string(wrap) + "\\shpwrk" +
-                      std::to_string(side) + "\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}";
+  for (int i = 0; i < 40; ++i)
+    text += "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+  std::string shape = "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) +
+                      "\\shptop0\\shpright" + std::to_string(left + side20) + "\\shpbottom" +
+                      std::to_string(side20) + "\\shpbxcolumn\\shpbypara\\shpwr" +
+                      std::to_string(wrap) + "\\shpwrk" + std::to_string(side) +
+                      "\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}";
   // Top-left, top-right, bottom-left: text beside the diagonal starts
   // further left the lower it is.
   if (triangle) {
     shape += "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;4;(0,0);(21600,0);(0,21600);(0,0)}}";
   }
-  shape += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1\\picwgoal" + std::to_string(side20) +
-           "\\pichgoal" + std::to_string(side20) + " " + Hex(OnePixelPng(0x808080)) + "}}}}}";
+  shape += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1\\picwgoal" +
+           std::to_string(side20) + "\\pichgoal" + std::to_string(side20) + " " +
+           Hex(OnePixelPng(0x808080)) + "}}}}}";
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
          "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
          "\\pard\\plain\\f0\\fs24 " +
@@ -84,7 +87,8 @@ std::vector<TRowStart> LibreOfficeRows(const fs::path& pdf) {
   const auto html = testing::CommandOutput("pdftotext -f 1 -l 1 -bbox-layout " +
                                            testing::ShellQuoted(pdf) + " - 2>/dev/null");
   if (!html) return rows;
-  static const std::regex line(R"re(<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+  static const std::regex line(
+      R"re(<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
   for (std::sregex_iterator it(html->begin(), html->end(), line), end; it != end; ++it) {
     rows.push_back({std::stod((*it)[1]), std::stod((*it)[4])});
   }
@@ -130,7 +134,8 @@ class WrapPeers : public qm::testing::TWithTestServices, public ::testing::Test 
         GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
     }
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP() << "the sanitizer run leaves the comparisons with other programs to the main run";
+      GTEST_SKIP()
+          << "the sanitizer run leaves the comparisons with other programs to the main run";
   }
 
   struct TBoth {
@@ -146,11 +151,10 @@ class WrapPeers : public qm::testing::TWithTestServices, public ::testing::Test 
     if (!opened.ok) return both;
     CompletePagination(*opened.document);
     both.ours = OurRows(*opened.document);
-    testing::CommandOutput("soffice -env:UserInstallation=file://" +
-                           (work.Path() / "profile").string() +
-                           " --headless --convert-to pdf --outdir " +
-                           testing::ShellQuoted(work.Path()) + " " + testing::ShellQuoted(path) +
-                           " >/dev/null 2>&1");
+    testing::CommandOutput(
+        "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
+        " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
+        testing::ShellQuoted(path) + " >/dev/null 2>&1");
     both.theirs = LibreOfficeRows(work.Path() / (name + ".pdf"));
     return both;
   }
@@ -220,7 +224,8 @@ TEST_F(WrapPeers, WrapSideDecidesWhichSideHoldsText) {
     const auto ours = FirstOfRows(both.ours);
     ASSERT_GT(ours.size(), 8u);
     ASSERT_GT(both.theirs.size(), 8u);
-    for (std::size_t i = 1; i < 8; ++i) EXPECT_NEAR(ours[i].x, both.theirs[i].x, 1.0) << "row " << i;
+    for (std::size_t i = 1; i < 8; ++i)
+      EXPECT_NEAR(ours[i].x, both.theirs[i].x, 1.0) << "row " << i;
   }
 }
 

@@ -179,5 +179,18 @@ TEST(ShapeWrapRegionTest, TightFillsTheGapsThatThroughKeeps) {
   EXPECT_EQ(WrapPolygonBounds(shape), shape.placedRect);
 }
 
+TEST(ShapeWrapRegionTest, OutlinesTooLargeToScanWrapAsTheRectangle) {
+  TShape tall;
+  tall.props.wrapType = kWrapTight;
+  tall.props.wrapPolygon = {{0, 0}, {21600, 0}, {0, 2000000000}};
+  tall.placedRect = {0, 0, 800, 1000000};
+  EXPECT_EQ(BuildWrapRegion(tall), (std::vector<TShapeRect>{{0, 0, 100, 125000}}));
+  TShape many;
+  many.props.wrapType = kWrapTight;
+  for (int i = 0; i < 1000; ++i) many.props.wrapPolygon.push_back({i * 20, i % 2 ? 21600 : 0});
+  many.placedRect = {0, 0, 1600, 1600};
+  EXPECT_EQ(BuildWrapRegion(many).size(), 1u);
+}
+
 }  // namespace
 }  // namespace qm
