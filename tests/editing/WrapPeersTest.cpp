@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "document/Shapes.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/DropCaps.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/RtfWriterTestSupport.h"
@@ -22,6 +24,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionFormats.h"
 #include "layout/ViewGeometry.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
@@ -247,6 +250,50 @@ TEST_F(WrapPeers, TopAndBottomResumesBelowAndNoneRunsOver) {
   EXPECT_NEAR(noneRows[1].x, kMarginPt, 1.0);
   EXPECT_NEAR(none.theirs[1].x, kMarginPt, 1.0);
   EXPECT_NEAR(noneRows[1].y - noneRows[0].y, none.theirs[1].y - none.theirs[0].y, 1.0);
+}
+
+// A three-line drop cap made with DejaVu Serif on Liberation Serif text:
+// LibreOffice prints our RTF with the capital at about our size. With
+// QUILMERE_KEEP_PEER_FILES naming a folder, the RTF and the PDF stay there
+// to be looked at beside our rendering.
+TEST_F(WrapPeers, DropCapPeersSizeTheCapitalAlike) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "lorem ipsum dolor sit amet consectetur adipiscing elit ";
+  const fs::path source = work.Path() / "plain.rtf";
+  std::ofstream(source, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman "
+                                             "Liberation Serif;}}\\pard\\plain\\f0\\fs24 O" +
+                                                 text + "\\par}";
+  testing::TOpened opened = testing::OpenFile(source);
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  TDropCapCommand command;
+  command.settings = TDropCap{1, 3, 0, 0};
+  command.fontName = u"DejaVu Serif";
+  document.Caret = MakePos(0, 0);
+  PerformCommand(document, dcDropCaps, &command);
+  ASSERT_NE(document.DropCapOfPar(0), nullptr);
+  const double ourPoints = ParCharFormatAt(document, 0, 0)[kCharSize] / 2.0;
+  const fs::path rtf = work.Path() / "dropcap.rtf";
+  ASSERT_FALSE(testing::WriteToFile(document, rtf, kFormatRTF, 0).empty());
+  testing::CommandOutput(
+      "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
+      " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
+      testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
+  const fs::path pdf = work.Path() / "dropcap.pdf";
+  if (const char* keep = std::getenv("QUILMERE_KEEP_PEER_FILES")) {
+    fs::copy_file(rtf, fs::path(keep) / "dropcap.rtf", fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, fs::path(keep) / "dropcap.pdf", fs::copy_options::overwrite_existing);
+  }
+  const auto html = testing::CommandOutput("pdftotext -f 1 -l 1 -bbox-layout " +
+                                           testing::ShellQuoted(pdf) + " - 2>/dev/null");
+  ASSERT_TRUE(html.has_value());
+  static const std::regex capital(
+      R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">O</word>)re");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(*html, found, capital)) << "no capital O in LibreOffice's page";
+  // A word box of DejaVu Serif is its ascent and descent: 1.164 em.
+  const double theirPoints = (std::stod(found[2]) - std::stod(found[1])) / 1.164;
+  EXPECT_NEAR(ourPoints, theirPoints, theirPoints * 0.15);
 }
 
 }  // namespace
