@@ -5,11 +5,11 @@
 // few times the plain text's time, and stay far ahead of the peer.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
 #include "core/FontManager.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -58,32 +58,18 @@ void FillWithPictures(TDoc& document, int paragraphs) {
 
 void FillPlain(TDoc& document, int paragraphs) { testing::FillPlainDocument(document, paragraphs); }
 
-struct TPeerFigure {
-  double seconds = 0;
-};
-
-// LibreOffice converting our RTF of the pictured document to PDF.
-const TPeerFigure& LibreOfficeFigure() {
-  static const TPeerFigure figure = [] {
-    TPeerFigure result;
-    if (!testing::HaveCommand("soffice")) return result;
+// Our RTF of the pictured document, written once per run for LibreOffice.
+std::filesystem::path PicturedRtf() {
+  static const testing::TTempFolder folder;
+  static const std::filesystem::path path = [] {
     const testing::TDefaultFontScope fonts;
     TDoc document(false);
     FillWithPictures(document, kParagraphs);
-    const testing::TTempFolder temp;
-    const auto rtf = temp / "pictures.rtf";
-    if (testing::WriteToFile(document, rtf, kFormatRTF, 0).empty()) return result;
-    const std::string profile =
-        "file://" + (temp / "profile").string() + "-" + std::to_string(::getpid());
-    const auto start = std::chrono::steady_clock::now();
-    testing::CommandOutput("soffice --headless -env:UserInstallation=" + profile +
-                           " --convert-to pdf --outdir " + testing::ShellQuoted(temp.Path()) + " " +
-                           testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return result;
+    const auto rtf = folder / "pictures.rtf";
+    return testing::WriteToFile(document, rtf, kFormatRTF, 0).empty() ? std::filesystem::path{}
+                                                                      : rtf;
   }();
-  return figure;
+  return path;
 }
 
 void Paginate(benchmark::State& state, void (*fill)(TDoc&, int), bool withPeer) {
@@ -100,19 +86,13 @@ void Paginate(benchmark::State& state, void (*fill)(TDoc&, int), bool withPeer) 
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pages += PageCount(document);
   }
-  state.counters["pages"] = PageCount(document);
   state.counters["pages/s"] =
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-  if (withPeer) {
-    const TPeerFigure& peer = LibreOfficeFigure();
-    if (peer.seconds > 0 && seconds > 0) {
-      state.counters["peer_seconds"] = peer.seconds;
-      state.counters["times_faster"] =
-          peer.seconds * static_cast<double>(state.iterations()) / seconds;
-      state.SetLabel("LibreOffice RTF to PDF in this run");
-    } else {
-      state.SetLabel("soffice missing: no peer figure");
-    }
+  if (withPeer && !PicturedRtf().empty()) {
+    bench::ReportAgainstPdfPeer(state, bench::LibreOfficePdfFigure(PicturedRtf()),
+                                PageCount(document), seconds);
+  } else {
+    state.counters["pages"] = PageCount(document);
   }
   SetLineBreaker(nullptr);
 }
