@@ -33,6 +33,8 @@ inline constexpr std::size_t kMaxSysDataBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxLinkFileBytes = 1 << 20;
 // Bounds a text file of a language pack (its version, its table of texts).
 inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
+// Bounds a language's file of inflected word forms, read whole.
+inline constexpr std::size_t kMaxInflectionFileBytes = 64 * 1024 * 1024;
 // Bounds the mount table, a sysfs attribute or user-dirs.dirs read whole.
 inline constexpr std::size_t kMaxSystemFileBytes = 16 * 1024 * 1024;
 
