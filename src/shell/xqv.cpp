@@ -7,6 +7,7 @@
 // with a backup copy of the previous file.
 #include <sysexits.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
+#include "platform/base/FileIO.h"
 #include "platform/gui/QtScreens.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
@@ -101,6 +103,12 @@ int main(int argc, char** argv) {
   InitCharClasses();
   // Until the single-instance channel exists, this instance counts itself only.
   if (!IsPortable()) ChangeUserFolder({});
+
+  // Temporaries of saves killed with the program, left beside what they replaced.
+  platform::RemoveStaleSaveTemporariesAtStart(std::array{
+      Utf16ToUtf8(GetProgramFolder(kUserDataFolder)), Utf16ToUtf8(GetProgramFolder(kSpellcheckFolder)),
+      Utf16ToUtf8(GetProgramFolder(kPerUserFolder)), Utf16ToUtf8(GetTempFolder())});
+
   OpenSettings();
   LoadInterfaceLanguage();
   GetConfigMan().Load();
