@@ -48,7 +48,8 @@ void WriteManyPictures(const fs::path& path, int part) {
 void WriteManyRows(const fs::path& path, int part) {
   std::ofstream out(path, std::ios::binary);
   out << "{\\rtf1\\ansi ";
-  for (int i = 0; i < kRows / part; ++i) out << "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\n";
+  for (int i = 0; i < kRows / part; ++i)
+    out << "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\n";
   out << "\\pard\\par}";
 }
 
@@ -144,7 +145,8 @@ void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), co
                   "peak, %.0f per input byte (same run)",
                   smallBytes / kMegabyte, peer / kMegabyte, peer / smallBytes);
   } else {
-    std::snprintf(label, sizeof label, "goal: per_input under 50; LibreOffice missing: no peer figure");
+    std::snprintf(label, sizeof label,
+                  "goal: per_input under 50; LibreOffice missing: no peer figure");
   }
   state.SetLabel(label);
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cstring>
+#include <deque>
 
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "document/ContentStream.h"
 #include "document/AutoLists.h"
+#include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/ObjectRefs.h"
@@ -236,7 +236,7 @@ void TPar::ResolveFormats() {
 
   TFontFormat defaults;
   SetDefaultCharFormatWithFont(defaults);
-  TFontFormat current = defaults;  // in effect after the switches read so far
+  TFontFormat current = defaults;   // in effect after the switches read so far
   TFontFormat runStart = defaults;  // in effect at the last character position
   // Offsets in `out` of the one switch per slot written since the last
   // character. They all lie after that character, so dropping one moves only
@@ -340,8 +340,8 @@ void TPar::ResolveFormats() {
           shape->charIndex = charIndex;
         }
       }
-      const bool isBreak = code == kTagSpecialChar && (item.value == kSpecialColumnBreak ||
-                                                       item.value == kSpecialPageBreak);
+      const bool isBreak = code == kTagSpecialChar &&
+                           (item.value == kSpecialColumnBreak || item.value == kSpecialPageBreak);
       if (isBreak || code == kTagSectionBreak) flags |= kParHasPageOrColumnBreak;
       startRun();
       noteCharFont(current[kCharFont]);

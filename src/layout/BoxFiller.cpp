@@ -386,8 +386,7 @@ class TLineFiller {
     if (range_.start.offset == 0) {
       return par_.LineCount() > 0 && (LineAt(0).flags & kLineDropCap) ? 1 : 0;
     }
-    return FirstLineWhere(
-        [&](const TLine& line) { return line.firstChar >= range_.start.offset; });
+    return FirstLineWhere([&](const TLine& line) { return line.firstChar >= range_.start.offset; });
   }
 
   // The first line for which `reached` holds, LineCount() for none: lines

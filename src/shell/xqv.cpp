@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
   if (!IsPortable()) ChangeUserFolder({});
 
   // Temporaries of saves killed with the program, left beside what they replaced.
-  platform::RemoveStaleSaveTemporariesAtStart(std::array{
-      Utf16ToUtf8(GetProgramFolder(kUserDataFolder)), Utf16ToUtf8(GetProgramFolder(kSpellcheckFolder)),
-      Utf16ToUtf8(GetProgramFolder(kPerUserFolder)), Utf16ToUtf8(GetTempFolder())});
+  platform::RemoveStaleSaveTemporariesAtStart(
+      std::array{Utf16ToUtf8(GetProgramFolder(kUserDataFolder)),
+                 Utf16ToUtf8(GetProgramFolder(kSpellcheckFolder)),
+                 Utf16ToUtf8(GetProgramFolder(kPerUserFolder)), Utf16ToUtf8(GetTempFolder())});
 
   OpenSettings();
   LoadInterfaceLanguage();

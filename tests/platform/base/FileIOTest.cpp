@@ -387,7 +387,8 @@ TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAtStartFromEachFolderButNotThro
   RemoveStaleSaveTemporariesAtStart(folders);
   EXPECT_FALSE(fs::exists(folder_ / ".report.rtf.a1B2c3.quilmere-save"));
   EXPECT_FALSE(fs::exists(folder_ / "data" / ".settings.ini.Zz9yX8.quilmere-save"));
-  EXPECT_TRUE(fs::exists(folder_ / "data" / "notes.a1B2c3.quilmere-save")) << "not hidden: not ours";
+  EXPECT_TRUE(fs::exists(folder_ / "data" / "notes.a1B2c3.quilmere-save"))
+      << "not hidden: not ours";
   EXPECT_TRUE(fs::exists(folder_ / "elsewhere" / ".kept.a1B2c3.quilmere-save"));
 }
 
