@@ -175,6 +175,7 @@ BENCHMARK(BM_PaginateLongTable)->Unit(benchmark::kMillisecond);
 // it must lay out as many pages per second, the layout staying linear in the
 // paragraph's length however many pages it fills.
 void FillOneParagraph(TDoc& document, int characters) {
+  document.Hyphenation.AutoHyphenate = false;
   TPar& par = document.Par(0);
   std::u16string text;
   text.reserve(static_cast<std::size_t>(characters));
