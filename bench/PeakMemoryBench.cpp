@@ -59,13 +59,9 @@ void WriteOneLine(const fs::path& path, int part) {
   for (std::size_t written = 0; written < kLineBytes / part; written += words.size()) out << words;
 }
 
-// The peak resident size in bytes of a child that runs `work` and ends;
-// -1 when the child could not run or failed.
-double ChildPeakBytes(const std::function<bool()>& work) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) ::_exit(work() ? 0 : 1);
+// Waits for the child: its peak resident size in bytes (with its own
+// children's), -1 when it failed.
+double WaitPeakBytes(pid_t child) {
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
@@ -73,6 +69,16 @@ double ChildPeakBytes(const std::function<bool()>& work) {
     return -1;
   }
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// The peak resident size in bytes of a child that runs `work` and ends;
+// -1 when the child could not run or failed.
+double ChildPeakBytes(const std::function<bool()>& work) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(work() ? 0 : 1);
+  return WaitPeakBytes(child);
 }
 
 bool Convert(const fs::path& input, const fs::path& output, std::int32_t format) {
@@ -105,13 +111,7 @@ double LibreOfficePeakBytes(const fs::path& input, const fs::path& folder) {
              "--outdir", outdir.c_str(), input.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+  return WaitPeakBytes(child);
 }
 
 void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), const char* name,
@@ -151,25 +151,18 @@ void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), co
   state.SetLabel(label);
 }
 
-void BM_PeakMemoryManyPictures(benchmark::State& state) {
-  PeakMemory(state, WriteManyPictures, "pictures.rtf", kFormatTXT);
-}
-BENCHMARK(BM_PeakMemoryManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_PeakMemoryManyRows(benchmark::State& state) {
-  PeakMemory(state, WriteManyRows, "rows.rtf", kFormatTXT);
-}
-BENCHMARK(BM_PeakMemoryManyRows)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_PeakMemoryOneLineText(benchmark::State& state) {
-  PeakMemory(state, WriteOneLine, "line.txt", kFormatTXT);
-}
-BENCHMARK(BM_PeakMemoryOneLineText)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_PeakMemoryOneLineTextToRtf(benchmark::State& state) {
-  PeakMemory(state, WriteOneLine, "line.txt", kFormatRTF);
-}
-BENCHMARK(BM_PeakMemoryOneLineTextToRtf)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, ManyPictures, WriteManyPictures, "pictures.rtf", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, ManyRows, WriteManyRows, "rows.rtf", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, OneLineText, WriteOneLine, "line.txt", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, OneLineTextToRtf, WriteOneLine, "line.txt", kFormatRTF)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm
