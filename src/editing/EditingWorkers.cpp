@@ -11,6 +11,7 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
@@ -165,6 +166,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  SetCommandWorker(dcPaste, PasteWorker);
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();
