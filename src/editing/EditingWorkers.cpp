@@ -11,6 +11,9 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/DocumentCommands.h"
+#include "editing/ParagraphCommands.h"
+#include "editing/TextConversion.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
@@ -170,6 +173,9 @@ void InstallEditingWorkers() {
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
+  InstallDocumentCommandWorkers();
+  InstallParagraphCommandWorkers();
+  InstallTextConversionWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

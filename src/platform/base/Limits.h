@@ -160,4 +160,10 @@ inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
 
+// ---- Calculate tool ----
+
+// Bounds the bracket nesting of an expression taken from document text: the
+// evaluator descends once per bracket.
+inline constexpr int kMaxCalcBracketDepth = 256;
+
 }  // namespace qm::limits
