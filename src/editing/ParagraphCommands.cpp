@@ -2,6 +2,7 @@
 #include "editing/ParagraphCommands.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/CharClasses.h"
 #include "core/TextLocalization.h"
@@ -13,6 +14,7 @@
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/InsertDelete.h"
+#include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 
 namespace qm {
@@ -117,6 +119,31 @@ std::int32_t JoinPars(TDoc& document, std::int32_t first, std::int32_t last) {
   return joined;
 }
 
+std::int32_t SplitPars(TDoc& document, std::int32_t first, std::int32_t last) {
+  const TPar& only = document.Par(first);
+  if (first == last && (!(only.flags & kParLaidOut) || only.LineCount() == 0)) return 0;
+  const TDocRange remembered = document.Selection.Range(0);
+  Deselect(document);
+  TDocPos end = MakePos(last, document.Par(last).length - 1);
+  LayOutToPos(document, end, false);
+  std::int32_t added = 0;
+  for (std::int32_t p = last; p >= first; --p) {
+    std::vector<std::int32_t> starts;
+    for (const TLine* line : document.Par(p).lines) starts.push_back(line->firstChar);
+    for (std::size_t i = starts.size(); i-- > 1;) {
+      InsertText(document, u"\r", MakePos(p, starts[i]), 0);
+      ++added;
+    }
+  }
+  if (added == 0) {
+    SelectForAfterwards(document, remembered, document.Caret);
+    return 0;
+  }
+  const TDocRange range = WholePars(document, first, last + added);
+  SelectForAfterwards(document, range, range.end);
+  return added;
+}
+
 bool SortPars(TDoc& document, std::int32_t first, std::int32_t last, std::uint8_t options) {
   bool sorted = false;
   for (std::int32_t i = first; i < last;) {
@@ -208,9 +235,15 @@ void MoveParsUpDown(TDoc& document, std::int32_t direction) {
 
 namespace {
 
-// 19, 21: first paragraph = data, last = A (21: options = B).
+// 19, 20, 21: first paragraph = data, last = A (21: options = B).
 std::uint32_t JoinParsWorker(TDoc& document, const TCommandArgs& args) {
   JoinPars(document, static_cast<std::int32_t>(DataValue(args)), static_cast<std::int32_t>(args.a));
+  return 0;
+}
+
+std::uint32_t SplitParsWorker(TDoc& document, const TCommandArgs& args) {
+  SplitPars(document, static_cast<std::int32_t>(DataValue(args)),
+            static_cast<std::int32_t>(args.a));
   return 0;
 }
 
@@ -231,6 +264,7 @@ std::uint32_t MoveParsWorker(TDoc& document, const TCommandArgs& args) {
 
 void InstallParagraphCommandWorkers() {
   SetCommandWorker(dcJoinPars, JoinParsWorker);
+  SetCommandWorker(dcSplitPars, SplitParsWorker);
   SetCommandWorker(dcSortPars, SortParsWorker);
   SetCommandWorker(dcMovePars, MoveParsWorker);
 }

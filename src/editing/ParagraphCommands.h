@@ -14,6 +14,11 @@ namespace qm {
 // Returns the number of joints joined.
 std::int32_t JoinPars(TDoc& document, std::int32_t first, std::int32_t last);
 
+// Command 20: every paragraph from `first` to `last` laid out in several
+// lines becomes one paragraph per line; the text stays. Returns the number
+// of paragraphs added.
+std::int32_t SplitPars(TDoc& document, std::int32_t first, std::int32_t last);
+
 // Sort options: bit 0 descending.
 inline constexpr std::uint8_t kSortDescending = 1;
 // Command 21: sorts the runs of paragraphs from `first` to `last`, each table

@@ -423,6 +423,8 @@ const TContractCase kContractCases[] = {
      "join paragraphs"},
     {"JoinOnePar", dcJoinPars,
      [](TDoc& d) { PerformCommand(d, dcJoinPars, reinterpret_cast<void*>(8), 8); }, false, ""},
+    {"SplitOneLinePars", dcSplitPars, [](TDoc& d) { PerformCommand(d, dcSplitPars, nullptr, 1); },
+     false, ""},
     {"SortDescending", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 1, 1); },
      true, "sort paragraphs"},
     {"SortOnePar", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 0, 0); },

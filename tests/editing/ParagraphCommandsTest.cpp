@@ -70,6 +70,24 @@ TEST_P(JoinProgress, ShowsOnlyForMoreThanFiftyJoints) {
 }
 INSTANTIATE_TEST_SUITE_P(Joints, JoinProgress, ::testing::Values(50, 60));
 
+TEST_F(ParagraphCommands, SplitMakesAParagraphOfEachLine) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"word ";
+  text += u"end";
+  P(u"short");
+  P(text);
+  const std::string before = Dump();
+  PerformCommand(doc, dcSplitPars, nullptr, 1);
+  ASSERT_EQ(doc.ParCount(), 5) << "four lines of 60 characters";
+  std::string joined;
+  for (std::int32_t p = 1; p < doc.ParCount(); ++p) joined += PlainText(doc, p);
+  EXPECT_EQ(joined, Utf16ToUtf8(text));
+  EXPECT_EQ(PlainText(doc, 0), "short");
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(ParagraphCommands, SortKeepsEachTableCellToItself) {
   Pars({u"pear", u"apple"});
   Row({u"zeta", u"beta"});
