@@ -12,6 +12,7 @@
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/DocumentCommands.h"
+#include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/FieldMarksAtEdit.h"
@@ -174,6 +175,7 @@ void InstallEditingWorkers() {
   InstallStyleApplyServices();
   InstallTableWorkers();
   InstallDocumentCommandWorkers();
+  InstallNoteCommandWorkers();
   InstallParagraphCommandWorkers();
   InstallTextConversionWorker();
   TUndoServices undo = UndoServices();

@@ -459,6 +459,12 @@ const TContractCase kContractCases[] = {
      "Hyphenation"},
     {"HyphenationKept", dcHyphenationOptions,
      [](TDoc& d) { SetHyphenation(d, d.Hyphenation.MaxConsecutiveHyphens); }, false, ""},
+    {"ConvertNoNotes", dcConvertNotes,
+     [](TDoc& d) {
+       std::vector<TField*> none;
+       PerformCommand(d, dcConvertNotes, &none);
+     },
+     false, ""},
     {"Title", dcDocumentProperties, [](TDoc& d) { SetTitle(d, u"Report"); }, true,
      "change document properties"},
     {"TitleKept", dcDocumentProperties, [](TDoc& d) { SetTitle(d, d.Props.Title); }, false, ""},
