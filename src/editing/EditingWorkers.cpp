@@ -12,6 +12,7 @@
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/DocumentCommands.h"
+#include "editing/ListCommands.h"
 #include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
 #include "editing/TextConversion.h"
@@ -175,6 +176,7 @@ void InstallEditingWorkers() {
   InstallStyleApplyServices();
   InstallTableWorkers();
   InstallDocumentCommandWorkers();
+  InstallListCommandWorkers();
   InstallNoteCommandWorkers();
   InstallParagraphCommandWorkers();
   InstallTextConversionWorker();

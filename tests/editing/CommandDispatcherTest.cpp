@@ -126,6 +126,7 @@ void FillContractDocument(TDoc& target) {
   TPar& last = target.AppendPar();
   last.AppendText(u"end");
   last.AppendTag(kTagSpecialChar, kSpecialParMark);
+  target.ListDefs.push_back(NewAutoList());
   target.SetFlag(kFlagFieldListDirty, true);
   RefreshObjectPlaces(target);
 }
@@ -459,6 +460,14 @@ const TContractCase kContractCases[] = {
      "Hyphenation"},
     {"HyphenationKept", dcHyphenationOptions,
      [](TDoc& d) { SetHyphenation(d, d.Hyphenation.MaxConsecutiveHyphens); }, false, ""},
+    {"ListOnTwoPars", dcApplyList,
+     [](TDoc& d) {
+       Select(d, {R(0, 0, 1, 2)});
+       PerformCommand(d, dcApplyList, d.ListDefs.back().get());
+     },
+     true, "Lists"},
+    {"RemoveWithoutList", dcRemoveListFormat,
+     [](TDoc& d) { PerformCommand(d, dcRemoveListFormat); }, false, ""},
     {"ConvertNoNotes", dcConvertNotes,
      [](TDoc& d) {
        std::vector<TField*> none;
