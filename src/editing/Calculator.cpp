@@ -28,9 +28,18 @@ TCalculatorServices& Services() {
   return services;
 }
 
-constexpr std::array<std::u16string_view, kCalcCurrencyCount> kCurrencyTexts{
-    u"dollars", u"dollar", u"euros",  u"euro",   u"usd",
-    u"eur",     u"$",      u"\u20AC", u"\u00A3", u"\u00A5"};
+static_assert(kCalcCurrencyCount == kCurrencyWordCount);
+
+// The currency words and signs in index order, as the core table holds them.
+const std::array<std::u16string, kCalcCurrencyCount>& CurrencyTexts() {
+  static const std::array<std::u16string, kCalcCurrencyCount> texts = [] {
+    std::array<std::u16string, kCalcCurrencyCount> words;
+    for (int i = 0; i < kCalcCurrencyCount; ++i)
+      words[static_cast<std::size_t>(i)] = CurrencyWord(i);
+    return words;
+  }();
+  return texts;
+}
 
 bool IsBlank(char16_t c) { return BlankChars().Contains(c); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -178,7 +187,7 @@ class TEvaluator {
     while (pos_ < text_.size() && IsLetter(text_[pos_])) ++pos_;
     const std::u16string word = LowerAscii(text_.substr(start, pos_ - start));
     for (int i = 0; i < kCalcCurrencyCount; ++i) {
-      if (word == kCurrencyTexts[static_cast<std::size_t>(i)]) {
+      if (word == CurrencyTexts()[static_cast<std::size_t>(i)]) {
         result_.currencies.set(static_cast<std::size_t>(i));
         return;
       }
@@ -202,7 +211,7 @@ class TEvaluator {
       const char16_t c = text_[i];
       bool currency = false;
       for (int k = kCurDollarSign; k < kCalcCurrencyCount; ++k) {
-        if (c == kCurrencyTexts[static_cast<std::size_t>(k)][0]) {
+        if (c == CurrencyTexts()[static_cast<std::size_t>(k)][0]) {
           result_.currencies.set(static_cast<std::size_t>(k));
           currency = true;
         }

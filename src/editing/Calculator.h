@@ -28,7 +28,7 @@ enum TCalcCurrency : int {
   kCurPoundSign = 8,
   kCurYenSign = 9,
 };
-inline constexpr int kCalcCurrencyCount = 10;
+inline constexpr int kCalcCurrencyCount = 10;  // kCurrencyWordCount
 
 struct TCalcResult {
   bool ok = false;

@@ -15,11 +15,11 @@
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
+#include "document/Undo.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/TableWorkers.h"
-#include "document/Undo.h"
 #include "editing/Typing.h"
 #include "layout/AfterOperation.h"
 #include "layout/Boxes.h"
@@ -307,7 +307,8 @@ void Numbering(TDoc& target, std::int8_t format, std::int32_t start) {
 }
 
 void BreakKind(TDoc& target, std::int32_t paragraph) {
-  PerformCommand(target, dcSectionBreak, nullptr, paragraph, target.Sections.back()->format.breakType);
+  PerformCommand(target, dcSectionBreak, nullptr, paragraph,
+                 target.Sections.back()->format.breakType);
 }
 
 struct TContractCase {
@@ -428,10 +429,9 @@ const TContractCase kContractCases[] = {
      false, ""},
     {"SortDescending", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 1, 1); },
      true, "sort paragraphs"},
-    {"SortOnePar", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 0, 0); },
-     false, ""},
-    {"MoveSecondUp", dcMovePars, [](TDoc& d) { MoveCaretPar(d, 1, -1); }, true,
-     "move paragraphs"},
+    {"SortOnePar", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 0, 0); }, false,
+     ""},
+    {"MoveSecondUp", dcMovePars, [](TDoc& d) { MoveCaretPar(d, 1, -1); }, true, "move paragraphs"},
     {"MoveFirstUp", dcMovePars, [](TDoc& d) { MoveCaretPar(d, 0, -1); }, false, ""},
     {"UpperCase", dcConvertText, [](TDoc& d) { ConvertCaseOf(d, R(0, 0, 0, 10), 1); }, true,
      "upper case"},
@@ -446,7 +446,8 @@ const TContractCase kContractCases[] = {
     {"SameBreak", dcSectionBreak, [](TDoc& d) { BreakKind(d, 8); }, false, ""},
     {"AssignToItself", dcAssignSection,
      [](TDoc& d) {
-       PerformCommand(d, dcAssignSection, d.Sections.back().get(), PointerArg(d.Sections.back().get()));
+       PerformCommand(d, dcAssignSection, d.Sections.back().get(),
+                      PointerArg(d.Sections.back().get()));
      },
      false, ""},
     {"RomanFromFive", dcPageNumbers, [](TDoc& d) { Numbering(d, 3, 5); }, true, "Page Numbers"},
