@@ -11,6 +11,7 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
@@ -170,6 +171,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  SetCommandWorker(dcPaste, PasteWorker);
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();
