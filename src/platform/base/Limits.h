@@ -169,6 +169,12 @@ inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
 
+// ---- Calculate tool ----
+
+// Bounds the bracket nesting of an expression taken from document text: the
+// evaluator descends once per bracket.
+inline constexpr int kMaxCalcBracketDepth = 256;
+
 // ---- Clipboard ----
 
 // Bounds one clipboard format read (another program offers it) and a clip
