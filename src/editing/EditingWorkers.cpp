@@ -10,8 +10,10 @@
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
+#include "editing/Bookmarks.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldMarksAtEdit.h"
+#include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
@@ -170,6 +172,8 @@ void InstallEditingWorkers() {
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
+  InstallFieldUpdate();
+  InstallBookmarkWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));
