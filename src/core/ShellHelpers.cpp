@@ -101,20 +101,32 @@ bool IsProgramFile(const u16string& file) {
          (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
-void OpenWebOrMailAddress(const u16string& address) {
-  if (address.find(u'@') == u16string::npos || address.find(u"//") != u16string::npos) {
-    u16string url = EnsureURLScheme(address);
-    // The desktop's opener takes "www.x.org" for a file name: it needs a scheme.
-    if (ParseURL(url).scheme.empty()) url.insert(0, u"http://");
-    const int result = ShellOpen(url);
-    if (result > 32 || result == platform::kShellFileNotFound) return;
-    if (State().services.copyTextToClipboard) State().services.copyTextToClipboard(url);
-    ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
+bool IsMailAddress(const u16string& address) {
+  return address.find(u'@') != u16string::npos && address.find(u"//") == u16string::npos;
+}
+
+// The address as the opener gets it: a web address with its scheme, a mail
+// address with "mailto:".
+u16string CompletedAddress(const u16string& address) {
+  if (IsMailAddress(address)) {
+    return StartsWithNoCase(address, kMailtoPrefix) ? address
+                                                    : u16string(kMailtoPrefix) + address;
+  }
+  u16string url = EnsureURLScheme(address);
+  // The desktop's opener takes "www.x.org" for a file name: it needs a scheme.
+  if (ParseURL(url).scheme.empty()) url.insert(0, u"http://");
+  return url;
+}
+
+void OpenWebOrMailAddress(const u16string& url) {
+  if (StartsWithNoCase(url, kMailtoPrefix)) {
+    if (ShellOpen(url) <= 32) ShowError(UiText(kTxtErrorLaunchingMailClient));
     return;
   }
-  const u16string mail =
-      StartsWithNoCase(address, kMailtoPrefix) ? address : u16string(kMailtoPrefix) + address;
-  if (ShellOpen(mail) <= 32) ShowError(UiText(kTxtErrorLaunchingMailClient));
+  const int result = ShellOpen(url);
+  if (result > 32 || result == platform::kShellFileNotFound) return;
+  if (State().services.copyTextToClipboard) State().services.copyTextToClipboard(url);
+  ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
 }
 
 // Every local file, whatever its kind, is opened only after the user has
@@ -434,25 +446,18 @@ int ShellOpen(const u16string& fileOrAddress) {
 TLinkTarget ClassifyLink(const u16string& address, const u16string& baseFolder) {
   const u16string text(TrimBlanks(address));
   if (text.empty()) return {};
+  if (IsFileURL(text)) {
+    const auto path = FileURLToPath(text);
+    return {TLinkAction::kAskFirst, path ? *path : StripFileScheme(text)};
+  }
   const u16string_view scheme = SchemeOf(text);
-  if (!scheme.empty()) {
-    if (IsAllowedScheme(scheme)) return {TLinkAction::kOpenAtOnce, text};
-    if (IsFileURL(text)) {
-      const auto path = FileURLToPath(text);
-      return {TLinkAction::kAskFirst, path ? *path : StripFileScheme(text)};
-    }
-    return {TLinkAction::kAskFirst, text};
+  if ((!scheme.empty() && IsAllowedScheme(scheme)) || (scheme.empty() && LooksLikeURL(text))) {
+    // "www.x.org" and "joe@x.org" are completed; whatever the completion
+    // gives must still be a web or mail address.
+    u16string url = CompletedAddress(text);
+    if (IsAllowedScheme(SchemeOf(url))) return {TLinkAction::kOpenAtOnce, std::move(url)};
   }
-  if (LooksLikeURL(text)) {
-    // "www.x.org" and "joe@x.org" are completed to a web or mail address.
-    u16string url = EnsureURLScheme(text);
-    if (ParseURL(url).scheme.empty() && url.find(u'@') == u16string::npos) {
-      url.insert(0, u"http://");
-    }
-    if (IsAllowedScheme(SchemeOf(url)) || url.find(u'@') != u16string::npos) {
-      return {TLinkAction::kOpenAtOnce, text};
-    }
-  }
+  if (!scheme.empty()) return {TLinkAction::kAskFirst, text};
   if (IsAbsolutePath(text) || baseFolder.empty()) return {TLinkAction::kAskFirst, text};
   return {TLinkAction::kAskFirst, WithBackslash(baseFolder) + text};
 }
