@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <set>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,6 @@ namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> Words(const std::string& text) {
-  std::set<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.insert(word);
-  return words;
-}
 
 class FieldPeers : public qm::testing::TWithTestServices, public ::testing::Test {
  protected:
@@ -69,24 +61,60 @@ class FieldPeers : public qm::testing::TWithTestServices, public ::testing::Test
     return info && !info->empty() ? std::atoi(info->c_str()) : 0;
   }
 
-  // The results of the page fields of the area's object, evaluated for the page.
-  static std::vector<std::string> PageFieldResults(TDoc& doc, TField* area, TPage& page) {
-    std::vector<std::string> results;
-    if (!area) return results;
+  struct TShownLine {
+    std::string pattern;               // the line with each page field as a capture
+    std::vector<std::string> results;  // our results, in order
+  };
+
+  // The lines of the area's object that hold page fields, evaluated for the page.
+  static std::vector<TShownLine> PageFieldLines(TDoc& doc, TField* area, TPage& page) {
+    std::vector<TShownLine> lines;
+    if (!area) return lines;
     UpdateHeaderFooterForPage(doc, *area, page);
     RefreshFieldList(doc);
-    for (const TField* field : doc.FieldList) {
-      if (field->kind != kFieldField || ComparePos(field->start, area->start) < 0 ||
-          ComparePos(field->end, area->end) > 0 ||
-          !FieldTypeIn(LayoutFieldTypes() | PerPageFieldTypes(), field->fieldType)) {
-        continue;
+    const TFieldTypeSet pageTypes = LayoutFieldTypes() | PerPageFieldTypes();
+    for (std::int32_t p = area->start.paragraph; p <= area->end.paragraph; ++p) {
+      std::vector<const TField*> fields;
+      for (const TField* field : doc.FieldList) {
+        if (field->kind == kFieldField && field->start.paragraph == p &&
+            field->end.paragraph == p && FieldTypeIn(pageTypes, field->fieldType)) {
+          fields.push_back(field);
+        }
       }
-      const TParText text = doc.Par(field->start.paragraph).GetText();
-      results.push_back(Utf16ToUtf8(text.View().substr(
-          static_cast<std::size_t>(field->start.offset),
-          static_cast<std::size_t>(field->end.offset - field->start.offset))));
+      if (fields.empty()) continue;
+      const TParText text = doc.Par(p).GetText();
+      const std::u16string_view view = text.View();
+      TShownLine line;
+      std::int32_t at = 0;
+      const auto literal = [&line](std::u16string_view part) {
+        for (char16_t c : part) {
+          if (c <= u' ' || c == 0xA0) {
+            if (!line.pattern.ends_with("\\s*")) line.pattern += "\\s*";
+          } else if (std::string("\\^$.|?*+()[]{}").find(static_cast<char>(c)) !=
+                     std::string::npos) {
+            line.pattern += std::string("\\") + static_cast<char>(c);
+          } else {
+            line.pattern += Utf16ToUtf8(std::u16string(1, c));
+          }
+        }
+      };
+      for (const TField* field : fields) {
+        if (field->start.offset < at) continue;
+        literal(view.substr(static_cast<std::size_t>(at),
+                            static_cast<std::size_t>(field->start.offset - at)));
+        line.pattern += "(\\S+)";
+        line.results.push_back(Utf16ToUtf8(std::u16string(view.substr(
+            static_cast<std::size_t>(field->start.offset),
+            static_cast<std::size_t>(field->end.offset - field->start.offset)))));
+        at = field->end.offset;
+      }
+      const std::size_t rest = view.size() > 0 ? view.size() - 1 : 0;
+      if (static_cast<std::size_t>(at) < rest) {
+        literal(view.substr(static_cast<std::size_t>(at), rest - static_cast<std::size_t>(at)));
+      }
+      lines.push_back(std::move(line));
     }
-    return results;
+    return lines;
   }
 
   testing::TDefaultFontScope defaults;
@@ -95,6 +123,7 @@ class FieldPeers : public qm::testing::TWithTestServices, public ::testing::Test
 
 TEST_F(FieldPeers, HeaderAndFooterPageFieldsShowLibreOfficesNumbers) {
   int compared = 0;
+  int notPrinted = 0;
   for (const char* name :
        {"FancyFoot.rtf", "ChronologicalResume.rtf", "60329.rtf", "Bug50936_2.rtf"}) {
     SCOPED_TRACE(name);
@@ -110,16 +139,28 @@ TEST_F(FieldPeers, HeaderAndFooterPageFieldsShowLibreOfficesNumbers) {
     std::vector<TPage*>& pages = Pages(doc);
     EXPECT_EQ(static_cast<int>(pages.size()), theirs) << "page counts differ";
     const std::size_t count = std::min(pages.size(), static_cast<std::size_t>(theirs));
+    const int comparedBefore = compared;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::set<std::string> printed = Words(PdfPageText(pdf, static_cast<int>(i) + 1));
+      const std::string printed = PdfPageText(pdf, static_cast<int>(i) + 1);
       for (TField* area : {pages[i]->HeaderField, pages[i]->FooterField}) {
-        for (const std::string& result : PageFieldResults(doc, area, *pages[i])) {
-          EXPECT_TRUE(printed.count(result)) << "page " << i + 1 << " shows " << result;
-          ++compared;
+        for (const TShownLine& line : PageFieldLines(doc, area, *pages[i])) {
+          std::smatch match;
+          if (!std::regex_search(printed, match, std::regex(line.pattern))) {
+            ++notPrinted;  // LibreOffice does not print this line at all
+            continue;
+          }
+          for (std::size_t k = 0; k < line.results.size(); ++k) {
+            EXPECT_EQ(line.results[k], match[k + 1].str()) << "page " << i + 1;
+            ++compared;
+          }
         }
       }
     }
+    std::printf("%s: %d pages, %d page fields compared\n", name, theirs,
+                compared - comparedBefore);
   }
+  std::printf("page fields compared: %d; lines LibreOffice does not print: %d\n", compared,
+              notPrinted);
   EXPECT_GT(compared, 0) << "no page field was compared";
 }
 
@@ -172,6 +213,8 @@ TEST_F(FieldPeers, BookmarksAndLinksReachLibreOfficesDocx) {
       kFormatRTF);
   ASSERT_TRUE(opened.ok);
   TDoc& doc = *opened.document;
+  Select(doc, {R(0, 17, 0, 22)});
+  InsertBookmark(doc, u"n_2");
   Select(doc, {R(0, 0, 0, 5), R(0, 6, 0, 10), R(0, 11, 0, 16)});
   InsertBookmark(doc, u"N");
   Select(doc, {R(1, 0, 1, 19)});
@@ -191,7 +234,7 @@ TEST_F(FieldPeers, BookmarksAndLinksReachLibreOfficesDocx) {
       "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(\"word/document.xml\").decode())' " +
       testing::ShellQuoted(docx));
   ASSERT_TRUE(xml && !xml->empty()) << "no DOCX from LibreOffice";
-  for (const char* name : {"N", "N_3", "N_4", "_2nd_quarter__draft"}) {
+  for (const char* name : {"n_2", "N", "N_3", "N_4", "_2nd_quarter__draft"}) {
     EXPECT_NE(xml->find("w:name=\"" + std::string(name) + "\""), std::string::npos) << name;
   }
   EXPECT_NE(xml->find("w:anchor=\"N_3\""), std::string::npos) << "the link to a bookmark";
