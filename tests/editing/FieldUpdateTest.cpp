@@ -9,6 +9,7 @@
 
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/HeaderFooterEditing.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "platform/base/Locale.h"
@@ -166,6 +167,23 @@ TEST_F(FieldUpdate, HeaderFieldsShowEachPagesNumberWithoutUndoRecords) {
   }
   EXPECT_EQ(doc.UndoList.size(), steps);
   EXPECT_FALSE(doc.Modified);
+}
+
+TEST_F(FieldUpdate, EnteringAFooterShowsItsPagesNumber) {
+  SetPage(3, 20);
+  TField* page = Object(kFieldField, kFieldTypePage);
+  page->text = u"PAGE";
+  for (int i = 0; i < 8; ++i) P(u"line");
+  TField* footer = Header(*doc.Sections.front(), kDefaultFooter, u"[0x]0");
+  doc.UpdateSectionBounds();
+  doc.SetFlag(kFlagFieldListDirty, true);
+  CompletePagination(doc);
+  ToggleHeaderFooter(doc, footer, 1, nullptr);
+  ASSERT_EQ(doc.EditedHeaderFooter, footer);
+  EXPECT_EQ(PlainText(doc, footer->start.paragraph), "2");
+  for (const auto& step : doc.UndoList) {
+    EXPECT_NE(OperationName(step->Kind), "update fields") << "entering records no field update";
+  }
 }
 
 }  // namespace
