@@ -33,8 +33,8 @@ void AddPageXOfYFooter(TDoc& document) {
   page->text = u"PAGE";
   TField* count = Adopt(document, NewFieldOfType(kFieldTypeNumPages));
   count->text = u"NUMPAGES";
-  const std::int32_t at = document.StoryStart(kStoryHeadersFooters) +
-                          document.StoryLen[kStoryHeadersFooters];
+  const std::int32_t at =
+      document.StoryStart(kStoryHeadersFooters) + document.StoryLen[kStoryHeadersFooters];
   document.Pars.insert(document.Pars.begin() + at, document.NewPar());
   ++document.StoryLen[kStoryHeadersFooters];
   for (std::int32_t i = 0; i < document.ParCount(); ++i) {

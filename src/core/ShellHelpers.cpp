@@ -109,8 +109,7 @@ bool IsMailAddress(const u16string& address) {
 // address with "mailto:".
 u16string CompletedAddress(const u16string& address) {
   if (IsMailAddress(address)) {
-    return StartsWithNoCase(address, kMailtoPrefix) ? address
-                                                    : u16string(kMailtoPrefix) + address;
+    return StartsWithNoCase(address, kMailtoPrefix) ? address : u16string(kMailtoPrefix) + address;
   }
   u16string url = EnsureURLScheme(address);
   // The desktop's opener takes "www.x.org" for a file name: it needs a scheme.
@@ -154,7 +153,9 @@ void OpenLinkedFile(const u16string& file) {
 u16string_view SchemeOf(u16string_view text) {
   const std::size_t colon = text.find(u':');
   if (colon == u16string_view::npos || colon < 2) return {};
-  const auto isAlpha = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  const auto isAlpha = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  };
   if (!isAlpha(text[0])) return {};
   for (std::size_t i = 1; i < colon; ++i) {
     const char16_t c = text[i];

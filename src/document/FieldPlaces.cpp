@@ -176,9 +176,8 @@ std::vector<TField*> FieldsInRange(TDoc& document, const TDocRange& range) {
   if (list.empty()) return result;
   // Past the last object starting at or before the range end...
   const auto upper =
-      std::upper_bound(list.begin(), list.end(), range.end, [](const TDocPos& key, TField* f) {
-        return ComparePos(key, f->start) < 0;
-      });
+      std::upper_bound(list.begin(), list.end(), range.end,
+                       [](const TDocPos& key, TField* f) { return ComparePos(key, f->start) < 0; });
   // ... and back over the objects that reach the range start.
   auto lower = upper;
   while (lower != list.begin() && ComparePos((*std::prev(lower))->end, range.start) >= 0) --lower;
@@ -211,8 +210,8 @@ TField* FindFieldAt(TDoc& document, const TDocPos& position, TDocRange* range,
     if (!KindMatches(*candidate, kind)) continue;
     if (fieldType != kAnyFieldType && candidate->fieldType != fieldType) continue;
     if (excluded && FieldTypeIn(*excluded, candidate->fieldType)) continue;
-    const bool inclusive = inclusiveAll || candidate->kind == kFieldNoteText ||
-                           candidate->kind == kFieldHeaderFooter;
+    const bool inclusive =
+        inclusiveAll || candidate->kind == kFieldNoteText || candidate->kind == kFieldHeaderFooter;
     if (!Contains(*candidate, position, inclusive)) continue;
     if (!found || (ComparePos(candidate->start, found->start) >= 0 &&
                    ComparePos(candidate->end, found->end) <= 0)) {

@@ -49,19 +49,6 @@ TField* InsertObject(TDoc& doc, std::unique_ptr<TField> field, const TDocRange& 
   return made;
 }
 
-std::u16string TextOf(TDoc& doc, const TDocRange& range) {
-  if (range.start.paragraph != range.end.paragraph) {
-    const TParText text = doc.Par(range.start.paragraph).GetText();
-    const auto from = static_cast<std::size_t>(range.start.offset);
-    return from < text.View().size() ? std::u16string(text.View().substr(from)) : u"";
-  }
-  const TParText text = doc.Par(range.start.paragraph).GetText();
-  const auto from = static_cast<std::size_t>(std::max(range.start.offset, 0));
-  const auto to = std::min(static_cast<std::size_t>(std::max(range.end.offset, 0)),
-                           text.View().size());
-  return from < to ? std::u16string(text.View().substr(from, to - from)) : u"";
-}
-
 void MoveCaret(TDoc& doc, const TDocPos& position) {
   SetCaret(doc, position, kCaretCollapseSelection | kCaretNoRefresh);
 }
@@ -69,8 +56,8 @@ void MoveCaret(TDoc& doc, const TDocPos& position) {
 bool IsLiveLink(TDoc& doc, TObjectRef ref) {
   TField* field = ObjectFromRef<TField>(ref);
   RefreshFieldList(doc);
-  return field && std::find(doc.FieldList.begin(), doc.FieldList.end(), field) !=
-                      doc.FieldList.end();
+  return field &&
+         std::find(doc.FieldList.begin(), doc.FieldList.end(), field) != doc.FieldList.end();
 }
 
 std::u16string DocumentFolder(const TDoc& doc) {
@@ -102,12 +89,11 @@ std::u16string SuggestBookmarkName(TDoc& document, TDocRange range) {
   if (ComparePos(range.start, range.end) == 0) {
     const TDocRange sentence = SentenceAt(document, range.start);
     range.end = sentence.end;
-    range.start.offset = std::min(std::max(sentence.start.offset, range.start.offset),
-                                  sentence.end.paragraph == range.start.paragraph
-                                      ? sentence.end.offset
-                                      : range.start.offset);
+    range.start.offset = std::min(
+        std::max(sentence.start.offset, range.start.offset),
+        sentence.end.paragraph == range.start.paragraph ? sentence.end.offset : range.start.offset);
   }
-  std::u16string name = TextOf(document, range).substr(0, kSuggestedNameLength);
+  std::u16string name = FragmentText(document, range, 0).substr(0, kSuggestedNameLength);
   if (name.empty()) name = document.Par(range.start.paragraph).GetListLabelText();
   if (name.size() > kSuggestedNameLength) name.resize(kSuggestedNameLength);
   for (char16_t& c : name) {
@@ -118,8 +104,7 @@ std::u16string SuggestBookmarkName(TDoc& document, TDocRange range) {
   if (!name.empty() && !BookmarkExists(document, name)) return name;
   for (int n = 1;; ++n) {
     const std::u16string number = Utf8ToUtf16(std::to_string(n));
-    const std::u16string candidate =
-        name.empty() ? u"Bookmark_" + number : name + u"_" + number;
+    const std::u16string candidate = name.empty() ? u"Bookmark_" + number : name + u"_" + number;
     if (!BookmarkExists(document, candidate)) return candidate;
   }
 }
@@ -141,8 +126,8 @@ void GoToPrevBookmark(TDoc& document) {
   const std::vector<TField*> list = Bookmarks(document, false);
   if (list.empty()) return;
   const TDocPos reference =
-      document.Selection.Count() > 0 && ComparePos(document.Selection.Range(0).start,
-                                                   document.Selection.Range(0).end) != 0
+      document.Selection.Count() > 0 &&
+              ComparePos(document.Selection.Range(0).start, document.Selection.Range(0).end) != 0
           ? document.Selection.Range(0).start
           : document.Caret;
   std::size_t i = 0;
@@ -155,8 +140,8 @@ void GoToNextBookmark(TDoc& document) {
   const std::vector<TField*> list = Bookmarks(document, false);
   if (list.empty()) return;
   const TDocPos reference =
-      document.Selection.Count() > 0 && ComparePos(document.Selection.Range(0).start,
-                                                   document.Selection.Range(0).end) != 0
+      document.Selection.Count() > 0 &&
+              ComparePos(document.Selection.Range(0).start, document.Selection.Range(0).end) != 0
           ? document.Selection.Range(0).end
           : document.Caret;
   std::size_t i = list.size();
@@ -217,8 +202,8 @@ void PushLinkHistory(TDoc& document, TField& link) {
 
 bool GoBackInLinkHistory(TDoc& document) {
   while (document.LinkHistoryPos >= 0 &&
-         !IsLiveLink(document, document.LinkHistory[static_cast<std::size_t>(
-                                   document.LinkHistoryPos)])) {
+         !IsLiveLink(document,
+                     document.LinkHistory[static_cast<std::size_t>(document.LinkHistoryPos)])) {
     --document.LinkHistoryPos;
   }
   if (document.LinkHistoryPos < 0) return false;

@@ -83,9 +83,8 @@ std::u16string TextOfRange(TDoc& doc, const TDocRange& range) {
     const TParText plain = doc.Par(p).GetText();
     const std::u16string_view view = plain.View();
     const auto from = static_cast<std::size_t>(p == range.start.paragraph ? range.start.offset : 0);
-    const std::size_t to = p == range.end.paragraph
-                               ? static_cast<std::size_t>(range.end.offset)
-                               : view.size();
+    const std::size_t to =
+        p == range.end.paragraph ? static_cast<std::size_t>(range.end.offset) : view.size();
     if (p != range.start.paragraph) text += u'\r';
     if (from < to && to <= view.size()) text.append(view.substr(from, to - from));
   }
@@ -99,7 +98,8 @@ std::optional<std::int32_t> PageOfPosition(TDoc& doc, const TDocPos& position) {
   if (par.lines.empty() || !doc.LayoutState) return std::nullopt;
   const std::int32_t index =
       std::clamp(par.LineOfChar(position.offset, 0, true), 0, par.LineCount() - 1);
-  const std::int32_t page = doc.LayoutState->PageOfLine(*par.lines[static_cast<std::size_t>(index)]);
+  const std::int32_t page =
+      doc.LayoutState->PageOfLine(*par.lines[static_cast<std::size_t>(index)]);
   if (page == kNone) return std::nullopt;
   return page;
 }
@@ -167,8 +167,7 @@ class TEvaluator {
         return props.Comments;
       case kFieldTypeLastSavedBy:
         if (doc_.Flag(kFlagShowUserAsAuthor)) return User();
-        return !props.LastAuthor.empty() || doc_.FileName.empty() ? props.LastAuthor
-                                                                  : props.Author;
+        return !props.LastAuthor.empty() || doc_.FileName.empty() ? props.LastAuthor : props.Author;
       case kFieldTypeCreateDate:
         return Date(field, props.Created);
       case kFieldTypeSaveDate:
@@ -184,8 +183,8 @@ class TEvaluator {
             kDefaultNumberKind);
       case kFieldTypeNumWords:
       case kFieldTypeNumChars: {
-        const TSavedCounts counts = inHeader && SavedCounts().pages > 0 ? SavedCounts()
-                                                                        : Statistics();
+        const TSavedCounts counts =
+            inHeader && SavedCounts().pages > 0 ? SavedCounts() : Statistics();
         return FormatFieldNumber(
             field, field.fieldType == kFieldTypeNumWords ? counts.words : counts.chars,
             kDefaultNumberKind);
@@ -265,7 +264,8 @@ class TEvaluator {
   }
 
   TSection& Section(const TField& field) {
-    if (doc_.Flag(kFlagEvaluatingPageFields) && doc_.PageFieldSection) return *doc_.PageFieldSection;
+    if (doc_.Flag(kFlagEvaluatingPageFields) && doc_.PageFieldSection)
+      return *doc_.PageFieldSection;
     if (context_.section) return *context_.section;
     return doc_.SectionOfPar(std::min(field.start.paragraph, doc_.StoryEnd(kStoryMain)));
   }
@@ -316,7 +316,8 @@ class TEvaluator {
   std::u16string SectionPages(const TField& field) {
     TSection& section = Section(field);
     ComputeSectionPageRanges(doc_, &section);
-    if (section.lastPage < section.firstPage) return FormatFieldNumber(field, 0, kDefaultNumberKind);
+    if (section.lastPage < section.firstPage)
+      return FormatFieldNumber(field, 0, kDefaultNumberKind);
     return FormatFieldNumber(field, section.lastPage - section.firstPage + 1, kDefaultNumberKind);
   }
 
@@ -344,10 +345,9 @@ class TEvaluator {
         return GetAttrOr(par.format, kParStyle, 0) == args.styleIndex && par.length > 1;
       };
       std::optional<std::int32_t> found;
-      const std::int32_t before =
-          InHeaderFooterStory(doc_, field.start.paragraph)
-              ? StyleSearchStart()
-              : std::min(field.start.paragraph - 1, mainEnd);
+      const std::int32_t before = InHeaderFooterStory(doc_, field.start.paragraph)
+                                      ? StyleSearchStart()
+                                      : std::min(field.start.paragraph - 1, mainEnd);
       for (std::int32_t p = before; p >= 0 && !found; --p) {
         if (matches(p)) found = p;
       }
@@ -416,8 +416,8 @@ bool FitsHeaderFooterUpdate(TDoc& doc, const TField& field) {
   for (TStreamItem item; walker.Next(item);) {
     const bool inside = index >= field.start.offset && index < field.end.offset;
     if (item.IsCharacter()) {
-      if (inside && item.isTag && item.code >= 23 && item.code <= 26 &&
-          (item.value & 0xFF) >= 2 && (item.value & 0xFF) <= 5) {
+      if (inside && item.isTag && item.code >= 23 && item.code <= 26 && (item.value & 0xFF) >= 2 &&
+          (item.value & 0xFF) <= 5) {
         return false;
       }
       ++index;
@@ -436,8 +436,8 @@ bool InList(const TDoc& doc, const TField* field) {
 void ApplyUpdate(TDoc& doc, const TUpdate& update) {
   TField& field = *update.field;
   if (update.fast) {
-    TSubOperation::Execute(std::make_unique<TFastReplaceOperation>(doc, field.start.paragraph,
-                                                                   field.start.offset, update.text));
+    TSubOperation::Execute(std::make_unique<TFastReplaceOperation>(
+        doc, field.start.paragraph, field.start.offset, update.text));
     return;
   }
   const TDocRange range = field.Range();
@@ -453,8 +453,8 @@ void ApplyUpdate(TDoc& doc, const TUpdate& update) {
 }  // namespace
 
 const TFieldTypeSet& EvaluatedFieldTypes() {
-  static const TFieldTypeSet set = TypeSet({10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29,
-                                            31, 32, 33, 37, 65, 66, 69, 72});
+  static const TFieldTypeSet set = TypeSet(
+      {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72});
   return set;
 }
 const TFieldTypeSet& LayoutFieldTypes() {
@@ -520,8 +520,9 @@ void UpdateFields(TDoc& document, const TCompoundFragment* fragment, const TDocR
       if (text.empty()) text = u"(None)";
       const std::u16string old = TextOfRange(doc, result);
       if (old == text) continue;
-      updates.push_back({&field, text, result, SameLengthAlnum(old, text) &&
-                                                   result.start.paragraph == result.end.paragraph});
+      updates.push_back(
+          {&field, text, result,
+           SameLengthAlnum(old, text) && result.start.paragraph == result.end.paragraph});
     }
   }
   // An outer field's new result replaces an inner one's.
@@ -655,13 +656,14 @@ void InstallFieldUpdate() {
   if (!undo.isPageField) {
     undo.isPageField = [](std::uint8_t type) { return FieldTypeIn(PerPageFieldTypes(), type); };
   }
-  if (!undo.updateFields) undo.updateFields = [](TDoc& document, const TFieldTexts& texts) {
-    if (!document.EditedHeaderFooter) return;
-    RestoredTexts() = &texts;
-    const TDocRange range = document.EditedHeaderFooter->Range();
-    UpdateFields(document, nullptr, &range, PerPageFieldTypes());
-    RestoredTexts() = nullptr;
-  };
+  if (!undo.updateFields)
+    undo.updateFields = [](TDoc& document, const TFieldTexts& texts) {
+      if (!document.EditedHeaderFooter) return;
+      RestoredTexts() = &texts;
+      const TDocRange range = document.EditedHeaderFooter->Range();
+      UpdateFields(document, nullptr, &range, PerPageFieldTypes());
+      RestoredTexts() = nullptr;
+    };
   SetUndoServices(std::move(undo));
 }
 

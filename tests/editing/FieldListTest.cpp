@@ -83,8 +83,8 @@ TEST_F(FieldList, StaysEqualToTheMarksOverRandomEditsOfRealDocuments) {
   std::mt19937 random(31);
   int checkedLookups = 0;
   int undone = 0;
-  for (const char* name : {"Bug47286.rtf", "checkboxes.rtf", "nested_anchors_in_header.rtf",
-                           "tika-017091.rtf"}) {
+  for (const char* name :
+       {"Bug47286.rtf", "checkboxes.rtf", "nested_anchors_in_header.rtf", "tika-017091.rtf"}) {
     SCOPED_TRACE(name);
     // A shown document, so that edits can be undone.
     TDoc d(true);

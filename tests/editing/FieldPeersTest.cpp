@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,9 +103,9 @@ class FieldPeers : public qm::testing::TWithTestServices, public ::testing::Test
         literal(view.substr(static_cast<std::size_t>(at),
                             static_cast<std::size_t>(field->start.offset - at)));
         line.pattern += "(\\S+)";
-        line.results.push_back(Utf16ToUtf8(std::u16string(view.substr(
-            static_cast<std::size_t>(field->start.offset),
-            static_cast<std::size_t>(field->end.offset - field->start.offset)))));
+        line.results.push_back(Utf16ToUtf8(std::u16string(
+            view.substr(static_cast<std::size_t>(field->start.offset),
+                        static_cast<std::size_t>(field->end.offset - field->start.offset)))));
         at = field->end.offset;
       }
       const std::size_t rest = view.size() > 0 ? view.size() - 1 : 0;
@@ -156,8 +156,7 @@ TEST_F(FieldPeers, HeaderAndFooterPageFieldsShowLibreOfficesNumbers) {
         }
       }
     }
-    std::printf("%s: %d pages, %d page fields compared\n", name, theirs,
-                compared - comparedBefore);
+    std::printf("%s: %d pages, %d page fields compared\n", name, theirs, compared - comparedBefore);
   }
   std::printf("page fields compared: %d; lines LibreOffice does not print: %d\n", compared,
               notPrinted);

@@ -611,9 +611,8 @@ int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view 
     cachedLocale = resolved;
   }
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result =
-      collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                        static_cast<int32_t>(b.size()), status);
+  const UCollationResult result = collator->compare(
+      a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
