@@ -182,16 +182,19 @@ std::vector<TField*> FieldsInRange(TDoc& document, const TDocRange& range) {
   auto lower = upper;
   while (lower != list.begin() && ComparePos((*std::prev(lower))->end, range.start) >= 0) --lower;
   result.assign(lower, upper);
-  // Objects that started earlier and still hold the range are open at the
-  // start of the first candidate (or of the last object before the range).
-  TField* anchor = lower != upper ? *lower : (upper != list.begin() ? *std::prev(upper) : nullptr);
+  // An object that started earlier and still reaches the range is open at
+  // the start of the last object before the stretch, or of its first one.
   const auto has = [&result](TField* f) {
     return std::find(result.begin(), result.end(), f) != result.end();
   };
-  if (anchor && lower == upper && Contains(*anchor, range.start, true)) result.push_back(anchor);
   std::vector<TField*> outer;
-  for (TField* f = anchor ? anchor->enclosingAtStart : nullptr; f; f = f->enclosingAtStart) {
-    if (!has(f)) outer.insert(outer.begin(), f);
+  for (auto anchor :
+       {lower != list.begin() ? *std::prev(lower) : nullptr, lower != upper ? *lower : nullptr}) {
+    for (TField* f = anchor ? anchor->enclosingAtStart : nullptr; f; f = f->enclosingAtStart) {
+      if (!has(f) && std::find(outer.begin(), outer.end(), f) == outer.end()) {
+        outer.insert(outer.begin(), f);
+      }
+    }
   }
   result.insert(result.begin(), outer.begin(), outer.end());
   if (!result.empty()) {

@@ -470,15 +470,6 @@ void SetFieldClock(TFieldClock clock) { Clock() = std::move(clock); }
 void SetFieldUserName(TFieldUserName name) { UserName() = std::move(name); }
 void SetIdleTimeSource(std::function<std::int64_t()> source) { IdleTime() = std::move(source); }
 
-std::u16string EvaluateField(TDoc& document, TField& field) {
-  TUpdateContext context;
-  TEvaluator evaluator(document, context);
-  bool isError = false;
-  std::u16string result = evaluator.Evaluate(field, isError);
-  if (!isError) result = ApplyCaseSwitch(field, result);
-  return result;
-}
-
 void UpdateFields(TDoc& document, const TCompoundFragment* fragment, const TDocRange* range,
                   const TFieldTypeSet& types) {
   TDoc& doc = document;

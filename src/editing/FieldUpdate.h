@@ -36,10 +36,6 @@ void SetFieldClock(TFieldClock clock);
 using TFieldUserName = std::function<std::u16string()>;
 void SetFieldUserName(TFieldUserName name);
 
-// The result the field would get now (before cutting at a carriage return
-// and before "(None)" replaces an empty result).
-std::u16string EvaluateField(TDoc& document, TField& field);
-
 // Rewrites the results of the fields of the types whose result ranges meet
 // the range (when given) or a range of the fragment. Only results that
 // differ are rewritten, so an unchanged document records nothing.
