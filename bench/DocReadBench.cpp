@@ -2,7 +2,9 @@
 // benchmark documents, read from memory through the open routine; the RTF
 // reader's figure on the same document is BM_OpenLongRtfFromMemory of this
 // run, and antiword's time to text on the file is measured in the same run
-// when it is installed.
+// when it is installed. Opening plus laying out every page is held against
+// LibreOffice's conversion of the same file to PDF in the same run: the goal
+// is at least 20 times faster, with a page count within 2 % of its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,9 +15,14 @@
 #include <iterator>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
+#include "core/FontManager.h"
 #include "document/Document.h"
 #include "formats/DocReader.h"
 #include "formats/Open.h"
+#include "layout/AfterOperation.h"
+#include "layout/LineBreaking.h"
+#include "layout/Pagination.h"
 
 namespace qm {
 namespace {
@@ -47,6 +54,16 @@ std::string PeerFigure() {
   return text;
 }
 
+bool OpenFromMemory(TDoc& document, const std::string& bytes) {
+  TDocOpeningOptions options;
+  options.sourceKind = kSourceMemory;
+  options.format = kFormatDOC;
+  options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  options.blockSize = static_cast<std::uint32_t>(bytes.size());
+  options.mode = kOpenComplete;
+  return LoadFromFile(document, options);
+}
+
 void BM_OpenLongDocFromMemory(benchmark::State& state) {
   const std::string& bytes = LongDoc();
   if (bytes.empty()) {
@@ -58,13 +75,7 @@ void BM_OpenLongDocFromMemory(benchmark::State& state) {
   std::int64_t paragraphs = 0;
   for (auto _ : state) {
     TDoc document(false);
-    TDocOpeningOptions options;
-    options.sourceKind = kSourceMemory;
-    options.format = kFormatDOC;
-    options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    options.blockSize = static_cast<std::uint32_t>(bytes.size());
-    options.mode = kOpenComplete;
-    if (!LoadFromFile(document, options)) {
+    if (!OpenFromMemory(document, bytes)) {
       state.SkipWithError("long.doc could not be read");
       return;
     }
@@ -76,6 +87,33 @@ void BM_OpenLongDocFromMemory(benchmark::State& state) {
   state.SetLabel(peer + "; RTF reader: BM_OpenLongRtfFromMemory");
 }
 BENCHMARK(BM_OpenLongDocFromMemory)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndPaginateLongDoc(benchmark::State& state) {
+  const std::string& bytes = LongDoc();
+  if (bytes.empty()) {
+    state.SkipWithError("long.doc not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  InstallDocReader();
+  FontManager();
+  InstallLineBreaker();
+  InstallAfterOperationLayout();
+  std::int32_t pages = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TDoc document(false);
+    if (!OpenFromMemory(document, bytes)) {
+      state.SkipWithError("long.doc could not be read");
+      return;
+    }
+    CompletePagination(document);
+    pages = PageCount(document);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  bench::ReportAgainstPdfPeer(state, bench::LibreOfficePdfFigure(LongDocPath()), pages, seconds);
+}
+BENCHMARK(BM_OpenAndPaginateLongDoc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

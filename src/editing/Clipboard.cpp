@@ -33,6 +33,14 @@ bool IsPasteable(std::string_view format) {
 
 }  // namespace
 
+bool IsClipTextFormat(std::string_view format) {
+  return format == "text/plain" || format.starts_with("text/plain;") || format == "UTF8_STRING";
+}
+bool IsClipRtfFormat(std::string_view format) {
+  return format == kClipRtf || format == kClipRtfAlternative;
+}
+bool IsClipPictureFormat(std::string_view format) { return format.starts_with("image/"); }
+
 bool IClipboard::HasFormat(std::string_view format) const {
   const std::vector<std::string> formats = Formats();
   return std::find(formats.begin(), formats.end(), format) != formats.end();

@@ -61,6 +61,12 @@ std::unique_ptr<IClipboard> SetClipboard(std::unique_ptr<IClipboard> clipboard);
 std::string OwnDataBytes(std::uint16_t value);
 std::uint16_t OwnDataValue(const IClipboard& clipboard);
 
+// Kinds of formats: Unicode text under any of its names, RTF under either
+// of its types, a picture of any image type.
+bool IsClipTextFormat(std::string_view format);
+bool IsClipRtfFormat(std::string_view format);
+bool IsClipPictureFormat(std::string_view format);
+
 // True when the clipboard holds a format that the program can paste: text,
 // RTF, HTML, a picture or a list of files.
 bool HoldsPasteableFormat(const IClipboard& clipboard);

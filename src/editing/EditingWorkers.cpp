@@ -12,6 +12,7 @@
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
@@ -167,6 +168,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcRemoveBookmark, RemoveBookmarkWorker);
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
+  SetCommandWorker(dcPaste, PasteWorker);
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();

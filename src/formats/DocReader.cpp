@@ -283,6 +283,12 @@ void TDocReader::ReadStory(int story) {
   events_->BeginStory(story);
   for (const TPiece& piece : pieces_.pieces) ReadTextRun(piece, story);
   FlushText();
+  // A story whose last paragraph lost its mark (a field left open swallows
+  // it) keeps that text: the next story must not start inside it.
+  if (ctx_.currentPar->length > 0) {
+    EndParagraph(true);
+    RefreshAfterParagraph();
+  }
   if (story == kDocMain) doc_.StoryLen[kStoryMain] = std::max(doc_.ParCount() - 1, 0);
   events_->EndStory(story);
 }

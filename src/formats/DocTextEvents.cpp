@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
 #include "core/Fonts.h"
@@ -494,7 +495,9 @@ void TDocTextEvents::EndBookmark(std::size_t index) {
 // ---- Notes ------------------------------------------------------------------------------------
 
 void TDocTextEvents::AddNoteReference(int kind) {
-  if (doc_.Flag(kFlagBodyOnly)) return;
+  // References stand in the main text only: one inside a note could hold
+  // its own note.
+  if (doc_.Flag(kFlagBodyOnly) || r_.CurrentStory() != kDocMain) return;
   std::vector<TField*>& references = noteRefs_[static_cast<std::size_t>(kind)];
   if (r_.RunChars()[kCharDeleted] == 1) {
     references.push_back(nullptr);
@@ -706,7 +709,8 @@ void TDocTextEvents::SymbolWithoutSeparator(const TOpenDocField& open) {
   fields_.back().field = field;
   if (!field) return;
   std::u16string fontName;
-  const std::int32_t code = ParseSymbolField(open.instruction, fontName);
+  // Word writes a blank before the field's keyword.
+  const std::int32_t code = ParseSymbolField(TrimBlanks(open.instruction), fontName);
   const TFontRef font =
       fontName.empty() ? r_.WantedFormat()[kCharFont] : FindOrAddFont(fontName, 1).ref;
   r_.AppendTag(kCharFont, font);

@@ -6,6 +6,7 @@
 #include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
+#include "editing/CopyAndPaste.h"
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
@@ -57,6 +58,7 @@ void InstallProgramServices(TProgramServices services) {
   SetShellServices(std::move(services.shell));
   SetFileListServices(std::move(services.fileLists));
   SetDispatcherServices(std::move(services.dispatcher));
+  AddClipboardTransfers(services.typing);
   SetTypingServices(std::move(services.typing));
   SetInsertDeleteServices(std::move(services.insertDelete));
   SetFormattingServices(std::move(services.formatting));

@@ -15,6 +15,7 @@
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
@@ -262,6 +263,13 @@ void MoveWord(TDoc& target, TDocPos drop) {
                  PointerArg(&end));
 }
 
+void PasteSymbol(TDoc& target, char32_t character) {
+  TPasteRequest request;
+  request.source = kPasteCharacter;
+  request.character = character;
+  PerformCommand(target, dcPaste, &request);
+}
+
 void BeginMultiTyping(TDoc& target, bool twoRanges) {
   if (twoRanges) {
     Select(target, {R(0, 0, 0, 2), R(1, 0, 1, 2)});
@@ -340,6 +348,8 @@ const TContractCase kContractCases[] = {
      false, ""},
     {"MoveWordDown", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(1, 0)); }, true, "paste"},
     {"MoveWordIntoItself", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(0, 8)); }, false, ""},
+    {"PasteSymbol", dcPaste, [](TDoc& d) { PasteSymbol(d, U'\u00A7'); }, true, "paste"},
+    {"PasteNothing", dcPaste, [](TDoc& d) { PasteSymbol(d, 0); }, false, ""},
     {"RemoveBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"mark"); }, true,
      "format bookmarks"},
     {"RemoveMissingBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"none"); }, false,

@@ -139,12 +139,32 @@ TEST_F(DocCorpusTest, HostileFilesAndMutationsNeverCrash) {
     }
     return streams;
   };
-  const TStreams seeds[] = {streamsOf(builder.Build()),
+  // One with notes, headers, fields and sections, so mutations reach their tables.
+  testing::TDocBuilder stories = builder;
+  stories.text =
+      u"a\x02"
+      u"b\x13 PAGE \x14"
+      u"1\x15\x0C"
+      u"c\r";
+  const std::string special = testing::Sprm8(0x0855, 1);
+  stories.charRuns = {{1, special},  {2, ""},  {3, special},  {4, ""},
+                      {10, special}, {11, ""}, {12, special}, {13, ""}};
+  stories.fieldTypes = {33};
+  stories.footnotes =
+      u"\x02"
+      u"note\r\r";
+  stories.footnoteRefs = {{1, 1}};
+  stories.footnoteTexts = {0, 6, 7};
+  stories.headers = u"\x03\r\x03\rH\r\r";
+  stories.headerCps = {0, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6, 6, 7};
+  stories.sections = {{14, testing::Sprm8(0x3009, 0)}, {16, ""}};
+  ASSERT_TRUE(testing::OpenBytes(stories.Build(), kFormatDOC).ok);
+  const TStreams seeds[] = {streamsOf(builder.Build()), streamsOf(stories.Build()),
                             streamsOf(testing::ReadFileBytes(corpus_ / "doc" / "simple.doc"))};
   std::mt19937 random(29);
   int read = 0;
   for (int round = 0; round < 300; ++round) {
-    TStreams streams = seeds[round % 2];
+    TStreams streams = seeds[round % 3];
     for (int edit = 0; edit < 6; ++edit) {
       std::string& bytes = streams[random() % streams.size()].second;
       if (bytes.empty()) continue;

@@ -10,7 +10,9 @@
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "formats/DocReader.h"
 #include "formats/DocTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
@@ -33,6 +35,28 @@ constexpr std::uint16_t kBeforeAuto = 0x245B;
 constexpr std::uint16_t kDyaBefore = 0xA413;
 constexpr std::uint16_t kIlfo = 0x460B;
 constexpr std::uint16_t kHugePapx = 0x6646;
+constexpr std::uint16_t kSpecial = 0x0855;
+constexpr std::uint16_t kDeleted = 0x0800;
+constexpr std::uint16_t kInTable = 0x2416;
+constexpr std::uint16_t kRowEnd = 0x2417;
+constexpr std::uint16_t kDefTable = 0xD608;
+constexpr std::uint16_t kCellWidths = 0x7623;
+constexpr std::uint16_t kVertMerge = 0xD62B;
+constexpr std::uint16_t kBreakCode = 0x3009;
+constexpr std::uint16_t kPageNumberNfc = 0x300E;
+constexpr std::uint8_t kTypeSymbol = 57;
+constexpr std::uint8_t kTypePage = 33;
+
+// A row definition: the cell edges, then one 20-byte cell record each, the
+// first cells' records flagged as vertically merged.
+std::string DefTable(const std::vector<int>& edges, int mergedCells = 0) {
+  std::string data(1, static_cast<char>(edges.size() - 1));
+  for (const int edge : edges) data += Bytes16(static_cast<std::uint32_t>(edge));
+  for (std::size_t cell = 0; cell + 1 < edges.size(); ++cell) {
+    data += Bytes16(static_cast<int>(cell) < mergedCells ? 0x20 : 0) + std::string(18, '\0');
+  }
+  return Sprm(kDefTable, Bytes16(static_cast<std::uint32_t>(data.size() + 1)) + data);
+}
 
 class DocReaderTest : public ::testing::Test {
  protected:
@@ -332,6 +356,218 @@ TEST_F(DocReaderTest, HugePropertiesNamingThemselvesEndAtOnce) {
   testing::TOpened opened = Open(builder);
   ASSERT_TRUE(opened.ok);
   EXPECT_EQ(GetAttr(opened.document->Par(0).format, kParAlignment), 2);
+}
+
+TEST_F(DocReaderTest, SectionsTakeTheirDescriptorsOrTheDefaults) {
+  TDocBuilder plain;
+  plain.text = u"one\r";
+  testing::TOpened opened = Open(plain);
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->Sections.size(), 1u);
+  const TPageParams& page = opened.document->Sections[0]->pageSetup;
+  EXPECT_EQ(std::vector<std::int32_t>({page.pageWidth, page.pageHeight, page.leftMargin,
+                                       page.rightMargin, page.topMargin, page.bottomMargin,
+                                       page.headerDistance, page.footerDistance}),
+            std::vector<std::int32_t>({12240, 15840, 1800, 1800, 1440, 1440, 720, 720}));
+
+  TDocBuilder roman = plain;
+  roman.sections = {{4, Sprm8(kPageNumberNfc, 1)}};
+  opened = Open(roman);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(opened.document->Sections[0]->pageNumberFormat, 4);
+
+  // Each section ends with the break kind of the descriptor after it.
+  TDocBuilder three;
+  three.text =
+      u"a\x0C"
+      u"b\x0C"
+      u"c\r";
+  three.sections = {{2, ""}, {4, Sprm8(kBreakCode, 0)}, {6, Sprm8(kBreakCode, 4)}};
+  opened = Open(three);
+  ASSERT_TRUE(opened.ok);
+  const auto& sections = opened.document->Sections;
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0]->format.breakType, kBreakContinuous);
+  EXPECT_EQ(sections[1]->format.breakType, kBreakOddPage);
+}
+
+TEST_F(DocReaderTest, RowSprmsSetCellWidthsAndMerges) {
+  const struct {
+    const char* what;
+    std::string sprms;  // after the definition of four cells, the first merged
+    std::vector<std::int32_t> edges;
+    std::pair<int, int> firstMerge;  // merged, merge start
+  } cases[] = {
+      {"widths of three cells",
+       Sprm(kCellWidths, std::string("\x00\x03", 2) + Bytes16(1000)),
+       {1000, 2000, 3000, 4000},
+       {1, 0}},
+      {"vertical merge 2 changes nothing",
+       Sprm(kVertMerge, std::string("\x02\x00\x02", 3)),
+       {500, 1000, 1500, 2500},
+       {1, 0}},
+      {"vertical merge 0 clears",
+       Sprm(kVertMerge, std::string("\x02\x00\x00", 3)),
+       {500, 1000, 1500, 2500},
+       {0, 0}},
+      {"vertical merge 3 starts a group",
+       Sprm(kVertMerge, std::string("\x02\x00\x03", 3)),
+       {500, 1000, 1500, 2500},
+       {1, 1}},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    builder.text =
+        u"a\x07"
+        u"b\x07"
+        u"c\x07"
+        u"d\x07\x07"
+        u"after\r";
+    const std::string inTable = Sprm8(kInTable, 1);
+    builder.parRuns = {
+        {0, 0, inTable},
+        {2, 0, inTable},
+        {4, 0, inTable},
+        {6, 0, inTable},
+        {8, 0, inTable + Sprm8(kRowEnd, 1) + DefTable({0, 500, 1000, 1500, 2500}, 1) + c.sprms},
+        {9, 0, ""}};
+    testing::TOpened opened = Open(builder);
+    ASSERT_TRUE(opened.ok) << c.what;
+    ASSERT_EQ(opened.document->TableRows.size(), 1u) << c.what;
+    const TRowFormat& row = opened.document->TableRows[0]->format;
+    ASSERT_EQ(row.cellCount, 4) << c.what;
+    std::vector<std::int32_t> edges;
+    for (const TCellFormat& cell : row.Cells()) edges.push_back(cell.rightEdge);
+    EXPECT_EQ(edges, c.edges) << c.what;
+    EXPECT_EQ(std::make_pair(int{row.cells[0].merged}, int{row.cells[0].mergeStart}), c.firstMerge)
+        << c.what;
+  }
+}
+
+TEST_F(DocReaderTest, FieldsShowTheirResults) {
+  const std::string special = Sprm8(kSpecial, 1);
+  // A SYMBOL field without a separator shows its character in its font.
+  TDocBuilder symbol;
+  symbol.text =
+      u"a\x13 SYMBOL 65 \\f \"Wingdings\" \x15"
+      u"b\r";
+  symbol.fieldTypes = {kTypeSymbol};
+  const int end = static_cast<int>(symbol.text.find(u'\x15'));
+  symbol.charRuns = {{1, special}, {2, ""}, {end, special}, {end + 1, ""}};
+  symbol.fonts = {{u"Arial", 0}};
+  testing::TOpened opened = Open(symbol);
+  ASSERT_TRUE(opened.ok);
+  const TPar& paragraph = opened.document->Par(0);
+  EXPECT_EQ(Text(paragraph), u"aAb");
+  const TRegFont* font = RegFontByRef(SlotAt(paragraph, 1, kCharFont));
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->name, u"Wingdings");
+  EXPECT_NE(SlotAt(paragraph, 2, kCharFont), SlotAt(paragraph, 1, kCharFont));
+
+  // A field whose result is empty gets a space.
+  TDocBuilder empty;
+  empty.text = u"x\x13 PAGE \x14\x15y\r";
+  empty.fieldTypes = {kTypePage};
+  empty.charRuns = {{1, special}, {2, ""}, {8, special}, {10, ""}};
+  opened = Open(empty);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(Text(opened.document->Par(0)), u"x y");
+}
+
+TEST_F(DocReaderTest, NotesAndSeparatorsKeepTheirPlaces) {
+  // The first of two footnote references is deleted text: the second still
+  // goes with the second note's text.
+  TDocBuilder builder;
+  builder.text =
+      u"a\x02"
+      u"b\x02"
+      u"c\r";
+  builder.footnotes =
+      u"\x02"
+      u"first\r\x02"
+      u"second\r\r";
+  builder.footnoteRefs = {{1, 1}, {3, 1}};
+  builder.footnoteTexts = {0, 7, 14, 15};
+  const std::string special = Sprm8(kSpecial, 1);
+  builder.charRuns = {{1, special + Sprm8(kDeleted, 1)},
+                      {2, ""},
+                      {3, special},
+                      {4, ""},
+                      {6, special},
+                      {7, ""},
+                      {13, special},
+                      {14, ""}};
+  // Headers: a 2-character footnote separator, a 3-character endnote
+  // separator, then the section's odd header.
+  builder.headers = u"\x03\r\x03\x03\rH\r\r";
+  builder.headerCps = {0, 2, 2, 2, 5, 5, 5, 5, 7, 7, 7, 7, 7, 8};
+  testing::TOpened opened = Open(builder);
+  ASSERT_TRUE(opened.ok);
+  const TDoc& document = *opened.document;
+  std::vector<const TField*> references;
+  for (const auto& field : document.Fields) {
+    if (field && field->kind == kFieldNoteReference) references.push_back(field.get());
+  }
+  ASSERT_EQ(references.size(), 1u);
+  ASSERT_TRUE(references[0]->linked);
+  bool linkedToSecond = false;
+  for (std::int32_t p = 0; p < document.ParCount(); ++p) {
+    TContentWalker walker(document.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (item.isTag && item.code == kTagFieldStart && item.value == references[0]->linked->Ref())
+        linkedToSecond = Text(document.Par(p)).find(u"second") != std::u16string::npos;
+    }
+  }
+  EXPECT_TRUE(linkedToSecond);
+  EXPECT_EQ(document.NoteSeparators, 2);
+  std::u16string headers;
+  for (std::int32_t p = document.StoryStart(kStoryHeadersFooters);
+       p <= document.StoryEnd(kStoryHeadersFooters); ++p)
+    headers += Text(document.Par(p));
+  EXPECT_EQ(headers, u"H");
+}
+
+TEST_F(DocReaderTest, NotesNeverHoldReferencesOfNotes) {
+  const std::string special = Sprm8(kSpecial, 1);
+  TDocBuilder base;
+  base.footnotes =
+      u"\x02"
+      u"first\r\x02"
+      u"second\r\r";
+  base.footnoteTexts = {0, 7, 14, 15};
+  // A field begin whose end never comes swallows the main text's last mark:
+  // the notes still start a story of their own.
+  TDocBuilder unclosed = base;
+  unclosed.text =
+      u"a\x02"
+      u"b\x02"
+      u"c\x13 PAGE x\r";
+  unclosed.footnoteRefs = {{1, 1}, {3, 1}};
+  unclosed.charRuns = {{1, special}, {2, ""}, {3, special}, {4, ""}, {5, special}, {6, ""}};
+  testing::TOpened opened = Open(unclosed);
+  ASSERT_TRUE(opened.ok);
+  const TDoc& document = *opened.document;
+  ASSERT_EQ(document.StoryLen[kStoryMain], 1);
+  EXPECT_EQ(Text(document.Par(0)), u"abc");
+  for (std::int32_t p = document.StoryStart(kStoryFootnotes);
+       p <= document.StoryEnd(kStoryFootnotes); ++p) {
+    TContentWalker walker(document.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      const TField* field =
+          item.isTag && item.code == kTagFieldStart ? ObjectFromRef<TField>(item.value) : nullptr;
+      EXPECT_FALSE(field && field->kind == kFieldNoteReference) << p;
+    }
+  }
+
+  // A reference placed inside the first note's text is none: the second
+  // note has no reference and the document is refused.
+  TDocBuilder nested = base;
+  nested.text =
+      u"a\x02"
+      u"b\r";
+  nested.footnoteRefs = {{1, 1}, {static_cast<int>(nested.text.size()) + 3, 1}};
+  nested.charRuns = {{1, special}, {2, ""}};
+  EXPECT_FALSE(Open(nested).ok);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Word binary documents built in a test from a short description: the text
 // of one piece, its character and paragraph runs as SPRMs, and the style
 // sheet, font table and list tables as bytes, laid out as Word 97 (or a
-// non-complex Word 6 file) lays them out.
+// non-complex Word 6 file) lays them out; for Word 97 also the footnote and
+// header stories with their tables, section descriptors and field tables.
 #pragma once
 
 #include <cstdint>
@@ -82,12 +83,31 @@ class TDocBuilder {
   // The character bin table covers the text up to this character (-1: all).
   int charBinsCover = -1;
 
+  // Stories after the main text (Word 97): the footnotes, then the headers
+  // with the six separator stories first; each ends with a guard paragraph
+  // mark. Runs count their characters after the main text's.
+  std::u16string footnotes;
+  std::u16string headers;
+  // The footnote references as (main-text CP, FRD: 0 for a custom mark) and
+  // the story CPs at which each note text starts, then its end and the guard.
+  std::vector<std::pair<int, int>> footnoteRefs;
+  std::vector<int> footnoteTexts;
+  // The header story's CPs (six separator slots, then six per section).
+  std::vector<int> headerCps;
+  // Section descriptors: the CP after each section's end and its SEPX
+  // SPRMs; a section without SPRMs has no SEPX.
+  std::vector<std::pair<int, std::string>> sections;
+  // The field type of each field begin (character 19) of the main text, in
+  // order; the field table lists every 19, 20 and 21 of the main text.
+  std::vector<std::uint8_t> fieldTypes;
+
   std::string Build() const {
+    const std::u16string all = text + footnotes + headers;
     const std::size_t charSize = text8.empty() ? 2 : 1;
-    const std::size_t length = text8.empty() ? text.size() : text8.size();
+    const std::size_t length = text8.empty() ? all.size() : text8.size();
     const std::size_t textAt = 0x600;
     std::string main(textAt, '\0');
-    main += text8.empty() ? Utf16Bytes(text) : text8;
+    main += text8.empty() ? Utf16Bytes(all) : text8;
     main.resize((main.size() + 511) / 512 * 512, '\0');
     auto fcOf = [&](std::size_t cp) { return static_cast<std::uint32_t>(textAt + cp * charSize); };
 
@@ -174,7 +194,12 @@ class TDocBuilder {
     setFib16(2, word97 ? 0xC1 : 0x65);
     setFib16(0x0A, (word97 ? 0x0200 | 0x0004 : 0) | extraFlags);
     const std::size_t ccpText = word97 ? 0x4C : 0x34;
-    setFib32(ccpText, static_cast<std::uint32_t>(length));
+    setFib32(ccpText, static_cast<std::uint32_t>(text8.empty() ? text.size() : length));
+    if (word97) {
+      setFib32(0x50, static_cast<std::uint32_t>(footnotes.size()));
+      setFib32(0x54, static_cast<std::uint32_t>(headers.size()));
+      AddStoryTables(main, addBlock);
+    }
     if (word97) {
       std::string clx;
       Put8(clx, 2);
@@ -206,6 +231,59 @@ class TDocBuilder {
   }
 
  private:
+  static std::string Plc(const std::vector<int>& cps, const std::vector<std::string>& data = {}) {
+    std::string plc;
+    for (const int cp : cps) Put32(plc, static_cast<std::uint32_t>(cp));
+    for (const std::string& entry : data) plc += entry;
+    return plc;
+  }
+
+  // The note, header, section and field tables; the SEPXs go to the main stream.
+  template <typename TAddBlock>
+  void AddStoryTables(std::string& main, const TAddBlock& addBlock) const {
+    if (!footnoteRefs.empty()) {
+      std::vector<int> cps;
+      std::vector<std::string> frds;
+      for (const auto& [cp, frd] : footnoteRefs) {
+        cps.push_back(cp);
+        frds.push_back(Bytes16(static_cast<std::uint32_t>(frd)));
+      }
+      cps.push_back(static_cast<int>(text.size()));
+      addBlock(0xAA, Plc(cps, frds));
+      addBlock(0xB2, Plc(footnoteTexts));
+    }
+    if (!headerCps.empty()) addBlock(0xF2, Plc(headerCps));
+    if (!sections.empty()) {
+      std::vector<int> cps = {0};
+      std::vector<std::string> seds;
+      for (const auto& [end, sprms] : sections) {
+        cps.push_back(end);
+        std::uint32_t fcSepx = 0xFFFFFFFF;
+        if (!sprms.empty()) {
+          fcSepx = static_cast<std::uint32_t>(main.size());
+          main += Bytes16(static_cast<std::uint32_t>(sprms.size())) + sprms;
+        }
+        seds.push_back(Bytes16(0) + Bytes32(fcSepx) + Bytes16(0) + Bytes32(0));
+      }
+      addBlock(0xCA, Plc(cps, seds));
+    }
+    std::vector<int> cps;
+    std::vector<std::string> flds;
+    std::size_t begins = 0;
+    for (std::size_t cp = 0; cp < text.size(); ++cp) {
+      const char16_t c = text[cp];
+      if (c != 19 && c != 20 && c != 21) continue;
+      cps.push_back(static_cast<int>(cp));
+      const std::uint8_t type =
+          c == 19 && begins < fieldTypes.size() ? fieldTypes[begins] : std::uint8_t{0};
+      if (c == 19) ++begins;
+      flds.push_back(std::string{static_cast<char>(c), static_cast<char>(type)});
+    }
+    if (cps.empty()) return;
+    cps.push_back(static_cast<int>(text.size()));
+    addBlock(0x11A, Plc(cps, flds));
+  }
+
   std::string StyleSheet() const {
     std::string stsh;
     Put16(stsh, 18);

@@ -128,12 +128,76 @@ void CollectProperty(const char* name, GsfDocProp* property, gpointer data) {
   }
 }
 
+// The code page (property 1, a 16-bit integer) of the first section of a
+// property set stream; nothing when the stream does not hold one.
+std::optional<std::uint16_t> FirstSectionCodePage(GsfInput* stream) {
+  const gsf_off_t size = gsf_input_size(stream);
+  auto read32 = [&](gsf_off_t at) -> std::optional<std::uint32_t> {
+    guint8 bytes[4];
+    if (at < 0 || at > size - 4 || gsf_input_seek(stream, at, G_SEEK_SET) ||
+        !gsf_input_read(stream, 4, bytes))
+      return std::nullopt;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  };
+  // Header: byte order, version, system, class id, section count; then the
+  // sections' format ids and offsets.
+  const std::optional<std::uint32_t> sections = read32(24);
+  const std::optional<std::uint32_t> section = read32(44);
+  if (!sections || *sections == 0 || !section) return std::nullopt;
+  const std::optional<std::uint32_t> count = read32(gsf_off_t{*section} + 4);
+  if (!count) return std::nullopt;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const gsf_off_t entry = gsf_off_t{*section} + 8 + 8 * gsf_off_t{i};
+    const std::optional<std::uint32_t> id = read32(entry);
+    if (!id) return std::nullopt;
+    if (*id != 1) continue;
+    const std::optional<std::uint32_t> offset = read32(entry + 4);
+    if (!offset) return std::nullopt;
+    const gsf_off_t value = gsf_off_t{*section} + *offset;
+    const std::optional<std::uint32_t> type = read32(value);
+    const std::optional<std::uint32_t> number = read32(value + 4);
+    if (!type || (*type & 0xFFFF) != 2 || !number) return std::nullopt;  // VT_I2
+    return static_cast<std::uint16_t>(*number & 0xFFFF);
+  }
+  return std::nullopt;
+}
+
 class TGsfStorage final : public ICompoundStorage {
  public:
   TGsfStorage(TGObject<GsfInput> source, TGObject<GsfInfile> root, std::vector<std::uint8_t> bytes)
       : bytes_(std::move(bytes)), source_(std::move(source)), root_(std::move(root)) {}
 
   std::unique_ptr<ICompoundStream> OpenStream(std::string_view name) override {
+    GsfInput* child = StreamByName(name);
+    return child ? std::make_unique<TGsfStream>(child) : nullptr;
+  }
+
+  std::optional<TPropertySet> ReadPropertySet(TPropertySetKind kind) override {
+    const char* name = kind == TPropertySetKind::kSummary ? "\005SummaryInformation"
+                                                          : "\005DocumentSummaryInformation";
+    TGObject<GsfInput> stream(StreamByName(name));
+    if (!stream) return std::nullopt;
+    const std::optional<std::uint16_t> codePage = FirstSectionCodePage(stream.get());
+    if (gsf_input_seek(stream.get(), 0, G_SEEK_SET)) return std::nullopt;
+    TGObject<GsfDocMetaData> metadata(gsf_doc_meta_data_new());
+    if (GError* error = gsf_doc_meta_data_read_from_msole(metadata.get(), stream.get())) {
+      g_error_free(error);
+      return std::nullopt;
+    }
+    TPropertySet set;
+    TPropertyCollector collector{kind, &set};
+    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
+                              &collector);
+    // The library reports the code page of the stream's last section, which
+    // for a document summary is the user-defined properties' set.
+    set.codePage = codePage.value_or(0);
+    return set;
+  }
+
+ private:
+  // The top-level stream of that name, compared ignoring ASCII case (files
+  // written in lower case exist); a new reference, or nullptr.
+  GsfInput* StreamByName(std::string_view name) const {
     const int count = gsf_infile_num_children(root_.get());
     for (int i = 0; i < count; ++i) {
       const char* childName = gsf_infile_name_by_index(root_.get(), i);
@@ -145,31 +209,11 @@ class TGsfStorage final : public ICompoundStorage {
         g_object_unref(child);
         return nullptr;
       }
-      return std::make_unique<TGsfStream>(child);
+      return child;
     }
     return nullptr;
   }
 
-  std::optional<TPropertySet> ReadPropertySet(TPropertySetKind kind) override {
-    const char* name = kind == TPropertySetKind::kSummary ? "\005SummaryInformation"
-                                                          : "\005DocumentSummaryInformation";
-    TGObject<GsfInput> stream(gsf_infile_child_by_name(root_.get(), name));
-    if (!stream ||
-        (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0))
-      return std::nullopt;
-    TGObject<GsfDocMetaData> metadata(gsf_doc_meta_data_new());
-    if (GError* error = gsf_doc_meta_data_read_from_msole(metadata.get(), stream.get())) {
-      g_error_free(error);
-      return std::nullopt;
-    }
-    TPropertySet set;
-    TPropertyCollector collector{kind, &set};
-    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
-                              &collector);
-    return set;
-  }
-
- private:
   // The memory source reads from these bytes; declared first, freed last.
   std::vector<std::uint8_t> bytes_;
   TGObject<GsfInput> source_;

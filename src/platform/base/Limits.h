@@ -160,4 +160,16 @@ inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
 
+// ---- Clipboard ----
+
+// Bounds one clipboard format read (another program offers it) and a clip
+// history file read back: a paste holds it in memory whole, then a document.
+inline constexpr std::size_t kMaxClipboardBytes = 512u * 1024 * 1024;
+
+// ---- Hand-over between instances ----
+
+// Bounds a file name another start hands over: far above any real path, and
+// small enough that a stray client cannot make a running instance buffer much.
+inline constexpr std::uint32_t kMaxHandedOverPathBytes = 64 * 1024;
+
 }  // namespace qm::limits

@@ -2,9 +2,11 @@
 // writing hands Qt one new mime data object with every format.
 #include "platform/gui/QtClipboard.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
@@ -22,14 +24,29 @@ std::vector<std::string> TQtClipboard::Formats() const {
   std::vector<std::string> formats;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return formats;
-  for (const QString& format : data->formats()) formats.push_back(format.toStdString());
+  const QStringList names = data->formats();
+  for (const QString& format : names) formats.push_back(format.toStdString());
+  // Any picture Qt can decode is offered as PNG, the one picture type we read.
+  if (data->hasImage() && !names.contains(QStringLiteral("image/png"))) {
+    formats.emplace_back("image/png");
+  }
   return formats;
 }
 
 std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   const QString name = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
-  if (!data || !data->hasFormat(name)) return std::nullopt;
+  if (!data) return std::nullopt;
+  if (!data->hasFormat(name)) {
+    if (name != QStringLiteral("image/png") || !data->hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      return std::nullopt;
+    }
+    return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+  }
   const QByteArray bytes = data->data(name);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
@@ -42,8 +59,11 @@ void TQtClipboard::SetData(const std::vector<std::pair<std::string, std::string>
   }
   auto* data = new QMimeData;  // the clipboard takes it over
   for (const auto& [format, bytes] : formats) {
-    data->setData(QString::fromStdString(format),
-                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Text also goes in as Qt's text, which the desktop offers under every
+    // name other programs ask for (UTF8_STRING, text/plain, ...).
+    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
+    data->setData(QString::fromStdString(format), block);
   }
   clipboard->setMimeData(data);
 }

@@ -1,0 +1,75 @@
+// LibreOffice's conversion of a document to PDF, the figure the reading and
+// pagination benchmarks are held against: wall time of the process and the
+// page count pdfinfo reads. Measured once per file and run, with a profile
+// of its own; a zero time when soffice or pdfinfo is missing.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "support/ExternalTools.h"
+#include "support/TempFiles.h"
+
+namespace qm::bench {
+
+struct TPdfPeerFigure {
+  double seconds = 0;
+  int pages = 0;
+};
+
+inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& file) {
+  static std::map<std::filesystem::path, TPdfPeerFigure> figures;
+  if (const auto found = figures.find(file); found != figures.end()) return found->second;
+  TPdfPeerFigure& result = figures[file];
+  if (!testing::HaveCommand("soffice") || !testing::HaveCommand("pdfinfo")) return result;
+  const testing::TTempFolder temp;
+  const std::string profile =
+      "file://" + (temp / "profile").string() + "-" + std::to_string(::getpid());
+  const auto start = std::chrono::steady_clock::now();
+  testing::CommandOutput("soffice --headless -env:UserInstallation=" + profile +
+                         " --convert-to pdf --outdir " + testing::ShellQuoted(temp.Path()) + " " +
+                         testing::ShellQuoted(file) + " >/dev/null 2>&1");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto info = testing::CommandOutput(
+      "pdfinfo " + testing::ShellQuoted(temp / (file.stem().string() + ".pdf")));
+  const std::size_t at = info ? info->find("Pages:") : std::string::npos;
+  if (at == std::string::npos) return result;
+  result = {seconds, std::atoi(info->c_str() + at + 6)};
+  return result;
+}
+
+inline std::string PdfPeerLabel(const TPdfPeerFigure& peer) {
+  if (peer.seconds <= 0) return "LibreOffice or pdfinfo missing: no peer figure";
+  char label[128];
+  std::snprintf(label, sizeof label, "LibreOffice to PDF: %.2f s, %d pages (same run)",
+                peer.seconds, peer.pages);
+  return label;
+}
+
+// The counters of a benchmark that opened and paginated the document in
+// `seconds` over all its iterations, with `pages` pages, beside the peer.
+inline void ReportAgainstPdfPeer(benchmark::State& state, const TPdfPeerFigure& peer, int pages,
+                                 double seconds) {
+  state.counters["pages"] = pages;
+  if (peer.seconds > 0 && seconds > 0) {
+    state.counters["times_faster"] =
+        peer.seconds * static_cast<double>(state.iterations()) / seconds;
+    state.counters["peer_pages"] = peer.pages;
+    state.counters["page_difference_percent"] =
+        peer.pages > 0 ? 100.0 * std::abs(pages - peer.pages) / peer.pages : 0;
+    state.counters["peer_seconds"] = peer.seconds;
+  }
+  state.SetLabel(PdfPeerLabel(peer));
+}
+
+}  // namespace qm::bench

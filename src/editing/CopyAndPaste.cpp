@@ -1,0 +1,593 @@
+// Paste from every source, the conversion of a scratch document into
+// content of the target, and the rendering of a copy.
+#include "editing/CopyAndPaste.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "core/AttrAccess.h"
+#include "core/Files.h"
+#include "core/ShellHelpers.h"
+#include "core/Styles.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "document/Shapes.h"
+#include "document/TableRows.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
+#include "editing/InsertDelete.h"
+#include "editing/Typing.h"
+#include "formats/Dispatch.h"
+#include "formats/Open.h"
+#include "layout/LineBreaking.h"
+#include "layout/SelectionQueries.h"
+#include "layout/ViewGeometry.h"
+#include "platform/base/FileIO.h"
+#include "resources/UiTexts.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::int32_t kFormatPlainText = 6;
+
+// The RTF reader makes text of anything; from the clipboard only a block
+// that opens as RTF is read as RTF, anything else falls back to the text.
+bool LooksLikeRtf(std::string_view bytes) {
+  const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+  return start != std::string_view::npos && bytes.substr(start).starts_with("{\\rtf");
+}
+
+// ---- Moving objects from the scratch document ----
+
+template <class T>
+std::unique_ptr<T> TakeByRef(std::vector<std::unique_ptr<T>>& list, TObjectRef ref) {
+  const auto found = std::find_if(
+      list.begin(), list.end(), [&](const std::unique_ptr<T>& item) { return item->Ref() == ref; });
+  if (found == list.end()) return nullptr;
+  std::unique_ptr<T> taken = std::move(*found);
+  list.erase(found);
+  return taken;
+}
+
+bool IsNoteField(TObjectRef ref) {
+  const TField* field = ObjectFromRef<TField>(ref);
+  return field && (field->kind == kFieldNoteReference || field->kind == kFieldNoteText ||
+                   field->kind == kFieldHeaderFooter);
+}
+
+// The styles the taken paragraphs use, by their index in the source, mapped
+// to the target's index of the same name after the missing ones were
+// imported.
+class TStyleMap {
+ public:
+  TStyleMap(TDoc& target, const TDoc& source, std::int32_t paragraphs) {
+    std::set<int> used;
+    for (std::int32_t p = 0; p < paragraphs; ++p) {
+      const TPar& par = source.Par(p);
+      used.insert(GetAttr(par.format, kParStyle));
+      TContentWalker walker(par.content);
+      for (TStreamItem item; walker.Next(item);) {
+        if (item.isTag && item.code == kCharStyle && item.value >= 0) used.insert(item.value);
+      }
+    }
+    TImportStylesInfo import(source.Styles);
+    for (const int index : used) {
+      if (index < 0 || index >= source.Styles.Count()) continue;
+      if (target.Styles.IndexOfName(source.Styles[index].name) < 0) import.pending.push_back(index);
+    }
+    if (!import.pending.empty()) {
+      auto info = std::make_unique<TFormatStyleListInfo>(&target);
+      if (info->List.ImportStyles(import, info.get(), false)) {
+        TSubOperation::Execute(
+            std::make_unique<TFormatStyleListOperation>(target, std::move(info)));
+      }
+    }
+    for (const int index : used) {
+      if (index < 0 || index >= source.Styles.Count()) continue;
+      map_[index] = target.Styles.IndexOfName(source.Styles[index].name);
+    }
+  }
+
+  std::int32_t Paragraph(std::int32_t index) const {
+    const auto found = map_.find(index);
+    return found == map_.end() || found->second < 0 ? 0 : found->second;
+  }
+  std::int32_t Character(std::int32_t index) const {
+    const auto found = map_.find(index);
+    return found == map_.end() ? -1 : found->second;
+  }
+
+ private:
+  std::map<int, int> map_;
+};
+
+// Appends a paragraph's items to the content, moving the objects they name
+// into the content; the paragraph mark only when `withMark`.
+void TakeParagraphItems(TDoc& target, TDoc& source, TPar& par, const TStyleMap& styles,
+                        bool withMark, TInsDelContent& content) {
+  TByteBuffer& out = content.Pieces.back().content;
+  TFontFormat start = CharFormatAt(par, 0);
+  start[kCharStyle] = start[kCharStyle] >= 0 ? styles.Character(start[kCharStyle]) : -1;
+  AddFormatDiff(out, start, nullptr);
+  TContentWalker walker(par.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.isTag) {
+      AppendTextUnits(out, std::u16string_view(&item.unit, 1));
+      continue;
+    }
+    std::int32_t value = item.value;
+    switch (item.code) {
+      case kCharStyle:
+        value = value >= 0 ? styles.Character(value) : -1;
+        break;
+      case kTagSpecialChar:
+        if (value == kSpecialParMark && !withMark) continue;
+        // Notes stay behind: their texts live in stories of the source.
+        if (value == kSpecialNoteRefMark) continue;
+        break;
+      case kTagSectionBreak:
+        // A pasted section break ends its paragraph; the target keeps its sections.
+        if (!withMark) continue;
+        content.AddTag(kTagSpecialChar, kSpecialParMark);
+        continue;
+      case kTagShape:
+        if (auto shape = TakeByRef(source.Shapes, value)) content.Hold(std::move(shape));
+        break;
+      case kTagRowEnd:
+        if (auto row = TakeByRef(source.TableRows, value))
+          target.TableRows.push_back(std::move(row));
+        break;
+      case kTagFieldStart:
+      case kTagFieldEnd:
+        if (IsNoteField(value)) continue;
+        if (auto field = TakeByRef(source.Fields, value)) content.Hold(std::move(field));
+        break;
+      default:
+        break;
+    }
+    content.AddTag(item.code, value);
+  }
+}
+
+}  // namespace
+
+// ---- Scratch documents -----------------------------------------------------------------------
+
+TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs) {
+  TInsDelContent content;
+  const std::int32_t mainCount = source.StoryEnd(kStoryMain) + 1;
+  const std::int32_t whole = std::clamp(wholeParagraphs, 0, mainCount);
+  const bool partial = whole < mainCount && source.Par(whole).length > 0;
+  if (whole == 0 && !partial) return content;
+  const std::int32_t taken = whole + (partial ? 1 : 0);
+  const TStyleMap styles(target, source, taken);
+  // Lists move whole: paragraphs and imported styles name them by reference.
+  for (auto& list : source.ListDefs) target.ListDefs.push_back(std::move(list));
+  source.ListDefs.clear();
+  for (std::int32_t p = 0; p < taken; ++p) {
+    TPar& par = source.Par(p);
+    par.ResolveFormats();
+    const bool withMark = p < whole;
+    TakeParagraphItems(target, source, par, styles, withMark, content);
+    if (!withMark) break;
+    TParFormat format = par.format;
+    SetAttr(format, kParStyle, styles.Paragraph(GetAttr(format, kParStyle)));
+    content.EndPiece(&format);
+  }
+  // Floating pictures go with their anchors; the rest are freed with the content.
+  for (auto& shape : source.Shapes) content.Hold(std::move(shape));
+  source.Shapes.clear();
+  return content;
+}
+
+bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view bytes, bool plainText,
+                         std::int32_t& parCount) {
+  if (bytes.empty()) return false;
+  TDocOpeningOptions options;
+  InitOpeningOptions(options, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                     static_cast<std::uint32_t>(bytes.size()));
+  if (plainText) options.format = kFormatPlainText;
+  options.mode |= kOpenFragment | kOpenNoFormatQuestion;
+  options.insertionTarget = &target;
+  const bool loaded = LoadFromFile(scratch, options);
+  parCount = options.parCount;
+  if (!loaded) return false;
+  return !(scratch.ParCount() == 1 && scratch.Par(0).length == 0 && parCount == 0);
+}
+
+std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format) {
+  TDocSavingOptions options;
+  options.target = kTargetMemory;
+  options.flags = kSaveCopy;
+  options.range = range;
+  options.format = format;
+  options.encoding = kEncodingUtf8;
+  if (WriteDocument(document, options) != kWriteDone) return {};
+  return std::move(options.memory);
+}
+
+// ---- Copy ------------------------------------------------------------------------------------
+
+namespace {
+
+// The main text of a document that gathered fragments, without its final
+// paragraph mark.
+TDocRange GatheredRange(const TDoc& gathered) {
+  const std::int32_t last = gathered.StoryEnd(kStoryMain);
+  TDocRange range;
+  MakeRange(range, 0, 0, last, std::max(gathered.Par(last).length - 1, 0));
+  return range;
+}
+
+}  // namespace
+
+std::uint16_t OwnDataOfSelection(TDoc& document) {
+  std::uint16_t value = 0;
+  const TCompoundFragment& selection = document.Selection;
+  if (FragmentInOneTable(document, selection)) {
+    value |= kOwnDataTableCells;
+    value |= static_cast<std::uint16_t>((document.TableSelectionKind & 0xFF) << 8);
+  }
+  const bool picture = selection.Count() == 1 && RangeIsInlineShape(document, selection.Range(0));
+  if (picture || !HasSingleSelection(document) || !FragmentIsWholeWords(document, selection)) {
+    value |= kOwnDataNotWholeWords;
+  }
+  return value;
+}
+
+std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOff) {
+  std::vector<TClipFormat> formats;
+  if (IsFragmentEmpty(&document.Selection)) return formats;
+  // Several fragments are gathered into one piece of document first, each
+  // in a paragraph of its own.
+  std::unique_ptr<TClippyBank> gathered;
+  TDoc* rendered = &document;
+  TDocRange range = document.Selection.Range(0);
+  if (document.Selection.Count() > 1) {
+    gathered = std::make_unique<TClippyBank>(&document);
+    gathered->AddFromDoc(document);
+    rendered = &gathered->Document();
+    range = GatheredRange(*rendered);
+  }
+  if (!(formatsOff & kCopyRtfOff)) {
+    if (std::string rtf = WriteRangeToMemory(*rendered, range, kFormatRTF); !rtf.empty()) {
+      formats.push_back({std::string(kClipRtf), std::move(rtf)});
+    }
+  }
+  const TShape* picture =
+      !gathered && RangeIsInlineShape(document, range) ? ShapeAt(document, range.start) : nullptr;
+  if (picture && picture->IsHorizontalLine()) picture = nullptr;
+  if (picture) {
+    if (!(formatsOff & kCopyPictureOff)) {
+      std::vector<std::uint8_t> png;
+      if (picture->graphic.Kind() == kGraphicPng) {
+        png = picture->graphic.Bytes().value_or(std::vector<std::uint8_t>{});
+      } else {
+        png = picture->graphic.MakePngCopy(picture->NaturalPixelSize());
+      }
+      if (!png.empty())
+        formats.push_back({std::string(kClipPng), std::string(png.begin(), png.end())});
+    }
+  } else if (!(formatsOff & kCopyTextOff)) {
+    if (std::string text = WriteRangeToMemory(*rendered, range, kFormatPlainText); !text.empty()) {
+      formats.push_back({std::string(kClipUnicodeText), std::move(text)});
+    }
+  }
+  if (formats.empty()) return formats;
+  formats.push_back({std::string(kClipOwnData), OwnDataBytes(OwnDataOfSelection(document))});
+  const std::int32_t language = ViewOf(document).InsertFormat[kCharLanguage];
+  if (language > 0) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(language >> (8 * i));
+    formats.push_back({std::string(kClipLocale), std::move(bytes)});
+  }
+  return formats;
+}
+
+// ---- Paste -----------------------------------------------------------------------------------
+
+namespace {
+
+// Opens the clipboard manager for a paste and closes it at the end.
+struct TClipboardOpen {
+  explicit TClipboardOpen(bool needed)
+      : opened(needed && !ClipboardManager().IsOpen() && ClipboardManager().Open()) {}
+  ~TClipboardOpen() {
+    if (opened) ClipboardManager().Close();
+  }
+  bool opened;
+};
+
+// What a paste reads: plain text, or a scratch document.
+struct TPasteContent {
+  TPasteRead read;
+  std::u16string text;
+  std::unique_ptr<TDoc> scratch;
+};
+
+bool ReadPicture(std::string_view png, TPasteContent& out) {
+  const std::u16string file = TempName(u".png");
+  if (file.empty()) return false;
+  if (platform::WriteFileAtomically(Utf16ToUtf8(file), png)) {
+    WipeFile(file);
+    return false;
+  }
+  out.scratch = std::make_unique<TDoc>(false);
+  TShape* shape =
+      InsertPictureFile(*out.scratch, file, kPicturePng, kPictureNoMessage | kPictureBackingFile);
+  if (!shape) {
+    WipeFile(file);
+    return false;
+  }
+  TPar& par = out.scratch->Par(0);
+  par.AppendTag(kTagShape, shape->Ref());
+  par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  out.read.picture = true;
+  out.read.failed = false;
+  out.read.parCount = 0;
+  return true;
+}
+
+bool ReadDocument(TDoc& target, std::string_view bytes, bool plainText, TPasteContent& out) {
+  out.scratch = std::make_unique<TDoc>(false);
+  std::int32_t parCount = 0;
+  if (!LoadScratchDocument(*out.scratch, target, bytes, plainText, parCount)) {
+    out.scratch.reset();
+    return false;
+  }
+  out.read.parCount = parCount;
+  out.read.failed = false;
+  return true;
+}
+
+// The text of the scratch document's main text.
+std::u16string ScratchText(TDoc& scratch) {
+  const std::int32_t last = scratch.StoryEnd(kStoryMain);
+  TDocRange range;
+  MakeRange(range, 0, 0, last, scratch.Par(last).length);
+  std::string text = WriteRangeToMemory(scratch, range, kFormatPlainText);
+  return DecodeClipText(text);
+}
+
+// Reads the clipboard (or the history item) in the format.
+bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteContent& out) {
+  TClipboardManager& manager = ClipboardManager();
+  const TClipHistoryItem* item = manager.HistoryItemInPaste();
+  std::optional<std::string> bytes;
+  if (item) {
+    format = item->Format;
+    bytes = item->LoadData();
+  } else {
+    bytes = manager.GetData(format);
+  }
+  if (!bytes || bytes->empty()) return false;
+  out.read.format = format;
+  if (IsClipTextFormat(format)) {
+    out.text = DecodeClipText(*bytes);
+    out.read.asText = true;
+    out.read.failed = out.text.empty();
+    return !out.read.failed;
+  }
+  if (IsClipRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
+    if ((!IsClipRtfFormat(format) || LooksLikeRtf(*bytes)) &&
+        ReadDocument(target, *bytes, false, out)) {
+      return true;
+    }
+    // RTF that reads as nothing while a picture is there pastes the picture.
+    if (automatic && !item && manager.HasFormat(kClipPng)) {
+      if (const std::optional<std::string> png = manager.GetData(kClipPng)) {
+        return ReadPicture(*png, out);
+      }
+    }
+    return false;
+  }
+  if (IsClipPictureFormat(format)) return ReadPicture(*bytes, out);
+  return false;
+}
+
+bool ReadFile(TDoc& target, const std::u16string& fileName, TPasteContent& out) {
+  if (PictureKindOfExtension(fileName) >= 0) {
+    out.scratch = std::make_unique<TDoc>(false);
+    TShape* shape = InsertPictureFile(*out.scratch, fileName, kPictureDetect, 0);
+    if (!shape) return false;
+    TPar& par = out.scratch->Par(0);
+    par.AppendTag(kTagShape, shape->Ref());
+    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+    out.read.picture = true;
+    out.read.failed = false;
+    return true;
+  }
+  out.scratch = std::make_unique<TDoc>(false);
+  TDocOpeningOptions options;
+  options.fileName = fileName;
+  options.mode |= kOpenFragment | kOpenNoFormatQuestion;
+  options.insertionTarget = &target;
+  if (!LoadFromFile(*out.scratch, options)) {
+    out.scratch.reset();
+    return false;
+  }
+  out.read.parCount = options.parCount;
+  out.read.asText = options.format >= kFormatPlainText;
+  out.read.failed = false;
+  return true;
+}
+
+bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead& read) {
+  if (!ClipboardManager().Options.smartCutAndPaste) return false;
+  if (request.source == kPasteCharacter || read.picture) return false;
+  if (document.Selection.Count() > 1) return false;
+  if (request.command != kPasteCommand && request.command != kPasteAsEnvironment) return false;
+  switch (request.source) {
+    case kPasteFromFile:
+      return true;
+    case kPasteFromClipboard:
+      return ClipboardManager().HistoryItemInPaste() ||
+             (ClipboardManager().GetOwnFormatValue() & kOwnDataNotWholeWords) == 0;
+    default:
+      return (request.flags & kPasteNoSmartSpacing) == 0;
+  }
+}
+
+}  // namespace
+
+void Paste(TDoc& document, const TPasteRequest& request) {
+  if (!(request.flags & kPasteKeepSelection) && SelectionIncludesNoteEnd(document)) {
+    UserInterface().MessageBox(UiText(kTxtOperationNotPossibleWhenSelection),
+                               TMsgKind::kInformation, kBtnOK);
+    return;
+  }
+  TClipboardManager& manager = ClipboardManager();
+  const bool clipboard = request.source == kPasteFromClipboard;
+  const TClipboardOpen opened(clipboard);
+  const TClipHistoryItem* item = clipboard ? manager.HistoryItemInPaste() : nullptr;
+
+  std::string format = request.format;
+  const bool automatic = format.empty();
+  if (clipboard && !item) {
+    if (!manager.HasPasteableData()) return;
+    // Dropped files open as documents; a picture beside files that were
+    // not opened is pasted instead.
+    if (format == kClipFileList || (automatic && manager.PasteKind() == kPasteKindFiles)) {
+      const bool picture = automatic && manager.HasFormat(kClipPng);
+      const auto& open = manager.Options.openDroppedFiles;
+      const std::optional<std::string> list = manager.GetData(kClipFileList);
+      const bool filesOpened = open && list && open(ClipFileList(*list));
+      if (!picture || filesOpened) return;
+      format = std::string(kClipPng);
+    }
+    const bool anyText = !manager.TextFormat().empty();
+    const bool asText = IsClipTextFormat(format) || (automatic && manager.IsTextPaste()) ||
+                        (request.command == kPasteAsEnvironment && anyText);
+    if (asText) {
+      format = manager.TextFormat();
+    } else if (format.empty() || !manager.HasFormat(format)) {
+      format = manager.BestFormat();
+    }
+  }
+
+  TPasteContent content;
+  bool read = false;
+  switch (request.source) {
+    case kPasteFromFile:
+      read = ReadFile(document, request.text, content);
+      break;
+    case kPasteFromMemory:
+      read = ReadDocument(document, request.memory, false, content);
+      break;
+    case kPasteCharacter:
+      if (request.character) {
+        std::u16string text;
+        if (request.character > 0xFFFF) {
+          const char32_t c = request.character - 0x10000;
+          text += static_cast<char16_t>(0xD800 + (c >> 10));
+          text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+          text += static_cast<char16_t>(request.character);
+        }
+        content.text = std::move(text);
+        content.read.asText = true;
+        content.read.failed = false;
+        read = true;
+      }
+      break;
+    default:
+      read = ReadClipboard(document, format, automatic, content);
+      // RTF or HTML that cannot be read pastes as text.
+      if (!read && automatic && !item && !manager.TextFormat().empty() &&
+          !IsClipTextFormat(format)) {
+        content = TPasteContent{};
+        read = ReadClipboard(document, manager.TextFormat(), false, content);
+      }
+      break;
+  }
+  if (!read) return;
+
+  if (request.flags & kPasteKeepSelection) {
+    ClearFragment(document.Selection);
+  }
+  std::uint32_t flags = 0;
+  if (SmartSpacing(document, request, content.read)) flags |= kInsertAdjustSpaces;
+  if (TypingState().pasteSelects) flags |= kInsertSelectInserted;
+
+  // Paste As Environment takes only the text of what was copied.
+  if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
+    content.read.asText = true;
+  }
+  if (content.read.asText) {
+    if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);
+    if (content.text.empty()) return;
+    TypeText(document, content.text, flags);
+    return;
+  }
+  if (!content.scratch) return;
+  TInsDelContent insertion = InsertDocument(document, *content.scratch, content.read.parCount);
+  if (insertion.Empty() && insertion.HeldCount() == 0) return;
+  InsertTextAtCaret(document, std::move(insertion), flags);
+}
+
+void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {
+  TPasteRequest request;
+  request.source = kPasteCharacter;
+  request.character = character;
+  request.text = fontName;
+  PerformCommand(document, dcPaste, &request);
+}
+
+void InsertFile(TDoc& document, const std::u16string& fileName) {
+  TPasteRequest request;
+  request.source = kPasteFromFile;
+  request.text = fileName;
+  PerformCommand(document, dcPaste, &request);
+}
+
+void AddClipboardTransfers(TTypingServices& services) {
+  if (!services.writeDraggedText) {
+    services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment, std::uint32_t) {
+      if (fragment.Count() == 1) return WriteRangeToMemory(source, fragment.Range(0), kFormatRTF);
+      // Several ranges become one piece of document first.
+      TCompoundFragment saved;
+      saved.Assign(source.Selection);
+      source.Selection.Assign(fragment);
+      TClippyBank bank(&source);
+      bank.AddFromDoc(source);
+      source.Selection.Assign(saved);
+      return WriteRangeToMemory(bank.Document(), GatheredRange(bank.Document()), kFormatRTF);
+    };
+  }
+  if (!services.pasteDropped) {
+    services.pasteDropped = [](TDoc& target, const TDropPaste& drop) {
+      TPasteRequest request;
+      request.source = kPasteFromMemory;
+      request.flags = static_cast<std::uint8_t>(drop.flags);
+      request.command = drop.mode;
+      request.memory = drop.data;
+      Paste(target, request);
+    };
+  }
+  if (!services.clipboardLanguage) {
+    services.clipboardLanguage = [] { return ClipboardManager().ClipboardLocale(); };
+  }
+}
+
+std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args) {
+  const auto* request = static_cast<const TPasteRequest*>(args.data);
+  if (request) {
+    Paste(document, *request);
+  } else {
+    Paste(document, TPasteRequest{});
+  }
+  return 0;
+}
+
+}  // namespace qm

@@ -1,0 +1,377 @@
+#include "editing/CopyAndPaste.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/AttrAccess.h"
+#include "core/Files.h"
+#include "core/Png.h"
+#include "core/ShellHelpers.h"
+#include "core/Unicode.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
+#include "editing/EditingTestSupport.h"
+#include "formats/Open.h"
+#include "layout/LineBreaking.h"
+#include "support/ExternalTools.h"
+#include "support/FakeClipboard.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+#include "support/TempHome.h"
+
+namespace qm::test {
+namespace {
+
+const std::string kText(kClipUnicodeText);
+
+std::string PngOfSize(std::int32_t width, std::int32_t height) {
+  TBitmap bitmap;
+  EXPECT_TRUE(bitmap.Create(width, height, 24));
+  const std::vector<std::uint8_t> png = SavePng(bitmap);
+  return std::string(png.begin(), png.end());
+}
+
+class CopyAndPaste : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    SetTempFolder(Utf8ToUtf16(temp_.Path().string()));
+    ClipboardManager().Options = TClipboardOptions{};
+  }
+  void TearDown() override {
+    ClipboardManager().TrimHistory(0);
+    SetTempFolder(u"");
+    EditingFixture::TearDown();
+  }
+
+  void PasteHere() { PerformCommand(doc, dcPaste, nullptr); }
+
+  // Copies the ranges of another document through the clipboard.
+  void CopyFrom(TDoc& source, const std::vector<TDocRange>& ranges) {
+    Select(source, ranges);
+    ASSERT_TRUE(ClipboardManager().CopyFromDoc(source));
+  }
+
+  testing::TTempFolder temp_;
+  testing::TFakeClipboardScope clipboard_;
+};
+
+// Whole words copied by us, or any text from another program, are pasted
+// with smart spacing; a copy of part of a word is not.
+TEST_F(CopyAndPaste, SmartSpacingFollowsTheOwnDataMarker) {
+  struct TCase {
+    std::vector<TClipFormat> clipboard;
+    std::string expected;
+  };
+  const std::vector<TCase> cases = {
+      {{{kText, "brown"}}, "a quick brown fox"},
+      {{{kText, "brown"}, {std::string(kClipOwnData), OwnDataBytes(0)}}, "a quick brown fox"},
+      {{{kText, "brown"}, {std::string(kClipOwnData), OwnDataBytes(kOwnDataNotWholeWords)}},
+       "a quickbrown fox"},
+  };
+  P(u"a quick fox");
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    clipboard_->SetData(test.clipboard);
+    Select(doc, {R(0, 7, 0, 7)});
+    PasteHere();
+    EXPECT_EQ(PlainText(doc, 0), test.expected);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
+TEST_F(CopyAndPaste, AWordCopiedAsRtfIsPastedWithItsFormatAndSpacing) {
+  TDoc source(false);
+  TPar& par = *source.Pars.front();
+  par.AppendText(u"the ");
+  par.AppendTag(kCharBold, 1);
+  par.AppendText(u"brown");
+  par.AppendTag(kCharBold, 0);
+  par.AppendText(u" dog");
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  CopyFrom(source, {R(0, 4, 0, 9)});
+  EXPECT_EQ(clipboard_->Formats(),
+            (std::vector<std::string>{std::string(kClipRtf), kText, std::string(kClipOwnData)}));
+  EXPECT_EQ(OwnDataValue(*clipboard_), 0);
+
+  P(u"a quick fox");
+  Select(doc, {R(0, 7, 0, 7)});
+  PasteHere();
+  EXPECT_EQ(PlainText(doc, 0), "a quick brown fox");
+  EXPECT_EQ(CharFormatAt(doc.Par(0), 9)[kCharBold], 1);
+  EXPECT_NE(CharFormatAt(doc.Par(0), 14)[kCharBold], 1);
+}
+
+TEST_F(CopyAndPaste, OwnDataTellsWholeWordsFromPartsAndFragments) {
+  P(u"alpha beta gamma");
+  struct TCase {
+    std::vector<TDocRange> selection;
+    std::uint16_t value;
+  };
+  const std::vector<TCase> cases = {
+      {{R(0, 6, 0, 10)}, 0},
+      {{R(0, 7, 0, 10)}, kOwnDataNotWholeWords},
+      {{R(0, 0, 0, 5), R(0, 11, 0, 16)}, kOwnDataNotWholeWords},
+  };
+  for (const TCase& test : cases) {
+    Select(doc, test.selection);
+    EXPECT_EQ(OwnDataOfSelection(doc), test.value);
+  }
+}
+
+TEST_F(CopyAndPaste, TwoFragmentsCopyAsTwoParagraphs) {
+  P(u"alpha beta gamma");
+  Select(doc, {R(0, 0, 0, 5), R(0, 11, 0, 16)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  std::string text = *clipboard_->Data(kText);
+  std::erase(text, '\r');
+  EXPECT_EQ(text, "alpha\ngamma");
+  P(u"");
+  Select(doc, {R(1, 0, 1, 0)});
+  PasteHere();
+  EXPECT_EQ(PlainText(doc, 1), "alpha");
+  EXPECT_EQ(PlainText(doc, 2), "gamma");
+}
+
+TEST_F(CopyAndPaste, APictureCopiesAsRtfAndPngWithoutText) {
+  P(u"#");
+  const std::string png = PngOfSize(4, 3);
+  ASSERT_TRUE(doc.Shapes.back()->graphic.AttachData(
+      kGraphicPng, std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
+  doc.Shapes.back()->props.naturalWidth = 60;
+  doc.Shapes.back()->props.naturalHeight = 45;
+  Select(doc, {R(0, 0, 0, 1)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  EXPECT_TRUE(clipboard_->HasFormat(kClipRtf));
+  EXPECT_EQ(clipboard_->Data(kClipPng), png);
+  EXPECT_FALSE(clipboard_->HasFormat(kText));
+  EXPECT_EQ(OwnDataValue(*clipboard_) & kOwnDataNotWholeWords, kOwnDataNotWholeWords);
+}
+
+TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
+  clipboard_->SetData({{std::string(kClipPng), PngOfSize(200, 100)}, {kText, "ignored"}});
+  P(u"ab");
+  Select(doc, {R(0, 1, 0, 1)});
+  PasteHere();
+  EXPECT_EQ(Show(0), "a#b¶");
+  ASSERT_EQ(doc.Shapes.size(), 1u);
+  EXPECT_EQ(doc.Shapes[0]->props.naturalWidth, 3000);
+  EXPECT_EQ(doc.Shapes[0]->props.naturalHeight, 1500);
+  doc.Undo();
+  EXPECT_EQ(Show(0), "ab¶");
+}
+
+// Files open as documents; a picture offered beside files that stayed
+// closed is pasted instead.
+TEST_F(CopyAndPaste, DroppedFilesOpenAndAPictureBesideUnopenedFilesIsPasted) {
+  std::vector<std::u16string> seen;
+  bool opens = true;
+  ClipboardManager().Options.openDroppedFiles = [&](const std::vector<std::u16string>& files) {
+    seen = files;
+    return opens;
+  };
+  const std::string list = "# comment\r\nfile:///tmp/a%20b.rtf\r\nhttp://example.org/x\r\n";
+  clipboard_->SetData(
+      {{std::string(kClipFileList), list}, {std::string(kClipPng), PngOfSize(2, 2)}});
+  P(u"ab");
+  Select(doc, {R(0, 1, 0, 1)});
+  PasteHere();
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"/tmp/a b.rtf"}));
+  EXPECT_EQ(Show(0), "ab¶");
+  opens = false;
+  PasteHere();
+  EXPECT_EQ(Show(0), "a#b¶");
+}
+
+TEST_F(CopyAndPaste, UnreadableRtfFallsBackToTheTextAndNothingPasteableChangesNothing) {
+  P(u"x");
+  const std::string before = Dump();
+  clipboard_->SetData({{std::string(kClipRtf), "not rtf"}, {kText, "plain"}});
+  Select(doc, {R(0, 0, 0, 0)});
+  PasteHere();
+  EXPECT_EQ(PlainText(doc, 0), "plain x");
+  doc.Undo();
+  clipboard_->SetData({{"application/x-other", "bytes"}});
+  PasteHere();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(CopyAndPaste, PasteAsEnvironmentTakesOnlyTheText) {
+  TDoc source(false);
+  TPar& par = *source.Pars.front();
+  par.AppendTag(kCharItalic, 1);
+  par.AppendText(u"slanted");
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  CopyFrom(source, {R(0, 0, 0, 7)});
+  clipboard_->SetData({{std::string(kClipRtf), *clipboard_->Data(kClipRtf)}});
+  P(u"x");
+  Select(doc, {R(0, 0, 0, 0)});
+  TPasteRequest request;
+  request.command = kPasteAsEnvironment;
+  PerformCommand(doc, dcPaste, &request);
+  EXPECT_EQ(PlainText(doc, 0), "slanted x");
+  EXPECT_NE(CharFormatAt(doc.Par(0), 1)[kCharItalic], 1);
+}
+
+// ---- Whole documents through the clipboard ----
+
+// The text, the character formats that show, list levels and table levels of
+// the main text, one line per paragraph.
+std::string Outline(TDoc& document, std::int32_t paragraphs) {
+  std::string out;
+  for (std::int32_t p = 0; p < paragraphs; ++p) {
+    TPar& par = document.Par(p);
+    par.ResolveFormats();
+    const TParText text = par.GetText();
+    out += std::to_string(GetAttr(par.format, kParTableLevel)) + "/" +
+           std::to_string(GetAttr(par.format, kParList) != 0) + "." +
+           std::to_string(GetAttr(par.format, kParListLevel)) + " ";
+    for (std::int32_t i = 0; i + 1 < par.length; ++i) {
+      // Notes stay behind in a paste for now: their reference marks do too.
+      if (text.View()[static_cast<std::size_t>(i)] == kSpecialNoteRefMark) continue;
+      const TFontFormat format = CharFormatAt(par, i);
+      out += Utf16ToUtf8(std::u16string(1, text.View()[static_cast<std::size_t>(i)]));
+      if (format[kCharBold] == 1) out += "\u0332";
+      if (format[kCharItalic] == 1) out += "\u0338";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST_F(CopyAndPaste, EachRtfCorpusFileCopiedWholePastesAsItOpens) {
+  const std::filesystem::path folder = testing::SharedDir() / "corpus" / "rtf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no shared RTF corpus";
+  testing::TScriptedUserInterfaceScope ui;
+  // Smart spacing would rightly trim blanks at the ends of the pasted text.
+  ClipboardManager().Options.smartCutAndPaste = false;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    TDoc original(false);
+    TDocOpeningOptions options;
+    options.fileName = Utf8ToUtf16(entry.path().string());
+    options.format = kFormatRTF;
+    options.mode = kOpenComplete | kOpenNoFormatQuestion;
+    if (!LoadFromFile(original, options)) continue;
+    const std::int32_t last = original.StoryEnd(kStoryMain);
+    Select(original, {R(0, 0, last, original.Par(last).length)});
+    if (!ClipboardManager().CopyFromDoc(original)) continue;
+
+    TDoc pasted(false);
+    pasted.InitNewDocument();
+    pasted.Caret = MakePos(0, 0);
+    PerformCommand(pasted, dcPaste, nullptr);
+    EXPECT_EQ(Outline(pasted, last + 1), Outline(original, last + 1)) << entry.path();
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// ---- The Daderu Vavi ----
+
+class DaderuVavi : public CopyAndPaste {};
+
+TEST_F(DaderuVavi, TwoFragmentsGoIntoParagraphsOfTheirOwn) {
+  P(u"alpha beta gamma");
+  Select(doc, {R(0, 0, 0, 5), R(0, 11, 0, 16)});
+  TClippyBank bank;
+  EXPECT_FALSE(bank.HasContent());
+  bank.AddFromDoc(doc);
+  TDoc& collected = bank.Document();
+  ASSERT_EQ(collected.StoryEnd(kStoryMain), 1);
+  EXPECT_EQ(PlainText(collected, 0), "alpha");
+  EXPECT_EQ(PlainText(collected, 1), "gamma");
+  EXPECT_TRUE(bank.HasContent());
+  collected.Undo();
+  EXPECT_TRUE(bank.IsEmpty());
+}
+
+TEST_F(DaderuVavi, ARangeThatIsOnlyARowEndAddsNothing) {
+  Row({u"a", u"b"});
+  P(u"after");
+  Select(doc, {R(2, 0, 2, 1)});
+  TClippyBank bank;
+  bank.AddFromDoc(doc);
+  EXPECT_TRUE(bank.IsEmpty());
+}
+
+TEST_F(DaderuVavi, PastingIntoThreeFragmentsReplacesEachAndUndoesAsOne) {
+  TClippyBank bank;
+  {
+    TDoc source(false);
+    TPar& par = *source.Pars.front();
+    par.AppendText(u"NEW");
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    Select(source, {R(0, 0, 0, 3)});
+    bank.AddFromDoc(source);
+  }
+  P(u"aa bb cc dd");
+  const std::string before = Dump();
+  Select(doc, {R(0, 0, 0, 2), R(0, 3, 0, 5), R(0, 6, 0, 8)});
+  bank.PasteInto(doc);
+  EXPECT_EQ(PlainText(doc, 0), "NEW NEW NEW dd");
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(DaderuVavi, AnUnreadableFileIsReportedAndNeverSavedOver) {
+  testing::TTempHome home;
+  testing::TScriptedUserInterfaceScope ui;
+  const std::filesystem::path file = Utf16ToUtf8(ClippyBankFileName());
+  testing::WriteFileBytes(file, "this is no document");
+  auto bank = LoadGlobalClippyBank();
+  EXPECT_TRUE(bank->LoadFailed);
+  EXPECT_EQ(ui->asked.size(), 1u);
+  bank->Document().Modified = true;
+  SaveGlobalClippyBank(*bank);
+  EXPECT_EQ(testing::ReadFileBytes(file), "this is no document");
+
+  std::filesystem::remove(file);
+  auto fresh = LoadGlobalClippyBank();
+  P(u"kept");
+  Select(doc, {R(0, 0, 0, 4)});
+  fresh->AddFromDoc(doc);
+  SaveGlobalClippyBank(*fresh);
+  auto reloaded = LoadGlobalClippyBank();
+  EXPECT_FALSE(reloaded->LoadFailed);
+  EXPECT_EQ(PlainText(reloaded->Document(), 0), "kept");
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class DaderuVaviPeers : public CopyAndPaste {};
+
+TEST_F(DaderuVaviPeers, TheBankFileOpensInLibreOffice) {
+  if (!testing::HaveCommand("soffice")) {
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+  }
+  testing::TTempHome home;
+  auto bank = LoadGlobalClippyBank();
+  P(u"first fragment and the second");
+  Select(doc, {R(0, 0, 0, 5), R(0, 23, 0, 29)});
+  bank->AddFromDoc(doc);
+  SaveGlobalClippyBank(*bank);
+  const std::filesystem::path file = Utf16ToUtf8(ClippyBankFileName());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::filesystem::path out = temp_ / "lo";
+  testing::CommandOutput("soffice -env:UserInstallation=file://" + (temp_ / "profile").string() +
+                         " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                         testing::ShellQuoted(out) + " " + testing::ShellQuoted(file) +
+                         " >/dev/null 2>&1");
+  std::string text = testing::ReadFileBytes(out / "Daderu Vavi.txt");
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::erase(text, '\r');
+  EXPECT_EQ(text, "first\nsecond\n");
+}
+
+}  // namespace
+}  // namespace qm::test
