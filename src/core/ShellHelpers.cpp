@@ -101,43 +101,77 @@ bool IsProgramFile(const u16string& file) {
          (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
-void OpenWebOrMailAddress(const u16string& address) {
-  if (address.find(u'@') == u16string::npos || address.find(u"//") != u16string::npos) {
-    u16string url = EnsureURLScheme(address);
-    // The desktop's opener takes "www.x.org" for a file name: it needs a scheme.
-    if (ParseURL(url).scheme.empty()) url.insert(0, u"http://");
-    const int result = ShellOpen(url);
-    if (result > 32 || result == platform::kShellFileNotFound) return;
-    if (State().services.copyTextToClipboard) State().services.copyTextToClipboard(url);
-    ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
-    return;
-  }
-  const u16string mail =
-      StartsWithNoCase(address, kMailtoPrefix) ? address : u16string(kMailtoPrefix) + address;
-  if (ShellOpen(mail) <= 32) ShowError(UiText(kTxtErrorLaunchingMailClient));
+bool IsMailAddress(const u16string& address) {
+  return address.find(u'@') != u16string::npos && address.find(u"//") == u16string::npos;
 }
 
+// The address as the opener gets it: a web address with its scheme, a mail
+// address with "mailto:".
+u16string CompletedAddress(const u16string& address) {
+  if (IsMailAddress(address)) {
+    return StartsWithNoCase(address, kMailtoPrefix) ? address : u16string(kMailtoPrefix) + address;
+  }
+  u16string url = EnsureURLScheme(address);
+  // The desktop's opener takes "www.x.org" for a file name: it needs a scheme.
+  if (ParseURL(url).scheme.empty()) url.insert(0, u"http://");
+  return url;
+}
+
+void OpenWebOrMailAddress(const u16string& url) {
+  if (StartsWithNoCase(url, kMailtoPrefix)) {
+    if (ShellOpen(url) <= 32) ShowError(UiText(kTxtErrorLaunchingMailClient));
+    return;
+  }
+  const int result = ShellOpen(url);
+  if (result > 32 || result == platform::kShellFileNotFound) return;
+  if (State().services.copyTextToClipboard) State().services.copyTextToClipboard(url);
+  ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
+}
+
+// Every local file, whatever its kind, is opened only after the user has
+// confirmed the path it resolves to: a link in a received document must not
+// start a program or open a file on a single click.
 void OpenLinkedFile(const u16string& file) {
+  const TMsgResult answer =
+      UserInterface().MessageBox(FormatUiText(kTxtOpenPossiblyHarmfulFile, file),
+                                 TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo);
+  if (answer != kResultYes) return;
   const TShellServices& services = State().services;
   if (Is(services.activateOpenDocument, file)) return;
   const bool inProgram = services.openLinkedFilesInProgram && services.openLinkedFilesInProgram();
-  if (inProgram && services.openInProgram &&
+  if (inProgram && services.openInProgram && !IsProgramFile(file) &&
       (Is(services.isDocumentFileName, file) || Is(services.isPictureFileName, file))) {
     services.openInProgram(file);
     return;
   }
-  const bool opensAtOnce =
-      (Is(services.isPictureFileName, file) || Is(services.isWebFileName, file)) &&
-      !IsProgramFile(file);
-  if (!opensAtOnce) {
-    const TMsgResult answer =
-        UserInterface().MessageBox(FormatUiText(kTxtOpenPossiblyHarmfulFile, file),
-                                   TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo);
-    if (answer != kResultYes) return;
-  }
   if (ShellOpen(file) > 32) return;
   ShowError(FormatUiText(kTxtUnableToOpenLinkedFile, file));
 }
+
+// The scheme of an address ("http" of "http://x"); empty when there is none.
+// One letter before the colon is a drive, not a scheme.
+u16string_view SchemeOf(u16string_view text) {
+  const std::size_t colon = text.find(u':');
+  if (colon == u16string_view::npos || colon < 2) return {};
+  const auto isAlpha = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  };
+  if (!isAlpha(text[0])) return {};
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char16_t c = text[i];
+    if (!isAlpha(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return {};
+  }
+  return text.substr(0, colon);
+}
+
+bool IsAllowedScheme(u16string_view scheme) {
+  for (u16string_view allowed : {u"http", u"https", u"ftp", u"mailto"}) {
+    if (scheme.size() == allowed.size() && StartsWithNoCase(scheme, allowed)) return true;
+  }
+  return false;
+}
+
+bool IsAbsolutePath(u16string_view path) { return !path.empty() && path.front() == u'/'; }
 
 // ---- Folders ----
 
@@ -410,21 +444,37 @@ int ShellOpen(const u16string& fileOrAddress) {
   return platform::DesktopOpen(Native(fileOrAddress));
 }
 
-void OpenHyperlink(const u16string& address) {
+TLinkTarget ClassifyLink(const u16string& address, const u16string& baseFolder) {
   const u16string text(TrimBlanks(address));
-  if (text.empty()) return;
-  // A local file never passes for a web address: it is asked about like any
-  // other file.
+  if (text.empty()) return {};
   if (IsFileURL(text)) {
     const auto path = FileURLToPath(text);
-    OpenLinkedFile(path ? *path : StripFileScheme(text));
-    return;
+    return {TLinkAction::kAskFirst, path ? *path : StripFileScheme(text)};
   }
-  if (LooksLikeURL(text)) {
-    OpenWebOrMailAddress(text);
-    return;
+  const u16string_view scheme = SchemeOf(text);
+  if ((!scheme.empty() && IsAllowedScheme(scheme)) || (scheme.empty() && LooksLikeURL(text))) {
+    // "www.x.org" and "joe@x.org" are completed; whatever the completion
+    // gives must still be a web or mail address.
+    u16string url = CompletedAddress(text);
+    if (IsAllowedScheme(SchemeOf(url))) return {TLinkAction::kOpenAtOnce, std::move(url)};
   }
-  OpenLinkedFile(text);
+  if (!scheme.empty()) return {TLinkAction::kAskFirst, text};
+  if (IsAbsolutePath(text) || baseFolder.empty()) return {TLinkAction::kAskFirst, text};
+  return {TLinkAction::kAskFirst, WithBackslash(baseFolder) + text};
+}
+
+void OpenHyperlink(const u16string& address, const u16string& baseFolder) {
+  const TLinkTarget target = ClassifyLink(address, baseFolder);
+  switch (target.action) {
+    case TLinkAction::kNothing:
+      return;
+    case TLinkAction::kOpenAtOnce:
+      OpenWebOrMailAddress(target.resolved);
+      return;
+    case TLinkAction::kAskFirst:
+      OpenLinkedFile(target.resolved);
+      return;
+  }
 }
 
 void ShowInFolder(const u16string& file) {

@@ -63,12 +63,24 @@ const TShellServices& ShellServices();
 // success; 2 means the file was not found (the codes of platform/base/Shell.h).
 int ShellOpen(const std::u16string& fileOrAddress);
 
-// Opens a web address in the browser, a mail address in the mail program, or
-// a file: a document open in the program comes to the front, documents and
-// pictures may open in the program, pictures and web pages open at once, and
-// every other file (a program, and any "file:" address, included) only after
-// the user has confirmed. Reports launch failures itself.
-void OpenHyperlink(const std::u16string& address);
+// What following a link does: http, https, ftp and mail addresses open at
+// once; anything else (a local file, a relative path, "file:", any other
+// scheme) only after the user confirmed the path it resolves to.
+enum class TLinkAction { kNothing, kOpenAtOnce, kAskFirst };
+struct TLinkTarget {
+  TLinkAction action = TLinkAction::kNothing;
+  // The address to open, or the file it names; a relative path is resolved
+  // against the base folder (the current folder is never used).
+  std::u16string resolved;
+};
+TLinkTarget ClassifyLink(const std::u16string& address, const std::u16string& baseFolder);
+
+// Opens a web address in the browser, a mail address in the mail program,
+// or, once the user has confirmed it (default No, every time), a file: a
+// document open in the program comes to the front, documents and pictures
+// may open in the program, other files with the desktop's opener. Relative
+// paths resolve against `baseFolder`. Reports launch failures itself.
+void OpenHyperlink(const std::u16string& address, const std::u16string& baseFolder = {});
 
 // Shows the file selected in its folder, or opens the folder when the file
 // does not exist.

@@ -19,6 +19,7 @@
 #include "core/Styles.h"
 #include "document/DocGraphic.h"
 #include "document/DocWindow.h"
+#include "document/ObjectRefs.h"
 #include "document/Positions.h"
 #include "document/PostActions.h"
 #include "document/StateFlags.h"
@@ -123,6 +124,8 @@ struct THyphenationSettings {
   std::int32_t MaxConsecutiveHyphens = 0;  // 0: no limit
 };
 
+inline constexpr std::int32_t kNoFieldUpdateSpan = INT32_MIN;
+
 class TDoc {
  public:
   explicit TDoc(bool withWindow = false);
@@ -166,6 +169,22 @@ class TDoc {
   // Range objects whose marks stand in paragraph content. An undo record
   // that removes one takes it over and gives it back when undone.
   std::vector<std::unique_ptr<TField>> Fields;
+  // Caches of the marks, rebuilt by RefreshFieldList (FieldPlaces.h) when
+  // kFlagFieldListDirty is set: every range object in the order of its start
+  // mark, the visible bookmarks by position and by name, the locked ranges.
+  std::vector<TField*> FieldList;
+  std::vector<TField*> BookmarksByPos;
+  std::vector<TField*> BookmarksByName;
+  std::vector<TField*> LockedRangeObjects;
+  // A paragraph span for a refresh of positions only (the number of marks
+  // did not change); kNoFieldUpdateSpan when none.
+  std::int32_t FieldUpdateFirstPar = kNoFieldUpdateSpan;
+  std::int32_t FieldUpdateLastPar = 0x7FFFFFFF;
+  // The links followed, by reference (a freed link resolves to nothing), and
+  // the index of the current one (-1: none); the bookmark last gone to.
+  std::vector<TObjectRef> LinkHistory;
+  std::int32_t LinkHistoryPos = -1;
+  TObjectRef LastBookmark = 0;
   // The rows that row-end tags of this document carry when the document owns
   // them (rows read from a file); a tag refers to its row by reference.
   std::vector<std::unique_ptr<TTableRow>> TableRows;

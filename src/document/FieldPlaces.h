@@ -1,15 +1,85 @@
-// The places stored in range objects (the start and end of fields, notes,
-// headers and footers), brought back to where their marks stand after
-// edits, undo and redo moved paragraphs or marks.
+// The field list: the document's range objects in the order of their marks,
+// the bookmark lists derived from it, the places each object keeps of its
+// marks, and the lookups of which objects lie at a position or in a range.
+// The marks in paragraph content are the truth; all of this is a cache of
+// them, rebuilt lazily after edits, undo and redo moved paragraphs or marks.
 #pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "document/Fields.h"
+#include "document/Positions.h"
 
 namespace qm {
 
 class TDoc;
+class TField;
+class TCompoundFragment;
 
-// When marks or content changed since the last time (kFlagFieldListDirty),
-// sets every range object's start and end to the places of its marks. The
-// layout reads note texts and headers by these places.
-void RefreshObjectPlaces(TDoc& document);
+// Field types 0..95; a type above 95 is never a member.
+using TFieldTypeSet = std::bitset<96>;
+bool FieldTypeIn(const TFieldTypeSet& set, std::uint8_t type);
+
+// Any field type, and any of the kinds a field lookup finds by default
+// (field, note reference, note mark, shape anchor).
+inline constexpr std::uint8_t kAnyFieldType = 255;
+inline constexpr std::uint8_t kAnyLookupKind = 255;
+
+// When marks or content changed since the last time (kFlagFieldListDirty):
+// a full rebuild of FieldList, the bookmark lists and the locked ranges,
+// setting every object's start, end and enclosing objects from its marks;
+// with an update span set (FieldUpdateFirstPar), only the places of the
+// objects whose marks stand in that span.
+void RefreshFieldList(TDoc& document);
+// The same; kept for the callers that only need the places.
+inline void RefreshObjectPlaces(TDoc& document) { RefreshFieldList(document); }
+// Refreshes only the places of marks in the paragraph span: for callers that
+// know the number of marks did not change.
+void RefreshFieldPlacesIn(TDoc& document, std::int32_t firstPar, std::int32_t lastPar);
+
+// Bookmark names compare without regard to case (and with regard to
+// accents) in the user's locale; names are unique under this comparison.
+int CompareBookmarkNames(std::u16string_view a, std::u16string_view b);
+TField* FindBookmark(TDoc& document, std::u16string_view name);
+bool BookmarkExists(TDoc& document, std::u16string_view name);
+// BookmarksByName when the user sorts bookmarks by name, else BookmarksByPos.
+const std::vector<TField*>& Bookmarks(TDoc& document, bool sortedByName);
+
+// The candidates for objects overlapping the range, in list order, together
+// with the objects that enclose them; callers test each against their own
+// condition.
+std::vector<TField*> FieldsInRange(TDoc& document, const TDocRange& range);
+
+// The innermost object holding the position: of the kind (kAnyLookupKind:
+// field, note reference, note mark or shape anchor) and field type
+// (kAnyFieldType: any) and not of an excluded type; nil when none. Note
+// texts and headers or footers (and every object while
+// kFlagInclusiveFieldLookup is set) also hold the position at their end.
+TField* FindFieldAt(TDoc& document, const TDocPos& position, TDocRange* range,
+                    const TFieldTypeSet* excluded, std::uint8_t fieldType, std::uint8_t kind);
+TField* FieldWithTypeAt(TDoc& document, const TDocPos& position, std::uint8_t fieldType);
+TField* ObjectOfKindAt(TDoc& document, const TDocPos& position, std::uint8_t kind);
+
+// Adds every object of the kind and field type (255: any) overlapping a
+// range of the fragment (or the single range) by at least one character,
+// each once.
+void CollectFields(TDoc& document, const TCompoundFragment* fragment, const TDocRange& range,
+                   std::vector<TField*>& out, std::uint8_t fieldType, std::uint8_t kind);
+// A field of one of the types lies whole in the header and footer story.
+bool HeaderFooterHasFieldOfTypes(TDoc& document, const TFieldTypeSet& types);
+
+// The lookups that resolving references needs, answered from the field list.
+class TDocFieldLookup final : public TFieldLookup {
+ public:
+  explicit TDocFieldLookup(TDoc& document) : doc_(document) {}
+  TField* FindBookmark(std::u16string_view name) override;
+  TField* ObjectOfKindAt(const TDocPos& position, int kind) override;
+
+ private:
+  TDoc& doc_;
+};
 
 }  // namespace qm

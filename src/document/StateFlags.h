@@ -35,6 +35,7 @@ enum TStateFlag : int {
   kFlagPaginationComplete = 24,
   kFlagPaginationRestarted = 25,
   // Page fields of headers and footers must be evaluated again.
+  kFlagSavedPageCounts = 27,  // page and statistics fields read the saved counts
   kFlagHeaderFooterFieldsChanged = 28,
   kFlagSectionBoundsDirty = 29,
   kFlagSectionColumnsDirty = 30,
@@ -82,7 +83,11 @@ enum TStateFlag : int {
   kFlagRawFormats = 89,  // formats are read without the rules at field boundaries
   kFlagFieldListDirty = 90,
   kFlagEvaluatingPageFields = 91,
+  kFlagPageFieldUpdate = 92,  // fields are evaluated for one page: the selection stays
   kFlagRestoringFieldTexts = 93,
+  kFlagShowUserAsAuthor = 94,
+  kFlagInclusiveFieldLookup = 97,  // a position at the very end of a range counts as inside
+  kFlagNavigatingLinkHistory = 98,
   kFlagSpellScanSuspended = 99,
   kFlagIsClippyBank = 104,
   kFlagCentredDraft = 107,         // the draft view is centred in the window

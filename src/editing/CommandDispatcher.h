@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/UserInterface.h"
+#include "document/FieldPlaces.h"
 #include "document/StateFlags.h"
 
 namespace qm {
@@ -162,9 +163,7 @@ inline std::intptr_t DataValue(const TCommandArgs& args) {
   return reinterpret_cast<std::intptr_t>(args.data);
 }
 
-// The field types a field update (command 41, B) takes: bit t stands for
-// field type t.
-using TFieldTypeSet = std::bitset<96>;
+// The field types a field update (command 41, B) takes: TFieldTypeSet.
 
 // What a worker reports back to the dispatcher.
 enum TCommandResult : std::uint32_t {

@@ -10,11 +10,13 @@
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
+#include "editing/Bookmarks.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
 #include "editing/FieldMarksAtEdit.h"
+#include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
@@ -186,6 +188,8 @@ void InstallEditingWorkers() {
   InstallNoteCommandWorkers();
   InstallParagraphCommandWorkers();
   InstallTextConversionWorker();
+  InstallFieldUpdate();
+  InstallBookmarkWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

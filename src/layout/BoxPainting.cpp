@@ -622,6 +622,8 @@ void SetHeaderFooterFieldUpdate(THeaderFooterFieldUpdate update) {
   FieldUpdate() = std::move(update);
 }
 
+const THeaderFooterFieldUpdate& HeaderFooterFieldUpdate() { return FieldUpdate(); }
+
 void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
               const TCompoundFragment* fragment) {
   if (box.Has(kBoxMerged)) return;

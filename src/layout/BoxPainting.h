@@ -35,5 +35,6 @@ std::int32_t CompareBorders(const TBorder& a, const TBorder& b, const std::uint8
 // is about to be painted on; the field evaluation installs it.
 using THeaderFooterFieldUpdate = std::function<void(TDoc&, TField& headerFooter, TPage& page)>;
 void SetHeaderFooterFieldUpdate(THeaderFooterFieldUpdate update);
+const THeaderFooterFieldUpdate& HeaderFooterFieldUpdate();
 
 }  // namespace qm

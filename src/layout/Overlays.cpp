@@ -12,6 +12,7 @@
 #include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
@@ -321,27 +322,7 @@ TColor BorderColor(const TLinePaint& paint, const TBorder& border) {
 
 // ---- PDF links -----------------------------------------------------------------
 
-class TFieldScan final : public TFieldLookup {
- public:
-  explicit TFieldScan(TDoc& document) : doc_(document) {}
-  TField* FindBookmark(std::u16string_view name) override {
-    for (const auto& field : doc_.Fields) {
-      if (field->kind == kFieldBookmark && field->text == name) return field.get();
-    }
-    return nullptr;
-  }
-  TField* ObjectOfKindAt(const TDocPos& position, int kind) override {
-    TField* found = nullptr;
-    for (const auto& field : doc_.Fields) {
-      if (field->kind != kind || !PosInRangeInclusive(position, field->Range())) continue;
-      if (!found || ComparePos(field->start, found->start) > 0) found = field.get();
-    }
-    return found;
-  }
-
- private:
-  TDoc& doc_;
-};
+using TFieldScan = TDocFieldLookup;
 
 // Where a link to a position leads: its line's page, and the line's top less
 // the painted line's height.

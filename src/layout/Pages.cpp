@@ -12,6 +12,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "layout/BoxFiller.h"
+#include "layout/BoxPainting.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 
@@ -69,6 +70,15 @@ void SpreadPageOverSections(const TBox& box, std::int32_t page,
     return;
   }
   for (const TBox* child : box.Children) SpreadPageOverSections(*child, page, sections);
+}
+
+// The page fields of a header or footer show this page's values while it is
+// laid out; rewriting them must not mark the pages for a new layout.
+void EvaluateFieldsForPage(TPage& page, TField& headerFooter) {
+  const THeaderFooterFieldUpdate& update = HeaderFooterFieldUpdate();
+  if (!update) return;
+  TFlagScope noRelayout(*page.Doc, kFlagNoRelayoutMarks);
+  update(*page.Doc, headerFooter, page);
 }
 
 }  // namespace
@@ -156,6 +166,7 @@ void PlaceHeaderFooter(TPage& page, int kind) {
   const std::int32_t top = isFooter ? setup.pageHeight - setup.bottomMargin : setup.headerDistance;
   area->Bounds = {0, top, setup.pageWidth, top};
 
+  EvaluateFieldsForPage(page, *field);
   TDocRange range = field->Range();
   LayoutRange(*area, range);
 
@@ -189,6 +200,7 @@ void RelayoutHeaderFooter(TPage& page, TField* headerFooter) {
   ClearEditedHeaderFooter(page);
   TBox* area = headerFooter == page.HeaderField ? page.HeaderBox : page.FooterBox;
   if (!area || !headerFooter) return;
+  EvaluateFieldsForPage(page, *headerFooter);
   area->ReleaseChildren();
   area->FillHeight = 0;
   TDocRange range = headerFooter->Range();

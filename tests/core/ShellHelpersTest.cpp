@@ -386,7 +386,69 @@ TEST_F(ShellHelpersTest, FailedBrowserLaunchPutsTheAddressOnTheClipboard) {
   EXPECT_EQ(ui->asked[1].text, "Error launching mail client.");
 }
 
-TEST_F(ShellHelpersTest, LinkedFilesOpenByKind) {
+TEST_F(ShellHelpersTest, LinksOpenAtOnceOnlyForWebAndMailAddresses) {
+  Write("docs/tool", "#!/bin/sh\n");
+  fs::permissions(At("docs/tool"), fs::perms::owner_exec, fs::perm_options::add);
+  Write("docs/run.desktop", "[Desktop Entry]\nExec=sh\n");
+  Write("docs/p.png", "png");
+  const std::u16string base = U("docs");
+  struct TCase {
+    std::u16string address;
+    bool atOnce;
+    std::string launched;  // what the opener gets on Yes
+  };
+  const TCase cases[] = {
+      {u"http://example.com/a", true, "http://example.com/a"},
+      {u"HTTPS://example.com", true, "HTTPS://example.com"},
+      {u"mailto:ann@example.com", true, "mailto:ann@example.com"},
+      {u"ftp://example.com/f", true, "ftp://example.com/f"},
+      {u"p.png", false, At("docs/p.png").string()},  // a local picture is asked about too
+      {u"sub/report.rtf", false, At("docs/sub/report.rtf").string()},
+      {u"file:///tmp/x%20y.txt", false, "/tmp/x y.txt"},
+      {u"javascript:alert(1)", false, "javascript:alert(1)"},
+      {u"tool", false, At("docs/tool").string()},
+      {u"run.desktop", false, At("docs/run.desktop").string()},
+      {u"smb://server/share", false, "smb://server/share"},
+  };
+  TShellServices services;
+  services.isPictureFileName = [](const std::u16string& file) { return file.ends_with(u".png"); };
+  SetShellServices(services);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.address));
+    const TLinkTarget target = ClassifyLink(c.address, base);
+    EXPECT_EQ(target.action, c.atOnce ? TLinkAction::kOpenAtOnce : TLinkAction::kAskFirst);
+    {
+      // No: nothing starts.
+      TScriptedUserInterfaceScope ui;
+      ui->answers = {kResultNo};
+      launcher_->runs.clear();
+      OpenHyperlink(c.address, base);
+      if (c.atOnce) {
+        EXPECT_TRUE(ui->asked.empty());
+        ASSERT_EQ(launcher_->runs.size(), 1u);
+        EXPECT_EQ(launcher_->runs[0][1], c.launched);
+        continue;
+      }
+      ASSERT_EQ(ui->asked.size(), 1u);
+      EXPECT_EQ(ui->asked[0].kind, TMsgKind::kConfirmation);
+      EXPECT_EQ(ui->asked[0].defaultButton, kBtnNo);
+      EXPECT_NE(ui->asked[0].text.find(c.launched), std::string::npos) << ui->asked[0].text;
+      EXPECT_TRUE(launcher_->runs.empty());
+    }
+    // Yes: the resolved path opens; the next click asks again.
+    for (int click = 0; click < 2; ++click) {
+      TScriptedUserInterfaceScope ui;
+      ui->answers = {kResultYes};
+      launcher_->runs.clear();
+      OpenHyperlink(c.address, base);
+      EXPECT_EQ(ui->asked.size(), 1u);
+      ASSERT_EQ(launcher_->runs.size(), 1u);
+      EXPECT_EQ(launcher_->runs[0][1], c.launched);
+    }
+  }
+}
+
+TEST_F(ShellHelpersTest, ConfirmedLinkedFilesOpenByKind) {
   Write("p.png", "png");
   Write("tool.png", "#!/bin/sh\n");
   fs::permissions(At("tool.png"), fs::perms::owner_exec, fs::perm_options::add);
@@ -396,29 +458,24 @@ TEST_F(ShellHelpersTest, LinkedFilesOpenByKind) {
   services.activateOpenDocument = [](const std::u16string& file) {
     return file.ends_with(u"open.rtf");
   };
-  SetShellServices(services);
-  TScriptedUserInterfaceScope ui;
-
-  OpenHyperlink(U("p.png"));  // a picture: at once
-  EXPECT_TRUE(ui->asked.empty());
-  OpenHyperlink(U("tool.png"));  // a program named like a picture: asked (No)
-  EXPECT_EQ(ui->asked.size(), 1u);
-  OpenHyperlink(u"/docs/open.rtf");  // open already: to the front
-  ASSERT_EQ(launcher_->runs.size(), 1u);
-  EXPECT_EQ(launcher_->runs[0][1], At("p.png").string());
-
   services.openLinkedFilesInProgram = [] { return true; };
   services.openInProgram = [&](const std::u16string& file) { openedInProgram.push_back(file); };
   SetShellServices(services);
-  OpenHyperlink(U("p.png"));
-  EXPECT_EQ(openedInProgram, std::vector<std::u16string>{U("p.png")});
-  EXPECT_EQ(launcher_->runs.size(), 1u);
+  TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultYes, kResultYes, kResultYes, kResultYes};
 
-  ui->answers = {kResultYes};
+  OpenHyperlink(U("p.png"));  // a picture: in the program
+  EXPECT_EQ(openedInProgram, std::vector<std::u16string>{U("p.png")});
+  OpenHyperlink(u"/docs/open.rtf");  // open already: to the front
+  OpenHyperlink(U("tool.png"));      // a program named like a picture: the opener
+  ASSERT_EQ(launcher_->runs.size(), 1u);
+  EXPECT_EQ(launcher_->runs[0][1], At("tool.png").string());
+  EXPECT_EQ(openedInProgram.size(), 1u);
+
   launcher_->answer = {true, true, 4};
   OpenHyperlink(U("notes.xyz"));
-  ASSERT_EQ(ui->asked.size(), 3u);
-  EXPECT_NE(ui->asked[2].text.find("Unable to open"), std::string::npos);
+  ASSERT_EQ(ui->asked.size(), 5u);
+  EXPECT_NE(ui->asked[4].text.find("Unable to open"), std::string::npos);
 }
 
 // ---- Link files ----

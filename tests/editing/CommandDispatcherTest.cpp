@@ -188,6 +188,19 @@ void RemoveBookmark(TDoc& target, std::u16string name) {
   PerformCommand(target, dcRemoveBookmark, &name);
 }
 
+void BookmarkAndLinkFirstWord(TDoc& target, TDocCommand command) {
+  Select(target, {R(0, 0, 0, 5)});
+  std::u16string text = command == dcInsertBookmark ? u"first" : u"HYPERLINK \"http://x.org\"";
+  PerformCommand(target, command, &text);
+}
+
+void UpdateAllFieldsIn(TDoc& target) {
+  TDocRange all = R(0, 0, target.ParCount() - 1, 0);
+  TFieldTypeSet types;
+  types.set();
+  PerformCommand(target, dcUpdateFields, nullptr, PointerArg(&all), PointerArg(&types));
+}
+
 void ChangePage(TDoc& target, std::int32_t leftMargin) {
   TPageParams change;
   ClearPageParams(change);
@@ -404,6 +417,11 @@ const TContractCase kContractCases[] = {
      "format bookmarks"},
     {"RemoveMissingBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"none"); }, false,
      ""},
+    {"BookmarkFirstWord", dcInsertBookmark,
+     [](TDoc& d) { BookmarkAndLinkFirstWord(d, dcInsertBookmark); }, true, "format bookmarks"},
+    {"LinkFirstWord", dcSetHyperlink, [](TDoc& d) { BookmarkAndLinkFirstWord(d, dcSetHyperlink); },
+     true, "format hyperlinks"},
+    {"UpdateWithoutFields", dcUpdateFields, UpdateAllFieldsIn, false, ""},
     {"OvertypeTwoRanges", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, true); }, true,
      "operation"},
     {"OvertypeNothing", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, false); }, false,

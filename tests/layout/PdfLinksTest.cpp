@@ -85,13 +85,6 @@ class PdfExportPainting : public PaintFixture {
     ViewOf(doc).PdfExport = nullptr;
     return collector.linksByPage.empty() ? std::vector<TPdfLink>{} : collector.linksByPage[0];
   }
-
-  TField& Bookmark(TPar& par, std::u16string name) {
-    doc.Fields.push_back(NewBookmarkField(name));
-    TField& field = *doc.Fields.back();
-    field.start = field.end = MakePos(par.Index(), 0);
-    return field;
-  }
 };
 
 TEST_F(PdfExportPainting, HyperlinksAndReferencesBecomeAnnotations) {
@@ -107,10 +100,13 @@ TEST_F(PdfExportPainting, HyperlinksAndReferencesBecomeAnnotations) {
   End(links);
   TPar& next = Par(u"x|");
   (void)next;
-  TPar& target = Par(u"Target heading");
+  // The bookmark's marks stand at the heading's start.
+  TPar& target = OpenPar();
+  AppendField(target, kFieldBookmark, 0, u"target", u"");
+  Text(target, u"Target heading");
+  End(target);
   SetFormat(target, kParOutlineLevel, 1);
   Show();
-  Bookmark(target, u"target");
 
   const std::vector<TPdfLink> found = ExportLinks();
   ASSERT_EQ(found.size(), 3u);

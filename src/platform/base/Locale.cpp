@@ -2,6 +2,7 @@
 // time pictures written with it.
 #include "platform/base/Locale.h"
 
+#include <unicode/coll.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
@@ -591,6 +592,29 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
       },
       [&out](char16_t c) { out += c; });
   return out;
+}
+
+int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b) {
+  // One collator per thread: opening one costs far more than a comparison.
+  thread_local Lcid cachedLocale = 0;
+  thread_local std::unique_ptr<icu::Collator> collator;
+  const Lcid resolved = ResolveStandIn(locale);
+  if (!collator || cachedLocale != resolved) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where = IcuLocaleFor(resolved).value_or(icu::Locale::getRoot());
+    collator.reset(icu::Collator::createInstance(where, status));
+    if (U_FAILURE(status) || !collator) {
+      collator.reset();
+      return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+    }
+    collator->setStrength(icu::Collator::SECONDARY);
+    cachedLocale = resolved;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result = collator->compare(
+      a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
+  if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+  return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
 }  // namespace qm::platform

@@ -108,4 +108,9 @@ std::optional<std::u16string> FormatDatePicture(Lcid locale, const SystemTime& t
 std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& time,
                                                 std::u16string_view picture);
 
+// Compares two texts in the locale's collation at secondary strength:
+// letters that differ only in case are equal, letters that differ in their
+// accents are not. Falls back to the root collation for an unknown locale.
+int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b);
+
 }  // namespace qm::platform
