@@ -8,9 +8,11 @@
 
 #include "core/AttrAccess.h"
 #include "core/Files.h"
+#include "core/Fonts.h"
 #include "core/Png.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "document/Fields.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingTestSupport.h"
@@ -215,6 +217,47 @@ TEST_F(CopyAndPaste, PasteAsEnvironmentTakesOnlyTheText) {
   PerformCommand(doc, dcPaste, &request);
   EXPECT_EQ(PlainText(doc, 0), "slanted x");
   EXPECT_NE(CharFormatAt(doc.Par(0), 1)[kCharItalic], 1);
+}
+
+// A symbol takes the font it was chosen in; in a symbol font it stands in a
+// SYMBOL field naming the font's own code. One Undo takes it all back.
+TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
+  struct TCase {
+    char32_t character;
+    std::u16string font;
+    std::u16string fieldCode;  // empty: no field
+  };
+  const TCase cases[] = {
+      {U'\u00e9', u"", u""},
+      {U'\u00e9', u"Serif Test Face", u""},
+      {U'\uf0b7', u"Symbol", u"SYMBOL 183 \\f \"Symbol\" \\u"},
+  };
+  P(u"ab");
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(test.font));
+    const TFontRef typed = CharFormatAt(doc.Par(0), 0)[kCharFont];
+    Select(doc, {R(0, 1, 0, 1)});
+    InsertSymbol(doc, test.character, test.font);
+    TPar& par = doc.Par(0);
+    par.ResolveFormats();
+    const TFontRef expected = test.font.empty() ? typed : FindOrAddFont(test.font).ref;
+    const TParText text = par.GetText();
+    const auto at = text.View().find(static_cast<char16_t>(test.character));
+    ASSERT_NE(at, std::u16string_view::npos);
+    EXPECT_EQ(CharFormatAt(par, static_cast<std::int32_t>(at))[kCharFont], expected);
+    const TField* symbol = nullptr;
+    for (const auto& field : doc.Fields)
+      if (field->kind == kFieldField && field->fieldType == kFieldTypeSymbol) symbol = field.get();
+    if (test.fieldCode.empty()) {
+      EXPECT_EQ(symbol, nullptr);
+    } else {
+      ASSERT_NE(symbol, nullptr);
+      EXPECT_EQ(Utf16ToUtf8(symbol->text), Utf16ToUtf8(test.fieldCode));
+    }
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 // ---- Whole documents through the clipboard ----
