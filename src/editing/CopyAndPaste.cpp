@@ -442,6 +442,25 @@ bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead
   }
 }
 
+// A single pasted picture larger than the text area at the caret is scaled
+// down to fit it, keeping its proportions.
+void FitPastedPicture(TDoc& document, TPasteContent& content) {
+  if (!content.read.picture || !content.scratch || content.scratch->Shapes.size() != 1) return;
+  if (!ClipboardManager().Options.fitPictures) return;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  CaretTextAreaSize(document, width, height);
+  TShapeProps& props = content.scratch->Shapes.front()->props;
+  const std::int64_t shownWidth = std::int64_t{props.naturalWidth} * props.scaleX / 100;
+  const std::int64_t shownHeight = std::int64_t{props.naturalHeight} * props.scaleY / 100;
+  if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0) return;
+  if (shownWidth <= width && shownHeight <= height) return;
+  const double factor = std::min(static_cast<double>(width) / static_cast<double>(shownWidth),
+                                 static_cast<double>(height) / static_cast<double>(shownHeight));
+  props.scaleX = std::max(1, static_cast<std::int32_t>(props.scaleX * factor));
+  props.scaleY = std::max(1, static_cast<std::int32_t>(props.scaleY * factor));
+}
+
 // A character inserted in a named font gets that font; in a symbol font it
 // also becomes a SYMBOL field, so that it keeps its glyph wherever the font
 // is missing or the text is read by another program.
@@ -540,6 +559,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       break;
   }
   if (!read) return;
+  FitPastedPicture(document, content);
 
   if (request.flags & kPasteKeepSelection) {
     ClearFragment(document.Selection);

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   OpenSettings();
   LoadInterfaceLanguage();
   GetConfigMan().Load();
+  ApplyLoadedSettings();
   Report();
   const bool saved = SaveSettingsToFile(true);
   UnloadLangPack();

@@ -154,6 +154,24 @@ TEST_F(CopyAndPaste, APictureCopiesAsRtfAndPngWithoutText) {
   EXPECT_EQ(OwnDataValue(*clipboard_) & kOwnDataNotWholeWords, kOwnDataNotWholeWords);
 }
 
+// An unchecked entry of "Copy to clipboard as:" leaves its format out.
+TEST_F(CopyAndPaste, UncheckedCopyFormatsAreLeftOut) {
+  struct TCase {
+    std::uint32_t formatsOff;
+    bool rtf, text;
+  };
+  const TCase cases[] = {{0, true, true}, {kCopyRtfOff, false, true}, {kCopyTextOff, true, false}};
+  P(u"word");
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.formatsOff);
+    ClipboardManager().Options.formatsOff = test.formatsOff;
+    Select(doc, {R(0, 0, 0, 4)});
+    ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+    EXPECT_EQ(clipboard_->HasFormat(kClipRtf), test.rtf);
+    EXPECT_EQ(clipboard_->HasFormat(kText), test.text);
+  }
+}
+
 TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
   clipboard_->SetData({{std::string(kClipPng), PngOfSize(200, 100)}, {kText, "ignored"}});
   P(u"ab");
@@ -165,6 +183,34 @@ TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
   EXPECT_EQ(doc.Shapes[0]->props.naturalHeight, 1500);
   doc.Undo();
   EXPECT_EQ(Show(0), "ab¶");
+}
+
+// A picture wider than the text area is shrunk to it, proportions kept,
+// unless the option to adjust inserted pictures is off.
+TEST_F(CopyAndPaste, APictureWiderThanTheTextAreaIsShrunkToIt) {
+  P(u"ab");
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  CaretTextAreaSize(doc, width, height);
+  ASSERT_LT(width, 15000);
+  for (const bool fit : {true, false}) {
+    SCOPED_TRACE(fit);
+    ClipboardManager().Options.fitPictures = fit;
+    clipboard_->SetData({{std::string(kClipPng), PngOfSize(1000, 200)}});
+    Select(doc, {R(0, 1, 0, 1)});
+    PasteHere();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    const TShapeProps& props = doc.Shapes[0]->props;
+    EXPECT_EQ(props.naturalWidth, 15000);
+    EXPECT_EQ(props.scaleX, props.scaleY);
+    if (fit) {
+      EXPECT_LE(props.naturalWidth * props.scaleX / 100, width);
+      EXPECT_GT(props.naturalWidth * (props.scaleX + 1) / 100, width);
+    } else {
+      EXPECT_EQ(props.scaleX, 100);
+    }
+    doc.Undo();
+  }
 }
 
 // Files open as documents; a picture offered beside files that stayed
