@@ -12,11 +12,13 @@
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
+#include "editing/DropCaps.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
+#include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
@@ -172,6 +174,8 @@ void InstallEditingWorkers() {
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
+  InstallShapeWorkers();
+  InstallDropCapWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

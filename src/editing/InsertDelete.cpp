@@ -19,6 +19,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/TableRows.h"
+#include "editing/DropCaps.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FontFallback.h"
 #include "editing/Typing.h"
@@ -908,6 +909,8 @@ void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t 
                       std::u16string_view text) {
   TDoc& doc = document;
   KeepFinalParMark(doc, start, end, flags);
+  // Letters typed over a drop cap become the drop cap again.
+  SaveDropCapBeforeReplace(doc, start);
 
   // Replacing several paragraphs by several keeps each paragraph's look.
   struct TSavedFormats {
@@ -965,6 +968,7 @@ void ReplaceRangeText(TDoc& document, TDocPos start, TDocPos end, std::uint32_t 
       GiveMarkCharFormat(doc, p, pair.mark);
     }
   }
+  RestoreDropCapAfterReplace(doc);
   if (!(flags & kDeleteKeepSelection)) ClearFragment(doc.PostActions().Selection);
 }
 

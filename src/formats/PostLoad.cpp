@@ -870,9 +870,7 @@ void NormalizeShapes(TDoc& document, std::int32_t format) {
   }
   auto& shapes = document.Shapes;
   std::stable_sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) {
-    const bool aHeader = a->layer == kHeaderFooterLayer, bHeader = b->layer == kHeaderFooterLayer;
-    if (aHeader != bHeader) return aHeader;
-    return a->props.zOrder < b->props.zOrder;
+    return CompareShapesForDrawing(*a, *b) < 0;
   });
   std::int32_t next = 0;
   bool inHeaders = true;

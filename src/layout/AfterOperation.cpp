@@ -328,10 +328,9 @@ bool ScrollAfterUpdate(TDoc& doc, const TPostActions& actions, bool mayFollow) {
     return mayFollow;
   }
   TBoxRect bounds;
-  // Shapes are not placed on pages yet (their placement is not built), so
-  // until it is only a shape that some page lists can be scrolled to. The
-  // outline editing of a shape is not built either: once it is, the view
-  // stays while the edited shape meets the visible part of the document.
+  // Only a shape that some page lists can be scrolled to. The outline
+  // editing of a shape is not built: once it is, the view stays while the
+  // edited shape meets the visible part of the document.
   if (SelectedShapesBounds(doc, bounds)) ScrollToPos(doc, bounds, kScrollDefault);
   return false;
 }

@@ -16,12 +16,16 @@
 #include "document/LineBreakerInterface.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "layout/Boxes.h"
 #include "layout/FillCheckpoints.h"
 #include "layout/LineLayout.h"
+#include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/ShapePlacement.h"
 #include "layout/TableLayout.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -278,6 +282,9 @@ class TLineFiller {
     par_.ResolveFormats();
 
     if (BreakBeforeStopsHere()) return kFillPageBreak | kFillNothing;
+    // A shape newly placed changes where every line of the page may go: the
+    // page is laid out again with it among the obstacles.
+    if (PlaceNewShapes()) return kFillShapePlaced | kFillNothing;
 
     std::int32_t rightIndent = AttrOrZero(par_.format, kParRightIndent);
     if (rightIndent < 0 && !PageLayout(doc_)) rightIndent = 0;
@@ -366,8 +373,105 @@ class TLineFiller {
     }
   }
 
+  bool PlacesFloatingShapes() const {
+    return PageLayout(doc_) && box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
+  }
+
+  TBoxPoint ContentOrigin() const {
+    return box_.ClientToAncestorTwips({box_.Margins.left, box_.Margins.top}, &page_);
+  }
+
+  TPlacementFrame FrameForParagraph() const {
+    const TPageParams& setup = page_.Section->pageSetup;
+    TPlacementFrame frame;
+    frame.pageIndex = page_.PageIndex;
+    frame.pageWidth = setup.pageWidth;
+    frame.pageHeight = setup.pageHeight;
+    std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
+    frame.topMargin = setup.topMargin;
+    frame.bottomMargin = setup.bottomMargin;
+    frame.topWithHeader = TopMarginWithHeader(page_);
+    frame.bottomWithFooter = BottomMarginWithFooter(page_);
+    const TBoxPoint origin = ContentOrigin();
+    frame.columnLeft = origin.x;
+    frame.paragraphTop = origin.y + box_.FillHeight;
+    frame.layoutWidth = box_.LayoutWidthForPar(p_);
+    frame.leftIndent = AttrOrZero(par_.format, kParLeftIndent);
+    frame.rightIndent = AttrOrZero(par_.format, kParRightIndent);
+    return frame;
+  }
+
+  bool WaitsForPlacement(const TShape& shape) const {
+    if (shape.paragraph != &par_ || shape.props.wrapType == kWrapInline) return false;
+    if (shape.layer == kHeaderFooterLayer || shape.charIndex < range_.start.offset) return false;
+    const auto on = [&shape](const std::vector<TShape*>& list) {
+      return std::find(list.begin(), list.end(), &shape) != list.end();
+    };
+    return !on(page_.Shapes) && !on(page_.DeferredShapes);
+  }
+
+  bool PlaceNewShapes() {
+    if (doc_.Shapes.empty() || !PlacesFloatingShapes()) return false;
+    bool placed = false;
+    for (const auto& owned : doc_.Shapes) {
+      TShape& shape = *owned;
+      if (!WaitsForPlacement(shape)) continue;
+      TShapeRect stored{shape.props.floatRect[0], shape.props.floatRect[1],
+                        shape.props.floatRect[2], shape.props.floatRect[3]};
+      if (stored.left == kUndefined || stored.top == kUndefined || stored.right == kUndefined ||
+          stored.bottom == kUndefined) {
+        const auto [width, height] = shape.DisplayedSize();
+        stored = {0, 0, width, height};
+      }
+      // Offsets and sizes from a file are held where page arithmetic stays
+      // within 32 bits.
+      constexpr std::int32_t kMost = limits::kMaxShapeOffsetTwips;
+      stored.left = std::clamp(stored.left, -kMost, kMost);
+      stored.top = std::clamp(stored.top, -kMost, kMost);
+      stored.right = std::clamp(stored.right, stored.left, stored.left + kMost);
+      stored.bottom = std::clamp(stored.bottom, stored.top, stored.top + kMost);
+      shape.placedRect = ApplyAlignment(stored, shape.props, FrameForParagraph());
+      shape.wrapRegionValid = false;
+      page_.Shapes.push_back(&shape);
+      placed = true;
+    }
+    return placed;
+  }
+
+  // The page's floating shapes that reach below the next line, in the
+  // paragraph's coordinates.
+  void CollectShapeObstacles() {
+    if (page_.Shapes.empty() || !PlacesFloatingShapes()) return;
+    const TBoxPoint origin = ContentOrigin();
+    const std::int32_t width = box_.ContentWidth();
+    for (TShape* shape : page_.Shapes) {
+      const std::int32_t type = shape->WrapType(true);
+      if (type == kWrapInline || type == kWrapNone || shape->layer == kHeaderFooterLayer) continue;
+      const TShapeRect& r = shape->placedRect;
+      const TShapeRect inBox{r.left - origin.x, r.top - origin.y, r.right - origin.x,
+                             r.bottom - origin.y};
+      const auto add = [&](const TShapeRect& area) {
+        if (area.bottom <= box_.FillHeight || area.right <= 0 || area.left >= width) return;
+        wrap_.obstacles.push_back(
+            {area.left, area.top - box_.FillHeight, area.right, area.bottom - box_.FillHeight});
+        par_.flags |= kParTouchesObstacles;
+      };
+      if ((type == kWrapTight || type == kWrapThrough) && shape->props.HasCustomWrapPolygon()) {
+        // The polygon's bands, each widened like the shape's own rectangle.
+        for (const TShapeRect& band : BuildWrapRegion(*shape)) {
+          const TShapeRect scaled{inBox.left + band.left * 8, inBox.top + band.top * 8,
+                                  inBox.left + band.right * 8, inBox.top + band.bottom * 8};
+          add(WrapRect(*shape, scaled, width, true));
+        }
+      } else {
+        add(WrapRect(*shape, inBox, width, true));
+      }
+    }
+  }
+
   void CollectDropCapObstacles() {
     wrap_.obstacles.clear();
+    CollectShapeObstacles();
     for (const TBox* child : box_.Children) {
       // A drop cap that ends above the next line has nothing to wrap.
       if (!child->Has(kBoxDropCap) || child->Bounds.bottom <= box_.FillHeight) continue;

@@ -28,7 +28,6 @@ constexpr TColor kGridGrey = 0x808080;
 constexpr std::int32_t kSeparatorTwips = 16;
 constexpr std::int32_t kSeparatorWidthTwips = 2880;
 constexpr std::int32_t kNoneBorderTwips = 10;
-constexpr std::int32_t kBehindTextProperty = 954;
 // Lines this far outside the clip are still painted: their ink may reach in.
 constexpr std::int32_t kLineSlack = 5;
 constexpr std::int32_t kBandSlack = 3;
@@ -396,8 +395,6 @@ void PaintTextBoundaries(TPage& page, ICanvas& canvas, std::int32_t x, std::int3
   DrawPatternVLine(canvas, right, y, y + h - 1, 4, color, scale);
 }
 
-bool PaintsBehindText(const TShape& shape) { return shape.props.Get(kBehindTextProperty, 0) != 0; }
-
 TBoxRect ShapeRect(const TPage& page, std::size_t index, std::int32_t x, std::int32_t y) {
   const TDoc& doc = *page.Doc;
   const TShape& shape = *page.Shapes[index];
@@ -416,12 +413,12 @@ void PaintShapes(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y, i
   std::vector<std::size_t> order(page.Shapes.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return page.Shapes[a]->props.zOrder < page.Shapes[b]->props.zOrder;
+    return CompareShapesForDrawing(*page.Shapes[a], *page.Shapes[b]) < 0;
   });
   for (std::size_t i : order) {
     const TShape& shape = *page.Shapes[i];
     if ((shape.layer == kStoryHeadersFooters) != headerFooterPass) continue;
-    if (PaintsBehindText(shape) != (layer == 0)) continue;
+    if (shape.PaintsBehindText() != (layer == 0)) continue;
     const TBoxRect rect = ShapeRect(page, i, x, y);
     if (IsRectEmpty(rect)) continue;
     DrawShapePicture(canvas, *page.Doc, shape, rect, 0);

@@ -14,6 +14,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "layout/BoxFiller.h"
 #include "layout/LineLayout.h"
 #include "layout/Pages.h"
@@ -164,9 +165,27 @@ class TPageFiller {
   TPageFiller(TDoc& doc, TPage& page) : doc_(doc), page_(page), end_(MainStoryEnd(doc)) {}
 
   void Fill() {
+    const bool withShapes = !doc_.Shapes.empty() && PageLayout(doc_);
+    if (!withShapes) {
+      FillBlocks();
+      return;
+    }
+    // The page keeps the shapes placed on it through every restore; which
+    // shapes stay is decided here.
+    page_.Flags |= kBoxRestoring;
+    const TDocPos pageStart = ContinuingPos(doc_, LastMainLine(doc_));
+    page_.SaveCheckpoint();
     for (;;) {
-      const int answer = LayoutPageBlocks();
-      if (answer != 0) break;
+      FillBlocks();
+      if (!DeferShapesAnchoredLater(pageStart)) break;
+      page_.RestoreCheckpoint();
+    }
+    page_.DropCheckpoint();
+    page_.Flags &= ~static_cast<std::uint32_t>(kBoxRestoring);
+    page_.ShapeRects.clear();
+    for (const TShape* shape : page_.Shapes) {
+      const TShapeRect& r = shape->placedRect;
+      page_.ShapeRects.push_back({r.left, r.top, r.right, r.bottom});
     }
   }
 
@@ -174,6 +193,70 @@ class TPageFiller {
   TDoc& doc_;
   TPage& page_;
   TDocPos end_;
+
+  void FillBlocks() {
+    for (;;) {
+      const int answer = LayoutPageBlocks();
+      // A shape newly placed: the block is laid out again around it.
+      if (answer == 2) continue;
+      if (answer != 0) break;
+      // Text held back for a deferred shape ends the page.
+      if (ComparePos(end_, MainStoryEnd(doc_)) != 0) break;
+    }
+  }
+
+  static bool AnchorLinePlacedOn(const TShape& shape, const TPage& page) {
+    const TPar* par = shape.paragraph;
+    if (!par || par->LineCount() == 0) return false;
+    const std::int32_t k = par->LineOfChar(shape.charIndex, 0, false);
+    if (k < 0 || k >= par->LineCount()) return false;
+    const TLine* line = par->lines[static_cast<std::size_t>(k)];
+    const TBox* box = BoxOfLine(*line);
+    return box && box->Page == &page;
+  }
+
+  // Where the page's text stops so that the shape's anchor line starts the
+  // next page: the anchor line's first character, or the end of the
+  // paragraph before when the anchor is on the paragraph's first line.
+  TDocPos HoldBackFrom(const TShape& shape) const {
+    const TPar& par = *shape.paragraph;
+    const std::int32_t p = par.Index();
+    std::int32_t first = 0;
+    if (par.LineCount() > 0) {
+      const std::int32_t k =
+          std::clamp(par.LineOfChar(shape.charIndex, 0, false), 0, par.LineCount() - 1);
+      first = par.lines[static_cast<std::size_t>(k)]->firstChar;
+    }
+    if (first > 0 || p == 0) return MakePos(p, first);
+    return MakePos(p - 1, doc_.Par(p - 1).length);
+  }
+
+  // A shape whose anchor did not fit on the page goes to the next one with
+  // the text from its anchor on; true when the page must be laid out again.
+  bool DeferShapesAnchoredLater(const TDocPos& pageStart) {
+    bool deferred = false;
+    for (auto it = page_.Shapes.begin(); it != page_.Shapes.end();) {
+      TShape& shape = **it;
+      if (shape.layer == kHeaderFooterLayer || !shape.paragraph ||
+          AnchorLinePlacedOn(shape, page_)) {
+        ++it;
+        continue;
+      }
+      const TDocPos anchor = MakePos(shape.paragraph->Index(), shape.charIndex);
+      // An anchor at the page's first text cannot move on: the page would
+      // stay empty.
+      if (ComparePos(anchor, pageStart) <= 0) {
+        ++it;
+        continue;
+      }
+      const TDocPos held = HoldBackFrom(shape);
+      if (ComparePos(held, end_) < 0) end_ = held;
+      page_.DeferredShapes.push_back(&shape);
+      it = page_.Shapes.erase(it);
+      deferred = true;
+    }
+    return deferred;
+  }
 
   int LayoutPageBlocks() {
     page_.SaveCheckpoint();
@@ -186,10 +269,9 @@ class TPageFiller {
         FinishBlock(outcome);
       }
     }
+    if (outcome.answer == 2) page_.RestoreCheckpoint();
     page_.DropCheckpoint();
-    // No floating shape is ever placed yet, so a page is never laid out
-    // again for one.
-    return outcome.answer == 2 ? 1 : outcome.answer;
+    return outcome.answer;
   }
 
   TBox* NewSectionBlock(std::int32_t maxHeight) {

@@ -1,11 +1,17 @@
-// Program entry. The application shell (windows, documents, the message
-// loop) is not built yet. Until it is, the program runs the start-up steps
-// that exist (environment and command line, the item file and a requested
-// move of the user data folder, character classes, the settings file and
-// every option, the language pack), says what it found and that there is no
-// window yet, and ends as the program does: the settings are written back
-// with a backup copy of the previous file.
+// Program entry: sets up the modules in order, hands the command line's
+// files to an instance that already runs (and ends) or becomes the running
+// instance, shows the main window, runs the event loop until the window
+// closes or the desktop asks the program to end, then saves the settings
+// with a backup of the previous file and frees everything in order.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sysexits.h>
+#include <unistd.h>
+
+#include <QLoggingCategory>
+#include <QSessionManager>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,13 +32,64 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
+#include "document/DocumentServices.h"
+#include "formats/Dispatch.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/InstanceProtocol.h"
+#include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
-#include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramRun.h"
+#include "ui/QtUserInterface.h"
 
 namespace {
 
 using namespace qm;
+
+Q_LOGGING_CATEGORY(lcShell, "quilmere.shell", QtInfoMsg)
+
+// Bit of "FlagsDOff": a start without files opens another instance.
+constexpr std::uint32_t kFlagAllowMultipleInstances = 1u << 14;
+// Two starts handing over at once wait for each other this long at most.
+constexpr int kHandOverLockTries = 51;
+constexpr int kHandOverLockPauseMs = 100;
+
+// ---- Seams that later parts fill ----
+
+// Opening a document: until documents open in windows, the path is only
+// logged, which is what the hand-over tests watch.
+void OpenDocumentFile(const std::u16string& path, bool print) {
+  qCInfo(lcShell).noquote() << (print ? "print" : "open") << QString::fromStdU16String(path);
+}
+
+// Removing the program's files and settings from this account.
+void Uninstall() { qCInfo(lcShell) << "uninstall: nothing is installed beyond the user's folders"; }
+
+// ---- Services ----
+
+// The Qt user interface, which also leaves each message in the log: a box
+// nobody sees (a test, a closed session) still says what it was about.
+class TShellUserInterface : public TQtUserInterface {
+ public:
+  TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
+                        std::uint32_t defaultButton) override {
+    qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
+    return TQtUserInterface::MessageBox(text, kind, buttons, defaultButton);
+  }
+};
+
+void InstallServices() {
+  TProgramServices services;
+  services.userInterface = std::make_unique<TShellUserInterface>();
+  services.windowFactory = MakeNoWindowFactory();
+  AddOptionHooks(services);
+  services.documents.requestUIUpdate = [] {
+    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  };
+  InstallProgramServices(std::move(services));
+  GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
+}
 
 void LoadInterfaceLanguage() {
   TLangPackOptions options;
@@ -55,59 +112,363 @@ void LoadInterfaceLanguage() {
   ClearSwitch(kSwitchInterfaceLanguage);
 }
 
-void Report() {
-  const std::u16string settingsFile =
-      CommandLine().Has(kSwitchDontLoadSettings) ? std::u16string() : SettingsFilePath();
-  const std::string language = CurrentInterfaceLanguage();
-  std::printf("%s\n", UiText(kTxtProgramName).c_str());
-  std::printf("  program folder:     %s%s\n", Utf16ToUtf8(ProgramFolder()).c_str(),
-              IsPortable() ? " (portable)" : "");
-  std::printf("  user data folder:   %s\n", Utf16ToUtf8(GetProgramFolder(kUserDataFolder)).c_str());
-  const std::string settingsPath = Utf16ToUtf8(settingsFile);
-  std::printf("  settings file:      %s%s\n",
-              settingsFile.empty() ? "none (-dls)" : settingsPath.c_str(),
-              settingsFile.empty() || std::filesystem::is_regular_file(settingsPath)
-                  ? ""
-                  : " (not there: defaults)");
-  std::printf("  interface language: %s\n", language.empty() ? "English" : language.c_str());
-  std::printf("  documents named:    %zu\n", CommandLine().files.size());
-  std::puts(
-      "The start-up steps above are built and tested (make test); the application\n"
-      "window is not built yet, so there is nothing to show and the program ends.");
+// The emergency copy of a damaged document, in the format its name asks for
+// (Rich Text when the name has no known extension).
+std::string SaveDocumentCopy(TDoc& document, const std::u16string& path) {
+  TDocSavingOptions options;
+  options.fileName = path;
+  options.ownFileName = document.FileName;
+  options.range = WholeDocumentRange(document);
+  const std::int32_t format = FormatOfExtension(path);
+  options.format = format < 0 ? 0 : format;
+  if (WriteDocument(document, options) == kWriteDone) return {};
+  return "The copy could not be written.";
 }
 
-// The program's services. Until the windowed user interface and document
-// windows exist, messages go to the standard error and documents get
-// windows of no size.
-void InstallServices() {
-  TProgramServices services;
-  services.userInterface = std::make_unique<TConsoleUserInterface>("quilmere");
-  services.windowFactory = MakeNoWindowFactory();
-  AddOptionHooks(services);
-  InstallProgramServices(std::move(services));
-  GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
+// Notes the main window's first paint in the log, the end of a start as the
+// user sees it.
+class TFirstPaintNote : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !noted_) {
+      noted_ = true;
+      qCDebug(lcShell) << "first paint";
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool noted_ = false;
+};
+
+// ---- SIGTERM ----
+
+// The signal only writes a byte; the event loop reads it and closes the
+// main window as the user would.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// ---- The program ----
+
+class TProgram {
+ public:
+  TProgram(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  int Run();
+
+ private:
+  TProgramRun Steps();
+  bool HandOver();
+  void ListenForInstances();
+  void MakeMainWindow();
+  void WatchTermination();
+  void WatchProgramDrive();
+  std::uint8_t AnswerInstance(const platform::TInstanceRequest& request);
+
+  int argc_;
+  char** argv_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<TMainWindow> window_;
+  std::unique_ptr<platform::TInstanceServer> instanceServer_;
+  std::unique_ptr<QSocketNotifier> signalNotifier_;
+  TFirstPaintNote firstPaint_;
+  std::string instanceFolder_;
+  bool anotherInstanceAtStart_ = false;
+  bool settingsAlreadySaved_ = false;
+  bool settingsSaveFailed_ = false;
+  bool terminateRequested_ = false;
+  // The removable drive the program runs from was released or removed.
+  bool driveReleaseClose_ = false;
+  bool driveRemoved_ = false;
+  std::unique_ptr<QSocketNotifier> mountNotifier_;
+  int mountTableFd_ = -1;
+};
+
+bool TProgram::HandOver() {
+  if (instanceFolder_.empty()) return false;
+  const TCommandLine& line = CommandLine();
+  platform::THandOverStart start;
+  start.anotherInstanceAtStart = anotherInstanceAtStart_;
+  start.dontLoadSettings = line.Has(kSwitchDontLoadSettings);
+  start.settingsFileNamed = line.Has(kSwitchSettingsFile);
+  start.commandLineMode = static_cast<int>(line.mode);
+  start.allowMultipleInstances =
+      (GetConfigMan().Options().general.flagsDefaultOff & kFlagAllowMultipleInstances) != 0;
+  start.printerNamed = line.Has(kSwitchPrintTo) || !line.printerName.empty();
+  start.noPrintDialog = line.Has(kSwitchNoPrintDialog);
+  for (const std::u16string& file : line.files) start.files.push_back(Utf16ToUtf8(file));
+  if (platform::ChooseHandOverKind(start) == platform::THandOverKind::kNone) return false;
+
+  const platform::THandOverLock lock(platform::HandOverLockPath(instanceFolder_),
+                                     kHandOverLockTries, kHandOverLockPauseMs);
+  platform::TLocalSocketPeers peers(instanceFolder_);
+  const platform::THandOverResult result = platform::HandOverFiles(start, peers);
+  if (result.handedOver) return true;
+  // What the running instance did not take, this start opens itself.
+  if (result.filesLeft.size() != start.files.size())
+    qCWarning(lcShell) << "hand-over stopped; opening" << result.filesLeft.size() << "files here";
+  TCommandLine rest = line;
+  rest.files.clear();
+  for (const std::string& file : result.filesLeft) rest.files.push_back(Utf8ToUtf16(file));
+  SetCommandLine(std::move(rest));
+  return false;
+}
+
+std::uint8_t TProgram::AnswerInstance(const platform::TInstanceRequest& request) {
+  // An instance printing its own files ends by itself: it takes nothing.
+  if (CommandLine().mode == TCommandLineMode::kPrintFiles || !window_) return 0;
+  if (request.op == platform::TInstanceOp::kProbeTestCopy)
+    return CommandLine().Has(kSwitchDontLoadSettings) ? 1 : 0;
+  return window_->HandleInstanceRequest(request);
+}
+
+void TProgram::ListenForInstances() {
+  if (instanceFolder_.empty()) return;
+  instanceServer_ = std::make_unique<platform::TInstanceServer>();
+  if (!instanceServer_->Listen(instanceFolder_, [this](const platform::TInstanceRequest& request) {
+        return AnswerInstance(request);
+      })) {
+    qCWarning(lcShell) << "no instance socket: later starts will not find this one";
+    instanceServer_.reset();
+  }
+}
+
+void TProgram::MakeMainWindow() {
+  TMainWindowServices services;
+  services.openFile = OpenDocumentFile;
+  services.saveDocumentCopy = SaveDocumentCopy;
+  window_ = std::make_unique<TMainWindow>(std::move(services));
+  window_->centralWidget()->installEventFilter(&firstPaint_);
+  application_->SetExceptionHandler([](const std::string& message) {
+    if (TMainWindow* window = MainWindow()) {
+      window->AppException(message);
+    } else {
+      UserInterface().MessageBox(message, TMsgKind::kError, kBtnOK);
+    }
+  });
+  // The desktop's log-out: the documents are asked, then the settings are
+  // written once, without a backup.
+  QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, window_.get(),
+                   [this](QSessionManager& manager) {
+                     if (!window_->close()) {
+                       manager.cancel();
+                       return;
+                     }
+                     if (!settingsAlreadySaved_) SaveSettingsToFile(false);
+                     settingsAlreadySaved_ = true;
+                   });
+}
+
+void TProgram::WatchTermination() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+    // A box waiting for an answer is answered with Esc, then the program
+    // closes as soon as it can.
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    if (TMainWindow* window = MainWindow()) {
+      window->CloseProgram();
+    } else {
+      terminateRequested_ = true;
+    }
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// Running from a removable drive, the program ends when that drive goes:
+// the kernel marks the mount table changed, and a program folder whose mount
+// is gone means the drive was removed. Nothing more is written to it.
+void TProgram::WatchProgramDrive() {
+  if (!RunsFromRemovableDrive()) return;
+  const std::string folder = Utf16ToUtf8(ProgramFolder());
+  const auto mountOfFolder = [folder]() -> std::optional<platform::MountEntry> {
+    const std::vector<platform::MountEntry> mounts = platform::ReadMountTable();
+    const platform::MountEntry* entry = platform::MountEntryOfPath(mounts, folder);
+    if (entry == nullptr) return std::nullopt;
+    return *entry;
+  };
+  const std::optional<platform::MountEntry> atStart = mountOfFolder();
+  if (!atStart) return;
+  mountTableFd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (mountTableFd_ < 0) return;
+  mountNotifier_ = std::make_unique<QSocketNotifier>(mountTableFd_, QSocketNotifier::Exception);
+  QObject::connect(
+      mountNotifier_.get(), &QSocketNotifier::activated, [this, atStart, mountOfFolder] {
+        const std::optional<platform::MountEntry> now = mountOfFolder();
+        if (now && now->major == atStart->major && now->minor == atStart->minor &&
+            now->mountPoint == atStart->mountPoint)
+          return;
+        qCWarning(lcShell) << "the program's drive was removed; ending without writing to it";
+        driveReleaseClose_ = driveRemoved_ = true;
+        if (TMainWindow* window = MainWindow()) window->CloseProgram();
+      });
+}
+
+TProgramRun TProgram::Steps() {
+  TProgramRun run;
+  run.trace = [](const std::string& name) {
+    qCDebug(lcShell).noquote() << "step:" << name.c_str();
+  };
+  run.reportError = [](const std::string& message) {
+    UserInterface().MessageBox(message, TMsgKind::kError, kBtnOK);
+  };
+  const auto step = [](std::string name, std::function<void()> work) {
+    return TProgramStep{std::move(name), [work = std::move(work)] {
+                          work();
+                          return true;
+                        }};
+  };
+
+  run.setUp = {
+      // Messages need the application object and the services from the start.
+      step("application object",
+           [this] { application_ = std::make_unique<TApplication>(argc_, argv_); }),
+      step("services", [] { InstallServices(); }),
+      step("termination signal", [this] { WatchTermination(); }),
+      step("environment and command line",
+           [this] {
+             InitEnvironment(argc_, argv_, {.loadSysData = LoadSysData, .systemMetrics = {}});
+           }),
+      step("character classes", [] { InitCharClasses(); }),
+      step("instance folder",
+           [this] {
+             instanceFolder_ = platform::InstanceFolder();
+             anotherInstanceAtStart_ =
+                 !instanceFolder_.empty() &&
+                 !platform::TLocalSocketPeers(instanceFolder_).Endpoints().empty();
+           }),
+      step("starting up", [] { SetStartingUp(true); }),
+  };
+
+  run.start = {
+      step("user folder",
+           [this] {
+             if (IsPortable()) return;
+             ChangeUserFolder({.countRunningInstances = [this] {
+               return 1 +
+                      (instanceFolder_.empty()
+                           ? 0
+                           : static_cast<int>(
+                                 platform::TLocalSocketPeers(instanceFolder_).Endpoints().size()));
+             }});
+           }),
+      step("settings file",
+           [] {
+             OpenSettings();
+             LoadInterfaceLanguage();
+           }),
+      {"uninstall",
+       [] {
+         if (!CommandLine().Has(kSwitchUninstall)) return true;
+         Uninstall();
+         return false;
+       }},
+      {"hand-over", [this] { return !HandOver(); }},
+      step("instance socket", [this] { ListenForInstances(); }),
+      step("main window", [this] { MakeMainWindow(); }),
+      step("option records",
+           [] {
+             GetConfigMan().Load();
+             ApplyLoadedSettings();
+           }),
+      step("start-up documents",
+           [this] {
+             const TCommandLine& line = CommandLine();
+             const bool print = line.mode == TCommandLineMode::kPrintFiles;
+             if (!line.printerName.empty() || line.Has(kSwitchPrintTo)) window_->showMinimized();
+             for (const std::u16string& file : line.files) OpenDocumentFile(file, print);
+             // Printing to a named printer ends the run by itself and
+             // leaves the settings as they were.
+             if (print && (line.Has(kSwitchPrintTo) || line.Has(kSwitchNoPrintDialog))) {
+               settingsAlreadySaved_ = true;
+               QMetaObject::invokeMethod(
+                   application_.get(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+             }
+           }),
+      step("first run", [this] { window_->PostFirstRun(); }),
+      step("show window",
+           [this] {
+             if (window_->isMinimized()) return;
+             window_->UpdateUINow();
+             window_->show();
+           }),
+      step("user-interface update", [this] { window_->RequestUIUpdate(); }),
+      step("program drive", [this] { WatchProgramDrive(); }),
+      step("termination asked during start",
+           [this] {
+             // Closed once the loop runs, so that the loop sees the window go.
+             if (terminateRequested_)
+               QMetaObject::invokeMethod(
+                   window_.get(), [this] { window_->CloseProgram(); }, Qt::QueuedConnection);
+           }),
+  };
+  run.loop = [] { return QApplication::exec(); };
+
+  run.shutdown = {
+      step("settings saved",
+           [this] {
+             if (!settingsAlreadySaved_ && !driveRemoved_)
+               settingsSaveFailed_ = !SaveSettingsToFile(true);
+           }),
+      step("main window freed", [this] { window_.reset(); }),
+  };
+  run.closing = {
+      step("recorded program",
+           [this] {
+             if (!driveReleaseClose_) LaunchRecordedProgram();
+           }),
+      step("leftover temporary files",
+           [this] {
+             if (driveRemoved_) return;
+             DeleteLeftoverTempFiles([this] {
+               return !instanceFolder_.empty() &&
+                      !platform::TLocalSocketPeers(
+                           instanceFolder_,
+                           instanceServer_ ? instanceServer_->Endpoint() : std::string())
+                           .Endpoints()
+                           .empty();
+             });
+           }),
+  };
+  run.finalise = {
+      step("instance socket closed", [this] { instanceServer_.reset(); }),
+      // The handler stays: a late SIGTERM finds the program already ending.
+      step("termination notice released", [this] { signalNotifier_.reset(); }),
+      step("mount watch",
+           [this] {
+             mountNotifier_.reset();
+             if (mountTableFd_ >= 0) ::close(mountTableFd_);
+           }),
+      step("language pack", [] { UnloadLangPack(); }),
+      step("settings store", [] { SetCurrentSettings(nullptr); }),
+      step("application object freed", [this] { application_.reset(); }),
+  };
+  return run;
+}
+
+int TProgram::Run() {
+  const int code = RunProgram(Steps());
+  if (code != 0) return code;
+  return settingsSaveFailed_ ? EX_CANTCREAT : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    InstallServices();
+    TProgram program(argc, argv);
+    return program.Run();
   } catch (const EInternalError& error) {
     std::fprintf(stderr, "quilmere: internal error: %s\n", error.what());
     return EX_SOFTWARE;
   }
-  InitEnvironment(argc, argv, {.loadSysData = LoadSysData, .systemMetrics = {}});
-  InitCharClasses();
-  // Until the single-instance channel exists, this instance counts itself only.
-  if (!IsPortable()) ChangeUserFolder({});
-  OpenSettings();
-  LoadInterfaceLanguage();
-  GetConfigMan().Load();
-  ApplyLoadedSettings();
-  Report();
-  const bool saved = SaveSettingsToFile(true);
-  UnloadLangPack();
-  SetCurrentSettings(nullptr);
-  return saved ? 0 : EX_CANTCREAT;
 }

@@ -16,9 +16,11 @@
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
 #include "editing/CopyAndPaste.h"
+#include "editing/DropCaps.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/ShapeWorkers.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 #include "layout/AfterOperation.h"
@@ -124,6 +126,15 @@ void FillContractDocument(TDoc& target) {
     SetAttr(end.format, kParTableLevel, 1);
   }
   TPar& last = target.AppendPar();
+  // A floating picture anchored at the start of the last paragraph.
+  target.Shapes.push_back(std::make_unique<TShape>());
+  TShape& floating = *target.Shapes.back();
+  floating.props.wrapType = kWrapSquare;
+  target.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
+  target.Fields.back()->shape = &floating;
+  floating.anchor = target.Fields.back().get();
+  last.AppendTag(kTagFieldStart, floating.anchor->Ref());
+  last.AppendTag(kTagFieldEnd, floating.anchor->Ref());
   last.AppendText(u"end");
   last.AppendTag(kTagSpecialChar, kSpecialParMark);
   target.SetFlag(kFlagFieldListDirty, true);
@@ -155,6 +166,20 @@ void HeaderRow(TDoc& target, std::uint8_t header) {
   change.formats[0].headerRow = header;
   change.tableParagraph = 2;
   PerformCommand(target, dcFormatTableRows, &change);
+}
+
+void Restack(TDoc& target, TShape* shape) {
+  TShapeFormat change;
+  change.mode = kShapeRestack;
+  if (shape) change.shapes = {shape};
+  PerformCommand(target, dcFormatShapes, &change);
+}
+
+void DropCap(TDoc& target, bool make) {
+  TDropCapCommand command;
+  if (make) command.settings = TDropCap{1, 3, 0, 0};
+  target.Caret = MakePos(0, 0);
+  PerformCommand(target, dcDropCaps, &command);
 }
 
 void RemoveBookmark(TDoc& target, std::u16string name) {
@@ -389,6 +414,11 @@ const TContractCase kContractCases[] = {
     {"OneColumnKept", dcFormatSections, [](TDoc& d) { Columns(d, 1); }, false, ""},
     {"LockWord", dcLockSelection, [](TDoc& d) { Lock(d, false); }, true, "lock/unlock selection"},
     {"UnlockNone", dcLockSelection, [](TDoc& d) { Lock(d, true); }, false, ""},
+    {"ShapeForward", dcFormatShapes, [](TDoc& d) { Restack(d, d.Shapes.front().get()); }, true,
+     "format picture"},
+    {"RestackNothing", dcFormatShapes, [](TDoc& d) { Restack(d, nullptr); }, false, ""},
+    {"DropCapOnFirstPar", dcDropCaps, [](TDoc& d) { DropCap(d, true); }, true, "drop caps"},
+    {"RemoveNoDropCap", dcDropCaps, [](TDoc& d) { DropCap(d, false); }, false, ""},
     {"NoEndnoteSeparator", dcNoteSeparator,
      [](TDoc& d) { PerformCommand(d, dcNoteSeparator, nullptr, 1); }, true, "format sections"},
     {"SeparatorsKept", dcNoteSeparator,

@@ -22,10 +22,37 @@ in_home() {  # in_home <home> <command...>
     XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" "$@"
 }
 
+# The program runs until it is told to end: each run waits for its event
+# loop, then ends it with SIGTERM as the desktop would, and gives its exit code.
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="quilmere.shell.debug=true"
+wait_for_line() {  # wait_for_line <file> <pattern> <pid>: false when the process ended first
+  for _ in $(seq 1 200); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
 run() {  # run <home> [arguments...]
   local home="$1"
   shift
-  in_home "$home" "$program" -uilp en "$@" >"$work/out.txt" 2>"$work/err.txt"
+  # A simple command, so that $! is the program itself.
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime" \
+    "$program" -uilp en "$@" >"$work/out.txt" 2>"$work/err.txt" &
+  local pid=$! answered=0 waiting
+  # Each box and the event loop get one SIGTERM: a box is answered with Esc,
+  # the loop ends as when the window is closed.
+  for _ in $(seq 1 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    waiting=$(grep -c -e "step: event loop" -e "message:" "$work/err.txt")
+    if ((waiting > answered)); then
+      kill -TERM "$pid"
+      answered=$waiting
+    fi
+    sleep 0.05
+  done
+  wait "$pid"
 }
 
 value() {  # value <file> <key>: the first value of the key
@@ -33,6 +60,7 @@ value() {  # value <file> <key>: the first value of the key
 }
 
 home="$work/home"
+mkdir -m 700 "$work/runtime"
 ini="$home/Documents/Quilmere/Quilmere.ini"
 backup="$home/Documents/Quilmere/Backup/Quilmere.ini.bak"
 
@@ -67,13 +95,20 @@ run "$home" -sfn || fail "-sfn alone ended with $?"
 
 # A file that cannot be written: reported, and the previous file intact.
 before="$(cat "$ini")"
-# No file may grow (the limit holds for every user); the messages go
-# through a pipe, which the limit does not stop.
-(
-  trap '' XFSZ
-  in_home "$home" bash -c 'ulimit -f 0; exec "$0" -uilp en' "$program" 2>&1
-) | cat >"$work/err.txt"
-[ "${PIPESTATUS[0]}" = 0 ] && fail "an unwritable file ended with success"
+# The messages go through a pipe, which the limit does not stop.
+mkfifo "$work/messages"
+cat "$work/messages" >"$work/err.txt" &
+reader=$!
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime" \
+  bash -c 'trap "" XFSZ; ulimit -f 0; exec "$0" -uilp en' "$program" >"$work/messages" 2>&1 &
+pid=$!
+wait_for_line "$work/err.txt" "step: event loop" "$pid" && kill -TERM "$pid"
+wait_for_line "$work/err.txt" "Error writing file" "$pid" && kill -TERM "$pid"
+wait "$pid"
+status=$?
+wait "$reader"
+[ "$status" = 0 ] && fail "an unwritable file ended with success"
 grep -q "Error writing file" "$work/err.txt" || fail "the failed write was not reported"
 [ "$(cat "$ini")" = "$before" ] || fail "the failed write changed the previous file"
 

@@ -2,6 +2,7 @@
 // the desktop's own tools (gdbus, gsettings, setxkbmap) and libxkbcommon.
 #include "platform/base/DesktopSettings.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,10 @@ std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv, i
   }
   if (child == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
+    // The desktop tools' complaints (no session bus, no schema) are answers
+    // of "unknown" to us, not messages for the user's terminal.
+    if (const int devNull = ::open("/dev/null", O_WRONLY); devNull >= 0)
+      ::dup2(devNull, STDERR_FILENO);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     std::vector<char*> args;
@@ -110,14 +115,28 @@ std::string_view ValueOf(std::string_view text, std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// Without a session bus, asking the portal only makes gdbus try to start one.
+bool HasSessionBus() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+    return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
 std::optional<bool> DesktopPrefersDarkTheme() {
   constexpr int kTimeoutMs = 1500;
-  if (const auto portal = ProgramOutput(
-          {"gdbus", "call", "--session", "--timeout", "1", "--dest",
-           "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
-           "--method", "org.freedesktop.portal.Settings.Read", "org.freedesktop.appearance",
-           "color-scheme"},
-          kTimeoutMs)) {
+  if (const auto portal = !HasSessionBus()
+                              ? std::nullopt
+                              : ProgramOutput({"gdbus", "call", "--session", "--timeout", "1",
+                                               "--dest", "org.freedesktop.portal.Desktop",
+                                               "--object-path", "/org/freedesktop/portal/desktop",
+                                               "--method", "org.freedesktop.portal.Settings.Read",
+                                               "org.freedesktop.appearance", "color-scheme"},
+                                              kTimeoutMs)) {
     // "(<<uint32 1>>,)": 1 prefers dark, 2 light, 0 no preference.
     const std::size_t number = portal->find("uint32 ");
     if (number != std::string::npos && number + 7 < portal->size())

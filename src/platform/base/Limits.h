@@ -166,4 +166,23 @@ inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
 // history file read back: a paste holds it in memory whole, then a document.
 inline constexpr std::size_t kMaxClipboardBytes = 512u * 1024 * 1024;
 
+// ---- Hand-over between instances ----
+
+// Bounds a file name another start hands over: far above any real path, and
+// small enough that a stray client cannot make a running instance buffer much.
+inline constexpr std::uint32_t kMaxHandedOverPathBytes = 64 * 1024;
+
+// ---- Floating shapes ----
+
+// Bound the wrap region of a shape, scanned in rows of 8 twips against every
+// outline point and then closed pairwise: a shape taller than about two of
+// the largest pages, an outline of more points, or one that leaves more
+// bands wraps as its rectangle instead.
+inline constexpr std::int32_t kMaxWrapRegionRows = 8000;
+inline constexpr std::size_t kMaxWrapPolygonPoints = 256;
+inline constexpr std::size_t kMaxWrapRegionBands = 4096;
+// Bounds a floating shape's offsets and size as files give them (about 700
+// inches), so that placing it on a page stays within 32-bit twips.
+inline constexpr std::int32_t kMaxShapeOffsetTwips = 1'000'000;
+
 }  // namespace qm::limits

@@ -104,6 +104,16 @@ class TFreeTypeFace final : public IFontFace {
     return *kerningPairs_;
   }
 
+  std::optional<TGlyphInk> Ink(char32_t character) const {
+    const std::uint32_t glyph = GlyphIndex(character);
+    if (glyph == 0) return std::nullopt;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+      return std::nullopt;
+    const FT_Glyph_Metrics& metrics = face_->glyph->metrics;
+    const auto top = static_cast<std::int32_t>(metrics.horiBearingY);
+    return TGlyphInk{top, static_cast<std::int32_t>(metrics.height) - top};
+  }
+
   std::vector<std::uint8_t> FontData(std::uint32_t tableTag) const override {
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face_, tableTag, 0, nullptr, &length) != 0 || length == 0) return {};
@@ -179,6 +189,11 @@ std::shared_ptr<IFontFace> OpenFontFile(const std::string& path, int faceIndex) 
   auto opened = std::make_shared<TFreeTypeFace>(face);
   faces.emplace(key, opened);
   return opened;
+}
+
+std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character) {
+  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face);
+  return freeType ? freeType->Ink(character) : std::nullopt;
 }
 
 void ForgetOpenedFontFiles() { OpenedFaces().clear(); }

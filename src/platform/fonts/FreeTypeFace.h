@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/fonts/FontFace.h"
@@ -14,6 +15,16 @@ namespace qm::platform {
 // hints through FreeType: advances are the design units of the hmtx table, so
 // that widths do not depend on the machine's rendering settings.
 std::shared_ptr<IFontFace> OpenFontFile(const std::string& path, int faceIndex = 0);
+
+// How far a glyph's ink reaches above (top) and below (bottom, positive
+// downwards) the baseline, in design units.
+struct TGlyphInk {
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+};
+// The ink of the character's glyph in a face that OpenFontFile opened;
+// nullopt for other faces and for characters the face lacks.
+std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character);
 
 // Drops the process's shared faces (after the installed fonts changed); faces
 // still in use stay alive with their users.

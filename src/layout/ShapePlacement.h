@@ -1,0 +1,75 @@
+// Where a floating shape stands on its page by its position properties, the
+// stored offsets a drag gives back, and the area text keeps clear of.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/Shapes.h"
+
+namespace qm {
+
+// The page and paragraph geometry a shape is placed against, twips from the
+// page's top left.
+struct TPlacementFrame {
+  std::int32_t pageIndex = 0;  // counted from 0: even and odd pages differ
+  std::int32_t pageWidth = 0;
+  std::int32_t pageHeight = 0;
+  std::int32_t leftMargin = 0;  // already exchanged on mirrored odd pages
+  std::int32_t rightMargin = 0;
+  std::int32_t topMargin = 0;  // the section's page margins
+  std::int32_t bottomMargin = 0;
+  std::int32_t topWithHeader = 0;  // the margins including header and footer
+  std::int32_t bottomWithFooter = 0;
+  bool pageLayout = true;
+  bool tableParagraph = false;
+  bool headerFooter = false;  // the box belongs to the header and footer story
+  bool inFooter = false;
+  // The column reference's left edge and the paragraph reference's top.
+  std::int32_t columnLeft = 0;
+  std::int32_t paragraphTop = 0;
+  // The paragraph's layout width and indents, for column-relative alignment.
+  std::int32_t layoutWidth = 0;
+  std::int32_t leftIndent = 0;
+  std::int32_t rightIndent = 0;
+};
+
+struct TPositionRefs {
+  std::int32_t posrelh = 2;
+  std::int32_t posv = 0;
+  std::int32_t posrelv = 2;
+};
+
+// Inside and outside margins become the left or right (top or bottom)
+// margin by the page's parity; a margin-relative shape in a header or
+// footer is placed against the page or the top margin instead.
+TPositionRefs ResolveMarginReference(const TPlacementFrame& frame, TPositionRefs refs);
+
+// The shape's rectangle on the page from its stored offsets and size
+// (`stored`: left and top offsets, right - left and bottom - top the size).
+TShapeRect ApplyAlignment(const TShapeRect& stored, const TShapeProps& props,
+                          const TPlacementFrame& frame);
+
+// The inverse for a shape dragged to `placed`: the offsets to store. The
+// character and line references are stored as column and paragraph, which
+// is written back into `props`.
+TShapeRect ApplyAnchorReference(const TShapeRect& placed, TShapeProps& props,
+                                const TPlacementFrame& frame);
+
+// Moves a shape that stands relative to its paragraph with the text.
+void ShiftWithText(TShape& shape, std::int32_t dy, bool inTableCell);
+
+// The rectangle text keeps clear of in a box `boxWidth` wide, from the
+// shape's rectangle within the box, by wrap type, distances and wrap side.
+TShapeRect WrapRect(const TShape& shape, TShapeRect rect, std::int32_t boxWidth,
+                    bool pageLayoutView);
+
+// placedRect widened to hold the custom wrap polygon.
+TShapeRect WrapPolygonBounds(const TShape& shape);
+
+// The shape's wrap region in units of 8 twips from its top left: the wrap
+// polygon's bands, merged, with the gaps between them filled for tight
+// wrapping. Cached on the shape until wrapRegionValid is cleared.
+const std::vector<TShapeRect>& BuildWrapRegion(TShape& shape);
+
+}  // namespace qm

@@ -1,0 +1,34 @@
+// Editing time counts pauses as one second and never goes negative; the
+// per-file day number keeps rising across a year end.
+#include <gtest/gtest.h>
+
+#include "core/ConfigMan.h"
+#include "document/EditingStats.h"
+
+namespace qm {
+namespace {
+
+TEST(EditingStatsTest, PausesAndTheFirstKeyCountOneSecond) {
+  TEditingStats stats;
+  // A clock past 2^31 milliseconds (about 25 days of running).
+  const std::int64_t start = (std::int64_t{1} << 31) + 500;
+  AddEditingTime(stats, start);          // first key: one second
+  AddEditingTime(stats, start + 400);    // typing: its own time
+  AddEditingTime(stats, start + 45400);  // 45 seconds later: one second
+  EXPECT_EQ(stats.editingTimeMs, 2400.0);
+  EXPECT_GT(EditingClockMs(), 0);
+}
+
+TEST(EditingStatsTest, DayNumberKeepsRisingAcrossAYearEnd) {
+  TEditingStats stats;
+  stats.editingTimeMs = 2500;  // halves go to even
+  RecordEditingStats(u"/tmp/a.rtf", stats, DayNumberOfDate(2026, 12, 31));
+  const std::int32_t lastDay = FindEditingStats(u"/tmp/a.rtf")->dayNumber;
+  EXPECT_EQ(FindEditingStats(u"/tmp/a.rtf")->editingSeconds, 2);
+  RecordEditingStats(u"/tmp/a.rtf", stats, DayNumberOfDate(2027, 1, 1));
+  EXPECT_EQ(FindEditingStats(u"/tmp/a.rtf")->dayNumber, lastDay + 1);
+  EXPECT_EQ(FindEditingStats(u"/tmp/b.rtf"), nullptr);
+}
+
+}  // namespace
+}  // namespace qm

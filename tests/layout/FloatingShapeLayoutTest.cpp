@@ -1,0 +1,98 @@
+// Floating shapes in pagination: text wraps around a placed shape, a shape
+// whose anchor moves on goes to the next page with it, and laying out again
+// from any page gives the same pages.
+#include <gtest/gtest.h>
+
+#include "LayoutTestSupport.h"
+#include "document/Fields.h"
+#include "document/Shapes.h"
+
+namespace qm::test {
+namespace {
+
+constexpr std::int32_t kChars = 20;
+constexpr std::int32_t kPageLines = 10;
+constexpr std::int32_t kCharW = TGridBreaker::kCharWidth;
+constexpr std::int32_t kLineH = TGridBreaker::kLineHeight;
+
+class FloatingShapeLayoutTest : public LayoutFixture {
+ protected:
+  void SetUp() override {
+    LayoutFixture::SetUp();
+    SetPage(kPageLines, kChars);
+  }
+
+  // A square-wrapped shape at the column's left, `lines` lines high and
+  // `chars` characters wide (no distance from text), anchored at the
+  // paragraph's character.
+  TShape& Anchor(TPar& par, std::int32_t charIndex, std::int32_t chars, std::int32_t lines) {
+    doc.Shapes.push_back(std::make_unique<TShape>());
+    TShape& shape = *doc.Shapes.back();
+    shape.props.wrapType = kWrapSquare;
+    shape.props.Set(kPropWrapDistLeft, 0);
+    shape.props.Set(kPropWrapDistRight, 0);
+    shape.props.floatRect = {0, 0, chars * kCharW, lines * kLineH};
+    TField* anchor = NewField(kFieldShapeAnchor);
+    anchor->shape = &shape;
+    shape.anchor = anchor;
+    const std::size_t at = par.CharStreamOffset(charIndex);
+    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
+    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
+    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+    return shape;
+  }
+
+  static std::u16string Words(int count) {
+    std::u16string text;
+    for (int i = 0; i < count; ++i) text += u"abcd ";
+    return text;
+  }
+
+  // Characters of each line of the paragraph.
+  static std::vector<std::int32_t> LineChars(const TPar& par) {
+    std::vector<std::int32_t> counts;
+    for (const TLine* line : par.lines) counts.push_back(line->charCount);
+    return counts;
+  }
+};
+
+TEST_F(FloatingShapeLayoutTest, TextBesideASquareShapeTakesTheRestOfTheLine) {
+  TPar& par = Par(Words(20));
+  TShape& shape = Anchor(par, 0, 10, 2);
+  PaginateAll();
+  ASSERT_EQ(Pages(doc).front()->Shapes.size(), 1u);
+  EXPECT_EQ(shape.placedRect.left, 1440);
+  EXPECT_EQ(shape.placedRect.top, 1440);
+  // Two rows of ten characters beside the shape, then whole lines.
+  const std::vector<std::int32_t> counts = LineChars(par);
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_LE(counts[0], 10);
+  EXPECT_LE(counts[1], 10);
+  EXPECT_GT(counts[2], 10);
+  EXPECT_EQ(Pages(doc).front()->ShapeRects.size(), 1u);
+}
+
+TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) {
+  for (int i = 0; i < kPageLines - 1; ++i) Par(u"line");
+  // The anchor's paragraph starts on the first page's last line, where its
+  // shape would be placed; the anchor itself is on the paragraph's third
+  // line, which only the next page holds, so the shape goes on with it.
+  TPar& par = Par(Words(12));
+  TShape& shape = Anchor(par, 30, 5, 2);
+  PaginateAll();
+  const auto pages = Pages(doc);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_TRUE(pages[0]->Shapes.empty());
+  ASSERT_EQ(pages[1]->Shapes.size(), 1u);
+  EXPECT_EQ(pages[1]->Shapes.front(), &shape);
+  const std::vector<std::string> first = PageStarts();
+  // Laying out again from each page gives the same pages.
+  for (std::int32_t from = 0; from < static_cast<std::int32_t>(pages.size()); ++from) {
+    Paginate(doc, from, 0x7FFFFFFF);
+    EXPECT_EQ(PageStarts(), first) << "from page " << from;
+    EXPECT_EQ(Pages(doc)[1]->Shapes.size(), 1u) << "from page " << from;
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
