@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/ConfigMan.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
@@ -369,6 +370,28 @@ void TClipboardManager::Shutdown() {
   // While the clipboard still holds our HTML, its pictures stay beside it.
   // The folder is removed as a tree that never follows a symbolic link.
   if (emptied || FolderHasNoFiles(folder)) platform::RemoveTree(Utf16ToUtf8(folder));
+}
+
+void ReadClipboardOptions(const TGlobalDynamicOptions& settings, TClipboardOptions& options) {
+  constexpr std::uint32_t kSmartCutAndPaste = 1u << 5;
+  constexpr std::uint32_t kClipboardHistory = 1u << 11;
+  constexpr std::uint32_t kClearClipboardOnExit = 1u << 12;
+  constexpr std::uint32_t kFitInsertedPictures = 1u << 16;
+  const auto editFlags = static_cast<std::uint32_t>(settings.editing.flags);
+  options.historyLength = (editFlags & kClipboardHistory) ? settings.general.historyLength : 0;
+  options.smartCutAndPaste = (editFlags & kSmartCutAndPaste) != 0;
+  options.fitPictures =
+      (static_cast<std::uint32_t>(settings.general.flagsDefaultOn) & kFitInsertedPictures) != 0;
+  options.clearOnExit =
+      (static_cast<std::uint32_t>(settings.general.flagsDefaultOff) & kClearClipboardOnExit) != 0;
+  // The settings list the formats in the order of their check list.
+  constexpr TClipCopyFormat kListOrder[] = {kCopyRtfOff, kCopyHtmlOff, kCopyTextOff,
+                                            kCopyPictureOff};
+  const auto unchecked = static_cast<std::uint32_t>(settings.editing.clipboardFormats);
+  options.formatsOff = 0;
+  for (std::uint32_t bit = 0; bit < 4; ++bit) {
+    if (unchecked & (1u << bit)) options.formatsOff |= kListOrder[bit];
+  }
 }
 
 }  // namespace qm

@@ -51,6 +51,9 @@ struct TClipboardOptions {
   std::uint32_t formatsOff = 0;
   bool clearOnExit = false;
   bool smartCutAndPaste = true;
+  // "Automatically adjust size of inserted pictures": a pasted picture
+  // larger than the text area at the caret is shrunk to fit it.
+  bool fitPictures = true;
   // The Daderu Vavi collects every new clipboard content (and the history
   // records none meanwhile).
   bool bankCollects = false;
@@ -65,6 +68,14 @@ enum TClipCopyFormat : std::uint32_t {
   kCopyTextOff = 4,
   kCopyPictureOff = 8,
 };
+
+struct TGlobalDynamicOptions;
+// The clipboard options as the program's settings keep them: the history
+// ("Clipboard History" and the general history length), "Copy to clipboard
+// as:", "Smart Cut & Paste", "Clear clipboard on exit" and the fitting of
+// pasted pictures. The hooks and the
+// Daderu Vavi's collecting switch are left as they are.
+void ReadClipboardOptions(const TGlobalDynamicOptions& settings, TClipboardOptions& options);
 
 // One entry of the clip history: the data of one clipboard format in a
 // private temporary file (mode 0600), overwritten and deleted with the item.

@@ -10,6 +10,8 @@
 
 #include "core/AttrAccess.h"
 #include "core/Files.h"
+#include "core/Fonts.h"
+#include "core/Formats.h"
 #include "core/ShellHelpers.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
@@ -18,6 +20,7 @@
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/FieldCodes.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -439,6 +442,50 @@ bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead
   }
 }
 
+// A single pasted picture larger than the text area at the caret is scaled
+// down to fit it, keeping its proportions.
+void FitPastedPicture(TDoc& document, TPasteContent& content) {
+  if (!content.read.picture || !content.scratch || content.scratch->Shapes.size() != 1) return;
+  if (!ClipboardManager().Options.fitPictures) return;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  CaretTextAreaSize(document, width, height);
+  TShapeProps& props = content.scratch->Shapes.front()->props;
+  const std::int64_t shownWidth = std::int64_t{props.naturalWidth} * props.scaleX / 100;
+  const std::int64_t shownHeight = std::int64_t{props.naturalHeight} * props.scaleY / 100;
+  if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0) return;
+  if (shownWidth <= width && shownHeight <= height) return;
+  const double factor = std::min(static_cast<double>(width) / static_cast<double>(shownWidth),
+                                 static_cast<double>(height) / static_cast<double>(shownHeight));
+  props.scaleX = std::max(1, static_cast<std::int32_t>(props.scaleX * factor));
+  props.scaleY = std::max(1, static_cast<std::int32_t>(props.scaleY * factor));
+}
+
+// A character inserted in a named font gets that font; in a symbol font it
+// also becomes a SYMBOL field, so that it keeps its glyph wherever the font
+// is missing or the text is read by another program.
+void AdaptPastedCharacter(TDoc& document, const TPasteRequest& request, std::int32_t units) {
+  // The caret moves when the operation ends; the typing left it here.
+  const TDocPos end = document.PostActions().Caret;
+  if (request.text.empty() || end.offset < units) return;
+  TDocPos start = end;
+  start.offset -= units;
+  TRegFont& font = FindOrAddFont(request.text);
+  TFontFormat format = AllUndefinedCharFormat();
+  format[kCharFont] = static_cast<std::int32_t>(font.ref);
+  TSubOperation::Execute(
+      std::make_unique<TFormatFontOperation>(document, TDocRange{start, end}, format));
+  document.Par(end.paragraph).ResolveFormats();
+  if (!font.symbol) return;
+  // The field names the character by the font's own code.
+  char32_t code = request.character;
+  if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
+  auto field = NewFieldOfType(kFieldTypeSymbol);
+  field->text = BuildSymbolField(static_cast<std::int32_t>(code), request.text);
+  TSubOperation::Execute(
+      NewInsDelFieldOperation(document, std::move(field), start, end, 0, INT32_MAX));
+}
+
 }  // namespace
 
 void Paste(TDoc& document, const TPasteRequest& request) {
@@ -512,6 +559,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       break;
   }
   if (!read) return;
+  FitPastedPicture(document, content);
 
   if (request.flags & kPasteKeepSelection) {
     ClearFragment(document.Selection);
@@ -528,6 +576,9 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);
     if (content.text.empty()) return;
     TypeText(document, content.text, flags);
+    if (request.source == kPasteCharacter) {
+      AdaptPastedCharacter(document, request, static_cast<std::int32_t>(content.text.size()));
+    }
     return;
   }
   if (!content.scratch) return;

@@ -6,6 +6,7 @@
 #include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
@@ -74,6 +75,10 @@ void InstallProgramServices(TProgramServices services) {
   InstallEditingWorkers();
   InstallDocReader();
   InstallDocxReader();
+}
+
+void ApplyLoadedSettings() {
+  ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
 }
 
 }  // namespace qm

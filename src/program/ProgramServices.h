@@ -77,4 +77,8 @@ void AddOptionHooks(TProgramServices& services);
 // EInternalError naming the service before anything is installed.
 void InstallProgramServices(TProgramServices services);
 
+// Hands the options the settings just loaded to the engine parts that keep
+// their own copy (the clipboard manager); called after the settings load.
+void ApplyLoadedSettings();
+
 }  // namespace qm

@@ -385,7 +385,11 @@ TProgramRun TProgram::Steps() {
       {"hand-over", [this] { return !HandOver(); }},
       step("instance socket", [this] { ListenForInstances(); }),
       step("main window", [this] { MakeMainWindow(); }),
-      step("option records", [] { GetConfigMan().Load(); }),
+      step("option records",
+           [] {
+             GetConfigMan().Load();
+             ApplyLoadedSettings();
+           }),
       step("start-up documents",
            [this] {
              const TCommandLine& line = CommandLine();

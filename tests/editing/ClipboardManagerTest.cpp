@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigMan.h"
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "editing/CopyAndPaste.h"
@@ -171,6 +172,51 @@ TEST_F(ClipboardManagerTest, LocaleAndSourceAddressAreReadFromTheirFormats) {
 // The clip folder sits in the private temporary folder, and the exit that
 // empties our clipboard removes it as a tree without following a link
 // planted inside it.
+// The settings name the formats in their check list's order (RTF, HTML,
+// text, bitmap) and keep the history and smart spacing in the Edit flags
+// and the fitting of pictures in the general flags;
+// the hooks the program installed stay.
+TEST_F(ClipboardManagerTest, TheSettingsGiveTheFormatsTheHistoryAndSmartSpacing) {
+  struct TCase {
+    std::int32_t clipFormats;
+    std::int32_t editFlags;
+    std::uint32_t formatsOff;
+    std::int32_t historyLength;
+    bool smart;
+    std::int32_t flagsDefaultOn;
+    bool fitPictures;
+  };
+  constexpr std::int32_t kDefaultEditFlags = 0x2095BF;
+  const TCase cases[] = {
+      {0, kDefaultEditFlags, 0, 0, true, 0x7FFFFFFF, true},  // the defaults: no history
+      {1, kDefaultEditFlags | 0x800, kCopyRtfOff, 7, true, 0x7FFFFFFF, true},
+      {2, kDefaultEditFlags & ~0x20, kCopyHtmlOff, 0, false, 0x7FFFFFFF, true},
+      {12, kDefaultEditFlags, kCopyTextOff | kCopyPictureOff, 0, true, ~0x10000, false},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.clipFormats);
+    TGlobalDynamicOptions settings;
+    settings.editing.clipboardFormats = test.clipFormats;
+    settings.editing.flags = test.editFlags;
+    settings.general.historyLength = 7;
+    settings.general.flagsDefaultOff = 1 << 12;
+    settings.general.flagsDefaultOn = test.flagsDefaultOn;
+    bool hookKept = false;
+    manager_.Options.openDroppedFiles = [&](const std::vector<std::u16string>&) {
+      return hookKept = true;
+    };
+    ReadClipboardOptions(settings, manager_.Options);
+    EXPECT_EQ(manager_.Options.formatsOff, test.formatsOff);
+    EXPECT_EQ(manager_.Options.historyLength, test.historyLength);
+    EXPECT_EQ(manager_.Options.smartCutAndPaste, test.smart);
+    EXPECT_EQ(manager_.Options.fitPictures, test.fitPictures);
+    EXPECT_TRUE(manager_.Options.clearOnExit);
+    ASSERT_TRUE(manager_.Options.openDroppedFiles);
+    manager_.Options.openDroppedFiles({});
+    EXPECT_TRUE(hookKept);
+  }
+}
+
 TEST_F(ClipboardManagerTest, ShutdownRemovesTheClipFolderWithoutFollowingLinks) {
   const std::filesystem::path folder = Utf16ToUtf8(manager_.ClipFolder());
   EXPECT_EQ(folder.parent_path(), temp_.Path());

@@ -8,9 +8,11 @@
 
 #include "core/AttrAccess.h"
 #include "core/Files.h"
+#include "core/Fonts.h"
 #include "core/Png.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "document/Fields.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingTestSupport.h"
@@ -152,6 +154,24 @@ TEST_F(CopyAndPaste, APictureCopiesAsRtfAndPngWithoutText) {
   EXPECT_EQ(OwnDataValue(*clipboard_) & kOwnDataNotWholeWords, kOwnDataNotWholeWords);
 }
 
+// An unchecked entry of "Copy to clipboard as:" leaves its format out.
+TEST_F(CopyAndPaste, UncheckedCopyFormatsAreLeftOut) {
+  struct TCase {
+    std::uint32_t formatsOff;
+    bool rtf, text;
+  };
+  const TCase cases[] = {{0, true, true}, {kCopyRtfOff, false, true}, {kCopyTextOff, true, false}};
+  P(u"word");
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.formatsOff);
+    ClipboardManager().Options.formatsOff = test.formatsOff;
+    Select(doc, {R(0, 0, 0, 4)});
+    ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+    EXPECT_EQ(clipboard_->HasFormat(kClipRtf), test.rtf);
+    EXPECT_EQ(clipboard_->HasFormat(kText), test.text);
+  }
+}
+
 TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
   clipboard_->SetData({{std::string(kClipPng), PngOfSize(200, 100)}, {kText, "ignored"}});
   P(u"ab");
@@ -163,6 +183,34 @@ TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {
   EXPECT_EQ(doc.Shapes[0]->props.naturalHeight, 1500);
   doc.Undo();
   EXPECT_EQ(Show(0), "ab¶");
+}
+
+// A picture wider than the text area is shrunk to it, proportions kept,
+// unless the option to adjust inserted pictures is off.
+TEST_F(CopyAndPaste, APictureWiderThanTheTextAreaIsShrunkToIt) {
+  P(u"ab");
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  CaretTextAreaSize(doc, width, height);
+  ASSERT_LT(width, 15000);
+  for (const bool fit : {true, false}) {
+    SCOPED_TRACE(fit);
+    ClipboardManager().Options.fitPictures = fit;
+    clipboard_->SetData({{std::string(kClipPng), PngOfSize(1000, 200)}});
+    Select(doc, {R(0, 1, 0, 1)});
+    PasteHere();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    const TShapeProps& props = doc.Shapes[0]->props;
+    EXPECT_EQ(props.naturalWidth, 15000);
+    EXPECT_EQ(props.scaleX, props.scaleY);
+    if (fit) {
+      EXPECT_LE(props.naturalWidth * props.scaleX / 100, width);
+      EXPECT_GT(props.naturalWidth * (props.scaleX + 1) / 100, width);
+    } else {
+      EXPECT_EQ(props.scaleX, 100);
+    }
+    doc.Undo();
+  }
 }
 
 // Files open as documents; a picture offered beside files that stayed
@@ -215,6 +263,47 @@ TEST_F(CopyAndPaste, PasteAsEnvironmentTakesOnlyTheText) {
   PerformCommand(doc, dcPaste, &request);
   EXPECT_EQ(PlainText(doc, 0), "slanted x");
   EXPECT_NE(CharFormatAt(doc.Par(0), 1)[kCharItalic], 1);
+}
+
+// A symbol takes the font it was chosen in; in a symbol font it stands in a
+// SYMBOL field naming the font's own code. One Undo takes it all back.
+TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
+  struct TCase {
+    char32_t character;
+    std::u16string font;
+    std::u16string fieldCode;  // empty: no field
+  };
+  const TCase cases[] = {
+      {U'\u00e9', u"", u""},
+      {U'\u00e9', u"Serif Test Face", u""},
+      {U'\uf0b7', u"Symbol", u"SYMBOL 183 \\f \"Symbol\" \\u"},
+  };
+  P(u"ab");
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(test.font));
+    const TFontRef typed = CharFormatAt(doc.Par(0), 0)[kCharFont];
+    Select(doc, {R(0, 1, 0, 1)});
+    InsertSymbol(doc, test.character, test.font);
+    TPar& par = doc.Par(0);
+    par.ResolveFormats();
+    const TFontRef expected = test.font.empty() ? typed : FindOrAddFont(test.font).ref;
+    const TParText text = par.GetText();
+    const auto at = text.View().find(static_cast<char16_t>(test.character));
+    ASSERT_NE(at, std::u16string_view::npos);
+    EXPECT_EQ(CharFormatAt(par, static_cast<std::int32_t>(at))[kCharFont], expected);
+    const TField* symbol = nullptr;
+    for (const auto& field : doc.Fields)
+      if (field->kind == kFieldField && field->fieldType == kFieldTypeSymbol) symbol = field.get();
+    if (test.fieldCode.empty()) {
+      EXPECT_EQ(symbol, nullptr);
+    } else {
+      ASSERT_NE(symbol, nullptr);
+      EXPECT_EQ(Utf16ToUtf8(symbol->text), Utf16ToUtf8(test.fieldCode));
+    }
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 // ---- Whole documents through the clipboard ----
