@@ -170,6 +170,25 @@ void BM_PaginateLongTable(benchmark::State& state) {
 }
 BENCHMARK(BM_PaginateLongTable)->Unit(benchmark::kMillisecond);
 
+// One paragraph of `characters` characters, as a text file of one line opens
+// (short words in the running font): at one and at four million characters
+// it must lay out as many pages per second, the layout staying linear in the
+// paragraph's length however many pages it fills.
+void FillOneParagraph(TDoc& document, int characters) {
+  document.Hyphenation.AutoHyphenate = false;
+  TPar& par = document.Par(0);
+  std::u16string text;
+  text.reserve(static_cast<std::size_t>(characters));
+  while (text.size() + 5 <= static_cast<std::size_t>(characters)) text += u"word ";
+  par.AppendText(text);
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+}
+
+void BM_PaginateOneLongParagraph(benchmark::State& state) {
+  PaginateEveryPage(state, FillOneParagraph, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_PaginateOneLongParagraph)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
 // One character typed into a cell on page 30 of the long table, the
 // second cell of the first row that starts there: `arg` 0 inside a word, 1
 // enough to add a line to the cell, which lays the table out again from the

@@ -1,14 +1,17 @@
 // Loads arbitrary bytes as a whole settings file into the configuration
 // manager and writes every option back; then decodes the bytes as both
-// per-document data lists, whose entries must lie within them.
+// per-document data lists, whose entries must lie within them, and as the
+// overused-words value and an inflection file.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/ColorModes.h"
 #include "core/ConfigMan.h"
+#include "core/OverusedWords.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 
@@ -40,5 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       total += entry.data.size();
     if (!writing && total > size) __builtin_trap();
   }
+  for (const std::int32_t version : {40402001, 50000015}) {
+    qm::TOverusedWordsStore words;
+    words.SetStoredValue(std::vector<std::uint8_t>(raw.begin(), raw.end()), version);
+    words.ForLanguage(9);
+    (void)words.StoredValue();
+  }
+  qm::TOverusedWordsLangData inflections(9);
+  qm::ReadInflectionFile(raw, inflections);
   return 0;
 }

@@ -108,4 +108,40 @@ void TBitmap::ConvertTo(int bitsPerPixel) {
   *this = std::move(converted);
 }
 
+namespace {
+
+constexpr std::int32_t kCropMargin = 5;
+
+bool RowIsBackground(const TBitmap& bitmap, std::int32_t y, std::int32_t lastColumn,
+                     std::uint32_t background) {
+  for (std::int32_t x = kCropMargin; x <= std::min(lastColumn, bitmap.Width() - 1); ++x)
+    if (bitmap.PixelRgb(x, y) != background) return false;
+  return true;
+}
+
+bool ColumnIsBackground(const TBitmap& bitmap, std::int32_t x, std::int32_t lastRow,
+                        std::uint32_t background) {
+  for (std::int32_t y = kCropMargin; y <= std::min(lastRow, bitmap.Height() - 1); ++y)
+    if (bitmap.PixelRgb(x, y) != background) return false;
+  return true;
+}
+
+}  // namespace
+
+TBitmapRect CropToContent(const TBitmap& bitmap, std::uint32_t background) {
+  TBitmapRect r{0, 0, bitmap.Width(), bitmap.Height()};
+  if (bitmap.Empty()) return r;
+  const std::int32_t m = kCropMargin;
+  while (r.top < r.bottom - m && RowIsBackground(bitmap, r.top + m, r.right - m, background))
+    ++r.top;
+  while (r.top + 2 * m < r.bottom && RowIsBackground(bitmap, r.bottom - m, r.right - m, background))
+    --r.bottom;
+  while (r.left < r.right - m && ColumnIsBackground(bitmap, r.left + m, r.bottom - m, background))
+    ++r.left;
+  while (r.left + 2 * m < r.right &&
+         ColumnIsBackground(bitmap, r.right - m, r.bottom - m, background))
+    --r.right;
+  return r;
+}
+
 }  // namespace qm

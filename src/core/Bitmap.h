@@ -112,6 +112,17 @@ class TBitmap {
 // rounded up to a multiple of 4.
 std::size_t BitmapStride(std::int64_t width, int bitsPerPixel);
 
+// A pixel rectangle; right and bottom lie just outside it.
+struct TBitmapRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const TBitmapRect&, const TBitmapRect&) = default;
+};
+
+// The part of a picture that holds more than the background colour
+// (0x00RRGGBB), keeping a margin of 5 background pixels around the content
+// and never shrinking below about 10 pixels a side.
+TBitmapRect CropToContent(const TBitmap& bitmap, std::uint32_t background);
+
 // A grey ramp of `count` entries, entry i = i * 255 / (count - 1) rounded.
 std::vector<TPaletteEntry> GreyRamp(int count);
 

@@ -14,6 +14,7 @@
 #include "core/Environment.h"
 #include "core/Files.h"
 #include "core/Languages.h"
+#include "core/NumberText.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "platform/base/Locale.h"
@@ -1121,6 +1122,16 @@ void TConfigMan::LoadLaterSections(TSettingsStorage& store) {
   LoadKeys<M>(store, misc, DateTimeRows(), [&](const TKeyInfo&) { dateTimeFormats_.Load(store); });
   store.OpenSection("OverusedWords");
   LoadKeys<M>(store, misc, OverusedRows());
+  overusedWords_.SetStoredValue(
+      HexBytes(misc.overusedCustomData).value_or(std::vector<std::uint8_t>{}), lastRunVersion_);
+}
+
+TOverusedWordsLangData& TConfigMan::GetOverusedWordsData(std::uint32_t language) {
+  if (!overusedFolderSet_) {
+    overusedWords_.SetInflectionFolder(GetProgramFolder(kSpellcheckFolder));
+    overusedFolderSet_ = true;
+  }
+  return overusedWords_.ForLanguage(language);
 }
 
 void TConfigMan::SaveLaterSections(TSettingsStorage& store) {
@@ -1151,6 +1162,11 @@ void TConfigMan::SaveLaterSections(TSettingsStorage& store) {
   store.OpenSection("DateTime");
   SaveKeys<M>(store, misc, DateTimeRows(), [&](const TKeyInfo&) { dateTimeFormats_.Save(store); });
   store.OpenSection("OverusedWords");
+  // Written back as read unless the tool asked for a language's data.
+  if (overusedWords_.Parsed()) {
+    const auto value = overusedWords_.StoredValue();
+    misc.overusedCustomData = value ? BytesToHexText(value->data(), value->size()) : "";
+  }
   SaveKeys<M>(store, misc, OverusedRows());
 }
 }  // namespace qm

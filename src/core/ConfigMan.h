@@ -15,6 +15,7 @@
 #include "core/DateTimeFormats.h"
 #include "core/FileList.h"
 #include "core/OptionKeys.h"
+#include "core/OverusedWords.h"
 #include "core/Settings.h"
 
 namespace qm {
@@ -318,6 +319,9 @@ class TConfigMan {
   TDocDataList& EbookMeta() { return ebookMeta_; }
   TDocDataList& WritingData() { return writingData_; }
   TDateTimeFormatInfo& DateTimeFormats() { return dateTimeFormats_; }
+  // The overused-words data of the language's primary language, made from
+  // the stored value and the spellcheck folder's files on first use.
+  TOverusedWordsLangData& GetOverusedWordsData(std::uint32_t language);
   // The six history lists: document folders, picture folders, recent
   // documents, inserted documents, inserted pictures.
   TFileList& DocumentFolders() { return docPaths_; }
@@ -352,6 +356,8 @@ class TConfigMan {
   TDocDataList ebookMeta_;
   TDocDataList writingData_;
   TDateTimeFormatInfo dateTimeFormats_;
+  TOverusedWordsStore overusedWords_;
+  bool overusedFolderSet_ = false;
   TFileList docPaths_{TFileListKind::Folders};
   TFileList picPaths_{TFileListKind::Folders};
   TFileList recentDocs_{TFileListKind::Files};

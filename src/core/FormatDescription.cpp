@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/Formats.h"
+#include "core/SharedManagers.h"
+#include "core/TabStops.h"
 #include "core/TextLocalization.h"
 #include "core/Units.h"
 #include "resources/UiTexts.h"
@@ -58,9 +61,18 @@ class TDescription {
     if (!text_.empty()) text_ += separator_;
     text_ += part;
   }
-  std::string Measure(std::int32_t twips) const {
-    return FormatMeasure(twips, context_.unit, context_.decimalSeparator);
+  // With the French flag a value's own blanks become no-break spaces, so
+  // that a value never breaks apart at the end of a line.
+  std::string Value(std::string text) const {
+    if (!(flags_ & kDescribeFrench)) return text;
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 2))
+      text.replace(at, 1, "\xC2\xA0");
+    return text;
   }
+  std::string Measure(std::int32_t twips) const {
+    return Value(FormatMeasure(twips, context_.unit, context_.decimalSeparator));
+  }
+  std::string Points() const { return Value(UiText(kTxtUnitPt)); }
   std::string TrimmedNumber(std::int32_t value, std::int32_t divisor) const {
     const std::int32_t hundredths = MulDiv(value, 100, divisor);
     std::string text = std::to_string(std::abs(hundredths) / 100);
@@ -73,6 +85,7 @@ class TDescription {
   }
   std::string Color(std::uint32_t color) const {
     std::string name = context_.colorName ? context_.colorName(color) : std::to_string(color);
+    name = Value(name);
     if (flags_ & kDescribeColorMarks) name = "\x13" + std::to_string(color) + "\x13 " + name;
     return name;
   }
@@ -91,11 +104,11 @@ void DescribeChar(const TFontFormat& format, TDescription& out) {
   const TDescribeContext& context = out.Context();
   const bool useDefault = (out.Flags() & kDescribeDefaultFont) != 0;
   const auto defined = [&format](int slot) { return format[slot] != kUndefined; };
-  const std::string pt = UiText(kTxtUnitPt);
+  const std::string pt = out.Points();
   if (defined(kCharFont) || useDefault) {
-    const std::string name = defined(kCharFont) && context.fontName
-                                 ? context.fontName(format[kCharFont])
-                                 : context.defaultFontName;
+    const std::string name =
+        out.Value(defined(kCharFont) && context.fontName ? context.fontName(format[kCharFont])
+                                                         : context.defaultFontName);
     out.Add(FormatUiText(kTxtDescribeFont, name));
   }
   if (defined(kCharSize) || useDefault) {
@@ -162,10 +175,52 @@ void DescribeChar(const TFontFormat& format, TDescription& out) {
                 : FormatUiText(kTxtDescribeKerning, format[kCharKerning] / 2, pt));
 }
 
+constexpr TUiText kTabKindTexts[] = {kTxtDescribeTabCentered, kTxtDescribeTabRight,
+                                     kTxtDescribeTabDecimal, kTxtDescribeTabBar};
+
+void DescribeTabs(std::int32_t table, TDescription& out) {
+  const TTabManager& tabs = SharedTabManager();
+  if (table <= 0 || table >= tabs.Count()) {
+    if (table == 0 && (out.Flags() & kDescribeOffValues)) out.Add(UiText(kTxtDescribeNoTabStops));
+    return;
+  }
+  std::string list;
+  for (const TPackedTab packed : tabs.Table(table)) {
+    const std::string position = out.Measure(TabPosition(packed));
+    const int kind = TabAlignmentOf(packed);
+    if (!list.empty()) list += ", ";
+    list += kind >= kTabCentre && kind <= kTabBar
+                ? out.Value(FormatUiText(kTabKindTexts[kind - kTabCentre], position))
+                : position;
+  }
+  out.Add(FormatUiText(kTxtDescribeTabStops, list));
+}
+
+void DescribeBorders(std::int32_t index, TDescription& out) {
+  if (index == 0) {
+    out.Add(UiText(kTxtDescribeNoParagraphBorders));
+    return;
+  }
+  if (index < 0 || index >= BorderSetCount()) return;
+  const TBorderSet& set = BorderSetByIndex(index);
+  std::array<std::string, 5> sides;
+  for (std::size_t side = 0; side < sides.size(); ++side) {
+    const TBorder& border = set.borders[side];
+    sides[side] =
+        border.style == kNoBorder
+            ? out.Value(UiText(kTxtDescribeNoBorder))
+            : out.Value(FormatUiText(kTxtDescribeBorderWidthColor,
+                                     BorderWidthText(border.width, out.Context().decimalSeparator),
+                                     out.Color(static_cast<std::uint32_t>(border.color))));
+  }
+  out.Add(
+      FormatUiText(kTxtDescribeParagraphBorders, sides[0], sides[1], sides[2], sides[3], sides[4]));
+}
+
 void DescribePar(const TParFormat& format, TDescription& out) {
   const auto defined = [&format](int attr) { return !IsAttrUndefined(format, attr); };
   const auto attr = [&format](int index) { return GetAttr(format, index); };
-  const std::string pt = UiText(kTxtUnitPt);
+  const std::string pt = out.Points();
   if (defined(kParFirstIndent)) {
     const std::int32_t first = attr(kParFirstIndent);
     out.Add(first == 0  ? UiText(kTxtDescribeNoFirstLineIndent)
@@ -221,6 +276,15 @@ void DescribePar(const TParFormat& format, TDescription& out) {
     out.Add(FormatUiText(kTxtDescribeOutlineLevel, level == 9 ? UiText(kTxtDescribeBodyTextLevel)
                                                               : std::to_string(level + 1)));
   }
+  if (defined(kParTabTable)) DescribeTabs(attr(kParTabTable), out);
+  if (defined(kParList) && attr(kParList) != 0) {
+    const int kind = out.Context().listKind ? out.Context().listKind(attr(kParList)) : 2;
+    const std::int32_t level = defined(kParListLevel) ? attr(kParListLevel) : 0;
+    out.Add(kind == 0   ? UiText(kTxtDescribeSimpleBulletedList)
+            : kind == 1 ? UiText(kTxtDescribeSimpleNumberedList)
+                        : FormatUiText(kTxtDescribeOutlineList, level + 1));
+  }
+  if (defined(kParBorderSet)) DescribeBorders(attr(kParBorderSet), out);
   if (defined(kParShading)) {
     const std::int32_t shading = attr(kParShading);
     out.Add(shading < 0 ? UiText(kTxtDescribeNoParagraphShading)

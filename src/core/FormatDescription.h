@@ -25,12 +25,15 @@ struct TDescribeContext {
   std::string decimalSeparator = ".";
   std::function<std::string(std::int32_t fontReference)> fontName;
   std::function<std::string(std::uint32_t color)> colorName;
+  // The kind of a linked list: 0 bulleted, 1 numbered, 2 outline (nine
+  // levels). Empty: every list is an outline list.
+  std::function<int(std::int32_t listReference)> listKind;
   std::string defaultFontName = "Arial";
   std::int32_t defaultFontSize = 20;  // half-points
 };
 
-// The parts of the defined attributes joined by the separator; tab stops,
-// lists and paragraph borders are not described yet.
+// The parts of the defined attributes joined by the separator. Tab-stop
+// tables are those of the shared tab manager, border sets the shared ones.
 std::string DescribeFormat(const TFontFormat* charFormat, const TParFormat* parFormat,
                            std::string_view separator, unsigned flags,
                            const TDescribeContext& context);

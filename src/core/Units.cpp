@@ -243,6 +243,25 @@ std::u16string CanonicalStyleName(std::u16string_view name) {
   return found == table.end() ? std::u16string() : found->second;
 }
 
+std::string BorderWidthText(std::int32_t twips, std::string_view decimalSeparator) {
+  if (twips == 0) return {};
+  if (twips % 5 != 0) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", twips / 20.0);
+    std::string text = buffer;
+    if (const auto dot = text.find('.'); dot != std::string::npos)
+      text.replace(dot, 1, decimalSeparator);
+    return text;
+  }
+  static constexpr const char* kQuarters[] = {"", "1/4", "1/2", "3/4"};
+  const std::int32_t points = twips / 20;
+  const char* quarter = kQuarters[std::abs(twips % 20) / 5];
+  if (points == 0) return std::string(twips < 0 ? "-" : "") + quarter;
+  std::string text = std::to_string(points);
+  if (*quarter) text += std::string(" ") + quarter;
+  return text;
+}
+
 std::string InsertFrenchSpaces(std::string_view text) {
   std::string result(text);
   // From the end, so that each insertion leaves the positions still to come.

@@ -27,6 +27,9 @@ std::string UnitName(int unit);
 std::string FormatMeasure(std::int32_t twips, int unit, std::string_view decimalSeparator = ".");
 // The same in the measurement unit of the user's options and locale.
 std::string FormatMeasure(std::int32_t twips);
+// A border width in points: whole points and a quarter fraction ("1 1/2")
+// for multiples of 5 twips, else the general number form; empty for 0.
+std::string BorderWidthText(std::int32_t twips, std::string_view decimalSeparator = ".");
 
 inline constexpr std::uint32_t kAutomaticColorValue = 0xFF000000u;
 

@@ -112,6 +112,18 @@ class IUserInterface {
                              int /*helpContext*/) {
     return -1;
   }
+  // The manual hyphenation dialog for one word that a line end splits: its
+  // language, how many of its characters stand on the line and the
+  // positions the hyphenation data offers. The number of characters before
+  // the chosen hyphen, kHyphenSkip to leave the word as it is, or
+  // kHyphenCancel to end the pass. Not overridden: cancelled.
+  static constexpr int kHyphenSkip = -1;
+  static constexpr int kHyphenCancel = -2;
+  virtual int AskHyphenation(const std::u16string& /*word*/, std::int32_t /*language*/,
+                             std::int32_t /*onLine*/,
+                             const std::vector<std::int32_t>& /*positions*/) {
+    return kHyphenCancel;
+  }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -153,6 +165,10 @@ class TForwardingUserInterface : public IUserInterface {
   int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
                      int selected, int helpContext) override {
     return inner_->ChooseFromList(caption, items, selected, helpContext);
+  }
+  int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
+                     const std::vector<std::int32_t>& positions) override {
+    return inner_->AskHyphenation(word, language, onLine, positions);
   }
 
  private:

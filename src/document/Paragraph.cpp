@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cstring>
+#include <deque>
 
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "document/ContentStream.h"
 #include "document/AutoLists.h"
+#include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/ObjectRefs.h"
@@ -25,6 +25,13 @@ struct TextBuffers {
   int inUse = 0;
   const TPar* currentPar = nullptr;
   std::u16string currentText;
+  // Set while a TParTextReuse lives: the paragraph whose text currentText holds.
+  // Its content's size and text length guard against another paragraph made
+  // at the same address meanwhile.
+  int reuseDepth = 0;
+  const TPar* filledPar = nullptr;
+  std::size_t filledBytes = 0;
+  std::int32_t filledLength = 0;
 };
 
 TextBuffers& Buffers() {
@@ -152,7 +159,23 @@ TParText::~TParText() {
 void SetCurrentPar(const TPar* paragraph) {
   TextBuffers& buffers = Buffers();
   buffers.currentPar = paragraph;
-  if (paragraph) FillPlainText(*paragraph, buffers.currentText);
+  if (!paragraph) return;
+  if (buffers.reuseDepth > 0 && buffers.filledPar == paragraph &&
+      buffers.filledBytes == paragraph->content.size() &&
+      buffers.filledLength == paragraph->length) {
+    return;
+  }
+  FillPlainText(*paragraph, buffers.currentText);
+  buffers.filledPar = buffers.reuseDepth > 0 ? paragraph : nullptr;
+  buffers.filledBytes = paragraph->content.size();
+  buffers.filledLength = paragraph->length;
+}
+
+TParTextReuse::TParTextReuse() { ++Buffers().reuseDepth; }
+
+TParTextReuse::~TParTextReuse() {
+  TextBuffers& buffers = Buffers();
+  if (--buffers.reuseDepth == 0) buffers.filledPar = nullptr;
 }
 
 void ClearCurrentPar() { Buffers().currentPar = nullptr; }
@@ -213,7 +236,7 @@ void TPar::ResolveFormats() {
 
   TFontFormat defaults;
   SetDefaultCharFormatWithFont(defaults);
-  TFontFormat current = defaults;  // in effect after the switches read so far
+  TFontFormat current = defaults;   // in effect after the switches read so far
   TFontFormat runStart = defaults;  // in effect at the last character position
   // Offsets in `out` of the one switch per slot written since the last
   // character. They all lie after that character, so dropping one moves only
@@ -317,8 +340,8 @@ void TPar::ResolveFormats() {
           shape->charIndex = charIndex;
         }
       }
-      const bool isBreak = code == kTagSpecialChar && (item.value == kSpecialColumnBreak ||
-                                                       item.value == kSpecialPageBreak);
+      const bool isBreak = code == kTagSpecialChar &&
+                           (item.value == kSpecialColumnBreak || item.value == kSpecialPageBreak);
       if (isBreak || code == kTagSectionBreak) flags |= kParHasPageOrColumnBreak;
       startRun();
       noteCharFont(current[kCharFont]);

@@ -212,6 +212,18 @@ class TAutoListPar : public TPar {
 // on it (the text is filled at once); GetText and CharAt for it read the cache.
 void SetCurrentPar(const TPar* paragraph);
 void ClearCurrentPar();
+
+// While one lives, a paragraph made current again finds its text still in the
+// cache instead of filling it anew: pagination makes a long paragraph current
+// once per page, and filling it each time would cost its length per page.
+// Only for work that leaves every paragraph's text as it is.
+class TParTextReuse {
+ public:
+  TParTextReuse();
+  ~TParTextReuse();
+  TParTextReuse(const TParTextReuse&) = delete;
+  TParTextReuse& operator=(const TParTextReuse&) = delete;
+};
 // Levels of the shared text buffers in use (for tests: balanced releases).
 int TextLevelsInUse();
 

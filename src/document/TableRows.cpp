@@ -117,8 +117,8 @@ bool SameRowRecord(const TRowFormat& a, const TRowFormat& b) {
          a.cellCount == b.cellCount && a.resolvedWidth == b.resolvedWidth &&
          a.scaledWidth == b.scaledWidth && a.cannotSplit == b.cannotSplit &&
          a.headerRow == b.headerRow && a.changed == b.changed &&
-         std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), SameCellRecord) &&
-         SameBorders(a.tableBorders, b.tableBorders) && a.readerValue == b.readerValue;
+         a.cells.Equal(b.cells, SameCellRecord) && SameBorders(a.tableBorders, b.tableBorders) &&
+         a.readerValue == b.readerValue;
 }
 
 std::unique_ptr<TTableRow> NewTableRowFrom(const TTableRow& source) {

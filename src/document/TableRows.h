@@ -65,6 +65,53 @@ struct TCellFormat {
   bool Covered() const { return merged && !mergeStart; }
 };
 
+// The cell records of a row: kMaxCellsPerRow slots, of which only those up
+// to the last one written take memory, so that a row costs what its cells
+// hold (a file of many two-cell rows must not cost 63 records a row). A slot
+// never written reads as a zero-filled record.
+class TCellSlots {
+ public:
+  static constexpr std::size_t size() { return kMaxCellsPerRow; }
+
+  // Writing a slot makes it and every slot before it stored.
+  TCellFormat& operator[](std::size_t index) {
+    Store(index + 1);
+    return stored_[index];
+  }
+  const TCellFormat& operator[](std::size_t index) const {
+    return index < stored_.size() ? stored_[index] : Unwritten();
+  }
+  // The first `count` slots side by side. Reading them stores slots never
+  // written (as zero records): the value stays the same.
+  std::span<TCellFormat> First(std::size_t count) {
+    Store(count);
+    return {stored_.data(), count};
+  }
+  std::span<const TCellFormat> First(std::size_t count) const {
+    Store(count);
+    return {stored_.data(), count};
+  }
+  // Every slot equal under `same`, unwritten slots compared as zero records.
+  template <class Same>
+  bool Equal(const TCellSlots& other, Same same) const {
+    for (std::size_t i = 0; i < size(); ++i) {
+      if (i >= stored_.size() && i >= other.stored_.size()) return true;
+      if (!same((*this)[i], other[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  static const TCellFormat& Unwritten() {
+    static const TCellFormat unwritten{};
+    return unwritten;
+  }
+  void Store(std::size_t count) const {
+    if (count > stored_.size()) stored_.resize(std::min(count, size()));
+  }
+  mutable std::vector<TCellFormat> stored_;
+};
+
 // A row's format, compared, copied and exchanged as one value.
 struct TRowFormat {
   std::int32_t alignment = 0;  // 0 left, 1 centred, 2 right
@@ -83,16 +130,16 @@ struct TRowFormat {
   std::uint8_t headerRow = 0;
   std::uint8_t changed = 0;
   std::uint8_t unused = 0;  // fills the record up, so that it compares by words
-  std::array<TCellFormat, kMaxCellsPerRow> cells{};
+  TCellSlots cells;
   std::array<TBorder, kTableBorderCount> tableBorders{};
   // Kept by the readers while they read: the unit of the preferred width as
   // the file states it, or the grid columns left empty before the first cell.
   std::int32_t readerValue = 0;
 
   // The cells in use.
-  std::span<TCellFormat> Cells() { return {cells.data(), static_cast<std::size_t>(CellCount())}; }
+  std::span<TCellFormat> Cells() { return cells.First(static_cast<std::size_t>(CellCount())); }
   std::span<const TCellFormat> Cells() const {
-    return {cells.data(), static_cast<std::size_t>(CellCount())};
+    return cells.First(static_cast<std::size_t>(CellCount()));
   }
   std::int32_t CellCount() const {
     return cellCount < 0 ? 0 : std::min(cellCount, kMaxCellsPerRow);

@@ -1383,26 +1383,6 @@ void TChangeShapeZOrderOperation::Undo() {
 
 // ---- Table rows ------------------------------------------------------------------------
 
-namespace {
-
-// Row formats are compared and exchanged as arrays of 32-bit words.
-static_assert(std::is_trivially_copyable_v<TRowFormat> && sizeof(TRowFormat) % 4 == 0);
-static_assert(std::has_unique_object_representations_v<TRowFormat>,
-              "no padding in a row format, so that equal formats have equal words");
-constexpr std::uint32_t kRowFormatWords = sizeof(TRowFormat) / 4;
-
-std::uint32_t WordOf(const TRowFormat& format, std::uint32_t index) {
-  std::uint32_t word;
-  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&format) + 4 * index, 4);
-  return word;
-}
-
-void SetWord(TRowFormat& format, std::uint32_t index, std::uint32_t word) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&format) + 4 * index, &word, 4);
-}
-
-}  // namespace
-
 TFormatRowsOperation::TFormatRowsOperation(TDoc& document, const TRowFormatChange& change)
     : TSubOperation(document),
       rows_(change.rows),
@@ -1416,24 +1396,14 @@ TFormatRowsOperation::TFormatRowsOperation(TDoc& document, const TRowFormatChang
       position_(change.position) {
   Check(change.formats.size() == change.rows.size(), "one new format per table row");
   for (std::size_t r = rows_.size(); r-- > 0;) {
-    TRowWords changed{rows_[r], {}};
-    for (std::uint32_t i = 0; i < kRowFormatWords; ++i) {
-      const std::uint32_t word = WordOf(change.formats[r], i);
-      if (word != WordOf(rows_[r]->format, i)) changed.words.push_back({i, word});
-    }
-    if (!changed.words.empty()) rowWords_.push_back(std::move(changed));
+    if (!SameRowRecord(change.formats[r], rows_[r]->format))
+      rowFormats_.push_back({rows_[r], change.formats[r]});
   }
 }
 
 void TFormatRowsOperation::Undo() {
   Doc.MarkRelayoutFrom(relayoutFrom_);
-  for (TRowWords& row : rowWords_) {
-    for (TWord& word : row.words) {
-      const std::uint32_t old = WordOf(row.row->format, word.index);
-      SetWord(row.row->format, word.index, word.value);
-      word.value = old;
-    }
-  }
+  for (auto& [row, format] : rowFormats_) std::swap(row->format, format);
   // The layout measures the rows again.
   for (TTableRow* row : rows_) row->format.changed = 1;
   TPostActions& actions = Doc.PostActions();

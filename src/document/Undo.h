@@ -511,19 +511,13 @@ class TFormatRowsOperation final : public TSubOperation {
   TFormatRowsOperation(TDoc& document, const TRowFormatChange& change);
   void Undo() override;
   // No row format differs from its new one.
-  bool Empty() const { return rowWords_.empty(); }
+  bool Empty() const { return rowFormats_.empty(); }
 
  private:
-  struct TWord {
-    std::uint32_t index;  // of the word within the row format
-    std::uint32_t value;
-  };
-  struct TRowWords {
-    TTableRow* row;
-    std::vector<TWord> words;
-  };
   std::vector<TTableRow*> rows_;
-  std::vector<TRowWords> rowWords_;
+  // Each row whose format differs, with the format it takes next (swapped in
+  // by each undo and redo).
+  std::vector<std::pair<TTableRow*, TRowFormat>> rowFormats_;
   std::int32_t relayoutFrom_;
   std::int32_t undoX_, undoY_, redoX_, redoY_;
   TDocPos position_;

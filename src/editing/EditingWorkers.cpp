@@ -12,15 +12,20 @@
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
+#include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
+#include "editing/ListCommands.h"
+#include "editing/NoteCommands.h"
+#include "editing/ParagraphCommands.h"
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
+#include "editing/TextConversion.h"
 #include "editing/Typing.h"
 
 namespace qm {
@@ -176,6 +181,11 @@ void InstallEditingWorkers() {
   InstallTableWorkers();
   InstallShapeWorkers();
   InstallDropCapWorkers();
+  InstallDocumentCommandWorkers();
+  InstallListCommandWorkers();
+  InstallNoteCommandWorkers();
+  InstallParagraphCommandWorkers();
+  InstallTextConversionWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

@@ -787,7 +787,7 @@ bool SameBrushedRow(const TRowFormat& a, const TRowFormat& b) {
       a.headerRow != b.headerRow || !SameBorders(a.tableBorders, b.tableBorders)) {
     return false;
   }
-  return std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), SameCellFormat);
+  return a.cells.Equal(b.cells, SameCellFormat);
 }
 
 void CopyRowLevelFormat(TRowFormat& target, const TRowFormat& model) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
@@ -160,12 +161,22 @@ void CreateFirstSectionObjects(TDoc& document) {
   document.CommitOperation(std::move(operation));
 }
 
+THeaderFooterServices& MutableHeaderFooterServices() {
+  static THeaderFooterServices services;
+  return services;
+}
+
+void RestartSpellScan(TDoc& document) {
+  if (const auto& restart = UndoServices().restartSpellScan) restart(document);
+}
+
 void LeaveHeaderFooter(TDoc& document, const TDocPos* caret) {
   document.PushFlag(kFlagSelectionRepaintHeld);
   Deselect(document);
   document.PopFlag();
   if (TPage* page = PageAt(document, document.EditedPage)) ClearEditedHeaderFooter(*page);
   document.EditedHeaderFooter = nullptr;
+  RestartSpellScan(document);
   if (caret && caret->paragraph != static_cast<std::int32_t>(0x80000000)) {
     document.CaretBeforeHeaderFooter = *caret;
   }
@@ -278,6 +289,12 @@ void CloseStep(TDoc& document, std::unique_ptr<TOperation> operation, const TDoc
 
 }  // namespace
 
+const THeaderFooterServices& HeaderFooterServices() { return MutableHeaderFooterServices(); }
+
+void SetHeaderFooterServices(THeaderFooterServices services) {
+  MutableHeaderFooterServices() = std::move(services);
+}
+
 TPageNumberSettings& PageNumberSettings() {
   static TPageNumberSettings settings;
   return settings;
@@ -315,9 +332,12 @@ void ToggleHeaderFooter(TDoc& document, TField* object, std::int32_t page, const
 }
 
 void EnterHeaderFooter(TDoc& document, TField* object, std::int32_t page) {
+  const THeaderFooterServices& services = HeaderFooterServices();
+  if (services.closeNavigationWindows) services.closeNavigationWindows();
   document.PushFlag(kFlagSelectionRepaintHeld);
   document.PushFlag(kFlagPaintingSuspended);
   Deselect(document);
+  if (services.forgetGoBackPosition) services.forgetGoBackPosition(document);
   if (document.EditedHeaderFooter) {
     if (TPage* shown = PageAt(document, document.EditedPage)) ClearEditedHeaderFooter(*shown);
   }
@@ -325,6 +345,7 @@ void EnterHeaderFooter(TDoc& document, TField* object, std::int32_t page) {
   if (LayoutOf(document).PageCount() <= page) {
     Paginate(document, LayoutOf(document).PageCount(), page);
   }
+  RestartSpellScan(document);
   TPage* shown = PageAt(document, page);
   document.EditedPage = page;
   document.EditedHeaderFooter = object ? object : shown ? shown->HeaderField : nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/Formats.h"
@@ -47,6 +48,19 @@ inline constexpr std::string_view kNonEmptyHeadersMessage =
 // headers or footers of every section; up to three linked undo steps. False
 // when the dialog was cancelled or existing contents refused it.
 bool InsertPageNumbers(TDoc& document);
+
+// What entering header and footer editing asks of windows that come later
+// in the program's start. Every hook may be left empty: nothing happens then.
+struct THeaderFooterServices {
+  // Closes the Go To window and the overused-words window: their marks and
+  // positions point into the body the user is leaving.
+  std::function<void()> closeNavigationWindows;
+  // Forgets the position before the last jump, so that going back does not
+  // return into the body from a header.
+  std::function<void(TDoc&)> forgetGoBackPosition;
+};
+const THeaderFooterServices& HeaderFooterServices();
+void SetHeaderFooterServices(THeaderFooterServices services);
 
 // Lets the dispatcher and the view ask for the edited header's section and
 // leave header and footer editing.

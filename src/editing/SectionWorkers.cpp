@@ -11,6 +11,7 @@
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
+#include "document/TableRows.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
@@ -120,11 +121,14 @@ void ApplyPageSetup(TDoc& document, const TDocRange& target, const TPageParams& 
 // caret's section split there unless the caret starts it.
 TDocRange FromCaretTarget(TDoc& document) {
   TDocPos start = document.Caret;
+  // A table is divided between whole rows.
+  if (IsTablePar(document, start.paragraph)) {
+    start = MakeParStartPos(RowFirstPar(document, start.paragraph));
+    document.Caret = start;
+  }
   const TSection& section = document.SectionOfPar(start.paragraph);
   if (start.offset > 0 || section.firstPar < start.paragraph) {
-    const bool inParagraph = start.offset > 0;
-    InsertContinuousSectionBreak(document, start);
-    if (inParagraph) start = MakeParStartPos(start.paragraph + 1);
+    start = InsertContinuousSectionBreak(document, start);
   }
   const std::int32_t last = LastMainPar(document);
   return {start, MakePos(last, document.Par(last).length - 1)};
@@ -137,9 +141,9 @@ TDocRange SelectedTextTarget(TDoc& document, TDocRange range) {
   const TSection& section = document.SectionOfPar(s.paragraph);
   if (s.offset > 0 || section.firstPar < s.paragraph) {
     if (s.offset == 0) {
-      InsertContinuousSectionBreak(document, s);
-      // The break joined the paragraph before: the range starts where it did.
-      s = MakeParStartPos(s.paragraph);
+      const TDocPos next = InsertContinuousSectionBreak(document, s);
+      e.paragraph += next.paragraph - s.paragraph;
+      s = next;
     } else {
       const std::int32_t lastChar = document.Par(s.paragraph).length - 1;
       const bool beforeLast = s.offset < lastChar;
@@ -160,6 +164,17 @@ TDocRange SelectedTextTarget(TDoc& document, TDocRange range) {
   if (!atSectionEnd) InsertContinuousSectionBreak(document, e);
   document.Caret = s;
   return {s, e};
+}
+
+// Sections begin and end between table rows.
+void WidenToTableRows(TDoc& document, TCompoundFragment& fragment) {
+  for (int i = 0; i < fragment.Count(); ++i) {
+    TDocRange& range = fragment.Range(i);
+    if (IsTablePar(document, range.start.paragraph))
+      range.start = RowRange(document, range.start.paragraph).start;
+    if (IsTablePar(document, range.end.paragraph))
+      range.end = RowRange(document, range.end.paragraph).end;
+  }
 }
 
 TDocRange TargetOf(TDoc& document, int scope, const TDocRange* explicitRange,
@@ -278,13 +293,16 @@ void ChangeSectionBreak(TDoc& document, std::int32_t paragraph, std::int32_t bre
       std::make_unique<TChangeSectBreakOperation>(document, paragraph, breakKind));
 }
 
-void InsertContinuousSectionBreak(TDoc& document, TDocPos position) {
+TDocPos InsertContinuousSectionBreak(TDoc& document, TDocPos position) {
   if (position.offset >= document.Par(position.paragraph).length) {
     position = MakeParStartPos(position.paragraph + 1);
   }
   const std::int32_t p = position.paragraph;
   const std::int32_t length = document.Par(p).length;
-  const bool inTable = GetAttr(document.Par(p).format, kParTableLevel) > 0;
+  const bool inTable = IsTablePar(document, p);
+  // A row-end paragraph cannot take the break: the break stays in a
+  // paragraph of its own, out of the table.
+  const bool afterRow = position.offset == 0 && IsTablePar(document, p - 1);
   const TParFormat remembered = document.Par(position.offset == 0 && p > 0 ? p - 1 : p).format;
 
   static constexpr char16_t kContinuousBreak[] = {kSectionBreakLead, 0, kBreakContinuous};
@@ -292,24 +310,31 @@ void InsertContinuousSectionBreak(TDoc& document, TDocPos position) {
   InsertText(document, std::u16string_view(kContinuousBreak, 3), position,
              inTable ? std::uint32_t{kInsertBreaksInTables} : 0u);
   document.PopFlag();
-  if (inTable) {
-    const TDocRange par{MakePos(p, 0), MakePos(p, 0)};
-    FormatPars(document, nullptr, &par, remembered);
+  const TDocRange par{MakePos(p, 0), MakePos(p, 0)};
+  if (inTable) FormatPars(document, nullptr, &par, remembered);
+  if (afterRow) {
+    TParFormat outside = AllUndefinedParFormat();
+    SetAttr(outside, kParTableLevel, 0);
+    FormatPars(document, nullptr, &par, outside);
+    ClearTableCaches(document);
+    return MakeParStartPos(p + 1);
   }
 
   if (position.offset == 0 && p > 0) {
     // The break stands alone in a paragraph: join it to the one before.
-    if (document.Par(p - 1).EndingSection() == nullptr) {
-      const std::int32_t last = document.Par(p - 1).length - 1;
-      DeleteRange(document, nullptr, MakePos(p - 1, last), MakePos(p - 1, last + 1), 0);
-    }
-  } else if (position.offset == length - 1) {
+    if (document.Par(p - 1).EndingSection() != nullptr) return MakeParStartPos(p + 1);
+    const std::int32_t last = document.Par(p - 1).length - 1;
+    DeleteRange(document, nullptr, MakePos(p - 1, last), MakePos(p - 1, last + 1), 0);
+    return MakeParStartPos(p);
+  }
+  if (position.offset == length - 1) {
     // The paragraph's own mark was left alone after the break.
     const std::int32_t next = p + 1;
     if (!BeginsWithSectionBreak(document.Par(next))) {
       DeleteRange(document, nullptr, MakePos(next, 0), MakePos(next, 1), 0);
     }
   }
+  return MakeParStartPos(p + 1);
 }
 
 int GetScopeChoices(TDoc& document, std::vector<int>* choices, std::uint8_t allowed) {
@@ -351,6 +376,7 @@ bool ApplySectionFormat(TDoc& document, int scope, const TDocRange* explicitRang
   TCompoundFragment copy;
   copy.Assign(document.Selection);
   if (scope == kScopeSelectedText) {
+    WidenToTableRows(document, copy);
     copy.Normalize();
     Deselect(document);
   }

@@ -53,8 +53,10 @@ void SetNoteSeparator(TDoc& document, std::uint8_t separators);
 void ChangeSectionBreak(TDoc& document, std::int32_t paragraph, std::int32_t breakKind);
 
 // Inserts a continuous section break at the position without leaving a
-// paragraph that holds only the break.
-void InsertContinuousSectionBreak(TDoc& document, TDocPos position);
+// paragraph that holds only the break, and returns where the new section
+// starts. At the start of a table row below another row the break gets a
+// paragraph of its own outside the table, which splits the table there.
+TDocPos InsertContinuousSectionBreak(TDoc& document, TDocPos position);
 
 // ---- Scopes -----------------------------------------------------------------------------
 

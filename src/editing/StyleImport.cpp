@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
+#include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
@@ -43,6 +45,78 @@ void ImportMissing(TDoc& document, const std::vector<std::int32_t>& identifiers,
     if (index >= 0 && document.Styles.IndexOfId(id) < 0) adjust(info->List[index]);
   }
   TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
+}
+
+constexpr std::int32_t kTocIndentStep = 240;
+
+std::vector<std::int32_t> TocStyleIds(std::int32_t levels) {
+  std::vector<std::int32_t> ids{kStyleTocTitle};
+  for (std::int32_t id = kStyleToc1; id < kStyleToc1 + std::clamp(levels, 1, 9); ++id)
+    ids.push_back(id);
+  return ids;
+}
+
+bool IsDocumentList(const TDoc& document, std::int32_t reference) {
+  const auto* list = ObjectFromRef<TAutoList>(static_cast<TObjectRef>(reference));
+  return std::any_of(document.ListDefs.begin(), document.ListDefs.end(),
+                     [list](const auto& own) { return own.get() == list; });
+}
+
+// The style source's TOC styles, with links to lists of another document dropped.
+void ImportSourceTocStyles(TDoc& document, const TDoc& source, const std::vector<std::int32_t>& ids,
+                           bool rebuild) {
+  TImportStylesInfo import(source.Styles);
+  if (!rebuild) import.options = TImportStylesInfo::kReplaceSameName;
+  for (const std::int32_t id : ids) {
+    const int index = source.Styles.IndexOfId(id);
+    if (index >= 0 && (!rebuild || document.Styles.IndexOfId(id) < 0))
+      import.pending.push_back(index);
+  }
+  if (import.pending.empty()) return;
+  auto info = std::make_unique<TFormatStyleListInfo>(&document);
+  if (!info->List.ImportStyles(import, info.get(), false)) return;
+  for (int i = 0; i < info->List.Count(); ++i) {
+    TStyle& style = info->List[i];
+    if (style.HasList() && !IsDocumentList(document, GetAttr(style.parFormat, kParList)))
+      SetAttr(style.parFormat, kParList, 0);
+  }
+  info->Options = kStyleListReapplyKept;
+  TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
+}
+
+std::int32_t ResolvedLeftIndent(const TStyle& style) {
+  TParFormat resolved{};
+  ResolveStyleFormat(style, nullptr, &resolved, 0);
+  return GetAttr(resolved, kParLeftIndent);
+}
+
+// A TOC style made from the built-in one: a level follows the level above
+// it, one step further in.
+std::unique_ptr<TStyle> NewTocStyle(TStyleList& list, const TStyle& builtin) {
+  auto style = list.NewStyle();
+  style->identifier = builtin.identifier;
+  style->name = builtin.name;
+  style->displayName = builtin.displayName;
+  if (builtin.identifier == kStyleTocTitle) {
+    style->charFormat = builtin.charFormat;
+    style->parFormat = builtin.parFormat;
+    return style;
+  }
+  const int above = builtin.identifier > kStyleToc1 ? list.IndexOfId(builtin.identifier - 1) : -1;
+  std::int32_t left = 0;
+  if (above >= 0) {
+    const TStyle& previous = list[above];
+    style->basedOn = previous.basedOn;
+    style->nextStyle = previous.nextStyle == above ? -1 : previous.nextStyle;
+    style->charFormat = previous.charFormat;
+    style->parFormat = previous.parFormat;
+    left = ResolvedLeftIndent(previous) + kTocIndentStep;
+  } else {
+    left = (builtin.identifier - kStyleToc1) * kTocIndentStep +
+           (list.Count() > 0 ? ResolvedLeftIndent(list[0]) : 0);
+  }
+  SetAttr(style->parFormat, kParLeftIndent, left);
+  return style;
 }
 
 std::int32_t OutlineLevelOf(const TParFormat& format) { return GetAttr(format, kParOutlineLevel); }
@@ -90,6 +164,25 @@ void ImportHeaderFooterStyles(TDoc& document) {
     TabListAddStop(tabs, width, 2, 0);
     SetAttr(style.parFormat, kParTabTable, SharedTabManager().Share(tabs));
   });
+}
+
+void ImportTocStyles(TDoc& document, const TDoc* styleSource, std::int32_t levels, bool rebuild) {
+  const std::vector<std::int32_t> ids = TocStyleIds(levels);
+  if (styleSource && styleSource != &document)
+    ImportSourceTocStyles(document, *styleSource, ids, rebuild);
+  const TStyleList& builtins = StyleManager().Styles();
+  auto info = std::make_unique<TFormatStyleListInfo>(&document);
+  bool created = false;
+  for (const std::int32_t id : ids) {
+    const int builtin = builtins.IndexOfId(id);
+    if (info->List.IndexOfId(id) >= 0 || builtin < 0) continue;
+    const TStyle& added = info->List.Add(NewTocStyle(info->List, builtins[builtin]));
+    info->AddStyleFamily(added.Index());
+    created = true;
+  }
+  if (!created) return;
+  StyleManager().TranslateStyleNames(info->List);
+  TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
 }
 
 void SetHeadingLevel(TDoc& document, std::int32_t firstPar, std::int32_t lastPar,

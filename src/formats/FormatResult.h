@@ -17,6 +17,7 @@ enum class TFormatFailure : std::uint8_t {
   kInputOutput,         // the file could not be read or written
   kInternal,            // our own mistake, or memory ran out
   kCancelled,           // the user cancelled (a password, a dialog): no message
+  kTooLarge,            // more paragraphs, rows or pictures than the caps in Limits.h allow
 };
 
 struct [[nodiscard]] TFormatResult {

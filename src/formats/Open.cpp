@@ -47,6 +47,7 @@ struct TFailureMessage {
 };
 constexpr TFailureMessage kFailureMessages[] = {
     {TFormatFailure::kDamaged, kTxtErrorOpeningDocument, "The file is damaged: "},
+    {TFormatFailure::kTooLarge, kTxtErrorOpeningDocument, "The document is too large: "},
     {TFormatFailure::kUnsupportedVersion, kTxtErrorOpeningDocument,
      "Documents of this version cannot be read: "},
     {TFormatFailure::kEncrypted, kTxtDocumentCannotOpenedBecauseDoesnt, {}},

@@ -450,7 +450,7 @@ class TPlainTextReader {
     FlushRun();
     ctx_.AppendSpecial(kSpecialParMark);
     if (doc_.ParCount() >= limits::kMaxReadParagraphs)
-      throw EFormatFailure(TFormatFailure::kDamaged, "too many paragraphs");
+      throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
     doc_.Pars.push_back(doc_.NewPar());
     TPar& paragraph = *doc_.Pars.back();
     paragraph.cachedIndex = doc_.ParCount() - 1;

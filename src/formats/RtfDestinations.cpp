@@ -1552,6 +1552,7 @@ void TRtfReader::ReadPicture() {
   flags_ |= kInPicture;
   TShape* const savedTarget = propTarget_;
   propTarget_ = shape;
+  if (++picturesMade_ > limits::kMaxReadPictures) throw ERtfTooLarge("too many pictures");
   TPictureHeader header;
   ReadPictureGroup(*shape, header);
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInPicture) | savedPicture);

@@ -1048,7 +1048,7 @@ bool TRtfReader::InsertingIntoStoryOrCell() const {
 }
 
 void TRtfReader::CheckParagraphBudget() {
-  if (++paragraphsMade_ > limits::kMaxReadParagraphs) throw ERtfInput("too many paragraphs");
+  if (++paragraphsMade_ > limits::kMaxReadParagraphs) throw ERtfTooLarge("too many paragraphs");
 }
 
 void TRtfReader::NewParagraph() {
@@ -1118,6 +1118,8 @@ void TRtfReader::RowWord() {
     ++cellEnds_;
     NewParagraph();
   }
+  if (ctx_.tableRows.size() >= static_cast<std::size_t>(limits::kMaxReadTableRows))
+    throw ERtfTooLarge("too many table rows");
   TDocOpeningContext::ExtendRowCells(row, cellEnds_);
   TPar& paragraph = *ctx_.currentPar;
   KeepOnlyFieldMarks(paragraph);
@@ -1139,7 +1141,7 @@ void TRtfReader::SectWord() {
     ctx_.AppendSpecial(kSpecialParMark);
   } else {
     if (doc_.Sections.size() >= static_cast<std::size_t>(limits::kMaxReadSections)) {
-      throw ERtfInput("too many sections");
+      throw ERtfTooLarge("too many sections");
     }
     TSection& ending = *doc_.Sections.back();
     ctx_.currentPar->AppendTag(kTagSectionBreak, ending.Ref());

@@ -39,6 +39,14 @@ class ERtfInput : public EFormatFailure {
       : EFormatFailure(TFormatFailure::kDamaged, detail) {}
 };
 
+// More of something than the caps allow: the file may be sound, it is too
+// large to open.
+class ERtfTooLarge : public EFormatFailure {
+ public:
+  explicit ERtfTooLarge(const std::string& detail)
+      : EFormatFailure(TFormatFailure::kTooLarge, detail) {}
+};
+
 class TRtfReader {
  public:
   explicit TRtfReader(TDocOpeningContext& context);
@@ -378,6 +386,7 @@ class TRtfReader {
   // Scratch.
   std::u16string scratch_;
   std::int32_t paragraphsMade_ = 0;
+  std::int32_t picturesMade_ = 0;
 };
 
 // Bounds the recursion of the group readers.

@@ -490,20 +490,32 @@ class TLineFiller {
     if (range_.start.offset == 0) {
       return par_.LineCount() > 0 && (LineAt(0).flags & kLineDropCap) ? 1 : 0;
     }
-    for (std::int32_t k = 0; k < par_.LineCount(); ++k) {
-      if (LineAt(k).firstChar >= range_.start.offset) return k;
+    return FirstLineWhere([&](const TLine& line) { return line.firstChar >= range_.start.offset; });
+  }
+
+  // The first line for which `reached` holds, LineCount() for none: lines
+  // stand in the order of their text, so a binary search finds it, which
+  // keeps a paragraph of many pages from being scanned once per page.
+  template <class Reached>
+  std::int32_t FirstLineWhere(Reached reached) const {
+    std::int32_t low = 0, high = par_.LineCount();
+    while (low < high) {
+      const std::int32_t middle = low + (high - low) / 2;
+      if (reached(LineAt(middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
     }
-    return par_.LineCount();
+    return low;
   }
 
   std::int32_t LastLineToPlace() const {
     const std::int32_t last = par_.LineCount() - 1;
     if (range_.end.paragraph != p_ || range_.end.offset >= par_.length) return last;
-    for (std::int32_t k = 0; k <= last; ++k) {
-      const TLine& line = LineAt(k);
-      if (line.firstChar + line.charCount >= range_.end.offset) return k;
-    }
-    return last;
+    return std::min(last, FirstLineWhere([&](const TLine& line) {
+                      return line.firstChar + line.charCount >= range_.end.offset;
+                    }));
   }
 
   void BreakIfNeeded() {
@@ -540,8 +552,14 @@ class TLineFiller {
       if (par_.NumberNoteRefs(first, footnotes, endnotes)) Layout(first, true);
     }
     if (!hasObstacles_) {
+      // Lines beyond a page's height cannot be placed by this fill in a box
+      // that stops when full; the next fill checks them.
+      const bool stopsWhenFull = !headerFooter_ && !box_.Has(kBoxMerged | kBoxRowEnd);
+      std::int64_t heightChecked = 0;
       for (std::int32_t k = first; k < par_.LineCount(); ++k) {
         TLine& line = LineAt(k);
+        if (stopsWhenFull && heightChecked > page_.Height()) break;
+        heightChecked += std::max(line.height, 0);
         const bool reusable = line.width == breakWidth_ &&
                               !(line.flags & (kLineBesideObstacles | kLineFittedPicture));
         if (!reusable) {

@@ -671,6 +671,7 @@ void Paginate(TDoc& document, std::int32_t first, std::int32_t last) {
   bool complete = false;
   {
     TEditedHeaderFooterKeeper keeper(document);
+    const TParTextReuse reuse;
     const std::size_t start = static_cast<std::size_t>(
         std::clamp<std::int64_t>(first, 0, static_cast<std::int64_t>(layout.Pages.size())));
     ReleasePagesFrom(layout, start);

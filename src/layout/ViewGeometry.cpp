@@ -464,6 +464,11 @@ void UpdatePageExtents(TDoc& document) {
   }
 }
 
+std::array<std::int32_t, 8> GetMaxPageMetrics(TDoc& document) {
+  if (document.Flag(kFlagSectionBoundsDirty)) UpdatePageExtents(document);
+  return ViewOf(document).MaxPageExtents;
+}
+
 void UpdateSectionMetrics(TDoc& document) {
   const std::int32_t dpiX = document.DpiX;
   const std::int32_t dpiY = document.DpiY;

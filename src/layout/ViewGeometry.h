@@ -222,6 +222,8 @@ std::int64_t TickCountMs();
 void UpdateViewLayout(TDoc& document);
 // Refills MaxPageExtents from the sections that begin a page.
 void UpdatePageExtents(TDoc& document);
+// MaxPageExtents, refilled first when the section bounds are out of date.
+std::array<std::int32_t, 8> GetMaxPageMetrics(TDoc& document);
 // Fills the pixel values each section's page setup carries (page, margins
 // and text-area height at 100 % and at the zoom, the text width in twips)
 // and the pixel values of MaxPageExtents.

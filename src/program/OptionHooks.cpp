@@ -7,6 +7,8 @@
 #include "core/FormatDescription.h"
 #include "core/Unicode.h"
 #include "core/Units.h"
+#include "document/AutoLists.h"
+#include "document/ObjectRefs.h"
 #include "platform/base/Locale.h"
 
 namespace qm {
@@ -34,6 +36,10 @@ TStyleDescriptionServices OptionsStyleDescription() {
     };
     context.colorName = [](std::uint32_t color) {
       return ColorManager().ColorName(static_cast<TColor>(color));
+    };
+    context.listKind = [](std::int32_t reference) {
+      const TAutoList* list = ObjectFromRef<TAutoList>(static_cast<TObjectRef>(reference));
+      return list ? list->Kind() : 2;
     };
     return DescribeFormat(charFormat, parFormat, separator, flags, context);
   };

@@ -13,6 +13,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "formats/Dispatch.h"
+#include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
 #include "platform/gui/QtInstanceChannel.h"
@@ -360,6 +362,14 @@ TProgramRun TProgram::Steps() {
                            : static_cast<int>(
                                  platform::TLocalSocketPeers(instanceFolder_).Endpoints().size()));
              }});
+           }),
+      // Temporaries of saves killed with the program, left beside what they replaced.
+      step("stale save temporaries",
+           [] {
+             platform::RemoveStaleSaveTemporariesAtStart(std::array{
+                 Utf16ToUtf8(GetProgramFolder(kUserDataFolder)),
+                 Utf16ToUtf8(GetProgramFolder(kSpellcheckFolder)),
+                 Utf16ToUtf8(GetProgramFolder(kPerUserFolder)), Utf16ToUtf8(GetTempFolder())});
            }),
       step("settings file",
            [] {

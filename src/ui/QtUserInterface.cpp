@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "core/OptionalMessages.h"
+#include "ui/ChoiceDialogs.h"
 #include "ui/MessageBoxes.h"
 
 namespace qm {
@@ -34,6 +35,16 @@ bool TQtUserInterface::BrowseForFolder(const std::u16string& title, std::u16stri
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   folder = dialog.selectedFiles().constFirst().toStdU16String();
   return true;
+}
+
+bool TQtUserInterface::AskUserFolderChange(TUserFolderChoice& choice) {
+  return ExecUserFolderChangeDialog(choice);
+}
+
+int TQtUserInterface::ChooseFromList(const std::string& caption,
+                                     const std::vector<std::u16string>& items, int selected,
+                                     int helpContext) {
+  return ExecListChoiceDialog(caption, items, selected, helpContext);
 }
 
 }  // namespace qm

@@ -1,10 +1,13 @@
 // The user-interface service of the program's windows: messages and
-// optional messages in the program's message dialog, and the folder picker.
+// optional messages in the program's message dialog, the folder picker, and
+// the list-choice and user-folder dialogs.
 // The program installs it through InstallProgramServices once its
 // QApplication exists.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/UserInterface.h"
 
@@ -20,6 +23,9 @@ class TQtUserInterface : public IUserInterface {
   TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
                              std::uint32_t buttons) override;
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override;
+  bool AskUserFolderChange(TUserFolderChoice& choice) override;
+  int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
+                     int selected, int helpContext) override;
 };
 
 inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {

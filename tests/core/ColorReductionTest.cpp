@@ -153,3 +153,28 @@ TEST(ColorReductionTest, FrontCodedLists) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(CropToContentTest, KeepsFivePixelsOfBackgroundAroundTheContent) {
+  constexpr std::uint32_t kPage = 0xFFFFFFu;
+  const auto block = [](std::int32_t x, std::int32_t y) {
+    return x >= 40 && x < 50 && y >= 30 && y < 35 ? 0x000080u : kPage;
+  };
+  const TBitmap picture = Colours24(100, 80, block);
+  EXPECT_EQ(CropToContent(picture, kPage), (TBitmapRect{35, 25, 54, 39}));
+  // Another page colour: everything is content.
+  EXPECT_EQ(CropToContent(picture, 0xF0F0F0u), (TBitmapRect{0, 0, 100, 80}));
+  // A palette picture is read through its palette.
+  TBitmap indexed;
+  ASSERT_TRUE(indexed.Create(100, 80, 8));
+  indexed.Palette() = {{255, 255, 255, 0}, {0, 0, 128, 0}};
+  for (std::int32_t y = 0; y < 80; ++y)
+    for (std::int32_t x = 0; x < 100; ++x)
+      indexed.SetPixelIndex(x, y, block(x, y) == kPage ? 0 : 1);
+  EXPECT_EQ(CropToContent(indexed, kPage), (TBitmapRect{35, 25, 54, 39}));
+}
+
+}  // namespace
+}  // namespace qm

@@ -13,7 +13,10 @@
 #include "core/DateTimeFormats.h"
 #include "core/Files.h"
 #include "core/FormatDescription.h"
+#include "core/Formats.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
+#include "core/TabStops.h"
 #include "core/Unicode.h"
 
 namespace qm {
@@ -187,6 +190,57 @@ TEST(FormatDescriptionTest, CharacterAndParagraphFormatsInWords) {
   chars.slots.fill(kUndefined);
   EXPECT_EQ(DescribeFormat(&chars, nullptr, ", ", kDescribeDefaultFont, context),
             "font: Arial, font size: 10 pt");
+}
+
+TEST(FormatDescriptionTest, TabStopsListsAndBorders) {
+  TDescribeContext context;
+  context.unit = kUnitPoint;
+  context.colorName = [](std::uint32_t color) { return color ? "Dark Red" : "Black"; };
+  context.listKind = [](std::int32_t reference) { return reference == 7 ? 0 : 2; };
+
+  TTabTable tabs;
+  TabListAddStop(tabs, 720, kTabLeft, 0);
+  TabListAddStop(tabs, 1440, kTabCentre, 0);
+  TabListAddStop(tabs, 2880, kTabDecimal, 0);
+  TParFormat par = UndefinedParFormat();
+  SetAttr(par, kParTabTable, SharedTabManager().Share(tabs));
+  SetAttr(par, kParList, 3);
+  SetAttr(par, kParListLevel, 1);
+  EXPECT_EQ(DescribeFormat(nullptr, &par, "; ", 0, context),
+            "tab stops: 36 pt, 72 pt centered, 144 pt decimal; outline list (level 2)");
+
+  // The French flag keeps every value on one line: its blanks become
+  // no-break spaces.
+  const std::string nb = "\xC2\xA0";
+  SetAttr(par, kParList, 7);
+  EXPECT_EQ(DescribeFormat(nullptr, &par, "; ", kDescribeFrench, context),
+            "tab stops: 36" + nb + "pt, 72" + nb + "pt" + nb + "centered, 144" + nb + "pt" + nb +
+                "decimal; simple bulleted list");
+
+  TParFormat plain = UndefinedParFormat();
+  SetAttr(plain, kParTabTable, 0);
+  SetAttr(plain, kParBorderSet, 0);
+  EXPECT_EQ(DescribeFormat(nullptr, &plain, ", ", 0, context), "no paragraph borders");
+  EXPECT_EQ(DescribeFormat(nullptr, &plain, ", ", kDescribeOffValues, context),
+            "no tab stops, no paragraph borders");
+
+  TBorderSet set;
+  InitBorderSet(set);
+  set.borders[kBorderLeft] = {30, 1, 1, 0};
+  set.borders[kBorderBottom] = {15, 1, 0, 0};
+  SetAttr(plain, kParBorderSet, InternBorderSet(set));
+  EXPECT_EQ(DescribeFormat(nullptr, &plain, ", ", 0, context),
+            "paragraph borders: left - 1 1/2 pt Dark Red, top - no border, right - no border, "
+            "bottom - 3/4 pt Black, inside - no border");
+}
+
+TEST(FormatDescriptionTest, BorderWidthsInQuarterPoints) {
+  const struct {
+    std::int32_t twips;
+    const char* text;
+  } cases[] = {{0, ""}, {5, "1/4"}, {20, "1"}, {30, "1 1/2"}, {75, "3 3/4"}, {13, "0.65"}};
+  for (const auto& c : cases) EXPECT_EQ(BorderWidthText(c.twips), c.text) << c.twips;
+  EXPECT_EQ(BorderWidthText(13, ","), "0,65");
 }
 
 }  // namespace

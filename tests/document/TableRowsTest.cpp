@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AttrAccess.h"
@@ -45,6 +46,24 @@ TEST(TableRowsTest, FormatsDifferWhereverAFieldDiffers) {
   b = a;
   b.readerValue = 2;
   EXPECT_FALSE(SameRowRecord(a, b));
+}
+
+// A row stores only the cell records up to the last one written, so records
+// written as zero and records never written are the same value.
+TEST(TableRowsTest, CellRecordsNeverWrittenReadAndCompareAsZero) {
+  const TRowFormat two = NewRowFormat(2);
+  TRowFormat grown = two;
+  grown.cells[40] = TCellFormat{};
+  EXPECT_TRUE(SameRowRecord(two, grown));
+  EXPECT_TRUE(SameRowRecord(grown, two));
+  EXPECT_EQ(two.cells[40].rightEdge, 0);
+  grown.cells[40].rightEdge = 5;
+  EXPECT_FALSE(SameRowRecord(two, grown));
+  EXPECT_FALSE(SameRowRecord(grown, two));
+  TRowFormat counted;
+  counted.cellCount = 3;  // counted without being written: the cells read as zero records
+  ASSERT_EQ(std::as_const(counted).Cells().size(), 3u);
+  EXPECT_EQ(std::as_const(counted).Cells()[2].rightEdge, 0);
 }
 
 // Documents of plain paragraphs and table rows, without layout.

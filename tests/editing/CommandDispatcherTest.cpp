@@ -15,6 +15,7 @@
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
+#include "document/Undo.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/DropCaps.h"
 #include "editing/EditingTestSupport.h"
@@ -137,6 +138,7 @@ void FillContractDocument(TDoc& target) {
   last.AppendTag(kTagFieldEnd, floating.anchor->Ref());
   last.AppendText(u"end");
   last.AppendTag(kTagSpecialChar, kSpecialParMark);
+  target.ListDefs.push_back(NewAutoList());
   target.SetFlag(kFlagFieldListDirty, true);
   RefreshObjectPlaces(target);
 }
@@ -306,6 +308,42 @@ void Lock(TDoc& target, bool unlockNone) {
   PerformCommand(target, dcLockSelection, unlockNone ? &none : nullptr);
 }
 
+void ConvertCaseOf(TDoc& target, TDocRange range, std::intptr_t mode) {
+  PerformCommand(target, dcConvertText, nullptr, PointerArg(&range), mode, 0);
+}
+
+void MoveCaretPar(TDoc& target, std::int32_t paragraph, std::intptr_t direction) {
+  target.Caret = MakePos(paragraph, 0);
+  PerformCommand(target, dcMovePars, reinterpret_cast<void*>(direction));
+}
+
+void SetHyphenation(TDoc& target, std::int32_t consecutive) {
+  THyphenationSettings settings = target.Hyphenation;
+  settings.MaxConsecutiveHyphens = consecutive;
+  PerformCommand(target, dcHyphenationOptions, &settings);
+}
+
+void SetTitle(TDoc& target, std::u16string title) {
+  TDocProps props = target.Props;
+  props.Title = std::move(title);
+  PerformCommand(target, dcDocumentProperties, &props);
+}
+
+// The page fields are updated afterwards; a stand-in does it until field
+// updates are built.
+void Numbering(TDoc& target, std::int8_t format, std::int32_t start) {
+  const bool standIn = !IsCommandBuilt(dcUpdateFields);
+  if (standIn) SetCommandWorker(dcUpdateFields, ChangeNothing);
+  TPageNumbering numbering{format, start};
+  PerformCommand(target, dcPageNumbers, &numbering);
+  if (standIn) SetCommandWorker(dcUpdateFields, nullptr);
+}
+
+void BreakKind(TDoc& target, std::int32_t paragraph) {
+  PerformCommand(target, dcSectionBreak, nullptr, paragraph,
+                 target.Sections.back()->format.breakType);
+}
+
 struct TContractCase {
   const char* name;
   TDocCommand command;
@@ -423,6 +461,63 @@ const TContractCase kContractCases[] = {
      [](TDoc& d) { PerformCommand(d, dcNoteSeparator, nullptr, 1); }, true, "format sections"},
     {"SeparatorsKept", dcNoteSeparator,
      [](TDoc& d) { PerformCommand(d, dcNoteSeparator, nullptr, d.NoteSeparators); }, false, ""},
+    {"JoinTwoPars", dcJoinPars, [](TDoc& d) { PerformCommand(d, dcJoinPars, nullptr, 1); }, true,
+     "join paragraphs"},
+    {"JoinOnePar", dcJoinPars,
+     [](TDoc& d) { PerformCommand(d, dcJoinPars, reinterpret_cast<void*>(8), 8); }, false, ""},
+    {"SplitOneLinePars", dcSplitPars, [](TDoc& d) { PerformCommand(d, dcSplitPars, nullptr, 1); },
+     false, ""},
+    {"SortDescending", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 1, 1); },
+     true, "sort paragraphs"},
+    {"SortOnePar", dcSortPars, [](TDoc& d) { PerformCommand(d, dcSortPars, nullptr, 0, 0); }, false,
+     ""},
+    {"MoveSecondUp", dcMovePars, [](TDoc& d) { MoveCaretPar(d, 1, -1); }, true, "move paragraphs"},
+    {"MoveFirstUp", dcMovePars, [](TDoc& d) { MoveCaretPar(d, 0, -1); }, false, ""},
+    {"UpperCase", dcConvertText, [](TDoc& d) { ConvertCaseOf(d, R(0, 0, 0, 10), 1); }, true,
+     "upper case"},
+    {"LowerCaseOfLowerCase", dcConvertText, [](TDoc& d) { ConvertCaseOf(d, R(0, 0, 0, 10), 2); },
+     false, ""},
+    {"GermanDefault", dcDefaultLanguage,
+     [](TDoc& d) { PerformCommand(d, dcDefaultLanguage, reinterpret_cast<void*>(1031)); }, true,
+     "change default language"},
+    {"SameDefault", dcDefaultLanguage,
+     [](TDoc& d) { PerformCommand(d, dcDefaultLanguage, reinterpret_cast<void*>(1033)); }, false,
+     ""},
+    {"SameBreak", dcSectionBreak, [](TDoc& d) { BreakKind(d, 8); }, false, ""},
+    {"AssignToItself", dcAssignSection,
+     [](TDoc& d) {
+       PerformCommand(d, dcAssignSection, d.Sections.back().get(),
+                      PointerArg(d.Sections.back().get()));
+     },
+     false, ""},
+    {"RomanFromFive", dcPageNumbers, [](TDoc& d) { Numbering(d, 3, 5); }, true, "Page Numbers"},
+    {"NumberingKept", dcPageNumbers,
+     [](TDoc& d) {
+       const TSection& s = *d.Sections.back();
+       Numbering(d, s.pageNumberFormat, s.pageNumberStart);
+     },
+     false, ""},
+    {"TwoHyphensInARow", dcHyphenationOptions, [](TDoc& d) { SetHyphenation(d, 2); }, true,
+     "Hyphenation"},
+    {"HyphenationKept", dcHyphenationOptions,
+     [](TDoc& d) { SetHyphenation(d, d.Hyphenation.MaxConsecutiveHyphens); }, false, ""},
+    {"ListOnTwoPars", dcApplyList,
+     [](TDoc& d) {
+       Select(d, {R(0, 0, 1, 2)});
+       PerformCommand(d, dcApplyList, d.ListDefs.back().get());
+     },
+     true, "Lists"},
+    {"RemoveWithoutList", dcRemoveListFormat,
+     [](TDoc& d) { PerformCommand(d, dcRemoveListFormat); }, false, ""},
+    {"ConvertNoNotes", dcConvertNotes,
+     [](TDoc& d) {
+       std::vector<TField*> none;
+       PerformCommand(d, dcConvertNotes, &none);
+     },
+     false, ""},
+    {"Title", dcDocumentProperties, [](TDoc& d) { SetTitle(d, u"Report"); }, true,
+     "change document properties"},
+    {"TitleKept", dcDocumentProperties, [](TDoc& d) { SetTitle(d, d.Props.Title); }, false, ""},
 };
 
 class DispatcherContract : public EditingFixture,

@@ -121,6 +121,29 @@ TEST_F(HeaderFooterEditing, EnteringKeepsExistingObjectsAndAddsTheMissingOnes) {
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(HeaderFooterEditing, EnteringClosesNavigationAndLeavingRestartsTheSpellScan) {
+  P(u"body");
+  std::vector<std::string> calls;
+  SetHeaderFooterServices({[&] { calls.push_back("close windows"); },
+                           [&](TDoc&) { calls.push_back("forget go back"); }});
+  TUndoServices undo = UndoServices();
+  const TUndoServices saved = undo;
+  undo.restartSpellScan = [&](TDoc&) { calls.push_back("spell"); };
+  SetUndoServices(undo);
+  // The first entry's new objects restart the scan as every edit does.
+  Enter();
+  ToggleHeaderFooter(doc, nullptr, 0, nullptr);
+  calls.clear();
+  Enter();
+  const std::vector<std::string> entering{"close windows", "forget go back", "spell"};
+  EXPECT_EQ(calls, entering);
+  calls.clear();
+  ToggleHeaderFooter(doc, nullptr, 0, nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"spell"});
+  SetUndoServices(saved);
+  SetHeaderFooterServices({});
+}
+
 struct TNumbersCase {
   const char* name;
   TPageNumberSettings settings;

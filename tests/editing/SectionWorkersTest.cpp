@@ -204,6 +204,57 @@ TEST_F(SectionWorkers, SelectedTextInsideAParagraphBecomesASectionOfItsOwn) {
   EXPECT_EQ(doc.UndoList.back()->Kind, kOpFormatSections);
 }
 
+struct TTableScopeCase {
+  const char* name;
+  int scope;
+  TDocRange selection;  // collapsed: the caret
+  const char* shown;
+  std::size_t sections;
+};
+
+class TableScopes : public SectionWorkers, public ::testing::WithParamInterface<TTableScopeCase> {};
+
+// Sections of a table begin and end between whole rows; a break between two
+// rows stands in a paragraph of its own outside the table, and no row loses
+// its end mark.
+TEST_P(TableScopes, DivideTheTableBetweenRows) {
+  const TTableScopeCase& c = GetParam();
+  P(u"before");
+  Row({u"a", u"b"});
+  Row({u"c", u"d"});
+  Row({u"e", u"f"});
+  P(u"after");
+  if (IsRangeEmpty(c.selection)) {
+    doc.Caret = c.selection.start;
+  } else {
+    Select(doc, {c.selection});
+  }
+  TSectionFormatting columns;
+  columns.what = kApplySectionLayout;
+  columns.layout = NoChange();
+  columns.layout.columnCount = 2;
+  ExpectOneStep([&] { EXPECT_TRUE(Apply(c.scope, columns)); });
+  EXPECT_EQ(Shown(), c.shown);
+  EXPECT_EQ(doc.Sections.size(), c.sections);
+  std::int32_t rowEnds = 0;
+  for (std::int32_t p = 0; p < doc.ParCount(); ++p) rowEnds += IsRowEnd(doc, p);
+  EXPECT_EQ(rowEnds, 3);
+  EXPECT_EQ(SectionAt(5).format.columnCount, 2);
+  EXPECT_EQ(SectionAt(doc.StoryEnd(kStoryMain)).format.columnCount,
+            c.scope == kScopeFromCaret ? 2 : 1);
+}
+
+const TTableScopeCase kTableScopeCases[] = {
+    {"SelectedTextInACell", kScopeSelectedText, R(5, 0, 5, 1),
+     "before¶|a¤|b¤|‖|§|c¤|d¤|‖|§|e¤|f¤|‖|after¶", 3},
+    {"SelectedTextOverTwoRows", kScopeSelectedText, R(2, 0, 4, 1),
+     "before§|a¤|b¤|‖|c¤|d¤|‖|§|e¤|f¤|‖|after¶", 3},
+    {"FromACaretInTheSecondRow", kScopeFromCaret, R(5, 1, 5, 1),
+     "before¶|a¤|b¤|‖|§|c¤|d¤|‖|e¤|f¤|‖|after¶", 2},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TableScopes, ::testing::ValuesIn(kTableScopeCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(SectionWorkers, MarginsBreakTheNeighbouringContinuousBreaksMirrorMarginsDoNot) {
   SectionEnd(u"one", kBreakContinuous);
   SectionEnd(u"two", kBreakContinuous);

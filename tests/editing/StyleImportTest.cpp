@@ -6,6 +6,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Styles.h"
+#include "document/AutoLists.h"
 #include "editing/EditingTestSupport.h"
 
 namespace qm::test {
@@ -62,6 +63,39 @@ TEST_F(StyleImport, HeadingLevelOfABuiltInHeadingImportsTheLevelsStyle) {
   ExpectOneStep([&] { SetHeadingLevel(doc, 0, 0, 9); });
   EXPECT_EQ(StyleOf(0).identifier, kStyleNormal);
   EXPECT_EQ(OwnLevel(0), 9);
+}
+
+TEST_F(StyleImport, TocStylesStepInLevelByLevelAndComeFromTheStyleSourceFirst) {
+  doc.Styles.AddDefaultStyles();
+  SetAttr(doc.Styles[0].parFormat, kParLeftIndent, 100);
+  P(u"x");
+  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, 3, false); });
+  ASSERT_GE(doc.Styles.IndexOfId(kStyleTocTitle), 0);
+  const auto left = [this](std::int32_t id) {
+    TParFormat resolved{};
+    ResolveStyleFormat(doc.Styles[doc.Styles.IndexOfId(id)], nullptr, &resolved, 0);
+    return GetAttr(resolved, kParLeftIndent);
+  };
+  EXPECT_EQ(left(kStyleToc1), 100);
+  EXPECT_EQ(left(kStyleToc1 + 1), 340);
+  EXPECT_EQ(left(kStyleToc1 + 2), 580);
+  EXPECT_LT(doc.Styles.IndexOfId(kStyleToc1 + 3), 0);
+  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, 3, false); }, false);
+
+  // The style source's "TOC 1" links a list of its own document.
+  TDoc source;
+  source.Styles.AddDefaultStyles();
+  ImportTocStyles(source, nullptr, 1, false);
+  source.ListDefs.push_back(NewAutoList());
+  TStyle& sourceToc = source.Styles[source.Styles.IndexOfId(kStyleToc1)];
+  SetAttr(sourceToc.parFormat, kParLeftIndent, 999);
+  SetAttr(sourceToc.parFormat, kParList, static_cast<std::int32_t>(source.ListDefs[0]->Ref()));
+  // Rebuilding keeps the document's own styles.
+  ExpectOneStep([&] { ImportTocStyles(doc, &source, 3, true); }, false);
+  ExpectOneStep([&] { ImportTocStyles(doc, &source, 3, false); });
+  const TStyle& toc = doc.Styles[doc.Styles.IndexOfId(kStyleToc1)];
+  EXPECT_EQ(GetAttr(toc.parFormat, kParLeftIndent), 999);
+  EXPECT_FALSE(toc.HasList());
 }
 
 struct TSiblingCase {

@@ -230,6 +230,34 @@ TEST_F(ViewGeometry, TheSideBySidePartnerFollowsTheLeadingDocument) {
   SetViewServices({});
 }
 
+TEST_F(ViewGeometry, MaxPageMetricsCountOnlySectionsThatStartAPage) {
+  Par(u"first");
+  auto section = std::make_unique<TSection>(&doc);
+  section->SetDefaults();
+  section->pageSetup = doc.Sections.back()->pageSetup;
+  section->format.breakType = kBreakContinuous;
+  TSection& first = *section;
+  doc.Sections.insert(doc.Sections.begin(), std::move(section));
+  doc.Pars.front()->AppendTag(kTagSectionBreak, first.Ref());
+  Par(u"second");
+  // The second section is wider, yet it shares the first one's page.
+  TPageParams& wide = doc.Sections.back()->pageSetup;
+  wide.pageWidth = 6 * 1440;
+  doc.SetFlag(kFlagSectionBoundsDirty, true);
+  auto metrics = GetMaxPageMetrics(doc);
+  EXPECT_EQ(metrics[0], 4 * 1440);
+  EXPECT_EQ(metrics[1], 3 * 1440);
+  EXPECT_EQ(metrics[3], 384);
+
+  first.format.breakType = kBreakNextPage;
+  doc.SetFlag(kFlagSectionBoundsDirty, true);
+  metrics = GetMaxPageMetrics(doc);
+  EXPECT_EQ(metrics[0], 6 * 1440);
+  EXPECT_EQ(metrics[1], 5 * 1440);
+  EXPECT_EQ(metrics[3], 576);
+  EXPECT_FALSE(doc.Flag(kFlagSectionBoundsDirty));
+}
+
 TEST_F(ViewGeometry, TextWidthFitHoldsTheTextOfTheCaretPage) {
   Par(u"x");
   Show();

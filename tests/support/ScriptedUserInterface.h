@@ -84,6 +84,19 @@ class TScriptedUserInterface final : public IUserInterface {
     return choice;
   }
 
+  // The manual hyphenation dialog: the answers in order (once they run out,
+  // cancelled); the words asked about are recorded.
+  std::deque<int> hyphenationAnswers;
+  std::vector<std::u16string> hyphenationWords;
+  int AskHyphenation(const std::u16string& word, std::int32_t, std::int32_t,
+                     const std::vector<std::int32_t>&) override {
+    hyphenationWords.push_back(word);
+    if (hyphenationAnswers.empty()) return kHyphenCancel;
+    const int answer = hyphenationAnswers.front();
+    hyphenationAnswers.pop_front();
+    return answer;
+  }
+
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {
     if (progressStart) progressStart(caption, maximum);
   }

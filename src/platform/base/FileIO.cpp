@@ -296,10 +296,15 @@ void TAtomicFile::RestoreFromBackup() {
   backupPath_.clear();
 }
 
-void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return;
-  const int folderFd = ::dirfd(listing);
+namespace {
+
+// Removes our stale temporaries from the open folder, then closes it.
+void RemoveStaleSaveTemporariesAt(int folderFd, long minimumAge) {
+  DIR* listing = ::fdopendir(folderFd);
+  if (listing == nullptr) {
+    ::close(folderFd);
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
@@ -311,6 +316,21 @@ void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge) {
     ::unlinkat(folderFd, entry->d_name, 0);
   }
   ::closedir(listing);
+}
+
+}  // namespace
+
+void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge) {
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) RemoveStaleSaveTemporariesAt(folderFd, minimumAge);
+}
+
+void RemoveStaleSaveTemporariesAtStart(std::span<const std::string> folders, long minimumAge) {
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd >= 0) RemoveStaleSaveTemporariesAt(folderFd, minimumAge);
+  }
 }
 
 std::optional<TFileError> WriteFileAtomically(const std::string& path, std::string_view contents) {

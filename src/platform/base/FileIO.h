@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,11 @@ class TAtomicFile {
 // killed half-way: regular files of ours, named as our temporaries, not
 // changed for `minimumAge` seconds. Links are never followed.
 void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge = 3600);
+// The same at start, over the folders the program saves into (a save killed
+// with the program leaves its temporary file there until the next save). A
+// folder given as a symbolic link is left alone, like every link inside.
+void RemoveStaleSaveTemporariesAtStart(std::span<const std::string> folders,
+                                       long minimumAge = 3600);
 
 // Reads a regular file whole into `contents`. A file larger than `maxBytes`
 // (take the cap from Limits.h), or one that is no regular file (a folder, a

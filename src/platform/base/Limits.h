@@ -33,6 +33,8 @@ inline constexpr std::size_t kMaxSysDataBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxLinkFileBytes = 1 << 20;
 // Bounds a text file of a language pack (its version, its table of texts).
 inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
+// Bounds a language's file of inflected word forms, read whole.
+inline constexpr std::size_t kMaxInflectionFileBytes = 64 * 1024 * 1024;
 // Bounds the mount table, a sysfs attribute or user-dirs.dirs read whole.
 inline constexpr std::size_t kMaxSystemFileBytes = 16 * 1024 * 1024;
 
@@ -59,6 +61,13 @@ inline constexpr std::size_t kMaxInflatedSvgBytes = 64 * 1024 * 1024;
 // setup and columns. Beyond these, reading fails.
 inline constexpr std::int32_t kMaxReadParagraphs = 1'000'000;
 inline constexpr std::int32_t kMaxReadSections = 100'000;
+// Bounds the objects a few bytes of a file can make, each of which costs far
+// more than its bytes: a table row (its format record and the layout's notes
+// on it, from about 40 bytes of RTF) and a picture (a backing file of its own
+// in the temporary folder, from about 20). Beyond these the document is too
+// large to open.
+inline constexpr std::int32_t kMaxReadTableRows = 250'000;
+inline constexpr std::int32_t kMaxReadPictures = 50'000;
 // Bounds the entries of one font table (each registers a font for the run of
 // the program) and the list definitions of one document.
 inline constexpr int kMaxRtfFontTableEntries = 4096;
@@ -159,6 +168,12 @@ inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
 // Bounds a template file read whole, and its controls: each becomes a widget.
 inline constexpr std::size_t kMaxDialogTemplateFileBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxDialogTemplateControls = 1000;
+
+// ---- Calculate tool ----
+
+// Bounds the bracket nesting of an expression taken from document text: the
+// evaluator descends once per bracket.
+inline constexpr int kMaxCalcBracketDepth = 256;
 
 // ---- Clipboard ----
 

@@ -367,6 +367,31 @@ TEST_F(AtomicFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
                 ".report.rtf.d4E5f6.quilmere-save", "outside.txt", "settings.ini"}));
 }
 
+// At start the same cleaning runs over each folder the program saves into,
+// but never through a folder given as a symbolic link.
+TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAtStartFromEachFolderButNotThroughLinks) {
+  const auto makeOld = [](const fs::path& path) {
+    WriteFileBytes(path, "left over");
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(2));
+  };
+  fs::create_directories(folder_ / "data");
+  fs::create_directories(folder_ / "elsewhere");
+  fs::create_directory_symlink(folder_ / "elsewhere", folder_ / "linked");
+  makeOld(folder_ / ".report.rtf.a1B2c3.quilmere-save");
+  makeOld(folder_ / "data" / ".settings.ini.Zz9yX8.quilmere-save");
+  makeOld(folder_ / "data" / "notes.a1B2c3.quilmere-save");
+  makeOld(folder_ / "elsewhere" / ".kept.a1B2c3.quilmere-save");
+
+  const std::string folders[] = {folder_.string(), (folder_ / "data").string(), "",
+                                 (folder_ / "linked").string(), (folder_ / "missing").string()};
+  RemoveStaleSaveTemporariesAtStart(folders);
+  EXPECT_FALSE(fs::exists(folder_ / ".report.rtf.a1B2c3.quilmere-save"));
+  EXPECT_FALSE(fs::exists(folder_ / "data" / ".settings.ini.Zz9yX8.quilmere-save"));
+  EXPECT_TRUE(fs::exists(folder_ / "data" / "notes.a1B2c3.quilmere-save"))
+      << "not hidden: not ours";
+  EXPECT_TRUE(fs::exists(folder_ / "elsewhere" / ".kept.a1B2c3.quilmere-save"));
+}
+
 TEST_F(AtomicFileTest, ReadWholeFileReadsRegularFilesWithinTheLimit) {
   std::string contents = "stale";
   WriteFileBytes(target_, "twelve bytes");

@@ -1,0 +1,168 @@
+// Peak memory per megabyte of input for the files a few bytes of which make
+// costly objects: RTF with many one-byte pictures, RTF with many two-cell
+// rows, and one line of plain text (also written as RTF). Each conversion
+// runs in a child process and is measured by its peak resident size. The
+// figure per megabyte is the growth from an input to one eight times its
+// size, so that what every run costs (fonts, tables) does not count; the
+// goal is under 50. LibreOffice's conversion to text of the smaller input is
+// measured in the same run where it is installed (it takes minutes on the
+// larger ones).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "formats/Dispatch.h"
+#include "formats/Open.h"
+#include "support/ExternalTools.h"
+#include "support/TempFiles.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+// The larger inputs; the smaller are an eighth of these.
+constexpr int kPictures = 20'000;
+constexpr int kRows = 40'000;
+constexpr std::size_t kLineBytes = 8 * 1024 * 1024;
+constexpr int kSmallPart = 8;
+
+void WriteManyPictures(const fs::path& path, int part) {
+  std::ofstream out(path, std::ios::binary);
+  out << "{\\rtf1\\ansi ";
+  for (int i = 0; i < kPictures / part; ++i) out << "{\\pict\\pngblip\\picw1\\pich1 89}";
+  out << "\\par}";
+}
+
+void WriteManyRows(const fs::path& path, int part) {
+  std::ofstream out(path, std::ios::binary);
+  out << "{\\rtf1\\ansi ";
+  for (int i = 0; i < kRows / part; ++i)
+    out << "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\n";
+  out << "\\pard\\par}";
+}
+
+void WriteOneLine(const fs::path& path, int part) {
+  std::ofstream out(path, std::ios::binary);
+  const std::string words = "word ";
+  for (std::size_t written = 0; written < kLineBytes / part; written += words.size()) out << words;
+}
+
+// Waits for the child: its peak resident size in bytes (with its own
+// children's), -1 when it failed.
+double WaitPeakBytes(pid_t child) {
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// The peak resident size in bytes of a child that runs `work` and ends;
+// -1 when the child could not run or failed.
+double ChildPeakBytes(const std::function<bool()>& work) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(work() ? 0 : 1);
+  return WaitPeakBytes(child);
+}
+
+bool Convert(const fs::path& input, const fs::path& output, std::int32_t format) {
+  TDoc document(false);
+  TDocOpeningOptions open;
+  open.fileName = Utf8ToUtf16(input.string());
+  open.mode = kOpenComplete;
+  if (!LoadFromFile(document, open)) return false;
+  TDocSavingOptions save;
+  save.format = format;
+  save.flags = kSaveCopy;
+  save.fileName = Utf8ToUtf16(output.string());
+  save.range = WholeDocumentRange(document);
+  return WriteDocument(document, save) == kWriteDone;
+}
+
+// LibreOffice's peak resident size converting the input to text, with a
+// profile of its own; -1 when it is not installed or fails.
+double LibreOfficePeakBytes(const fs::path& input, const fs::path& folder) {
+  if (!testing::HaveCommand("soffice")) return -1;
+  const std::string profile = "-env:UserInstallation=file://" + (folder / "lo-profile").string();
+  const std::string outdir = (folder / "lo-out").string();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    ::execlp("soffice", "soffice", "--headless", profile.c_str(), "--convert-to", "txt:Text",
+             "--outdir", outdir.c_str(), input.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return WaitPeakBytes(child);
+}
+
+void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), const char* name,
+                std::int32_t format) {
+  const testing::TTempFolder folder("qm-bench-memory-");
+  const fs::path large = folder / name;
+  const fs::path small = folder / ("small-" + std::string(name));
+  write(large, 1);
+  write(small, kSmallPart);
+  const double largeBytes = static_cast<double>(fs::file_size(large));
+  const double smallBytes = static_cast<double>(fs::file_size(small));
+  const fs::path output = folder / (format == kFormatRTF ? "out.rtf" : "out.txt");
+  double largePeak = -1;
+  double smallPeak = -1;
+  for (auto _ : state) {
+    smallPeak = ChildPeakBytes([&] { return Convert(small, output, format); });
+    largePeak = ChildPeakBytes([&] { return Convert(large, output, format); });
+  }
+  if (largePeak < 0 || smallPeak < 0) {
+    state.SkipWithError("the conversion failed");
+    return;
+  }
+  state.counters["input_MB"] = largeBytes / kMegabyte;
+  state.counters["peak_MB"] = largePeak / kMegabyte;
+  state.counters["per_input"] = (largePeak - smallPeak) / (largeBytes - smallBytes);
+  const double peer = LibreOfficePeakBytes(small, folder.Path());
+  char label[200];
+  if (peer > 0) {
+    std::snprintf(label, sizeof label,
+                  "goal: per_input under 50; LibreOffice to text of the %.2f MB input: %.0f MB "
+                  "peak, %.0f per input byte (same run)",
+                  smallBytes / kMegabyte, peer / kMegabyte, peer / smallBytes);
+  } else {
+    std::snprintf(label, sizeof label,
+                  "goal: per_input under 50; LibreOffice missing: no peer figure");
+  }
+  state.SetLabel(label);
+}
+
+BENCHMARK_CAPTURE(PeakMemory, ManyPictures, WriteManyPictures, "pictures.rtf", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, ManyRows, WriteManyRows, "rows.rtf", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, OneLineText, WriteOneLine, "line.txt", kFormatTXT)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, OneLineTextToRtf, WriteOneLine, "line.txt", kFormatRTF)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm

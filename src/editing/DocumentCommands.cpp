@@ -1,0 +1,136 @@
+// Workers of the document-wide and section commands.
+#include "editing/DocumentCommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/Errors.h"
+#include "document/Operations.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/SectionWorkers.h"
+#include "layout/SelectionState.h"
+
+namespace qm {
+namespace {
+
+bool SameUserProps(const TDocProps& a, const TDocProps& b) {
+  return a.Title == b.Title && a.Subject == b.Subject && a.Author == b.Author &&
+         a.Manager == b.Manager && a.Company == b.Company && a.Category == b.Category &&
+         a.Keywords == b.Keywords && a.Comments == b.Comments;
+}
+
+bool SameHyphenation(const THyphenationSettings& a, const THyphenationSettings& b) {
+  return a.AutoHyphenate == b.AutoHyphenate && a.HyphenateCaps == b.HyphenateCaps &&
+         a.HyphenationZone == b.HyphenationZone &&
+         a.MaxConsecutiveHyphens == b.MaxConsecutiveHyphens;
+}
+
+void KeepCaretForAfterwards(TDoc& document) {
+  document.PostActions().Caret = document.Caret;
+  ClearFragment(document.PostActions().Selection);
+}
+
+template <class T>
+const T& Required(const void* data, const char* what) {
+  Check(data != nullptr, what);
+  return *static_cast<const T*>(data);
+}
+
+// 24: language = data.
+std::uint32_t DefaultLanguageWorker(TDoc& document, const TCommandArgs& args) {
+  ChangeDefaultLanguage(document, static_cast<std::int32_t>(DataValue(args)));
+  return 0;
+}
+
+// 43: paragraph = A, break kind = B.
+std::uint32_t SectionBreakWorker(TDoc& document, const TCommandArgs& args) {
+  ChangeSectionBreak(document, static_cast<std::int32_t>(args.a),
+                     static_cast<std::int32_t>(args.b));
+  KeepCaretForAfterwards(document);
+  return 0;
+}
+
+// 45: target section = data, source section = A.
+std::uint32_t AssignSectionWorker(TDoc& document, const TCommandArgs& args) {
+  auto* target = static_cast<TSection*>(args.data);
+  auto* source = ArgPointer<TSection>(args.a);
+  Check(target && source, "section assignment without its sections");
+  AssignSection(document, *target, *source);
+  return 0;
+}
+
+// 47: the page numbering = data.
+std::uint32_t PageNumbersWorker(TDoc& document, const TCommandArgs& args) {
+  SetPageNumbers(document, Required<TPageNumbering>(args.data, "page numbers without settings"));
+  return 0;
+}
+
+// 49: the hyphenation settings = data.
+std::uint32_t HyphenationOptionsWorker(TDoc& document, const TCommandArgs& args) {
+  ChangeHyphenationOptions(
+      document, Required<THyphenationSettings>(args.data, "hyphenation without settings"));
+  return 0;
+}
+
+// 79: the properties = data.
+std::uint32_t DocPropertiesWorker(TDoc& document, const TCommandArgs& args) {
+  ChangeDocProperties(document, Required<TDocProps>(args.data, "properties without a record"));
+  return 0;
+}
+
+}  // namespace
+
+void ChangeDocProperties(TDoc& document, const TDocProps& props) {
+  if (SameUserProps(document.Props, props)) return;
+  TSubOperation::Execute(std::make_unique<TChangeDocPropsOperation>(document, props));
+}
+
+void ChangeDefaultLanguage(TDoc& document, std::int32_t language) {
+  if (language == document.DefaultLanguage || document.OpenOperations.empty()) return;
+  TSubOperation::Execute(std::make_unique<TChangeDefLangOperation>(document, language));
+  document.SavePostSelection();
+}
+
+void ChangeHyphenationOptions(TDoc& document, const THyphenationSettings& settings) {
+  if (SameHyphenation(document.Hyphenation, settings)) return;
+  TSubOperation::Execute(std::make_unique<TChangeHyphOptionsOperation>(document, settings));
+  document.SavePostSelection();
+}
+
+void SetPageNumbers(TDoc& document, const TPageNumbering& numbering) {
+  std::vector<TSection*> sections;
+  if (HasSelection(document)) {
+    sections = document.SectionsOfFragment(&document.Selection, {});
+  } else {
+    sections.push_back(&document.SectionOfPar(document.Caret.paragraph));
+  }
+  auto record = std::make_unique<TFormatSectOperation>(document, true);
+  bool changes = false;
+  for (TSection* section : sections) {
+    changes = changes || section->pageNumberFormat != numbering.format ||
+              section->pageNumberStart != numbering.start;
+    record->Add(*section, numbering);
+  }
+  if (!changes) return;
+  TSubOperation::Execute(std::move(record));
+  document.SavePostSelection();
+}
+
+void AssignSection(TDoc& document, TSection& target, TSection& source) {
+  if (&target == &source) return;
+  TSubOperation::Execute(std::make_unique<TAssignSectOperation>(document, target, source));
+  document.SavePostSelection();
+}
+
+void InstallDocumentCommandWorkers() {
+  SetCommandWorker(dcDefaultLanguage, DefaultLanguageWorker);
+  SetCommandWorker(dcSectionBreak, SectionBreakWorker);
+  SetCommandWorker(dcAssignSection, AssignSectionWorker);
+  SetCommandWorker(dcPageNumbers, PageNumbersWorker);
+  SetCommandWorker(dcHyphenationOptions, HyphenationOptionsWorker);
+  SetCommandWorker(dcDocumentProperties, DocPropertiesWorker);
+}
+
+}  // namespace qm

@@ -1,0 +1,20 @@
+// Applying an automatic list to paragraphs and taking it away: markers the
+// user typed ("* ", "1. ") go, and paragraphs indented at different depths
+// get list levels in the order of their indents.
+#pragma once
+
+#include "document/Document.h"
+
+namespace qm {
+
+class TAutoList;
+
+// Command 51: the selected paragraphs (or the caret's) join the list.
+void ApplyList(TDoc& document, const TAutoList& list);
+// Command 52: the selected paragraphs (or the caret's) leave their lists and
+// take the indents of their style.
+void RemoveListFormat(TDoc& document);
+
+void InstallListCommandWorkers();
+
+}  // namespace qm
