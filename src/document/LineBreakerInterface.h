@@ -45,6 +45,9 @@ class ILineBreaker {
   virtual void ApplyAlignment(TLine& line, const TParText& text) = 0;
   // While on, lines are measured without a width limit (the drop-cap line).
   virtual void SetDropCapMeasuring(TDoc& document, bool on) = 0;
+  // The width in twips the line's characters take as last broken; 0 when
+  // the breaker keeps no measure of it.
+  virtual std::int32_t MeasuredWidth(const TLine&) { return 0; }
 };
 
 // The installed breaker, or none.
@@ -59,7 +62,6 @@ using TBorderGroupLookup =
     std::function<std::pair<std::int32_t, std::int32_t>(TDoc&, std::int32_t paragraph)>;
 void SetBorderGroupLookup(TBorderGroupLookup lookup);
 // The group as the installed lookup gives it, or the paragraph alone.
-std::pair<std::int32_t, std::int32_t> BorderGroupForLayout(TDoc& document,
-                                                           std::int32_t paragraph);
+std::pair<std::int32_t, std::int32_t> BorderGroupForLayout(TDoc& document, std::int32_t paragraph);
 
 }  // namespace qm

@@ -595,8 +595,8 @@ class TLineFiller {
     capLine.box = capBox;
     capBox->Lines.push_back(&capLine);
     const std::int32_t distance = settings ? settings->distance : 0;
-    // The letters' own width comes with the measured positions of the line.
-    const std::int32_t lettersWidth = 0;
+    ILineBreaker* breaker = LineBreaker();
+    const std::int32_t lettersWidth = breaker ? breaker->MeasuredWidth(capLine) : 0;
     const std::int32_t capWidth = lettersWidth + distance + kDropCapInset;
     TBoxRect bounds{-kDropCapInset, box_.FillHeight, -kDropCapInset + capWidth,
                     box_.FillHeight + capLine.height};

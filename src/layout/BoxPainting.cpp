@@ -637,7 +637,11 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
       page->FirstLine(kNoStories) && !fragment) {
     PaintMarginShading(*page, canvas, x, y);
   }
-  canvas.SetClipRect(IntersectRects(canvas.ClipRect(), rect));
+  // A drop cap is lowered below its box's bottom so that its foot sits on a
+  // later line's baseline: its box does not cut it off there.
+  TBoxRect clipRect = rect;
+  if (box.Has(kBoxDropCap)) clipRect.bottom = std::max(rect.bottom, canvas.ClipRect().bottom);
+  canvas.SetClipRect(IntersectRects(canvas.ClipRect(), clipRect));
 
   const THeaderFooterForPage headerFooter(box, fragment == nullptr);
   if (box.Has(kBoxLineBox)) {

@@ -1129,6 +1129,15 @@ void TLineBreaker::SetDropCapMeasuring(TDoc& document, bool on) {
   SetNoWidthLimit(on ? &document : nullptr);
 }
 
+std::int32_t TLineBreaker::MeasuredWidth(const TLine& line) {
+  // The record is keyed by the line; one that does not match the line's
+  // characters was left by another line and says nothing of this one.
+  const TLineLayout& layout = LineLayoutOf(line);
+  if (layout.positions.size() != static_cast<std::size_t>(line.charCount) + 1) return 0;
+  const std::int32_t units = layout.positions.back() - layout.positions.front();
+  return std::max(0, SixteenthsToTwipsX(units, *line.paragraph->document));
+}
+
 TLineBreaker& TheLineBreaker() {
   static TLineBreaker breaker;
   return breaker;

@@ -31,6 +31,7 @@ class TLineBreaker final : public ILineBreaker {
                  TWrapContext* context) override;
   void ApplyAlignment(TLine& line, const TParText& text) override;
   void SetDropCapMeasuring(TDoc& document, bool on) override;
+  std::int32_t MeasuredWidth(const TLine& line) override;
 
   // BreakLine into a given record; `startX` replaces the line's start
   // position (the widths cache measures a copy of a laid-out line).

@@ -227,6 +227,8 @@ TEST_F(BoxFillerTest, ADropCapGetsABoxAndTheTextWrapsBesideIt) {
   ASSERT_NE(capBox, nullptr);
   EXPECT_TRUE(capBox->Has(kBoxDropCap));
   EXPECT_EQ(capBox->Height(), 3 * TGridBreaker::kLineHeight);
+  // As wide as the letter it holds, past the inset it keeps on its left.
+  EXPECT_EQ(capBox->ContentWidth(), TGridBreaker::kCharWidth);
   // Three rows stand beside the letter, narrower than the column; the rest
   // use the full width below it.
   for (int k = 1; k <= 3; ++k) {

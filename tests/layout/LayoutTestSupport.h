@@ -142,6 +142,7 @@ class TGridBreaker : public ILineBreaker {
   }
 
   void SetDropCapMeasuring(TDoc&, bool on) override { dropCap_ = on; }
+  std::int32_t MeasuredWidth(const TLine& line) override { return line.charCount * kCharWidth; }
 
  private:
   TFontFormat running_{};
