@@ -37,10 +37,12 @@ bench: build
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer that
 # runs the same tests, but for the comparisons with other programs over the
 # whole corpus (QUILMERE_SANITIZER_RUN), which test agreement, not memory
-# safety. Its warnings are not errors: g++ reports false positives under the
-# sanitizers; the main build holds the warning line.
+# safety. Line tables (-g1) are all the sanitizers' reports need, and build
+# in about half the time of full debug information. Its warnings are not
+# errors: g++ reports false positives under the sanitizers; the main build
+# holds the warning line.
 check: deps
-	@$(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@$(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
 		|| (cat $(CHECK_DIR).configure.log; exit 1)
 	cmake --build $(CHECK_DIR) -j $(JOBS)

@@ -92,6 +92,9 @@ endif()
 function(quilmere_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # Test code is built for build speed: the libraries it drives keep the
+  # build's optimisation, and -O1 halves the compile time of test sources.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
   set(environment "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
