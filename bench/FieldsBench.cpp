@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "PaginationLoop.h"
 #include "core/FontManager.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -64,15 +65,7 @@ void Paginate400Pages(benchmark::State& state, bool withFooter) {
   TDoc document;
   testing::FillPlainDocument(document);
   if (withFooter) AddPageXOfYFooter(document);
-  std::int64_t pages = 0;
-  for (auto _ : state) {
-    DiscardLayout(document);
-    Paginate(document, 0, 0x7FFFFFFF);
-    pages += PageCount(document);
-  }
-  state.counters["pages"] = PageCount(document);
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  bench::PaginateEveryIteration(state, document);
   SetLineBreaker(nullptr);
 }
 

@@ -5,11 +5,11 @@
 // few times the plain text's time, and stay far ahead of the peer.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "LibreOfficePdfPeer.h"
+#include "PaginationLoop.h"
 #include "core/FontManager.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -77,22 +77,10 @@ void Paginate(benchmark::State& state, void (*fill)(TDoc&, int), bool withPeer) 
   InstallLineBreaker();
   TDoc document;
   fill(document, kParagraphs);
-  std::int64_t pages = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    DiscardLayout(document);
-    qm::Paginate(document, 0, 0x7FFFFFFF);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pages += PageCount(document);
-  }
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  const double seconds = bench::PaginateEveryIteration(state, document);
   if (withPeer && !PicturedRtf().empty()) {
     bench::ReportAgainstPdfPeer(state, bench::LibreOfficePdfFigure(PicturedRtf()),
                                 PageCount(document), seconds);
-  } else {
-    state.counters["pages"] = PageCount(document);
   }
   SetLineBreaker(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PaginationLoop.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "document/ContentStream.h"
@@ -93,15 +94,7 @@ void PaginateEveryPage(benchmark::State& state, void (*fill)(TDoc&, int), int si
   InstallLineBreaker();
   TDoc document;
   fill(document, size);
-  std::int64_t pages = 0;
-  for (auto _ : state) {
-    DiscardLayout(document);
-    Paginate(document, 0, 0x7FFFFFFF);
-    pages += PageCount(document);
-  }
-  state.counters["pages"] = PageCount(document);
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  bench::PaginateEveryIteration(state, document);
   SetLineBreaker(nullptr);
 }
 
