@@ -208,6 +208,25 @@ bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view byt
   return !(scratch.ParCount() == 1 && scratch.Par(0).length == 0 && parCount == 0);
 }
 
+namespace {
+
+// The range's last character is a paragraph mark.
+bool EndsWithParMark(const TDoc& document, const TDocRange& range) {
+  if (ComparePos(range.start, range.end) >= 0) return false;
+  TDocPos end = range.end;
+  if (end.offset == 0) {
+    if (end.paragraph == 0) return false;
+    --end.paragraph;
+    end.offset = document.Par(end.paragraph).length;
+  }
+  if (end.paragraph >= document.ParCount()) return false;
+  const TPar& par = document.Par(end.paragraph);
+  return end.offset > 0 && end.offset <= par.length &&
+         par.CharAt(end.offset - 1) == kSpecialParMark;
+}
+
+}  // namespace
+
 std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format) {
   TDocSavingOptions options;
   options.target = kTargetMemory;
@@ -216,6 +235,14 @@ std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int3
   options.format = format;
   options.encoding = kEncodingUtf8;
   if (WriteDocument(document, options) != kWriteDone) return {};
+  // A reader of pasted RTF drops the last paragraph mark, which ends the
+  // fragment rather than belonging to it (other programs end every copy
+  // with one). A range that ends with a mark of its own gets one more, so
+  // that a copied whole paragraph pastes as a paragraph.
+  if (format == kFormatRTF && EndsWithParMark(document, range)) {
+    const std::size_t close = options.memory.rfind('}');
+    if (close != std::string::npos) options.memory.insert(close, "\\par\n");
+  }
   return std::move(options.memory);
 }
 

@@ -306,6 +306,39 @@ TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
   }
 }
 
+// Whole paragraphs copied keep their marks: pasted at the start of another
+// paragraph they stand as paragraphs of their own before it.
+TEST_F(CopyAndPaste, WholeParagraphsKeepTheirMarks) {
+  struct TCase {
+    TDocRange copied;
+    std::string expected;
+  };
+  const TCase cases[] = {
+      {R(0, 0, 1, 0), "alpha¶|target¶"},
+      {R(0, 0, 2, 0), "alpha¶|beta¶|target¶"},
+      {R(0, 0, 0, 5), "alphatarget¶"},
+      {R(0, 2, 1, 0), "pha¶|target¶"},
+  };
+  TDoc source(false);
+  source.Pars.front()->AppendText(u"alpha");
+  source.Pars.front()->AppendTag(kTagSpecialChar, kSpecialParMark);
+  source.AppendPar().AppendText(u"beta");
+  source.Par(1).AppendTag(kTagSpecialChar, kSpecialParMark);
+  source.AppendPar().AppendText(u"gamma");
+  source.Par(2).AppendTag(kTagSpecialChar, kSpecialParMark);
+  ClipboardManager().Options.smartCutAndPaste = false;
+  P(u"target");
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    CopyFrom(source, {test.copied});
+    Select(doc, {R(0, 0, 0, 0)});
+    PasteHere();
+    EXPECT_EQ(Shown(), test.expected);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 // ---- Whole documents through the clipboard ----
 
 // The text, the character formats that show, list levels and table levels of
