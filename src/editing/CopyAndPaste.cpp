@@ -28,6 +28,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/InsertDelete.h"
+#include "editing/ListMerge.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
@@ -162,21 +163,43 @@ void TakeParagraphItems(TDoc& target, TDoc& source, TPar& par, const TStyleMap& 
   }
 }
 
+// The lists that the first `paragraphs` paragraphs use directly, not through
+// their style, in the order of their first item.
+std::vector<TAutoList*> ListsOfOwnItems(const TDoc& source, std::int32_t paragraphs) {
+  std::vector<TAutoList*> lists;
+  for (std::int32_t p = 0; p < paragraphs; ++p) {
+    const TPar& par = source.Par(p);
+    const std::int32_t ref = GetAttr(par.format, kParList);
+    if (ref == kUndefined || ref == 0) continue;
+    if (GetAttr(par.GetStyle().parFormat, kParList) == ref) continue;
+    auto* list = ObjectFromRef<TAutoList>(ref);
+    if (list && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
+  }
+  return lists;
+}
+
 }  // namespace
 
 // ---- Scratch documents -----------------------------------------------------------------------
 
-TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs) {
+TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs,
+                              std::vector<TAutoList*>* addedLists) {
   TInsDelContent content;
   const std::int32_t mainCount = source.StoryEnd(kStoryMain) + 1;
   const std::int32_t whole = std::clamp(wholeParagraphs, 0, mainCount);
   const bool partial = whole < mainCount && source.Par(whole).length > 0;
   if (whole == 0 && !partial) return content;
   const std::int32_t taken = whole + (partial ? 1 : 0);
+  // Lists move whole, before the styles that may link them: paragraphs and
+  // imported styles name them by reference.
+  if (addedLists) addedLists->clear();
+  if (!source.ListDefs.empty()) {
+    if (addedLists) *addedLists = ListsOfOwnItems(source, taken);
+    std::vector<std::unique_ptr<TAutoList>> lists = std::move(source.ListDefs);
+    source.ListDefs.clear();
+    TSubOperation::Execute(std::make_unique<TAddListDefsOperation>(target, std::move(lists)));
+  }
   const TStyleMap styles(target, source, taken);
-  // Lists move whole: paragraphs and imported styles name them by reference.
-  for (auto& list : source.ListDefs) target.ListDefs.push_back(std::move(list));
-  source.ListDefs.clear();
   for (std::int32_t p = 0; p < taken; ++p) {
     TPar& par = source.Par(p);
     par.ResolveFormats();
@@ -609,9 +632,12 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     return;
   }
   if (!content.scratch) return;
-  TInsDelContent insertion = InsertDocument(document, *content.scratch, content.read.parCount);
+  std::vector<TAutoList*> addedLists;
+  TInsDelContent insertion =
+      InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
   if (insertion.Empty() && insertion.HeldCount() == 0) return;
   InsertTextAtCaret(document, std::move(insertion), flags);
+  MergeInsertedLists(document, addedLists);
 }
 
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {

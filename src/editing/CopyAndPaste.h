@@ -19,6 +19,7 @@
 namespace qm {
 
 class TDoc;
+class TAutoList;
 
 enum TPasteSource : std::uint8_t {
   kPasteFromClipboard = 0,  // or the clip history item in paste
@@ -60,9 +61,13 @@ void Paste(TDoc& document, const TPasteRequest& request);
 // TDoc.InsertDocument: the source's main text as content for the target:
 // `wholeParagraphs` paragraphs with their marks, then the next paragraph's
 // text without its mark. The styles the taken paragraphs use and the target
-// lacks are imported (one undo step); lists, pictures, range objects and
-// table rows move from the source to the target with the content.
-TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs);
+// lacks are imported, and the source's lists join the target's (undo steps
+// of the open operation); pictures, range objects and table rows move from
+// the source to the target with the content. `addedLists` gets the lists
+// that taken paragraphs use directly (not through a style), which
+// MergeInsertedLists may join to adjacent lists once the content is in.
+TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs,
+                              std::vector<TAutoList*>* addedLists = nullptr);
 
 // Reads RTF (or, with `plainText`, UTF-8 text) into a new scratch document
 // that will be inserted into `target`; false when nothing was read.

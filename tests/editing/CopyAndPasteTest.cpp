@@ -12,7 +12,9 @@
 #include "core/Png.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "document/AutoLists.h"
 #include "document/Fields.h"
+#include "document/NumberFormats.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingTestSupport.h"
@@ -334,6 +336,55 @@ TEST_F(CopyAndPaste, WholeParagraphsKeepTheirMarks) {
     Select(doc, {R(0, 0, 0, 0)});
     PasteHere();
     EXPECT_EQ(Shown(), test.expected);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
+// A pasted list item continues an identical list next to it: a bullet list
+// wherever it stands in the story, a numbered one only close by. One Undo
+// takes the paste back with the list definition it brought.
+TEST_F(CopyAndPaste, PastedListItemsContinueAnAdjacentIdenticalList) {
+  struct TCase {
+    bool bullets;
+    std::int32_t pasteAt;  // paragraph
+    bool joined;
+  };
+  const TCase cases[] = {
+      {false, 2, true},
+      {false, 14, false},
+      {true, 14, true},
+  };
+  doc.Styles.AddDefaultStyles();
+  doc.ListDefs.push_back(NewAutoList());
+  TAutoList& list = *doc.ListDefs.back();
+  list.flags |= kListSingleLevel;
+  SetAttr(list.Level(0).parFormat, kParLeftIndent, 360);
+  SetAttr(list.Level(0).parFormat, kParFirstIndent, -360);
+  for (const char16_t* text : {u"one", u"two"}) {
+    TParFormat& format = P(text).format;
+    SetAttr(format, kParList, static_cast<std::int32_t>(list.Ref()));
+    SetAttr(format, kParListLevel, 0);
+    SetAttr(format, kParLeftIndent, 500);
+    SetAttr(format, kParFirstIndent, -250);
+  }
+  for (int i = 0; i < 13; ++i) P(u"plain");
+  ClipboardManager().Options.smartCutAndPaste = false;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.bullets) + " at " + std::to_string(test.pasteAt));
+    list.Level(0).numberingStyle = test.bullets ? kNumberingFirstBullet : 0;
+    list.Level(0).levelText = test.bullets ? u"\u2022" : std::u16string{u'\0', u'.'};
+    CopyFrom(doc, {R(1, 0, 2, 0)});
+    const std::string before = Dump();
+    Select(doc, {R(test.pasteAt, 0, test.pasteAt, 0)});
+    PasteHere();
+    const TParFormat& pasted = doc.Par(test.pasteAt).format;
+    EXPECT_EQ(PlainText(doc, test.pasteAt), "two");
+    EXPECT_EQ(GetAttr(pasted, kParList) == static_cast<std::int32_t>(list.Ref()), test.joined);
+    EXPECT_NE(GetAttr(pasted, kParList), 0);
+    if (test.joined) {
+      EXPECT_EQ(GetAttr(pasted, kParLeftIndent), 500);
+    }
     doc.Undo();
     EXPECT_EQ(Dump(), before);
   }
