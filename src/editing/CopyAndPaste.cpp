@@ -32,7 +32,9 @@
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "layout/Boxes.h"
 #include "layout/LineBreaking.h"
+#include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
@@ -511,6 +513,57 @@ void FitPastedPicture(TDoc& document, TPasteContent& content) {
   props.scaleY = std::max(1, static_cast<std::int32_t>(props.scaleY * factor));
 }
 
+// A pasted floating shape that lines up with one already on the caret's
+// page (an edge within this of the same edge) moves aside by the step, so
+// that a shape pasted twice shows twice.
+constexpr std::int32_t kShapeEdgeReach = 35;
+constexpr std::int32_t kShapeNudgeStep = 180;
+// A bound on the moves, far beyond any page's shapes lined up in a row.
+constexpr int kMostShapeNudges = 1000;
+
+bool EdgesClose(std::int32_t a, std::int32_t b) {
+  return a != kUndefined && b != kUndefined && std::abs(a - b) <= kShapeEdgeReach;
+}
+
+// Pasted into a table, floating shapes forget the page position they were
+// copied with; elsewhere they move off the shapes already on the page.
+void NudgePastedShapes(TDoc& document, TDoc& scratch) {
+  std::vector<TShape*> pasted;
+  for (const auto& shape : scratch.Shapes) {
+    if (shape->props.wrapType != kWrapInline) pasted.push_back(shape.get());
+  }
+  if (pasted.empty()) return;
+  const std::int32_t tableLevel =
+      GetAttr(document.Par(document.Caret.paragraph).format, kParTableLevel);
+  if (tableLevel != kUndefined && tableLevel > 0) {
+    for (TShape* shape : pasted) shape->pageRect.fill(kUndefined);
+    return;
+  }
+  const std::int32_t page = PageOfPar(document, document.Caret.paragraph);
+  const std::vector<TPage*>& pages = Pages(document);
+  if (page == kNone || page < 0 || static_cast<std::size_t>(page) >= pages.size()) return;
+  const std::vector<TShape*>& placed = pages[static_cast<std::size_t>(page)]->Shapes;
+  for (TShape* shape : pasted) {
+    std::array<std::int32_t, 4>& rect = shape->props.floatRect;
+    for (int move = 0; move < kMostShapeNudges; ++move) {
+      bool right = false;
+      bool down = false;
+      for (const TShape* other : placed) {
+        const std::array<std::int32_t, 4>& at = other->props.floatRect;
+        right = right || EdgesClose(rect[0], at[0]) || EdgesClose(rect[2], at[2]);
+        down = down || EdgesClose(rect[1], at[1]) || EdgesClose(rect[3], at[3]);
+      }
+      if (!right && !down) break;
+      for (const int side : {0, 2}) {
+        if (right && rect[side] != kUndefined) rect[side] += kShapeNudgeStep;
+      }
+      for (const int side : {1, 3}) {
+        if (down && rect[side] != kUndefined) rect[side] += kShapeNudgeStep;
+      }
+    }
+  }
+}
+
 // A character inserted in a named font gets that font; in a symbol font it
 // also becomes a SYMBOL field, so that it keeps its glyph wherever the font
 // is missing or the text is read by another program.
@@ -632,6 +685,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     return;
   }
   if (!content.scratch) return;
+  if (request.asPasteCommand) NudgePastedShapes(document, *content.scratch);
   std::vector<TAutoList*> addedLists;
   TInsDelContent insertion =
       InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
@@ -685,12 +739,10 @@ void AddClipboardTransfers(TTypingServices& services) {
 }
 
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args) {
-  const auto* request = static_cast<const TPasteRequest*>(args.data);
-  if (request) {
-    Paste(document, *request);
-  } else {
-    Paste(document, TPasteRequest{});
-  }
+  const auto* given = static_cast<const TPasteRequest*>(args.data);
+  TPasteRequest request = given ? *given : TPasteRequest{};
+  request.asPasteCommand = true;
+  Paste(document, request);
   return 0;
 }
 

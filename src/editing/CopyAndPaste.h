@@ -43,6 +43,9 @@ struct TPasteRequest {
   std::string memory;      // source 2: the RTF
   char32_t character = 0;  // source 3
   std::u16string text;     // source 1: the file name; source 3: the font name
+  // Set by the paste command: pasted floating shapes move off the shapes
+  // already on the caret's page.
+  bool asPasteCommand = false;
 };
 
 // What a paste read.

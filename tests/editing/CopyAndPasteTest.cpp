@@ -15,6 +15,7 @@
 #include "document/AutoLists.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
+#include "document/Shapes.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingTestSupport.h"
@@ -387,6 +388,60 @@ TEST_F(CopyAndPaste, PastedListItemsContinueAnAdjacentIdenticalList) {
     }
     doc.Undo();
     EXPECT_EQ(Dump(), before);
+  }
+}
+
+// A floating picture anchored at the end of the paragraph.
+void AddFloatingPicture(TDoc& target, TPar& par, std::array<std::int32_t, 4> rect) {
+  target.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
+  TField* anchor = target.Fields.back().get();
+  target.Shapes.push_back(std::make_unique<TShape>());
+  TShape& shape = *target.Shapes.back();
+  shape.props.wrapType = kWrapNone;
+  shape.props.floatRect = rect;
+  shape.props.Set(kPropShapeType, kShapeTypePictureFrame);
+  const std::string png = PngOfSize(2, 2);
+  EXPECT_TRUE(shape.graphic.AttachData(
+      kGraphicPng, std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
+  shape.anchor = anchor;
+  anchor->shape = &shape;
+  par.AppendTag(kTagFieldStart, anchor->Ref());
+  par.AppendTag(kTagFieldEnd, anchor->Ref());
+}
+
+// A pasted floating shape that lines up with one already on the page (an
+// edge within 35 twips of the same edge) moves 180 twips aside, again while
+// it lines up with another; pasted into a table it keeps its offsets.
+TEST_F(CopyAndPaste, APastedFloatingShapeMovesOffTheShapesOnItsPage) {
+  TDoc source(false);
+  AddFloatingPicture(source, *source.Pars.front(), {1020, 6000, 2020, 6500});
+  source.Par(0).AppendText(u"x");
+  source.Par(0).AppendTag(kTagSpecialChar, kSpecialParMark);
+  CopyFrom(source, {R(0, 0, 0, 3)});
+
+  TPar& first = *doc.Pars.front();
+  firstUsed = true;
+  AddFloatingPicture(doc, first, {1000, 0, 2000, 500});
+  AddFloatingPicture(doc, first, {1200, 3000, 2200, 3500});
+  first.AppendText(u"text");
+  first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  Row({u"cell"});
+  PaginateAll();
+  struct TCase {
+    TDocRange caret;
+    std::array<std::int32_t, 4> expected;
+  };
+  const TCase cases[] = {
+      {R(0, 6, 0, 6), {1380, 6000, 2380, 6500}},
+      {R(1, 0, 1, 0), {1020, 6000, 2020, 6500}},
+  };
+  const std::size_t before = doc.Shapes.size();
+  for (const TCase& test : cases) {
+    Select(doc, {test.caret});
+    PasteHere();
+    ASSERT_EQ(doc.Shapes.size(), before + 1);
+    EXPECT_EQ(doc.Shapes.back()->props.floatRect, test.expected);
+    doc.Undo();
   }
 }
 
