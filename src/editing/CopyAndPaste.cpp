@@ -21,12 +21,16 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
+#include "editing/FieldUpdate.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListMerge.h"
 #include "editing/Typing.h"
@@ -35,7 +39,9 @@
 #include "layout/Boxes.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
 #include "resources/UiTexts.h"
@@ -564,6 +570,97 @@ void NudgePastedShapes(TDoc& document, TDoc& scratch) {
   }
 }
 
+// ---- Clips inserted from the clip library or as horizontal lines ----
+
+// The field types whose results a clip brings from the time it was made
+// (document properties, dates, counts, page and cross references): they
+// are brought up to date in the document the clip goes into.
+TFieldTypeSet ClipFieldsToRefresh(const TDoc& scratch) {
+  static constexpr std::uint8_t kRefreshed[] = {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26,
+                                                27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72};
+  TFieldTypeSet types;
+  for (const auto& field : scratch.Fields) {
+    if (field->kind != kFieldField) continue;
+    if (std::find(std::begin(kRefreshed), std::end(kRefreshed), field->fieldType) !=
+        std::end(kRefreshed)) {
+      types.set(field->fieldType);
+    }
+  }
+  return types;
+}
+
+// What a clip looks like: the formats common to all of its content.
+struct TClipLook {
+  TParFormat par;
+  TFontFormat chars;
+  bool spansParagraphs = false;
+};
+
+TClipLook LookOfClip(TDoc& scratch) {
+  const std::int32_t last = scratch.StoryEnd(kStoryMain);
+  TDocRange range;
+  MakeRange(range, 0, 0, last, scratch.Par(last).length);
+  return {ParFormatOfFragment(scratch, nullptr, range),
+          CharFormatOfFragment(scratch, nullptr, range), last > 0};
+}
+
+bool Differs(std::int32_t value, std::int32_t reference) {
+  return value != kUndefined && value != reference;
+}
+
+// An inserted clip takes the look of the text it goes into where its own
+// is plain: its indents and line spacing give way to the destination's
+// when they are its own, any other attribute or slot at its default takes
+// the destination's, its size and language are always the destination's,
+// and so is its font unless the destination's is a symbol font. The style,
+// tabs and table level stay.
+void AdaptClipLook(TDoc& document, const TClipLook& look, const TParFormat& destinationPar,
+                   const TFontFormat& destinationChars, const TDocRange& range) {
+  if (ComparePos(range.start, range.end) >= 0) return;
+  if (look.spansParagraphs) {
+    const TParFormat& defaults = DefaultParFormat();
+    TParFormat change = AllUndefinedParFormat();
+    for (int attribute = 0; attribute < kParAttrCount; ++attribute) {
+      if (attribute == kParStyle || attribute == kParTabTable || attribute == kParTableLevel)
+        continue;
+      const std::int32_t own = GetAttr(look.par, attribute);
+      std::int32_t value = own;
+      if (attribute <= kParLineSpacingMultiple) {
+        const int pair = attribute & ~1;
+        const bool ownPair = Differs(GetAttr(look.par, pair), GetAttr(defaults, pair)) ||
+                             Differs(GetAttr(look.par, pair + 1), GetAttr(defaults, pair + 1));
+        if (ownPair) value = GetAttr(destinationPar, attribute);
+      } else if (own == GetAttr(defaults, attribute)) {
+        value = GetAttr(destinationPar, attribute);
+      }
+      if (value != kUndefined) SetAttr(change, attribute, value);
+    }
+    FormatPars(document, nullptr, &range, change);
+  }
+  const TFontFormat& defaults = DefaultCharFormat();
+  TFontFormat change = look.chars;
+  for (int slot = 0; slot < kCharSlotCount; ++slot) {
+    if (change[slot] == defaults[slot]) change[slot] = destinationChars[slot];
+  }
+  const TRegFont* destinationFont = RegFontByRef(destinationChars[kCharFont]);
+  if (!(destinationFont && destinationFont->symbol))
+    change[kCharFont] = destinationChars[kCharFont];
+  change[kCharSize] = destinationChars[kCharSize];
+  change[kCharLanguage] = destinationChars[kCharLanguage];
+  FormatFont(document, nullptr, &range, change);
+}
+
+// Brings the refreshed field types up to date in the caret's story.
+void RefreshClipFields(TDoc& document, const TFieldTypeSet& types) {
+  if (types.none() || !document.HasWindow()) return;
+  if (!document.CurrentOperation || !document.CurrentOperation->Changed()) return;
+  const int story = document.StoryOfPar(document.Caret.paragraph);
+  const std::int32_t last = document.StoryEnd(story);
+  TDocRange range;
+  MakeRange(range, document.StoryStart(story), 0, last, document.Par(last).length);
+  UpdateFields(document, nullptr, &range, types);
+}
+
 // A character inserted in a named font gets that font; in a symbol font it
 // also becomes a SYMBOL field, so that it keeps its glyph wherever the font
 // is missing or the text is read by another program.
@@ -686,12 +783,27 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   }
   if (!content.scratch) return;
   if (request.asPasteCommand) NudgePastedShapes(document, *content.scratch);
+  const bool adaptLook = request.clipInsertion && !request.keepClipFormat;
+  const TFieldTypeSet refreshed =
+      request.clipInsertion ? ClipFieldsToRefresh(*content.scratch) : TFieldTypeSet{};
+  const TClipLook look = adaptLook ? LookOfClip(*content.scratch) : TClipLook{};
+  TDocPos start = HasSelection(document) ? document.Selection.Range(0).start : document.Caret;
+  const TParFormat destinationPar = document.Par(start.paragraph).format;
+  const TFontFormat destinationChars = CharFormatAt(document, start);
+  const std::int32_t recorded = document.CurrentOperation ? document.CurrentOperation->Count() : 0;
+
   std::vector<TAutoList*> addedLists;
   TInsDelContent insertion =
       InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
   if (insertion.Empty() && insertion.HeldCount() == 0) return;
   InsertTextAtCaret(document, std::move(insertion), flags);
   MergeInsertedLists(document, addedLists);
+  if (adaptLook) {
+    if (document.CurrentOperation) document.CurrentOperation->EarliestInsDelStart(recorded, start);
+    AdaptClipLook(document, look, destinationPar, destinationChars,
+                  TDocRange{start, document.PostActions().Caret});
+  }
+  RefreshClipFields(document, refreshed);
 }
 
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {

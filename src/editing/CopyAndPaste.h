@@ -46,6 +46,12 @@ struct TPasteRequest {
   // Set by the paste command: pasted floating shapes move off the shapes
   // already on the caret's page.
   bool asPasteCommand = false;
+  // A clip inserted from the clip library or as a horizontal line: it takes
+  // the look of the text around it (unless `keepClipFormat`, the clip was
+  // inserted with Ctrl held), and its property, date and count fields are
+  // brought up to date.
+  bool clipInsertion = false;
+  bool keepClipFormat = false;
 };
 
 // What a paste read.

@@ -445,6 +445,53 @@ TEST_F(CopyAndPaste, APastedFloatingShapeMovesOffTheShapesOnItsPage) {
   }
 }
 
+// An inserted clip takes the size and the plain attributes of the text it
+// goes into and keeps what it sets apart (bold here), unless it was
+// inserted with Ctrl held or is an ordinary paste; its property fields show
+// this document's values.
+TEST_F(CopyAndPaste, AnInsertedClipTakesTheLookAroundItAndFreshFields) {
+  struct TCase {
+    bool clip, keep;
+    std::int32_t size, alignment;
+    std::string author;
+  };
+  const TCase cases[] = {
+      {true, false, 30, 2, "Ann"},
+      {true, true, 40, 0, "Ann"},
+      {false, false, 40, 0, "Old"},
+  };
+  TPar& par = *doc.Pars.front();
+  firstUsed = true;
+  par.AppendTag(kCharSize, 30);
+  par.AppendText(u"ab");
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  SetAttr(par.format, kParAlignment, 2);
+  doc.Props.Author = u"Ann";
+  ClipboardManager().Options.smartCutAndPaste = false;
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.clip) + std::to_string(test.keep));
+    TPasteRequest request;
+    request.source = kPasteFromMemory;
+    request.memory =
+        "{\\rtf1\\ansi\\pard\\fs40\\b {\\field{\\*\\fldinst AUTHOR}{\\fldrslt Old}} "
+        "one\\par two}";
+    request.clipInsertion = test.clip;
+    request.keepClipFormat = test.keep;
+    Select(doc, {R(0, 1, 0, 1)});
+    PerformCommand(doc, dcPaste, &request);
+    TPar& first = doc.Par(0);
+    first.ResolveFormats();
+    EXPECT_EQ(PlainText(doc, 0), "a" + test.author + " one");
+    EXPECT_EQ(PlainText(doc, 1), "twob");
+    EXPECT_EQ(CharFormatAt(first, 6)[kCharSize], test.size);
+    EXPECT_EQ(CharFormatAt(first, 6)[kCharBold], 1);
+    EXPECT_EQ(GetAttr(first.format, kParAlignment), test.alignment);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 // ---- Whole documents through the clipboard ----
 
 // The text, the character formats that show, list levels and table levels of
