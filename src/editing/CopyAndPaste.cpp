@@ -792,10 +792,20 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   const TFontFormat destinationChars = CharFormatAt(document, start);
   const std::int32_t recorded = document.CurrentOperation ? document.CurrentOperation->Count() : 0;
 
+  const std::int32_t firstTableLevel = GetAttr(content.scratch->Par(0).format, kParTableLevel);
+  const bool startsWithTable = firstTableLevel != kUndefined && firstTableLevel > 0;
+
   std::vector<TAutoList*> addedLists;
   TInsDelContent insertion =
       InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
   if (insertion.Empty() && insertion.HeldCount() == 0) return;
+  // Rows pasted inside a paragraph: the text before the caret ends its
+  // paragraph first instead of going into the first cell.
+  if (startsWithTable && start.offset > 0) {
+    TInsDelContent front;
+    front.Break();
+    insertion.Pieces.insert(insertion.Pieces.begin(), std::move(front.Pieces.front()));
+  }
   InsertTextAtCaret(document, std::move(insertion), flags);
   MergeInsertedLists(document, addedLists);
   if (adaptLook) {

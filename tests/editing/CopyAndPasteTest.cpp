@@ -492,6 +492,22 @@ TEST_F(CopyAndPaste, AnInsertedClipTakesTheLookAroundItAndFreshFields) {
   }
 }
 
+// Rows pasted in the middle of a paragraph go in front of a paragraph
+// break, so that the text before the caret stays out of the first cell.
+TEST_F(CopyAndPaste, RowsPastedInsideAParagraphStartAParagraphOfTheirOwn) {
+  Row({u"c1", u"c2"});
+  P(u"ab");
+  ClipboardManager().Options.smartCutAndPaste = false;
+  CopyFrom(doc, {R(0, 0, 3, 0)});
+  const std::string before = Dump();
+  Select(doc, {R(3, 1, 3, 1)});
+  PasteHere();
+  EXPECT_EQ(Shown(), "c1¤|c2¤|‖|a¶|c1¤|c2¤|‖|b¶");
+  EXPECT_EQ(GetAttr(doc.Par(3).format, kParTableLevel), 0);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
 // ---- Whole documents through the clipboard ----
 
 // The text, the character formats that show, list levels and table levels of
