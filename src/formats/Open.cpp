@@ -128,6 +128,15 @@ void ReportFailure(const TDocOpeningOptions& options, const TFormatResult& resul
   UserInterface().MessageBox(text, TMsgKind::kError, kBtnOK);
 }
 
+// The document opened, but only the part before some damage was read.
+void ReportPartialRead(const TDocOpeningOptions& options) {
+  std::string text = FormatUiText(kTxtErrorOpeningDocument, Utf16ToUtf8(options.fileName));
+  text += "\r\rThe file is damaged: ";
+  text += options.partialRead.detail;
+  text += ". Only the part before the damage was read.";
+  UserInterface().MessageBox(text, TMsgKind::kWarning, kBtnOK);
+}
+
 bool Fail(TDocOpeningOptions& options, TOpenFailure failure, TFormatResult result = {}) {
   options.failure = failure;
   options.readResult = std::move(result);
@@ -436,6 +445,7 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   options.openedReadOnly = false;
   options.parCount = 0;
   options.readResult = TFormatResult::Done();
+  options.partialRead = TFormatResult::Done();
   TDocOpeningContext context(document, options);
   TLoadProgress progress;
   const bool fileSource = options.sourceKind == kSourceFile;
@@ -521,6 +531,7 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   const std::int32_t zoom = CurrentFormatSettings().defaultZoom;
   if (zoom > 0) document.Zoom = zoom;
   if (zoom < 0) document.ZoomFit = static_cast<std::uint8_t>(-zoom);
+  if (!options.partialRead.Ok() && fileSource) ReportPartialRead(options);
   progress.succeeded = true;
   return true;
 }
