@@ -474,10 +474,7 @@ void TOdtReader::ReadLink(const TXML& element, TWalk& walk) {
   ctx_.openFields.Push(&field);
   field.start = MakePos(doc_.ParCount() - 1, ctx_.currentPar->length);
   ctx_.currentPar->AppendTag(kTagFieldStart, field.Ref());
-  if (walk.inToc) {
-    tocLinks_.push_back(&field);
-    tocLinkLimit_[&field] = walk.tocLevelLimit;
-  }
+  if (walk.inToc) tocLinks_.push_back({&field, location, walk.tocLevelLimit});
   const TFontFormat saved = walk.run;
   if (!walk.inToc) {
     const TEditOptions& options = GetConfigMan().Options().editing;
@@ -899,26 +896,19 @@ void TOdtReader::DropTrailingSection() {
 }
 
 void TOdtReader::LinkTocEntries() {
-  std::vector<TField*> links;
-  for (TField* link : tocLinks_) {
-    const std::u16string& code = link->text;
-    const std::size_t at = code.find(u"\\l \"");
-    if (at == std::u16string::npos) continue;
-    const std::size_t close = code.find(u'"', at + 4);
-    const std::u16string location = code.substr(at + 4, close == std::u16string::npos
-                                                            ? std::u16string::npos
-                                                            : close - at - 4);
-    if (location.size() > 8 && location.ends_with(u"|outline") &&
-        !ctx_.bookmarkNames.contains(location))
-      links.push_back(link);
+  std::vector<const TTocLink*> links;
+  for (const TTocLink& link : tocLinks_) {
+    if (link.location.size() > 8 && link.location.ends_with(u"|outline") &&
+        !ctx_.bookmarkNames.contains(link.location))
+      links.push_back(&link);
   }
   std::size_t next = 0;
   int number = 1;
   for (std::size_t p = 0; p < doc_.Pars.size() && next < links.size(); ++p) {
     TPar& paragraph = *doc_.Pars[p];
     const std::int32_t level = GetAttr(paragraph.format, kParOutlineLevel);
-    TField* link = links[next];
-    if (level == kUndefined || level >= tocLinkLimit_[link]) continue;
+    const TTocLink& link = *links[next];
+    if (level == kUndefined || level >= link.levelLimit) continue;
     std::u16string name;
     do {
       name = u"h" + Utf8ToUtf16(std::to_string(number++));
@@ -928,7 +918,7 @@ void TOdtReader::LinkTocEntries() {
     InsertFormatChange(paragraph.content, 0, kTagFieldEnd, bookmark.Ref());
     InsertFormatChange(paragraph.content, 0, kTagFieldStart, bookmark.Ref());
     paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-    link->text = BuildHyperlinkField(u"", name, u"");
+    link.field->text = BuildHyperlinkField(u"", name, u"");
     ++next;
   }
 }

@@ -172,8 +172,14 @@ class TOdtReader {
   std::int64_t charsAppended_ = 0;
   std::int64_t repeatedSpaces_ = 0;
   std::int32_t paragraphsMade_ = 0;
-  std::vector<TField*> tocLinks_;
-  std::unordered_map<const TField*, int> tocLinkLimit_;
+  // The links of tables of contents: their field, location and the outline
+  // level limit of their table.
+  struct TTocLink {
+    TField* field;
+    std::u16string location;
+    int levelLimit;
+  };
+  std::vector<TTocLink> tocLinks_;
   std::unordered_map<std::u16string, TField*> openBookmarks_;
   // The master page each section took, the list style each list was made
   // from, and the lists by their "xml:id" (for lists that continue them).

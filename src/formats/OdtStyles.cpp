@@ -489,6 +489,7 @@ void TOdtReader::ReadStyleElement(const TXML& element, bool automatic, bool pref
   TStyleList& list = paragraph ? doc_.Styles : ctx_.charStyles;
   if (list.Count() >= limits::kMaxStyles) return;
   TStyle& model = list.AddNewStyle();
+  const int index = model.Index();
   model.readIdentifier = name;
   model.name = Attr(element, "style:display-name");
   if (model.name.empty()) model.name = name;
@@ -497,11 +498,12 @@ void TOdtReader::ReadStyleElement(const TXML& element, bool automatic, bool pref
   model.readNext = Attr(element, "style:next-style-name");
   model.charFormat = style.ownChar;
   model.parFormat = style.ownPar;
+  SetAttr(model.parFormat, kParStyle, index);
   if (!paragraph) {
     model.characterStyle = 1;
-    model.fileNumber = model.Index();
+    model.fileNumber = index;
   }
-  style.modelIndex = model.Index();
+  style.modelIndex = index;
   (paragraph ? commonPar_ : commonText_).Add(std::move(style));
 }
 

@@ -113,6 +113,15 @@ class TLoadProgress {
 // Tells the user why the document was not read; a cancelled reading has
 // been answered already.
 void ReportFailure(const TDocOpeningOptions& options, const TFormatResult& result) {
+  // The encryption message names Word documents; an encrypted OpenDocument
+  // package says what it is instead.
+  if (result.failure == TFormatFailure::kEncrypted && options.format == kFormatODT) {
+    UserInterface().MessageBox(
+        FormatUiText(kTxtErrorOpeningDocument, Utf16ToUtf8(options.fileName)) +
+            "\r\rThe document is encrypted with a password, which this program cannot read.",
+        TMsgKind::kError, kBtnOK);
+    return;
+  }
   const auto message =
       std::find_if(std::begin(kFailureMessages), std::end(kFailureMessages),
                    [&](const TFailureMessage& m) { return m.failure == result.failure; });

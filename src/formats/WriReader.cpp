@@ -295,6 +295,9 @@ class TWriReader {
     ctx_.currentPar->AppendTag(kTagShape, doc_.Shapes.back()->Ref());
   }
 
+  // Text is read in the code page of its run's font; a file without a
+  // font table was written with the DOS character set (its line-drawing
+  // characters included), which the fonts of the program that wrote it used.
   void ReadText() {
     std::size_t charRun = 0;
     std::int64_t fc = kPage;
@@ -308,7 +311,7 @@ class TWriReader {
     std::string pending;  // bytes of one run not yet decoded
     auto flush = [&] {
       if (pending.empty()) return;
-      ctx_.AppendText(DecodeCodePage(pending, codePage));
+      ctx_.AppendText(fontPage_ < 0 ? DecodeCodePage437(pending) : DecodeCodePage(pending, codePage));
       pending.clear();
     };
     for (const TWriRun& parRun : parRuns_) {
@@ -336,6 +339,10 @@ class TWriReader {
           case 9:
             flush();
             ctx_.AppendSpecial(kSpecialTab);
+            break;
+          case 11:
+            flush();
+            ctx_.AppendSpecial(kSpecialLineBreak);
             break;
           case 12:
             flush();

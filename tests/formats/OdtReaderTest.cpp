@@ -130,10 +130,15 @@ TEST(OdtReaderTest, PercentSizesResolveAgainstTheParentAndHeaderStylesStayApart)
   ASSERT_TRUE(opened.ok);
   const TDoc& document = *opened.document;
   EXPECT_EQ(MainTexts(document), (std::vector<std::string>{"half", "orphan", "body big"}));
-  EXPECT_EQ(testing::SlotAt(document.Par(0), 0, kCharSize, 0), 12);
-  EXPECT_EQ(testing::SlotAt(document.Par(1), 0, kCharSize, 0), 10);
+  // A paragraph's text starts in its style's format.
+  auto sizeAt = [&document](std::int32_t paragraph, std::int32_t index) {
+    const TPar& par = document.Par(paragraph);
+    return testing::SlotAt(par, index, kCharSize, par.GetStyle().charFormat[kCharSize]);
+  };
+  EXPECT_EQ(sizeAt(0, 0), 12);
+  EXPECT_EQ(sizeAt(1, 0), 10);
   // A span's percentage never stays negative.
-  EXPECT_EQ(testing::SlotAt(document.Par(2), 6, kCharSize, 0), 40);
+  EXPECT_EQ(sizeAt(2, 6), 40);
   EXPECT_EQ(testing::SlotAt(document.Par(2), 0, kCharItalic, 0), 1);
   EXPECT_EQ(testing::SlotAt(document.Par(2), 0, kCharBold, 0), 0);
   const std::vector<std::string> header = testing::StoryTexts(document, kStoryHeadersFooters);
@@ -187,7 +192,7 @@ TEST(OdtReaderTest, TableBreakingThePageStartsASectionAndNoEmptySectionTrails) {
       "<style:style style:name=\"Tab1\" style:family=\"table\"><style:table-properties "
       "fo:break-before=\"page\"/></style:style>"
       "<style:style style:name=\"Sect1\" style:family=\"section\"><style:section-properties>"
-      "<style:columns fo:column-count=\"2\"><style:column style:rel-width=\"0*\"/>"
+      "<style:columns fo:column-count=\"2\" fo:column-gap=\"0.5in\"><style:column style:rel-width=\"0*\"/>"
       "<style:column style:rel-width=\"0*\"/></style:columns></style:section-properties>"
       "</style:style>";
   parts.body =
@@ -208,7 +213,8 @@ TEST(OdtReaderTest, TableBreakingThePageStartsASectionAndNoEmptySectionTrails) {
   EXPECT_NE(document.Par(2).EndingSection(), nullptr);
   const TSection& last = *document.Sections.back();
   EXPECT_EQ(last.format.columnCount, 2);
-  EXPECT_EQ(last.format.columns[0].width, last.format.columns[1].width + 360);
+  // Widths of 0* share the text width; the first column gives up half its gap.
+  EXPECT_EQ(last.format.columns[0].width + 360, last.format.columns[1].width);
   EXPECT_EQ(document.Sections.front()->pageSetup.pageWidth, 12240);
 }
 

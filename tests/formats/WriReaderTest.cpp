@@ -155,9 +155,10 @@ TEST(WriReaderTest, ParagraphFormatsKeepAllFourteenTabStops) {
 }
 
 TEST(WriReaderTest, HeaderParagraphsAndBitmapsLeaveNoTraceMetafilesStayInline) {
-  std::string header(78, '\0');
+  // Blocks as long as the byte that marks them.
+  std::string header(17, '\0');
   header[16] = 0x02;
-  std::string picture(78, '\0');
+  std::string picture(17, '\0');
   picture[16] = 0x10;
   auto pictureText = [](std::uint16_t mapMode, const std::string& data) {
     std::string text(40, '\0');
