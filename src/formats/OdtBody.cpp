@@ -45,15 +45,30 @@ std::int32_t IntOf(std::u16string_view text, std::int32_t fallback) {
 // deletions, declarations, cached list labels, index templates, drawing
 // titles and the like.
 bool IsDroppedElement(std::string_view tag) {
-  static const std::set<std::string_view> dropped = {
-      "office:annotation",      "office:annotation-end",   "office:forms",
-      "office:binary-data",     "text:tracked-changes",    "text:sequence-decls",
-      "text:variable-decls",    "text:user-field-decls",   "text:dde-connection-decls",
-      "text:number",            "text:soft-page-break",    "text:footnotes-position",
-      "text:start-numbering-at", "text:start-value",       "svg:title",
-      "svg:desc",               "draw:object",             "draw:object-ole",
-      "draw:custom-shape",      "text:change",             "text:change-start",
-      "text:change-end",        "text:list-style",         "text:note-citation"};
+  static const std::set<std::string_view> dropped = {"office:annotation",
+                                                     "office:annotation-end",
+                                                     "office:forms",
+                                                     "office:binary-data",
+                                                     "text:tracked-changes",
+                                                     "text:sequence-decls",
+                                                     "text:variable-decls",
+                                                     "text:user-field-decls",
+                                                     "text:dde-connection-decls",
+                                                     "text:number",
+                                                     "text:soft-page-break",
+                                                     "text:footnotes-position",
+                                                     "text:start-numbering-at",
+                                                     "text:start-value",
+                                                     "svg:title",
+                                                     "svg:desc",
+                                                     "draw:object",
+                                                     "draw:object-ole",
+                                                     "draw:custom-shape",
+                                                     "text:change",
+                                                     "text:change-start",
+                                                     "text:change-end",
+                                                     "text:list-style",
+                                                     "text:note-citation"};
   if (dropped.contains(tag)) return true;
   if (tag.ends_with("-source") || tag.starts_with("style:") || tag.starts_with("number:"))
     return true;
@@ -404,8 +419,8 @@ TAutoList* TOdtReader::ChooseList(const TXML& element) {
       if (ref == kUndefined || ref == 0) continue;
       auto* list = ObjectFromRef<TAutoList>(ref);
       const auto named = listStyleNames_.find(list);
-      if (list && (styleName.empty() ||
-                   (named != listStyleNames_.end() && named->second == styleName)))
+      if (list &&
+          (styleName.empty() || (named != listStyleNames_.end() && named->second == styleName)))
         return list;
     }
   }
@@ -720,10 +735,10 @@ void TOdtReader::ReadFrame(const TXML& element, TWalk& walk) {
         const std::int32_t twipsHigh = OdtLengthToTwips(height);
         props.naturalWidth = info.widthTwips > 0 ? info.widthTwips : std::max(1, twipsWide);
         props.naturalHeight = info.heightTwips > 0 ? info.heightTwips : std::max(1, twipsHigh);
-        props.scaleX = std::clamp<std::int64_t>(std::int64_t{twipsWide} * 100 / props.naturalWidth,
-                                                1, 1000);
-        props.scaleY = std::clamp<std::int64_t>(
-            std::int64_t{twipsHigh} * 100 / props.naturalHeight, 1, 1000);
+        props.scaleX =
+            std::clamp<std::int64_t>(std::int64_t{twipsWide} * 100 / props.naturalWidth, 1, 1000);
+        props.scaleY =
+            std::clamp<std::int64_t>(std::int64_t{twipsHigh} * 100 / props.naturalHeight, 1, 1000);
         props.wrapType = kWrapInline;
         std::int32_t top = -1;
         for (const auto& other : doc_.Shapes) top = std::max(top, other->props.zOrder);
@@ -753,9 +768,9 @@ void TOdtReader::ReadSection(const TXML& element, TWalk& walk) {
     doc_.Sections[doc_.Sections.size() - 2]->format.breakType = kBreakContinuous;
   }
   TSection& section = *doc_.Sections.back();
-  const TXML& style = content_->FindChild("office:automatic-styles")
-                          .FindChildWithAttrW("style:style", "style:name",
-                                              Attr(element, "text:style-name"));
+  const TXML& style =
+      content_->FindChild("office:automatic-styles")
+          .FindChildWithAttrW("style:style", "style:name", Attr(element, "text:style-name"));
   section.format.columnCount = 1;
   section.format.equalColumns = 1;
   OdtReadColumns(style.FindChild("style:section-properties"), section.format, section.pageSetup);
@@ -790,16 +805,15 @@ void TOdtReader::ApplyMasterPage(std::u16string_view name, TSection& section, TW
         (section.HeaderFooter(kEvenHeader) || section.HeaderFooter(kEvenFooter)))
       section.pageSetup.facingPages = 1;
   }
-  const TXML& layout =
-      stylesRoot_->FindChild("office:automatic-styles")
-          .FindChildWithAttrW("style:page-layout", "style:name",
-                              Attr(master, "style:page-layout-name"));
+  const TXML& layout = stylesRoot_->FindChild("office:automatic-styles")
+                           .FindChildWithAttrW("style:page-layout", "style:name",
+                                               Attr(master, "style:page-layout-name"));
   const TXML& properties = layout.FindChild("style:page-layout-properties");
   TPageParams& page = section.pageSetup;
   const std::pair<std::string_view, std::int32_t*> lengths[] = {
-      {"fo:page-width", &page.pageWidth},     {"fo:page-height", &page.pageHeight},
-      {"fo:margin-left", &page.leftMargin},   {"fo:margin-right", &page.rightMargin},
-      {"fo:margin-top", &page.topMargin},     {"fo:margin-bottom", &page.bottomMargin}};
+      {"fo:page-width", &page.pageWidth},   {"fo:page-height", &page.pageHeight},
+      {"fo:margin-left", &page.leftMargin}, {"fo:margin-right", &page.rightMargin},
+      {"fo:margin-top", &page.topMargin},   {"fo:margin-bottom", &page.bottomMargin}};
   for (const auto& [attr, target] : lengths) {
     std::u16string value;
     if (properties.GetAttrW(attr, value)) *target = std::clamp(OdtLengthToTwips(value), 0, 31680);
@@ -819,10 +833,9 @@ void TOdtReader::ApplyMasterPage(std::u16string_view name, TSection& section, TW
     std::u16string text;
     if (!props.GetAttrW(margin, text)) return;
     distance = pageMargin;
-    pageMargin = std::clamp(
-        pageMargin + std::max(OdtLengthToTwips(text),
-                              OdtLengthToTwips(Attr(props, "fo:min-height"))),
-        0, 31680);
+    pageMargin = std::clamp(pageMargin + std::max(OdtLengthToTwips(text),
+                                                  OdtLengthToTwips(Attr(props, "fo:min-height"))),
+                            0, 31680);
   };
   extent(layout.FindChild("style:header-style"), "fo:margin-bottom", page.headerDistance,
          page.topMargin);

@@ -7,13 +7,12 @@
 
 #include "document/Document.h"
 #include "document/Sections.h"
-#include "formats/Open.h"
 #include "formats/OdtReaderImpl.h"
+#include "formats/Open.h"
 
 namespace qm {
 
-TOdtReader::TOdtReader(TDocOpeningContext& context)
-    : ctx_(context), doc_(context.document) {
+TOdtReader::TOdtReader(TDocOpeningContext& context) : ctx_(context), doc_(context.document) {
   SetDefaultCharFormatWithFont(modelDefault_);
 }
 

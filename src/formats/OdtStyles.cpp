@@ -9,8 +9,8 @@
 #include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
-#include "core/SharedManagers.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
 #include "core/Unicode.h"
@@ -111,8 +111,8 @@ std::int32_t ListNumberingStyle(int code) {
 
 int OdtParseLength(std::u16string_view text, double& number) {
   std::size_t end = 0;
-  while (end < text.size() && ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u'.' ||
-                               text[end] == u'-')) {
+  while (end < text.size() &&
+         ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u'.' || text[end] == u'-')) {
     ++end;
   }
   try {
@@ -288,8 +288,8 @@ void TOdtReader::ReadSettings() {
   const TXML& settings = root->FindChild("office:settings");
   for (const TXML* set : settings.Children()) {
     if (AttrIs(*set, "config:name", u"ooo:view-settings")) {
-      const TXML& views = set->FindChildWithAttrW("config:config-item-map-indexed", "config:name",
-                                                  u"Views");
+      const TXML& views =
+          set->FindChildWithAttrW("config:config-item-map-indexed", "config:name", u"Views");
       const TXML& entry = views.FindChild("config:config-item-map-entry");
       const std::int32_t type =
           IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomType").text, 0);
@@ -327,7 +327,8 @@ void TOdtReader::ReadStyleProps(const TXML& element, TParFormat& par, TFontForma
       character[kCharColor] = ColorOf(value);
     } else if (name == "fo:font-size") {
       const int unit = OdtParseLength(value, number);
-      if (unit == 1) character[kCharSize] = std::clamp(static_cast<int>(std::round(number * 2)), 2, 3276);
+      if (unit == 1)
+        character[kCharSize] = std::clamp(static_cast<int>(std::round(number * 2)), 2, 3276);
       if (unit == 4 && number > 0)
         character[kCharSize] = -static_cast<std::int32_t>(std::min(number, 10000.0));
     } else if (name == "fo:font-style") {
@@ -349,7 +350,8 @@ void TOdtReader::ReadStyleProps(const TXML& element, TParFormat& par, TFontForma
       character[kCharSpacing] = value == u"normal" ? 0 : OdtLengthToTwips(value);
     } else if (name == "fo:line-height") {
       if (OdtParseLength(value, number) == 4) {
-        SetAttr(par, kParLineSpacing, static_cast<std::int32_t>(std::clamp(240.0 * number / 100, 0.0, 31680.0)));
+        SetAttr(par, kParLineSpacing,
+                static_cast<std::int32_t>(std::clamp(240.0 * number / 100, 0.0, 31680.0)));
         SetAttr(par, kParLineSpacingMultiple, 1);
       } else if (value != u"normal") {
         SetAttr(par, kParLineSpacing, -std::abs(OdtLengthToTwips(value)));
@@ -369,7 +371,7 @@ void TOdtReader::ReadStyleProps(const TXML& element, TParFormat& par, TFontForma
       SetAttr(par, kParWidowControl, IntOf(value, 0) != 0 ? 1 : 0);
     } else if (name == "fo:text-align") {
       SetAttr(par, kParAlignment,
-              value == u"center"                    ? 1
+              value == u"center"                     ? 1
               : value == u"end" || value == u"right" ? 2
               : value == u"justify"                  ? 3
                                                      : 0);
@@ -436,11 +438,11 @@ void TOdtReader::ReadTabStops(const TXML& element, TParFormat& par) {
                           : type == u"char"  ? kTabDecimal
                           : type == u"right" ? kTabRight
                                              : kTabLeft;
-    const int leaderKind = leader.empty()       ? kLeaderNone
-                           : leader[0] == u'-'  ? kLeaderHyphens
-                           : leader[0] == u'.'  ? kLeaderDots
-                           : leader[0] == u'_'  ? kLeaderUnderline
-                                                : kLeaderNone;
+    const int leaderKind = leader.empty()      ? kLeaderNone
+                           : leader[0] == u'-' ? kLeaderHyphens
+                           : leader[0] == u'.' ? kLeaderDots
+                           : leader[0] == u'_' ? kLeaderUnderline
+                                               : kLeaderNone;
     TabListAddStop(table, std::min(position, 0xFFFFF), alignment, leaderKind);
   }
   TabListSort(table);
@@ -519,7 +521,8 @@ void TOdtReader::ReadNotesConfiguration(const TXML& styles) {
     if (!format.empty()) {
       const std::u16string_view codes = u"1IiAa";
       const std::size_t code = codes.find(format[0]);
-      if (code != std::u16string_view::npos) options.numberingStyle = static_cast<std::int32_t>(code);
+      if (code != std::u16string_view::npos)
+        options.numberingStyle = static_cast<std::int32_t>(code);
     }
     const std::u16string position = Attr(*child, "text:footnotes-position");
     if (!position.empty()) {
@@ -792,7 +795,7 @@ void TOdtReader::ReadOutlineStyle(const TXML& styles) {
 // ---- Date styles ------------------------------------------------------------------------------
 
 const TXML& TOdtReader::AutomaticStyleElement(std::u16string_view tag,
-                                               std::u16string_view name) const {
+                                              std::u16string_view name) const {
   const std::string tagName = Utf16ToUtf8(tag);
   for (const TXML* root : {&content_->FindChild("office:automatic-styles"),
                            &stylesRoot_->FindChild("office:automatic-styles"),

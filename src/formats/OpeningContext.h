@@ -114,7 +114,7 @@ struct TDocOpeningOptions {
   // out: the reader met damage after part of the document was read; the
   // part is kept and the user is told.
   TFormatResult partialRead;
-  bool openedReadOnly = false;                    // out: the file cannot be written
+  bool openedReadOnly = false;  // out: the file cannot be written
 };
 
 // Opening an RTF document held in memory.

@@ -109,10 +109,10 @@ class TWriReader {
     if (textEnd_ < kPage || textEnd_ > FileSize()) Damaged("the text ends outside the file", 14);
     if (parFirstPage_ * kPage < textEnd_ || parFirstPage_ >= filePages)
       Damaged("the paragraph pages lie outside the file", 18);
-    fontPage_ = fontPage > parFirstPage_ && fontPage < pageCount && fontPage < filePages
-                    ? fontPage
-                    : -1;
-    parEndPage_ = fontPage_ > 0 ? fontPage_ : std::min(std::max(pageCount, parFirstPage_ + 1), filePages);
+    fontPage_ =
+        fontPage > parFirstPage_ && fontPage < pageCount && fontPage < filePages ? fontPage : -1;
+    parEndPage_ =
+        fontPage_ > 0 ? fontPage_ : std::min(std::max(pageCount, parFirstPage_ + 1), filePages);
   }
 
   void ReadFontTable() {
@@ -152,8 +152,7 @@ class TWriReader {
 
   // The runs of the property pages from `firstPage` up to `endPage`, up to
   // the end of the text; each must end beyond the one before it.
-  std::vector<TWriRun> ReadRuns(std::int64_t firstPage, std::int64_t endPage,
-                                std::size_t blockSize,
+  std::vector<TWriRun> ReadRuns(std::int64_t firstPage, std::int64_t endPage, std::size_t blockSize,
                                 const std::vector<std::uint8_t>& defaultBlock) const {
     std::vector<TWriRun> runs;
     std::int64_t previous = kPage;
@@ -250,7 +249,8 @@ class TWriReader {
   }
 
   void NewParagraph() {
-    if (++paragraphs_ > limits::kMaxReadParagraphs) Damaged("the document holds too many paragraphs");
+    if (++paragraphs_ > limits::kMaxReadParagraphs)
+      Damaged("the document holds too many paragraphs");
     auto paragraph = doc_.NewPar();
     paragraph->format = ctx_.defaultParFormat;
     SetAttr(paragraph->format, kParStyle, 0);
@@ -311,7 +311,8 @@ class TWriReader {
     std::string pending;  // bytes of one run not yet decoded
     auto flush = [&] {
       if (pending.empty()) return;
-      ctx_.AppendText(fontPage_ < 0 ? DecodeCodePage437(pending) : DecodeCodePage(pending, codePage));
+      ctx_.AppendText(fontPage_ < 0 ? DecodeCodePage437(pending)
+                                    : DecodeCodePage(pending, codePage));
       pending.clear();
     };
     for (const TWriRun& parRun : parRuns_) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -31,7 +31,8 @@ std::string ReadAll(const fs::path& path) {
 std::vector<std::string> OurLines(const TDoc& document) {
   std::vector<std::string> lines;
   for (const std::string& text : testing::StoryTexts(document)) {
-    for (std::string& line : testing::NormalizedLines(text, "\n\t")) lines.push_back(std::move(line));
+    for (std::string& line : testing::NormalizedLines(text, "\n\t"))
+      lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -43,8 +44,7 @@ std::string RefusalReason(const testing::TOpened& opened) {
     case TFormatFailure::kDamaged:
       return "damaged";
     default:
-      return opened.options.failure == TOpenFailure::kFormatRefused ? "not the format"
-                                                                    : "other";
+      return opened.options.failure == TOpenFailure::kFormatRefused ? "not the format" : "other";
   }
 }
 
@@ -80,8 +80,8 @@ TCorpusRun RunFolder(const fs::path& corpus, const std::string& folder, const ch
     ++run.opened;
     const fs::path oracle = testing::OracleOf(corpus, file);
     if (!fs::exists(oracle)) continue;
-    TAgreement agreement = testing::Agreement(
-        OurLines(*result.document), testing::NormalizedLines(ReadAll(oracle), "\n\t"));
+    TAgreement agreement = testing::Agreement(OurLines(*result.document),
+                                              testing::NormalizedLines(ReadAll(oracle), "\n\t"));
     agreement.name = file.filename().string();
     run.matched += agreement.matched;
     run.total += agreement.total;
@@ -119,8 +119,8 @@ TEST_F(OdtWriCorpusTest, OpenDocumentFilesOpenOrSayWhyAndAgreeWithLibreOffice) {
   ASSERT_GT(run.files, 0);
   // Only the encrypted package is refused, and it says so.
   for (const auto& [name, reason] : run.refusedFiles) {
-    EXPECT_FALSE(fs::exists(corpus_ / "oracle-lo-text" / "odt" / (fs::path(name).stem().string() +
-                                                                   ".txt")))
+    EXPECT_FALSE(
+        fs::exists(corpus_ / "oracle-lo-text" / "odt" / (fs::path(name).stem().string() + ".txt")))
         << name << " refused as " << reason;
   }
   const auto encrypted = run.refusedFiles.find("tika-testODTEncrypted.odt");
@@ -134,6 +134,20 @@ TEST_F(OdtWriCorpusTest, WriteFilesOpenAndAgreeWithLibreOffice) {
   ASSERT_GT(run.files, 0);
   EXPECT_EQ(run.opened, run.files);
   EXPECT_GE(run.Share(), 0.95);
+}
+
+TEST_F(OdtWriCorpusTest, HostileFilesNeverCrashEitherReader) {
+  const fs::path folder = corpus_ / "hostile";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus/hostile folder";
+  int read = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = ReadAll(entry.path());
+    for (const std::int32_t format : {kFormatODT, kFormatWRI})
+      testing::OpenBytes(bytes, format, kOpenComplete | kOpenNoFormatQuestion);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace
