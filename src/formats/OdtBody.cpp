@@ -9,6 +9,7 @@
 #include "core/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/Unicode.h"
+#include "core/UserInterface.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -138,8 +139,17 @@ void TOdtReader::CountWork() {
 void TOdtReader::WalkBody() {
   TWalk walk;
   walk.emitted = modelDefault_;
-  bodyBegun_ = true;
-  Walk(content_->FindChild("office:body").FindChild("office:text"), walk);
+  // The status bar follows the top-level elements, which long documents
+  // have by the thousand.
+  const TXML& text = content_->FindChild("office:body").FindChild("office:text");
+  const std::int64_t count = text.Count();
+  std::int64_t index = 0;
+  for (const TXML* child : text.Children()) {
+    if (ctx_.showsProgress && index % 64 == 0)
+      UserInterface().ProgressStep(ctx_.sourceSize * index / count);
+    ++index;
+    WalkChild(*child, walk);
+  }
 }
 
 void TOdtReader::Walk(const TXML& element, TWalk& walk) {

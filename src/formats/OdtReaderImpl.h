@@ -88,7 +88,6 @@ class TOdtReader {
     int listDepth = -1;
     bool listItem = false;
     bool listHeader = false;
-    bool firstInItem = false;
     std::u16string pendingMasterPage;
     std::vector<std::uint8_t> pendingNoteMark;
     std::int32_t pendingNoteMarkLength = 0;
@@ -188,7 +187,6 @@ class TOdtReader {
   std::unordered_map<std::u16string, TAutoList*> listsById_;
   // List levels placed the old way: their indent adds to the paragraph's.
   std::unordered_set<const TListLevel*> oldPlacedLevels_;
-  bool bodyBegun_ = false;
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 
 #include "core/AsciiText.h"
 #include "core/AttrAccess.h"
+#include "core/Files.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/SharedManagers.h"
@@ -345,7 +346,14 @@ void TOdtReader::ReadStyleProps(const TXML& element, TParFormat& par, TFontForma
     } else if (name == "fo:keep-with-next") {
       SetAttr(par, kParKeepWithNext, value == u"always" ? 1 : 0);
     } else if (name == "fo:language") {
-      if (value == u"zxx") character[kCharLanguage] = 1024;
+      std::u16string country;
+      if (value == u"zxx") {
+        character[kCharLanguage] = 1024;
+      } else if (element.GetAttrW("fo:country", country)) {
+        const std::int32_t language = static_cast<std::int32_t>(
+            LangIdFromISOCode(Utf16ToUtf8(value) + "-" + Utf16ToUtf8(country)));
+        if (language > 1024) character[kCharLanguage] = language;
+      }
     } else if (name == "fo:letter-spacing") {
       character[kCharSpacing] = value == u"normal" ? 0 : OdtLengthToTwips(value);
     } else if (name == "fo:line-height") {
