@@ -3,6 +3,7 @@
 // master pages with their headers and footers, pictures, and the document
 // properties of the metadata part.
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/AttrAccess.h"
@@ -582,6 +583,7 @@ bool TOdtReader::ReadField(const TXML& element, TWalk& walk) {
     std::u16string level = Attr(element, "text:outline-level");
     if (level.empty()) level = u"1";
     code = u"STYLEREF \"Heading " + level + u"\"";
+    chapterFieldMet_ = true;
   } else if (tag == "text:table-of-content") {
     std::u16string limit =
         Attr(element.FindChild("text:table-of-content-source"), "text:outline-level");
@@ -943,6 +945,36 @@ void TOdtReader::LinkTocEntries() {
     paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
     link.field->text = BuildHyperlinkField(u"", name, u"");
     ++next;
+  }
+}
+
+// Chapter fields were read as references to "Heading n"; a document whose
+// headings use styles of other names points them at the style each outline
+// level uses most (a tie goes to the later style).
+void TOdtReader::RetargetChapterFields() {
+  const TStyleList& styles = doc_.Styles;
+  std::vector<std::int64_t> uses(static_cast<std::size_t>(styles.Count()), 0);
+  for (const auto& paragraph : doc_.Pars) {
+    const std::int32_t style = GetAttr(paragraph->format, kParStyle);
+    if (style >= 0 && style < styles.Count()) ++uses[static_cast<std::size_t>(style)];
+  }
+  std::array<int, 9> chosen;
+  chosen.fill(-1);
+  for (int index = 0; index < styles.Count(); ++index) {
+    const std::int32_t level = GetAttr(styles[index].parFormat, kParOutlineLevel);
+    if (level < 0 || level > 8 || uses[static_cast<std::size_t>(index)] == 0) continue;
+    int& best = chosen[static_cast<std::size_t>(level)];
+    if (best < 0 || uses[static_cast<std::size_t>(index)] >= uses[static_cast<std::size_t>(best)])
+      best = index;
+  }
+  for (const auto& field : doc_.Fields) {
+    if (field->kind != 0 || field->fieldType != kFieldTypeStyleRef) continue;
+    const std::vector<std::u16string> args = SplitFieldCodeArgs(field->text);
+    if (args.empty() || args[0].empty() || styles.FindStyle(args[0]) < 0) continue;
+    const char16_t digit = args[0].back();
+    if (digit < u'1' || digit > u'9') continue;
+    const int target = chosen[static_cast<std::size_t>(digit - u'1')];
+    if (target >= 0) field->text = u"STYLEREF \"" + QuoteFieldArg(styles[target].name) + u"\"";
   }
 }
 

@@ -32,6 +32,7 @@ void TOdtReader::Read() {
   ctx_.CloseOpenFields();
   DropTrailingSection();
   LinkTocEntries();
+  if (chapterFieldMet_) RetargetChapterFields();
   for (const auto& section : doc_.Sections) ClampPageSetup(section->pageSetup);
 }
 

@@ -150,6 +150,7 @@ class TOdtReader {
   void EndSectionAtParagraph(TPar& paragraph);
   void DropTrailingSection();
   void LinkTocEntries();
+  void RetargetChapterFields();
   void CountWork();
 
   // ---- State ----------------------------------------------------------------------------
@@ -179,6 +180,7 @@ class TOdtReader {
     int levelLimit;
   };
   std::vector<TTocLink> tocLinks_;
+  bool chapterFieldMet_ = false;
   std::unordered_map<std::u16string, TField*> openBookmarks_;
   // The master page each section took, the list style each list was made
   // from, and the lists by their "xml:id" (for lists that continue them).

@@ -2,6 +2,7 @@
 // style resolution, automatic styles of both parts, date pictures, list
 // levels, spaces, tables breaking the page, notes, links of a table of
 // contents, trailing sections, and damaged or encrypted packages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -315,6 +316,41 @@ TEST(OdtReaderTest, SpacesAreCappedAndPicturesStayInsideThePackage) {
   ASSERT_TRUE(opened.ok);
   // Only the member inside the package: no name above its root, no address.
   EXPECT_EQ(opened.document->Shapes.size(), 1u);
+}
+
+// Chapter fields name "Heading n"; in a document whose headings use other
+// styles they follow the style each level uses most, the later one on a tie.
+// A field naming a style the document lacks stays as it is.
+TEST(OdtReaderTest, ChapterFieldsFollowTheHeadingStylesInUse) {
+  TOdtParts parts;
+  parts.styles =
+      "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+      "<style:style style:name=\"Heading 1\" style:family=\"paragraph\" "
+      "style:default-outline-level=\"1\"/>"
+      "<style:style style:name=\"Titre\" style:family=\"paragraph\" "
+      "style:default-outline-level=\"1\"/>"
+      "<style:style style:name=\"Heading 2\" style:family=\"paragraph\" "
+      "style:default-outline-level=\"2\"/>"
+      "<style:style style:name=\"Sous A\" style:family=\"paragraph\" "
+      "style:default-outline-level=\"2\"/>"
+      "<style:style style:name=\"Sous B\" style:family=\"paragraph\" "
+      "style:default-outline-level=\"2\"/>";
+  parts.body =
+      "<text:h text:style-name=\"Heading 1\" text:outline-level=\"1\">a</text:h>"
+      "<text:h text:style-name=\"Titre\" text:outline-level=\"1\">b</text:h>"
+      "<text:h text:style-name=\"Titre\" text:outline-level=\"1\">c</text:h>"
+      "<text:h text:style-name=\"Sous A\" text:outline-level=\"2\">d</text:h>"
+      "<text:h text:style-name=\"Sous B\" text:outline-level=\"2\">e</text:h>"
+      "<text:p><text:chapter text:display=\"name\" text:outline-level=\"1\">b</text:chapter>"
+      "<text:chapter text:display=\"name\" text:outline-level=\"2\">e</text:chapter>"
+      "<text:chapter text:display=\"name\" text:outline-level=\"3\">-</text:chapter></text:p>";
+  const testing::TOpened opened = OpenOdt(MakeOdt(parts));
+  ASSERT_TRUE(opened.ok);
+  std::vector<std::string> codes;
+  for (const TField* field : testing::FieldsOfKind(*opened.document, kFieldField))
+    codes.push_back(Code(*field));
+  EXPECT_THAT(codes, ::testing::ElementsAre("STYLEREF \"Titre\"", "STYLEREF \"Sous B\"",
+                                            "STYLEREF \"Heading 3\""));
 }
 
 }  // namespace
