@@ -722,46 +722,52 @@ void TOdtReader::ReadFrame(const TXML& element, TWalk& walk) {
   std::u16string width, height, href;
   if (element.GetAttrW("svg:width", width) && element.GetAttrW("svg:height", height) &&
       image.GetAttrW("xlink:href", href)) {
-    // Only members of the package: an address or a name above its root
-    // gives no picture.
-    const std::u16string member = TDocxPackage::ResolveTarget(u"", href);
-    std::string bytes;
-    bool read = false;
-    if (!member.empty()) {
-      try {
-        read = package_.ReadMember(member, limits::kMaxOdtPictureBytes, bytes);
-      } catch (const EFormatFailure&) {
-        read = false;  // a damaged picture is left out; the text stays
-      }
-    }
-    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    const TPictureBytesInfo info = read ? InspectPictureBytes(data) : TPictureBytesInfo{};
-    if (info.kind != kGraphicNone) {
-      auto shape = std::make_unique<TShape>();
-      if (shape->graphic.AttachData(info.kind, data, doc_.PictureBacking())) {
-        TShapeProps& props = shape->props;
-        shape->graphic.isWindowsMetafile = info.windowsMetafile ? 1 : 0;
-        shape->graphic.metafileExtX = info.metafileExtX;
-        shape->graphic.metafileExtY = info.metafileExtY;
-        const std::int32_t twipsWide = OdtLengthToTwips(width);
-        const std::int32_t twipsHigh = OdtLengthToTwips(height);
-        props.naturalWidth = info.widthTwips > 0 ? info.widthTwips : std::max(1, twipsWide);
-        props.naturalHeight = info.heightTwips > 0 ? info.heightTwips : std::max(1, twipsHigh);
-        props.scaleX =
-            std::clamp<std::int64_t>(std::int64_t{twipsWide} * 100 / props.naturalWidth, 1, 1000);
-        props.scaleY =
-            std::clamp<std::int64_t>(std::int64_t{twipsHigh} * 100 / props.naturalHeight, 1, 1000);
-        props.wrapType = kWrapInline;
-        std::int32_t top = -1;
-        for (const auto& other : doc_.Shapes) top = std::max(top, other->props.zOrder);
-        props.zOrder = top + 1;
-        doc_.Shapes.push_back(std::move(shape));
-        ctx_.currentPar->AppendTag(kTagShape, doc_.Shapes.back()->Ref());
-      }
+    if (TShape* shape = LoadPicture(href, OdtLengthToTwips(width), OdtLengthToTwips(height))) {
+      TShapeProps& props = shape->props;
+      props.wrapType = kWrapInline;
+      std::int32_t top = -1;
+      for (const auto& other : doc_.Shapes) top = std::max(top, other->props.zOrder);
+      props.zOrder = top + 1;
+      ctx_.currentPar->AppendTag(kTagShape, shape->Ref());
     }
   }
   const TXML& textBox = element.FindChild("draw:text-box");
   if (!textBox.IsEmptyElement()) Walk(textBox, walk);
+}
+
+TShape* TOdtReader::LoadPicture(std::u16string_view href, std::int32_t twipsWide,
+                                std::int32_t twipsHigh) {
+  // Only members of the package: an address or a name above its root gives
+  // no picture.
+  const std::u16string member = TDocxPackage::ResolveTarget(u"", std::u16string(href));
+  std::string bytes;
+  bool read = false;
+  if (!member.empty()) {
+    try {
+      read = package_.ReadMember(member, limits::kMaxOdtPictureBytes, bytes);
+    } catch (const EFormatFailure&) {
+      read = false;  // a damaged picture is left out; the text stays
+    }
+  }
+  std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  const TPictureBytesInfo info = read ? InspectPictureBytes(data) : TPictureBytesInfo{};
+  if (info.kind == kGraphicNone) return nullptr;
+  auto shape = std::make_unique<TShape>();
+  if (!shape->graphic.AttachData(info.kind, data, doc_.PictureBacking())) return nullptr;
+  TShapeProps& props = shape->props;
+  shape->graphic.isWindowsMetafile = info.windowsMetafile ? 1 : 0;
+  shape->graphic.metafileExtX = info.metafileExtX;
+  shape->graphic.metafileExtY = info.metafileExtY;
+  props.naturalWidth = info.widthTwips > 0 ? info.widthTwips : std::max(1, twipsWide);
+  props.naturalHeight = info.heightTwips > 0 ? info.heightTwips : std::max(1, twipsHigh);
+  if (twipsWide > 0)
+    props.scaleX =
+        std::clamp<std::int64_t>(std::int64_t{twipsWide} * 100 / props.naturalWidth, 1, 1000);
+  if (twipsHigh > 0)
+    props.scaleY =
+        std::clamp<std::int64_t>(std::int64_t{twipsHigh} * 100 / props.naturalHeight, 1, 1000);
+  doc_.Shapes.push_back(std::move(shape));
+  return doc_.Shapes.back().get();
 }
 
 void TOdtReader::ReadSection(const TXML& element, TWalk& walk) {

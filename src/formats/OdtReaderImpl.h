@@ -23,6 +23,7 @@ namespace qm {
 class TDoc;
 class TPar;
 class TField;
+class TShape;
 class TSection;
 class TAutoList;
 struct TListLevel;
@@ -141,6 +142,10 @@ class TOdtReader {
   void ReadNote(const TXML& element, TWalk& walk);
   void ReadTableElement(const TXML& element, TWalk& walk);
   void ReadFrame(const TXML& element, TWalk& walk);
+  // A picture member of the package as a shape of the document, sized to
+  // the twips given (its natural size where one is 0); nullptr when the
+  // member is missing, outside the package or not a picture.
+  TShape* LoadPicture(std::u16string_view href, std::int32_t twipsWide, std::int32_t twipsHigh);
   bool ReadField(const TXML& element, TWalk& walk);
   void FinishField(const TXML& element, TField* field, TWalk& walk);
   void ReadSection(const TXML& element, TWalk& walk);

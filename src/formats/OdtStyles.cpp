@@ -14,11 +14,13 @@
 #include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/NumberFormats.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "formats/OdtReaderImpl.h"
 #include "platform/base/Limits.h"
 
@@ -103,6 +105,21 @@ std::int32_t ListNumberingStyle(int code) {
       return kNumberingUpperRoman;
     default:
       return kNumberingDecimal;
+  }
+}
+
+// A picture bullet stands in a label as high as the level's text: the size
+// is the smallest from 2 points whose letters (85 % of the size) reach the
+// picture's height on screen. The size given by the style stays when no
+// size up to 1000 points does.
+void SizePictureBullet(TListLevel& level, std::int32_t dpi) {
+  const std::int32_t picturePixels = TwipsToPixels(level.pictureBullet->props.naturalHeight, dpi);
+  for (std::int32_t i = 2; i <= 2000; ++i) {
+    const std::int64_t letters = MulDivRoundHalfUp(std::int64_t{2} * i * 85, 100);
+    if (MulDivRoundHalfUp(letters * dpi, 144) >= picturePixels) {
+      level.charFormat[kCharSize] = 2 * i;
+      return;
+    }
   }
 }
 
@@ -722,6 +739,9 @@ void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
     } else if (image) {
       level.levelText = u"\u00B7";
       level.numberingStyle = kNumberingFirstBullet;
+      if (TShape* picture = LoadPicture(Attr(*child, "xlink:href"), 0, 0)) {
+        level.pictureBullet = picture;
+      }
     } else {
       std::u16string format;
       if (child->GetAttrW("style:num-format", format) && !format.empty()) {
@@ -742,6 +762,7 @@ void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
     ClearParFormat(unused);
     ReadStyleProps(child->FindChild("style:text-properties"), unused, level.charFormat);
     ReadListLevelPosition(child->FindChild("style:list-level-properties"), level);
+    if (level.pictureBullet) SizePictureBullet(level, doc_.DpiY);
   }
 }
 

@@ -353,5 +353,31 @@ TEST(OdtReaderTest, ChapterFieldsFollowTheHeadingStylesInUse) {
                                             "STYLEREF \"Heading 3\""));
 }
 
+// An image bullet holds its picture, and its label's size is the smallest
+// whose letters reach the picture's height: 40 pixels need 35 points.
+TEST(OdtReaderTest, ImageBulletsHoldTheirPictureAtTheHeightOfTheText) {
+  TOdtParts parts;
+  parts.automatic =
+      "<text:list-style style:name=\"L1\"><text:list-level-style-image text:level=\"1\" "
+      "xlink:href=\"Pictures/b.png\"/><text:list-level-style-image text:level=\"2\" "
+      "xlink:href=\"../b.png\"/></text:list-style>";
+  parts.body =
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>x</text:p></text:list-item>"
+      "</text:list>";
+  // Only the header's size matters here: 2 by 40 pixels.
+  std::string picture = ReadPictureFixture();
+  picture[23] = 40;
+  parts.extraMembers = {{"Pictures/b.png", picture}};
+  const testing::TOpened opened = OpenOdt(MakeOdt(parts));
+  ASSERT_TRUE(opened.ok);
+  const TPar& item = opened.document->Par(0);
+  const auto* list = ObjectFromRef<TAutoList>(GetAttr(item.format, kParList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->levels[0].pictureBullet, nullptr);
+  EXPECT_EQ(list->levels[0].charFormat[kCharSize], 70);
+  EXPECT_EQ(list->levels[1].pictureBullet, nullptr);
+  EXPECT_EQ(list->levels[1].levelText, u"\u00B7");
+}
+
 }  // namespace
 }  // namespace qm
