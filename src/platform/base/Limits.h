@@ -63,9 +63,8 @@ inline constexpr std::int32_t kMaxReadParagraphs = 1'000'000;
 inline constexpr std::int32_t kMaxReadSections = 100'000;
 // Bounds the objects a few bytes of a file can make, each of which costs far
 // more than its bytes: a table row (its format record and the layout's notes
-// on it, from about 40 bytes of RTF) and a picture (a backing file of its own
-// in the temporary folder, from about 20). Beyond these the document is too
-// large to open.
+// on it, from about 40 bytes of RTF) and a picture (its shape record, from
+// about 20). Beyond these the document is too large to open.
 inline constexpr std::int32_t kMaxReadTableRows = 250'000;
 inline constexpr std::int32_t kMaxReadPictures = 50'000;
 // Bounds the entries of one font table (each registers a font for the run of
