@@ -241,8 +241,8 @@ void TDocForm::UpdateScrollPages() {
 void TDocForm::BringToFront() {
   QWidget* frame = Frame();
   frame->show();
-  frame->raise();
   if (subWindow_ && subWindow_->mdiArea()) {
+    frame->raise();
     subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
   } else {
     frame->activateWindow();

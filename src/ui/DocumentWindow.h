@@ -88,6 +88,9 @@ class TDocForm final : public QWidget, public IDocWindow {
   // Asks and, when allowed, hands the document over to be closed.
   bool RequestClose();
 
+  // The caret's rectangle for the input method.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   // Ends a running mouse operation (the window's own cancel routine).
   void CancelMode();
   // The child window's caption: the document's file name.
@@ -101,7 +104,6 @@ class TDocForm final : public QWidget, public IDocWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
