@@ -155,7 +155,8 @@ void TDocForm::UpdateTitle() {
   std::u16string name = doc_.FileName;
   const std::size_t slash = name.find_last_of(u"/\\");
   if (slash != std::u16string::npos) name.erase(0, slash + 1);
-  Frame()->setWindowTitle(QString::fromStdU16String(name));
+  setWindowTitle(QString::fromStdU16String(name));
+  if (subWindow_) subWindow_->setWindowTitle(windowTitle());
 }
 
 // ---- Size and layout ----
@@ -286,6 +287,12 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     Paint(doc_, &canvas, nullptr);
     painting_ = false;
   }
+  // A caret waiting to be shown shows with the picture it belongs to.
+  if (caretExists_ && !caretShown_ && CaretAllowed()) {
+    caretShown_ = true;
+    blinkOn_ = true;
+    if (blink_.interval() > 0) blink_.start();
+  }
   painter.setClipRect(area);
   for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at);
   if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_);
@@ -294,7 +301,10 @@ void TDocForm::paintEvent(QPaintEvent* event) {
 void TDocForm::PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at) {
   if (image.width <= 0 || image.height <= 0) return;
   painter.save();
-  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  // The difference with white is the complement and with black nothing,
+  // as exclusive-or gives for the caret's two colours, and it keeps the
+  // window's alpha, which a raster operation would clear.
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
   painter.drawImage(at, CaretPicture(image));
   painter.restore();
 }
@@ -336,7 +346,8 @@ void TDocForm::DestroyCaret() {
 }
 
 void TDocForm::HideCaret() {
-  if (!caretShown_) return;
+  // A paint draws the caret anew over its picture: nothing to take away.
+  if (!caretShown_ || painting_) return;
   caretShown_ = false;
   if (!painting_) update(CaretRect());
 }
@@ -360,7 +371,7 @@ bool TDocForm::CaretAllowed() const {
 
 bool TDocForm::RestoreCaret() {
   const bool allowed = CaretAllowed();
-  if (allowed && caretExists_) {
+  if (allowed && caretExists_ && !caretShown_) {
     caretShown_ = true;
     blinkOn_ = true;
     if (blink_.interval() > 0) blink_.start();
@@ -381,6 +392,15 @@ void TDocForm::BlinkCaret() {
 void TDocForm::UpdateCaret() {
   if (!Usable() || doc_.Flag(kFlagPaintingSuspended)) return;
   const bool focused = HasFocus();
+  if (painting_) {
+    // Within a paint only the picture and the place change; the caret
+    // keeps showing and blinking.
+    DrawCaret(doc_);
+    if (focused) caret_ = CaretImage();
+    UpdateCaretPoint(doc_);
+    SetSystemCaretPos(doc_);
+    return;
+  }
   if (focused) {
     HideCaret();
     DestroyCaret();

@@ -482,12 +482,25 @@ TEST_F(DocumentWindowTest, TheCaretShowsOnlyWithTheFocusAndTellsTheInputMethodWh
   EXPECT_GT(caret.height(), 5);
   Key(Qt::Key_Right);
   EXPECT_GT(form_->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), caret.x());
+  const QImage focused = form_->grab().toImage();
 
   QWidget other;
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   EXPECT_FALSE(form_->CaretShown());
+  // The pictures with and without the focus differ where the caret stood, only.
+  const QImage unfocused = form_->grab().toImage();
+  const QRect moved = form_->CaretRect();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < focused.height(); ++y) {
+    for (int x = 0; x < focused.width(); ++x) {
+      if (focused.pixel(x, y) == unfocused.pixel(x, y)) continue;
+      ++(moved.contains(x, y) ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 5);
+  EXPECT_EQ(outside, 0);
   form_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
   form_->setFocus();
