@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CharClasses.h"
 #include "core/CommandLine.h"

@@ -41,9 +41,9 @@ bool DocCloseQuery(TDoc& document, const std::function<bool(TDoc&)>& save) {
   if (CommandContext().CustomizeToolbarsOpen()) return false;
   if (!CloseNeedsQuestion(document)) return true;
   if (IDocWindow* window = document.Form()) window->BringToFront();
-  const TMsgResult answer = UserInterface().MessageBox(
-      FormatUiText(kTxtDocumentModifiedSaveChanges, ShownName(document)), TMsgKind::kConfirmation,
-      kBtnYes | kBtnNo | kBtnCancel);
+  const TMsgResult answer =
+      UserInterface().MessageBox(FormatUiText(kTxtDocumentModifiedSaveChanges, ShownName(document)),
+                                 TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);
   if (answer == kResultYes) return save && save(document);
   return answer == kResultNo;
 }

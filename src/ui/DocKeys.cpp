@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "ui/TypedChars.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
@@ -24,6 +23,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/TypedChars.h"
 
 namespace qm {
 
@@ -493,7 +493,8 @@ void TDocKeyboard::SetGoalColumn() {
   if (!at) return;
   TLine& line = LineOf(doc_, *at);
   EnsureWidths(line);
-  goal.x = XOf(line, std::clamp(doc_.Caret.offset, line.firstChar, line.firstChar + line.charCount));
+  goal.x =
+      XOf(line, std::clamp(doc_.Caret.offset, line.firstChar, line.firstChar + line.charCount));
 }
 
 void TDocKeyboard::AfterMove() {

@@ -67,7 +67,7 @@ QImage CaretPicture(const TCaretImage& image) {
 // One character of the text: a surrogate pair whole.
 std::size_t CharLength(std::u16string_view text, std::size_t at) {
   return at + 1 < text.size() && IsLeadSurrogate(text[at]) && IsTrailSurrogate(text[at + 1]) ? 2
-                                                                                               : 1;
+                                                                                             : 1;
 }
 
 class TDocFormFactory final : public IWindowFactory {
@@ -443,10 +443,10 @@ bool TDocForm::event(QEvent* event) {
     const int vk = VirtualKeyOfQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
     const std::uint32_t shift = ShiftStateOfQtModifiers(key->modifiers());
     const bool navigation = vk >= kVkPrior && vk <= kVkDown && !(shift & kAltKey);
-    const bool editing = vk == kVkReturn || vk == kVkTab || vk == kVkBack || vk == kVkDelete ||
-                         vk == kVkEscape;
-    const bool typed = !key->text().isEmpty() && key->text()[0].unicode() >= 32 &&
-                       !(shift & kCtrlKey);
+    const bool editing =
+        vk == kVkReturn || vk == kVkTab || vk == kVkBack || vk == kVkDelete || vk == kVkEscape;
+    const bool typed =
+        !key->text().isEmpty() && key->text()[0].unicode() >= 32 && !(shift & kCtrlKey);
     if (navigation || editing || typed) {
       event->accept();
       return true;

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QTimer>
 
 #include <cstdint>

@@ -200,10 +200,10 @@ void SetTypedCharServices(TTypedCharServices services) { Services() = std::move(
 void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view character,
               bool fromKeyboard) {
   if (character.empty() || character[0] < 32) return;
-  const bool pair = character.size() == 2 && IsLeadSurrogate(character[0]) &&
-                    IsTrailSurrogate(character[1]);
-  if (!pair && (character.size() != 1 || IsLeadSurrogate(character[0]) ||
-                IsTrailSurrogate(character[0]))) {
+  const bool pair =
+      character.size() == 2 && IsLeadSurrogate(character[0]) && IsTrailSurrogate(character[1]);
+  if (!pair &&
+      (character.size() != 1 || IsLeadSurrogate(character[0]) || IsTrailSurrogate(character[0]))) {
     return;
   }
   // The key that typed it: the keyboard's key code, or the character itself
@@ -224,9 +224,9 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
   }
   PlaySound(KeyClickEvent(keyCode));
   if (const auto& after = Services().afterTyped) {
-    const char32_t code =
-        pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) + (char32_t{character[1]} - 0xDC00)
-             : character[0];
+    const char32_t code = pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) +
+                                     (char32_t{character[1]} - 0xDC00)
+                               : character[0];
     after(document, code);
   }
   if (keyboard) keyboard->lastKeyCode = 0;
@@ -273,9 +273,8 @@ bool InsertAltCode(TDoc& document, TDocKeyboard* keyboard, std::u16string_view d
   char32_t checked = character;
   if (character != kOptionalHyphen && FindFontForChar(document, checked, font, true) == 0) {
     const std::u16string_view shown = digits[0] == u'X' ? digits.substr(1) : digits;
-    UserInterface().MessageBox(
-        FormatUiText(kTxtNoFontSystemCharacterCode, Utf16ToUtf8(shown)), TMsgKind::kInformation,
-        kBtnOK);
+    UserInterface().MessageBox(FormatUiText(kTxtNoFontSystemCharacterCode, Utf16ToUtf8(shown)),
+                               TMsgKind::kInformation, kBtnOK);
     return false;
   }
   const std::uint32_t before = document.LastOperationId();

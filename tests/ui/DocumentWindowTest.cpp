@@ -255,10 +255,11 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     bool cancelled = false;
     int restored = 0;
     std::vector<std::int32_t> commands;
-    TDocKeyboard keyboard(doc, {.mouseBusy = [&c] { return c.busy; },
-                                .cancelMouseOperation = [&cancelled] { cancelled = true; },
-                                .restoreCaret = [&restored] { ++restored; },
-                                .runCommand = [&commands](std::int32_t n) { commands.push_back(n); }});
+    TDocKeyboard keyboard(doc,
+                          {.mouseBusy = [&c] { return c.busy; },
+                           .cancelMouseOperation = [&cancelled] { cancelled = true; },
+                           .restoreCaret = [&restored] { ++restored; },
+                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); }});
     keyboard.swallowNextEsc = c.swallow;
     EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
     EXPECT_EQ(cancelled, c.cancelled);
@@ -468,7 +469,8 @@ TEST_F(DocumentWindowTest, APreeditIsReplacedAndItsCommitInsertedOnce) {
   EXPECT_EQ(ParText(doc, 0), u"a\u304Bb") << "an empty commit takes the pre-edit away";
 
   InputMethod("", QString::fromUtf8("\xC3\xA9"));
-  EXPECT_EQ(ParText(doc, 0), u"a\u304B\u00E9b") << "a commit without pre-edit (a dead key) is typed";
+  EXPECT_EQ(ParText(doc, 0), u"a\u304B\u00E9b")
+      << "a commit without pre-edit (a dead key) is typed";
 }
 
 // ---- The caret and the focus ----
