@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "core/Unicode.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/QtCanvas.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
 #include "ui/DocClosing.h"
 #include "ui/TypedChars.h"
 
@@ -45,6 +47,8 @@ namespace {
 constexpr int kMinimumSide = 100;
 constexpr int kScrollLineStep = 16;
 constexpr std::int32_t kSoundDocumentClosed = 2040;
+constexpr std::int32_t kCmdZoomIn = 6196;   // "Increase Zoom Factor (+10%)"
+constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
 // The typing animation hides the caret from this frame on.
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
@@ -105,6 +109,13 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   horizontalBar_->hide();
   QObject::connect(verticalBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (scrollBarsUpdating_ || !Usable()) return;
+    // Near the end of what is laid out, a quarter more pages follow: the
+    // thumb reaches the document's end without laying out all of it at once.
+    if (value > verticalBar_->maximum() / 10 * 9 && !doc_.Flag(kFlagPaginationComplete)) {
+      const std::int32_t pages = PageCount(doc_);
+      Paginate(doc_, pages, pages + std::max(pages / 4, 1) - 1);
+      UpdateViewLayout(doc_);
+    }
     ScrollToY(doc_, value);
   });
   QObject::connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -558,11 +569,18 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
   if (!Usable()) return;
   const int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
+  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // Ctrl with the wheel zooms by a tenth per notch instead of scrolling.
+    for (int i = 0; i < std::abs(notches); ++i) {
+      GetCommandManager().Execute(notches > 0 ? kCmdZoomIn : kCmdZoomOut);
+    }
+    return;
+  }
   const int lines = QApplication::wheelScrollLines();
   const int page = std::max(DocAreaHeight(), 1);
   const int step = lines * kScrollLineStep >= page ? page : lines * kScrollLineStep;
   ScrollToY(doc_, doc_.ViewOrigin.y - notches * step);
-  event->accept();
 }
 
 // ---- Closing ----
