@@ -31,8 +31,7 @@ using namespace platform;
 
 namespace {
 
-// Commands the Esc chain ends modes with.
-constexpr std::int32_t kCmdNormalMouseTool = 700;
+// The command the Esc chain leaves print preview with.
 constexpr std::int32_t kCmdPrintPreview = 290;
 
 THotKeyHandler& HotKeys() {

@@ -493,7 +493,12 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const bool handled = vk != kVkNone ? keyboard_.KeyDown(vk, shift) : false;
-  if (vk == kVkNone) keyboard_.lastKeyCode = 0;
+  if (vk == kVkNone) {
+    // A layout's letter without a key code of its own: any key but the
+    // modifiers ends the column that Up and Down keep.
+    keyboard_.lastKeyCode = 0;
+    keyboard_.goal.Clear();
+  }
   if (handled) return;
   const QString text = event->text();
   const bool command = (shift & kCtrlKey) && !(shift & kAltKey);
