@@ -12,8 +12,8 @@ namespace qm {
 
 inline constexpr int kCodePageWestern = 1252;
 
-// The single-byte pages 874 and 1250..1258 and the double-byte pages 932,
-// 936, 949 and 950.
+// The single-byte pages 874 and 1250..1258, the OEM pages 437, 850, 852 and
+// 866, and the double-byte pages 932, 936, 949 and 950.
 bool IsSupportedCodePage(int codePage);
 bool IsDoubleByteCodePage(int codePage);
 // A byte that starts a two-byte character in a double-byte code page.
@@ -41,7 +41,8 @@ std::u16string DecodeCodePage437(std::string_view bytes);
 // 0 for every other set (symbol, Mac, OEM, unknown).
 int CodePageOfCharset(std::int32_t charset);
 
-// The byte of a character in a single-byte page (874, 1250..1258): the
+// The byte of a character in a single-byte page (874, 1250..1258 and the
+// OEM pages): the
 // character itself below 0x80; -1 when the page lacks it or is not one of
 // these.
 int EncodeSingleByteChar(char16_t character, int codePage);
@@ -49,6 +50,10 @@ int EncodeSingleByteChar(char16_t character, int codePage);
 // The ANSI code page Windows keeps a language's texts in, by its primary
 // language: one of 1250..1257, else Windows-1252.
 int AnsiCodePageOfLanguage(std::uint16_t language);
+// The OEM code page of a language's PC keyboard, by its primary language:
+// 852 for Central Europe, 866 for Cyrillic, 850 for Western Europe and
+// Latin America, else 437.
+int OemCodePageOfLanguage(std::uint16_t language);
 
 // Maps every byte from 0x80 up from the Mac character set to the
 // Windows-1252 byte of the same or a nearby character, in place.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CharClasses.h"
 #include "core/CommandLine.h"
@@ -35,12 +36,14 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "formats/Dispatch.h"
+#include "formats/Open.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
 #include "program/ProgramServices.h"
+#include "ui/DocumentWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
@@ -59,10 +62,54 @@ constexpr int kHandOverLockPauseMs = 100;
 
 // ---- Seams that later parts fill ----
 
-// Opening a document: until documents open in windows, the path is only
-// logged, which is what the hand-over tests watch.
+// The open documents, until the document dispatcher keeps them; each owns
+// its window.
+std::vector<std::unique_ptr<TDoc>>& OpenDocuments() {
+  static std::vector<std::unique_ptr<TDoc>> documents;
+  return documents;
+}
+
+// Opening a document into a window of its own; the hand-over tests watch
+// the log line. Printing waits for the printing part.
 void OpenDocumentFile(const std::u16string& path, bool print) {
   qCInfo(lcShell).noquote() << (print ? "print" : "open") << QString::fromStdU16String(path);
+  if (print || !MainWindow()) return;
+  auto document = std::make_unique<TDoc>(true);
+  TDocOpeningOptions options;
+  options.fileName = path;
+  options.mode = kOpenComplete;
+  if (!LoadFromFile(*document, options)) return;
+  TDoc& shown = *document;
+  OpenDocuments().push_back(std::move(document));
+  ShowDocumentWindow(shown);
+}
+
+void CloseDocumentNow(TDoc& document) {
+  auto& documents = OpenDocuments();
+  std::erase_if(documents, [&document](const auto& open) { return open.get() == &document; });
+}
+
+// Every open document agrees to the program's end.
+bool DocumentsMayClose() {
+  for (const auto& document : OpenDocuments()) {
+    if (TDocForm* form = DocFormOf(*document); form && !form->CloseQuery()) return false;
+  }
+  return true;
+}
+
+// Saving in place, until the saving part takes over: the document's own
+// file in its own format, when that format can be written.
+bool SaveDocumentInPlace(TDoc& document) {
+  if (document.FileName.empty() || !CanWriteFormat(document.Format)) return false;
+  TDocSavingOptions options;
+  options.fileName = document.FileName;
+  options.ownFileName = document.FileName;
+  options.range = WholeDocumentRange(document);
+  options.format = document.Format;
+  if (WriteDocument(document, options) != kWriteDone) return false;
+  document.SetModified(false);
+  document.SavedUndoIndex = document.UndoIndex;
+  return true;
 }
 
 // Removing the program's files and settings from this account.
@@ -242,8 +289,13 @@ void TProgram::MakeMainWindow() {
   TMainWindowServices services;
   services.openFile = OpenDocumentFile;
   services.saveDocumentCopy = SaveDocumentCopy;
+  services.closeQuery = DocumentsMayClose;
+  services.closeDocument = CloseDocumentNow;
   window_ = std::make_unique<TMainWindow>(std::move(services));
   window_->centralWidget()->installEventFilter(&firstPaint_);
+  window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
+  SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
+  SetDocFormServices({.save = SaveDocumentInPlace, .closed = CloseDocumentNow, .activated = {}});
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
       window->AppException(message);
@@ -429,7 +481,11 @@ TProgramRun TProgram::Steps() {
              if (!settingsAlreadySaved_ && !driveRemoved_)
                settingsSaveFailed_ = !SaveSettingsToFile(true);
            }),
-      step("main window freed", [this] { window_.reset(); }),
+      step("main window freed",
+           [this] {
+             OpenDocuments().clear();
+             window_.reset();
+           }),
   };
   run.closing = {
       step("recorded program",

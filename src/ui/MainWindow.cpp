@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -51,23 +52,13 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
-// The room of the document windows, in the workspace colour while empty.
-class TDocumentArea : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-  }
-};
-
 }  // namespace
 
 bool StartingUp() { return startingUp; }
 void SetStartingUp(bool value) { startingUp = value; }
 TMainWindow* MainWindow() { return theMainWindow; }
+
+QMdiArea* TMainWindow::DocumentArea() const { return qobject_cast<QMdiArea*>(centralWidget()); }
 
 TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(services)) {
   theMainWindow = this;
@@ -82,8 +73,9 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   }
   // The document area: document windows, bars and side boards take their
   // places in it as they come.
-  auto* documentArea = new TDocumentArea(this);
+  auto* documentArea = new QMdiArea(this);
   documentArea->setObjectName("documentArea");
+  documentArea->setBackground(palette().color(QPalette::Dark));
   setCentralWidget(documentArea);
 
   idleTimer_.setSingleShot(true);

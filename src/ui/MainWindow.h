@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QTimer>
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class TMainWindow : public QMainWindow {
  public:
   explicit TMainWindow(TMainWindowServices services);
   ~TMainWindow() override;
+
+  // The room of the document windows, one child window each.
+  QMdiArea* DocumentArea() const;
 
   // ---- User-interface updates ----
   // Asks for an update at the next idle pass; many requests make one.

@@ -50,7 +50,7 @@ TEST(CodePagesTest, SingleBytePagesDecodeByTheirOwnTablesWithoutBestFit) {
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0], c.expected) << c.codePage << " byte " << int{c.byte};
   }
-  EXPECT_EQ(DecodeCodePage("A\xC0", 437), u"A\u00C0") << "an unsupported page reads as 1252";
+  EXPECT_EQ(DecodeCodePage("A\xC0", 1361), u"A\u00C0") << "an unsupported page reads as 1252";
 }
 
 TEST(CodePagesTest, DoubleBytePagesDecodePairsAndMarkBrokenOnes) {

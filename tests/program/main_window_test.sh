@@ -88,6 +88,10 @@ used=$(($(ticks "$a") - before))
 echo "processor ticks at rest over 5 s: $used"
 
 # ---- A second start hands its files over ----
+# Files open in document windows, so those that can exist do: a missing one
+# would stop the start at its error box. The long name cannot exist (its
+# box comes last).
+for name in x y alone; do printf '{\\rtf1\\ansi %s\\par}' "$name" >"$work/$name.rtf"; done
 long="$work/$(python3 -c "print('ž' * 150 + '文' * 140)").rtf"
 ((${#long} >= 300)) || fail "the long path is too short"
 timeout 20 "$program" -uilp en "$work/x.rtf" "$work/y.rtf" "$long" >/dev/null 2>"$work/b.log"

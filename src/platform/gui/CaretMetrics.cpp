@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 
 namespace qm::platform {
 
@@ -14,6 +15,9 @@ TCaretPlatformMetrics CaretPlatformMetrics() {
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     metrics.dpi = static_cast<std::int32_t>(screen->logicalDotsPerInchY() + 0.5);
+  }
+  if (const QStyleHints* hints = QGuiApplication::styleHints()) {
+    metrics.flashTimeMs = hints->cursorFlashTime();
   }
   return metrics;
 }

@@ -1,0 +1,510 @@
+// The document window's keys.
+#include "ui/DocKeys.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "document/Document.h"
+#include "document/Lines.h"
+#include "document/Paragraph.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/Typing.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/CaretMovement.h"
+#include "layout/DocumentPainting.h"
+#include "layout/LineGeometry.h"
+#include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
+#include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
+#include "layout/WordsAndSentences.h"
+#include "platform/gui/KeyCodes.h"
+#include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
+#include "ui/CommandNumbers.h"
+#include "ui/TypedChars.h"
+
+namespace qm {
+
+using namespace platform;
+
+namespace {
+
+// The command the Esc chain leaves print preview with.
+constexpr std::int32_t kCmdPrintPreview = 290;
+
+THotKeyHandler& HotKeys() {
+  static THotKeyHandler handler;
+  return handler;
+}
+
+bool IsModifier(int key) { return key == kVkShift || key == kVkControl || key == kVkMenu; }
+bool IsNavigation(int key) { return key >= kVkPrior && key <= kVkDown; }
+bool IsVertical(int key) {
+  return key == kVkPrior || key == kVkNext || key == kVkUp || key == kVkDown;
+}
+// Keys whose move towards the selection's start collapses it there.
+bool MovesBack(int key) {
+  return key == kVkPrior || key == kVkHome || key == kVkLeft || key == kVkUp;
+}
+
+// A line of a paragraph, by index.
+struct TLineAt {
+  std::int32_t paragraph = 0;
+  std::int32_t line = 0;
+};
+
+TLine& LineOf(TDoc& doc, const TLineAt& at) {
+  return *doc.Par(at.paragraph).lines[static_cast<std::size_t>(at.line)];
+}
+
+std::optional<TLineAt> CaretLineAt(TDoc& doc) {
+  TDocPos caret = doc.Caret;
+  LayOutToPos(doc, caret, false);
+  const TPar& par = doc.Par(caret.paragraph);
+  if (par.lines.empty()) return std::nullopt;
+  const auto count = static_cast<std::int32_t>(par.lines.size());
+  return TLineAt{caret.paragraph, std::clamp(doc.Caret.lineHint, 0, count - 1)};
+}
+
+// The line above or below in the story's order: in the same paragraph, else
+// in the nearest paragraph that can be shown within the range.
+std::optional<TLineAt> NeighbourLine(TDoc& doc, const TLineAt& at, bool down,
+                                     const TDocRange& range) {
+  const auto count = static_cast<std::int32_t>(doc.Par(at.paragraph).lines.size());
+  if (down && at.line + 1 < count) return TLineAt{at.paragraph, at.line + 1};
+  if (!down && at.line > 0) return TLineAt{at.paragraph, at.line - 1};
+  const std::int32_t next =
+      down ? NextVisiblePar(doc, at.paragraph + 1) : PrevVisiblePar(doc, at.paragraph - 1);
+  if (next < range.start.paragraph || next > range.end.paragraph || next < 0 ||
+      next >= doc.ParCount()) {
+    return std::nullopt;
+  }
+  TDocPos place = MakePos(next, down ? 0 : doc.Par(next).length);
+  LayOutToPos(doc, place, false);
+  const auto lines = static_cast<std::int32_t>(doc.Par(next).lines.size());
+  if (lines == 0) return std::nullopt;
+  return TLineAt{next, down ? 0 : lines - 1};
+}
+
+// The last position a caret may take on the line: before the paragraph mark
+// or a break that ends it, unless a selection is being extended.
+std::int32_t LastAllowed(TDoc& doc, const TLineAt& at, bool extending) {
+  const TPar& par = doc.Par(at.paragraph);
+  const TLine& line = LineOf(doc, at);
+  const std::int32_t end = line.firstChar + line.charCount;
+  if (extending) return end;
+  const bool lastLine = at.line + 1 == static_cast<std::int32_t>(par.lines.size());
+  if (lastLine) return std::max(par.length - 1, line.firstChar);
+  if (line.EndsWithBreak()) return std::max(end - 1, line.firstChar);
+  return end;
+}
+
+std::int32_t XOf(TLine& line, std::int32_t offset) {
+  return LineViewRect(line).left + ZoomedX(line, offset - line.firstChar);
+}
+
+// The position of the line nearest to the goal column.
+TDocPos PosAtGoal(TDoc& doc, const TLineAt& at, std::int32_t goal, bool extending) {
+  TLine& line = LineOf(doc, at);
+  EnsureWidths(line);
+  const std::int32_t last = LastAllowed(doc, at, extending);
+  std::int32_t offset = last;
+  for (std::int32_t i = line.firstChar; i <= last; ++i) {
+    const std::int32_t x = XOf(line, i);
+    if (x < goal) continue;
+    offset = i;
+    if (i > line.firstChar && goal - XOf(line, i - 1) < x - goal) offset = i - 1;
+    break;
+  }
+  TDocPos position = MakePos(at.paragraph, offset);
+  position.lineHint = at.line;
+  return position;
+}
+
+// One character back or on, a surrogate pair counting as one.
+std::int32_t StepBack(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
+  if (offset >= 2 && IsTrailSurrogate(doc.Par(paragraph).CharAt(offset - 1)) &&
+      IsLeadSurrogate(doc.Par(paragraph).CharAt(offset - 2))) {
+    return offset - 2;
+  }
+  return offset - 1;
+}
+std::int32_t StepOn(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
+  const TPar& par = doc.Par(paragraph);
+  if (offset + 1 < par.length && IsLeadSurrogate(par.CharAt(offset)) &&
+      IsTrailSurrogate(par.CharAt(offset + 1))) {
+    return offset + 2;
+  }
+  return offset + 1;
+}
+
+// The stand-in's deleting keys: the selection, else one character (a
+// surrogate pair whole) before or after the caret, joining paragraphs at
+// their edges.
+void DeleteAtCaret(TDoc& doc, bool backwards, bool word) {
+  if (HasSelection(doc)) {
+    TCompoundFragment fragment = doc.Selection;
+    const TDocRange bounds = FragmentBounds(fragment);
+    PerformCommand(doc, dcDeleteRange, &fragment, PointerArg(&bounds.start),
+                   PointerArg(&bounds.end));
+    return;
+  }
+  const TDocPos caret = doc.Caret;
+  const TDocRange story = NavigationRange(doc);
+  TDocPos start = caret;
+  TDocPos end = caret;
+  if (backwards) {
+    if (word) {
+      start = WordLeftPos(doc, caret);
+    } else if (caret.offset > 0) {
+      start.offset = StepBack(doc, caret.paragraph, caret.offset);
+    } else {
+      const std::int32_t before = PrevVisiblePar(doc, caret.paragraph - 1);
+      if (before < story.start.paragraph || before < 0) return;
+      start = MakePos(before, std::max(doc.Par(before).length - 1, 0));
+      end = MakePos(before, doc.Par(before).length);
+    }
+  } else {
+    const std::int32_t length = doc.Par(caret.paragraph).length;
+    if (word) {
+      end = WordRightPos(doc, caret);
+    } else if (caret.offset + 1 < length) {
+      end.offset = StepOn(doc, caret.paragraph, caret.offset);
+    } else {
+      if (caret.paragraph >= story.end.paragraph) return;
+      start.offset = std::max(length - 1, 0);
+      end.offset = length;
+    }
+  }
+  if (ComparePos(start, end) >= 0) return;
+  PerformCommand(doc, dcDeleteRange, nullptr, PointerArg(&start), PointerArg(&end));
+}
+
+}  // namespace
+
+void SetHotKeyHandler(THotKeyHandler handler) { HotKeys() = std::move(handler); }
+
+bool HotKeyPressed(TDoc& document, int key, std::uint32_t shift) {
+  if (const THotKeyHandler& handler = HotKeys()) return handler(document, key, shift);
+  return StandInHotKey(document, key, shift);
+}
+
+bool StandInHotKey(TDoc& document, int key, std::uint32_t shift) {
+  const bool ctrl = (shift & kCtrlKey) != 0;
+  const bool alt = (shift & kAltKey) != 0;
+  if (alt) return false;
+  const auto changing = [&document] { return !document.WarnIfReadOnly(); };
+  switch (key) {
+    case kVkReturn:
+      if (ctrl) return false;
+      // Shift+Enter breaks the line inside the paragraph.
+      if (changing()) TypeInEveryPlace(document, (shift & kShiftKey) ? u"\v" : u"\r");
+      return true;
+    case kVkTab:
+      if (ctrl || (shift & kShiftKey)) return false;
+      if (changing()) TypeInEveryPlace(document, u"\t");
+      return true;
+    case kVkBack:
+    case kVkDelete:
+      if (changing()) DeleteAtCaret(document, key == kVkBack, ctrl);
+      return true;
+    case 'Z':
+    case 'Y':
+      if (!ctrl) return false;
+      if (changing()) key == 'Z' ? document.Undo() : document.Redo();
+      return true;
+    default:
+      return false;
+  }
+}
+
+TDocKeyboard::TDocKeyboard(TDoc& document, TDocKeyHost host)
+    : doc_(document), host_(std::move(host)) {}
+
+bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
+  if (CommandContext().CustomizeToolbarsOpen()) return false;
+  if (IsNavigation(key)) {
+    EndMultiSelectionTyping(doc_);
+    CancelImeComposition(doc_);
+  }
+  if (!IsModifier(key)) {
+    ++keyDownCount;
+    CommandContext().EndShowFragment(doc_);
+  }
+  lastKeyCode = key;
+  if (key == kVkEscape) {
+    Escape();
+    return true;
+  }
+  if (SpecialKey(key, shift)) return true;
+  if (!IsNavigation(key)) {
+    if (key == kVkCapital || key == kVkNumLock) {
+      if (keyDownCount <= 1) (key == kVkCapital ? capsLockPressed : numLockPressed) = true;
+      return false;
+    }
+    if (!IsModifier(key)) goal.Clear();
+    if (pendingDeadChar != 0) {
+      // A dead key waits for its character: Enter runs once it is released.
+      if (key == kVkReturn) {
+        deferredEnter_ = true;
+        deferredShift_ = shift;
+        return true;
+      }
+      return false;
+    }
+    return HotKeyPressed(doc_, key, shift);
+  }
+  if ((shift & kAltKey) != 0) return false;
+  if ((shift & kCtrlKey) && (key == kVkPrior || key == kVkNext)) {
+    return HotKeyPressed(doc_, key, shift);
+  }
+  Navigate(key, shift);
+  CommandContext().HideTypingPopups();
+  return true;
+}
+
+void TDocKeyboard::KeyUp(int key) {
+  keyDownCount = 0;
+  (void)key;
+  if (deferredEnter_) {
+    deferredEnter_ = false;
+    HotKeyPressed(doc_, kVkReturn, deferredShift_);
+  }
+}
+
+bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
+  // Tab in a table cell moves between cells instead of typing a tab.
+  if (key == kVkTab && (shift & (kCtrlKey | kAltKey)) == 0 && !HasSelection(doc_) &&
+      doc_.SelectedShapes.empty() && InTable(doc_) && IsCommandBuilt(dcTabToNextCell) &&
+      (shift & kShiftKey) == 0) {
+    if (!doc_.WarnIfReadOnly()) PerformSimple(doc_, dcTabToNextCell);
+    return true;
+  }
+  return false;
+}
+
+void TDocKeyboard::RunCommand(std::int32_t command) {
+  if (host_.runCommand) {
+    host_.runCommand(command);
+  } else {
+    GetCommandManager().Execute(command);
+  }
+}
+
+void TDocKeyboard::Escape() {
+  if (!swallowNextEsc) {
+    ICommandContext& context = CommandContext();
+    if (host_.mouseBusy && host_.mouseBusy()) {
+      if (host_.cancelMouseOperation) host_.cancelMouseOperation();
+    } else if (context.FullScreen().on) {
+      RunCommand(kCmdFullScreen);
+    } else if (context.InPrintPreview(doc_)) {
+      RunCommand(kCmdPrintPreview);
+    }
+  }
+  EndMultiSelectionTyping(doc_);
+  if (host_.restoreCaret) host_.restoreCaret();
+  swallowNextEsc = false;
+}
+
+void TDocKeyboard::Navigate(int key, std::uint32_t shift) {
+  const bool ctrl = (shift & kCtrlKey) != 0;
+  shiftExtending_ = (shift & kShiftKey) != 0;
+  const bool extending = shiftExtending_;
+  if (IsVertical(key)) {
+    if (extending && !HasSelection(doc_)) goal.Clear();
+    if (!goal.IsSet()) SetGoalColumn();
+  } else {
+    goal.Clear();
+  }
+  const bool hadSelection = HasSelection(doc_);
+  if (hadSelection) CollapseSelection(key, extending);
+  if (!HasSelection(doc_)) doc_.SelectionAnchor = doc_.Caret;
+  // Left and Right end at the collapsed selection's edge.
+  if (!(hadSelection && !extending && (key == kVkLeft || key == kVkRight))) {
+    switch (key) {
+      case kVkLeft:
+      case kVkRight:
+        Horizontal(key, ctrl, extending);
+        break;
+      case kVkHome:
+      case kVkEnd:
+        HomeOrEnd(key, ctrl, extending);
+        break;
+      case kVkUp:
+      case kVkDown:
+        Vertical(key, ctrl, extending);
+        break;
+      default:
+        Paging(key, extending);
+        break;
+    }
+  }
+  AfterMove();
+  shiftExtending_ = false;
+}
+
+void TDocKeyboard::CollapseSelection(int key, bool extending) {
+  if (extending) return;
+  const TDocRange bounds = FragmentBounds(doc_.Selection);
+  TDocPos target = MovesBack(key) ? bounds.start : bounds.end;
+  if (!MovesBack(key)) target.lineHint = 0;
+  MoveCaretAndSelect(doc_, target, kMoveCollapse, key);
+  if (key == kVkUp || key == kVkDown) SetGoalColumn();
+}
+
+void TDocKeyboard::MoveTo(const TDocPos& position, int key) {
+  MoveCaretAndSelect(doc_, position, shiftExtending_ ? kMoveExtend : kMoveCollapse, key);
+}
+
+void TDocKeyboard::Horizontal(int key, bool ctrl, bool extending) {
+  const TDocPos caret = doc_.Caret;
+  const TDocRange range = NavigationRange(doc_);
+  TDocPos target = caret;
+  if (key == kVkLeft) {
+    if (ctrl) {
+      target = WordLeftPos(doc_, caret);
+    } else if (caret.offset > 0) {
+      target.offset = StepBack(doc_, caret.paragraph, caret.offset);
+    } else {
+      const std::int32_t before = PrevVisiblePar(doc_, caret.paragraph - 1);
+      if (before < range.start.paragraph || before < 0) return;
+      target = MakePos(before, std::max(doc_.Par(before).length - 1, 0));
+    }
+  } else {
+    const std::int32_t length = doc_.Par(caret.paragraph).length;
+    const bool atEnd = extending ? caret.offset >= length : caret.offset + 1 >= length;
+    if (ctrl) {
+      target = WordRightPos(doc_, caret);
+      if (extending && target.offset == 0 && target.paragraph == caret.paragraph + 1 &&
+          caret.offset >= length) {
+        target.offset = 1;
+      }
+    } else if (!atEnd) {
+      target.offset = StepOn(doc_, caret.paragraph, caret.offset);
+    } else {
+      const std::int32_t after = NextVisiblePar(doc_, caret.paragraph + 1);
+      if (after > range.end.paragraph || after >= doc_.ParCount()) {
+        // At the story's end only an extending Right takes in the last mark.
+        if (!extending || caret.offset >= length) return;
+        target.offset = length;
+      } else {
+        target = MakePos(after, extending ? std::min(1, doc_.Par(after).length) : 0);
+      }
+    }
+  }
+  // At a wrap point the caret shows at the end of the upper line, unless a
+  // selection grows forward from its anchor.
+  target.lineHint = extending && ComparePos(target, doc_.SelectionAnchor) > 0 ? INT32_MAX : 0;
+  MoveTo(target, key);
+}
+
+void TDocKeyboard::HomeOrEnd(int key, bool ctrl, bool extending) {
+  const bool end = key == kVkEnd;
+  if (ctrl) {
+    const TDocRange range = end ? NavigationRange(doc_) : SearchRange(doc_);
+    TDocPos target = end ? range.end : range.start;
+    if (end && !extending) target.offset = std::max(target.offset - 1, 0);
+    MoveTo(target, key);
+    ScrollToCaret(doc_, end ? kScrollLinesBelow : kScrollLinesAbove);
+    return;
+  }
+  const std::optional<TLineAt> at = CaretLineAt(doc_);
+  if (!at) return;
+  const TLine& line = LineOf(doc_, *at);
+  TDocPos target = MakePos(at->paragraph, end ? LastAllowed(doc_, *at, false) : line.firstChar);
+  target.lineHint = at->line;
+  MoveTo(target, key);
+}
+
+void TDocKeyboard::Vertical(int key, bool ctrl, bool extending) {
+  const bool down = key == kVkDown;
+  const TDocRange range = NavigationRange(doc_);
+  const TDocPos caret = doc_.Caret;
+  if (ctrl) {
+    TDocPos target = caret;
+    if (down) {
+      const std::int32_t next = NextVisiblePar(doc_, caret.paragraph + 1);
+      if (next <= range.end.paragraph && next < doc_.ParCount()) {
+        target = MakePos(next, 0);
+      } else {
+        target = ParEndPos(doc_, caret.paragraph);
+        if (!extending) target.offset = std::max(target.offset - 1, 0);
+        if (ComparePos(target, caret) == 0) return;
+      }
+    } else if (caret.offset > 0) {
+      target.offset = 0;
+    } else {
+      const std::int32_t before = PrevVisiblePar(doc_, caret.paragraph - 1);
+      if (before < range.start.paragraph || before < 0) return;
+      target = MakePos(before, 0);
+    }
+    MoveTo(target, key);
+    return;
+  }
+  const std::optional<TLineAt> at = CaretLineAt(doc_);
+  if (!at) return;
+  const std::optional<TLineAt> next = NeighbourLine(doc_, *at, down, range);
+  if (!next) {
+    // At the story's edge an extending move takes in the rest of the line.
+    if (extending) MoveTo(down ? ParEndPos(doc_, at->paragraph) : range.start, key);
+    return;
+  }
+  MoveTo(PosAtGoal(doc_, *next, goal.x, extending), key);
+}
+
+void TDocKeyboard::Paging(int key, bool extending) {
+  const bool up = key == kVkPrior;
+  const TDocRange range = NavigationRange(doc_);
+  const std::int32_t height = doc_.Form() ? doc_.Form()->DocAreaHeight() : 0;
+  const std::int32_t origin = doc_.ViewOrigin.y;
+  const std::int32_t bottom = std::max(ViewOf(doc_).DocHeight - height, 0);
+  if (up && origin <= 0) {
+    MoveTo(range.start, key);
+    return;
+  }
+  if (!up && origin >= bottom) {
+    TDocPos end = range.end;
+    if (!extending) end.offset = std::max(end.offset - 1, 0);
+    end.lineHint = INT32_MAX;
+    MoveTo(end, key);
+    return;
+  }
+  const std::int32_t step = std::min(height * 9 / 10, up ? origin : bottom - origin);
+  std::optional<TLineAt> at = CaretLineAt(doc_);
+  if (!at) return;
+  const std::int32_t target = LineViewRect(LineOf(doc_, *at)).top + (up ? -step : step);
+  // Line by line in the story, until a line reaches the point a page away.
+  for (std::optional<TLineAt> next; (next = NeighbourLine(doc_, *at, !up, range));) {
+    at = next;
+    const std::int32_t top = LineViewRect(LineOf(doc_, *at)).top;
+    if (up ? top <= target : top >= target) break;
+  }
+  MoveTo(PosAtGoal(doc_, *at, goal.x, extending), key);
+  ScrollToY(doc_, origin + (up ? -step : step));
+  if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
+}
+
+void TDocKeyboard::SetGoalColumn() {
+  const std::optional<TLineAt> at = CaretLineAt(doc_);
+  if (!at) return;
+  TLine& line = LineOf(doc_, *at);
+  EnsureWidths(line);
+  goal.x =
+      XOf(line, std::clamp(doc_.Caret.offset, line.firstChar, line.firstChar + line.charCount));
+}
+
+void TDocKeyboard::AfterMove() {
+  // A one-range selection keeps the caret at one of its ends.
+  if (doc_.Selection.Count() == 1 && HasSelection(doc_)) {
+    const TDocRange& range = doc_.Selection.Range(0);
+    if (ComparePos(range.start, doc_.Caret) != 0 && ComparePos(range.end, doc_.Caret) != 0) {
+      const bool anchorAtStart = ComparePos(doc_.SelectionAnchor, range.start) == 0;
+      MoveCaretToPos(doc_, anchorAtStart ? range.end : range.start, 0);
+    }
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,88 @@
+// The keys of a document window: caret movement and selection by the
+// navigation keys (the goal column that vertical movement keeps, paging),
+// the Esc chain, the keys that depend on where the caret stands, and the
+// hot-key call that takes every other key.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+
+#include "document/Positions.h"
+
+namespace qm {
+
+class TDoc;
+
+// The horizontal place that Up and Down keep across lines of other lengths.
+struct TGoalColumn {
+  static constexpr std::int32_t kNone = INT32_MIN;
+  std::int32_t x = kNone;  // canvas pixels at the zoom
+  bool IsSet() const { return x != kNone; }
+  void Clear() { x = kNone; }
+};
+
+// What the keys need of the window around them. Every member may be empty;
+// the comment says what happens then.
+struct TDocKeyHost {
+  // A mouse operation of the window is running; it is ended at once. Empty: none runs.
+  std::function<bool()> mouseBusy;
+  std::function<void()> cancelMouseOperation;
+  // Shows the caret again where it is allowed. Empty: nothing.
+  std::function<void()> restoreCaret;
+  // Runs a program command (by its number). Empty: the command manager.
+  std::function<void(std::int32_t command)> runCommand;
+};
+
+// The hot-key manager's call: runs the command bound to the key and the
+// shift state (TShiftBit), true when one ran. Installed by the hot keys;
+// until then a stand-in types Enter and Tab, deletes with Backspace and
+// Delete, and undoes and redoes with Ctrl+Z and Ctrl+Y.
+using THotKeyHandler = std::function<bool(TDoc&, int key, std::uint32_t shift)>;
+void SetHotKeyHandler(THotKeyHandler handler);
+bool HotKeyPressed(TDoc& document, int key, std::uint32_t shift);
+// The stand-in itself.
+bool StandInHotKey(TDoc& document, int key, std::uint32_t shift);
+
+// The keyboard state of one document window and its key handlers.
+class TDocKeyboard {
+ public:
+  TDocKeyboard(TDoc& document, TDocKeyHost host);
+
+  // A key went down; true when it was handled (no default handling follows).
+  bool KeyDown(int key, std::uint32_t shift);
+  void KeyUp(int key);
+
+  // Read and cleared by typed characters.
+  std::int32_t keyDownCount = 0;  // above 1 while a key repeats
+  int lastKeyCode = 0;
+  char16_t pendingDeadChar = 0;
+  bool capsLockPressed = false;
+  bool numLockPressed = false;
+  // The main window's Esc ended a mouse capture of this window: the next
+  // Esc does nothing more.
+  bool swallowNextEsc = false;
+  TGoalColumn goal;
+
+ private:
+  bool SpecialKey(int key, std::uint32_t shift);
+  void Escape();
+  void Navigate(int key, std::uint32_t shift);
+  void CollapseSelection(int key, bool extending);
+  void MoveTo(const TDocPos& position, int key);
+  void Horizontal(int key, bool ctrl, bool extending);
+  void HomeOrEnd(int key, bool ctrl, bool extending);
+  void Vertical(int key, bool ctrl, bool extending);
+  void Paging(int key, bool extending);
+  void SetGoalColumn();
+  void AfterMove();
+  void RunCommand(std::int32_t command);
+
+  TDoc& doc_;
+  TDocKeyHost host_;
+  bool shiftExtending_ = false;
+  bool deferredEnter_ = false;
+  std::uint32_t deferredShift_ = 0;
+};
+
+}  // namespace qm

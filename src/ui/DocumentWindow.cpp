@@ -1,0 +1,658 @@
+// The document window on Qt.
+#include "ui/DocumentWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "document/StateFlags.h"
+#include "editing/Typing.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/CaretShapes.h"
+#include "layout/DocumentPainting.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
+#include "platform/gui/CaretMetrics.h"
+#include "platform/gui/KeyCodes.h"
+#include "platform/gui/QtCanvas.h"
+#include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
+#include "ui/DocClosing.h"
+#include "ui/TypedChars.h"
+
+namespace qm {
+
+using namespace platform;
+
+namespace {
+
+// Smaller, and nothing of the document shows.
+constexpr int kMinimumSide = 100;
+constexpr int kScrollLineStep = 16;
+constexpr std::int32_t kSoundDocumentClosed = 2040;
+constexpr std::int32_t kCmdZoomIn = 6196;   // "Increase Zoom Factor (+10%)"
+constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
+// The typing animation hides the caret from this frame on.
+constexpr std::uint8_t kLastCaretAnimationFrame = 3;
+
+TDocFormServices& Services() {
+  static TDocFormServices services;
+  return services;
+}
+
+QImage CaretPicture(const TCaretImage& image) {
+  QImage picture(image.width, image.height, QImage::Format_RGB32);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    for (std::int32_t x = 0; x < image.width; ++x) {
+      row[x] = 0xFF000000u | image.pixels[static_cast<std::size_t>(y * image.width + x)];
+    }
+  }
+  return picture;
+}
+
+// One character of the text: a surrogate pair whole.
+std::size_t CharLength(std::u16string_view text, std::size_t at) {
+  return at + 1 < text.size() && IsLeadSurrogate(text[at]) && IsTrailSurrogate(text[at + 1]) ? 2
+                                                                                             : 1;
+}
+
+class TDocFormFactory final : public IWindowFactory {
+ public:
+  explicit TDocFormFactory(QMdiArea* area) : area_(area) {}
+  std::unique_ptr<IDocWindow> CreateWindow(TDoc& document) override {
+    return std::make_unique<TDocForm>(document, area_);
+  }
+
+ private:
+  QPointer<QMdiArea> area_;
+};
+
+}  // namespace
+
+const TDocFormServices& DocFormServices() { return Services(); }
+void SetDocFormServices(TDocFormServices services) { Services() = std::move(services); }
+
+TDocForm::TDocForm(TDoc& document, QMdiArea* area)
+    : doc_(document),
+      keyboard_(document, TDocKeyHost{.mouseBusy = [this] { return IsBusy(true); },
+                                      .cancelMouseOperation = [this] { CancelMode(); },
+                                      .restoreCaret = [this] { RestoreCaret(); },
+                                      .runCommand = {}}) {
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(kMinimumSide, kMinimumSide);
+  verticalBar_ = new QScrollBar(Qt::Vertical, this);
+  horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
+  for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setSingleStep(kScrollLineStep);
+  }
+  horizontalBar_->hide();
+  QObject::connect(verticalBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (scrollBarsUpdating_ || !Usable()) return;
+    // Near the end of what is laid out, a quarter more pages follow: the
+    // thumb reaches the document's end without laying out all of it at once.
+    if (value > verticalBar_->maximum() / 10 * 9 && !doc_.Flag(kFlagPaginationComplete)) {
+      const std::int32_t pages = PageCount(doc_);
+      Paginate(doc_, pages, pages + std::max(pages / 4, 1) - 1);
+      UpdateViewLayout(doc_);
+    }
+    ScrollToY(doc_, value);
+  });
+  QObject::connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (scrollBarsUpdating_ || !Usable()) return;
+    ScrollTo(doc_, {value, doc_.ViewOrigin.y});
+  });
+  const std::int32_t flash = CaretPlatformMetrics().flashTimeMs;
+  blink_.setInterval(std::max(flash / 2, 1));
+  QObject::connect(&blink_, &QTimer::timeout, this, [this] { BlinkCaret(); });
+  if (flash <= 0) blink_.setInterval(0);
+
+  if (area) {
+    subWindow_ = area->addSubWindow(this);
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    subWindow_->setMinimumSize(kMinimumSide, kMinimumSide);
+    subWindow_->installEventFilter(this);
+    QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+      if (!window || window != subWindow_ || !Usable()) return;
+      if (const auto& activated = Services().activated) {
+        activated(doc_);
+      } else {
+        doc_.Activate();
+      }
+      setFocus();
+      CommandContext().RequestUiUpdate();
+    });
+  }
+  UpdateTitle();
+}
+
+TDocForm::~TDocForm() {
+  closing_ = true;
+  blink_.stop();
+  if (subWindow_) {
+    subWindow_->removeEventFilter(this);
+    setParent(nullptr);
+    delete subWindow_.data();
+  }
+}
+
+QWidget* TDocForm::Frame() { return subWindow_ ? static_cast<QWidget*>(subWindow_) : this; }
+
+bool TDocForm::Usable() const {
+  return !closing_ && doc_.Form() == this && !doc_.Flag(kFlagWindowNotReady);
+}
+
+void TDocForm::UpdateTitle() {
+  std::u16string name = doc_.FileName;
+  const std::size_t slash = name.find_last_of(u"/\\");
+  if (slash != std::u16string::npos) name.erase(0, slash + 1);
+  setWindowTitle(QString::fromStdU16String(name));
+  if (subWindow_) subWindow_->setWindowTitle(windowTitle());
+}
+
+// ---- Size and layout ----
+
+std::int32_t TDocForm::DocAreaWidth() const {
+  const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->sizeHint().width();
+  return std::max(width() - bar, 0);
+}
+
+std::int32_t TDocForm::DocAreaHeight() const {
+  const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->sizeHint().height();
+  return std::max(height() - bar, 0);
+}
+
+void TDocForm::LayoutControls() {
+  const int barWidth = verticalBar_->sizeHint().width();
+  const int barHeight = horizontalBar_->sizeHint().height();
+  // The horizontal bar only while the document is wider than its room.
+  const bool wide = Usable() && ViewOf(doc_).DocWidth > width() - barWidth;
+  horizontalBar_->setVisible(wide);
+  const int bottom = height() - (wide ? barHeight : 0);
+  verticalBar_->setGeometry(width() - barWidth, 0, barWidth, bottom);
+  horizontalBar_->setGeometry(0, bottom, width() - barWidth, barHeight);
+}
+
+void TDocForm::Relayout() {
+  LayoutControls();
+  if (!Usable()) return;
+  // A fit zoom asks for the room again while it is being applied.
+  static thread_local bool relayingOut = false;
+  if (relayingOut) return;
+  relayingOut = true;
+  {
+    const TFlagScope measuring(doc_, kFlagViewRefreshOn, false);
+    SetZoom(doc_, doc_.Zoom);
+  }
+  relayingOut = false;
+  UpdateCaret();
+}
+
+void TDocForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!Usable()) {
+    LayoutControls();
+    return;
+  }
+  const TFlagScope keepView(doc_, kFlagViewLayoutFrozen);
+  LayoutControls();
+  if (doc_.ViewMode == 2) {
+    // The wrap-to-window view breaks its lines to the window's width.
+    doc_.SetFlag(kFlagLayoutWidthValid, false);
+    ClearAllParLines(doc_);
+    ClearPages(doc_);
+    TDocPos caret = doc_.Caret;
+    LayOutToPos(doc_, caret, false);
+    SetCaret(doc_, caret, 0);
+  }
+  {
+    const TFlagScope measuring(doc_, kFlagViewRefreshOn, false);
+    SetZoom(doc_, doc_.Zoom);
+  }
+  UpdateViewLayout(doc_);
+  UpdateCaret();
+  update();
+  CommandContext().RequestUiUpdate();
+}
+
+void TDocForm::UpdateScrollPages() {
+  if (!Usable()) return;
+  const TDocView& view = ViewOf(doc_);
+  const bool wasWide = !horizontalBar_->isHidden();
+  if (wasWide != (view.DocWidth > width() - verticalBar_->sizeHint().width())) LayoutControls();
+  scrollBarsUpdating_ = true;
+  verticalBar_->setRange(0, std::max(view.DocHeight - DocAreaHeight(), 0));
+  verticalBar_->setPageStep(std::max(DocAreaHeight(), 1));
+  verticalBar_->setValue(doc_.ViewOrigin.y);
+  horizontalBar_->setRange(0, std::max(view.DocWidth - DocAreaWidth(), 0));
+  horizontalBar_->setPageStep(std::max(DocAreaWidth(), 1));
+  horizontalBar_->setValue(doc_.ViewOrigin.x);
+  scrollBarsUpdating_ = false;
+}
+
+void TDocForm::BringToFront() {
+  QWidget* frame = Frame();
+  frame->show();
+  if (subWindow_ && subWindow_->mdiArea()) {
+    frame->raise();
+    subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
+  } else {
+    frame->activateWindow();
+  }
+  setFocus();
+}
+
+// ---- Painting ----
+
+void TDocForm::Invalidate(const TPixelRect& area) {
+  if (painting_) return;
+  update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
+}
+
+void TDocForm::ScrollContents(std::int32_t dx, std::int32_t dy) {
+  const QRect area(0, 0, DocAreaWidth(), DocAreaHeight());
+  scroll(dx, dy, area);
+  UpdateScrollPages();
+}
+
+void TDocForm::UpdateNow() {
+  if (!painting_) repaint();
+}
+
+void TDocForm::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area(0, 0, DocAreaWidth(), DocAreaHeight());
+  // The corner between the scroll bars.
+  const QRect corner(area.right() + 1, area.bottom() + 1, width() - area.width(),
+                     height() - area.height());
+  if (!corner.isEmpty()) painter.fillRect(corner, palette().color(QPalette::Window));
+  if (!Usable() || !isVisible()) {
+    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+    return;
+  }
+  const QRect dirty = event->rect().intersected(area);
+  if (!dirty.isEmpty()) {
+    TQtCanvas canvas(painter, area);
+    canvas.SetClipRect({dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
+    painting_ = true;
+    Paint(doc_, &canvas, nullptr);
+    painting_ = false;
+  }
+  // A caret waiting to be shown shows with the picture it belongs to.
+  if (caretExists_ && !caretShown_ && CaretAllowed()) {
+    caretShown_ = true;
+    blinkOn_ = true;
+    if (blink_.interval() > 0) blink_.start();
+  }
+  painter.setClipRect(area);
+  for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at);
+  if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_);
+}
+
+void TDocForm::PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at) {
+  if (image.width <= 0 || image.height <= 0) return;
+  painter.save();
+  // The difference with white is the complement and with black nothing,
+  // as exclusive-or gives for the caret's two colours, and it keeps the
+  // window's alpha, which a raster operation would clear.
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  painter.drawImage(at, CaretPicture(image));
+  painter.restore();
+}
+
+void TDocForm::InvertImage(const TCaretImage& image, std::int32_t x, std::int32_t y) {
+  const QPoint at(x, y);
+  const auto same = std::find_if(inverted_.begin(), inverted_.end(),
+                                 [&at](const TInverted& mark) { return mark.at == at; });
+  if (same != inverted_.end()) {
+    inverted_.erase(same);
+  } else {
+    inverted_.push_back({image, at});
+  }
+  if (!painting_) update(QRect(at, QSize(image.width, image.height)));
+}
+
+// ---- The caret ----
+
+bool TDocForm::HasFocus() const { return hasFocus() && !closing_; }
+
+QRect TDocForm::CaretRect() const {
+  if (caretExists_) return QRect(caretAt_, QSize(std::max(caret_.width, 1), caret_.height));
+  const TDocView& view = ViewOf(doc_);
+  return QRect(view.CaretPoint.x - doc_.ViewOrigin.x, view.CaretPoint.y - doc_.ViewOrigin.y, 1,
+               std::max(view.CaretMetrics.height, 1));
+}
+
+void TDocForm::CreateCaret(const TCaretImage& image) {
+  caret_ = image;
+  caretExists_ = true;
+  caretShown_ = false;
+}
+
+void TDocForm::DestroyCaret() {
+  if (caretExists_ && !painting_) update(CaretRect());
+  caretExists_ = false;
+  caretShown_ = false;
+  blink_.stop();
+}
+
+void TDocForm::HideCaret() {
+  // A paint draws the caret anew over its picture: nothing to take away.
+  if (!caretShown_ || painting_) return;
+  caretShown_ = false;
+  if (!painting_) update(CaretRect());
+}
+
+void TDocForm::SetCaretPos(std::int32_t x, std::int32_t y) {
+  const QPoint at(x, y);
+  if (at == caretAt_) return;
+  if (caretShown_ && !painting_) update(CaretRect());
+  caretAt_ = at;
+  // The caret shows at once where it went, then blinks again.
+  blinkOn_ = true;
+  if (blink_.isActive()) blink_.start();
+  if (caretShown_ && !painting_) update(CaretRect());
+  QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+bool TDocForm::CaretAllowed() const {
+  return HasFocus() && !HasSelection(doc_) && doc_.SelectedShapes.empty() && !IsBusy(true) &&
+         doc_.TypingAnimation.State <= kLastCaretAnimationFrame;
+}
+
+bool TDocForm::RestoreCaret() {
+  const bool allowed = CaretAllowed();
+  if (allowed && caretExists_ && !caretShown_) {
+    caretShown_ = true;
+    blinkOn_ = true;
+    if (blink_.interval() > 0) blink_.start();
+    if (!painting_) update(CaretRect());
+  }
+  return allowed;
+}
+
+void TDocForm::BlinkCaret() {
+  if (!caretShown_) {
+    blink_.stop();
+    return;
+  }
+  blinkOn_ = !blinkOn_;
+  update(CaretRect());
+}
+
+void TDocForm::UpdateCaret() {
+  if (!Usable() || doc_.Flag(kFlagPaintingSuspended)) return;
+  const bool focused = HasFocus();
+  if (painting_) {
+    // Within a paint only the picture and the place change; the caret
+    // keeps showing and blinking.
+    DrawCaret(doc_);
+    if (focused) caret_ = CaretImage();
+    UpdateCaretPoint(doc_);
+    SetSystemCaretPos(doc_);
+    return;
+  }
+  if (focused) {
+    HideCaret();
+    DestroyCaret();
+  }
+  DrawCaret(doc_);
+  if (focused) CreateCaret(CaretImage());
+  UpdateCaretPoint(doc_);
+  SetSystemCaretPos(doc_);
+  if (focused) RestoreCaret();
+}
+
+void TDocForm::CancelMode() {
+  // No mouse operation of this window holds anything yet beyond the caret.
+  UpdateCaret();
+  CommandContext().HideTypingPopups();
+}
+
+// ---- Focus ----
+
+void TDocForm::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (!Usable()) return;
+  if (CaretAllowed()) UpdateCaret();
+  CommandContext().RequestUiUpdate();
+}
+
+void TDocForm::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  HideCaret();
+  DestroyCaret();
+  CommandContext().HideTypingPopups();
+}
+
+// ---- Keys, characters and the input method ----
+
+bool TDocForm::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Keys the window handles itself never reach a menu's shortcut.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int vk = VirtualKeyOfQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
+    const std::uint32_t shift = ShiftStateOfQtModifiers(key->modifiers());
+    const bool navigation = vk >= kVkPrior && vk <= kVkDown && !(shift & kAltKey);
+    const bool editing =
+        vk == kVkReturn || vk == kVkTab || vk == kVkBack || vk == kVkDelete || vk == kVkEscape;
+    const bool typed =
+        !key->text().isEmpty() && key->text()[0].unicode() >= 32 && !(shift & kCtrlKey);
+    if (navigation || editing || typed) {
+      event->accept();
+      return true;
+    }
+  }
+  // Tab types or moves between cells; it never moves the focus.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TDocForm::keyPressEvent(QKeyEvent* event) {
+  if (!Usable()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const int vk = VirtualKeyOfQtKey(event->key(), modifiers & Qt::KeypadModifier);
+  const std::uint32_t shift = ShiftStateOfQtModifiers(modifiers);
+  const bool altOnly = (shift & (kAltKey | kCtrlKey)) == kAltKey;
+  // Alt held: the keypad's digits collect an Alt code; Alt+X converts.
+  if (altOnly && vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) {
+    altDigits_.push_back(static_cast<char16_t>(u'0' + (vk - kVkNumpad0)));
+    return;
+  }
+  if (altOnly && vk == 'X') {
+    InsertAltCode(doc_, &keyboard_, u"X");
+    return;
+  }
+  const bool handled = vk != kVkNone ? keyboard_.KeyDown(vk, shift) : false;
+  if (vk == kVkNone) {
+    // A layout's letter without a key code of its own: any key but the
+    // modifiers ends the column that Up and Down keep.
+    keyboard_.lastKeyCode = 0;
+    keyboard_.goal.Clear();
+  }
+  if (handled) return;
+  const QString text = event->text();
+  const bool command = (shift & kCtrlKey) && !(shift & kAltKey);
+  if (!text.isEmpty() && text[0].unicode() >= 32 && !command) {
+    TypeText(text);
+    return;
+  }
+  event->ignore();
+}
+
+void TDocForm::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat() || !Usable()) return;
+  if ((event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta) && !altDigits_.empty()) {
+    const std::u16string digits = std::exchange(altDigits_, {});
+    InsertAltCode(doc_, &keyboard_, digits);
+  }
+  keyboard_.KeyUp(VirtualKeyOfQtKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+}
+
+void TDocForm::TypeText(const QString& text) {
+  if (doc_.WarnIfReadOnly()) return;
+  const std::u16string units = text.toStdU16String();
+  for (std::size_t at = 0; at < units.size();) {
+    const std::size_t length = CharLength(units, at);
+    TypeChar(doc_, &keyboard_, std::u16string_view(units).substr(at, length), true);
+    at += length;
+  }
+}
+
+void TDocForm::inputMethodEvent(QInputMethodEvent* event) {
+  if (!Usable()) {
+    event->ignore();
+    return;
+  }
+  const std::u16string commit = event->commitString().toStdU16String();
+  const std::u16string preedit = event->preeditString().toStdU16String();
+  const bool composing = !doc_.ImeComposition.empty();
+  if (!commit.empty() || !preedit.empty()) {
+    if (doc_.WarnIfReadOnly()) {
+      if (composing) SetImeComposition(doc_, nullptr, false);
+      event->accept();
+      return;
+    }
+  }
+  if (!commit.empty()) {
+    // The result takes the composition's place; without one it is typed.
+    if (composing) {
+      SetImeComposition(doc_, &commit, true);
+    } else {
+      TypeText(event->commitString());
+    }
+  }
+  if (!preedit.empty()) {
+    SetImeComposition(doc_, &preedit, false);
+  } else if (commit.empty() && composing) {
+    SetImeComposition(doc_, nullptr, false);
+  }
+  event->accept();
+}
+
+QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return CaretRect();
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+void TDocForm::wheelEvent(QWheelEvent* event) {
+  if (!Usable()) return;
+  const int notches = event->angleDelta().y() / 120;
+  if (notches == 0) return;
+  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // Ctrl with the wheel zooms by a tenth per notch instead of scrolling.
+    for (int i = 0; i < std::abs(notches); ++i) {
+      GetCommandManager().Execute(notches > 0 ? kCmdZoomIn : kCmdZoomOut);
+    }
+    return;
+  }
+  const int lines = QApplication::wheelScrollLines();
+  const int page = std::max(DocAreaHeight(), 1);
+  const int step = lines * kScrollLineStep >= page ? page : lines * kScrollLineStep;
+  ScrollToY(doc_, doc_.ViewOrigin.y - notches * step);
+}
+
+// ---- Closing ----
+
+bool TDocForm::CloseQuery() { return DocCloseQuery(doc_, Services().save); }
+
+bool TDocForm::RequestClose() {
+  if (closing_ || !Usable() || !CloseQuery()) return false;
+  closing_ = true;
+  HideCaret();
+  DestroyCaret();
+  Frame()->hide();
+  CommandContext().PlaySoundEvent(kSoundDocumentClosed);
+  // The document goes once this event has been handled, never inside it.
+  if (const auto& closed = Services().closed) {
+    QPointer<TDocForm> self(this);
+    QTimer::singleShot(0, qApp, [self, closed] {
+      if (self) closed(self->doc_);
+    });
+  }
+  return true;
+}
+
+void TDocForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (!subWindow_) RequestClose();
+}
+
+bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == subWindow_ && event->type() == QEvent::Close) {
+    event->ignore();
+    RequestClose();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- The factory ----
+
+std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
+  InstallQtBitmapFactory();
+  InstallQtSystemColors();
+  const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
+  if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
+  return std::make_unique<TDocFormFactory>(area);
+}
+
+void ShowDocumentWindow(TDoc& document) {
+  TDocForm* form = DocFormOf(document);
+  if (!form) return;
+  form->UpdateTitle();
+  QWidget* frame = form->Frame();
+  if (form->SubWindow()) {
+    frame->showMaximized();
+  } else {
+    frame->show();
+  }
+  Paginate(document, 0, 1);
+  SetZoom(document, document.Zoom);
+  UpdateViewLayout(document);
+  TDocPos start = MakePos(0, 0);
+  LayOutToPos(document, start, false);
+  SetCaret(document, start, kCaretCollapseSelection);
+  form->BringToFront();
+  form->update();
+}
+
+TDocForm* DocFormOf(const TDoc& document) { return dynamic_cast<TDocForm*>(document.Form()); }
+
+}  // namespace qm

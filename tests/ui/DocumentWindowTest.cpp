@@ -1,0 +1,570 @@
+// The document window driven as a user drives it, off screen: keys with
+// their modifiers moving the caret and the selection, the Esc chain, a
+// read-only document refusing every change, typed characters and their undo
+// steps, Alt codes against iconv's code pages, an input method's pre-edit
+// and commit, the caret and the focus, and the close question.
+#include "ui/DocumentWindow.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Formats.h"
+#include "core/Unicode.h"
+#include "document/ContentStream.h"
+#include "document/Operations.h"
+#include "document/Paragraph.h"
+#include "document/StateFlags.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
+#include "platform/gui/KeyCodes.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestServices.h"
+#include "ui/CommandContext.h"
+#include "ui/DocClosing.h"
+#include "ui/DocKeys.h"
+#include "ui/TypedChars.h"
+
+namespace qm {
+namespace {
+
+using testing::TScriptedUserInterfaceScope;
+
+std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
+  const TPar& par = doc.Par(paragraph);
+  std::u16string text;
+  for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
+  return text;
+}
+
+// A document in a window of its own, shown, active and focused.
+class DocumentWindowTest : public testing::TWithTestServices, public ::testing::Test {
+ protected:
+  DocumentWindowTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
+  ~DocumentWindowTest() override {
+    document_.reset();
+    SetDocFormServices({});
+    SetWindowFactory(std::move(savedFactory_));
+  }
+
+  TDoc& Open(const std::vector<std::u16string>& paragraphs, int width = 700, int height = 500) {
+    document_.reset();
+    document_ = std::make_unique<TDoc>(true);
+    TDoc& doc = *document_;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+      par.AppendTag(kCharSize, 24);
+      par.AppendText(paragraphs[i]);
+      par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    }
+    doc.InitNewDocument();
+    form_ = DocFormOf(doc);
+    form_->resize(width, height);
+    ShowDocumentWindow(doc);
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->setFocus();
+    return doc;
+  }
+
+  void Caret(std::int32_t paragraph, std::int32_t offset) {
+    TDocPos position = MakePos(paragraph, offset);
+    LayOutToPos(*document_, position, false);
+    SetCaret(*document_, position, kCaretCollapseSelection);
+    // As a click does, the caret placed forgets the column of earlier keys.
+    form_->Keyboard().goal.Clear();
+  }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(form_, key, modifiers);
+  }
+
+  // A key event carrying text, as a keyboard layout or xdotool sends it.
+  void TypeKey(const QString& text, Qt::Key key = Qt::Key_unknown) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(form_, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(form_, &release);
+  }
+
+  void InputMethod(const QString& preedit, const QString& commit) {
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isNull()) event.setCommitString(commit);
+    QApplication::sendEvent(form_, &event);
+  }
+
+  TDoc& Doc() { return *document_; }
+
+  std::unique_ptr<TDoc> document_;
+  TDocForm* form_ = nullptr;
+
+ private:
+  std::unique_ptr<IWindowFactory> savedFactory_;
+};
+
+// ---- Keys, caret and selection ----
+
+struct TKeyCase {
+  const char* name;
+  TDocPos from;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  TDocPos caret;
+  // The selected range afterwards; none when nothing is selected.
+  std::optional<std::pair<TDocPos, TDocPos>> selected;
+};
+
+TEST_F(DocumentWindowTest, KeysWithModifiersMoveTheCaretAndTheSelection) {
+  const auto at = [](std::int32_t p, std::int32_t o) { return MakePos(p, o); };
+  const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier,
+                              ctrl = Qt::ControlModifier;
+  const TKeyCase cases[] = {
+      {"Home", at(0, 7), Qt::Key_Home, none, at(0, 0), {}},
+      {"End stops before the mark", at(0, 7), Qt::Key_End, none, at(0, 22), {}},
+      {"Ctrl+Home", at(2, 5), Qt::Key_Home, ctrl, at(0, 0), {}},
+      {"Ctrl+End", at(0, 3), Qt::Key_End, ctrl, at(2, 22), {}},
+      {"Left at a paragraph start", at(1, 0), Qt::Key_Left, none, at(0, 22), {}},
+      {"Right before a mark", at(0, 22), Qt::Key_Right, none, at(1, 0), {}},
+      {"Right at the story's end", at(2, 22), Qt::Key_Right, none, at(2, 22), {}},
+      {"Ctrl+Right", at(0, 0), Qt::Key_Right, ctrl, at(0, 6), {}},
+      {"Ctrl+Left", at(0, 9), Qt::Key_Left, ctrl, at(0, 6), {}},
+      {"Shift+Right", at(0, 0), Qt::Key_Right, shift, at(0, 1), {{at(0, 0), at(0, 1)}}},
+      {"Shift+End", at(0, 6), Qt::Key_End, shift, at(0, 22), {{at(0, 6), at(0, 22)}}},
+      {"Ctrl+Shift+Home", at(1, 1), Qt::Key_Home, ctrl | shift, at(0, 0), {{at(0, 0), at(1, 1)}}},
+      {"Down", at(0, 1), Qt::Key_Down, none, at(1, 1), {}},
+      {"Up on the first line", at(0, 3), Qt::Key_Up, none, at(0, 3), {}},
+      {"Ctrl+Down", at(0, 3), Qt::Key_Down, ctrl, at(1, 0), {}},
+      {"Ctrl+Up inside a paragraph", at(2, 3), Qt::Key_Up, ctrl, at(2, 0), {}},
+      {"PgUp at the top", at(1, 1), Qt::Key_PageUp, none, at(0, 0), {}},
+  };
+  TDoc& doc = Open({u"alpha beta gamma delta", u"ab", u"alpha beta gamma delta"});
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Caret(c.from.paragraph, c.from.offset);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(doc.Caret.paragraph, c.caret.paragraph);
+    EXPECT_EQ(doc.Caret.offset, c.caret.offset);
+    ASSERT_EQ(HasSelection(doc), c.selected.has_value());
+    if (c.selected) {
+      const TDocRange range = FragmentBounds(doc.Selection);
+      EXPECT_EQ(ComparePos(range.start, c.selected->first), 0);
+      EXPECT_EQ(ComparePos(range.end, c.selected->second), 0);
+    }
+  }
+}
+
+TEST_F(DocumentWindowTest, ASelectionCollapsesToTheEdgeTheKeyPointsTo) {
+  TDoc& doc = Open({u"alpha beta gamma delta"});
+  for (const auto& [key, offset] : {std::pair{Qt::Key_Left, 2}, std::pair{Qt::Key_Right, 5}}) {
+    Select(doc, 0, 2, 0, 5, 0);
+    Key(key);
+    EXPECT_FALSE(HasSelection(doc));
+    EXPECT_EQ(doc.Caret.offset, offset) << "no step beyond the selection's edge";
+  }
+}
+
+TEST_F(DocumentWindowTest, UpAndDownKeepTheColumnAcrossAShorterLineUntilAHorizontalKey) {
+  TDoc& doc = Open({u"alpha beta gamma delta", u"ab", u"alpha beta gamma delta"});
+  Caret(0, 15);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.offset, 2) << "the short line's end";
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.paragraph, 2);
+  EXPECT_EQ(doc.Caret.offset, 15) << "back at the column it started from";
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  EXPECT_EQ(doc.Caret.offset, 15);
+
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.paragraph, 2);
+  EXPECT_EQ(doc.Caret.offset, 1) << "Left set a new column";
+}
+
+TEST_F(DocumentWindowTest, PagingReachesBothEndsOfALongDocument) {
+  const std::vector<std::u16string> texts(150, u"a line of text that fills part of the width");
+  TDoc& doc = Open(texts);
+  Caret(0, 3);
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(doc.ViewOrigin.y, 0);
+  EXPECT_GT(doc.Caret.paragraph, 5) << "about a window's height further";
+  EXPECT_EQ(doc.Caret.offset, 3) << "in the same column";
+  // PgDn keeps its column until the view is at the bottom; there it goes
+  // to the end of the last line.
+  const auto length = static_cast<std::int32_t>(texts.back().size());
+  int presses = 0;
+  for (; presses < 50 && !(doc.Caret.paragraph == 149 && doc.Caret.offset == length); ++presses) {
+    Key(Qt::Key_PageDown);
+  }
+  EXPECT_LT(presses, 12) << "about a window at a time";
+  EXPECT_EQ(doc.Caret.paragraph, 149);
+  EXPECT_EQ(doc.Caret.offset, length);
+  for (presses = 0; presses < 50 && (doc.Caret.paragraph != 0 || doc.Caret.offset != 0);
+       ++presses) {
+    Key(Qt::Key_PageUp);
+  }
+  EXPECT_LT(presses, 12);
+  EXPECT_EQ(doc.ViewOrigin.y, 0);
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  EXPECT_EQ(doc.Caret.offset, 0);
+}
+
+// ---- The Esc chain ----
+
+class TEscContext final : public ICommandContext {
+ public:
+  bool fullScreen = false;
+  bool preview = false;
+  TFullScreenState FullScreen() override { return {.on = fullScreen, .keptElements = 0}; }
+  bool InPrintPreview(const TDoc&) override { return preview; }
+};
+
+TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
+  struct TCase {
+    const char* name;
+    bool busy, fullScreen, preview, swallow;
+    bool cancelled;
+    std::vector<std::int32_t> commands;
+  };
+  const TCase cases[] = {
+      {"a mouse operation ends first", true, true, true, false, true, {}},
+      {"then full screen", false, true, true, false, false, {7000}},
+      {"then print preview", false, false, true, false, false, {290}},
+      {"nothing to end", false, false, false, false, false, {}},
+      {"after a cancelled capture nothing more", true, true, false, true, false, {}},
+  };
+  TDoc doc(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owned = std::make_unique<TEscContext>();
+    owned->fullScreen = c.fullScreen;
+    owned->preview = c.preview;
+    auto previous = SetCommandContext(std::move(owned));
+    bool cancelled = false;
+    int restored = 0;
+    std::vector<std::int32_t> commands;
+    TDocKeyboard keyboard(doc,
+                          {.mouseBusy = [&c] { return c.busy; },
+                           .cancelMouseOperation = [&cancelled] { cancelled = true; },
+                           .restoreCaret = [&restored] { ++restored; },
+                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); }});
+    keyboard.swallowNextEsc = c.swallow;
+    EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
+    EXPECT_EQ(cancelled, c.cancelled);
+    EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(restored, 1) << "the caret comes back in every case";
+    EXPECT_FALSE(keyboard.swallowNextEsc);
+    SetCommandContext(std::move(previous));
+  }
+}
+
+// ---- Read-only documents ----
+
+TEST_F(DocumentWindowTest, AReadOnlyDocumentRefusesEveryChangeWithItsMessage) {
+  TScriptedUserInterfaceScope ui;
+  TDoc& doc = Open({u"fixed"});
+  doc.SetFlag(kFlagOpenedReadOnly, true);
+  Caret(0, 5);
+  const std::function<void()> attempts[] = {
+      [this] { QTest::keyClicks(form_, "x"); },
+      [this] { Key(Qt::Key_Backspace); },
+      [this] { Key(Qt::Key_Return); },
+      [this] { Key(Qt::Key_Z, Qt::ControlModifier); },
+      [this] { InputMethod("", "y"); },
+      [this] { InsertAltCode(Doc(), &form_->Keyboard(), u"0233"); },
+  };
+  for (const auto& attempt : attempts) {
+    ui->asked.clear();
+    attempt();
+    EXPECT_EQ(ParText(doc, 0), u"fixed");
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].text.find("read-only"), std::string::npos) << ui->asked[0].text;
+  }
+  Key(Qt::Key_Left);
+  EXPECT_EQ(doc.Caret.offset, 4) << "moving is no change";
+}
+
+// ---- Typing ----
+
+TEST_F(DocumentWindowTest, TypedSpacesAreSeparatorStepsAndOtherKeysCharacterSteps) {
+  TDoc& doc = Open({u""});
+  QTest::keyClicks(form_, "a b");
+  EXPECT_EQ(ParText(doc, 0), u"a b");
+  ASSERT_EQ(doc.UndoList.size(), 3u);
+  EXPECT_EQ(doc.UndoList[0]->Flags & 3, kOpFlagTypedChar);
+  EXPECT_EQ(doc.UndoList[1]->Flags & 3, kOpFlagTypedSeparator);
+  EXPECT_EQ(doc.UndoList[2]->Flags & 3, kOpFlagTypedChar);
+}
+
+TEST_F(DocumentWindowTest, ACharacterTypedOverThreeRangesUndoesInOneStep) {
+  TDoc& doc = Open({u"aa bb cc dd"});
+  Select(doc, 0, 0, 0, 2, 0);
+  SnapshotSelection(doc);
+  Select(doc, 0, 3, kSelectAddFragment, 5, 0);
+  SnapshotSelection(doc);
+  Select(doc, 0, 6, kSelectAddFragment, 8, 0);
+  ASSERT_EQ(doc.Selection.Count(), 3);
+  QTest::keyClicks(form_, "X");
+  EXPECT_EQ(ParText(doc, 0), u"X X X dd");
+  doc.Undo();
+  EXPECT_EQ(ParText(doc, 0), u"aa bb cc dd");
+}
+
+TEST_F(DocumentWindowTest, ACharacterBeyondTheBasicPlaneIsTypedAndDeletedWhole) {
+  TDoc& doc = Open({u"ab"});
+  Caret(0, 1);
+  TypeKey(QString::fromUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(ParText(doc, 0), u"a\U0001F600b");
+  EXPECT_EQ(doc.UndoList.size(), 1u) << "one step for the pair";
+  Key(Qt::Key_Left);
+  EXPECT_EQ(doc.Caret.offset, 1) << "Left steps over the pair";
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(ParText(doc, 0), u"ab");
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(ParText(doc, 0), u"ab") << "one Undo takes the whole pair back";
+}
+
+TEST_F(DocumentWindowTest, EnterTabBackspaceDeleteAndUndoRedoWorkFromTheKeyboard) {
+  TDoc& doc = Open({u"abcd"});
+  Caret(0, 2);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(doc.ParCount(), 2);
+  EXPECT_EQ(ParText(doc, 1), u"cd");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(ParText(doc, 0), u"abcd");
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(ParText(doc, 0), u"ab\td");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ParText(doc, 0), u"ab\tcd");
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(ParText(doc, 0), u"ab\td");
+}
+
+// ---- Alt codes ----
+
+TEST(AltCodesTest, TheModesAndTheirLimits) {
+  struct TCase {
+    std::u16string_view digits;
+    std::int32_t language;
+    char32_t expected;
+  };
+  const TCase cases[] = {
+      {u"0233", 1033, 0x00E9},  {u"233", 1033, 0x0398},     {u"00233", 1033, 0x00E9},
+      {u"8364", 1033, 0x20AC},  {u"1", 1033, 0x263A},       {u"31", 1033, 0x25BC},
+      {u"0", 1033, 0},          {u"65534", 1033, 0},        {u"55296", 1033, 0},
+      {u"57343", 1033, 0},      {u"0128", 1033, 0x20AC},    {u"0200", 1049, 0x0418},
+      {u"128", 1049, 0x0410},   {u"0200", 1045, 0x010C},    {u"130", 1031, 0x00E9},
+      {u"X00e9", 1033, 0x00E9}, {u"X1f600", 1033, 0x1F600}, {u"Xd800", 1033, 0},
+      {u"XFFFE", 1033, 0},      {u"12a", 1033, 0},          {u"240", 1033, 0x2261},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(AltCodeChar(c.digits, c.language), c.expected)
+        << Utf16ToUtf8(c.digits) << " with language " << c.language;
+  }
+}
+
+// Every byte from 32 up through iconv's own table of the code page; none
+// for a byte the page leaves undefined.
+std::optional<char32_t> IconvChar(const char* codePage, unsigned byte) {
+  iconv_t converter = iconv_open("UTF-32LE", codePage);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in = static_cast<char>(byte);
+  char32_t out = 0;
+  char* inAt = &in;
+  auto* outAt = reinterpret_cast<char*>(&out);
+  std::size_t inLeft = 1, outLeft = sizeof out;
+  const std::size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
+  return out;
+}
+
+TEST(AltCodesTest, AnsiAndOemCodesAgreeWithIconv) {
+  int compared = 0;
+  for (unsigned byte = 32; byte < 256; ++byte) {
+    const std::u16string decimal = Utf8ToUtf16(std::to_string(byte));
+    if (const std::optional<char32_t> ansi = IconvChar("CP1252", byte)) {
+      EXPECT_EQ(AltCodeChar(u"0" + decimal, 1033), *ansi) << "Alt+0" << byte;
+      ++compared;
+    }
+    // Byte 127 and the soft hyphen's byte are the two the keypad treats apart.
+    const std::optional<char32_t> oem = IconvChar("CP437", byte);
+    if (oem && byte != 127 && *oem != 0x00AD) {
+      EXPECT_EQ(AltCodeChar(decimal, 1033), *oem) << "Alt+" << byte;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "iconv knows neither code page";
+  EXPECT_GT(compared, 400);
+}
+
+TEST_F(DocumentWindowTest, AltXTurnsCodesIntoCharactersAndBack) {
+  struct TCase {
+    const char* name;
+    std::u16string text;
+    std::u16string expected;
+  };
+  const TCase cases[] = {
+      {"a code becomes its character", u"caf00e9", u"caf\u00e9"},
+      {"a lone character becomes its code", u"x\u00e9", u"x00e9"},
+      {"a pair becomes its code whole", u"x\U0001F600", u"x1f600"},
+      {"a non-character stays", u"xfffe", u"xfffe"},
+      {"a surrogate code stays", u"xd800", u"xd800"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open({c.text});
+    Caret(0, static_cast<std::int32_t>(c.text.size()));
+    InsertAltCode(doc, &form_->Keyboard(), u"X");
+    EXPECT_EQ(ParText(doc, 0), c.expected);
+  }
+  // A selected code beyond four digits comes back as the pair.
+  TDoc& doc = Open({u"x1f600"});
+  Select(doc, 0, 1, 0, 6, 0);
+  InsertAltCode(doc, &form_->Keyboard(), u"X");
+  EXPECT_EQ(ParText(doc, 0), u"x\U0001F600");
+}
+
+TEST_F(DocumentWindowTest, AltWithKeypadDigitsTypesTheCodeOnRelease) {
+  TDoc& doc = Open({u""});
+  for (const Qt::Key digit : {Qt::Key_0, Qt::Key_2, Qt::Key_3, Qt::Key_3}) {
+    QTest::keyPress(form_, digit, Qt::AltModifier | Qt::KeypadModifier);
+  }
+  EXPECT_EQ(ParText(doc, 0), u"") << "nothing before Alt is let go";
+  QTest::keyRelease(form_, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(ParText(doc, 0), u"\u00e9");
+}
+
+// ---- The input method ----
+
+TEST_F(DocumentWindowTest, APreeditIsReplacedAndItsCommitInsertedOnce) {
+  TDoc& doc = Open({u"ab"});
+  Caret(0, 1);
+  InputMethod("k", {});
+  EXPECT_EQ(ParText(doc, 0), u"akb");
+  InputMethod("ka", {});
+  EXPECT_EQ(ParText(doc, 0), u"akab");
+  InputMethod("", QString::fromUtf8("\xE3\x81\x8B"));
+  EXPECT_EQ(ParText(doc, 0), u"a\u304Bb");
+  EXPECT_TRUE(doc.ImeComposition.empty());
+
+  InputMethod("x", {});
+  EXPECT_EQ(ParText(doc, 0), u"a\u304Bxb");
+  InputMethod("", {});
+  EXPECT_EQ(ParText(doc, 0), u"a\u304Bb") << "an empty commit takes the pre-edit away";
+
+  InputMethod("", QString::fromUtf8("\xC3\xA9"));
+  EXPECT_EQ(ParText(doc, 0), u"a\u304B\u00E9b")
+      << "a commit without pre-edit (a dead key) is typed";
+}
+
+// ---- The caret and the focus ----
+
+TEST_F(DocumentWindowTest, TheCaretShowsOnlyWithTheFocusAndTellsTheInputMethodWhereItIs) {
+  TDoc& doc = Open({u"alpha"});
+  Caret(0, 3);
+  EXPECT_TRUE(form_->CaretShown());
+  const QRect caret = form_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(caret, form_->CaretRect());
+  EXPECT_GT(caret.height(), 5);
+  Key(Qt::Key_Right);
+  EXPECT_GT(form_->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), caret.x());
+  const QImage focused = form_->grab().toImage();
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_FALSE(form_->CaretShown());
+  // The pictures with and without the focus differ where the caret stood, only.
+  const QImage unfocused = form_->grab().toImage();
+  const QRect moved = form_->CaretRect();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < focused.height(); ++y) {
+    for (int x = 0; x < focused.width(); ++x) {
+      if (focused.pixel(x, y) == unfocused.pixel(x, y)) continue;
+      ++(moved.contains(x, y) ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 5);
+  EXPECT_EQ(outside, 0);
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+  form_->setFocus();
+  EXPECT_TRUE(form_->CaretShown());
+
+  Select(doc, 0, 1, 0, 3, 0);
+  EXPECT_FALSE(form_->CaretAllowed()) << "a selection shows instead of the caret";
+}
+
+// ---- Closing ----
+
+TEST_F(DocumentWindowTest, TheCloseQuestionsThreeAnswers) {
+  struct TCase {
+    const char* name;
+    TMsgResult answer;
+    bool saves;
+    bool closes;
+    int saved;
+  };
+  const TCase cases[] = {
+      {"Yes saves and closes", kResultYes, true, true, 1},
+      {"Yes with a failed save stays", kResultYes, false, false, 1},
+      {"No closes unsaved", kResultNo, true, true, 0},
+      {"Cancel stays", kResultCancel, true, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUserInterfaceScope ui;
+    int saved = 0;
+    int closed = 0;
+    SetDocFormServices({.save = [&](TDoc&) { return ++saved, c.saves; },
+                        .closed = [&closed](TDoc&) { ++closed; },
+                        .activated = {}});
+    TDoc& doc = Open({u"text"});
+    doc.FileName = u"/tmp/letter.rtf";
+    QTest::keyClicks(form_, "x");
+    ASSERT_TRUE(doc.Modified);
+    ui->answers.push_back(c.answer);
+    EXPECT_EQ(form_->RequestClose(), c.closes);
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].text, "Document \"letter.rtf\" has been modified. Save changes?");
+    EXPECT_EQ(saved, c.saved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, c.closes ? 1 : 0) << "the document goes after the event";
+  }
+}
+
+TEST_F(DocumentWindowTest, ChangesThatCannotBeLostAskNothing) {
+  TScriptedUserInterfaceScope ui;
+  TDoc& doc = Open({u"text"});
+  doc.Modified = true;
+  doc.UndoList.push_back(std::make_unique<TOperation>(doc, kOpHeaderFooter));
+  doc.UndoIndex = 0;
+  EXPECT_FALSE(CloseNeedsQuestion(doc)) << "only header and footer editing was entered";
+  doc.UndoList.front()->Kind = kOpLockSelection;
+  EXPECT_FALSE(CloseNeedsQuestion(doc)) << "only a lock since the save";
+  doc.UndoList.front()->Kind = kOpTextInput;
+  EXPECT_TRUE(CloseNeedsQuestion(doc));
+  doc.Modified = false;
+  EXPECT_TRUE(form_->CloseQuery());
+  EXPECT_TRUE(ui->asked.empty());
+}
+
+}  // namespace
+}  // namespace qm
