@@ -15,12 +15,14 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
+#include "editing/Envelopes.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
+#include "editing/ListDefinitionCommands.h"
 #include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
 #include "editing/SectionWorkers.h"
@@ -190,6 +192,8 @@ void InstallEditingWorkers() {
   InstallTextConversionWorker();
   InstallFieldUpdate();
   InstallBookmarkWorkers();
+  InstallListDefinitionWorkers();
+  InstallEnvelopeWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

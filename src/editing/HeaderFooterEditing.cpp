@@ -53,49 +53,6 @@ std::int32_t CaretPage(TDoc& document) {
   return caret.pageHint;
 }
 
-// The first paragraph of an empty story, and the header or footer object
-// whose marks it carries, put in and taken out.
-class TFirstStoryParOperation final : public TSubOperation {
- public:
-  TFirstStoryParOperation(TDoc& document, int story, std::unique_ptr<TPar> paragraph,
-                          std::unique_ptr<TField> field)
-      : TSubOperation(document),
-        story_(story),
-        paragraph_(std::move(paragraph)),
-        field_(std::move(field)),
-        object_(field_.get()) {}
-
-  void Undo() override {
-    const std::int32_t at = Doc.StoryStart(story_);
-    auto& length = Doc.StoryLen[static_cast<std::size_t>(story_)];
-    if (paragraph_) {
-      Doc.Pars.insert(Doc.Pars.begin() + at, std::move(paragraph_));
-      ++length;
-      Doc.Fields.push_back(std::move(field_));
-    } else {
-      Check(length == 1, "story no longer holds only its first paragraph");
-      paragraph_ = std::move(Doc.Pars[static_cast<std::size_t>(at)]);
-      Doc.Pars.erase(Doc.Pars.begin() + at);
-      --length;
-      auto it = std::find_if(Doc.Fields.begin(), Doc.Fields.end(),
-                             [&](const auto& field) { return field.get() == object_; });
-      Check(it != Doc.Fields.end(), "header object left the document");
-      field_ = std::move(*it);
-      Doc.Fields.erase(it);
-    }
-    for (std::int32_t p = at; p < Doc.ParCount(); ++p) Doc.Par(p).cachedIndex = p;
-    Doc.SetFlag(kFlagFieldListDirty, true);
-    Doc.SetFlag(kFlagSectionBoundsDirty, true);
-    Doc.MarkRelayoutFrom(0);
-  }
-
- private:
-  int story_;
-  std::unique_ptr<TPar> paragraph_;
-  std::unique_ptr<TField> field_;
-  TField* object_;
-};
-
 // A new empty header or footer object at the start of the story, in the
 // style of its slot.
 TField* NewHeaderFooterObject(TDoc& document, int slot) {
@@ -107,8 +64,9 @@ TField* NewHeaderFooterObject(TDoc& document, int slot) {
     paragraph->AppendTag(kTagFieldStart, ref);
     paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
     paragraph->AppendTag(kTagFieldEnd, ref);
-    TSubOperation::Execute(std::make_unique<TFirstStoryParOperation>(
-        document, kStoryHeadersFooters, std::move(paragraph), std::move(field)));
+    std::vector<std::unique_ptr<TField>> objects;
+    objects.push_back(std::move(field));
+    InsertFirstStoryPar(document, kStoryHeadersFooters, std::move(paragraph), std::move(objects));
   } else {
     TInsDelContent content;
     content.AddTag(kTagFieldStart, ref);
