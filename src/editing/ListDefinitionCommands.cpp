@@ -328,6 +328,7 @@ bool FormatListLevel(TDoc& document, bool grow, bool apply) {
 
 void FormatAutoListDefinition(TDoc& document, TAutoList& list,
                               std::unique_ptr<TAutoList> definition) {
+  if (SameAutoList(list, *definition, 0)) return;
   const std::unique_ptr<TAutoList> previous = NewAutoListFrom(list);
   TSubOperation::Execute(
       std::make_unique<TFormatAutoListOperation>(document, list, std::move(definition)));
