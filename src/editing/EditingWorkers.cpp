@@ -25,6 +25,7 @@
 #include "editing/ListDefinitionCommands.h"
 #include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
+#include "editing/PictureColors.h"
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
@@ -194,6 +195,7 @@ void InstallEditingWorkers() {
   InstallBookmarkWorkers();
   InstallListDefinitionWorkers();
   InstallEnvelopeWorker();
+  InstallPictureColorsWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));
