@@ -26,6 +26,7 @@
 #include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
 #include "editing/PictureColors.h"
+#include "editing/SameAsPrevious.h"
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
@@ -196,6 +197,7 @@ void InstallEditingWorkers() {
   InstallListDefinitionWorkers();
   InstallEnvelopeWorker();
   InstallPictureColorsWorker();
+  InstallSameAsPreviousWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));

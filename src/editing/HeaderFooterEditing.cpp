@@ -53,40 +53,6 @@ std::int32_t CaretPage(TDoc& document) {
   return caret.pageHint;
 }
 
-// A new empty header or footer object at the start of the story, in the
-// style of its slot.
-TField* NewHeaderFooterObject(TDoc& document, int slot) {
-  auto field = NewFieldOfKind(kFieldHeaderFooter);
-  TField* made = field.get();
-  const TObjectRef ref = field->Ref();
-  if (document.StoryLen[kStoryHeadersFooters] == 0) {
-    auto paragraph = document.NewPar();
-    paragraph->AppendTag(kTagFieldStart, ref);
-    paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
-    paragraph->AppendTag(kTagFieldEnd, ref);
-    std::vector<std::unique_ptr<TField>> objects;
-    objects.push_back(std::move(field));
-    InsertFirstStoryPar(document, kStoryHeadersFooters, std::move(paragraph), std::move(objects));
-  } else {
-    TInsDelContent content;
-    content.AddTag(kTagFieldStart, ref);
-    content.AddTag(kTagSpecialChar, kSpecialParMark);
-    content.AddTag(kTagFieldEnd, ref);
-    content.EndPiece();
-    content.Hold(std::move(field));
-    document.PushFlag(kFlagDetachAllMarks);
-    InsertContent(document, std::move(content),
-                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
-    document.PopFlag();
-  }
-  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
-  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
-  FormatPars(document, nullptr, &range, DefaultParFormat());
-  const int style = document.Styles.IndexOfId(IsHeaderSlot(slot) ? kStyleHeader : kStyleFooter);
-  if (style >= 0) ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
-  return made;
-}
-
 // The first section gets every header and footer object it lacks, and the
 // header and footer styles come in, as one undo step.
 void CreateFirstSectionObjects(TDoc& document) {
@@ -427,6 +393,38 @@ bool InsertPageNumbers(TDoc& document) {
   CloseStep(document, std::move(numbers), caret, selection);
   document.EndEdit();
   return true;
+}
+
+TField* NewHeaderFooterObject(TDoc& document, int slot) {
+  auto field = NewFieldOfKind(kFieldHeaderFooter);
+  TField* made = field.get();
+  const TObjectRef ref = field->Ref();
+  if (document.StoryLen[kStoryHeadersFooters] == 0) {
+    auto paragraph = document.NewPar();
+    paragraph->AppendTag(kTagFieldStart, ref);
+    paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
+    paragraph->AppendTag(kTagFieldEnd, ref);
+    std::vector<std::unique_ptr<TField>> objects;
+    objects.push_back(std::move(field));
+    InsertFirstStoryPar(document, kStoryHeadersFooters, std::move(paragraph), std::move(objects));
+  } else {
+    TInsDelContent content;
+    content.AddTag(kTagFieldStart, ref);
+    content.AddTag(kTagSpecialChar, kSpecialParMark);
+    content.AddTag(kTagFieldEnd, ref);
+    content.EndPiece();
+    content.Hold(std::move(field));
+    document.PushFlag(kFlagDetachAllMarks);
+    InsertContent(document, std::move(content),
+                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
+    document.PopFlag();
+  }
+  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
+  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
+  FormatPars(document, nullptr, &range, DefaultParFormat());
+  const int style = document.Styles.IndexOfId(IsHeaderSlot(slot) ? kStyleHeader : kStyleFooter);
+  if (style >= 0) ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
+  return made;
 }
 
 void InstallHeaderFooterHooks() {

@@ -64,6 +64,10 @@ void SetHeaderFooterServices(THeaderFooterServices services);
 
 // Lets the dispatcher and the view ask for the edited header's section and
 // leave header and footer editing.
+// A new empty header or footer object at the start of the header and footer
+// story, in the style of its slot.
+TField* NewHeaderFooterObject(TDoc& document, int slot);
+
 void InstallHeaderFooterHooks();
 
 }  // namespace qm

@@ -605,6 +605,8 @@ const TContractCase kContractCases[] = {
      "update fields"},
     {"NoFieldsToChange", dcFieldProperties, [](TDoc& d) { FieldProperties(d, false); }, false, ""},
     {"EnvelopeAtTheEnd", dcEnvelope, Envelope, true, "Envelope"},
+    {"SameAsPreviousOutsideHeaders", dcSameAsPrevious,
+     [](TDoc& d) { PerformCommand(d, dcSameAsPrevious); }, false, ""},
     {"NoPictureSelected", dcFormatPictures,
      [](TDoc& d) { PerformCommand(d, dcFormatPictures, reinterpret_cast<void*>(3)); }, false, ""},
     {"Title", dcDocumentProperties, [](TDoc& d) { SetTitle(d, u"Report"); }, true,
