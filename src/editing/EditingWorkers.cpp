@@ -15,6 +15,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
+#include "editing/EditPositions.h"
 #include "editing/Envelopes.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
@@ -33,6 +34,7 @@
 #include "editing/TableWorkers.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
+#include "layout/SelectionServices.h"
 
 namespace qm {
 namespace {
@@ -200,7 +202,16 @@ void InstallEditingWorkers() {
   InstallSameAsPreviousWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
+  if (!undo.rememberEditPosition) {
+    undo.forgetEditPosition = ForgetEditPosition;
+    undo.rememberEditPosition = RememberEditPosition;
+  }
   SetUndoServices(std::move(undo));
+  TSelectionServices selection = SelectionServices();
+  if (!selection.rememberEditPosition) {
+    selection.rememberEditPosition = [](TDoc& d) { RememberEditPosition(d, d.Caret); };
+  }
+  SetSelectionServices(std::move(selection));
 }
 
 }  // namespace qm

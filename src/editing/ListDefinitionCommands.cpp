@@ -364,6 +364,7 @@ void InstallListDefinitionWorkers() {
   SetCommandWorker(dcListLevel, ListLevelWorker);
   SetCommandWorker(dcFormatAutoList, FormatAutoListWorker);
   TFormattingServices services = FormattingServices();
+  if (services.formatAutoList) return;
   services.formatAutoList = FormatAutoListDefinition;
   SetFormattingServices(std::move(services));
 }
