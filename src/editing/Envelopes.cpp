@@ -228,16 +228,16 @@ void MakeEnvelope(TDoc& document, const TEnvelopeRequest& request) {
 
   std::int32_t returnHeight = 0;
   if (request.withReturnAddress) {
-    returnHeight = InsertEnvelopeBlock(
-        document, caret, request.returnAddress, kStyleEnvelopeReturn, false,
-        Scaled(request.width, request.returnLeft), Scaled(request.height, request.returnTop),
-        request.styleSource, request.width);
+    returnHeight = InsertEnvelopeBlock(document, caret, request.returnAddress, kStyleEnvelopeReturn,
+                                       false, Scaled(request.width, request.returnLeft),
+                                       Scaled(request.height, request.returnTop),
+                                       request.styleSource, request.width);
   }
   const std::int32_t addressSpace =
       std::max(0, Scaled(request.height, request.addressTop) - returnHeight);
   InsertEnvelopeBlock(document, caret, request.address, kStyleEnvelopeAddress, true,
-                      Scaled(request.width, request.addressLeft), addressSpace,
-                      request.styleSource, request.width);
+                      Scaled(request.width, request.addressLeft), addressSpace, request.styleSource,
+                      request.width);
   document.SetFlag(kFlagTypingFormatLocked, false);
   document.PostActions().Caret = caret;
   ClearFragment(document.PostActions().Selection);

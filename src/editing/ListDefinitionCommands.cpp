@@ -130,7 +130,8 @@ std::int32_t LabelSize(TDoc& document, const TAutoList& list, int level, bool gr
 
 std::int32_t SteppedLabelSize(std::int32_t size, bool grow) {
   const std::int32_t step = std::max<std::int32_t>(4, size * 15 / 100);
-  return grow ? std::min(kLargestLabelSize, size + step) : std::max(kSmallestLabelSize, size - step);
+  return grow ? std::min(kLargestLabelSize, size + step)
+              : std::max(kSmallestLabelSize, size - step);
 }
 
 // The target of the list commands: the selected paragraphs or the caret's.
@@ -339,9 +340,8 @@ void FormatAutoListDefinition(TDoc& document, TAutoList& list,
   for (int level = 0; level < list.UsedLevelCount(); ++level) {
     const TParFormat& now = list.Level(level).parFormat;
     const TParFormat& before = previous->Level(level).parFormat;
-    const bool indentsDiffer =
-        GetAttr(now, kParLeftIndent) != GetAttr(before, kParLeftIndent) ||
-        GetAttr(now, kParFirstIndent) != GetAttr(before, kParFirstIndent);
+    const bool indentsDiffer = GetAttr(now, kParLeftIndent) != GetAttr(before, kParLeftIndent) ||
+                               GetAttr(now, kParFirstIndent) != GetAttr(before, kParFirstIndent);
     if (!markChanged && !indentsDiffer) continue;
     TParFormat indents = AllUndefinedParFormat();
     CopyAttr(indents, kParLeftIndent, now);

@@ -174,8 +174,8 @@ void InsertNote(TDoc& document, const TInsertNoteOptions& options) {
   InsertContent(document, std::move(content), at, kInsertNotEditPosition);
   document.PopFlag();
 
-  const int style = ImportStyleIfMissing(
-      document, options.endnote ? kStyleEndnoteText : kStyleFootnoteText);
+  const int style =
+      ImportStyleIfMissing(document, options.endnote ? kStyleEndnoteText : kStyleFootnoteText);
   TFontFormat base = DefaultCharFormat();
   if (style >= 0) ResolveStyleFormat(document.Styles[style], &base, nullptr, 0);
   InsertNoteText(document, options, base, std::move(text), std::move(mark));

@@ -41,8 +41,8 @@ bool ReducedGraphic(const TShape& shape, int bits, TDocGraphic& out) {
 
 // 56: colour bits = data.
 std::uint32_t FormatPicturesWorker(TDoc& document, const TCommandArgs& args) {
-  FormatPictures(document, std::clamp(static_cast<int>(LowByte(DataValue(args))), 0,
-                                      kMostColorBits));
+  FormatPictures(document,
+                 std::clamp(static_cast<int>(LowByte(DataValue(args))), 0, kMostColorBits));
   return 0;
 }
 

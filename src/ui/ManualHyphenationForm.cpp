@@ -97,7 +97,8 @@ void THyphenationBox::paintEvent(QPaintEvent*) {
 TManualHyphForm::TManualHyphForm(const std::u16string& word, const std::string& languageName,
                                  const std::vector<std::int32_t>& suggested, QWidget* parent)
     : TStdDlgForm(parent), box_(new THyphenationBox(word, suggested, this)) {
-  setWindowTitle(QStringLiteral("Manual Hyphenation: %1").arg(QString::fromStdString(languageName)));
+  setWindowTitle(
+      QStringLiteral("Manual Hyphenation: %1").arg(QString::fromStdString(languageName)));
   const int margin = ScaleByUIFont(12);
   auto* prompt = new QLabel(QStringLiteral("Click where you want to insert a hyphen:"), this);
   prompt->move(margin, margin);

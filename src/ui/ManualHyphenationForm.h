@@ -19,8 +19,7 @@ namespace qm {
 // chosen; the chosen point is -1 when there is none.
 class THyphenationBox final : public QWidget {
  public:
-  THyphenationBox(const std::u16string& word, std::vector<std::int32_t> suggested,
-                  QWidget* parent);
+  THyphenationBox(const std::u16string& word, std::vector<std::int32_t> suggested, QWidget* parent);
 
   std::int32_t Chosen() const { return chosen_; }
   // Clamped into the allowed range; -1 clears.

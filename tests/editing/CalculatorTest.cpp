@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/Unicode.h"
-#include "core/Unicode.h"
 #include "editing/Clipboard.h"
 #include "editing/EditingTestSupport.h"
 #include "support/FakeClipboard.h"

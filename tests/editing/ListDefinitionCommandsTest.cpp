@@ -132,8 +132,8 @@ TEST_F(ListDefinitionCommands, NumberSizesStepWithinTheirLimits) {
     bool grow;
     std::int32_t expected;
   } cases[] = {
-      {24, true, 28}, {24, false, 20}, {100, true, 115}, {144, true, 144},
-      {140, true, 144}, {10, false, 8}, {8, false, 8},
+      {24, true, 28},   {24, false, 20}, {100, true, 115}, {144, true, 144},
+      {140, true, 144}, {10, false, 8},  {8, false, 8},
   };
   P(u"item");
   Join(0, 0);
