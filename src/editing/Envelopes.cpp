@@ -20,6 +20,7 @@
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
 #include "editing/StyleImport.h"
@@ -65,40 +66,6 @@ bool NeedsSectionBreak(TDoc& document, const TDocPos& caret, bool append) {
          (!append && document.Sections.size() == 1);
 }
 
-// One empty header or footer object at the start of the header and footer
-// story: its paragraph holds a 1-point paragraph mark.
-TField* NewEmptyHeaderFooter(TDoc& document) {
-  auto field = NewFieldOfKind(kFieldHeaderFooter);
-  TField* made = field.get();
-  const TObjectRef ref = field->Ref();
-  if (document.StoryLen[kStoryHeadersFooters] == 0) {
-    auto paragraph = document.NewPar();
-    paragraph->AppendTag(kTagFieldStart, ref);
-    paragraph->AppendTag(kCharSize, kEmptyHeaderSize);
-    paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
-    paragraph->AppendTag(kTagFieldEnd, ref);
-    std::vector<std::unique_ptr<TField>> objects;
-    objects.push_back(std::move(field));
-    InsertFirstStoryPar(document, kStoryHeadersFooters, std::move(paragraph), std::move(objects));
-  } else {
-    TInsDelContent content;
-    content.AddTag(kTagFieldStart, ref);
-    content.AddTag(kCharSize, kEmptyHeaderSize);
-    content.AddTag(kTagSpecialChar, kSpecialParMark);
-    content.AddTag(kTagFieldEnd, ref);
-    content.EndPiece();
-    content.Hold(std::move(field));
-    document.PushFlag(kFlagDetachAllMarks);
-    InsertContent(document, std::move(content),
-                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
-    document.PopFlag();
-  }
-  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
-  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
-  FormatPars(document, nullptr, &range, DefaultParFormat());
-  return made;
-}
-
 // A new page-setup section at the caret whose headers and footers are empty.
 TDocPos StartEnvelopeSection(TDoc& document, TDocPos caret) {
   const char16_t sectionBreak[] = {kSectionBreakLead, 0, static_cast<char16_t>(kBreakNextPage)};
@@ -107,7 +74,7 @@ TDocPos StartEnvelopeSection(TDoc& document, TDocPos caret) {
   document.PopFlag();
   caret = MakePos(caret.paragraph + 1, 0);
   std::array<TField*, kHeaderFooterSlots> headers{};
-  for (TField*& header : headers) header = NewEmptyHeaderFooter(document);
+  for (TField*& header : headers) header = NewEmptyHeaderFooterObject(document, kEmptyHeaderSize);
   document.TypingFormatChanged = false;
   ChangeSectHeaders(document, document.SectionOfPar(caret.paragraph), headers);
   return caret;

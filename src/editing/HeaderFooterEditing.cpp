@@ -395,13 +395,14 @@ bool InsertPageNumbers(TDoc& document) {
   return true;
 }
 
-TField* NewHeaderFooterObject(TDoc& document, int slot) {
+TField* NewEmptyHeaderFooterObject(TDoc& document, std::int32_t markSize) {
   auto field = NewFieldOfKind(kFieldHeaderFooter);
   TField* made = field.get();
   const TObjectRef ref = field->Ref();
   if (document.StoryLen[kStoryHeadersFooters] == 0) {
     auto paragraph = document.NewPar();
     paragraph->AppendTag(kTagFieldStart, ref);
+    if (markSize != kUndefined) paragraph->AppendTag(kCharSize, markSize);
     paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
     paragraph->AppendTag(kTagFieldEnd, ref);
     std::vector<std::unique_ptr<TField>> objects;
@@ -410,6 +411,7 @@ TField* NewHeaderFooterObject(TDoc& document, int slot) {
   } else {
     TInsDelContent content;
     content.AddTag(kTagFieldStart, ref);
+    if (markSize != kUndefined) content.AddTag(kCharSize, markSize);
     content.AddTag(kTagSpecialChar, kSpecialParMark);
     content.AddTag(kTagFieldEnd, ref);
     content.EndPiece();
@@ -422,6 +424,13 @@ TField* NewHeaderFooterObject(TDoc& document, int slot) {
   const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
   const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
   FormatPars(document, nullptr, &range, DefaultParFormat());
+  return made;
+}
+
+TField* NewHeaderFooterObject(TDoc& document, int slot) {
+  TField* made = NewEmptyHeaderFooterObject(document, kUndefined);
+  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
+  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
   const int style = document.Styles.IndexOfId(IsHeaderSlot(slot) ? kStyleHeader : kStyleFooter);
   if (style >= 0) ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
   return made;
