@@ -144,6 +144,10 @@ struct TUndoServices {
   std::function<void(TDoc&)> endTypingAnimation;
   // Restarts the background spell check of the document. Empty: nothing.
   std::function<void(TDoc&)> restartSpellScan;
+  // Go Back's places: an undone or redone typing step forgets those at the
+  // changed spot and remembers the caret after it. Empty: nothing.
+  std::function<void(TDoc&, const TDocPos&)> forgetEditPosition;
+  std::function<void(TDoc&, const TDocPos&)> rememberEditPosition;
 };
 
 const TUndoServices& UndoServices();

@@ -117,6 +117,8 @@ enum TStateFlag : int {
   kFlagNotesNotSorted = 134,
   kFlagKeepPanelState = 137,
   kFlagAdjustingSpaces = 138,
+  // List numbers become text: removing the list keeps the indents.
+  kFlagListNumbersToText = 139,
   kFlagEmptyWholeCells = 141,  // whole table cells are emptied instead of deleted
   kFlagTablesNotTidied = 142,
   kFlagRowFormatRepairsTable = 143,  // a row-format change repairs its table afterwards

@@ -775,6 +775,10 @@ TDocPos TInsDelOperation::CaretAfter() const {
 }
 
 void TInsDelOperation::Undo() {
+  const TUndoServices& services = UndoServices();
+  if (EditPositions && services.forgetEditPosition) {
+    services.forgetEditPosition(Doc, Direction == kDeletePending ? End : Start);
+  }
   if (Direction == kDeletePending) {
     Delete();
     Direction = kInsertPending;
@@ -784,6 +788,9 @@ void TInsDelOperation::Undo() {
   }
   Doc.SetFlag(kFlagFieldListDirty, true);
   RestartSpellScan(Doc);
+  if (EditPositions && services.rememberEditPosition) {
+    services.rememberEditPosition(Doc, CaretAfter());
+  }
 }
 
 bool TInsDelOperation::IsKept(std::uint8_t code, std::int32_t value) const {

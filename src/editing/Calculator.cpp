@@ -14,6 +14,7 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "editing/Clipboard.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
@@ -442,6 +443,8 @@ void Calculate(TDoc& document) {
     PerformCommand(document, dcTypeText, &text, 0);
   } else if (Services().putOnClipboard) {
     Services().putOnClipboard(text);
+  } else {
+    Clipboard().SetData({TClipFormat{std::string(kClipUnicodeText), Utf16ToUtf8(text)}});
   }
 }
 

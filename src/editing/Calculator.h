@@ -53,13 +53,15 @@ TCalcResult EvaluateExpression(std::u16string_view text, bool emptyIsZero = fals
 // operand had two), scientific notation from 10^10 on, and the currency.
 std::u16string FormatCalcResult(const TCalcResult& result, char16_t decimalSeparator = u'.');
 
-// What the tool needs of the program around the document. Empty hooks: the
-// result goes nowhere but the selection is replaced when asked to.
+// What the tool needs of the program around the document. Each comment says
+// what an empty hook means.
 struct TCalculatorServices {
   // The option "The "Calculate" tool": true for "replaces the document
   // selection with result", false for "puts result onto the clipboard".
+  // Empty: onto the clipboard.
   std::function<bool()> replacesSelection;
-  // Puts the result on the clipboard as Unicode text.
+  // Puts the result on the clipboard as Unicode text. Empty: the
+  // application's clipboard (Clipboard()).
   std::function<void(const std::u16string&)> putOnClipboard;
   // The locale's decimal separator. Empty: ".".
   std::function<char16_t()> decimalSeparator;

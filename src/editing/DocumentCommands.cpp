@@ -4,11 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/CharClasses.h"
 #include "core/Errors.h"
+#include "core/Unicode.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/FieldUpdate.h"
 #include "editing/SectionWorkers.h"
 #include "layout/SelectionState.h"
 
@@ -74,6 +79,17 @@ std::uint32_t HyphenationOptionsWorker(TDoc& document, const TCommandArgs& args)
   return 0;
 }
 
+// 50: the fields = data (std::vector<TField*>*), field type = A, one value
+// text per field = B (std::vector<std::u16string>*, may be absent).
+std::uint32_t FieldPropertiesWorker(TDoc& document, const TCommandArgs& args) {
+  const auto* fields = static_cast<const std::vector<TField*>*>(args.data);
+  Check(fields != nullptr, "field properties without their fields");
+  const auto* values = ArgPointer<const std::vector<std::u16string>>(args.b);
+  ChangeFieldProperties(document, *fields, LowByte(args.a),
+                        values ? *values : std::vector<std::u16string>{});
+  return 0;
+}
+
 // 79: the properties = data.
 std::uint32_t DocPropertiesWorker(TDoc& document, const TCommandArgs& args) {
   ChangeDocProperties(document, Required<TDocProps>(args.data, "properties without a record"));
@@ -124,6 +140,25 @@ void AssignSection(TDoc& document, TSection& target, TSection& source) {
   document.SavePostSelection();
 }
 
+void ChangeFieldProperties(TDoc& document, const std::vector<TField*>& fields,
+                           std::uint8_t fieldType, const std::vector<std::u16string>& values) {
+  const std::u16string name = Utf8ToUtf16(FieldTypeNames().NameOf(fieldType));
+  for (std::size_t i = fields.size(); i-- > 0;) {
+    TField& field = *fields[i];
+    std::u16string code = name;
+    if (i < values.size() && !values[i].empty()) code += u' ' + values[i];
+    if (field.fieldType == fieldType && field.text == code) continue;
+    TSubOperation::Execute(
+        std::make_unique<TChangeFieldPropsOperation>(document, field, fieldType, code));
+    document.SetFlag(kFlagFieldListDirty, true);
+    RefreshObjectPlaces(document);
+    TFieldTypeSet types;
+    types.set(fieldType);
+    const TDocRange range = field.Range();
+    UpdateFields(document, nullptr, &range, types);
+  }
+}
+
 void InstallDocumentCommandWorkers() {
   SetCommandWorker(dcDefaultLanguage, DefaultLanguageWorker);
   SetCommandWorker(dcSectionBreak, SectionBreakWorker);
@@ -131,6 +166,7 @@ void InstallDocumentCommandWorkers() {
   SetCommandWorker(dcPageNumbers, PageNumbersWorker);
   SetCommandWorker(dcHyphenationOptions, HyphenationOptionsWorker);
   SetCommandWorker(dcDocumentProperties, DocPropertiesWorker);
+  SetCommandWorker(dcFieldProperties, FieldPropertiesWorker);
 }
 
 }  // namespace qm

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "document/Document.h"
 #include "document/Undo.h"
 
 namespace qm {
 
+class TField;
 class TSection;
 
 // Command 79: the eight properties the user edits.
@@ -24,6 +27,11 @@ void ChangeHyphenationOptions(TDoc& document, const THyphenationSettings& settin
 void SetPageNumbers(TDoc& document, const TPageNumbering& numbering);
 // Command 45: `target` takes the settings and headers of `source`.
 void AssignSection(TDoc& document, TSection& target, TSection& source);
+
+// Command 50: each field becomes a field of the type, its code the type's
+// name followed by its own value text (when given), and is updated.
+void ChangeFieldProperties(TDoc& document, const std::vector<TField*>& fields,
+                           std::uint8_t fieldType, const std::vector<std::u16string>& values);
 
 void InstallDocumentCommandWorkers();
 

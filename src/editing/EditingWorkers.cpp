@@ -15,20 +15,26 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
+#include "editing/EditPositions.h"
+#include "editing/Envelopes.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
+#include "editing/ListDefinitionCommands.h"
 #include "editing/NoteCommands.h"
 #include "editing/ParagraphCommands.h"
+#include "editing/PictureColors.h"
+#include "editing/SameAsPrevious.h"
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
+#include "layout/SelectionServices.h"
 
 namespace qm {
 namespace {
@@ -190,9 +196,22 @@ void InstallEditingWorkers() {
   InstallTextConversionWorker();
   InstallFieldUpdate();
   InstallBookmarkWorkers();
+  InstallListDefinitionWorkers();
+  InstallEnvelopeWorker();
+  InstallPictureColorsWorker();
+  InstallSameAsPreviousWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
+  if (!undo.rememberEditPosition) {
+    undo.forgetEditPosition = ForgetEditPosition;
+    undo.rememberEditPosition = RememberEditPosition;
+  }
   SetUndoServices(std::move(undo));
+  TSelectionServices selection = SelectionServices();
+  if (!selection.rememberEditPosition) {
+    selection.rememberEditPosition = [](TDoc& d) { RememberEditPosition(d, d.Caret); };
+  }
+  SetSelectionServices(std::move(selection));
 }
 
 }  // namespace qm

@@ -53,82 +53,6 @@ std::int32_t CaretPage(TDoc& document) {
   return caret.pageHint;
 }
 
-// The first paragraph of an empty story, and the header or footer object
-// whose marks it carries, put in and taken out.
-class TFirstStoryParOperation final : public TSubOperation {
- public:
-  TFirstStoryParOperation(TDoc& document, int story, std::unique_ptr<TPar> paragraph,
-                          std::unique_ptr<TField> field)
-      : TSubOperation(document),
-        story_(story),
-        paragraph_(std::move(paragraph)),
-        field_(std::move(field)),
-        object_(field_.get()) {}
-
-  void Undo() override {
-    const std::int32_t at = Doc.StoryStart(story_);
-    auto& length = Doc.StoryLen[static_cast<std::size_t>(story_)];
-    if (paragraph_) {
-      Doc.Pars.insert(Doc.Pars.begin() + at, std::move(paragraph_));
-      ++length;
-      Doc.Fields.push_back(std::move(field_));
-    } else {
-      Check(length == 1, "story no longer holds only its first paragraph");
-      paragraph_ = std::move(Doc.Pars[static_cast<std::size_t>(at)]);
-      Doc.Pars.erase(Doc.Pars.begin() + at);
-      --length;
-      auto it = std::find_if(Doc.Fields.begin(), Doc.Fields.end(),
-                             [&](const auto& field) { return field.get() == object_; });
-      Check(it != Doc.Fields.end(), "header object left the document");
-      field_ = std::move(*it);
-      Doc.Fields.erase(it);
-    }
-    for (std::int32_t p = at; p < Doc.ParCount(); ++p) Doc.Par(p).cachedIndex = p;
-    Doc.SetFlag(kFlagFieldListDirty, true);
-    Doc.SetFlag(kFlagSectionBoundsDirty, true);
-    Doc.MarkRelayoutFrom(0);
-  }
-
- private:
-  int story_;
-  std::unique_ptr<TPar> paragraph_;
-  std::unique_ptr<TField> field_;
-  TField* object_;
-};
-
-// A new empty header or footer object at the start of the story, in the
-// style of its slot.
-TField* NewHeaderFooterObject(TDoc& document, int slot) {
-  auto field = NewFieldOfKind(kFieldHeaderFooter);
-  TField* made = field.get();
-  const TObjectRef ref = field->Ref();
-  if (document.StoryLen[kStoryHeadersFooters] == 0) {
-    auto paragraph = document.NewPar();
-    paragraph->AppendTag(kTagFieldStart, ref);
-    paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
-    paragraph->AppendTag(kTagFieldEnd, ref);
-    TSubOperation::Execute(std::make_unique<TFirstStoryParOperation>(
-        document, kStoryHeadersFooters, std::move(paragraph), std::move(field)));
-  } else {
-    TInsDelContent content;
-    content.AddTag(kTagFieldStart, ref);
-    content.AddTag(kTagSpecialChar, kSpecialParMark);
-    content.AddTag(kTagFieldEnd, ref);
-    content.EndPiece();
-    content.Hold(std::move(field));
-    document.PushFlag(kFlagDetachAllMarks);
-    InsertContent(document, std::move(content),
-                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
-    document.PopFlag();
-  }
-  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
-  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
-  FormatPars(document, nullptr, &range, DefaultParFormat());
-  const int style = document.Styles.IndexOfId(IsHeaderSlot(slot) ? kStyleHeader : kStyleFooter);
-  if (style >= 0) ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
-  return made;
-}
-
 // The first section gets every header and footer object it lacks, and the
 // header and footer styles come in, as one undo step.
 void CreateFirstSectionObjects(TDoc& document) {
@@ -469,6 +393,47 @@ bool InsertPageNumbers(TDoc& document) {
   CloseStep(document, std::move(numbers), caret, selection);
   document.EndEdit();
   return true;
+}
+
+TField* NewEmptyHeaderFooterObject(TDoc& document, std::int32_t markSize) {
+  auto field = NewFieldOfKind(kFieldHeaderFooter);
+  TField* made = field.get();
+  const TObjectRef ref = field->Ref();
+  if (document.StoryLen[kStoryHeadersFooters] == 0) {
+    auto paragraph = document.NewPar();
+    paragraph->AppendTag(kTagFieldStart, ref);
+    if (markSize != kUndefined) paragraph->AppendTag(kCharSize, markSize);
+    paragraph->AppendTag(kTagSpecialChar, kSpecialParMark);
+    paragraph->AppendTag(kTagFieldEnd, ref);
+    std::vector<std::unique_ptr<TField>> objects;
+    objects.push_back(std::move(field));
+    InsertFirstStoryPar(document, kStoryHeadersFooters, std::move(paragraph), std::move(objects));
+  } else {
+    TInsDelContent content;
+    content.AddTag(kTagFieldStart, ref);
+    if (markSize != kUndefined) content.AddTag(kCharSize, markSize);
+    content.AddTag(kTagSpecialChar, kSpecialParMark);
+    content.AddTag(kTagFieldEnd, ref);
+    content.EndPiece();
+    content.Hold(std::move(field));
+    document.PushFlag(kFlagDetachAllMarks);
+    InsertContent(document, std::move(content),
+                  MakePos(document.StoryStart(kStoryHeadersFooters), 0), 0);
+    document.PopFlag();
+  }
+  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
+  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
+  FormatPars(document, nullptr, &range, DefaultParFormat());
+  return made;
+}
+
+TField* NewHeaderFooterObject(TDoc& document, int slot) {
+  TField* made = NewEmptyHeaderFooterObject(document, kUndefined);
+  const std::int32_t p = document.StoryStart(kStoryHeadersFooters);
+  const TDocRange range{MakePos(p, 0), MakePos(p, 1)};
+  const int style = document.Styles.IndexOfId(IsHeaderSlot(slot) ? kStyleHeader : kStyleFooter);
+  if (style >= 0) ApplyStyle(document, nullptr, &range, nullptr, nullptr, false, style);
+  return made;
 }
 
 void InstallHeaderFooterHooks() {

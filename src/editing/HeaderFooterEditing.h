@@ -64,6 +64,13 @@ void SetHeaderFooterServices(THeaderFooterServices services);
 
 // Lets the dispatcher and the view ask for the edited header's section and
 // leave header and footer editing.
+// A new empty header or footer object at the start of the header and footer
+// story with the default paragraph format; its paragraph mark takes the size
+// (half-points) unless that is kUndefined.
+TField* NewEmptyHeaderFooterObject(TDoc& document, std::int32_t markSize);
+// The same in the style of its slot.
+TField* NewHeaderFooterObject(TDoc& document, int slot);
+
 void InstallHeaderFooterHooks();
 
 }  // namespace qm

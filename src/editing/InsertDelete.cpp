@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
@@ -19,6 +20,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/TableRows.h"
+#include "document/Undo.h"
 #include "editing/DropCaps.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FontFallback.h"
@@ -698,6 +700,53 @@ class TDeleter {
 
 TDocPos PostCaret(TDoc& doc) { return doc.PostActions().Caret; }
 
+// The first paragraph of an empty story, and the objects whose marks it
+// carries, put in and taken out.
+class TFirstStoryParOperation final : public TSubOperation {
+ public:
+  TFirstStoryParOperation(TDoc& document, int story, std::unique_ptr<TPar> paragraph,
+                          std::vector<std::unique_ptr<TField>> fields)
+      : TSubOperation(document),
+        story_(story),
+        paragraph_(std::move(paragraph)),
+        fields_(std::move(fields)) {
+    for (const auto& field : fields_) objects_.push_back(field.get());
+  }
+
+  void Undo() override {
+    const std::int32_t at = Doc.StoryStart(story_);
+    auto& length = Doc.StoryLen[static_cast<std::size_t>(story_)];
+    if (paragraph_) {
+      Doc.Pars.insert(Doc.Pars.begin() + at, std::move(paragraph_));
+      ++length;
+      for (auto& field : fields_) Doc.Fields.push_back(std::move(field));
+      fields_.clear();
+    } else {
+      Check(length == 1, "story no longer holds only its first paragraph");
+      paragraph_ = std::move(Doc.Pars[static_cast<std::size_t>(at)]);
+      Doc.Pars.erase(Doc.Pars.begin() + at);
+      --length;
+      for (TField* object : objects_) {
+        auto it = std::find_if(Doc.Fields.begin(), Doc.Fields.end(),
+                               [&](const auto& field) { return field.get() == object; });
+        Check(it != Doc.Fields.end(), "an object of a story's first paragraph left the document");
+        fields_.push_back(std::move(*it));
+        Doc.Fields.erase(it);
+      }
+    }
+    for (std::int32_t p = at; p < Doc.ParCount(); ++p) Doc.Par(p).cachedIndex = p;
+    Doc.SetFlag(kFlagFieldListDirty, true);
+    Doc.SetFlag(kFlagSectionBoundsDirty, true);
+    Doc.MarkRelayoutFrom(0);
+  }
+
+ private:
+  int story_;
+  std::unique_ptr<TPar> paragraph_;
+  std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<TField*> objects_;
+};
+
 }  // namespace
 
 const TInsertDeleteServices& InsertDeleteServices() { return Services(); }
@@ -1030,6 +1079,13 @@ std::uint32_t ReplaceTextWorker(TDoc& document, const TCommandArgs& args) {
         "replace command without its range or text");
   ReplaceRangeText(document, *start, *end, static_cast<std::uint32_t>(args.b), *text);
   return 0;
+}
+
+void InsertFirstStoryPar(TDoc& document, int story, std::unique_ptr<TPar> paragraph,
+                         std::vector<std::unique_ptr<TField>> objects) {
+  Check(document.StoryLen[static_cast<std::size_t>(story)] == 0, "the story is not empty");
+  TSubOperation::Execute(std::make_unique<TFirstStoryParOperation>(
+      document, story, std::move(paragraph), std::move(objects)));
 }
 
 }  // namespace qm

@@ -24,6 +24,8 @@
 namespace qm {
 
 class TDoc;
+class TField;
+class TPar;
 class TShape;
 
 // Flags of InsertContent and InsertText.
@@ -166,6 +168,11 @@ TJointClasses JointCharClasses(TDoc& document, std::int32_t paragraph, std::int3
                                const TSpacingRules& rules);
 TSpacingRules SpacingRulesFor(std::int32_t language);
 
+// Puts the first paragraph into an empty story, with the objects whose marks
+// it holds, as one undoable step (inserted content needs a paragraph to go
+// before, which an empty story lacks).
+void InsertFirstStoryPar(TDoc& document, int story, std::unique_ptr<TPar> paragraph,
+                         std::vector<std::unique_ptr<TField>> objects);
 // Orders the paragraphs of each note story by the positions of the notes'
 // references.
 void SortNotesByReference(TDoc& document);

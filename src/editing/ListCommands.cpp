@@ -181,8 +181,10 @@ void RemoveListFormat(TDoc& document) {
     TParFormat change = AllUndefinedParFormat();
     SetAttr(change, kParList, 0);
     SetAttr(change, kParListLevel, 0);
-    SetAttr(change, kParLeftIndent, Attr(style, kParLeftIndent));
-    SetAttr(change, kParFirstIndent, Attr(style, kParFirstIndent));
+    if (!document.Flag(kFlagListNumbersToText)) {
+      SetAttr(change, kParLeftIndent, Attr(style, kParLeftIndent));
+      SetAttr(change, kParFirstIndent, Attr(style, kParFirstIndent));
+    }
     const TDocRange range = ParRange(document, p);
     FormatPars(document, nullptr, &range, change);
   }

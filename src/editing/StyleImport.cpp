@@ -63,12 +63,12 @@ bool IsDocumentList(const TDoc& document, std::int32_t reference) {
 }
 
 // The style source's TOC styles, with links to lists of another document dropped.
-void ImportSourceTocStyles(TDoc& document, const TDoc& source, const std::vector<std::int32_t>& ids,
-                           bool rebuild) {
-  TImportStylesInfo import(source.Styles);
+void ImportSourceStyles(TDoc& document, const TStyleList& source,
+                        const std::vector<std::int32_t>& ids, bool rebuild) {
+  TImportStylesInfo import(source);
   if (!rebuild) import.options = TImportStylesInfo::kReplaceSameName;
   for (const std::int32_t id : ids) {
-    const int index = source.Styles.IndexOfId(id);
+    const int index = source.IndexOfId(id);
     if (index >= 0 && (!rebuild || document.Styles.IndexOfId(id) < 0))
       import.pending.push_back(index);
   }
@@ -166,10 +166,15 @@ void ImportHeaderFooterStyles(TDoc& document) {
   });
 }
 
+void ImportStylesReplacing(TDoc& document, const TStyleList& source,
+                           const std::vector<std::int32_t>& ids) {
+  ImportSourceStyles(document, source, ids, false);
+}
+
 void ImportTocStyles(TDoc& document, const TDoc* styleSource, std::int32_t levels, bool rebuild) {
   const std::vector<std::int32_t> ids = TocStyleIds(levels);
   if (styleSource && styleSource != &document)
-    ImportSourceTocStyles(document, *styleSource, ids, rebuild);
+    ImportSourceStyles(document, styleSource->Styles, ids, rebuild);
   const TStyleList& builtins = StyleManager().Styles();
   auto info = std::make_unique<TFormatStyleListInfo>(&document);
   bool created = false;

@@ -12,11 +12,17 @@
 namespace qm {
 
 class TField;
+class TStyleList;
 
 // Brings the built-in style in from the style manager unless the document
 // has it: one undoable style-list change. The new style's index, or the
 // existing one's; -1 when the manager lacks it too.
 int ImportStyleIfMissing(TDoc& document, std::int32_t identifier);
+
+// The source's styles of those identifiers come in, replacing the
+// document's styles of the same names: one undoable style-list change.
+void ImportStylesReplacing(TDoc& document, const TStyleList& source,
+                           const std::vector<std::int32_t>& ids);
 
 // Makes sure "Header" and "Footer" exist; those brought in get a centre stop
 // at half the text width and a right stop at the text width of the first

@@ -6,8 +6,10 @@
 
 #include <bit>
 
+#include "core/Languages.h"
 #include "core/OptionalMessages.h"
 #include "ui/ChoiceDialogs.h"
+#include "ui/ManualHyphenationForm.h"
 #include "ui/MessageBoxes.h"
 
 namespace qm {
@@ -45,6 +47,14 @@ int TQtUserInterface::ChooseFromList(const std::string& caption,
                                      const std::vector<std::u16string>& items, int selected,
                                      int helpContext) {
   return ExecListChoiceDialog(caption, items, selected, helpContext);
+}
+
+int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t language,
+                                     std::int32_t /*onLine*/,
+                                     const std::vector<std::int32_t>& positions) {
+  const int answer = ExecManualHyphDialog(word, GetLanguageName(language), positions);
+  if (answer == TManualHyphForm::kCancel) return kHyphenCancel;
+  return answer == TManualHyphForm::kSkip ? kHyphenSkip : answer;
 }
 
 }  // namespace qm

@@ -1,6 +1,6 @@
 // The user-interface service of the program's windows: messages and
 // optional messages in the program's message dialog, the folder picker, and
-// the list-choice and user-folder dialogs.
+// the list-choice, user-folder and manual hyphenation dialogs.
 // The program installs it through InstallProgramServices once its
 // QApplication exists.
 #pragma once
@@ -26,6 +26,8 @@ class TQtUserInterface : public IUserInterface {
   bool AskUserFolderChange(TUserFolderChoice& choice) override;
   int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
                      int selected, int helpContext) override;
+  int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
+                     const std::vector<std::int32_t>& positions) override;
 };
 
 inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/Unicode.h"
+#include "editing/Clipboard.h"
 #include "editing/EditingTestSupport.h"
+#include "support/FakeClipboard.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm::test {
@@ -87,8 +89,8 @@ class CalculateCommand : public EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
+    // The result reaches the application's clipboard as UTF-8 text.
     TCalculatorServices services;
-    services.putOnClipboard = [this](const std::u16string& text) { clipboard = text; };
     services.replacesSelection = [this] { return replaces; };
     SetCalculatorServices(std::move(services));
   }
@@ -96,8 +98,12 @@ class CalculateCommand : public EditingFixture {
     SetCalculatorServices({});
     EditingFixture::TearDown();
   }
-  std::u16string clipboard;
+  std::u16string Clipped() {
+    const auto text = clipboard_->Data(kClipUnicodeText);
+    return text ? Utf8ToUtf16(*text) : std::u16string();
+  }
   bool replaces = false;
+  qm::testing::TFakeClipboardScope clipboard_;
   qm::testing::TScriptedUserInterfaceScope ui;
 };
 
@@ -107,7 +113,7 @@ TEST_F(CalculateCommand, SumsTheLinesOfTheSelection) {
   P(u"3");
   Select(doc, {R(0, 0, 2, 1)});
   Calculate(doc);
-  EXPECT_EQ(clipboard, u"6");
+  EXPECT_EQ(Clipped(), u"6");
   EXPECT_TRUE(doc.UndoList.empty());
 
   replaces = true;
@@ -121,7 +127,7 @@ TEST_F(CalculateCommand, AnErrorSelectsItsPartAndChangesNothing) {
   P(u"10 / 0 + 2");
   Select(doc, {R(0, 0, 0, 10)});
   Calculate(doc);
-  EXPECT_TRUE(clipboard.empty());
+  EXPECT_TRUE(Clipped().empty());
   ASSERT_EQ(ui->asked.size(), 1u);
   EXPECT_EQ(ui->asked[0].text, "Calculation error: division by zero.");
   EXPECT_EQ(ComparePos(doc.Caret, MakePos(0, 5)), 0);
@@ -136,7 +142,7 @@ TEST_F(CalculateCommand, DetectsTheLongestExpressionAroundTheCaret) {
   ASSERT_TRUE(HasSelection(doc));
   EXPECT_EQ(ComparePos(doc.Selection.Range(0).start, MakePos(0, 10)), 0);
   EXPECT_EQ(ComparePos(doc.Selection.Range(0).end, MakePos(0, 14)), 0);
-  EXPECT_TRUE(clipboard.empty()) << "a detected expression is only selected";
+  EXPECT_TRUE(Clipped().empty()) << "a detected expression is only selected";
 
   P(u"no numbers here");
   Select(doc, {R(1, 3, 1, 3)});

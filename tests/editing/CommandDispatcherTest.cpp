@@ -19,8 +19,10 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/DropCaps.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/Envelopes.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/NoteCommands.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
@@ -139,6 +141,9 @@ void FillContractDocument(TDoc& target) {
   last.AppendText(u"end");
   last.AppendTag(kTagSpecialChar, kSpecialParMark);
   target.ListDefs.push_back(NewAutoList());
+  // The last paragraph is the list's only item.
+  SetAttr(last.format, kParList, target.ListDefs.back()->Ref());
+  SetAttr(last.format, kParListLevel, 0);
   target.SetFlag(kFlagFieldListDirty, true);
   RefreshObjectPlaces(target);
 }
@@ -352,6 +357,47 @@ void Numbering(TDoc& target, std::int8_t format, std::int32_t start) {
   if (standIn) SetCommandWorker(dcUpdateFields, nullptr);
 }
 
+// The whole-list commands on the document's list, or on a list no
+// paragraph uses.
+void ListCommand(TDoc& target, TDocCommand command, bool used) {
+  static const std::unique_ptr<TAutoList> unused = NewAutoList();
+  PerformCommand(target, command, used ? target.ListDefs.back().get() : unused.get());
+}
+
+void ListDefinition(TDoc& target, std::int32_t start) {
+  const std::unique_ptr<TAutoList> definition = NewAutoListFrom(*target.ListDefs.back());
+  definition->Level(0).startValue = start;
+  PerformCommand(target, dcFormatAutoList, target.ListDefs.back().get(),
+                 PointerArg(definition.get()));
+}
+
+void ListNumberSize(TDoc& target, std::int32_t caretPar) {
+  target.Caret = MakePos(caretPar, 0);
+  PerformCommand(target, dcListLevel, reinterpret_cast<void*>(1));
+}
+
+void FieldProperties(TDoc& target, bool withField) {
+  std::vector<TField*> fields;
+  if (withField) fields.push_back(target.Fields.front().get());
+  std::vector<std::u16string> values{u"mark"};
+  PerformCommand(target, dcFieldProperties, &fields, kFieldTypeRef, PointerArg(&values));
+}
+
+void Envelope(TDoc& target) {
+  TEnvelopeRequest request;
+  request.address = u"Ann Smith\r\n1 Main Street\r\n";
+  request.returnAddress = u"Bob Jones";
+  request.withReturnAddress = true;
+  request.width = 13680;
+  request.height = 5940;
+  request.addressLeft = 4000;
+  request.addressTop = 4500;
+  request.returnLeft = 300;
+  request.returnTop = 300;
+  target.Caret = MakePos(8, 3);
+  PerformCommand(target, dcEnvelope, &request);
+}
+
 void BreakKind(TDoc& target, std::int32_t paragraph) {
   PerformCommand(target, dcSectionBreak, nullptr, paragraph,
                  target.Sections.back()->format.breakType);
@@ -533,6 +579,36 @@ const TContractCase kContractCases[] = {
        PerformCommand(d, dcConvertNotes, &none);
      },
      false, ""},
+    {"RemoveListEverywhere", dcRemoveList, [](TDoc& d) { ListCommand(d, dcRemoveList, true); },
+     true, "Lists"},
+    {"RemoveUnusedList", dcRemoveList, [](TDoc& d) { ListCommand(d, dcRemoveList, false); }, false,
+     ""},
+    {"NewListCopy", dcApplyListCopy, [](TDoc& d) { ListCommand(d, dcApplyListCopy, true); }, true,
+     "Lists"},
+    {"CopyOfUnusedList", dcApplyListCopy, [](TDoc& d) { ListCommand(d, dcApplyListCopy, false); },
+     false, ""},
+    {"NumbersToText", dcListNumbersToText,
+     [](TDoc& d) { ListCommand(d, dcListNumbersToText, true); }, true, "Lists"},
+    {"NumbersOfUnusedList", dcListNumbersToText,
+     [](TDoc& d) { ListCommand(d, dcListNumbersToText, false); }, false, ""},
+    {"GrowListNumbers", dcListLevel, [](TDoc& d) { ListNumberSize(d, 8); }, true, "Lists"},
+    {"GrowWithoutList", dcListLevel, [](TDoc& d) { ListNumberSize(d, 0); }, false, ""},
+    {"ListStartsAtFive", dcFormatAutoList, [](TDoc& d) { ListDefinition(d, 5); }, true, "Lists"},
+    {"ListDefinitionKept", dcFormatAutoList, [](TDoc& d) { ListDefinition(d, 1); }, false, ""},
+    {"FootnoteAtCaret", dcInsertNote,
+     [](TDoc& d) {
+       TInsertNoteOptions options;
+       PerformCommand(d, dcInsertNote, &options);
+     },
+     true, "footnotes/endnotes"},
+    {"BookmarkBecomesRef", dcFieldProperties, [](TDoc& d) { FieldProperties(d, true); }, true,
+     "update fields"},
+    {"NoFieldsToChange", dcFieldProperties, [](TDoc& d) { FieldProperties(d, false); }, false, ""},
+    {"EnvelopeAtTheEnd", dcEnvelope, Envelope, true, "Envelope"},
+    {"SameAsPreviousOutsideHeaders", dcSameAsPrevious,
+     [](TDoc& d) { PerformCommand(d, dcSameAsPrevious); }, false, ""},
+    {"NoPictureSelected", dcFormatPictures,
+     [](TDoc& d) { PerformCommand(d, dcFormatPictures, reinterpret_cast<void*>(3)); }, false, ""},
     {"Title", dcDocumentProperties, [](TDoc& d) { SetTitle(d, u"Report"); }, true,
      "change document properties"},
     {"TitleKept", dcDocumentProperties, [](TDoc& d) { SetTitle(d, d.Props.Title); }, false, ""},

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "editing/EditingTestSupport.h"
+#include "layout/CaretMovement.h"
 
 namespace qm::test {
 namespace {
@@ -114,6 +116,27 @@ TEST_F(EditPositionsTest, ForgettingClearsExactPlacesAndFragments) {
   int used = 0;
   for (const TEditPosition& slot : EditPositions()) used += slot.document != 0;
   EXPECT_EQ(used, 1);
+}
+
+// Typing, undoing it and moving the caret each leave a place to go back to.
+TEST_F(EditPositionsTest, TypingUndoAndCaretMovesAreRemembered) {
+  InstallEditingWorkers();
+  doc.Caret = MakePos(3, 2);
+  const std::u16string typed = u"xy";
+  PerformCommand(doc, dcTypeText, const_cast<std::u16string*>(&typed));
+  doc.Undo();
+  const auto placesOf = [&] {
+    std::vector<std::int32_t> pars;
+    for (const TEditPosition& place : EditPositions()) {
+      if (place.document == doc.Serial) pars.push_back(place.position.paragraph);
+    }
+    return pars;
+  };
+  EXPECT_EQ(placesOf(), std::vector<std::int32_t>{3});
+  MoveCaretAndSelect(doc, MakePos(7, 1), 1, 0);
+  std::vector<std::int32_t> pars = placesOf();
+  std::sort(pars.begin(), pars.end());
+  EXPECT_EQ(pars, (std::vector<std::int32_t>{3, 7}));
 }
 
 }  // namespace

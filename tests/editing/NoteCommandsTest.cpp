@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/AttrAccess.h"
+#include "core/Styles.h"
 #include "editing/EditingTestSupport.h"
 
 namespace qm::test {
@@ -35,6 +37,38 @@ TEST_F(NoteCommands, ConvertedNotesMoveToTheOtherStory) {
   PerformCommand(doc, dcConvertNotes, &notes);
   EXPECT_EQ(Shown(), "a[0*]0b[2*]2c[4*]4d¶|[1one¶]1|[3two¶]3|[5three¶]5");
   EXPECT_EQ(doc.StoryLen[kStoryEndnotes], 3);
+}
+
+// A new footnote replaces the selection by its reference; its text gets the
+// footnote text style and the caret lands after the mark and one space.
+TEST_F(NoteCommands, ANewFootnoteReplacesTheSelectionAndTheCaretGoesToItsText) {
+  doc.Styles.AddDefaultStyles();
+  P(u"see here now");
+  Select(doc, {R(0, 4, 0, 8)});
+  const std::string before = Dump();
+  TInsertNoteOptions options;
+  PerformCommand(doc, dcInsertNote, &options);
+  EXPECT_EQ(PlainText(doc, 0), "see \x10 now");
+  ASSERT_EQ(doc.StoryLen[kStoryFootnotes], 1);
+  const std::int32_t text = doc.StoryStart(kStoryFootnotes);
+  EXPECT_EQ(PlainText(doc, text), "\x10 ");
+  EXPECT_EQ(doc.Caret.paragraph, text);
+  EXPECT_EQ(doc.Caret.offset, 2);
+  const int style = GetAttr(doc.Par(text).format, kParStyle);
+  EXPECT_EQ(doc.Styles[style].identifier, kStyleFootnoteText);
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+
+  // A custom mark and an endnote: the caret goes past the whole mark.
+  doc.Selection.SetRange(0, 3, 0, 3);
+  doc.Caret = MakePos(0, 3);
+  options.mark = u"**";
+  options.endnote = true;
+  PerformCommand(doc, dcInsertNote, &options);
+  const std::int32_t endnote = doc.StoryStart(kStoryEndnotes);
+  EXPECT_EQ(PlainText(doc, endnote), "** ");
+  EXPECT_EQ(doc.Caret.offset, 3);
 }
 
 }  // namespace
