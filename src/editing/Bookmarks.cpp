@@ -17,6 +17,7 @@
 #include "document/Paragraph.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/FieldCommands.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
@@ -165,10 +166,7 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
     auto field = NewFieldOfType(kFieldTypeHyperlink);
     field->text = code;
     InsertObject(document, std::move(field), link, kAfterAllMarks, kAfterAllMarks);
-    TFontFormat look;
-    ClearCharFormat(look);
-    look[kCharColor] = 0xFF0000;  // blue, as a colour reference
-    FormatFont(document, nullptr, &link, look);
+    FormatFont(document, nullptr, &link, HyperlinkFormat());
   }
 }
 

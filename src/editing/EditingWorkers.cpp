@@ -15,6 +15,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
+#include "editing/FieldCommands.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
@@ -142,13 +143,7 @@ std::uint32_t RemoveBookmarkWorker(TDoc& document, const TCommandArgs& args) {
   const auto* name = static_cast<const std::u16string*>(args.data);
   Check(name != nullptr, "bookmark removal without a name");
   document.SetFlag(kFlagFieldListDirty, true);
-  RefreshObjectPlaces(document);
-  for (const auto& field : document.Fields) {
-    if (field->kind == kFieldBookmark && field->text == *name) {
-      RemoveRangeObject(document, *field);
-      break;
-    }
-  }
+  if (TField* bookmark = FindBookmark(document, *name)) RemoveRangeObject(document, *bookmark);
   return 0;
 }
 
@@ -190,6 +185,7 @@ void InstallEditingWorkers() {
   InstallTextConversionWorker();
   InstallFieldUpdate();
   InstallBookmarkWorkers();
+  InstallFieldCommandWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   SetUndoServices(std::move(undo));
