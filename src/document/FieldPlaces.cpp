@@ -276,10 +276,12 @@ void RefreshIndexEntryList(TDoc& document, bool sortedByCode) {
   }
   if (sortedByCode) {
     // Stable: equal codes stay in list order, which is by place.
-    // Case decides only between codes that are otherwise equal.
+    // Case decides only between codes that are otherwise equal, the small
+    // letter first (its code unit is the higher one in the cased scripts).
     std::stable_sort(entries.begin(), entries.end(), [](const TField* a, const TField* b) {
-      const int order = platform::CompareIgnoringCase(platform::kLocaleSystemDefault, a->text, b->text);
-      return order != 0 ? order < 0 : a->text < b->text;
+      const int order =
+          platform::CompareIgnoringCase(platform::kLocaleSystemDefault, a->text, b->text);
+      return order != 0 ? order < 0 : a->text > b->text;
     });
   }
   document.IndexEntriesSorted = sortedByCode;

@@ -254,8 +254,14 @@ TField* InsertFieldAtCaret(TDoc& document, const std::u16string& code) {
 }
 
 TField* InsertFieldOfType(TDoc& document, std::uint8_t fieldType, const std::u16string* argument) {
+  const TCompoundFragment& selection = document.Selection;
+  const bool selected =
+      selection.Count() > 0 && ComparePos(selection.Range(0).start, selection.Range(0).end) != 0;
+  TDocPos caret = selected ? selection.Range(0).start : document.Caret;
   TypeText(document, fieldType == kFieldTypeNumWords ? u"a" : u"?", 0);
-  const TDocPos caret = document.Caret;
+  // The placeholder went where the caret or the selection was.
+  caret.offset += 1;
+  document.Caret = caret;
   document.Selection.SetCount(1);
   document.Selection.Range(0) = {caret, caret};
   std::u16string code = Utf8ToUtf16(FieldTypeNames().NameOf(fieldType));
