@@ -54,6 +54,21 @@ void MoveCaret(TDoc& doc, const TDocPos& position) {
   SetCaret(doc, position, kCaretCollapseSelection | kCaretNoRefresh);
 }
 
+TOpenDocumentLookup& OpenDocumentLookup() {
+  static TOpenDocumentLookup lookup;
+  return lookup;
+}
+
+// A note reference acting as a link leads to the note text of the
+// reference its bookmark covers.
+void GoToReferencedNote(TDoc& doc, const TField& reference) {
+  TDocFieldLookup lookup(doc);
+  const TField* target = ResolveRefTarget(reference, lookup);
+  if (!target || !target->linked) return;
+  MoveCaret(doc, target->linked->start);
+  if (doc.HasWindow()) ScrollToCaret(doc, 0);
+}
+
 bool IsLiveLink(TDoc& doc, TObjectRef ref) {
   TField* field = ObjectFromRef<TField>(ref);
   RefreshFieldList(doc);
@@ -170,6 +185,8 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
   }
 }
 
+void SetOpenDocumentLookup(TOpenDocumentLookup lookup) { OpenDocumentLookup() = std::move(lookup); }
+
 void FollowHyperlink(TDoc& document, TField& link) {
   const THyperlinkParts parts = ParseHyperlinkField(link.text);
   if (parts.address.empty() && !parts.location.empty()) {
@@ -178,14 +195,20 @@ void FollowHyperlink(TDoc& document, TField& link) {
   }
   if (parts.address.empty()) return;
   PushLinkHistory(document, link);
-  const TLinkTarget target = ClassifyLink(parts.address, DocumentFolder(document));
+  const std::u16string folder = DocumentFolder(document);
+  const TLinkTarget target = ClassifyLink(parts.address, folder);
   if (target.action == TLinkAction::kOpenAtOnce) {
     std::u16string address = parts.address;
     AppendLocationRef(address, parts.location);
     OpenHyperlink(address, {});
     return;
   }
-  OpenHyperlink(parts.address, DocumentFolder(document));
+  if (!OpenHyperlink(parts.address, folder) || parts.location.empty()) return;
+  // The file is open in the program now, or was already: its bookmark is
+  // the link's target.
+  const TOpenDocumentLookup& lookup = OpenDocumentLookup();
+  TDoc* opened = lookup ? lookup(target.resolved) : nullptr;
+  if (opened) GoToBookmark(*opened, parts.location, false, nullptr);
 }
 
 void PushLinkHistory(TDoc& document, TField& link) {
@@ -196,6 +219,15 @@ void PushLinkHistory(TDoc& document, TField& link) {
   history.resize(pos);
   history.push_back(link.Ref());
   ++document.LinkHistoryPos;
+}
+
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link) {
+  auto& history = document.LinkHistory;
+  for (auto i = static_cast<std::int32_t>(history.size()) - 1; i >= 0; --i) {
+    if (history[static_cast<std::size_t>(i)] != link) continue;
+    history.erase(history.begin() + i);
+    if (i <= document.LinkHistoryPos) --document.LinkHistoryPos;
+  }
 }
 
 bool GoBackInLinkHistory(TDoc& document) {
@@ -226,6 +258,8 @@ bool GoForwardInLinkHistory(TDoc& document) {
     TFlagScope navigating(document, kFlagNavigatingLinkHistory);
     if (link->fieldType == kFieldTypePageRef) {
       GoToBookmark(document, ParseRefSwitches(link->text).argument, false, nullptr);
+    } else if (link->fieldType == kFieldTypeNoteRef) {
+      GoToReferencedNote(document, *link);
     } else {
       FollowHyperlink(document, *link);
     }

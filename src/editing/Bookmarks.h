@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "document/ObjectRefs.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -37,7 +39,15 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
 // at once, everything else only after the user confirmed.
 void FollowHyperlink(TDoc& document, TField& link);
 
+// The document open in the program under the file name, or nil; the
+// program installs it, so that a link to a bookmark of an open document
+// goes there.
+using TOpenDocumentLookup = std::function<TDoc*(const std::u16string& file)>;
+void SetOpenDocumentLookup(TOpenDocumentLookup lookup);
+
 void PushLinkHistory(TDoc& document, TField& link);
+// Drops every entry of the link, keeping the current entry where it was.
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link);
 // True when a move was made.
 bool GoBackInLinkHistory(TDoc& document);
 bool GoForwardInLinkHistory(TDoc& document);
