@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "core/AttrAccess.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
-#include "core/AttrAccess.h"
 #include "document/Paragraph.h"
 #include "platform/base/Locale.h"
 
@@ -428,6 +428,15 @@ void CollectMarks(TDoc& document, std::uint8_t fieldType) {
   document.MarkedNotes.insert(document.MarkedNotes.end(), document.MarkedEndnotes.begin(),
                               document.MarkedEndnotes.end());
   SortByReference(document.MarkedNotes);
+}
+
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link) {
+  auto& history = document.LinkHistory;
+  for (auto i = static_cast<std::int32_t>(history.size()) - 1; i >= 0; --i) {
+    if (history[static_cast<std::size_t>(i)] != link) continue;
+    history.erase(history.begin() + i);
+    if (i <= document.LinkHistoryPos) --document.LinkHistoryPos;
+  }
 }
 
 TField* TDocFieldLookup::FindBookmark(std::u16string_view name) {

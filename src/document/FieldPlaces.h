@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/Fields.h"
+#include "document/ObjectRefs.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -83,6 +84,10 @@ void RefreshIndexEntryList(TDoc& document, bool sortedByCode);
 // the start, the headings of the main text and the drop caps. Notes are
 // listed by the place of their references.
 void CollectMarks(TDoc& document, std::uint8_t fieldType);
+
+// Drops every entry of a link freed for good from the links followed,
+// keeping the current entry where it was.
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link);
 
 // The lookups that resolving references needs, answered from the field list.
 class TDocFieldLookup final : public TFieldLookup {

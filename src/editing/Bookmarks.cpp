@@ -221,15 +221,6 @@ void PushLinkHistory(TDoc& document, TField& link) {
   ++document.LinkHistoryPos;
 }
 
-void RemoveFromLinkHistory(TDoc& document, TObjectRef link) {
-  auto& history = document.LinkHistory;
-  for (auto i = static_cast<std::int32_t>(history.size()) - 1; i >= 0; --i) {
-    if (history[static_cast<std::size_t>(i)] != link) continue;
-    history.erase(history.begin() + i);
-    if (i <= document.LinkHistoryPos) --document.LinkHistoryPos;
-  }
-}
-
 bool GoBackInLinkHistory(TDoc& document) {
   while (document.LinkHistoryPos >= 0 &&
          !IsLiveLink(document,

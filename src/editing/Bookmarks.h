@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "document/ObjectRefs.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -46,8 +45,6 @@ using TOpenDocumentLookup = std::function<TDoc*(const std::u16string& file)>;
 void SetOpenDocumentLookup(TOpenDocumentLookup lookup);
 
 void PushLinkHistory(TDoc& document, TField& link);
-// Drops every entry of the link, keeping the current entry where it was.
-void RemoveFromLinkHistory(TDoc& document, TObjectRef link);
 // True when a move was made.
 bool GoBackInLinkHistory(TDoc& document);
 bool GoForwardInLinkHistory(TDoc& document);

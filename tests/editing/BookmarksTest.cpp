@@ -88,6 +88,26 @@ TEST_F(Bookmarks, FollowingALinkToABookmarkCanBeTakenBackAndForward) {
   EXPECT_EQ(doc.LinkHistory.size(), 1u) << "going forward records nothing new";
 }
 
+TEST_F(Bookmarks, ALinkFreedForGoodLeavesTheHistory) {
+  Object(kFieldBookmark)->text = u"Target";
+  P(u"the [0target]0 place and more");
+  doc.SetFlag(kFlagFieldListDirty, true);
+  Select(doc, {R(0, 16, 0, 20)});
+  std::u16string code = u"HYPERLINK \\l \"target\"";
+  PerformCommand(doc, dcSetHyperlink, &code);
+  RefreshFieldList(doc);
+  ASSERT_EQ(doc.FieldList.size(), 2u);
+  FollowHyperlink(doc, *doc.FieldList[1]);
+  ASSERT_EQ(doc.LinkHistory.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(doc.LinkHistory.size(), 1u) << "redo can still bring the link back";
+  Select(doc, {R(0, 0, 0, 3)});
+  std::u16string name = u"other";
+  PerformCommand(doc, dcInsertBookmark, &name);
+  EXPECT_TRUE(doc.LinkHistory.empty());
+  EXPECT_EQ(doc.LinkHistoryPos, -1);
+}
+
 TEST_F(Bookmarks, ForwardThroughANoteReferenceLinkGoesToTheNoteText) {
   const TNote note = Note(u"the note");
   Object(kFieldBookmark)->text = u"_Ref1";

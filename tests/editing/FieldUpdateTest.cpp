@@ -128,8 +128,8 @@ TEST_F(FieldUpdate, StyleReferencesFindTheNearestStyledParagraphAndItsNumber) {
       {u" \\n", "2.1"},
       {u" \\n", "III"},
       {u"", "Roman"},  // the empty heading does not count
-      {u" \\n", "The closest paragraph with style \"" + Utf16ToUtf8(name) +
-                      "\" doesn't include numbering!"},
+      {u" \\n",
+       "The closest paragraph with style \"" + Utf16ToUtf8(name) + "\" doesn't include numbering!"},
   };
   const auto field = [&](std::size_t i) {
     Object(kFieldField, kFieldTypeStyleRef)->text = code + cases[i].switches;
