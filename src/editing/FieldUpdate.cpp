@@ -548,7 +548,11 @@ void UpdateFields(TDoc& document, const TCompoundFragment* fragment, const TDocR
     const std::vector<TField*> candidates = FieldsInRange(doc, *r);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
       TField& field = **it;
-      if (field.kind != kFieldField || !FieldTypeIn(types, field.fieldType)) continue;
+      // A type the program does not evaluate keeps its result whatever is asked.
+      if (field.kind != kFieldField || !FieldTypeIn(types, field.fieldType) ||
+          !FieldTypeIn(EvaluatedFieldTypes(), field.fieldType)) {
+        continue;
+      }
       const TDocRange result = field.Range();
       const bool meets = IntersectRanges(nullptr, result, *r) ||
                          PosInRangeInclusive(result.start, *r) ||
