@@ -131,21 +131,22 @@ void OpenWebOrMailAddress(const u16string& url) {
 // Every local file, whatever its kind, is opened only after the user has
 // confirmed the path it resolves to: a link in a received document must not
 // start a program or open a file on a single click.
-void OpenLinkedFile(const u16string& file) {
+bool OpenLinkedFile(const u16string& file) {
   const TMsgResult answer =
       UserInterface().MessageBox(FormatUiText(kTxtOpenPossiblyHarmfulFile, file),
                                  TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo);
-  if (answer != kResultYes) return;
+  if (answer != kResultYes) return false;
   const TShellServices& services = State().services;
-  if (Is(services.activateOpenDocument, file)) return;
+  if (Is(services.activateOpenDocument, file)) return true;
   const bool inProgram = services.openLinkedFilesInProgram && services.openLinkedFilesInProgram();
   if (inProgram && services.openInProgram && !IsProgramFile(file) &&
       (Is(services.isDocumentFileName, file) || Is(services.isPictureFileName, file))) {
     services.openInProgram(file);
-    return;
+    return true;
   }
-  if (ShellOpen(file) > 32) return;
+  if (ShellOpen(file) > 32) return true;
   ShowError(FormatUiText(kTxtUnableToOpenLinkedFile, file));
+  return false;
 }
 
 // The scheme of an address ("http" of "http://x"); empty when there is none.
@@ -463,18 +464,18 @@ TLinkTarget ClassifyLink(const u16string& address, const u16string& baseFolder) 
   return {TLinkAction::kAskFirst, WithBackslash(baseFolder) + text};
 }
 
-void OpenHyperlink(const u16string& address, const u16string& baseFolder) {
+bool OpenHyperlink(const u16string& address, const u16string& baseFolder) {
   const TLinkTarget target = ClassifyLink(address, baseFolder);
   switch (target.action) {
     case TLinkAction::kNothing:
-      return;
+      return false;
     case TLinkAction::kOpenAtOnce:
       OpenWebOrMailAddress(target.resolved);
-      return;
+      return true;
     case TLinkAction::kAskFirst:
-      OpenLinkedFile(target.resolved);
-      return;
+      return OpenLinkedFile(target.resolved);
   }
+  return false;
 }
 
 void ShowInFolder(const u16string& file) {

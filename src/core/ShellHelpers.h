@@ -79,8 +79,9 @@ TLinkTarget ClassifyLink(const std::u16string& address, const std::u16string& ba
 // or, once the user has confirmed it (default No, every time), a file: a
 // document open in the program comes to the front, documents and pictures
 // may open in the program, other files with the desktop's opener. Relative
-// paths resolve against `baseFolder`. Reports launch failures itself.
-void OpenHyperlink(const std::u16string& address, const std::u16string& baseFolder = {});
+// paths resolve against `baseFolder`. Reports launch failures itself. False
+// when nothing was opened (the user declined, or the launch failed).
+bool OpenHyperlink(const std::u16string& address, const std::u16string& baseFolder = {});
 
 // Shows the file selected in its folder, or opens the folder when the file
 // does not exist.

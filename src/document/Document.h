@@ -176,6 +176,21 @@ class TDoc {
   std::vector<TField*> BookmarksByPos;
   std::vector<TField*> BookmarksByName;
   std::vector<TField*> LockedRangeObjects;
+  // The index entries (XE fields) in list order or by code, rebuilt by
+  // RefreshIndexEntryList unless kFlagIndexEntriesValid is set.
+  std::vector<TField*> IndexEntries;
+  bool IndexEntriesSorted = false;
+  // The objects of the selection sorted by what the panels and commands act
+  // on, filled by CollectMarks; headings are paragraph indices.
+  std::vector<TField*> MarkedFieldsOfType;
+  std::vector<TField*> MarkedHyperlinks;
+  std::vector<TField*> MarkedFootnotes;
+  std::vector<TField*> MarkedEndnotes;
+  std::vector<TField*> MarkedNotes;
+  std::vector<TField*> MarkedTocFields;
+  std::vector<TField*> MarkedIndexFields;
+  std::vector<std::int32_t> MarkedHeadings;
+  std::vector<TField*> MarkedDropCaps;
   // A paragraph span for a refresh of positions only (the number of marks
   // did not change); kNoFieldUpdateSpan when none.
   std::int32_t FieldUpdateFirstPar = kNoFieldUpdateSpan;

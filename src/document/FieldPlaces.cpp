@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/AttrAccess.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -123,6 +124,7 @@ bool FieldTypeIn(const TFieldTypeSet& set, std::uint8_t type) {
 void RefreshFieldList(TDoc& document) {
   if (!document.Flag(kFlagFieldListDirty)) return;
   document.SetFlag(kFlagFieldListDirty, false);
+  document.SetFlag(kFlagIndexEntriesValid, false);
   const bool full = document.FieldUpdateFirstPar == kNoFieldUpdateSpan;
   TFieldListWalk walk(document, full);
   if (full) {
@@ -262,6 +264,179 @@ bool HeaderFooterHasFieldOfTypes(TDoc& document, const TFieldTypeSet& types) {
     }
   }
   return false;
+}
+
+void RefreshIndexEntryList(TDoc& document, bool sortedByCode) {
+  RefreshFieldList(document);
+  if (document.Flag(kFlagIndexEntriesValid) && document.IndexEntriesSorted == sortedByCode) return;
+  auto& entries = document.IndexEntries;
+  entries.clear();
+  for (TField* field : document.FieldList) {
+    if (field->kind == kFieldField && field->fieldType == kFieldTypeXE) entries.push_back(field);
+  }
+  if (sortedByCode) {
+    // Stable: equal codes stay in list order, which is by place.
+    // Case decides only between codes that are otherwise equal, the small
+    // letter first (its code unit is the higher one in the cased scripts).
+    std::stable_sort(entries.begin(), entries.end(), [](const TField* a, const TField* b) {
+      const int order =
+          platform::CompareIgnoringCase(platform::kLocaleSystemDefault, a->text, b->text);
+      return order != 0 ? order < 0 : a->text > b->text;
+    });
+  }
+  document.IndexEntriesSorted = sortedByCode;
+  document.SetFlag(kFlagIndexEntriesValid, true);
+}
+
+namespace {
+
+class TMarkCollector {
+ public:
+  TMarkCollector(TDoc& document, std::uint8_t fieldType) : doc_(document), type_(fieldType) {}
+
+  void FromSelection(const TCompoundFragment& selection) {
+    for (TField* field : doc_.FieldList) field->work[0] = 0;
+    for (const TDocRange& range : selection.Ranges()) {
+      for (TField* candidate : FieldsInRange(doc_, range)) {
+        if (candidate->work[0] != 0 || !IntersectRanges(nullptr, candidate->Range(), range))
+          continue;
+        if (Sort(*candidate)) candidate->work[0] = 1;
+      }
+      AddHeadings(range);
+    }
+    const TDocPos start = selection.Range(0).start;
+    AddInnermost(doc_.MarkedTocFields, start, kFieldTypeTOC);
+    AddInnermost(doc_.MarkedIndexFields, start, kFieldTypeIndex);
+  }
+
+  void AtCaret(const TDocPos& caret) {
+    if (type_ != kAnyFieldType) {
+      Add(doc_.MarkedFieldsOfType, Lookup(caret, type_, kFieldField));
+    }
+    Add(doc_.MarkedHyperlinks, Lookup(caret, kFieldTypeHyperlink, kFieldField));
+    if (TField* reference = Lookup(caret, kAnyFieldType, kFieldNoteReference)) {
+      AddNote(reference->linked);
+    } else {
+      AddNote(Lookup(caret, kAnyFieldType, kFieldNoteText));
+    }
+    Add(doc_.MarkedTocFields, Lookup(caret, kFieldTypeTOC, kFieldField));
+    Add(doc_.MarkedIndexFields, Lookup(caret, kFieldTypeIndex, kFieldField));
+    AddHeadings({caret, caret});
+    if (doc_.Par(caret.paragraph).flags & kParStartsWithDropCap) {
+      Add(doc_.MarkedDropCaps, doc_.DropCapOfPar(caret.paragraph));
+    }
+  }
+
+ private:
+  // True when the object went into a list.
+  bool Sort(TField& field) {
+    switch (field.kind) {
+      case kFieldField:
+        if (field.fieldType == kFieldTypeHyperlink) {
+          doc_.MarkedHyperlinks.push_back(&field);
+          return true;
+        }
+        if (type_ != kAnyFieldType && field.fieldType == type_) {
+          doc_.MarkedFieldsOfType.push_back(&field);
+          return true;
+        }
+        return false;
+      case kFieldNoteText:
+        return AddNote(&field);
+      case kFieldNoteReference:
+        return AddNote(field.linked);
+      case kFieldDropCap:
+        if (!(doc_.Par(field.start.paragraph).flags & kParStartsWithDropCap)) return false;
+        doc_.MarkedDropCaps.push_back(&field);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool AddNote(TField* note) {
+    if (!note || note->kind != kFieldNoteText || note->work[0] != 0) return false;
+    note->work[0] = 1;
+    (note->noteKind == kFootnote ? doc_.MarkedFootnotes : doc_.MarkedEndnotes).push_back(note);
+    return true;
+  }
+
+  static void Add(std::vector<TField*>& list, TField* field) {
+    if (field) list.push_back(field);
+  }
+
+  // Half-open first; an object ending exactly at the caret counts next.
+  TField* Lookup(const TDocPos& caret, std::uint8_t fieldType, std::uint8_t kind) {
+    if (TField* found = FindFieldAt(doc_, caret, nullptr, nullptr, fieldType, kind)) return found;
+    TFlagScope inclusive(doc_, kFlagInclusiveFieldLookup);
+    return FindFieldAt(doc_, caret, nullptr, nullptr, fieldType, kind);
+  }
+
+  void AddInnermost(std::vector<TField*>& list, const TDocPos& start, std::uint8_t type) {
+    Add(list, FindFieldAt(doc_, start, nullptr, nullptr, type, kFieldField));
+  }
+
+  void AddHeadings(const TDocRange& range) {
+    if (doc_.StoryOfPar(range.start.paragraph) != kStoryMain) return;
+    const std::int32_t last = std::min(range.end.paragraph, doc_.StoryEnd(kStoryMain));
+    for (std::int32_t p = range.start.paragraph; p <= last; ++p) {
+      if (GetAttrOr(doc_.Par(p).format, kParOutlineLevel, 9) >= 9) continue;
+      if (doc_.MarkedHeadings.empty() || doc_.MarkedHeadings.back() != p) {
+        doc_.MarkedHeadings.push_back(p);
+      }
+    }
+  }
+
+  TDoc& doc_;
+  std::uint8_t type_;
+};
+
+// A stable insertion by the place of each note's reference.
+void SortByReference(std::vector<TField*>& notes) {
+  const auto referenceStart = [](const TField* note) {
+    return note->linked ? note->linked->start : note->start;
+  };
+  std::stable_sort(notes.begin(), notes.end(), [&](const TField* a, const TField* b) {
+    return ComparePos(referenceStart(a), referenceStart(b)) < 0;
+  });
+}
+
+}  // namespace
+
+void CollectMarks(TDoc& document, std::uint8_t fieldType) {
+  RefreshFieldList(document);
+  if (fieldType != kAnyFieldType) document.MarkedFieldsOfType.clear();
+  for (auto* list : {&document.MarkedHyperlinks, &document.MarkedFootnotes,
+                     &document.MarkedEndnotes, &document.MarkedNotes, &document.MarkedTocFields,
+                     &document.MarkedIndexFields, &document.MarkedDropCaps}) {
+    list->clear();
+  }
+  document.MarkedHeadings.clear();
+  TMarkCollector collector(document, fieldType);
+  const TCompoundFragment& selection = document.Selection;
+  const bool selected =
+      selection.Count() > 0 && ComparePos(selection.Range(0).start, selection.Range(0).end) != 0;
+  if (selected) {
+    collector.FromSelection(selection);
+  } else {
+    for (TField* field : document.FieldList) field->work[0] = 0;
+    collector.AtCaret(document.Caret);
+  }
+  SortByReference(document.MarkedFootnotes);
+  SortByReference(document.MarkedEndnotes);
+  document.MarkedNotes = document.MarkedFootnotes;
+  document.MarkedNotes.insert(document.MarkedNotes.end(), document.MarkedEndnotes.begin(),
+                              document.MarkedEndnotes.end());
+  SortByReference(document.MarkedNotes);
+}
+
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link) {
+  auto& history = document.LinkHistory;
+  for (auto i = static_cast<std::int32_t>(history.size()) - 1; i >= 0; --i) {
+    if (history[static_cast<std::size_t>(i)] != link) continue;
+    history.erase(history.begin() + i);
+    if (i <= document.LinkHistoryPos) --document.LinkHistoryPos;
+  }
 }
 
 TField* TDocFieldLookup::FindBookmark(std::u16string_view name) {

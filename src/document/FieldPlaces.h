@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/Fields.h"
+#include "document/ObjectRefs.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -70,6 +71,23 @@ void CollectFields(TDoc& document, const TCompoundFragment* fragment, const TDoc
                    std::vector<TField*>& out, std::uint8_t fieldType, std::uint8_t kind);
 // A field of one of the types lies whole in the header and footer story.
 bool HeaderFooterHasFieldOfTypes(TDoc& document, const TFieldTypeSet& types);
+
+// Rebuilds IndexEntries (the XE fields in list order, or sorted by their
+// code, equal codes by place) unless it is valid for the same order.
+void RefreshIndexEntryList(TDoc& document, bool sortedByCode);
+
+// Sorts the objects of the selection (at a bare caret, those holding the
+// caret, with their very end counted as inside when nothing holds it
+// otherwise) into the document's Marked lists: fields of the type
+// (kAnyFieldType: none asked), hyperlinks, footnote and endnote texts (a
+// reference lists its note), the innermost table of contents and index at
+// the start, the headings of the main text and the drop caps. Notes are
+// listed by the place of their references.
+void CollectMarks(TDoc& document, std::uint8_t fieldType);
+
+// Drops every entry of a link freed for good from the links followed,
+// keeping the current entry where it was.
+void RemoveFromLinkHistory(TDoc& document, TObjectRef link);
 
 // The lookups that resolving references needs, answered from the field list.
 class TDocFieldLookup final : public TFieldLookup {

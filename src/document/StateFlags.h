@@ -86,6 +86,7 @@ enum TStateFlag : int {
   kFlagPageFieldUpdate = 92,  // fields are evaluated for one page: the selection stays
   kFlagRestoringFieldTexts = 93,
   kFlagShowUserAsAuthor = 94,
+  kFlagIndexEntriesValid = 96,     // IndexEntries matches the field list
   kFlagInclusiveFieldLookup = 97,  // a position at the very end of a range counts as inside
   kFlagNavigatingLinkHistory = 98,
   kFlagSpellScanSuspended = 99,

@@ -11,6 +11,7 @@
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Lines.h"
 #include "document/Operations.h"
@@ -1613,7 +1614,10 @@ TInsDelFieldOperation::TInsDelFieldOperation(TDoc& document, std::unique_ptr<TFi
       Present(false),
       heldField_(std::move(field)) {}
 
-TInsDelFieldOperation::~TInsDelFieldOperation() = default;
+// An object this record still holds leaves the document for good.
+TInsDelFieldOperation::~TInsDelFieldOperation() {
+  if (heldField_) RemoveFromLinkHistory(Doc, heldField_->Ref());
+}
 
 void TInsDelFieldOperation::Undo() {
   if (Present) {

@@ -17,6 +17,7 @@
 #include "document/Paragraph.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/FieldCommands.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
@@ -51,6 +52,21 @@ TField* InsertObject(TDoc& doc, std::unique_ptr<TField> field, const TDocRange& 
 
 void MoveCaret(TDoc& doc, const TDocPos& position) {
   SetCaret(doc, position, kCaretCollapseSelection | kCaretNoRefresh);
+}
+
+TOpenDocumentLookup& OpenDocumentLookup() {
+  static TOpenDocumentLookup lookup;
+  return lookup;
+}
+
+// A note reference acting as a link leads to the note text of the
+// reference its bookmark covers.
+void GoToReferencedNote(TDoc& doc, const TField& reference) {
+  TDocFieldLookup lookup(doc);
+  const TField* target = ResolveRefTarget(reference, lookup);
+  if (!target || !target->linked) return;
+  MoveCaret(doc, target->linked->start);
+  if (doc.HasWindow()) ScrollToCaret(doc, 0);
 }
 
 bool IsLiveLink(TDoc& doc, TObjectRef ref) {
@@ -165,12 +181,11 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
     auto field = NewFieldOfType(kFieldTypeHyperlink);
     field->text = code;
     InsertObject(document, std::move(field), link, kAfterAllMarks, kAfterAllMarks);
-    TFontFormat look;
-    ClearCharFormat(look);
-    look[kCharColor] = 0xFF0000;  // blue, as a colour reference
-    FormatFont(document, nullptr, &link, look);
+    FormatFont(document, nullptr, &link, HyperlinkFormat());
   }
 }
+
+void SetOpenDocumentLookup(TOpenDocumentLookup lookup) { OpenDocumentLookup() = std::move(lookup); }
 
 void FollowHyperlink(TDoc& document, TField& link) {
   const THyperlinkParts parts = ParseHyperlinkField(link.text);
@@ -180,14 +195,20 @@ void FollowHyperlink(TDoc& document, TField& link) {
   }
   if (parts.address.empty()) return;
   PushLinkHistory(document, link);
-  const TLinkTarget target = ClassifyLink(parts.address, DocumentFolder(document));
+  const std::u16string folder = DocumentFolder(document);
+  const TLinkTarget target = ClassifyLink(parts.address, folder);
   if (target.action == TLinkAction::kOpenAtOnce) {
     std::u16string address = parts.address;
     AppendLocationRef(address, parts.location);
     OpenHyperlink(address, {});
     return;
   }
-  OpenHyperlink(parts.address, DocumentFolder(document));
+  if (!OpenHyperlink(parts.address, folder) || parts.location.empty()) return;
+  // The file is open in the program now, or was already: its bookmark is
+  // the link's target.
+  const TOpenDocumentLookup& lookup = OpenDocumentLookup();
+  TDoc* opened = lookup ? lookup(target.resolved) : nullptr;
+  if (opened) GoToBookmark(*opened, parts.location, false, nullptr);
 }
 
 void PushLinkHistory(TDoc& document, TField& link) {
@@ -228,6 +249,8 @@ bool GoForwardInLinkHistory(TDoc& document) {
     TFlagScope navigating(document, kFlagNavigatingLinkHistory);
     if (link->fieldType == kFieldTypePageRef) {
       GoToBookmark(document, ParseRefSwitches(link->text).argument, false, nullptr);
+    } else if (link->fieldType == kFieldTypeNoteRef) {
+      GoToReferencedNote(document, *link);
     } else {
       FollowHyperlink(document, *link);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/Positions.h"
@@ -36,6 +37,12 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
 // Goes to the link's bookmark, or opens its address: web and mail addresses
 // at once, everything else only after the user confirmed.
 void FollowHyperlink(TDoc& document, TField& link);
+
+// The document open in the program under the file name, or nil; the
+// program installs it, so that a link to a bookmark of an open document
+// goes there.
+using TOpenDocumentLookup = std::function<TDoc*(const std::u16string& file)>;
+void SetOpenDocumentLookup(TOpenDocumentLookup lookup);
 
 void PushLinkHistory(TDoc& document, TField& link);
 // True when a move was made.

@@ -256,12 +256,7 @@ TField* LastFieldOfTypeIn(TDoc& doc, std::uint8_t type, const TDocRange& range) 
   return found;
 }
 
-const TField* BookmarkNamed(const TDoc& doc, std::u16string_view name) {
-  for (const auto& field : doc.Fields) {
-    if (field->kind == kFieldBookmark && field->text == name) return field.get();
-  }
-  return nullptr;
-}
+const TField* BookmarkNamed(TDoc& doc, std::u16string_view name) { return FindBookmark(doc, name); }
 
 TFieldTypeSet FieldTypes(std::initializer_list<std::uint8_t> types) {
   TFieldTypeSet set;

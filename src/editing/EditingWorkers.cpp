@@ -17,6 +17,7 @@
 #include "editing/DropCaps.h"
 #include "editing/EditPositions.h"
 #include "editing/Envelopes.h"
+#include "editing/FieldCommands.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
@@ -148,13 +149,7 @@ std::uint32_t RemoveBookmarkWorker(TDoc& document, const TCommandArgs& args) {
   const auto* name = static_cast<const std::u16string*>(args.data);
   Check(name != nullptr, "bookmark removal without a name");
   document.SetFlag(kFlagFieldListDirty, true);
-  RefreshObjectPlaces(document);
-  for (const auto& field : document.Fields) {
-    if (field->kind == kFieldBookmark && field->text == *name) {
-      RemoveRangeObject(document, *field);
-      break;
-    }
-  }
+  if (TField* bookmark = FindBookmark(document, *name)) RemoveRangeObject(document, *bookmark);
   return 0;
 }
 
@@ -200,6 +195,7 @@ void InstallEditingWorkers() {
   InstallEnvelopeWorker();
   InstallPictureColorsWorker();
   InstallSameAsPreviousWorker();
+  InstallFieldCommandWorkers();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   if (!undo.rememberEditPosition) {

@@ -7,6 +7,7 @@
 #include "core/Files.h"
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
@@ -338,47 +339,99 @@ class TEvaluator {
     const TStyleListRefLookup styles(doc_.Styles);
     const TStyleRefArgs args = ParseStyleRefField(styles, field.text);
     const std::u16string name = args.styleName.empty() ? StyleNameInCode(field) : args.styleName;
-    if (args.styleIndex >= 0) {
-      const std::int32_t mainEnd = doc_.StoryEnd(kStoryMain);
-      const auto matches = [&](std::int32_t p) {
-        TPar& par = doc_.Par(p);
-        return GetAttrOr(par.format, kParStyle, 0) == args.styleIndex && par.length > 1;
-      };
-      std::optional<std::int32_t> found;
-      const std::int32_t before = InHeaderFooterStory(doc_, field.start.paragraph)
-                                      ? StyleSearchStart()
-                                      : std::min(field.start.paragraph - 1, mainEnd);
-      for (std::int32_t p = before; p >= 0 && !found; --p) {
-        if (matches(p)) found = p;
-      }
-      for (std::int32_t p = std::max(before + 1, 0); p <= mainEnd && !found; ++p) {
-        if (matches(p)) found = p;
-      }
-      if (found) {
-        const TParText text = doc_.Par(*found).GetText();
-        std::u16string_view view = text.View();
-        if (!view.empty()) view.remove_suffix(1);
-        return std::u16string(view);
-      }
+    const std::optional<std::int32_t> found =
+        args.styleIndex >= 0 ? FindStyledParagraph(field, args) : std::nullopt;
+    if (!found) {
+      isError = true;
+      return u"No paragraph with style \"" + name + u"\" could be found!";
     }
-    isError = true;
-    return u"No paragraph with style \"" + name + u"\" could be found!";
+    if (!args.numberFlag) {
+      const TParText text = doc_.Par(*found).GetText();
+      std::u16string_view view = text.View();
+      if (!view.empty()) view.remove_suffix(1);
+      return std::u16string(view);
+    }
+    std::u16string label = ListNumberOf(doc_.Par(*found));
+    if (label.empty()) {
+      isError = true;
+      return u"The closest paragraph with style \"" + StyleNameInCode(field) +
+             u"\" doesn't include numbering!";
+    }
+    return label;
   }
 
-  // In a header or footer, the search starts at the last main-text
-  // paragraph of the page being evaluated.
-  std::int32_t StyleSearchStart() {
-    const std::int32_t mainEnd = doc_.StoryEnd(kStoryMain);
-    if (!doc_.Flag(kFlagEvaluatingPageFields)) return mainEnd;
-    const auto& pages = LayoutOf(doc_).Pages;
-    const std::int32_t index = doc_.PageFieldPage - 1;
-    for (std::int32_t p = std::min(index, static_cast<std::int32_t>(pages.size()) - 1); p >= 0;
-         --p) {
-      if (const TLine* line = pages[static_cast<std::size_t>(p)]->LastLine(StoryBit(kStoryMain))) {
-        return line->paragraph->Index();
-      }
+  // The list label without its follower; a label with no follower loses
+  // its trailing control characters and periods ("III." gives "III").
+  static std::u16string ListNumberOf(TPar& par) {
+    std::u16string label = par.GetListLabelText();
+    const auto* list = ObjectFromRef<TAutoList>(GetAttrOr(par.format, kParList, 0));
+    const bool follower =
+        list && list->Level(GetAttrOr(par.format, kParListLevel, 0)).followChar != kFollowNothing;
+    if (follower) {
+      if (!label.empty() && label.back() == u' ') label.pop_back();
+      return label;
     }
-    return mainEnd;
+    while (!label.empty() && (label.back() < u' ' || label.back() == u'.')) label.pop_back();
+    return label;
+  }
+
+  // The paragraph a STYLEREF shows. In the text: the nearest one before the
+  // field, else the first after it. For a header or footer on a page: the
+  // first (with "\l" the last) on that page, else the nearest before the
+  // page, else the first after it.
+  std::optional<std::int32_t> FindStyledParagraph(const TField& field, const TStyleRefArgs& args) {
+    const std::int32_t mainEnd = doc_.StoryEnd(kStoryMain);
+    const auto matches = [&](std::int32_t p) {
+      TPar& par = doc_.Par(p);
+      if (GetAttrOr(par.format, kParStyle, 0) != args.styleIndex) return false;
+      return par.length > 1 || (args.numberFlag && par.HasNumberedListLevel());
+    };
+    const auto backwards = [&](std::int32_t from) -> std::optional<std::int32_t> {
+      for (std::int32_t p = std::min(from, mainEnd); p >= 0; --p) {
+        if (matches(p)) return p;
+      }
+      return std::nullopt;
+    };
+    const auto forwards = [&](std::int32_t from, std::int32_t to) -> std::optional<std::int32_t> {
+      for (std::int32_t p = std::max(from, 0); p <= std::min(to, mainEnd); ++p) {
+        if (matches(p)) return p;
+      }
+      return std::nullopt;
+    };
+    if (!doc_.Flag(kFlagEvaluatingPageFields)) {
+      const bool inHeader = InHeaderFooterStory(doc_, field.start.paragraph);
+      const std::int32_t before = inHeader ? mainEnd : field.start.paragraph - 1;
+      if (auto p = backwards(before)) return p;
+      return forwards(inHeader ? mainEnd + 1 : field.end.paragraph + 1, mainEnd);
+    }
+    const std::optional<std::pair<std::int32_t, std::int32_t>> page = MainTextOfPage();
+    if (!page) return forwards(0, mainEnd);
+    const auto [first, last] = *page;
+    if (args.bottomOfPage) {
+      for (std::int32_t p = last; p >= first; --p) {
+        if (matches(p)) return p;
+      }
+    } else if (auto p = forwards(first, last)) {
+      return p;
+    }
+    if (auto p = backwards(first - 1)) return p;
+    return forwards(last + 1, mainEnd);
+  }
+
+  // The first and last main-text paragraph of the page being evaluated, or
+  // of the nearest earlier page that holds main text.
+  std::optional<std::pair<std::int32_t, std::int32_t>> MainTextOfPage() {
+    const auto& pages = LayoutOf(doc_).Pages;
+    if (pages.empty()) return std::nullopt;
+    const std::int32_t index =
+        std::clamp(doc_.PageFieldPage - 1, 0, static_cast<std::int32_t>(pages.size()) - 1);
+    for (std::int32_t p = index; p >= 0; --p) {
+      const TPage& page = *pages[static_cast<std::size_t>(p)];
+      const TLine* first = page.FirstLine(StoryBit(kStoryMain));
+      const TLine* last = page.LastLine(StoryBit(kStoryMain));
+      if (first && last) return std::pair{first->paragraph->Index(), last->paragraph->Index()};
+    }
+    return std::nullopt;
   }
 
   std::u16string StyleNameInCode(const TField& field) const {
@@ -495,7 +548,11 @@ void UpdateFields(TDoc& document, const TCompoundFragment* fragment, const TDocR
     const std::vector<TField*> candidates = FieldsInRange(doc, *r);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
       TField& field = **it;
-      if (field.kind != kFieldField || !FieldTypeIn(types, field.fieldType)) continue;
+      // A type the program does not evaluate keeps its result whatever is asked.
+      if (field.kind != kFieldField || !FieldTypeIn(types, field.fieldType) ||
+          !FieldTypeIn(EvaluatedFieldTypes(), field.fieldType)) {
+        continue;
+      }
       const TDocRange result = field.Range();
       const bool meets = IntersectRanges(nullptr, result, *r) ||
                          PosInRangeInclusive(result.start, *r) ||

@@ -555,10 +555,9 @@ void RemoveLoadedField(TDoc& document, TField& field) {
 }
 
 TField* FindBookmarkNamed(TDoc& document, std::u16string_view name) {
-  for (const auto& field : document.Fields) {
-    if (field && field->kind == kFieldBookmark && field->text == name) return field.get();
-  }
-  return nullptr;
+  // While loading, the lookup itself does not refresh the lists.
+  RefreshFieldPlaces(document);
+  return FindBookmark(document, name);
 }
 
 // ---- Styles -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/SettingsFile.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
+#include "editing/FieldCommands.h"
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
@@ -83,6 +84,8 @@ void InstallProgramServices(TProgramServices services) {
 
 void ApplyLoadedSettings() {
   ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
+  const TEditOptions& editing = GetConfigMan().Options().editing;
+  SetHyperlinkFormat(editing.hyperlinkUnderline, editing.hyperlinkColor);
 }
 
 }  // namespace qm

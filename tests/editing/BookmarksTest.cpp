@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ShellHelpers.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
 #include "support/ScriptedUserInterface.h"
@@ -85,6 +86,75 @@ TEST_F(Bookmarks, FollowingALinkToABookmarkCanBeTakenBackAndForward) {
   EXPECT_EQ(ComparePos(doc.Caret, MakePos(2, 4)), 0);
   EXPECT_FALSE(GoForwardInLinkHistory(doc));
   EXPECT_EQ(doc.LinkHistory.size(), 1u) << "going forward records nothing new";
+}
+
+TEST_F(Bookmarks, ALinkFreedForGoodLeavesTheHistory) {
+  Object(kFieldBookmark)->text = u"Target";
+  P(u"the [0target]0 place and more");
+  doc.SetFlag(kFlagFieldListDirty, true);
+  Select(doc, {R(0, 16, 0, 20)});
+  std::u16string code = u"HYPERLINK \\l \"target\"";
+  PerformCommand(doc, dcSetHyperlink, &code);
+  RefreshFieldList(doc);
+  ASSERT_EQ(doc.FieldList.size(), 2u);
+  FollowHyperlink(doc, *doc.FieldList[1]);
+  ASSERT_EQ(doc.LinkHistory.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(doc.LinkHistory.size(), 1u) << "redo can still bring the link back";
+  Select(doc, {R(0, 0, 0, 3)});
+  std::u16string name = u"other";
+  PerformCommand(doc, dcInsertBookmark, &name);
+  EXPECT_TRUE(doc.LinkHistory.empty());
+  EXPECT_EQ(doc.LinkHistoryPos, -1);
+}
+
+TEST_F(Bookmarks, ForwardThroughANoteReferenceLinkGoesToTheNoteText) {
+  const TNote note = Note(u"the note");
+  Object(kFieldBookmark)->text = u"_Ref1";
+  TField* reference = Object(kFieldField, kFieldTypeNoteRef);
+  reference->text = u"NOTEREF _Ref1 \\h";
+  P(u"text [2" + RefMarks(note) + u"]2 and [3x]3");
+  doc.SetFlag(kFlagFieldListDirty, true);
+  RefreshFieldList(doc);
+  PushLinkHistory(doc, *reference);
+  ASSERT_TRUE(GoBackInLinkHistory(doc));
+  EXPECT_EQ(ComparePos(doc.Caret, reference->start), 0);
+  ASSERT_TRUE(GoForwardInLinkHistory(doc));
+  EXPECT_EQ(ComparePos(doc.Caret, note.text->start), 0);
+}
+
+// A link to a bookmark of another file opens the file only once the user
+// agreed; a document open under that name then goes to the bookmark.
+TEST_F(Bookmarks, ALinkIntoAnOpenDocumentGoesToItsBookmarkOnceConfirmed) {
+  Object(kFieldBookmark)->text = u"Target";
+  TField* link = Object(kFieldField, kFieldTypeHyperlink);
+  link->text = u"HYPERLINK \"self.rtf\" \\l \"target\"";
+  P(u"see [1here]1");
+  P(u"the [0target]0 place");
+  doc.SetFlag(kFlagFieldListDirty, true);
+  doc.FileName = u"/docs/self.rtf";
+  std::vector<std::u16string> activated;
+  TShellServices shell;
+  shell.activateOpenDocument = [&](const std::u16string& file) {
+    activated.push_back(file);
+    return true;
+  };
+  SetShellServices(shell);
+  SetOpenDocumentLookup(
+      [this](const std::u16string& file) { return file == doc.FileName ? &doc : nullptr; });
+  qm::testing::TScriptedUserInterfaceScope ui;
+  for (TMsgResult answer : {kResultNo, kResultYes}) {
+    doc.Caret = MakePos(0, 5);
+    ui->answers.push_back(answer);
+    FollowHyperlink(doc, *link);
+    const bool yes = answer == kResultYes;
+    EXPECT_EQ(activated.size(), yes ? 1u : 0u);
+    EXPECT_EQ(ComparePos(doc.Caret, yes ? MakePos(1, 4) : MakePos(0, 5)), 0);
+  }
+  ASSERT_EQ(ui->asked.size(), 2u);
+  EXPECT_NE(ui->asked[0].text.find("/docs/self.rtf"), std::string::npos);
+  SetOpenDocumentLookup(nullptr);
+  SetShellServices({});
 }
 
 TEST_F(Bookmarks, InsertedLinksWrapTheSelectionOrTheTypedText) {

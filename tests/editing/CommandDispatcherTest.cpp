@@ -199,6 +199,37 @@ void BookmarkAndLinkFirstWord(TDoc& target, TDocCommand command) {
   PerformCommand(target, command, &text);
 }
 
+TField* MarkBookmark(TDoc& target) { return FindBookmark(target, u"mark"); }
+
+void MarkIndexFirstWord(TDoc& target) {
+  Select(target, {R(0, 0, 0, 5)});
+  std::u16string code = u"XE \"alpha\"";
+  PerformCommand(target, dcMarkIndexEntry, &code);
+}
+
+void MarkAllIndexEntriesOf(TDoc& target, std::u16string text) {
+  std::vector<std::u16string> texts{std::move(text)};
+  std::vector<std::u16string> codes{u"XE \"entry\""};
+  PerformCommand(target, dcMarkAllIndexEntries, &texts, PointerArg(&codes));
+}
+
+void RenameMark(TDoc& target) {
+  std::u16string name = u"renamed";
+  PerformCommand(target, dcEditField, MarkBookmark(target), PointerArg(&name));
+}
+
+void InsertFieldCommand(TDoc& target, TDocCommand command) {
+  target.Caret = MakePos(0, 2);
+  Select(target, {R(0, 2, 0, 2)});
+  std::u16string code = u"DATE";
+  if (command == dcInsertFieldAtCaret) {
+    PerformCommand(target, command, &code);
+  } else {
+    // SEQ, which updating leaves alone: the insertion is the only step.
+    PerformCommand(target, command, reinterpret_cast<void*>(std::intptr_t{12}));
+  }
+}
+
 void UpdateAllFieldsIn(TDoc& target) {
   TDocRange all = R(0, 0, target.ParCount() - 1, 0);
   TFieldTypeSet types;
@@ -468,6 +499,25 @@ const TContractCase kContractCases[] = {
     {"LinkFirstWord", dcSetHyperlink, [](TDoc& d) { BookmarkAndLinkFirstWord(d, dcSetHyperlink); },
      true, "format hyperlinks"},
     {"UpdateWithoutFields", dcUpdateFields, UpdateAllFieldsIn, false, ""},
+    {"MarkIndexEntry", dcMarkIndexEntry, MarkIndexFirstWord, true, "index"},
+    {"MarkAllIndexEntries", dcMarkAllIndexEntries,
+     [](TDoc& d) { MarkAllIndexEntriesOf(d, u"beta"); }, true, "index"},
+    {"MarkNoIndexEntries", dcMarkAllIndexEntries,
+     [](TDoc& d) { MarkAllIndexEntriesOf(d, u"delta"); }, false, ""},
+    {"RenameBookmark", dcEditField, RenameMark, true, "operation"},
+    {"RemoveRangeAsLink", dcRemoveHyperlink,
+     [](TDoc& d) { PerformCommand(d, dcRemoveHyperlink, MarkBookmark(d)); }, true,
+     "format hyperlinks"},
+    {"DeactivateNoLinks", dcDeactivateHyperlinks,
+     [](TDoc& d) { PerformSimple(d, dcDeactivateHyperlinks); }, false, ""},
+    {"ShowNoLinkAddresses", dcFormatHyperlinks,
+     [](TDoc& d) { PerformSimple(d, dcFormatHyperlinks); }, false, ""},
+    {"RemoveField", dcRemoveFields, [](TDoc& d) { PerformCommand(d, dcRemoveFields, MarkBookmark(d)); },
+     true, "remove fields"},
+    {"InsertEmptyField", dcInsertFieldAtCaret,
+     [](TDoc& d) { InsertFieldCommand(d, dcInsertFieldAtCaret); }, true, "insert field"},
+    {"InsertSeqField", dcInsertField, [](TDoc& d) { InsertFieldCommand(d, dcInsertField); }, true,
+     "insert field"},
     {"OvertypeTwoRanges", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, true); }, true,
      "operation"},
     {"OvertypeNothing", dcBeginOvertypeMulti, [](TDoc& d) { BeginMultiTyping(d, false); }, false,

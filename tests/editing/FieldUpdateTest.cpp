@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/HeaderFooterEditing.h"
@@ -91,6 +92,65 @@ TEST_F(FieldUpdate, EachEvaluatedTypeShowsItsValue) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(PlainText(doc, static_cast<std::int32_t>(i)), cases[i].shown)
         << Utf16ToUtf8(cases[i].code);
+  }
+}
+
+// STYLEREF looks back from the field, then forward; "\\n" shows the
+// paragraph's number without its follower (or, with none, without trailing
+// periods), and says so when the paragraph found has no number.
+TEST_F(FieldUpdate, StyleReferencesFindTheNearestStyledParagraphAndItsNumber) {
+  doc.Styles.AddDefaultStyles();
+  TStyle& style = doc.Styles.AddNewStyle();
+  style.name = u"Chapter";
+  const int heading = doc.Styles.Count() - 1;
+  const std::u16string name = style.name;
+  auto list = NewAutoList();
+  list->Level(0).numberingStyle = kNumberingDecimal;
+  list->Level(1).numberingStyle = kNumberingUpperRoman;
+  list->Level(1).followChar = kFollowNothing;
+  const auto headingPar = [&](std::u16string_view text, int level, std::u16string_view label) {
+    TPar& par = P(text);
+    SetAttr(par.format, kParStyle, heading);
+    if (level < 0) return;
+    SetAttr(par.format, kParList, list->Ref());
+    SetAttr(par.format, kParListLevel, level);
+    par.listLabel = std::make_unique<TAutoListPar>(&doc);
+    par.listLabel->flags = kParIsListLabel;
+    par.listLabel->labelOwner = &par;
+    Fill(*par.listLabel, label);
+  };
+  const std::u16string code = u"STYLEREF \"" + name + u"\"";
+  const struct {
+    std::u16string switches;
+    std::string shown;
+  } cases[] = {
+      {u"", "Intro"},  // no heading before: the first after
+      {u" \\n", "2.1"},
+      {u" \\n", "III"},
+      {u"", "Roman"},  // the empty heading does not count
+      {u" \\n",
+       "The closest paragraph with style \"" + Utf16ToUtf8(name) + "\" doesn't include numbering!"},
+  };
+  const auto field = [&](std::size_t i) {
+    Object(kFieldField, kFieldTypeStyleRef)->text = code + cases[i].switches;
+    const std::u16string index(1, static_cast<char16_t>(u'0' + i));
+    P(u"[" + index + u"old]" + index);
+  };
+  field(0);
+  headingPar(u"Intro", 0, u"2.1\t");
+  field(1);
+  headingPar(u"Roman", 1, u"III.");
+  field(2);
+  headingPar(u"", -1, u"");
+  field(3);
+  headingPar(u"Plain", -1, u"");
+  field(4);
+  doc.SetFlag(kFlagFieldListDirty, true);
+  const TDocRange whole = Whole();
+  UpdateFields(doc, nullptr, &whole, EvaluatedFieldTypes());
+  RefreshFieldList(doc);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(PlainText(doc, objects[i]->start.paragraph), cases[i].shown) << i;
   }
 }
 
