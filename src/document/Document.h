@@ -387,8 +387,8 @@ class TDoc {
   // in the fallback's folder with its extension; the fallback when there is none.
   std::u16string SuggestTitle(const std::u16string& fallback, bool titleOnly) const;
 
-  // Set by edits that change list membership; list numbering clears it when
-  // it renumbers, through the hook it installs.
+  // Set by edits that change list membership; the renumbering clears it.
+  // Every document starts with RenumberLists (ListNumbering.h) here.
   bool listsNeedRenumbering = false;
   std::function<void(TDoc&)> renumberLists;
 
