@@ -159,7 +159,8 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
     SetFlag(kFlagWindowNotReady, false);
   }
   for (int flag :
-       {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty, kFlagDocMapDirty}) {
+       {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty, kFlagDocMapDirty,
+        kFlagCollapsedRangesDirty}) {
     SetFlag(flag, true);
   }
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Encrypt.h"
@@ -391,6 +392,12 @@ class TDoc {
   // Every document starts with RenumberLists (ListNumbering.h) here.
   bool listsNeedRenumbering = false;
   std::function<void(TDoc&)> renumberLists;
+  // The highest paragraph whose spell-check state a new generation dropped;
+  // the background check starts over from there. kNone: none.
+  std::int32_t HighestSpellResetPar = kNone;
+  // The runs of main-text paragraphs hidden under folded headings (first
+  // and last of each), valid while kFlagCollapsedRangesDirty is clear.
+  std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;
 
   // ---- Layout ---------------------------------------------------------------------
   // Created by the layout on first use. Declared after the paragraphs so that
