@@ -54,8 +54,11 @@ void BM_RenumberListsAfterOneEdit(benchmark::State& state) {
       static_cast<double>(document.ParCount()) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenumberListsAfterOneEdit)->Arg(0)->Arg(1)->ArgName("first")->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_RenumberListsAfterOneEdit)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("first")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

@@ -158,9 +158,8 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
     if (!window_) window_ = std::make_unique<TNullDocWindow>();
     SetFlag(kFlagWindowNotReady, false);
   }
-  for (int flag :
-       {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty, kFlagDocMapDirty,
-        kFlagCollapsedRangesDirty}) {
+  for (int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
+                   kFlagDocMapDirty, kFlagCollapsedRangesDirty}) {
     SetFlag(flag, true);
   }
 }

@@ -13,6 +13,7 @@
 #include "core/Formats.h"
 #include "core/NumberText.h"
 #include "core/Twips.h"
+#include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -35,21 +36,13 @@ constexpr std::int32_t kLabelWidth = 1 << 24;
 constexpr std::int32_t kPictureBulletPercent = 85;
 // What a bullet's label does not take from the paragraph's end format: it
 // keeps its own weight, slant, strike, caps, position, spacing and kerning.
-constexpr int kBulletClearedSlots[] = {kCharBold,      kCharItalic, kCharStrike,
-                                       kCharDoubleStrike, kCharSmallCaps, kCharAllCaps,
-                                       kCharVerticalPosition, kCharSpacing, kCharKerning};
-
-std::u16string Widen(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
+constexpr int kBulletClearedSlots[] = {
+    kCharBold,    kCharItalic,           kCharStrike,  kCharDoubleStrike, kCharSmallCaps,
+    kCharAllCaps, kCharVerticalPosition, kCharSpacing, kCharKerning};
 
 std::int32_t Magnitude(std::int32_t n) {
-  if (n == std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::max();
+  if (n == std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::max();
   return n < 0 ? -n : n;
 }
 
@@ -125,9 +118,9 @@ std::u16string LabelText(TDoc& document, std::int32_t p, TPar& paragraph, const 
     if (k == e) {
       if (!ownKnown) paragraph.listNumber = OwnNumber(list, e);
       ownKnown = true;
-      const std::int32_t style =
-          own.legal && own.numberingStyle != kNumberingLeadingZero ? kNumberingDecimal
-                                                                    : own.numberingStyle;
+      const std::int32_t style = own.legal && own.numberingStyle != kNumberingLeadingZero
+                                     ? kNumberingDecimal
+                                     : own.numberingStyle;
       number = NumberToText(document, p, paragraph.listNumber, style);
     } else {
       const TListLevel& other = list.Level(k);
@@ -176,9 +169,8 @@ void BuildLabel(TAutoListPar& scratch, TPar& paragraph, const TListLevel& level,
     for (const int slot : kBulletClearedSlots) base[slot] = 0;
   }
   if (picture) {
-    const std::int32_t size = level.charFormat[kCharSize] != kUndefined
-                                  ? level.charFormat[kCharSize]
-                                  : base[kCharSize];
+    const std::int32_t size =
+        level.charFormat[kCharSize] != kUndefined ? level.charFormat[kCharSize] : base[kCharSize];
     scratch.pictureScale = PictureScale(*paragraph.document, *level.pictureBullet, size);
   }
   TFontFormat numberFormat = base;
@@ -346,25 +338,27 @@ std::u16string NumberToText(TDoc& document, std::int32_t paragraph, std::int32_t
                             std::int32_t style) {
   switch (style) {
     case kNumberingDecimal:
-      return Widen(std::to_string(number));
+      return FormatNumberAs(number, kNumberKindDecimal);
     case kNumberingUpperRoman:
-      return Widen(IntToRoman(number));
+      return FormatNumberAs(number, kNumberKindUpperRoman);
     case kNumberingLowerRoman:
-      return Widen(LowerAscii(IntToRoman(number)));
+      return FormatNumberAs(number, kNumberKindLowerRoman);
     case kNumberingUpperLetter:
-      return Widen(IntToLetters(number));
+      return FormatNumberAs(number, kNumberKindUpperLetter);
     case kNumberingLowerLetter:
-      return Widen(LowerAscii(IntToLetters(number)));
+      return FormatNumberAs(number, kNumberKindLowerLetter);
     case kNumberingOrdinal:
-      return Widen(OrdinalText(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
+      return Utf8ToUtf16(OrdinalText(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
     case kNumberingCardinalText:
-      return Widen(NumberInWords(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
+      return Utf8ToUtf16(
+          NumberInWords(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
     case kNumberingOrdinalText:
-      return Widen(OrdinalInWords(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
+      return Utf8ToUtf16(
+          OrdinalInWords(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
     case kNumberingLeadingZero: {
       char digits[16];
       std::snprintf(digits, sizeof digits, "%.2d", number);
-      return Widen(digits);
+      return Utf8ToUtf16(digits);
     }
     default:
       return {};
@@ -381,7 +375,8 @@ void RenumberLists(TDoc& document) {
     TPar& paragraph = document.Par(p);
     auto* list = ObjectFromRef<TAutoList>(GetAttr(paragraph.format, kParList));
     if (!list || TakesNoNumber(document, p, paragraph)) {
-      if (paragraph.listLabel && paragraph.listLabel->length > 0) EmptyLabel(document, p, paragraph);
+      if (paragraph.listLabel && paragraph.listLabel->length > 0)
+        EmptyLabel(document, p, paragraph);
       continue;
     }
     // A list the document does not hold is still counted from its first use.

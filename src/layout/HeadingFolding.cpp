@@ -86,8 +86,7 @@ std::vector<TDocRange> CollapsedRuns(TDoc& document) {
 
 std::int32_t CollapsedRangeCount(TDoc& document) {
   auto& ranges = document.CollapsedRangeList;
-  if (!document.Flag(kFlagCollapsedRangesDirty))
-    return static_cast<std::int32_t>(ranges.size());
+  if (!document.Flag(kFlagCollapsedRangesDirty)) return static_cast<std::int32_t>(ranges.size());
   document.SetFlag(kFlagCollapsedRangesDirty, false);
   ranges.clear();
   const std::int32_t last = document.StoryEnd(kStoryMain);

@@ -67,7 +67,7 @@ void InstallProgramServices(TProgramServices services) {
   SetUndoServices(std::move(services.undo));
   SetHeaderFooterFieldUpdate(std::move(services.headerFooterFields));
   SetMisspellingLookup(services.misspellings ? std::move(services.misspellings)
-                                              : TMisspellingLookup(MisspellingsFromMarks));
+                                             : TMisspellingLookup(MisspellingsFromMarks));
   TSelectionServices& selection = services.selection;
   if (!selection.collapsedHeadingOf) selection.collapsedHeadingOf = CollapsedHeadingOf;
   if (!selection.expandHeading) selection.expandHeading = ExpandHeading;

@@ -12,9 +12,9 @@
 #include "document/Undo.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/HeadingFolding.h"
+#include "layout/LayoutTestSupport.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
-#include "layout/LayoutTestSupport.h"
 #include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
 

@@ -67,12 +67,10 @@ TEST_F(HeadingFoldingTest, FoldedHeadingsHideWhatLiesUnderThem) {
     const char* runs;
   };
   const TCase cases[] = {
-      {"0+ 9 9 0 9", "2-3 "},
-      {"0+ 9 1+ 9 0 9", "2-4 "},  // a fold inside a fold adds nothing
-      {"0 1+ 9 1 9", "3-3 "},
-      {"0+ 1 2 1 9", "2-5 "},  // to the end of the main text
-      {"1+ 0 9", ""},          // nothing deeper follows
-      {"9+ 9 9", ""},          // body text does not fold
+      {"0+ 9 9 0 9", "2-3 "}, {"0+ 9 1+ 9 0 9", "2-4 "},  // a fold inside a fold adds nothing
+      {"0 1+ 9 1 9", "3-3 "}, {"0+ 1 2 1 9", "2-5 "},     // to the end of the main text
+      {"1+ 0 9", ""},                                     // nothing deeper follows
+      {"9+ 9 9", ""},                                     // body text does not fold
   };
   for (const TCase& c : cases) {
     TDoc doc(true);

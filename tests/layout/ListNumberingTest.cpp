@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/NumberFormats.h"
-#include "core/Twips.h"
 #include "document/StateFlags.h"
 #include "layout/LineTestSupport.h"
 
@@ -73,9 +73,13 @@ TEST_F(ListNumberingTest, NumbersFollowTheEarlierItemsOfTheSameList) {
       {"a list starting deeper counts its implied parent", {1, 0}, false, "1.1> 2>"},
       {"deeper items restart after a parent", {0, 1, 1, 0, 1}, false, "1> 1.1> 1.2> 2> 2.1>"},
       {"no-restart continues past the parent", {0, 1, 1, 0, 1}, true, "1> 1.1> 1.2> 2> 2.3>"},
-      {"other paragraphs and lists do not break the count", {0, -1, -2, 0, -2, 0},
-       false, "1> - 1> 2> 2> 3>"},
-      {"a third level shows both parents", {0, 1, 2, 2, 1, 2}, false,
+      {"other paragraphs and lists do not break the count",
+       {0, -1, -2, 0, -2, 0},
+       false,
+       "1> - 1> 2> 2> 3>"},
+      {"a third level shows both parents",
+       {0, 1, 2, 2, 1, 2},
+       false,
        "1> 1.1> 1.1.1> 1.1.2> 1.2> 1.2.1>"},
   };
   for (const TCase& c : cases) {
@@ -132,18 +136,30 @@ TEST_F(ListNumberingTest, NumberTextsOfEveryStyle) {
     std::u16string text;
   };
   const TCase cases[] = {
-      {kNumberingDecimal, -3, u"-3"},       {kNumberingUpperRoman, 14, u"XIV"},
-      {kNumberingLowerRoman, 14, u"xiv"},   {kNumberingUpperLetter, 28, u"BB"},
-      {kNumberingLowerLetter, 28, u"bb"},   {kNumberingOrdinal, 2, u"2nd"},
+      {kNumberingDecimal, -3, u"-3"},
+      {kNumberingUpperRoman, 14, u"XIV"},
+      {kNumberingLowerRoman, 14, u"xiv"},
+      {kNumberingUpperLetter, 28, u"BB"},
+      {kNumberingLowerLetter, 28, u"bb"},
+      {kNumberingOrdinal, 2, u"2nd"},
       {kNumberingCardinalText, 21, u"Twenty-one"},
       {kNumberingOrdinalText, 21, u"Twenty-first"},
-      {kNumberingLeadingZero, 7, u"07"},    {kNumberingLeadingZero, 123, u"123"},
-      {kNumberingFirstBullet, 5, u""},      {kNumberingNone, 5, u""},
+      {kNumberingLeadingZero, 7, u"07"},
+      {kNumberingLeadingZero, 123, u"123"},
+      {kNumberingFirstBullet, 5, u""},
+      {kNumberingNone, 5, u""},
       {kNumberingSymbols, 5, u""},
   };
   Par(u"english");
   for (const TCase& c : cases)
     EXPECT_EQ(NumberToText(doc, 1, c.number, c.style), c.text) << c.style << " " << c.number;
+
+  // The words come in the language at the paragraph's end, whole characters.
+  TPar& french = doc.AppendPar();
+  french.AppendTag(kCharLanguage, 1036);
+  french.AppendText(u"cinq");
+  french.AppendTag(kTagSpecialChar, kSpecialParMark);
+  EXPECT_EQ(NumberToText(doc, french.Index(), 5, kNumberingOrdinalText), u"Cinqui\u00E8me");
 }
 
 TEST_F(ListNumberingTest, BulletLabelsKeepTheirOwnLookAndNumbersTakeTheParagraphs) {
