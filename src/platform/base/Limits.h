@@ -102,6 +102,24 @@ inline constexpr int kMaxDocxFieldNesting = 1000;
 // Bounds one picture of a package read into memory.
 inline constexpr std::size_t kMaxDocxPictureBytes = 256 * 1024 * 1024;
 
+// ---- Windows Write and OpenDocument text ----
+
+// Bounds a Windows Write file read into memory whole: its offsets are 32-bit,
+// but the program that wrote it kept documents far below this.
+inline constexpr std::int64_t kMaxWriFileBytes = 64 * 1024 * 1024;
+// Bound the characters one OpenDocument text reading appends, and the
+// spaces that "text:s" elements ask for among them: each of a few bytes can
+// ask for 65,535, so a small file could build gigabytes of text. Real
+// documents stay far below both. Beyond either, reading stops and what was
+// read is kept.
+inline constexpr std::int64_t kMaxOdtTextChars = 100'000'000;
+inline constexpr std::int64_t kMaxOdtRepeatedSpaces = 4'000'000;
+// Bounds the elements of one OpenDocument text reading walked, headers and
+// footers again for every section that uses their master page.
+inline constexpr std::int64_t kMaxOdtElementsWalked = 20'000'000;
+// Bounds one picture of an OpenDocument package read into memory.
+inline constexpr std::size_t kMaxOdtPictureBytes = 256 * 1024 * 1024;
+
 // ---- Archives, markup and containers ----
 
 // Bounds a ZIP archive's central directory read into memory (65,535 records
