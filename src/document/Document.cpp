@@ -17,6 +17,7 @@
 #include "document/DocumentServices.h"
 #include "document/Fields.h"
 #include "document/Lines.h"
+#include "document/ListNumbering.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
@@ -142,6 +143,7 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
       TextSaveOption = option;
     }
   }
+  renumberLists = RenumberLists;
   Pars.push_back(NewPar());
   Pars.back()->cachedIndex = 0;
   StoryLen = {1, 0, 0, 0};
@@ -156,8 +158,8 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
     if (!window_) window_ = std::make_unique<TNullDocWindow>();
     SetFlag(kFlagWindowNotReady, false);
   }
-  for (int flag :
-       {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty, kFlagDocMapDirty}) {
+  for (int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
+                   kFlagDocMapDirty, kFlagCollapsedRangesDirty}) {
     SetFlag(flag, true);
   }
 }

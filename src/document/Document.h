@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Encrypt.h"
@@ -402,10 +403,16 @@ class TDoc {
   // in the fallback's folder with its extension; the fallback when there is none.
   std::u16string SuggestTitle(const std::u16string& fallback, bool titleOnly) const;
 
-  // Set by edits that change list membership; list numbering clears it when
-  // it renumbers, through the hook it installs.
+  // Set by edits that change list membership; the renumbering clears it.
+  // Every document starts with RenumberLists (ListNumbering.h) here.
   bool listsNeedRenumbering = false;
   std::function<void(TDoc&)> renumberLists;
+  // The highest paragraph whose spell-check state a new generation dropped;
+  // the background check starts over from there. kNone: none.
+  std::int32_t HighestSpellResetPar = kNone;
+  // The runs of main-text paragraphs hidden under folded headings (first
+  // and last of each), valid while kFlagCollapsedRangesDirty is clear.
+  std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;
 
   // ---- Layout ---------------------------------------------------------------------
   // Created by the layout on first use. Declared after the paragraphs so that

@@ -48,6 +48,12 @@ class ILineBreaker {
   // The width in twips the line's characters take as last broken; 0 when
   // the breaker keeps no measure of it.
   virtual std::int32_t MeasuredWidth(const TLine&) { return 0; }
+  // Position i (0..charCount) of the line in layout units as last broken;
+  // 0 when the breaker keeps none.
+  virtual std::int32_t PositionAt(const TLine&, std::int32_t) { return 0; }
+  // Moves position i of the line: list labels draw centred and right-aligned
+  // numbers left of where they were broken.
+  virtual void SetPositionAt(const TLine&, std::int32_t, std::int32_t) {}
 };
 
 // The installed breaker, or none.

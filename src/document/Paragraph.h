@@ -3,6 +3,7 @@
 // paragraph's flags, and the plain-text view that most code reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,31 @@ class TParText {
   bool ownsLevel_ = true;
 };
 
+// A misspelt word: the offset of its first character and its length.
+struct TMisspelling {
+  std::int32_t offset = 0;
+  std::int32_t length = 0;
+  friend bool operator==(const TMisspelling&, const TMisspelling&) = default;
+};
+
+// The misspellings of a paragraph as GetMisspellings unpacks them; the
+// items stay valid while the paragraph is not changed and this lives.
+struct TMisspellingList {
+  TMisspellingList() = default;
+  TMisspellingList(const TMisspellingList&) = delete;
+  TMisspellingList& operator=(const TMisspellingList&) = delete;
+
+  std::int32_t count = 0;
+  bool hasUnlistedMarks = false;  // a mark was made that lists no word
+  const TMisspelling* items = nullptr;
+  std::array<TMisspelling, 3> unpacked{};
+};
+
+// The spellchecker's generation that spell-check states are valid for. The
+// spellcheck manager raises it whenever every mark becomes stale.
+std::uint32_t SpellCheckGeneration();
+void SetSpellCheckGeneration(std::uint32_t generation);
+
 // What SaveState keeps and RestoreState puts back: a paragraph can be laid
 // out changed and returned exactly to what it was.
 struct TParState {
@@ -107,6 +133,34 @@ class TPar {
   // Per-character substitute fonts; empty when every character uses its
   // run's font.
   std::vector<TFontRef> charFonts;
+
+  // Spell-check state: the one stretch the spellchecker has checked and the
+  // misspelt words it found, valid for one generation. Up to three short
+  // words early in the paragraph are packed into the header and item word
+  // (bit 31 of the header set: count in bits 28..29, each item offset * 64 +
+  // length in 16 bits); more go to the array (count in bits 0..29). Bit 30
+  // notes a mark that lists no word.
+  std::uint32_t spellGeneration = 0;
+  std::int32_t checkedStart = 0;
+  std::int32_t checkedEnd = 0;
+  std::uint32_t misspellingHeader = 0;
+  std::uint32_t misspellingItems = 0;
+  std::vector<TMisspelling> misspellingArray;
+  // The spellchecker's own data for the paragraph; only released here.
+  std::shared_ptr<void> spellSpare;
+
+  // A state made for another generation is dropped (and the document's
+  // highest reset paragraph raised to this one).
+  void SyncSpellCheckGeneration();
+  // Joins the stretch to the checked one when they overlap or touch; a
+  // disjoint stretch is not recorded.
+  void MarkSpellChecked(std::int32_t from, std::int32_t to);
+  bool SpellCheckCovers(std::int32_t from, std::int32_t to) const;
+  // Lists a misspelling once; with markOnly only notes that one was marked.
+  void AddMisspelling(const TMisspelling& item, bool markOnly);
+  void GetMisspellings(TMisspellingList& out) const;
+  // Drops the checked stretch and the misspellings (the content changed).
+  void ResetSpellCheck();
 
   // Appends a tag; object codes (23..27) add one character position. A code
   // above 29 is our bug.

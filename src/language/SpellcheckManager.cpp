@@ -124,6 +124,8 @@ void TSpellcheckManager::ForgetMissingLanguage(std::int32_t language) {
 
 void TSpellcheckManager::InvalidateMarks() {
   ++checkGeneration_;
+  // The paragraphs drop their marks lazily, on their next use.
+  SetSpellCheckGeneration(SpellCheckGeneration() + 1);
   const TSpellServices& services = SpellServices();
   if (services.openDocuments) {
     for (TDoc* document : services.openDocuments()) {

@@ -18,7 +18,9 @@
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
+#include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
+#include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 
@@ -247,9 +249,37 @@ void RestoreSelection(TDoc& doc, const TPostActions& actions) {
   if (!HasSelection(doc)) return;
   AdjustSelectionToCells(doc);
   if (HasSelection(doc)) doc.SelectionAnchor = doc.Selection.Range(0).start;
-  // Folding is not built yet: once it is, a selection wholly in hidden text
-  // is laid out here, and a caret in hidden text moves to the first visible
-  // end of a selected range.
+  // A caret in text hidden under a folded heading moves to the first visible
+  // end of a selected range; with none, showing the caret unfolds the heading.
+  if (!IsHiddenPar(doc, doc.Caret.paragraph)) return;
+  for (int i = 0; i < doc.Selection.Count(); ++i) {
+    const TDocRange& range = doc.Selection.Range(i);
+    for (const TDocPos& end : {range.start, range.end}) {
+      if (!IsHiddenPar(doc, end.paragraph)) {
+        doc.Caret = end;
+        return;
+      }
+    }
+  }
+}
+
+// A caret left in text hidden under a folded heading (an undo brought it
+// back there) unfolds the heading, and the text is laid out from its page.
+void UnfoldAroundCaret(TDoc& doc) {
+  const TSelectionServices& services = SelectionServices();
+  if (!services.collapsedHeadingOf || !services.expandHeading) return;
+  std::int32_t from = kNone;
+  // Folds nest at most once per outline level.
+  for (int fold = 0; fold < 16; ++fold) {
+    const std::int32_t heading = services.collapsedHeadingOf(doc, doc.Caret.paragraph);
+    if (heading == kNone) break;
+    services.expandHeading(doc, heading);
+    const std::int32_t page = PageOfPar(doc, heading);
+    from = from == kNone ? std::max(page, 0) : std::min(from, std::max(page, 0));
+  }
+  if (from == kNone) return;
+  Paginate(doc, from, LastVisiblePage(doc) + kPagesBeyondView);
+  UpdateViewLayout(doc);
 }
 
 // Scrolls to the point the record names beside the line of ScrollPos; false
@@ -381,6 +411,7 @@ class TAfterOperationLayout final : public IPostActionLayout {
     RestoreSelection(doc, actions);
 
     ClampCaret(doc, doc.Caret);
+    UnfoldAroundCaret(doc);
     SelectionChanged(doc);
     LayOutToPos(doc, doc.Caret, false);
     if (IDocWindow* window = doc.Form()) window->HideCaret();

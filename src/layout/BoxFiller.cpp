@@ -23,6 +23,7 @@
 #include "layout/LineLayout.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionServices.h"
 #include "layout/ShapePlacement.h"
 #include "layout/TableLayout.h"
 #include "platform/base/Limits.h"
@@ -56,6 +57,13 @@ bool Toggle(const TParFormat& format, int index) {
 bool RangeIsEmpty(const TDocRange& range) { return ComparePos(range.start, range.end) >= 0; }
 
 bool PageLayout(const TDoc& doc) { return doc.ViewMode == 0; }
+
+// Folded headings hide the paragraphs under them and the notes they hide
+// the references of: those take no lines.
+bool HiddenUnderHeading(TDoc& doc, std::int32_t paragraph) {
+  const auto& collapsed = SelectionServices().collapsedHeadingOf;
+  return collapsed && collapsed(doc, paragraph) != kNone;
+}
 
 bool IsFirstOfStory(TDoc& doc, std::int32_t paragraph) {
   return paragraph == doc.StoryStart(doc.StoryOfPar(paragraph));
@@ -928,6 +936,14 @@ std::uint8_t LayoutRange(TBox& box, TDocRange& range) {
 
   while (!RangeIsEmpty(range)) {
     const std::int32_t p = range.start.paragraph;
+    if (range.start.offset == 0 && HiddenUnderHeading(doc, p)) {
+      range.start = p < range.end.paragraph ? MakePos(p + 1, 0) : range.end;
+      if (RangeIsEmpty(range)) {
+        result |= kFillComplete;
+        result &= static_cast<std::uint8_t>(~kFillPartial);
+      }
+      continue;
+    }
     if (LaysOutAsTable(doc, p) && !box.Has(kBoxCellPart)) {
       const std::uint8_t table = LayoutTablePart(box, range);
       result |= table & (kFillBreaks | kFillShapePlaced);

@@ -1138,6 +1138,16 @@ std::int32_t TLineBreaker::MeasuredWidth(const TLine& line) {
   return std::max(0, SixteenthsToTwipsX(units, *line.paragraph->document));
 }
 
+std::int32_t TLineBreaker::PositionAt(const TLine& line, std::int32_t i) {
+  return LinePosition(line, i);
+}
+
+void TLineBreaker::SetPositionAt(const TLine& line, std::int32_t i, std::int32_t x) {
+  std::vector<std::int32_t>& positions = LineLayoutOf(line).positions;
+  if (i >= 0 && static_cast<std::size_t>(i) < positions.size())
+    positions[static_cast<std::size_t>(i)] = x;
+}
+
 TLineBreaker& TheLineBreaker() {
   static TLineBreaker breaker;
   return breaker;

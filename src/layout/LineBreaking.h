@@ -32,6 +32,8 @@ class TLineBreaker final : public ILineBreaker {
   void ApplyAlignment(TLine& line, const TParText& text) override;
   void SetDropCapMeasuring(TDoc& document, bool on) override;
   std::int32_t MeasuredWidth(const TLine& line) override;
+  std::int32_t PositionAt(const TLine& line, std::int32_t i) override;
+  void SetPositionAt(const TLine& line, std::int32_t i, std::int32_t x) override;
 
   // BreakLine into a given record; `startX` replaces the line's start
   // position (the widths cache measures a copy of a laid-out line).

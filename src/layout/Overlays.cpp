@@ -393,6 +393,24 @@ void PaintBarTabs(TLinePaint& paint) {
 
 void SetMisspellingLookup(TMisspellingLookup lookup) { Misspellings() = std::move(lookup); }
 
+std::vector<TDocRange> MisspellingsFromMarks(TDoc&, const TLine& line) {
+  std::vector<TDocRange> ranges;
+  const TPar* par = line.paragraph;
+  if (!par || (par->flags & kParIsListLabel) || par->spellGeneration != SpellCheckGeneration())
+    return ranges;
+  TMisspellingList listed;
+  par->GetMisspellings(listed);
+  const std::int32_t first = line.firstChar;
+  const std::int32_t end = line.firstChar + line.charCount;
+  const std::int32_t index = par->Index();
+  for (std::int32_t i = 0; i < listed.count; ++i) {
+    const TMisspelling& item = listed.items[i];
+    if (item.length <= 0 || item.offset >= end || item.offset + item.length <= first) continue;
+    ranges.push_back({MakePos(index, item.offset), MakePos(index, item.offset + item.length)});
+  }
+  return ranges;
+}
+
 bool MisspellingsToShow(TLinePaint& paint) {
   const TViewOptions& options = ViewOptions();
   if (!Misspellings() || !options.underlineMisspellings || paint.direct || paint.dimmed)

@@ -45,6 +45,9 @@ void PaintBarTabs(TLinePaint& paint);
 // installs the lookup. Without one no misspelling is shown.
 using TMisspellingLookup = std::function<std::vector<TDocRange>(TDoc&, const TLine&)>;
 void SetMisspellingLookup(TMisspellingLookup lookup);
+// The lookup the paragraphs' own spell-check marks answer: the listed
+// misspellings of the current generation that overlap the line.
+std::vector<TDocRange> MisspellingsFromMarks(TDoc& document, const TLine& line);
 bool MisspellingsToShow(TLinePaint& paint);
 // A zig-zag under each misspelling, written into the bitmap's pixels with
 // edge rows blended toward the background.

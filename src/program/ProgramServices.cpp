@@ -15,6 +15,7 @@
 #include "formats/OdtReader.h"
 #include "formats/WriReader.h"
 #include "layout/AfterOperation.h"
+#include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
 
 namespace qm {
@@ -68,7 +69,12 @@ void InstallProgramServices(TProgramServices services) {
   SetFormattingServices(std::move(services.formatting));
   SetUndoServices(std::move(services.undo));
   SetHeaderFooterFieldUpdate(std::move(services.headerFooterFields));
-  SetMisspellingLookup(std::move(services.misspellings));
+  SetMisspellingLookup(services.misspellings ? std::move(services.misspellings)
+                                             : TMisspellingLookup(MisspellingsFromMarks));
+  TSelectionServices& selection = services.selection;
+  if (!selection.collapsedHeadingOf) selection.collapsedHeadingOf = CollapsedHeadingOf;
+  if (!selection.expandHeading) selection.expandHeading = ExpandHeading;
+  if (!selection.collapsedRanges) selection.collapsedRanges = CollapsedRuns;
   SetSelectionServices(std::move(services.selection));
 
   // The engine's own wiring: the parts below reach the ones above through

@@ -11,7 +11,10 @@
 #include "document/Shapes.h"
 #include "document/Undo.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/HeadingFolding.h"
 #include "layout/LayoutTestSupport.h"
+#include "layout/SelectionServices.h"
+#include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
 
@@ -252,6 +255,42 @@ TEST_F(AfterOperation, UndoAndRedoRestoreTheSelectionAroundTheStep) {
   doc.Redo();
   EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(5, 0), MakePos(5, 2)}));
   EXPECT_EQ(doc.FlagStackDepth(), 0) << "every flag pushed by the update is popped";
+}
+
+TEST_F(AfterOperation, NoStepOrUndoLeavesTheCaretInFoldedText) {
+  const TSelectionServices saved = SelectionServices();
+  TSelectionServices folding = saved;
+  folding.collapsedHeadingOf = CollapsedHeadingOf;
+  folding.expandHeading = ExpandHeading;
+  SetSelectionServices(folding);
+  ShortPars(30);
+  SetAttr(doc.Par(3).format, kParOutlineLevel, 0);
+  SetAttr(doc.Par(8).format, kParOutlineLevel, 0);
+  ToggleCollapsed(doc, MakePos(3, 0));
+  Show();
+  ASSERT_EQ(CollapsedHeadingOf(doc, 5), 3);
+
+  // A selection from the heading into its hidden text keeps the caret on the heading.
+  Run([&] {
+    Align(10);
+    doc.Selection.SetRange(3, 1, 5, 2);
+    doc.Caret = MakePos(5, 2);
+  });
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(3, 1)), 0);
+  EXPECT_EQ(CollapsedHeadingOf(doc, 5), 3) << "the heading stays folded";
+
+  // An undo that brings the caret back into hidden text shows that text.
+  doc.Selection.SetRange(6, 1, 6, 1);
+  doc.Caret = MakePos(6, 1);
+  Run([&] {
+    Align(12);
+    doc.Selection.SetRange(12, 0, 12, 0);
+    doc.Caret = MakePos(12, 0);
+  });
+  doc.Undo();
+  EXPECT_EQ(doc.Caret.paragraph, 6);
+  EXPECT_FALSE(IsHiddenPar(doc, doc.Caret.paragraph));
+  SetSelectionServices(saved);
 }
 
 // Forwards to the layout's update and records the page each update
