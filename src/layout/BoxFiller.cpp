@@ -598,14 +598,16 @@ class TLineFiller {
     ILineBreaker* breaker = LineBreaker();
     const std::int32_t lettersWidth = breaker ? breaker->MeasuredWidth(capLine) : 0;
     const std::int32_t capWidth = lettersWidth + distance + kDropCapInset;
-    TBoxRect bounds{-kDropCapInset, box_.FillHeight, -kDropCapInset + capWidth,
-                    box_.FillHeight + capLine.height};
+    // The box reaches its inset into the margin so that the letters stand
+    // on the column's edge, but never past the text area's own edge.
+    const std::int32_t left = box_.Margins.left - kDropCapInset;
+    TBoxRect bounds{left, box_.FillHeight, left + capWidth, box_.FillHeight + capLine.height};
     std::int32_t shift = AttrOrZero(par_.format, kParLeftIndent);
     if (settings && settings->position == 2) shift -= capWidth;
     const TBox* area = box_.EnclosingTextArea();
-    std::int32_t leftLimit = area ? area->Margins.left : 0;
-    if (!PageLayout(doc_)) leftLimit += kDropCapInset;
-    shift += std::max(0, leftLimit - (bounds.left + shift));
+    const std::int32_t leftInArea =
+        area ? box_.ClientToAncestorTwips({bounds.left + shift, 0}, area).x : bounds.left + shift;
+    shift += std::max(0, -leftInArea);
     bounds.left += shift;
     bounds.right += shift;
     capBox->Bounds = bounds;
