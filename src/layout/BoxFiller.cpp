@@ -373,8 +373,10 @@ class TLineFiller {
     }
   }
 
+  // In every view: outside page layout shapes stand against their
+  // paragraph and column only.
   bool PlacesFloatingShapes() const {
-    return PageLayout(doc_) && box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
+    return box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
   }
 
   TBoxPoint ContentOrigin() const {
@@ -385,6 +387,7 @@ class TLineFiller {
     const TPageParams& setup = page_.Section->pageSetup;
     TPlacementFrame frame;
     frame.pageIndex = page_.PageIndex;
+    frame.pageLayout = PageLayout(doc_);
     frame.pageWidth = setup.pageWidth;
     frame.pageHeight = setup.pageHeight;
     std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
@@ -445,7 +448,8 @@ class TLineFiller {
     const TBoxPoint origin = ContentOrigin();
     const std::int32_t width = box_.ContentWidth();
     for (TShape* shape : page_.Shapes) {
-      const std::int32_t type = shape->WrapType(true);
+      const bool pageLayout = PageLayout(doc_);
+      const std::int32_t type = shape->WrapType(pageLayout);
       if (type == kWrapInline || type == kWrapNone || shape->layer == kHeaderFooterLayer) continue;
       const TShapeRect& r = shape->placedRect;
       const TShapeRect inBox{r.left - origin.x, r.top - origin.y, r.right - origin.x,
@@ -461,10 +465,10 @@ class TLineFiller {
         for (const TShapeRect& band : BuildWrapRegion(*shape)) {
           const TShapeRect scaled{inBox.left + band.left * 8, inBox.top + band.top * 8,
                                   inBox.left + band.right * 8, inBox.top + band.bottom * 8};
-          add(WrapRect(*shape, scaled, width, true));
+          add(WrapRect(*shape, scaled, width, pageLayout));
         }
       } else {
-        add(WrapRect(*shape, inBox, width, true));
+        add(WrapRect(*shape, inBox, width, pageLayout));
       }
     }
   }
