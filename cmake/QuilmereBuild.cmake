@@ -95,6 +95,14 @@ function(quilmere_test_suite name)
   # Test code is built for build speed: the libraries it drives keep the
   # build's optimisation, and -O1 halves the compile time of test sources.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # Under the sanitizers the product code carries both; test code keeps the
+  # address checks but not the undefined-behaviour checks, which double its
+  # compile time while looking for faults that matter in the product, not in
+  # the tests. (Unoptimised test code would build faster still, but its
+  # copies of inline library templates can replace the optimised ones.)
+  if(QUILMERE_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
   set(environment "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
