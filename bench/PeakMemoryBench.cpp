@@ -6,12 +6,15 @@
 // size, so that what every run costs (fonts, tables) does not count; the
 // goal is under 50. LibreOffice's conversion to text of the smaller input is
 // measured in the same run where it is installed (it takes minutes on the
-// larger ones).
+// larger ones). Beside them, the time to open the many-pictures files, each
+// picture of which once cost a file of its own.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +153,59 @@ void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), co
   }
   state.SetLabel(label);
 }
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool OpenOnly(const fs::path& input) {
+  TDoc document(false);
+  TDocOpeningOptions open;
+  open.fileName = Utf8ToUtf16(input.string());
+  open.mode = kOpenComplete;
+  return LoadFromFile(document, open);
+}
+
+// Opening the many-pictures files (an eighth of them and all); LibreOffice
+// converts the smaller to text in the same run where it is installed.
+void BM_OpenManyPictures(benchmark::State& state) {
+  const testing::TTempFolder folder("qm-bench-pictures-");
+  const fs::path large = folder / "pictures.rtf";
+  const fs::path small = folder / "small-pictures.rtf";
+  WriteManyPictures(large, 1);
+  WriteManyPictures(small, kSmallPart);
+  double smallSeconds = 0;
+  double largeSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const bool smallOpened = OpenOnly(small);
+    smallSeconds = SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    if (!smallOpened || !OpenOnly(large)) {
+      state.SkipWithError("the open failed");
+      return;
+    }
+    largeSeconds = SecondsSince(start);
+  }
+  state.counters["pictures"] = kPictures;
+  state.counters["large_s"] = largeSeconds;
+  state.counters["small_s"] = smallSeconds;
+  double peerSeconds = -1;
+  if (testing::HaveCommand("soffice")) {
+    const auto start = std::chrono::steady_clock::now();
+    if (LibreOfficePeakBytes(small, folder.Path()) > 0) peerSeconds = SecondsSince(start);
+  }
+  char label[160];
+  if (peerSeconds > 0) {
+    std::snprintf(label, sizeof label,
+                  "LibreOffice to text of the %d-picture file: %.2f s (same run, with its start)",
+                  kPictures / kSmallPart, peerSeconds);
+  } else {
+    std::snprintf(label, sizeof label, "LibreOffice missing: no peer figure");
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_OpenManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(PeakMemory, ManyPictures, WriteManyPictures, "pictures.rtf", kFormatTXT)
     ->Iterations(1)

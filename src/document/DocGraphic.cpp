@@ -1,14 +1,17 @@
-// Document pictures: backing files, decoding on demand under the memory
-// budget shared by all documents, and the queries on the decoded picture
-// (bitmap, PNG copy, colours, wrap polygon, faded copy).
+// Document pictures: small ones held in memory under one budget, the rest
+// in one shared backing file; decoding on demand under the memory budget
+// shared by all documents, and the queries on the decoded picture (bitmap,
+// PNG copy, colours, wrap polygon, faded copy).
 #include "document/DocGraphic.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "core/Files.h"
 #include "core/Jpeg.h"
@@ -30,13 +33,26 @@ struct TDocGraphic::TStored {
   void Decode();
   void Unload();
   std::optional<std::vector<std::uint8_t>> ReadBytes() const;
+  // Keeps the bytes: in memory when they must stay there or are small and
+  // the held budget allows, else in the shared backing file (in memory
+  // still when that cannot be written).
+  void Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing);
+  bool MemoryOnly() const { return memoryOnly; }
 
   std::uint8_t kind = kGraphicNone;
-  // The backing file, or the bytes themselves when kept in memory only.
+  // A file of the picture's own: one of the program's temporary files it
+  // adopted, deleted with it.
   std::string path;
   bool ownsFile = false;
-  bool inMemory = false;
+  // Never written to disk: the pictures of an encrypted document.
+  bool memoryOnly = false;
+  // Held in memory (counted against the held budget unless memory only).
+  bool held = false;
   std::vector<std::uint8_t> memory;
+  // In the shared backing file.
+  bool spilled = false;
+  std::int64_t spillOffset = 0;
+  std::int64_t spillLength = 0;
 
   bool unloaded = true;
   bool damaged = false;
@@ -57,52 +73,145 @@ struct TDocGraphic::TStored {
 namespace {
 
 constexpr std::int64_t kDefaultBudget = 0x10000000;
+// Pictures up to this size are held in memory while the held budget allows:
+// a file for each costs far more than its bytes, in time and in the
+// temporary folder, and documents may hold tens of thousands of small ones.
+constexpr std::int64_t kSmallPictureBytes = 256 * 1024;
+constexpr std::int64_t kDefaultHeldBudget = 64 * 1024 * 1024;
 constexpr std::int32_t kMaxStandInSide = 4000;
+
+// The backing file shared by the pictures not held in memory: made on first
+// need and deleted from its folder at once, so that nothing stays behind
+// when the program ends, however it ends. Space given back is reused; the
+// file goes when the last picture in it goes.
+class TSpillFile {
+ public:
+  // The offset the bytes were written at; none when they could not be.
+  std::optional<std::int64_t> Put(std::span<const std::uint8_t> bytes) {
+    if (!Open()) return std::nullopt;
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t offset = Allocate(length);
+    if (!WriteAt(offset, bytes)) {
+      Release(offset, length);
+      return std::nullopt;
+    }
+    live_ += length;
+    return offset;
+  }
+
+  std::optional<std::vector<std::uint8_t>> Get(std::int64_t offset, std::int64_t length) const {
+    if (!file_) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::pread(file_->Get(), bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::nullopt;
+      done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+  }
+
+  void Free(std::int64_t offset, std::int64_t length) {
+    live_ -= length;
+    if (live_ > 0) {
+      Release(offset, length);
+      return;
+    }
+    file_.reset();
+    free_.clear();
+    end_ = 0;
+    live_ = 0;
+  }
+
+ private:
+  bool Open() {
+    if (file_) return true;
+    const std::u16string name = TempName(u".tmp");
+    if (name.empty()) return false;
+    const std::string path = Utf16ToUtf8(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    ::unlink(path.c_str());
+    if (fd < 0) return false;
+    file_.emplace(fd);
+    return true;
+  }
+
+  // The first free extent that fits, or the end of the file.
+  std::int64_t Allocate(std::int64_t length) {
+    for (auto extent = free_.begin(); extent != free_.end(); ++extent) {
+      if (extent->second < length) continue;
+      const std::int64_t offset = extent->first;
+      const std::int64_t rest = extent->second - length;
+      free_.erase(extent);
+      if (rest > 0) free_.emplace(offset + length, rest);
+      return offset;
+    }
+    const std::int64_t offset = end_;
+    end_ += length;
+    return offset;
+  }
+
+  // Gives the extent back, merged with free neighbours; at the end of the
+  // file, the file shrinks instead.
+  void Release(std::int64_t offset, std::int64_t length) {
+    if (length <= 0) return;
+    auto after = free_.lower_bound(offset);
+    if (after != free_.end() && after->first == offset + length) {
+      length += after->second;
+      after = free_.erase(after);
+    }
+    if (after != free_.begin()) {
+      const auto before = std::prev(after);
+      if (before->first + before->second == offset) {
+        offset = before->first;
+        length += before->second;
+        free_.erase(before);
+      }
+    }
+    if (offset + length == end_) {
+      end_ = offset;
+      if (file_) static_cast<void>(::ftruncate(file_->Get(), static_cast<off_t>(end_)));
+      return;
+    }
+    free_.emplace(offset, length);
+  }
+
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::pwrite(file_->Get(), bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  std::optional<platform::TFileDescriptor> file_;
+  std::int64_t end_ = 0;                       // the end of the used part
+  std::int64_t live_ = 0;                      // bytes of pictures in the file
+  std::map<std::int64_t, std::int64_t> free_;  // offset -> length, below end_
+};
 
 struct TPictureStore {
   std::int64_t loaded = 0;
   std::int64_t budget = kDefaultBudget;
+  std::int64_t held = 0;
+  std::int64_t heldBudget = kDefaultHeldBudget;
+  TSpillFile spill;
   TDocGraphic::TStored* first = nullptr;
   TDocGraphic::TStored* last = nullptr;
   const TDocGraphic::TStored* drawnLast = nullptr;
 };
 
+// Made once and never destroyed: pictures of documents that outlive the
+// statics still find it.
 TPictureStore& Store() {
-  static TPictureStore store;
-  return store;
-}
-
-std::u16string ExtensionOf(std::uint8_t kind) {
-  switch (kind) {
-    case kGraphicMetafile:
-      return u".emf";
-    case kGraphicPng:
-      return u".png";
-    case kGraphicJpeg:
-      return u".jpg";
-    case kGraphicSvg:
-      return u".svg";
-    default:
-      return u".tmp";
-  }
-}
-
-// A new temporary file holding the bytes; empty when none can be written.
-std::string WriteTemporaryFile(std::uint8_t kind, std::span<const std::uint8_t> bytes) {
-  const std::u16string name = TempName(ExtensionOf(kind));
-  if (name.empty()) return {};
-  std::string path = Utf16ToUtf8(name);
-  platform::TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  const bool written =
-      file.Get() >= 0 &&
-      platform::WriteAll(file.Get(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                      bytes.size())) &&
-      file.Close();
-  if (!written) {
-    ::unlink(path.c_str());
-    return {};
-  }
-  return path;
+  static TPictureStore* const store = new TPictureStore;
+  return *store;
 }
 
 TPixelSize StandInSize(TPixelSize natural) {
@@ -128,10 +237,33 @@ TDocGraphic::TStored::~TStored() {
   (next ? next->previous : store.last) = previous;
   if (store.drawnLast == this) store.drawnLast = nullptr;
   if (ownsFile) ::unlink(path.c_str());
+  if (held && !memoryOnly) store.held -= static_cast<std::int64_t>(memory.size());
+  if (spilled) store.spill.Free(spillOffset, spillLength);
+}
+
+void TDocGraphic::TStored::Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing) {
+  TPictureStore& store = Store();
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  memoryOnly = backing == TPictureBacking::kMemory;
+  if (!memoryOnly && size > 0 &&
+      (size > kSmallPictureBytes || store.held + size > store.heldBudget)) {
+    if (const std::optional<std::int64_t> offset = store.spill.Put(bytes)) {
+      spilled = true;
+      spillOffset = *offset;
+      spillLength = size;
+      return;
+    }
+  }
+  // Without room in the shared file the bytes stay in memory rather than
+  // be lost.
+  held = true;
+  memory.assign(bytes.begin(), bytes.end());
+  if (!memoryOnly) store.held += size;
 }
 
 std::optional<std::vector<std::uint8_t>> TDocGraphic::TStored::ReadBytes() const {
-  if (inMemory) return memory;
+  if (held) return memory;
+  if (spilled) return Store().spill.Get(spillOffset, spillLength);
   // Opened for each read and closed again: a document may hold more
   // pictures than a process may hold open files.
   std::string contents;
@@ -206,14 +338,7 @@ bool TDocGraphic::AttachData(std::uint8_t kind, std::span<const std::uint8_t> by
   if (kind == kGraphicNone) return false;
   auto stored = std::make_unique<TStored>();
   stored->kind = kind;
-  if (backing == TPictureBacking::kFile) stored->path = WriteTemporaryFile(kind, bytes);
-  if (stored->path.empty()) {
-    // Without a temporary file the bytes stay in memory rather than be lost.
-    stored->inMemory = true;
-    stored->memory.assign(bytes.begin(), bytes.end());
-  } else {
-    stored->ownsFile = true;
-  }
+  stored->Keep(bytes, backing);
   stored_ = std::move(stored);
   return true;
 }
@@ -246,7 +371,7 @@ TDocGraphic TDocGraphic::Clone() const {
   copy.isWindowsMetafile = isWindowsMetafile;
   if (const auto bytes = Bytes()) {
     copy.AttachData(Kind(), *bytes,
-                    stored_->inMemory ? TPictureBacking::kMemory : TPictureBacking::kFile);
+                    stored_->MemoryOnly() ? TPictureBacking::kMemory : TPictureBacking::kFile);
   }
   return copy;
 }
@@ -263,7 +388,7 @@ bool TDocGraphic::SameBytes(const TDocGraphic& other) const {
 
 const std::string& TDocGraphic::BackingPath() const {
   static const std::string none;
-  return stored_ && !stored_->inMemory ? stored_->path : none;
+  return stored_ && stored_->ownsFile ? stored_->path : none;
 }
 
 bool TDocGraphic::Unloaded() const { return !stored_ || stored_->unloaded; }
@@ -578,6 +703,10 @@ TWrapPolygon TDocGraphic::TraceWrapPolygon(TPixelSize natural) const {
 // ---- The store ----
 
 std::int64_t LoadedPictureBytes() { return Store().loaded; }
+std::int64_t HeldPictureBytes() { return Store().held; }
+void SetHeldPictureBudget(std::int64_t bytes) {
+  Store().heldBudget = bytes < 0 ? kDefaultHeldBudget : bytes;
+}
 std::int64_t PictureBudget() { return Store().budget; }
 void SetPictureBudget(std::int64_t bytes) { Store().budget = bytes; }
 

@@ -1,8 +1,9 @@
-// The picture behind a shape: its bytes in a backing file of its own (or in
-// memory only, for encrypted documents), decoded when first drawn or asked
-// for and dropped again while the decoded pictures of all documents exceed
-// the budget, the least drawn first; with the queries that writers and
-// wrapping ask of it.
+// The picture behind a shape: its bytes held in memory when small (under one
+// budget for all documents), else in one backing file that all pictures
+// share (in memory only, for encrypted documents), decoded when first drawn
+// or asked for and dropped again while the decoded pictures of all
+// documents exceed the budget, the least drawn first; with the queries that
+// writers and wrapping ask of it.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,9 @@ enum TGraphicKind : std::uint8_t {
   kGraphicNone = 255,
 };
 
-// Where a picture's bytes are kept: a temporary file, or memory only, so
-// that the pictures of an encrypted document never reach the disk in clear.
+// Where a picture's bytes may be kept: in memory or the shared backing file,
+// or memory only, so that the pictures of an encrypted document never reach
+// the disk in clear.
 enum class TPictureBacking : std::uint8_t { kFile, kMemory };
 
 // A polygon in 0..21600 units of the shape's box.
@@ -47,27 +49,29 @@ class TDocGraphic {
   // 255 (kGraphicNone) until bytes are attached.
   std::uint8_t Kind() const;
 
-  // Keeps the bytes as the picture of the kind, in a new backing file (in
-  // memory when asked, or when no temporary file can be made). False, and
-  // no picture, when they cannot be kept.
+  // Keeps the bytes as the picture of the kind: held in memory when small
+  // and the held budget allows (always when asked for memory only, or when
+  // the shared backing file cannot be written), else in the shared backing
+  // file. False, and no picture, when they cannot be kept.
   bool AttachData(std::uint8_t kind, std::span<const std::uint8_t> bytes,
                   TPictureBacking backing = TPictureBacking::kFile);
-  // Keeps a file's bytes: the file itself becomes the backing file when
-  // `adopt` is asked and it is one of the program's own temporary files
-  // (so it is deleted with the picture); any other file is copied.
+  // Keeps a file's bytes: the file itself becomes the picture's own backing
+  // file when `adopt` is asked and it is one of the program's own temporary
+  // files (so it is deleted with the picture); any other file's bytes are
+  // kept as AttachData keeps them.
   bool AttachFile(std::uint8_t kind, const std::string& path, bool adopt,
                   TPictureBacking backing = TPictureBacking::kFile);
-  // Drops the picture and its backing file.
+  // Drops the picture and gives back its memory or file space.
   void Reset();
-  // A picture of its own with a copy of the backing file.
+  // A picture of its own with a copy of the bytes.
   TDocGraphic Clone() const;
 
-  // The bytes as attached, read whole from the backing file; none when it
-  // cannot be read.
+  // The bytes as attached; none when the backing file cannot be read.
   std::optional<std::vector<std::uint8_t>> Bytes() const;
   // Both pictures hold the same bytes, whatever their kinds.
   bool SameBytes(const TDocGraphic& other) const;
-  // The backing file; empty for a picture kept in memory.
+  // The picture's own backing file (an adopted temporary file); empty for
+  // a picture held in memory or in the shared backing file.
   const std::string& BackingPath() const;
 
   // ---- Decoding and the budget ----
@@ -127,6 +131,10 @@ std::int64_t LoadedPictureBytes();
 // The budget above which pictures are dropped (0x10000000 unless set).
 std::int64_t PictureBudget();
 void SetPictureBudget(std::int64_t bytes);
+// The bytes of the small pictures held in memory, and the budget beyond
+// which new ones go to the shared backing file (64 MiB; negative restores it).
+std::int64_t HeldPictureBytes();
+void SetHeldPictureBudget(std::int64_t bytes);
 
 // True for a file the program made in its temporary folder.
 bool IsOwnTemporaryFile(const std::string& path);

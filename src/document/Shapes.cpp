@@ -59,11 +59,11 @@ bool TShapeProps::HasCustomWrapPolygon() const {
   return wrapPolygon.size() >= 3 && wrapPolygon != kDefaultSquare;
 }
 
-std::string TShapeProps::ToRtfProps() const {
+std::string TShapeProps::ToRtfProps(bool (*written)(std::int32_t id, std::int32_t value)) const {
   std::string out;
   for (const auto& [id, value] : values_) {
     const std::string_view name = ShapePropNameByCode(id);
-    if (name.empty()) continue;
+    if (name.empty() || (written && !written(id, value))) continue;
     out += "{\\sp{\\sn ";
     out += name;
     out += "}{\\sv " + std::to_string(value) + "}}";

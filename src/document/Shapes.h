@@ -83,8 +83,9 @@ class TShapeProps {
   void RemoveKnownButLock();
   // A polygon of three points or more that is not the default square.
   bool HasCustomWrapPolygon() const;
-  // The known properties as RTF shape-property groups, in id order.
-  std::string ToRtfProps() const;
+  // The known properties as RTF shape-property groups, in id order; only
+  // those `written` keeps, when given.
+  std::string ToRtfProps(bool (*written)(std::int32_t id, std::int32_t value) = nullptr) const;
   // (FitScale, FitScale) when shrunk to the box, else the scales.
   std::pair<std::int32_t, std::int32_t> GetScale() const;
   friend bool operator==(const TShapeProps&, const TShapeProps&) = default;

@@ -16,6 +16,7 @@
 #include "document/Paragraph.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/InsertDelete.h"
+#include "editing/ListMerge.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
@@ -109,9 +110,12 @@ void TClippyBank::AddFromDoc(TDoc& source) {
       TDoc scratch(false);
       std::int32_t parCount = 0;
       if (!LoadScratchDocument(scratch, bank, rtf, false, parCount)) continue;
-      TInsDelContent content = InsertDocument(bank, scratch, parCount);
+      std::vector<TAutoList*> addedLists;
+      TInsDelContent content = InsertDocument(bank, scratch, parCount, &addedLists);
       if (content.Empty() && content.HeldCount() == 0) continue;
       at = InsertContent(bank, std::move(content), at, 0);
+      bank.Caret = at;
+      MergeInsertedLists(bank, addedLists);
     }
     bank.PostActions().Caret = at;
   });

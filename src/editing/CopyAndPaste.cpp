@@ -21,18 +21,27 @@
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
+#include "editing/FieldUpdate.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/ListMerge.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "layout/Boxes.h"
 #include "layout/LineBreaking.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
 #include "resources/UiTexts.h"
@@ -162,21 +171,43 @@ void TakeParagraphItems(TDoc& target, TDoc& source, TPar& par, const TStyleMap& 
   }
 }
 
+// The lists that the first `paragraphs` paragraphs use directly, not through
+// their style, in the order of their first item.
+std::vector<TAutoList*> ListsOfOwnItems(const TDoc& source, std::int32_t paragraphs) {
+  std::vector<TAutoList*> lists;
+  for (std::int32_t p = 0; p < paragraphs; ++p) {
+    const TPar& par = source.Par(p);
+    const std::int32_t ref = GetAttr(par.format, kParList);
+    if (ref == kUndefined || ref == 0) continue;
+    if (GetAttr(par.GetStyle().parFormat, kParList) == ref) continue;
+    auto* list = ObjectFromRef<TAutoList>(ref);
+    if (list && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
+  }
+  return lists;
+}
+
 }  // namespace
 
 // ---- Scratch documents -----------------------------------------------------------------------
 
-TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs) {
+TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs,
+                              std::vector<TAutoList*>* addedLists) {
   TInsDelContent content;
   const std::int32_t mainCount = source.StoryEnd(kStoryMain) + 1;
   const std::int32_t whole = std::clamp(wholeParagraphs, 0, mainCount);
   const bool partial = whole < mainCount && source.Par(whole).length > 0;
   if (whole == 0 && !partial) return content;
   const std::int32_t taken = whole + (partial ? 1 : 0);
+  // Lists move whole, before the styles that may link them: paragraphs and
+  // imported styles name them by reference.
+  if (addedLists) addedLists->clear();
+  if (!source.ListDefs.empty()) {
+    if (addedLists) *addedLists = ListsOfOwnItems(source, taken);
+    std::vector<std::unique_ptr<TAutoList>> lists = std::move(source.ListDefs);
+    source.ListDefs.clear();
+    TSubOperation::Execute(std::make_unique<TAddListDefsOperation>(target, std::move(lists)));
+  }
   const TStyleMap styles(target, source, taken);
-  // Lists move whole: paragraphs and imported styles name them by reference.
-  for (auto& list : source.ListDefs) target.ListDefs.push_back(std::move(list));
-  source.ListDefs.clear();
   for (std::int32_t p = 0; p < taken; ++p) {
     TPar& par = source.Par(p);
     par.ResolveFormats();
@@ -208,6 +239,25 @@ bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view byt
   return !(scratch.ParCount() == 1 && scratch.Par(0).length == 0 && parCount == 0);
 }
 
+namespace {
+
+// The range's last character is a paragraph mark.
+bool EndsWithParMark(const TDoc& document, const TDocRange& range) {
+  if (ComparePos(range.start, range.end) >= 0) return false;
+  TDocPos end = range.end;
+  if (end.offset == 0) {
+    if (end.paragraph == 0) return false;
+    --end.paragraph;
+    end.offset = document.Par(end.paragraph).length;
+  }
+  if (end.paragraph >= document.ParCount()) return false;
+  const TPar& par = document.Par(end.paragraph);
+  return end.offset > 0 && end.offset <= par.length &&
+         par.CharAt(end.offset - 1) == kSpecialParMark;
+}
+
+}  // namespace
+
 std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format) {
   TDocSavingOptions options;
   options.target = kTargetMemory;
@@ -216,6 +266,14 @@ std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int3
   options.format = format;
   options.encoding = kEncodingUtf8;
   if (WriteDocument(document, options) != kWriteDone) return {};
+  // A reader of pasted RTF drops the last paragraph mark, which ends the
+  // fragment rather than belonging to it (other programs end every copy
+  // with one). A range that ends with a mark of its own gets one more, so
+  // that a copied whole paragraph pastes as a paragraph.
+  if (format == kFormatRTF && EndsWithParMark(document, range)) {
+    const std::size_t close = options.memory.rfind('}');
+    if (close != std::string::npos) options.memory.insert(close, "\\par\n");
+  }
   return std::move(options.memory);
 }
 
@@ -461,6 +519,148 @@ void FitPastedPicture(TDoc& document, TPasteContent& content) {
   props.scaleY = std::max(1, static_cast<std::int32_t>(props.scaleY * factor));
 }
 
+// A pasted floating shape that lines up with one already on the caret's
+// page (an edge within this of the same edge) moves aside by the step, so
+// that a shape pasted twice shows twice.
+constexpr std::int32_t kShapeEdgeReach = 35;
+constexpr std::int32_t kShapeNudgeStep = 180;
+// A bound on the moves, far beyond any page's shapes lined up in a row.
+constexpr int kMostShapeNudges = 1000;
+
+bool EdgesClose(std::int32_t a, std::int32_t b) {
+  return a != kUndefined && b != kUndefined && std::abs(a - b) <= kShapeEdgeReach;
+}
+
+// Pasted into a table, floating shapes forget the page position they were
+// copied with; elsewhere they move off the shapes already on the page.
+void NudgePastedShapes(TDoc& document, TDoc& scratch) {
+  std::vector<TShape*> pasted;
+  for (const auto& shape : scratch.Shapes) {
+    if (shape->props.wrapType != kWrapInline) pasted.push_back(shape.get());
+  }
+  if (pasted.empty()) return;
+  const std::int32_t tableLevel =
+      GetAttr(document.Par(document.Caret.paragraph).format, kParTableLevel);
+  if (tableLevel != kUndefined && tableLevel > 0) {
+    for (TShape* shape : pasted) shape->pageRect.fill(kUndefined);
+    return;
+  }
+  const std::int32_t page = PageOfPar(document, document.Caret.paragraph);
+  const std::vector<TPage*>& pages = Pages(document);
+  if (page == kNone || page < 0 || static_cast<std::size_t>(page) >= pages.size()) return;
+  const std::vector<TShape*>& placed = pages[static_cast<std::size_t>(page)]->Shapes;
+  for (TShape* shape : pasted) {
+    std::array<std::int32_t, 4>& rect = shape->props.floatRect;
+    for (int move = 0; move < kMostShapeNudges; ++move) {
+      bool right = false;
+      bool down = false;
+      for (const TShape* other : placed) {
+        const std::array<std::int32_t, 4>& at = other->props.floatRect;
+        right = right || EdgesClose(rect[0], at[0]) || EdgesClose(rect[2], at[2]);
+        down = down || EdgesClose(rect[1], at[1]) || EdgesClose(rect[3], at[3]);
+      }
+      if (!right && !down) break;
+      for (const int side : {0, 2}) {
+        if (right && rect[side] != kUndefined) rect[side] += kShapeNudgeStep;
+      }
+      for (const int side : {1, 3}) {
+        if (down && rect[side] != kUndefined) rect[side] += kShapeNudgeStep;
+      }
+    }
+  }
+}
+
+// ---- Clips inserted from the clip library or as horizontal lines ----
+
+// The field types whose results a clip brings from the time it was made
+// (document properties, dates, counts, page and cross references): they
+// are brought up to date in the document the clip goes into.
+TFieldTypeSet ClipFieldsToRefresh(const TDoc& scratch) {
+  static constexpr std::uint8_t kRefreshed[] = {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26,
+                                                27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72};
+  TFieldTypeSet types;
+  for (const auto& field : scratch.Fields) {
+    if (field->kind != kFieldField) continue;
+    if (std::find(std::begin(kRefreshed), std::end(kRefreshed), field->fieldType) !=
+        std::end(kRefreshed)) {
+      types.set(field->fieldType);
+    }
+  }
+  return types;
+}
+
+// What a clip looks like: the formats common to all of its content.
+struct TClipLook {
+  TParFormat par;
+  TFontFormat chars;
+  bool spansParagraphs = false;
+};
+
+TClipLook LookOfClip(TDoc& scratch) {
+  const std::int32_t last = scratch.StoryEnd(kStoryMain);
+  TDocRange range;
+  MakeRange(range, 0, 0, last, scratch.Par(last).length);
+  return {ParFormatOfFragment(scratch, nullptr, range),
+          CharFormatOfFragment(scratch, nullptr, range), last > 0};
+}
+
+bool Differs(std::int32_t value, std::int32_t reference) {
+  return value != kUndefined && value != reference;
+}
+
+// An inserted clip takes the look of the text it goes into where its own
+// is plain: its indents and line spacing give way to the destination's
+// when they are its own, any other attribute or slot at its default takes
+// the destination's, its size and language are always the destination's,
+// and so is its font unless the destination's is a symbol font. The style,
+// tabs and table level stay.
+void AdaptClipLook(TDoc& document, const TClipLook& look, const TParFormat& destinationPar,
+                   const TFontFormat& destinationChars, const TDocRange& range) {
+  if (ComparePos(range.start, range.end) >= 0) return;
+  if (look.spansParagraphs) {
+    const TParFormat& defaults = DefaultParFormat();
+    TParFormat change = AllUndefinedParFormat();
+    for (int attribute = 0; attribute < kParAttrCount; ++attribute) {
+      if (attribute == kParStyle || attribute == kParTabTable || attribute == kParTableLevel)
+        continue;
+      const std::int32_t own = GetAttr(look.par, attribute);
+      std::int32_t value = own;
+      if (attribute <= kParLineSpacingMultiple) {
+        const int pair = attribute & ~1;
+        const bool ownPair = Differs(GetAttr(look.par, pair), GetAttr(defaults, pair)) ||
+                             Differs(GetAttr(look.par, pair + 1), GetAttr(defaults, pair + 1));
+        if (ownPair) value = GetAttr(destinationPar, attribute);
+      } else if (own == GetAttr(defaults, attribute)) {
+        value = GetAttr(destinationPar, attribute);
+      }
+      if (value != kUndefined) SetAttr(change, attribute, value);
+    }
+    FormatPars(document, nullptr, &range, change);
+  }
+  const TFontFormat& defaults = DefaultCharFormat();
+  TFontFormat change = look.chars;
+  for (int slot = 0; slot < kCharSlotCount; ++slot) {
+    if (change[slot] == defaults[slot]) change[slot] = destinationChars[slot];
+  }
+  const TRegFont* destinationFont = RegFontByRef(destinationChars[kCharFont]);
+  if (!(destinationFont && destinationFont->symbol))
+    change[kCharFont] = destinationChars[kCharFont];
+  change[kCharSize] = destinationChars[kCharSize];
+  change[kCharLanguage] = destinationChars[kCharLanguage];
+  FormatFont(document, nullptr, &range, change);
+}
+
+// Brings the refreshed field types up to date in the caret's story.
+void RefreshClipFields(TDoc& document, const TFieldTypeSet& types) {
+  if (types.none() || !document.HasWindow()) return;
+  if (!document.CurrentOperation || !document.CurrentOperation->Changed()) return;
+  const int story = document.StoryOfPar(document.Caret.paragraph);
+  const std::int32_t last = document.StoryEnd(story);
+  TDocRange range;
+  MakeRange(range, document.StoryStart(story), 0, last, document.Par(last).length);
+  UpdateFields(document, nullptr, &range, types);
+}
+
 // A character inserted in a named font gets that font; in a symbol font it
 // also becomes a SYMBOL field, so that it keeps its glyph wherever the font
 // is missing or the text is read by another program.
@@ -582,9 +782,38 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     return;
   }
   if (!content.scratch) return;
-  TInsDelContent insertion = InsertDocument(document, *content.scratch, content.read.parCount);
+  if (request.asPasteCommand) NudgePastedShapes(document, *content.scratch);
+  const bool adaptLook = request.clipInsertion && !request.keepClipFormat;
+  const TFieldTypeSet refreshed =
+      request.clipInsertion ? ClipFieldsToRefresh(*content.scratch) : TFieldTypeSet{};
+  const TClipLook look = adaptLook ? LookOfClip(*content.scratch) : TClipLook{};
+  TDocPos start = HasSelection(document) ? document.Selection.Range(0).start : document.Caret;
+  const TParFormat destinationPar = document.Par(start.paragraph).format;
+  const TFontFormat destinationChars = CharFormatAt(document, start);
+  const std::int32_t recorded = document.CurrentOperation ? document.CurrentOperation->Count() : 0;
+
+  const std::int32_t firstTableLevel = GetAttr(content.scratch->Par(0).format, kParTableLevel);
+  const bool startsWithTable = firstTableLevel != kUndefined && firstTableLevel > 0;
+
+  std::vector<TAutoList*> addedLists;
+  TInsDelContent insertion =
+      InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
   if (insertion.Empty() && insertion.HeldCount() == 0) return;
+  // Rows pasted inside a paragraph: the text before the caret ends its
+  // paragraph first instead of going into the first cell.
+  if (startsWithTable && start.offset > 0) {
+    TInsDelContent front;
+    front.Break();
+    insertion.Pieces.insert(insertion.Pieces.begin(), std::move(front.Pieces.front()));
+  }
   InsertTextAtCaret(document, std::move(insertion), flags);
+  MergeInsertedLists(document, addedLists);
+  if (adaptLook) {
+    if (document.CurrentOperation) document.CurrentOperation->EarliestInsDelStart(recorded, start);
+    AdaptClipLook(document, look, destinationPar, destinationChars,
+                  TDocRange{start, document.PostActions().Caret});
+  }
+  RefreshClipFields(document, refreshed);
 }
 
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {
@@ -632,12 +861,10 @@ void AddClipboardTransfers(TTypingServices& services) {
 }
 
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args) {
-  const auto* request = static_cast<const TPasteRequest*>(args.data);
-  if (request) {
-    Paste(document, *request);
-  } else {
-    Paste(document, TPasteRequest{});
-  }
+  const auto* given = static_cast<const TPasteRequest*>(args.data);
+  TPasteRequest request = given ? *given : TPasteRequest{};
+  request.asPasteCommand = true;
+  Paste(document, request);
   return 0;
 }
 

@@ -19,6 +19,7 @@
 namespace qm {
 
 class TDoc;
+class TAutoList;
 
 enum TPasteSource : std::uint8_t {
   kPasteFromClipboard = 0,  // or the clip history item in paste
@@ -42,6 +43,15 @@ struct TPasteRequest {
   std::string memory;      // source 2: the RTF
   char32_t character = 0;  // source 3
   std::u16string text;     // source 1: the file name; source 3: the font name
+  // Set by the paste command: pasted floating shapes move off the shapes
+  // already on the caret's page.
+  bool asPasteCommand = false;
+  // A clip inserted from the clip library or as a horizontal line: it takes
+  // the look of the text around it (unless `keepClipFormat`, the clip was
+  // inserted with Ctrl held), and its property, date and count fields are
+  // brought up to date.
+  bool clipInsertion = false;
+  bool keepClipFormat = false;
 };
 
 // What a paste read.
@@ -60,9 +70,13 @@ void Paste(TDoc& document, const TPasteRequest& request);
 // TDoc.InsertDocument: the source's main text as content for the target:
 // `wholeParagraphs` paragraphs with their marks, then the next paragraph's
 // text without its mark. The styles the taken paragraphs use and the target
-// lacks are imported (one undo step); lists, pictures, range objects and
-// table rows move from the source to the target with the content.
-TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs);
+// lacks are imported, and the source's lists join the target's (undo steps
+// of the open operation); pictures, range objects and table rows move from
+// the source to the target with the content. `addedLists` gets the lists
+// that taken paragraphs use directly (not through a style), which
+// MergeInsertedLists may join to adjacent lists once the content is in.
+TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholeParagraphs,
+                              std::vector<TAutoList*>* addedLists = nullptr);
 
 // Reads RTF (or, with `plainText`, UTF-8 text) into a new scratch document
 // that will be inserted into `target`; false when nothing was read.

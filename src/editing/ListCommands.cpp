@@ -89,6 +89,32 @@ std::map<std::int32_t, int> LevelsFromIndents(const TDoc& document,
   return levels;
 }
 
+struct TIndents {
+  std::int32_t left = 0;
+  std::int32_t first = 0;
+};
+
+// Per level, the indents the list's items in the story already share;
+// a level whose items disagree, or that has none, takes the definition's.
+std::map<int, TIndents> SharedItemIndents(const TDoc& document, const TAutoList& list,
+                                          std::int32_t paragraph) {
+  const int story = document.StoryOfPar(paragraph);
+  std::map<int, TIndents> shared;
+  std::set<int> disagreeing;
+  for (std::int32_t p = document.StoryStart(story); p <= document.StoryEnd(story); ++p) {
+    const TParFormat& format = document.Par(p).format;
+    if (Attr(format, kParList) != static_cast<std::int32_t>(list.Ref())) continue;
+    const int level = list.EffectiveLevel(std::clamp(Attr(format, kParListLevel), 0, 8));
+    const TIndents indents{Attr(format, kParLeftIndent), Attr(format, kParFirstIndent)};
+    const auto [known, added] = shared.emplace(level, indents);
+    if (!added && (known->second.left != indents.left || known->second.first != indents.first)) {
+      disagreeing.insert(level);
+    }
+  }
+  for (const int level : disagreeing) shared.erase(level);
+  return shared;
+}
+
 TDocRange ParRange(const TDoc& document, std::int32_t p) {
   TDocRange range;
   MakeRange(range, p, 0, p, document.Par(p).length);
@@ -116,6 +142,8 @@ void ApplyList(TDoc& document, const TAutoList& list) {
                                        [&](std::int32_t p) { return IsEmptyPar(document.Par(p)); });
   const std::map<std::int32_t, int> outline =
       list.IsSingleLevel() ? std::map<std::int32_t, int>{} : LevelsFromIndents(document, pars);
+  const std::map<int, TIndents> itemIndents =
+      pars.empty() ? std::map<int, TIndents>{} : SharedItemIndents(document, list, pars.front());
   for (const std::int32_t p : pars) {
     const TPar& paragraph = document.Par(p);
     if (HasListStyle(paragraph)) continue;
@@ -124,12 +152,18 @@ void ApplyList(TDoc& document, const TAutoList& list) {
     const int level = found != outline.end() ? found->second
                       : HasList(paragraph)   ? Attr(paragraph.format, kParListLevel)
                                              : 0;
-    const TParFormat& levelFormat = list.Level(list.EffectiveLevel(level)).parFormat;
+    const int effective = list.EffectiveLevel(std::clamp(level, 0, kListLevelCount - 1));
+    const TParFormat& levelFormat = list.Level(effective).parFormat;
+    const auto shared = itemIndents.find(effective);
+    const TIndents indents =
+        shared != itemIndents.end()
+            ? shared->second
+            : TIndents{Attr(levelFormat, kParLeftIndent), Attr(levelFormat, kParFirstIndent)};
     TParFormat change = AllUndefinedParFormat();
     SetAttr(change, kParList, static_cast<std::int32_t>(list.Ref()));
     SetAttr(change, kParListLevel, level);
-    SetAttr(change, kParLeftIndent, Attr(levelFormat, kParLeftIndent));
-    SetAttr(change, kParFirstIndent, Attr(levelFormat, kParFirstIndent));
+    SetAttr(change, kParLeftIndent, indents.left);
+    SetAttr(change, kParFirstIndent, indents.first);
 
     const std::int32_t marker = TypedMarkerLength(paragraph);
     if (marker > 0) DeleteRange(document, nullptr, MakePos(p, 0), MakePos(p, marker), 0);

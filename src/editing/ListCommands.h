@@ -9,7 +9,9 @@ namespace qm {
 
 class TAutoList;
 
-// Command 51: the selected paragraphs (or the caret's) join the list.
+// Command 51: the selected paragraphs (or the caret's) join the list, with
+// the indents its items in the story share at their level (else the
+// level's own).
 void ApplyList(TDoc& document, const TAutoList& list);
 // Command 52: the selected paragraphs (or the caret's) leave their lists and
 // take the indents of their style.

@@ -527,7 +527,7 @@ void TDocReader::EndParagraph(bool withMark) {
   if (events_->TakeDropCap()) return;
   if (withMark) ctx_.AppendSpecial(kSpecialParMark);
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kDamaged, "more paragraphs than a document may hold");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
   auto paragraph = doc_.NewPar();
   paragraph->cachedIndex = doc_.ParCount();
   doc_.Pars.push_back(std::move(paragraph));

@@ -95,6 +95,7 @@ class TDocShapeReader {
   std::vector<std::uint8_t> anchorsHeader_;
   std::vector<std::uint8_t> drawings_;
   std::vector<TEscherView> store_;
+  std::int32_t picturesMade_ = 0;
   // Picture frames by the remainder of their id modulo 1024 and their id.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<TIndexedShape>> shapes_;
 };

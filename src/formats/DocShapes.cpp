@@ -339,6 +339,8 @@ bool TDocShapeReader::ReadInlinePicture(TShape& shape, TShapeProps& props, std::
 void TDocShapeReader::InsertPicture(std::optional<std::size_t> blip, const TFspa* fspa,
                                     const TShapeProps* props, bool inShapeField) {
   if (reader_.RunChars()[kCharOle2] == 1) return;
+  if (++picturesMade_ > limits::kMaxReadPictures)
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many pictures");
   TDoc& document = reader_.Document();
   const int story = reader_.CurrentStory();
   auto shape = std::make_unique<TShape>();

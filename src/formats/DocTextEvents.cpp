@@ -799,6 +799,8 @@ void TDocTextEvents::CellMark(bool rowEnd) {
     cellEnds_ = 0;
     return;
   }
+  if (ctx_.tableRows.size() >= static_cast<std::size_t>(limits::kMaxReadTableRows))
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many table rows");
   TRowFormat& format = row->format;
   while (cellEnds_ < format.cellCount) {
     r_.AppendTag(kTagCellEnd, 0);
@@ -819,7 +821,7 @@ void TDocTextEvents::CellMark(bool rowEnd) {
 
 void TDocTextEvents::SectionMark(std::size_t) {
   if (doc_.Sections.size() >= static_cast<std::size_t>(limits::kMaxReadSections))
-    throw EFormatFailure(TFormatFailure::kDamaged, "more sections than a document may hold");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many sections");
   const std::int32_t cp = r_.CurrentCp();
   TSection& ending = *doc_.Sections.back();
   r_.AppendTag(kTagSectionBreak, ending.Ref());

@@ -132,7 +132,7 @@ bool TDocxReader::TablesAllowed() const {
 
 void TDocxReader::NewParagraph() {
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many paragraphs");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
   auto paragraph = doc_.NewPar();
   paragraph->format = ctx_.defaultParFormat;
   SetAttr(paragraph->format, kParStyle, 0);
@@ -143,7 +143,7 @@ void TDocxReader::NewParagraph() {
 
 std::unique_ptr<TPar> TDocxReader::NewStoryParagraph() {
   if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many paragraphs");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
   auto paragraph = doc_.NewPar();
   paragraph->format = ctx_.defaultParFormat;
   SetAttr(paragraph->format, kParStyle, 0);
@@ -350,7 +350,7 @@ void TDocxReader::EndParagraph(const TXML& element, const TXML& properties, TWal
 
 void TDocxReader::EndSectionHere() {
   if (doc_.Sections.size() >= static_cast<std::size_t>(limits::kMaxReadSections))
-    throw EFormatFailure(TFormatFailure::kDamaged, "the document holds too many sections");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many sections");
   ctx_.currentPar->AppendTag(kTagSectionBreak, doc_.Sections.back()->Ref());
   auto next = std::make_unique<TSection>(&doc_);
   next->SetDefaults();

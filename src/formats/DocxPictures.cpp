@@ -126,8 +126,14 @@ TShape* TDocxReader::ReadPicture(const TXML& element, const TWalk& walk) {
   return LoadPictureMember(TDocxPackage::ResolveTarget(walk.part->Folder(), target));
 }
 
+void TDocxReader::CountPicture() {
+  if (++picturesMade_ > limits::kMaxReadPictures)
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many pictures");
+}
+
 TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
   if (memberPath.empty()) return nullptr;
+  CountPicture();
   std::string bytes;
   try {
     if (!package_.ReadMember(memberPath, limits::kMaxDocxPictureBytes, bytes)) return nullptr;
@@ -196,6 +202,7 @@ TShape* TDocxReader::ReadVmlPicture(const TXML& element, const TWalk& walk) {
     return shape;
   }
   if (!vml->AttrIs("o:hr", "t")) return nullptr;
+  CountPicture();
   auto shape = std::make_unique<TShape>();
   TShapeProps& props = shape->props;
   if (size.width) {

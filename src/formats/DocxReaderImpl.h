@@ -161,6 +161,8 @@ class TDocxReader {
   TShape* ReadVmlPicture(const TXML& element, const TWalk& walk);
   void ReadDrawing(const TXML& element, TWalk& walk);
   TShape* LoadPictureMember(std::u16string_view memberPath);
+  // Counts a picture about to be made; beyond the cap the document is too large.
+  void CountPicture();
   void AddIncludePictureField(std::u16string_view target);
   void AppendInlineShape(TShape& shape);
 
@@ -203,6 +205,7 @@ class TDocxReader {
   std::int64_t extentY_ = 0;
   // Counts that outside input drives.
   std::int32_t paragraphsMade_ = 0;
+  std::int32_t picturesMade_ = 0;
   std::int64_t elementsWalked_ = 0;
   // The numbering style that a list definition links to, by style id.
   std::unordered_map<const TAutoList*, std::u16string> styleLinks_;

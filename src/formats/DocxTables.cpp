@@ -11,7 +11,9 @@
 #include "document/Paragraph.h"
 #include "formats/DocxReaderImpl.h"
 #include "formats/DocxRunFormat.h"
+#include "formats/FormatResult.h"
 #include "formats/OoxmlNames.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -157,6 +159,8 @@ void TDocxReader::ReadRow(const TXML& element, TWalk& walk) {
     return;
   }
   if (walk.row) return;
+  if (ctx_.tableRows.size() >= static_cast<std::size_t>(limits::kMaxReadTableRows))
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many table rows");
   std::unique_ptr<TTableRow> row = NewTableRowFrom(*walk.templateRow);
   const std::size_t stylesBefore = walk.appliedStyles.size();
   const std::string savedCnf = walk.cnfFlags;

@@ -113,6 +113,15 @@ class TLoadProgress {
 // Tells the user why the document was not read; a cancelled reading has
 // been answered already.
 void ReportFailure(const TDocOpeningOptions& options, const TFormatResult& result) {
+  // The encryption message names Word documents; an encrypted OpenDocument
+  // package says what it is instead.
+  if (result.failure == TFormatFailure::kEncrypted && options.format == kFormatODT) {
+    UserInterface().MessageBox(
+        FormatUiText(kTxtErrorOpeningDocument, Utf16ToUtf8(options.fileName)) +
+            "\r\rThe document is encrypted with a password, which this program cannot read.",
+        TMsgKind::kError, kBtnOK);
+    return;
+  }
   const auto message =
       std::find_if(std::begin(kFailureMessages), std::end(kFailureMessages),
                    [&](const TFailureMessage& m) { return m.failure == result.failure; });
@@ -126,6 +135,15 @@ void ReportFailure(const TDocOpeningOptions& options, const TFormatResult& resul
     text += '.';
   }
   UserInterface().MessageBox(text, TMsgKind::kError, kBtnOK);
+}
+
+// The document opened, but only the part before some damage was read.
+void ReportPartialRead(const TDocOpeningOptions& options) {
+  std::string text = FormatUiText(kTxtErrorOpeningDocument, Utf16ToUtf8(options.fileName));
+  text += "\r\rThe file is damaged: ";
+  text += options.partialRead.detail;
+  text += ". Only the part before the damage was read.";
+  UserInterface().MessageBox(text, TMsgKind::kWarning, kBtnOK);
 }
 
 bool Fail(TDocOpeningOptions& options, TOpenFailure failure, TFormatResult result = {}) {
@@ -436,6 +454,7 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   options.openedReadOnly = false;
   options.parCount = 0;
   options.readResult = TFormatResult::Done();
+  options.partialRead = TFormatResult::Done();
   TDocOpeningContext context(document, options);
   TLoadProgress progress;
   const bool fileSource = options.sourceKind == kSourceFile;
@@ -521,6 +540,7 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   const std::int32_t zoom = CurrentFormatSettings().defaultZoom;
   if (zoom > 0) document.Zoom = zoom;
   if (zoom < 0) document.ZoomFit = static_cast<std::uint8_t>(-zoom);
+  if (!options.partialRead.Ok() && fileSource) ReportPartialRead(options);
   progress.succeeded = true;
   return true;
 }

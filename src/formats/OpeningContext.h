@@ -111,7 +111,10 @@ struct TDocOpeningOptions {
   const TDoc* insertionTarget = nullptr;
   TOpenFailure failure = TOpenFailure::kNothing;  // out
   TFormatResult readResult;                       // out: why reading failed, and where
-  bool openedReadOnly = false;                    // out: the file cannot be written
+  // out: the reader met damage after part of the document was read; the
+  // part is kept and the user is told.
+  TFormatResult partialRead;
+  bool openedReadOnly = false;  // out: the file cannot be written
 };
 
 // Opening an RTF document held in memory.

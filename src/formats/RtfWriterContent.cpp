@@ -81,16 +81,17 @@ const TTableRow* RowOfPar(const TPar& paragraph) {
   return nullptr;
 }
 
-// The shape properties that have a name, which is all a file can carry.
-const std::vector<std::int32_t>& NamedShapeProps() {
-  static const std::vector<std::int32_t> codes = [] {
-    std::vector<std::int32_t> found;
-    for (std::int32_t code = 0; code < 2048; ++code) {
-      if (!ShapePropNameByCode(code).empty()) found.push_back(code);
-    }
-    return found;
-  }();
-  return codes;
+// The shape properties written as numbers: the picture, the wrap polygon
+// and the description have groups of their own.
+bool IsNumberShapeProp(std::int32_t id, std::int32_t) {
+  return id != kPropPicture && id != kPropWrapPolygon && id != kPropDescription;
+}
+
+// Those of an inline picture, but for what reading sets by itself.
+bool IsInlinePictureProp(std::int32_t id, std::int32_t value) {
+  if (id == kPropShapeType && value == kShapeTypePictureFrame) return false;
+  if (id == kPropLockAspectRatio && value == 1) return false;
+  return IsNumberShapeProp(id, value);
 }
 
 std::int32_t HundredthsOfMillimetre(std::int32_t twips) {
@@ -101,13 +102,13 @@ std::int32_t HundredthsOfMillimetre(std::int32_t twips) {
 // same formats is always written the same way: between two characters first
 // the range marks in their order, then one switch for every slot whose value
 // changes there; switches after the last character are dropped.
-std::vector<TStreamItem> NormalizedItems(const TPar& paragraph) {
-  std::vector<TStreamItem> items;
+std::vector<TRtfItem> NormalizedItems(const TPar& paragraph) {
+  std::vector<TRtfItem> items;
   items.reserve(paragraph.content.size() / 2);
   TFontFormat running;
   SetDefaultCharFormatWithFont(running);
   TFontFormat gapStart = running;
-  std::vector<TStreamItem> marks;
+  std::vector<TRtfItem> marks;
   auto flushGap = [&](bool beforeCharacter) {
     items.insert(items.end(), marks.begin(), marks.end());
     marks.clear();
@@ -115,7 +116,7 @@ std::vector<TStreamItem> NormalizedItems(const TPar& paragraph) {
     for (int slot = 0; slot < kCharSlotCount; ++slot) {
       // Character-style references are written by the note objects alone.
       if (slot == kCharStyle || running[slot] == gapStart[slot]) continue;
-      TStreamItem change;
+      TRtfItem change;
       change.isTag = true;
       change.code = static_cast<std::uint8_t>(slot);
       change.value = running[slot];
@@ -128,17 +129,17 @@ std::vector<TStreamItem> NormalizedItems(const TPar& paragraph) {
     if (item.isTag && IsAttrCode(item.code)) {
       running[item.code] = item.value;
     } else if (item.isTag && IsFieldMarkCode(item.code)) {
-      marks.push_back(item);
+      marks.push_back(TRtfItem::Of(item));
     } else {
       flushGap(true);
-      items.push_back(item);
+      items.push_back(TRtfItem::Of(item));
     }
   }
   flushGap(false);
   return items;
 }
 
-bool IsAttrItem(const TStreamItem& item) { return item.isTag && IsAttrCode(item.code); }
+bool IsAttrItem(const TRtfItem& item) { return item.isTag && IsAttrCode(item.code); }
 
 }  // namespace
 
@@ -521,7 +522,7 @@ void TRtfWriter::WriteListLabel(const TPar& paragraph) {
   SetDefaultCharFormatWithFont(running);
   TContentWalker walker(label.content);
   for (TStreamItem item; walker.Next(item);) {
-    if (IsAttrItem(item)) {
+    if (IsAttrItem(TRtfItem::Of(item))) {
       running[item.code] = item.value;
       continue;
     }
@@ -643,7 +644,7 @@ void TRtfWriter::AfterCharacter() {
   WriteNote(*note);
 }
 
-bool TRtfWriter::QualifiesForGroup(const std::vector<TStreamItem>& items, std::size_t at,
+bool TRtfWriter::QualifiesForGroup(const std::vector<TRtfItem>& items, std::size_t at,
                                    std::int32_t pos, std::int32_t end) const {
   const std::size_t count = items.size();
   TFontFormat opened = cur_;
@@ -659,7 +660,7 @@ bool TRtfWriter::QualifiesForGroup(const std::vector<TStreamItem>& items, std::s
   int characters = 0;
   for (; j < count && items[j].IsCharacter(); ++j, ++pos, ++characters) {
     if (pos >= end) return false;
-    const TStreamItem& item = items[j];
+    const TRtfItem& item = items[j];
     if (!item.isTag) continue;
     const bool special = item.code == kTagSpecialChar && item.value != kSpecialParMark;
     if (!special && item.code != kTagShape) return false;
@@ -684,7 +685,7 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
   const bool markers = !(options_.flags & kSaveNoRangeObjects);
   afterMark_ = false;
   placeholderItem_ = kNoItem;
-  const std::vector<TStreamItem> items = NormalizedItems(paragraph);
+  const std::vector<TRtfItem> items = NormalizedItems(paragraph);
   const std::size_t count = items.size();
   WriteParagraphOpening(paragraph, index, start, items);
   std::int32_t pos = 0;
@@ -694,7 +695,7 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
   bool groupOpen = false;
   TState groupSaved{};
   for (; i < count; ++i) {
-    const TStreamItem& item = items[i];
+    const TRtfItem& item = items[i];
     if (pos >= end) {
       // The end takes the range ends that directly follow the last character;
       // in a note written without its last mark, everything before that mark.
@@ -760,7 +761,7 @@ void TRtfWriter::WriteParagraphContent(const TPar& paragraph, std::int32_t index
 }
 
 void TRtfWriter::WriteParagraphOpening(const TPar& paragraph, std::int32_t index,
-                                       std::int32_t start, const std::vector<TStreamItem>& items) {
+                                       std::int32_t start, const std::vector<TRtfItem>& items) {
   const TField* dropCap = nullptr;
   if (start == 0 && index >= 0) {
     for (std::size_t i = 0; i < items.size() && !items[i].IsCharacter(); ++i) {
@@ -781,7 +782,7 @@ void TRtfWriter::WriteParagraphOpening(const TPar& paragraph, std::int32_t index
   }
 }
 
-std::size_t TRtfWriter::StartOfContent(const std::vector<TStreamItem>& items, std::int32_t start,
+std::size_t TRtfWriter::StartOfContent(const std::vector<TRtfItem>& items, std::int32_t start,
                                        bool whole, std::int32_t& pos) {
   const bool markers = !(options_.flags & kSaveNoRangeObjects);
   TFontFormat running;
@@ -798,7 +799,7 @@ std::size_t TRtfWriter::StartOfContent(const std::vector<TStreamItem>& items, st
     }
   } else {
     for (; i < items.size(); ++i) {
-      const TStreamItem& item = items[i];
+      const TRtfItem& item = items[i];
       if (item.IsCharacter()) {
         if (pos == start) break;
         ++pos;
@@ -813,7 +814,7 @@ std::size_t TRtfWriter::StartOfContent(const std::vector<TStreamItem>& items, st
   return i;
 }
 
-void TRtfWriter::WriteObjectTag(const TStreamItem& item, std::int32_t index) {
+void TRtfWriter::WriteObjectTag(const TRtfItem& item, std::int32_t index) {
   switch (item.code) {
     case kTagSpecialChar:
       WriteSpecial(item.value);
@@ -854,9 +855,9 @@ void TRtfWriter::WriteObjectTag(const TStreamItem& item, std::int32_t index) {
 
 // ---- Range objects ----------------------------------------------------------------------
 
-void TRtfWriter::RangeMarker(const std::vector<TStreamItem>& items, std::size_t at,
+void TRtfWriter::RangeMarker(const std::vector<TRtfItem>& items, std::size_t at,
                              const TFontFormat& formatHere, bool whole) {
-  const TStreamItem& item = items[at];
+  const TRtfItem& item = items[at];
   const TField* field = ObjectFromRef<TField>(item.value);
   if (!field) return;
   if (item.code == kTagFieldEnd) {
@@ -1169,21 +1170,10 @@ void TRtfWriter::WritePicture(const TShape& shape, bool inlinePicture) {
   const TDocGraphic& graphic = shape.graphic;
   GroupWord("pict");
   if (inlinePicture) {
-    std::vector<std::int32_t> codes;
-    for (const std::int32_t code : NamedShapeProps()) {
-      if (code == kPropPicture || code == kPropWrapPolygon || code == kPropDescription) continue;
-      if (!props.Has(code)) continue;
-      const std::int32_t value = props.Get(code, 0);
-      // What reading sets by itself need not be written.
-      if (code == kPropShapeType && value == kShapeTypePictureFrame) continue;
-      if (code == kPropLockAspectRatio && value == 1) continue;
-      codes.push_back(code);
-    }
-    if (!codes.empty() || !props.description.empty()) {
+    const std::string listed = props.ToRtfProps(IsInlinePictureProp);
+    if (!listed.empty() || !props.description.empty()) {
       StarWord("picprop");
-      for (const std::int32_t code : codes) {
-        WriteShapeProperty(ShapePropNameByCode(code), std::to_string(props.Get(code, 0)));
-      }
+      RawText(listed, false);
       if (!props.description.empty()) WriteShapeProperty("wzDescription", props.description);
       CloseGroup();
     }
@@ -1271,34 +1261,25 @@ void TRtfWriter::WriteShape(const TShape& shape, std::int32_t anchorPar) {
   WordInt("shpwrk", props.wrapSide);
   WordInt("shpz", props.zOrder);
   RawText("\\shpbxignore\\shpbyignore", true);
-  for (const std::int32_t code : NamedShapeProps()) {
-    if (code == kPropDescription) continue;
-    if (code == kPropPicture) {
-      if (shape.graphic.Kind() == kGraphicNone) continue;
-      GroupWord("sp");
-      GroupWord("sn");
-      Text8("pib");
-      CloseGroup();
-      RawText("{\\sv ", false);
-      WritePicture(shape, false);
-      CloseGroup();
-      CloseGroup();
-      continue;
+  if (const std::string listed = props.ToRtfProps(IsNumberShapeProp); !listed.empty())
+    RawText(listed, false);
+  if (shape.graphic.Kind() != kGraphicNone) {
+    GroupWord("sp");
+    GroupWord("sn");
+    Text8("pib");
+    CloseGroup();
+    RawText("{\\sv ", false);
+    WritePicture(shape, false);
+    CloseGroup();
+    CloseGroup();
+  }
+  if (const auto& polygon = props.wrapPolygon; !polygon.empty()) {
+    std::string value = "8;" + std::to_string(polygon.size() + 1);
+    for (std::size_t k = 0; k <= polygon.size(); ++k) {
+      const auto& point = polygon[k % polygon.size()];
+      value += ";(" + std::to_string(point.first) + "," + std::to_string(point.second) + ")";
     }
-    if (code == kPropWrapPolygon) {
-      const auto& polygon = props.wrapPolygon;
-      if (polygon.empty()) continue;
-      std::string value = "8;" + std::to_string(polygon.size() + 1);
-      for (std::size_t k = 0; k <= polygon.size(); ++k) {
-        const auto& point = polygon[k % polygon.size()];
-        value += ";(" + std::to_string(point.first) + "," + std::to_string(point.second) + ")";
-      }
-      WriteShapeProperty("pWrapPolygonVertices", value);
-      continue;
-    }
-    if (props.Has(code)) {
-      WriteShapeProperty(ShapePropNameByCode(code), std::to_string(props.Get(code, 0)));
-    }
+    WriteShapeProperty("pWrapPolygonVertices", value);
   }
   if (!props.description.empty()) WriteShapeProperty("wzDescription", props.description);
   CloseGroup();

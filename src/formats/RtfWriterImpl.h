@@ -42,6 +42,22 @@ inline bool RtfShadingPercentageGiven(std::int32_t percentage) {
   return percentage >= 0 && percentage <= 10000;
 }
 
+// One item of a paragraph's content as the writer walks it, in 8 bytes: a
+// paragraph of millions of characters costs the writer a small multiple of
+// its text.
+struct TRtfItem {
+  std::int32_t value = 0;  // tags
+  std::uint8_t code = 0;   // tags
+  bool isTag = false;
+  char16_t unit = 0;  // text units
+
+  static TRtfItem Of(const TStreamItem& item) {
+    return {item.value, item.code, item.isTag, item.unit};
+  }
+  bool IsCharacter() const { return !isTag || IsObjectCode(code); }
+};
+static_assert(sizeof(TRtfItem) == 8);
+
 // A control word of the table, checked when the program is built.
 struct TRtfKw {
   int index;
@@ -169,23 +185,23 @@ class TRtfWriter {
   // What goes before a paragraph's text: a drop cap's frame, or the row
   // definition, the list label and the paragraph format.
   void WriteParagraphOpening(const TPar& paragraph, std::int32_t index, std::int32_t start,
-                             const std::vector<TStreamItem>& items);
+                             const std::vector<TRtfItem>& items);
   // Writes the character format in force at `start` and the range marks
   // before the first character (a whole paragraph); returns the item the
   // text starts at, with `pos` its character.
-  std::size_t StartOfContent(const std::vector<TStreamItem>& items, std::int32_t start, bool whole,
+  std::size_t StartOfContent(const std::vector<TRtfItem>& items, std::int32_t start, bool whole,
                              std::int32_t& pos);
   // A special character, a section, cell or row end, or an inline picture.
-  void WriteObjectTag(const TStreamItem& item, std::int32_t index);
+  void WriteObjectTag(const TRtfItem& item, std::int32_t index);
   void WriteParagraphFormat(const TPar& paragraph);
   void WriteDropCapStart(const TPar& paragraph, const TField& dropCap);
   void WriteListLabel(const TPar& paragraph);
   void WriteHighChar(char16_t character);
   void WriteSpecial(std::int32_t kind);
   void AfterCharacter();
-  bool QualifiesForGroup(const std::vector<TStreamItem>& items, std::size_t at, std::int32_t pos,
+  bool QualifiesForGroup(const std::vector<TRtfItem>& items, std::size_t at, std::int32_t pos,
                          std::int32_t end) const;
-  void RangeMarker(const std::vector<TStreamItem>& items, std::size_t at,
+  void RangeMarker(const std::vector<TRtfItem>& items, std::size_t at,
                    const TFontFormat& formatHere, bool whole);
   void FieldStart(const TField& field, const TFontFormat& formatHere, const TFontFormat& inner);
   void FieldEnd(const TField& field);

@@ -11,6 +11,8 @@
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
 #include "formats/EncryptedDocument.h"
+#include "formats/OdtReader.h"
+#include "formats/WriReader.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 
@@ -75,6 +77,8 @@ void InstallProgramServices(TProgramServices services) {
   InstallEditingWorkers();
   InstallDocReader();
   InstallDocxReader();
+  InstallOdtReader();
+  InstallWriReader();
 }
 
 void ApplyLoadedSettings() {

@@ -1,7 +1,7 @@
-// Document pictures: backing files that belong to their pictures, decoding
-// under the budget shared by all documents (the least drawn goes, one per
-// draw), damaged pictures that keep their bytes, and the queries writers
-// and wrapping ask.
+// Document pictures: small ones held in memory, the rest sharing one backing
+// file whose space is reused, decoding under the budget shared by all
+// documents (the least drawn goes, one per draw), damaged pictures that keep
+// their bytes, and the queries writers and wrapping ask.
 #include "document/DocGraphic.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,7 @@ class DocGraphicTest : public ::testing::Test {
   void TearDown() override {
     SetTempFolder(u"");
     SetPictureBudget(0x10000000);
+    SetHeldPictureBudget(-1);
   }
   std::size_t FilesInTemp() const {
     return static_cast<std::size_t>(std::distance(
@@ -53,23 +54,76 @@ class DocGraphicTest : public ::testing::Test {
   qm::testing::TTempFolder folder;
 };
 
-TEST_F(DocGraphicTest, BackingFilesBelongToTheirPictures) {
+// The files this process holds open.
+std::size_t OpenFiles() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+TEST_F(DocGraphicTest, SmallPicturesAreHeldInMemoryUnderTheirBudget) {
   const TBytes png = PngOf(3, 2);
+  const std::int64_t before = HeldPictureBytes();
   auto original = std::make_unique<TDocGraphic>();
   ASSERT_TRUE(original->AttachData(kGraphicPng, png));
-  EXPECT_EQ(std::filesystem::path(original->BackingPath()).parent_path(), folder.Path());
   TDocGraphic clone = original->Clone();
-  EXPECT_NE(clone.BackingPath(), original->BackingPath());
-  EXPECT_EQ(FilesInTemp(), 2u);
+  EXPECT_EQ(HeldPictureBytes() - before, 2 * static_cast<std::int64_t>(png.size()));
+  EXPECT_EQ(FilesInTemp(), 0u);
   original.reset();
-  EXPECT_EQ(FilesInTemp(), 1u) << "the original's file went with it";
+  EXPECT_EQ(HeldPictureBytes() - before, static_cast<std::int64_t>(png.size()));
   EXPECT_EQ(clone.Bytes(), png) << "the clone's picture survives";
 
+  // Beyond the budget new pictures go to the shared file; those held stay.
+  SetHeldPictureBudget(HeldPictureBytes());
+  TDocGraphic spilled;
+  ASSERT_TRUE(spilled.AttachData(kGraphicPng, png));
+  EXPECT_EQ(HeldPictureBytes() - before, static_cast<std::int64_t>(png.size()));
+  EXPECT_EQ(spilled.Bytes(), png);
+  EXPECT_EQ(spilled.BackingPath(), "") << "no file of its own";
+
+  // Encrypted documents' pictures never reach the disk, whatever the budget.
   TDocGraphic inMemory;
   ASSERT_TRUE(inMemory.AttachData(kGraphicPng, png, TPictureBacking::kMemory));
-  EXPECT_EQ(inMemory.BackingPath(), "");
   EXPECT_EQ(inMemory.Bytes(), png);
-  EXPECT_EQ(FilesInTemp(), 1u);
+  EXPECT_EQ(inMemory.Clone().Bytes(), png);
+  EXPECT_EQ(FilesInTemp(), 0u) << "the shared file has no name to find";
+}
+
+TEST_F(DocGraphicTest, PicturesBeyondTheBudgetShareOneFileThatReusesItsSpace) {
+  SetHeldPictureBudget(0);
+  const std::int64_t heldBefore = HeldPictureBytes();
+  const std::size_t filesBefore = OpenFiles();
+  // Pictures of many sizes, about half dropped and the gaps filled again in
+  // a scrambled order: every picture keeps its own bytes.
+  std::vector<std::unique_ptr<TDocGraphic>> pictures;
+  std::vector<TBytes> expected;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  auto add = [&](std::size_t at) {
+    TBytes bytes(1 + next() % 3000);
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(next() >> 16);
+    auto picture = std::make_unique<TDocGraphic>();
+    ASSERT_TRUE(picture->AttachData(kGraphicJpeg, bytes));
+    pictures[at] = std::move(picture);
+    expected[at] = std::move(bytes);
+  };
+  pictures.resize(400);
+  expected.resize(400);
+  for (std::size_t i = 0; i < pictures.size(); ++i) add(i);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      if (next() % 2) pictures[i].reset();
+    }
+    for (std::size_t i = pictures.size(); i-- > 0;) {
+      if (!pictures[i]) add(i);
+    }
+  }
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    ASSERT_EQ(pictures[i]->Bytes(), expected[i]) << "picture " << i;
+  EXPECT_EQ(HeldPictureBytes(), heldBefore);
+  EXPECT_LE(OpenFiles(), filesBefore + 1) << "one file for all";
+  EXPECT_EQ(FilesInTemp(), 0u);
+  pictures.clear();
+  EXPECT_EQ(OpenFiles(), filesBefore) << "the file goes with its last picture";
 }
 
 TEST_F(DocGraphicTest, DamagedPicturesKeepTheirBytesAndCostNothing) {

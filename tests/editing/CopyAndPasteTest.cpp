@@ -12,7 +12,10 @@
 #include "core/Png.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "document/AutoLists.h"
 #include "document/Fields.h"
+#include "document/NumberFormats.h"
+#include "document/Shapes.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingTestSupport.h"
@@ -304,6 +307,205 @@ TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
     doc.Undo();
     EXPECT_EQ(Dump(), before);
   }
+}
+
+// Whole paragraphs copied keep their marks: pasted at the start of another
+// paragraph they stand as paragraphs of their own before it.
+TEST_F(CopyAndPaste, WholeParagraphsKeepTheirMarks) {
+  struct TCase {
+    TDocRange copied;
+    std::string expected;
+  };
+  const TCase cases[] = {
+      {R(0, 0, 1, 0), "alpha¶|target¶"},
+      {R(0, 0, 2, 0), "alpha¶|beta¶|target¶"},
+      {R(0, 0, 0, 5), "alphatarget¶"},
+      {R(0, 2, 1, 0), "pha¶|target¶"},
+  };
+  TDoc source(false);
+  source.Pars.front()->AppendText(u"alpha");
+  source.Pars.front()->AppendTag(kTagSpecialChar, kSpecialParMark);
+  source.AppendPar().AppendText(u"beta");
+  source.Par(1).AppendTag(kTagSpecialChar, kSpecialParMark);
+  source.AppendPar().AppendText(u"gamma");
+  source.Par(2).AppendTag(kTagSpecialChar, kSpecialParMark);
+  ClipboardManager().Options.smartCutAndPaste = false;
+  P(u"target");
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    CopyFrom(source, {test.copied});
+    Select(doc, {R(0, 0, 0, 0)});
+    PasteHere();
+    EXPECT_EQ(Shown(), test.expected);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
+// A pasted list item continues an identical list next to it: a bullet list
+// wherever it stands in the story, a numbered one only close by. One Undo
+// takes the paste back with the list definition it brought.
+TEST_F(CopyAndPaste, PastedListItemsContinueAnAdjacentIdenticalList) {
+  struct TCase {
+    bool bullets;
+    std::int32_t pasteAt;  // paragraph
+    bool joined;
+  };
+  const TCase cases[] = {
+      {false, 2, true},
+      {false, 14, false},
+      {true, 14, true},
+  };
+  doc.Styles.AddDefaultStyles();
+  doc.ListDefs.push_back(NewAutoList());
+  TAutoList& list = *doc.ListDefs.back();
+  list.flags |= kListSingleLevel;
+  SetAttr(list.Level(0).parFormat, kParLeftIndent, 360);
+  SetAttr(list.Level(0).parFormat, kParFirstIndent, -360);
+  for (const char16_t* text : {u"one", u"two"}) {
+    TParFormat& format = P(text).format;
+    SetAttr(format, kParList, static_cast<std::int32_t>(list.Ref()));
+    SetAttr(format, kParListLevel, 0);
+    SetAttr(format, kParLeftIndent, 500);
+    SetAttr(format, kParFirstIndent, -250);
+  }
+  for (int i = 0; i < 13; ++i) P(u"plain");
+  ClipboardManager().Options.smartCutAndPaste = false;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.bullets) + " at " + std::to_string(test.pasteAt));
+    list.Level(0).numberingStyle = test.bullets ? kNumberingFirstBullet : 0;
+    list.Level(0).levelText = test.bullets ? u"\u2022" : std::u16string{u'\0', u'.'};
+    CopyFrom(doc, {R(1, 0, 2, 0)});
+    const std::string before = Dump();
+    Select(doc, {R(test.pasteAt, 0, test.pasteAt, 0)});
+    PasteHere();
+    const TParFormat& pasted = doc.Par(test.pasteAt).format;
+    EXPECT_EQ(PlainText(doc, test.pasteAt), "two");
+    EXPECT_EQ(GetAttr(pasted, kParList) == static_cast<std::int32_t>(list.Ref()), test.joined);
+    EXPECT_NE(GetAttr(pasted, kParList), 0);
+    if (test.joined) {
+      EXPECT_EQ(GetAttr(pasted, kParLeftIndent), 500);
+    }
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
+// A floating picture anchored at the end of the paragraph.
+void AddFloatingPicture(TDoc& target, TPar& par, std::array<std::int32_t, 4> rect) {
+  target.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
+  TField* anchor = target.Fields.back().get();
+  target.Shapes.push_back(std::make_unique<TShape>());
+  TShape& shape = *target.Shapes.back();
+  shape.props.wrapType = kWrapNone;
+  shape.props.floatRect = rect;
+  shape.props.Set(kPropShapeType, kShapeTypePictureFrame);
+  const std::string png = PngOfSize(2, 2);
+  EXPECT_TRUE(shape.graphic.AttachData(
+      kGraphicPng, std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
+  shape.anchor = anchor;
+  anchor->shape = &shape;
+  par.AppendTag(kTagFieldStart, anchor->Ref());
+  par.AppendTag(kTagFieldEnd, anchor->Ref());
+}
+
+// A pasted floating shape that lines up with one already on the page (an
+// edge within 35 twips of the same edge) moves 180 twips aside, again while
+// it lines up with another; pasted into a table it keeps its offsets.
+TEST_F(CopyAndPaste, APastedFloatingShapeMovesOffTheShapesOnItsPage) {
+  TDoc source(false);
+  AddFloatingPicture(source, *source.Pars.front(), {1020, 6000, 2020, 6500});
+  source.Par(0).AppendText(u"x");
+  source.Par(0).AppendTag(kTagSpecialChar, kSpecialParMark);
+  CopyFrom(source, {R(0, 0, 0, 3)});
+
+  TPar& first = *doc.Pars.front();
+  firstUsed = true;
+  AddFloatingPicture(doc, first, {1000, 0, 2000, 500});
+  AddFloatingPicture(doc, first, {1200, 3000, 2200, 3500});
+  first.AppendText(u"text");
+  first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  Row({u"cell"});
+  PaginateAll();
+  struct TCase {
+    TDocRange caret;
+    std::array<std::int32_t, 4> expected;
+  };
+  const TCase cases[] = {
+      {R(0, 6, 0, 6), {1380, 6000, 2380, 6500}},
+      {R(1, 0, 1, 0), {1020, 6000, 2020, 6500}},
+  };
+  const std::size_t before = doc.Shapes.size();
+  for (const TCase& test : cases) {
+    Select(doc, {test.caret});
+    PasteHere();
+    ASSERT_EQ(doc.Shapes.size(), before + 1);
+    EXPECT_EQ(doc.Shapes.back()->props.floatRect, test.expected);
+    doc.Undo();
+  }
+}
+
+// An inserted clip takes the size and the plain attributes of the text it
+// goes into and keeps what it sets apart (bold here), unless it was
+// inserted with Ctrl held or is an ordinary paste; its property fields show
+// this document's values.
+TEST_F(CopyAndPaste, AnInsertedClipTakesTheLookAroundItAndFreshFields) {
+  struct TCase {
+    bool clip, keep;
+    std::int32_t size, alignment;
+    std::string author;
+  };
+  const TCase cases[] = {
+      {true, false, 30, 2, "Ann"},
+      {true, true, 40, 0, "Ann"},
+      {false, false, 40, 0, "Old"},
+  };
+  TPar& par = *doc.Pars.front();
+  firstUsed = true;
+  par.AppendTag(kCharSize, 30);
+  par.AppendText(u"ab");
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  SetAttr(par.format, kParAlignment, 2);
+  doc.Props.Author = u"Ann";
+  ClipboardManager().Options.smartCutAndPaste = false;
+  const std::string before = Dump();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.clip) + std::to_string(test.keep));
+    TPasteRequest request;
+    request.source = kPasteFromMemory;
+    request.memory =
+        "{\\rtf1\\ansi\\pard\\fs40\\b {\\field{\\*\\fldinst AUTHOR}{\\fldrslt Old}} "
+        "one\\par two}";
+    request.clipInsertion = test.clip;
+    request.keepClipFormat = test.keep;
+    Select(doc, {R(0, 1, 0, 1)});
+    PerformCommand(doc, dcPaste, &request);
+    TPar& first = doc.Par(0);
+    first.ResolveFormats();
+    EXPECT_EQ(PlainText(doc, 0), "a" + test.author + " one");
+    EXPECT_EQ(PlainText(doc, 1), "twob");
+    EXPECT_EQ(CharFormatAt(first, 6)[kCharSize], test.size);
+    EXPECT_EQ(CharFormatAt(first, 6)[kCharBold], 1);
+    EXPECT_EQ(GetAttr(first.format, kParAlignment), test.alignment);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
+// Rows pasted in the middle of a paragraph go in front of a paragraph
+// break, so that the text before the caret stays out of the first cell.
+TEST_F(CopyAndPaste, RowsPastedInsideAParagraphStartAParagraphOfTheirOwn) {
+  Row({u"c1", u"c2"});
+  P(u"ab");
+  ClipboardManager().Options.smartCutAndPaste = false;
+  CopyFrom(doc, {R(0, 0, 3, 0)});
+  const std::string before = Dump();
+  Select(doc, {R(3, 1, 3, 1)});
+  PasteHere();
+  EXPECT_EQ(Shown(), "c1¤|c2¤|‖|a¶|c1¤|c2¤|‖|b¶");
+  EXPECT_EQ(GetAttr(doc.Par(3).format, kParTableLevel), 0);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
 }
 
 // ---- Whole documents through the clipboard ----

@@ -16,6 +16,7 @@
 #include "formats/DocReader.h"
 #include "formats/DocTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
+#include "platform/base/Limits.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -44,6 +45,7 @@ constexpr std::uint16_t kCellWidths = 0x7623;
 constexpr std::uint16_t kVertMerge = 0xD62B;
 constexpr std::uint16_t kBreakCode = 0x3009;
 constexpr std::uint16_t kPageNumberNfc = 0x300E;
+constexpr std::uint16_t kPictureLocation = 0x6A03;
 constexpr std::uint8_t kTypeSymbol = 57;
 constexpr std::uint8_t kTypePage = 33;
 
@@ -343,6 +345,44 @@ TEST_F(DocReaderTest, DamagedStructuresGiveErrorOpeningDocument) {
   EXPECT_FALSE(testing::OpenFile(path).ok);
   ASSERT_EQ(ui_->asked.size(), 1u);
   EXPECT_NE(ui_->asked[0].text.find("Error opening document"), std::string::npos);
+}
+
+// Counts that a few bytes each can drive beyond their caps make the document
+// too large to open, not damaged: the file may be sound.
+TEST_F(DocReaderTest, CountsBeyondTheCapsAreTooLarge) {
+  auto repeated = [](std::u16string_view piece, std::int32_t times) {
+    std::u16string text;
+    text.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (std::int32_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  TDocBuilder rows;
+  // One paragraph run for all: each cell mark ends a row of one cell.
+  rows.text = repeated(u"a\x07", limits::kMaxReadTableRows + 1) + u"\r";
+  rows.parRuns = {{0, 0, Sprm8(kInTable, 1) + Sprm8(kRowEnd, 1) + DefTable({0, 500})}};
+  TDocBuilder pictures;
+  pictures.text = repeated(u"\x01", limits::kMaxReadPictures + 1) + u"\r";
+  pictures.charRuns = {{0, Sprm8(kSpecial, 1) + Sprm(kPictureLocation, Bytes32(0))}};
+  TDocBuilder sections;
+  sections.text = repeated(u"a\x0C", limits::kMaxReadSections + 1) + u"\r";
+  // Each page break ends a section; the last section ends with the text.
+  for (std::int32_t i = 1; i <= limits::kMaxReadSections + 1; ++i)
+    sections.sections.push_back({2 * i, ""});
+  sections.sections.push_back({static_cast<int>(sections.text.size()), ""});
+  const struct {
+    const char* detail;
+    const TDocBuilder& builder;
+  } cases[] = {
+      {"too many table rows", rows},
+      {"too many pictures", pictures},
+      {"too many sections", sections},
+  };
+  for (const auto& c : cases) {
+    const testing::TOpened opened = Open(c.builder);
+    EXPECT_FALSE(opened.ok) << c.detail;
+    EXPECT_EQ(opened.options.readResult.failure, TFormatFailure::kTooLarge) << c.detail;
+    EXPECT_EQ(opened.options.readResult.detail, c.detail);
+  }
 }
 
 TEST_F(DocReaderTest, HugePropertiesNamingThemselvesEndAtOnce) {

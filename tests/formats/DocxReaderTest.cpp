@@ -4,6 +4,7 @@
 // comments, and the package paths and counts that hostile files abuse.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/AttrAccess.h"
@@ -15,6 +16,7 @@
 #include "document/TableRows.h"
 #include "formats/DocxPackage.h"
 #include "formats/DocxTestSupport.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -736,6 +738,48 @@ TEST(DocxReaderTest, DamagedPackagesFailAndDamagedPicturesAreLeftOut) {
   ASSERT_TRUE(opened.ok);
   EXPECT_TRUE(opened.document->Shapes.empty());
   EXPECT_EQ(MainText(*opened.document), "kept");
+}
+
+// Counts that a few bytes each can drive beyond their caps make the document
+// too large to open, not damaged: the file may be sound.
+TEST(DocxReaderTest, CountsBeyondTheCapsAreTooLarge) {
+  // Each copy's "%" becomes a different number, so that the part does not
+  // compress like a zip bomb, which the archive reader refuses first.
+  auto repeated = [](std::string_view piece, std::int32_t times) {
+    const std::size_t mark = piece.find('%');
+    std::string xml;
+    std::uint32_t noise = 1;
+    char number[12];
+    for (std::int32_t i = 0; i < times; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      std::snprintf(number, sizeof number, "%08X", noise);
+      xml.append(piece.substr(0, mark)).append(number).append(piece.substr(mark + 1));
+    }
+    return xml;
+  };
+  TDocxParts pictures;
+  pictures.relationships = ImageRelationship("rIdPng", "media/image1.png");
+  pictures.members = {{"word/media/image1.png", PngBytes()}};
+  pictures.body = repeated("<w:p w:rsidR=\"%\">" + PictureRun("rIdPng") + "</w:p>",
+                           limits::kMaxReadPictures + 1);
+  TDocxParts rows;
+  rows.body = "<w:tbl>" +
+              repeated("<w:tr w:rsidR=\"%\"><w:tc><w:p/></w:tc></w:tr>",
+                       limits::kMaxReadTableRows + 1) +
+              "</w:tbl>";
+  const struct {
+    const char* detail;
+    const TDocxParts& parts;
+  } cases[] = {
+      {"too many pictures", pictures},
+      {"too many table rows", rows},
+  };
+  for (const auto& c : cases) {
+    const auto opened = OpenDocx(MakeDocx(c.parts));
+    EXPECT_FALSE(opened.ok) << c.detail;
+    EXPECT_EQ(opened.options.readResult.failure, TFormatFailure::kTooLarge) << c.detail;
+    EXPECT_EQ(opened.options.readResult.detail, c.detail);
+  }
 }
 
 }  // namespace

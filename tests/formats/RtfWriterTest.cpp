@@ -183,6 +183,43 @@ TEST_F(RtfWriterTest, PicturesThatCannotBeDecodedSaveBackByteForByte) {
     EXPECT_NE(body.find(bytes), std::string::npos) << bytes << " in " << body;
 }
 
+TEST_F(RtfWriterTest, PicturePropertiesReadBackTheSame) {
+  const std::string picture = "{\\pict\\pngblip " + std::string(kPngHex) + "}";
+  testing::TOpened original = Read(
+      Document("a{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1100\\shpbottom700\\shpwr4"
+               "\\shpwrk1\\shpz3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv 2}}"
+               "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn dxWrapDistLeft}{\\sv 114300}}"
+               "{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+               "{\\sp{\\sn wzDescription}{\\sv A picture}}"
+               "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;3;(0,0);(21600,0);(10800,21600)}}"
+               "{\\sp{\\sn pib}{\\sv " +
+               picture +
+               "}}}}b{\\pict{\\*\\picprop{\\sp{\\sn fillColor}{\\sv 65280}}"
+               "{\\sp{\\sn wzDescription}{\\sv inline}}}\\pngblip " +
+               std::string(kPngHex) + "}\\par"));
+  ASSERT_EQ(original.document->Shapes.size(), 2u);
+  const std::string written = testing::RtfInMemory(*original.document);
+  const testing::TOpened back = Read(written);
+  ASSERT_EQ(back.document->Shapes.size(), 2u) << written;
+  auto described = [](const TDoc& document, std::u16string_view description) {
+    for (const auto& shape : document.Shapes) {
+      if (shape->props.description == description) return shape.get();
+    }
+    return static_cast<TShape*>(nullptr);
+  };
+  for (const std::u16string_view description : {u"A picture", u"inline"}) {
+    const TShape* before = described(*original.document, description);
+    const TShape* after = described(*back.document, description);
+    ASSERT_NE(before, nullptr) << "the fixture holds what it means to test";
+    ASSERT_NE(after, nullptr) << written;
+    EXPECT_EQ(after->props, before->props) << written;
+    EXPECT_TRUE(after->graphic.SameBytes(before->graphic));
+  }
+  const TShapeProps& floating = described(*original.document, u"A picture")->props;
+  EXPECT_EQ(floating.Get(kPropPosH, 0), 2);
+  EXPECT_EQ(floating.wrapPolygon.size(), 3u);
+}
+
 TEST_F(RtfWriterTest, RowBordersAndShadingPatternsAreWrittenAsTheFileGaveThem) {
   // Red is colour 1, blue colour 2; the second cell and the unnamed borders give nothing.
   testing::TOpened read =

@@ -63,9 +63,8 @@ inline constexpr std::int32_t kMaxReadParagraphs = 1'000'000;
 inline constexpr std::int32_t kMaxReadSections = 100'000;
 // Bounds the objects a few bytes of a file can make, each of which costs far
 // more than its bytes: a table row (its format record and the layout's notes
-// on it, from about 40 bytes of RTF) and a picture (a backing file of its own
-// in the temporary folder, from about 20). Beyond these the document is too
-// large to open.
+// on it, from about 40 bytes of RTF) and a picture (its shape record, from
+// about 20). Beyond these the document is too large to open.
 inline constexpr std::int32_t kMaxReadTableRows = 250'000;
 inline constexpr std::int32_t kMaxReadPictures = 50'000;
 // Bounds the entries of one font table (each registers a font for the run of
@@ -101,6 +100,24 @@ inline constexpr std::int64_t kMaxDocxElementsWalked = 20'000'000;
 inline constexpr int kMaxDocxFieldNesting = 1000;
 // Bounds one picture of a package read into memory.
 inline constexpr std::size_t kMaxDocxPictureBytes = 256 * 1024 * 1024;
+
+// ---- Windows Write and OpenDocument text ----
+
+// Bounds a Windows Write file read into memory whole: its offsets are 32-bit,
+// but the program that wrote it kept documents far below this.
+inline constexpr std::int64_t kMaxWriFileBytes = 64 * 1024 * 1024;
+// Bound the characters one OpenDocument text reading appends, and the
+// spaces that "text:s" elements ask for among them: each of a few bytes can
+// ask for 65,535, so a small file could build gigabytes of text. Real
+// documents stay far below both. Beyond either, reading stops and what was
+// read is kept.
+inline constexpr std::int64_t kMaxOdtTextChars = 100'000'000;
+inline constexpr std::int64_t kMaxOdtRepeatedSpaces = 4'000'000;
+// Bounds the elements of one OpenDocument text reading walked, headers and
+// footers again for every section that uses their master page.
+inline constexpr std::int64_t kMaxOdtElementsWalked = 20'000'000;
+// Bounds one picture of an OpenDocument package read into memory.
+inline constexpr std::size_t kMaxOdtPictureBytes = 256 * 1024 * 1024;
 
 // ---- Archives, markup and containers ----
 

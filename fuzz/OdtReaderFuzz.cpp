@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the OpenDocument text reader through the open
+// routine: whatever the input, reading and the passes after it end (with a
+// document or an error) without crashing, hanging or running out of memory.
+// An input that is a ZIP archive is read as it is; any other is split at its
+// first zero byte into the content and styles parts of a package built
+// around them, so that mutations reach the reader rather than the archive's
+// checksums.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/Unicode.h"
+#include "core/ZipWriter.h"
+#include "document/Document.h"
+#include "formats/OdtReader.h"
+#include "formats/Open.h"
+
+namespace {
+
+std::string Package(std::string_view input) {
+  const std::size_t split = input.find('\0');
+  const std::string_view content = input.substr(0, split);
+  const std::string_view styles =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  const std::vector<std::pair<std::string, std::string>> members = {
+      {"mimetype", "application/vnd.oasis.opendocument.text"},
+      {"content.xml", std::string(content)},
+      {"styles.xml", std::string(styles)},
+      {"Pictures/a.png",
+       std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26)}};
+  std::string bytes;
+  qm::TZipWriter zip([&bytes](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
+  zip.store = true;
+  for (const auto& [name, data] : members) zip.AddData(qm::Utf8ToUtf16(name), data, 0);
+  zip.Finish();
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool installed = [] {
+    qm::InstallOdtReader();
+    return true;
+  }();
+  (void)installed;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string file = input.starts_with("PK") ? std::string(input) : Package(input);
+  qm::TDoc document(false);
+  qm::TDocOpeningOptions options;
+  options.sourceKind = qm::kSourceMemory;
+  options.format = qm::kFormatODT;
+  options.block = reinterpret_cast<const std::uint8_t*>(file.data());
+  options.blockSize = static_cast<std::uint32_t>(file.size());
+  options.mode = qm::kOpenComplete;
+  qm::LoadFromFile(document, options);
+  return 0;
+}
