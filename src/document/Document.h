@@ -20,6 +20,7 @@
 #include "core/Styles.h"
 #include "document/DocGraphic.h"
 #include "document/DocWindow.h"
+#include "document/EditingStats.h"
 #include "document/ObjectRefs.h"
 #include "document/Positions.h"
 #include "document/PostActions.h"
@@ -274,6 +275,8 @@ class TDoc {
   std::uint32_t ImeCompositionStep = 0;
   std::optional<TFontFormat> ImeSavedTypingFormat;
   TTypingAnimation TypingAnimation;
+  // Time spent typing and the characters typed, recorded for the file on save.
+  TEditingStats EditingStats;
 
   // ---- Undo history ---------------------------------------------------------------
   std::vector<std::unique_ptr<TOperation>> UndoList;

@@ -205,11 +205,12 @@ class TPlacesTyping {
  public:
   explicit TPlacesTyping(TDoc& document) : doc_(document) {}
 
-  void Run(std::u16string_view text, bool linkToPrevious) {
+  // The number of places typed at.
+  std::int32_t Run(std::u16string_view text, bool linkToPrevious) {
     const std::vector<TField*> places = TypingPlaces(doc_);
     if (places.empty()) {
       EndMultiSelectionTyping(doc_);
-      return;
+      return 0;
     }
     doc_.BeginEdit();
     doc_.PushFlag(kFlagNoPaintAfterOperation);
@@ -224,6 +225,7 @@ class TPlacesTyping {
     }
     doc_.EndOperation();
     Finish(std::move(operation), linkToPrevious);
+    return static_cast<std::int32_t>(places.size());
   }
 
  private:
@@ -481,6 +483,7 @@ void EndMultiSelectionTyping(TDoc& document) {
 }
 
 void TypeInEveryPlace(TDoc& document, std::u16string_view text) {
+  AddEditingTime(document.EditingStats, EditingClockMs());
   bool begunNow = false;
   if (document.Selection.Count() > 1) {
     document.KindOverride = kOpTextInput;
@@ -491,9 +494,10 @@ void TypeInEveryPlace(TDoc& document, std::u16string_view text) {
   if (!document.Flag(kFlagMultiSelectionTyping)) {
     std::u16string typed(text);
     PerformCommand(document, dcTypeText, &typed, 0);
+    ++document.EditingStats.keystrokeCount;
     return;
   }
-  TPlacesTyping(document).Run(text, begunNow);
+  document.EditingStats.keystrokeCount += TPlacesTyping(document).Run(text, begunNow);
 }
 
 // ---- Typing animation -----------------------------------------------------------------------

@@ -169,6 +169,9 @@ void RecordSave(TDoc& document, const TDocSavingOptions& options, const std::u16
   document.Props.FileSize = FileSizeByName(path);
   if (const auto& recent = FormatServices().addRecentFile) recent(path);
   document.SetModified(false);
+  if (!copy) {
+    RecordEditingStats(path, document.EditingStats, static_cast<std::int32_t>(CurrentDateTime()));
+  }
   if (!CurrentFormatSettings().undoAfterSave) document.ClearUndoHistory();
   document.SavedUndoIndex = document.UndoIndex;
 }

@@ -381,8 +381,10 @@ class TLineFiller {
     }
   }
 
+  // In every view: outside page layout shapes stand against their
+  // paragraph and column only.
   bool PlacesFloatingShapes() const {
-    return PageLayout(doc_) && box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
+    return box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
   }
 
   TBoxPoint ContentOrigin() const {
@@ -393,6 +395,7 @@ class TLineFiller {
     const TPageParams& setup = page_.Section->pageSetup;
     TPlacementFrame frame;
     frame.pageIndex = page_.PageIndex;
+    frame.pageLayout = PageLayout(doc_);
     frame.pageWidth = setup.pageWidth;
     frame.pageHeight = setup.pageHeight;
     std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
@@ -453,7 +456,8 @@ class TLineFiller {
     const TBoxPoint origin = ContentOrigin();
     const std::int32_t width = box_.ContentWidth();
     for (TShape* shape : page_.Shapes) {
-      const std::int32_t type = shape->WrapType(true);
+      const bool pageLayout = PageLayout(doc_);
+      const std::int32_t type = shape->WrapType(pageLayout);
       if (type == kWrapInline || type == kWrapNone || shape->layer == kHeaderFooterLayer) continue;
       const TShapeRect& r = shape->placedRect;
       const TShapeRect inBox{r.left - origin.x, r.top - origin.y, r.right - origin.x,
@@ -469,10 +473,10 @@ class TLineFiller {
         for (const TShapeRect& band : BuildWrapRegion(*shape)) {
           const TShapeRect scaled{inBox.left + band.left * 8, inBox.top + band.top * 8,
                                   inBox.left + band.right * 8, inBox.top + band.bottom * 8};
-          add(WrapRect(*shape, scaled, width, true));
+          add(WrapRect(*shape, scaled, width, pageLayout));
         }
       } else {
-        add(WrapRect(*shape, inBox, width, true));
+        add(WrapRect(*shape, inBox, width, pageLayout));
       }
     }
   }
@@ -606,14 +610,16 @@ class TLineFiller {
     ILineBreaker* breaker = LineBreaker();
     const std::int32_t lettersWidth = breaker ? breaker->MeasuredWidth(capLine) : 0;
     const std::int32_t capWidth = lettersWidth + distance + kDropCapInset;
-    TBoxRect bounds{-kDropCapInset, box_.FillHeight, -kDropCapInset + capWidth,
-                    box_.FillHeight + capLine.height};
+    // The box reaches its inset into the margin so that the letters stand
+    // on the column's edge, but never past the text area's own edge.
+    const std::int32_t left = box_.Margins.left - kDropCapInset;
+    TBoxRect bounds{left, box_.FillHeight, left + capWidth, box_.FillHeight + capLine.height};
     std::int32_t shift = AttrOrZero(par_.format, kParLeftIndent);
     if (settings && settings->position == 2) shift -= capWidth;
     const TBox* area = box_.EnclosingTextArea();
-    std::int32_t leftLimit = area ? area->Margins.left : 0;
-    if (!PageLayout(doc_)) leftLimit += kDropCapInset;
-    shift += std::max(0, leftLimit - (bounds.left + shift));
+    const std::int32_t leftInArea =
+        area ? box_.ClientToAncestorTwips({bounds.left + shift, 0}, area).x : bounds.left + shift;
+    shift += std::max(0, -leftInArea);
     bounds.left += shift;
     bounds.right += shift;
     capBox->Bounds = bounds;

@@ -207,6 +207,17 @@ class TLineWalk {
   std::vector<std::int32_t>& Positions() { return layout_.positions; }
   std::int32_t Last() const { return layout_.positions.back(); }
   std::int32_t CharIndex() const { return line_.firstChar + state_.count; }
+  // The end of the line's text without the spaces and the paragraph mark at
+  // its end, which may hang past the width.
+  std::int32_t RightOfText() const {
+    std::int32_t k = state_.count;
+    const auto hangs = [this](std::int32_t index) {
+      const char16_t c = TextAt(index);
+      return IsBreakingSpaceChar(c) || c == kSpecialParMark;
+    };
+    while (k > 0 && hangs(line_.firstChar + k - 1)) --k;
+    return layout_.positions[static_cast<std::size_t>(k)];
+  }
   char16_t TextAt(std::int32_t index) const {
     return index >= 0 && index < text_.Length() ? text_[index] : char16_t{0};
   }
@@ -699,7 +710,7 @@ class TLineWalk {
       state_.descent = Font().descent;
     }
     if (context_ && state_.count > 0) {
-      const std::int32_t right = SixteenthsToTwipsX(Last(), doc_);
+      const std::int32_t right = SixteenthsToTwipsX(RightOfText(), doc_);
       if (!SegmentFits(right, state_.ascent, state_.descent, state_.textAscent)) {
         EmptyLine();
         return;

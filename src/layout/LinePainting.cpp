@@ -140,8 +140,17 @@ std::int32_t BaselineOffset(const TLine& line) {
   const TDoc& doc = *par.document;
   const std::int32_t top = TwipsToPixelsY(doc, line.top);
   const std::int32_t space = SpaceAbove(line);
-  const std::int32_t value = GetAttr(par.format, kParLineSpacing);
-  const bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  std::int32_t value = GetAttr(par.format, kParLineSpacing);
+  bool multiple = GetAttrOr(par.format, kParLineSpacingMultiple, 1) == 1;
+  // The capital's line is spaced exactly by its drop cap, whatever its
+  // paragraph's spacing: its baseline stands where the lowering expects it.
+  if (line.flags & kLineDropCapLine) {
+    const TField* dropCap = par.document->DropCapOfPar(par.Index());
+    if (dropCap && dropCap->dropCap && dropCap->dropCap->lineSpacing != 0) {
+      value = -std::abs(dropCap->dropCap->lineSpacing);
+      multiple = false;
+    }
+  }
   if (value != kUndefined && !multiple && value < 0) {
     return TwipsToPixelsY(doc, line.top + space + Percent(-value, 80)) - top;
   }

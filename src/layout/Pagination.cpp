@@ -165,8 +165,7 @@ class TPageFiller {
   TPageFiller(TDoc& doc, TPage& page) : doc_(doc), page_(page), end_(MainStoryEnd(doc)) {}
 
   void Fill() {
-    const bool withShapes = !doc_.Shapes.empty() && PageLayout(doc_);
-    if (!withShapes) {
+    if (doc_.Shapes.empty()) {
       FillBlocks();
       return;
     }

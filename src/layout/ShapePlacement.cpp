@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/Units.h"
 #include "layout/PolygonBands.h"
 #include "platform/base/Limits.h"
 
@@ -284,6 +285,60 @@ const std::vector<TShapeRect>& BuildWrapRegion(TShape& shape) {
   if (shape.wrapRegion.size() > limits::kMaxWrapRegionBands) return wholeRectangle();
   if (shape.props.wrapType == kWrapTight) FillGaps(shape.wrapRegion);
   return shape.wrapRegion;
+}
+
+TSizingHandles SizingHandles(const TShapeRect& view, std::int32_t size, bool editingWrapPoints) {
+  TSizingHandles handles;
+  if (editingWrapPoints) return handles;
+  const std::int32_t half = size / 2;
+  const std::int32_t centreX = (view.left + view.right) / 2;
+  const std::int32_t centreY = (view.top + view.bottom) / 2;
+  // Small shapes keep their handles apart by moving them out from the centre.
+  const std::int32_t xs[] = {std::min(view.left - half + 1, centreX - 2 * size), centreX - half,
+                             std::max(view.right - half - 1, centreX + size)};
+  const std::int32_t ys[] = {std::min(view.top - half + 1, centreY - 2 * size), centreY - half,
+                             std::max(view.bottom - half - 1, centreY + size)};
+  struct TPlace {
+    int column, row;
+  };
+  constexpr TPlace kPlaces[9] = {{0, 0}, {0, 0}, {1, 0}, {2, 0}, {0, 1},
+                                 {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+  const bool wide = view.Width() >= 3 * size;
+  const bool high = view.Height() >= 3 * size;
+  for (int n = 1; n <= 8; ++n) {
+    const bool shown = (n == 2 || n == 7) ? wide : (n == 4 || n == 5) ? high : true;
+    if (!shown) continue;
+    handles.present |= static_cast<std::uint16_t>(1u << n);
+    const std::int32_t x = xs[kPlaces[n].column], y = ys[kPlaces[n].row];
+    handles.squares[static_cast<std::size_t>(n)] = {x, y, x + size, y + size};
+  }
+  return handles;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> WrapPolygonPixels(const TShape& shape,
+                                                                     const TShapeRect& view,
+                                                                     const TWrapPointDrag* drag) {
+  const std::int32_t type = shape.WrapType(true);
+  if (type != kWrapTight && type != kWrapThrough) return {};
+  std::vector<std::pair<std::int32_t, std::int32_t>> points =
+      shape.props.HasCustomWrapPolygon()
+          ? shape.props.wrapPolygon
+          : std::vector<std::pair<std::int32_t, std::int32_t>>{
+                {kPolygonUnits, 0}, {kPolygonUnits, kPolygonUnits}, {0, kPolygonUnits}, {0, 0}};
+  if (drag) {
+    const auto count = static_cast<std::int32_t>(points.size());
+    if (drag->index >= 0 && drag->index < count) {
+      points[static_cast<std::size_t>(drag->index)] = {drag->x, drag->y};
+    } else if (drag->index < 0 && -drag->index <= count) {
+      points.insert(points.begin() + (-drag->index), {drag->x, drag->y});
+    }
+  }
+  points.push_back(points.front());
+  for (auto& [x, y] : points) {
+    x = view.left + MulDiv(x, view.Width(), kPolygonUnits);
+    y = view.top + MulDiv(y, view.Height(), kPolygonUnits);
+  }
+  return points;
 }
 
 }  // namespace qm

@@ -2,7 +2,9 @@
 // stored offsets a drag gives back, and the area text keeps clear of.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "document/Shapes.h"
@@ -71,5 +73,32 @@ TShapeRect WrapPolygonBounds(const TShape& shape);
 // polygon's bands, merged, with the gaps between them filled for tight
 // wrapping. Cached on the shape until wrapRegionValid is cleared.
 const std::vector<TShapeRect>& BuildWrapRegion(TShape& shape);
+
+// The sizing handles a selected shape shows on its view rectangle
+// (pixels): bit n of `present` for handle n (1 top-left, 2 top, 3 top-right,
+// 4 left, 5 right, 6 bottom-left, 7 bottom, 8 bottom-right) and each
+// handle's square, `size` pixels a side. The side handles need room for
+// three handles; no handles while wrap points are edited.
+struct TSizingHandles {
+  std::uint16_t present = 0;
+  std::array<TShapeRect, 9> squares{};  // index 1..8
+};
+TSizingHandles SizingHandles(const TShapeRect& view, std::int32_t size, bool editingWrapPoints);
+
+// A wrap point being dragged, in 0..21600 units of the shape's box: index 0
+// or above replaces that point, a negative index is inserted before point
+// -index.
+struct TWrapPointDrag {
+  std::int32_t index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// The closed wrap outline of a tight or through shape (its own polygon or
+// the square) mapped into `view` (pixels), the dragged point applied; empty
+// for other wrap types.
+std::vector<std::pair<std::int32_t, std::int32_t>> WrapPolygonPixels(const TShape& shape,
+                                                                     const TShapeRect& view,
+                                                                     const TWrapPointDrag* drag);
 
 }  // namespace qm

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/Files.h"
 #include "core/Fonts.h"
 #include "document/AutoLists.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FontFallback.h"
+#include "formats/OpenSaveTestSupport.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/Locale.h"
+#include "support/TempFiles.h"
 
 namespace qm::test {
 namespace {
@@ -147,6 +150,42 @@ TEST_F(Typing, WithoutPlacesLeftTheModeEnds) {
   EXPECT_TRUE(doc.UndoList.empty());
   TypeInEveryPlace(doc, u"!");
   EXPECT_EQ(PlainText(doc, 0), "text!");
+}
+
+// ---- Editing statistics ---------------------------------------------------------------------
+
+// Each typed character counts once per place it goes to; the first counts a
+// second of editing time. A save under the document's name records the
+// figures for the file with today's day; a copy records nothing.
+TEST_F(Typing, TypedCharactersAreCountedAndRecordedForTheFileOnSave) {
+  P(u"aa bb cc dd");
+  doc.Caret = MakePos(0, 11);
+  TypeInEveryPlace(doc, u"x");
+  EXPECT_EQ(doc.EditingStats.keystrokeCount, 1);
+  EXPECT_GE(doc.EditingStats.editingTimeMs, 1000);
+  Select(doc, {R(0, 0, 0, 2), R(0, 3, 0, 5), R(0, 6, 0, 8)});
+  TypeInEveryPlace(doc, u"X");
+  EXPECT_EQ(doc.EditingStats.keystrokeCount, 4);
+
+  const testing::TTempFolder folder;
+  const auto save = [&](const char* name, std::uint8_t flags) {
+    TDocSavingOptions options;
+    options.target = kTargetFile;
+    options.format = kFormatRTF;
+    options.flags = flags;
+    options.fileName = Utf8ToUtf16((folder / name).string());
+    options.range = WholeDocumentRange(doc);
+    EXPECT_EQ(WriteDocument(doc, options), kWriteDone);
+    return options.fileName;
+  };
+  const std::int32_t today = static_cast<std::int32_t>(CurrentDateTime());
+  const TFileEditingRecord* saved = FindEditingStats(save("saved.rtf", 0));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->keystrokes, 4);
+  EXPECT_GE(saved->editingSeconds, 1);
+  EXPECT_GE(saved->dayNumber, today);
+  EXPECT_LE(saved->dayNumber, today + 1);
+  EXPECT_EQ(FindEditingStats(save("copy.rtf", kSaveCopy)), nullptr);
 }
 
 // ---- Language -------------------------------------------------------------------------------

@@ -72,6 +72,32 @@ TEST_F(FloatingShapeLayoutTest, TextBesideASquareShapeTakesTheRestOfTheLine) {
   EXPECT_EQ(Pages(doc).front()->ShapeRects.size(), 1u);
 }
 
+// A shape one line below its paragraph's top: page layout keeps the offset,
+// the normal and wrap-to-window views put it at the paragraph's top; the
+// text beside it is narrower in every view.
+TEST_F(FloatingShapeLayoutTest, EveryViewPlacesTheShapeAndWrapsTheTextBesideIt) {
+  TPar& par = Par(Words(20));
+  TShape& shape = Anchor(par, 0, 10, 2);
+  shape.props.floatRect = {0, kLineH, 10 * kCharW, 3 * kLineH};
+  struct TViewCase {
+    std::uint8_t viewMode;
+    std::int32_t firstRowBeside;  // the first line beside the shape
+  };
+  for (const TViewCase c : {TViewCase{0, 1}, TViewCase{1, 0}, TViewCase{2, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.viewMode));
+    doc.ViewMode = c.viewMode;
+    DiscardLayout(doc);
+    PaginateAll();
+    ASSERT_EQ(Pages(doc).front()->Shapes.size(), 1u);
+    const std::vector<std::int32_t> counts = LineChars(par);
+    ASSERT_GE(counts.size(), 4u);
+    for (std::int32_t k = 0; k < 4; ++k) {
+      const bool beside = k >= c.firstRowBeside && k < c.firstRowBeside + 2;
+      EXPECT_EQ(counts[static_cast<std::size_t>(k)] <= 10, beside) << "line " << k;
+    }
+  }
+}
+
 TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) {
   for (int i = 0; i < kPageLines - 1; ++i) Par(u"line");
   // The anchor's paragraph starts on the first page's last line, where its

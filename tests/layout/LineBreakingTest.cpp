@@ -479,5 +479,20 @@ TEST_F(LineBreakingTest, TextInAWrapBandStartsRightOfAnObstacleOnItsLeft) {
   }
 }
 
+// A space hanging past the width does not push its line below an obstacle
+// that lies lower in the column: the lines break as they do without it.
+TEST_F(LineBreakingTest, AHangingSpaceKeepsItsLineAboveAnObstacleFurtherDown) {
+  const std::u16string text = u"aaaa bbbb cccc dddd";
+  const std::int32_t width = 4 * kTwipsPerChar + 30;  // "aaaa" fits, its space does not
+  TPar& wrapped = Par(text);
+  TWrapContext context;
+  context.obstacles = {{0, 5000, 600, 6000}};
+  context.rowTop = 0;
+  context.rightLimit = width;
+  wrapped.Layout(0, width, &context);
+  EXPECT_EQ(LineTexts(wrapped), Break(Par(text), width));
+  for (const TLine* line : wrapped.lines) EXPECT_LT(line->top, 5000) << line->index;
+}
+
 }  // namespace
 }  // namespace qm::linetest

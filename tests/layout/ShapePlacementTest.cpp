@@ -192,5 +192,59 @@ TEST(ShapeWrapRegionTest, OutlinesTooLargeToScanWrapAsTheRectangle) {
   EXPECT_EQ(BuildWrapRegion(many).size(), 1u);
 }
 
+// ---- Handles and wrap points as the document window shows them --------------------------
+
+struct THandleCase {
+  const char* name;
+  TShapeRect view;
+  std::uint16_t present;
+  TShapeRect topLeft, bottomRight;
+};
+
+TEST(SizingHandlesTest, SideHandlesNeedRoomAndSmallShapesPushTheCornersOut) {
+  constexpr std::uint16_t kCorners = (1u << 1) | (1u << 3) | (1u << 6) | (1u << 8);
+  constexpr std::uint16_t kAll = 0x1FE;
+  const THandleCase cases[] = {
+      {"large", {100, 200, 300, 400}, kAll, {97, 197, 105, 205}, {295, 395, 303, 403}},
+      // 20 pixels: no side handles; the corners stand two handles from the centre.
+      {"small", {100, 200, 120, 220}, kCorners, {94, 194, 102, 202}, {118, 218, 126, 226}},
+      {"wide and flat",
+       {0, 0, 100, 10},
+       kAll & ~((1u << 4) | (1u << 5)),
+       {-3, -11, 5, -3},
+       {95, 13, 103, 21}},
+  };
+  for (const THandleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TSizingHandles handles = SizingHandles(c.view, 8, false);
+    EXPECT_EQ(handles.present, c.present);
+    EXPECT_EQ(handles.squares[1], c.topLeft);
+    EXPECT_EQ(handles.squares[8], c.bottomRight);
+  }
+  const TSizingHandles large = SizingHandles(cases[0].view, 8, false);
+  EXPECT_EQ(large.squares[2], (TShapeRect{196, 197, 204, 205}));
+  EXPECT_EQ(large.squares[5], (TShapeRect{295, 296, 303, 304}));
+  EXPECT_EQ(SizingHandles(cases[0].view, 8, true).present, 0);
+}
+
+TEST(WrapPolygonPixelsTest, TheOutlineIsClosedMappedAndTakesTheDraggedPoint) {
+  TShape shape;
+  shape.props.wrapType = kWrapTight;
+  const TShapeRect view{100, 100, 316, 316};  // 216 pixels: 100 units a pixel
+  using TPoints = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  // Without a polygon of its own: the square, closed.
+  EXPECT_EQ(WrapPolygonPixels(shape, view, nullptr),
+            (TPoints{{316, 100}, {316, 316}, {100, 316}, {100, 100}, {316, 100}}));
+  shape.props.wrapPolygon = {{0, 0}, {21600, 0}, {0, 21600}};
+  const TWrapPointDrag moved{1, 10800, 10800};
+  EXPECT_EQ(WrapPolygonPixels(shape, view, &moved),
+            (TPoints{{100, 100}, {208, 208}, {100, 316}, {100, 100}}));
+  const TWrapPointDrag inserted{-2, 21600, 21600};
+  EXPECT_EQ(WrapPolygonPixels(shape, view, &inserted),
+            (TPoints{{100, 100}, {316, 100}, {316, 316}, {100, 316}, {100, 100}}));
+  shape.props.wrapType = kWrapSquare;
+  EXPECT_TRUE(WrapPolygonPixels(shape, view, nullptr).empty());
+}
+
 }  // namespace
 }  // namespace qm
