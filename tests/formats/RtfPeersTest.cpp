@@ -118,11 +118,14 @@ bool IsSpace(char16_t c) {
 }
 
 // White space (also no-break and typographic spaces, a byte-order mark)
-// collapsed to single blanks.
+// collapsed to single blanks. Dates such as 14/12/26 become one stand-in:
+// LibreOffice recalculates date fields whenever it opens a file, so its text
+// of the same document changes from day to day.
 std::string Normalized(const std::string& text) {
+  static const std::regex kDate("\\b\\d{1,2}/\\d{1,2}/\\d{2,4}\\b");
   std::u16string out;
   bool blank = false;
-  for (const char16_t c : Utf8ToUtf16(text)) {
+  for (const char16_t c : Utf8ToUtf16(std::regex_replace(text, kDate, "(date)"))) {
     if (IsSpace(c)) {
       blank = !out.empty();
       continue;
