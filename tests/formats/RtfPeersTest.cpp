@@ -202,7 +202,7 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<TPeerFile>
   std::map<std::string, std::vector<const TPeerFile*>> byFolder;
   for (const TPeerFile& file : files) {
     if (const auto cached = cache ? cache->Get(file.original) : std::nullopt) {
-      texts[file.key] = *cached;
+      texts[file.key] = Normalized(*cached);  // kept by an earlier rule
       continue;
     }
     byFolder[fs::path(file.key).parent_path()].push_back(&file);
@@ -240,7 +240,7 @@ std::map<std::string, std::string> PandocTexts(
   for (const TPeerFile& file : files) {
     if (!wanted(file.key)) continue;
     if (const auto cached = cache ? cache->Get(file.original) : std::nullopt) {
-      texts[file.key] = *cached;
+      texts[file.key] = Normalized(*cached);  // kept by an earlier rule
     } else {
       todo.push_back(&file);
     }
