@@ -130,25 +130,9 @@ bool TDocxReader::TablesAllowed() const {
   return !doc_.Flag(kFlagTablesNotKept) && !(ctx_.options.loadTarget & kLoadWithoutTables);
 }
 
-void TDocxReader::NewParagraph() {
-  if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
-  auto paragraph = doc_.NewPar();
-  paragraph->format = ctx_.defaultParFormat;
-  SetAttr(paragraph->format, kParStyle, 0);
-  paragraph->cachedIndex = doc_.ParCount();
-  doc_.Pars.push_back(std::move(paragraph));
-  ctx_.currentPar = doc_.Pars.back().get();
-}
+void TDocxReader::NewParagraph() { ctx_.AppendCountedParagraph(); }
 
-std::unique_ptr<TPar> TDocxReader::NewStoryParagraph() {
-  if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
-  auto paragraph = doc_.NewPar();
-  paragraph->format = ctx_.defaultParFormat;
-  SetAttr(paragraph->format, kParStyle, 0);
-  return paragraph;
-}
+std::unique_ptr<TPar> TDocxReader::NewStoryParagraph() { return ctx_.NewCountedParagraph(); }
 
 void TDocxReader::WalkBody(const TXML& element, const TDocxPart& part, bool progress) {
   TWalk walk;

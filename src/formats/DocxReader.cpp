@@ -12,18 +12,7 @@
 namespace qm {
 
 TFormatResult ReadDOCX(TDocOpeningContext& context) {
-  TFormatResult result;
-  try {
-    TDocxReader reader(context);
-    reader.Read();
-  } catch (const EFormatFailure&) {
-    result = CurrentFailure();
-  } catch (const std::bad_alloc&) {
-    result = CurrentFailure();
-  } catch (const std::length_error&) {
-    result = CurrentFailure();
-  }
-  return result;
+  return ReadCatchingFailures([&context] { TDocxReader(context).Read(); });
 }
 
 void InstallDocxReader() { SetFormatReader(kFormatDOCX, ReadDOCX); }

@@ -204,7 +204,6 @@ class TDocxReader {
   std::int64_t extentX_ = 0;
   std::int64_t extentY_ = 0;
   // Counts that outside input drives.
-  std::int32_t paragraphsMade_ = 0;
   std::int32_t picturesMade_ = 0;
   std::int64_t elementsWalked_ = 0;
   // The numbering style that a list definition links to, by style id.

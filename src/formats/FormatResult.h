@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -63,5 +64,21 @@ class EFormatFailure : public std::runtime_error {
 // any other standard exception are internal. EInternalError is thrown on:
 // our own mistakes reach the top.
 TFormatResult CurrentFailure(std::int64_t reached = -1);
+
+// Runs a reader's work and gives its result: a format failure, memory that
+// ran out or a length past the library's limit ends the reading with it.
+template <class Read>
+TFormatResult ReadCatchingFailures(Read&& read) {
+  try {
+    read();
+  } catch (const EFormatFailure&) {
+    return CurrentFailure();
+  } catch (const std::bad_alloc&) {
+    return CurrentFailure();
+  } catch (const std::length_error&) {
+    return CurrentFailure();
+  }
+  return {};
+}
 
 }  // namespace qm

@@ -228,25 +228,9 @@ void TOdtReader::EmitRunFormat(TWalk& walk) {
   }
 }
 
-void TOdtReader::NewParagraph() {
-  if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kTooLarge, "the document holds too many paragraphs");
-  auto paragraph = doc_.NewPar();
-  paragraph->format = ctx_.defaultParFormat;
-  SetAttr(paragraph->format, kParStyle, 0);
-  paragraph->cachedIndex = doc_.ParCount();
-  doc_.Pars.push_back(std::move(paragraph));
-  ctx_.currentPar = doc_.Pars.back().get();
-}
+void TOdtReader::NewParagraph() { ctx_.AppendCountedParagraph(); }
 
-std::unique_ptr<TPar> TOdtReader::NewStoryParagraph() {
-  if (++paragraphsMade_ > limits::kMaxReadParagraphs)
-    throw EFormatFailure(TFormatFailure::kTooLarge, "the document holds too many paragraphs");
-  auto paragraph = doc_.NewPar();
-  paragraph->format = ctx_.defaultParFormat;
-  SetAttr(paragraph->format, kParStyle, 0);
-  return paragraph;
-}
+std::unique_ptr<TPar> TOdtReader::NewStoryParagraph() { return ctx_.NewCountedParagraph(); }
 
 // ---- Paragraphs ---------------------------------------------------------------------------
 

@@ -37,19 +37,11 @@ void TOdtReader::Read() {
 }
 
 TFormatResult ReadODT(TDocOpeningContext& context) {
-  TFormatResult result;
-  try {
+  return ReadCatchingFailures([&context] {
     TOdtReader reader(context);
     reader.Read();
     context.options.partialRead = reader.Incomplete();
-  } catch (const EFormatFailure&) {
-    result = CurrentFailure();
-  } catch (const std::bad_alloc&) {
-    result = CurrentFailure();
-  } catch (const std::length_error&) {
-    result = CurrentFailure();
-  }
-  return result;
+  });
 }
 
 void InstallOdtReader() { SetFormatReader(kFormatODT, ReadODT); }

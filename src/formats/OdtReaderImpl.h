@@ -176,7 +176,6 @@ class TOdtReader {
   std::int64_t elementsWalked_ = 0;
   std::int64_t charsAppended_ = 0;
   std::int64_t repeatedSpaces_ = 0;
-  std::int32_t paragraphsMade_ = 0;
   // The links of tables of contents: their field, location and the outline
   // level limit of their table.
   struct TTocLink {

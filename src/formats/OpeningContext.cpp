@@ -610,6 +610,22 @@ void TDocOpeningContext::FixStyleChains() {
   for (int i = 0; i < count; ++i) resolve(i);
 }
 
+std::unique_ptr<TPar> TDocOpeningContext::NewCountedParagraph() {
+  if (++paragraphsMade > limits::kMaxReadParagraphs)
+    throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");
+  auto paragraph = document.NewPar();
+  paragraph->format = defaultParFormat;
+  SetAttr(paragraph->format, kParStyle, 0);
+  return paragraph;
+}
+
+void TDocOpeningContext::AppendCountedParagraph() {
+  auto paragraph = NewCountedParagraph();
+  paragraph->cachedIndex = document.ParCount();
+  document.Pars.push_back(std::move(paragraph));
+  currentPar = document.Pars.back().get();
+}
+
 TField& TDocOpeningContext::AddDocumentField(std::unique_ptr<TField> field) {
   TField& added = *field;
   fieldIndex_.emplace(&added, document.Fields.size());

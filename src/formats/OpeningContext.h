@@ -278,6 +278,7 @@ class TDocOpeningContext {
   std::uint8_t pendingTabLeader = 0;
   TBorderSet borderSet{};
   TParFormat defaultParFormat{};
+  std::int32_t paragraphsMade = 0;  // by NewCountedParagraph
   TFontFormat defaultCharFormat{};
   std::int32_t caretPar = 0;
   std::int32_t caretOffset = 0;
@@ -344,6 +345,11 @@ class TDocOpeningContext {
   // Takes a field out of the document (its marks are the caller's); the
   // entry is dropped by CloseOpenFields.
   void RemoveDocumentField(TField* field);
+  // A paragraph in the default format with style 0, counted against the
+  // cap on the paragraphs a reader may make ("too large" beyond it).
+  std::unique_ptr<TPar> NewCountedParagraph();
+  // The same, appended to the main story as the current paragraph.
+  void AppendCountedParagraph();
 
  private:
   void CloseFile();

@@ -249,14 +249,7 @@ class TWriReader {
   }
 
   void NewParagraph() {
-    if (++paragraphs_ > limits::kMaxReadParagraphs)
-      Damaged("the document holds too many paragraphs");
-    auto paragraph = doc_.NewPar();
-    paragraph->format = ctx_.defaultParFormat;
-    SetAttr(paragraph->format, kParStyle, 0);
-    paragraph->cachedIndex = doc_.ParCount();
-    doc_.Pars.push_back(std::move(paragraph));
-    ctx_.currentPar = doc_.Pars.back().get();
+    ctx_.AppendCountedParagraph();
     emitted_ = modelDefault_;
   }
 
@@ -378,25 +371,13 @@ class TWriReader {
   std::vector<TWriRun> parRuns_;
   TFontFormat modelDefault_{};
   TFontFormat emitted_{};
-  std::int32_t paragraphs_ = 0;
 };
 
 }  // namespace
 
 TFormatResult ReadWRI(TDocOpeningContext& context) {
   if (context.options.mode & kOpenPreviewNoContent) return {};
-  TFormatResult result;
-  try {
-    TWriReader reader(context);
-    reader.Read();
-  } catch (const EFormatFailure&) {
-    result = CurrentFailure();
-  } catch (const std::bad_alloc&) {
-    result = CurrentFailure();
-  } catch (const std::length_error&) {
-    result = CurrentFailure();
-  }
-  return result;
+  return ReadCatchingFailures([&context] { TWriReader(context).Read(); });
 }
 
 void InstallWriReader() { SetFormatReader(kFormatWRI, ReadWRI); }
