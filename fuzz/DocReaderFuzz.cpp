@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ReaderFuzzSupport.h"
 #include "document/Document.h"
 #include "formats/DocReader.h"
 #include "formats/Open.h"
@@ -26,19 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4) return 0;
     const std::size_t split = std::min<std::size_t>(
         size - 4, data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24);
-    const auto built = qm::platform::BuildCompoundFile(
-        {{"WordDocument", std::string(input.substr(4, split))},
-         {"1Table", std::string(input.substr(4 + split))}});
+    const auto built =
+        qm::platform::BuildCompoundFile({{"WordDocument", std::string(input.substr(4, split))},
+                                         {"1Table", std::string(input.substr(4 + split))}});
     if (!built) return 0;
     file = *built;
   }
-  qm::TDoc document(false);
-  qm::TDocOpeningOptions options;
-  options.sourceKind = qm::kSourceMemory;
-  options.format = qm::kFormatDOC;
-  options.block = reinterpret_cast<const std::uint8_t*>(file.data());
-  options.blockSize = static_cast<std::uint32_t>(file.size());
-  options.mode = qm::kOpenComplete;
-  qm::LoadFromFile(document, options);
+  fuzzing::OpenInMemory(qm::kFormatDOC, file);
   return 0;
 }

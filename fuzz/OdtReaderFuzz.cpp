@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReaderFuzzSupport.h"
 #include "core/Unicode.h"
 #include "core/ZipWriter.h"
 #include "document/Document.h"
@@ -29,17 +30,8 @@ std::string Package(std::string_view input) {
       {"mimetype", "application/vnd.oasis.opendocument.text"},
       {"content.xml", std::string(content)},
       {"styles.xml", std::string(styles)},
-      {"Pictures/a.png",
-       std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26)}};
-  std::string bytes;
-  qm::TZipWriter zip([&bytes](std::string_view chunk) {
-    bytes.append(chunk);
-    return true;
-  });
-  zip.store = true;
-  for (const auto& [name, data] : members) zip.AddData(qm::Utf8ToUtf16(name), data, 0);
-  zip.Finish();
-  return bytes;
+      {"Pictures/a.png", fuzzing::PngPictureStub()}};
+  return fuzzing::StoredZip(members);
 }
 
 }  // namespace
@@ -52,13 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)installed;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string file = input.starts_with("PK") ? std::string(input) : Package(input);
-  qm::TDoc document(false);
-  qm::TDocOpeningOptions options;
-  options.sourceKind = qm::kSourceMemory;
-  options.format = qm::kFormatODT;
-  options.block = reinterpret_cast<const std::uint8_t*>(file.data());
-  options.blockSize = static_cast<std::uint32_t>(file.size());
-  options.mode = qm::kOpenComplete;
-  qm::LoadFromFile(document, options);
+  fuzzing::OpenInMemory(qm::kFormatODT, file);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ReaderFuzzSupport.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "formats/WriReader.h"
@@ -24,13 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file[4] = '\x00';
     file[5] = '\xAB';
   }
-  qm::TDoc document(false);
-  qm::TDocOpeningOptions options;
-  options.sourceKind = qm::kSourceMemory;
-  options.format = qm::kFormatWRI;
-  options.block = reinterpret_cast<const std::uint8_t*>(file.data());
-  options.blockSize = static_cast<std::uint32_t>(file.size());
-  options.mode = qm::kOpenComplete;
-  qm::LoadFromFile(document, options);
+  fuzzing::OpenInMemory(qm::kFormatWRI, file);
   return 0;
 }
