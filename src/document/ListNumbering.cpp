@@ -338,15 +338,11 @@ std::u16string NumberToText(TDoc& document, std::int32_t paragraph, std::int32_t
                             std::int32_t style) {
   switch (style) {
     case kNumberingDecimal:
-      return FormatNumberAs(number, kNumberKindDecimal);
     case kNumberingUpperRoman:
-      return FormatNumberAs(number, kNumberKindUpperRoman);
     case kNumberingLowerRoman:
-      return FormatNumberAs(number, kNumberKindLowerRoman);
     case kNumberingUpperLetter:
-      return FormatNumberAs(number, kNumberKindUpperLetter);
     case kNumberingLowerLetter:
-      return FormatNumberAs(number, kNumberKindLowerLetter);
+      return FormatNumber(number, style);
     case kNumberingOrdinal:
       return Utf8ToUtf16(OrdinalText(Magnitude(number), PrimaryLanguageAtEnd(document, paragraph)));
     case kNumberingCardinalText:

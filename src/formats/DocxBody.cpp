@@ -618,12 +618,7 @@ void TDocxReader::ReadBookmarkEnd(const TXML& element, const TWalk& walk) {
   if (found == bookmarks_.end()) return;
   TField& bookmark = *found->second;
   bookmarks_.erase(found);
-  if (!ctx_.openFields.Contains(&bookmark)) return;
-  TPar* target = ctx_.currentPar;
-  if (target->length == 0 && !ctx_.FieldStartsParagraph(bookmark) && doc_.ParCount() > 1)
-    target = doc_.Pars[doc_.Pars.size() - 2].get();
-  target->AppendTag(kTagFieldEnd, bookmark.Ref());
-  ctx_.openFields.Remove(&bookmark);
+  ctx_.EndOpenBookmark(bookmark);
 }
 
 // ---- Notes, headers and footers, text boxes ----------------------------------------------

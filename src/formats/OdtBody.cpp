@@ -532,12 +532,7 @@ void TOdtReader::ReadBookmark(const TXML& element, int which, const TWalk& walk)
     if (found == openBookmarks_.end()) return;
     TField& bookmark = *found->second;
     openBookmarks_.erase(found);
-    if (!ctx_.openFields.Contains(&bookmark)) return;
-    TPar* target = ctx_.currentPar;
-    if (target->length == 0 && !ctx_.FieldStartsParagraph(bookmark) && doc_.ParCount() > 1)
-      target = doc_.Pars[doc_.Pars.size() - 2].get();
-    target->AppendTag(kTagFieldEnd, bookmark.Ref());
-    ctx_.openFields.Remove(&bookmark);
+    ctx_.EndOpenBookmark(bookmark);
     return;
   }
   if (walk.phase == 3 || (ctx_.options.loadTarget & kLoadIntoHeaderFooter)) return;

@@ -610,6 +610,15 @@ void TDocOpeningContext::FixStyleChains() {
   for (int i = 0; i < count; ++i) resolve(i);
 }
 
+void TDocOpeningContext::EndOpenBookmark(TField& bookmark) {
+  if (!openFields.Contains(&bookmark)) return;
+  TPar* target = currentPar;
+  if (target->length == 0 && !FieldStartsParagraph(bookmark) && document.ParCount() > 1)
+    target = document.Pars[document.Pars.size() - 2].get();
+  target->AppendTag(kTagFieldEnd, bookmark.Ref());
+  openFields.Remove(&bookmark);
+}
+
 std::unique_ptr<TPar> TDocOpeningContext::NewCountedParagraph() {
   if (++paragraphsMade > limits::kMaxReadParagraphs)
     throw EFormatFailure(TFormatFailure::kTooLarge, "too many paragraphs");

@@ -345,6 +345,9 @@ class TDocOpeningContext {
   // Takes a field out of the document (its marks are the caller's); the
   // entry is dropped by CloseOpenFields.
   void RemoveDocumentField(TField* field);
+  // Ends an open bookmark at the current place. In an empty paragraph the
+  // bookmark does not start, the end goes at the end of the one before.
+  void EndOpenBookmark(TField& bookmark);
   // A paragraph in the default format with style 0, counted against the
   // cap on the paragraphs a reader may make ("too large" beyond it).
   std::unique_ptr<TPar> NewCountedParagraph();
