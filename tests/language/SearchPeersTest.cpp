@@ -3,6 +3,7 @@
 // in the same text, one match after another.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -11,7 +12,13 @@
 #include <vector>
 
 #include "core/Unicode.h"
+#include "document/DocumentDump.h"
+#include "editing/EditingTestSupport.h"
+#include "formats/OpenSaveTestSupport.h"
+#include "language/SearchCommands.h"
 #include "language/SearchMatcher.h"
+#include "support/ExternalTools.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
 namespace qm {
@@ -81,10 +88,14 @@ class TGenerator {
         const std::string c(1, "abc"[Pick(0, 2)]);
         return {c, c};
       }
-      case 2: return {"?", "."};
-      case 3: return {"[a-b]", "[a-b]"};
-      case 4: return {"[!a ]", "[^a ]"};
-      default: return {"\\1", "\\1"};
+      case 2:
+        return {"?", "."};
+      case 3:
+        return {"[a-b]", "[a-b]"};
+      case 4:
+        return {"[!a ]", "[^a ]"};
+      default:
+        return {"\\1", "\\1"};
     }
   }
 
@@ -111,7 +122,8 @@ class TGenerator {
         atom.python += bounds;
         return;
       }
-      default: return;
+      default:
+        return;
     }
   }
 };
@@ -181,6 +193,49 @@ TEST(SearchPeersTest, GeneratedPatternsFindWhatPythonReFinds) {
     ++compared;
   }
   EXPECT_EQ(compared, 400);
+}
+
+class SearchLongDocumentPeers : public test::EditingFixture {
+ protected:
+  testing::TScriptedUserInterfaceScope ui;
+};
+
+// Replace All of the whole word "the" over the long document replaces as
+// many as grep counts in our plain-text export, as one step that undo takes
+// back completely.
+TEST_F(SearchLongDocumentPeers, ReplaceAllOfAWholeWordCountsWhatGrepCounts) {
+  const std::filesystem::path source = testing::SharedDir() / "bench-docs" / "long.rtf";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing";
+  if (std::system("grep --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "grep is missing";
+  // With a window, so that the document keeps its undo history.
+  TDoc document(true);
+  TDocOpeningOptions options;
+  options.fileName = Utf8ToUtf16(source.string());
+  options.mode = kOpenComplete;
+  ASSERT_TRUE(LoadFromFile(document, options));
+  testing::TTempFolder dir;
+  testing::WriteFileBytes(dir / "long.txt", testing::TextInMemory(document));
+  const std::string command = "grep -o -i -w the '" + (dir / "long.txt").string() +
+                              "' | wc -l > '" + (dir / "count.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int expected = std::stoi(testing::ReadFileBytes(dir / "count.txt"));
+  ASSERT_GT(expected, 1000);
+
+  const std::string before = DumpDocument(document);
+  TFindReplace search;
+  search.findWhat = u"the";
+  search.replaceWith = u"a";
+  search.options.wholeWords = true;
+  std::int32_t count = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(search.SelectOrReplaceAll(document, true, true, count));
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(count, expected);
+  EXPECT_EQ(document.UndoIndex, 0);
+  std::printf("Replace All of %d occurrences took %.2f s\n", count, seconds);
+  document.Undo();
+  EXPECT_EQ(DumpDocument(document), before);
 }
 
 }  // namespace
