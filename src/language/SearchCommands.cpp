@@ -48,8 +48,14 @@ bool gSearchRunning = false;
 // Sets the search-running flag for a command's run.
 class TRunningScope {
  public:
-  TRunningScope() : previous_(gSearchRunning) { gSearchRunning = true; }
-  ~TRunningScope() { gSearchRunning = previous_; }
+  TRunningScope() : previous_(gSearchRunning) {
+    gSearchRunning = true;
+    if (!previous_) SearchResponsiveness().BeginSearch();
+  }
+  ~TRunningScope() {
+    gSearchRunning = previous_;
+    if (!previous_) SearchResponsiveness().EndSearch();
+  }
   TRunningScope(const TRunningScope&) = delete;
   TRunningScope& operator=(const TRunningScope&) = delete;
 

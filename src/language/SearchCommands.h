@@ -22,6 +22,9 @@ namespace qm {
 class ISearchResponsiveness {
  public:
   virtual ~ISearchResponsiveness() = default;
+  // A search command begins and ends (the wait cursor, the Esc state).
+  virtual void BeginSearch() {}
+  virtual void EndSearch() {}
   // True when Esc was pressed since the search began.
   virtual bool KeepResponsive() = 0;
 };

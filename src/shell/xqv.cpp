@@ -47,6 +47,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SearchResponsiveness.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void InstallServices() {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   };
   InstallProgramServices(std::move(services));
+  SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 
