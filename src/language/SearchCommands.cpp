@@ -83,6 +83,18 @@ std::int32_t ParLength(const TDoc& document, std::int32_t paragraph) {
   return document.Par(paragraph).length;
 }
 
+// One position back, over paragraph ends; false at the document's start.
+bool StepBack(const TDoc& document, TDocPos& position) {
+  if (position.offset > 0) {
+    --position.offset;
+    return true;
+  }
+  if (position.paragraph == 0) return false;
+  --position.paragraph;
+  position.offset = ParLength(document, position.paragraph) - 1;
+  return true;
+}
+
 // A search code as the character inserted for it.
 char16_t InsertedChar(char16_t code) {
   switch (code) {
@@ -358,12 +370,7 @@ void TFindReplace::FindNext(TDoc& document) {
         HasSelection(document) ? document.Selection.Range(0).start : document.Caret;
     limit = first;
     start = first;
-    if (start.offset > 0) {
-      --start.offset;
-    } else if (start.paragraph > 0) {
-      --start.paragraph;
-      start.offset = ParLength(document, start.paragraph) - 1;
-    }
+    StepBack(document, start);
     whole = start.paragraph == bounds.end.paragraph && start.offset >= bounds.end.offset - 1;
   }
   while (true) {
@@ -618,32 +625,15 @@ bool TFindReplace::SelectOrReplaceAll(TDoc& document, bool replace, bool quiet,
         ++passCount;
         if (!options.backward) {
           position = end;
+          continue;
         }
-        limit = found.start;
-        if (options.backward) {
-          position = found.start;
-          if (position.offset > 0) {
-            --position.offset;
-          } else if (position.paragraph > 0) {
-            --position.paragraph;
-            position.offset = ParLength(document, position.paragraph) - 1;
-          } else {
-            break;
-          }
-        }
-        continue;
       }
       if (options.backward) {
+        // The next search starts one position before this occurrence,
+        // which it may not reach again.
         limit = found.start;
         position = found.start;
-        if (position.offset > 0) {
-          --position.offset;
-        } else if (position.paragraph > 0) {
-          --position.paragraph;
-          position.offset = ParLength(document, position.paragraph) - 1;
-        } else {
-          break;
-        }
+        if (!StepBack(document, position)) break;
       } else {
         position = found.end;
       }

@@ -149,6 +149,34 @@ TEST(SearchMatcherTest, PatternsFindTheirRangesBothWays) {
   }
 }
 
+// Paragraph 1 is a table cell and paragraph 2 starts another story.
+class TTableAndStoryText final : public ISearchText {
+ public:
+  std::int32_t ParCount() const override { return 3; }
+  std::u16string_view Text(std::int32_t paragraph) override {
+    return pars_[static_cast<std::size_t>(paragraph)];
+  }
+  bool Continues(std::int32_t from, std::int32_t to) override { return (from < 2) == (to < 2); }
+  bool IsTablePar(std::int32_t paragraph) override { return paragraph == 1; }
+
+ private:
+  const std::u16string pars_[3] = {u"ab\x02", u"cd\x02", u"ef\x02"};
+};
+
+TEST(SearchMatcherTest, MatchesRunIntoNeitherATableNorAnotherStory) {
+  TTableAndStoryText subject;
+  const struct {
+    std::u16string pattern;
+    bool found;
+  } cases[] = {{u"b?c", false}, {u"d?e", false}, {u"a?@", true}, {u"c?@", true}};
+  for (const auto& c : cases) {
+    TFindPattern pattern;
+    ASSERT_TRUE(CompileFindPattern(c.pattern, {.wildcards = true}, pattern));
+    TPatternMatcher matcher(pattern, subject, kWild);
+    EXPECT_EQ(matcher.FindFrom({}).found, c.found) << Utf16ToUtf8(c.pattern);
+  }
+}
+
 TEST(SearchMatcherTest, RunawayBacktrackingEndsAsTooComplex) {
   std::u16string text(3000, u'a');
   bool tooComplex = false;
