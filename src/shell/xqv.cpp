@@ -37,6 +37,7 @@
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
+#include "editing/Clipboard.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "platform/base/FileIO.h"
@@ -53,6 +54,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SystemClipboard.h"
 
 namespace {
 
@@ -478,6 +480,7 @@ TProgramRun TProgram::Steps() {
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
              SetCommandContext(std::make_unique<TShellCommandContext>());
              InstallEditCommands();
+             SetClipboard(MakeSystemClipboard());
            }),
       step("start-up documents",
            [this] {

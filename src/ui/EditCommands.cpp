@@ -14,6 +14,7 @@
 #include "document/Paragraph.h"
 #include "editing/Calculator.h"
 #include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/EditPositions.h"
@@ -55,6 +56,10 @@ enum : std::int32_t {
   kCmdDeleteToLineStart = 3300,
   kCmdDeleteToLineEnd = 3320,
   kCmdPasteSpecial = 3400,
+  kCmdAppendToBank = 3440,
+  kCmdCutToBank = 3445,
+  kCmdPasteFromBank = 3480,
+  kCmdBankCollects = 3485,
   kCmdCopyAllFormatting = 3510,
   kCmdPasteAllFormatting = 3511,
   kCmdInsertOverwrite = 3720,
@@ -100,6 +105,10 @@ enum TSoundEvent : std::int32_t {
   kSoundCopy = 2320,
   kSoundPaste = 2340,
   kSoundCut = 2360,
+  kSoundAppendToBank = 2380,
+  kSoundCutToBank = 2385,
+  kSoundEmptyBank = 2400,
+  kSoundPasteFromBank = 2420,
   kSoundInsertMode = 2520,
   kSoundUndo = 2540,
   kSoundRedo = 2560,
@@ -372,6 +381,32 @@ void PasteCommand(TDoc& doc, std::int32_t command) {
   Sound(kSoundPaste);
 }
 
+// ---- The Daderu Vavi ----
+
+void AppendToBank(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  ClipboardManager().GetClippyBank().AddFromDoc(doc);
+  Sound(kSoundAppendToBank);
+}
+
+void CutToBank(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  ClipboardManager().GetClippyBank().AddFromDoc(doc);
+  DeleteSelection(false);
+  if (!HasSelection(doc)) Sound(kSoundCutToBank);
+}
+
+void EmptyBank() {
+  if (!ClipboardManager().HasClippyBank()) return;
+  ClipboardManager().GetClippyBank().Reset();
+  Sound(kSoundEmptyBank);
+}
+
+void PasteFromBank(TDoc& doc) {
+  ClipboardManager().GetClippyBank().PasteInto(doc);
+  Sound(kSoundPasteFromBank);
+}
+
 void RunFormattingPair(TDoc& doc, std::int32_t first, std::int32_t second, bool mark) {
   const std::size_t before = StepCount(doc);
   ExecuteCommand(first);
@@ -546,6 +581,17 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdPasteAsCellContents:
     case kPasteAsEnvironment:
       return PasteCommand(doc, command);
+    case kCmdAppendToBank:
+      return AppendToBank(doc);
+    case kCmdCutToBank:
+      return CutToBank(doc);
+    case kCmdEmptyDaderuVavi:
+      return EmptyBank();
+    case kCmdPasteFromBank:
+      return PasteFromBank(doc);
+    case kCmdBankCollects:
+      ClipboardManager().Options.bankCollects = !ClipboardManager().Options.bankCollects;
+      return;
     case kCmdCopyAllFormatting:
       return RunFormattingPair(doc, kCmdCopyParFormat, kCmdCopyFontFormat, false);
     case kCmdPasteAllFormatting:

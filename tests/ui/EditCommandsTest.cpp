@@ -22,11 +22,14 @@
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "editing/Clipboard.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempHome.h"
 #include "support/TestServices.h"
 #include "ui/CommandManager.h"
 #include "ui/DocumentWindow.h"
@@ -190,6 +193,21 @@ TEST_F(EditCommandsTest, CopyThenPasteAtTheEndAndUndoRedo) {
   ExecuteCommand(3860);
   EXPECT_EQ(Text(doc), "alpha beta alpha");
   EXPECT_EQ(context_->sounds, (std::vector<std::int32_t>{2320, 2340, 2540, 2560}));
+}
+
+TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
+  testing::TTempHome home;
+  TDoc& doc = Open({u"keep cut"});
+  Place(At(0, 4), At(0, 8));
+  ExecuteCommand(3445);
+  EXPECT_EQ(Text(doc), "keep");
+  Place(At(0, 0), {});
+  ExecuteCommand(3480);
+  EXPECT_EQ(Text(doc), " cutkeep");
+  ExecuteCommand(3840);
+  EXPECT_EQ(Text(doc), "keep");
+  ExecuteCommand(3460);
+  EXPECT_TRUE(ClipboardManager().GetClippyBank().IsEmpty());
 }
 
 TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
