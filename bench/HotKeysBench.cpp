@@ -36,8 +36,9 @@ void BM_KeyPressToCommandWith100Overrides(benchmark::State& state) {
   THotKeyManager& manager = GetHotKeyManager();
   // Overrides of commands that nothing runs here, each with two keys.
   for (std::int32_t i = 0; i < 100; ++i) {
-    manager.SetKeys(20000 + i, {MakeHotKey(kCtrlKey | kAltKey | kShiftKey, 'A' + i % 26, 'A' + i / 26),
-                                MakeHotKey(kAltKey | kShiftKey, kVkF1 + i % 12, '0' + i % 10)});
+    manager.SetKeys(20000 + i,
+                    {MakeHotKey(kCtrlKey | kAltKey | kShiftKey, 'A' + i % 26, 'A' + i / 26),
+                     MakeHotKey(kAltKey | kShiftKey, kVkF1 + i % 12, '0' + i % 10)});
   }
   int runs = 0;
   GetCommandManager().SetHandler(TCommandRange::kHelp, [&runs](std::int32_t) { ++runs; });
@@ -56,7 +57,8 @@ TDoc* LongDocument() {
     InstallEditingWorkers();
     const char* shared = std::getenv("QUILMERE_SHARED_DIR");
     const std::filesystem::path path =
-        std::filesystem::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "bench-docs" / "long.rtf";
+        std::filesystem::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "bench-docs" /
+        "long.rtf";
     if (!std::filesystem::exists(path)) return TReadRtfResult{};
     return ReadRtfFile(Utf8ToUtf16(path.string()));
   }();
@@ -72,7 +74,8 @@ std::string RtfWriteFigure(TDoc& document) {
   options.flags = kSaveCopy;
   options.range = WholeDocumentRange(document);
   if (WriteDocument(document, options) != kWriteDone) return "write failed";
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char text[96];
   std::snprintf(text, sizeof text, "beside: write RTF to memory %.3f s (this run)", seconds);
   return text;

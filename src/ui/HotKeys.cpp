@@ -117,6 +117,7 @@ std::optional<TSymbolLine> ParseSymbol(std::string_view line) {
 
 bool AltGrDown() {
   if (Services().altGrDown) return Services().altGrDown();
+  if (!QGuiApplication::instance()) return false;
   return (QGuiApplication::queryKeyboardModifiers() & Qt::GroupSwitchModifier) != 0;
 }
 

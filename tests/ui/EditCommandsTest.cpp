@@ -201,9 +201,12 @@ TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
   Place(At(0, 4), At(0, 8));
   ExecuteCommand(3445);
   EXPECT_EQ(Text(doc), "keep");
+  // The enabled rules read the bank through the program's context.
+  context_->daderuVavi = &ClipboardManager().GetClippyBank().Document();
+  context_->daderuVaviHoldsContent = true;
   Place(At(0, 0), {});
   ExecuteCommand(3480);
-  EXPECT_EQ(Text(doc), " cutkeep");
+  EXPECT_EQ(Text(doc), "cut keep");
   ExecuteCommand(3840);
   EXPECT_EQ(Text(doc), "keep");
   ExecuteCommand(3460);
