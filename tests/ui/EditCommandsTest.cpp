@@ -211,6 +211,9 @@ TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
   EXPECT_EQ(Text(doc), "keep");
   ExecuteCommand(3460);
   EXPECT_TRUE(ClipboardManager().GetClippyBank().IsEmpty());
+  // The bank lives as long as the process: later tests count live layout
+  // boxes, so its laid-out document goes now.
+  ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
 }
 
 TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
