@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ConfigMan.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
@@ -60,6 +61,7 @@ enum : std::int32_t {
   kCmdCutToBank = 3445,
   kCmdPasteFromBank = 3480,
   kCmdBankCollects = 3485,
+  kCmdDuplicate = 3500,
   kCmdCopyAllFormatting = 3510,
   kCmdPasteAllFormatting = 3511,
   kCmdInsertOverwrite = 3720,
@@ -92,6 +94,10 @@ enum : std::int32_t {
   kCmdCalculate = 4120,
   kCmdLockSelection = 5350,
   kCmdIncludeInLocked = 5351,
+  kCmdInstances = 5800,
+  kCmdInstancesExactMatch = 5801,
+  kCmdEnterSelectsInstances = 5802,
+  kCmdHoverPreviews = 5803,
   kCmdDeleteCells = 16150,
   kCmdCopyParFormat = 9020,
   kCmdPasteParFormat = 9040,
@@ -381,6 +387,49 @@ void PasteCommand(TDoc& doc, std::int32_t command) {
   Sound(kSoundPaste);
 }
 
+// A copy of the selection right after it, as one step; the source stays.
+// With several ranges the copy of all of them follows the first range.
+void Duplicate(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  NormalizeSelection(doc, doc.Selection);
+  const TDocRange first = doc.Selection.Range(0);
+  const bool several = doc.Selection.Count() > 1;
+  const TDocPos sourceEnd =
+      several ? doc.Selection.Range(doc.Selection.Count() - 1).end : first.end;
+  std::uint32_t flags = several ? 0u : std::uint32_t{kDropSelectPasted};
+  if (!several && CommandContext().AdjustSpacesOnDelete() && RangeIsWholeWords(doc, first))
+    flags |= kInsertAdjustSpaces;
+  TCompoundFragment fragment;
+  if (several) fragment.Assign(doc.Selection);
+  const TDocPos start = first.start;
+  const TDocPos drop = first.end;
+  PerformCommand(doc, dcDropFragment, several ? &fragment : nullptr, PointerArg(&start), flags,
+                 PointerArg(&drop), PointerArg(&sourceEnd));
+}
+
+// ---- Edit options of instance highlighting ----
+
+enum TInstanceBit : std::uint32_t {
+  kInstancesOff = 1u << 16,
+  kInstancesExactMatch = 1u << 17,
+  kInstancesEnterSelects = 1u << 18,
+  kInstancesHoverPreviews = 1u << 19,
+};
+
+void FlipEditOption(std::int32_t command) {
+  auto& flags = GetConfigMan().Options().editing.flags;
+  const std::uint32_t bit = command == kCmdInstances               ? kInstancesOff
+                            : command == kCmdInstancesExactMatch   ? kInstancesExactMatch
+                            : command == kCmdEnterSelectsInstances ? kInstancesEnterSelects
+                                                                   : kInstancesHoverPreviews;
+  flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(flags) ^ bit);
+  const bool nowOff = (static_cast<std::uint32_t>(flags) & kInstancesOff) != 0;
+  if (command == kCmdInstancesExactMatch || (command == kCmdInstances && nowOff))
+    RefreshDocsAfterCommand(command);
+  if (command == kCmdInstances && nowOff)
+    Tell(kTxtHighlightInstancesSelectedTextNow, TMsgKind::kInformation);
+}
+
 // ---- The Daderu Vavi ----
 
 void AppendToBank(TDoc& doc) {
@@ -581,6 +630,13 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdPasteAsCellContents:
     case kPasteAsEnvironment:
       return PasteCommand(doc, command);
+    case kCmdDuplicate:
+      return Duplicate(doc);
+    case kCmdInstances:
+    case kCmdInstancesExactMatch:
+    case kCmdEnterSelectsInstances:
+    case kCmdHoverPreviews:
+      return FlipEditOption(command);
     case kCmdAppendToBank:
       return AppendToBank(doc);
     case kCmdCutToBank:

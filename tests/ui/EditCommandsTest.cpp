@@ -135,6 +135,8 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
       {"delete to line start", {u"one two"}, At(0, 4), {}, 3300, "two"},
       {"delete to line end", {u"one two"}, At(0, 3), {}, 3320, "one"},
       {"cut", {u"one two"}, At(0, 3), At(0, 7), 3420, "one"},
+      {"duplicate a whole word", {u"ab cd"}, At(0, 0), At(0, 2), 3500, "ab ab cd"},
+      {"section break", {u"abcd"}, At(0, 2), {}, 3081, "ab|cd"},
       {"join paragraphs", {u"a", u"b", u"c"}, At(0, 0), At(2, 1), 3920, "a b c"},
       {"sort ascending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3930, "a|b|c"},
       {"sort descending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3931, "c|b|a"},
