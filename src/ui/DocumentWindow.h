@@ -139,8 +139,6 @@ class TDocForm final : public QWidget, public IDocWindow {
     QPoint at;
   };
   std::vector<TInverted> inverted_;
-  // The digits typed on the keypad while Alt is held.
-  std::u16string altDigits_;
 };
 
 // Makes each document's window: a child window of the area (none: windows
