@@ -261,7 +261,10 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
   const std::int32_t lx = x - origin.x;
   EnsureWidths(line);
   const std::int32_t startX = ZoomedX(line, 0);
-  const std::int32_t endX = ZoomedX(line, line.charCount);
+  // The paragraph's mark ends its last line: no boundary after it.
+  const bool lastLine = line.firstChar + line.charCount >= line.paragraph->length;
+  const std::int32_t lastBoundary = std::max(line.charCount - (lastLine ? 1 : 0), 0);
+  const std::int32_t endX = ZoomedX(line, lastBoundary);
   std::int32_t target = lx;
   if (lx > endX) {
     target = endX;
@@ -287,8 +290,8 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
   const bool onLine = hit.InLineVertically && hit.InLineHorizontally;
 
   std::int32_t j = 0;
-  while (j <= line.charCount && ZoomedX(line, j) < target) ++j;
-  if (j > line.charCount) return;
+  while (j <= lastBoundary && ZoomedX(line, j) < target) ++j;
+  if (j > lastBoundary) return;
   const std::int32_t boundary = ZoomedX(line, j);
   const std::int32_t caretJ = j > 0 && boundary > target ? j - 1 : j;
   hit.CaretPos = TDocPos{paragraph, line.firstChar + caretJ, hit.Pos.pageHint, line.index};
@@ -316,7 +319,7 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
   } else if (IsNonWordChar(left) == kNonWordChar) {
     hit.CharPos.offset = kUndefined;
   }
-  hit.Word = WordAtEx(doc, hit.Pos);
+  hit.Word = WordAt(doc, hit.Pos);
   hit.InWord = onLine && hit.Word.count > 0 &&
                hit.Pos.offset < hit.Word.pos.offset + hit.Word.count;
   const std::int32_t caretCharX = ZoomedX(line, caretJ);
@@ -391,7 +394,7 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
       hit.CaretPos = document.Caret;
       hit.InSelection = HasSelection(document);
       hit.InLineVertically = hit.InLineHorizontally = true;
-      hit.Word = WordAtEx(document, hit.Pos);
+      hit.Word = WordAt(document, hit.Pos);
     }
   }
   hit.OutsideSpotlight = OutsideSpotlight(document, hit);
