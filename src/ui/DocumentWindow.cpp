@@ -100,6 +100,11 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(kMinimumSide, kMinimumSide);
+  setMouseTracking(true);
+  mouse_ = std::make_unique<TDocMouse>(
+      doc_, *this,
+      TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); }, .dragStatus = {},
+                    .dragOut = {}, .runValueCommand = {}});
   verticalBar_ = new QScrollBar(Qt::Vertical, this);
   horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
@@ -424,7 +429,7 @@ void TDocForm::UpdateCaret() {
 }
 
 void TDocForm::CancelMode() {
-  // No mouse operation of this window holds anything yet beyond the caret.
+  mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
 }
@@ -463,6 +468,7 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
+  if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
