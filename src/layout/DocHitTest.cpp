@@ -315,8 +315,8 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
   hit.CharPos.offset = j > 0 ? line.firstChar + j - 1 : line.firstChar;
   const char16_t left = GetChar(doc, paragraph, hit.CharPos.offset);
   if (left == kTextPicture) {
-    // An object is selected as one unit.
-  } else if (IsNonWordChar(left) == kNonWordChar) {
+    // An object is selected as one unit; white space is never selected alone.
+  } else if (IsNonWordChar(left) == kNonWordChar && !IsNonSpaceSeparator(left)) {
     hit.CharPos.offset = kUndefined;
   }
   hit.Word = WordAt(doc, hit.Pos);

@@ -38,6 +38,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocPointers.h"
 
 namespace qm {
@@ -236,15 +237,15 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   const bool triple = doubleClickTime_ != 0 && sinceDouble >= 0 &&
                       sinceDouble <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
   if (host_.clearGoalColumn) host_.clearGoalColumn();
-  const std::uint8_t tool = MouseTool();
-  if (tool == kToolEasyHand) {
+  const std::uint8_t tool = MouseMode();
+  if (tool == kMouseModeEasyHand) {
     tracking_ |= kTrackHandDragging;
     handOrigin_ = doc_.ViewOrigin;
     handPress_ = point;
     SetPointer(kPointerHandClosed);
     return;
   }
-  if (tool == kToolMagnifier || tool == kToolFormatPicker) return;
+  if (tool == kMouseModeMagnifier || tool == kMouseModePickFormat) return;
 
   const TDocHitInfo hit = HitAt(point);
   // Table borders, handles and markers, and floating shapes, have handlers of their own.
@@ -384,7 +385,7 @@ void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifier
     ToggleCollapsed(doc_, hit.Pos);
     return;
   }
-  if (hit.OnListNumber && MouseTool() == kToolNone) {
+  if (hit.OnListNumber && MouseMode() == kMouseModeNone) {
     SelectRange(doc_, ParRange(doc_, hit.Pos.paragraph), 0);
     ViewOf(doc_).Paint.listNumbersSelected = true;
     return;
@@ -433,7 +434,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     return;
   }
   TPointerInputs inputs;
-  inputs.tool = MouseTool();
+  inputs.tool = MouseMode();
   inputs.ctrl = CtrlOnly(modifiers);
   inputs.hasSelection = HasSelection(doc_);
   inputs.ctrlClickFollowsLinks = MouseOptions().ctrlClickFollowsLinks;
@@ -460,7 +461,7 @@ void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point, Qt::KeyboardM
     if (host_.clearGoalColumn) host_.clearGoalColumn();
     const std::uint8_t unit = selection_.unit;
     if (unit == kUnitChars || unit == kUnitSentences || unit == kUnitWords) {
-      SetPointer(ToolIBeam(MouseTool(), false));
+      SetPointer(ToolIBeam(MouseMode(), false));
     }
     return;
   }
@@ -471,7 +472,7 @@ void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point, Qt::KeyboardM
   if (tracking_ & kTrackBlockSelecting) {
     ArmAutoScroll(point, modifiers);
     UpdateBlockSelection(doc_, selection_, hit.Pos, hit.LineX);
-    SetPointer(ToolArrow(MouseTool()));
+    SetPointer(ToolArrow(MouseMode()));
   }
 }
 
@@ -576,12 +577,10 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
       CommandContext().RequestUiUpdate();
     }
   }
-  const std::uint8_t tool = MouseTool();
+  const TMouseMode mode = MouseMode();
   if ((flags & (kTrackSelecting | kTrackBlockSelecting)) && !doc_.IsReadOnly()) {
-    if (tool == kToolFormatBrush) ExecuteCommand(kCmdApplyFormatBrush);
-    if (tool == kToolHighlight) ExecuteCommand(kCmdApplyHighlight);
-    if (tool == kToolFontColor) ExecuteCommand(kCmdApplyFontColor);
-    if (tool == kToolHighlight || tool == kToolFontColor) CaretTo(doc_, doc_.Caret, true);
+    ApplyMouseModeToSelection();
+    if (mode == kMouseModeHighlight || mode == kMouseModeFontColor) CaretTo(doc_, doc_.Caret, true);
   }
   SnapAnchorToSelection(doc_);
 }
@@ -593,8 +592,8 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   doubleClickPoint_ = point;
   pressPoint_ = point;
   pressPointValid_ = true;
-  const std::uint8_t tool = MouseTool();
-  if (tool == kToolEasyHand || tool == kToolFormatPicker || tool == kToolMagnifier) return;
+  const std::uint8_t tool = MouseMode();
+  if (tool == kMouseModeEasyHand || tool == kMouseModePickFormat || tool == kMouseModeMagnifier) return;
   const TDocHitInfo hit = HitAt(point);
   if (hit.ShapeHandle || hit.Shape || hit.OnAnchorMark) {
     ExecuteCommand(kCmdPictureFormat);
@@ -744,7 +743,7 @@ void TDocMouse::UpdateHover(const TDocHitInfo& hit) {
 }
 
 TDocHint TDocMouse::Hint(QPoint point) {
-  if (Busy(true) || MouseTool() != kToolNone) return {};
+  if (Busy(true) || MouseMode() != kMouseModeNone) return {};
   const TDocHitInfo hit = HitAt(point);
   return DocHintFor(doc_, hit, MouseOptions().ctrlClickFollowsLinks);
 }

@@ -9,24 +9,20 @@
 #include <map>
 
 #include "layout/DocHitTest.h"
+#include "ui/CommandRoutines.h"
 
 namespace qm {
-
-std::uint8_t& MouseTool() {
-  static std::uint8_t tool = kToolNone;
-  return tool;
-}
 
 namespace {
 
 // The tool's member of a family of four (none, brush, highlight, font colour).
 int FamilyMember(std::uint8_t tool, int none, int brush, int highlight, int fontColor) {
   switch (tool) {
-    case kToolFormatBrush:
+    case kMouseModeFormatBrush:
       return brush;
-    case kToolHighlight:
+    case kMouseModeHighlight:
       return highlight;
-    case kToolFontColor:
+    case kMouseModeFontColor:
       return fontColor;
     default:
       return none;
@@ -82,13 +78,13 @@ int ObjectPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
 int TextPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
   if (hit.InSelectionBar) {
     switch (in.tool) {
-      case kToolFormatBrush:
+      case kMouseModeFormatBrush:
         return 17;
-      case kToolHighlight:
+      case kMouseModeHighlight:
         return 24;
-      case kToolFontColor:
+      case kMouseModeFontColor:
         return 28;
-      case kToolFormatPicker:
+      case kMouseModePickFormat:
         return kPointerPipette;
       default:
         if (hit.OnListNumber) return kPointerListNumber;
@@ -100,13 +96,13 @@ int TextPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
   if (linkClicks) return kPointerHand;
   if (hit.NoteRef || hit.NoteMark) return kPointerNote;
   if (hit.InSelection) {
-    if (in.tool == kToolFormatPicker) return kPointerPipette;
+    if (in.tool == kMouseModePickFormat) return kPointerPipette;
     return hit.OnInlineObject ? HandlePointer(hit.ObjectHandle) : kPointerArrow;
   }
   if (hit.OnInlineObject) return kPointerObject;
   if (hit.InWord && in.ctrl && !in.hasSelection) return kPointerHand;
-  if (in.tool == kToolFormatPicker) return kPointerPipette;
-  if (in.tool == kToolNone && hit.OutsideSpotlight) return kPointerSpotlightIBeam;
+  if (in.tool == kMouseModePickFormat) return kPointerPipette;
+  if (in.tool == kMouseModeNone && hit.OutsideSpotlight) return kPointerSpotlightIBeam;
   return ToolIBeam(in.tool, in.italicAtPos);
 }
 
@@ -119,8 +115,8 @@ int ToolArrow(std::uint8_t tool) { return FamilyMember(tool, 1, 16, 23, 27); }
 int ToolRightArrow(std::uint8_t tool) { return FamilyMember(tool, 12, 17, 24, 28); }
 
 int HoverPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
-  if (in.tool == kToolEasyHand) return kPointerHandOpen;
-  if (in.tool == kToolMagnifier) return kPointerMagnifier;
+  if (in.tool == kMouseModeEasyHand) return kPointerHandOpen;
+  if (in.tool == kMouseModeMagnifier) return kPointerMagnifier;
   if (OnObject(hit)) return ObjectPointer(hit, in);
   if (hit.HasParagraph() && !in.paragraphDimmed) return TextPointer(hit, in);
   if (in.inEditedHeaderFooter) return in.spotlight ? kPointerSpotlightIBeam : kPointerIBeam;

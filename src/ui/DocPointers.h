@@ -11,18 +11,6 @@ namespace qm {
 
 struct TDocHitInfo;
 
-// The program-wide mouse tool.
-enum TMouseTool : std::uint8_t {
-  kToolNone = 0,
-  kToolEasyHand = 1,
-  kToolFormatBrush = 2,
-  kToolMagnifier = 3,
-  kToolHighlight = 4,
-  kToolFontColor = 5,
-  kToolFormatPicker = 6,
-};
-std::uint8_t& MouseTool();
-
 // Pointer numbers the handlers name.
 enum TPointer : int {
   kPointerArrow = 1,
@@ -58,7 +46,7 @@ enum TPointer : int {
 
 // What besides the hit decides the pointer while nothing is dragged.
 struct TPointerInputs {
-  std::uint8_t tool = kToolNone;
+  std::uint8_t tool = 0;  // the mouse mode (TMouseMode)
   bool ctrl = false;  // Ctrl held, without Shift or Alt
   bool hasSelection = false;
   bool italicAtPos = false;  // with "&Italic cursors and mouse pointers" on
@@ -74,7 +62,7 @@ struct TPointerInputs {
 
 // The pointer for hovering (no drag under way).
 int HoverPointer(const TDocHitInfo& hit, const TPointerInputs& inputs);
-// The I-beam, arrow and right-pointing arrow of the tool.
+// The I-beam, arrow and right-pointing arrow of the mouse mode.
 int ToolIBeam(std::uint8_t tool, bool slanted);
 int ToolArrow(std::uint8_t tool);
 int ToolRightArrow(std::uint8_t tool);
