@@ -308,5 +308,45 @@ TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
   EXPECT_EQ(after, before);
 }
 
+TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {
+  std::vector<std::u16string> lines(60, u"line of text");
+  TDoc& doc = Open(lines, 700, 300);
+  TDocMouse& mouse = form_->Mouse();
+  std::int64_t now = 1000;
+  mouse.clock = [&now] { return now; };
+  const QPoint below(200, form_->DocAreaHeight() + 10);
+  ASSERT_TRUE(form_->rect().contains(below));
+  struct TCase {
+    const char* name;
+    bool textDrag;
+    std::vector<int> steps;  // the scroll of each tick, 50 ms apart
+  };
+  // 10 pixels past the bottom lie 26 past the inner margin: 5/9 of it is 14.
+  const TCase cases[] = {
+      {"text drag", true, {0, 0, 0, 0, 14, 14}},
+      {"selection drag", false, {14, 14, 14, 14, 14}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollTo(doc, {0, 0});
+    SetCaret(doc, MakePos(0, 0), kCaretCollapseSelection);
+    if (c.textDrag) Select(doc, 0, 0, 0, 4, 0);
+    Press(At(0, 2));
+    MoveTo(At(0, 2) + QPoint(10, 0));
+    MoveTo(below);
+    EXPECT_TRUE(mouse.AutoScrollArmed());
+    for (const int step : c.steps) {
+      const std::int32_t y = doc.ViewOrigin.y;
+      mouse.AutoScrollTick();
+      EXPECT_EQ(doc.ViewOrigin.y - y, step);
+      now += 50;
+    }
+    QTest::keyClick(form_, Qt::Key_Escape);
+    EXPECT_FALSE(mouse.AutoScrollArmed());
+    Release(below);
+    EXPECT_EQ(ParText(doc, 0), lines[0]);
+  }
+}
+
 }  // namespace
 }  // namespace qm
