@@ -121,13 +121,13 @@ bool FindCellBorder(TDoc& doc, TBox& box, std::int32_t x, std::int32_t y, TDocHi
   for (auto it = box.Children.rbegin(); it != box.Children.rend(); ++it) {
     if (FindCellBorder(doc, **it, x, y, hit)) return true;
   }
-  if (box.Kind != kCellBox || box.Has(kBoxRowEnd | kBoxMerged) || box.Has(kBoxCellPart)) {
-    return false;
-  }
+  // A cell continued from another page or column has its borders there.
+  const bool continued = box.Has(kBoxCellPart) && !box.Has(kBoxNewCell);
+  if (box.Kind != kCellBox || box.Has(kBoxRowEnd | kBoxMerged) || continued) return false;
   const TBoxRect r = ViewRectOf(box);
   const std::int32_t inset = Scaled(doc, hit::kCellInset);
   if (x >= r.left && x < r.right && y >= r.bottom - inset && y < r.bottom + inset) {
-    // Rows that allow their height to be dragged end the table or a row.
+    // Only a cell that ends in this box offers its bottom border.
     if (!box.Has(kBoxCellComplete)) return false;
     hit.BorderKind = kCellBottomBorder;
     hit.GrabDY = r.bottom - y;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "document/ContentStream.h"
+#include "document/TableRows.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
@@ -198,6 +202,72 @@ TEST_F(DocHit, ASelectionIsFoundUnderThePoint) {
   EXPECT_FALSE(At(BoundaryX(0, 6) + 2, y).InSelection);
   // A point below the text is not on the line.
   EXPECT_FALSE(At(BoundaryX(0, 3) + 2, y + 200).InSelection);
+}
+
+TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
+  Par(u"before");
+  for (int r = 0; r < 2; ++r) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = 2;
+    for (int c = 0; c < 2; ++c) {
+      row.format.cells[c].rightEdge = 1500 * (c + 1);
+      TPar& cell = doc.AppendPar();
+      Fill(cell, u"cell");
+      cell.AppendTag(kTagCellEnd, 0);
+      SetFormat(cell, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetFormat(end, kParTableLevel, 1);
+  }
+  Par(u"after");
+  Show();
+  // The first cell of each row, in window pixels.
+  std::vector<TBox*> cells;
+  for (std::int32_t p : {1, 4, 5}) {
+    TBox* cell = BoxOfLine(*doc.Par(p).lines.front())->EnclosingCell();
+    ASSERT_NE(cell, nullptr);
+    cells.push_back(cell);
+  }
+  const auto rect = [&](TBox* box) {
+    const TBoxPoint o = box->ViewOrigin();
+    return TBoxRect{o.x - doc.ViewOrigin.x, o.y - doc.ViewOrigin.y,
+                    o.x + box->ViewRect.Width() - doc.ViewOrigin.x,
+                    o.y + box->ViewRect.Height() - doc.ViewOrigin.y};
+  };
+  const TBoxRect first = rect(cells[0]);
+  const TBoxRect second = rect(cells[1]);
+  const TBoxRect last = rect(cells[2]);
+  const std::int32_t midX = (first.left + first.right) / 2;
+  const std::int32_t midY = (second.top + second.bottom) / 2;
+  struct TCase {
+    const char* name;
+    std::int32_t x, y;
+    bool cellZone, columnZone;
+    std::uint8_t border;
+    bool table;
+  };
+  const TCase cases[] = {
+      {"cell zone", second.left + 3, midY, true, false, kNoCellBorder, true},
+      {"column zone atop the first row", midX, first.top + 3, false, true, kNoCellBorder, true},
+      {"no column zone in the second row", midX, second.top + 3, false, false, kNoCellBorder,
+       true},
+      {"inside the cell", midX, midY, false, false, kNoCellBorder, true},
+      {"the table's right edge", last.right, midY, false, false, kCellRightBorder, true},
+      // Between two cells the later cell's left border wins.
+      {"between cells", second.right, midY, false, false, kCellLeftBorder, true},
+      {"the table's left edge", second.left - 1, midY, false, false, kCellLeftBorder, true},
+      {"below the table, far", midX, second.bottom + 60, false, false, kNoCellBorder, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDocHitInfo hit = At(c.x, c.y);
+    EXPECT_EQ(hit.InCellZone, c.cellZone);
+    EXPECT_EQ(hit.InColumnZone, c.columnZone);
+    EXPECT_EQ(hit.BorderKind, c.border);
+    EXPECT_EQ(hit.Table != nullptr, c.table);
+  }
 }
 
 }  // namespace
