@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -56,7 +57,12 @@ constexpr std::uint32_t kDropWholeWords = 64;
 constexpr std::uint32_t kDropFragments = 128;
 
 constexpr std::uint32_t kTrackingStates = kTrackPressedInSelection | kTrackSelecting |
-                                          kTrackBlockSelecting | kTrackHandDragging;
+                                          kTrackBlockSelecting | kTrackHandDragging |
+                                          kTrackWheelScrolling;
+// The middle button's autoscroll: the offset that starts it and the share
+// of the offset each step scrolls.
+constexpr std::int32_t kWheelThreshold = 16;
+constexpr std::int32_t kWheelDivisor = 20;
 
 bool CtrlOnly(Qt::KeyboardModifiers m) {
   return (m & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
@@ -144,6 +150,8 @@ TDocMouse::TDocMouse(TDoc& document, QWidget& window, TDocMouseHost host)
   autoScroll_.setInterval(kAutoScrollTickMs);
   QObject::connect(&autoScroll_, &QTimer::timeout, &window_, [this] { AutoScrollTick(); });
   if (!host_.dragOut) host_.dragOut = [this](TDoc& doc) { return DragSelectionOut(doc, window_); };
+  wheelScroll_.setInterval(kAutoScrollTickMs);
+  QObject::connect(&wheelScroll_, &QTimer::timeout, &window_, [this] { WheelScrollTick(); });
 }
 
 bool TDocMouse::HandleEvent(QEvent* event) {
@@ -157,6 +165,14 @@ bool TDocMouse::HandleEvent(QEvent* event) {
       const Qt::KeyboardModifiers keys = mouse->modifiers();
       if (event->type() == QEvent::MouseMove) {
         Move(at, mouse->buttons(), keys);
+        return true;
+      }
+      if (mouse->button() == Qt::MiddleButton) {
+        if (event->type() == QEvent::MouseButtonPress) WheelPress(at);
+        if (event->type() == QEvent::MouseButtonRelease && (tracking_ & kTrackWheelScrolling)) {
+          Cancel();
+          if (doc_.Form()) doc_.Form()->UpdateCaret();
+        }
         return true;
       }
       if (mouse->button() != Qt::LeftButton) return false;
@@ -406,6 +422,15 @@ void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifier
 
 void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   if (tracking_ & kTrackOutsideDragRunning) return;
+  if (tracking_ & kTrackWheelScrolling) {
+    wheelPointer_ = point;
+    const IDocWindow* window = doc_.Form();
+    const bool wide = window && ViewOf(doc_).DocWidth > window->DocAreaWidth();
+    const bool fitted = doc_.ZoomFit >= 1 && doc_.ZoomFit <= 4;
+    SetPointer(WheelScrollPointer(point.x() - wheelOrigin_.x(), point.y() - wheelOrigin_.y(),
+                                  kWheelThreshold * std::max(1, doc_.DpiX / 96), wide && !fitted));
+    return;
+  }
   if (!(buttons & Qt::LeftButton) && (tracking_ & kTrackingStates)) {
     // The release went elsewhere (another window took the mouse).
     Cancel();
@@ -453,6 +478,7 @@ void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point, Qt::KeyboardM
     pressPointValid_ = false;
     ArmAutoScroll(point, modifiers);
     // A drag into another story stops extending while it stays there.
+    if (!hit.HasParagraph()) return;
     if (doc_.StoryOfPar(hit.Pos.paragraph) != doc_.StoryOfPar(doc_.SelectionAnchor.paragraph)) {
       return;
     }
@@ -682,7 +708,50 @@ void TDocMouse::EraseDropCaret() {
   tracking_ &= ~kTrackDropCaretShown;
 }
 
+void TDocMouse::WheelPress(QPoint point) {
+  EndMultiSelectionTyping(doc_);
+  CancelImeComposition(doc_);
+  Cancel();
+  window_.setFocus();
+  if (IDocWindow* window = doc_.Form()) window->HideCaret();
+  tracking_ |= kTrackWheelScrolling;
+  wheelOrigin_ = wheelPointer_ = point;
+  ShowOriginMark(true);
+  wheelScroll_.start();
+  Move(point, Qt::MiddleButton, {});
+}
+
+void TDocMouse::WheelScrollTick() {
+  if (!(tracking_ & kTrackWheelScrolling)) return;
+  const QPoint offset = wheelPointer_ - wheelOrigin_;
+  const std::int32_t threshold = kWheelThreshold * std::max(1, doc_.DpiX / 96);
+  TViewPoint target = doc_.ViewOrigin;
+  if (std::abs(offset.x()) > threshold) target.x += offset.x() / kWheelDivisor;
+  if (std::abs(offset.y()) > threshold) target.y += offset.y() / kWheelDivisor;
+  ClampViewOrigin(doc_, target);
+  if (target.x == doc_.ViewOrigin.x && target.y == doc_.ViewOrigin.y) return;
+  ScrollTo(doc_, target);
+}
+
+void TDocMouse::ShowOriginMark(bool shown) {
+  if (!shown) {
+    if (originMark_) originMark_->hide();
+    return;
+  }
+  if (!originMark_) {
+    auto* mark = new QLabel(&window_);
+    mark->setPixmap(PointerCursor(kPointerScrollOrigin).pixmap());
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->resize(32, 32);
+    originMark_ = mark;
+  }
+  originMark_->move(wheelOrigin_ - QPoint(15, 15));
+  originMark_->show();
+}
+
 void TDocMouse::Cancel() {
+  wheelScroll_.stop();
+  ShowOriginMark(false);
   autoScroll_.stop();
   EraseDropCaret();
   tracking_ = 0;

@@ -57,6 +57,7 @@ enum TMouseTrack : std::uint32_t {
   kTrackDropCaretShown = 0x100,
   kTrackHandDragging = 0x200,
   kTrackLinkClickPending = 0x400,
+  kTrackWheelScrolling = 0x800,  // the middle button is held: the view scrolls
 };
 
 // The valued command a Ctrl+click on a word runs with the word's text.
@@ -98,6 +99,9 @@ class TDocMouse {
   void Cancel();
   // One tick of the autoscroll timer.
   void AutoScrollTick();
+  // One step of the middle button's autoscroll: each axis whose offset from
+  // the origin passes 16 pixels scrolls by a twentieth of it.
+  void WheelScrollTick();
   // The hint for a resting mouse.
   TDocHint Hint(QPoint point);
 
@@ -126,6 +130,8 @@ class TDocMouse {
   void SetPointer(int pointer);
   void UpdateHover(const TDocHitInfo& hit);
   void SetStatus(const std::string& text);
+  void WheelPress(QPoint point);
+  void ShowOriginMark(bool shown);
 
   TDoc& doc_;
   QWidget& window_;
@@ -149,6 +155,12 @@ class TDocMouse {
   Qt::KeyboardModifiers scrollModifiers_;
   std::int64_t lastMoveTime_ = 0;
   TMouseHover hover_;
+  // The middle button's autoscroll: its origin, the pointer, the timer and
+  // the mark drawn at the origin.
+  QPoint wheelOrigin_;
+  QPoint wheelPointer_;
+  QTimer wheelScroll_;
+  QWidget* originMark_ = nullptr;
   // A press in a header or footer entered it and is handled again once.
   bool pressRepeated_ = false;
 };

@@ -124,6 +124,14 @@ int HoverPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
   return kPointerArrow;
 }
 
+int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold,
+                       bool sideways) {
+  const int v = dy < -threshold ? -3 : dy > threshold ? 3 : 0;
+  int h = 1;
+  if (sideways) h = dx < -threshold ? 0 : dx > threshold ? 2 : 1;
+  return 33 + v + h;
+}
+
 // ---- Cursors ----
 
 namespace {

@@ -28,6 +28,7 @@ enum TPointer : int {
   kPointerHandClosed = 19,
   kPointerMagnifier = 20,
   kPointerPipette = 29,
+  kPointerScrollOrigin = 39,
   kPointerListNumber = 42,
   kPointerNote = 43,
   kPointerHideWhiteSpace = 44,
@@ -66,6 +67,12 @@ int HoverPointer(const TDocHitInfo& hit, const TPointerInputs& inputs);
 int ToolIBeam(std::uint8_t tool, bool slanted);
 int ToolArrow(std::uint8_t tool);
 int ToolRightArrow(std::uint8_t tool);
+
+// The pointer of the middle-button autoscroll for the pointer's offset from
+// the origin: arrows by the directions past the threshold, left and right
+// only when the view can scroll sideways.
+int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold,
+                       bool sideways);
 
 // The cursor of a pointer number (made once and kept).
 const QCursor& PointerCursor(int pointer);

@@ -194,5 +194,24 @@ TEST(DocPointers, ThePointerFollowsWhatIsUnderTheMouse) {
   }
 }
 
+TEST(DocPointers, TheMiddleButtonsArrowsPointWhereTheViewScrolls) {
+  struct TCase {
+    std::int32_t dx, dy;
+    bool sideways;
+    int pointer;
+  };
+  const TCase cases[] = {
+      {0, 0, true, 34},     {-17, -17, true, 30}, {0, -17, true, 31}, {17, -17, true, 32},
+      {-17, 0, true, 33},   {17, 0, true, 35},    {-17, 17, true, 36}, {0, 17, true, 37},
+      {17, 17, true, 38},   {16, 16, true, 34},
+      // A fitted zoom never scrolls sideways: up, none or down only.
+      {-40, -40, false, 31}, {40, 0, false, 34}, {40, 40, false, 37},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+    EXPECT_EQ(WheelScrollPointer(c.dx, c.dy, 16, c.sideways), c.pointer);
+  }
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -348,5 +348,24 @@ TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {
   }
 }
 
+TEST_F(DocMouseTest, TheMiddleButtonScrollsByATwentiethOfItsOffset) {
+  std::vector<std::u16string> lines(60, u"line of text");
+  TDoc& doc = Open(lines, 700, 300);
+  TDocMouse& mouse = form_->Mouse();
+  const QPoint origin(300, 100);
+  QTest::mousePress(form_, Qt::MiddleButton, {}, origin);
+  EXPECT_TRUE(mouse.Tracking() & kTrackWheelScrolling);
+  QMouseEvent move(QEvent::MouseMove, origin + QPoint(0, 60), form_->mapToGlobal(origin),
+                   Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(form_, &move);
+  EXPECT_EQ(mouse.Pointer(), 37);
+  const std::int32_t y = doc.ViewOrigin.y;
+  mouse.WheelScrollTick();
+  mouse.WheelScrollTick();
+  EXPECT_EQ(doc.ViewOrigin.y - y, 6);
+  QTest::mouseRelease(form_, Qt::MiddleButton, {}, origin + QPoint(0, 60));
+  EXPECT_EQ(mouse.Tracking(), 0u);
+}
+
 }  // namespace
 }  // namespace qm
