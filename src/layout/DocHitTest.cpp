@@ -2,6 +2,8 @@
 #include "layout/DocHitTest.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
@@ -158,8 +160,65 @@ std::int32_t CellPar(const TBox& cell) {
                                : kNone;
 }
 
+// The marker that inserts a row at a row's top edge, or below the last
+// row, when the point is at the table's left edge there.
+void FindInsertMarker(TDoc& doc, const TTableBox& table, std::int32_t x, std::int32_t y,
+                      const THitContext& context, TDocHitInfo& hit) {
+  if (context.currentMarker && context.currentMarker->kind != 0 &&
+      Inside(context.currentMarker->rect, x, y)) {
+    hit.Marker = *context.currentMarker;
+    return;
+  }
+  const std::int32_t reach = Scaled(doc, hit::kMarkerReach);
+  const std::int32_t size = Scaled(doc, hit::kMarkerSize);
+  const std::int32_t edge = Scaled(doc, hit::kCellInset);
+  const auto marker = [&](std::int32_t left, std::int32_t at, TTableRow* row) {
+    hit.Marker.kind = 1;
+    hit.Marker.rect = {left - size, at - size / 2, left, at + size / 2};
+    hit.Marker.row = row;
+  };
+  std::vector<const TCellBox*> cells;
+  for (const TBox* child : table.Children) {
+    if (child->Kind == kCellBox && !child->Has(kBoxRowEnd | kBoxMerged)) {
+      cells.push_back(static_cast<const TCellBox*>(child));
+    }
+  }
+  // Rows from the last: the first whose top lies near the point decides.
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    const TCellBox& cell = **it;
+    const TBoxRect r = ViewRectOf(cell);
+    if (std::abs(r.top - y) > reach) continue;
+    const TCellBox* first = &cell;
+    for (const TCellBox* other : cells) {
+      if (other->CellRow == cell.CellRow) {
+        first = other;
+        break;
+      }
+    }
+    const std::int32_t left = ViewRectOf(*first).left;
+    if (x >= left - edge && x <= left) marker(left, r.top, cell.CellRow);
+    return;
+  }
+  if (!table.Has(kBoxTableEnd) || cells.empty()) return;
+  const TCellBox* lowest = cells.front();
+  for (const TCellBox* cell : cells) {
+    const TBoxRect r = ViewRectOf(*cell), best = ViewRectOf(*lowest);
+    if (r.bottom > best.bottom || (r.bottom == best.bottom && r.left < best.left)) lowest = cell;
+  }
+  const TBoxRect low = ViewRectOf(*lowest);
+  if (x < low.left - edge || x > low.left || std::abs(y - low.bottom) > reach) return;
+  marker(low.left, low.bottom, nullptr);
+  std::int32_t right = low.right;
+  for (const TCellBox* cell : cells) {
+    const TBoxRect r = ViewRectOf(*cell);
+    if (r.bottom == low.bottom) right = std::max(right, r.right);
+  }
+  hit.Marker.lineLength = right - low.left + 2;
+}
+
 // Step 4c: cells, their zones and borders, the table and its handles.
-void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y, TDocHitInfo& hit) {
+void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y,
+                    const THitContext& context, TDocHitInfo& hit) {
   const std::int32_t inset = Scaled(doc, hit::kCellInset);
   hit.Cell = hit.Box->EnclosingCell();
   if (hit.Cell && hit.Box->CellIsSelected() && Inside(ViewRectOf(*hit.Cell), x, y)) {
@@ -188,14 +247,20 @@ void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y, TDoc
     hit.BorderKind = kNoCellBorder;
     hit.BorderCell = nullptr;
   }
-  if (TBox* table = hit.Box->EnclosingTable()) {
-    const TBoxRect r = ViewRectOf(*table);
-    const std::int32_t mx = Scaled(doc, hit::kTableMarginX);
-    const std::int32_t my = Scaled(doc, hit::kTableMarginY);
-    const TBoxRect wide = {r.left - mx, r.top - my, r.right + mx, r.bottom + my};
-    if (Inside(wide, x, y) && !FirstParDimmed(doc, static_cast<TTableBox&>(*table).FirstPar)) {
-      hit.Table = table;
-    }
+  // The table the mouse was over keeps it within a wider margin.
+  const std::int32_t mx = Scaled(doc, hit::kTableMarginX);
+  const std::int32_t my = Scaled(doc, hit::kTableMarginY);
+  if (TBox* current = context.currentTable; current && current->Page == &page) {
+    const TBoxRect r = ViewRectOf(*current);
+    if (Inside({r.left - mx, r.top - my, r.right + mx, r.bottom + my}, x, y)) hit.Table = current;
+  }
+  TBox* enclosing = hit.Box->EnclosingTable();
+  if (!hit.Table && enclosing) {
+    const TBoxRect r = ViewRectOf(*enclosing);
+    if (Inside({r.left - mx, r.top, r.right + mx, r.bottom}, x, y)) hit.Table = enclosing;
+  }
+  if (hit.Table && FirstParDimmed(doc, static_cast<TTableBox&>(*hit.Table).FirstPar)) {
+    hit.Table = nullptr;
   }
   if (!hit.Table) return;
   const auto& table = static_cast<const TTableBox&>(*hit.Table);
@@ -215,6 +280,7 @@ void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y, TDoc
     hit.GrabDX = x - extent.right;
     hit.GrabDY = y - extent.bottom;
   }
+  if (!hit.OnTableMoveHandle) FindInsertMarker(doc, table, x, y, context, hit);
 }
 
 // Step 5: the line of LineBox at the point.
@@ -383,7 +449,7 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
     if (!context.keyboardMenu) {
       FindBoxes(document, page, {vx - page.ViewRect.left, vy - page.ViewRect.top}, stories,
                 context, hit);
-      if (hit.Box) FindTableParts(document, page, vx, vy, hit);
+      if (hit.Box) FindTableParts(document, page, vx, vy, context, hit);
     }
     if (hit.LineBox && !context.keyboardMenu) {
       const TBoxPoint content = LineBoxContentOrigin(*hit.LineBox->Lines.front());

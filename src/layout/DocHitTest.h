@@ -99,6 +99,9 @@ struct THitContext {
   bool clickableListNumbers = true;
   // "Colla&psible headings:" is not "Disabled".
   bool collapsibleHeadings = true;
+  // The table and insert marker under the mouse at the last move.
+  TBox* currentTable = nullptr;
+  const TTableMarker* currentMarker = nullptr;
 };
 
 // The pixel distances of hit testing at 96 DPI (scaled by the screen).
@@ -109,6 +112,7 @@ inline constexpr std::int32_t kCellInset = 2;
 inline constexpr std::int32_t kTableMarginX = 15;
 inline constexpr std::int32_t kTableMarginY = 30;
 inline constexpr std::int32_t kMarkerSize = 20;
+inline constexpr std::int32_t kMarkerReach = 3;
 inline constexpr std::int32_t kSelectionBar = 8;
 inline constexpr std::int32_t kSelectionBarWithNumber = 4;
 inline constexpr std::int32_t kCollapseMarker = 9;

@@ -203,6 +203,8 @@ THitContext TDocMouse::Context() const {
   context.listSelection = ViewOf(doc_).Paint.listNumbersSelected;
   context.clickableListNumbers = MouseOptions().clickableListNumbers;
   context.collapsibleHeadings = MouseOptions().collapsibleHeadings;
+  context.currentTable = hover_.table;
+  context.currentMarker = &hover_.marker;
   return context;
 }
 

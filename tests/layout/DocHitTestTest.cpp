@@ -268,6 +268,17 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
     EXPECT_EQ(hit.BorderKind, c.border);
     EXPECT_EQ(hit.Table != nullptr, c.table);
   }
+  // At the table's left edge, on a row's top: the marker inserting a row
+  // there; on the bottom of the last row: the one adding a row below.
+  const TDocHitInfo atRow = At(second.left - 1, second.top + 1);
+  EXPECT_EQ(atRow.Marker.kind, 1);
+  EXPECT_EQ(atRow.Marker.row, doc.TableRows[1].get());
+  EXPECT_EQ(atRow.Marker.rect.right, second.left + doc.ViewOrigin.x);
+  const TDocHitInfo atEnd = At(second.left, second.bottom - 1);
+  EXPECT_EQ(atEnd.Marker.kind, 1);
+  EXPECT_EQ(atEnd.Marker.row, nullptr);
+  EXPECT_EQ(atEnd.Marker.lineLength, last.right - second.left + 2);
+  EXPECT_EQ(At(second.left - 10, second.top + 1).Marker.kind, 0);
 }
 
 }  // namespace
