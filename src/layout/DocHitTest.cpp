@@ -98,8 +98,9 @@ void FindBoxes(TDoc& doc, TPage& page, TBoxPoint at, TStorySet stories, const TH
     if (hit.Box && hit.Box->Story == kStoryHeaderFooter) {
       TBox* outer = OutermostHeaderFooterBox(hit.Box);
       if (outer == page.HeaderBox || outer == page.FooterBox) {
-        const bool edited = (outer == page.HeaderBox && page.HeaderField == doc.EditedHeaderFooter) ||
-                            (outer == page.FooterBox && page.FooterField == doc.EditedHeaderFooter);
+        const bool edited =
+            (outer == page.HeaderBox && page.HeaderField == doc.EditedHeaderFooter) ||
+            (outer == page.FooterBox && page.FooterField == doc.EditedHeaderFooter);
         if (edited) hit.LineBox = page.BoxAtPoint(at.x, at.y, StoryBit(kStoryHeaderFooter), false);
       }
     }
@@ -226,7 +227,8 @@ void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y,
   }
   if (hit.Cell && !FirstParDimmed(doc, CellPar(*hit.Cell))) {
     const TBoxRect r = ViewRectOf(*hit.Cell);
-    hit.InCellZone = Inside({r.left + inset, r.top + inset, r.left + 3 * inset, r.bottom - inset}, x, y);
+    hit.InCellZone =
+        Inside({r.left + inset, r.top + inset, r.left + 3 * inset, r.bottom - inset}, x, y);
     hit.InColumnZone = hit.Cell->Has(kBoxFirstRow) &&
                        Inside({r.left + inset, r.top + inset, r.right, r.top + 3 * inset}, x, y);
   }
@@ -386,17 +388,16 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
     hit.CharPos.offset = kUndefined;
   }
   hit.Word = WordAt(doc, hit.Pos);
-  hit.InWord = onLine && hit.Word.count > 0 &&
-               hit.Pos.offset < hit.Word.pos.offset + hit.Word.count;
+  hit.InWord =
+      onLine && hit.Word.count > 0 && hit.Pos.offset < hit.Word.pos.offset + hit.Word.count;
   const std::int32_t caretCharX = ZoomedX(line, caretJ);
-  hit.OnInlineObject = onLine && lx > caretCharX &&
-                       GetChar(doc, paragraph, hit.CaretPos.offset) == kTextPicture;
+  hit.OnInlineObject =
+      onLine && lx > caretCharX && GetChar(doc, paragraph, hit.CaretPos.offset) == kTextPicture;
 
   if (!hit.InLineVertically) return;
   const std::int32_t level = GetAttr(line.paragraph->format, kParOutlineLevel);
   const bool body = level == kUndefined || level < 0 || level >= 9;
-  if (doc.StoryOfPar(paragraph) == 0 && !body &&
-      CollapsedHeadingOf(doc, paragraph) == kNone) {
+  if (doc.StoryOfPar(paragraph) == 0 && !body && CollapsedHeadingOf(doc, paragraph) == kNone) {
     hit.Heading = paragraph;
   }
   if (!hit.InLineHorizontally) return;
@@ -427,9 +428,7 @@ bool OutsideSpotlight(TDoc& doc, const TDocHitInfo& hit) {
 
 }  // namespace
 
-bool TDocHitInfo::OnLink() const {
-  return Hyperlink || (Field && RefFieldIsHyperlink(*Field));
-}
+bool TDocHitInfo::OnLink() const { return Hyperlink || (Field && RefFieldIsHyperlink(*Field)); }
 
 bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, TStorySet stories,
              const THitContext& context) {
@@ -437,7 +436,7 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
   CheckEditedShape(document);
   if (context.keyboardMenu) {
     hit.Pos = document.Caret;
-    
+
   } else {
     FindPage(document, x + document.ViewOrigin.x, y + document.ViewOrigin.y, hit);
   }
@@ -447,8 +446,8 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
     const std::int32_t vx = x + document.ViewOrigin.x;
     const std::int32_t vy = y + document.ViewOrigin.y;
     if (!context.keyboardMenu) {
-      FindBoxes(document, page, {vx - page.ViewRect.left, vy - page.ViewRect.top}, stories,
-                context, hit);
+      FindBoxes(document, page, {vx - page.ViewRect.left, vy - page.ViewRect.top}, stories, context,
+                hit);
       if (hit.Box) FindTableParts(document, page, vx, vy, context, hit);
     }
     if (hit.LineBox && !context.keyboardMenu) {

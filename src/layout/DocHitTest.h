@@ -19,8 +19,8 @@ class TTableRow;
 // A table insert marker: the document keeps the one under the mouse and
 // compares it whole.
 struct TTableMarker {
-  std::uint8_t kind = 0;  // 0 none, 1 insert a row, 2 insert a column
-  TBoxRect rect{};        // view pixels
+  std::uint8_t kind = 0;            // 0 none, 1 insert a row, 2 insert a column
+  TBoxRect rect{};                  // view pixels
   std::int32_t columnBoundary = 0;  // kind 2: twips of the table grid
   TTableRow* row = nullptr;         // kind 1: the row at whose top it stands
   std::int32_t lineLength = 0;      // kind 1 under the last row: the row's width + 2

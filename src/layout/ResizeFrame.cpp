@@ -28,7 +28,8 @@ std::int32_t Percent(std::int32_t value, std::int32_t whole) {
 std::optional<double> PictureAspectRatio(std::int32_t naturalWidth, std::int32_t naturalHeight,
                                          std::int32_t scaleX, std::int32_t scaleY) {
   if (naturalWidth <= 0 || naturalHeight <= 0 || scaleX <= 0 || scaleY <= 0) return std::nullopt;
-  return (static_cast<double>(naturalWidth) * scaleX) / (static_cast<double>(naturalHeight) * scaleY);
+  return (static_cast<double>(naturalWidth) * scaleX) /
+         (static_cast<double>(naturalHeight) * scaleY);
 }
 
 void TrackResizeFrame(TResizeFrame& resize, TBoxPoint point, std::optional<double> ratio) {
@@ -70,9 +71,10 @@ void TrackResizeFrame(TResizeFrame& resize, TBoxPoint point, std::optional<doubl
   }
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> ResizePercentages(
-    std::int32_t width, std::int32_t height, std::int32_t naturalWidth,
-    std::int32_t naturalHeight) {
+std::optional<std::pair<std::int32_t, std::int32_t>> ResizePercentages(std::int32_t width,
+                                                                       std::int32_t height,
+                                                                       std::int32_t naturalWidth,
+                                                                       std::int32_t naturalHeight) {
   if (naturalWidth <= 0 || naturalHeight <= 0) return std::nullopt;
   return std::make_pair(Percent(width, naturalWidth), Percent(height, naturalHeight));
 }

@@ -32,8 +32,9 @@ std::optional<double> PictureAspectRatio(std::int32_t naturalWidth, std::int32_t
 void TrackResizeFrame(TResizeFrame& resize, TBoxPoint point, std::optional<double> ratio);
 // The frame's size (twips) as percentages of the natural size; none when
 // the natural size has a side of 0.
-std::optional<std::pair<std::int32_t, std::int32_t>> ResizePercentages(
-    std::int32_t width, std::int32_t height, std::int32_t naturalWidth,
-    std::int32_t naturalHeight);
+std::optional<std::pair<std::int32_t, std::int32_t>> ResizePercentages(std::int32_t width,
+                                                                       std::int32_t height,
+                                                                       std::int32_t naturalWidth,
+                                                                       std::int32_t naturalHeight);
 
 }  // namespace qm

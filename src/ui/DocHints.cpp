@@ -39,13 +39,15 @@ std::u16string BookmarkText(TDoc& doc, const TField& bookmark) {
   const TDocRange sentence = SentenceAt(doc, bookmark.start);
   TDocRange range = sentence;
   const TDocRange par = ParRange(doc, sentence.start.paragraph);
-  const TDocPos parEnd = MakePos(par.start.paragraph, std::max(doc.Par(par.start.paragraph).length - 1, 0));
+  const TDocPos parEnd =
+      MakePos(par.start.paragraph, std::max(doc.Par(par.start.paragraph).length - 1, 0));
   if (parEnd.paragraph == sentence.start.paragraph &&
       parEnd.offset - sentence.start.offset <= static_cast<std::int32_t>(kHintSentenceLimit)) {
     range.end = parEnd;
   }
   std::u16string text = FragmentText(doc, range, 0);
-  if (sentence.start.offset == 0) text = doc.Par(sentence.start.paragraph).GetListLabelText() + text;
+  if (sentence.start.offset == 0)
+    text = doc.Par(sentence.start.paragraph).GetListLabelText() + text;
   text = Trimmed(text);
   if (text.size() > kHintSentenceLimit) text.resize(kHintSentenceLimit);
   return text;
@@ -123,7 +125,8 @@ TDocHint DocHintFor(TDoc& document, const TDocHitInfo& hit, bool ctrlClickFollow
       hint.object = link;
       hint.text = LinkText(document, *link);
       if (ctrlClickFollows && !hint.text.empty()) {
-        hint.text = Utf8ToUtf16(FormatUiText(kTxtHyperlinkHintWithCtrlClick, Utf16ToUtf8(hint.text)));
+        hint.text =
+            Utf8ToUtf16(FormatUiText(kTxtHyperlinkHintWithCtrlClick, Utf16ToUtf8(hint.text)));
       }
       hint.show = true;
       hint.reshowDelay = kLinkReshowMs;
@@ -144,8 +147,9 @@ TDocHint DocHintFor(TDoc& document, const TDocHitInfo& hit, bool ctrlClickFollow
     return hint;
   }
   if (!hit.Box && hit.InPageGap) {
-    hint.text = Utf8ToUtf16(UiText(ViewOptions().hideSpaceBetweenPages ? kTxtDoubleClickShowWhiteSpace
-                                                                      : kTxtDoubleClickHideWhiteSpace));
+    hint.text =
+        Utf8ToUtf16(UiText(ViewOptions().hideSpaceBetweenPages ? kTxtDoubleClickShowWhiteSpace
+                                                               : kTxtDoubleClickHideWhiteSpace));
     hint.show = true;
     hint.reshowDelay = kPageGapReshowMs;
   }

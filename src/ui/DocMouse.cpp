@@ -17,10 +17,10 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
-#include "editing/Clipboard.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
 #include "editing/Bookmarks.h"
+#include "editing/Clipboard.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/Typing.h"
@@ -300,7 +300,9 @@ void TDocMouse::PressTableZone(const TDocHitInfo& hit, bool triple) {
   } else {
     SelectRange(doc_, cell.CellRange, 0);
   }
-  const std::uint8_t unit = hit.InRowZone ? kUnitRows : hit.InColumnZone ? kUnitColumns : kUnitCells;
+  const std::uint8_t unit = hit.InRowZone      ? kUnitRows
+                            : hit.InColumnZone ? kUnitColumns
+                                               : kUnitCells;
   doc_.SelectionAnchor = doc_.Selection.Range(0).start;
   CaretTo(doc_, doc_.SelectionAnchor, false);
   StartSelecting(unit);
@@ -474,7 +476,8 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   UpdateHover(hit);
 }
 
-void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifiers modifiers) {
+void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point,
+                             Qt::KeyboardModifiers modifiers) {
   if (tracking_ & kTrackSelecting) {
     if (pressPointValid_ && !MovedFar(pressPoint_, point)) return;
     pressPointValid_ = false;
@@ -564,10 +567,9 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     const TDocPos caret = doc_.Caret;
     const bool copies = (flags & kTrackDragCopies) != 0;
     const TDocRange& only = selection.Range(0);
-    const bool onItself =
-        selection.Count() == 1 &&
-        (copies ? ComparePos(caret, only.start) > 0 && ComparePos(caret, only.end) < 0
-                : PosInRangeInclusive(caret, only));
+    const bool onItself = selection.Count() == 1 && (copies ? ComparePos(caret, only.start) > 0 &&
+                                                                  ComparePos(caret, only.end) < 0
+                                                            : PosInRangeInclusive(caret, only));
     if (onItself) {
       // Dropped back onto itself: only the selection goes.
       CaretTo(doc_, caret, true);
@@ -621,7 +623,8 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   pressPoint_ = point;
   pressPointValid_ = true;
   const std::uint8_t tool = MouseMode();
-  if (tool == kMouseModeEasyHand || tool == kMouseModePickFormat || tool == kMouseModeMagnifier) return;
+  if (tool == kMouseModeEasyHand || tool == kMouseModePickFormat || tool == kMouseModeMagnifier)
+    return;
   const TDocHitInfo hit = HitAt(point);
   if (hit.ShapeHandle || hit.Shape || hit.OnAnchorMark) {
     ExecuteCommand(kCmdPictureFormat);
@@ -651,10 +654,11 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (add) SnapshotSelection(doc_);
   const std::uint32_t mode = add ? std::uint32_t{kSelectAddFragment} : 0u;
   if (hit.InCellZone || hit.InColumnZone || hit.InRowZone) {
-    const auto* cell = hit.Cell && hit.Cell->Kind == kCellBox ? static_cast<TCellBox*>(hit.Cell)
-                                                              : nullptr;
+    const auto* cell =
+        hit.Cell && hit.Cell->Kind == kCellBox ? static_cast<TCellBox*>(hit.Cell) : nullptr;
     if (!cell) return;
-    SelectRange(doc_, hit.InCellZone ? cell->RowRange : TableRange(doc_, cell->CellRange.start.paragraph),
+    SelectRange(doc_,
+                hit.InCellZone ? cell->RowRange : TableRange(doc_, cell->CellRange.start.paragraph),
                 mode);
     doc_.SelectionAnchor = doc_.Selection.Range(0).start;
     if (hit.InCellZone) StartSelecting(kUnitRows);

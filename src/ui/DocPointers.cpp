@@ -124,8 +124,7 @@ int HoverPointer(const TDocHitInfo& hit, const TPointerInputs& in) {
   return kPointerArrow;
 }
 
-int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold,
-                       bool sideways) {
+int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold, bool sideways) {
   const int v = dy < -threshold ? -3 : dy > threshold ? 3 : 0;
   int h = 1;
   if (sideways) h = dx < -threshold ? 0 : dx > threshold ? 2 : 1;
@@ -301,7 +300,8 @@ QPixmap Picture(int n) {
     const bool down = n >= 50;
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawPolygon(down ? QPolygonF({{4, 4}, {12, 4}, {8, 10}}) : QPolygonF({{4, 10}, {10, 4}, {10, 10}}));
+    p.drawPolygon(down ? QPolygonF({{4, 4}, {12, 4}, {8, 10}})
+                       : QPolygonF({{4, 10}, {10, 4}, {10, 10}}));
     const int tool = (n - 46) % 4;
     if (tool > 0) DrawBadge(p, kBadgeOfTool[tool - 1]);
   }
@@ -389,9 +389,9 @@ const QCursor& PointerCursor(int pointer) {
   static std::map<int, QCursor> cursors;
   auto found = cursors.find(pointer);
   if (found != cursors.end()) return found->second;
-  const QCursor cursor = IsSystemPointer(pointer)
-                             ? QCursor(SystemShape(pointer))
-                             : QCursor(Picture(pointer), HotSpot(pointer).x(), HotSpot(pointer).y());
+  const QCursor cursor = IsSystemPointer(pointer) ? QCursor(SystemShape(pointer))
+                                                  : QCursor(Picture(pointer), HotSpot(pointer).x(),
+                                                            HotSpot(pointer).y());
   return cursors.emplace(pointer, cursor).first->second;
 }
 

@@ -48,7 +48,7 @@ enum TPointer : int {
 // What besides the hit decides the pointer while nothing is dragged.
 struct TPointerInputs {
   std::uint8_t tool = 0;  // the mouse mode (TMouseMode)
-  bool ctrl = false;  // Ctrl held, without Shift or Alt
+  bool ctrl = false;      // Ctrl held, without Shift or Alt
   bool hasSelection = false;
   bool italicAtPos = false;  // with "&Italic cursors and mouse pointers" on
   bool ctrlClickFollowsLinks = true;
@@ -71,8 +71,7 @@ int ToolRightArrow(std::uint8_t tool);
 // The pointer of the middle-button autoscroll for the pointer's offset from
 // the origin: arrows by the directions past the threshold, left and right
 // only when the view can scroll sideways.
-int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold,
-                       bool sideways);
+int WheelScrollPointer(std::int32_t dx, std::int32_t dy, std::int32_t threshold, bool sideways);
 
 // The cursor of a pointer number (made once and kept).
 const QCursor& PointerCursor(int pointer);

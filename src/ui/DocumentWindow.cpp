@@ -103,8 +103,10 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   setMouseTracking(true);
   mouse_ = std::make_unique<TDocMouse>(
       doc_, *this,
-      TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); }, .dragStatus = {},
-                    .dragOut = {}, .runValueCommand = {}});
+      TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); },
+                    .dragStatus = {},
+                    .dragOut = {},
+                    .runValueCommand = {}});
   verticalBar_ = new QScrollBar(Qt::Vertical, this);
   horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {

@@ -251,8 +251,7 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
   const TCase cases[] = {
       {"cell zone", second.left + 3, midY, true, false, kNoCellBorder, true},
       {"column zone atop the first row", midX, first.top + 3, false, true, kNoCellBorder, true},
-      {"no column zone in the second row", midX, second.top + 3, false, false, kNoCellBorder,
-       true},
+      {"no column zone in the second row", midX, second.top + 3, false, false, kNoCellBorder, true},
       {"inside the cell", midX, midY, false, false, kNoCellBorder, true},
       {"the table's right edge", last.right, midY, false, false, kCellRightBorder, true},
       // Between two cells the later cell's left border wins.

@@ -26,7 +26,7 @@ TEST(ResizeFrame, HandlesMoveTheirSidesAndCornersKeepALockedRatio) {
     TBoxRect frame;
   };
   const TCase cases[] = {
-      {2, {250, 50}, true, {100, 50, 300, 200}},     // a side ignores the lock
+      {2, {250, 50}, true, {100, 50, 300, 200}},  // a side ignores the lock
       {4, {150, 150}, false, {150, 100, 300, 200}},
       {5, {295, 0}, false, {100, 100, 295, 200}},
       {8, {400, 250}, false, {100, 100, 400, 250}},

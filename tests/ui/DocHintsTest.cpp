@@ -153,8 +153,8 @@ TEST(DocPointers, ThePointerFollowsWhatIsUnderTheMouse) {
       {"selection bar", with([](TDocHitInfo& h) { h.InSelectionBar = true; }), none, 12},
       {"selection bar under the brush", with([](TDocHitInfo& h) { h.InSelectionBar = true; }),
        brush, 17},
-      {"list number",
-       with([](TDocHitInfo& h) { h.InSelectionBar = h.OnListNumber = true; }), none, 42},
+      {"list number", with([](TDocHitInfo& h) { h.InSelectionBar = h.OnListNumber = true; }), none,
+       42},
       {"link without Ctrl", with([&](TDocHitInfo& h) { h.Hyperlink = &link; }), none, 9},
       {"link with Ctrl", with([&](TDocHitInfo& h) { h.Hyperlink = &link; }), ctrl, 8},
       {"link, option off", with([&](TDocHitInfo& h) { h.Hyperlink = &link; }), noCtrlOption, 8},
@@ -169,8 +169,7 @@ TEST(DocPointers, ThePointerFollowsWhatIsUnderTheMouse) {
       {"word with Ctrl", with([](TDocHitInfo& h) { h.InWord = true; }), ctrl, 8},
       {"note reference", with([&](TDocHitInfo& h) { h.NoteRef = &noteRef; }), none, 43},
       {"inside the selection", with([](TDocHitInfo& h) { h.InSelection = true; }), none, 1},
-      {"outside the Spotlight", with([](TDocHitInfo& h) { h.OutsideSpotlight = true; }), none,
-       57},
+      {"outside the Spotlight", with([](TDocHitInfo& h) { h.OutsideSpotlight = true; }), none, 57},
       {"gap between pages", with([](TDocHitInfo& h) {
          h.Pos.paragraph = kUndefined;
          h.InPageGap = true;
@@ -201,11 +200,20 @@ TEST(DocPointers, TheMiddleButtonsArrowsPointWhereTheViewScrolls) {
     int pointer;
   };
   const TCase cases[] = {
-      {0, 0, true, 34},     {-17, -17, true, 30}, {0, -17, true, 31}, {17, -17, true, 32},
-      {-17, 0, true, 33},   {17, 0, true, 35},    {-17, 17, true, 36}, {0, 17, true, 37},
-      {17, 17, true, 38},   {16, 16, true, 34},
+      {0, 0, true, 34},
+      {-17, -17, true, 30},
+      {0, -17, true, 31},
+      {17, -17, true, 32},
+      {-17, 0, true, 33},
+      {17, 0, true, 35},
+      {-17, 17, true, 36},
+      {0, 17, true, 37},
+      {17, 17, true, 38},
+      {16, 16, true, 34},
       // A fitted zoom never scrolls sideways: up, none or down only.
-      {-40, -40, false, 31}, {40, 0, false, 34}, {40, 40, false, 37},
+      {-40, -40, false, 31},
+      {40, 0, false, 34},
+      {40, 40, false, 37},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);

@@ -223,7 +223,8 @@ TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
   std::vector<std::u16string> words;
   GetCommandManager().SetValuedHandler(TCommandRange::kValuedFiles,
                                        [&](std::int32_t command, const TCommandValue& value) {
-                                         if (command == kCmdCtrlClickWord) words.push_back(value.text);
+                                         if (command == kCmdCtrlClickWord)
+                                           words.push_back(value.text);
                                        });
   Press(At(0, 8), Qt::ControlModifier);
   Release(At(0, 8), Qt::ControlModifier);
