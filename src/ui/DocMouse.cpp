@@ -613,6 +613,8 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     if (mode == kMouseModeHighlight || mode == kMouseModeFontColor) CaretTo(doc_, doc_.Caret, true);
   }
   SnapAnchorToSelection(doc_);
+  // The caret stays hidden while the mouse works; it shows again now.
+  if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
 }
 
 // ---- Double click ----

@@ -187,6 +187,8 @@ TEST_F(DocMouseTest, SelectionsMadeWithTheMouse) {
     c.act(*this);
     EXPECT_EQ(Selected(), c.selected);
     EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+    // The caret shows again once the button is up, unless text is selected.
+    EXPECT_EQ(form_->CaretShown(), c.selected.empty());
   }
 }
 
