@@ -101,6 +101,13 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(kMinimumSide, kMinimumSide);
+  setMouseTracking(true);
+  mouse_ = std::make_unique<TDocMouse>(
+      doc_, *this,
+      TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); },
+                    .dragStatus = {},
+                    .dragOut = {},
+                    .runValueCommand = {}});
   verticalBar_ = new QScrollBar(Qt::Vertical, this);
   horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
@@ -425,7 +432,7 @@ void TDocForm::UpdateCaret() {
 }
 
 void TDocForm::CancelMode() {
-  // No mouse operation of this window holds anything yet beyond the caret.
+  mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
 }
@@ -464,6 +471,7 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
+  if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
