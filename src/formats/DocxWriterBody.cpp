@@ -545,9 +545,10 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML& parent) {
   };
   notes("footnotePr", section.footnoteOptions, false);
   notes("endnotePr", section.endnoteOptions, true);
-  if (section.ordinal > 0 && static_cast<std::size_t>(section.ordinal) <= doc_.Sections.size()) {
-    const std::int32_t breakType =
-        doc_.Sections[static_cast<std::size_t>(section.ordinal - 1)]->format.breakType;
+  const auto at = std::find_if(doc_.Sections.begin(), doc_.Sections.end(),
+                               [&](const auto& owned) { return owned.get() == &section; });
+  if (at != doc_.Sections.begin() && at != doc_.Sections.end()) {
+    const std::int32_t breakType = (*std::prev(at))->format.breakType;
     if (breakType == kBreakContinuous) sectPr.AddWChild("type").AddWVal("continuous");
     if (breakType == kBreakEvenPage) sectPr.AddWChild("type").AddWVal("evenPage");
     if (breakType == kBreakOddPage) sectPr.AddWChild("type").AddWVal("oddPage");
