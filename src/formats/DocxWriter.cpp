@@ -805,7 +805,7 @@ void TDocxWriter::WriteNumberingPart() {
   static constexpr std::string_view kJustifications[] = {"left", "center", "right"};
   static constexpr std::string_view kSuffixes[] = {"tab", "space", "nothing"};
   std::vector<TXML*> nums;
-  for (auto list = doc_.ListDefs.rbegin(); list != doc_.ListDefs.rend(); ++list) {
+  for (auto list = doc_.ListDefs.begin(); list != doc_.ListDefs.end(); ++list) {
     const TAutoList& definition = **list;
     const int number = listNumbers_[&definition];
     TXML& abstract = root.AddWChild("abstractNum");

@@ -50,6 +50,14 @@ std::string ColorText(std::uint32_t color) {
                                                         : Hex(static_cast<std::int32_t>(color));
 }
 
+bool SameBorders(const std::array<TBorder, kTableBorderCount>& a,
+                 const std::array<TBorder, kTableBorderCount>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), [](const TBorder& x, const TBorder& y) {
+    return x.width == y.width && x.style == y.style && x.color == y.color &&
+           x.spacing == y.spacing;
+  });
+}
+
 const TTableRow* RowEndRow(const TPar& paragraph) {
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
@@ -601,6 +609,21 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML& parent) {
 
 // ---- Tables -------------------------------------------------------------------------------------
 
+void TDocxWriter::TableBorders(const std::array<TBorder, kTableBorderCount>& borders,
+                               TXML& parent) {
+  // Schema order; the model keeps left, top, right, bottom, inside H, inside V.
+  const std::pair<std::size_t, std::string_view> sides[] = {
+      {1, "top"}, {0, "left"}, {3, "bottom"}, {2, "right"}, {4, "insideH"}, {5, "insideV"}};
+  TXML* element = nullptr;
+  for (const auto& [side, name] : sides) {
+    const TBorder& border = borders[side];
+    // An unset border and "none" read back alike.
+    if (border.style == 0 || border.style == kNoBorder) continue;
+    if (!element) element = &parent.AddWChild("tblBorders");
+    BuildBorder(border, element->AddWChild(name), false);
+  }
+}
+
 void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int32_t firstPar,
                              TXML& container) {
   std::vector<const TTableRow*> rows;
@@ -635,6 +658,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
     tblPr.AddWChild("jc").AddWVal(kAlignments[std::clamp(first->alignment, 0, 2)]);
   }
   tblPr.AddWChild("tblInd").AddWAttr("w", Int(tableLeft)).AddWAttr("type", "dxa");
+  if (first) TableBorders(first->tableBorders, tblPr);
   if (first && first->shading != kNoShading && first->shading != static_cast<std::uint32_t>(kAutoColor))
     tblPr.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
         "fill", ColorText(first->shading));
@@ -659,6 +683,8 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       if (format.preferredWidth > 0) width(exceptions, format);
       if (format.alignment != first->alignment)
         exceptions.AddWChild("jc").AddWVal(kAlignments[std::clamp(format.alignment, 0, 2)]);
+      if (!SameBorders(format.tableBorders, first->tableBorders))
+        TableBorders(format.tableBorders, exceptions);
       if (format.shading != first->shading && format.shading != kNoShading)
         exceptions.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
             "fill", ColorText(format.shading));

@@ -15,7 +15,9 @@
 
 #include "core/FormatTypes.h"
 #include "core/XmlTree.h"
+#include "core/Formats.h"
 #include "document/Positions.h"
+#include "document/TableRows.h"
 
 namespace qm {
 
@@ -109,6 +111,7 @@ class TDocxWriter {
   bool IsTablePar(std::int32_t paragraph) const;
   void WriteTable(const std::vector<std::int32_t>& rowEnds, std::int32_t firstPar,
                   TXML& container);
+  void TableBorders(const std::array<TBorder, kTableBorderCount>& borders, TXML& parent);
   void WriteDrawing(const TShape& shape, TXML& run);
   void WriteHorizontalLine(const TShape& shape, TXML& run);
   // The media part of the picture (shared with an equal one before it) and

@@ -48,7 +48,7 @@ constexpr std::string_view kRichBody =
     "{\\i italic}{\\ul under}{\\cf1 red}{\\highlight1 lit}\\tab text "
     "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
     "{\\super\\chftn{\\footnote\\pard\\super\\chftn\\nosupersub  A note.}}\\par"
-    "\\trowd\\trgaph108\\trleft0\\trrh-400\\clvmgf\\cellx2000\\cellx4000"
+    "\\trowd\\trgaph108\\trleft0\\trrh-400\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10\\clvmgf\\cellx2000\\cellx4000"
     "\\pard\\intbl one\\cell two\\cell\\row"
     "\\trowd\\trgaph108\\trleft720\\clvmrg\\cellx2000\\cellx4000"
     "\\pard\\intbl\\cell four\\cell\\row"
@@ -84,7 +84,8 @@ const std::vector<TChildOrder>& SchemaOrders() {
       {"w:tblPr",
        {"w:tblStyle", "w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblLayout",
         "w:tblCellMar"}},
-      {"w:tblPrEx", {"w:tblW", "w:jc", "w:tblInd", "w:shd", "w:tblCellMar"}},
+      {"w:tblPrEx", {"w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblCellMar"}},
+      {"w:tblBorders", {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}},
       {"w:tbl", {"w:tblPr", "w:tblGrid", "w:tr"}},
       {"w:tr", {"w:tblPrEx", "w:trPr", "w:tc"}},
       {"w:tc", {"w:tcPr", "w:p|w:tbl"}},
