@@ -327,13 +327,12 @@ TXML& TDocxWriter::CurrentRun() {
   TXML& run = s_.content->AddWChild("r");
   TFontFormat format = s_.running;
   TFontFormat base = styleChars_[static_cast<std::size_t>(s_.paragraphStyle)];
+  // Inside a note reference the run names the reference style; its own
+  // attributes stay written out, since readers do not all apply character
+  // styles to the model's run format.
   if (s_.noteReference >= 0) {
     const std::int32_t style = s_.noteReference == kEndnote ? endnoteRefStyle_ : footnoteRefStyle_;
-    if (ValidStyle(style)) {
-      MergeCharFormat(base, s_.noteReference == kEndnote ? doc_.EndnoteRefFormat
-                                                         : doc_.FootnoteRefFormat);
-      format[kCharStyle] = style;
-    }
+    if (ValidStyle(style)) format[kCharStyle] = style;
   }
   const std::int32_t style = format[kCharStyle];
   RemoveEqualCharAttrs(format, base);
@@ -742,6 +741,13 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       }
       if (tc.Count() == 1) tc.AddWChild("p");
     }
+    // The row-end paragraph is not written: range ends standing there
+    // close in the next paragraph.
+    TContentWalker walker(doc_.Par(rowEnd).content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag || item.code != kTagFieldEnd) continue;
+      if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferredEnds.push_back(field);
+    }
     p = rowEnd + 1;
   }
 }
@@ -839,10 +845,10 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
       cx = width * kEmuPerTwip;
       cy = height * kEmuPerTwip;
     }
-    frame.AddAttr("distT", Int(props.Get(kPropWrapDistTop, 0) * kEmuPerTwip))
-        .AddAttr("distB", Int(props.Get(kPropWrapDistBottom, 0) * kEmuPerTwip))
-        .AddAttr("distL", Int(props.Get(kPropWrapDistLeft, 0) * kEmuPerTwip))
-        .AddAttr("distR", Int(props.Get(kPropWrapDistRight, 0) * kEmuPerTwip))
+    frame.AddAttr("distT", Int(props.Get(kPropWrapDistTop, 0)))
+        .AddAttr("distB", Int(props.Get(kPropWrapDistBottom, 0)))
+        .AddAttr("distL", Int(props.Get(kPropWrapDistLeft, 0)))
+        .AddAttr("distR", Int(props.Get(kPropWrapDistRight, 0)))
         .AddAttr("simplePos", "0")
         .AddAttr("relativeHeight", Int(std::max(props.zOrder, 0)))
         .AddAttr("behindDoc", props.Get(kPropBehindDocument, 0) ? "1" : "0")
