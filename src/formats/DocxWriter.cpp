@@ -163,8 +163,8 @@ void TDocxWriter::Write() {
   DeclareDocumentFamily(root);
   TXML& body = root.AddWChild("body");
   const TDocRange& range = options_.range;
-  WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph,
-                  range.end.offset, *document_, body);
+  WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
+                  *document_, body);
   if ((doc_.NoteSeparators & 3) != 3) {
     NotePart(kFootnote);
     NotePart(kEndnote);
@@ -272,8 +272,7 @@ void TDocxWriter::WritePackage() {
     }
     const std::size_t slash = part->name.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : part->name.substr(0, slash + 1);
-    add(folder + "_rels/" + part->name.substr(slash + 1) + ".rels",
-        SaveXml(rels, kXmlDeclaration));
+    add(folder + "_rels/" + part->name.substr(slash + 1) + ".rels", SaveXml(rels, kXmlDeclaration));
   }
   // Compressed pictures gain nothing from deflating again.
   for (const TDocxMedia& media : media_) {
@@ -475,8 +474,10 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
       underline.AddWAttr("color", ColorText(format[kCharUnderlineColor]));
   }
   if (shaded) {
-    rPr.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
-        "fill", ColorText(highlight));
+    rPr.AddWChild("shd")
+        .AddWVal("clear")
+        .AddWAttr("color", "auto")
+        .AddWAttr("fill", ColorText(highlight));
   }
   if (Defined(format[kCharVerticalPosition])) {
     static constexpr std::string_view kPositions[] = {"baseline", "superscript", "subscript"};
@@ -519,8 +520,7 @@ void TDocxWriter::BuildTabs(const TParFormat& format, TXML& pPr, const TParForma
       stops.emplace_back(UnpackTabStop(packed), false);
   }
   if (stops.empty()) return;
-  static constexpr std::string_view kAlignments[] = {"left", "center", "right", "decimal",
-                                                     "bar"};
+  static constexpr std::string_view kAlignments[] = {"left", "center", "right", "decimal", "bar"};
   static constexpr std::string_view kLeaders[] = {"none", "dot", "hyphen", "underscore"};
   TXML& tabs = pPr.AddWChild("tabs");
   for (const auto& [stop, cleared] : stops) {
@@ -589,8 +589,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   }
   const std::int32_t shading = value(kParShading);
   if (Defined(shading) && shading >= 0)
-    pPr.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
-        "fill", ColorText(shading));
+    pPr.AddWChild("shd")
+        .AddWVal("clear")
+        .AddWAttr("color", "auto")
+        .AddWAttr("fill", ColorText(shading));
   if (Defined(value(kParTabTable))) BuildTabs(format, pPr, styleFormat);
   OnOff(pPr, "suppressAutoHyphens", value(kParNoHyphenation));
   const std::int32_t before = value(kParSpaceBefore);
@@ -722,8 +724,8 @@ void TDocxWriter::WriteStylesPart() {
     AddComment(defaults, "xqv:defLang", Ascii(Int(doc_.DefaultLanguage)));
 
   static constexpr std::array<int, 10> kStyleToggles = {
-      kCharBold,    kCharItalic, kCharStrike, kCharDoubleStrike, kCharSmallCaps,
-      kCharAllCaps, kCharOutline, kCharShadow, kCharEmboss,      kCharEngrave};
+      kCharBold,    kCharItalic,  kCharStrike, kCharDoubleStrike, kCharSmallCaps,
+      kCharAllCaps, kCharOutline, kCharShadow, kCharEmboss,       kCharEngrave};
   const int count = doc_.Styles.Count();
   for (std::size_t i = 0; i < styleIds_.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i);
@@ -799,9 +801,9 @@ void TDocxWriter::WriteNumberingPart() {
       levelStyles_[{linked, Defined(level) ? level : 0}] = s;
   }
   static constexpr std::pair<std::int32_t, std::string_view> kNumberFormats[] = {
-      {0, "decimal"},      {1, "upperRoman"},   {2, "lowerRoman"},  {3, "upperLetter"},
-      {4, "lowerLetter"},  {5, "ordinal"},      {6, "cardinalText"}, {7, "ordinalText"},
-      {22, "decimalZero"}, {23, "bullet"},      {255, "none"}};
+      {0, "decimal"},      {1, "upperRoman"}, {2, "lowerRoman"},   {3, "upperLetter"},
+      {4, "lowerLetter"},  {5, "ordinal"},    {6, "cardinalText"}, {7, "ordinalText"},
+      {22, "decimalZero"}, {23, "bullet"},    {255, "none"}};
   static constexpr std::string_view kJustifications[] = {"left", "center", "right"};
   static constexpr std::string_view kSuffixes[] = {"tab", "space", "nothing"};
   std::vector<TXML*> nums;
@@ -822,8 +824,7 @@ void TDocxWriter::WriteNumberingPart() {
       }
       if (level.noRestart) lvl.AddWChild("lvlRestart").AddWVal("0");
       const auto linked = levelStyles_.find({&definition, k});
-      if (linked != levelStyles_.end())
-        lvl.AddWChild("pStyle").AddWVal(StyleId(linked->second));
+      if (linked != levelStyles_.end()) lvl.AddWChild("pStyle").AddWVal(StyleId(linked->second));
       if (level.legal) lvl.AddWChild("isLgl");
       lvl.AddWChild("suff").AddWVal(kSuffixes[std::min<int>(level.followChar, 2)]);
       std::u16string text;

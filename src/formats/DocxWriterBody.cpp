@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/Formats.h"
+#include "core/Svg.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -14,7 +15,6 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
-#include "core/Svg.h"
 #include "document/TableRows.h"
 #include "formats/DocxWriterImpl.h"
 #include "formats/OoxmlNames.h"
@@ -47,14 +47,13 @@ std::string Hex(std::int32_t color) {
 
 std::string ColorText(std::uint32_t color) {
   return color == static_cast<std::uint32_t>(kAutoColor) ? "auto"
-                                                        : Hex(static_cast<std::int32_t>(color));
+                                                         : Hex(static_cast<std::int32_t>(color));
 }
 
 bool SameBorders(const std::array<TBorder, kTableBorderCount>& a,
                  const std::array<TBorder, kTableBorderCount>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), [](const TBorder& x, const TBorder& y) {
-    return x.width == y.width && x.style == y.style && x.color == y.color &&
-           x.spacing == y.spacing;
+    return x.width == y.width && x.style == y.style && x.color == y.color && x.spacing == y.spacing;
   });
 }
 
@@ -160,8 +159,8 @@ void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, 
       std::vector<std::int32_t> rowEnds;
       for (std::int32_t q = p; q <= last && IsTablePar(q);) {
         const std::int32_t rowEnd = RowEndOf(q);
-        if (rowEnd < 0 || rowEnd > last || (rowEnd == last && end >= 0 &&
-                                            end < doc_.Par(last).length)) {
+        if (rowEnd < 0 || rowEnd > last ||
+            (rowEnd == last && end >= 0 && end < doc_.Par(last).length)) {
           break;
         }
         rowEnds.push_back(rowEnd);
@@ -195,8 +194,7 @@ void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, 
 
 void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   const std::int32_t style = GetAttr(format, kParStyle);
-  s_.paragraphStyle =
-      Defined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
+  s_.paragraphStyle = Defined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
   const TParFormat& styleFormat = styleParFormats_[static_cast<std::size_t>(s_.paragraphStyle)];
   ClearAttr(format, kParTableLevel);
   RemoveEqualParAttrs(format, styleFormat);
@@ -310,7 +308,8 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
         s_.paragraphEnded = true;
         break;
       case kTagShape:
-        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WriteDrawing(*shape, CurrentRun());
+        if (const TShape* shape = ObjectFromRef<TShape>(item.value))
+          WriteDrawing(*shape, CurrentRun());
         break;
       default:
         break;
@@ -384,7 +383,8 @@ void TDocxWriter::SpecialCharacter(std::int32_t kind) {
   }
 }
 
-// ---- Fields, bookmarks, notes ---------------------------------------------------------------------
+// ---- Fields, bookmarks, notes
+// ---------------------------------------------------------------------
 
 void TDocxWriter::RangeStart(const TField& field) {
   switch (field.kind) {
@@ -502,9 +502,10 @@ void TDocxWriter::WriteHeaderFooterReferences(const TSection& section, TXML& sec
     bool header;
     std::string_view type;
   };
-  static constexpr TSlot kSlots[] = {{kEvenHeader, true, "even"},   {kDefaultHeader, true, "default"},
-                                     {kEvenFooter, false, "even"},  {kDefaultFooter, false, "default"},
-                                     {kFirstHeader, true, "first"}, {kFirstFooter, false, "first"}};
+  static constexpr TSlot kSlots[] = {
+      {kEvenHeader, true, "even"},   {kDefaultHeader, true, "default"},
+      {kEvenFooter, false, "even"},  {kDefaultFooter, false, "default"},
+      {kFirstHeader, true, "first"}, {kFirstFooter, false, "first"}};
   // Schema order wants the references first; the slot order decides the part numbers.
   for (const TSlot& slot : kSlots) {
     const TField* field = section.headersFooters[static_cast<std::size_t>(slot.slot)];
@@ -513,8 +514,8 @@ void TDocxWriter::WriteHeaderFooterReferences(const TSection& section, TXML& sec
     const std::string kind = slot.header ? "header" : "footer";
     const int number = slot.header ? ++headerCounter_ : ++footerCounter_;
     const std::string file = kind + Int(number) + ".xml";
-    TDocxPart& part = NewPart("word/" + file, slot.header ? "w:hdr" : "w:ftr",
-                              OoxmlContentType(kind));
+    TDocxPart& part =
+        NewPart("word/" + file, slot.header ? "w:hdr" : "w:ftr", OoxmlContentType(kind));
     const std::string id = AddRelationship(*document_, kind, file);
     DeclareDocumentFamily(*part.root);
     WriteStoryRange(place->second.start.paragraph, 0, place->second.end.paragraph, -1, part,
@@ -539,12 +540,23 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML& parent) {
       element.AddWChild("pos").AddWVal(kPositions[position]);
     std::string_view format = "decimal";
     switch (options.numberingStyle) {
-      case 1: format = "upperRoman"; break;
-      case 2: format = "lowerRoman"; break;
-      case 3: format = "upperLetter"; break;
-      case 4: format = "lowerLetter"; break;
-      case 9: format = "chicago"; break;
-      default: break;
+      case 1:
+        format = "upperRoman";
+        break;
+      case 2:
+        format = "lowerRoman";
+        break;
+      case 3:
+        format = "upperLetter";
+        break;
+      case 4:
+        format = "lowerLetter";
+        break;
+      case 9:
+        format = "chicago";
+        break;
+      default:
+        break;
     }
     element.AddWChild("numFmt").AddWVal(format);
     element.AddWChild("numStart").AddWVal(Int(options.startNumber));
@@ -561,8 +573,9 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML& parent) {
     if (breakType == kBreakOddPage) sectPr.AddWChild("type").AddWVal("oddPage");
   }
   const TPageParams& page = section.pageSetup;
-  TXML& size = sectPr.AddWChild("pgSz").AddWAttr("w", Int(page.pageWidth)).AddWAttr(
-      "h", Int(page.pageHeight));
+  TXML& size = sectPr.AddWChild("pgSz")
+                   .AddWAttr("w", Int(page.pageWidth))
+                   .AddWAttr("h", Int(page.pageHeight));
   if (page.landscape > 0) size.AddWAttr("orient", "landscape");
   sectPr.AddWChild("pgMar")
       .AddWAttr("top", Int(page.topMargin))
@@ -658,9 +671,12 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
   }
   tblPr.AddWChild("tblInd").AddWAttr("w", Int(tableLeft)).AddWAttr("type", "dxa");
   if (first) TableBorders(first->tableBorders, tblPr);
-  if (first && first->shading != kNoShading && first->shading != static_cast<std::uint32_t>(kAutoColor))
-    tblPr.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
-        "fill", ColorText(first->shading));
+  if (first && first->shading != kNoShading &&
+      first->shading != static_cast<std::uint32_t>(kAutoColor))
+    tblPr.AddWChild("shd")
+        .AddWVal("clear")
+        .AddWAttr("color", "auto")
+        .AddWAttr("fill", ColorText(first->shading));
   tblPr.AddWChild("tblLayout").AddWAttr("type", "fixed");
   if (first) AddMargins(tblPr, "tblCellMar", first->cellMargins, false);
   TXML& tblGrid = table.AddWChild("tblGrid");
@@ -685,8 +701,10 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       if (!SameBorders(format.tableBorders, first->tableBorders))
         TableBorders(format.tableBorders, exceptions);
       if (format.shading != first->shading && format.shading != kNoShading)
-        exceptions.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
-            "fill", ColorText(format.shading));
+        exceptions.AddWChild("shd")
+            .AddWVal("clear")
+            .AddWAttr("color", "auto")
+            .AddWAttr("fill", ColorText(format.shading));
       if (format.cellMargins != first->cellMargins)
         AddMargins(exceptions, "tblCellMar", format.cellMargins, false);
       if (exceptions.Count() > 0) tr.Append(exceptions);
@@ -713,8 +731,9 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       const TCellFormat& cell = format.cells[static_cast<std::size_t>(c)];
       TXML& tc = tr.AddWChild("tc");
       TXML& tcPr = tc.AddWChild("tcPr");
-      tcPr.AddWChild("tcW").AddWAttr("w", Int(cell.rightEdge - format.CellLeft(c))).AddWAttr(
-          "type", "dxa");
+      tcPr.AddWChild("tcW")
+          .AddWAttr("w", Int(cell.rightEdge - format.CellLeft(c)))
+          .AddWAttr("type", "dxa");
       const int span = gridIndex(cell.rightEdge) - gridIndex(format.CellLeft(c));
       if (span > 1) tcPr.AddWChild("gridSpan").AddWVal(Int(span));
       if (cell.merged || cell.mergeStart)
@@ -725,8 +744,10 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       for (const auto& [side, name] : sides)
         BuildBorder(cell.borders[side], borders.AddWChild(name), false);
       if (cell.shading != kNoShading && cell.shading != static_cast<std::uint32_t>(kAutoColor))
-        tcPr.AddWChild("shd").AddWVal("clear").AddWAttr("color", "auto").AddWAttr(
-            "fill", ColorText(cell.shading));
+        tcPr.AddWChild("shd")
+            .AddWVal("clear")
+            .AddWAttr("color", "auto")
+            .AddWAttr("fill", ColorText(cell.shading));
       AddMargins(tcPr, "tcMar", cell.margins, true);
       if (cell.relativeWidth) AddComment(tcPr, "xqv:tcRelativeWidth", u"");
       static constexpr std::string_view kVertical[] = {"top", "center", "bottom"};
@@ -779,7 +800,8 @@ void TDocxWriter::WriteHorizontalLine(const TShape& shape, TXML& run) {
   const std::int32_t lineWidth = props.Get(kPropWidthHR, 0);
   const std::int32_t lineHeight = props.Get(kPropHeightHR, 0);
   if (lineWidth > 0) style = "width:" + Points(lineWidth);
-  if (lineHeight > 0) style += (style.empty() ? "" : ";") + std::string("height:") + Points(lineHeight);
+  if (lineHeight > 0)
+    style += (style.empty() ? "" : ";") + std::string("height:") + Points(lineHeight);
   if (!style.empty()) rect.AddAttr("style", style);
   const std::int32_t percent = props.Get(kPropPctHR, -1);
   if (percent >= 0) rect.AddAttr("o:hrpct", Int(percent));
@@ -856,8 +878,8 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
         .AddAttr("layoutInCell", props.Get(kPropLayoutInCell, 1) ? "1" : "0")
         .AddAttr("allowOverlap", "1");
     frame.AddChild("wp:simplePos").AddAttr("x", "0").AddAttr("y", "0");
-    static constexpr std::string_view kRelH[] = {"margin",      "page",       "column",
-                                                 "character",   "leftMargin", "rightMargin",
+    static constexpr std::string_view kRelH[] = {"margin",       "page",         "column",
+                                                 "character",    "leftMargin",   "rightMargin",
                                                  "insideMargin", "outsideMargin"};
     static constexpr std::string_view kRelV[] = {"margin",       "page",         "paragraph",
                                                  "line",         "topMargin",    "bottomMargin",
@@ -865,13 +887,13 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
     static constexpr std::string_view kAlignH[] = {"left", "center", "right", "inside", "outside"};
     static constexpr std::string_view kAlignV[] = {"top", "center", "bottom", "inside", "outside"};
     auto position = [&](std::string_view tag, const std::string_view* relations,
-                        std::int32_t relation, const std::string_view* aligns,
-                        std::int32_t align, std::int64_t offset) {
+                        std::int32_t relation, const std::string_view* aligns, std::int32_t align,
+                        std::int64_t offset) {
       TXML& element = frame.AddChild(tag);
       element.AddAttr("relativeFrom", relations[std::clamp(relation, 0, 7)]);
       if (align >= 1 && align <= 5) {
-        element.AddTextChild("wp:align", std::u16string(aligns[align - 1].begin(),
-                                                        aligns[align - 1].end()));
+        element.AddTextChild("wp:align",
+                             std::u16string(aligns[align - 1].begin(), aligns[align - 1].end()));
       } else {
         element.AddTextChild("wp:posOffset", Utf8ToUtf16(Int(offset * kEmuPerTwip)));
       }
@@ -923,7 +945,8 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
                           .AddUriAttr("xmlns:a", "/drawingml/2006/main")
                           .AddChild("a:graphicData")
                           .AddUriAttr("uri", "/drawingml/2006/picture");
-  TXML& picture = graphicData.AddChild("pic:pic").AddUriAttr("xmlns:pic", "/drawingml/2006/picture");
+  TXML& picture =
+      graphicData.AddChild("pic:pic").AddUriAttr("xmlns:pic", "/drawingml/2006/picture");
   TXML& names = picture.AddChild("pic:nvPicPr");
   TXML& cNvPr = names.AddChild("pic:cNvPr").AddAttr("id", "0").AddAttr("name", "");
   if (!description.empty()) cNvPr.AddAttrW("descr", description);

@@ -4,8 +4,8 @@
 // tables and pictures (DocxWriterBody.cpp). Not for use outside the writer.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/FormatTypes.h"
-#include "core/XmlTree.h"
 #include "core/Formats.h"
+#include "core/XmlTree.h"
 #include "document/Positions.h"
 #include "document/TableRows.h"
 
@@ -109,8 +109,7 @@ class TDocxWriter {
   void WriteHeaderFooterReferences(const TSection& section, TXML& sectPr);
   std::int32_t RowEndOf(std::int32_t paragraph) const;
   bool IsTablePar(std::int32_t paragraph) const;
-  void WriteTable(const std::vector<std::int32_t>& rowEnds, std::int32_t firstPar,
-                  TXML& container);
+  void WriteTable(const std::vector<std::int32_t>& rowEnds, std::int32_t firstPar, TXML& container);
   void TableBorders(const std::array<TBorder, kTableBorderCount>& borders, TXML& parent);
   void WriteDrawing(const TShape& shape, TXML& run);
   void WriteHorizontalLine(const TShape& shape, TXML& run);
@@ -152,8 +151,8 @@ class TDocxWriter {
     TFontFormat running{};
     std::int32_t paragraphStyle = 0;
     TXML* container = nullptr;
-    TXML* content = nullptr;     // the paragraph's children, put together at its end
-    TXML* properties = nullptr;  // its w:pPr, when it has one
+    TXML* content = nullptr;            // the paragraph's children, put together at its end
+    TXML* properties = nullptr;         // its w:pPr, when it has one
     const TSection* section = nullptr;  // a section break ended it
     const TPar* paragraph = nullptr;
     TXML* run = nullptr;

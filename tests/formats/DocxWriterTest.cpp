@@ -48,7 +48,8 @@ constexpr std::string_view kRichBody =
     "{\\i italic}{\\ul under}{\\cf1 red}{\\highlight1 lit}\\tab text "
     "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
     "{\\super\\chftn{\\footnote\\pard\\super\\chftn\\nosupersub  A note.}}\\par"
-    "\\trowd\\trgaph108\\trleft0\\trrh-400\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10\\clvmgf\\cellx2000\\cellx4000"
+    "\\trowd\\trgaph108\\trleft0\\trrh-"
+    "400\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10\\clvmgf\\cellx2000\\cellx4000"
     "\\pard\\intbl one\\cell two\\cell\\row"
     "\\trowd\\trgaph108\\trleft720\\clvmrg\\cellx2000\\cellx4000"
     "\\pard\\intbl\\cell four\\cell\\row"
@@ -63,22 +64,36 @@ struct TChildOrder {
 const std::vector<TChildOrder>& SchemaOrders() {
   static const std::vector<TChildOrder> orders = {
       {"w:pPr",
-       {"w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
-        "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd", "w:tabs",
-        "w:suppressAutoHyphens", "w:spacing", "w:ind", "w:contextualSpacing", "w:jc",
-        "w:outlineLvl", "w15:collapsed", "w:rPr", "w:sectPr"}},
-      {"w:rPr",
-       {"w:rStyle", "w:rFonts", "w:b", "w:i", "w:caps", "w:smallCaps", "w:strike", "w:dstrike",
-        "w:outline", "w:shadow", "w:emboss", "w:imprint", "w:noProof", "w:color", "w:spacing",
-        "w:w", "w:kern", "w:position", "w:sz", "w:highlight", "w:u", "w:shd", "w:vertAlign",
-        "w:lang"}},
+       {"w:pStyle",
+        "w:keepNext",
+        "w:keepLines",
+        "w:pageBreakBefore",
+        "w:framePr",
+        "w:widowControl",
+        "w:numPr",
+        "w:suppressLineNumbers",
+        "w:pBdr",
+        "w:shd",
+        "w:tabs",
+        "w:suppressAutoHyphens",
+        "w:spacing",
+        "w:ind",
+        "w:contextualSpacing",
+        "w:jc",
+        "w:outlineLvl",
+        "w15:collapsed",
+        "w:rPr",
+        "w:sectPr"}},
+      {"w:rPr", {"w:rStyle",  "w:rFonts",    "w:b",       "w:i",      "w:caps",      "w:smallCaps",
+                 "w:strike",  "w:dstrike",   "w:outline", "w:shadow", "w:emboss",    "w:imprint",
+                 "w:noProof", "w:color",     "w:spacing", "w:w",      "w:kern",      "w:position",
+                 "w:sz",      "w:highlight", "w:u",       "w:shd",    "w:vertAlign", "w:lang"}},
       {"w:sectPr",
        {"w:headerReference|w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz",
         "w:pgMar", "w:lnNumType", "w:pgNumType", "w:cols", "w:noEndnote", "w:titlePg"}},
       {"w:settings",
-       {"w:zoom", "w:mirrorMargins", "w:defaultTabStop", "w:autoHyphenation",
-        "w:hyphenationZone", "w:doNotHyphenateCaps", "w:evenAndOddHeaders", "w:footnotePr",
-        "w:endnotePr"}},
+       {"w:zoom", "w:mirrorMargins", "w:defaultTabStop", "w:autoHyphenation", "w:hyphenationZone",
+        "w:doNotHyphenateCaps", "w:evenAndOddHeaders", "w:footnotePr", "w:endnotePr"}},
       {"w:footnotePr", {"w:pos", "w:numFmt", "w:numStart", "w:numRestart", "w:footnote"}},
       {"w:endnotePr", {"w:pos", "w:numFmt", "w:numStart", "w:numRestart", "w:endnote"}},
       {"w:tblPr",
@@ -222,8 +237,9 @@ TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
   const auto members = Members(*read.document);
   const std::string& body = members.at("word/document.xml");
   const std::pair<const char*, const char*> expected[] = {
-      {"field", "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE "
-                "</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"},
+      {"field",
+       "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE "
+       "</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"},
       {"field end", "<w:fldChar w:fldCharType=\"end\"/>"},
       {"note reference", "<w:footnoteReference w:id=\"2\"/>"},
       {"section break", "</w:rPr><w:sectPr><w:headerReference"},
@@ -236,8 +252,7 @@ TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
   for (const auto& [what, markup] : expected)
     EXPECT_NE(body.find(markup), std::string::npos) << what << "\n" << body;
   EXPECT_NE(members.at("word/footnotes.xml").find("<w:footnoteRef/>"), std::string::npos);
-  EXPECT_NE(members.at("word/numbering.xml").find("<w:lvlText w:val=\"%1.\"/>"),
-            std::string::npos);
+  EXPECT_NE(members.at("word/numbering.xml").find("<w:lvlText w:val=\"%1.\"/>"), std::string::npos);
 }
 
 TEST_F(DocxWriterTest, StyleNamesReducingToOneIdentifierGiveTheEarlierOneStyle0) {
@@ -253,9 +268,9 @@ TEST_F(DocxWriterTest, StyleNamesReducingToOneIdentifierGiveTheEarlierOneStyle0)
 
 TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
   const std::string picture = "{\\pict\\pngblip\\picwgoal300\\pichgoal300 ";
-  testing::TOpened read = Read("\\pard " + picture + std::string(kPngHex) + "}" + picture +
-                               std::string(kPngHex) + "}" + picture + std::string(kOtherPngHex) +
-                               "}\\par");
+  testing::TOpened read =
+      Read("\\pard " + picture + std::string(kPngHex) + "}" + picture + std::string(kPngHex) + "}" +
+           picture + std::string(kOtherPngHex) + "}\\par");
   const auto members = Members(*read.document);
   std::vector<std::string> media;
   for (const auto& [name, data] : members) {
@@ -278,7 +293,8 @@ TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
   // A control character and a lone surrogate in text, a field code and a bookmark name.
   testing::TOpened read = Read(
       "\\pard a\\u1?b\\u-10240?c{\\*\\bkmkstart x\\u2?y\\u-9216?}d"
-      "{\\field{\\*\\fldinst PAGE\\u3?\\u-10000?}{\\fldrslt 1}}e{\\*\\bkmkend x\\u2?y\\u-9216?}\\par");
+      "{\\field{\\*\\fldinst PAGE\\u3?\\u-10000?}{\\fldrslt 1}}e{\\*\\bkmkend "
+      "x\\u2?y\\u-9216?}\\par");
   const auto members = Members(*read.document);
   for (const auto& [name, data] : members) {
     if (name.ends_with(".xml")) {
@@ -293,9 +309,9 @@ TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
 }
 
 TEST_F(DocxWriterTest, OwnEntriesReadBack) {
-  testing::TOpened read = Read(
-      "\\pard one\\par\\pard two {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
-      std::string(kPngHex) + "}\\par");
+  testing::TOpened read =
+      Read("\\pard one\\par\\pard two {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+           std::string(kPngHex) + "}\\par");
   TDoc& document = *read.document;
   document.Styles[1].hotKey = 0x40031;
   document.WritingTargetKind = 1;
