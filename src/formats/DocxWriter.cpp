@@ -22,6 +22,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "formats/DateValues.h"
 #include "formats/Dispatch.h"
 #include "formats/DocxRunFormat.h"
 #include "formats/DocxWriterImpl.h"
@@ -57,28 +58,11 @@ std::string ColorText(std::int32_t color) {
 
 // Days since 30 December 1899 as an ISO 8601 UTC time.
 std::string DateText(double value) {
-  const double whole = std::floor(value);
-  auto seconds = static_cast<std::int64_t>(std::llround((value - whole) * 86400.0));
-  std::int64_t days = static_cast<std::int64_t>(whole) - 25569;
-  if (seconds >= 86400) {
-    seconds -= 86400;
-    ++days;
-  }
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  std::array<std::int32_t, 6> parts;
+  DateParts(value, parts);
   char text[160];
-  std::snprintf(text, sizeof text, "%lld-%.2lld-%.2lldT%.2lld:%.2lld:%.2lldZ",
-                static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day), static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  std::snprintf(text, sizeof text, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", parts[0], parts[1], parts[2],
+                parts[3], parts[4], parts[5]);
   return text;
 }
 
