@@ -213,9 +213,9 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
       const std::string folder = fs::path(todo[i]->key).parent_path().string();
       const std::string from = folder == "docx" ? "docx" : folder == "odt" ? "odt" : "rtf";
       originals[i] =
-          testing::CommandOutput("timeout 120 pandoc -f " + from + " -t plain " +
+          testing::CommandOutput("timeout 120 pandoc -f " + from + " -t plain --wrap=none " +
                                  testing::ShellQuoted(todo[i]->original) + " 2>/dev/null");
-      ours[i] = testing::CommandOutput("timeout 120 pandoc -f docx -t plain " +
+      ours[i] = testing::CommandOutput("timeout 120 pandoc -f docx -t plain --wrap=none " +
                                        testing::ShellQuoted(todo[i]->ours) + " 2>/dev/null");
     }
   };
