@@ -19,6 +19,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/DocGraphic.h"
+#include "document/DocSearchState.h"
 #include "document/DocWindow.h"
 #include "document/EditingStats.h"
 #include "document/ObjectRefs.h"
@@ -413,6 +414,8 @@ class TDoc {
   // The highest paragraph whose spell-check state a new generation dropped;
   // the background check starts over from there. kNone: none.
   std::int32_t HighestSpellResetPar = kNone;
+  // The search scope, find start and last match of the search commands.
+  TDocSearchState Search;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;

@@ -2067,6 +2067,14 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtPasswordLatin1Only, 2505,
      "The password can contain only characters from the Latin-1 character set (the first 256 "
      "Unicode characters)."},
+    {kTxtSearchPatternTooComplex, 2506, "The search pattern is too complex."},
+    {kTxtFoundTooManyItems, 2507,
+     "Quilmere found too many items. They cannot all be selected together.\rOnly the first %d "
+     "items were actually selected."},
+    {kTxtSearchCompleteFoundSelected, 2508,
+     "Search complete. Quilmere found and selected %d occurrence(s)."},
+    {kTxtParagraphEndMarksCannotBeReplaced, 2509,
+     "The selected paragraph end marks cannot be replaced."},
 }};
 
 namespace {

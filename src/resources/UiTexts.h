@@ -1497,6 +1497,10 @@ enum TUiText : std::uint16_t {
   kTxtReasonActiveDocumentOpenedReadOnly,
   kTxtReasonTableContainsVerticallyMergedCells,
   kTxtPasswordLatin1Only,
+  kTxtSearchPatternTooComplex,
+  kTxtFoundTooManyItems,
+  kTxtSearchCompleteFoundSelected,
+  kTxtParagraphEndMarksCannotBeReplaced,
   kUiTextCount
 };
 
@@ -1507,7 +1511,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2505;
+inline constexpr std::uint16_t kLastUiTextId = 2509;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

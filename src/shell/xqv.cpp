@@ -54,6 +54,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SearchResponsiveness.h"
 #include "ui/SystemClipboard.h"
 
 namespace {
@@ -173,6 +174,7 @@ void InstallServices() {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   };
   InstallProgramServices(std::move(services));
+  SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 

@@ -36,7 +36,7 @@ TEST(UiTextTableTest, IdsAreUniqueAscendingAndInRange) {
     }
   }
   EXPECT_EQ(kUiTextTable.front().id, 100);
-  EXPECT_EQ(kUiTextTable.back().id, 2505);
+  EXPECT_EQ(kUiTextTable.back().id, kLastUiTextId);
 }
 
 TEST(UiTextTableTest, QuotedIdsGiveTheirTexts) {

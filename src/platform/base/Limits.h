@@ -217,4 +217,19 @@ inline constexpr std::size_t kMaxWrapRegionBands = 4096;
 // inches), so that placing it on a page stays within 32-bit twips.
 inline constexpr std::int32_t kMaxShapeOffsetTwips = 1'000'000;
 
+// ---- Find and replace ----
+
+// Bound one search so that a pattern such as "?@?@?@x" cannot backtrack for
+// hours: the matcher steps one attempt may take before the run gives up as
+// too complex, how deep groups may nest their repetitions on the stack, the
+// longest pattern compiled, and the largest repeat bound written in braces.
+inline constexpr std::int64_t kMaxSearchSteps = 2'000'000;
+// The steps of one whole run (every attempt of one search together): a
+// pattern that scans to the end of the story at every start, such as
+// "?@x" in a long text without an "x", stops after a few seconds.
+inline constexpr std::int64_t kMaxSearchRunSteps = 400'000'000;
+inline constexpr std::int32_t kMaxSearchRecursion = 2000;
+inline constexpr std::size_t kMaxSearchPatternChars = 4096;
+inline constexpr std::int32_t kMaxSearchRepeat = 65535;
+
 }  // namespace qm::limits
