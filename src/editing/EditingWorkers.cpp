@@ -32,6 +32,7 @@
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
+#include "editing/TableOfContents.h"
 #include "editing/TableWorkers.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
@@ -196,6 +197,7 @@ void InstallEditingWorkers() {
   InstallPictureColorsWorker();
   InstallSameAsPreviousWorker();
   InstallFieldCommandWorkers();
+  InstallTableOfContentsWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   if (!undo.rememberEditPosition) {
