@@ -22,6 +22,7 @@
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/IndexBuilder.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
 #include "editing/ListDefinitionCommands.h"
@@ -198,6 +199,7 @@ void InstallEditingWorkers() {
   InstallSameAsPreviousWorker();
   InstallFieldCommandWorkers();
   InstallTableOfContentsWorker();
+  InstallIndexWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   if (!undo.rememberEditPosition) {

@@ -99,8 +99,9 @@ TEST_F(TableOfContents, EntriesLinkToTheirHeadingsAndShowTheirPagesInOneUndoStep
   const TTabStop stop = UnpackTabStop(SharedTabManager().Table(table).front());
   EXPECT_EQ(stop.alignment, 2);
   EXPECT_EQ(stop.leader, 1);
-  doc.Undo();
-  EXPECT_EQ(Dump(), before) << "the page update is linked to the build";
+  // The page update is linked to the build: one undo takes both back, and
+  // one redo gives the same document, its objects in the same order.
+  ExpectUndoRedo(before, Dump());
 }
 
 TEST_F(TableOfContents, RebuildingKeepsTheUsersLeaderAndTheHeadingBookmarks) {
