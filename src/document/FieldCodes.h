@@ -48,7 +48,10 @@ void AppendLocationRef(std::u16string& text, std::u16string_view location);
 // ---- TOC ----------------------------------------------------------------------
 
 struct TTOC_Options {
-  std::u16string styleLevels;   // "\t": style names and levels; replaces the outline styles
+  std::u16string styleLevels;  // "\t": style names and levels; replaces the outline styles
+  // "\o" given beside "\t": the outline styles up to the level count are
+  // collected too, as other word processors read such a code.
+  bool outlineStylesToo = false;
   std::uint8_t levelCount = 3;  // "\o "1-n"", 1..9
   bool outlineLevels = true;    // "\u": paragraphs by their own outline level too
   bool pageNumbers = true;      // cleared by "\n"

@@ -65,6 +65,15 @@ TStyleLevels LevelsByStyle(const TDoc& doc, const TTOC_Options& options) {
     result.listed = true;
     result.levels.resize(static_cast<std::size_t>(doc.Styles.Count()), 0);
     result.count = *std::max_element(result.levels.begin(), result.levels.end());
+    if (options.outlineStylesToo) {
+      const int outlineCount = std::clamp<int>(options.levelCount, 1, 9);
+      for (int s = 0; s < doc.Styles.Count(); ++s) {
+        int& level = result.levels[static_cast<std::size_t>(s)];
+        const int outline = StyleOutlineLevel(doc.Styles[s]);
+        if (level == 0 && outline >= 0 && outline < outlineCount) level = outline + 1;
+      }
+      result.count = std::max(result.count, outlineCount);
+    }
     return result;
   }
   result.levels.assign(static_cast<std::size_t>(doc.Styles.Count()), 0);

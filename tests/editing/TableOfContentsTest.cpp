@@ -171,6 +171,31 @@ TEST_F(TableOfContents, WithoutHeadingsTheTableHoldsAMessageAndCanBeRebuiltLater
   EXPECT_EQ(PlainText(doc, 2), "The \"Nowhere\" bookmark could not be found in this document.");
 }
 
+// Listed styles replace the outline styles, unless the code asks for the
+// outline levels beside them.
+TEST_F(TableOfContents, ListedStylesJoinTheOutlineStylesOnlyWhenBothAreAsked) {
+  P(u"Heading");
+  P(u"Part");
+  P(u"");
+  Heading(0, 1);
+  TStyle& part = doc.Styles.AddNewStyle();
+  part.name = part.displayName = u"Part";
+  SetFormat(doc.Par(1), kParStyle, part.Index());
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    TTOC_Options options;
+    ParseTOCField(both ? u"TOC \\o \"1-3\" \\t \"Part,1\" \\n" : u"TOC \\t \"Part,1\" \\n",
+                  options);
+    Select(doc, {R(doc.ParCount() - 1, 0, doc.ParCount() - 1, 0)});
+    Build(options);
+    const std::int32_t first = both ? 3 : 2;
+    EXPECT_EQ(PlainText(doc, first), both ? "Heading" : "Part");
+    if (both) {
+      EXPECT_EQ(PlainText(doc, first + 1), "Part");
+    }
+  }
+}
+
 // A numbered heading's entry starts with its number and one space (not the
 // label's follow character); an empty numbered heading still gets one.
 TEST_F(TableOfContents, NumberedHeadingsLeadTheirEntriesWithTheirNumbers) {
