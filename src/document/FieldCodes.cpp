@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "core/CharClasses.h"
-#include "core/Fonts.h"
 #include "core/FormatTypes.h"
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/LocaleDateTime.h"
 #include "core/Styles.h"

@@ -48,10 +48,7 @@ void AppendLocationRef(std::u16string& text, std::u16string_view location);
 // ---- TOC ----------------------------------------------------------------------
 
 struct TTOC_Options {
-  std::u16string styleLevels;  // "\t": style names and levels; replaces the outline styles
-  // "\o" given beside "\t": the outline styles up to the level count are
-  // collected too, as other word processors read such a code.
-  bool outlineStylesToo = false;
+  std::u16string styleLevels;   // "\t": style names and levels; replaces the outline styles
   std::uint8_t levelCount = 3;  // "\o "1-n"", 1..9
   bool outlineLevels = true;    // "\u": paragraphs by their own outline level too
   bool pageNumbers = true;      // cleared by "\n"
@@ -63,6 +60,9 @@ struct TTOC_Options {
   std::u16string bookmark;     // "\b": only the paragraphs of this bookmark
   std::u16string title;        // "\e"
   std::u16string styleSource;  // a document whose TOC styles are imported first
+  // "\o" given beside "\t": the outline styles up to the level count are
+  // collected too, as other word processors read such a code.
+  bool outlineStylesToo = false;
 };
 
 // Resets every option the code can hold, then reads the code; the rebuild

@@ -640,7 +640,7 @@ std::string SmallBmp() {
   put(62, 4), put(0, 4), put(54, 4);              // file size, reserved, pixel offset
   put(40, 4), put(2, 4), put(1, 4), put(1, 2);    // info size, width, height, planes
   put(24, 2), put(0, 4), put(8, 4);               // bits, no compression, image size
-  bmp += std::string(16, '\0');                   // resolution and palette counts
+  bmp += std::string(16, '\0');                    // resolution and palette counts
   bmp += std::string("\xFF\0\0\0\0\xFF\0\0", 8);  // blue, red, row padding
   return bmp;
 }
