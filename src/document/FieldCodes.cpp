@@ -241,6 +241,7 @@ void AppendLocationRef(std::u16string& text, std::u16string_view location) {
 
 void ParseTOCField(std::u16string_view code, TTOC_Options& options) {
   options.styleLevels.clear();
+  options.outlineStylesToo = false;
   options.levelCount = 3;
   options.outlineLevels = true;
   options.pageNumbers = true;
@@ -268,6 +269,7 @@ void ParseTOCField(std::u16string_view code, TTOC_Options& options) {
       if (value && value->starts_with(u'1')) {
         const int last = value->back() - u'0';
         options.levelCount = static_cast<std::uint8_t>(std::clamp<int>(last, 1, kMaxTocLevel));
+        options.outlineStylesToo = true;
       }
     } else if (IsSwitch(arg, u'p')) {
       TakeValue(args, i);
@@ -281,11 +283,16 @@ void ParseTOCField(std::u16string_view code, TTOC_Options& options) {
       options.leader = static_cast<std::uint8_t>(std::clamp<int>(leader, 0, kMaxTocLeader));
     }
   }
+  options.outlineStylesToo = options.outlineStylesToo && !options.styleLevels.empty();
 }
 
 std::u16string BuildTOCField(const TTOC_Options& options) {
   std::u16string code = FieldName(kFieldTypeTOC) + u" \\h ";
   if (!options.styleLevels.empty()) {
+    if (options.outlineStylesToo) {
+      const int levels = std::clamp<int>(options.levelCount, 1, kMaxTocLevel);
+      code += u"\\o \"1-" + std::u16string(1, static_cast<char16_t>(u'0' + levels)) + u"\" ";
+    }
     code += u"\\t " + Quoted(options.styleLevels);
   } else {
     const int levels = std::clamp<int>(options.levelCount, 1, kMaxTocLevel);

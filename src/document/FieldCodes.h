@@ -60,6 +60,9 @@ struct TTOC_Options {
   std::u16string bookmark;     // "\b": only the paragraphs of this bookmark
   std::u16string title;        // "\e"
   std::u16string styleSource;  // a document whose TOC styles are imported first
+  // "\o" given beside "\t": the outline styles up to the level count are
+  // collected too, as other word processors read such a code.
+  bool outlineStylesToo = false;
 };
 
 // Resets every option the code can hold, then reads the code; the rebuild

@@ -1079,6 +1079,13 @@ void TInsDelOperation::AfterChange(std::int32_t firstPar, std::int32_t lastPar) 
 void TInsDelOperation::RegisterObjects() {
   if (!Content.held_) return;
   TInsDelContent::THeldObjects& held = *Content.held_;
+  // Fields an undo took out come back in the reverse order of their taking,
+  // so that each returns to the index it had and redo restores the list.
+  for (auto it = held.fields.rbegin(); it != held.fields.rend(); ++it) {
+    if (!it->object || it->index == SIZE_MAX) continue;
+    if (it->object->kind == kFieldShapeAnchor || it->object->kind == kFieldDropCap) continue;
+    GiveBack(Doc.Fields, it->object, it->index, SIZE_MAX);
+  }
   bool anchors = false;
   for (const TContentPiece& piece : Content.Pieces) {
     TContentWalker walker(piece.content);

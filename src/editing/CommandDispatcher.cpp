@@ -21,10 +21,12 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/IndexBuilder.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
 
 namespace qm {
 namespace {
@@ -158,7 +160,14 @@ struct TRunningCommands {
   TField* insertedField = nullptr;
   // The place a delete command without positions points both ends at.
   TDocPos emptyPosition{};
+  // Rebuilds of an index whose pages moved under it, run after the first.
+  int indexRebuilds = 0;
 };
+
+// An index changes the pages of the entries after it, so it is built again
+// until its pages settle; a layout that never settles (an entry pushed back
+// and forth across a page break) must not rebuild for ever.
+constexpr int kMaxIndexRebuilds = 3;
 
 TRunningCommands& Running() {
   static TRunningCommands running;
@@ -422,6 +431,7 @@ class TCommandRun {
     if (entry.notes & kNoteKeepsView) scrollAfter_ = false;
     if (entry.notes & kNoteInserting) doc_.SetFlag(kFlagInserting, true);
 
+    if (command_ == dcIndex) CollectIndexEntriesBefore();
     const int depthBefore = doc_.FlagStackDepth();
     int pushed = 0;
     TRunningCommands& running = Running();
@@ -600,10 +610,44 @@ class TCommandRun {
       case dcRemoveFields:
         OfferTocBookmarkRemoval();
         break;
+      case dcIndex:
+        RebuildIndexWhilePagesMove();
+        break;
       default:
-        // The index rebuilt until its pages settle (80) comes with its worker.
         break;
     }
+  }
+
+  // The index is built from its entries as laid out in page view; their
+  // pages are kept to see afterwards whether the index moved them.
+  void CollectIndexEntriesBefore() {
+    if (doc_.ViewMode != 0) BeginTempViewMode(doc_, 0);
+    indexEntries_ = CollectIndexEntries(doc_);
+    if (args_.a == 0) args_.a = PointerArg(&indexEntries_);
+  }
+
+  void RebuildIndexWhilePagesMove() {
+    const bool outOfDate = IndexOutOfDate(doc_, indexEntries_);
+    indexEntries_.clear();
+    EndTempViewMode(doc_, true);
+    UpdateViewLayout(doc_);
+    Repaint(doc_);
+    int& rebuilds = Running().indexRebuilds;
+    if (!outOfDate || !(result_ & kCommandSucceeded) || rebuilds >= kMaxIndexRebuilds) return;
+    struct TCountReset {
+      int& count;
+      bool outermost;
+      ~TCountReset() {
+        if (outermost) count = 0;
+      }
+    } reset{rebuilds, rebuilds == 0};
+    ++rebuilds;
+    // The caret goes back into the index just built, so that it is replaced.
+    const std::int32_t paragraph = std::max(doc_.Caret.paragraph - 1, 0);
+    SetCaret(doc_, MakePos(paragraph, std::max(doc_.Par(paragraph).length - 1, 0)),
+             kCaretCollapseSelection);
+    PerformCommand(doc_, dcIndex, args_.data);
+    LinkNestedOperation(doc_);
   }
 
   void OfferTocBookmarkRemoval() {
@@ -670,6 +714,7 @@ class TCommandRun {
   TFontFormat symbolFormat_{};
   TField* newField_ = nullptr;
   std::vector<std::u16string> tocBookmarks_;
+  std::vector<TIndexEntryPage> indexEntries_;
   bool scrollAfter_ = true;
   int flagDepth_ = 0;
   std::uint32_t undoIdBefore_ = 0;

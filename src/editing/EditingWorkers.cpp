@@ -22,6 +22,7 @@
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/IndexBuilder.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
 #include "editing/ListDefinitionCommands.h"
@@ -32,6 +33,7 @@
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
+#include "editing/TableOfContents.h"
 #include "editing/TableWorkers.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
@@ -196,6 +198,8 @@ void InstallEditingWorkers() {
   InstallPictureColorsWorker();
   InstallSameAsPreviousWorker();
   InstallFieldCommandWorkers();
+  InstallTableOfContentsWorker();
+  InstallIndexWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   if (!undo.rememberEditPosition) {

@@ -92,8 +92,8 @@ std::u16string TextOfRange(TDoc& doc, const TDocRange& range) {
   return text;
 }
 
-// The page (0-based) of the line holding the position; none when the
-// paragraph is not laid out.
+}  // namespace
+
 std::optional<std::int32_t> PageOfPosition(TDoc& doc, const TDocPos& position) {
   TPar& par = doc.Par(position.paragraph);
   if (par.lines.empty() || !doc.LayoutState) return std::nullopt;
@@ -104,6 +104,8 @@ std::optional<std::int32_t> PageOfPosition(TDoc& doc, const TDocPos& position) {
   if (page == kNone) return std::nullopt;
   return page;
 }
+
+namespace {
 
 std::int32_t PageCountForFields(TDoc& doc, bool saved) {
   if (saved && SavedCounts().pages > 0) return SavedCounts().pages;
@@ -504,6 +506,14 @@ void ApplyUpdate(TDoc& doc, const TUpdate& update) {
 }
 
 }  // namespace
+
+std::u16string PageNumberText(TDoc& document, std::int32_t pageIndex, std::int32_t paragraph) {
+  TSection& section =
+      document.SectionOfPar(std::clamp(paragraph, 0, document.StoryEnd(kStoryMain)));
+  const TPageNumber number = PageNumberOf(document, pageIndex, section);
+  return FormatFieldNumber(u"", number.number,
+                           static_cast<std::uint8_t>(number.numberingSection->pageNumberFormat));
+}
 
 const TFieldTypeSet& EvaluatedFieldTypes() {
   static const TFieldTypeSet set = TypeSet(

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "document/FieldPlaces.h"
@@ -53,6 +54,13 @@ void UpdateHeaderFooterForPage(TDoc& document, TField& headerFooter, TPage& page
 // footer shows the new page count and statistics. Without `force` a long
 // document waits until the user has been idle for a while.
 void UpdatePageFields(TDoc& document, bool force);
+// The page (0-based) of the line holding the position; none when its
+// paragraph is not laid out.
+std::optional<std::int32_t> PageOfPosition(TDoc& document, const TDocPos& position);
+// A page index as the number printed on that page, for a place in the
+// paragraph: the numbering of its section, walked back over sections that
+// continue it, in the numbering style of the section where the walk stops.
+std::u16string PageNumberText(TDoc& document, std::int32_t pageIndex, std::int32_t paragraph);
 // Milliseconds since the last user input; the idle work installs it.
 void SetIdleTimeSource(std::function<std::int64_t()> source);
 

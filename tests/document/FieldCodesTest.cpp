@@ -264,6 +264,7 @@ TEST(FieldCodesTest, TOCRoundTrip) {
       u"TOC \\o \"1-9\" \\n",
       u"TOC \\h \\o \"1-2\" \\r1 \\b \"Chapter \\\"1\\\"\" \\e \"Table of contents\"",
       u"TOC \\t \"Heading 1,1,My style,2\" \\r4",
+      u"TOC \\o \"1-6\" \\t \"Heading 0,8\" \\h",
       u"TOC \\o \"2-5\" \\p \"-\"",
       u"TOC",
   };
@@ -276,6 +277,7 @@ TEST(FieldCodesTest, TOCRoundTrip) {
     EXPECT_EQ(BuildTOCField(second), built) << Utf16ToUtf8(code);
     EXPECT_EQ(second.styleLevels, first.styleLevels) << Utf16ToUtf8(built);
     EXPECT_EQ(second.levelCount, first.levelCount) << Utf16ToUtf8(built);
+    EXPECT_EQ(second.outlineStylesToo, first.outlineStylesToo) << Utf16ToUtf8(built);
     EXPECT_EQ(second.outlineLevels, first.outlineLevels) << Utf16ToUtf8(built);
     EXPECT_EQ(second.pageNumbers, first.pageNumbers) << Utf16ToUtf8(built);
     EXPECT_EQ(second.rightAligned, first.rightAligned) << Utf16ToUtf8(built);

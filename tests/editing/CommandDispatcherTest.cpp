@@ -14,6 +14,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
+#include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"
 #include "document/Undo.h"
 #include "editing/CopyAndPaste.h"
@@ -504,6 +505,18 @@ const TContractCase kContractCases[] = {
      [](TDoc& d) { MarkAllIndexEntriesOf(d, u"beta"); }, true, "index"},
     {"MarkNoIndexEntries", dcMarkAllIndexEntries,
      [](TDoc& d) { MarkAllIndexEntriesOf(d, u"delta"); }, false, ""},
+    {"TableOfContents", dcTableOfContents,
+     [](TDoc& d) {
+       TTOC_Options options;
+       PerformCommand(d, dcTableOfContents, &options);
+     },
+     true, "Table Of Contents"},
+    {"Index", dcIndex,
+     [](TDoc& d) {
+       std::u16string code = u"INDEX";
+       PerformCommand(d, dcIndex, &code);
+     },
+     true, "index"},
     {"RenameBookmark", dcEditField, RenameMark, true, "operation"},
     {"RemoveRangeAsLink", dcRemoveHyperlink,
      [](TDoc& d) { PerformCommand(d, dcRemoveHyperlink, MarkBookmark(d)); }, true,

@@ -6,6 +6,7 @@
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -594,27 +595,61 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
   return out;
 }
 
-int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b) {
-  // One collator per thread: opening one costs far more than a comparison.
-  thread_local Lcid cachedLocale = 0;
-  thread_local std::unique_ptr<icu::Collator> collator;
+namespace {
+
+// One collator per thread and strength: opening one costs far more than a
+// comparison.
+int CompareWithCollator(Lcid locale, std::u16string_view a, std::u16string_view b,
+                        icu::Collator::ECollationStrength strength) {
+  struct TCachedCollator {
+    Lcid locale = 0;
+    std::unique_ptr<icu::Collator> collator;
+  };
+  thread_local TCachedCollator cache[2];
+  TCachedCollator& cached = cache[strength == icu::Collator::SECONDARY ? 0 : 1];
   const Lcid resolved = ResolveStandIn(locale);
-  if (!collator || cachedLocale != resolved) {
+  if (!cached.collator || cached.locale != resolved) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where = IcuLocaleFor(resolved).value_or(icu::Locale::getRoot());
-    collator.reset(icu::Collator::createInstance(where, status));
-    if (U_FAILURE(status) || !collator) {
-      collator.reset();
+    cached.collator.reset(icu::Collator::createInstance(where, status));
+    if (U_FAILURE(status) || !cached.collator) {
+      cached.collator.reset();
       return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     }
-    collator->setStrength(icu::Collator::SECONDARY);
-    cachedLocale = resolved;
+    cached.collator->setStrength(strength);
+    cached.locale = resolved;
   }
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = collator->compare(
+  const UCollationResult result = cached.collator->compare(
       a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+}  // namespace
+
+int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b) {
+  return CompareWithCollator(locale, a, b, icu::Collator::SECONDARY);
+}
+
+int CompareInLocale(Lcid locale, std::u16string_view a, std::u16string_view b) {
+  return CompareWithCollator(locale, a, b, icu::Collator::TERTIARY);
+}
+
+std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text) {
+  icu::UnicodeString value(text.data(), static_cast<int32_t>(text.size()));
+  const Lcid resolved = ResolveStandIn(locale);
+  value.toUpper(IcuLocaleFor(resolved).value_or(icu::Locale::getRoot()));
+  return std::u16string(value.getBuffer(), static_cast<std::size_t>(value.length()));
+}
+
+char16_t BaseCharacter(char16_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || !nfd) return c;
+  const icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString(c), status);
+  if (U_FAILURE(status) || decomposed.isEmpty()) return c;
+  return decomposed.charAt(0);
 }
 
 }  // namespace qm::platform

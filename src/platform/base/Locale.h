@@ -112,5 +112,12 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
 // letters that differ only in case are equal, letters that differ in their
 // accents are not. Falls back to the root collation for an unknown locale.
 int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b);
+// The same at tertiary strength: case decides between texts otherwise equal.
+int CompareInLocale(Lcid locale, std::u16string_view a, std::u16string_view b);
+// The text in upper case by the locale's rules.
+std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text);
+// The first character of the canonical decomposition: the base letter of an
+// accented letter ("E" for "É").
+char16_t BaseCharacter(char16_t c);
 
 }  // namespace qm::platform
