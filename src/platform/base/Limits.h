@@ -217,4 +217,14 @@ inline constexpr std::size_t kMaxWrapRegionBands = 4096;
 // inches), so that placing it on a page stays within 32-bit twips.
 inline constexpr std::int32_t kMaxShapeOffsetTwips = 1'000'000;
 
+// ---- Opening, saving and backups ----
+
+// The file system's limits on one name and a whole path (NAME_MAX and
+// PATH_MAX of Linux): a backup copy's name is shortened to fit them.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+inline constexpr std::size_t kMaxPathBytes = 4096;
+// Documents open at once; more would exhaust window handles and memory
+// long before the user could work with them.
+inline constexpr std::int32_t kMaxOpenDocuments = 100;
+
 }  // namespace qm::limits
