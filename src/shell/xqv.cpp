@@ -46,7 +46,9 @@
 #include "program/DocDispatcher.h"
 #include "program/Templates.h"
 #include "ui/DocumentFiles.h"
+#include "ui/CommandContext.h"
 #include "ui/DocumentWindow.h"
+#include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
@@ -259,6 +261,8 @@ void TProgram::ListenForInstances() {
 }
 
 void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
+  for (const std::u16string& file : files)
+    qCInfo(lcShell).noquote() << "open" << QString::fromStdU16String(file);
   TDocDispatcher& dispatcher = DocDispatcher();
   const std::u16string reload = GetConfigMan().Options().loadSave.documentsToReload;
   // The window shows before the question about safe copies and before the
@@ -284,6 +288,8 @@ void TProgram::MakeMainWindow() {
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
   SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
   InstallDocumentFileServices();
+  SetCommandContext(MakeDispatcherCommandContext());
+  InstallFileCommands();
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
       window->AppException(message);
