@@ -99,6 +99,11 @@ class TShellUserInterface : public TQtUserInterface {
     qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
     return TQtUserInterface::MessageBox(text, kind, buttons, defaultButton);
   }
+  TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                             std::uint32_t buttons) override {
+    qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
+    return TQtUserInterface::OptionalMessage(id, text, kind, buttons);
+  }
 };
 
 void InstallServices() {
@@ -272,6 +277,10 @@ void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
     window_->show();
   }
   dispatcher.OpenStartupDocuments(reload, files, CommandLine().Has(kSwitchNoNewDocument));
+  for (const auto& document : dispatcher.Documents()) {
+    if (const TDocForm* form = DocFormOf(*document))
+      qCDebug(lcShell).noquote() << "document window:" << form->windowTitle();
+  }
 }
 
 void TProgram::MakeMainWindow() {

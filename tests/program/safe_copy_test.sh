@@ -30,6 +30,7 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 mkdir -m 700 "$work/runtime"
 home="$work/home"
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+export QT_LOGGING_RULES="quilmere.shell.debug=true"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime"
 temp="$home/.cache/Quilmere/Temp"
@@ -83,7 +84,8 @@ if [ -n "$shots" ] && command -v import >/dev/null; then
   import -window root "$shots/safe-copies-found.png"
 fi
 xdotool key Return
-window_named '^letter\.rtf \(restored\)' >/dev/null || fail "no window \"letter.rtf (restored)\""
+wait_for_line "document window: letter.rtf (restored)" "$work/second.log" ||
+  fail "no window \"letter.rtf (restored)\""
 kill -KILL "$second"
 wait "$second" 2>/dev/null
 [ "$(safe_copies)" = 1 ] || fail "the restored copy did not survive the second crash"
