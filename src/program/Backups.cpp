@@ -152,8 +152,8 @@ void TBackupRun::PruneGroups(std::vector<TBackupEntry>& entries) {
     if (limit > 0) {
       // Room for the new copy only when one is really made: pruning without
       // a replacement would lose a version for nothing.
-      const std::size_t keep = static_cast<std::size_t>(
-          ownGroup && copyWanted_ ? limit - 1 : limit);
+      const std::size_t keep =
+          static_cast<std::size_t>(ownGroup && copyWanted_ ? limit - 1 : limit);
       for (std::size_t i = first; last - i > keep && i < last; ++i) Remove(entries[i].path);
     }
     first = last;
@@ -253,9 +253,9 @@ bool TBackupRun::Run() {
   if (!copyWanted_) return true;
   const auto target = TargetPath();
   if (!target) {
-    UserInterface().MessageBox(
-        FormatUiText(kTxtErrorCreatingBackupFileMake, Utf16ToUtf8(BackupFileName(baseName_, source_))),
-        TMsgKind::kError, kBtnOK);
+    UserInterface().MessageBox(FormatUiText(kTxtErrorCreatingBackupFileMake,
+                                            Utf16ToUtf8(BackupFileName(baseName_, source_))),
+                               TMsgKind::kError, kBtnOK);
     return false;
   }
   return CopyIn(*target);

@@ -38,7 +38,7 @@ enum TBackupOption : std::uint32_t {
   kBackupIgnoreInterval = 1,  // copy even when the newest copy is recent
   kBackupMoveSource = 2,      // the source is moved in (a temporary file)
   kBackupEvenWhenOff = 4,
-  kBackupPruneOnly = 8,   // no copy; the folder is not created
+  kBackupPruneOnly = 8,     // no copy; the folder is not created
   kBackupNamedSource = 16,  // named after the source path, not the document
 };
 

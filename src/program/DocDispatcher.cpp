@@ -34,9 +34,7 @@ std::unique_ptr<TDocDispatcher>& Instance() {
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
 
-bool FileExists(const std::u16string& path) {
-  return ::access(Utf8(path).c_str(), F_OK) == 0;
-}
+bool FileExists(const std::u16string& path) { return ::access(Utf8(path).c_str(), F_OK) == 0; }
 
 // Documents whose extension says rich text get the rich view mode; every
 // other name (".txt" and unknown ones) opens as plain text.
@@ -82,9 +80,9 @@ bool TDocDispatcher::CanOpenAnotherDocument() {
   if (static_cast<std::int32_t>(documents_.size()) < limits::kMaxOpenDocuments ||
       (state & kDispatchNoLimit))
     return true;
-  UserInterface().MessageBox(FormatUiText(kTxtNoMoreDocumentsOpenedTime,
-                                          static_cast<int>(limits::kMaxOpenDocuments)),
-                             TMsgKind::kInformation, kBtnOK);
+  UserInterface().MessageBox(
+      FormatUiText(kTxtNoMoreDocumentsOpenedTime, static_cast<int>(limits::kMaxOpenDocuments)),
+      TMsgKind::kInformation, kBtnOK);
   return false;
 }
 
@@ -122,8 +120,8 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
   if (TDoc* open = FindOpenDoc(path, true)) {
     if (open->HasWindow()) open->Form()->BringToFront();
     active_ = open;
-    const bool unchanged = !open->Modified && !open->Flag(kFlagNeverSaved) &&
-                           !FileStateOf(*open).restored;
+    const bool unchanged =
+        !open->Modified && !open->Flag(kFlagNeverSaved) && !FileStateOf(*open).restored;
     const bool revert =
         !(state & kDispatchStartup) && !unchanged &&
         UserInterface().OptionalMessage(1, FormatUiText(kTxtAlreadyOpenRevert, Utf8(path)),
@@ -140,9 +138,8 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
 
   const TDocDispatcherSettings settings = Settings();
   auto document = std::make_unique<TDoc>(true);
-  document->ViewMode =
-      static_cast<std::uint8_t>(HasRichTextExtension(path) ? settings.viewMode
-                                                           : settings.viewModeText);
+  document->ViewMode = static_cast<std::uint8_t>(
+      HasRichTextExtension(path) ? settings.viewMode : settings.viewModeText);
   const bool wasInUse = !restoring && IsFileInUse(path);
   state |= kDispatchReading;
   bool loaded = false;
@@ -200,8 +197,8 @@ bool TDocDispatcher::NewDocument(const std::u16string& templateName, std::int32_
   const TDocDispatcherSettings settings = Settings();
   try {
     auto document = std::make_unique<TDoc>(true);
-    document->ViewMode = static_cast<std::uint8_t>(format == kFormatTXT ? settings.viewModeText
-                                                                        : settings.viewMode);
+    document->ViewMode =
+        static_cast<std::uint8_t>(format == kFormatTXT ? settings.viewModeText : settings.viewMode);
     const std::u16string name =
         fromTemplate ? templateName : TemplateOfFormat(settings.templates, format);
     state |= kDispatchTemplate;

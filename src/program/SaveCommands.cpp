@@ -52,7 +52,7 @@ std::u16string WithExtension(const std::u16string& name, std::int32_t format) {
   const std::size_t dot = name.rfind(u'.');
   const std::size_t stem =
       dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? name.size()
-                                                                                     : dot;
+                                                                                    : dot;
   return name.substr(0, stem) + Utf8ToUtf16(std::string(FormatExtension(format)));
 }
 
@@ -156,8 +156,8 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
     request.fileName = name.empty() ? document.FileName : name;
     if (format != document.Format) request.fileName = WithExtension(request.fileName, format);
     request.format = format;
-    request.offerMove = !document.Flag(kFlagNeverSaved) && !state.restored &&
-                        !state.openedAsCopy && !document.Flag(kFlagOpenedReadOnly) &&
+    request.offerMove = !document.Flag(kFlagNeverSaved) && !state.restored && !state.openedAsCopy &&
+                        !document.Flag(kFlagOpenedReadOnly) &&
                         ::access(Utf8(document.FileName).c_str(), F_OK) == 0;
     do {
       if (!choose || !choose(document, request)) return kSaveCancelled;
@@ -182,8 +182,8 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
   if (exists && !SamePath(name, document.FileName) &&
       !MakeBackup(&document, name, kBackupNamedSource))
     return kSaveCancelled;
-  const bool alreadyEncrypted = document.Flag(kFlagNeverSaved) && document.Format == kFormatCOD &&
-                                !document.Password.empty();
+  const bool alreadyEncrypted =
+      document.Flag(kFlagNeverSaved) && document.Format == kFormatCOD && !document.Password.empty();
   if (format == kFormatCOD && ask && !alreadyEncrypted && !AskNewPassword(document))
     return kSaveCancelled;
   const std::u16string oldName = document.FileName;

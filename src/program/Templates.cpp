@@ -110,8 +110,8 @@ std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name) {
                                TMsgKind::kError, kBtnOK);
   }
   auto document = std::make_unique<TDoc>(false);
-  const bool builtIn = SameNoCase(FileNamePart(path), kNormalName) ||
-                       SameNoCase(FileNamePart(path), kPlainName);
+  const bool builtIn =
+      SameNoCase(FileNamePart(path), kNormalName) || SameNoCase(FileNamePart(path), kPlainName);
   if (!builtIn) path = folder + std::u16string(kNormalName);
   LoadBuiltInTemplate(path, *document);
   return document;
@@ -120,18 +120,26 @@ std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name) {
 std::u16string TemplateOfFormat(const TDefDocTemplates& templates, std::int32_t format) {
   const std::u16string* setting = &templates.rtf;
   switch (format) {
-    case kFormatDOC: setting = &templates.doc; break;
-    case kFormatDOCX: setting = &templates.docx; break;
-    case kFormatCOD: setting = &templates.cod; break;
-    case kFormatTXT: setting = &templates.txt; break;
-    default: break;
+    case kFormatDOC:
+      setting = &templates.doc;
+      break;
+    case kFormatDOCX:
+      setting = &templates.docx;
+      break;
+    case kFormatCOD:
+      setting = &templates.cod;
+      break;
+    case kFormatTXT:
+      setting = &templates.txt;
+      break;
+    default:
+      break;
   }
   if (!setting->empty()) return *setting;
   return std::u16string(format == kFormatTXT ? kPlainName : kNormalName);
 }
 
-void InstallTemplateLoader(TFormatServices& services,
-                           std::function<TDefDocTemplates()> templates) {
+void InstallTemplateLoader(TFormatServices& services, std::function<TDefDocTemplates()> templates) {
   services.loadTemplate = [templates = std::move(templates)](std::int32_t format) {
     const TDefDocTemplates settings = templates ? templates() : TDefDocTemplates{};
     return LoadTemplateDoc(TemplateOfFormat(settings, format));

@@ -36,8 +36,7 @@ std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name);
 std::u16string TemplateOfFormat(const TDefDocTemplates& templates, std::int32_t format);
 // Fills the formats' loadTemplate hook: plain text and Write files take the
 // template of their format.
-void InstallTemplateLoader(TFormatServices& services,
-                           std::function<TDefDocTemplates()> templates);
+void InstallTemplateLoader(TFormatServices& services, std::function<TDefDocTemplates()> templates);
 
 // RTF, DOC, DOCX, COD and TXT can be written.
 bool CanSaveFormat(std::int32_t format);

@@ -23,11 +23,11 @@
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
 #include "program/Templates.h"
+#include "resources/UiTexts.h"
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/PasswordDialogs.h"
-#include "resources/UiTexts.h"
 
 namespace qm {
 
@@ -44,12 +44,12 @@ TBackupSettings BackupSettingsFromOptions() {
   settings.enabled = (options.flags & kBackupFilesOn) != 0;
   settings.folderPerDocument = (options.flags & kBackupFolderPerDocument) != 0;
   settings.removeOld = (options.flags & kBackupRemoveOld) != 0;
-  settings.folder = options.backupFolder.empty()
-                        ? GetProgramFolder(kUserDataFolder) + u"Backup/"
-                        : options.backupFolder;
+  settings.folder = options.backupFolder.empty() ? GetProgramFolder(kUserDataFolder) + u"Backup/"
+                                                 : options.backupFolder;
   settings.maxFilesIndex = options.backupMaxFiles;
   settings.minDiffIndex = options.backupMinDifference;
-  settings.removeAfterDays = options.backupRemoveAfterDays > 0 ? options.backupRemoveAfterDays : 120;
+  settings.removeAfterDays =
+      options.backupRemoveAfterDays > 0 ? options.backupRemoveAfterDays : 120;
   return settings;
 }
 
@@ -145,8 +145,8 @@ void InstallDocumentFileServices() {
   SetDocFormServices(std::move(forms));
   SetDocCaptionMarks([](const TDoc& document, const std::u16string& name) {
     const TDocFileState& state = FileStateOf(document);
-    const TUiText mark = state.restored       ? kTxtCaptionRestored
-                         : state.openedAsCopy ? kTxtCaptionCopy
+    const TUiText mark = state.restored                       ? kTxtCaptionRestored
+                         : state.openedAsCopy                 ? kTxtCaptionCopy
                          : document.Flag(kFlagOpenedReadOnly) ? kTxtCaptionReadOnly
                                                               : kTxtProgramName;
     if (mark == kTxtProgramName) return name;

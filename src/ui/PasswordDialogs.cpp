@@ -125,8 +125,8 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(QWidget* parent) : TStdDlgForm(pare
   Edt2 = PasswordEdit(this, 150, 77, 230);
   AddShowPasswordButton(Edt, {Edt, Edt2});
   MemChkBx = BoldCheckBox(
-      this, QStringLiteral("&Suggest this password when creating other encrypted documents."),
-      12, 106, 398);
+      this, QStringLiteral("&Suggest this password when creating other encrypted documents."), 12,
+      106, 398);
   Label(this, QString::fromUtf8(kRamNote).arg(QStringLiteral("disk")), 12, 140, 398, 36);
 }
 
@@ -143,9 +143,9 @@ void TEncPswdForSavingForm::CheckInput(QObject* sender) {
     return refuse(Edt);
   }
   if (Edt->text().size() < kMinPasswordLength) {
-    UserInterface().MessageBox(FormatUiText(kTxtPasswordCannotShorterCharacters,
-                                            kMinPasswordLength),
-                               TMsgKind::kWarning, kBtnOK);
+    UserInterface().MessageBox(
+        FormatUiText(kTxtPasswordCannotShorterCharacters, kMinPasswordLength), TMsgKind::kWarning,
+        kBtnOK);
     Edt->clear();
     Edt2->clear();
     return refuse(Edt);

@@ -27,8 +27,7 @@ TMsgResult TQtUserInterface::OptionalMessage(int id, const std::string& text, TM
   return OptionalMsgBox(text, kind, id);
 }
 
-bool TQtUserInterface::PromptPassword(const std::u16string&, int attempt,
-                                      TSecretBytes& password) {
+bool TQtUserInterface::PromptPassword(const std::u16string&, int attempt, TSecretBytes& password) {
   if (attempt == 0 && RememberedOpeningPassword(password)) return true;
   return AskPasswordForOpening(password, QApplication::activeWindow());
 }

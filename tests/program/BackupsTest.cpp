@@ -53,9 +53,7 @@ class BackupsTest : public ::testing::Test, protected testing::TWithTestServices
     settings_.enabled = true;
     settings_.folder = Utf8ToUtf16((folder_ / "backup").string());
     settings_.maxFilesIndex = 2;  // three copies
-    settings_.recycle = [](const std::u16string& path) {
-      return fs::remove(Utf16ToUtf8(path));
-    };
+    settings_.recycle = [](const std::u16string& path) { return fs::remove(Utf16ToUtf8(path)); };
   }
 
   static void SetAge(const fs::path& path, double days) {

@@ -23,8 +23,8 @@ TEST(TemplatePeersTest, LibreOfficeReadsTheBuiltInTemplates) {
   const std::string command =
       "soffice -env:UserInstallation=file://" + (folder / "profile").string() +
       " --headless --convert-to odt --outdir " + testing::ShellQuoted(folder.Path()) + " " +
-      testing::ShellQuoted(folder / "NORMAL.rtf") + " " + testing::ShellQuoted(folder / "PLAIN.rtf") +
-      " >/dev/null 2>&1";
+      testing::ShellQuoted(folder / "NORMAL.rtf") + " " +
+      testing::ShellQuoted(folder / "PLAIN.rtf") + " >/dev/null 2>&1";
   ASSERT_TRUE(testing::CommandOutput(command).has_value());
   for (const char* name : {"NORMAL", "PLAIN"}) {
     const fs::path converted = folder / (std::string(name) + ".odt");

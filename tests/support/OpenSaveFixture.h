@@ -31,7 +31,9 @@ class TOpenSaveTest : public ::testing::Test, protected TWithTestServices {
     std::filesystem::create_directories(folder_ / "docs");
     SetTempFolder(Utf8ToUtf16((folder_ / "temp").string()));
     TDocumentServices services = DocumentServices();
-    services.templatesFolder = [this] { return Utf8ToUtf16((folder_ / "templates").string()) + u"/"; };
+    services.templatesFolder = [this] {
+      return Utf8ToUtf16((folder_ / "templates").string()) + u"/";
+    };
     services.documentsFolder = [this] { return Utf8ToUtf16((folder_ / "docs").string()) + u"/"; };
     services.isDocumentOpen = [](const std::u16string& path) {
       return DocDispatcher().FindOpenDoc(path, false) != nullptr;
@@ -48,7 +50,8 @@ class TOpenSaveTest : public ::testing::Test, protected TWithTestServices {
   // A document file holding one paragraph of text.
   std::u16string Rtf(std::string_view name, std::string_view text) {
     const std::filesystem::path path = folder_ / "docs" / std::string(name);
-    WriteFileBytes(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + std::string(text) + "\\par}");
+    WriteFileBytes(path,
+                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + std::string(text) + "\\par}");
     return Utf8ToUtf16(path.string());
   }
   std::filesystem::path TempPath(std::string_view name) const {
