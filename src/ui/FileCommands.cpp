@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ConfigMan.h"
+#include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -20,6 +21,7 @@
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
+#include "program/SendFiles.h"
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "ui/CommandContext.h"
@@ -45,7 +47,13 @@ enum : std::int32_t {
   kCmdSave = 180,
   kCmdSaveAs = 200,
   kCmdSaveCopyAs = 203,
+  kCmdSaveAsZip = 202,
   kCmdSaveAll = 220,
+  kCmdSaveAllAsZip = 225,
+  kCmdMail = 300,
+  kCmdMailZipped = 305,
+  kCmdMailAll = 320,
+  kCmdMailAllZipped = 325,
   kCmdExit = 360,
   kCmdNewOfFormat = 1000,
 };
@@ -153,6 +161,43 @@ void ToggleReadOnly(TDoc& document) {
   if (TDocForm* form = DocFormOf(document)) form->UpdateTitle();
 }
 
+std::vector<TDoc*> AllDocuments() {
+  std::vector<TDoc*> documents;
+  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+  return documents;
+}
+
+void SaveAsZip(const std::vector<TDoc*>& documents) {
+  if (documents.empty()) return;
+  TSaveDialog dialog;
+  dialog.filter = "ZIP archives (*.zip)|*.zip";
+  const std::u16string first = documents.front()->FileName;
+  dialog.fileName = first.substr(0, first.rfind(u'/') + 1) + ZipNameOf(documents);
+  dialog.folderSlot = 2;
+  if (dialog.Execute(MainWindow())) ZipDocuments(documents, dialog.fileName);
+}
+
+// The mail program reads its attachments after the hand-over: they stay in
+// the program's temporary folder until the end of the run (or the next start).
+void Mail(const std::vector<TDoc*>& documents, bool zipped) {
+  if (documents.empty()) return;
+  if (zipped) {
+    const std::u16string folder = MakeTempFolder();
+    if (folder.empty()) return;
+    const std::u16string archive = folder + ZipNameOf(documents);
+    if (ZipDocuments(documents, archive)) MailFiles({archive});
+    return;
+  }
+  std::vector<TFileToSend> files;
+  if (!PrepareFilesForSending(documents, files)) {
+    DeleteTempCopies(files);
+    return;
+  }
+  std::vector<std::u16string> paths;
+  for (const TFileToSend& file : files) paths.push_back(file.path);
+  MailFiles(paths);
+}
+
 }  // namespace
 
 void ExecuteFileCommand(std::int32_t command) {
@@ -193,6 +238,13 @@ void ExecuteFileCommand(std::int32_t command) {
     case kCmdSaveAll:
       SaveAll();
       break;
+    case kCmdSaveAllAsZip:
+      SaveAsZip(AllDocuments());
+      break;
+    case kCmdMailAll:
+    case kCmdMailAllZipped:
+      Mail(AllDocuments(), command == kCmdMailAllZipped);
+      break;
     default:
       if (command >= kCmdNewOfFormat && command <= kCmdNewOfFormat + std::int32_t{kFormatTXT}) {
         dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
@@ -218,6 +270,13 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveCopyAs:
           SaveDocumentCopyAs(*target);
+          break;
+        case kCmdSaveAsZip:
+          SaveAsZip({target});
+          break;
+        case kCmdMail:
+        case kCmdMailZipped:
+          Mail({target}, command == kCmdMailZipped);
           break;
         default:
           break;

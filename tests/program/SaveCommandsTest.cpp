@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#include "core/ZipReader.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatResult.h"
 #include "program/DocFiles.h"
+#include "program/SendFiles.h"
 #include "support/OpenSaveFixture.h"
 
 namespace qm {
@@ -120,6 +122,28 @@ TEST_F(SaveCommandsTest, SaveWritesTheOwnFileAndDropsTheSafeCopy) {
   EXPECT_FALSE(fs::exists(Utf16ToUtf8(copy)));
   EXPECT_FALSE(document.Flag(kFlagSafeCopyExists));
   EXPECT_TRUE(IsFileInUse(file));
+}
+
+TEST_F(SaveCommandsTest, AnArchiveHoldsTheCurrentStateUnderTheDocumentsOwnNames) {
+  TDoc& saved = Open(Rtf("saved.rtf", "as on disk"));
+  TDoc& edited = Open(Rtf("edited.rtf", "the document's text"));
+  edited.SetModified(true);
+  Rtf("edited.rtf", "changed on disk since");
+  const std::vector<TDoc*> documents{&saved, &edited};
+  EXPECT_EQ(ZipNameOf(documents), u"2_files.zip");
+  EXPECT_EQ(ZipNameOf({&edited}), u"edited.zip");
+  const fs::path archive = folder_ / "docs" / "out.zip";
+  ASSERT_TRUE(ZipDocuments(documents, Utf8ToUtf16(archive.string())));
+
+  TUnpackedZip zip;
+  ASSERT_TRUE(zip.Open(Utf8ToUtf16(archive.string())));
+  std::string bytes;
+  ASSERT_EQ(zip.ReadMember(u"edited.rtf", 1 << 20, bytes), TZipReadResult::kOk);
+  EXPECT_NE(bytes.find("the document's text"), std::string::npos);
+  ASSERT_EQ(zip.ReadMember(u"saved.rtf", 1 << 20, bytes), TZipReadResult::kOk);
+  EXPECT_EQ(bytes, ReadFileBytes(folder_ / "docs" / "saved.rtf"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "temp"), {}), 1)
+      << "only the emptied folder of the temporary copy is left";
 }
 
 }  // namespace
