@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -35,6 +37,7 @@
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
+#include "editing/Clipboard.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "platform/base/FileIO.h"
@@ -46,12 +49,16 @@
 #include "program/ProgramServices.h"
 #include "program/Templates.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
 #include "ui/DocumentFiles.h"
 #include "ui/DocumentWindow.h"
+#include "ui/EditCommands.h"
 #include "ui/FileCommands.h"
+#include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SystemClipboard.h"
 
 namespace {
 
@@ -83,6 +90,12 @@ bool DocumentsMayClose() {
     if (TDocForm* form = DocFormOf(*document); form && !form->CloseQuery()) return false;
   }
   return true;
+}
+
+// The hot keys' lists go back into the options before the settings are written.
+bool SaveSettingsWithHotKeys(bool backup) {
+  GetHotKeyManager().SaveTo(GetConfigMan().Options().general);
+  return SaveSettingsToFile(backup);
 }
 
 // Removing the program's files and settings from this account.
@@ -297,7 +310,6 @@ void TProgram::MakeMainWindow() {
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
   SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
   InstallDocumentFileServices();
-  SetCommandContext(MakeDispatcherCommandContext());
   InstallFileCommands();
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
@@ -314,7 +326,7 @@ void TProgram::MakeMainWindow() {
                        manager.cancel();
                        return;
                      }
-                     if (!settingsAlreadySaved_) SaveSettingsToFile(false);
+                     if (!settingsAlreadySaved_) SaveSettingsWithHotKeys(false);
                      settingsAlreadySaved_ = true;
                    });
 }
@@ -444,6 +456,10 @@ TProgramRun TProgram::Steps() {
            [] {
              GetConfigMan().Load();
              ApplyLoadedSettings();
+             GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
+             SetCommandContext(MakeDispatcherCommandContext());
+             InstallEditCommands();
+             SetClipboard(MakeSystemClipboard());
            }),
       step("start-up documents",
            [this] {
@@ -486,7 +502,7 @@ TProgramRun TProgram::Steps() {
       step("settings saved",
            [this] {
              if (!settingsAlreadySaved_ && !driveRemoved_)
-               settingsSaveFailed_ = !SaveSettingsToFile(true);
+               settingsSaveFailed_ = !SaveSettingsWithHotKeys(true);
            }),
       step("main window freed",
            [this] {

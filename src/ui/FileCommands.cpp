@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QUrl>
 
 #include <vector>
@@ -60,7 +61,18 @@ enum : std::int32_t {
 
 class TDispatcherCommandContext final : public ICommandContext {
  public:
-  TDoc* ActiveDocument() override { return DocDispatcher().ActiveDocument(); }
+  // The document of the area's active window; without a main window (tests)
+  // the dispatcher's active document.
+  TDoc* ActiveDocument() override {
+    TMainWindow* window = MainWindow();
+    if (!window) return DocDispatcher().ActiveDocument();
+    const QMdiSubWindow* active = window->DocumentArea()->activeSubWindow();
+    for (const auto& document : DocDispatcher().Documents()) {
+      const TDocForm* form = DocFormOf(*document);
+      if (form && active && form->SubWindow() == active) return document.get();
+    }
+    return nullptr;
+  }
   std::vector<TDoc*> OpenDocuments() override {
     std::vector<TDoc*> documents;
     for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
