@@ -579,7 +579,9 @@ void DeleteLeftoverTempFiles(const std::function<bool()>& otherInstanceRuns) {
   if (otherInstanceRuns && otherInstanceRuns()) return;
   const std::string folder = Native(GetTempFolder());
   if (folder.empty()) return;
-  platform::RemoveEntriesWithPrefix(folder, kTempPrefix);
+  // Safe copies left over were not restored (a password was not given, the
+  // file was damaged): they are offered again at the next start.
+  platform::RemoveEntriesWithPrefix(folder, kTempPrefix, Native(kTempExtensions[kTempAutoSave]));
   platform::RemoveTree(folder + std::string(kDownloadedSetupName));
 }
 

@@ -115,8 +115,8 @@ std::u16string MakeTempFolder();
 bool IsValidTempFileName(std::u16string_view name);
 // At the very end of the process, unless another instance runs: removes every
 // entry of the temporary folder whose name begins with "~Qlm" (folders with
-// their content; symbolic links as links, never their targets), then the
-// downloaded setup program.
+// their content; symbolic links as links, never their targets), except the
+// safe copies (".qad") no document took, then the downloaded setup program.
 void DeleteLeftoverTempFiles(const std::function<bool()>& otherInstanceRuns);
 
 // ---- Drives ----

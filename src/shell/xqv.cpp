@@ -45,11 +45,15 @@
 #include "platform/base/InstanceProtocol.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
+#include "program/DocDispatcher.h"
 #include "program/ProgramServices.h"
+#include "program/Templates.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
+#include "ui/DocumentFiles.h"
 #include "ui/DocumentWindow.h"
 #include "ui/EditCommands.h"
+#include "ui/FileCommands.h"
 #include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
@@ -69,79 +73,25 @@ constexpr std::uint32_t kFlagAllowMultipleInstances = 1u << 14;
 constexpr int kHandOverLockTries = 51;
 constexpr int kHandOverLockPauseMs = 100;
 
-// ---- Seams that later parts fill ----
+// ---- Documents ----
 
-// The open documents, until the document dispatcher keeps them; each owns
-// its window.
-std::vector<std::unique_ptr<TDoc>>& OpenDocuments() {
-  static std::vector<std::unique_ptr<TDoc>> documents;
-  return documents;
-}
-
-// Opening a document into a window of its own; the hand-over tests watch
-// the log line. Printing waits for the printing part.
+// Opening a handed-over file through the dispatcher; the hand-over tests
+// watch the log line. Printing waits for the printing part.
 void OpenDocumentFile(const std::u16string& path, bool print) {
   qCInfo(lcShell).noquote() << (print ? "print" : "open") << QString::fromStdU16String(path);
   if (print || !MainWindow()) return;
-  auto document = std::make_unique<TDoc>(true);
-  TDocOpeningOptions options;
-  options.fileName = path;
-  options.mode = kOpenComplete;
-  if (!LoadFromFile(*document, options)) return;
-  TDoc& shown = *document;
-  OpenDocuments().push_back(std::move(document));
-  ShowDocumentWindow(shown);
+  DocDispatcher().OpenFile(path);
 }
 
-void CloseDocumentNow(TDoc& document) {
-  auto& documents = OpenDocuments();
-  std::erase_if(documents, [&document](const auto& open) { return open.get() == &document; });
-}
+void CloseDocumentNow(TDoc& document) { DocDispatcher().DocClosed(document); }
 
 // Every open document agrees to the program's end.
 bool DocumentsMayClose() {
-  for (const auto& document : OpenDocuments()) {
+  for (const auto& document : DocDispatcher().Documents()) {
     if (TDocForm* form = DocFormOf(*document); form && !form->CloseQuery()) return false;
   }
   return true;
 }
-
-// Saving in place, until the saving part takes over: the document's own
-// file in its own format, when that format can be written.
-bool SaveDocumentInPlace(TDoc& document) {
-  if (document.FileName.empty() || !CanWriteFormat(document.Format)) return false;
-  TDocSavingOptions options;
-  options.fileName = document.FileName;
-  options.ownFileName = document.FileName;
-  options.range = WholeDocumentRange(document);
-  options.format = document.Format;
-  if (WriteDocument(document, options) != kWriteDone) return false;
-  document.SetModified(false);
-  document.SavedUndoIndex = document.UndoIndex;
-  return true;
-}
-
-// The document that commands act on: the one in the area's active window.
-class TShellCommandContext final : public ICommandContext {
- public:
-  TDoc* ActiveDocument() override {
-    TMainWindow* window = MainWindow();
-    const QMdiSubWindow* active = window ? window->DocumentArea()->activeSubWindow() : nullptr;
-    for (const auto& document : ::OpenDocuments()) {
-      const TDocForm* form = DocFormOf(*document);
-      if (form && active && form->SubWindow() == active) return document.get();
-    }
-    return nullptr;
-  }
-  std::vector<TDoc*> OpenDocuments() override {
-    std::vector<TDoc*> documents;
-    for (const auto& document : ::OpenDocuments()) documents.push_back(document.get());
-    return documents;
-  }
-  void RequestUiUpdate() override {
-    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
-  }
-};
 
 // The hot keys' lists go back into the options before the settings are written.
 bool SaveSettingsWithHotKeys(bool backup) {
@@ -163,6 +113,11 @@ class TShellUserInterface : public TQtUserInterface {
     qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
     return TQtUserInterface::MessageBox(text, kind, buttons, defaultButton);
   }
+  TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                             std::uint32_t buttons) override {
+    qCWarning(lcShell).noquote() << "message:" << QString::fromStdString(text);
+    return TQtUserInterface::OptionalMessage(id, text, kind, buttons);
+  }
 };
 
 void InstallServices() {
@@ -170,6 +125,7 @@ void InstallServices() {
   services.userInterface = std::make_unique<TShellUserInterface>();
   services.windowFactory = MakeNoWindowFactory();
   AddOptionHooks(services);
+  InstallTemplateLoader(services.formats, [] { return GetConfigMan().Options().templates; });
   services.documents.requestUIUpdate = [] {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   };
@@ -251,6 +207,7 @@ class TProgram {
   bool HandOver();
   void ListenForInstances();
   void MakeMainWindow();
+  void OpenStartupDocuments(const std::vector<std::u16string>& files);
   void WatchTermination();
   void WatchProgramDrive();
   std::uint8_t AnswerInstance(const platform::TInstanceRequest& request);
@@ -323,17 +280,39 @@ void TProgram::ListenForInstances() {
   }
 }
 
+void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
+  for (const std::u16string& file : files)
+    qCInfo(lcShell).noquote() << "open" << QString::fromStdU16String(file);
+  TDocDispatcher& dispatcher = DocDispatcher();
+  const std::u16string reload = GetConfigMan().Options().loadSave.documentsToReload;
+  // The window shows before the question about safe copies and before the
+  // documents open into it.
+  if (dispatcher.FindSafeCopies() || !reload.empty() || !files.empty()) {
+    window_->UpdateUINow();
+    window_->show();
+  }
+  dispatcher.OpenStartupDocuments(reload, files, CommandLine().Has(kSwitchNoNewDocument));
+  for (const auto& document : dispatcher.Documents()) {
+    if (const TDocForm* form = DocFormOf(*document))
+      qCDebug(lcShell).noquote() << "document window:" << form->windowTitle();
+  }
+}
+
 void TProgram::MakeMainWindow() {
   TMainWindowServices services;
   services.openFile = OpenDocumentFile;
   services.saveDocumentCopy = SaveDocumentCopy;
   services.closeQuery = DocumentsMayClose;
   services.closeDocument = CloseDocumentNow;
+  services.periodicWork = WriteDueSafeCopies;
+  services.hasTimedWork = DocumentsNeedSafeCopies;
   window_ = std::make_unique<TMainWindow>(std::move(services));
+  new TFileDropTarget(*window_);
   window_->centralWidget()->installEventFilter(&firstPaint_);
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
   SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
-  SetDocFormServices({.save = SaveDocumentInPlace, .closed = CloseDocumentNow, .activated = {}});
+  InstallDocumentFileServices();
+  InstallFileCommands();
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
       window->AppException(message);
@@ -480,7 +459,7 @@ TProgramRun TProgram::Steps() {
              GetConfigMan().Load();
              ApplyLoadedSettings();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
-             SetCommandContext(std::make_unique<TShellCommandContext>());
+             SetCommandContext(MakeDispatcherCommandContext());
              InstallEditCommands();
              SetClipboard(MakeSystemClipboard());
            }),
@@ -489,7 +468,11 @@ TProgramRun TProgram::Steps() {
              const TCommandLine& line = CommandLine();
              const bool print = line.mode == TCommandLineMode::kPrintFiles;
              if (!line.printerName.empty() || line.Has(kSwitchPrintTo)) window_->showMinimized();
-             for (const std::u16string& file : line.files) OpenDocumentFile(file, print);
+             if (print) {
+               for (const std::u16string& file : line.files) OpenDocumentFile(file, print);
+             } else {
+               OpenStartupDocuments(line.files);
+             }
              // Printing to a named printer ends the run by itself and
              // leaves the settings as they were.
              if (print && (line.Has(kSwitchPrintTo) || line.Has(kSwitchNoPrintDialog))) {
@@ -525,7 +508,7 @@ TProgramRun TProgram::Steps() {
            }),
       step("main window freed",
            [this] {
-             OpenDocuments().clear();
+             ResetDocDispatcher();
              window_.reset();
            }),
   };

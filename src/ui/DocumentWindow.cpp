@@ -91,6 +91,12 @@ class TDocFormFactory final : public IWindowFactory {
 const TDocFormServices& DocFormServices() { return Services(); }
 void SetDocFormServices(TDocFormServices services) { Services() = std::move(services); }
 
+TDocCaptionMarks& CaptionMarks() {
+  static TDocCaptionMarks marks;
+  return marks;
+}
+void SetDocCaptionMarks(TDocCaptionMarks marks) { CaptionMarks() = std::move(marks); }
+
 TDocForm::TDocForm(TDoc& document, QMdiArea* area)
     : doc_(document),
       keyboard_(document, TDocKeyHost{.mouseBusy = [this] { return IsBusy(true); },
@@ -174,6 +180,7 @@ void TDocForm::UpdateTitle() {
   std::u16string name = doc_.FileName;
   const std::size_t slash = name.find_last_of(u"/\\");
   if (slash != std::u16string::npos) name.erase(0, slash + 1);
+  if (const auto& marks = CaptionMarks()) name = marks(doc_, name);
   setWindowTitle(QString::fromStdU16String(name));
   if (subWindow_) subWindow_->setWindowTitle(windowTitle());
 }

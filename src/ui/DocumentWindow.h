@@ -42,6 +42,10 @@ struct TDocFormServices {
 };
 const TDocFormServices& DocFormServices();
 void SetDocFormServices(TDocFormServices services);
+// The caption of a window for the document's file name, with the marks of
+// how the document is open ("(restored)"). Unset: the name alone.
+using TDocCaptionMarks = std::function<std::u16string(const TDoc&, const std::u16string& name)>;
+void SetDocCaptionMarks(TDocCaptionMarks marks);
 
 class TDocForm final : public QWidget, public IDocWindow {
  public:

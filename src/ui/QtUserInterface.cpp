@@ -11,6 +11,7 @@
 #include "ui/ChoiceDialogs.h"
 #include "ui/ManualHyphenationForm.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PasswordDialogs.h"
 
 namespace qm {
 
@@ -24,6 +25,11 @@ TMsgResult TQtUserInterface::OptionalMessage(int id, const std::string& text, TM
                                              std::uint32_t buttons) {
   if (id < 0 || id >= kOptionalMessageCount) return MsgBox(text, kind, buttons);
   return OptionalMsgBox(text, kind, id);
+}
+
+bool TQtUserInterface::PromptPassword(const std::u16string&, int attempt, TSecretBytes& password) {
+  if (attempt == 0 && RememberedOpeningPassword(password)) return true;
+  return AskPasswordForOpening(password, QApplication::activeWindow());
 }
 
 bool TQtUserInterface::BrowseForFolder(const std::u16string& title, std::u16string& folder) {

@@ -23,6 +23,8 @@ class TQtUserInterface : public IUserInterface {
   TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
                              std::uint32_t buttons) override;
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override;
+  // The first attempt takes the password remembered with "Try opening all…".
+  bool PromptPassword(const std::u16string& fileName, int attempt, TSecretBytes& password) override;
   bool AskUserFolderChange(TUserFolderChoice& choice) override;
   int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
                      int selected, int helpContext) override;

@@ -428,7 +428,8 @@ bool RemoveTree(const std::string& path) {
   return RemoveEntryAt(parent.Get(), name.c_str(), 0);
 }
 
-void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix) {
+void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix,
+                             std::string_view keepSuffix) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   DIR* list = ::fdopendir(fd);
@@ -439,7 +440,8 @@ void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix)
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(list)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && name.substr(0, prefix.size()) == prefix)
+    const bool kept = !keepSuffix.empty() && name.ends_with(keepSuffix);
+    if (name != "." && name != ".." && name.substr(0, prefix.size()) == prefix && !kept)
       names.emplace_back(name);
   }
   for (const std::string& name : names) RemoveEntryAt(::dirfd(list), name.c_str(), 0);

@@ -109,9 +109,11 @@ bool CanUseFileName(const std::string& folder, std::string_view name);
 // True when nothing of that name is left.
 bool RemoveTree(const std::string& path);
 
-// Removes every entry of the folder whose name begins with `prefix`, each as
-// RemoveTree does. The folder itself is opened without following a link.
-void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix);
+// Removes every entry of the folder whose name begins with `prefix` (and
+// does not end with `keepSuffix`, when given), each as RemoveTree does. The
+// folder itself is opened without following a link.
+void RemoveEntriesWithPrefix(const std::string& folder, std::string_view prefix,
+                             std::string_view keepSuffix = {});
 
 // ---- Mount table and drives ----
 

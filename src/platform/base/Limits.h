@@ -232,4 +232,14 @@ inline constexpr std::int32_t kMaxSearchRecursion = 2000;
 inline constexpr std::size_t kMaxSearchPatternChars = 4096;
 inline constexpr std::int32_t kMaxSearchRepeat = 65535;
 
+// ---- Opening, saving and backups ----
+
+// The file system's limits on one name and a whole path (NAME_MAX and
+// PATH_MAX of Linux): a backup copy's name is shortened to fit them.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+inline constexpr std::size_t kMaxPathBytes = 4096;
+// Documents open at once; more would exhaust window handles and memory
+// long before the user could work with them.
+inline constexpr std::int32_t kMaxOpenDocuments = 100;
+
 }  // namespace qm::limits

@@ -1,0 +1,361 @@
+// The document dispatcher: opening, creating and closing documents, safe
+// copies found at start, and the start-up opening sequence.
+#include "program/DocDispatcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/AsciiText.h"
+#include "core/Files.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/Document.h"
+#include "formats/Dispatch.h"
+#include "formats/Open.h"
+#include "platform/base/Limits.h"
+#include "program/DocFiles.h"
+#include "program/SaveCommands.h"
+#include "program/Templates.h"
+#include "resources/UiTexts.h"
+
+namespace qm {
+
+namespace {
+
+std::unique_ptr<TDocDispatcher>& Instance() {
+  static std::unique_ptr<TDocDispatcher> dispatcher;
+  return dispatcher;
+}
+
+std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
+
+bool FileExists(const std::u16string& path) { return ::access(Utf8(path).c_str(), F_OK) == 0; }
+
+// Documents whose extension says rich text get the rich view mode; every
+// other name (".txt" and unknown ones) opens as plain text.
+bool HasRichTextExtension(std::u16string_view path) {
+  for (std::u16string_view extension : {u".rtf", u".doc", u".docx", u".odt", u".cod", u".wri"}) {
+    if (EndsWithNoCase(path, extension)) return true;
+  }
+  return false;
+}
+
+std::u16string ExtensionOf(const std::u16string& path) {
+  const std::size_t slash = path.rfind(u'/');
+  const std::size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+std::u16string WithoutExtension(const std::u16string& path) {
+  return path.substr(0, path.size() - ExtensionOf(path).size());
+}
+
+}  // namespace
+
+TDocDispatcher::TDocDispatcher() = default;
+
+TDocDispatcher::~TDocDispatcher() {
+  while (!documents_.empty()) DocClosed(*documents_.back());
+}
+
+TDocDispatcherSettings TDocDispatcher::Settings() const {
+  return services.settings ? services.settings() : TDocDispatcherSettings{};
+}
+
+void TDocDispatcher::AddRecent(const std::u16string& path) const {
+  if (services.addRecentFile && !path.empty()) services.addRecentFile(path);
+}
+
+void TDocDispatcher::Changed() const {
+  if (services.documentsChanged) services.documentsChanged();
+}
+
+bool TDocDispatcher::CanOpenAnotherDocument() {
+  if (static_cast<std::int32_t>(documents_.size()) < limits::kMaxOpenDocuments ||
+      (state & kDispatchNoLimit))
+    return true;
+  UserInterface().MessageBox(
+      FormatUiText(kTxtNoMoreDocumentsOpenedTime, static_cast<int>(limits::kMaxOpenDocuments)),
+      TMsgKind::kInformation, kBtnOK);
+  return false;
+}
+
+TDoc* TDocDispatcher::FindOpenDoc(const std::u16string& path, bool expand) const {
+  if (path.empty()) return nullptr;
+  const std::u16string wanted = expand ? ShellCanonicalPath(path) : path;
+  for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
+    if ((*it)->FileName == wanted) return it->get();
+  }
+  return nullptr;
+}
+
+void TDocDispatcher::Register(std::unique_ptr<TDoc> document, bool maximize) {
+  TDoc& shown = *document;
+  documents_.push_back(std::move(document));
+  if (services.showWindow) services.showWindow(shown, maximize);
+  active_ = &shown;
+}
+
+bool TDocDispatcher::OpenFile(const std::u16string& path) {
+  const bool project = EndsWithNoCase(path, u".qdpr");
+  if (!project && !CanOpenAnotherDocument()) return false;
+  const std::u16string full = ShellCanonicalPath(path);
+  if (IsPictureFileName(full)) return services.openPicture && services.openPicture(full);
+  // Document projects come with their own issue; until then a project file
+  // opens as any other file would.
+  return OpenDocument(full, kDetectFormat,
+                      (state & kDispatchReloading) ? std::uint32_t{kOpenDocNoRecent} : 0u);
+}
+
+bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t format,
+                                  std::uint32_t flags) {
+  TDoc* const activeBefore = active_;
+  const std::u16string path = fileName.empty() ? fileName : ShellCanonicalPath(fileName);
+  if (TDoc* open = FindOpenDoc(path, true)) {
+    if (open->HasWindow()) open->Form()->BringToFront();
+    active_ = open;
+    const bool unchanged =
+        !open->Modified && !open->Flag(kFlagNeverSaved) && !FileStateOf(*open).restored;
+    const bool revert =
+        !(state & kDispatchStartup) && !unchanged &&
+        UserInterface().OptionalMessage(1, FormatUiText(kTxtAlreadyOpenRevert, Utf8(path)),
+                                        TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes;
+    if (!revert) {
+      if (!(flags & kOpenDocNoRecent)) AddRecent(path);
+      Changed();
+      return false;
+    }
+    DocClosed(*open);
+  }
+  const bool restoring = (flags & kOpenDocRestoring) != 0;
+  if (!restoring && !CanOpenAnotherDocument()) return false;
+
+  const TDocDispatcherSettings settings = Settings();
+  auto document = std::make_unique<TDoc>(true);
+  document->ViewMode = static_cast<std::uint8_t>(
+      HasRichTextExtension(path) ? settings.viewMode : settings.viewModeText);
+  const bool wasInUse = !restoring && IsFileInUse(path);
+  state |= kDispatchReading;
+  bool loaded = false;
+  if (FileExists(path) || !IsBuiltInTemplatePath(path)) {
+    TDocOpeningOptions options;
+    options.fileName = path;
+    options.format = format;
+    options.mode = kOpenComplete;
+    if (restoring) options.mode |= kOpenRestoringSafeCopy;
+    if (state & kDispatchReadOnlyNext) options.mode |= kOpenReadOnly;
+    loaded = LoadFromFile(*document, options);
+  } else {
+    loaded = LoadBuiltInTemplate(path, *document);
+  }
+  state &= static_cast<std::uint16_t>(~kDispatchReading);
+  if (!loaded) {
+    ForgetFileState(*document);
+    return false;
+  }
+
+  state |= kDispatchRegistering;
+  TDocFileState& files = FileStateOf(*document);
+  if (restoring) {
+    // The restored document adopts the copy: a normal close deletes it.
+    files.restored = true;
+    document->SafeCopyName = path;
+    document->SetFlag(kFlagSafeCopyExists, true);
+    files.safeCopy.Take(path);
+  } else {
+    files.openedAsCopy = wasInUse;
+    files.userReadOnly = (state & kDispatchReadOnlyNext) != 0;
+    if (!wasInUse) RelockDocumentFile(*document);
+    if (!(flags & kOpenDocNoRecent)) AddRecent(path);
+  }
+  TDoc& opened = *document;
+  Register(std::move(document), settings.maximize && activeBefore == nullptr);
+  // The untouched document made at start gives way to the first file.
+  if (openCount_ == 1 && settings.newDocumentAtStartup && documents_.size() > 1) {
+    TDoc& first = *documents_.front();
+    if (first.Flag(kFlagNeverSaved) && first.UndoList.empty() && &first != &opened)
+      DocClosed(first);
+  }
+  active_ = &opened;
+  ++openCount_;
+  UserInterface().ProgressReset();
+  state &= static_cast<std::uint16_t>(~kDispatchRegistering);
+  Changed();
+  return true;
+}
+
+bool TDocDispatcher::NewDocument(const std::u16string& templateName, std::int32_t format,
+                                 bool fromTemplate) {
+  if (!CanOpenAnotherDocument()) return false;
+  const TDoc* const activeBefore = active_;
+  const TDocDispatcherSettings settings = Settings();
+  try {
+    auto document = std::make_unique<TDoc>(true);
+    document->ViewMode =
+        static_cast<std::uint8_t>(format == kFormatTXT ? settings.viewModeText : settings.viewMode);
+    const std::u16string name =
+        fromTemplate ? templateName : TemplateOfFormat(settings.templates, format);
+    state |= kDispatchTemplate;
+    std::unique_ptr<TDoc> owned;
+    TDoc* templ = FindOpenDoc(GetTemplatesFolder() + name, false);
+    if (!templ) {
+      owned = LoadTemplateDoc(name);
+      templ = owned.get();
+    }
+    state &= static_cast<std::uint16_t>(~kDispatchTemplate);
+    // The template reaches the new document as RTF: styles, page setup and
+    // text carry over, and the document is not bound to the template file.
+    TDocSavingOptions written;
+    written.target = kTargetMemory;
+    written.format = kFormatRTF;
+    written.flags = kSaveCopy;
+    written.range = WholeDocumentRange(*templ);
+    if (WriteDocument(*templ, written) != kWriteDone) return false;
+    TDocOpeningOptions reading;
+    InitOpeningOptions(reading, reinterpret_cast<const std::uint8_t*>(written.memory.data()),
+                       static_cast<std::uint32_t>(written.memory.size()));
+    if (!LoadFromFile(*document, reading)) return false;
+    std::int32_t newFormat = format;
+    if (fromTemplate || format > kFormatTXT) {
+      newFormat = CanSaveFormat(templ->Format) ? templ->Format : settings.templates.defaultFormat;
+    }
+    if (!CanSaveFormat(newFormat)) newFormat = kFormatRTF;
+    document->Format = static_cast<std::uint8_t>(newFormat);
+    document->FileName = document->MakeDefaultFileName();
+    if (fromTemplate && owned && templ->FileName == ShellCanonicalPath(GetTemplatesFolder() + name))
+      document->FileName = WithoutExtension(document->FileName) + ExtensionOf(templ->FileName);
+    if (newFormat == kFormatCOD) {
+      const auto& ask = SaveServices().askPasswordForSaving;
+      TSecretBytes password;
+      if (!ask || !ask(password) || password.empty()) return false;
+      document->Password = ProtectPassword({password.data(), password.size()});
+    }
+    document->InitNewDocument();
+    document->ClearUndoHistory();
+    document->SavedUndoIndex = document->UndoIndex;
+    document->SetModified(false);
+    Register(std::move(document), settings.maximize && activeBefore == nullptr);
+  } catch (const std::exception&) {
+    state &= static_cast<std::uint16_t>(~kDispatchTemplate);
+    return false;
+  }
+  ++openCount_;
+  UserInterface().ProgressReset();
+  Changed();
+  return true;
+}
+
+TDoc* TDocDispatcher::NewDocumentQuietly() {
+  const TDocDispatcherSettings settings = Settings();
+  if (!NewDocument({}, settings.templates.defaultFormat, false)) return nullptr;
+  return documents_.empty() ? nullptr : documents_.back().get();
+}
+
+void TDocDispatcher::DocClosed(TDoc& document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(),
+                         [&document](const auto& open) { return open.get() == &document; });
+  if (it == documents_.end()) return;
+  std::unique_ptr<TDoc> closing = std::move(*it);
+  documents_.erase(it);
+  if (active_ == &document) active_ = documents_.empty() ? nullptr : documents_.back().get();
+  DeleteSafeCopy(document);
+  ForgetFileState(document);
+  closing.reset();
+  Changed();
+}
+
+// ---- Safe copies and the start ----
+
+bool TDocDispatcher::FindSafeCopies() {
+  safeCopiesFound_.clear();
+  const std::u16string folder = GetTempFolder();
+  if (folder.empty()) return false;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(Utf8(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(".qad")) continue;
+    const std::u16string path = Utf8ToUtf16(it->path().string());
+    // Another running instance keeps its documents' copies locked.
+    if (IsFileInUse(path)) continue;
+    if (it->file_size(error) == 0) {
+      std::filesystem::remove(it->path(), error);
+      continue;
+    }
+    safeCopiesFound_.push_back(path);
+  }
+  std::sort(safeCopiesFound_.begin(), safeCopiesFound_.end());
+  return !safeCopiesFound_.empty();
+}
+
+void TDocDispatcher::OfferSafeCopies() {
+  if (safeCopiesFound_.empty()) return;
+  const std::string question =
+      FormatUiText(kTxtSafeCopiesFound, static_cast<int>(safeCopiesFound_.size()));
+  if (UserInterface().OptionalMessage(4, question, TMsgKind::kConfirmation, kBtnYes | kBtnNo) ==
+      kResultYes) {
+    RestoreSafeCopies();
+  } else {
+    for (const std::u16string& copy : safeCopiesFound_) ::unlink(Utf8(copy).c_str());
+  }
+  safeCopiesFound_.clear();
+}
+
+void TDocDispatcher::RestoreSafeCopies() {
+  for (const std::u16string& copy : safeCopiesFound_)
+    OpenDocument(copy, kDetectFormat, kOpenDocRestoring | kOpenDocNoRecent);
+}
+
+void TDocDispatcher::ReopenLastDocuments(const std::u16string& documentsToReload) {
+  state |= kDispatchReloading;
+  std::size_t start = 0;
+  while (start <= documentsToReload.size()) {
+    std::size_t end = documentsToReload.find(u';', start);
+    if (end == std::u16string::npos) end = documentsToReload.size();
+    std::u16string entry = documentsToReload.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    if (entry.ends_with(u"!r")) {
+      entry.resize(entry.size() - 2);
+      state |= kDispatchReadOnlyNext;
+    }
+    OpenFile(entry);
+    state &= static_cast<std::uint16_t>(~kDispatchReadOnlyNext);
+  }
+  state &= static_cast<std::uint16_t>(~kDispatchReloading);
+}
+
+void TDocDispatcher::OpenStartupDocuments(const std::u16string& documentsToReload,
+                                          const std::vector<std::u16string>& files,
+                                          bool newDocumentSwitchOff) {
+  state |= kDispatchStartup;
+  EnsureBuiltInTemplates(GetTemplatesFolder());
+  OfferSafeCopies();
+  ReopenLastDocuments(documentsToReload);
+  for (const std::u16string& file : files) {
+    if (!CanOpenAnotherDocument() || (!OpenFile(file) && !FindOpenDoc(file, true))) break;
+  }
+  if (documents_.empty() && Settings().newDocumentAtStartup && !newDocumentSwitchOff)
+    NewDocumentQuietly();
+  state &= static_cast<std::uint16_t>(~kDispatchStartup);
+  Changed();
+}
+
+TDocDispatcher& DocDispatcher() {
+  auto& instance = Instance();
+  if (!instance) instance = std::make_unique<TDocDispatcher>();
+  return *instance;
+}
+
+void ResetDocDispatcher() { Instance().reset(); }
+
+TDoc* ActiveDocument() { return Instance() ? Instance()->ActiveDocument() : nullptr; }
+
+}  // namespace qm

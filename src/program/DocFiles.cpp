@@ -1,0 +1,87 @@
+// Locks on document files and the per-document file state.
+#include "program/DocFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+#include "core/Unicode.h"
+#include "document/Document.h"
+
+namespace qm {
+
+namespace {
+
+// Open-file-description locks conflict between two descriptors of the same
+// process too, so one instance sees the files its own documents hold.
+bool SetWholeFileLock(int fd, short type, int command) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, command, &lock) == 0;
+}
+
+std::map<const TDoc*, std::unique_ptr<TDocFileState>>& States() {
+  static std::map<const TDoc*, std::unique_ptr<TDocFileState>> states;
+  return states;
+}
+
+}  // namespace
+
+bool TFileLock::Take(const std::u16string& path) {
+  Release();
+  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  if (!SetWholeFileLock(fd, F_WRLCK, F_OFD_SETLK)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void TFileLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool IsFileInUse(const std::u16string& path) {
+  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+TDocFileState& FileStateOf(const TDoc& document) {
+  auto& state = States()[&document];
+  if (!state) state = std::make_unique<TDocFileState>();
+  return *state;
+}
+
+void ForgetFileState(const TDoc& document) { States().erase(&document); }
+
+void RelockDocumentFile(TDoc& document) {
+  TDocFileState& state = FileStateOf(document);
+  if (document.FileName.empty() || document.Flag(kFlagNeverSaved) || state.userReadOnly) {
+    state.own.Release();
+    return;
+  }
+  state.own.Take(document.FileName);
+}
+
+void DeleteSafeCopy(TDoc& document) {
+  FileStateOf(document).safeCopy.Release();
+  if (!document.Flag(kFlagSafeCopyExists)) return;
+  ::unlink(Utf16ToUtf8(document.SafeCopyName).c_str());
+  document.SetFlag(kFlagSafeCopyExists, false);
+  document.SafeCopyName.clear();
+  document.SafeCopyUndoIndex = kNone;
+}
+
+}  // namespace qm

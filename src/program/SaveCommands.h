@@ -1,0 +1,66 @@
+// The document's save operations behind Save, Save As, Save Copy As and the
+// periodic safe copy. They choose the name and format through the save
+// dialog hook, protect other open documents, make the backup copy, and write
+// through WriteDocument, whose atomic replace means a failed or interrupted
+// save never harms the file that was there: nothing is created beforehand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Encrypt.h"
+#include "program/Backups.h"
+
+namespace qm {
+
+class TDoc;
+
+enum TSaveResult : std::uint8_t { kSaved = 0, kSaveCancelled = 1, kSaveFailed = 2 };
+
+// What the save dialog is asked and answers.
+struct TSaveDialogRequest {
+  std::string title;
+  std::u16string fileName;  // in: proposed; out: chosen
+  std::int32_t format = 0;  // in: proposed; out: chosen (a writable format)
+  bool offerMove = false;   // the "Move file" box is offered
+  bool moveChosen = false;  // out
+};
+
+struct TSaveServices {
+  // Runs the save dialog; false when cancelled. Empty: cancelled.
+  std::function<bool(TDoc& document, TSaveDialogRequest& request)> chooseSaveName;
+  // Asks a new password twice (its Latin-1 bytes, plain); false when
+  // cancelled. Empty: cancelled.
+  std::function<bool(TSecretBytes& password)> askPasswordForSaving;
+  // The plain-text encoding choice; false when cancelled. Empty: kept.
+  std::function<bool(TDoc& document)> chooseTextEncoding;
+  // The backup options. Empty: backups off.
+  std::function<TBackupSettings()> backupSettings;
+  // The open document of that file other than `except`, or nullptr. Empty: none.
+  std::function<TDoc*(const std::u16string& path, const TDoc* except)> openDocumentOf;
+  // The default format of saves that need another one. Empty: RTF.
+  std::function<std::int32_t()> defaultSaveFormat;
+  // The window captions and the document bar changed. Empty: nothing.
+  std::function<void(TDoc& document)> captionsChanged;
+};
+
+const TSaveServices& SaveServices();
+void SetSaveServices(TSaveServices services);
+
+// Save: the document's own file, or Save As where it has none it may write
+// (new, restored, read-only, a copy of a file in use, a format that cannot
+// be written).
+TSaveResult SaveDocument(TDoc& document);
+// Save As: with `ask` the dialog chooses; without, `fileName` is written.
+TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool ask);
+// Save Copy As: the document stays under its name.
+TSaveResult SaveDocumentCopyAs(TDoc& document);
+// Writes the whole document in its format to the file as a copy.
+TSaveResult SaveCopyToFile(TDoc& document, const std::u16string& fileName);
+// Writes the safe copy of a modified document (or one that has a copy):
+// RTF, or the encrypted format when the document has a password, with the
+// document's own name and format recorded inside. The copy is held locked.
+void AutoSaveSafeCopy(TDoc& document);
+
+}  // namespace qm

@@ -1,0 +1,13 @@
+// The built-in document templates: RTF text the program writes into the
+// templates folder when a template file is missing, and falls back on when
+// a template cannot be read.
+#pragma once
+
+#include <string_view>
+
+namespace qm {
+
+// The template of that resource name ("NORMAL", "PLAIN"); empty for others.
+std::string_view DocTemplateResource(std::string_view name);
+
+}  // namespace qm

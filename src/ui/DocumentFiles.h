@@ -1,0 +1,44 @@
+// The windowed side of opening, saving and closing documents: the save
+// dialog, the password dialogs, the document windows in the frame and the
+// options that the dispatcher, the saves and the backups read, installed
+// together at start; the periodic safe copies; files dropped on a window.
+#pragma once
+
+#include <QMimeData>
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class TDoc;
+struct TSaveDialogRequest;
+
+// The save dialog over the writable formats; false when cancelled.
+bool ChooseSaveName(TDoc& document, TSaveDialogRequest& request);
+
+// Fills the dispatcher's, the saves' and the document windows' hooks and
+// the document services' folders.
+void InstallDocumentFileServices();
+
+// Some open document has changes its safe copy lacks.
+bool DocumentsNeedSafeCopies();
+// Writes the safe copies that are due ("AutoSave" minutes after the last
+// pass) while the user pauses.
+void WriteDueSafeCopies(bool pausing);
+
+// The local files of a drop, in their order, with symbolic links resolved.
+std::vector<std::u16string> DroppedFiles(const QMimeData& data);
+
+// Opens the files dropped on the watched widget through the dispatcher,
+// stopping at the first the limit refuses.
+class TFileDropTarget final : public QObject {
+ public:
+  explicit TFileDropTarget(QWidget& watched);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace qm

@@ -1,0 +1,308 @@
+// The File-menu commands.
+#include "ui/FileCommands.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QUrl>
+
+#include <vector>
+
+#include "core/ConfigMan.h"
+#include "core/Files.h"
+#include "core/ShellHelpers.h"
+#include "core/TextLocalization.h"
+#include "core/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/Document.h"
+#include "formats/Dispatch.h"
+#include "formats/OpeningContext.h"
+#include "program/DocDispatcher.h"
+#include "program/DocFiles.h"
+#include "program/SaveCommands.h"
+#include "program/SendFiles.h"
+#include "program/Templates.h"
+#include "resources/UiTexts.h"
+#include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
+#include "ui/DocumentWindow.h"
+#include "ui/FileDialogs.h"
+#include "ui/MainWindow.h"
+
+namespace qm {
+
+namespace {
+
+enum : std::int32_t {
+  kCmdNewDocument = 100,
+  kCmdNewFromTemplate = 105,
+  kCmdOpenDocument = 120,
+  kCmdToggleReadOnly = 121,
+  kCmdViewBackups = 122,
+  kCmdShowInFolder = 124,
+  kCmdEditTemplate = 125,
+  kCmdCloseDocument = 140,
+  kCmdCloseAll = 160,
+  kCmdSave = 180,
+  kCmdSaveAs = 200,
+  kCmdSaveCopyAs = 203,
+  kCmdSaveAsZip = 202,
+  kCmdSaveAll = 220,
+  kCmdSaveAllAsZip = 225,
+  kCmdMail = 300,
+  kCmdMailZipped = 305,
+  kCmdMailAll = 320,
+  kCmdMailAllZipped = 325,
+  kCmdExit = 360,
+  kCmdNewOfFormat = 1000,
+};
+
+class TDispatcherCommandContext final : public ICommandContext {
+ public:
+  // The document of the area's active window; without a main window (tests)
+  // the dispatcher's active document.
+  TDoc* ActiveDocument() override {
+    TMainWindow* window = MainWindow();
+    if (!window) return DocDispatcher().ActiveDocument();
+    const QMdiSubWindow* active = window->DocumentArea()->activeSubWindow();
+    for (const auto& document : DocDispatcher().Documents()) {
+      const TDocForm* form = DocFormOf(*document);
+      if (form && active && form->SubWindow() == active) return document.get();
+    }
+    return nullptr;
+  }
+  std::vector<TDoc*> OpenDocuments() override {
+    std::vector<TDoc*> documents;
+    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+    return documents;
+  }
+  void RequestUiUpdate() override {
+    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  }
+};
+
+bool MayClose(TDoc& document) {
+  TDocForm* form = DocFormOf(document);
+  return !form || form->CloseQuery();
+}
+
+std::string OpenFilter() {
+  std::string filter;
+  std::string all;
+  for (std::int32_t format = kFormatRTF; format <= kFormatTXT; ++format) {
+    const std::string extension(FormatExtension(format).substr(1));
+    filter += FormatDisplayName(format) + " (*." + extension + ")|*." + extension + "|";
+    all += (all.empty() ? "*." : ";*.") + extension;
+  }
+  return filter + "All Document Types|" + all + "|All Files (*.*)|*.*";
+}
+
+void OpenDocuments() {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  if (!dispatcher.CanOpenAnotherDocument()) return;
+  TOpenDialog dialog;
+  dialog.filter = OpenFilter();
+  dialog.filterIndex = 8;
+  dialog.multiSelect = true;
+  dialog.secondAction = true;
+  dialog.folderSlot = 1;
+  if (!dialog.Execute(MainWindow())) return;
+  if (dialog.secondActionChosen) dispatcher.state |= kDispatchReadOnlyNext;
+  for (const std::u16string& file : dialog.files) {
+    if (!dispatcher.CanOpenAnotherDocument()) break;
+    dispatcher.OpenDocument(file, dialog.filterIndex - 1, 0);
+  }
+  dispatcher.state &= static_cast<std::uint16_t>(~kDispatchReadOnlyNext);
+}
+
+// The template dialog: a file inside the templates folder (relative to it),
+// or the dialog again with the folder named.
+bool ChooseTemplate(std::u16string& name) {
+  const std::u16string folder = GetTemplatesFolder();
+  if (folder.empty()) return false;
+  QDir().mkpath(QString::fromStdU16String(folder));
+  while (true) {
+    TOpenDialog dialog;
+    dialog.title = UiText(kTxtChooseDocumentTemplate);
+    dialog.filter = OpenFilter();
+    dialog.filterIndex = 8;
+    dialog.folderSlot = -1;
+    dialog.initialDir = folder;
+    if (!dialog.Execute(MainWindow())) return false;
+    if (dialog.fileName.starts_with(folder)) {
+      name = dialog.fileName.substr(folder.size());
+      return true;
+    }
+    UserInterface().MessageBox(
+        FormatUiText(kTxtDocumentTemplatesShouldStoredUnder, Utf16ToUtf8(folder)),
+        TMsgKind::kInformation, kBtnOK);
+  }
+}
+
+void CloseDocuments(TDoc* except) {
+  std::vector<TDoc*> closing;
+  for (const auto& document : DocDispatcher().Documents()) {
+    if (document.get() != except) closing.push_back(document.get());
+  }
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it) {
+    if (!MayClose(**it)) return;
+  }
+  for (TDoc* document : closing) DocDispatcher().DocClosed(*document);
+}
+
+void SaveAll() {
+  std::vector<TDoc*> documents;
+  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+  for (TDoc* document : documents) {
+    if (!document->IsModifiedOrNew()) continue;
+    if (SaveDocument(*document) != kSaved) return;
+  }
+}
+
+void ToggleReadOnly(TDoc& document) {
+  TDocFileState& state = FileStateOf(document);
+  state.userReadOnly = !state.userReadOnly;
+  document.SetFlag(kFlagOpenedReadOnly, state.userReadOnly);
+  if (state.userReadOnly) {
+    state.own.Release();
+  } else {
+    RelockDocumentFile(document);
+  }
+  if (TDocForm* form = DocFormOf(document)) form->UpdateTitle();
+}
+
+std::vector<TDoc*> AllDocuments() {
+  std::vector<TDoc*> documents;
+  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+  return documents;
+}
+
+void SaveAsZip(const std::vector<TDoc*>& documents) {
+  if (documents.empty()) return;
+  TSaveDialog dialog;
+  dialog.filter = "ZIP archives (*.zip)|*.zip";
+  const std::u16string first = documents.front()->FileName;
+  dialog.fileName = first.substr(0, first.rfind(u'/') + 1) + ZipNameOf(documents);
+  dialog.folderSlot = 2;
+  if (dialog.Execute(MainWindow())) ZipDocuments(documents, dialog.fileName);
+}
+
+// The mail program reads its attachments after the hand-over: they stay in
+// the program's temporary folder until the end of the run (or the next start).
+void Mail(const std::vector<TDoc*>& documents, bool zipped) {
+  if (documents.empty()) return;
+  if (zipped) {
+    const std::u16string folder = MakeTempFolder();
+    if (folder.empty()) return;
+    const std::u16string archive = folder + ZipNameOf(documents);
+    if (ZipDocuments(documents, archive)) MailFiles({archive});
+    return;
+  }
+  std::vector<TFileToSend> files;
+  if (!PrepareFilesForSending(documents, files)) {
+    DeleteTempCopies(files);
+    return;
+  }
+  std::vector<std::u16string> paths;
+  for (const TFileToSend& file : files) paths.push_back(file.path);
+  MailFiles(paths);
+}
+
+}  // namespace
+
+void ExecuteFileCommand(std::int32_t command) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  TDoc* target = CommandTargetDoc();
+  const std::int32_t defaultFormat = GetConfigMan().Options().templates.defaultFormat;
+  switch (command) {
+    case kCmdNewDocument:
+      dispatcher.NewDocument({}, defaultFormat, false);
+      break;
+    case kCmdNewFromTemplate: {
+      std::u16string name;
+      if (ChooseTemplate(name)) dispatcher.NewDocument(name, kDetectFormat, true);
+      break;
+    }
+    case kCmdOpenDocument:
+      OpenDocuments();
+      break;
+    case kCmdEditTemplate: {
+      std::u16string name;
+      if (ChooseTemplate(name))
+        dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat, kOpenDocNoRecent);
+      break;
+    }
+    case kCmdViewBackups: {
+      const QString folder =
+          QString::fromStdU16String(GetProgramFolder(kUserDataFolder) + u"Backup/");
+      QDir().mkpath(folder);
+      QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+      break;
+    }
+    case kCmdExit:
+      if (TMainWindow* window = MainWindow()) window->CloseProgram();
+      break;
+    case kCmdCloseAll:
+      CloseDocuments(QApplication::keyboardModifiers() & Qt::ControlModifier ? target : nullptr);
+      break;
+    case kCmdSaveAll:
+      SaveAll();
+      break;
+    case kCmdSaveAllAsZip:
+      SaveAsZip(AllDocuments());
+      break;
+    case kCmdMailAll:
+    case kCmdMailAllZipped:
+      Mail(AllDocuments(), command == kCmdMailAllZipped);
+      break;
+    default:
+      if (command >= kCmdNewOfFormat && command <= kCmdNewOfFormat + std::int32_t{kFormatTXT}) {
+        dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
+        break;
+      }
+      if (!target) break;
+      switch (command) {
+        case kCmdToggleReadOnly:
+          ToggleReadOnly(*target);
+          break;
+        case kCmdShowInFolder:
+          QDesktopServices::openUrl(QUrl::fromLocalFile(
+              QFileInfo(QString::fromStdU16String(target->FileName)).absolutePath()));
+          break;
+        case kCmdCloseDocument:
+          if (MayClose(*target)) dispatcher.DocClosed(*target);
+          break;
+        case kCmdSave:
+          SaveDocument(*target);
+          break;
+        case kCmdSaveAs:
+          SaveDocumentAs(*target, target->FileName, true);
+          break;
+        case kCmdSaveCopyAs:
+          SaveDocumentCopyAs(*target);
+          break;
+        case kCmdSaveAsZip:
+          SaveAsZip({target});
+          break;
+        case kCmdMail:
+        case kCmdMailZipped:
+          Mail({target}, command == kCmdMailZipped);
+          break;
+        default:
+          break;
+      }
+  }
+  if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+}
+
+void InstallFileCommands() {
+  GetCommandManager().SetHandler(TCommandRange::kFiles, ExecuteFileCommand);
+}
+
+std::unique_ptr<ICommandContext> MakeDispatcherCommandContext() {
+  return std::make_unique<TDispatcherCommandContext>();
+}
+
+}  // namespace qm

@@ -1,0 +1,21 @@
+// The handler of the File-menu commands (the range from 100): new documents,
+// opening, closing, saving, Save All, the backups folder, read-only and the
+// end of the program, over the document dispatcher and the save routines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+class ICommandContext;
+
+// Runs one command of the range; numbers it does not know do nothing.
+void ExecuteFileCommand(std::int32_t command);
+// Installs ExecuteFileCommand as the range's handler of the command manager.
+void InstallFileCommands();
+// The command context over the dispatcher: the active document and the
+// open documents.
+std::unique_ptr<ICommandContext> MakeDispatcherCommandContext();
+
+}  // namespace qm

@@ -1,0 +1,150 @@
+// Saving never destroys a file: Save As over an existing file keeps its
+// bytes when the write fails, refuses another open document's name, and a
+// new or restored document is asked for a name; Save writes the own file,
+// backs it up first and drops the safe copy.
+#include "program/SaveCommands.h"
+
+#include <filesystem>
+
+#include "core/ZipReader.h"
+#include "formats/Dispatch.h"
+#include "formats/FormatResult.h"
+#include "program/DocFiles.h"
+#include "program/SendFiles.h"
+#include "support/OpenSaveFixture.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TOpenSaveTest;
+
+class SaveCommandsTest : public TOpenSaveTest {
+ protected:
+  SaveCommandsTest() {
+    TSaveServices services;
+    services.chooseSaveName = [this](TDoc&, TSaveDialogRequest& request) {
+      proposed_.push_back(request.fileName);
+      if (choices_.empty()) return false;
+      request.fileName = choices_.front();
+      choices_.erase(choices_.begin());
+      return true;
+    };
+    services.openDocumentOf = [](const std::u16string& path, const TDoc* except) -> TDoc* {
+      TDoc* open = DocDispatcher().FindOpenDoc(path, true);
+      return open == except ? nullptr : open;
+    };
+    services.backupSettings = [this] {
+      TBackupSettings settings;
+      settings.enabled = true;
+      settings.folder = Utf8ToUtf16((folder_ / "backup").string());
+      settings.recycle = [](const std::u16string& path) { return fs::remove(Utf16ToUtf8(path)); };
+      return settings;
+    };
+    SetSaveServices(std::move(services));
+  }
+  ~SaveCommandsTest() override { SetFormatWriter(kFormatDOC, {}); }
+
+  TDoc& Open(const std::u16string& file) {
+    EXPECT_TRUE(DocDispatcher().OpenFile(file));
+    return *DocDispatcher().ActiveDocument();
+  }
+
+  std::vector<std::u16string> choices_;
+  std::vector<std::u16string> proposed_;
+};
+
+TEST_F(SaveCommandsTest, AFailedSaveAsLeavesTheExistingTargetIntact) {
+  const std::u16string target = Rtf("target.doc", "the old contents");
+  const std::string before = ReadFileBytes(Utf16ToUtf8(target));
+  TDoc& document = Open(Rtf("source.rtf", "new"));
+  document.Format = kFormatDOC;
+  SetFormatWriter(kFormatDOC, [](TSaveContext&) {
+    return TFormatResult::Failed(TFormatFailure::kInputOutput, "disk full");
+  });
+  ui_->answers = {kResultCancel};
+  EXPECT_EQ(SaveDocumentAs(document, target, false), kSaveFailed);
+  EXPECT_EQ(ReadFileBytes(Utf16ToUtf8(target)), before);
+  EXPECT_EQ(document.FileName, Rtf("source.rtf", "new"));
+}
+
+TEST_F(SaveCommandsTest, SaveAsReplacesAFileAndTheDocumentTakesItsName) {
+  const std::u16string target = Rtf("target.rtf", "the old contents");
+  TDoc& document = Open(Rtf("source.rtf", "new words"));
+  document.SetModified(true);
+  choices_ = {target};
+  ASSERT_EQ(SaveDocumentAs(document, document.FileName, true), kSaved);
+  EXPECT_EQ(document.FileName, target);
+  EXPECT_FALSE(document.Modified);
+  EXPECT_NE(ReadFileBytes(Utf16ToUtf8(target)).find("new words"), std::string::npos);
+  EXPECT_TRUE(IsFileInUse(target)) << "the saved file is held again";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "backup"), {}), 1)
+      << "the replaced file was backed up";
+}
+
+TEST_F(SaveCommandsTest, SaveAsRefusesTheNameOfAnotherOpenDocument) {
+  const std::u16string other = Rtf("other.rtf", "other");
+  Open(other);
+  TDoc& document = Open(Rtf("mine.rtf", "mine"));
+  const std::u16string elsewhere = Utf8ToUtf16((folder_ / "docs" / "free.rtf").string());
+  choices_ = {other, elsewhere};
+  ASSERT_EQ(SaveDocumentAs(document, document.FileName, true), kSaved);
+  ASSERT_EQ(ui_->asked.size(), 1u);
+  EXPECT_NE(ui_->asked[0].text.find("You cannot overwrite open documents"), std::string::npos);
+  EXPECT_EQ(document.FileName, elsewhere);
+  EXPECT_NE(ReadFileBytes(Utf16ToUtf8(other)).find("other"), std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, SaveAsksForANameWhereTheDocumentHasNoneItMayWrite) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  ASSERT_NE(dispatcher.NewDocumentQuietly(), nullptr);
+  EXPECT_EQ(SaveDocument(*dispatcher.ActiveDocument()), kSaveCancelled);
+  EXPECT_EQ(proposed_.size(), 1u) << "a new document asks";
+
+  TDoc& restored = Open(Rtf("r.rtf", "restored"));
+  FileStateOf(restored).restored = true;
+  EXPECT_EQ(SaveDocument(restored), kSaveCancelled);
+  EXPECT_EQ(proposed_.size(), 2u) << "a restored document asks";
+}
+
+TEST_F(SaveCommandsTest, SaveWritesTheOwnFileAndDropsTheSafeCopy) {
+  const std::u16string file = Rtf("own.rtf", "text");
+  TDoc& document = Open(file);
+  document.SetModified(true);
+  AutoSaveSafeCopy(document);
+  const std::u16string copy = document.SafeCopyName;
+  ASSERT_TRUE(fs::exists(Utf16ToUtf8(copy)));
+
+  ASSERT_EQ(SaveDocument(document), kSaved);
+  EXPECT_TRUE(proposed_.empty());
+  EXPECT_FALSE(document.Modified);
+  EXPECT_FALSE(fs::exists(Utf16ToUtf8(copy)));
+  EXPECT_FALSE(document.Flag(kFlagSafeCopyExists));
+  EXPECT_TRUE(IsFileInUse(file));
+}
+
+TEST_F(SaveCommandsTest, AnArchiveHoldsTheCurrentStateUnderTheDocumentsOwnNames) {
+  TDoc& saved = Open(Rtf("saved.rtf", "as on disk"));
+  TDoc& edited = Open(Rtf("edited.rtf", "the document's text"));
+  edited.SetModified(true);
+  Rtf("edited.rtf", "changed on disk since");
+  const std::vector<TDoc*> documents{&saved, &edited};
+  EXPECT_EQ(ZipNameOf(documents), u"2_files.zip");
+  EXPECT_EQ(ZipNameOf({&edited}), u"edited.zip");
+  const fs::path archive = folder_ / "docs" / "out.zip";
+  ASSERT_TRUE(ZipDocuments(documents, Utf8ToUtf16(archive.string())));
+
+  TUnpackedZip zip;
+  ASSERT_TRUE(zip.Open(Utf8ToUtf16(archive.string())));
+  std::string bytes;
+  ASSERT_EQ(zip.ReadMember(u"edited.rtf", 1 << 20, bytes), TZipReadResult::kOk);
+  EXPECT_NE(bytes.find("the document's text"), std::string::npos);
+  ASSERT_EQ(zip.ReadMember(u"saved.rtf", 1 << 20, bytes), TZipReadResult::kOk);
+  EXPECT_EQ(bytes, ReadFileBytes(folder_ / "docs" / "saved.rtf"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "temp"), {}), 1)
+      << "only the emptied folder of the temporary copy is left";
+}
+
+}  // namespace
+}  // namespace qm

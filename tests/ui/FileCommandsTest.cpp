@@ -1,0 +1,78 @@
+// The File commands over the dispatcher: each row runs one command on a
+// small set of open documents and checks what is open and saved afterwards.
+#include "ui/FileCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program/DocFiles.h"
+#include "support/OpenSaveFixture.h"
+#include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileCommandsTest : public testing::TOpenSaveTest {
+ protected:
+  FileCommandsTest() : saved_(SetCommandContext(MakeDispatcherCommandContext())) {
+    EXPECT_TRUE(DocDispatcher().OpenFile(a_));
+    EXPECT_TRUE(DocDispatcher().OpenFile(b_));
+  }
+  ~FileCommandsTest() override { SetCommandContext(std::move(saved_)); }
+
+  std::vector<std::string> Open() const {
+    std::vector<std::string> names;
+    for (const auto& document : DocDispatcher().Documents()) {
+      const fs::path path = Utf16ToUtf8(document->FileName);
+      // New documents are numbered for the whole run: only the kind counts.
+      names.push_back((document->Flag(kFlagNeverSaved) ? "new" + path.extension().string()
+                                                       : path.filename().string()) +
+                      (document->Modified ? "*" : ""));
+    }
+    return names;
+  }
+
+  std::u16string a_ = Rtf("a.rtf", "alpha");
+  std::u16string b_ = Rtf("b.txt", "beta");
+  std::unique_ptr<ICommandContext> saved_;
+};
+
+TEST_F(FileCommandsTest, CommandsChangeTheOpenDocumentsAsTheySay) {
+  struct TCase {
+    std::int32_t command;
+    std::vector<std::string> open;  // after the command; "*" marks a modified one
+  } const cases[] = {
+      {100, {"a.rtf*", "b.txt*", "new.rtf"}},
+      {1006, {"a.rtf*", "b.txt*", "new.txt"}},
+      {180, {"a.rtf*", "b.txt"}},
+      {220, {"a.rtf", "b.txt"}},
+      {140, {"a.rtf*"}},
+      {160, {}},
+  };
+  for (const TCase& test : cases) {
+    ResetDocDispatcher();
+    ASSERT_TRUE(DocDispatcher().OpenFile(a_));
+    ASSERT_TRUE(DocDispatcher().OpenFile(b_));
+    for (const auto& document : DocDispatcher().Documents()) document->SetModified(true);
+    ExecuteFileCommand(test.command);
+    EXPECT_EQ(Open(), test.open) << test.command;
+  }
+}
+
+TEST_F(FileCommandsTest, ReadOnlyReleasesTheFileAndTakesItBack) {
+  TDoc& target = *DocDispatcher().ActiveDocument();
+  ASSERT_TRUE(IsFileInUse(target.FileName));
+  ExecuteFileCommand(121);
+  EXPECT_TRUE(target.IsReadOnly());
+  EXPECT_FALSE(IsFileInUse(target.FileName));
+  ExecuteFileCommand(121);
+  EXPECT_FALSE(target.IsReadOnly());
+  EXPECT_TRUE(IsFileInUse(target.FileName));
+}
+
+}  // namespace
+}  // namespace qm
