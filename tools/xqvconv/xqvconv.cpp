@@ -7,6 +7,7 @@
 // documents (".cod") are opened and written with a password given by option
 // or environment, never echoed.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
+#include "output/pdf/PdfExport.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
@@ -69,10 +71,16 @@ constexpr const char* kUsage =
     "  --boxes         print the tree of layout boxes of every page (twips)\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n"
-    "  --statistics    print the document's statistics message (title, then its lines)\n";
+    "  --statistics    print the document's statistics message (title, then its lines)\n"
+    "  OUTPUT.pdf takes: --pdf-title=T --pdf-author=T --pdf-subject=T --pdf-keywords=T\n"
+    "                  (document information), --pdf-password=TEXT (Latin-1, encrypts;\n"
+    "                  also XQVCONV_PDF_PASSWORD), --pdf-a (PDF/A-3B metadata),\n"
+    "                  --no-outline (no bookmarks of the headings)\n";
 
 constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
 constexpr std::string_view kPasswordOption = "--password=";
+constexpr const char* kPdfPasswordVariable = "XQVCONV_PDF_PASSWORD";
+constexpr std::string_view kPdfPasswordOption = "--pdf-password=";
 
 enum TExit : int {
   kExitOk = 0,
@@ -100,6 +108,7 @@ struct TArguments {
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
   TSecretBytes password;
   bool passwordGiven = false;
+  TPdfOptions pdf;
 };
 
 // Takes the password out of its source and overwrites the source, so that
@@ -124,6 +133,27 @@ bool ParseSmallNumber(std::string_view text, int maximum, int& value) {
 bool ParseZoom(std::string_view text, int& zoom) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zoom);
   return error == std::errc() && end == text.data() + text.size() && zoom >= 10 && zoom <= 500;
+}
+
+// The PDF export's options; the password is wiped from its source.
+bool ParsePdfOption(char* argument, TPdfOptions& pdf) {
+  const std::string_view text = argument;
+  const auto value = [&](std::string_view name, std::u16string& target) {
+    if (!text.starts_with(name)) return false;
+    target = Utf8ToUtf16(text.substr(name.size()));
+    return true;
+  };
+  if (text.starts_with(kPdfPasswordOption)) {
+    char* password = argument + kPdfPasswordOption.size();
+    const std::size_t length = std::strlen(password);
+    pdf.password = Latin1Password(std::string_view(password, length));
+    WipeMemory(password, length);
+    return !pdf.password.empty();
+  }
+  if (text == "--pdf-a") return pdf.pdfA = true;
+  if (text == "--no-outline") return !(pdf.outline = false);
+  return value("--pdf-title=", pdf.title) || value("--pdf-author=", pdf.author) ||
+         value("--pdf-subject=", pdf.subject) || value("--pdf-keywords=", pdf.keywords);
 }
 
 bool ParseArguments(int argc, char** argv, TArguments& arguments) {
@@ -157,6 +187,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.statistics = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
+    } else if (argument.starts_with("--pdf-") || argument == "--no-outline") {
+      if (!ParsePdfOption(argv[i], arguments.pdf)) return false;
     } else if (argument.starts_with("--")) {
       return false;
     } else {
@@ -169,12 +201,25 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       ::unsetenv(kPasswordVariable);
     }
   }
+  if (char* value = std::getenv(kPdfPasswordVariable); value && arguments.pdf.password.empty()) {
+    const std::size_t length = std::strlen(value);
+    arguments.pdf.password = Latin1Password(std::string_view(value, length));
+    WipeMemory(value, length);
+    ::unsetenv(kPdfPasswordVariable);
+  }
   if (files.empty() || files.size() > 2) return false;
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
          !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
          arguments.boxes || arguments.statistics;
+}
+
+bool IsPdfFileName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".pdf";
 }
 
 class TStopwatch {
@@ -428,6 +473,17 @@ int Run(const TArguments& arguments) {
 
   if (arguments.output.empty()) return kExitOk;
   const std::u16string output = Utf8ToUtf16(arguments.output);
+  if (IsPdfFileName(arguments.output)) {
+    FontManager();
+    const TFormatResult exported = ExportToPdf(document, arguments.output, arguments.pdf);
+    if (!exported) {
+      std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
+                   exported.detail.c_str());
+      return kExitWrite;
+    }
+    watch.Lap("write");
+    return kExitOk;
+  }
   const std::int32_t format = FormatOfExtension(output);
   if (format < 0 || !CanWriteFormat(format)) {
     std::fprintf(stderr, "xqvconv: cannot write %s: no writer for this extension in this build\n",
