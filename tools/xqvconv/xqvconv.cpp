@@ -69,6 +69,8 @@ constexpr const char* kUsage =
     "                  painted: its rectangle in pixels from the page's top-left\n"
     "                  corner at the zoom\n"
     "  --boxes         print the tree of layout boxes of every page (twips)\n"
+    "  --words         print \"word PAGE X Y TEXT\" for every word painted: its left\n"
+    "                  end and baseline in points from the page's top-left corner\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n"
     "  --statistics    print the document's statistics message (title, then its lines)\n"
@@ -101,6 +103,7 @@ struct TArguments {
   int zoom = 100;
   bool baselines = false;
   bool pictures = false;
+  bool words = false;
   bool boxes = false;
   bool statistics = false;
   std::string input;
@@ -181,6 +184,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.baselines = true;
     } else if (argument == "--pictures") {
       arguments.pictures = true;
+    } else if (argument == "--words") {
+      arguments.words = true;
     } else if (argument == "--boxes") {
       arguments.boxes = true;
     } else if (argument == "--statistics") {
@@ -211,7 +216,7 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
          arguments.boxes || arguments.statistics;
 }
 
@@ -365,6 +370,65 @@ class TPictureRecorder final : public ICanvas {
   TBoxRect clip_;
 };
 
+// A canvas that draws nothing and notes the words of the glyph runs: where
+// each word's first glyph and its baseline stand.
+class TWordRecorder final : public ICanvas {
+ public:
+  TWordRecorder(std::int32_t width, std::int32_t height)
+      : extent_{0, 0, width, height}, clip_(extent_) {}
+  TBoxRect Extent() const override { return extent_; }
+  TBoxRect ClipRect() const override { return clip_; }
+  void SetClipRect(const TBoxRect& rect) override { clip_ = IntersectRects(rect, extent_); }
+  void FillRect(const TBoxRect&, TColor) override {}
+  void InvertRect(const TBoxRect&) override {}
+  void DrawGlyphs(const TGlyphRun& run) override {
+    for (std::size_t i = 0; i < run.chars.size() && i < run.x.size(); ++i) {
+      const bool blank = run.chars[i] == U' ' || run.chars[i] == 0xA0;
+      if (blank) {
+        open_ = false;
+        continue;
+      }
+      // A word goes on across runs (a change of style inside it).
+      if (!open_ || words.empty() || words.back().y != run.baseline) {
+        words.push_back({run.baseline, run.x[i], {}});
+      }
+      open_ = true;
+      words.back().text += Utf16ToUtf8(CodePointToUtf16(run.chars[i]));
+    }
+  }
+  void DrawPolyline(std::span<const TBoxPoint>, TColor, std::int32_t, TPenStyle) override {}
+  void DrawBitmap(const TBoxRect&, const TBitmap&) override {}
+  void CopyFrom(ICanvas&, const TBoxRect&) override {}
+  const TPixelRows* Pixels() override { return nullptr; }
+
+  std::vector<TBaselineEntry> words;
+
+ private:
+  static std::u16string CodePointToUtf16(char32_t c) {
+    if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+    c -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+  }
+  TBoxRect extent_;
+  TBoxRect clip_;
+  bool open_ = false;
+};
+
+// Every word painted on every page, as the page is painted at the zoom.
+void PrintWords(TDoc& document, std::int32_t zoom) {
+  document.Zoom = zoom;
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    page.UpdateViewRects();
+    TWordRecorder recorder(std::max(page.ViewRect.Width(), 1), std::max(page.ViewRect.Height(), 1));
+    PaintPageDirect(document, index, recorder, 0, 0);
+    for (const TBaselineEntry& word : recorder.words) {
+      std::printf("word %d %s %s %s\n", index + 1, Points(word.x, document).c_str(),
+                  Points(word.y, document).c_str(), word.text.c_str());
+    }
+  }
+}
+
 // Every picture painted on every page, as the page is painted at the zoom.
 void PrintPictures(TDoc& document, std::int32_t zoom) {
   document.Zoom = zoom;
@@ -398,6 +462,7 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   }
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
   if (arguments.pictures) PrintPictures(document, arguments.zoom);
+  if (arguments.words) PrintWords(document, arguments.zoom);
   if (arguments.boxes) {
     for (const TPage* page : Pages(document)) std::fputs(DumpBoxTree(*page).c_str(), stdout);
   }
@@ -435,7 +500,7 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
                       arguments.boxes || arguments.statistics;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
@@ -459,7 +524,7 @@ int Run(const TArguments& arguments) {
     watch.Lap("paginate");
   }
 
-  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
       arguments.boxes) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;

@@ -15,7 +15,7 @@ namespace {
 constexpr double kFakeItalicSlant = 0.1763;
 // A glyph is moved to layout's x when the text's own advances have drifted
 // further than this from it (points).
-constexpr double kMaxDrift = 0.05;
+constexpr double kMaxDrift = 0.1;
 
 std::string ColorOperands(TColor color) {
   return PdfNumber(RedOf(color) / 255.0) + ' ' + PdfNumber(GreenOf(color) / 255.0) + ' ' +
@@ -110,7 +110,8 @@ TPdfCanvas::TPdfCanvas(TPdfFonts& fonts, TPdfImages& images, std::int32_t width,
       height_(height),
       resolution_(resolution),
       pageHeight_(pageHeightPoints),
-      clip_{0, 0, width, height} {}
+      clip_{0, 0, width, height},
+      writtenClip_(clip_) {}
 
 std::string TPdfCanvas::RectPath(const TBoxRect& rect) const {
   return Number(ToPoints(rect.left)) + ' ' + Number(ToPageY(rect.bottom)) + ' ' +
@@ -118,16 +119,36 @@ std::string TPdfCanvas::RectPath(const TBoxRect& rect) const {
          " re\n";
 }
 
-void TPdfCanvas::SetClipRect(const TBoxRect& rect) {
-  clip_ = IntersectRects(rect, Extent());
-  if (clipOpen_) content_ += "Q\n";
-  clipOpen_ = clip_ != Extent();
-  if (clipOpen_) content_ += "q\n" + RectPath(clip_) + "W n\n";
+void TPdfCanvas::SetClipRect(const TBoxRect& rect) { clip_ = IntersectRects(rect, Extent()); }
+
+void TPdfCanvas::EndText() {
+  if (textOpen_) content_ += "ET\n";
+  textOpen_ = false;
+}
+
+void TPdfCanvas::SyncClip() {
+  if (clip_ == writtenClip_) return;
+  EndText();
+  // Restoring the state before the old clip forgets colour and font as well.
+  if (writtenClip_ != Extent()) content_ += "Q\n";
+  fill_ = kNoColor;
+  font_ = 0;
+  writtenClip_ = clip_;
+  if (clip_ != Extent()) content_ += "q\n" + RectPath(clip_) + "W n\n";
+}
+
+void TPdfCanvas::SetFill(TColor color) {
+  if (color == fill_) return;
+  content_ += ColorOperands(color) + " rg\n";
+  fill_ = color;
 }
 
 void TPdfCanvas::FillRect(const TBoxRect& rect, TColor color) {
   if (IsRectEmpty(rect)) return;
-  content_ += ColorOperands(color) + " rg\n" + RectPath(rect) + "f\n";
+  SyncClip();
+  EndText();
+  SetFill(color);
+  content_ += RectPath(rect) + "f\n";
 }
 
 std::size_t TPdfCanvas::FontSlot(TPdfFont* font) {
@@ -150,14 +171,24 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   const bool fakeBold = run.font->format[kCharBold] > 0 && !font->File().bold;
   const bool fakeItalic = run.font->format[kCharItalic] > 0 && !font->File().italic;
 
-  std::string text = "BT\n";
+  SyncClip();
+  const TColor savedFill = fill_;
+  const std::size_t savedFont = font_;
   if (fakeBold) {
-    text = "q\n" + ColorOperands(run.color) + " RG\n" + Number(size / 30) + " w\nBT\n2 Tr\n";
+    // Stroking the outlines as well thickens them; the state goes back after.
+    EndText();
+    content_ += "q\n" + ColorOperands(run.color) + " RG\n" + Number(size / 30) + " w\n";
   }
-  text += "/F" + std::to_string(FontSlot(font)) + " 1 Tf\n" + ColorOperands(run.color) + " rg\n" +
-          Number(width) + " 0 " + Number(fakeItalic ? size * kFakeItalicSlant : 0) + ' ' +
-          Number(size) + ' ' + Number(ToPoints(run.x[0])) + ' ' + Number(ToPageY(run.baseline)) +
-          " Tm\n[<";
+  if (!textOpen_) content_ += fakeBold ? "BT\n2 Tr\n" : "BT\n";
+  textOpen_ = true;
+  SetFill(run.color);
+  if (const std::size_t slot = FontSlot(font); slot != font_) {
+    content_ += "/F" + std::to_string(slot) + " 1 Tf\n";
+    font_ = slot;
+  }
+  std::string text = Number(width) + " 0 " + Number(fakeItalic ? size * kFakeItalicSlant : 0) +
+                     ' ' + Number(size) + ' ' + Number(ToPoints(run.x[0])) + ' ' +
+                     Number(ToPageY(run.baseline)) + " Tm\n[<";
   // Thousandths of the (scaled) em: where the text's own advances have
   // brought the pen, against where layout put each glyph.
   double pen = 0;
@@ -174,14 +205,21 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
     pen += font->GlyphWidth(glyph);
     font->Use(glyph, i < run.chars.size() ? run.chars[i] : 0);
   }
-  text += ">] TJ\nET\n";
-  if (fakeBold) text += "Q\n";
+  text += ">] TJ\n";
   content_ += text;
+  if (fakeBold) {
+    EndText();
+    content_ += "Q\n";
+    fill_ = savedFill;
+    font_ = savedFont;
+  }
 }
 
 void TPdfCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,
                               TPenStyle style) {
   if (points.size() < 2) return;
+  SyncClip();
+  EndText();
   const double lineWidth = ToPoints(std::max(width, 1));
   std::string path = "q\n" + ColorOperands(color) + " RG\n" + Number(lineWidth) + " w\n";
   if (style == TPenStyle::kDotted) path += "[" + Number(lineWidth) + "] 0 d\n";
@@ -195,6 +233,8 @@ void TPdfCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, s
 void TPdfCanvas::DrawImage(const TBoxRect& rect, std::uint32_t image) {
   auto found = std::find(pageImages_.begin(), pageImages_.end(), image);
   if (found == pageImages_.end()) found = pageImages_.insert(pageImages_.end(), image);
+  SyncClip();
+  EndText();
   content_ += "q\n" + Number(ToPoints(rect.right - rect.left)) + " 0 0 " +
               Number(ToPoints(rect.bottom - rect.top)) + ' ' + Number(ToPoints(rect.left)) + ' ' +
               Number(ToPageY(rect.bottom)) + " cm\n/Im" +
@@ -213,7 +253,12 @@ bool TPdfCanvas::DrawJpeg(const TBoxRect& rect, std::span<const std::uint8_t> jp
   return true;
 }
 
-std::string TPdfCanvas::Content() const { return clipOpen_ ? content_ + "Q\n" : content_; }
+std::string TPdfCanvas::Content() const {
+  std::string content = content_;
+  if (textOpen_) content += "ET\n";
+  if (writtenClip_ != Extent()) content += "Q\n";
+  return content;
+}
 
 std::string TPdfCanvas::Resources() const {
   std::string resources;

@@ -80,8 +80,19 @@ class TPdfCanvas final : public ICanvas {
   TPdfImages& images_;
   std::int32_t width_, height_;
   double resolution_, pageHeight_;
+  // Operators are written only when they change something: the clip is
+  // set when something is drawn under it, colour and font when they differ
+  // from the graphics state's, and text objects stay open across runs.
+  void SyncClip();
+  void EndText();
+  void SetFill(TColor color);
+  static constexpr TColor kNoColor = 0xFFFFFFFFu;
+
   TBoxRect clip_;
-  bool clipOpen_ = false;
+  TBoxRect writtenClip_;
+  bool textOpen_ = false;
+  TColor fill_ = kNoColor;
+  std::size_t font_ = 0;  // the page font slot set with Tf; 0 none
   std::string content_;
   std::vector<TPdfFont*> pageFonts_;
   std::vector<std::uint32_t> pageImages_;

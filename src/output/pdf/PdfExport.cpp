@@ -86,7 +86,7 @@ std::string LinkAnnotation(const TPdfLink& link, const TPdfCanvas& canvas,
   } else {
     text += "/Dest" + destinations.Destination(link.destination);
   }
-  return text;
+  return text + ">>";
 }
 
 }  // namespace
