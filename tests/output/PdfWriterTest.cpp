@@ -238,7 +238,8 @@ TEST(PdfMetadata, InformationAndXmpCarryTheOptions) {
   EXPECT_EQ(info.find("/Subject"), std::string::npos);
   EXPECT_NE(info.find("/CreationDate(D:20260101000000Z)"), std::string::npos);
   const std::string xmp = PdfXmpPacket(options, moment);
-  EXPECT_NE(xmp.find("Caf\xC3\xA9 \xCE\xA9"), std::string::npos);
+  EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">Caf\xC3\xA9 \xCE\xA9</rdf:li>"),
+            std::string::npos);
   EXPECT_NE(xmp.find("A &amp; B"), std::string::npos);
   EXPECT_NE(xmp.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);
   EXPECT_NE(xmp.find("<xmp:CreateDate>2026-01-01T00:00:00Z</xmp:CreateDate>"), std::string::npos);

@@ -125,9 +125,8 @@ std::string PdfXmpPacket(const TPdfOptions& options, const TPdfMoment& moment) {
     TXML& dc = description("dc", "http://purl.org/dc/elements/1.1/");
     const auto item = [&](const char* tag, const char* container, const std::u16string& text) {
       if (text.empty()) return;
-      TXML& li = dc.AddChild(tag).AddChild(container).AddChild("rdf:li");
+      TXML& li = dc.AddChild(tag).AddChild(container).AddTextChild("rdf:li", text);
       if (std::string_view(container) == "rdf:Alt") li.AddAttr("xml:lang", "x-default");
-      li.AddTextChild("", text);
     };
     item("dc:title", "rdf:Alt", options.title);
     item("dc:creator", "rdf:Seq", options.author);
