@@ -58,7 +58,8 @@ void BM_PdfExportOfLongRtf(benchmark::State& state) {
   state.counters["bytes"] = bytes;
   const bench::TPdfPeerFigure& peer = bench::LibreOfficePdfFigure(source);
   if (peer.seconds > 0) {
-    state.counters["times_faster"] = peer.seconds * static_cast<double>(state.iterations()) / seconds;
+    state.counters["times_faster"] =
+        peer.seconds * static_cast<double>(state.iterations()) / seconds;
     state.counters["peer_seconds"] = peer.seconds;
     state.counters["peer_bytes"] = static_cast<double>(peer.bytes);
     state.counters["size_of_peer"] = peer.bytes ? bytes / static_cast<double>(peer.bytes) : 0;

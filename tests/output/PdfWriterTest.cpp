@@ -95,12 +95,12 @@ TEST(PdfFontTables, ToUnicodeComesInBlocksOfAHundredWithSurrogatePairs) {
 std::vector<std::uint8_t> JpegHeader(int components, bool adobe) {
   std::vector<std::uint8_t> bytes = {0xFF, 0xD8};
   if (adobe) {
-    const std::uint8_t app14[] = {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0,
-                                  100, 0, 0, 0, 0, 2};
+    const std::uint8_t app14[] = {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b',
+                                  'e',  0,    100,  0,    0,   0,   0,   2};
     bytes.insert(bytes.end(), std::begin(app14), std::end(app14));
   }
-  const std::uint8_t sof[] = {0xFF, 0xC0, 0x00, 0x08, 8, 0x00, 0x20, 0x00, 0x40,
-                              static_cast<std::uint8_t>(components)};
+  const std::uint8_t sof[] = {0xFF, 0xC0, 0x00, 0x08, 8,
+                              0x00, 0x20, 0x00, 0x40, static_cast<std::uint8_t>(components)};
   bytes.insert(bytes.end(), std::begin(sof), std::end(sof));
   bytes.insert(bytes.end(), {0xFF, 0xD9});
   return bytes;
@@ -162,7 +162,8 @@ std::vector<std::array<std::uint64_t, 3>> CrossReference(const std::string& file
     std::array<std::uint64_t, 3> row{};
     std::size_t byte = at;
     for (int k = 0; k < 3; ++k) {
-      for (int i = 0; i < widths[k]; ++i) row[k] = row[k] << 8 | static_cast<unsigned char>(entries[byte++]);
+      for (int i = 0; i < widths[k]; ++i)
+        row[k] = row[k] << 8 | static_cast<unsigned char>(entries[byte++]);
     }
     rows.push_back(row);
   }
@@ -189,7 +190,9 @@ TEST(PdfWriter, CrossReferenceStreamPointsAtEveryObject) {
   for (std::uint32_t number = 1; number <= rows.size(); ++number) {
     const auto& row = rows[number - 1];
     if (row[0] == 1) {
-      EXPECT_EQ(file.compare(row[1], std::to_string(number).size() + 6, std::to_string(number) + " 0 obj"), 0)
+      EXPECT_EQ(file.compare(row[1], std::to_string(number).size() + 6,
+                             std::to_string(number) + " 0 obj"),
+                0)
           << number;
     } else {
       EXPECT_EQ(row[0], 2u);

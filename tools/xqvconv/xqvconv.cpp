@@ -216,8 +216,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
-         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
-         arguments.boxes || arguments.statistics;
+         !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+         arguments.words || arguments.boxes || arguments.statistics;
 }
 
 bool IsPdfFileName(const std::string& name) {
@@ -500,8 +500,8 @@ int Run(const TArguments& arguments) {
     const std::int32_t detected = DetectFileFormat(Utf8ToUtf16(arguments.input));
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
-                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
-                      arguments.boxes || arguments.statistics;
+                      !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+                      arguments.words || arguments.boxes || arguments.statistics;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -524,8 +524,8 @@ int Run(const TArguments& arguments) {
     watch.Lap("paginate");
   }
 
-  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures || arguments.words ||
-      arguments.boxes) {
+  if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
+      arguments.words || arguments.boxes) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");

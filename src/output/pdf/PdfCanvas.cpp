@@ -67,8 +67,8 @@ std::optional<TJpegInfo> ReadJpegInfo(std::span<const std::uint8_t> jpeg) {
     if (length < 2 || at + 2 + length > jpeg.size()) return std::nullopt;
     const std::uint8_t* body = jpeg.data() + at + 4;
     if (marker == 0xEE && length >= 7 && std::equal(body, body + 5, "Adobe")) info.adobe = true;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame && length >= 8) {
       info.height = (body[1] << 8) | body[2];
       info.width = (body[3] << 8) | body[4];
@@ -265,8 +265,8 @@ std::string TPdfCanvas::Resources() const {
   if (!pageFonts_.empty()) {
     resources += "/Font<<";
     for (std::size_t i = 0; i < pageFonts_.size(); ++i) {
-      resources += "/F" + std::to_string(i + 1) + ' ' + std::to_string(pageFonts_[i]->Object()) +
-                   " 0 R";
+      resources +=
+          "/F" + std::to_string(i + 1) + ' ' + std::to_string(pageFonts_[i]->Object()) + " 0 R";
     }
     resources += ">>";
   }

@@ -137,8 +137,8 @@ std::string TPdfDocument::Serialize(std::uint32_t root, std::uint32_t info) {
       }
     }
   }
-  objectStream.text = "/Type/ObjStm/N " + std::to_string(inStream) + "/First " +
-                      std::to_string(index.size());
+  objectStream.text =
+      "/Type/ObjStm/N " + std::to_string(inStream) + "/First " + std::to_string(index.size());
   objectStream.stream = index + body;
   positions[objectStream.Number()] = out.size();
   WriteObject(out, objectStream);

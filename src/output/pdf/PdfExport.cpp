@@ -33,8 +33,8 @@ struct TOutlineWriter {
   std::size_t next = 0;
 
   std::string Destination(const TPdfDestination& destination) const {
-    const auto page = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(destination.page, 0, static_cast<std::int32_t>(pageObjects.size()) - 1));
+    const auto page = static_cast<std::size_t>(std::clamp<std::int32_t>(
+        destination.page, 0, static_cast<std::int32_t>(pageObjects.size()) - 1));
     return "[" + std::to_string(pageObjects[page]) + " 0 R/XYZ null " +
            PdfNumber(pageHeights[page] - destination.y * 72.0 / resolution) + " 0]";
   }
@@ -190,8 +190,8 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
     const std::int32_t height = std::max(box.ViewRect.Height(), 1);
     const double heightPoints = height * 72.0 / resolution;
     pageHeights.push_back(heightPoints);
-    auto canvas = std::make_unique<TPdfCanvas>(fonts, images, width, height, resolution,
-                                               heightPoints);
+    auto canvas =
+        std::make_unique<TPdfCanvas>(fonts, images, width, height, resolution, heightPoints);
     collector.page = page;
     PaintPageDirect(document, page, *canvas, 0, 0);
 
@@ -219,14 +219,16 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
   pageTree.Add("/Kids[" + kids + "]");
 
   TOutlineWriter outline{pdf, collector.outline, pageObjects, pageHeights, resolution};
-  for (std::size_t page = 0; page < collector.linksByPage.size() && page < canvases.size(); ++page) {
+  for (std::size_t page = 0; page < collector.linksByPage.size() && page < canvases.size();
+       ++page) {
     if (collector.linksByPage[page].empty()) continue;
     std::string annotations;
     for (const TPdfLink& link : collector.linksByPage[page]) {
       TPdfObject& annotation = pdf.NewObject(true);
       annotation.raw = true;
       annotation.text = LinkAnnotation(link, *canvases[page], outline);
-      annotations += (annotations.empty() ? "" : " ") + std::to_string(annotation.Number()) + " 0 R";
+      annotations +=
+          (annotations.empty() ? "" : " ") + std::to_string(annotation.Number()) + " 0 R";
     }
     pdf.Object(pageObjects[page]).Add("/Annots[" + annotations + "]");
   }

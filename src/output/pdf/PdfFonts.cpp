@@ -214,9 +214,8 @@ TPdfFont* TPdfFonts::FontFor(const std::shared_ptr<platform::IFontFace>& face) {
   if (const auto found = byFile_.find(key); found != byFile_.end()) return found->second;
   std::string tag = RandomTag();
   for (bool taken = true; taken;) {
-    taken = std::any_of(fonts_.begin(), fonts_.end(), [&](const auto& font) {
-      return font->Tag() == tag;
-    });
+    taken = std::any_of(fonts_.begin(), fonts_.end(),
+                        [&](const auto& font) { return font->Tag() == tag; });
     if (taken) tag = RandomTag();
   }
   fonts_.push_back(

@@ -52,7 +52,8 @@ TPdfSecurity::TPdfSecurity(const TSecretBytes& password,
   std::uint8_t* at = std::copy(padded.bytes.begin(), padded.bytes.end(), keyInput.data());
   at = std::copy(o_.begin(), o_.end(), at);
   const auto permissions = static_cast<std::uint32_t>(kPermissions);
-  for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<std::uint8_t>(permissions >> shift);
+  for (int shift = 0; shift < 32; shift += 8)
+    *at++ = static_cast<std::uint8_t>(permissions >> shift);
   std::copy(fileId.begin(), fileId.end(), at);
   StretchedDigest(keyInput.data(), keyInput.bytes.size(), fileKey_.data());
 
@@ -76,7 +77,8 @@ std::string TPdfSecurity::Dictionary() const {
 std::string TPdfSecurity::Encrypt(std::uint32_t objectNumber, std::string_view data) const {
   TSecretBlock<16 + 5 + 4> keyInput;
   std::copy(fileKey_.bytes.begin(), fileKey_.bytes.end(), keyInput.data());
-  for (int i = 0; i < 3; ++i) keyInput.bytes[16 + i] = static_cast<std::uint8_t>(objectNumber >> (8 * i));
+  for (int i = 0; i < 3; ++i)
+    keyInput.bytes[16 + i] = static_cast<std::uint8_t>(objectNumber >> (8 * i));
   const char salt[] = "sAlT";
   std::copy_n(salt, 4, keyInput.data() + 21);
   TSecretBlock<16> objectKey;

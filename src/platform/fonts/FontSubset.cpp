@@ -56,7 +56,8 @@ std::uint32_t TableChecksum(const std::vector<std::uint8_t>& data) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < data.size(); i += 4) {
     std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < data.size() ? data[i + k] : 0);
+    for (std::size_t k = 0; k < 4; ++k)
+      word = (word << 8) | (i + k < data.size() ? data[i + k] : 0);
     sum += word;
   }
   return sum;
@@ -90,7 +91,8 @@ std::vector<std::uint8_t> FaceToFile(hb_face_t* face) {
   std::uint32_t power = 1, log2 = 0;
   while (power * 2 <= count) power *= 2, ++log2;
   std::vector<std::uint8_t> out;
-  PutBe32(out, HasTable(face, HB_TAG('C', 'F', 'F', ' ')) ? HB_TAG('O', 'T', 'T', 'O') : 0x00010000);
+  PutBe32(out,
+          HasTable(face, HB_TAG('C', 'F', 'F', ' ')) ? HB_TAG('O', 'T', 'T', 'O') : 0x00010000);
   PutBe16(out, count);
   PutBe16(out, power * 16);
   PutBe16(out, log2);

@@ -17,7 +17,7 @@ struct TFontProgram {
   // TrueType outlines ("glyf") or CFF outlines in an OpenType wrapper ("OTTO").
   enum class TOutlines : std::uint8_t { kTrueType, kCff };
   TOutlines outlines = TOutlines::kTrueType;
-  bool subset = false;            // false: the whole face
+  bool subset = false;             // false: the whole face
   std::vector<std::uint8_t> data;  // an sfnt file of one face; empty when unreadable
 };
 
