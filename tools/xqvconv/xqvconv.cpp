@@ -347,10 +347,10 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
   }
 }
 
-// A canvas that draws nothing and notes where bitmaps go.
-class TPictureRecorder final : public ICanvas {
+// A canvas that draws nothing; the recorders below note what is painted.
+class TNullCanvas : public ICanvas {
  public:
-  TPictureRecorder(std::int32_t width, std::int32_t height)
+  TNullCanvas(std::int32_t width, std::int32_t height)
       : extent_{0, 0, width, height}, clip_(extent_) {}
   TBoxRect Extent() const override { return extent_; }
   TBoxRect ClipRect() const override { return clip_; }
@@ -359,28 +359,29 @@ class TPictureRecorder final : public ICanvas {
   void InvertRect(const TBoxRect&) override {}
   void DrawGlyphs(const TGlyphRun&) override {}
   void DrawPolyline(std::span<const TBoxPoint>, TColor, std::int32_t, TPenStyle) override {}
-  void DrawBitmap(const TBoxRect& rect, const TBitmap&) override { pictures.push_back(rect); }
+  void DrawBitmap(const TBoxRect&, const TBitmap&) override {}
   void CopyFrom(ICanvas&, const TBoxRect&) override {}
   const TPixelRows* Pixels() override { return nullptr; }
-
-  std::vector<TBoxRect> pictures;
 
  private:
   TBoxRect extent_;
   TBoxRect clip_;
 };
 
-// A canvas that draws nothing and notes the words of the glyph runs: where
-// each word's first glyph and its baseline stand.
-class TWordRecorder final : public ICanvas {
+// Notes where bitmaps go.
+class TPictureRecorder final : public TNullCanvas {
  public:
-  TWordRecorder(std::int32_t width, std::int32_t height)
-      : extent_{0, 0, width, height}, clip_(extent_) {}
-  TBoxRect Extent() const override { return extent_; }
-  TBoxRect ClipRect() const override { return clip_; }
-  void SetClipRect(const TBoxRect& rect) override { clip_ = IntersectRects(rect, extent_); }
-  void FillRect(const TBoxRect&, TColor) override {}
-  void InvertRect(const TBoxRect&) override {}
+  using TNullCanvas::TNullCanvas;
+  void DrawBitmap(const TBoxRect& rect, const TBitmap&) override { pictures.push_back(rect); }
+
+  std::vector<TBoxRect> pictures;
+};
+
+// Notes the words of the glyph runs: where each word's first glyph and its
+// baseline stand.
+class TWordRecorder final : public TNullCanvas {
+ public:
+  using TNullCanvas::TNullCanvas;
   void DrawGlyphs(const TGlyphRun& run) override {
     for (std::size_t i = 0; i < run.chars.size() && i < run.x.size(); ++i) {
       const bool blank = run.chars[i] == U' ' || run.chars[i] == 0xA0;
@@ -388,18 +389,18 @@ class TWordRecorder final : public ICanvas {
         open_ = false;
         continue;
       }
-      // A word goes on across runs (a change of style inside it).
-      if (!open_ || words.empty() || words.back().y != run.baseline) {
+      // A word goes on across runs (a change of style inside it), but not
+      // into a run that starts well apart (the next cell of a table row).
+      const std::int32_t em = run.font ? run.font->Scaled().EmPixels() : 0;
+      const bool apart = i == 0 && run.x[0] - lastX_ > 2 * em;
+      lastX_ = run.x[i];
+      if (!open_ || apart || words.empty() || words.back().y != run.baseline) {
         words.push_back({run.baseline, run.x[i], {}});
       }
       open_ = true;
       words.back().text += Utf16ToUtf8(CodePointToUtf16(run.chars[i]));
     }
   }
-  void DrawPolyline(std::span<const TBoxPoint>, TColor, std::int32_t, TPenStyle) override {}
-  void DrawBitmap(const TBoxRect&, const TBitmap&) override {}
-  void CopyFrom(ICanvas&, const TBoxRect&) override {}
-  const TPixelRows* Pixels() override { return nullptr; }
 
   std::vector<TBaselineEntry> words;
 
@@ -409,9 +410,8 @@ class TWordRecorder final : public ICanvas {
     c -= 0x10000;
     return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
   }
-  TBoxRect extent_;
-  TBoxRect clip_;
   bool open_ = false;
+  std::int32_t lastX_ = 0;
 };
 
 // Every word painted on every page, as the page is painted at the zoom.
