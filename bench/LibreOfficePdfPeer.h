@@ -24,6 +24,7 @@ namespace qm::bench {
 struct TPdfPeerFigure {
   double seconds = 0;
   int pages = 0;
+  std::uintmax_t bytes = 0;  // the PDF file's size
 };
 
 inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& file) {
@@ -44,7 +45,10 @@ inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& f
       "pdfinfo " + testing::ShellQuoted(temp / (file.stem().string() + ".pdf")));
   const std::size_t at = info ? info->find("Pages:") : std::string::npos;
   if (at == std::string::npos) return result;
-  result = {seconds, std::atoi(info->c_str() + at + 6)};
+  std::error_code error;
+  const std::uintmax_t bytes =
+      std::filesystem::file_size(temp / (file.stem().string() + ".pdf"), error);
+  result = {seconds, std::atoi(info->c_str() + at + 6), error ? 0 : bytes};
   return result;
 }
 

@@ -76,6 +76,13 @@ class ICanvas {
   virtual void DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) = 0;
   // Copies the rectangle of a bitmap canvas to the same place on this one.
   virtual void CopyFrom(ICanvas& source, const TBoxRect& rect) = 0;
+  // Devices that store a JPEG file's bytes as they are (PDF pages) draw it
+  // into the rectangle and return true; the others return false and are
+  // given the decoded bitmap instead.
+  virtual bool AcceptsJpeg() const { return false; }
+  virtual bool DrawJpeg(const TBoxRect& /*rect*/, std::span<const std::uint8_t> /*jpeg*/) {
+    return false;
+  }
 
   // The pixel rows of an off-screen bitmap, with earlier drawing finished;
   // none for windows, printers and PDF pages.

@@ -476,7 +476,10 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
   if (paint.frame) return *paint.frame;
   TDoc& doc = paint.doc;
   const TPar& par = paint.par;
-  const TBox& box = *BoxOfLine(paint.line);
+  const TBox* lineBox = BoxOfLine(paint.line);
+  // A line painted outside the boxes of a page (a label lent to another line) has no frame.
+  if (!lineBox) return {paint.x, paint.y, paint.x, paint.y + paint.height};
+  const TBox& box = *lineBox;
   const TBorderSet* borders = BorderSetOf(par);
   const auto reach = [&](int side) -> std::int32_t {
     if (!borders || !Present(borders->borders[static_cast<std::size_t>(side)])) return 0;

@@ -136,6 +136,9 @@ void DrawShapePicture(ICanvas& canvas, const TDoc& document, const TShape& shape
   // shows as a placeholder; its bytes are kept and saved as they came.
   if (!bitmap || graphic.Kind() == kGraphicMetafile) {
     DrawPlaceholder(canvas, document, shape, rect, flags);
+  } else if (graphic.Kind() == kGraphicJpeg && !(flags & kPictureFaded) && canvas.AcceptsJpeg()) {
+    const auto bytes = graphic.Bytes();
+    if (!bytes || !canvas.DrawJpeg(rect, *bytes)) canvas.DrawBitmap(rect, *bitmap);
   } else {
     canvas.DrawBitmap(rect, *bitmap);
   }

@@ -7,6 +7,7 @@
 // documents (".cod") are opened and written with a password given by option
 // or environment, never echoed.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
+#include "output/pdf/PdfExport.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
@@ -67,12 +69,20 @@ constexpr const char* kUsage =
     "                  painted: its rectangle in pixels from the page's top-left\n"
     "                  corner at the zoom\n"
     "  --boxes         print the tree of layout boxes of every page (twips)\n"
+    "  --words         print \"word PAGE X Y TEXT\" for every word painted: its left\n"
+    "                  end and baseline in points from the page's top-left corner\n"
     "  --password=TEXT the password of an encrypted input or output (.cod); the\n"
     "                  environment variable XQVCONV_PASSWORD gives it as well\n"
-    "  --statistics    print the document's statistics message (title, then its lines)\n";
+    "  --statistics    print the document's statistics message (title, then its lines)\n"
+    "  OUTPUT.pdf takes: --pdf-title=T --pdf-author=T --pdf-subject=T --pdf-keywords=T\n"
+    "                  (document information), --pdf-password=TEXT (Latin-1, encrypts;\n"
+    "                  also XQVCONV_PDF_PASSWORD), --pdf-a (PDF/A-3B metadata),\n"
+    "                  --no-outline (no bookmarks of the headings)\n";
 
 constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
 constexpr std::string_view kPasswordOption = "--password=";
+constexpr const char* kPdfPasswordVariable = "XQVCONV_PDF_PASSWORD";
+constexpr std::string_view kPdfPasswordOption = "--pdf-password=";
 
 enum TExit : int {
   kExitOk = 0,
@@ -93,6 +103,7 @@ struct TArguments {
   int zoom = 100;
   bool baselines = false;
   bool pictures = false;
+  bool words = false;
   bool boxes = false;
   bool statistics = false;
   std::string input;
@@ -100,6 +111,7 @@ struct TArguments {
   // Latin-1 bytes; empty when none was given or it was not Latin-1.
   TSecretBytes password;
   bool passwordGiven = false;
+  TPdfOptions pdf;
 };
 
 // Takes the password out of its source and overwrites the source, so that
@@ -124,6 +136,27 @@ bool ParseSmallNumber(std::string_view text, int maximum, int& value) {
 bool ParseZoom(std::string_view text, int& zoom) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zoom);
   return error == std::errc() && end == text.data() + text.size() && zoom >= 10 && zoom <= 500;
+}
+
+// The PDF export's options; the password is wiped from its source.
+bool ParsePdfOption(char* argument, TPdfOptions& pdf) {
+  const std::string_view text = argument;
+  const auto value = [&](std::string_view name, std::u16string& target) {
+    if (!text.starts_with(name)) return false;
+    target = Utf8ToUtf16(text.substr(name.size()));
+    return true;
+  };
+  if (text.starts_with(kPdfPasswordOption)) {
+    char* password = argument + kPdfPasswordOption.size();
+    const std::size_t length = std::strlen(password);
+    pdf.password = Latin1Password(std::string_view(password, length));
+    WipeMemory(password, length);
+    return !pdf.password.empty();
+  }
+  if (text == "--pdf-a") return pdf.pdfA = true;
+  if (text == "--no-outline") return !(pdf.outline = false);
+  return value("--pdf-title=", pdf.title) || value("--pdf-author=", pdf.author) ||
+         value("--pdf-subject=", pdf.subject) || value("--pdf-keywords=", pdf.keywords);
 }
 
 bool ParseArguments(int argc, char** argv, TArguments& arguments) {
@@ -151,12 +184,16 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.baselines = true;
     } else if (argument == "--pictures") {
       arguments.pictures = true;
+    } else if (argument == "--words") {
+      arguments.words = true;
     } else if (argument == "--boxes") {
       arguments.boxes = true;
     } else if (argument == "--statistics") {
       arguments.statistics = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
+    } else if (argument.starts_with("--pdf-") || argument == "--no-outline") {
+      if (!ParsePdfOption(argv[i], arguments.pdf)) return false;
     } else if (argument.starts_with("--")) {
       return false;
     } else {
@@ -169,12 +206,25 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       ::unsetenv(kPasswordVariable);
     }
   }
+  if (char* value = std::getenv(kPdfPasswordVariable); value && arguments.pdf.password.empty()) {
+    const std::size_t length = std::strlen(value);
+    arguments.pdf.password = Latin1Password(std::string_view(value, length));
+    WipeMemory(value, length);
+    ::unsetenv(kPdfPasswordVariable);
+  }
   if (files.empty() || files.size() > 2) return false;
   arguments.input = files[0];
   if (files.size() == 2) arguments.output = files[1];
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
          !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
-         arguments.boxes || arguments.statistics;
+         arguments.words || arguments.boxes || arguments.statistics;
+}
+
+bool IsPdfFileName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".pdf";
 }
 
 class TStopwatch {
@@ -297,10 +347,10 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
   }
 }
 
-// A canvas that draws nothing and notes where bitmaps go.
-class TPictureRecorder final : public ICanvas {
+// A canvas that draws nothing; the recorders below note what is painted.
+class TNullCanvas : public ICanvas {
  public:
-  TPictureRecorder(std::int32_t width, std::int32_t height)
+  TNullCanvas(std::int32_t width, std::int32_t height)
       : extent_{0, 0, width, height}, clip_(extent_) {}
   TBoxRect Extent() const override { return extent_; }
   TBoxRect ClipRect() const override { return clip_; }
@@ -309,16 +359,75 @@ class TPictureRecorder final : public ICanvas {
   void InvertRect(const TBoxRect&) override {}
   void DrawGlyphs(const TGlyphRun&) override {}
   void DrawPolyline(std::span<const TBoxPoint>, TColor, std::int32_t, TPenStyle) override {}
-  void DrawBitmap(const TBoxRect& rect, const TBitmap&) override { pictures.push_back(rect); }
+  void DrawBitmap(const TBoxRect&, const TBitmap&) override {}
   void CopyFrom(ICanvas&, const TBoxRect&) override {}
   const TPixelRows* Pixels() override { return nullptr; }
-
-  std::vector<TBoxRect> pictures;
 
  private:
   TBoxRect extent_;
   TBoxRect clip_;
 };
+
+// Notes where bitmaps go.
+class TPictureRecorder final : public TNullCanvas {
+ public:
+  using TNullCanvas::TNullCanvas;
+  void DrawBitmap(const TBoxRect& rect, const TBitmap&) override { pictures.push_back(rect); }
+
+  std::vector<TBoxRect> pictures;
+};
+
+// Notes the words of the glyph runs: where each word's first glyph and its
+// baseline stand.
+class TWordRecorder final : public TNullCanvas {
+ public:
+  using TNullCanvas::TNullCanvas;
+  void DrawGlyphs(const TGlyphRun& run) override {
+    for (std::size_t i = 0; i < run.chars.size() && i < run.x.size(); ++i) {
+      const bool blank = run.chars[i] == U' ' || run.chars[i] == 0xA0;
+      if (blank) {
+        open_ = false;
+        continue;
+      }
+      // A word goes on across runs (a change of style inside it), but not
+      // into a run that starts well apart (the next cell of a table row).
+      const std::int32_t em = run.font ? run.font->Scaled().EmPixels() : 0;
+      const bool apart = i == 0 && run.x[0] - lastX_ > 2 * em;
+      lastX_ = run.x[i];
+      if (!open_ || apart || words.empty() || words.back().y != run.baseline) {
+        words.push_back({run.baseline, run.x[i], {}});
+      }
+      open_ = true;
+      words.back().text += Utf16ToUtf8(CodePointToUtf16(run.chars[i]));
+    }
+  }
+
+  std::vector<TBaselineEntry> words;
+
+ private:
+  static std::u16string CodePointToUtf16(char32_t c) {
+    if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+    c -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+  }
+  bool open_ = false;
+  std::int32_t lastX_ = 0;
+};
+
+// Every word painted on every page, as the page is painted at the zoom.
+void PrintWords(TDoc& document, std::int32_t zoom) {
+  document.Zoom = zoom;
+  for (std::int32_t index = 0; index < PageCount(document); ++index) {
+    TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
+    page.UpdateViewRects();
+    TWordRecorder recorder(std::max(page.ViewRect.Width(), 1), std::max(page.ViewRect.Height(), 1));
+    PaintPageDirect(document, index, recorder, 0, 0);
+    for (const TBaselineEntry& word : recorder.words) {
+      std::printf("word %d %s %s %s\n", index + 1, Points(word.x, document).c_str(),
+                  Points(word.y, document).c_str(), word.text.c_str());
+    }
+  }
+}
 
 // Every picture painted on every page, as the page is painted at the zoom.
 void PrintPictures(TDoc& document, std::int32_t zoom) {
@@ -353,6 +462,7 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
   }
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
   if (arguments.pictures) PrintPictures(document, arguments.zoom);
+  if (arguments.words) PrintWords(document, arguments.zoom);
   if (arguments.boxes) {
     for (const TPage* page : Pages(document)) std::fputs(DumpBoxTree(*page).c_str(), stdout);
   }
@@ -391,7 +501,7 @@ int Run(const TArguments& arguments) {
     if (detected >= 0) std::printf("format: %s\n", std::string(FormatShortName(detected)).c_str());
     const bool more = !arguments.output.empty() || arguments.paginate ||
                       !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
-                      arguments.boxes || arguments.statistics;
+                      arguments.words || arguments.boxes || arguments.statistics;
     if (!more) return detected >= 0 ? kExitOk : kExitOpen;
   }
   TDoc document(false);
@@ -415,7 +525,7 @@ int Run(const TArguments& arguments) {
   }
 
   if (!arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
-      arguments.boxes) {
+      arguments.words || arguments.boxes) {
     const int rendered = RenderPages(document, arguments);
     if (rendered != kExitOk) return rendered;
     watch.Lap("render");
@@ -428,6 +538,17 @@ int Run(const TArguments& arguments) {
 
   if (arguments.output.empty()) return kExitOk;
   const std::u16string output = Utf8ToUtf16(arguments.output);
+  if (IsPdfFileName(arguments.output)) {
+    FontManager();
+    const TFormatResult exported = ExportToPdf(document, arguments.output, arguments.pdf);
+    if (!exported) {
+      std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
+                   exported.detail.c_str());
+      return kExitWrite;
+    }
+    watch.Lap("write");
+    return kExitOk;
+  }
   const std::int32_t format = FormatOfExtension(output);
   if (format < 0 || !CanWriteFormat(format)) {
     std::fprintf(stderr, "xqvconv: cannot write %s: no writer for this extension in this build\n",

@@ -68,7 +68,9 @@ TFaceMetrics ReadMetrics(FT_Face face, bool symbol) {
 
 class TFreeTypeFace final : public IFontFace {
  public:
-  explicit TFreeTypeFace(FT_Face face) : face_(face) {
+  TFreeTypeFace(FT_Face face, TFaceSource file) : face_(face), file_(std::move(file)) {
+    file_.bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    file_.italic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     const bool symbol = SelectSymbolMap(face_);
     metrics_ = ReadMetrics(face_, symbol);
     if (face_->family_name) family_ = face_->family_name;
@@ -103,6 +105,8 @@ class TFreeTypeFace final : public IFontFace {
     if (!kerningPairs_) kerningPairs_ = ReadKerningPairs();
     return *kerningPairs_;
   }
+
+  const TFaceSource& File() const { return file_; }
 
   std::optional<TGlyphInk> Ink(char32_t character) const {
     const std::uint32_t glyph = GlyphIndex(character);
@@ -159,6 +163,7 @@ class TFreeTypeFace final : public IFontFace {
   }
 
   FT_Face face_;
+  TFaceSource file_;
   std::string family_;
   TFaceMetrics metrics_;
   mutable std::optional<std::vector<TKernPair>> kerningPairs_;
@@ -186,7 +191,7 @@ std::shared_ptr<IFontFace> OpenFontFile(const std::string& path, int faceIndex) 
     FT_Done_Face(face);
     return nullptr;
   }
-  auto opened = std::make_shared<TFreeTypeFace>(face);
+  auto opened = std::make_shared<TFreeTypeFace>(face, TFaceSource{path, faceIndex});
   faces.emplace(key, opened);
   return opened;
 }
@@ -194,6 +199,12 @@ std::shared_ptr<IFontFace> OpenFontFile(const std::string& path, int faceIndex) 
 std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character) {
   const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face);
   return freeType ? freeType->Ink(character) : std::nullopt;
+}
+
+std::optional<TFaceSource> FaceSourceOf(const IFontFace& face) {
+  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face);
+  if (!freeType) return std::nullopt;
+  return freeType->File();
 }
 
 void ForgetOpenedFontFiles() { OpenedFaces().clear(); }

@@ -26,6 +26,17 @@ struct TGlyphInk {
 // nullopt for other faces and for characters the face lacks.
 std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character);
 
+// Where a face that OpenFontFile opened comes from, and the style its font
+// really has (so that writers can tell a stand-in regular face from a bold one).
+struct TFaceSource {
+  std::string path;
+  int faceIndex = 0;
+  bool bold = false;
+  bool italic = false;
+};
+// nullopt for faces not opened from a file (test faces, the stand-in).
+std::optional<TFaceSource> FaceSourceOf(const IFontFace& face);
+
 // Drops the process's shared faces (after the installed fonts changed); faces
 // still in use stay alive with their users.
 void ForgetOpenedFontFiles();

@@ -28,6 +28,7 @@ class TScaledFont {
               std::int32_t averageWidth = 0);
 
   const IFontFace& Face() const { return *face_; }
+  const std::shared_ptr<IFontFace>& SharedFace() const { return face_; }
   std::int32_t EmPixels() const { return em_; }
 
   // The cell: the OS/2 Windows ascent and descent, which bound every glyph.

@@ -1,0 +1,101 @@
+// A PDF page as a canvas: what layout paints becomes the page's content
+// stream. Glyph runs are drawn by glyph id at layout's own x positions in
+// the embedded font subsets, rectangles are filled, lines stroked, clip
+// rectangles nest in saved graphics states, and pictures become image
+// objects (a JPEG file's bytes as they are), each stored once per file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "canvas/Canvas.h"
+#include "output/pdf/PdfDocument.h"
+#include "output/pdf/PdfFonts.h"
+
+namespace qm {
+
+// The image objects of one export, shared by its pages.
+class TPdfImages {
+ public:
+  explicit TPdfImages(TPdfDocument& pdf) : pdf_(pdf) {}
+  // The object of a bitmap drawn as RGB samples.
+  std::uint32_t FromBitmap(const TBitmap& bitmap);
+  // The object of a JPEG file's bytes; 0 when they are not a JPEG whose
+  // size and colours can be read.
+  std::uint32_t FromJpeg(std::span<const std::uint8_t> jpeg);
+
+ private:
+  TPdfDocument& pdf_;
+  std::map<std::string, std::uint32_t> stored_;  // by the image's stream
+};
+
+// What a JPEG file's frame header and markers say about its pixels.
+struct TJpegInfo {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  int components = 0;
+  bool adobe = false;  // an Adobe marker: CMYK samples are stored inverted
+};
+std::optional<TJpegInfo> ReadJpegInfo(std::span<const std::uint8_t> jpeg);
+
+class TPdfCanvas final : public ICanvas {
+ public:
+  // A page of the size in device pixels at the resolution (pixels per
+  // inch), its top-left corner at (0, 0).
+  TPdfCanvas(TPdfFonts& fonts, TPdfImages& images, std::int32_t width, std::int32_t height,
+             double resolution, double pageHeightPoints);
+
+  TBoxRect Extent() const override { return {0, 0, width_, height_}; }
+  TBoxRect ClipRect() const override { return clip_; }
+  void SetClipRect(const TBoxRect& rect) override;
+  void FillRect(const TBoxRect& rect, TColor color) override;
+  void InvertRect(const TBoxRect&) override {}
+  void DrawGlyphs(const TGlyphRun& run) override;
+  void DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,
+                    TPenStyle style) override;
+  void DrawBitmap(const TBoxRect& rect, const TBitmap& bitmap) override;
+  void CopyFrom(ICanvas&, const TBoxRect&) override {}
+  const TPixelRows* Pixels() override { return nullptr; }
+  bool AcceptsJpeg() const override { return true; }
+  bool DrawJpeg(const TBoxRect& rect, std::span<const std::uint8_t> jpeg) override;
+
+  // The content stream so far (the clip's state closed).
+  std::string Content() const;
+  // "/Font<<...>>/XObject<<...>>" of what the page used.
+  std::string Resources() const;
+
+  // Device pixels to points, and a y from the page's top to PDF's from its bottom.
+  double ToPoints(double pixels) const { return pixels * 72.0 / resolution_; }
+  double ToPageY(double y) const { return pageHeight_ - ToPoints(y); }
+
+ private:
+  std::string RectPath(const TBoxRect& rect) const;
+  std::string Number(double value) const { return PdfNumber(value); }
+  std::size_t FontSlot(TPdfFont* font);
+  void DrawImage(const TBoxRect& rect, std::uint32_t image);
+
+  TPdfFonts& fonts_;
+  TPdfImages& images_;
+  std::int32_t width_, height_;
+  double resolution_, pageHeight_;
+  // Operators are written only when they change something: the clip is
+  // set when something is drawn under it, colour and font when they differ
+  // from the graphics state's, and text objects stay open across runs.
+  void SyncClip();
+  void EndText();
+  void SetFill(TColor color);
+  static constexpr TColor kNoColor = 0xFFFFFFFFu;
+
+  TBoxRect clip_;
+  TBoxRect writtenClip_;
+  bool textOpen_ = false;
+  TColor fill_ = kNoColor;
+  std::size_t font_ = 0;  // the page font slot set with Tf; 0 none
+  std::string content_;
+  std::vector<TPdfFont*> pageFonts_;
+  std::vector<std::uint32_t> pageImages_;
+};
+
+}  // namespace qm

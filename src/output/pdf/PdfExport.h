@@ -1,0 +1,36 @@
+// Exporting a document as a PDF file: its pages laid out and painted as
+// they look, the fonts embedded as subsets, web and mail links kept, an
+// outline of the headings, document information and XMP metadata, and
+// optionally a password. The file is replaced only once it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Encrypt.h"
+#include "formats/FormatResult.h"
+
+namespace qm {
+
+class TDoc;
+
+struct TPdfOptions {
+  std::u16string title, subject, author, keywords;
+  // One byte a character (the options admit characters below 256 only);
+  // empty for no encryption. Wiped when the options end.
+  TSecretBytes password;
+  bool outline = true;  // bookmarks of the headings
+  bool pdfA = false;    // declares PDF/A-3B in the metadata
+};
+
+// Writes the document to the file (UTF-8 path). The document's zoom is
+// restored afterwards.
+TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOptions& options);
+
+// The document information entries and the XMP packet of the options at
+// the moment (exposed for tests).
+struct TPdfMoment;
+std::string PdfInfoEntries(const TPdfOptions& options, const TPdfMoment& moment);
+std::string PdfXmpPacket(const TPdfOptions& options, const TPdfMoment& moment);
+
+}  // namespace qm

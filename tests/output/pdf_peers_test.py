@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""A small document exported to PDF by xqvconv, read by qpdf and poppler:
+the outline of its headings, its one web link (a local file link is not
+exported), the document information and XMP metadata, embedded subsets,
+and password encryption that poppler honours.
+
+  pdf_peers_test.py XQVCONV WORKDIR
+
+Exits 77 (skipped) when qpdf or poppler-utils are missing.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}\f0\fs24
+{\pard\outlinelevel0\f1\b Heading one\par}
+{\pard Intro with {\field{\*\fldinst HYPERLINK "https://example.com/a b"}{\fldrslt web link}} and
+{\field{\*\fldinst HYPERLINK "file:///etc/passwd"}{\fldrslt a file}}.\par}
+{\pard\outlinelevel2 Heading three a\par}
+{\pard\outlinelevel2 Heading three b\par}
+{\pard\outlinelevel1 Heading two\par}
+{\pard Caf\u233? \u937? end.\par}}
+"""
+FAILURES = []
+
+
+def expect(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message)
+
+
+def run(*args):
+    return subprocess.run(list(args), capture_output=True, text=True, errors="replace")
+
+
+def objects(pdf, password=None):
+    args = ["qpdf", "--json", "--json-key=qpdf"]
+    if password:
+        args.append("--password=" + password)
+    out = run(*args, pdf).stdout
+    table = json.loads(out)["qpdf"][1]
+    return {key[4:].split()[0]: value.get("value", value.get("stream", {}).get("dict"))
+            for key, value in table.items() if key.startswith("obj:")}
+
+
+def ref(value):
+    return value.split()[0] if isinstance(value, str) and value.endswith(" R") else None
+
+
+def outline_items(table, parent, depth, items):
+    item = ref(table[parent].get("/First"))
+    while item:
+        entry = table[item]
+        items.append((entry["/Title"], depth))
+        if "/First" in entry:
+            outline_items(table, item, depth + 1, items)
+        item = ref(entry.get("/Next"))
+    return items
+
+
+def main():
+    xqvconv, work = sys.argv[1], sys.argv[2]
+    missing = [t for t in ("qpdf", "pdftotext", "pdffonts", "pdfinfo") if not shutil.which(t)]
+    if missing:
+        print("SKIPPED: not installed: " + ", ".join(missing))
+        return 77
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    source = os.path.join(work, "headings.rtf")
+    with open(source, "w") as f:
+        f.write(RTF)
+    plain = os.path.join(work, "plain.pdf")
+    made = run(xqvconv, "--pdf-title=Caf\u00e9 report", "--pdf-author=Ann", source, plain)
+    expect(made.returncode == 0, "export failed: " + made.stderr)
+    expect(run("qpdf", "--check", plain).returncode == 0, "qpdf --check fails")
+    info = run("pdfinfo", plain).stdout
+    expect("PDF version:     1.7" in info, "not PDF 1.7:\n" + info)
+    expect("Title:           Caf\u00e9 report" in info, "title missing:\n" + info)
+    fonts = run("pdffonts", plain).stdout.splitlines()[2:]
+    expect(fonts and all(line.split()[-5:-2] == ["yes"] * 3 for line in fonts),
+           "fonts not embedded as subsets with ToUnicode:\n" + "\n".join(fonts))
+    text = run("pdftotext", plain, "-").stdout
+    expect("Caf\u00e9 \u03a9 end." in text, "text does not read back:\n" + text)
+
+    table = objects(plain)
+    catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
+    root = ref(catalog.get("/Outlines"))
+    expect(root is not None, "no outline")
+    if root:
+        items = outline_items(table, root, 0, [])
+        expect([depth for _, depth in items] == [0, 1, 2, 1], f"outline levels: {items}")
+        expect(table[root].get("/Count") == 4, f"outline count: {table[root]}")
+        expect(items and items[0][0] == "u:Heading one", f"outline titles: {items}")
+    links = [v for v in table.values() if isinstance(v, dict) and v.get("/Subtype") == "/Link"]
+    uris = [link["/A"].get("/URI") for link in links if "/A" in link]
+    expect(uris == ["u:https://example.com/a%20b"], f"links: {links}")
+    expect(not any(link.get("/A", {}).get("/S") == "/Launch" for link in links),
+           "a file link launches")
+    metadata = ref(catalog.get("/Metadata"))
+    xmp = run("qpdf", "--show-object=" + str(metadata), "--filtered-stream-data", plain).stdout
+    expect("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Caf\u00e9 report" in xmp,
+           "XMP lacks the title:\n" + xmp[:400])
+
+    # Encrypted: opens with the password only; each export has its own /ID.
+    locked = [os.path.join(work, name) for name in ("locked1.pdf", "locked2.pdf")]
+    for path in locked:
+        made = run(xqvconv, "--pdf-password=Opal-Secret-9", source, path)
+        expect(made.returncode == 0, "encrypted export failed: " + made.stderr)
+    opened = run("pdftotext", "-upw", "Opal-Secret-9", locked[0], "-")
+    expect(opened.returncode == 0 and "Heading one" in opened.stdout, "the password does not open it")
+    expect(run("pdftotext", locked[0], "-").returncode != 0, "opens without the password")
+    expect(run("qpdf", "--check", "--password=Opal-Secret-9", locked[0]).returncode == 0,
+           "qpdf --check fails on the encrypted file")
+    ids = [re.search(rb"/ID\[<(\w+)>", open(p, "rb").read()).group(1) for p in locked]
+    expect(ids[0] != ids[1], "two exports share their /ID")
+    expect(all(b"Opal-Secret-9" not in open(p, "rb").read() for p in locked), "password in the file")
+    print("all PDF peer checks passed" if not FAILURES else f"{len(FAILURES)} checks failed")
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
