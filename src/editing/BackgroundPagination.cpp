@@ -53,6 +53,10 @@ bool BackgroundPaginate(TDoc& document, std::int64_t idleMs) {
   if (IsBusy(document)) return true;
   if (idleMs >= kPaginateAfterIdleMs) PaginateForAWhile(document);
   if (idleMs >= kPageFieldsAfterIdleMs) UpdatePageFields(document, false);
+  return BackgroundWorkPending(document);
+}
+
+bool BackgroundWorkPending(TDoc& document) {
   return PaginationPending(document) || document.Flag(kFlagPageFieldsPending);
 }
 

@@ -16,5 +16,7 @@ inline constexpr std::int32_t kBackgroundPageLimit = 1000;
 // One step, for the active document, `idleMs` after the last user input.
 // True while the document still has background work to do.
 bool BackgroundPaginate(TDoc& document, std::int64_t idleMs);
+// Whether the document has background work left, without doing any.
+bool BackgroundWorkPending(TDoc& document);
 
 }  // namespace qm

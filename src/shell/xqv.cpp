@@ -37,7 +37,9 @@
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
+#include "editing/BackgroundPagination.h"
 #include "editing/Clipboard.h"
+#include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "platform/base/FileIO.h"
@@ -56,6 +58,7 @@
 #include "ui/FileCommands.h"
 #include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowRules.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
 #include "ui/SearchResponsiveness.h"
@@ -304,9 +307,17 @@ void TProgram::MakeMainWindow() {
   services.saveDocumentCopy = SaveDocumentCopy;
   services.closeQuery = DocumentsMayClose;
   services.closeDocument = CloseDocumentNow;
-  services.periodicWork = WriteDueSafeCopies;
-  services.hasTimedWork = DocumentsNeedSafeCopies;
+  services.periodicWork = [](bool pausing) {
+    WriteDueSafeCopies(pausing);
+    if (TDoc* active = ActiveDocument())
+      BackgroundPaginate(*active, static_cast<std::int64_t>(IdleTime()));
+  };
+  services.hasTimedWork = [] {
+    TDoc* active = ActiveDocument();
+    return DocumentsNeedSafeCopies() || (active && BackgroundWorkPending(*active));
+  };
   window_ = std::make_unique<TMainWindow>(std::move(services));
+  SetIdleTimeSource([] { return static_cast<std::int64_t>(IdleTime()); });
   new TFileDropTarget(*window_);
   window_->centralWidget()->installEventFilter(&firstPaint_);
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);

@@ -35,9 +35,11 @@ TTicks ProgramTicks() {
 
 void ResetIdleTimer() { LastActivity() = ProgramTicks(); }
 
-bool IdleFor(TTicks milliseconds) {
+bool IdleFor(TTicks milliseconds) { return IdleTime() >= milliseconds; }
+
+TTicks IdleTime() {
   const TTicks now = ProgramTicks();
-  return now >= LastActivity() && now - LastActivity() >= milliseconds;
+  return now >= LastActivity() ? now - LastActivity() : 0;
 }
 
 // ---- Coalesced updates ----

@@ -25,6 +25,8 @@ TTicks ProgramTicks();
 void ResetIdleTimer();
 // True when at least `milliseconds` have passed since the last activity.
 bool IdleFor(TTicks milliseconds);
+// The milliseconds since the last activity.
+TTicks IdleTime();
 
 // ---- Coalesced updates ----
 
