@@ -33,6 +33,7 @@
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
+#include "editing/TableCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
 #include "layout/SelectionServices.h"
@@ -182,6 +183,7 @@ void InstallEditingWorkers() {
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
+  InstallTableCommandWorkers();
   InstallShapeWorkers();
   InstallDropCapWorkers();
   InstallDocumentCommandWorkers();

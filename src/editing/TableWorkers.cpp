@@ -59,20 +59,6 @@ struct TTable {
   }
 };
 
-// The ranges of a row's cells, the row end left out.
-std::vector<TDocRange> RowCells(const TDoc& doc, std::int32_t first, std::int32_t rowEnd) {
-  std::vector<TDocRange> cells;
-  for (std::int32_t p = first; p < rowEnd;) {
-    cells.push_back(CellRange(doc, p));
-    p = cells.back().end.paragraph + 1;
-  }
-  return cells;
-}
-
-bool IsEmptyCell(const TDoc& doc, const TDocRange& cell) {
-  return cell.start.paragraph == cell.end.paragraph && doc.Par(cell.start.paragraph).length == 1;
-}
-
 // The cell of the format whose right edge is near-equal to the edge.
 const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* index = nullptr) {
   const auto cells = format.Cells();
@@ -97,22 +83,8 @@ TFontFormat CharFormatAtEnd(TDoc& doc, std::int32_t paragraph) {
   return CharFormatAt(par, std::max(par.length - 1, 0));
 }
 
-// Appends a paragraph holding only its end mark (a cell end or a row end)
-// in the formats given.
-void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
-                int tag, std::int32_t value) {
-  AddFormatDiff(content.Pieces.back().content, chars, nullptr);
-  content.AddTag(tag, value);
-  content.EndPiece(&format);
-}
-
 TParFormat TableParagraphFormat() { return TableParFormat(); }
 
-void MoveCaretTo(TDoc& doc, const TDocPos& position) {
-  TPostActions& post = doc.PostActions();
-  ClearFragment(post.Selection);
-  post.Caret = position;
-}
 
 // ---- Row formats --------------------------------------------------------------------------
 
@@ -299,6 +271,37 @@ std::int32_t RoundHalfEven(double value) {
 }
 
 }  // namespace
+
+// ---- Shared by the table commands ---------------------------------------------------------
+
+// The ranges of a row's cells, the row end left out.
+std::vector<TDocRange> RowCells(const TDoc& doc, std::int32_t first, std::int32_t rowEnd) {
+  std::vector<TDocRange> cells;
+  for (std::int32_t p = first; p < rowEnd;) {
+    cells.push_back(CellRange(doc, p));
+    p = cells.back().end.paragraph + 1;
+  }
+  return cells;
+}
+
+bool IsEmptyCell(const TDoc& doc, const TDocRange& cell) {
+  return cell.start.paragraph == cell.end.paragraph && doc.Par(cell.start.paragraph).length == 1;
+}
+
+// Appends a paragraph holding only its end mark (a cell end or a row end)
+// in the formats given.
+void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
+                int tag, std::int32_t value) {
+  AddFormatDiff(content.Pieces.back().content, chars, nullptr);
+  content.AddTag(tag, value);
+  content.EndPiece(&format);
+}
+
+void MoveCaretTo(TDoc& doc, const TDocPos& position) {
+  TPostActions& post = doc.PostActions();
+  ClearFragment(post.Selection);
+  post.Caret = position;
+}
 
 // ---- Row formats ------------------------------------------------------------------------------
 

@@ -61,6 +61,17 @@ TCompoundFragment SelectedColumnBlock(TDoc& document, const TDocRange& table);
 void TabToNextCell(TDoc& document, std::int32_t paragraph);
 void TabToPrevCell(TDoc& document, std::int32_t paragraph);
 
+// The ranges of a row's cells, the row end left out.
+std::vector<TDocRange> RowCells(const TDoc& document, std::int32_t first, std::int32_t rowEnd);
+// One paragraph of length 1 (its mark alone).
+bool IsEmptyCell(const TDoc& document, const TDocRange& cell);
+// Appends a paragraph holding only its end mark (a cell end or a row end)
+// in the formats given.
+void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
+                int tag, std::int32_t value);
+// The caret for after the operation, without a selection.
+void MoveCaretTo(TDoc& document, const TDocPos& position);
+
 // Installs the workers of the table commands and the table services that
 // deleting and the format brush call.
 void InstallTableWorkers();

@@ -456,6 +456,30 @@ std::string DecimalSeparator(Lcid locale) {
   return separator.empty() ? "." : separator;
 }
 
+namespace {
+
+std::u16string NumberSymbol(Lcid locale, icu::DecimalFormatSymbols::ENumberFormatSymbol symbol) {
+  auto icuLocale = IcuLocaleFor(ResolveStandIn(locale));
+  if (!icuLocale) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  icuLocale->setKeywordValue("numbers", "latn", status);
+  const icu::DecimalFormatSymbols symbols(*icuLocale, status);
+  if (U_FAILURE(status)) return {};
+  const icu::UnicodeString& text = symbols.getConstSymbol(symbol);
+  return {reinterpret_cast<const char16_t*>(text.getBuffer()),
+          static_cast<std::size_t>(text.length())};
+}
+
+}  // namespace
+
+std::u16string ThousandsSeparator(Lcid locale) {
+  return NumberSymbol(locale, icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+}
+
+std::u16string CurrencySymbol(Lcid locale) {
+  return NumberSymbol(locale, icu::DecimalFormatSymbols::kCurrencySymbol);
+}
+
 bool MeasuresInMetric(Lcid locale) {
   auto icuLocale = IcuLocaleFor(locale);
   if (!icuLocale) icuLocale = IcuLocaleFor(UserDefaultLocale());
@@ -595,6 +619,10 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
 }
 
 int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b) {
+  return CompareCollated(locale, a, b, true);
+}
+
+int CompareCollated(Lcid locale, std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   // One collator per thread: opening one costs far more than a comparison.
   thread_local Lcid cachedLocale = 0;
   thread_local std::unique_ptr<icu::Collator> collator;
@@ -607,9 +635,9 @@ int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view 
       collator.reset();
       return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     }
-    collator->setStrength(icu::Collator::SECONDARY);
     cachedLocale = resolved;
   }
+  collator->setStrength(ignoreCase ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
   UErrorCode status = U_ZERO_ERROR;
   const UCollationResult result = collator->compare(
       a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);

@@ -112,5 +112,13 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
 // letters that differ only in case are equal, letters that differ in their
 // accents are not. Falls back to the root collation for an unknown locale.
 int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b);
+// The same at tertiary strength when `ignoreCase` is off (case then decides
+// between texts that are otherwise equal).
+int CompareCollated(Lcid locale, std::u16string_view a, std::u16string_view b, bool ignoreCase);
+
+// The locale's grouping separator and currency symbol, UTF-16; empty for an
+// unknown locale.
+std::u16string ThousandsSeparator(Lcid locale);
+std::u16string CurrencySymbol(Lcid locale);
 
 }  // namespace qm::platform
