@@ -1,0 +1,292 @@
+// Tests of the table commands: inserting tables, converting text and
+// tables into each other, sorting rows, and the structural cell commands;
+// each is one undo step that undo and redo take back and forth exactly, and
+// each refusal shows its message and records nothing.
+#include "editing/TableCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/TextLocalization.h"
+#include "editing/EditingTestSupport.h"
+#include "editing/TableWorkers.h"
+#include "platform/base/Locale.h"
+#include "support/ScriptedUserInterface.h"
+
+namespace qm::test {
+namespace {
+
+class TableCommandsTest : public EditingFixture {
+ protected:
+  void TearDown() override {
+    TableCommandSettings() = TTableCommandSettings{};
+    platform::SetUserDefaultLocale(1033);
+    EditingFixture::TearDown();
+  }
+
+  // A row of cells with the texts and the right edges (1000 twips apart
+  // when none are given).
+  TTableRow& AddRow(std::vector<std::u16string_view> texts, std::vector<std::int32_t> edges = {}) {
+    Row(texts);
+    TTableRow& row = *doc.TableRows.back();
+    if (edges.empty()) {
+      for (std::size_t c = 0; c < texts.size(); ++c) edges.push_back(1000 * (1 + int(c)));
+    }
+    row.format.cellCount = static_cast<std::int32_t>(edges.size());
+    for (std::size_t c = 0; c < edges.size(); ++c) row.format.cells[c].rightEdge = edges[c];
+    return row;
+  }
+
+  // The table's cell texts, rows split by "/", cells by ",".
+  std::string Cells(std::int32_t paragraph) {
+    std::vector<TTableRow*> rows;
+    const TDocRange table = TableRangeAndRows(doc, paragraph, rows);
+    std::string out;
+    std::int32_t p = table.start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r) out += "/";
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      bool firstCell = true;
+      for (const TDocRange& cell : RowCells(doc, p, rowEnd)) {
+        if (!firstCell) out += ",";
+        firstCell = false;
+        for (std::int32_t q = cell.start.paragraph; q <= cell.end.paragraph; ++q) {
+          if (q > cell.start.paragraph) out += "+";
+          out += PlainText(doc, q);
+        }
+      }
+      p = rowEnd + 1;
+    }
+    return out;
+  }
+
+  // Runs the command: it changes the document, and undo, redo and undo
+  // again give the dumps of before and after exactly.
+  void RunUndoable(const std::function<void()>& command) {
+    const std::string before = Dump();
+    const std::size_t steps = doc.UndoList.size();
+    command();
+    const std::string after = Dump();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(doc.UndoList.size(), steps + 1) << "one undo step";
+    ExpectUndoRedo(before, after);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+    doc.Redo();
+  }
+
+  // The command shows the column-limit message and changes nothing.
+  void ExpectRefused(const std::function<void()>& command) {
+    const std::string before = Dump();
+    const std::size_t steps = doc.UndoList.size();
+    qm::testing::TScriptedUserInterfaceScope ui;
+    command();
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked.front().text, UiText(kTxtOperationExceedMaximumNumberColumns));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(doc.UndoList.size(), steps) << "no undo step";
+  }
+};
+
+// ---- Inserting and converting ------------------------------------------------------------
+
+TEST_F(TableCommandsTest, AnInsertedTableStartsAParagraphAndHasAParagraphAfterIt) {
+  P(u"abcdef");
+  doc.Caret = MakePos(0, 3);
+  RunUndoable([&] { PerformCommand(doc, dcInsertTable, nullptr, 3, 2); });
+  EXPECT_EQ(Shown(), "abc¶|¤|¤|¤|‖|¤|¤|¤|‖|def¶");
+  ASSERT_TRUE(InTableRow(doc, 1));
+  EXPECT_EQ(RowOf(doc, 1).format.CellCount(), 3);
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(1, 0)), 0) << "the caret goes to the first cell";
+}
+
+TEST_F(TableCommandsTest, TableSizesOutsideTheRowLimitAreRefused) {
+  P(u"a,b");
+  doc.Caret = MakePos(0, 0);
+  struct TCase {
+    std::int32_t columns, rows;
+  };
+  for (const TCase c : {TCase{0, 1}, TCase{64, 1}, TCase{3, 0}, TCase{-1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    ExpectRefused([&] { PerformCommand(doc, dcInsertTable, nullptr, c.columns, c.rows); });
+    Select(doc, {R(0, 0, 0, 3)});
+    ExpectRefused([&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, 44); });
+    doc.Caret = MakePos(0, 0);
+  }
+}
+
+struct TTextCase {
+  std::vector<std::u16string_view> paragraphs;
+  std::int32_t columns, rows, separator;
+  std::string cells;
+};
+
+class TextToTableTest : public TableCommandsTest,
+                        public ::testing::WithParamInterface<TTextCase> {};
+
+TEST_P(TextToTableTest, TextBecomesCellsAtItsSeparator) {
+  const TTextCase& c = GetParam();
+  P(u"before");
+  for (std::u16string_view text : c.paragraphs) P(text);
+  const auto last = static_cast<std::int32_t>(c.paragraphs.size());
+  Select(doc, {R(1, 0, last, doc.Par(last).length - 1)});
+  RunUndoable(
+      [&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, c.separator); });
+  EXPECT_EQ(Cells(1), c.cells);
+  EXPECT_FALSE(IsTablePar(doc, doc.ParCount() - 1)) << "an ordinary paragraph follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, TextToTableTest,
+    ::testing::Values(
+        // Commas: missing cells are added empty; separators beyond the
+        // columns stay in the last cell.
+        TTextCase{{u"a,b,c", u"d", u"e,f,g,h"}, 3, 3, 44, "a,b,c/d,,/e,f,g,h"},
+        // Tabs: tabs at the start of the last cell go.
+        TTextCase{{u"a\t\t\tb"}, 2, 1, 9, "a,b"},
+        // Paragraphs: a, b, c and d in three columns.
+        TTextCase{{u"a", u"b", u"c", u"d"}, 3, 2, 2, "a,b,c/d,,"},
+        // Any character; a dash of the dash set counts as "-".
+        TTextCase{{u"x-y\u2013z"}, 3, 1, u'-', "x,y,z"}));
+
+TEST_F(TableCommandsTest, ATableBecomesTextAndBackWithTheSameCells) {
+  P(u"before");
+  AddRow({u"a", u"b", u"c"});
+  AddRow({u"d", u"", u"f"});
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Shown(), "before¶|a\tb\tc¶|d\t\tf¶|after¶");
+  Select(doc, {R(1, 0, 2, 4)});
+  RunUndoable([&] { PerformCommand(doc, dcTextToTable, nullptr, 3, 2, 9); });
+  EXPECT_EQ(Cells(1), "a,b,c/d,,f");
+
+  TableCommandSettings().conversionSeparator = kSeparatorParagraphs;
+  doc.Caret = MakePos(1, 0);
+  ClearFragment(doc.Selection);
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Shown(), "before¶|a¶|b¶|c¶|d¶|¶|f¶|after¶");
+}
+
+TEST_F(TableCommandsTest, OnlyTheSelectedWholeRowsBecomeText) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  AddRow({u"c", u"d"});
+  AddRow({u"e", u"f"});
+  P(u"after");
+  TableCommandSettings().conversionSeparator = kSeparatorComma;
+  Select(doc, {R(4, 0, 6, 0)});  // the second row, its row end included
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Cells(1), "a,b");
+  EXPECT_EQ(Show(4), "c,d¶");
+  EXPECT_EQ(Cells(5), "e,f");
+}
+
+// ---- Sorting -------------------------------------------------------------------------------
+
+class TableSortTest : public TableCommandsTest {
+ protected:
+  // A header row and rows of one key cell and a second cell naming the row
+  // (A, B, C...), the text in the language.
+  void KeyTable(const std::vector<std::u16string_view>& keys, std::int32_t language = 1033) {
+    P(u"before");
+    LanguageRow({u"key", u"name"}, language).format.headerRow = 1;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const std::u16string name(1, char16_t(u'A' + k));
+      LanguageRow({keys[k], name}, language);
+    }
+    P(u"after");
+    doc.Caret = MakePos(4, 0);
+  }
+  TTableRow& LanguageRow(std::vector<std::u16string_view> texts, std::int32_t language) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    for (std::u16string_view text : texts) {
+      TPar& cell = doc.AppendPar();
+      cell.AppendTag(kCharLanguage, language);
+      Fill(cell, text);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetAttr(cell.format, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetAttr(end.format, kParTableLevel, 1);
+    row.format.cellCount = static_cast<std::int32_t>(texts.size());
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+      row.format.cells[c].rightEdge = 1000 * (1 + int(c));
+    }
+    return row;
+  }
+  // The names in row order, the header row's first.
+  std::string Order() {
+    std::string out;
+    std::vector<TTableRow*> rows;
+    std::int32_t p = TableRangeAndRows(doc, 1, rows).start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      out += PlainText(doc, RowCells(doc, p, rowEnd)[1].start.paragraph);
+      p = rowEnd + 1;
+    }
+    return out;
+  }
+};
+
+struct TSortCase {
+  platform::Lcid locale;
+  std::vector<std::u16string_view> keys;
+  std::int8_t key;
+  std::string order;
+};
+
+class TableSortCaseTest : public TableSortTest,
+                          public ::testing::WithParamInterface<TSortCase> {};
+
+TEST_P(TableSortCaseTest, KeysSortByTheirKind) {
+  const TSortCase& c = GetParam();
+  platform::SetUserDefaultLocale(c.locale);
+  KeyTable(c.keys, static_cast<std::int32_t>(c.locale));
+  TableCommandSettings().sortKeys = {c.key, 0, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TableSortCaseTest,
+    ::testing::Values(
+        TSortCase{1033, {u"1,200", u"$35", u"7 %"}, 1, "nameCBA"},
+        TSortCase{1031, {u"1.200", u"35 \u20AC", u"7 %"}, 1, "nameCBA"},
+        TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, 1, "nameBCA"},
+        TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, -1, "nameACB"},
+        // m/d/y with two-digit years: 2099, 2001, 2001 a month earlier.
+        TSortCase{1033, {u"1/5/99", u"3/1/01", u"2/1/01"}, 1, "nameCBA"},
+        TSortCase{1031, {u"01.02.2001", u"01.01.2001", u"31.12.2000"}, 1, "nameCBA"},
+        // An empty cell makes the column text: "" < "10" < "9".
+        TSortCase{1033, {u"9", u"", u"10"}, 1, "nameBCA"},
+        // Text in the locale's collation, case ignored.
+        TSortCase{1033, {u"c", u"B", u"a"}, 1, "nameCBA"},
+        TSortCase{1031, {u"b", u"\u00E4", u"z"}, 1, "nameBAC"}));
+
+TEST_F(TableSortTest, CaseDecidesOnlyWhenAskedAndSecondKeysBreakTies) {
+  platform::SetUserDefaultLocale(1033);
+  KeyTable({u"b", u"B", u"a"});
+  TableCommandSettings().sortKeys = {1, -2, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), "nameCBA") << "b = B, then the names descending";
+  TableCommandSettings().sortCaseSensitive = true;
+  TableCommandSettings().sortKeys = {1, 0, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), "nameCAB") << "lower case first in English";
+}
+
+TEST_F(TableSortTest, SortedRowsNeedNoStep) {
+  KeyTable({u"1", u"2", u"3"});
+  const std::string before = Dump();
+  PerformSimple(doc, dcSortTableRows);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
