@@ -33,6 +33,7 @@
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
 #include "editing/TableWorkers.h"
+#include "editing/CellCommands.h"
 #include "editing/TableCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
@@ -184,6 +185,7 @@ void InstallEditingWorkers() {
   InstallStyleApplyServices();
   InstallTableWorkers();
   InstallTableCommandWorkers();
+  InstallCellCommandWorkers();
   InstallShapeWorkers();
   InstallDropCapWorkers();
   InstallDocumentCommandWorkers();
