@@ -11,6 +11,8 @@
 
 #include "core/TextLocalization.h"
 #include "editing/CellCommands.h"
+#include "editing/CopyAndPaste.h"
+#include "editing/TablePaste.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/TableWorkers.h"
 #include "platform/base/Locale.h"
@@ -479,6 +481,80 @@ TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
   EXPECT_EQ(TTableWalk::Of(doc, 1).Row(0).format.CellCount(), kMaxCellsPerRow);
   doc.UndoList.clear();
   ExpectRefused([&] { PerformCommand(doc, dcInsertCells, nullptr); });
+}
+
+// ---- Pasting into tables -------------------------------------------------------------------
+
+class TablePasteTest : public CellCommandsTest {
+ protected:
+  // RTF of a table whose rows hold the texts, 1000-twip cells.
+  static std::string RtfTable(const std::vector<std::vector<std::string>>& rows) {
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (const auto& texts : rows) {
+      rtf += "\\trowd";
+      for (std::size_t c = 0; c < texts.size(); ++c) rtf += "\\cellx" + std::to_string(1000 * (c + 1));
+      rtf += "\\pard\\intbl ";
+      for (const std::string& text : texts) rtf += text + "\\cell ";
+      rtf += "\\row ";
+    }
+    return rtf + "\\pard\\par}";
+  }
+  void PasteTable(std::int32_t mode, const std::vector<std::vector<std::string>>& rows) {
+    TPasteRequest request;
+    request.source = kPasteFromMemory;
+    request.memory = RtfTable(rows);
+    request.command = mode;
+    PerformCommand(doc, dcPaste, &request);
+  }
+};
+
+TEST_F(TablePasteTest, RowsColumnsAndCellsGoWhereTheModeSays) {
+  Table({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+  doc.Caret = MakePos(CellPar(1, 0), 0);
+  RunUndoable([&] { PasteTable(kPasteNewRows, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "a,b/1,2/c,d/e,f");
+  doc.Undo();
+  // Two rows as new columns before the caret's column: the first two rows only.
+  doc.Caret = MakePos(CellPar(0, 1), 0);
+  RunUndoable([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}}); });
+  EXPECT_EQ(Cells(1), "a,1,b/c,2,d/e,f");
+  EXPECT_EQ(Edges(0), (std::vector<std::int32_t>{1000, 2000, 3000}));
+  doc.Undo();
+  // Cells from the caret's cell on; the row grows where the paste is wider,
+  // and a missing row is appended.
+  doc.Caret = MakePos(CellPar(2, 1), 0);
+  RunUndoable([&] { PasteTable(kPasteCells, {{"1", "2"}, {"3", "4"}}); });
+  EXPECT_EQ(Cells(1), "a,b/c,d/e,1,2/,3,4");
+}
+
+TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
+  Table({{u"a", u"b", u"c", u"d", u"e"}});
+  SelectCells(0, 0, 0, 4);
+  RunUndoable([&] { PasteTable(kPasteTableOverCells, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "1,2,1,2,1");
+}
+
+TEST_F(TablePasteTest, PastesPastTheCellLimitAreRefused) {
+  std::vector<std::string> forty(40, "x");
+  std::vector<std::u16string_view> thirty(30, u"");
+  Table({thirty});
+  doc.Caret = MakePos(CellPar(0, 29), 0);
+  ExpectRefused([&] { PasteTable(kPasteCells, {forty}); });
+  doc.Caret = MakePos(CellPar(0, 19), 0);
+  RunUndoable([&] { PasteTable(kPasteCells, {forty}); });
+  EXPECT_EQ(TTableWalk::Of(doc, 1).Row(0).format.CellCount(), 59);
+}
+
+TEST_F(TablePasteTest, AppendedRowsAreCheckedBeforeAnythingChanges) {
+  // The appended row copies the last row (40 cells): 40 + 30 is too many,
+  // though the row that exists has room.
+  std::vector<std::u16string_view> forty(40, u"");
+  Table({{u"a"}, forty});
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  std::vector<std::string> thirty(30, "x");
+  ExpectRefused([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}, thirty}); });
+  doc.Caret = MakePos(CellPar(1, 39), 0);
+  ExpectRefused([&] { PasteTable(kPasteCells, {{"1"}, std::vector<std::string>(30, "y")}); });
 }
 
 }  // namespace
