@@ -16,7 +16,9 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/TableWorkers.h"
 #include "platform/base/Locale.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm::test {
 namespace {
@@ -280,6 +282,56 @@ TEST_F(TableSortTest, CaseDecidesOnlyWhenAskedAndSecondKeysBreakTies) {
   RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
   EXPECT_EQ(Order(), "nameCAB") << "lower case first in English";
 }
+
+// Text keys come out in the order ICU's collator for the locale gives, as
+// python3-icu, an independent binding of it, checks: sorting our order
+// again (stably, at the same strength) changes nothing.
+class TableCollationTest : public TableSortTest,
+                           public ::testing::WithParamInterface<platform::Lcid> {};
+
+TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    if (qm::testing::CommandOutput(std::string(candidate) + " -c 'import icu' 2>/dev/null")) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "python3-icu is not installed";
+  const std::vector<std::u16string_view> words = {
+      u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10", u"eclair", u"B", u"\u00E4rger",
+      u"Zebra", u"apple", u"9",        u"ob",    u"\u00D6l", u"b",     u"x",      u"ol"};
+  {
+    const platform::Lcid locale = GetParam();
+    platform::SetUserDefaultLocale(locale);
+    KeyTable(words, static_cast<std::int32_t>(locale));
+    PerformSimple(doc, dcSortTableRows);
+    std::string ours;
+    std::vector<TTableRow*> rows;
+    std::int32_t p = TableRangeAndRows(doc, 1, rows).start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      if (r > 0) ours += PlainText(doc, p) + "\n";
+      p = rowEnd + 1;
+    }
+    qm::testing::TTempFolder folder;
+    qm::testing::WriteFileBytes(folder / "keys.txt", ours);
+    const std::string script =
+        "import icu,sys\n"
+        "c=icu.Collator.createInstance(icu.Locale(sys.argv[2]))\n"
+        "c.setStrength(icu.Collator.SECONDARY)\n"
+        "k=open(sys.argv[1],encoding='utf-8').read().split('\\n')[:-1]\n"
+        "print('sorted' if sorted(k,key=c.getSortKey)==k else 'differs')\n";
+    qm::testing::WriteFileBytes(folder / "check.py", script);
+    const auto verdict = qm::testing::CommandOutput(
+        python + " " + qm::testing::ShellQuoted(folder / "check.py") + " " +
+        qm::testing::ShellQuoted(folder / "keys.txt") + (locale == 1033u ? " en_US" : " de_DE"));
+    ASSERT_TRUE(verdict.has_value());
+    EXPECT_EQ(*verdict, "sorted\n") << ours;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, TableCollationTest, ::testing::Values(1033u, 1031u));
 
 TEST_F(TableSortTest, SortedRowsNeedNoStep) {
   KeyTable({u"1", u"2", u"3"});
