@@ -30,11 +30,6 @@ namespace {
 // The texts of the disabled reasons follow one another from this id.
 constexpr std::int64_t kReasonTextFirstId = 1535;
 
-void RefuseTooManyColumns() {
-  UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                             TMsgKind::kInformation, kBtnOK);
-}
-
 // The cell c of row r of the table that starts at `tableFirst`, read anew.
 TDocRange CellAt(TDoc& doc, std::int32_t tableFirst, std::int32_t r, std::int32_t c) {
   const TTableWalk table = TTableWalk::Of(doc, tableFirst);

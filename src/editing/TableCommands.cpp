@@ -32,11 +32,6 @@
 namespace qm {
 namespace {
 
-void RefuseTooManyColumns() {
-  UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                             TMsgKind::kInformation, kBtnOK);
-}
-
 bool TableSizeFits(std::int32_t columns, std::int32_t rows) {
   return columns >= 1 && columns <= kMaxCellsPerRow && rows >= 1;
 }
@@ -471,33 +466,28 @@ void ConvertTableToText(TDoc& document) {
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
   if (!InTableRow(doc, at)) return;
-  const TTableCaches::TTable table = TableOfPar(doc, at);
-  const auto rowCount = static_cast<std::int32_t>(table.rows.size());
-  const auto first = [&](std::int32_t r) {
-    return r == 0 ? table.range.start.paragraph : table.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
-  };
+  const TTableWalk table = TTableWalk::Of(doc, at);
   std::vector<std::int32_t> rows;
   if (SelectsWholeRows(doc)) {
     for (const TTableRow* row : RowsOfSelection(doc)) {
-      const auto found = std::find(table.rows.begin(), table.rows.end(), row);
-      if (found != table.rows.end()) rows.push_back(static_cast<std::int32_t>(found - table.rows.begin()));
+      if (const std::int32_t r = table.IndexOf(row); r >= 0) rows.push_back(r);
     }
     std::sort(rows.begin(), rows.end());
   } else {
-    for (std::int32_t r = 0; r < rowCount; ++r) rows.push_back(r);
+    for (std::int32_t r = 0; r < table.Rows(); ++r) rows.push_back(r);
   }
   if (rows.empty()) return;
   std::int32_t separator = TableCommandSettings().conversionSeparator;
   if (separator != kSeparatorParagraphs && separator <= 31 && separator != kSeparatorTab) {
     separator = kSeparatorTab;
   }
-  const std::int32_t start = first(rows.front());
-  std::int32_t end = table.rowEnds[static_cast<std::size_t>(rows.back())];
+  const std::int32_t start = table.First(rows.front());
+  std::int32_t end = table.End(rows.back());
   {
     const TFlagScope noRepair(doc, kFlagTablesNotTidied);
     const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
     for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
-      end -= RowToText(doc, first(*r), table.rowEnds[static_cast<std::size_t>(*r)], separator);
+      end -= RowToText(doc, table.First(*r), table.End(*r), separator);
     }
   }
   if (end + 1 < doc.ParCount() && InTableRow(doc, end + 1)) NormalizeTable(doc, end + 1);
@@ -656,16 +646,14 @@ void SortTableRows(TDoc& document) {
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
   if (!InTableRow(doc, at)) return;
   const std::int32_t tableFirst = TableFirstPar(doc, at);
-  const TTableCaches::TTable table = TableOfPar(doc, tableFirst);
+  const TTableWalk table = TTableWalk::Of(doc, tableFirst);
   const auto span = [&](const TTableRow* row) {
-    const auto r = std::find(table.rows.begin(), table.rows.end(), row) - table.rows.begin();
-    const std::int32_t first =
-        r == 0 ? table.range.start.paragraph : table.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
-    return std::pair{first, table.rowEnds[static_cast<std::size_t>(r)]};
+    const std::int32_t r = table.IndexOf(row);
+    return std::pair{table.First(r), table.End(r)};
   };
   std::vector<TTableRow*> rows;
   for (TTableRow* row : selected) {
-    if (std::find(table.rows.begin(), table.rows.end(), row) != table.rows.end()) rows.push_back(row);
+    if (table.IndexOf(row) >= 0) rows.push_back(row);
   }
   std::sort(rows.begin(), rows.end(), [&](const TTableRow* a, const TTableRow* b) {
     return span(a).first < span(b).first;
@@ -719,11 +707,10 @@ void SortTableRows(TDoc& document) {
   const std::int32_t sortedFirst = position;
   bool moved = false;
   for (const TSortRow& entry : entries) {
-    const TTableCaches::TTable now = TableOfPar(doc, tableFirst);
-    const auto r = std::find(now.rows.begin(), now.rows.end(), entry.row) - now.rows.begin();
-    const std::int32_t first =
-        r == 0 ? now.range.start.paragraph : now.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
-    const std::int32_t rowEnd = now.rowEnds[static_cast<std::size_t>(r)];
+    const TTableWalk now = TTableWalk::Of(doc, tableFirst);
+    const std::int32_t r = now.IndexOf(entry.row);
+    const std::int32_t first = now.First(r);
+    const std::int32_t rowEnd = now.End(r);
     if (first != position) {
       MovePars(doc, first, rowEnd, position);
       moved = true;

@@ -22,11 +22,6 @@
 namespace qm {
 namespace {
 
-void RefuseTooManyColumns() {
-  UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                             TMsgKind::kInformation, kBtnOK);
-}
-
 // The scratch table's rows with the text of each cell (paragraphs joined by
 // paragraph breaks) and its record.
 struct TScratchRow {

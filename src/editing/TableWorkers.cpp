@@ -230,6 +230,11 @@ void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFor
   content.EndPiece(&format);
 }
 
+void RefuseTooManyColumns() {
+  UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
+                             TMsgKind::kInformation, kBtnOK);
+}
+
 void MoveCaretTo(TDoc& doc, const TDocPos& position) {
   TPostActions& post = doc.PostActions();
   ClearFragment(post.Selection);
@@ -538,8 +543,7 @@ bool CanAddTableColumn(TDoc& document) {
   const TTable table = TTable::Of(document, pending.tableParagraph);
   for (std::int32_t r = 0; r < table.Rows(); ++r) {
     if (table.Row(r).format.CellCount() >= kMaxCellsPerRow) {
-      UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                                 TMsgKind::kInformation, kBtnOK);
+      RefuseTooManyColumns();
       return false;
     }
   }
@@ -599,10 +603,7 @@ bool InsertTableColumns(TDoc& document, bool left, const TCompoundFragment* frag
     const TRowFormat& format = table.Row(r).format;
     if ((rowEndOnly || CellAfterBoundary(format, x) >= 0) &&
         format.CellCount() > kMaxCellsPerRow - n) {
-      if (!test) {
-        UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                                   TMsgKind::kInformation, kBtnOK);
-      }
+      if (!test) RefuseTooManyColumns();
       return false;
     }
   }

@@ -102,6 +102,8 @@ const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* 
 // only in `format`, which the caller applies.
 void InsertCellsAt(TDoc& document, const TTableWalk& table, std::int32_t r, std::int32_t x, int n,
                    std::int32_t w, bool left, TRowFormat& format);
+// Tells the user that a row would pass the most cells a row holds.
+void RefuseTooManyColumns();
 // The caret for after the operation, without a selection.
 void MoveCaretTo(TDoc& document, const TDocPos& position);
 
