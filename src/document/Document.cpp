@@ -131,6 +131,10 @@ std::unique_ptr<IWindowFactory> MakeNoWindowFactory() {
 }
 
 const TDocumentServices& DocumentServices() { return Services(); }
+
+void RequestUIUpdate() {
+  if (const auto& request = Services().requestUIUpdate) request();
+}
 void SetDocumentServices(TDocumentServices services) { Services() = std::move(services); }
 
 // ---- Construction ------------------------------------------------------------------
@@ -435,7 +439,7 @@ bool TDoc::WarnIfReadOnly() const {
 void TDoc::SetModified(bool value) {
   if (Modified == value) return;
   Modified = value;
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  RequestUIUpdate();
 }
 
 bool TDoc::IsModifiedOrNew() const { return Modified || Flag(kFlagNeverSaved); }

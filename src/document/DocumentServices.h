@@ -38,6 +38,8 @@ struct TDocumentServices {
 };
 
 const TDocumentServices& DocumentServices();
+// Asks for the user-interface update of the installed hook, if any.
+void RequestUIUpdate();
 void SetDocumentServices(TDocumentServices services);
 
 }  // namespace qm

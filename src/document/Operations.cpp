@@ -32,10 +32,6 @@ TUndoServices& Services() {
   return services;
 }
 
-void RequestUIUpdate() {
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
-}
-
 void UpdateUINow() {
   if (const auto& update = Services().updateUINow) update();
 }

@@ -159,7 +159,7 @@ void TDoc::UpdateAfterOperation() {
   SetFlag(kFlagTypingFormatLocked, false);
   // Find and replace is not built yet: once it is, its current match is
   // forgotten here unless kFlagKeepFindMatch is set.
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  RequestUIUpdate();
   // The side panels (their cached selections, reset unless
   // kFlagKeepPanelState is set), the similar-formatting fragment and the
   // Reveal Formatting panel's pending state (unless flag 157 keeps it) are

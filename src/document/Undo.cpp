@@ -47,10 +47,6 @@ void SetFlags(TDoc& document, std::initializer_list<int> flags) {
   }
 }
 
-void RequestUIUpdate() {
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
-}
-
 void RestartSpellScan(TDoc& document) {
   if (const auto& restart = UndoServices().restartSpellScan) restart(document);
 }

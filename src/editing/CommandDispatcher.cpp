@@ -184,10 +184,6 @@ std::uint8_t KindOfCommand(const TDocCommandEntry& entry, const TInstalledWorker
   return entry.kind;
 }
 
-void RequestUIUpdate() {
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
-}
-
 void RecreateCaret(TDoc& document) {
   if (IDocWindow* window = document.Form()) window->UpdateCaret();
 }

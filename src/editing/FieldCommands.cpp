@@ -13,6 +13,7 @@
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/DocumentServices.h"
 #include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
@@ -242,6 +243,7 @@ bool SelectBrokenHyperlinks(TDoc& document) {
   SelectionChanged(document);
   if (document.HasWindow()) ScrollToCaret(document, 0);
   Repaint(document);
+  RequestUIUpdate();
   return true;
 }
 

@@ -594,7 +594,7 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
     document.ImeCompositionStep = 0;
   }
   if (document.HasWindow()) Repaint(document);
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  RequestUIUpdate();
 }
 
 void CancelImeComposition(TDoc& document) {

@@ -421,6 +421,18 @@ class TLineFiller {
     return !on(page_.Shapes) && !on(page_.DeferredShapes);
   }
 
+  // The page's shapes that a newly placed one must not overlap: those that
+  // text wraps around or is kept clear of.
+  std::vector<TShapeRect> RectsOfShapesAvoided() const {
+    std::vector<TShapeRect> rects;
+    for (const TShape* placed : page_.Shapes) {
+      const std::int32_t type = placed->WrapType(true);
+      if (type != kWrapInline && type != kWrapNone && placed->layer != kHeaderFooterLayer)
+        rects.push_back(placed->placedRect);
+    }
+    return rects;
+  }
+
   bool PlaceNewShapes() {
     if (doc_.Shapes.empty() || !PlacesFloatingShapes()) return false;
     bool placed = false;
@@ -441,7 +453,13 @@ class TLineFiller {
       stored.top = std::clamp(stored.top, -kMost, kMost);
       stored.right = std::clamp(stored.right, stored.left, stored.left + kMost);
       stored.bottom = std::clamp(stored.bottom, stored.top, stored.top + kMost);
-      shape.placedRect = ApplyAlignment(stored, shape.props, FrameForParagraph());
+      const TPlacementFrame frame = FrameForParagraph();
+      shape.placedRect = ApplyAlignment(stored, shape.props, frame);
+      if (frame.pageLayout) {
+        shape.placedRect =
+            PushInsidePage(MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided()),
+                           frame.pageWidth, frame.pageHeight, true);
+      }
       shape.wrapRegionValid = false;
       page_.Shapes.push_back(&shape);
       placed = true;

@@ -162,6 +162,40 @@ TShapeRect ApplyAnchorReference(const TShapeRect& placed, TShapeProps& props,
   return {x, y, x + placed.Width(), y + placed.Height()};
 }
 
+namespace {
+
+bool Overlap(const TShapeRect& a, const TShapeRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TShapeRect MovedTo(const TShapeRect& rect, std::int32_t left, std::int32_t top) {
+  return {left, top, left + rect.Width(), top + rect.Height()};
+}
+
+}  // namespace
+
+TShapeRect MoveBelowOverlappedShapes(TShapeRect rect, const std::vector<TShapeRect>& others) {
+  // Every move goes below one shape's bottom, so each shape is passed once
+  // at most.
+  for (std::size_t moves = 0; moves <= others.size(); ++moves) {
+    const auto hit = std::find_if(others.begin(), others.end(), [&rect](const TShapeRect& other) {
+      return Overlap(rect, other);
+    });
+    if (hit == others.end()) break;
+    rect = MovedTo(rect, rect.left, hit->bottom);
+  }
+  return rect;
+}
+
+TShapeRect PushInsidePage(TShapeRect rect, std::int32_t pageWidth, std::int32_t pageHeight,
+                          bool limitBottom) {
+  // The left and top edges win over the right and bottom ones for a shape
+  // larger than the page.
+  std::int32_t left = std::min(rect.left, pageWidth - rect.Width());
+  std::int32_t top = limitBottom ? std::min(rect.top, pageHeight - rect.Height()) : rect.top;
+  return MovedTo(rect, std::max(left, 0), std::max(top, 0));
+}
+
 void ShiftWithText(TShape& shape, std::int32_t dy, bool inTableCell) {
   const std::int32_t posrelv = shape.props.Get(kPropPosRelV);
   if (inTableCell || (posrelv != kRefParagraph && posrelv != kRefLine)) return;

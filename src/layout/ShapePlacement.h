@@ -58,6 +58,13 @@ TShapeRect ApplyAlignment(const TShapeRect& stored, const TShapeProps& props,
 TShapeRect ApplyAnchorReference(const TShapeRect& placed, TShapeProps& props,
                                 const TPlacementFrame& frame);
 
+// A shape newly placed in page layout: moved down below each of the page's
+// other shapes that it overlaps until it overlaps none, then back inside
+// the page (vertically only when `limitBottom`).
+TShapeRect MoveBelowOverlappedShapes(TShapeRect rect, const std::vector<TShapeRect>& others);
+TShapeRect PushInsidePage(TShapeRect rect, std::int32_t pageWidth, std::int32_t pageHeight,
+                          bool limitBottom);
+
 // Moves a shape that stands relative to its paragraph with the text.
 void ShiftWithText(TShape& shape, std::int32_t dy, bool inTableCell);
 

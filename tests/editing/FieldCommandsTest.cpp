@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/TextLocalization.h"
+#include "document/DocumentServices.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/FormattingWorkers.h"
@@ -140,10 +141,16 @@ TEST_F(FieldCommands, BrokenLinksAreSelectedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(ui->asked[0].text, UiText(kTxtSelectBrokenHyperlinks));
   EXPECT_EQ(doc.Selection.Range(0).start.offset, doc.Selection.Range(0).end.offset);
   ui->answers.push_back(kResultYes);
+  int uiUpdates = 0;
+  TDocumentServices counting;
+  counting.requestUIUpdate = [&uiUpdates] { ++uiUpdates; };
+  SetDocumentServices(std::move(counting));
   EXPECT_TRUE(SelectBrokenHyperlinks(doc));
+  SetDocumentServices({});
   ASSERT_EQ(doc.Selection.Count(), 1);
   EXPECT_EQ(doc.Selection.Range(0).start.offset, 6);
   EXPECT_EQ(doc.Selection.Range(0).end.offset, 9);
+  EXPECT_GT(uiUpdates, 0) << "the commands' states follow the new selection";
 }
 
 TEST_F(FieldCommands, InsertedFieldsShowAPlaceholderUntilUpdated) {

@@ -98,6 +98,22 @@ TEST_F(FloatingShapeLayoutTest, EveryViewPlacesTheShapeAndWrapsTheTextBesideIt) 
   }
 }
 
+// In page layout a shape does not cover one placed before it, nor leave
+// the page.
+TEST_F(FloatingShapeLayoutTest, AShapeStandsBelowTheOneItWouldCoverAndInsideThePage) {
+  TPar& par = Par(Words(20));
+  TShape& first = Anchor(par, 0, 5, 2);
+  TShape& second = Anchor(par, 0, 5, 2);
+  TShape& wide = Anchor(par, 10, 5, 1);
+  wide.props.floatRect = {30 * kCharW, 0, 35 * kCharW, kLineH};  // past the page's right edge
+  PaginateAll();
+  ASSERT_EQ(Pages(doc).front()->Shapes.size(), 3u);
+  EXPECT_EQ(first.placedRect.top, 1440);
+  EXPECT_EQ(second.placedRect.top, first.placedRect.bottom);
+  const std::int32_t pageWidth = doc.Sections.front()->pageSetup.pageWidth;
+  EXPECT_EQ(wide.placedRect.right, pageWidth);
+}
+
 TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) {
   for (int i = 0; i < kPageLines - 1; ++i) Par(u"line");
   // The anchor's paragraph starts on the first page's last line, where its

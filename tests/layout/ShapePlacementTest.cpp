@@ -134,6 +134,31 @@ TEST(ShapePlacementTest, ShapesFollowTheirParagraphOnlyWhenPlacedAgainstIt) {
   EXPECT_EQ(shape.placedRect, (TShapeRect{0, 150, 10, 250}));
 }
 
+TEST(ShapePlacementTest, ANewShapeMovesBelowTheShapesItOverlapsThenBackInsideThePage) {
+  const std::vector<TShapeRect> placed = {{0, 0, 1000, 500}, {800, 400, 2000, 900}};
+  struct TCase {
+    TShapeRect rect;
+    TShapeRect moved;
+  } cases[] = {
+      {{2000, 0, 2500, 300}, {2000, 0, 2500, 300}},      // touching edges only: stays
+      {{100, 100, 300, 200}, {100, 500, 300, 600}},      // below the first
+      {{900, 100, 1100, 200}, {900, 900, 1100, 1000}},   // below the first, then the second
+      {{3000, 100, 3600, 200}, {3000, 100, 3600, 200}},  // beside both
+  };
+  for (const TCase& c : cases) {
+    const TShapeRect moved = MoveBelowOverlappedShapes(c.rect, placed);
+    EXPECT_EQ(moved, c.moved) << c.rect.left << "," << c.rect.top;
+  }
+  // Back inside a page of 5000 x 4000; a footer's shape may stand lower.
+  EXPECT_EQ(PushInsidePage({4800, 3900, 5300, 4200}, 5000, 4000, true),
+            (TShapeRect{4500, 3700, 5000, 4000}));
+  EXPECT_EQ(PushInsidePage({-200, -100, 300, 100}, 5000, 4000, true), (TShapeRect{0, 0, 500, 200}));
+  EXPECT_EQ(PushInsidePage({4800, 3900, 5300, 4200}, 5000, 4000, false),
+            (TShapeRect{4500, 3900, 5000, 4200}));
+  // Wider than the page: the left edge shows.
+  EXPECT_EQ(PushInsidePage({-300, 0, 5700, 100}, 5000, 4000, true), (TShapeRect{0, 0, 6000, 100}));
+}
+
 TEST(ShapeWrapRectTest, WrapTypeAndSideDecideTheClaimedArea) {
   struct Case {
     std::int32_t type, side;

@@ -1,0 +1,83 @@
+// Background pagination: nothing until the user pauses, then batches until
+// the document is paginated or the background page limit is reached, and
+// the page-count fields after a longer pause.
+#include "editing/BackgroundPagination.h"
+
+#include <gtest/gtest.h>
+
+#include "document/DocumentServices.h"
+#include "editing/EditingTestSupport.h"
+#include "layout/Pagination.h"
+
+namespace qm::test {
+namespace {
+
+class BackgroundPagination : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    TDocumentServices counting;
+    counting.requestUIUpdate = [this] { ++uiUpdates; };
+    SetDocumentServices(std::move(counting));
+  }
+  void TearDown() override {
+    SetDocumentServices({});
+    EditingFixture::TearDown();
+  }
+
+  // Steps at the given idle time until no work is left; the step count.
+  int StepUntilDone(std::int64_t idleMs) {
+    int steps = 0;
+    while (BackgroundPaginate(doc, idleMs) && steps < 2000) ++steps;
+    return steps;
+  }
+
+  int uiUpdates = 0;
+};
+
+TEST_F(BackgroundPagination, PagesAreLaidOutOnlyWhileTheUserPauses) {
+  SetPage(10, 10);
+  for (int i = 0; i < 60; ++i) Lines(1 + i % 4, 10);
+  PaginateAll();
+  const std::int32_t all = PageCount(doc);
+  ASSERT_GT(all, 10);
+  ClearPages(doc);
+
+  EXPECT_TRUE(BackgroundPaginate(doc, 299));
+  EXPECT_EQ(PageCount(doc), 0) << "typing goes on: nothing is laid out";
+  StepUntilDone(300);
+  EXPECT_EQ(PageCount(doc), all);
+  EXPECT_TRUE(doc.Flag(kFlagPaginationComplete));
+}
+
+TEST_F(BackgroundPagination, StopsAtThePageLimitAndSaysSo) {
+  SetPage(1, 10);
+  for (int i = 0; i < kBackgroundPageLimit + 50; ++i) Lines(1, 10);
+  ClearPages(doc);
+  StepUntilDone(1000);
+  EXPECT_GE(PageCount(doc), kBackgroundPageLimit);
+  EXPECT_LT(PageCount(doc), kBackgroundPageLimit + 50);
+  EXPECT_FALSE(doc.Flag(kFlagPaginationComplete));
+  EXPECT_GT(uiUpdates, 0);
+}
+
+TEST_F(BackgroundPagination, PageCountFieldsWaitForALongerPause) {
+  SetPage(3, 20);
+  TField* count = Object(kFieldField, kFieldTypeNumPages);
+  count->text = u"NUMPAGES";
+  for (int i = 0; i < 8; ++i) P(u"line");
+  TField* footer = Header(*doc.Sections.front(), kDefaultFooter, u"of [0y]0");
+  doc.UpdateSectionBounds();
+  doc.SetFlag(kFlagFieldListDirty, true);
+  BackgroundPaginate(doc, 300);
+  ASSERT_EQ(PageCount(doc), 3);
+  doc.SetFlag(kFlagPageFieldsPending, true);
+  EXPECT_TRUE(BackgroundPaginate(doc, 4999));
+  EXPECT_TRUE(doc.Flag(kFlagPageFieldsPending));
+  EXPECT_FALSE(BackgroundPaginate(doc, 5000));
+  EXPECT_FALSE(doc.Flag(kFlagPageFieldsPending));
+  EXPECT_EQ(PlainText(doc, footer->start.paragraph), "of 3");
+}
+
+}  // namespace
+}  // namespace qm::test
