@@ -134,7 +134,8 @@ void RunCommand(TDoc& doc, std::uint8_t op, std::uint8_t b) {
       PerformSimple(doc, dcSplitTable);
       break;
     case 7:
-      PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(static_cast<std::intptr_t>(b % 4)));
+      PerformCommand(doc, dcDeleteCells,
+                     reinterpret_cast<void*>(static_cast<std::intptr_t>(b % 4)));
       break;
     case 8:
       PerformCommand(doc, dcInsertCells, nullptr);

@@ -84,7 +84,8 @@ std::vector<TDocRange> SelectedParts(TDoc& doc) {
       if (!IsRangeEmpty(part) || IsRowEnd(doc, part.start.paragraph)) parts.push_back(part);
     }
   }
-  if (parts.empty() && InTableRow(doc, doc.Caret.paragraph) && !IsRowEnd(doc, doc.Caret.paragraph)) {
+  if (parts.empty() && InTableRow(doc, doc.Caret.paragraph) &&
+      !IsRowEnd(doc, doc.Caret.paragraph)) {
     parts.push_back(CellRange(doc, doc.Caret.paragraph));
   }
   return parts;
@@ -149,7 +150,8 @@ void SplitCellIntoColumns(TDoc& doc, std::int32_t tableFirst, std::int32_t r, st
   const std::int32_t d = (right - format.CellLeft(c)) / columns;
   const int count = format.CellCount();
   for (int k = count - 1; k > c; --k) {
-    format.cells[static_cast<std::size_t>(k + columns - 1)] = format.cells[static_cast<std::size_t>(k)];
+    format.cells[static_cast<std::size_t>(k + columns - 1)] =
+        format.cells[static_cast<std::size_t>(k)];
   }
   for (int k = 0; k < columns; ++k) {
     TCellFormat copy = model;
@@ -192,7 +194,8 @@ std::vector<std::int32_t> SelectedCells(TDoc& document) {
 TMergeVerdict CanMergeCells(TDoc& document) {
   TDoc& doc = document;
   TMergeVerdict verdict;
-  if (!HasSelection(doc) || !InTableRow(doc, doc.Selection.Range(0).start.paragraph)) return verdict;
+  if (!HasSelection(doc) || !InTableRow(doc, doc.Selection.Range(0).start.paragraph))
+    return verdict;
   const TCompoundFragment parts = SplitFragmentByRows(doc, doc.Selection);
   std::vector<TDocRange> cells;
   for (const TDocRange& part : parts.Ranges()) {
@@ -304,7 +307,8 @@ void MergeTableCells(TDoc& document) {
       merged.rightEdge = last.rightEdge;
       if (r == verdict.firstRow) merged.borders[kBorderRight] = last.borders[kBorderRight];
       for (int c = e + 1; c < count; ++c) {
-        format.cells[static_cast<std::size_t>(s + 1 + c - e - 1)] = format.cells[static_cast<std::size_t>(c)];
+        format.cells[static_cast<std::size_t>(s + 1 + c - e - 1)] =
+            format.cells[static_cast<std::size_t>(c)];
       }
       format.cellCount = count - (e - s);
     }
@@ -362,7 +366,8 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
     const std::int32_t r = place->row;
     const std::int32_t c = place->cell;
     std::vector<std::int32_t> partRows{r};
-    const TCellFormat start = TTableWalk::Of(doc, tableFirst).Row(r).format.cells[static_cast<std::size_t>(c)];
+    const TCellFormat start =
+        TTableWalk::Of(doc, tableFirst).Row(r).format.cells[static_cast<std::size_t>(c)];
     if (rows > 1 && !start.mergeStart) {
       // New rows below, in which every other column is covered by the row above.
       TTableWalk now = TTableWalk::Of(doc, tableFirst);
@@ -580,7 +585,8 @@ void DeleteTableCells(TDoc& document, std::uint8_t mode) {
   MoveCaretTo(doc, MakePos(to, 0));
 }
 
-// ---- Inserting cells ------------------------------------------------------------------------------
+// ---- Inserting cells
+// ------------------------------------------------------------------------------
 
 void InsertTableCells(TDoc& document, bool shiftDown) {
   TDoc& doc = document;
@@ -621,7 +627,8 @@ void InsertTableCells(TDoc& document, bool shiftDown) {
   MoveCaretTo(doc, CellAt(doc, tableFirst, first.row, first.cell).start);
 }
 
-// ---- Command workers --------------------------------------------------------------------------------
+// ---- Command workers
+// --------------------------------------------------------------------------------
 
 namespace {
 

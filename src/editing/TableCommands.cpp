@@ -154,8 +154,7 @@ bool SelectsWholeRows(TDoc& doc) {
 }
 
 // Converts one row; returns the number of paragraphs it lost.
-std::int32_t RowToText(TDoc& doc, std::int32_t first, std::int32_t rowEnd,
-                       std::int32_t separator) {
+std::int32_t RowToText(TDoc& doc, std::int32_t first, std::int32_t rowEnd, std::int32_t separator) {
   const std::vector<TDocRange> cells = RowCells(doc, first, rowEnd);
   TParFormat ordinary = AllUndefinedParFormat();
   SetAttr(ordinary, kParTableLevel, 0);
@@ -237,7 +236,8 @@ TRowFormat FormatFromTemplate(const TRowFormat& model, std::int32_t columns) {
   }
   const TCellFormat last = format.cells[static_cast<std::size_t>(format.CellCount() - 1)];
   const std::int32_t width = model.RightEnd() - model.leftEdge;
-  for (int k = format.CellCount(); k < columns; ++k) format.cells[static_cast<std::size_t>(k)] = last;
+  for (int k = format.CellCount(); k < columns; ++k)
+    format.cells[static_cast<std::size_t>(k)] = last;
   format.cellCount = columns;
   for (int k = 0; k < columns; ++k) {
     format.cells[static_cast<std::size_t>(k)].rightEdge =
@@ -254,7 +254,8 @@ std::int32_t TextRowAt(TDoc& doc, std::int32_t f, std::int32_t& lastPar, std::in
   if (separator == kSeparatorParagraphs) {
     made = std::min(columns, lastPar - f + 1);
     for (std::int32_t p = f; p < f + made; ++p) {
-      ExecFastReplaceOperation(doc, p, doc.Par(p).length - 1, TFastReplaceOperation2::kCellEndValue);
+      ExecFastReplaceOperation(doc, p, doc.Par(p).length - 1,
+                               TFastReplaceOperation2::kCellEndValue);
     }
     rowLast = f + made - 1;
   } else {
@@ -273,7 +274,8 @@ std::int32_t TextRowAt(TDoc& doc, std::int32_t f, std::int32_t& lastPar, std::in
       const std::u16string text = ParText(doc, p);
       std::int32_t tabs = 0;
       while (tabs + 1 < static_cast<std::int32_t>(text.size()) && text[tabs] == u'\t') ++tabs;
-      if (tabs > 0) DeleteRange(doc, nullptr, MakePos(p, 0), MakePos(p, tabs), kDeleteWithinParagraph);
+      if (tabs > 0)
+        DeleteRange(doc, nullptr, MakePos(p, 0), MakePos(p, tabs), kDeleteWithinParagraph);
     }
     ExecFastReplaceOperation(doc, p, doc.Par(p).length - 1, TFastReplaceOperation2::kCellEndValue);
     made = static_cast<std::int32_t>(count) + 1;
@@ -314,8 +316,8 @@ struct TSortRow {
 
 bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == 0x0A || c == 0x0D || c == 0x0B || c == 0x0C ||
-         c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
-         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+         c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0xFEFF;
 }
 
 void EraseAll(std::u16string& text, std::u16string_view what) {
@@ -560,9 +562,8 @@ std::vector<TTableRow*> SelectedTableRows(TDoc& document) {
 bool ParseSortNumber(std::uint32_t locale, std::u16string_view text, double& value) {
   std::u16string rest(text);
   EraseAll(rest, platform::CurrencySymbol(locale));
-  for (std::u16string_view word :
-       {u"dollars", u"dollar", u"euros", u"euro", u"usd", u"eur", u"$", u"\u20AC", u"\u00A3",
-        u"\u00A5"}) {
+  for (std::u16string_view word : {u"dollars", u"dollar", u"euros", u"euro", u"usd", u"eur", u"$",
+                                   u"\u20AC", u"\u00A3", u"\u00A5"}) {
     EraseAll(rest, word);
   }
   std::erase_if(rest, IsWhiteSpace);
@@ -633,8 +634,8 @@ bool ParseSortDate(std::uint32_t locale, std::u16string_view text, double& value
     }
   }
   if (!ValidDate(year, month, day)) return false;
-  value = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                            static_cast<unsigned>(day)));
+  value = static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
   return true;
 }
 
@@ -655,9 +656,8 @@ void SortTableRows(TDoc& document) {
   for (TTableRow* row : selected) {
     if (table.IndexOf(row) >= 0) rows.push_back(row);
   }
-  std::sort(rows.begin(), rows.end(), [&](const TTableRow* a, const TTableRow* b) {
-    return span(a).first < span(b).first;
-  });
+  std::sort(rows.begin(), rows.end(),
+            [&](const TTableRow* a, const TTableRow* b) { return span(a).first < span(b).first; });
   if (rows.size() < 2) return;
 
   const TTableCommandSettings& settings = TableCommandSettings();
@@ -722,7 +722,8 @@ void SortTableRows(TDoc& document) {
   const bool withSelection = HasSelection(doc);
   post.Caret = MakePos(sortedFirst, 0);
   ClearFragment(post.Selection);
-  if (withSelection) post.Selection.SetRange(sortedFirst, 0, position - 1, doc.Par(position - 1).length);
+  if (withSelection)
+    post.Selection.SetRange(sortedFirst, 0, position - 1, doc.Par(position - 1).length);
 }
 
 // ---- Command workers ---------------------------------------------------------------------------

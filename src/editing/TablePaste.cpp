@@ -55,7 +55,8 @@ std::vector<TScratchRow> ScratchRows(TDoc& scratch) {
     const TRowFormat& format = table.Row(r).format;
     row.leftEdge = format.leftEdge;
     const std::vector<TDocRange> cells = RowCells(scratch, table.First(r), table.End(r));
-    for (std::size_t c = 0; c < cells.size() && c < static_cast<std::size_t>(format.CellCount()); ++c) {
+    for (std::size_t c = 0; c < cells.size() && c < static_cast<std::size_t>(format.CellCount());
+         ++c) {
       row.texts.push_back(CellText(scratch, cells[c]));
       row.cells.push_back(format.cells[c]);
     }
@@ -92,7 +93,8 @@ void ReplaceCellText(TDoc& doc, std::int32_t tableFirst, std::int32_t r, std::in
   const TTableWalk table = TTableWalk::Of(doc, tableFirst);
   const TDocRange cell = RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)];
   const std::int32_t last = cell.end.paragraph;
-  DeleteRange(doc, nullptr, cell.start, MakePos(last, doc.Par(last).length - 1), kDeleteNoFormatJoin);
+  DeleteRange(doc, nullptr, cell.start, MakePos(last, doc.Par(last).length - 1),
+              kDeleteNoFormatJoin);
   if (!text.empty()) InsertText(doc, text, cell.start, 0);
 }
 
@@ -104,13 +106,15 @@ void InsertEmptyCells(TDoc& doc, std::int32_t tableFirst, std::int32_t r, std::i
   const std::int32_t before = c < static_cast<std::int32_t>(cells.size())
                                   ? cells[static_cast<std::size_t>(c)].start.paragraph
                                   : table.End(r);
-  const std::int32_t model = cells.empty() ? table.First(r)
-                                           : cells[static_cast<std::size_t>(std::min<std::int32_t>(
-                                                       c, static_cast<std::int32_t>(cells.size()) - 1))]
-                                                 .start.paragraph;
+  const std::int32_t model = cells.empty()
+                                 ? table.First(r)
+                                 : cells[static_cast<std::size_t>(std::min<std::int32_t>(
+                                             c, static_cast<std::int32_t>(cells.size()) - 1))]
+                                       .start.paragraph;
   TInsDelContent content;
   for (std::int32_t k = 0; k < count; ++k) {
-    AddMarkPar(content, CharFormatAtParOffset(doc, model, 0), doc.Par(model).format, kTagCellEnd, 0);
+    AddMarkPar(content, CharFormatAtParOffset(doc, model, 0), doc.Par(model).format, kTagCellEnd,
+               0);
   }
   InsertContent(doc, std::move(content), MakePos(before, 0), 0);
 }
@@ -238,7 +242,8 @@ void PasteCells(TDoc& doc, const std::vector<TScratchRow>& source) {
 void PasteTableOverCells(TDoc& doc, const std::vector<TScratchRow>& source) {
   std::vector<std::pair<std::u16string, TCellFormat>> cells;
   for (const TScratchRow& row : source) {
-    for (std::size_t c = 0; c < row.cells.size(); ++c) cells.emplace_back(row.texts[c], row.cells[c]);
+    for (std::size_t c = 0; c < row.cells.size(); ++c)
+      cells.emplace_back(row.texts[c], row.cells[c]);
   }
   const std::vector<std::int32_t> selected = SelectedCells(doc);
   if (cells.empty() || selected.empty()) return;

@@ -37,8 +37,6 @@ constexpr std::int32_t kMatchTolerancePercent = 10;
 
 using TTable = TTableWalk;
 
-
-
 TFontFormat CharFormatAtStart(TDoc& doc, std::int32_t paragraph) {
   TPar& par = doc.Par(paragraph);
   par.ResolveFormats();
@@ -52,7 +50,6 @@ TFontFormat CharFormatAtEnd(TDoc& doc, std::int32_t paragraph) {
 }
 
 TParFormat TableParagraphFormat() { return TableParFormat(); }
-
 
 // ---- Row formats --------------------------------------------------------------------------
 
@@ -123,7 +120,6 @@ int CellAfterBoundary(const TRowFormat& format, std::int32_t x) {
   }
   return -1;
 }
-
 
 // ---- Selections in tables ------------------------------------------------------------------
 

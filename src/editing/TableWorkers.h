@@ -21,7 +21,9 @@ class TDoc;
 struct TTableWalk {
   TTableCaches::TTable cached;
 
-  static TTableWalk Of(const TDoc& doc, std::int32_t paragraph) { return {TableOfPar(doc, paragraph)}; }
+  static TTableWalk Of(const TDoc& doc, std::int32_t paragraph) {
+    return {TableOfPar(doc, paragraph)};
+  }
   std::int32_t Rows() const { return static_cast<std::int32_t>(cached.rows.size()); }
   TTableRow& Row(std::int32_t r) const { return *cached.rows[static_cast<std::size_t>(r)]; }
   std::int32_t First(std::int32_t r) const {

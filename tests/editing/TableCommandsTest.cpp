@@ -12,8 +12,8 @@
 #include "core/TextLocalization.h"
 #include "editing/CellCommands.h"
 #include "editing/CopyAndPaste.h"
-#include "editing/TablePaste.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/TablePaste.h"
 #include "editing/TableWorkers.h"
 #include "platform/base/Locale.h"
 #include "support/ExternalTools.h"
@@ -135,24 +135,22 @@ TEST_P(TextToTableTest, TextBecomesCellsAtItsSeparator) {
   for (std::u16string_view text : c.paragraphs) P(text);
   const auto last = static_cast<std::int32_t>(c.paragraphs.size());
   Select(doc, {R(1, 0, last, doc.Par(last).length - 1)});
-  RunUndoable(
-      [&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, c.separator); });
+  RunUndoable([&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, c.separator); });
   EXPECT_EQ(Cells(1), c.cells);
   EXPECT_FALSE(IsTablePar(doc, doc.ParCount() - 1)) << "an ordinary paragraph follows";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Separators, TextToTableTest,
-    ::testing::Values(
-        // Commas: missing cells are added empty; separators beyond the
-        // columns stay in the last cell.
-        TTextCase{{u"a,b,c", u"d", u"e,f,g,h"}, 3, 3, 44, "a,b,c/d,,/e,f,g,h"},
-        // Tabs: tabs at the start of the last cell go.
-        TTextCase{{u"a\t\t\tb"}, 2, 1, 9, "a,b"},
-        // Paragraphs: a, b, c and d in three columns.
-        TTextCase{{u"a", u"b", u"c", u"d"}, 3, 2, 2, "a,b,c/d,,"},
-        // Any character; a dash of the dash set counts as "-".
-        TTextCase{{u"x-y\u2013z"}, 3, 1, u'-', "x,y,z"}));
+INSTANTIATE_TEST_SUITE_P(Separators, TextToTableTest,
+                         ::testing::Values(
+                             // Commas: missing cells are added empty; separators beyond the
+                             // columns stay in the last cell.
+                             TTextCase{{u"a,b,c", u"d", u"e,f,g,h"}, 3, 3, 44, "a,b,c/d,,/e,f,g,h"},
+                             // Tabs: tabs at the start of the last cell go.
+                             TTextCase{{u"a\t\t\tb"}, 2, 1, 9, "a,b"},
+                             // Paragraphs: a, b, c and d in three columns.
+                             TTextCase{{u"a", u"b", u"c", u"d"}, 3, 2, 2, "a,b,c/d,,"},
+                             // Any character; a dash of the dash set counts as "-".
+                             TTextCase{{u"x-y\u2013z"}, 3, 1, u'-', "x,y,z"}));
 
 TEST_F(TableCommandsTest, ATableBecomesTextAndBackWithTheSameCells) {
   P(u"before");
@@ -243,8 +241,7 @@ struct TSortCase {
   std::string order;
 };
 
-class TableSortCaseTest : public TableSortTest,
-                          public ::testing::WithParamInterface<TSortCase> {};
+class TableSortCaseTest : public TableSortTest, public ::testing::WithParamInterface<TSortCase> {};
 
 TEST_P(TableSortCaseTest, KeysSortByTheirKind) {
   const TSortCase& c = GetParam();
@@ -257,19 +254,18 @@ TEST_P(TableSortCaseTest, KeysSortByTheirKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TableSortCaseTest,
-    ::testing::Values(
-        TSortCase{1033, {u"1,200", u"$35", u"7 %"}, 1, "nameCBA"},
-        TSortCase{1031, {u"1.200", u"35 \u20AC", u"7 %"}, 1, "nameCBA"},
-        TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, 1, "nameBCA"},
-        TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, -1, "nameACB"},
-        // m/d/y with two-digit years: 2099, 2001, 2001 a month earlier.
-        TSortCase{1033, {u"1/5/99", u"3/1/01", u"2/1/01"}, 1, "nameCBA"},
-        TSortCase{1031, {u"01.02.2001", u"01.01.2001", u"31.12.2000"}, 1, "nameCBA"},
-        // An empty cell makes the column text: "" < "10" < "9".
-        TSortCase{1033, {u"9", u"", u"10"}, 1, "nameBCA"},
-        // Text in the locale's collation, case ignored.
-        TSortCase{1033, {u"c", u"B", u"a"}, 1, "nameCBA"},
-        TSortCase{1031, {u"b", u"\u00E4", u"z"}, 1, "nameBAC"}));
+    ::testing::Values(TSortCase{1033, {u"1,200", u"$35", u"7 %"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"1.200", u"35 \u20AC", u"7 %"}, 1, "nameCBA"},
+                      TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, 1, "nameBCA"},
+                      TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, -1, "nameACB"},
+                      // m/d/y with two-digit years: 2099, 2001, 2001 a month earlier.
+                      TSortCase{1033, {u"1/5/99", u"3/1/01", u"2/1/01"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"01.02.2001", u"01.01.2001", u"31.12.2000"}, 1, "nameCBA"},
+                      // An empty cell makes the column text: "" < "10" < "9".
+                      TSortCase{1033, {u"9", u"", u"10"}, 1, "nameBCA"},
+                      // Text in the locale's collation, case ignored.
+                      TSortCase{1033, {u"c", u"B", u"a"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"b", u"\u00E4", u"z"}, 1, "nameBAC"}));
 
 TEST_F(TableSortTest, CaseDecidesOnlyWhenAskedAndSecondKeysBreakTies) {
   platform::SetUserDefaultLocale(1033);
@@ -299,8 +295,8 @@ TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
   }
   if (python.empty()) GTEST_SKIP() << "python3-icu is not installed";
   const std::vector<std::u16string_view> words = {
-      u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10", u"eclair", u"B", u"\u00E4rger",
-      u"Zebra", u"apple", u"9",        u"ob",    u"\u00D6l", u"b",     u"x",      u"ol"};
+      u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10",      u"eclair", u"B", u"\u00E4rger",
+      u"Zebra", u"apple",       u"9",     u"ob", u"\u00D6l", u"b",      u"x", u"ol"};
   {
     const platform::Lcid locale = GetParam();
     platform::SetUserDefaultLocale(locale);
@@ -354,8 +350,7 @@ class CellCommandsTest : public TableCommandsTest {
   // The first paragraph of cell c in row r.
   std::int32_t CellPar(std::int32_t r, std::int32_t c) {
     const TTableWalk table = TTableWalk::Of(doc, 1);
-    return RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)]
-        .start.paragraph;
+    return RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)].start.paragraph;
   }
   // Selects from the start of cell (r0, c0) to the end of cell (r1, c1).
   void SelectCells(std::int32_t r0, std::int32_t c0, std::int32_t r1, std::int32_t c1) {
@@ -411,9 +406,15 @@ TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
   };
   const TCase cases[] = {
       {[&] { SelectCells(0, 1, 0, 1); }, kReasonNotMultipleCells},
-      {[&] { Select(doc, {R(4, 0, 4, 1), R(8, 0, 8, 1)}); }, kReasonOnlyRowEnds},
+      {[&] {
+         Select(doc, {R(4, 0, 4, 1), R(8, 0, 8, 1)});
+       },
+       kReasonOnlyRowEnds},
       // Two cells of the first row and one of the second.
-      {[&] { Select(doc, {R(1, 0, 2, 1), R(5, 0, 5, 1)}); }, kReasonCannotMerge},
+      {[&] {
+         Select(doc, {R(1, 0, 2, 1), R(5, 0, 5, 1)});
+       },
+       kReasonCannotMerge},
   };
   for (const TCase& c : cases) {
     c.select();
@@ -501,7 +502,8 @@ TEST_F(CellCommandsTest, DeletedCellsShiftUpOrLeft) {
   RunUndoable([&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteShiftUp)); });
   EXPECT_EQ(Cells(1), "b,x,p/c,y,q/,z,r");
   doc.Caret = MakePos(CellPar(1, 1), 0);
-  RunUndoable([&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteShiftLeft)); });
+  RunUndoable(
+      [&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteShiftLeft)); });
   EXPECT_EQ(Cells(1), "b,x,p/c,q/,z,r");
   EXPECT_EQ(Edges(1), (std::vector<std::int32_t>{1000, 2000}));
   doc.Caret = MakePos(CellPar(1, 0), 0);
@@ -544,7 +546,8 @@ class TablePasteTest : public CellCommandsTest {
     std::string rtf = "{\\rtf1\\ansi ";
     for (const auto& texts : rows) {
       rtf += "\\trowd";
-      for (std::size_t c = 0; c < texts.size(); ++c) rtf += "\\cellx" + std::to_string(1000 * (c + 1));
+      for (std::size_t c = 0; c < texts.size(); ++c)
+        rtf += "\\cellx" + std::to_string(1000 * (c + 1));
       rtf += "\\pard\\intbl ";
       for (const std::string& text : texts) rtf += text + "\\cell ";
       rtf += "\\row ";
