@@ -642,7 +642,7 @@ bool ParseSortDate(std::uint32_t locale, std::u16string_view text, double& value
 void SortTableRows(TDoc& document) {
   TDoc& doc = document;
   const std::vector<TTableRow*> selected = SelectedTableRows(doc);
-  if (selected.size() < 2) return;
+  if (selected.empty()) return;
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
   if (!InTableRow(doc, at)) return;
@@ -658,7 +658,17 @@ void SortTableRows(TDoc& document) {
   }
   std::sort(rows.begin(), rows.end(),
             [&](const TTableRow* a, const TTableRow* b) { return span(a).first < span(b).first; });
-  if (rows.size() < 2) return;
+  // Moving a row out of a vertical merge would tear the merge apart.
+  const bool merged = std::any_of(rows.begin(), rows.end(), [](const TTableRow* row) {
+    const auto cells = row->format.Cells();
+    return std::any_of(cells.begin(), cells.end(), [](const TCellFormat& c) { return c.merged; });
+  });
+  if (rows.size() < 2 || merged) {
+    UserInterface().MessageBox(UiText(merged ? kTxtReasonTableContainsVerticallyMergedCells
+                                             : kTxtReasonTableContainsSingleRow),
+                               TMsgKind::kInformation, kBtnOK);
+    return;
+  }
 
   const TTableCommandSettings& settings = TableCommandSettings();
   std::vector<int> keys;

@@ -329,6 +329,21 @@ TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, TableCollationTest, ::testing::Values(1033u, 1031u));
 
+// Moving rows would tear a vertical merge apart (found by the fuzzer): the
+// sort is refused with its reason.
+TEST_F(TableSortTest, TablesWithVerticalMergesAreNotSorted) {
+  KeyTable({u"b", u"a"});
+  doc.TableRows[1]->format.cells[1].merged = doc.TableRows[1]->format.cells[1].mergeStart = 1;
+  doc.TableRows[2]->format.cells[1].merged = 1;
+  const std::string before = Dump();
+  qm::testing::TScriptedUserInterfaceScope ui;
+  PerformSimple(doc, dcSortTableRows);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked.front().text, UiText(kTxtReasonTableContainsVerticallyMergedCells));
+  EXPECT_EQ(Dump(), before);
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
 TEST_F(TableSortTest, SortedRowsNeedNoStep) {
   KeyTable({u"1", u"2", u"3"});
   const std::string before = Dump();
