@@ -458,6 +458,8 @@ void InsertTable(TDoc& document, std::int32_t columns, std::int32_t rows, std::u
     AddMarkPar(content, chars, TableParFormat(), kTagRowEnd, row.Ref());
   }
   InsertContent(doc, std::move(content), point, 0);
+  // The writers and the view look for tables only in documents said to hold some.
+  doc.SetFlag(kFlagHoldsTables, true);
   MoveCaretTo(doc, point);
 }
 
@@ -526,6 +528,7 @@ void ConvertTextToTable(TDoc& document, std::int32_t columns, std::int32_t rows,
   }
   for (std::int32_t p = firstPar; p <= lastPar; ++p) BreaksToLineBreaks(doc, p);
 
+  doc.SetFlag(kFlagHoldsTables, true);
   const TRowFormat* model = RowTemplate(doc, firstPar, lastPar);
   const std::optional<TRowFormat> modelCopy =
       model ? std::optional<TRowFormat>(*model) : std::nullopt;

@@ -64,18 +64,16 @@ class TablePeers : public EditingFixture {
   }
   std::int32_t CellPar(std::int32_t r, std::int32_t c) {
     const TTableWalk table = TTableWalk::Of(doc, 1);
-    return RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)]
-        .start.paragraph;
+    return RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)].start.paragraph;
   }
   // The rows LibreOffice's DOCX of our RTF holds.
   std::string PeerRows() {
     const fs::path rtf = work.Path() / "table.rtf";
     EXPECT_FALSE(testing::WriteToFile(doc, rtf, kFormatRTF, 0).empty());
-    testing::CommandOutput("soffice -env:UserInstallation=file://" +
-                           (work.Path() / "profile").string() +
-                           " --headless --convert-to docx --outdir " +
-                           testing::ShellQuoted(work.Path()) + " " + testing::ShellQuoted(rtf) +
-                           " >/dev/null 2>&1");
+    testing::CommandOutput(
+        "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
+        " --headless --convert-to docx --outdir " + testing::ShellQuoted(work.Path()) + " " +
+        testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
     testing::WriteFileBytes(work.Path() / "read.py", kReadTable);
     return testing::CommandOutput(python + " " + testing::ShellQuoted(work.Path() / "read.py") +
                                   " " + testing::ShellQuoted(work.Path() / "table.docx"))
@@ -91,6 +89,7 @@ TEST_F(TablePeers, MergedSplitAndInsertedCellsArriveAsWeMadeThem) {
   AddRow({u"d", u"e", u"f"});
   AddRow({u"g", u"h", u"i"});
   P(u"after");
+  doc.SetFlag(kFlagHoldsTables, true);  // as a reader leaves a document with tables
   const auto run = [&](const std::function<void()>& command) {
     const std::string before = Dump();
     command();
