@@ -8,35 +8,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "core/FontManager.h"
-#include "core/Unicode.h"
-#include "document/Document.h"
-#include "editing/CommandDispatcher.h"
-#include "formats/Open.h"
-#include "layout/AfterOperation.h"
-#include "layout/CaretAndScroll.h"
-#include "layout/LineBreaking.h"
-#include "layout/Pagination.h"
-#include "platform/gui/QtCanvas.h"
-#include "ui/DocumentWindow.h"
+#include "LongDocWindow.h"
 
 namespace qm {
 namespace {
 
 constexpr std::int32_t kPage = 199;  // page 200, counted from 0
 constexpr double kFrameMs = 16.0;
-
-std::filesystem::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
 
 void SendKey(QWidget& window, Qt::Key key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -45,51 +27,15 @@ void SendKey(QWidget& window, Qt::Key key, const QString& text) {
   QApplication::sendEvent(&window, &release);
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(at, values.size() - 1)];
-}
-
 void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+  bench::TLongDocWindow opened;
+  if (const std::string error = opened.OpenAtPage(kPage); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  platform::EnsureGuiApplication();
-  FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
-  InstallEditingWorkers();
-  std::unique_ptr<IWindowFactory> saved = SetWindowFactory(MakeDocFormFactory(nullptr));
   {
-    TDoc document(true);
-    TDocOpeningOptions options;
-    options.fileName = Utf8ToUtf16(LongRtf().string());
-    options.mode = kOpenComplete;
-    if (!LoadFromFile(document, options)) {
-      state.SkipWithError("long.rtf did not open");
-      SetWindowFactory(std::move(saved));
-      return;
-    }
-    TDocForm& window = *DocFormOf(document);
-    window.resize(1000, 800);
-    ShowDocumentWindow(document);
-    window.setFocus();
-    Paginate(document, 0, kPage);
-    std::int32_t paragraph = 0;
-    while (paragraph + 1 < document.ParCount() && PageOfPar(document, paragraph) < kPage) {
-      ++paragraph;
-    }
-    if (PageOfPar(document, paragraph) != kPage) {
-      state.SkipWithError("long.rtf has fewer than 200 pages");
-      SetWindowFactory(std::move(saved));
-      return;
-    }
-    TDocPos caret = MakePos(paragraph, 0);
-    LayOutToPos(document, caret, false);
-    SetCaret(document, caret, kCaretCollapseSelection);
+    TDoc& document = opened.Document();
+    TDocForm& window = opened.Window();
     window.repaint();
 
     std::vector<double> times;
@@ -107,14 +53,13 @@ void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
       times.push_back(took.count());
       letter = !letter;
     }
-    state.counters["median ms"] = Percentile(times, 0.5);
-    state.counters["p99 ms"] = Percentile(times, 0.99);
+    state.counters["median ms"] = bench::Percentile(times, 0.5);
+    state.counters["p99 ms"] = bench::Percentile(times, 0.99);
     state.counters["goal ms"] = kFrameMs;
     // Where the keys went: the caret's page (from 1) and the steps they made.
     state.counters["page"] = PageOfPar(document, document.Caret.paragraph) + 1;
     state.counters["steps"] = static_cast<double>(document.UndoList.size());
   }
-  SetWindowFactory(std::move(saved));
 }
 BENCHMARK(BM_KeystrokeToPaintAtPage200)->Iterations(400)->Unit(benchmark::kMillisecond);
 

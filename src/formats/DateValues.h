@@ -3,6 +3,8 @@
 // fraction).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace qm {
@@ -11,5 +13,9 @@ namespace qm {
 // fractions or an offset) as a local date-time value; 0 when the text is
 // no such date. A time with "Z" or an offset is converted to local time.
 double Iso8601DateValue(std::u16string_view text);
+
+// A date-time value as a civil date and time: year, month, day, hour,
+// minute, second (rounded to the second).
+void DateParts(double value, std::array<std::int32_t, 6>& parts);
 
 }  // namespace qm

@@ -26,6 +26,7 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
+#include "formats/DateValues.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/FormatServices.h"
@@ -203,33 +204,6 @@ TFontRef WriterDefaultFont() {
   const TFontRef font = format[kCharFont];
   if (font > 0 && RegFontByRef(font)) return font;
   return FindOrAddFont(u"Times New Roman").ref;
-}
-
-// Days since 30 December 1899 as a civil date and time.
-void DateParts(double value, std::array<std::int32_t, 6>& parts) {
-  const double whole = std::floor(value);
-  auto seconds = static_cast<std::int64_t>(std::llround((value - whole) * 86400.0));
-  std::int64_t days = static_cast<std::int64_t>(whole) - 25569;  // since 1 January 1970
-  if (seconds >= 86400) {
-    seconds -= 86400;
-    ++days;
-  }
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  parts = {static_cast<std::int32_t>(year),
-           static_cast<std::int32_t>(month),
-           static_cast<std::int32_t>(day),
-           static_cast<std::int32_t>(seconds / 3600),
-           static_cast<std::int32_t>(seconds / 60 % 60),
-           static_cast<std::int32_t>(seconds % 60)};
 }
 
 bool IsAscii(std::u16string_view text) {

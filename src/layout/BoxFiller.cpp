@@ -382,9 +382,18 @@ class TLineFiller {
   }
 
   // In every view: outside page layout shapes stand against their
-  // paragraph and column only.
+  // paragraph and column only. Headers and footers are laid out in page
+  // layout alone.
   bool PlacesFloatingShapes() const {
-    return box_.Story == kStoryMain && !const_cast<TBox&>(box_).EnclosingCell();
+    return (box_.Story == kStoryMain || box_.Story == kStoryHeadersFooters) &&
+           !const_cast<TBox&>(box_).EnclosingCell();
+  }
+
+  bool InFooter() const {
+    for (const TBox* box = &box_; box && box != &page_; box = box->Parent) {
+      if (box->Has(kBoxFooter)) return true;
+    }
+    return false;
   }
 
   TBoxPoint ContentOrigin() const {
@@ -396,6 +405,8 @@ class TLineFiller {
     TPlacementFrame frame;
     frame.pageIndex = page_.PageIndex;
     frame.pageLayout = PageLayout(doc_);
+    frame.headerFooter = box_.Story == kStoryHeadersFooters;
+    frame.inFooter = frame.headerFooter && InFooter();
     frame.pageWidth = setup.pageWidth;
     frame.pageHeight = setup.pageHeight;
     std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
@@ -414,7 +425,7 @@ class TLineFiller {
 
   bool WaitsForPlacement(const TShape& shape) const {
     if (shape.paragraph != &par_ || shape.props.wrapType == kWrapInline) return false;
-    if (shape.layer == kHeaderFooterLayer || shape.charIndex < range_.start.offset) return false;
+    if (shape.charIndex < range_.start.offset) return false;
     const auto on = [&shape](const std::vector<TShape*>& list) {
       return std::find(list.begin(), list.end(), &shape) != list.end();
     };
@@ -427,8 +438,7 @@ class TLineFiller {
     std::vector<TShapeRect> rects;
     for (const TShape* placed : page_.Shapes) {
       const std::int32_t type = placed->WrapType(true);
-      if (type != kWrapInline && type != kWrapNone && placed->layer != kHeaderFooterLayer)
-        rects.push_back(placed->placedRect);
+      if (type != kWrapInline && type != kWrapNone) rects.push_back(placed->placedRect);
     }
     return rects;
   }
@@ -458,7 +468,7 @@ class TLineFiller {
       if (frame.pageLayout) {
         shape.placedRect =
             PushInsidePage(MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided()),
-                           frame.pageWidth, frame.pageHeight, true);
+                           frame.pageWidth, frame.pageHeight, !frame.inFooter);
       }
       shape.wrapRegionValid = false;
       page_.Shapes.push_back(&shape);
@@ -476,7 +486,7 @@ class TLineFiller {
     for (TShape* shape : page_.Shapes) {
       const bool pageLayout = PageLayout(doc_);
       const std::int32_t type = shape->WrapType(pageLayout);
-      if (type == kWrapInline || type == kWrapNone || shape->layer == kHeaderFooterLayer) continue;
+      if (type == kWrapInline || type == kWrapNone) continue;
       const TShapeRect& r = shape->placedRect;
       const TShapeRect inBox{r.left - origin.x, r.top - origin.y, r.right - origin.x,
                              r.bottom - origin.y};

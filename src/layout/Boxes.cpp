@@ -13,6 +13,7 @@
 #include "document/Sections.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/ShapePlacement.h"
 #include "layout/TableLayout.h"
 
 namespace qm {
@@ -661,13 +662,24 @@ void TBox::StackChildrenBottom(bool moveShapes) {
   for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
     TBox* child = *it;
     const std::int32_t height = child->Height();
+    const std::int32_t dy = y - child->Bounds.bottom;
     child->Bounds.bottom = y;
     child->Bounds.top = y - height;
     y -= height;
+    if (moveShapes && dy != 0) child->MoveShapesAnchoredInside(dy);
   }
-  // Floating shapes anchored inside move with the text once shapes carry
-  // their placement; until then there is nothing to move.
-  (void)moveShapes;
+}
+
+void TBox::MoveShapesAnchoredInside(std::int32_t dy) {
+  if (!Page) return;
+  for (TShape* shape : Page->Shapes) {
+    const TLine* line = AnchorLine(*shape);
+    for (const TBox* box = line ? BoxOfLine(*line) : nullptr; box; box = box->Parent) {
+      if (box != this) continue;
+      ShiftWithText(*shape, dy, false);
+      break;
+    }
+  }
 }
 
 std::pair<std::int32_t, std::int32_t> TCellBox::ColumnBounds() const {

@@ -168,7 +168,10 @@ class TBox {
   // StackChildrenTop for the children of stories 0 and 3 only.
   void StackStoryAreas();
   void CenterChildren();
+  // With `moveShapes`, the page's floating shapes anchored in a moved child
+  // move with it (those that stand against their paragraph).
   void StackChildrenBottom(bool moveShapes);
+  void MoveShapesAnchoredInside(std::int32_t dy);
 
  private:
   friend TBox* NewBox(TBox* parent, TBoxKind kind);

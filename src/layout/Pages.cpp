@@ -11,6 +11,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "layout/BoxFiller.h"
 #include "layout/BoxPainting.h"
 #include "layout/Boxes.h"
@@ -128,6 +129,36 @@ std::pair<std::int32_t, std::int32_t> SideMarginsOf(const TPageParams& pageSetup
   return {pageSetup.leftMargin, pageSetup.rightMargin};
 }
 
+namespace {
+
+// Lays a header or footer out in its area. With floating shapes in the
+// document the area is laid out again after each shape newly placed, so
+// that its text wraps around it; the page's other shapes are set aside
+// meanwhile (a header's text wraps around its own shapes alone) and
+// returned: the page's list holds the shapes placed here.
+std::vector<TShape*> LayoutWithOwnShapes(TPage& page, TBox& area, const TDocRange& range) {
+  if (page.Doc->Shapes.empty()) {
+    TDocRange rest = range;
+    LayoutRange(area, rest);
+    return {};
+  }
+  std::vector<TShape*> aside;
+  aside.swap(page.Shapes);
+  const bool restoring = page.Has(kBoxRestoring);
+  page.Flags |= kBoxRestoring;
+  page.SaveCheckpoint();
+  for (;;) {
+    TDocRange rest = range;
+    if (!(LayoutRange(area, rest) & kFillShapePlaced)) break;
+    page.RestoreCheckpoint();
+  }
+  page.DropCheckpoint();
+  if (!restoring) page.Flags &= ~static_cast<std::uint32_t>(kBoxRestoring);
+  return aside;
+}
+
+}  // namespace
+
 void PlaceHeadersAndFooters(TPage& page) {
   TDoc& doc = *page.Doc;
   TSection& section = SectionWherePageBegins(doc);
@@ -167,8 +198,7 @@ void PlaceHeaderFooter(TPage& page, int kind) {
   area->Bounds = {0, top, setup.pageWidth, top};
 
   EvaluateFieldsForPage(page, *field);
-  TDocRange range = field->Range();
-  LayoutRange(*area, range);
+  std::vector<TShape*> shapes = LayoutWithOwnShapes(page, *area, field->Range());
 
   if (isFooter) {
     const std::int32_t lowest = setup.pageHeight - setup.footerDistance;
@@ -178,6 +208,10 @@ void PlaceHeaderFooter(TPage& page, int kind) {
     if (excess > 0) {
       area->Bounds.top -= excess;
       area->Bounds.bottom -= excess;
+      for (TShape* shape : page.Shapes) {
+        shape->placedRect.top -= excess;
+        shape->placedRect.bottom -= excess;
+      }
     }
     page.FooterField = field;
     page.FooterBox = area;
@@ -194,6 +228,8 @@ void PlaceHeaderFooter(TPage& page, int kind) {
   // All pages share the header and footer paragraphs: the area keeps its
   // size, and its lines are laid out again for the page being painted.
   area->ReleaseChildren();
+  shapes.insert(shapes.end(), page.Shapes.begin(), page.Shapes.end());
+  page.Shapes = std::move(shapes);
 }
 
 void RelayoutHeaderFooter(TPage& page, TField* headerFooter) {
@@ -203,8 +239,7 @@ void RelayoutHeaderFooter(TPage& page, TField* headerFooter) {
   EvaluateFieldsForPage(page, *headerFooter);
   area->ReleaseChildren();
   area->FillHeight = 0;
-  TDocRange range = headerFooter->Range();
-  LayoutRange(*area, range);
+  std::vector<TShape*> shapes = LayoutWithOwnShapes(page, *area, headerFooter->Range());
   FinalizeBoundShapes(page);
   if (area->Has(kBoxFooter)) {
     area->StackChildrenBottom(true);
@@ -212,6 +247,8 @@ void RelayoutHeaderFooter(TPage& page, TField* headerFooter) {
     area->StackChildrenTop();
   }
   area->UpdateViewRects();
+  // The page's shapes stay those of its pagination.
+  if (!page.Doc->Shapes.empty()) page.Shapes = std::move(shapes);
 }
 
 void ClearEditedHeaderFooter(TPage& page) {

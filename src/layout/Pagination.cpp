@@ -18,6 +18,7 @@
 #include "layout/BoxFiller.h"
 #include "layout/LineLayout.h"
 #include "layout/Pages.h"
+#include "layout/ShapePlacement.h"
 
 namespace qm {
 namespace {
@@ -205,12 +206,8 @@ class TPageFiller {
   }
 
   static bool AnchorLinePlacedOn(const TShape& shape, const TPage& page) {
-    const TPar* par = shape.paragraph;
-    if (!par || par->LineCount() == 0) return false;
-    const std::int32_t k = par->LineOfChar(shape.charIndex, 0, false);
-    if (k < 0 || k >= par->LineCount()) return false;
-    const TLine* line = par->lines[static_cast<std::size_t>(k)];
-    const TBox* box = BoxOfLine(*line);
+    const TLine* line = AnchorLine(shape);
+    const TBox* box = line ? BoxOfLine(*line) : nullptr;
     return box && box->Page == &page;
   }
 

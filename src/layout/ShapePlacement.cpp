@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/Units.h"
+#include "document/Paragraph.h"
 #include "layout/PolygonBands.h"
 #include "platform/base/Limits.h"
 
@@ -194,6 +195,14 @@ TShapeRect PushInsidePage(TShapeRect rect, std::int32_t pageWidth, std::int32_t 
   std::int32_t left = std::min(rect.left, pageWidth - rect.Width());
   std::int32_t top = limitBottom ? std::min(rect.top, pageHeight - rect.Height()) : rect.top;
   return MovedTo(rect, std::max(left, 0), std::max(top, 0));
+}
+
+const TLine* AnchorLine(const TShape& shape) {
+  const TPar* par = shape.paragraph;
+  if (!par || par->LineCount() == 0) return nullptr;
+  const std::int32_t k = par->LineOfChar(shape.charIndex, 0, false);
+  if (k < 0 || k >= par->LineCount()) return nullptr;
+  return par->lines[static_cast<std::size_t>(k)];
 }
 
 void ShiftWithText(TShape& shape, std::int32_t dy, bool inTableCell) {

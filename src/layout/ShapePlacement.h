@@ -11,6 +11,8 @@
 
 namespace qm {
 
+struct TLine;
+
 // The page and paragraph geometry a shape is placed against, twips from the
 // page's top left.
 struct TPlacementFrame {
@@ -64,6 +66,10 @@ TShapeRect ApplyAnchorReference(const TShapeRect& placed, TShapeProps& props,
 TShapeRect MoveBelowOverlappedShapes(TShapeRect rect, const std::vector<TShapeRect>& others);
 TShapeRect PushInsidePage(TShapeRect rect, std::int32_t pageWidth, std::int32_t pageHeight,
                           bool limitBottom);
+
+// The line that holds the shape's anchor; none while its paragraph is not
+// laid out that far.
+const TLine* AnchorLine(const TShape& shape);
 
 // Moves a shape that stands relative to its paragraph with the text.
 void ShiftWithText(TShape& shape, std::int32_t dy, bool inTableCell);

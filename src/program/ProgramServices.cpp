@@ -11,6 +11,7 @@
 #include "editing/FieldCommands.h"
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
+#include "formats/DocxWriter.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/OdtReader.h"
 #include "formats/WriReader.h"
@@ -84,6 +85,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallEditingWorkers();
   InstallDocReader();
   InstallDocxReader();
+  InstallDocxWriter();
   InstallOdtReader();
   InstallWriReader();
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -35,6 +37,7 @@
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
+#include "editing/Clipboard.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "platform/base/FileIO.h"
@@ -43,10 +46,15 @@
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
 #include "program/ProgramServices.h"
+#include "ui/CommandContext.h"
+#include "ui/CommandManager.h"
 #include "ui/DocumentWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SystemClipboard.h"
 
 namespace {
 
@@ -110,6 +118,34 @@ bool SaveDocumentInPlace(TDoc& document) {
   document.SetModified(false);
   document.SavedUndoIndex = document.UndoIndex;
   return true;
+}
+
+// The document that commands act on: the one in the area's active window.
+class TShellCommandContext final : public ICommandContext {
+ public:
+  TDoc* ActiveDocument() override {
+    TMainWindow* window = MainWindow();
+    const QMdiSubWindow* active = window ? window->DocumentArea()->activeSubWindow() : nullptr;
+    for (const auto& document : ::OpenDocuments()) {
+      const TDocForm* form = DocFormOf(*document);
+      if (form && active && form->SubWindow() == active) return document.get();
+    }
+    return nullptr;
+  }
+  std::vector<TDoc*> OpenDocuments() override {
+    std::vector<TDoc*> documents;
+    for (const auto& document : ::OpenDocuments()) documents.push_back(document.get());
+    return documents;
+  }
+  void RequestUiUpdate() override {
+    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  }
+};
+
+// The hot keys' lists go back into the options before the settings are written.
+bool SaveSettingsWithHotKeys(bool backup) {
+  GetHotKeyManager().SaveTo(GetConfigMan().Options().general);
+  return SaveSettingsToFile(backup);
 }
 
 // Removing the program's files and settings from this account.
@@ -311,7 +347,7 @@ void TProgram::MakeMainWindow() {
                        manager.cancel();
                        return;
                      }
-                     if (!settingsAlreadySaved_) SaveSettingsToFile(false);
+                     if (!settingsAlreadySaved_) SaveSettingsWithHotKeys(false);
                      settingsAlreadySaved_ = true;
                    });
 }
@@ -441,6 +477,10 @@ TProgramRun TProgram::Steps() {
            [] {
              GetConfigMan().Load();
              ApplyLoadedSettings();
+             GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
+             SetCommandContext(std::make_unique<TShellCommandContext>());
+             InstallEditCommands();
+             SetClipboard(MakeSystemClipboard());
            }),
       step("start-up documents",
            [this] {
@@ -479,7 +519,7 @@ TProgramRun TProgram::Steps() {
       step("settings saved",
            [this] {
              if (!settingsAlreadySaved_ && !driveRemoved_)
-               settingsSaveFailed_ = !SaveSettingsToFile(true);
+               settingsSaveFailed_ = !SaveSettingsWithHotKeys(true);
            }),
       step("main window freed",
            [this] {

@@ -182,8 +182,6 @@ class ICommandContext {
   virtual bool ClipboardManagerHoldsData() { return false; }
   // The edit option that adjusts the spaces around a deleted word.
   virtual bool AdjustSpacesOnDelete() { return false; }
-  // The display text of the first hot key of a command; empty when it has none.
-  virtual std::string FirstHotKeyText(std::int32_t) { return {}; }
 
   // ---- Requests ----
   virtual void HideTypingPopups() {}

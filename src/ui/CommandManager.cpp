@@ -12,6 +12,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandRoutines.h"
+#include "ui/HotKeys.h"
 #include "ui/LocalizedNames.h"
 
 namespace qm {
@@ -166,7 +167,8 @@ std::string TCommandManager::GetCaption(std::int32_t command, std::uint32_t flag
 }
 
 std::string TCommandManager::GetHotKeyText(std::int32_t command) const {
-  return CommandContext().FirstHotKeyText(HotKeyAlias(command));
+  const std::vector<THotKey> keys = GetHotKeyManager().KeysOfCommand(HotKeyAlias(command));
+  return keys.empty() ? std::string() : HotKeyToText(keys.front());
 }
 
 TCommandHint TCommandManager::GetHint(std::int32_t command) const {

@@ -23,6 +23,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/HotKeys.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -33,11 +34,6 @@ namespace {
 
 // The command the Esc chain leaves print preview with.
 constexpr std::int32_t kCmdPrintPreview = 290;
-
-THotKeyHandler& HotKeys() {
-  static THotKeyHandler handler;
-  return handler;
-}
 
 bool IsModifier(int key) { return key == kVkShift || key == kVkControl || key == kVkMenu; }
 bool IsNavigation(int key) { return key >= kVkPrior && key <= kVkDown; }
@@ -140,84 +136,10 @@ std::int32_t StepOn(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
   return offset + 1;
 }
 
-// The stand-in's deleting keys: the selection, else one character (a
-// surrogate pair whole) before or after the caret, joining paragraphs at
-// their edges.
-void DeleteAtCaret(TDoc& doc, bool backwards, bool word) {
-  if (HasSelection(doc)) {
-    TCompoundFragment fragment = doc.Selection;
-    const TDocRange bounds = FragmentBounds(fragment);
-    PerformCommand(doc, dcDeleteRange, &fragment, PointerArg(&bounds.start),
-                   PointerArg(&bounds.end));
-    return;
-  }
-  const TDocPos caret = doc.Caret;
-  const TDocRange story = NavigationRange(doc);
-  TDocPos start = caret;
-  TDocPos end = caret;
-  if (backwards) {
-    if (word) {
-      start = WordLeftPos(doc, caret);
-    } else if (caret.offset > 0) {
-      start.offset = StepBack(doc, caret.paragraph, caret.offset);
-    } else {
-      const std::int32_t before = PrevVisiblePar(doc, caret.paragraph - 1);
-      if (before < story.start.paragraph || before < 0) return;
-      start = MakePos(before, std::max(doc.Par(before).length - 1, 0));
-      end = MakePos(before, doc.Par(before).length);
-    }
-  } else {
-    const std::int32_t length = doc.Par(caret.paragraph).length;
-    if (word) {
-      end = WordRightPos(doc, caret);
-    } else if (caret.offset + 1 < length) {
-      end.offset = StepOn(doc, caret.paragraph, caret.offset);
-    } else {
-      if (caret.paragraph >= story.end.paragraph) return;
-      start.offset = std::max(length - 1, 0);
-      end.offset = length;
-    }
-  }
-  if (ComparePos(start, end) >= 0) return;
-  PerformCommand(doc, dcDeleteRange, nullptr, PointerArg(&start), PointerArg(&end));
-}
-
 }  // namespace
 
-void SetHotKeyHandler(THotKeyHandler handler) { HotKeys() = std::move(handler); }
-
-bool HotKeyPressed(TDoc& document, int key, std::uint32_t shift) {
-  if (const THotKeyHandler& handler = HotKeys()) return handler(document, key, shift);
-  return StandInHotKey(document, key, shift);
-}
-
-bool StandInHotKey(TDoc& document, int key, std::uint32_t shift) {
-  const bool ctrl = (shift & kCtrlKey) != 0;
-  const bool alt = (shift & kAltKey) != 0;
-  if (alt) return false;
-  const auto changing = [&document] { return !document.WarnIfReadOnly(); };
-  switch (key) {
-    case kVkReturn:
-      if (ctrl) return false;
-      // Shift+Enter breaks the line inside the paragraph.
-      if (changing()) TypeInEveryPlace(document, (shift & kShiftKey) ? u"\v" : u"\r");
-      return true;
-    case kVkTab:
-      if (ctrl || (shift & kShiftKey)) return false;
-      if (changing()) TypeInEveryPlace(document, u"\t");
-      return true;
-    case kVkBack:
-    case kVkDelete:
-      if (changing()) DeleteAtCaret(document, key == kVkBack, ctrl);
-      return true;
-    case 'Z':
-    case 'Y':
-      if (!ctrl) return false;
-      if (changing()) key == 'Z' ? document.Undo() : document.Redo();
-      return true;
-    default:
-      return false;
-  }
+bool HotKeyPressed(TDoc&, int key, std::uint32_t shift) {
+  return GetHotKeyManager().KeyPressed(shift, key);
 }
 
 TDocKeyboard::TDocKeyboard(TDoc& document, TDocKeyHost host)
@@ -225,6 +147,12 @@ TDocKeyboard::TDocKeyboard(TDoc& document, TDocKeyHost host)
 
 bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
   if (CommandContext().CustomizeToolbarsOpen()) return false;
+  // The stroke after a prefix key belongs to the hot keys, Esc and the
+  // navigation keys included.
+  if (GetHotKeyManager().PendingKey() != 0 && !IsModifier(key)) {
+    ++keyDownCount;
+    return HotKeyPressed(doc_, key, shift);
+  }
   if (IsNavigation(key)) {
     EndMultiSelectionTyping(doc_);
     CancelImeComposition(doc_);
@@ -256,7 +184,7 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
     }
     return HotKeyPressed(doc_, key, shift);
   }
-  if ((shift & kAltKey) != 0) return false;
+  if ((shift & kAltKey) != 0) return HotKeyPressed(doc_, key, shift);
   if ((shift & kCtrlKey) && (key == kVkPrior || key == kVkNext)) {
     return HotKeyPressed(doc_, key, shift);
   }

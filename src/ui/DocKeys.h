@@ -34,15 +34,9 @@ struct TDocKeyHost {
   std::function<void(std::int32_t command)> runCommand;
 };
 
-// The hot-key manager's call: runs the command bound to the key and the
-// shift state (TShiftBit), true when one ran. Installed by the hot keys;
-// until then a stand-in types Enter and Tab, deletes with Backspace and
-// Delete, and undoes and redoes with Ctrl+Z and Ctrl+Y.
-using THotKeyHandler = std::function<bool(TDoc&, int key, std::uint32_t shift)>;
-void SetHotKeyHandler(THotKeyHandler handler);
+// Hands a key the window does not handle itself, with its shift state
+// (TShiftBit), to the hot-key manager; true when it was used.
 bool HotKeyPressed(TDoc& document, int key, std::uint32_t shift);
-// The stand-in itself.
-bool StandInHotKey(TDoc& document, int key, std::uint32_t shift);
 
 // The keyboard state of one document window and its key handlers.
 class TDocKeyboard {

@@ -35,6 +35,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/DocClosing.h"
+#include "ui/HotKeys.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -100,6 +101,13 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(kMinimumSide, kMinimumSide);
+  setMouseTracking(true);
+  mouse_ = std::make_unique<TDocMouse>(
+      doc_, *this,
+      TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); },
+                    .dragStatus = {},
+                    .dragOut = {},
+                    .runValueCommand = {}});
   verticalBar_ = new QScrollBar(Qt::Vertical, this);
   horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
@@ -424,7 +432,7 @@ void TDocForm::UpdateCaret() {
 }
 
 void TDocForm::CancelMode() {
-  // No mouse operation of this window holds anything yet beyond the caret.
+  mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
 }
@@ -463,6 +471,7 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
+  if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -482,16 +491,9 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   const int vk = VirtualKeyOfQtKey(event->key(), modifiers & Qt::KeypadModifier);
   const std::uint32_t shift = ShiftStateOfQtModifiers(modifiers);
-  const bool altOnly = (shift & (kAltKey | kCtrlKey)) == kAltKey;
-  // Alt held: the keypad's digits collect an Alt code; Alt+X converts.
-  if (altOnly && vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) {
-    altDigits_.push_back(static_cast<char16_t>(u'0' + (vk - kVkNumpad0)));
-    return;
-  }
-  if (altOnly && vk == 'X') {
-    InsertAltCode(doc_, &keyboard_, u"X");
-    return;
-  }
+  // Alt held: the keypad's digits collect an Alt code; Alt+X converts. A
+  // keypad digit arrives as one only while Num Lock is on.
+  if ((shift & kAltKey) && GetHotKeyManager().SysKeyDown(&doc_, shift, vk, true)) return;
   const bool handled = vk != kVkNone ? keyboard_.KeyDown(vk, shift) : false;
   if (vk == kVkNone) {
     // A layout's letter without a key code of its own: any key but the
@@ -511,10 +513,9 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
 
 void TDocForm::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat() || !Usable()) return;
-  if ((event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta) && !altDigits_.empty()) {
-    const std::u16string digits = std::exchange(altDigits_, {});
-    InsertAltCode(doc_, &keyboard_, digits);
-  }
+  if (GetHotKeyManager().SysKeyUp(
+          &doc_, event->key() == Qt::Key_Meta ? kVkMenu : VirtualKeyOfQtKey(event->key(), false)))
+    return;
   keyboard_.KeyUp(VirtualKeyOfQtKey(event->key(), event->modifiers() & Qt::KeypadModifier));
 }
 

@@ -18,6 +18,7 @@
 
 #include "document/DocWindow.h"
 #include "ui/DocKeys.h"
+#include "ui/DocMouse.h"
 
 class QMdiArea;
 class QScrollBar;
@@ -54,6 +55,7 @@ class TDocForm final : public QWidget, public IDocWindow {
   // The widget that shows the document: the child window, else this one.
   QWidget* Frame();
   TDocKeyboard& Keyboard() { return keyboard_; }
+  TDocMouse& Mouse() { return *mouse_; }
 
   // ---- IDocWindow ----
   std::int32_t DocAreaWidth() const override;
@@ -72,6 +74,8 @@ class TDocForm final : public QWidget, public IDocWindow {
   void InvertImage(const TCaretImage& image, std::int32_t x, std::int32_t y) override;
   void ScrollContents(std::int32_t dx, std::int32_t dy) override;
   void UpdateNow() override;
+  bool IsBusy(bool countSelecting) const override { return mouse_->Busy(countSelecting); }
+  bool SelectingWithMouse() const override { return mouse_->Selecting(); }
 
   // ---- The caret ----
   // The window has the focus, nothing is selected and no mouse operation runs.
@@ -118,6 +122,7 @@ class TDocForm final : public QWidget, public IDocWindow {
 
   TDoc& doc_;
   TDocKeyboard keyboard_;
+  std::unique_ptr<TDocMouse> mouse_;
   QPointer<QMdiSubWindow> subWindow_;
   QScrollBar* verticalBar_ = nullptr;
   QScrollBar* horizontalBar_ = nullptr;
@@ -139,8 +144,6 @@ class TDocForm final : public QWidget, public IDocWindow {
     QPoint at;
   };
   std::vector<TInverted> inverted_;
-  // The digits typed on the keypad while Alt is held.
-  std::u16string altDigits_;
 };
 
 // Makes each document's window: a child window of the area (none: windows

@@ -6,6 +6,7 @@
 #include "LayoutTestSupport.h"
 #include "document/Fields.h"
 #include "document/Shapes.h"
+#include "layout/Pages.h"
 
 namespace qm::test {
 namespace {
@@ -112,6 +113,36 @@ TEST_F(FloatingShapeLayoutTest, AShapeStandsBelowTheOneItWouldCoverAndInsideTheP
   EXPECT_EQ(second.placedRect.top, first.placedRect.bottom);
   const std::int32_t pageWidth = doc.Sections.front()->pageSetup.pageWidth;
   EXPECT_EQ(wide.placedRect.right, pageWidth);
+}
+
+// Shapes of headers and footers stand on every page that shows them, the
+// header's text wraps around its shape, and a footer's shape moves with
+// its text when the footer is stacked against the page's bottom.
+TEST_F(FloatingShapeLayoutTest, HeaderAndFooterShapesStandOnEveryPageTheirTextWrapsAround) {
+  for (int i = 0; i < 2 * kPageLines; ++i) Par(u"line");
+  TSection& section = *doc.Sections.front();
+  TField* header = AddHeaderFooter(section, kDefaultHeader, {Words(6)});
+  TShape& logo = Anchor(doc.Par(header->start.paragraph), 0, 10, 1);
+  TField* footer = AddHeaderFooter(section, kDefaultFooter, {u"foot"});
+  TShape& mark = Anchor(doc.Par(footer->start.paragraph), 0, 5, 1);
+  logo.layer = mark.layer = kHeaderFooterLayer;
+  doc.UpdateSectionBounds();
+  PaginateAll();
+  const TPageParams& setup = section.pageSetup;
+  ASSERT_GE(Pages(doc).size(), 2u);
+  for (TPage* page : Pages(doc)) {
+    EXPECT_EQ(page->Shapes, (std::vector<TShape*>{&logo, &mark}));
+    EXPECT_EQ(page->ShapeRects.size(), 2u);
+  }
+  EXPECT_EQ(logo.placedRect.top, setup.headerDistance);
+  EXPECT_EQ(mark.placedRect.top, setup.pageHeight - setup.footerDistance - kLineH);
+
+  TPage& first = *Pages(doc).front();
+  RelayoutHeaderFooter(first, header);
+  const std::vector<std::int32_t> counts = LineChars(doc.Par(header->start.paragraph));
+  ASSERT_GE(counts.size(), 2u);
+  EXPECT_LE(counts[0], 10) << "the first line stands beside the logo";
+  EXPECT_EQ(first.Shapes, (std::vector<TShape*>{&logo, &mark}));
 }
 
 TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) {

@@ -50,7 +50,6 @@ class TScriptedCommandContext final : public ICommandContext {
   bool listSizeCanChange = false;
   bool clipboardManagerData = false;
   bool adjustSpacesOnDelete = false;
-  std::map<std::int32_t, std::string> hotKeys;
 
   // ---- Requests ----
   int popupsHidden = 0;
@@ -103,11 +102,6 @@ class TScriptedCommandContext final : public ICommandContext {
   bool ListLabelSizeCanChange(const TDoc&, bool, bool) override { return listSizeCanChange; }
   bool ClipboardManagerHoldsData() override { return clipboardManagerData; }
   bool AdjustSpacesOnDelete() override { return adjustSpacesOnDelete; }
-  std::string FirstHotKeyText(std::int32_t command) override {
-    const auto found = hotKeys.find(command);
-    return found == hotKeys.end() ? std::string() : found->second;
-  }
-
   void HideTypingPopups() override { ++popupsHidden; }
   void RequestUiUpdate() override { ++uiUpdatesRequested; }
   void UpdateUiNow() override { ++uiUpdatesRun; }

@@ -10,6 +10,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/TempFiles.h"
 #include "ui/CommandManager.h"
+#include "ui/HotKeys.h"
 #include "ui/LocalizedNames.h"
 
 namespace qm {
@@ -40,7 +41,7 @@ class CommandCaptionTest : public ::testing::Test {
 };
 
 TEST_F(CommandCaptionTest, CaptionsByNumberFlagsAndState) {
-  context->hotKeys = {{12060, "Ctrl+Shift+F"}, {290, "Ctrl+F2"}, {3340, "Ctrl+C"}};
+  InitHotKeyManager();
   struct TCase {
     std::int32_t command;
     std::uint32_t flags;
@@ -56,7 +57,8 @@ TEST_F(CommandCaptionTest, CaptionsByNumberFlagsAndState) {
       {4226, 0, 4231 - 4230, "Next graphic"},
       {660, 0, 0, "Install as portable"},
       {212100, kCaptionWithHotKey, 0, "Font (Ctrl+Shift+F)"},
-      {212200, kCaptionWithHotKey, 0, "Font size"},
+      {212200, kCaptionWithHotKey, 0, "Font size (Ctrl+Shift+P)"},
+      {3280, kCaptionWithHotKey, 0, "Delete current line (Ctrl+K, Y)"},
       {291, kCaptionWithHotKey, 0, "Close Print Preview (Ctrl+F2)"},
       {345, 0, 0, "Unknown command"},
       {345, kCaptionNoFallback, 0, ""},

@@ -28,11 +28,14 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/KeyCodes.h"
+#include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandContext.h"
 #include "ui/DocClosing.h"
 #include "ui/DocKeys.h"
+#include "ui/EditCommands.h"
+#include "ui/HotKeys.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -50,7 +53,10 @@ std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
 // A document in a window of its own, shown, active and focused.
 class DocumentWindowTest : public testing::TWithTestServices, public ::testing::Test {
  protected:
-  DocumentWindowTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
+  DocumentWindowTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {
+    InitHotKeyManager();
+    InstallEditCommands();
+  }
   ~DocumentWindowTest() override {
     document_.reset();
     SetDocFormServices({});
@@ -74,6 +80,8 @@ class DocumentWindowTest : public testing::TWithTestServices, public ::testing::
     form_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
     form_->setFocus();
+    context_->active = &doc;
+    context_->documents = {&doc};
     return doc;
   }
 
@@ -105,6 +113,7 @@ class DocumentWindowTest : public testing::TWithTestServices, public ::testing::
 
   TDoc& Doc() { return *document_; }
 
+  testing::TScriptedCommandContextScope context_;
   std::unique_ptr<TDoc> document_;
   TDocForm* form_ = nullptr;
 
@@ -277,20 +286,23 @@ TEST_F(DocumentWindowTest, AReadOnlyDocumentRefusesEveryChangeWithItsMessage) {
   TDoc& doc = Open({u"fixed"});
   doc.SetFlag(kFlagOpenedReadOnly, true);
   Caret(0, 5);
-  const std::function<void()> attempts[] = {
-      [this] { QTest::keyClicks(form_, "x"); },
-      [this] { Key(Qt::Key_Backspace); },
-      [this] { Key(Qt::Key_Return); },
-      [this] { Key(Qt::Key_Z, Qt::ControlModifier); },
-      [this] { InputMethod("", "y"); },
-      [this] { InsertAltCode(Doc(), &form_->Keyboard(), u"0233"); },
+  // Undo and Redo refuse silently: a held Ctrl+Z would otherwise repeat the box.
+  const std::pair<std::function<void()>, bool> attempts[] = {
+      {[this] { QTest::keyClicks(form_, "x"); }, true},
+      {[this] { Key(Qt::Key_Backspace); }, true},
+      {[this] { Key(Qt::Key_Return); }, true},
+      {[this] { Key(Qt::Key_Z, Qt::ControlModifier); }, false},
+      {[this] { InputMethod("", "y"); }, true},
+      {[this] { InsertAltCode(Doc(), &form_->Keyboard(), u"0233"); }, true},
   };
-  for (const auto& attempt : attempts) {
+  for (const auto& [attempt, told] : attempts) {
     ui->asked.clear();
     attempt();
     EXPECT_EQ(ParText(doc, 0), u"fixed");
-    ASSERT_EQ(ui->asked.size(), 1u);
-    EXPECT_NE(ui->asked[0].text.find("read-only"), std::string::npos) << ui->asked[0].text;
+    ASSERT_EQ(ui->asked.size(), told ? 1u : 0u);
+    if (told) {
+      EXPECT_NE(ui->asked[0].text.find("read-only"), std::string::npos) << ui->asked[0].text;
+    }
   }
   Key(Qt::Key_Left);
   EXPECT_EQ(doc.Caret.offset, 4) << "moving is no change";

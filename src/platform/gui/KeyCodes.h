@@ -11,6 +11,7 @@ enum TVirtualKey : int {
   kVkNone = 0,
   kVkBack = 8,
   kVkTab = 9,
+  kVkClear = 12,  // keypad 5 without Num Lock
   kVkReturn = 13,
   kVkShift = 16,
   kVkControl = 17,
@@ -41,6 +42,13 @@ enum TVirtualKey : int {
   kVkNumLock = 144,
   kVkScroll = 145,
   kVkApps = 93,
+  // The punctuation keys of a US layout, which settings files name by these codes.
+  kVkOemPlus = 0xBB,
+  kVkOemComma = 0xBC,
+  kVkOemMinus = 0xBD,
+  kVkOemPeriod = 0xBE,
+  kVkOem4 = 0xDB,  // [
+  kVkOem6 = 0xDD,  // ]
 };
 
 // The shift state that goes with a key.
@@ -53,6 +61,14 @@ enum TShiftBit : std::uint32_t {
 // Qt's key code (Qt::Key) as a virtual-key code; `keypad` tells a key of
 // the numeric keypad. 0 for a key without one.
 int VirtualKeyOfQtKey(int qtKey, bool keypad);
+// The other way: the Qt key of a virtual-key code and whether it lies on
+// the keypad; 0 for a code without one. Used to name keys and to replay
+// stored keys.
+struct TQtKey {
+  int key = 0;
+  bool keypad = false;
+};
+TQtKey QtKeyOfVirtualKey(int virtualKey);
 // Qt's keyboard modifiers (Qt::KeyboardModifiers as an integer) as a shift state.
 std::uint32_t ShiftStateOfQtModifiers(std::uint32_t modifiers);
 

@@ -1,0 +1,94 @@
+// The long benchmark document open in a document window of 1000 × 800
+// pixels, laid out to a page with the caret at that page's first
+// paragraph, for the benchmarks of the window's input; and the percentile
+// of a run's times that they report.
+#pragma once
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FontManager.h"
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "editing/CommandDispatcher.h"
+#include "formats/Open.h"
+#include "layout/AfterOperation.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/LineBreaking.h"
+#include "layout/Pagination.h"
+#include "platform/gui/QtCanvas.h"
+#include "ui/DocumentWindow.h"
+
+namespace qm::bench {
+
+inline std::filesystem::path LongRtfPath() {
+  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
+  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
+  return folder / "bench-docs" / "long.rtf";
+}
+
+inline double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+class TLongDocWindow {
+ public:
+  TLongDocWindow() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
+  ~TLongDocWindow() {
+    document_.reset();
+    SetWindowFactory(std::move(savedFactory_));
+  }
+  TLongDocWindow(const TLongDocWindow&) = delete;
+  TLongDocWindow& operator=(const TLongDocWindow&) = delete;
+
+  // Opens the document, shows it and puts the caret at the page (from 0);
+  // the reason when it cannot, else empty.
+  std::string OpenAtPage(std::int32_t page) {
+    if (!std::filesystem::exists(LongRtfPath())) {
+      return "long.rtf not found: set QUILMERE_SHARED_DIR";
+    }
+    platform::EnsureGuiApplication();
+    FontManager();
+    InstallLineBreaker();
+    InstallAfterOperationLayout();
+    InstallEditingWorkers();
+    document_ = std::make_unique<TDoc>(true);
+    TDoc& document = *document_;
+    TDocOpeningOptions options;
+    options.fileName = Utf8ToUtf16(LongRtfPath().string());
+    options.mode = kOpenComplete;
+    if (!LoadFromFile(document, options)) return "long.rtf did not open";
+    TDocForm& window = *DocFormOf(document);
+    window.resize(1000, 800);
+    ShowDocumentWindow(document);
+    window.setFocus();
+    Paginate(document, 0, page);
+    std::int32_t paragraph = 0;
+    while (paragraph + 1 < document.ParCount() && PageOfPar(document, paragraph) < page) {
+      ++paragraph;
+    }
+    if (PageOfPar(document, paragraph) != page) return "long.rtf has too few pages";
+    TDocPos caret = MakePos(paragraph, 0);
+    LayOutToPos(document, caret, false);
+    SetCaret(document, caret, kCaretCollapseSelection);
+    return {};
+  }
+
+  TDoc& Document() { return *document_; }
+  TDocForm& Window() { return *DocFormOf(*document_); }
+
+ private:
+  std::unique_ptr<IWindowFactory> savedFactory_;
+  std::unique_ptr<TDoc> document_;
+};
+
+}  // namespace qm::bench

@@ -1,0 +1,19 @@
+// The handler of the editing range (3000-5999) for typing breaks and
+// special characters, deleting, the clipboard, undo and redo, selecting,
+// and the paragraph and case operations. Every change goes through the
+// target document's editing commands, so each is one undoable step.
+#pragma once
+
+#include <cstdint>
+
+namespace qm {
+
+// Runs one command of the range on the command target: ends multi-place
+// typing (but for undo and redo), runs the command, and asks for the
+// deferred user-interface update. Numbers it does not know do nothing.
+void ExecuteEditCommand(std::int32_t command);
+
+// Makes ExecuteEditCommand the command manager's handler of the range.
+void InstallEditCommands();
+
+}  // namespace qm

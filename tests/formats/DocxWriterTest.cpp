@@ -1,0 +1,348 @@
+// The DOCX writer on small documents: the parts of a package, the schema
+// order of every element kind it writes, shared media parts, tables with
+// shifted rows and merged cells, style identifiers, text that XML cannot
+// carry, and the program's own entries read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Styles.h"
+#include "core/XmlTree.h"
+#include "document/Shapes.h"
+#include "formats/DocxWriterTestSupport.h"
+#include "formats/RtfTestSupport.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kFonts = "{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}";
+constexpr std::string_view kPngHex =
+    "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b49444154789c63600002"
+    "00000500017a5eab3f0000000049454e44ae426082";
+// The same picture with a text chunk: other bytes, the same pixels.
+constexpr std::string_view kOtherPngHex =
+    "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000274455874610090c584"
+    "6a0000000b49444154789c6360000200000500017a5eab3f0000000049454e44ae426082";
+
+std::string Rtf(std::string_view body) {
+  return "{\\rtf1\\ansi" + std::string(kFonts) +
+         "{\\colortbl;\\red255\\green0\\blue0;}"
+         "{\\stylesheet{Normal;}{\\s1\\sb240\\keepn\\b\\fs32\\sbasedon0\\snext0 heading 1;}"
+         "{\\s2\\sbasedon0 Heading-One;}{\\s3\\sbasedon0 Heading One;}}"
+         "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}" +
+         std::string(body) + "}";
+}
+
+// Headers, a bookmark, a list, formats, tabs, a field, a footnote, a table
+// with a shifted and vertically merged second row, and two sections.
+constexpr std::string_view kRichBody =
+    "{\\header\\pard Header text\\par}"
+    "\\pard\\s1 Title {\\*\\bkmkstart mark}bookmarked{\\*\\bkmkend mark}\\par"
+    "\\pard\\ls1\\ilvl0\\fi-360\\li720 item\\par"
+    "\\pard\\qc\\sb100\\sa100\\li100\\ri200\\tqc\\tldot\\tx2880\\brdrt\\brdrs\\brdrw10 {\\b bold}"
+    "{\\i italic}{\\ul under}{\\cf1 red}{\\highlight1 lit}\\tab text "
+    "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
+    "{\\super\\chftn{\\footnote\\pard\\super\\chftn\\nosupersub  A note.}}\\par"
+    "\\trowd\\trgaph108\\trleft0\\trrh-"
+    "400\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10\\clvmgf\\cellx2000\\cellx4000"
+    "\\pard\\intbl one\\cell two\\cell\\row"
+    "\\trowd\\trgaph108\\trleft720\\clvmrg\\cellx2000\\cellx4000"
+    "\\pard\\intbl\\cell four\\cell\\row"
+    "\\pard\\sect\\sectd\\sbknone\\cols2\\pard last\\par";
+
+// The children each element kind may hold, in the order the schema wants
+// them; a child not listed is an error too.
+struct TChildOrder {
+  std::string_view element;
+  std::vector<std::string_view> children;
+};
+const std::vector<TChildOrder>& SchemaOrders() {
+  static const std::vector<TChildOrder> orders = {
+      {"w:pPr",
+       {"w:pStyle",
+        "w:keepNext",
+        "w:keepLines",
+        "w:pageBreakBefore",
+        "w:framePr",
+        "w:widowControl",
+        "w:numPr",
+        "w:suppressLineNumbers",
+        "w:pBdr",
+        "w:shd",
+        "w:tabs",
+        "w:suppressAutoHyphens",
+        "w:spacing",
+        "w:ind",
+        "w:contextualSpacing",
+        "w:jc",
+        "w:outlineLvl",
+        "w15:collapsed",
+        "w:rPr",
+        "w:sectPr"}},
+      {"w:rPr", {"w:rStyle",  "w:rFonts",    "w:b",       "w:i",      "w:caps",      "w:smallCaps",
+                 "w:strike",  "w:dstrike",   "w:outline", "w:shadow", "w:emboss",    "w:imprint",
+                 "w:noProof", "w:color",     "w:spacing", "w:w",      "w:kern",      "w:position",
+                 "w:sz",      "w:highlight", "w:u",       "w:shd",    "w:vertAlign", "w:lang"}},
+      {"w:sectPr",
+       {"w:headerReference|w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz",
+        "w:pgMar", "w:lnNumType", "w:pgNumType", "w:cols", "w:noEndnote", "w:titlePg"}},
+      {"w:settings",
+       {"w:zoom", "w:mirrorMargins", "w:defaultTabStop", "w:autoHyphenation", "w:hyphenationZone",
+        "w:doNotHyphenateCaps", "w:evenAndOddHeaders", "w:footnotePr", "w:endnotePr"}},
+      {"w:footnotePr", {"w:pos", "w:numFmt", "w:numStart", "w:numRestart", "w:footnote"}},
+      {"w:endnotePr", {"w:pos", "w:numFmt", "w:numStart", "w:numRestart", "w:endnote"}},
+      {"w:tblPr",
+       {"w:tblStyle", "w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblLayout",
+        "w:tblCellMar"}},
+      {"w:tblPrEx", {"w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblCellMar"}},
+      {"w:tblBorders", {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}},
+      {"w:tbl", {"w:tblPr", "w:tblGrid", "w:tr"}},
+      {"w:tr", {"w:tblPrEx", "w:trPr", "w:tc"}},
+      {"w:tc", {"w:tcPr", "w:p|w:tbl"}},
+      {"w:tcPr",
+       {"w:tcW", "w:gridSpan", "w:vMerge", "w:tcBorders", "w:shd", "w:tcMar", "w:vAlign"}},
+      {"w:tcBorders", {"w:top", "w:left", "w:bottom", "w:right"}},
+      {"w:tcMar", {"w:top", "w:left", "w:bottom", "w:right"}},
+      {"w:tblCellMar", {"w:top", "w:left", "w:bottom", "w:right"}},
+      {"w:pBdr", {"w:top", "w:left", "w:bottom", "w:right", "w:between"}},
+      {"w:style", {"w:name", "w:basedOn", "w:next", "w:pPr", "w:rPr"}},
+      {"w:styles", {"w:docDefaults", "w:style"}},
+      {"w:docDefaults", {"w:rPrDefault", "w:pPrDefault"}},
+      {"w:numbering", {"w:numPicBullet", "w:abstractNum", "w:num"}},
+      {"w:abstractNum", {"w:multiLevelType", "w:lvl"}},
+      {"w:lvl",
+       {"w:start", "w:numFmt", "w:lvlRestart", "w:pStyle", "w:isLgl", "w:suff", "w:lvlText",
+        "w:lvlPicBulletId", "w:lvlJc", "w:pPr", "w:rPr"}},
+      {"w:p", {"w:pPr", "w:r|w:bookmarkStart|w:bookmarkEnd"}},
+      {"wp:inline",
+       {"wp:extent", "wp:effectExtent", "wp:docPr", "wp:cNvGraphicFramePr", "a:graphic"}},
+      {"wp:anchor",
+       {"wp:simplePos", "wp:positionH", "wp:positionV", "wp:extent", "wp:effectExtent",
+        "wp:wrapNone|wp:wrapSquare|wp:wrapTight|wp:wrapThrough|wp:wrapTopAndBottom", "wp:docPr",
+        "wp:cNvGraphicFramePr", "a:graphic"}},
+  };
+  return orders;
+}
+
+// The first child that stands out of schema order, as "parent: child".
+void CheckChildOrder(const TXML& element, const std::string& part,
+                     std::vector<std::string>& faults) {
+  for (const TChildOrder& order : SchemaOrders()) {
+    if (order.element != element.tag) continue;
+    std::size_t reached = 0;
+    for (const TXML* child : element.Children()) {
+      if (child->tag.starts_with("xqv:")) continue;
+      std::size_t position = order.children.size();
+      for (std::size_t k = 0; k < order.children.size(); ++k) {
+        const std::string alternatives = "|" + std::string(order.children[k]) + "|";
+        if (alternatives.find("|" + child->tag + "|") != std::string::npos) position = k;
+      }
+      if (position == order.children.size() || position < reached) {
+        faults.push_back(part + ": " + element.tag + " holds " + child->tag + " out of order");
+        break;
+      }
+      reached = position;
+    }
+  }
+  for (const TXML* child : element.Children()) CheckChildOrder(*child, part, faults);
+}
+
+// Bytes that no XML 1.0 document may hold: C0 controls other than tab, line
+// feed and carriage return, and ill-formed UTF-8 (a lone surrogate).
+bool CarriesOnlyXmlCharacters(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+  }
+  return Utf16ToUtf8(Utf8ToUtf16(text)) == text && text.find("\xED\xA0") == std::string::npos;
+}
+
+class DocxWriterTest : public ::testing::Test {
+ protected:
+  testing::TOpened Read(std::string_view body) {
+    testing::TOpened read = testing::OpenRtf(Rtf(body));
+    EXPECT_TRUE(read.ok);
+    return read;
+  }
+  std::map<std::string, std::string> Members(TDoc& document) {
+    const std::string package = testing::DocxInMemory(document);
+    EXPECT_FALSE(package.empty());
+    return testing::PackageMembers(package);
+  }
+
+  testing::TDefaultFontScope defaults_;
+};
+
+TEST_F(DocxWriterTest, EmptyDocumentHasTheFixedPartsAndSettingsIsTheFirstRelationship) {
+  TDoc document(false);
+  document.InitNewDocument();
+  const auto members = Members(document);
+  std::vector<std::string> names;
+  for (const auto& [name, data] : members) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels",
+                                             "docProps/app.xml", "docProps/core.xml",
+                                             "word/_rels/document.xml.rels", "word/document.xml",
+                                             "word/settings.xml", "word/styles.xml"}));
+  const std::string& rels = members.at("word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Id=\"rId0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/settings\" Target=\"settings.xml\""),
+            std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rId1\""), std::string::npos);
+  EXPECT_NE(rels.find("Target=\"styles.xml\""), std::string::npos);
+  for (const auto& [name, data] : members)
+    EXPECT_TRUE(data.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+        << name;
+}
+
+TEST_F(DocxWriterTest, EveryElementKindWrittenKeepsSchemaOrderAndReadsBack) {
+  testing::TOpened read = Read(kRichBody);
+  const auto members = Members(*read.document);
+  for (const char* part : {"word/numbering.xml", "word/footnotes.xml", "word/header1.xml"})
+    EXPECT_TRUE(members.contains(part)) << part;
+  std::vector<std::string> faults;
+  for (const auto& [name, data] : members) {
+    if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+    const auto tree = ParseXml(data);
+    ASSERT_TRUE(tree) << name;
+    CheckChildOrder(tree->Root(), name, faults);
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
+
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::MainTexts(*back.document), testing::MainTexts(*read.document));
+  EXPECT_EQ(testing::StoryTexts(*back.document, kStoryFootnotes),
+            testing::StoryTexts(*read.document, kStoryFootnotes));
+}
+
+TEST_F(DocxWriterTest, ShiftedRowWritesGridBeforeAndWidthBeforeAndMergedCellsVMerge) {
+  testing::TOpened read = Read(kRichBody);
+  const std::string& body = Members(*read.document).at("word/document.xml");
+  EXPECT_NE(body.find("<w:gridCol w:w=\"720\"/><w:gridCol w:w=\"1280\"/>"), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<w:gridBefore w:val=\"1\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<w:wBefore w:w=\"720\" w:type=\"dxa\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<w:vMerge w:val=\"restart\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<w:vMerge w:val=\"continue\"/>"), std::string::npos);
+  EXPECT_NE(body.find("<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"), std::string::npos);
+}
+
+TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
+  testing::TOpened read = Read(kRichBody);
+  const auto members = Members(*read.document);
+  const std::string& body = members.at("word/document.xml");
+  const std::pair<const char*, const char*> expected[] = {
+      {"field",
+       "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE "
+       "</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"},
+      {"field end", "<w:fldChar w:fldCharType=\"end\"/>"},
+      {"note reference", "<w:footnoteReference w:id=\"2\"/>"},
+      {"section break", "</w:rPr><w:sectPr><w:headerReference"},
+      {"continuous section", "<w:type w:val=\"continuous\"/>"},
+      {"bookmark", "<w:bookmarkStart w:id="},
+      {"header reference", "<w:headerReference w:type=\"default\" r:id="},
+      {"tab stop", "<w:tab w:val=\"center\" w:leader=\"dot\" w:pos=\"2880\"/>"},
+      {"hanging indent", "<w:ind w:left=\"720\" w:hanging=\"360\"/>"},
+  };
+  for (const auto& [what, markup] : expected)
+    EXPECT_NE(body.find(markup), std::string::npos) << what << "\n" << body;
+  EXPECT_NE(members.at("word/footnotes.xml").find("<w:footnoteRef/>"), std::string::npos);
+  EXPECT_NE(members.at("word/numbering.xml").find("<w:lvlText w:val=\"%1.\"/>"), std::string::npos);
+}
+
+TEST_F(DocxWriterTest, StyleNamesReducingToOneIdentifierGiveTheEarlierOneStyle0) {
+  testing::TOpened read = Read("\\pard\\s2 a\\par\\pard\\s3 b\\par");
+  const std::string& styles = Members(*read.document).at("word/styles.xml");
+  EXPECT_NE(styles.find("w:styleId=\"Style0\"><w:name w:val=\"Heading-One\"/>"), std::string::npos)
+      << styles;
+  EXPECT_NE(styles.find("w:styleId=\"HeadingOne\"><w:name w:val=\"Heading One\"/>"),
+            std::string::npos);
+  const std::string& body = Members(*read.document).at("word/document.xml");
+  EXPECT_NE(body.find("<w:pStyle w:val=\"Style0\"/>"), std::string::npos);
+}
+
+TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
+  const std::string picture = "{\\pict\\pngblip\\picwgoal300\\pichgoal300 ";
+  testing::TOpened read =
+      Read("\\pard " + picture + std::string(kPngHex) + "}" + picture + std::string(kPngHex) + "}" +
+           picture + std::string(kOtherPngHex) + "}\\par");
+  const auto members = Members(*read.document);
+  std::vector<std::string> media;
+  for (const auto& [name, data] : members) {
+    if (name.starts_with("word/media/")) media.push_back(name);
+  }
+  EXPECT_EQ(media, (std::vector<std::string>{"word/media/image1.png", "word/media/image3.png"}));
+  const std::string& rels = members.at("word/_rels/document.xml.rels");
+  std::size_t images = 0;
+  for (std::size_t at = rels.find("media/image"); at != std::string::npos;
+       at = rels.find("media/image", at + 1)) {
+    ++images;
+  }
+  EXPECT_EQ(images, 2u);
+  const std::string& body = members.at("word/document.xml");
+  for (const char* id : {"wp:docPr id=\"1\"", "wp:docPr id=\"2\"", "wp:docPr id=\"3\""})
+    EXPECT_NE(body.find(id), std::string::npos) << id;
+}
+
+TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
+  // A control character and a lone surrogate in text, a field code and a bookmark name.
+  testing::TOpened read = Read(
+      "\\pard a\\u1?b\\u-10240?c{\\*\\bkmkstart x\\u2?y\\u-9216?}d"
+      "{\\field{\\*\\fldinst PAGE\\u3?\\u-10000?}{\\fldrslt 1}}e{\\*\\bkmkend "
+      "x\\u2?y\\u-9216?}\\par");
+  const auto members = Members(*read.document);
+  for (const auto& [name, data] : members) {
+    if (name.ends_with(".xml")) {
+      EXPECT_TRUE(CarriesOnlyXmlCharacters(data)) << name;
+    }
+  }
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  const std::string text = testing::MainTexts(*back.document).front();
+  for (const char* kept : {"a", "b", "c", "d", "1", "e"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
+}
+
+TEST_F(DocxWriterTest, OwnEntriesReadBack) {
+  testing::TOpened read =
+      Read("\\pard one\\par\\pard two {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+           std::string(kPngHex) + "}\\par");
+  TDoc& document = *read.document;
+  document.Styles[1].hotKey = 0x40031;
+  document.WritingTargetKind = 1;
+  document.WritingTarget = 500;
+  document.WritingTargetRelativeTo = 20;
+  document.Caret = MakePos(1, 2);
+  for (const auto& shape : document.Shapes) shape->props.fitToBox = 1;
+  TFormatServices services;
+  services.settings = [] {
+    TFormatSettings settings;
+    settings.loadSaveFlags = kLoadSaveCursorPosition;
+    settings.silent = true;
+    return settings;
+  };
+  testing::TFormatServicesScope scope(std::move(services));
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(document, 0));
+  ASSERT_TRUE(back.ok);
+  const TDoc& again = *back.document;
+  std::int32_t hotKey = 0;
+  for (int i = 0; i < again.Styles.Count(); ++i) {
+    if (again.Styles[i].name == document.Styles[1].name) hotKey = again.Styles[i].hotKey;
+  }
+  EXPECT_EQ(hotKey, 0x40031);
+  EXPECT_EQ(again.WritingTargetKind, 1);
+  EXPECT_EQ(again.WritingTarget, 500);
+  EXPECT_EQ(again.WritingTargetRelativeTo, 20);
+  EXPECT_EQ(again.Caret.paragraph, 1);
+  EXPECT_EQ(again.Caret.offset, 2);
+  ASSERT_FALSE(again.Shapes.empty());
+  EXPECT_EQ(again.Shapes.front()->props.fitToBox, 1);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,43 @@
+// Helpers for the DOCX writer's tests: a document saved as DOCX to memory,
+// the package's members by name, and the package read back by our reader.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "core/Unicode.h"
+#include "core/ZipReader.h"
+#include "formats/DocxTestSupport.h"
+#include "formats/DocxWriter.h"
+#include "formats/RtfWriterTestSupport.h"
+
+namespace qm::testing {
+
+// The document (or `range` of it) as a DOCX package in memory; empty when
+// the writer failed.
+inline std::string DocxInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) {
+  InstallDocxWriter();
+  TDocSavingOptions options;
+  options.target = kTargetMemory;
+  options.format = kFormatDOCX;
+  options.flags = flags;
+  options.range = WholeDocumentRange(document);
+  if (WriteDocument(document, options) != kWriteDone) return {};
+  return options.memory;
+}
+
+// Every member of the package by name; an unreadable member is missing.
+inline std::map<std::string, std::string> PackageMembers(std::string_view package) {
+  TUnpackedZip zip;
+  zip.OpenMemory(package);
+  std::map<std::string, std::string> members;
+  for (const TUnpackedZip::TMember& member : zip.Members()) {
+    std::string data;
+    if (zip.ReadMember(member.name, 64 * 1024 * 1024, data) == TZipReadResult::kOk)
+      members.emplace(Utf16ToUtf8(member.name), std::move(data));
+  }
+  return members;
+}
+
+}  // namespace qm::testing

@@ -1,0 +1,103 @@
+#!/bin/bash
+# The real program under Xvfb with a copy of a corpus RTF open, driven by
+# hot keys only: two lines typed at the start, Ctrl+A, Ctrl+C, Ctrl+End,
+# Ctrl+V twice and Ctrl+Z once, so the saved text is the typed lines and
+# the document, twice. The program is then ended; its question to save is
+# answered Yes and the file read back as text. Pictures are left to be
+# looked at.
+# Usage: hot_keys_test.sh <program> <xqvconv> <rtf> [folder for the screenshots]
+set -u
+program="$1"
+convert="$2"
+source="$3"
+shots="${4:-}"
+for tool in Xvfb xdotool setxkbmap; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+shot() {
+  [ -n "$shots" ] && command -v import >/dev/null && { mkdir -p "$shots"; import -window root "$shots/$1.png"; }
+}
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
+mkdir -m 700 "$work/runtime"
+home="$work/home"
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+setxkbmap us
+
+"$convert" "$source" "$work/original.txt" >/dev/null 2>&1 || { echo "skipped: $source does not convert"; exit 77; }
+document="$work/keys.rtf"
+cp "$source" "$document"
+chmod u+w "$document"
+"$program" "$document" >"$work/log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+window=""
+for _ in $(seq 1 200); do
+  window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.05
+done
+[ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.3
+
+xdotool type --delay 30 "First typed line"
+xdotool key --delay 30 Return
+xdotool type --delay 30 "Second typed line"
+xdotool key --delay 30 Return
+xdotool key --delay 100 ctrl+a ctrl+c
+sleep 0.3
+shot hot-keys-selected
+xdotool key --delay 100 ctrl+End ctrl+v ctrl+v
+sleep 0.3
+xdotool key --delay 100 ctrl+z
+sleep 0.5
+shot hot-keys-pasted
+
+kill -TERM "$program_pid"
+for _ in $(seq 1 100); do
+  grep -qF "has been modified. Save changes?" "$work/log" && break
+  sleep 0.05
+done
+sleep 0.5
+xdotool key Return
+for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
+
+"$convert" "$document" "$work/keys.txt" >/dev/null 2>&1 || fail "the saved file does not open"
+# Typed lines, the original, then the pasted copy of both (the second paste undone).
+typed="$(printf 'First typed line\nSecond typed line\n')"
+once="$typed$(tr -d '\r' <"$work/original.txt")"
+saved="$(tr -d '\r' <"$work/keys.txt")"
+# The paste lands in the document's last paragraph, after its text.
+[[ "$saved" == "$typed"* ]] || fail "the saved text begins: $(printf '%q' "${saved:0:60}")"
+count="$(grep -o 'First typed line' "$work/keys.txt" | wc -l)"
+[ "$count" -eq 2 ] || fail "the typed lines are there $count times, not twice (one paste kept)"
+[ "${#saved}" -ge $((2 * ${#once} - 4)) ] || fail "the saved text is too short for one paste: ${#saved} of ${#once}"
+[ "${#saved}" -le $((2 * ${#once} + 4)) ] || fail "the saved text is too long for one paste: ${#saved} of ${#once}"
+
+if [ "$failures" -eq 0 ]; then
+  echo "all hot-key checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi

@@ -1,0 +1,374 @@
+// The document window's mouse, off screen, driven by press, move and
+// release sequences: clicks under the drag distance, character, word,
+// line and block drags, Shift, Ctrl and triple clicks, text moved and
+// copied in one undo step, Esc mid-drag; then autoscroll on a fake clock,
+// the pointer numbers and the hint texts.
+#include "ui/DocMouse.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Formats.h"
+#include "document/ContentStream.h"
+#include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/LineGeometry.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
+#include "support/TestServices.h"
+#include "ui/CommandManager.h"
+#include "ui/DocHints.h"
+#include "ui/DocPointers.h"
+#include "ui/DocumentWindow.h"
+
+namespace qm {
+namespace {
+
+std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
+  const TPar& par = doc.Par(paragraph);
+  std::u16string text;
+  for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
+  return text;
+}
+
+class DocMouseTest : public testing::TWithTestServices, public ::testing::Test {
+ public:
+  DocMouseTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
+  ~DocMouseTest() override {
+    document_.reset();
+    MouseOptions() = {};
+    SetWindowFactory(std::move(savedFactory_));
+  }
+
+  TDoc& Open(const std::vector<std::u16string>& paragraphs, int width = 700, int height = 500) {
+    document_ = std::make_unique<TDoc>(true);
+    TDoc& doc = *document_;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+      par.AppendTag(kCharSize, 24);
+      par.AppendText(paragraphs[i]);
+      par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    }
+    doc.InitNewDocument();
+    form_ = DocFormOf(doc);
+    form_->resize(width, height);
+    ShowDocumentWindow(doc);
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->setFocus();
+    return doc;
+  }
+  TDoc& Doc() { return *document_; }
+
+  // The window point just right of the boundary before character `offset`
+  // of the paragraph, in the middle of its line.
+  QPoint At(std::int32_t paragraph, std::int32_t offset, int dx = 1) {
+    TDoc& doc = Doc();
+    TDocPos p = MakePos(paragraph, offset);
+    LayOutToPos(doc, p, false);
+    TLine& line = *GetLine(doc, p.paragraph, p.lineHint);
+    EnsureWidths(line);
+    const TBoxPoint origin = LineBoxContentOrigin(line);
+    const TBoxRect r = LineViewRect(line);
+    return {origin.x + ZoomedX(line, offset - line.firstChar) - doc.ViewOrigin.x + dx,
+            (r.top + r.bottom) / 2 - doc.ViewOrigin.y};
+  }
+
+  std::string Selected() {
+    std::string out;
+    for (const TDocRange& r : Doc().Selection.Ranges()) {
+      if (IsRangeEmpty(r)) continue;
+      if (!out.empty()) out += "|";
+      out += std::to_string(r.start.paragraph) + "." + std::to_string(r.start.offset) + "-" +
+             std::to_string(r.end.paragraph) + "." + std::to_string(r.end.offset);
+    }
+    return out;
+  }
+
+  void Press(QPoint p, Qt::KeyboardModifiers m = {}) {
+    QTest::mousePress(form_, Qt::LeftButton, m, p);
+    buttons_ = Qt::LeftButton;
+  }
+  // A move with the keys held (QTest's moves carry none).
+  void MoveTo(QPoint p, Qt::KeyboardModifiers m = {}) {
+    QMouseEvent move(QEvent::MouseMove, p, form_->mapToGlobal(p), Qt::NoButton, buttons_, m);
+    QApplication::sendEvent(form_, &move);
+  }
+  void Release(QPoint p, Qt::KeyboardModifiers m = {}) {
+    QTest::mouseRelease(form_, Qt::LeftButton, m, p);
+    buttons_ = Qt::NoButton;
+  }
+  // A double click whose second press is still held, as a drag by words begins.
+  void DoubleClick(QPoint p, Qt::KeyboardModifiers m = {}) {
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+      const Qt::MouseButtons held =
+          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+      QMouseEvent event(type, p, form_->mapToGlobal(p), Qt::LeftButton, held, m);
+      QApplication::sendEvent(form_, &event);
+    }
+    buttons_ = Qt::LeftButton;
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = {}) {
+    Press(from, m);
+    MoveTo(from + QPoint(8, 0), m);
+    MoveTo(to, m);
+    Release(to, m);
+  }
+
+  std::unique_ptr<TDoc> document_;
+  TDocForm* form_ = nullptr;
+  Qt::MouseButtons buttons_;
+
+ private:
+  std::unique_ptr<IWindowFactory> savedFactory_;
+};
+
+const std::vector<std::u16string> kText = {u"alpha beta gamma delta", u"second line of text",
+                                           u"third one"};
+
+TEST_F(DocMouseTest, SelectionsMadeWithTheMouse) {
+  Open(kText);
+  struct TCase {
+    const char* name;
+    std::function<void(DocMouseTest&)> act;
+    std::string selected;
+  };
+  const TCase cases[] = {
+      {"a move under the drag distance changes nothing",
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 2));
+         t.MoveTo(t.At(0, 2) + QPoint(1, 1));
+         t.Release(t.At(0, 2) + QPoint(1, 1));
+       },
+       ""},
+      {"characters", [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(0, 9)); }, "0.2-0.9"},
+      {"characters backwards, across paragraphs",
+       [](DocMouseTest& t) { t.Drag(t.At(1, 4), t.At(0, 17)); }, "0.17-1.4"},
+      {"Shift+click extends from the caret",
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 3));
+         t.Release(t.At(0, 3));
+         t.Press(t.At(1, 6), Qt::ShiftModifier);
+         t.Release(t.At(1, 6), Qt::ShiftModifier);
+       },
+       "0.3-1.6"},
+      {"Ctrl+drag adds a fragment",
+       [](DocMouseTest& t) {
+         t.Drag(t.At(0, 0), t.At(0, 5));
+         t.Drag(t.At(1, 0), t.At(1, 6), Qt::ControlModifier);
+       },
+       "0.0-0.5|1.0-1.6"},
+      {"Ctrl+click off a word with nothing selected selects the sentence",
+       [](DocMouseTest& t) {
+         t.Press(t.At(2, 9, 40), Qt::ControlModifier);
+         t.Release(t.At(2, 9, 40), Qt::ControlModifier);
+       },
+       "2.0-2.9"},
+      {"the selection bar selects lines, dragged over three",
+       [](DocMouseTest& t) { t.Drag(t.At(0, 0, -30), t.At(2, 0, -30)); }, "0.0-2.10"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Doc();
+    Deselect(doc);
+    SetCaret(doc, MakePos(0, 0), kCaretCollapseSelection);
+    c.act(*this);
+    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+    // The caret shows again once the button is up, unless text is selected.
+    EXPECT_EQ(form_->CaretShown(), c.selected.empty());
+  }
+}
+
+TEST_F(DocMouseTest, DoubleAndTripleClicks) {
+  TDoc& doc = Open(kText);
+  (void)doc;
+  // Double click: the word; dragging on extends by whole words, and back
+  // inside the last word letter by letter.
+  DoubleClick(At(0, 7));
+  EXPECT_EQ(Selected(), "0.6-0.10");
+  MoveTo(At(0, 13));
+  EXPECT_EQ(Selected(), "0.6-0.16");
+  MoveTo(At(0, 14));
+  EXPECT_EQ(Selected(), "0.6-0.16");
+  MoveTo(At(0, 13, -2));
+  EXPECT_EQ(Selected(), "0.6-0.13");
+  Release(At(0, 13, -2));
+  // A press soon after a double click is a triple click: the paragraph.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  DoubleClick(At(1, 3));
+  Press(At(1, 3));
+  Release(At(1, 3));
+  EXPECT_EQ(Selected(), "1.0-1.20");
+  // Punctuation between words is selected alone.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  Deselect(doc);
+  Open({u"one, two"});
+  DoubleClick(At(0, 3));
+  EXPECT_EQ(Selected(), "0.3-0.4");
+}
+
+TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
+  Open(kText);
+  std::vector<std::u16string> words;
+  GetCommandManager().SetValuedHandler(TCommandRange::kValuedFiles,
+                                       [&](std::int32_t command, const TCommandValue& value) {
+                                         if (command == kCmdCtrlClickWord)
+                                           words.push_back(value.text);
+                                       });
+  Press(At(0, 8), Qt::ControlModifier);
+  Release(At(0, 8), Qt::ControlModifier);
+  EXPECT_EQ(Selected(), "");
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].substr(0, 4), u"beta");
+}
+
+TEST_F(DocMouseTest, AnAltBlockOverRaggedLines) {
+  Open({u"0123456789", u"01", u"0123456789"});
+  Press(At(0, 3), Qt::AltModifier);
+  MoveTo(At(0, 4));
+  MoveTo(At(2, 7));
+  Release(At(2, 7), Qt::AltModifier);
+  // The short line is too short for the block and adds nothing.
+  EXPECT_EQ(Selected(), "0.3-0.7|2.3-2.7");
+  EXPECT_TRUE(Doc().Selection.IsBlock());
+}
+
+TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
+  struct TCase {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    std::u16string first, second;
+  };
+  const TCase cases[] = {
+      {"move", Qt::NoModifier, u"beta gamma delta", u"second alpha line of text"},
+      {"copy with Ctrl", Qt::ControlModifier, u"alpha beta gamma delta",
+       u"second alpha line of text"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(kText);
+    Select(doc, 0, 0, 0, 6, 0);
+    const std::int32_t undoBefore = doc.UndoIndex;
+    Press(At(0, 2), c.keys);
+    MoveTo(At(0, 2) + QPoint(10, 0));
+    MoveTo(At(1, 7));
+    EXPECT_TRUE(form_->Mouse().Tracking() & kTrackDropCaretShown);
+    EXPECT_FALSE(form_->Mouse().DragStatus().empty());
+    Release(At(1, 7), c.keys);
+    EXPECT_EQ(ParText(doc, 0), c.first);
+    EXPECT_EQ(ParText(doc, 1), c.second);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+    doc.Undo();
+    EXPECT_EQ(ParText(doc, 0), kText[0]);
+    EXPECT_EQ(ParText(doc, 1), kText[1]);
+  }
+}
+
+TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
+  TDoc& doc = Open(kText);
+  Select(doc, 0, 0, 0, 10, 0);
+  Press(At(0, 2));
+  MoveTo(At(0, 2) + QPoint(10, 0));
+  MoveTo(At(0, 7));
+  Release(At(0, 7));
+  EXPECT_EQ(ParText(doc, 0), kText[0]);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(doc.Caret.offset, 7);
+
+  // Esc in the middle of a drag: the window looks as it did before the drag.
+  Select(doc, 0, 0, 0, 10, 0);
+  form_->UpdateCaret();
+  form_->repaint();
+  const QImage before = form_->grab().toImage();
+  Press(At(0, 2));
+  MoveTo(At(0, 2) + QPoint(10, 0));
+  MoveTo(At(1, 5));
+  form_->repaint();
+  EXPECT_NE(form_->grab().toImage(), before);  // the drop caret shows
+  QTest::keyClick(form_, Qt::Key_Escape);
+  EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+  Release(At(1, 5));
+  EXPECT_EQ(ParText(doc, 1), kText[1]);
+  form_->repaint();
+  const QImage after = form_->grab().toImage();
+  if (after != before) {
+    before.save("/tmp/mouse-before.png");
+    after.save("/tmp/mouse-after.png");
+  }
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {
+  std::vector<std::u16string> lines(60, u"line of text");
+  TDoc& doc = Open(lines, 700, 300);
+  TDocMouse& mouse = form_->Mouse();
+  std::int64_t now = 1000;
+  mouse.clock = [&now] { return now; };
+  const QPoint below(200, form_->DocAreaHeight() + 10);
+  ASSERT_TRUE(form_->rect().contains(below));
+  struct TCase {
+    const char* name;
+    bool textDrag;
+    std::vector<int> steps;  // the scroll of each tick, 50 ms apart
+  };
+  // 10 pixels past the bottom lie 26 past the inner margin: 5/9 of it is 14.
+  const TCase cases[] = {
+      {"text drag", true, {0, 0, 0, 0, 14, 14}},
+      {"selection drag", false, {14, 14, 14, 14, 14}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollTo(doc, {0, 0});
+    SetCaret(doc, MakePos(0, 0), kCaretCollapseSelection);
+    if (c.textDrag) Select(doc, 0, 0, 0, 4, 0);
+    Press(At(0, 2));
+    MoveTo(At(0, 2) + QPoint(10, 0));
+    MoveTo(below);
+    EXPECT_TRUE(mouse.AutoScrollArmed());
+    for (const int step : c.steps) {
+      const std::int32_t y = doc.ViewOrigin.y;
+      mouse.AutoScrollTick();
+      EXPECT_EQ(doc.ViewOrigin.y - y, step);
+      now += 50;
+    }
+    QTest::keyClick(form_, Qt::Key_Escape);
+    EXPECT_FALSE(mouse.AutoScrollArmed());
+    Release(below);
+    EXPECT_EQ(ParText(doc, 0), lines[0]);
+  }
+}
+
+TEST_F(DocMouseTest, TheMiddleButtonScrollsByATwentiethOfItsOffset) {
+  std::vector<std::u16string> lines(60, u"line of text");
+  TDoc& doc = Open(lines, 700, 300);
+  TDocMouse& mouse = form_->Mouse();
+  const QPoint origin(300, 100);
+  QTest::mousePress(form_, Qt::MiddleButton, {}, origin);
+  EXPECT_TRUE(mouse.Tracking() & kTrackWheelScrolling);
+  QMouseEvent move(QEvent::MouseMove, origin + QPoint(0, 60), form_->mapToGlobal(origin),
+                   Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(form_, &move);
+  EXPECT_EQ(mouse.Pointer(), 37);
+  const std::int32_t y = doc.ViewOrigin.y;
+  mouse.WheelScrollTick();
+  mouse.WheelScrollTick();
+  EXPECT_EQ(doc.ViewOrigin.y - y, 6);
+  QTest::mouseRelease(form_, Qt::MiddleButton, {}, origin + QPoint(0, 60));
+  EXPECT_EQ(mouse.Tracking(), 0u);
+}
+
+}  // namespace
+}  // namespace qm

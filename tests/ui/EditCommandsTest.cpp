@@ -1,0 +1,316 @@
+// The editing range's commands on a shown document: each row runs one
+// command on a small document and checks the text after it, and that one
+// Undo gives back the document exactly (or that nothing changed and no
+// step was kept); then the keystrokes that reach them through the hot keys,
+// prefix keys and Alt codes included.
+#include "ui/EditCommands.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Unicode.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/DocumentDump.h"
+#include "document/Paragraph.h"
+#include "document/StateFlags.h"
+#include "editing/Clipboard.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionState.h"
+#include "support/FakeClipboard.h"
+#include "support/ScriptedCommandContext.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempHome.h"
+#include "support/TestServices.h"
+#include "ui/CommandManager.h"
+#include "ui/DocumentWindow.h"
+#include "ui/HotKeys.h"
+
+namespace qm {
+namespace {
+
+using testing::TScriptedUserInterfaceScope;
+
+// The paragraphs' text as the model keeps it (a line break is 7, a page
+// break 8, a no-break space 11), joined by "|".
+std::string Text(const TDoc& doc) {
+  std::u16string text;
+  for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (p > 0) text += u'|';
+    const TPar& par = doc.Par(p);
+    for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
+  }
+  return Utf16ToUtf8(text);
+}
+
+class EditCommandsTest : public testing::TWithTestServices, public ::testing::Test {
+ protected:
+  EditCommandsTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {
+    InitHotKeyManager();
+    InstallEditCommands();
+    savedClipboard_ = SetClipboard(std::make_unique<testing::TFakeClipboard>());
+  }
+  ~EditCommandsTest() override {
+    document_.reset();
+    SetClipboard(std::move(savedClipboard_));
+    SetWindowFactory(std::move(savedFactory_));
+  }
+
+  TDoc& Open(const std::vector<std::u16string>& paragraphs) {
+    document_.reset();
+    document_ = std::make_unique<TDoc>(true);
+    TDoc& doc = *document_;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+      par.AppendTag(kCharSize, 24);
+      par.AppendText(paragraphs[i]);
+      par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    }
+    doc.InitNewDocument();
+    form_ = DocFormOf(doc);
+    form_->resize(600, 400);
+    ShowDocumentWindow(doc);
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->setFocus();
+    context_->active = &doc;
+    context_->documents = {&doc};
+    return doc;
+  }
+
+  // The caret at `from`, or the range from `from` to `to` selected.
+  void Place(TDocPos from, std::optional<TDocPos> to) {
+    TDoc& doc = *document_;
+    LayOutToPos(doc, from, false);
+    SetCaret(doc, from, kCaretCollapseSelection);
+    if (to) Select(doc, from.paragraph, from.offset, 0, to->offset, to->paragraph);
+  }
+
+  testing::TScriptedCommandContextScope context_;
+  std::unique_ptr<TDoc> document_;
+  TDocForm* form_ = nullptr;
+
+ private:
+  std::unique_ptr<IWindowFactory> savedFactory_;
+  std::unique_ptr<IClipboard> savedClipboard_;
+};
+
+struct TCommandRow {
+  const char* name;
+  std::vector<std::u16string> paragraphs;
+  TDocPos from;
+  std::optional<TDocPos> to;
+  std::int32_t command;
+  std::string after;  // the text after the command
+};
+
+TDocPos At(std::int32_t paragraph, std::int32_t offset) { return MakePos(paragraph, offset); }
+
+TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
+  const TCommandRow rows[] = {
+      {"paragraph end", {u"abcd"}, At(0, 2), {}, 3000, "ab|cd"},
+      {"line break", {u"abcd"}, At(0, 2), {}, 3001, "ab\acd"},
+      {"page break mid-paragraph", {u"abcd"}, At(0, 2), {}, 3002, "ab|\b|cd"},
+      {"page break at a paragraph start", {u"abcd"}, At(0, 0), {}, 3002, "\b|abcd"},
+      {"tab over a selection", {u"abcd"}, At(0, 1), At(0, 3), 3003, "a\td"},
+      {"no-break space", {u"ab"}, At(0, 1), {}, 3007, "a\vb"},
+      {"ellipsis", {u"ab"}, At(0, 2), {}, 3010, "ab\u2026"},
+      {"Delete", {u"abcd"}, At(0, 1), {}, 3200, "acd"},
+      {"Delete joins at a paragraph end", {u"ab", u"cd"}, At(0, 2), {}, 3200, "abcd"},
+      {"Delete a selection", {u"abcd"}, At(0, 1), At(0, 3), 3200, "ad"},
+      {"Backspace", {u"abcd"}, At(0, 2), {}, 3220, "acd"},
+      {"Backspace joins at a paragraph start", {u"ab", u"cd"}, At(1, 0), {}, 3220, "abcd"},
+      {"delete previous word", {u"one two three"}, At(0, 8), {}, 3240, "one three"},
+      {"delete next word", {u"one two three"}, At(0, 4), {}, 3260, "one three"},
+      {"delete current line", {u"one", u"two"}, At(0, 1), {}, 3280, "two"},
+      {"delete to line start", {u"one two"}, At(0, 4), {}, 3300, "two"},
+      {"delete to line end", {u"one two"}, At(0, 3), {}, 3320, "one"},
+      {"cut", {u"one two"}, At(0, 3), At(0, 7), 3420, "one"},
+      {"duplicate a whole word", {u"ab cd"}, At(0, 0), At(0, 2), 3500, "ab ab cd"},
+      {"section break", {u"abcd"}, At(0, 2), {}, 3081, "ab|cd"},
+      {"join paragraphs", {u"a", u"b", u"c"}, At(0, 0), At(2, 1), 3920, "a b c"},
+      {"sort ascending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3930, "a|b|c"},
+      {"sort descending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3931, "c|b|a"},
+      {"move paragraph up", {u"a", u"b"}, At(1, 0), {}, 3935, "b|a"},
+      {"move paragraph down", {u"a", u"b"}, At(0, 0), {}, 3936, "b|a"},
+      {"uppercase", {u"one two"}, At(0, 0), At(0, 3), 3980, "ONE two"},
+      {"lowercase", {u"ONE TWO"}, At(0, 4), At(0, 7), 4000, "ONE two"},
+      {"invert capitals", {u"One"}, At(0, 0), At(0, 3), 4020, "oNE"},
+      {"cycle: lower to heading", {u"one two"}, At(0, 0), At(0, 7), 4035, "One Two"},
+      {"cycle: heading to upper", {u"One Two"}, At(0, 0), At(0, 7), 4035, "ONE TWO"},
+      {"cycle: upper to lower", {u"ONE"}, At(0, 0), At(0, 3), 4035, "one"},
+  };
+  for (const TCommandRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDoc& doc = Open(row.paragraphs);
+    Place(row.from, row.to);
+    const std::string before = DumpDocument(doc);
+    const std::size_t steps = doc.UndoList.size();
+    ExecuteCommand(row.command);
+    EXPECT_EQ(Text(doc), row.after);
+    EXPECT_EQ(doc.UndoList.size(), steps + 1);
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+TEST_F(EditCommandsTest, CommandsThatChangeNothingKeepNoStep) {
+  const TCommandRow rows[] = {
+      {"Backspace at the story's start", {u"ab"}, At(0, 0), {}, 3220, "ab"},
+      {"Delete at the story's end", {u"ab"}, At(0, 2), {}, 3200, "ab"},
+      {"move the first paragraph up", {u"a", u"b"}, At(0, 0), {}, 3935, "a|b"},
+      {"join one paragraph", {u"a"}, At(0, 0), {}, 3920, "a"},
+      {"copy", {u"one two"}, At(0, 0), At(0, 3), 3340, "one two"},
+  };
+  for (const TCommandRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDoc& doc = Open(row.paragraphs);
+    Place(row.from, row.to);
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(row.command);
+    EXPECT_EQ(DumpDocument(doc), before);
+    EXPECT_TRUE(doc.UndoList.empty());
+  }
+}
+
+TEST_F(EditCommandsTest, CopyThenPasteAtTheEndAndUndoRedo) {
+  TDoc& doc = Open({u"alpha beta"});
+  Place(At(0, 0), At(0, 5));
+  ExecuteCommand(3340);
+  // A whole word pasted after a word gets a space between them.
+  Place(At(0, 10), {});
+  ExecuteCommand(3360);
+  EXPECT_EQ(Text(doc), "alpha beta alpha");
+  ExecuteCommand(3840);
+  EXPECT_EQ(Text(doc), "alpha beta");
+  ExecuteCommand(3860);
+  EXPECT_EQ(Text(doc), "alpha beta alpha");
+  EXPECT_EQ(context_->sounds, (std::vector<std::int32_t>{2320, 2340, 2540, 2560}));
+}
+
+TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
+  testing::TTempHome home;
+  TDoc& doc = Open({u"keep cut"});
+  Place(At(0, 4), At(0, 8));
+  ExecuteCommand(3445);
+  EXPECT_EQ(Text(doc), "keep");
+  // The enabled rules read the bank through the program's context.
+  context_->daderuVavi = &ClipboardManager().GetClippyBank().Document();
+  context_->daderuVaviHoldsContent = true;
+  Place(At(0, 0), {});
+  ExecuteCommand(3480);
+  EXPECT_EQ(Text(doc), "cut keep");
+  ExecuteCommand(3840);
+  EXPECT_EQ(Text(doc), "keep");
+  ExecuteCommand(3460);
+  EXPECT_TRUE(ClipboardManager().GetClippyBank().IsEmpty());
+  // The bank lives as long as the process: later tests count live layout
+  // boxes, so its laid-out document goes now.
+  ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
+}
+
+TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
+  struct TSelectRow {
+    const char* name;
+    TDocPos caret;
+    std::int32_t command;
+    TDocPos start, end;
+  } const rows[] = {
+      {"select all", At(0, 2), 3740, At(0, 0), At(1, 12)},
+      {"word at a paragraph end", At(0, 9), 3760, At(0, 4), At(0, 9)},
+      {"paragraph", At(1, 3), 3800, At(1, 0), At(1, 12)},
+      {"sentence", At(1, 8), 3785, At(1, 6), At(1, 11)},
+      {"line", At(0, 2), 3780, At(0, 0), At(0, 10)},
+  };
+  for (const TSelectRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDoc& doc = Open({u"one three", u"Four. Five."});
+    Place(row.caret, {});
+    ExecuteCommand(row.command);
+    ASSERT_TRUE(HasSelection(doc));
+    const TDocRange range = FragmentBounds(doc.Selection);
+    EXPECT_EQ(std::make_pair(range.start.paragraph, range.start.offset),
+              std::make_pair(row.start.paragraph, row.start.offset));
+    EXPECT_EQ(std::make_pair(range.end.paragraph, range.end.offset),
+              std::make_pair(row.end.paragraph, row.end.offset));
+    EXPECT_TRUE(doc.UndoList.empty());
+  }
+}
+
+TEST_F(EditCommandsTest, AReadOnlyDocumentRefusesWithTheReasonAndChangesNothing) {
+  TScriptedUserInterfaceScope ui;
+  TDoc& doc = Open({u"fixed"});
+  doc.SetFlag(kFlagOpenedReadOnly, true);
+  Place(At(0, 5), {});
+  QTest::keyClick(form_, Qt::Key_Return);
+  EXPECT_EQ(Text(doc), "fixed");
+  EXPECT_TRUE(doc.UndoList.empty());
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_NE(ui->asked[0].text.find("Insert paragraph end mark"), std::string::npos)
+      << ui->asked[0].text;
+  EXPECT_NE(ui->asked[0].text.find("read-only"), std::string::npos) << ui->asked[0].text;
+}
+
+// ---- Keystrokes ----
+
+struct TStroke {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  const char* text = nullptr;  // a typed character's text
+};
+
+TEST_F(EditCommandsTest, KeystrokeSequencesRunTheirCommandOrTypeTheirCharacter) {
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                              alt = Qt::AltModifier, pad = Qt::KeypadModifier;
+  struct TCase {
+    const char* name;
+    std::vector<TStroke> strokes;
+    std::string after;
+  } const cases[] = {
+      {"one stroke: Enter", {{Qt::Key_Return}}, "ab|cd"},
+      {"one stroke: Ctrl+Shift+Space", {{Qt::Key_Space, ctrl | shift}}, "ab\vcd"},
+      {"a character", {{Qt::Key_X, Qt::NoModifier, "x"}}, "abxcd"},
+      {"prefix + Y deletes the line", {{Qt::Key_K, ctrl}, {Qt::Key_Y, Qt::NoModifier, "y"}}, ""},
+      {"prefix + Ctrl+Y is the same", {{Qt::Key_K, ctrl}, {Qt::Key_Y, ctrl}}, ""},
+      {"prefix + unknown key is swallowed",
+       {{Qt::Key_K, ctrl}, {Qt::Key_Q, Qt::NoModifier, "q"}, {Qt::Key_X, Qt::NoModifier, "x"}},
+       "abxcd"},
+      {"Esc during a prefix ends it",
+       {{Qt::Key_K, ctrl}, {Qt::Key_Escape}, {Qt::Key_X, Qt::NoModifier, "x"}},
+       "abxcd"},
+      {"Alt + keypad digits",
+       {{Qt::Key_2, alt | pad}, {Qt::Key_3, alt | pad}, {Qt::Key_3, alt | pad}},
+       "ab\u0398cd"},
+      {"Ctrl+Clear selects all, then Delete", {{Qt::Key_Clear, ctrl}, {Qt::Key_Delete}}, ""},
+      {"Ctrl+Z after typing", {{Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Z, ctrl}}, "abcd"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open({u"abcd"});
+    Place(At(0, 2), {});
+    for (const TStroke& stroke : c.strokes) {
+      const QString text = stroke.text ? QString::fromUtf8(stroke.text) : QString();
+      QKeyEvent press(QEvent::KeyPress, stroke.key, stroke.modifiers, text);
+      QApplication::sendEvent(form_, &press);
+      if (stroke.modifiers & Qt::AltModifier) continue;  // Alt stays down
+      QKeyEvent release(QEvent::KeyRelease, stroke.key, stroke.modifiers, text);
+      QApplication::sendEvent(form_, &release);
+    }
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(form_, &altUp);
+    EXPECT_EQ(Text(doc), c.after);
+    EXPECT_EQ(GetHotKeyManager().PendingKey(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qm
