@@ -33,6 +33,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListMerge.h"
+#include "editing/TablePaste.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
@@ -782,6 +783,9 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     return;
   }
   if (!content.scratch) return;
+  if (IsTablePasteMode(request.command)) {
+    return PasteIntoTable(document, request.command, *content.scratch);
+  }
   if (request.asPasteCommand) NudgePastedShapes(document, *content.scratch);
   const bool adaptLook = request.clipInsertion && !request.keepClipFormat;
   const TFieldTypeSet refreshed =

@@ -11,6 +11,7 @@
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
+#include "editing/CellCommands.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
@@ -33,6 +34,7 @@
 #include "editing/SectionWorkers.h"
 #include "editing/ShapeWorkers.h"
 #include "editing/StyleImport.h"
+#include "editing/TableCommands.h"
 #include "editing/TableOfContents.h"
 #include "editing/TableWorkers.h"
 #include "editing/TextConversion.h"
@@ -184,6 +186,8 @@ void InstallEditingWorkers() {
   InstallHeaderFooterHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
+  InstallTableCommandWorkers();
+  InstallCellCommandWorkers();
   InstallShapeWorkers();
   InstallDropCapWorkers();
   InstallDocumentCommandWorkers();

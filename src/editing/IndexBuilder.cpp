@@ -426,7 +426,7 @@ int CompareIndexEntryTexts(std::int32_t language, std::u16string_view a, std::u1
   const std::vector<std::u16string_view> left = SplitParts(a);
   const std::vector<std::u16string_view> right = SplitParts(b);
   for (std::size_t k = 0; k < left.size() && k < right.size(); ++k) {
-    const int order = platform::CompareInLocale(LocaleOf(language), left[k], right[k]);
+    const int order = platform::CompareCollated(LocaleOf(language), left[k], right[k], false);
     if (order != 0) return order;
   }
   return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;

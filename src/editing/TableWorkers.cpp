@@ -35,55 +35,7 @@ constexpr std::int32_t kMergedRowHeight = 360;
 // Tables whose widths differ by less than this share (per cent) are matched.
 constexpr std::int32_t kMatchTolerancePercent = 10;
 
-// A table as the workers walk it: its rows in order with their paragraphs.
-struct TTable {
-  TTableCaches::TTable cached;
-
-  static TTable Of(const TDoc& doc, std::int32_t paragraph) { return {TableOfPar(doc, paragraph)}; }
-  std::int32_t Rows() const { return static_cast<std::int32_t>(cached.rows.size()); }
-  TTableRow& Row(std::int32_t r) const { return *cached.rows[static_cast<std::size_t>(r)]; }
-  std::int32_t First(std::int32_t r) const {
-    return r == 0 ? cached.range.start.paragraph
-                  : cached.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
-  }
-  std::int32_t End(std::int32_t r) const { return cached.rowEnds[static_cast<std::size_t>(r)]; }
-  std::int32_t IndexOf(const TTableRow* row) const {
-    const auto at = std::find(cached.rows.begin(), cached.rows.end(), row);
-    return at == cached.rows.end() ? -1 : static_cast<std::int32_t>(at - cached.rows.begin());
-  }
-  std::int32_t RowOfPar(std::int32_t paragraph) const {
-    for (std::int32_t r = 0; r < Rows(); ++r) {
-      if (paragraph <= End(r)) return r;
-    }
-    return Rows() - 1;
-  }
-};
-
-// The ranges of a row's cells, the row end left out.
-std::vector<TDocRange> RowCells(const TDoc& doc, std::int32_t first, std::int32_t rowEnd) {
-  std::vector<TDocRange> cells;
-  for (std::int32_t p = first; p < rowEnd;) {
-    cells.push_back(CellRange(doc, p));
-    p = cells.back().end.paragraph + 1;
-  }
-  return cells;
-}
-
-bool IsEmptyCell(const TDoc& doc, const TDocRange& cell) {
-  return cell.start.paragraph == cell.end.paragraph && doc.Par(cell.start.paragraph).length == 1;
-}
-
-// The cell of the format whose right edge is near-equal to the edge.
-const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* index = nullptr) {
-  const auto cells = format.Cells();
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (NearlyEqual(cells[c].rightEdge, edge)) {
-      if (index) *index = static_cast<int>(c);
-      return &cells[c];
-    }
-  }
-  return nullptr;
-}
+using TTable = TTableWalk;
 
 TFontFormat CharFormatAtStart(TDoc& doc, std::int32_t paragraph) {
   TPar& par = doc.Par(paragraph);
@@ -97,22 +49,7 @@ TFontFormat CharFormatAtEnd(TDoc& doc, std::int32_t paragraph) {
   return CharFormatAt(par, std::max(par.length - 1, 0));
 }
 
-// Appends a paragraph holding only its end mark (a cell end or a row end)
-// in the formats given.
-void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
-                int tag, std::int32_t value) {
-  AddFormatDiff(content.Pieces.back().content, chars, nullptr);
-  content.AddTag(tag, value);
-  content.EndPiece(&format);
-}
-
 TParFormat TableParagraphFormat() { return TableParFormat(); }
-
-void MoveCaretTo(TDoc& doc, const TDocPos& position) {
-  TPostActions& post = doc.PostActions();
-  ClearFragment(post.Selection);
-  post.Caret = position;
-}
 
 // ---- Row formats --------------------------------------------------------------------------
 
@@ -182,42 +119,6 @@ int CellAfterBoundary(const TRowFormat& format, std::int32_t x) {
     if (NearlyEqual(cells[c].rightEdge, x)) return static_cast<int>(c) + 1;
   }
   return -1;
-}
-
-// Inserts n cells of width w into the row at its boundary x, taking the
-// template cell's record and formats; the paragraphs go in before the cell
-// that follows (or the row end).
-void InsertCellsAt(TDoc& doc, const TTable& table, std::int32_t r, std::int32_t x, int n,
-                   std::int32_t w, bool left, TRowFormat& format) {
-  const int after = CellAfterBoundary(format, x);
-  const int count = format.CellCount();
-  const int templateCell = left ? std::min(after, count - 1) : std::max(after - 1, 0);
-  const std::vector<TDocRange> cells = RowCells(doc, table.First(r), table.End(r));
-  const std::int32_t templateLast =
-      cells.empty() ? table.First(r) : cells[static_cast<std::size_t>(templateCell)].end.paragraph;
-  TInsDelContent content;
-  for (int k = 0; k < n; ++k) {
-    AddMarkPar(content, CharFormatAtEnd(doc, templateLast), doc.Par(templateLast).format,
-               kTagCellEnd, 0);
-  }
-  const std::int32_t before = after < static_cast<int>(cells.size())
-                                  ? cells[static_cast<std::size_t>(after)].start.paragraph
-                                  : table.End(r);
-  InsertContent(doc, std::move(content), MakePos(before, 0), 0);
-
-  const TCellFormat model = format.cells[static_cast<std::size_t>(templateCell)];
-  for (int c = count - 1; c >= after; --c) {
-    TCellFormat moved = format.cells[static_cast<std::size_t>(c)];
-    moved.rightEdge += n * w;
-    format.cells[static_cast<std::size_t>(c + n)] = moved;
-  }
-  for (int k = 0; k < n; ++k) {
-    TCellFormat cell = model;
-    cell.mergeStart = cell.merged = 0;
-    cell.rightEdge = x + (k + 1) * w;
-    format.cells[static_cast<std::size_t>(after + k)] = cell;
-  }
-  format.cellCount = count + n;
 }
 
 // ---- Selections in tables ------------------------------------------------------------------
@@ -299,6 +200,90 @@ std::int32_t RoundHalfEven(double value) {
 }
 
 }  // namespace
+
+// ---- Shared by the table commands ---------------------------------------------------------
+
+// The ranges of a row's cells, the row end left out.
+std::vector<TDocRange> RowCells(const TDoc& doc, std::int32_t first, std::int32_t rowEnd) {
+  std::vector<TDocRange> cells;
+  for (std::int32_t p = first; p < rowEnd;) {
+    cells.push_back(CellRange(doc, p));
+    p = cells.back().end.paragraph + 1;
+  }
+  return cells;
+}
+
+bool IsEmptyCell(const TDoc& doc, const TDocRange& cell) {
+  return cell.start.paragraph == cell.end.paragraph && doc.Par(cell.start.paragraph).length == 1;
+}
+
+// Appends a paragraph holding only its end mark (a cell end or a row end)
+// in the formats given.
+void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
+                int tag, std::int32_t value) {
+  AddFormatDiff(content.Pieces.back().content, chars, nullptr);
+  content.AddTag(tag, value);
+  content.EndPiece(&format);
+}
+
+void RefuseTooManyColumns() {
+  UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
+                             TMsgKind::kInformation, kBtnOK);
+}
+
+void MoveCaretTo(TDoc& doc, const TDocPos& position) {
+  TPostActions& post = doc.PostActions();
+  ClearFragment(post.Selection);
+  post.Caret = position;
+}
+
+// The cell of the format whose right edge is near-equal to the edge.
+const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* index) {
+  const auto cells = format.Cells();
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (NearlyEqual(cells[c].rightEdge, edge)) {
+      if (index) *index = static_cast<int>(c);
+      return &cells[c];
+    }
+  }
+  return nullptr;
+}
+
+// Inserts n cells of width w into the row at its boundary x, taking the
+// template cell's record and formats; the paragraphs go in before the cell
+// that follows (or the row end).
+void InsertCellsAt(TDoc& doc, const TTableWalk& table, std::int32_t r, std::int32_t x, int n,
+                   std::int32_t w, bool left, TRowFormat& format) {
+  const int after = CellAfterBoundary(format, x);
+  const int count = format.CellCount();
+  const int templateCell = left ? std::min(after, count - 1) : std::max(after - 1, 0);
+  const std::vector<TDocRange> cells = RowCells(doc, table.First(r), table.End(r));
+  const std::int32_t templateLast =
+      cells.empty() ? table.First(r) : cells[static_cast<std::size_t>(templateCell)].end.paragraph;
+  TInsDelContent content;
+  for (int k = 0; k < n; ++k) {
+    AddMarkPar(content, CharFormatAtEnd(doc, templateLast), doc.Par(templateLast).format,
+               kTagCellEnd, 0);
+  }
+  const std::int32_t before = after < static_cast<int>(cells.size())
+                                  ? cells[static_cast<std::size_t>(after)].start.paragraph
+                                  : table.End(r);
+  InsertContent(doc, std::move(content), MakePos(before, 0), 0);
+
+  const TCellFormat model = format.cells[static_cast<std::size_t>(templateCell)];
+  for (int c = count - 1; c >= after; --c) {
+    TCellFormat moved = format.cells[static_cast<std::size_t>(c)];
+    moved.rightEdge += n * w;
+    format.cells[static_cast<std::size_t>(c + n)] = moved;
+  }
+  for (int k = 0; k < n; ++k) {
+    TCellFormat cell = model;
+    cell.mergeStart = cell.merged = 0;
+    cell.rightEdge = x + (k + 1) * w;
+    format.cells[static_cast<std::size_t>(after + k)] = cell;
+  }
+  format.cellCount = count + n;
+}
 
 // ---- Row formats ------------------------------------------------------------------------------
 
@@ -554,8 +539,7 @@ bool CanAddTableColumn(TDoc& document) {
   const TTable table = TTable::Of(document, pending.tableParagraph);
   for (std::int32_t r = 0; r < table.Rows(); ++r) {
     if (table.Row(r).format.CellCount() >= kMaxCellsPerRow) {
-      UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                                 TMsgKind::kInformation, kBtnOK);
+      RefuseTooManyColumns();
       return false;
     }
   }
@@ -615,10 +599,7 @@ bool InsertTableColumns(TDoc& document, bool left, const TCompoundFragment* frag
     const TRowFormat& format = table.Row(r).format;
     if ((rowEndOnly || CellAfterBoundary(format, x) >= 0) &&
         format.CellCount() > kMaxCellsPerRow - n) {
-      if (!test) {
-        UserInterface().MessageBox(UiText(kTxtOperationExceedMaximumNumberColumns),
-                                   TMsgKind::kInformation, kBtnOK);
-      }
+      if (!test) RefuseTooManyColumns();
       return false;
     }
   }

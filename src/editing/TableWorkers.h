@@ -5,6 +5,7 @@
 // command dispatcher opened; a request that changes nothing records nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,32 @@
 namespace qm {
 
 class TDoc;
+
+// A table as the workers walk it: its rows in order with their paragraphs.
+struct TTableWalk {
+  TTableCaches::TTable cached;
+
+  static TTableWalk Of(const TDoc& doc, std::int32_t paragraph) {
+    return {TableOfPar(doc, paragraph)};
+  }
+  std::int32_t Rows() const { return static_cast<std::int32_t>(cached.rows.size()); }
+  TTableRow& Row(std::int32_t r) const { return *cached.rows[static_cast<std::size_t>(r)]; }
+  std::int32_t First(std::int32_t r) const {
+    return r == 0 ? cached.range.start.paragraph
+                  : cached.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
+  }
+  std::int32_t End(std::int32_t r) const { return cached.rowEnds[static_cast<std::size_t>(r)]; }
+  std::int32_t IndexOf(const TTableRow* row) const {
+    const auto at = std::find(cached.rows.begin(), cached.rows.end(), row);
+    return at == cached.rows.end() ? -1 : static_cast<std::int32_t>(at - cached.rows.begin());
+  }
+  std::int32_t RowOfPar(std::int32_t paragraph) const {
+    for (std::int32_t r = 0; r < Rows(); ++r) {
+      if (paragraph <= End(r)) return r;
+    }
+    return Rows() - 1;
+  }
+};
 
 // Gives the rows their new formats in one undoable step (edges snapped to
 // the table's column grid); the cells' paragraphs take the alignment when
@@ -60,6 +87,27 @@ TCompoundFragment SelectedColumnBlock(TDoc& document, const TDocRange& table);
 // Tab in the table's last cell appends a row.
 void TabToNextCell(TDoc& document, std::int32_t paragraph);
 void TabToPrevCell(TDoc& document, std::int32_t paragraph);
+
+// The ranges of a row's cells, the row end left out.
+std::vector<TDocRange> RowCells(const TDoc& document, std::int32_t first, std::int32_t rowEnd);
+// One paragraph of length 1 (its mark alone).
+bool IsEmptyCell(const TDoc& document, const TDocRange& cell);
+// Appends a paragraph holding only its end mark (a cell end or a row end)
+// in the formats given.
+void AddMarkPar(TInsDelContent& content, const TFontFormat& chars, const TParFormat& format,
+                int tag, std::int32_t value);
+// The cell of the format whose right edge is near-equal to the edge (its
+// index to `index`); none when no cell ends there.
+const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* index = nullptr);
+// Inserts n cells of width w into row r at its boundary x, taking the
+// record and formats of the cell right (left) of x; the format changes
+// only in `format`, which the caller applies.
+void InsertCellsAt(TDoc& document, const TTableWalk& table, std::int32_t r, std::int32_t x, int n,
+                   std::int32_t w, bool left, TRowFormat& format);
+// Tells the user that a row would pass the most cells a row holds.
+void RefuseTooManyColumns();
+// The caret for after the operation, without a selection.
+void MoveCaretTo(TDoc& document, const TDocPos& position);
 
 // Installs the workers of the table commands and the table services that
 // deleting and the format brush call.

@@ -575,6 +575,46 @@ const TContractCase kContractCases[] = {
     {"MatchOutsideTables", dcMatchTableToPrevious,
      [](TDoc& d) { TableCommand(d, dcMatchTableToPrevious, 1, reinterpret_cast<void*>(1)); }, false,
      ""},
+    {"InsertTable", dcInsertTable,
+     [](TDoc& d) { PerformCommand(d, dcInsertTable, nullptr, 2, 2); }, true, "format table"},
+    {"InsertTableOfNoColumns", dcInsertTable,
+     [](TDoc& d) { PerformCommand(d, dcInsertTable, nullptr, 0, 2); }, false, ""},
+    {"TableToText", dcTableToText, [](TDoc& d) { TableCommand(d, dcTableToText, 2); }, true,
+     "format table"},
+    {"TableToTextOutsideTables", dcTableToText, [](TDoc& d) { TableCommand(d, dcTableToText, 0); },
+     false, ""},
+    {"TextToTable", dcTextToTable,
+     [](TDoc& d) { PerformCommand(d, dcTextToTable, nullptr, 2, 1, 32); }, true, "format table"},
+    {"TextToTableInATable", dcTextToTable,
+     [](TDoc& d) {
+       d.Caret = MakePos(2, 0);
+       PerformCommand(d, dcTextToTable, nullptr, 2, 1, 32);
+     },
+     false, ""},
+    {"SortEqualRows", dcSortTableRows, [](TDoc& d) { TableCommand(d, dcSortTableRows, 2); }, false,
+     ""},
+    {"MergeTwoCells", dcMergeCells,
+     [](TDoc& d) {
+       Select(d, {R(2, 0, 3, 1)});
+       PerformSimple(d, dcMergeCells);
+     },
+     true, "format table"},
+    {"MergeOneCell", dcMergeCells, [](TDoc& d) { TableCommand(d, dcMergeCells, 2); }, false, ""},
+    {"SplitCellsOutsideTables", dcSplitCells, [](TDoc& d) { TableCommand(d, dcSplitCells, 0); },
+     false, ""},
+    {"SplitTable", dcSplitTable, [](TDoc& d) { TableCommand(d, dcSplitTable, 5); }, true,
+     "format table"},
+    {"SplitTableOutsideTables", dcSplitTable, [](TDoc& d) { TableCommand(d, dcSplitTable, 0); },
+     false, ""},
+    {"DeleteRow", dcDeleteCells,
+     [](TDoc& d) { TableCommand(d, dcDeleteCells, 2, reinterpret_cast<void*>(2)); }, true,
+     "format table"},
+    {"DeleteOutsideTables", dcDeleteCells,
+     [](TDoc& d) { TableCommand(d, dcDeleteCells, 0, reinterpret_cast<void*>(2)); }, false, ""},
+    {"InsertCell", dcInsertCells, [](TDoc& d) { TableCommand(d, dcInsertCells, 2); }, true,
+     "format table"},
+    {"InsertCellOutsideTables", dcInsertCells, [](TDoc& d) { TableCommand(d, dcInsertCells, 0); },
+     false, ""},
     {"TwoColumns", dcFormatSections, [](TDoc& d) { Columns(d, 2); }, true, "format sections"},
     {"OneColumnKept", dcFormatSections, [](TDoc& d) { Columns(d, 1); }, false, ""},
     {"LockWord", dcLockSelection, [](TDoc& d) { Lock(d, false); }, true, "lock/unlock selection"},
@@ -944,6 +984,7 @@ TEST_F(EveryCommandNumberNames, TheStepIsNamedAsTheCommandsKindRuleSays) {
 TEST_F(Dispatcher, CommandWithoutWorkerIsOurBugAndLeavesNoTrace) {
   const std::string before = Dump();
   const int depth = doc.FlagStackDepth();
+  SetCommandWorker(dcInsertTable, nullptr);
   EXPECT_THROW(PerformSimple(doc, dcInsertTable), EInternalError);
   EXPECT_EQ(Dump(), before);
   EXPECT_TRUE(doc.OpenOperations.empty());

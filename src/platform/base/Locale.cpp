@@ -457,6 +457,30 @@ std::string DecimalSeparator(Lcid locale) {
   return separator.empty() ? "." : separator;
 }
 
+namespace {
+
+std::u16string NumberSymbol(Lcid locale, icu::DecimalFormatSymbols::ENumberFormatSymbol symbol) {
+  auto icuLocale = IcuLocaleFor(ResolveStandIn(locale));
+  if (!icuLocale) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  icuLocale->setKeywordValue("numbers", "latn", status);
+  const icu::DecimalFormatSymbols symbols(*icuLocale, status);
+  if (U_FAILURE(status)) return {};
+  const icu::UnicodeString& text = symbols.getConstSymbol(symbol);
+  return {reinterpret_cast<const char16_t*>(text.getBuffer()),
+          static_cast<std::size_t>(text.length())};
+}
+
+}  // namespace
+
+std::u16string ThousandsSeparator(Lcid locale) {
+  return NumberSymbol(locale, icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+}
+
+std::u16string CurrencySymbol(Lcid locale) {
+  return NumberSymbol(locale, icu::DecimalFormatSymbols::kCurrencySymbol);
+}
+
 bool MeasuresInMetric(Lcid locale) {
   auto icuLocale = IcuLocaleFor(locale);
   if (!icuLocale) icuLocale = IcuLocaleFor(UserDefaultLocale());
@@ -632,8 +656,9 @@ int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view 
   return CompareWithCollator(locale, a, b, icu::Collator::SECONDARY);
 }
 
-int CompareInLocale(Lcid locale, std::u16string_view a, std::u16string_view b) {
-  return CompareWithCollator(locale, a, b, icu::Collator::TERTIARY);
+int CompareCollated(Lcid locale, std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return CompareWithCollator(locale, a, b,
+                             ignoreCase ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
 }
 
 std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text) {

@@ -112,12 +112,18 @@ std::optional<std::u16string> FormatTimePicture(Lcid locale, const SystemTime& t
 // letters that differ only in case are equal, letters that differ in their
 // accents are not. Falls back to the root collation for an unknown locale.
 int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view b);
-// The same at tertiary strength: case decides between texts otherwise equal.
-int CompareInLocale(Lcid locale, std::u16string_view a, std::u16string_view b);
+// The same at tertiary strength when `ignoreCase` is off (case then decides
+// between texts that are otherwise equal).
+int CompareCollated(Lcid locale, std::u16string_view a, std::u16string_view b, bool ignoreCase);
 // The text in upper case by the locale's rules.
 std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text);
 // The first character of the canonical decomposition: the base letter of an
 // accented letter ("E" for "É").
 char16_t BaseCharacter(char16_t c);
+
+// The locale's grouping separator and currency symbol, UTF-16; empty for an
+// unknown locale.
+std::u16string ThousandsSeparator(Lcid locale);
+std::u16string CurrencySymbol(Lcid locale);
 
 }  // namespace qm::platform

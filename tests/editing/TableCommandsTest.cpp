@@ -1,0 +1,631 @@
+// Tests of the table commands: inserting tables, converting text and
+// tables into each other, sorting rows, and the structural cell commands;
+// each is one undo step that undo and redo take back and forth exactly, and
+// each refusal shows its message and records nothing.
+#include "editing/TableCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/TextLocalization.h"
+#include "editing/CellCommands.h"
+#include "editing/CopyAndPaste.h"
+#include "editing/EditingTestSupport.h"
+#include "editing/TablePaste.h"
+#include "editing/TableWorkers.h"
+#include "platform/base/Locale.h"
+#include "support/ExternalTools.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+
+namespace qm::test {
+namespace {
+
+class TableCommandsTest : public EditingFixture {
+ protected:
+  void TearDown() override {
+    TableCommandSettings() = TTableCommandSettings{};
+    platform::SetUserDefaultLocale(1033);
+    EditingFixture::TearDown();
+  }
+
+  // A row of cells with the texts and the right edges (1000 twips apart
+  // when none are given).
+  TTableRow& AddRow(std::vector<std::u16string_view> texts, std::vector<std::int32_t> edges = {}) {
+    Row(texts);
+    TTableRow& row = *doc.TableRows.back();
+    if (edges.empty()) {
+      for (std::size_t c = 0; c < texts.size(); ++c) edges.push_back(1000 * (1 + int(c)));
+    }
+    row.format.cellCount = static_cast<std::int32_t>(edges.size());
+    for (std::size_t c = 0; c < edges.size(); ++c) row.format.cells[c].rightEdge = edges[c];
+    return row;
+  }
+
+  // The table's cell texts, rows split by "/", cells by ",".
+  std::string Cells(std::int32_t paragraph) {
+    std::vector<TTableRow*> rows;
+    const TDocRange table = TableRangeAndRows(doc, paragraph, rows);
+    std::string out;
+    std::int32_t p = table.start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r) out += "/";
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      bool firstCell = true;
+      for (const TDocRange& cell : RowCells(doc, p, rowEnd)) {
+        if (!firstCell) out += ",";
+        firstCell = false;
+        for (std::int32_t q = cell.start.paragraph; q <= cell.end.paragraph; ++q) {
+          if (q > cell.start.paragraph) out += "+";
+          out += PlainText(doc, q);
+        }
+      }
+      p = rowEnd + 1;
+    }
+    return out;
+  }
+
+  // Runs the command: it changes the document, and undo, redo and undo
+  // again give the dumps of before and after exactly.
+  void RunUndoable(const std::function<void()>& command) {
+    const std::string before = Dump();
+    command();
+    const std::string after = Dump();
+    ASSERT_NE(after, before);
+    ExpectUndoRedo(before, after);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+    doc.Redo();
+  }
+
+  // The command shows the column-limit message and changes nothing.
+  void ExpectRefused(const std::function<void()>& command) {
+    const std::string before = Dump();
+    const std::size_t steps = doc.UndoList.size();
+    qm::testing::TScriptedUserInterfaceScope ui;
+    command();
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked.front().text, UiText(kTxtOperationExceedMaximumNumberColumns));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(doc.UndoList.size(), steps) << "no undo step";
+  }
+};
+
+// ---- Inserting and converting ------------------------------------------------------------
+
+TEST_F(TableCommandsTest, AnInsertedTableStartsAParagraphAndHasAParagraphAfterIt) {
+  P(u"abcdef");
+  doc.Caret = MakePos(0, 3);
+  RunUndoable([&] { PerformCommand(doc, dcInsertTable, nullptr, 3, 2); });
+  EXPECT_EQ(Shown(), "abc¶|¤|¤|¤|‖|¤|¤|¤|‖|def¶");
+  ASSERT_TRUE(InTableRow(doc, 1));
+  EXPECT_EQ(RowOf(doc, 1).format.CellCount(), 3);
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(1, 0)), 0) << "the caret goes to the first cell";
+}
+
+TEST_F(TableCommandsTest, TableSizesOutsideTheRowLimitAreRefused) {
+  P(u"a,b");
+  doc.Caret = MakePos(0, 0);
+  struct TCase {
+    std::int32_t columns, rows;
+  };
+  for (const TCase c : {TCase{0, 1}, TCase{64, 1}, TCase{3, 0}, TCase{-1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    ExpectRefused([&] { PerformCommand(doc, dcInsertTable, nullptr, c.columns, c.rows); });
+    Select(doc, {R(0, 0, 0, 3)});
+    ExpectRefused([&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, 44); });
+    doc.Caret = MakePos(0, 0);
+  }
+}
+
+struct TTextCase {
+  std::vector<std::u16string_view> paragraphs;
+  std::int32_t columns, rows, separator;
+  std::string cells;
+};
+
+class TextToTableTest : public TableCommandsTest,
+                        public ::testing::WithParamInterface<TTextCase> {};
+
+TEST_P(TextToTableTest, TextBecomesCellsAtItsSeparator) {
+  const TTextCase& c = GetParam();
+  P(u"before");
+  for (std::u16string_view text : c.paragraphs) P(text);
+  const auto last = static_cast<std::int32_t>(c.paragraphs.size());
+  Select(doc, {R(1, 0, last, doc.Par(last).length - 1)});
+  RunUndoable([&] { PerformCommand(doc, dcTextToTable, nullptr, c.columns, c.rows, c.separator); });
+  EXPECT_EQ(Cells(1), c.cells);
+  EXPECT_FALSE(IsTablePar(doc, doc.ParCount() - 1)) << "an ordinary paragraph follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, TextToTableTest,
+                         ::testing::Values(
+                             // Commas: missing cells are added empty; separators beyond the
+                             // columns stay in the last cell.
+                             TTextCase{{u"a,b,c", u"d", u"e,f,g,h"}, 3, 3, 44, "a,b,c/d,,/e,f,g,h"},
+                             // Tabs: tabs at the start of the last cell go.
+                             TTextCase{{u"a\t\t\tb"}, 2, 1, 9, "a,b"},
+                             // Paragraphs: a, b, c and d in three columns.
+                             TTextCase{{u"a", u"b", u"c", u"d"}, 3, 2, 2, "a,b,c/d,,"},
+                             // Any character; a dash of the dash set counts as "-".
+                             TTextCase{{u"x-y\u2013z"}, 3, 1, u'-', "x,y,z"}));
+
+TEST_F(TableCommandsTest, ATableBecomesTextAndBackWithTheSameCells) {
+  P(u"before");
+  AddRow({u"a", u"b", u"c"});
+  AddRow({u"d", u"", u"f"});
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Shown(), "before¶|a\tb\tc¶|d\t\tf¶|after¶");
+  Select(doc, {R(1, 0, 2, 4)});
+  RunUndoable([&] { PerformCommand(doc, dcTextToTable, nullptr, 3, 2, 9); });
+  EXPECT_EQ(Cells(1), "a,b,c/d,,f");
+
+  TableCommandSettings().conversionSeparator = kSeparatorParagraphs;
+  doc.Caret = MakePos(1, 0);
+  ClearFragment(doc.Selection);
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Shown(), "before¶|a¶|b¶|c¶|d¶|¶|f¶|after¶");
+}
+
+TEST_F(TableCommandsTest, OnlyTheSelectedWholeRowsBecomeText) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  AddRow({u"c", u"d"});
+  AddRow({u"e", u"f"});
+  P(u"after");
+  TableCommandSettings().conversionSeparator = kSeparatorComma;
+  Select(doc, {R(4, 0, 6, 0)});  // the second row, its row end included
+  RunUndoable([&] { PerformSimple(doc, dcTableToText); });
+  EXPECT_EQ(Cells(1), "a,b");
+  EXPECT_EQ(Show(4), "c,d¶");
+  EXPECT_EQ(Cells(5), "e,f");
+}
+
+// ---- Sorting -------------------------------------------------------------------------------
+
+class TableSortTest : public TableCommandsTest {
+ protected:
+  // A header row and rows of one key cell and a second cell naming the row
+  // (A, B, C...), the text in the language.
+  void KeyTable(const std::vector<std::u16string_view>& keys, std::int32_t language = 1033) {
+    P(u"before");
+    LanguageRow({u"key", u"name"}, language).format.headerRow = 1;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const std::u16string name(1, char16_t(u'A' + k));
+      LanguageRow({keys[k], name}, language);
+    }
+    P(u"after");
+    doc.Caret = MakePos(4, 0);
+  }
+  TTableRow& LanguageRow(std::vector<std::u16string_view> texts, std::int32_t language) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    for (std::u16string_view text : texts) {
+      TPar& cell = doc.AppendPar();
+      cell.AppendTag(kCharLanguage, language);
+      Fill(cell, text);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetAttr(cell.format, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetAttr(end.format, kParTableLevel, 1);
+    row.format.cellCount = static_cast<std::int32_t>(texts.size());
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+      row.format.cells[c].rightEdge = 1000 * (1 + int(c));
+    }
+    return row;
+  }
+  // The names in row order, the header row's first.
+  std::string Order() {
+    std::string out;
+    std::vector<TTableRow*> rows;
+    std::int32_t p = TableRangeAndRows(doc, 1, rows).start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      out += PlainText(doc, RowCells(doc, p, rowEnd)[1].start.paragraph);
+      p = rowEnd + 1;
+    }
+    return out;
+  }
+};
+
+struct TSortCase {
+  platform::Lcid locale;
+  std::vector<std::u16string_view> keys;
+  std::int8_t key;
+  std::string order;
+};
+
+class TableSortCaseTest : public TableSortTest, public ::testing::WithParamInterface<TSortCase> {};
+
+TEST_P(TableSortCaseTest, KeysSortByTheirKind) {
+  const TSortCase& c = GetParam();
+  platform::SetUserDefaultLocale(c.locale);
+  KeyTable(c.keys, static_cast<std::int32_t>(c.locale));
+  TableCommandSettings().sortKeys = {c.key, 0, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TableSortCaseTest,
+    ::testing::Values(TSortCase{1033, {u"1,200", u"$35", u"7 %"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"1.200", u"35 \u20AC", u"7 %"}, 1, "nameCBA"},
+                      TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, 1, "nameBCA"},
+                      TSortCase{1033, {u"10 dollars", u"5 euros", u"7 euro"}, -1, "nameACB"},
+                      // m/d/y with two-digit years: 2099, 2001, 2001 a month earlier.
+                      TSortCase{1033, {u"1/5/99", u"3/1/01", u"2/1/01"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"01.02.2001", u"01.01.2001", u"31.12.2000"}, 1, "nameCBA"},
+                      // An empty cell makes the column text: "" < "10" < "9".
+                      TSortCase{1033, {u"9", u"", u"10"}, 1, "nameBCA"},
+                      // Text in the locale's collation, case ignored.
+                      TSortCase{1033, {u"c", u"B", u"a"}, 1, "nameCBA"},
+                      TSortCase{1031, {u"b", u"\u00E4", u"z"}, 1, "nameBAC"}));
+
+TEST_F(TableSortTest, CaseDecidesOnlyWhenAskedAndSecondKeysBreakTies) {
+  platform::SetUserDefaultLocale(1033);
+  KeyTable({u"b", u"B", u"a"});
+  TableCommandSettings().sortKeys = {1, -2, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), "nameCBA") << "b = B, then the names descending";
+  TableCommandSettings().sortCaseSensitive = true;
+  TableCommandSettings().sortKeys = {1, 0, 0};
+  RunUndoable([&] { PerformSimple(doc, dcSortTableRows); });
+  EXPECT_EQ(Order(), "nameCAB") << "lower case first in English";
+}
+
+// Text keys come out in the order ICU's collator for the locale gives, as
+// python3-icu, an independent binding of it, checks: sorting our order
+// again (stably, at the same strength) changes nothing.
+class TableCollationTest : public TableSortTest,
+                           public ::testing::WithParamInterface<platform::Lcid> {};
+
+TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    if (qm::testing::CommandOutput(std::string(candidate) + " -c 'import icu' 2>/dev/null")) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "python3-icu is not installed";
+  const std::vector<std::u16string_view> words = {
+      u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10",      u"eclair", u"B", u"\u00E4rger",
+      u"Zebra", u"apple",       u"9",     u"ob", u"\u00D6l", u"b",      u"x", u"ol"};
+  {
+    const platform::Lcid locale = GetParam();
+    platform::SetUserDefaultLocale(locale);
+    KeyTable(words, static_cast<std::int32_t>(locale));
+    PerformSimple(doc, dcSortTableRows);
+    std::string ours;
+    std::vector<TTableRow*> rows;
+    std::int32_t p = TableRangeAndRows(doc, 1, rows).start.paragraph;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::int32_t rowEnd = RowLastPar(doc, p);
+      if (r > 0) ours += PlainText(doc, p) + "\n";
+      p = rowEnd + 1;
+    }
+    qm::testing::TTempFolder folder;
+    qm::testing::WriteFileBytes(folder / "keys.txt", ours);
+    const std::string script =
+        "import icu,sys\n"
+        "c=icu.Collator.createInstance(icu.Locale(sys.argv[2]))\n"
+        "c.setStrength(icu.Collator.SECONDARY)\n"
+        "k=open(sys.argv[1],encoding='utf-8').read().split('\\n')[:-1]\n"
+        "print('sorted' if sorted(k,key=c.getSortKey)==k else 'differs')\n";
+    qm::testing::WriteFileBytes(folder / "check.py", script);
+    const auto verdict = qm::testing::CommandOutput(
+        python + " " + qm::testing::ShellQuoted(folder / "check.py") + " " +
+        qm::testing::ShellQuoted(folder / "keys.txt") + (locale == 1033u ? " en_US" : " de_DE"));
+    ASSERT_TRUE(verdict.has_value());
+    EXPECT_EQ(*verdict, "sorted\n") << ours;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, TableCollationTest, ::testing::Values(1033u, 1031u));
+
+// Moving rows would tear a vertical merge apart (found by the fuzzer): the
+// sort is refused with its reason.
+TEST_F(TableSortTest, TablesWithVerticalMergesAreNotSorted) {
+  KeyTable({u"b", u"a"});
+  doc.TableRows[1]->format.cells[1].merged = doc.TableRows[1]->format.cells[1].mergeStart = 1;
+  doc.TableRows[2]->format.cells[1].merged = 1;
+  const std::string before = Dump();
+  qm::testing::TScriptedUserInterfaceScope ui;
+  PerformSimple(doc, dcSortTableRows);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked.front().text, UiText(kTxtReasonTableContainsVerticallyMergedCells));
+  EXPECT_EQ(Dump(), before);
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+TEST_F(TableSortTest, SortedRowsNeedNoStep) {
+  KeyTable({u"1", u"2", u"3"});
+  const std::string before = Dump();
+  PerformSimple(doc, dcSortTableRows);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+// ---- Merging ---------------------------------------------------------------------------------
+
+class CellCommandsTest : public TableCommandsTest {
+ protected:
+  // Rows of cells with the texts, 1000 twips wide each; "before" above.
+  void Table(const std::vector<std::vector<std::u16string_view>>& rows) {
+    P(u"before");
+    for (const auto& texts : rows) AddRow(texts);
+    P(u"after");
+  }
+  // The first paragraph of cell c in row r.
+  std::int32_t CellPar(std::int32_t r, std::int32_t c) {
+    const TTableWalk table = TTableWalk::Of(doc, 1);
+    return RowCells(doc, table.First(r), table.End(r))[static_cast<std::size_t>(c)].start.paragraph;
+  }
+  // Selects from the start of cell (r0, c0) to the end of cell (r1, c1).
+  void SelectCells(std::int32_t r0, std::int32_t c0, std::int32_t r1, std::int32_t c1) {
+    const std::int32_t last = CellLastPar(doc, CellPar(r1, c1));
+    Select(doc, {R(CellPar(r0, c0), 0, last, doc.Par(last).length - 1)});
+  }
+  // Selects cells c0..c1 in each row from r0 to r1, one range a row.
+  void SelectBlock(std::int32_t r0, std::int32_t c0, std::int32_t r1, std::int32_t c1) {
+    std::vector<TDocRange> ranges;
+    for (std::int32_t r = r0; r <= r1; ++r) {
+      const std::int32_t last = CellLastPar(doc, CellPar(r, c1));
+      ranges.push_back(R(CellPar(r, c0), 0, last, doc.Par(last).length - 1));
+    }
+    Select(doc, ranges);
+  }
+  std::vector<std::int32_t> Edges(std::int32_t r) {
+    const TTableWalk table = TTableWalk::Of(doc, 1);
+    std::vector<std::int32_t> edges;
+    for (const TCellFormat& cell : table.Row(r).format.Cells()) edges.push_back(cell.rightEdge);
+    return edges;
+  }
+  const TCellFormat& CellFormat(std::int32_t r, std::int32_t c) {
+    return TTableWalk::Of(doc, 1).Row(r).format.cells[static_cast<std::size_t>(c)];
+  }
+};
+
+TEST_F(CellCommandsTest, MergedCellsKeepEveryTextAndDropEmptyCells) {
+  Table({{u"a", u"b", u"x"}, {u"c", u"", u"y"}});
+  SelectCells(0, 0, 0, 1);
+  RunUndoable([&] { PerformSimple(doc, dcMergeCells); });
+  EXPECT_EQ(Cells(1), "a+b,x/c,,y");
+  EXPECT_EQ(Edges(0), (std::vector<std::int32_t>{2000, 3000}));
+  SelectCells(1, 0, 1, 1);
+  RunUndoable([&] { PerformSimple(doc, dcMergeCells); });
+  EXPECT_EQ(Cells(1), "a+b,x/c,y") << "the empty cell disappears";
+}
+
+TEST_F(CellCommandsTest, AMergedBlockGathersItsTextsInTheTopCell) {
+  Table({{u"a", u"b", u"x"}, {u"c", u"d", u"y"}, {u"e", u"f", u"z"}});
+  SelectBlock(0, 0, 1, 1);
+  RunUndoable([&] { PerformSimple(doc, dcMergeCells); });
+  EXPECT_EQ(Cells(1), "a+b+c+d,x/,y/e,f,z");
+  EXPECT_TRUE(CellFormat(0, 0).mergeStart);
+  EXPECT_TRUE(CellFormat(1, 0).Covered());
+  EXPECT_EQ(Edges(1), (std::vector<std::int32_t>{2000, 3000}));
+}
+
+TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
+  Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  struct TCase {
+    std::function<void()> select;
+    std::uint16_t reason;
+  };
+  const TCase cases[] = {
+      {[&] { SelectCells(0, 1, 0, 1); }, kReasonNotMultipleCells},
+      {[&] {
+         Select(doc, {R(4, 0, 4, 1), R(8, 0, 8, 1)});
+       },
+       kReasonOnlyRowEnds},
+      // Two cells of the first row and one of the second.
+      {[&] {
+         Select(doc, {R(1, 0, 2, 1), R(5, 0, 5, 1)});
+       },
+       kReasonCannotMerge},
+  };
+  for (const TCase& c : cases) {
+    c.select();
+    EXPECT_EQ(CanMergeCells(doc).reason, c.reason);
+    const std::string before = Dump();
+    qm::testing::TScriptedUserInterfaceScope ui;
+    PerformSimple(doc, dcMergeCells);
+    ASSERT_EQ(ui->asked.size(), 1u) << "reason " << c.reason;
+    EXPECT_EQ(ui->asked.front().text, UiText(*UiTextSlotOfId(1535 + c.reason)));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_TRUE(doc.UndoList.empty());
+  }
+}
+
+// ---- Splitting --------------------------------------------------------------------------------
+
+struct TRowSplitCase {
+  std::int32_t rows;
+  std::string cells;
+};
+
+class RowSplitTest : public CellCommandsTest,
+                     public ::testing::WithParamInterface<TRowSplitCase> {};
+
+TEST_P(RowSplitTest, ACellSplitIntoRowsSharesItsParagraphs) {
+  Table({{u"1", u"x"}});
+  // Four more paragraphs in the first cell.
+  for (char16_t k = u'2'; k <= u'5'; ++k) {
+    const std::int32_t last = CellLastPar(doc, 1);
+    InsertText(doc, std::u16string{u'\r', k}, MakePos(last, doc.Par(last).length - 1), 0);
+  }
+  ASSERT_EQ(Cells(1), "1+2+3+4+5,x");
+  doc.Caret = MakePos(1, 0);
+  TableCommandSettings().splitColumns = 1;
+  TableCommandSettings().splitRows = GetParam().rows;
+  RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
+  EXPECT_EQ(Cells(1), GetParam().cells);
+  EXPECT_TRUE(CellFormat(1, 1).Covered()) << "the other column spans the new rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveParagraphs, RowSplitTest,
+                         ::testing::Values(TRowSplitCase{2, "1+2+3,x/4+5,"},
+                                           TRowSplitCase{3, "1+2,x/3+4,/5,"}));
+
+struct TColumnSplitCase {
+  std::int32_t width;
+  std::vector<std::int32_t> edges;
+};
+
+class ColumnSplitTest : public CellCommandsTest,
+                        public ::testing::WithParamInterface<TColumnSplitCase> {};
+
+TEST_P(ColumnSplitTest, ACellSplitIntoColumnsEndsThemInEvenSteps) {
+  P(u"before");
+  AddRow({u"a", u"b"}, {GetParam().width, GetParam().width + 1000});
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  TableCommandSettings().splitColumns = 3;
+  TableCommandSettings().splitRows = 1;
+  RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
+  EXPECT_EQ(Cells(1), "a,,,b");
+  EXPECT_EQ(Edges(0), GetParam().edges);
+}
+
+// A 3001-twip cell: the first column takes the twip left over.
+INSTANTIATE_TEST_SUITE_P(Widths, ColumnSplitTest,
+                         ::testing::Values(TColumnSplitCase{3000, {1000, 2000, 3000, 4000}},
+                                           TColumnSplitCase{3001, {1001, 2001, 3001, 4001}}));
+
+TEST_F(CellCommandsTest, SplittingTheFirstRowPutsAParagraphAboveTheTable) {
+  Table({{u"a", u"b"}, {u"c", u"d"}});
+  doc.Caret = MakePos(4, 0);
+  RunUndoable([&] { PerformSimple(doc, dcSplitTable); });
+  EXPECT_EQ(Shown(), "before¶|a¤|b¤|‖|¶|c¤|d¤|‖|after¶");
+  doc.Caret = MakePos(1, 0);
+  RunUndoable([&] { PerformSimple(doc, dcSplitTable); });
+  EXPECT_EQ(Shown(), "before¶|¶|a¤|b¤|‖|¶|c¤|d¤|‖|after¶");
+}
+
+// ---- Deleting and inserting ---------------------------------------------------------------
+
+TEST_F(CellCommandsTest, DeletedCellsShiftUpOrLeft) {
+  Table({{u"a", u"x", u"p"}, {u"b", u"y", u"q"}, {u"c", u"z", u"r"}});
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  RunUndoable([&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteShiftUp)); });
+  EXPECT_EQ(Cells(1), "b,x,p/c,y,q/,z,r");
+  doc.Caret = MakePos(CellPar(1, 1), 0);
+  RunUndoable(
+      [&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteShiftLeft)); });
+  EXPECT_EQ(Cells(1), "b,x,p/c,q/,z,r");
+  EXPECT_EQ(Edges(1), (std::vector<std::int32_t>{1000, 2000}));
+  doc.Caret = MakePos(CellPar(1, 0), 0);
+  RunUndoable([&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteRows)); });
+  EXPECT_EQ(Cells(1), "b,x,p/,z,r");
+  RunUndoable([&] { PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(kDeleteTable)); });
+  EXPECT_EQ(Shown(), "before¶|after¶");
+}
+
+TEST_F(CellCommandsTest, InsertedCellsGoLeftOfTheSelectedOnes) {
+  Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  SelectCells(0, 1, 0, 2);
+  RunUndoable([&] { PerformCommand(doc, dcInsertCells, nullptr); });
+  EXPECT_EQ(Cells(1), "a,,,b,c/d,e,f");
+}
+
+TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
+  P(u"before");
+  std::vector<std::u16string_view> wide(62, u"");
+  AddRow(wide);
+  AddRow({u"a", u"b"});
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  TableCommandSettings().splitColumns = 3;
+  TableCommandSettings().splitRows = 1;
+  ExpectRefused([&] { PerformSimple(doc, dcSplitCells); });
+  TableCommandSettings().splitColumns = 2;
+  RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
+  EXPECT_EQ(TTableWalk::Of(doc, 1).Row(0).format.CellCount(), kMaxCellsPerRow);
+  doc.UndoList.clear();
+  ExpectRefused([&] { PerformCommand(doc, dcInsertCells, nullptr); });
+}
+
+// ---- Pasting into tables -------------------------------------------------------------------
+
+class TablePasteTest : public CellCommandsTest {
+ protected:
+  // RTF of a table whose rows hold the texts, 1000-twip cells.
+  static std::string RtfTable(const std::vector<std::vector<std::string>>& rows) {
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (const auto& texts : rows) {
+      rtf += "\\trowd";
+      for (std::size_t c = 0; c < texts.size(); ++c)
+        rtf += "\\cellx" + std::to_string(1000 * (c + 1));
+      rtf += "\\pard\\intbl ";
+      for (const std::string& text : texts) rtf += text + "\\cell ";
+      rtf += "\\row ";
+    }
+    return rtf + "\\pard\\par}";
+  }
+  void PasteTable(std::int32_t mode, const std::vector<std::vector<std::string>>& rows) {
+    TPasteRequest request;
+    request.source = kPasteFromMemory;
+    request.memory = RtfTable(rows);
+    request.command = mode;
+    PerformCommand(doc, dcPaste, &request);
+  }
+};
+
+TEST_F(TablePasteTest, RowsColumnsAndCellsGoWhereTheModeSays) {
+  Table({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+  doc.Caret = MakePos(CellPar(1, 0), 0);
+  RunUndoable([&] { PasteTable(kPasteNewRows, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "a,b/1,2/c,d/e,f");
+  doc.Undo();
+  // Two rows as new columns before the caret's column: the first two rows only.
+  doc.Caret = MakePos(CellPar(0, 1), 0);
+  RunUndoable([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}}); });
+  EXPECT_EQ(Cells(1), "a,1,b/c,2,d/e,f");
+  EXPECT_EQ(Edges(0), (std::vector<std::int32_t>{1000, 2000, 3000}));
+  doc.Undo();
+  // Cells from the caret's cell on; the row grows where the paste is wider,
+  // and a missing row is appended.
+  doc.Caret = MakePos(CellPar(2, 1), 0);
+  RunUndoable([&] { PasteTable(kPasteCells, {{"1", "2"}, {"3", "4"}}); });
+  EXPECT_EQ(Cells(1), "a,b/c,d/e,1,2/,3,4");
+}
+
+TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
+  Table({{u"a", u"b", u"c", u"d", u"e"}});
+  SelectCells(0, 0, 0, 4);
+  RunUndoable([&] { PasteTable(kPasteTableOverCells, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "1,2,1,2,1");
+}
+
+TEST_F(TablePasteTest, PastesPastTheCellLimitAreRefused) {
+  std::vector<std::string> forty(40, "x");
+  std::vector<std::u16string_view> thirty(30, u"");
+  Table({thirty});
+  doc.Caret = MakePos(CellPar(0, 29), 0);
+  ExpectRefused([&] { PasteTable(kPasteCells, {forty}); });
+  doc.Caret = MakePos(CellPar(0, 19), 0);
+  RunUndoable([&] { PasteTable(kPasteCells, {forty}); });
+  EXPECT_EQ(TTableWalk::Of(doc, 1).Row(0).format.CellCount(), 59);
+}
+
+TEST_F(TablePasteTest, AppendedRowsAreCheckedBeforeAnythingChanges) {
+  // The appended row copies the last row (40 cells): 40 + 30 is too many,
+  // though the row that exists has room.
+  std::vector<std::u16string_view> forty(40, u"");
+  Table({{u"a"}, forty});
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  std::vector<std::string> thirty(30, "x");
+  ExpectRefused([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}, thirty}); });
+  doc.Caret = MakePos(CellPar(1, 39), 0);
+  ExpectRefused([&] { PasteTable(kPasteCells, {{"1"}, std::vector<std::string>(30, "y")}); });
+}
+
+}  // namespace
+}  // namespace qm::test
