@@ -58,8 +58,10 @@ sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.3
 # The window stands at a known place: its text begins 110 pixels right of
-# and 94 below its top-left corner, a line every 18 pixels.
+# and 94 below its top-left corner, a line every 18 pixels, under the
+# document window's own caption bar (no window manager runs here).
 eval "$(xdotool getwindowgeometry --shell "$window")"
+Y=$((Y + 24))
 at() { echo "$((X + $1)) $((Y + $2))"; }
 
 # From the first line's "is" to "italics", four lines down, in steps.
