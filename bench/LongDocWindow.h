@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LongRtf.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -26,12 +27,6 @@
 #include "ui/DocumentWindow.h"
 
 namespace qm::bench {
-
-inline std::filesystem::path LongRtfPath() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
 
 inline double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "LongRtf.h"
 #include "formats/RtfReader.h"
 
 namespace qm {
@@ -20,19 +21,8 @@ constexpr const char* kReference =
     "reference long.rtf: LibreOffice 7.4 6.8 s to text, 10.3 s to PDF (313 pages); "
     "AbiWord 3.0 1.6 s to text, 8.6 s to PDF (300 pages)";
 
-std::filesystem::path LongRtfPath() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
-const std::string& LongRtf() {
-  static const std::string bytes = [] {
-    std::ifstream in(LongRtfPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  return bytes;
-}
+using bench::LongRtf;
+using bench::LongRtfPath;
 
 void BM_OpenLongRtfFromMemory(benchmark::State& state) {
   const std::string& bytes = LongRtf();

@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "LongRtf.h"
 #include "core/Unicode.h"
 #include "document/Paragraph.h"
 #include "formats/RtfReader.h"
@@ -22,19 +23,8 @@
 namespace qm {
 namespace {
 
-std::filesystem::path LongRtfPath() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
-const std::string& LongRtf() {
-  static const std::string bytes = [] {
-    std::ifstream in(LongRtfPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  return bytes;
-}
+using bench::LongRtf;
+using bench::LongRtfPath;
 
 TDoc& LongDocument() {
   static const TReadRtfResult read = ReadRtfDocument(LongRtf());
