@@ -38,6 +38,7 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
+#include "editing/Bookmarks.h"
 #include "editing/Clipboard.h"
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
@@ -132,6 +133,15 @@ void InstallServices() {
   services.documents.requestUIUpdate = [] {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   };
+  // Links to files the program has open go to their windows.
+  services.shell.activateOpenDocument = [](const std::u16string& file) {
+    TDoc* open = DocDispatcher().FindOpenDoc(file, true);
+    if (open && open->Form()) open->Form()->BringToFront();
+    return open != nullptr;
+  };
+  services.shell.openInProgram = [](const std::u16string& file) { OpenDocumentFile(file, false); };
+  SetOpenDocumentLookup(
+      [](const std::u16string& file) { return DocDispatcher().FindOpenDoc(file, true); });
   InstallProgramServices(std::move(services));
   SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
