@@ -150,8 +150,9 @@ void SplitCellIntoColumns(TDoc& doc, std::int32_t tableFirst, std::int32_t r, st
   const std::int32_t d = (right - format.CellLeft(c)) / columns;
   const int count = format.CellCount();
   for (int k = count - 1; k > c; --k) {
-    format.cells[static_cast<std::size_t>(k + columns - 1)] =
-        format.cells[static_cast<std::size_t>(k)];
+    // A copy: writing a slot past the stored ones moves the records.
+    const TCellFormat moved = format.cells[static_cast<std::size_t>(k)];
+    format.cells[static_cast<std::size_t>(k + columns - 1)] = moved;
   }
   for (int k = 0; k < columns; ++k) {
     TCellFormat copy = model;
@@ -302,8 +303,8 @@ void MergeTableCells(TDoc& document) {
         }
         keptAny = true;
       }
+      const TCellFormat last = format.cells[static_cast<std::size_t>(e)];
       TCellFormat& merged = format.cells[static_cast<std::size_t>(s)];
-      const TCellFormat& last = format.cells[static_cast<std::size_t>(e)];
       merged.rightEdge = last.rightEdge;
       if (r == verdict.firstRow) merged.borders[kBorderRight] = last.borders[kBorderRight];
       for (int c = e + 1; c < count; ++c) {

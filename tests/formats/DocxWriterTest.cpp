@@ -222,7 +222,7 @@ TEST_F(DocxWriterTest, EveryElementKindWrittenKeepsSchemaOrderAndReadsBack) {
 
 TEST_F(DocxWriterTest, ShiftedRowWritesGridBeforeAndWidthBeforeAndMergedCellsVMerge) {
   testing::TOpened read = Read(kRichBody);
-  const std::string& body = Members(*read.document).at("word/document.xml");
+  const std::string body = Members(*read.document).at("word/document.xml");
   EXPECT_NE(body.find("<w:gridCol w:w=\"720\"/><w:gridCol w:w=\"1280\"/>"), std::string::npos)
       << body;
   EXPECT_NE(body.find("<w:gridBefore w:val=\"1\"/>"), std::string::npos);
@@ -257,12 +257,12 @@ TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
 
 TEST_F(DocxWriterTest, StyleNamesReducingToOneIdentifierGiveTheEarlierOneStyle0) {
   testing::TOpened read = Read("\\pard\\s2 a\\par\\pard\\s3 b\\par");
-  const std::string& styles = Members(*read.document).at("word/styles.xml");
+  const std::string styles = Members(*read.document).at("word/styles.xml");
   EXPECT_NE(styles.find("w:styleId=\"Style0\"><w:name w:val=\"Heading-One\"/>"), std::string::npos)
       << styles;
   EXPECT_NE(styles.find("w:styleId=\"HeadingOne\"><w:name w:val=\"Heading One\"/>"),
             std::string::npos);
-  const std::string& body = Members(*read.document).at("word/document.xml");
+  const std::string body = Members(*read.document).at("word/document.xml");
   EXPECT_NE(body.find("<w:pStyle w:val=\"Style0\"/>"), std::string::npos);
 }
 
