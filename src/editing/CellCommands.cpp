@@ -208,8 +208,10 @@ TMergeVerdict CanMergeCells(TDoc& document) {
   }
   const std::int32_t first = cells.front().start.paragraph;
   const bool beyond = std::any_of(cells.begin(), cells.end(), [&](const TDocRange& part) {
-    return !InSameCell(doc, first, part.start.paragraph) ||
-           !InSameCell(doc, first, part.end.paragraph);
+    const auto inFirstCell = [&](std::int32_t p) {
+      return InTableRow(doc, p) && InSameCell(doc, first, p);
+    };
+    return !inFirstCell(part.start.paragraph) || !inFirstCell(part.end.paragraph);
   });
   if (!beyond) return verdict;
   verdict.reason = kReasonCannotMerge;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "core/AttrAccess.h"
@@ -249,6 +250,18 @@ const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* 
   return nullptr;
 }
 
+namespace {
+
+// An edge moved by `by` twips; the rows of a damaged file may hold edges
+// whose sum leaves 32 bits.
+std::int32_t EdgePlus(std::int32_t edge, std::int64_t by) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      std::int64_t{edge} + by, std::numeric_limits<std::int32_t>::min() + 1,
+      std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
 // Inserts n cells of width w into the row at its boundary x, taking the
 // template cell's record and formats; the paragraphs go in before the cell
 // that follows (or the row end).
@@ -273,13 +286,13 @@ void InsertCellsAt(TDoc& doc, const TTableWalk& table, std::int32_t r, std::int3
   const TCellFormat model = format.cells[static_cast<std::size_t>(templateCell)];
   for (int c = count - 1; c >= after; --c) {
     TCellFormat moved = format.cells[static_cast<std::size_t>(c)];
-    moved.rightEdge += n * w;
+    moved.rightEdge = EdgePlus(moved.rightEdge, std::int64_t{n} * w);
     format.cells[static_cast<std::size_t>(c + n)] = moved;
   }
   for (int k = 0; k < n; ++k) {
     TCellFormat cell = model;
     cell.mergeStart = cell.merged = 0;
-    cell.rightEdge = x + (k + 1) * w;
+    cell.rightEdge = EdgePlus(x, std::int64_t{k + 1} * w);
     format.cells[static_cast<std::size_t>(after + k)] = cell;
   }
   format.cellCount = count + n;
@@ -719,6 +732,9 @@ TCompoundFragment SplitFragmentByRows(TDoc& document, const TCompoundFragment& f
       }
       result.Insert(result.Count(), part);
       range.end = MakePos(rowFirst - 1, doc.Par(rowFirst - 1).length);
+      // Between two tables the range passes paragraphs of no row.
+      while (range.end.paragraph > range.start.paragraph && !InTableRow(doc, range.end.paragraph))
+        range.end = MakePos(range.end.paragraph - 1, doc.Par(range.end.paragraph - 1).length);
     }
     const std::int32_t rowEnd = RowLastPar(doc, range.start.paragraph);
     if (range.end.paragraph == rowEnd && range.start.paragraph != rowEnd) {
