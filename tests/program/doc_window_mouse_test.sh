@@ -15,22 +15,7 @@ xvfb_tools="xdotool"
 . "$(dirname "$0")/xvfb_session.sh"
 [ -n "$shots" ] && mkdir -p "$shots"
 
-document="$work/mouse.rtf"
-cp "$source" "$document"
-chmod u+w "$document"
-"$program" "$document" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window=""
-for _ in $(seq 1 200); do
-  window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+open_copy "$source" mouse.rtf
 # The window stands at a known place: its text begins 110 pixels right of
 # and 94 below its top-left corner, a line every 18 pixels, under the
 # document window's own caption bar (no window manager runs here).

@@ -17,22 +17,7 @@ xvfb_tools="xdotool setxkbmap"
 export QT_IM_MODULE=compose XCOMPOSEFILE=/usr/share/X11/locale/en_US.UTF-8/Compose
 setxkbmap us
 
-document="$work/typed.rtf"
-cp "$source" "$document"
-chmod u+w "$document"
-"$program" "$document" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window=""
-for _ in $(seq 1 200); do
-  window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+open_copy "$source" typed.rtf
 
 xdotool type --delay 30 "Typed"
 xdotool key --delay 30 BackSpace BackSpace Return

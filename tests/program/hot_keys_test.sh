@@ -17,22 +17,7 @@ xvfb_tools="xdotool setxkbmap"
 setxkbmap us
 
 "$convert" "$source" "$work/original.txt" >/dev/null 2>&1 || { echo "skipped: $source does not convert"; exit 77; }
-document="$work/keys.rtf"
-cp "$source" "$document"
-chmod u+w "$document"
-"$program" "$document" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window=""
-for _ in $(seq 1 200); do
-  window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+open_copy "$source" keys.rtf
 
 xdotool type --delay 30 "First typed line"
 xdotool key --delay 30 Return

@@ -31,3 +31,26 @@ home="$work/home"
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+
+# open_copy <source> <name>: starts the program on a writable copy of the
+# source in `work` and waits for its main window, focused. Leaves
+# `document`, `program_pid` and `window`; the program's output goes to
+# "$work/log".
+open_copy() {
+  document="$work/$2"
+  cp "$1" "$document"
+  chmod u+w "$document"
+  "$program" "$document" >"$work/log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=""
+  for _ in $(seq 1 200); do
+    window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
+  sleep 1
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.3
+}
