@@ -150,11 +150,7 @@ void TypeBreak(TDoc& doc, std::int32_t command) {
   text.push_back(code);
   if (command == kCmdPageBreak) text.push_back(13);
   KeepFirstRange(doc);
-  doc.PushFlag(kFlagKeepCallerLanguage);
-  struct TPop {
-    TDoc& doc;
-    ~TPop() { doc.PopFlag(); }
-  } pop{doc};
+  const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
   PerformCommand(doc, dcTypeText, &text, 0);
   Sound(kSoundTyping);
 }
@@ -168,11 +164,7 @@ void InsertChar(TDoc& doc, std::int32_t command) {
 
 void TypeSectionBreak(TDoc& doc, std::int32_t command) {
   std::u16string text = {kSectionBreakLead, 0, static_cast<char16_t>(command - kCmdSectionBreak)};
-  doc.PushFlag(kFlagKeepCallerLanguage);
-  struct TPop {
-    TDoc& doc;
-    ~TPop() { doc.PopFlag(); }
-  } pop{doc};
+  const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
   PerformCommand(doc, dcTypeText, &text, 0);
   Sound(kSoundTyping);
 }
