@@ -292,11 +292,6 @@ void TIniFile::AddLine(std::string_view line, TIniFileGroup*& group) {
   group->entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));
 }
 
-const TIniFileGroup* TIniFile::FindSection(std::string_view name) const {
-  const auto found = sections_.find(name);
-  return found == sections_.end() ? nullptr : &found->second;
-}
-
 void TIniFile::OpenSection(std::string_view name) {
   const std::string fullName = SectionPrefix() + std::string(name);
   if (!writeMode_) {

@@ -131,9 +131,6 @@ class TIniFile final : public TSettingsStorage {
 
   const std::u16string& FileName() const { return fileName_; }
   bool WriteMode() const { return writeMode_; }
-  // Read mode: the section's key lines as read, or none (for copying a
-  // section that the program did not load).
-  const TIniFileGroup* FindSection(std::string_view name) const;
   const std::optional<platform::TFileError>& ReadError() const { return readError_; }
 
  private:

@@ -599,6 +599,19 @@ bool ExpandLigatures(std::u16string& text) {
 
 // ---- The manager ----
 
+namespace {
+
+bool HasStoredSection(TSettingsStorage& settings, std::int32_t language) {
+  settings.OpenSection(SectionName(language));
+  for (std::string_view key : {"Flags", "Flags2", "Quotes", "SL", "SR", "CapSentEx", "CapSentEx_Rmv",
+                               "OtherEx", "OtherEx_Rmv", "RplcTxt", "RplcTxt_Rmv", "Ordinals"}) {
+    if (settings.ReadString(key, "\x01") != "\x01") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TAutocorrectManager::TAutocorrectManager(TSettingsStorage& settings, std::int32_t userLocale)
     : settings_(settings), userLocale_(userLocale) {
   switches_.Read(settings_);
@@ -615,16 +628,15 @@ TAutocorrectLangOptions& TAutocorrectManager::LangOptions(std::int32_t language)
 
 void TAutocorrectManager::SaveToIni(TSettingsStorage& file) const {
   switches_.Write(file);
-  const auto* startup = dynamic_cast<const TIniFile*>(&settings_);
   for (std::int32_t language = 0; language <= kLastLanguage; ++language) {
     const auto loaded = std::find_if(languages_.begin(), languages_.end(),
                                      [language](const auto& entry) { return entry->Language() == language; });
     if (loaded != languages_.end()) {
       (*loaded)->WriteSection(file);
-    } else if (const TIniFileGroup* section =
-                   startup ? startup->FindSection(SectionName(language)) : nullptr) {
-      file.OpenSection(SectionName(language));
-      for (const auto& [key, value] : section->entries) file.WriteString(key, value);
+    } else if (HasStoredSection(settings_, language)) {
+      // Not used since start-up: read and written again, which keeps every
+      // value the user stored for it.
+      TAutocorrectLangOptions(language, settings_, userLocale_).WriteSection(file);
     }
   }
 }

@@ -15,7 +15,6 @@
 namespace qm {
 
 class TSettingsStorage;
-class TIniFile;
 
 // Bits of the global "Flags" of section "Autocorrect".
 enum TAutocorrectFlag : std::uint16_t {
