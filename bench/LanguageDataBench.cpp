@@ -82,7 +82,7 @@ void BM_HyphenatePyphen(benchmark::State& state) {
     for (const std::string& word : Words()) out << word << "\n";
   }
   const std::string command =
-      "python3 -c 'import pyphen,sys,time\n"
+      "/usr/bin/python3 -c 'import pyphen,sys,time\n"
       "d=pyphen.Pyphen(filename=sys.argv[1],left=2,right=3)\n"
       "w=open(sys.argv[2]).read().split()\n"
       "d.positions(\"warm\")\n"

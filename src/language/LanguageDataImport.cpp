@@ -64,15 +64,19 @@ std::optional<std::string> HyphFromPatternFile(std::string_view bytes) {
   bool latin1 = false;
   if (!SplitCharset(bytes, latin1)) return std::nullopt;
   std::vector<std::string_view> lines = Lines(bytes);
-  // A two-level file divides compound words first; we only divide words.
+  // A two-level file divides compound words first; we only divide words,
+  // so of its first level only the header lines stay.
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (TrimmedLine(lines[i]) == "NEXTLEVEL") {
-      std::vector<std::string_view> header(lines.begin(), lines.begin() + static_cast<long>(i));
-      std::vector<std::string_view> second(lines.begin() + static_cast<long>(i) + 1, lines.end());
-      lines = std::move(header);
-      lines.insert(lines.end(), second.begin(), second.end());
-      break;
+    if (TrimmedLine(lines[i]) != "NEXTLEVEL") continue;
+    std::vector<std::string_view> kept;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const std::string_view line = TrimmedLine(lines[j]);
+      if (j > i || line.starts_with("LEFTHYPHENMIN") || line.starts_with("RIGHTHYPHENMIN")) {
+        kept.push_back(lines[j]);
+      }
     }
+    lines = std::move(kept);
+    break;
   }
   std::string minima;
   std::string patterns;

@@ -1,7 +1,8 @@
-# Writes OUTPUT, a C++ source holding every file of INPUTS (separated by
-# "|") as a byte array named by the file's name without its extension, and
-# the lookup BuiltInAutocorrectList. Run by the build (cmake -P).
-string(REPLACE "|" ";" inputs "${INPUTS}")
+# Writes OUTPUT, a C++ source holding every ".txt" file of FOLDER as a byte
+# array named by the file's name without its extension, and the lookup
+# BuiltInAutocorrectList. Run by the build (cmake -P).
+file(GLOB inputs "${FOLDER}/*.txt")
+list(SORT inputs)
 set(arrays "")
 set(table "")
 foreach(input IN LISTS inputs)

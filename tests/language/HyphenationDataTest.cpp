@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include "core/Unicode.h"
 #include "language/HyphenationData.h"
 #include "language/LanguageDataImport.h"
+#include "language/SpellingText.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
@@ -108,66 +108,90 @@ TEST(HyphenationData, ImportKeepsMinimaAndTheSecondLevel) {
 }
 
 // Our points against pyphen's over the words of the corpus' oracle texts,
-// with the same system pattern file and its minima.
-TEST(HyphenationData, EnglishPointsEqualPyphensOverTheCorpusWords) {
-  const std::filesystem::path dic = "/usr/share/hyphen/hyph_en_US.dic";
+// with the same system pattern file and its minima. English must agree
+// word for word; the other languages are measured and printed.
+TEST(HyphenationData, PointsAgainstPyphenOverTheCorpusWords) {
   const std::filesystem::path texts = testing::SharedDir() / "corpus" / "oracle-lo-text";
-  if (!std::filesystem::exists(dic) || !std::filesystem::exists(texts) ||
-      !testing::CommandOutput("python3 -c 'import pyphen'")) {
-    GTEST_SKIP() << "needs hyphen-en-us, python3-pyphen and the corpus (QUILMERE_SHARED_DIR)";
+  // The system's Python holds the Debian pyphen, whatever python3 comes first.
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    if (testing::CommandOutput(std::string(candidate) + " -c 'import pyphen' 2>/dev/null")) {
+      python = candidate;
+      break;
+    }
+  }
+  if (!std::filesystem::exists(texts) || python.empty()) {
+    GTEST_SKIP() << "needs python3-pyphen and the corpus (QUILMERE_SHARED_DIR)";
   }
   std::set<std::string> words;
-  const std::regex word("[A-Za-z]{4,40}");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(texts)) {
     if (entry.path().extension() != ".txt") continue;
     std::ifstream in(entry.path());
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
-         ++it) {
-      std::string lowered = it->str();
-      for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      words.insert(lowered);
+    const std::u16string text = Utf8ToUtf16(std::string{std::istreambuf_iterator<char>(in), {}});
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && (IsUpperChar(text[i]) || IsLowerChar(text[i]))) continue;
+      if (i - start >= 4 && i - start <= 40) {
+        words.insert(Utf16ToUtf8(ToLower(std::u16string_view(text).substr(start, i - start))));
+      }
+      start = i + 1;
     }
   }
   ASSERT_GT(words.size(), 1000u);
-  std::ifstream in(dic, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto hyph = HyphFromPatternFile(bytes);
-  ASSERT_TRUE(hyph);
-  const TPatternHyphData data(1033, *hyph, u"");
-  EXPECT_EQ(data.LeftMin(), 2);
-  EXPECT_EQ(data.RightMin(), 3);
-
+  // English compares every word; the others a sample, to stay quick.
   testing::TTempFolder dir;
-  std::ofstream list(dir.Path() / "words.txt");
-  for (const std::string& w : words) list << w << "\n";
-  list.close();
-  const auto theirs = testing::CommandOutput(
-      "python3 -c 'import pyphen,sys\n"
-      "d=pyphen.Pyphen(filename=sys.argv[1],left=2,right=3)\n"
-      "for w in open(sys.argv[2]).read().split():\n"
-      "  print(w, *d.positions(w))' " +
-      testing::ShellQuoted(dic) + " " + testing::ShellQuoted(dir.Path() / "words.txt"));
-  ASSERT_TRUE(theirs);
-  std::istringstream lines(*theirs);
-  std::size_t compared = 0, differing = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string w;
-    fields >> w;
-    Points expected;
-    for (int p; fields >> p;) expected.push_back(p);
-    Points ours;
-    data.GetHyphenPoints(Utf8ToUtf16(w), ours);
-    ++compared;
-    if (ours != expected) {
-      ++differing;
-      ADD_FAILURE_AT(__FILE__, __LINE__) << w;
-      if (differing > 10) break;
+  {
+    std::ofstream all(dir.Path() / "en_US.txt");
+    std::ofstream sample(dir.Path() / "sample.txt");
+    std::size_t n = 0;
+    for (const std::string& w : words) {
+      all << w << "\n";
+      if (n++ % 6 == 0) sample << w << "\n";
     }
   }
-  EXPECT_EQ(compared, words.size());
-  std::cout << "compared " << compared << " words with pyphen, " << differing << " differ\n";
+  for (const char* language : {"en_US", "de_DE", "fr_FR", "es_ES"}) {
+    const std::filesystem::path dic =
+        std::filesystem::path("/usr/share/hyphen") / ("hyph_" + std::string(language) + ".dic");
+    if (!std::filesystem::exists(dic)) {
+      std::cout << language << ": no pattern file, not compared\n";
+      continue;
+    }
+    std::ifstream in(dic, std::ios::binary);
+    const auto hyph = HyphFromPatternFile(std::string{std::istreambuf_iterator<char>(in), {}});
+    ASSERT_TRUE(hyph) << language;
+    const bool mustAgree = std::string(language) == "en_US";
+    const std::string list = mustAgree ? "en_US.txt" : "sample.txt";
+    const TPatternHyphData data(1033, *hyph, u"");
+    const auto theirs = testing::CommandOutput(
+        python + " -c 'import pyphen,sys\n"
+        "d=pyphen.Pyphen(filename=sys.argv[1],left=int(sys.argv[3]),right=int(sys.argv[4]))\n"
+        "for w in open(sys.argv[2],encoding=\"utf-8\").read().split():\n"
+        "  print(w, *d.positions(w))' " +
+        testing::ShellQuoted(dic) + " " + testing::ShellQuoted(dir.Path() / list) + " " +
+        std::to_string(data.LeftMin()) + " " + std::to_string(data.RightMin()));
+    ASSERT_TRUE(theirs) << language;
+    std::istringstream lines(*theirs);
+    std::size_t compared = 0, differing = 0;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string w;
+      fields >> w;
+      Points expected;
+      for (int p; fields >> p;) expected.push_back(p);
+      Points ours;
+      data.GetHyphenPoints(Utf8ToUtf16(w), ours);
+      ++compared;
+      if (ours == expected) continue;
+      ++differing;
+      if (mustAgree && differing <= 10) ADD_FAILURE() << language << ": " << w;
+      if (!mustAgree && differing <= 3) std::cout << language << " differs on " << line << "\n";
+    }
+    if (mustAgree) {
+      EXPECT_EQ(compared, words.size());
+    }
+    std::cout << language << ": " << compared << " words compared with pyphen, " << differing
+              << " differ\n";
+  }
 }
 
 }  // namespace
