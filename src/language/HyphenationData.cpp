@@ -113,13 +113,11 @@ void TPatternHyphData::AddPattern(std::u16string line) {
     if (!IsDigit(c)) letters.push_back(c);
   }
   const std::size_t index = patterns_.size();
-  if (!letters.empty()) {
-    const char16_t first = letters[0];
-    if (first == u'?') {
-      wildcardFirst_.push_back(index);
-    } else {
-      byFirstLetter_[first].push_back(index);
-    }
+  if (letters.find(u'?') != std::u16string::npos) {
+    wildcards_.push_back(index);
+  } else if (!letters.empty()) {
+    byLetters_[letters].push_back(index);
+    longestLetters_ = std::max(longestLetters_, letters.size());
   }
   patterns_.push_back(std::move(line));
   letters_.push_back(std::move(letters));
@@ -184,14 +182,16 @@ void TPatternHyphData::PatternPoints(std::u16string_view lowered,
   framed.push_back(u'.');
   // weights[j] belongs to the gap before framed character j.
   std::vector<std::uint8_t> weights(framed.size() + 1, 0);
-  auto tryAll = [&](const std::vector<std::size_t>& candidates, std::size_t position) {
-    for (std::size_t pattern : candidates) RaiseWeights(pattern, framed, position, weights);
-  };
+  std::u16string piece;
   for (std::size_t position = 0; position < framed.size(); ++position) {
-    if (const auto found = byFirstLetter_.find(framed[position]); found != byFirstLetter_.end()) {
-      tryAll(found->second, position);
+    const std::size_t longest = std::min(longestLetters_, framed.size() - position);
+    for (std::size_t length = 1; length <= longest; ++length) {
+      piece.assign(framed, position, length);
+      const auto found = byLetters_.find(piece);
+      if (found == byLetters_.end()) continue;
+      for (std::size_t pattern : found->second) RaiseWeights(pattern, framed, position, weights);
     }
-    tryAll(wildcardFirst_, position);
+    for (std::size_t pattern : wildcards_) RaiseWeights(pattern, framed, position, weights);
   }
   const std::int64_t last = n + 1 - rightMin_;
   for (std::int64_t k = std::max<std::int64_t>(leftMin_ + 1, 2); k <= last; ++k) {

@@ -54,9 +54,11 @@ class TPatternHyphData final : public TLangHyphData {
   std::int32_t rightMin_ = 2;
   std::vector<std::u16string> patterns_;
   std::vector<std::u16string> letters_;
-  // Patterns by their first letter; "?" patterns are tried at every letter.
-  std::unordered_map<char16_t, std::vector<std::size_t>> byFirstLetter_;
-  std::vector<std::size_t> wildcardFirst_;
+  // Patterns by their letters, looked up for every piece of the word;
+  // patterns with "?" are tried at every place.
+  std::unordered_map<std::u16string, std::vector<std::size_t>> byLetters_;
+  std::size_t longestLetters_ = 0;
+  std::vector<std::size_t> wildcards_;
   std::vector<std::u16string> customKeys_;
   std::vector<std::u16string> customWords_;
 };
