@@ -43,8 +43,7 @@ const std::vector<std::string>& Words() {
 }
 
 const TPatternHyphData* English() {
-  static const std::optional<TPatternHyphData> data =
-      []() -> std::optional<TPatternHyphData> {
+  static const std::optional<TPatternHyphData> data = []() -> std::optional<TPatternHyphData> {
     const auto hyph = HyphFromPatternFile(FileBytes(kPatterns));
     if (!hyph) return std::nullopt;
     return TPatternHyphData(1033, *hyph, u"");

@@ -9,10 +9,9 @@
 namespace qm {
 namespace {
 
-constexpr std::u16string_view kTags[] = {u"font",  u"size",      u"b",       u"i",     u"s",
-                                         u"s2",    u"u",         u"ucolor",  u"smallcaps",
-                                         u"allcaps", u"color",   u"highlight", u"sup", u"sub",
-                                         u"voffset"};
+constexpr std::u16string_view kTags[] = {
+    u"font",      u"size",    u"b",     u"i",         u"s",   u"s2",  u"u",      u"ucolor",
+    u"smallcaps", u"allcaps", u"color", u"highlight", u"sup", u"sub", u"voffset"};
 
 std::u16string Lower(std::u16string_view text) {
   std::u16string lower(text);
@@ -34,7 +33,8 @@ std::optional<double> Number(std::u16string_view text) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
+  if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size())
+    return std::nullopt;
   return value;
 }
 
@@ -78,7 +78,8 @@ TParsedReplacement ParseReplacementMarkup(std::u16string_view with) {
     } else {
       TMarkupRun run;
       run.tag = tag;
-      if (equals != std::u16string_view::npos) run.value = std::u16string(inside.substr(equals + 1));
+      if (equals != std::u16string_view::npos)
+        run.value = std::u16string(inside.substr(equals + 1));
       run.start = parsed.text.size();
       parsed.runs.push_back(std::move(run));
     }
@@ -96,9 +97,9 @@ std::optional<std::pair<int, std::int32_t>> SimpleMarkupFormat(const TMarkupRun&
     int slot;
     std::int32_t value;
   };
-  static constexpr TFlagTag kFlags[] = {{u"b", 2, 1},         {u"i", 3, 1},       {u"s", 4, 1},
-                                        {u"s2", 5, 1},        {u"smallcaps", 9, 1}, {u"allcaps", 10, 1},
-                                        {u"sup", 17, 1},      {u"sub", 17, 2}};
+  static constexpr TFlagTag kFlags[] = {{u"b", 2, 1},    {u"i", 3, 1},         {u"s", 4, 1},
+                                        {u"s2", 5, 1},   {u"smallcaps", 9, 1}, {u"allcaps", 10, 1},
+                                        {u"sup", 17, 1}, {u"sub", 17, 2}};
   for (const TFlagTag& flag : kFlags) {
     if (run.tag == flag.tag) return std::pair{flag.slot, flag.value};
   }

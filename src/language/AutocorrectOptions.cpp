@@ -55,9 +55,7 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u1
   return text;
 }
 
-std::u16string_view FromPart(std::u16string_view line) {
-  return line.substr(0, line.find(u'\t'));
-}
+std::u16string_view FromPart(std::u16string_view line) { return line.substr(0, line.find(u'\t')); }
 
 // The one order of the replace list, which its binary search relies on:
 // "from" without regard to case (the TAB ends it, so "teh" sorts before
@@ -72,11 +70,10 @@ bool ReplaceLess(const std::u16string& a, const std::u16string& b) {
 bool NoCaseLess(const std::u16string& a, const std::u16string& b) {
   return CompareNoCase(a, b) < 0;
 }
-bool NoCaseEqual(std::u16string_view a, std::u16string_view b) {
-  return ToLower(a) == ToLower(b);
-}
+bool NoCaseEqual(std::u16string_view a, std::u16string_view b) { return ToLower(a) == ToLower(b); }
 
-bool Contains(const std::vector<std::u16string>& list, std::u16string_view line, bool caseSensitive) {
+bool Contains(const std::vector<std::u16string>& list, std::u16string_view line,
+              bool caseSensitive) {
   return std::any_of(list.begin(), list.end(), [&](const std::u16string& entry) {
     return caseSensitive ? entry == line : NoCaseEqual(entry, line);
   });
@@ -170,20 +167,22 @@ std::u16string Without(std::u16string text, std::u16string_view remove) {
 }
 
 const std::u16string& WhiteSpaceCandidates() {
-  static const std::u16string set = Sorted(u"\u000B \u00A0\u1680" + Range(0x2000, 0x200B) +
-                                           u"\u202F\u205F\u3000\uFEFF");
+  static const std::u16string set =
+      Sorted(u"\u000B \u00A0\u1680" + Range(0x2000, 0x200B) + u"\u202F\u205F\u3000\uFEFF");
   return set;
 }
 
 std::u16string DefaultNoSpaceAfter(bool french) {
-  std::u16string set = Range(0x02, 0x09) + u"\u000B\u000C #$(*+-/@[^_{~\u00A0\u00A1\u00A3\u00AB\u00B0\u00BF\u1680" +
+  std::u16string set = Range(0x02, 0x09) +
+                       u"\u000B\u000C #$(*+-/@[^_{~\u00A0\u00A1\u00A3\u00AB\u00B0\u00BF\u1680" +
                        Range(0x2000, 0x200B) + u"\u2011\u201C\u201E\u202F\u205F\u20AC\u3000\uFEFF";
   if (french) set = Without(set, u"$\u00AB\u20AC");
   return Sorted(set);
 }
 
 std::u16string DefaultNoSpaceBefore(bool french) {
-  std::u16string set = Range(0x02, 0x09) + u"\u000B\u000C\u0010 !%)*+,-./:;?@]^_}~\u00A0\u00B0\u00BB\u1680" +
+  std::u16string set = Range(0x02, 0x09) +
+                       u"\u000B\u000C\u0010 !%)*+,-./:;?@]^_}~\u00A0\u00B0\u00BB\u1680" +
                        Range(0x2000, 0x200B) + u"\u2011\u201D\u202F\u205F\u3000\uFEFF";
   if (french) set = Without(set, u"!%:;?\u00B0\u00BB") + u"\u2026";
   return Sorted(set);
@@ -192,7 +191,8 @@ std::u16string DefaultNoSpaceBefore(bool french) {
 bool IsSpacingCandidate(char16_t c) {
   static const std::u16string candidates =
       Sorted(Range(0x02, 0x08) + u"\t\n\u000C\u0010!\"#$%()*+,-./:;<=>?@[\\]^_{|}~" +
-             u"\u00A1\u00A3\u00A9\u00AB\u00AE\u00B0\u00BB\u00BF\u2011\u2013\u2014\u201C\u201D\u201E\u2026\u20AC\u2122" +
+             u"\u00A1\u00A3\u00A9\u00AB\u00AE\u00B0\u00BB\u00BF\u2011\u2013\u2014\u201C\u201D\u201E"
+             u"\u2026\u20AC\u2122" +
              WhiteSpaceCandidates());
   return std::binary_search(candidates.begin(), candidates.end(), c);
 }
@@ -217,10 +217,12 @@ std::u16string ToggledSet(std::u16string set, std::u16string_view toggles) {
 std::u16string SetDifferences(std::u16string_view defaults, std::u16string_view current) {
   std::u16string stored;
   for (char16_t c : defaults) {
-    if (IsPrintableCandidate(c) && current.find(c) == std::u16string_view::npos) stored.push_back(c);
+    if (IsPrintableCandidate(c) && current.find(c) == std::u16string_view::npos)
+      stored.push_back(c);
   }
   for (char16_t c : current) {
-    if (IsPrintableCandidate(c) && defaults.find(c) == std::u16string_view::npos) stored.push_back(c);
+    if (IsPrintableCandidate(c) && defaults.find(c) == std::u16string_view::npos)
+      stored.push_back(c);
   }
   return stored;
 }
@@ -242,16 +244,33 @@ bool FrenchSpacing(std::int32_t language, std::int32_t userLocale) {
 
 char16_t WithoutCapitalAccent(char16_t c) {
   switch (c) {
-    case u'\u00C0': case u'\u00C1': case u'\u00C2': return u'A';
-    case u'\u00C8': case u'\u00C9': case u'\u00CA': return u'E';
-    case u'\u00CC': case u'\u00CD': case u'\u00CE': return u'I';
-    case u'\u00D2': case u'\u00D3': case u'\u00D4': return u'O';
-    case u'\u00D9': case u'\u00DA': case u'\u00DB': return u'U';
-    default: return c;
+    case u'\u00C0':
+    case u'\u00C1':
+    case u'\u00C2':
+      return u'A';
+    case u'\u00C8':
+    case u'\u00C9':
+    case u'\u00CA':
+      return u'E';
+    case u'\u00CC':
+    case u'\u00CD':
+    case u'\u00CE':
+      return u'I';
+    case u'\u00D2':
+    case u'\u00D3':
+    case u'\u00D4':
+      return u'O';
+    case u'\u00D9':
+    case u'\u00DA':
+    case u'\u00DB':
+      return u'U';
+    default:
+      return c;
   }
 }
 
-bool InWordList(const std::vector<std::u16string>& list, std::u16string_view word, bool unaccented) {
+bool InWordList(const std::vector<std::u16string>& list, std::u16string_view word,
+                bool unaccented) {
   auto normal = [unaccented](std::u16string_view text) {
     std::u16string upper = ToUpper(text);
     if (unaccented) std::transform(upper.begin(), upper.end(), upper.begin(), WithoutCapitalAccent);
@@ -300,10 +319,10 @@ std::pair<int, int> AutocorrectLangRules(std::int32_t primary) {
 
 TAutocorrectSwitches::TAutocorrectSwitches() {
   for (const char16_t* extension :
-       {u"avi", u"bmp", u"cod", u"css", u"dat", u"dll", u"doc", u"docx", u"emf", u"exe", u"gif",
-        u"htm", u"html", u"ini", u"jpeg", u"jpg", u"js", u"lnk", u"log", u"mp3", u"mpeg", u"mpg",
-        u"pdf", u"php", u"png", u"rtf", u"tmp", u"txt", u"wav", u"wmf", u"wmv", u"wri", u"xls",
-        u"xml", u"zip"}) {
+       {u"avi", u"bmp", u"cod",  u"css",  u"dat", u"dll",  u"doc", u"docx", u"emf",
+        u"exe", u"gif", u"htm",  u"html", u"ini", u"jpeg", u"jpg", u"js",   u"lnk",
+        u"log", u"mp3", u"mpeg", u"mpg",  u"pdf", u"php",  u"png", u"rtf",  u"tmp",
+        u"txt", u"wav", u"wmf",  u"wmv",  u"wri", u"xls",  u"xml", u"zip"}) {
     fileExtensions.emplace_back(extension);
   }
 }
@@ -347,8 +366,7 @@ bool SplitOrdinal(std::u16string_view text, bool romanAllowed, TOrdinalParts& pa
   return !parts.number.empty() && !parts.ending.empty();
 }
 
-TAutocorrectLangOptions::TAutocorrectLangOptions(std::int32_t language,
-                                                 TSettingsStorage& settings,
+TAutocorrectLangOptions::TAutocorrectLangOptions(std::int32_t language, TSettingsStorage& settings,
                                                  std::int32_t userLocale)
     : language_(language & 0x3FF), userLocale_(userLocale) {
   rulesIndex_ = AutocorrectLangRules(language_).first;
@@ -357,8 +375,8 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(std::int32_t language,
       "Flags", INT32_MIN, INT32_MAX, static_cast<std::int32_t>(DefaultLanguageFlags(language_))));
   spacingFlags =
       static_cast<std::uint8_t>(settings.ReadInteger("Flags2", 0, 0xFF, kDefaultSpacingFlags));
-  quoteStyle = static_cast<std::uint8_t>(
-      settings.ReadInteger("Quotes", 0, 3, DefaultQuoteStyle(language_)));
+  quoteStyle =
+      static_cast<std::uint8_t>(settings.ReadInteger("Quotes", 0, 3, DefaultQuoteStyle(language_)));
   const bool french = FrenchSpacing(language_, userLocale_);
   noSpaceAfter = ToggledSet(DefaultNoSpaceAfter(french), settings.ReadWideString("SL"));
   noSpaceBefore = ToggledSet(DefaultNoSpaceBefore(french), settings.ReadWideString("SR"));
@@ -378,16 +396,17 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(std::int32_t language,
 
 std::int64_t TAutocorrectLangOptions::FindReplacement(std::u16string_view from) const {
   const std::u16string key = ToLower(from) + u'\t';
-  const auto found = std::lower_bound(
-      replaceList_.begin(), replaceList_.end(), key,
-      [](const std::u16string& entry, const std::u16string& wanted) {
-        return ToLower(FromPart(entry)) + u'\t' < wanted;
-      });
+  const auto found =
+      std::lower_bound(replaceList_.begin(), replaceList_.end(), key,
+                       [](const std::u16string& entry, const std::u16string& wanted) {
+                         return ToLower(FromPart(entry)) + u'\t' < wanted;
+                       });
   if (found == replaceList_.end() || ToLower(FromPart(*found)) + u'\t' != key) return -1;
   return found - replaceList_.begin();
 }
 
-std::pair<std::u16string, std::u16string> TAutocorrectLangOptions::GetPair(std::size_t index) const {
+std::pair<std::u16string, std::u16string> TAutocorrectLangOptions::GetPair(
+    std::size_t index) const {
   const std::u16string& line = replaceList_.at(index);
   const std::size_t tab = line.find(u'\t');
   if (tab == std::u16string::npos) return {line, {}};
@@ -402,8 +421,9 @@ void TAutocorrectLangOptions::SetReplacement(std::u16string_view from, std::u16s
     // The new "from" may differ in case only; the order holds by key.
     SortList(replaceList_, true);
   } else {
-    replaceList_.insert(std::lower_bound(replaceList_.begin(), replaceList_.end(), line, ReplaceLess),
-                        std::move(line));
+    replaceList_.insert(
+        std::lower_bound(replaceList_.begin(), replaceList_.end(), line, ReplaceLess),
+        std::move(line));
   }
   UpdateReplaceIndex();
 }
@@ -463,8 +483,8 @@ std::optional<std::pair<std::size_t, std::size_t>> TAutocorrectLangOptions::Find
   TOrdinalParts parts;
   const bool roman = language_ == kEnglish || language_ == kFrench;
   if (!SplitOrdinal(word, roman, parts)) return std::nullopt;
-  if (parts.isRoman && (parts.ending != ToLower(parts.ending) ||
-                        std::stoi(Utf16ToUtf8(parts.number)) > 30)) {
+  if (parts.isRoman &&
+      (parts.ending != ToLower(parts.ending) || std::stoi(Utf16ToUtf8(parts.number)) > 30)) {
     return std::nullopt;
   }
   std::size_t appliedLength = 0;
@@ -503,9 +523,10 @@ bool TAutocorrectLangOptions::IsClosingQuoteOrBracket(char16_t c) const {
 
 char16_t TAutocorrectLangOptions::NonBreakingSpaceFor(char16_t c) const {
   if (!(spacingFlags & kAcNoBreakSpaces)) return u' ';
-  const bool thin = ((spacingFlags & kAcThinBeforePunctuation) && (c == u'!' || c == u';' || c == u'?')) ||
-                    ((spacingFlags & kAcThinInsideGuillemets) && (c == u'\u00AB' || c == u'\u00BB')) ||
-                    ((spacingFlags & kAcThinBeforeColon) && c == u':');
+  const bool thin =
+      ((spacingFlags & kAcThinBeforePunctuation) && (c == u'!' || c == u';' || c == u'?')) ||
+      ((spacingFlags & kAcThinInsideGuillemets) && (c == u'\u00AB' || c == u'\u00BB')) ||
+      ((spacingFlags & kAcThinBeforeColon) && c == u':');
   return thin ? u'\u202F' : u'\u00A0';
 }
 
@@ -555,8 +576,10 @@ void TAutocorrectLangOptions::WriteSection(TSettingsStorage& settings) const {
   const std::u16string right = SetDifferences(DefaultNoSpaceBefore(french), noSpaceBefore);
   if (!left.empty()) settings.WriteWideString("SL", left);
   if (!right.empty()) settings.WriteWideString("SR", right);
-  WriteListDifferences(settings, "CapSentEx", ListResource("CapSentEx", language_), false, capExceptions_);
-  WriteListDifferences(settings, "OtherEx", ListResource("OtherEx", language_), false, otherExceptions_);
+  WriteListDifferences(settings, "CapSentEx", ListResource("CapSentEx", language_), false,
+                       capExceptions_);
+  WriteListDifferences(settings, "OtherEx", ListResource("OtherEx", language_), false,
+                       otherExceptions_);
   WriteListDifferences(settings, "RplcTxt", ListResource("RplcTxt", language_), true, replaceList_);
   if (ordinalsEditable_ && !ordinals_.empty()) {
     settings.WriteWideString("Ordinals", JoinStored(ordinals_));
@@ -587,11 +610,20 @@ bool ExpandLigatures(std::u16string& text) {
   const bool titleCase = capitalised();
   for (std::size_t i = text.size(); i-- > 0;) {
     switch (text[i]) {
-      case u'\u00E6': text.replace(i, 1, u"ae"); break;
-      case u'\u0153': text.replace(i, 1, u"oe"); break;
-      case u'\u00C6': text.replace(i, 1, i == 0 && titleCase ? u"Ae" : u"AE"); break;
-      case u'\u0152': text.replace(i, 1, i == 0 && titleCase ? u"Oe" : u"OE"); break;
-      default: break;
+      case u'\u00E6':
+        text.replace(i, 1, u"ae");
+        break;
+      case u'\u0153':
+        text.replace(i, 1, u"oe");
+        break;
+      case u'\u00C6':
+        text.replace(i, 1, i == 0 && titleCase ? u"Ae" : u"AE");
+        break;
+      case u'\u0152':
+        text.replace(i, 1, i == 0 && titleCase ? u"Oe" : u"OE");
+        break;
+      default:
+        break;
     }
   }
   return text.size() != before;
@@ -603,8 +635,9 @@ namespace {
 
 bool HasStoredSection(TSettingsStorage& settings, std::int32_t language) {
   settings.OpenSection(SectionName(language));
-  for (std::string_view key : {"Flags", "Flags2", "Quotes", "SL", "SR", "CapSentEx", "CapSentEx_Rmv",
-                               "OtherEx", "OtherEx_Rmv", "RplcTxt", "RplcTxt_Rmv", "Ordinals"}) {
+  for (std::string_view key :
+       {"Flags", "Flags2", "Quotes", "SL", "SR", "CapSentEx", "CapSentEx_Rmv", "OtherEx",
+        "OtherEx_Rmv", "RplcTxt", "RplcTxt_Rmv", "Ordinals"}) {
     if (settings.ReadString(key, "\x01") != "\x01") return true;
   }
   return false;
@@ -629,8 +662,9 @@ TAutocorrectLangOptions& TAutocorrectManager::LangOptions(std::int32_t language)
 void TAutocorrectManager::SaveToIni(TSettingsStorage& file) const {
   switches_.Write(file);
   for (std::int32_t language = 0; language <= kLastLanguage; ++language) {
-    const auto loaded = std::find_if(languages_.begin(), languages_.end(),
-                                     [language](const auto& entry) { return entry->Language() == language; });
+    const auto loaded =
+        std::find_if(languages_.begin(), languages_.end(),
+                     [language](const auto& entry) { return entry->Language() == language; });
     if (loaded != languages_.end()) {
       (*loaded)->WriteSection(file);
     } else if (HasStoredSection(settings_, language)) {

@@ -92,8 +92,9 @@ void TPatternHyphData::ReadPatterns(std::u16string_view text) {
   std::vector<std::u16string> lines = SplitLines(text);
   for (std::size_t i = 0; i < std::min<std::size_t>(2, lines.size()); ++i) {
     std::u16string_view line = lines[i];
-    for (auto [keyword, minimum] : {std::pair{std::u16string_view(u"LEFTHYPHENMIN"), &leftMin_},
-                                    std::pair{std::u16string_view(u"RIGHTHYPHENMIN"), &rightMin_}}) {
+    for (auto [keyword, minimum] :
+         {std::pair{std::u16string_view(u"LEFTHYPHENMIN"), &leftMin_},
+          std::pair{std::u16string_view(u"RIGHTHYPHENMIN"), &rightMin_}}) {
       if (!line.starts_with(keyword)) continue;
       *minimum = HeaderNumber(line.substr(keyword.size()));
       lines[i].clear();
@@ -123,9 +124,7 @@ void TPatternHyphData::AddPattern(std::u16string line) {
   letters_.push_back(std::move(letters));
 }
 
-bool TPatternHyphData::HasPatterns() const {
-  return !patterns_.empty() || !customWords_.empty();
-}
+bool TPatternHyphData::HasPatterns() const { return !patterns_.empty() || !customWords_.empty(); }
 
 void TPatternHyphData::SetCustomWords(const std::vector<std::u16string>& words) {
   std::vector<std::pair<std::u16string, std::u16string>> pairs;
@@ -155,8 +154,7 @@ void TPatternHyphData::GetHyphenPoints(std::u16string_view word,
                                        std::vector<std::int32_t>& points) const {
   points.clear();
   const std::u16string lowered = ToLower(word);
-  const auto custom =
-      std::lower_bound(customKeys_.begin(), customKeys_.end(), lowered, LessNoCase);
+  const auto custom = std::lower_bound(customKeys_.begin(), customKeys_.end(), lowered, LessNoCase);
   if (custom != customKeys_.end() && CompareNoCase(*custom, lowered) == 0) {
     std::int32_t count = 0;
     for (char16_t c : customWords_[static_cast<std::size_t>(custom - customKeys_.begin())]) {
@@ -195,7 +193,8 @@ void TPatternHyphData::PatternPoints(std::u16string_view lowered,
   }
   const std::int64_t last = n + 1 - rightMin_;
   for (std::int64_t k = std::max<std::int64_t>(leftMin_ + 1, 2); k <= last; ++k) {
-    if (weights[static_cast<std::size_t>(k)] % 2 == 1) points.push_back(static_cast<std::int32_t>(k - 1));
+    if (weights[static_cast<std::size_t>(k)] % 2 == 1)
+      points.push_back(static_cast<std::int32_t>(k - 1));
   }
 }
 
@@ -225,8 +224,7 @@ void TPatternHyphData::RaiseWeights(std::size_t pattern, std::u16string_view fra
   }
 }
 
-TPatternHyphManager::TPatternHyphManager(THyphDataSources sources)
-    : sources_(std::move(sources)) {}
+TPatternHyphManager::TPatternHyphManager(THyphDataSources sources) : sources_(std::move(sources)) {}
 
 const TLangHyphData* TPatternHyphManager::DataForLang(std::int32_t language) {
   return &LoadedData(language);

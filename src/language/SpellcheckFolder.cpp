@@ -49,8 +49,10 @@ void ImportLanguageData(const std::u16string& settingsPath, std::u16string_view 
   const std::u16string target = tag.starts_with(u"en")
                                     ? FolderOfPath(settingsPath) + std::u16string(kEnglishThesaurus)
                                     : WithExtension(settingsPath, u".thes");
-  if (SpellFileExists(target) || !ReadSpellFile(thesaurus, limits::kMaxThesFileBytes, bytes)) return;
-  if (const auto converted = ThesFromThesaurusData(bytes)) (void)SaveStringToFile(target, *converted);
+  if (SpellFileExists(target) || !ReadSpellFile(thesaurus, limits::kMaxThesFileBytes, bytes))
+    return;
+  if (const auto converted = ThesFromThesaurusData(bytes))
+    (void)SaveStringToFile(target, *converted);
 }
 
 std::u16string SystemDictionaryFolder() {

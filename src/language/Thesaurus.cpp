@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "core/AsciiText.h"
+#include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
-#include "core/ShellHelpers.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
 #include "language/SpellcheckManager.h"
@@ -148,8 +148,7 @@ const TThesData* CachedThesaurus(const std::u16string& path) {
   }
   auto data = std::make_unique<TThesData>();
   if (!data->Load(bytes)) {
-    UserInterface().MessageBox(FormatUiText(kTxtInvalidDataPlugin, path), TMsgKind::kError,
-                               kBtnOK);
+    UserInterface().MessageBox(FormatUiText(kTxtInvalidDataPlugin, path), TMsgKind::kError, kBtnOK);
   }
   return cache.emplace(path, std::move(data)).first->second.get();
 }
@@ -192,15 +191,14 @@ void AddPlain(TThesParagraph& paragraph, std::u16string_view text) {
 TThesBrowser::TThesBrowser(const TThesData& data, std::u16string word)
     : data_(data), initial_(word), current_(std::move(word)) {}
 
-std::u16string TThesBrowser::Replacement() const {
-  return std::u16string(TrimBlanks(current_));
-}
+std::u16string TThesBrowser::Replacement() const { return std::u16string(TrimBlanks(current_)); }
 
 std::vector<std::u16string> TThesBrowser::SimilarWords() const {
   const std::u16string key(TrimBlanks(current_));
   std::vector<std::u16string> similar;
   for (std::size_t cut = 0; cut <= 2 && cut < key.size(); ++cut) {
-    const auto [first, last] = data_.PrefixRange(std::u16string_view(key).substr(0, key.size() - cut));
+    const auto [first, last] =
+        data_.PrefixRange(std::u16string_view(key).substr(0, key.size() - cut));
     for (std::size_t i = first; i < last && similar.size() < kMaxSimilarWords; ++i) {
       const std::u16string word(data_.Word(i));
       if (word == current_ || std::find(similar.begin(), similar.end(), word) != similar.end()) {
@@ -223,7 +221,8 @@ std::vector<TThesParagraph> TThesBrowser::Definitions() const {
   if (!history_.empty()) {
     paragraphs.push_back({{std::u16string(kThesGoBackLink), std::u16string(kThesGoBackLink)}});
   }
-  const std::vector<std::u16string_view> lines = MeaningLines(data_.Block(static_cast<std::size_t>(entry)));
+  const std::vector<std::u16string_view> lines =
+      MeaningLines(data_.Block(static_cast<std::size_t>(entry)));
   const std::u16string loweredCurrent = Lowered(current_);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     TThesParagraph paragraph;
@@ -248,8 +247,8 @@ std::vector<TThesParagraph> TThesBrowser::Definitions() const {
       const std::u16string_view rest =
           note == std::u16string_view::npos ? std::u16string_view() : field.substr(note);
       const std::u16string_view trimmed = TrimBlanks(word);
-      const bool isLink = !trimmed.empty() && data_.Find(trimmed) >= 0 &&
-                          Lowered(trimmed) != loweredCurrent;
+      const bool isLink =
+          !trimmed.empty() && data_.Find(trimmed) >= 0 && Lowered(trimmed) != loweredCurrent;
       if (isLink) {
         const std::size_t lead = static_cast<std::size_t>(trimmed.data() - word.data());
         AddPlain(paragraph, word.substr(0, lead));

@@ -37,9 +37,6 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/DocWindow.h"
-#include "language/AutocorrectOptions.h"
-#include "language/HyphenationData.h"
-#include "language/SpellingText.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
 #include "editing/Bookmarks.h"
@@ -47,6 +44,9 @@
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "language/AutocorrectOptions.h"
+#include "language/HyphenationData.h"
+#include "language/SpellingText.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
@@ -148,10 +148,10 @@ void InstallServices() {
       [](const std::u16string& file) { return DocDispatcher().FindOpenDoc(file, true); });
   // AutoCorrect's lists answer the word questions of caret movement and spelling.
   services.selection.isSentenceException = [](std::int32_t language, std::u16string_view word) {
-    const auto& exceptions = GetAutocorrectManager().LangOptions(language).CapitalisationExceptions();
-    return std::any_of(exceptions.begin(), exceptions.end(), [word](const std::u16string& entry) {
-      return EqualNoCase(entry, word);
-    });
+    const auto& exceptions =
+        GetAutocorrectManager().LangOptions(language).CapitalisationExceptions();
+    return std::any_of(exceptions.begin(), exceptions.end(),
+                       [word](const std::u16string& entry) { return EqualNoCase(entry, word); });
   };
   services.selection.isSupportedFileExtension = [](std::u16string_view extension) {
     const auto& known = GetAutocorrectManager().Switches().fileExtensions;

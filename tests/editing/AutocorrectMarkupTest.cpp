@@ -48,7 +48,8 @@ TEST(AutocorrectMarkup, SimpleFormatsAndTheirRanges) {
       {{u"color", u"red", 0, 1, true}, std::nullopt},
   };
   for (const auto& [run, expected] : cases) {
-    EXPECT_EQ(SimpleMarkupFormat(run), expected) << Utf16ToUtf8(run.tag) << "=" << Utf16ToUtf8(run.value);
+    EXPECT_EQ(SimpleMarkupFormat(run), expected)
+        << Utf16ToUtf8(run.tag) << "=" << Utf16ToUtf8(run.value);
   }
 }
 

@@ -133,8 +133,12 @@ TEST(AutocorrectOptions, FrenchLigaturesAndTheirExpansion) {
   auto settings = Empty();
   TAutocorrectLangOptions french(12, *settings, 1036);
   const std::pair<const char16_t*, const char16_t*> applied[] = {
-      {u"coeur", u"c\u0153ur"},       {u"moelle", u"moelle"}, {u"coefficient", u"coefficient"},
-      {u"loess", u"l\u0153ss"},       {u"caen", u"caen"},     {u"CAEN", u"CAEN"},
+      {u"coeur", u"c\u0153ur"},
+      {u"moelle", u"moelle"},
+      {u"coefficient", u"coefficient"},
+      {u"loess", u"l\u0153ss"},
+      {u"caen", u"caen"},
+      {u"CAEN", u"CAEN"},
       {u"OEUF\toeuf", u"\u0152UF\t\u0153uf"}};
   for (const auto& [text, expected] : applied) {
     EXPECT_EQ(french.ApplyLigatures(text), expected) << Utf16ToUtf8(text);

@@ -55,7 +55,12 @@ TEST(HyphenationData, PatternsAnchorsWildcardsMinimaAndCustomWords) {
       {"1ba\na1b\n", u"abba||draught", u"ABBA", {}},
       {"", u"com-bi-na-tion", u"Combination", {3, 5, 7}},
       // With a byte-order mark the file is UTF-8, else Windows-1252.
-      {"\xEF\xBB\xBF" "1\xC3\xA9" "\n", u"", u"abécd", {2}},
+      {"\xEF\xBB\xBF"
+       "1\xC3\xA9"
+       "\n",
+       u"",
+       u"abécd",
+       {2}},
       {"1\xE9\n", u"", u"abécd", {2}},
   };
   for (const Case& c : cases) {
@@ -163,7 +168,8 @@ TEST(HyphenationData, PointsAgainstPyphenOverTheCorpusWords) {
     const std::string list = mustAgree ? "en_US.txt" : "sample.txt";
     const TPatternHyphData data(1033, *hyph, u"");
     const auto theirs = testing::CommandOutput(
-        python + " -c 'import pyphen,sys\n"
+        python +
+        " -c 'import pyphen,sys\n"
         "d=pyphen.Pyphen(filename=sys.argv[1],left=int(sys.argv[3]),right=int(sys.argv[4]))\n"
         "for w in open(sys.argv[2],encoding=\"utf-8\").read().split():\n"
         "  print(w, *d.positions(w))' " +

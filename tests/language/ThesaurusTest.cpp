@@ -47,7 +47,7 @@ TEST(Thesaurus, FaultyFilesFailButKeepWhatWasReadInOrder) {
     std::size_t entries;
   };
   const Case cases[] = {
-      {"zz|1\n(noun)|a\n", 0},                                  // no byte-order mark
+      {"zz|1\n(noun)|a\n", 0},                                 // no byte-order mark
       {kBom + "zz|1\n(noun)|a\nyy|0\n(noun)|b\n", 1},          // count 0
       {kBom + "zz|1\n(noun)|a\nbb|1\n(noun)|b\nno bar\n", 2},  // no vertical bar
       {kBom + "zz|x\n", 0},
