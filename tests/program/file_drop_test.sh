@@ -1,5 +1,5 @@
 #!/bin/bash
-# Two files dragged from another program (tests/program/DragFiles.cpp) and
+# Two files dragged from another program (tests/drag/DragFiles.cpp) and
 # dropped on the real program's main window under Xvfb open as documents:
 # each then takes typed text and saves it.
 # Usage: file_drop_test.sh <program> <drag program> [folder for the screenshot]
