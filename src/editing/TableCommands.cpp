@@ -509,7 +509,11 @@ void ConvertTextToTable(TDoc& document, std::int32_t columns, std::int32_t rows,
   if (!TableSizeFits(columns, rows)) return RefuseTooManyColumns();
   TDocRange range{doc.Caret, doc.Caret};
   if (HasSelection(doc)) range = {doc.Selection.Range(0).start, doc.Selection.LastRange().end};
-  if (IsTablePar(doc, range.start.paragraph) || IsTablePar(doc, range.end.paragraph)) return;
+  // Text around a table does not convert: its cells and row ends would turn
+  // into cells of the new table.
+  for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
+    if (IsTablePar(doc, p)) return;
+  }
   std::int32_t firstPar = range.start.paragraph;
   std::int32_t lastPar = range.end.paragraph;
   const std::int32_t endLength = doc.Par(lastPar).length;

@@ -171,6 +171,20 @@ TEST_F(TableCommandsTest, ATableBecomesTextAndBackWithTheSameCells) {
   EXPECT_EQ(Shown(), "before¶|a¶|b¶|c¶|d¶|¶|f¶|after¶");
 }
 
+TEST_F(TableCommandsTest, TextAroundATableStaysText) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  P(u"after");
+  Select(doc, {R(0, 0, 4, 5)});
+  const std::string before = Dump();
+  const std::size_t steps = doc.UndoList.size();
+  for (const std::int32_t separator : {kSeparatorParagraphs, kSeparatorTab}) {
+    PerformCommand(doc, dcTextToTable, nullptr, 2, 1, separator);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(doc.UndoList.size(), steps);
+  }
+}
+
 TEST_F(TableCommandsTest, OnlyTheSelectedWholeRowsBecomeText) {
   P(u"before");
   AddRow({u"a", u"b"});
