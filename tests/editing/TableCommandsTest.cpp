@@ -618,6 +618,47 @@ TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   EXPECT_EQ(Cells(1), "1,2,1,2,1");
 }
 
+void PasteRtf(TDoc& doc, std::int32_t mode, const std::string& rtf) {
+  TPasteRequest request;
+  request.source = kPasteFromMemory;
+  request.memory = rtf;
+  request.command = mode;
+  PerformCommand(doc, dcPaste, &request);
+}
+
+TEST_F(TablePasteTest, TextOverSelectedCellsSpreadsItsParagraphsOrTabs) {
+  struct TCase {
+    std::string rtf, cells;
+  };
+  Table({{u"p", u"q"}, {u"r", u"s"}});
+  for (const TCase& c : {TCase{"{\\rtf1 a\\tab b\\par c\\tab d}", "a,b/c,d"},
+                         TCase{"{\\rtf1 a b\\par c d}", "a b,c d/a b,c d"},
+                         // A table read as text: one paragraph a cell.
+                         TCase{RtfTable({{"1", "2", "3"}}), "1,2/3,1"}}) {
+    SCOPED_TRACE(c.rtf);
+    SelectCells(0, 0, 1, 1);
+    RunUndoable([&] { PasteRtf(doc, kPasteTextOverCells, c.rtf); });
+    EXPECT_EQ(Cells(1), c.cells);
+    doc.Undo();
+  }
+}
+
+TEST_F(TablePasteTest, CellContentsAndFragmentsKeepTheRowsCells) {
+  Table({{u"ab", u"cd"}, {u"ef", u"gh"}});
+  // A table as cell contents: its cells become paragraphs of the caret's cell.
+  doc.Caret = MakePos(CellPar(0, 1), 1);
+  RunUndoable([&] { PasteRtf(doc, kPasteAsCellContents, RtfTable({{"1", "2"}})); });
+  EXPECT_EQ(Cells(1), "ab,c1+2d/ef,gh");
+  doc.Undo();
+  // Each fragment takes the text; one across two cells takes it in both.
+  const std::int32_t second = CellPar(1, 0);
+  Select(doc,
+         {R(CellPar(0, 0), 1, CellPar(0, 0), 2), R(second, 1, CellLastPar(doc, CellPar(1, 1)), 1)});
+  RunUndoable([&] { PasteRtf(doc, kPasteIntoEachFragment, "{\\rtf1 x}"); });
+  EXPECT_EQ(Cells(1), "ax,cd/ex,xh");
+  EXPECT_EQ(TTableWalk::Of(doc, 1).Row(1).format.CellCount(), 2);
+}
+
 TEST_F(TablePasteTest, PastesPastTheCellLimitAreRefused) {
   std::vector<std::string> forty(40, "x");
   std::vector<std::u16string_view> thirty(30, u"");
