@@ -243,6 +243,8 @@ TMergeVerdict CanMergeCells(TDoc& document) {
       }
     }
   }
+  // Only covered cells selected: nothing to merge.
+  if (rows.empty()) return verdict;
   const auto& model = rows.begin()->second;
   for (const auto& [r, list] : rows) {
     for (std::size_t k = 1; k < list.size(); ++k) {
@@ -591,14 +593,168 @@ void DeleteTableCells(TDoc& document, std::uint8_t mode) {
 // ---- Inserting cells
 // ------------------------------------------------------------------------------
 
+namespace {
+
+// What a cell is to the shift down while it runs.
+enum TShiftMark : std::uint8_t {
+  kShiftNone = 0,
+  kShiftSelected = 1,  // still to go down one row per pass
+  kShiftFree = 2,      // empty, may receive shifted content
+  kShiftMoved = 3,     // received content in this pass
+  kShiftStuck = 4,     // a selected cell whose column found no room
+};
+
+// The cell of the row below that continues the column [left, right]:
+// one that starts or ends with it, holds it, or begins or ends inside it;
+// else the last one left of it, else the first. Covered cells never do.
+int CellBelow(const TRowFormat& format, std::int32_t left, std::int32_t right) {
+  int lastLeft = -1;
+  int first = -1;
+  for (int c = 0; c < format.CellCount(); ++c) {
+    if (format.cells[static_cast<std::size_t>(c)].Covered()) continue;
+    const std::int32_t l = format.CellLeft(c);
+    const std::int32_t r = format.cells[static_cast<std::size_t>(c)].rightEdge;
+    if (NearlyEqual(l, left) || NearlyEqual(r, right) || (l <= left && r >= right) ||
+        (l > left && l < right) || (r > left && r < right)) {
+      return c;
+    }
+    if (first < 0) first = c;
+    if (r <= left) lastLeft = c;
+  }
+  return lastLeft >= 0 ? lastLeft : first;
+}
+
+// Moves the upper cell's record (but its right edge) and paragraphs into the
+// lower cell, which is empty; the upper one is left as an empty cell.
+void MoveCellDown(TDoc& doc, std::int32_t tableFirst, TCellPlace upper, TCellPlace lower) {
+  TTableWalk table = TTableWalk::Of(doc, tableFirst);
+  {
+    TTableRow& row = table.Row(lower.row);
+    TRowFormat format = row.format;
+    TCellFormat record = table.Row(upper.row).format.cells[static_cast<std::size_t>(upper.cell)];
+    record.rightEdge = format.cells[static_cast<std::size_t>(lower.cell)].rightEdge;
+    record.merged = record.mergeStart = 0;
+    format.cells[static_cast<std::size_t>(lower.cell)] = record;
+    ApplyRowFormat(doc, row, table.First(lower.row), format);
+  }
+  TDocRange from = CellAt(doc, tableFirst, upper.row, upper.cell);
+  if (IsEmptyCell(doc, from)) return;
+  InsertEmptyCellBefore(doc, from.start.paragraph, from.start.paragraph);
+  from = CellAt(doc, tableFirst, upper.row, upper.cell + 1);
+  const std::int32_t count = from.end.paragraph - from.start.paragraph + 1;
+  std::int32_t toLast = CellAt(doc, tableFirst, lower.row, lower.cell).end.paragraph;
+  ExecFastReplaceOperation(doc, toLast, doc.Par(toLast).length - 1, kSpecialParMark);
+  MovePars(doc, from.start.paragraph, from.end.paragraph, toLast + 1);
+  toLast -= count;
+  DeleteRange(doc, nullptr, MakePos(toLast, 0), MakePos(toLast + 1, 0), kDeleteNoFormatJoin);
+}
+
+// Inserts an empty cell above each selected one: the cells below move down
+// a row in their column, into rows appended for them.
+void ShiftCellsDown(TDoc& doc, std::int32_t tableFirst, std::vector<TCellPlace> places) {
+  TTableWalk table = TTableWalk::Of(doc, tableFirst);
+  std::erase_if(places, [&](const TCellPlace& p) {
+    return table.Row(p.row).format.cells[static_cast<std::size_t>(p.cell)].Covered();
+  });
+  if (places.empty()) return;
+  std::vector<std::int32_t> selectedRows;
+  for (const TCellPlace& p : places) selectedRows.push_back(p.row);
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+  const auto k = static_cast<std::int32_t>(selectedRows.size());
+  const std::int32_t firstRow = selectedRows.front();
+
+  const TFlagScope noRepair(doc, kFlagTablesNotTidied);
+  const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
+  const std::int32_t oldRows = table.Rows();
+  for (std::int32_t n = 0; n < k; ++n) {
+    table = TTableWalk::Of(doc, tableFirst);
+    TPendingTableInsert& pending = doc.PendingTableInsert;
+    pending.kind = 1;
+    pending.tableParagraph = tableFirst;
+    pending.referenceRow = &table.Row(table.Rows() - 1);
+    pending.nextRow = nullptr;
+    InsertTableRow(doc);
+  }
+  table = TTableWalk::Of(doc, tableFirst);
+  std::vector<std::vector<std::uint8_t>> marks(static_cast<std::size_t>(table.Rows()));
+  for (std::int32_t r = 0; r < table.Rows(); ++r) {
+    marks[static_cast<std::size_t>(r)].assign(
+        static_cast<std::size_t>(table.Row(r).format.CellCount()),
+        r >= oldRows ? kShiftFree : kShiftNone);
+  }
+  for (const TCellPlace& p : places)
+    marks[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.cell)] = kShiftSelected;
+  const auto mark = [&](TCellPlace p) -> std::uint8_t& {
+    return marks[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.cell)];
+  };
+
+  for (std::int32_t pass = 0; pass < k; ++pass) {
+    for (auto& row : marks) std::replace(row.begin(), row.end(), kShiftMoved, kShiftNone);
+    for (std::int32_t r = table.Rows() - 1; r >= 0; --r) {
+      for (std::int32_t c = 0;
+           c < static_cast<std::int32_t>(marks[static_cast<std::size_t>(r)].size()); ++c) {
+        if (mark({r, c}) != kShiftSelected) continue;
+        table = TTableWalk::Of(doc, tableFirst);
+        const TRowFormat& format = table.Row(r).format;
+        const std::int32_t left = format.CellLeft(c);
+        const std::int32_t right = format.cells[static_cast<std::size_t>(c)].rightEdge;
+        std::vector<TCellPlace> chain{{r, c}};
+        bool free = false;
+        for (std::int32_t down = r + 1; down < table.Rows() && !free; ++down) {
+          const int below = CellBelow(table.Row(down).format, left, right);
+          if (below < 0) continue;
+          chain.push_back({down, below});
+          free = mark(chain.back()) == kShiftFree;
+        }
+        if (!free) {
+          mark({r, c}) = kShiftStuck;
+          continue;
+        }
+        for (std::size_t link = chain.size() - 1; link > 0; --link) {
+          const std::uint8_t carried = mark(chain[link - 1]);
+          MoveCellDown(doc, tableFirst, chain[link - 1], chain[link]);
+          mark(chain[link]) = carried == kShiftSelected ? kShiftSelected : kShiftMoved;
+        }
+        mark(chain.front()) = kShiftFree;
+      }
+    }
+  }
+
+  table = TTableWalk::Of(doc, tableFirst);
+  std::vector<TDocRange> freeCells;
+  for (std::int32_t r = firstRow; r < firstRow + k && r < table.Rows(); ++r) {
+    for (std::int32_t c = 0;
+         c < static_cast<std::int32_t>(marks[static_cast<std::size_t>(r)].size()); ++c) {
+      if (mark({r, c}) == kShiftFree) freeCells.push_back(CellAt(doc, tableFirst, r, c));
+    }
+  }
+  TPostActions& post = doc.PostActions();
+  ClearFragment(post.Selection);
+  if (freeCells.empty()) return;
+  post.Caret = freeCells.front().start;
+  post.Selection.SetCount(0);
+  for (const TDocRange& cell : freeCells) {
+    post.Selection.Insert(
+        post.Selection.Count(),
+        {cell.start, MakePos(cell.end.paragraph, doc.Par(cell.end.paragraph).length)});
+  }
+}
+
+}  // namespace
+
 void InsertTableCells(TDoc& document, bool shiftDown) {
   TDoc& doc = document;
-  (void)shiftDown;
   const std::int32_t tableFirst = TableParOfSelection(doc);
   if (tableFirst == kNone) return;
   TTableWalk table = TTableWalk::Of(doc, tableFirst);
   const std::vector<TCellPlace> places = SelectedPlaces(doc, table);
   if (places.empty()) return;
+  if (shiftDown) {
+    ShiftCellsDown(doc, tableFirst, places);
+    if (InTableRow(doc, tableFirst)) NormalizeTable(doc, tableFirst);
+    return;
+  }
   // Per row: its first selected cell and how many are selected.
   std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> groups;
   for (const TCellPlace& p : places) {

@@ -549,6 +549,28 @@ TEST_F(CellCommandsTest, InsertedCellsGoLeftOfTheSelectedOnes) {
   EXPECT_EQ(Cells(1), "a,,,b,c/d,e,f");
 }
 
+TEST_F(CellCommandsTest, CellsShiftedDownMoveTheirColumnIntoAppendedRows) {
+  struct TCase {
+    std::int32_t r0, c0, r1, c1;
+    std::string cells;
+    std::int32_t freeCells;
+  };
+  Table({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+  for (const TCase& c : {TCase{1, 1, 1, 1, "a,b/c,/e,d/,f", 1},
+                         // Two cells of one column: two empty cells above them, two rows more.
+                         TCase{0, 0, 1, 0, ",b/,d/a,f/c,/e,", 2},
+                         // Side by side in one row: both columns go down (the
+                         // selection of the two new cells is one range).
+                         TCase{1, 0, 1, 1, "a,b/,/c,d/e,f", 1}}) {
+    SCOPED_TRACE(c.cells);
+    SelectBlock(c.r0, c.c0, c.r1, c.c1);
+    RunUndoable([&] { PerformCommand(doc, dcInsertCells, reinterpret_cast<void*>(1)); });
+    EXPECT_EQ(Cells(1), c.cells);
+    EXPECT_EQ(doc.Selection.Count(), c.freeCells) << "the new empty cells are selected";
+    doc.Undo();
+  }
+}
+
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
   P(u"before");
   std::vector<std::u16string_view> wide(62, u"");
