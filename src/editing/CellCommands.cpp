@@ -119,7 +119,9 @@ std::vector<TCellPlace> SelectedPlaces(TDoc& doc, const TTableWalk& table) {
 std::int32_t TableParOfSelection(TDoc& doc) {
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
-  return InTableRow(doc, at) ? TableFirstPar(doc, at) : kNone;
+  if (!InTableRow(doc, at)) return kNone;
+  PlaceTableEdges(doc, at);
+  return TableFirstPar(doc, at);
 }
 
 void SelectCell(TDoc& doc, const TDocRange& cell) {
@@ -217,6 +219,7 @@ TMergeVerdict CanMergeCells(TDoc& document) {
   verdict.reason = kReasonCannotMerge;
   if (!InSameTable(doc, first, cells.back().end.paragraph)) return verdict;
 
+  PlaceTableEdges(doc, first);
   const TTableWalk table = TTableWalk::Of(doc, first);
   std::map<std::int32_t, std::vector<std::pair<std::int32_t, std::int32_t>>> rows;
   const auto add = [&](std::int32_t r, std::pair<std::int32_t, std::int32_t> interval) {

@@ -426,6 +426,7 @@ void PasteTextIntoTable(TDoc& document, std::int32_t mode, std::vector<std::u16s
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
   const bool inTable = InTableRow(doc, at);
+  if (inTable) PlaceTableEdges(doc, at);
   switch (mode) {
     case kPasteAsCellContents:
       return PasteAsCellContents(doc, paragraphs);
@@ -450,6 +451,7 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   if (!InTableRow(doc, at) || IsRowEnd(doc, at)) return;
   const std::vector<TScratchRow> source = ScratchRows(scratch);
   if (source.empty()) return;
+  PlaceTableEdges(doc, at);
   const std::int32_t tableFirst = TableFirstPar(doc, at);
   switch (mode) {
     case kPasteNewRows:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -569,6 +570,23 @@ TEST_F(CellCommandsTest, CellsShiftedDownMoveTheirColumnIntoAppendedRows) {
     EXPECT_EQ(doc.Selection.Count(), c.freeCells) << "the new empty cells are selected";
     doc.Undo();
   }
+}
+
+TEST_F(CellCommandsTest, ANewTableNotYetLaidOutSplitsOnPlacedEdges) {
+  // A new table's edges are placed by the layout; a document that was not
+  // laid out still splits its cells on edges that follow one another.
+  P(u"x");
+  doc.Caret = MakePos(0, 0);
+  PerformCommand(doc, dcInsertTable, nullptr, 3, 1);
+  doc.Caret = MakePos(CellPar(0, 1), 0);
+  TableCommandSettings().splitColumns = 2;
+  TableCommandSettings().splitRows = 1;
+  PerformSimple(doc, dcSplitCells);
+  const std::vector<std::int32_t> edges = Edges(0);
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_GT(edges.front(), 0);
+  EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end())) << ::testing::PrintToString(edges);
+  EXPECT_LT(edges[1], edges[2]);
 }
 
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
