@@ -3,6 +3,7 @@
 #include "editing/CellCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -349,6 +350,95 @@ void MergeTableCells(TDoc& document) {
 
 // ---- Splitting --------------------------------------------------------------------------------
 
+// For a cell that starts a vertical merge, the index of its covered cell in
+// each following row, top down; empty for other cells.
+std::vector<std::int32_t> GroupBelow(const TTableWalk& table, std::int32_t r, std::int32_t c) {
+  std::vector<std::int32_t> group;
+  const TCellFormat& start = table.Row(r).format.cells[static_cast<std::size_t>(c)];
+  if (!start.mergeStart) return group;
+  for (std::int32_t down = r + 1; down < table.Rows(); ++down) {
+    int index = -1;
+    const TCellFormat* below = CellAtEdge(table.Row(down).format, start.rightEdge, &index);
+    if (!below || !below->Covered()) break;
+    group.push_back(index);
+  }
+  return group;
+}
+
+// The rows (1-based below the cell) that start parts 1 to parts - 1 when a
+// cell over `rows` rows of its group is split into `parts` rows: spread as
+// evenly as rounding allows.
+std::vector<std::int32_t> PartStartRows(std::int32_t rows, std::int32_t parts) {
+  std::vector<std::int32_t> starts;
+  if (rows == parts - 1) {
+    for (std::int32_t k = 1; k <= rows; ++k) starts.push_back(k);
+    return starts;
+  }
+  const double f = static_cast<double>(parts) / (rows + 1);
+  std::int32_t d = 1;
+  for (std::int32_t k = 1; k <= rows && d <= parts - 1; ++k) {
+    if (std::nearbyint(k * f) != d) continue;
+    const double next = (k + 1) * f;
+    if (std::nearbyint(next) == d && std::abs(d - next) <= std::abs(d - k * f)) continue;
+    starts.push_back(k);
+    ++d;
+  }
+  return starts;
+}
+
+// The paragraphs of the cell targets[0] beyond its first part (of `sizes`)
+// go, part by part, into the empty cells targets[1...] below it.
+void MovePartsDown(TDoc& doc, std::int32_t tableFirst, const std::vector<TCellPlace>& targets,
+                   const std::vector<std::int32_t>& sizes) {
+  const TCellPlace split = targets.front();
+  for (std::size_t k = std::min(sizes.size(), targets.size()); k-- > 1;) {
+    std::int32_t skip = 0;
+    for (std::size_t j = 0; j < k; ++j) skip += sizes[j];
+    const TDocRange source = CellAt(doc, tableFirst, split.row, split.cell);
+    const std::int32_t from = source.start.paragraph + skip;
+    const std::int32_t to = from + sizes[k] - 1;
+    const TDocRange target = CellAt(doc, tableFirst, targets[k].row, targets[k].cell);
+    if (to != source.end.paragraph) {
+      ExecFastReplaceOperation(doc, to, doc.Par(to).length - 1,
+                               TFastReplaceOperation2::kCellEndValue);
+    }
+    if (from > source.start.paragraph && to == source.end.paragraph) {
+      const std::int32_t before = from - 1;
+      ExecFastReplaceOperation(doc, before, doc.Par(before).length - 1,
+                               TFastReplaceOperation2::kCellEndValue);
+    }
+    MovePars(doc, from, to, target.start.paragraph);
+    // A covered cell that held text keeps it after the part.
+    const TDocRange former = CellAt(doc, tableFirst, targets[k].row, targets[k].cell + 1);
+    if (IsEmptyCell(doc, former)) {
+      DeleteCellPars(doc, former);
+    } else {
+      const std::int32_t last = former.start.paragraph - 1;
+      ExecFastReplaceOperation(doc, last, doc.Par(last).length - 1, kSpecialParMark);
+    }
+  }
+}
+
+// A cell over a vertical group at least as tall as the parts: rows of the
+// group start the parts, their covered cells becoming merge starts.
+void SplitGroupIntoRows(TDoc& doc, std::int32_t tableFirst, TCellPlace split,
+                        const std::vector<std::int32_t>& group, std::int32_t rows) {
+  const std::vector<std::int32_t> starts =
+      PartStartRows(static_cast<std::int32_t>(group.size()), rows);
+  std::vector<TCellPlace> targets{split};
+  for (const std::int32_t k : starts) {
+    const TCellPlace place{split.row + k, group[static_cast<std::size_t>(k - 1)]};
+    TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(place.row);
+    TRowFormat format = row.format;
+    format.cells[static_cast<std::size_t>(place.cell)].mergeStart = 1;
+    ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(place.row), format);
+    targets.push_back(place);
+  }
+  const TDocRange cell = CellAt(doc, tableFirst, split.row, split.cell);
+  MovePartsDown(doc, tableFirst, targets,
+                PartSizes(cell.end.paragraph - cell.start.paragraph + 1, rows));
+}
+
 void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   TDoc& doc = document;
   const std::int32_t tableFirst = TableParOfSelection(doc);
@@ -360,7 +450,12 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   });
   if (places.empty()) return;
   std::map<std::int32_t, std::int32_t> perRow;
-  for (const TCellPlace& p : places) ++perRow[p.row];
+  for (const TCellPlace& p : places) {
+    ++perRow[p.row];
+    // A vertical group splits into columns all the way down.
+    const auto group = static_cast<std::int32_t>(GroupBelow(table, p.row, p.cell).size());
+    for (std::int32_t k = 1; k <= group; ++k) ++perRow[p.row + k];
+  }
   for (const auto& [r, n] : perRow) {
     if (columns > kMaxCellsPerRow ||
         table.Row(r).format.CellCount() + (columns - 1) * n > kMaxCellsPerRow) {
@@ -373,10 +468,16 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   for (auto place = places.rbegin(); place != places.rend(); ++place) {
     const std::int32_t r = place->row;
     const std::int32_t c = place->cell;
-    std::vector<std::int32_t> partRows{r};
+    std::vector<TCellPlace> partRows{{r, c}};
     const TCellFormat start =
         TTableWalk::Of(doc, tableFirst).Row(r).format.cells[static_cast<std::size_t>(c)];
-    if (rows > 1 && !start.mergeStart) {
+    const std::vector<std::int32_t> group = GroupBelow(TTableWalk::Of(doc, tableFirst), r, c);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      partRows.push_back({r + 1 + static_cast<std::int32_t>(k), group[k]});
+    }
+    if (rows > 1 && start.mergeStart && static_cast<std::int32_t>(group.size()) >= rows - 1) {
+      SplitGroupIntoRows(doc, tableFirst, {r, c}, group, rows);
+    } else if (rows > 1 && !start.mergeStart) {
       // New rows below, in which every other column is covered by the row above.
       TTableWalk now = TTableWalk::Of(doc, tableFirst);
       TTableRow& above = now.Row(r);
@@ -405,39 +506,19 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
         AddMarkPar(content, CharFormatAtParOffset(doc, now.End(r), 0), doc.Par(now.End(r)).format,
                    kTagRowEnd, row.Ref());
         InsertContent(doc, std::move(content), MakePos(now.End(r + k - 1) + 1, 0), 0);
-        partRows.push_back(r + k);
+        partRows.push_back({r + k, c});
       }
       ApplyRowFormat(doc, above, TTableWalk::Of(doc, tableFirst).First(r), aboveFormat);
-      // The paragraphs beyond the first part move down, part by part.
-      for (std::size_t k = sizes.size(); k-- > 1;) {
-        std::int32_t skip = 0;
-        for (std::size_t j = 0; j < k; ++j) skip += sizes[j];
-        const TDocRange source = CellAt(doc, tableFirst, r, c);
-        const std::int32_t from = source.start.paragraph + skip;
-        const std::int32_t to = from + sizes[k] - 1;
-        const TDocRange target = CellAt(doc, tableFirst, r + static_cast<std::int32_t>(k), c);
-        if (to != source.end.paragraph) {
-          ExecFastReplaceOperation(doc, to, doc.Par(to).length - 1,
-                                   TFastReplaceOperation2::kCellEndValue);
-        }
-        if (from > source.start.paragraph) {
-          const std::int32_t before = from - 1;
-          if (to == source.end.paragraph) {
-            ExecFastReplaceOperation(doc, before, doc.Par(before).length - 1,
-                                     TFastReplaceOperation2::kCellEndValue);
-          }
-        }
-        MovePars(doc, from, to, target.start.paragraph);
-        const TDocRange emptied = CellAt(doc, tableFirst, r + static_cast<std::int32_t>(k), c + 1);
-        DeleteCellPars(doc, emptied);
-      }
+      std::vector<TCellPlace> targets{{r, c}};
+      for (std::int32_t k = 1; k < rows; ++k) targets.push_back({r + k, c});
+      MovePartsDown(doc, tableFirst, targets, sizes);
     }
     if (columns > 1) {
       for (auto pr = partRows.rbegin(); pr != partRows.rend(); ++pr) {
-        TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(*pr);
+        TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(pr->row);
         TRowFormat format = row.format;
-        SplitCellIntoColumns(doc, tableFirst, *pr, c, columns, format);
-        ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(*pr), format);
+        SplitCellIntoColumns(doc, tableFirst, pr->row, pr->cell, columns, format);
+        ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(pr->row), format);
       }
     }
   }

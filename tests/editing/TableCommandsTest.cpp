@@ -514,6 +514,48 @@ INSTANTIATE_TEST_SUITE_P(Widths, ColumnSplitTest,
                          ::testing::Values(TColumnSplitCase{3000, {1000, 2000, 3000, 4000}},
                                            TColumnSplitCase{3001, {1001, 2001, 3001, 4001}}));
 
+struct TGroupSplitCase {
+  std::int32_t groupRows, parts;
+  std::string cells;
+  std::vector<bool> starts;  // whether each row's first cell is uncovered afterwards
+};
+
+class GroupSplitTest : public CellCommandsTest,
+                       public ::testing::WithParamInterface<TGroupSplitCase> {};
+
+TEST_P(GroupSplitTest, ACellOverAVerticalGroupSplitsIntoTheGroupsRows) {
+  const TGroupSplitCase& c = GetParam();
+  const char16_t* right[] = {u"x", u"y", u"z", u"w"};
+  P(u"before");
+  for (std::int32_t r = 0; r < c.groupRows; ++r) AddRow({r == 0 ? u"1" : u"", right[r]});
+  P(u"after");
+  for (char16_t k = u'2'; k < u'1' + c.groupRows; ++k) {
+    const std::int32_t last = CellLastPar(doc, 1);
+    InsertText(doc, std::u16string{u'\r', k}, MakePos(last, doc.Par(last).length - 1), 0);
+  }
+  const TTableWalk table = TTableWalk::Of(doc, 1);
+  for (std::int32_t r = 0; r < table.Rows(); ++r) {
+    table.Row(r).format.cells[0].merged = 1;
+    table.Row(r).format.cells[0].mergeStart = r == 0;
+  }
+  doc.Caret = MakePos(1, 0);
+  TableCommandSettings().splitColumns = 1;
+  TableCommandSettings().splitRows = c.parts;
+  RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
+  EXPECT_EQ(Cells(1), c.cells);
+  const TTableWalk after = TTableWalk::Of(doc, 1);
+  ASSERT_EQ(after.Rows(), c.groupRows) << "no rows inserted";
+  for (std::int32_t r = 0; r < after.Rows(); ++r) {
+    EXPECT_EQ(!after.Row(r).format.cells[0].Covered(), c.starts[static_cast<std::size_t>(r)]) << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupSplitTest,
+    ::testing::Values(TGroupSplitCase{3, 3, "1,x/2,y/3,z", {true, true, true}},
+                      // Four rows, two parts: the third row starts the second.
+                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}}));
+
 TEST_F(CellCommandsTest, SplittingTheFirstRowPutsAParagraphAboveTheTable) {
   Table({{u"a", u"b"}, {u"c", u"d"}});
   doc.Caret = MakePos(4, 0);
