@@ -661,7 +661,9 @@ void DistributeRowsEvenly(TDoc& document) {
   std::vector<TTableRow*> rows = HasSelection(doc) ? RowsOfSelection(doc) : table.cached.rows;
   if (rows.empty()) return;
   TTableBox* part = TableBoxOfPar(doc, table.cached.range.start.paragraph);
-  if (!part) return;
+  // A box the layout has not brought up to date since the table changed
+  // cannot measure it.
+  if (!part || part->FirstPar != table.cached.range.start.paragraph) return;
   std::vector<TRowMeasure> measures;
   for (TTableRow* row : rows) measures.push_back({row, 0, 0, 0});
   MeasureTableRows(*part, measures);
