@@ -631,6 +631,43 @@ TEST_F(CellCommandsTest, ANewTableNotYetLaidOutSplitsOnPlacedEdges) {
   EXPECT_LT(edges[1], edges[2]);
 }
 
+TEST_F(CellCommandsTest, TheSelectionKindTellsColumnsRowsAndTheTable) {
+  Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  struct TCase {
+    std::int32_t r0, c0, r1, c1;
+    bool block;
+    std::uint8_t kind;
+  };
+  for (const TCase& c :
+       {TCase{0, 1, 0, 1, false, 0}, TCase{0, 0, 0, 2, false, 2}, TCase{0, 0, 1, 2, false, 3},
+        TCase{0, 1, 1, 1, true, 1}, TCase{0, 1, 1, 2, true, 1}, TCase{0, 0, 1, 1, true, 1},
+        TCase{1, 1, 1, 2, false, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.r0 << "," << c.c0 << " - " << c.r1 << "," << c.c1);
+    if (c.block) {
+      SelectBlock(c.r0, c.c0, c.r1, c.c1);
+    } else {
+      SelectCells(c.r0, c.c0, c.r1, c.c1);
+    }
+    EXPECT_EQ(TableSelectionKind(doc), c.kind);
+  }
+  ClearFragment(doc.Selection);
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  EXPECT_EQ(TableSelectionKind(doc), 0) << "a caret in a row of three cells";
+  doc.Caret = MakePos(0, 0);
+  EXPECT_EQ(TableSelectionKind(doc), 0) << "outside the table";
+}
+
+TEST_F(CellCommandsTest, ACaretInARowOfOneCellIsItsRowOrTheTable) {
+  Table({{u"a"}, {u"b"}});
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  EXPECT_EQ(TableSelectionKind(doc), 2);
+  // A table of one row after the first one.
+  AddRow({u"c"});
+  P(u"end");
+  doc.Caret = MakePos(doc.ParCount() - 3, 0);
+  EXPECT_EQ(TableSelectionKind(doc), 3);
+}
+
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
   P(u"before");
   std::vector<std::u16string_view> wide(62, u"");
