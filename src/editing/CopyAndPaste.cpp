@@ -774,6 +774,13 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
     content.read.asText = true;
   }
+  if (IsTextPasteMode(request.command) && !content.read.picture) {
+    const TDoc* scratch = content.read.asText ? nullptr : content.scratch.get();
+    if (!scratch && content.text.empty() && content.scratch)
+      content.text = ScratchText(*content.scratch);
+    return PasteTextIntoTable(document, request.command,
+                              PastedParagraphs(scratch, content.read.parCount, content.text));
+  }
   if (content.read.asText) {
     if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);
     if (content.text.empty()) return;
