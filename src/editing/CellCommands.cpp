@@ -751,15 +751,7 @@ void ShiftCellsDown(TDoc& doc, std::int32_t tableFirst, std::vector<TCellPlace> 
   const TFlagScope noRepair(doc, kFlagTablesNotTidied);
   const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
   const std::int32_t oldRows = table.Rows();
-  for (std::int32_t n = 0; n < k; ++n) {
-    table = TTableWalk::Of(doc, tableFirst);
-    TPendingTableInsert& pending = doc.PendingTableInsert;
-    pending.kind = 1;
-    pending.tableParagraph = tableFirst;
-    pending.referenceRow = &table.Row(table.Rows() - 1);
-    pending.nextRow = nullptr;
-    InsertTableRow(doc);
-  }
+  AppendTableRows(doc, tableFirst, k);
   table = TTableWalk::Of(doc, tableFirst);
   std::vector<std::vector<std::uint8_t>> marks(static_cast<std::size_t>(table.Rows()));
   for (std::int32_t r = 0; r < table.Rows(); ++r) {

@@ -76,19 +76,6 @@ std::int32_t CellIndexAtX(const TRowFormat& format, std::int32_t x) {
   return format.CellCount();
 }
 
-// Count new rows after the table's last row, each built like it.
-void AppendTableRows(TDoc& doc, std::int32_t tableFirst, std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    const TTableWalk table = TTableWalk::Of(doc, tableFirst);
-    TPendingTableInsert& pending = doc.PendingTableInsert;
-    pending.kind = 1;
-    pending.tableParagraph = tableFirst;
-    pending.referenceRow = &table.Row(table.Rows() - 1);
-    pending.nextRow = nullptr;
-    InsertTableRow(doc);
-  }
-}
-
 // Replaces the cell's content by the text.
 void ReplaceCellText(TDoc& doc, std::int32_t tableFirst, std::int32_t r, std::int32_t c,
                      const std::u16string& text) {

@@ -509,6 +509,18 @@ void InsertTableRow(TDoc& document) {
   if (caret != kNone) MoveCaretTo(doc, MakePos(caret, 0));
 }
 
+void AppendTableRows(TDoc& doc, std::int32_t tableFirst, std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) {
+    const TTableWalk table = TTableWalk::Of(doc, tableFirst);
+    TPendingTableInsert& pending = doc.PendingTableInsert;
+    pending.kind = 1;
+    pending.tableParagraph = tableFirst;
+    pending.referenceRow = &table.Row(table.Rows() - 1);
+    pending.nextRow = nullptr;
+    InsertTableRow(doc);
+  }
+}
+
 std::uint8_t InsertTableRows(TDoc& document, bool above) {
   TDoc& doc = document;
   const std::vector<TTableRow*> selected = RowsOfSelection(doc);

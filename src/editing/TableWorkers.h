@@ -64,6 +64,8 @@ void MatchTableToPrevious(TDoc& document, std::int32_t paragraph);
 
 // Inserts the row or column that the document's PendingTableInsert names.
 void InsertTableRow(TDoc& document);
+// Count new rows after the table's last row, each built like it.
+void AppendTableRows(TDoc& doc, std::int32_t tableFirst, std::int32_t count);
 // As many rows as are selected (or one), above or below each run of them.
 std::uint8_t InsertTableRows(TDoc& document, bool above);
 // As many columns as the selection holds cells in its first row (or one),
