@@ -405,13 +405,14 @@ TDocxPart& TDocxWriter::NotePart(int noteKind) {
 void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFieldCode) {
   bool any = false;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
-    if (Defined(format[slot]) && !(inFieldCode && slot == kCharFont)) any = true;
+    if (Defined(format[slot]) && !(inFieldCode && slot == kCharFont) && slot != kCharStyle)
+      any = true;
   }
+  if (IsCharacterStyle(format[kCharStyle])) any = true;
   if (!any) return;
   TXML& rPr = parent.AddWChild("rPr");
   const std::int32_t style = format[kCharStyle];
-  if (Defined(style) && style >= 0 && static_cast<std::size_t>(style) < styleIds_.size())
-    rPr.AddWChild("rStyle").AddWVal(StyleId(style));
+  if (IsCharacterStyle(style)) rPr.AddWChild("rStyle").AddWVal(StyleId(style));
   if (Defined(format[kCharFont]) && !inFieldCode) {
     const std::u16string name = FontName(format[kCharFont]);
     rPr.AddWChild("rFonts")
@@ -630,6 +631,15 @@ bool TDocxWriter::ValidStyle(std::int32_t index) const {
   return index >= 0 && static_cast<std::size_t>(index) < styleIds_.size();
 }
 
+// A run's style slot can hold a number the reader of its file gave it: only
+// one naming a character style of the list is written, never a paragraph
+// style that happens to have that index.
+bool TDocxWriter::IsCharacterStyle(std::int32_t index) const {
+  if (!Defined(index) || !ValidStyle(index)) return false;
+  if (index == footnoteRefStyle_ || index == endnoteRefStyle_) return true;
+  return index < doc_.Styles.Count() && doc_.Styles[index].characterStyle != 0;
+}
+
 const std::string& TDocxWriter::StyleId(std::int32_t index) const {
   return styleIds_[static_cast<std::size_t>(index)];
 }
@@ -710,6 +720,9 @@ void TDocxWriter::WriteStylesPart() {
   static constexpr std::array<int, 10> kStyleToggles = {
       kCharBold,    kCharItalic,  kCharStrike, kCharDoubleStrike, kCharSmallCaps,
       kCharAllCaps, kCharOutline, kCharShadow, kCharEmboss,       kCharEngrave};
+  static constexpr std::array<int, 6> kStyleParToggles = {
+      kParKeepWithNext,  kParKeepTogether,     kParPageBreakBefore,
+      kParNoHyphenation, kParNoSpaceSameStyle, kParSuppressLineNumbers};
   const int count = doc_.Styles.Count();
   for (std::size_t i = 0; i < styleIds_.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i);
@@ -750,6 +763,12 @@ void TDocxWriter::WriteStylesPart() {
     ClearAttr(ownPars, kParTableLevel);
     const TParFormat* basePars =
         based ? &styleParFormats_[static_cast<std::size_t>(own.basedOn)] : nullptr;
+    // Inside a style a paragraph toggle reads as the opposite of what the
+    // style inherits, so one already on in the base is left to inheritance.
+    for (const int attr : kStyleParToggles) {
+      if (basePars && GetAttr(ownPars, attr) == 1 && GetAttr(*basePars, attr) == 1)
+        ClearAttr(ownPars, attr);
+    }
     if (GetAttr(ownPars, kParList) == 0 &&
         !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);

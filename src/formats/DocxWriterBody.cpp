@@ -335,7 +335,7 @@ TXML& TDocxWriter::CurrentRun() {
   }
   const std::int32_t style = format[kCharStyle];
   RemoveEqualCharAttrs(format, base);
-  format[kCharStyle] = Defined(style) && style >= 0 && ValidStyle(style) ? style : kUndefined;
+  format[kCharStyle] = IsCharacterStyle(style) ? style : kUndefined;
   BuildRunPr(format, run, s_.inFieldCode);
   s_.run = &run;
   return run;

@@ -86,6 +86,7 @@ class TDocxWriter {
   void WriteNumberingPart();
   const std::string& StyleId(std::int32_t index) const;
   bool ValidStyle(std::int32_t index) const;
+  bool IsCharacterStyle(std::int32_t index) const;
 
   // ---- Stories (DocxWriterBody.cpp) -----------------------------------------------------------
   void WriteStoryRange(std::int32_t first, std::int32_t firstOffset, std::int32_t last,
