@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "core/Files.h"
@@ -22,6 +23,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "formats/DateValues.h"
 #include "formats/Dispatch.h"
 #include "formats/DocxRunFormat.h"
@@ -782,7 +784,8 @@ void TDocxWriter::WriteStylesPart() {
 
 void TDocxWriter::WriteNumberingPart() {
   if (doc_.ListDefs.empty()) return;
-  TXML& root = *NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering")).root;
+  TDocxPart& part = NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering"));
+  TXML& root = *part.root;
   AddRelationship(*document_, "numbering", "numbering.xml");
   root.AddUriAttr("xmlns:ve", "/markup-compatibility/2006");
   root.AddAttr("xmlns:o", "urn:schemas-microsoft-com:office:office");
@@ -809,6 +812,20 @@ void TDocxWriter::WriteNumberingPart() {
       {22, "decimalZero"}, {23, "bullet"},    {255, "none"}};
   static constexpr std::string_view kJustifications[] = {"left", "center", "right"};
   static constexpr std::string_view kSuffixes[] = {"tab", "space", "nothing"};
+  // Picture bullets come first in the part; the levels name them by number.
+  std::map<std::pair<const TAutoList*, int>, int> pictureBullets;
+  TDocxPart* const story = current_;
+  current_ = &part;
+  for (const auto& list : doc_.ListDefs) {
+    for (int k = 0; k < list->UsedLevelCount(); ++k) {
+      if (const TShape* picture = list->Level(k).pictureBullet) {
+        const int id = static_cast<int>(pictureBullets.size());
+        pictureBullets[{list.get(), k}] = id;
+        WritePictureBullet(*picture, id, root);
+      }
+    }
+  }
+  current_ = story;
   std::vector<TXML*> nums;
   for (auto list = doc_.ListDefs.begin(); list != doc_.ListDefs.end(); ++list) {
     const TAutoList& definition = **list;
@@ -840,6 +857,9 @@ void TDocxWriter::WriteNumberingPart() {
         }
       }
       lvl.AddWChild("lvlText").AddWValW(text);
+      const auto bullet = pictureBullets.find({&definition, k});
+      if (bullet != pictureBullets.end())
+        lvl.AddWChild("lvlPicBulletId").AddWVal(Int(bullet->second));
       lvl.AddWChild("lvlJc").AddWVal(kJustifications[std::min<int>(level.numberAlignment, 2)]);
       TParFormat levelPars = level.parFormat;
       ClearAttr(levelPars, kParStyle);
