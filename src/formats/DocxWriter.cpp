@@ -722,9 +722,6 @@ void TDocxWriter::WriteStylesPart() {
   static constexpr std::array<int, 10> kStyleToggles = {
       kCharBold,    kCharItalic,  kCharStrike, kCharDoubleStrike, kCharSmallCaps,
       kCharAllCaps, kCharOutline, kCharShadow, kCharEmboss,       kCharEngrave};
-  static constexpr std::array<int, 6> kStyleParToggles = {
-      kParKeepWithNext,  kParKeepTogether,     kParPageBreakBefore,
-      kParNoHyphenation, kParNoSpaceSameStyle, kParSuppressLineNumbers};
   const int count = doc_.Styles.Count();
   for (std::size_t i = 0; i < styleIds_.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i);
@@ -760,17 +757,28 @@ void TDocxWriter::WriteStylesPart() {
     for (const int slot : kStyleToggles) {
       if (ownChars[slot] == 1 && baseChars[slot] == 1) ownChars[slot] = kUndefined;
     }
+    // Font and size stay written: the document defaults name their own,
+    // which an undefined value would fall back to.
+    TFontFormat inheritedChars = based ? baseChars : DefaultCharFormat();
+    inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
+    inheritedChars[kCharLanguage] = kUndefined;
+    RemoveEqualCharAttrs(ownChars, inheritedChars);
     TParFormat ownPars = own.parFormat;
     ClearAttr(ownPars, kParStyle);
     ClearAttr(ownPars, kParTableLevel);
     const TParFormat* basePars =
         based ? &styleParFormats_[static_cast<std::size_t>(own.basedOn)] : nullptr;
-    // Inside a style a paragraph toggle reads as the opposite of what the
-    // style inherits, so one already on in the base is left to inheritance.
-    for (const int attr : kStyleParToggles) {
-      if (basePars && GetAttr(ownPars, attr) == 1 && GetAttr(*basePars, attr) == 1)
-        ClearAttr(ownPars, attr);
-    }
+    // A style writes only what differs from what it inherits: readers keep
+    // styles that way, and inside a style a paragraph toggle reads as the
+    // opposite of the inherited value, so one already on must not be repeated.
+    // Lists and tabs have rules of their own below, and a style without a
+    // base keeps widow control unless it is off, as the document defaults
+    // have it.
+    TParFormat inherited = basePars ? *basePars : defaultPars_;
+    for (const int attr : {kParList, kParListLevel, kParTabTable}) ClearAttr(inherited, attr);
+    if (!basePars && GetAttr(inherited, kParWidowControl) != 0)
+      ClearAttr(inherited, kParWidowControl);
+    RemoveEqualParAttrs(ownPars, inherited);
     if (GetAttr(ownPars, kParList) == 0 &&
         !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);
