@@ -128,7 +128,6 @@ TDocxWriter::TDocxWriter(TSaveContext& context)
     : ctx_(context), doc_(context.Doc), options_(context.Options) {
   defaultChars_ = DefaultCharFormat();
   defaultChars_[kCharFont] = WriterDefaultFont();
-  defaultChars_[kCharSize] = kDefaultStyleSize;
   defaultPars_ = DefaultParFormat();
 }
 
@@ -757,12 +756,15 @@ void TDocxWriter::WriteStylesPart() {
     for (const int slot : kStyleToggles) {
       if (ownChars[slot] == 1 && baseChars[slot] == 1) ownChars[slot] = kUndefined;
     }
-    // Font and size stay written: the document defaults name their own,
-    // which an undefined value would fall back to.
+    // A style without a base keeps its font and size: the document defaults
+    // name their own, which an undefined value would fall back to.
     TFontFormat inheritedChars = based ? baseChars : DefaultCharFormat();
-    inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
+    if (!based) inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
     inheritedChars[kCharLanguage] = kUndefined;
     RemoveEqualCharAttrs(ownChars, inheritedChars);
+    // Readers give a style without a base the document defaults' size, not
+    // the program's: the style names the size it has here.
+    if (!based && !Defined(ownChars[kCharSize])) ownChars[kCharSize] = defaultChars_[kCharSize];
     TParFormat ownPars = own.parFormat;
     ClearAttr(ownPars, kParStyle);
     ClearAttr(ownPars, kParTableLevel);

@@ -284,7 +284,7 @@ TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
        "</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"},
       {"field end", "<w:fldChar w:fldCharType=\"end\"/>"},
       {"note reference", "<w:footnoteReference w:id=\"2\"/>"},
-      {"section break", "</w:rPr><w:sectPr><w:headerReference"},
+      {"section break", "<w:sectPr><w:headerReference"},
       {"continuous section", "<w:type w:val=\"continuous\"/>"},
       {"bookmark", "<w:bookmarkStart w:id="},
       {"header reference", "<w:headerReference w:type=\"default\" r:id="},
