@@ -548,7 +548,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   OnOff(pPr, "widowControl", value(kParWidowControl));
   if (Defined(value(kParList)) || Defined(value(kParListLevel))) {
     TXML& numPr = pPr.AddWChild("numPr");
-    IntVal(numPr, "ilvl", value(kParListLevel));
+    // A style's numbering without a level is at level 0; naming that level
+    // would also give the level's indents to every paragraph of the style
+    // that sets none of its own when the file is read.
+    if (!(inStyles && value(kParListLevel) == 0)) IntVal(numPr, "ilvl", value(kParListLevel));
     if (Defined(value(kParList))) {
       const auto* list = ObjectFromRef<TAutoList>(value(kParList));
       const auto found = list ? listNumbers_.find(list) : listNumbers_.end();
