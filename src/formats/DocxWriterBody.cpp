@@ -851,7 +851,8 @@ void TDocxWriter::WritePictureBullet(const TShape& picture, int id, TXML& number
   TXML& shape = bullet.AddWChild("pict").AddChild("v:shape");
   const TShapeProps& props = picture.props;
   const auto scaled = [](std::int64_t natural, std::int64_t scale) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(natural * scale / 100, 0, 0x7FFFFFFF));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(natural * scale / 100, 0, 0x7FFFFFFF));
   };
   shape.AddAttr("style", "width:" + Points(scaled(props.naturalWidth, props.scaleX)) +
                              ";height:" + Points(scaled(props.naturalHeight, props.scaleY)));

@@ -66,8 +66,8 @@ std::string FirstDifferentPart(const std::string& first, const std::string& seco
     const auto other = b.find(name);
     if (other == b.end()) return name + " is missing";
     if (other->second == bytes) continue;
-    const auto at = std::mismatch(bytes.begin(), bytes.end(), other->second.begin(),
-                                  other->second.end());
+    const auto at =
+        std::mismatch(bytes.begin(), bytes.end(), other->second.begin(), other->second.end());
     const std::size_t from = static_cast<std::size_t>(at.first - bytes.begin());
     const std::size_t start = from > 80 ? from - 80 : 0;
     return name + "\n  " + bytes.substr(start, 240) + "\n  " + other->second.substr(start, 240);
