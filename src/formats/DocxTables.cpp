@@ -32,14 +32,14 @@ constexpr std::string_view kCnfTypes[] = {
 };
 
 // "dxa" gives the width in twips, "nil" none; another type leaves it.
-void ReadTableWidth(const TXML& element, std::int32_t& value) {
+void ReadTableWidth(const TXML& element, std::int32_t& value, std::int32_t least = 0) {
   if (element.IsEmptyElement()) return;
   std::string type;
   element.GetAttr("w:type", type);
   if (type == "nil") {
     value = 0;
   } else if (type == "dxa") {
-    if (const auto width = DocxIntAttr(element, "w:w")) value = std::clamp(*width, 0, 31680);
+    if (const auto width = DocxIntAttr(element, "w:w")) value = std::clamp(*width, least, 31680);
   }
 }
 
@@ -293,7 +293,9 @@ void TDocxReader::ReadTableProps(const TXML& properties, TTableRow& row, TWalk& 
       format.shading = static_cast<std::uint32_t>(color);
     }
   }
-  if (format.alignment == 0) ReadTableWidth(properties.FindChild("w:tblInd"), format.indent);
+  // A table may start left of the margin (cell margins hanging out).
+  if (format.alignment == 0)
+    ReadTableWidth(properties.FindChild("w:tblInd"), format.indent, -31680);
 }
 
 // The style and its based-on chain, bases first; a chain that comes back to

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "core/Files.h"
@@ -22,6 +23,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "formats/DateValues.h"
 #include "formats/Dispatch.h"
 #include "formats/DocxRunFormat.h"
@@ -126,7 +128,6 @@ TDocxWriter::TDocxWriter(TSaveContext& context)
     : ctx_(context), doc_(context.Doc), options_(context.Options) {
   defaultChars_ = DefaultCharFormat();
   defaultChars_[kCharFont] = WriterDefaultFont();
-  defaultChars_[kCharSize] = kDefaultStyleSize;
   defaultPars_ = DefaultParFormat();
 }
 
@@ -405,13 +406,14 @@ TDocxPart& TDocxWriter::NotePart(int noteKind) {
 void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFieldCode) {
   bool any = false;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
-    if (Defined(format[slot]) && !(inFieldCode && slot == kCharFont)) any = true;
+    if (Defined(format[slot]) && !(inFieldCode && slot == kCharFont) && slot != kCharStyle)
+      any = true;
   }
+  if (IsCharacterStyle(format[kCharStyle])) any = true;
   if (!any) return;
   TXML& rPr = parent.AddWChild("rPr");
   const std::int32_t style = format[kCharStyle];
-  if (Defined(style) && style >= 0 && static_cast<std::size_t>(style) < styleIds_.size())
-    rPr.AddWChild("rStyle").AddWVal(StyleId(style));
+  if (IsCharacterStyle(style)) rPr.AddWChild("rStyle").AddWVal(StyleId(style));
   if (Defined(format[kCharFont]) && !inFieldCode) {
     const std::u16string name = FontName(format[kCharFont]);
     rPr.AddWChild("rFonts")
@@ -546,7 +548,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   OnOff(pPr, "widowControl", value(kParWidowControl));
   if (Defined(value(kParList)) || Defined(value(kParListLevel))) {
     TXML& numPr = pPr.AddWChild("numPr");
-    IntVal(numPr, "ilvl", value(kParListLevel));
+    // A style's numbering without a level is at level 0; naming that level
+    // would also give the level's indents to every paragraph of the style
+    // that sets none of its own when the file is read.
+    if (!(inStyles && value(kParListLevel) == 0)) IntVal(numPr, "ilvl", value(kParListLevel));
     if (Defined(value(kParList))) {
       const auto* list = ObjectFromRef<TAutoList>(value(kParList));
       const auto found = list ? listNumbers_.find(list) : listNumbers_.end();
@@ -628,6 +633,15 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
 
 bool TDocxWriter::ValidStyle(std::int32_t index) const {
   return index >= 0 && static_cast<std::size_t>(index) < styleIds_.size();
+}
+
+// A run's style slot can hold a number the reader of its file gave it: only
+// one naming a character style of the list is written, never a paragraph
+// style that happens to have that index.
+bool TDocxWriter::IsCharacterStyle(std::int32_t index) const {
+  if (!Defined(index) || !ValidStyle(index)) return false;
+  if (index == footnoteRefStyle_ || index == endnoteRefStyle_) return true;
+  return index < doc_.Styles.Count() && doc_.Styles[index].characterStyle != 0;
 }
 
 const std::string& TDocxWriter::StyleId(std::int32_t index) const {
@@ -745,11 +759,31 @@ void TDocxWriter::WriteStylesPart() {
     for (const int slot : kStyleToggles) {
       if (ownChars[slot] == 1 && baseChars[slot] == 1) ownChars[slot] = kUndefined;
     }
+    // A style without a base keeps its font and size: the document defaults
+    // name their own, which an undefined value would fall back to.
+    TFontFormat inheritedChars = based ? baseChars : DefaultCharFormat();
+    if (!based) inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
+    inheritedChars[kCharLanguage] = kUndefined;
+    RemoveEqualCharAttrs(ownChars, inheritedChars);
+    // Readers give a style without a base the document defaults' size, not
+    // the program's: the style names the size it has here.
+    if (!based && !Defined(ownChars[kCharSize])) ownChars[kCharSize] = defaultChars_[kCharSize];
     TParFormat ownPars = own.parFormat;
     ClearAttr(ownPars, kParStyle);
     ClearAttr(ownPars, kParTableLevel);
     const TParFormat* basePars =
         based ? &styleParFormats_[static_cast<std::size_t>(own.basedOn)] : nullptr;
+    // A style writes only what differs from what it inherits: readers keep
+    // styles that way, and inside a style a paragraph toggle reads as the
+    // opposite of the inherited value, so one already on must not be repeated.
+    // Lists and tabs have rules of their own below, and a style without a
+    // base keeps widow control unless it is off, as the document defaults
+    // have it.
+    TParFormat inherited = basePars ? *basePars : defaultPars_;
+    for (const int attr : {kParList, kParListLevel, kParTabTable}) ClearAttr(inherited, attr);
+    if (!basePars && GetAttr(inherited, kParWidowControl) != 0)
+      ClearAttr(inherited, kParWidowControl);
+    RemoveEqualParAttrs(ownPars, inherited);
     if (GetAttr(ownPars, kParList) == 0 &&
         !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);
@@ -763,7 +797,8 @@ void TDocxWriter::WriteStylesPart() {
 
 void TDocxWriter::WriteNumberingPart() {
   if (doc_.ListDefs.empty()) return;
-  TXML& root = *NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering")).root;
+  TDocxPart& part = NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering"));
+  TXML& root = *part.root;
   AddRelationship(*document_, "numbering", "numbering.xml");
   root.AddUriAttr("xmlns:ve", "/markup-compatibility/2006");
   root.AddAttr("xmlns:o", "urn:schemas-microsoft-com:office:office");
@@ -790,6 +825,20 @@ void TDocxWriter::WriteNumberingPart() {
       {22, "decimalZero"}, {23, "bullet"},    {255, "none"}};
   static constexpr std::string_view kJustifications[] = {"left", "center", "right"};
   static constexpr std::string_view kSuffixes[] = {"tab", "space", "nothing"};
+  // Picture bullets come first in the part; the levels name them by number.
+  std::map<std::pair<const TAutoList*, int>, int> pictureBullets;
+  TDocxPart* const story = current_;
+  current_ = &part;
+  for (const auto& list : doc_.ListDefs) {
+    for (int k = 0; k < list->UsedLevelCount(); ++k) {
+      if (const TShape* picture = list->Level(k).pictureBullet) {
+        const int id = static_cast<int>(pictureBullets.size());
+        pictureBullets[{list.get(), k}] = id;
+        WritePictureBullet(*picture, id, root);
+      }
+    }
+  }
+  current_ = story;
   std::vector<TXML*> nums;
   for (auto list = doc_.ListDefs.begin(); list != doc_.ListDefs.end(); ++list) {
     const TAutoList& definition = **list;
@@ -821,6 +870,9 @@ void TDocxWriter::WriteNumberingPart() {
         }
       }
       lvl.AddWChild("lvlText").AddWValW(text);
+      const auto bullet = pictureBullets.find({&definition, k});
+      if (bullet != pictureBullets.end())
+        lvl.AddWChild("lvlPicBulletId").AddWVal(Int(bullet->second));
       lvl.AddWChild("lvlJc").AddWVal(kJustifications[std::min<int>(level.numberAlignment, 2)]);
       TParFormat levelPars = level.parFormat;
       ClearAttr(levelPars, kParStyle);

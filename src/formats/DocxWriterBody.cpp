@@ -335,7 +335,7 @@ TXML& TDocxWriter::CurrentRun() {
   }
   const std::int32_t style = format[kCharStyle];
   RemoveEqualCharAttrs(format, base);
-  format[kCharStyle] = Defined(style) && style >= 0 && ValidStyle(style) ? style : kUndefined;
+  format[kCharStyle] = IsCharacterStyle(style) ? style : kUndefined;
   BuildRunPr(format, run, s_.inFieldCode);
   s_.run = &run;
   return run;
@@ -812,18 +812,13 @@ void TDocxWriter::WriteHorizontalLine(const TShape& shape, TXML& run) {
   rect.AddAttr("stroked", "f");
 }
 
-void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
-  if (shape.IsHorizontalLine()) {
-    WriteHorizontalLine(shape, run);
-    return;
-  }
-  const TShapeProps& props = shape.props;
+std::string TDocxWriter::ShapePictureRelationship(const TShape& shape,
+                                                  std::string& svgRelationship) {
   const TDocGraphic& graphic = shape.graphic;
   const std::uint8_t kind = graphic.Kind();
   const std::vector<std::uint8_t> stored = graphic.Bytes().value_or(std::vector<std::uint8_t>{});
   std::string bytes(stored.begin(), stored.end());
   std::string extension = "png";
-  std::string svgRelationship;
   if (kind == kGraphicJpeg) {
     extension = "jpeg";
   } else if (kind == kGraphicMetafile && !bytes.empty()) {
@@ -845,8 +840,35 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
     bytes.assign(blank.begin(), blank.end());
     extension = "png";
   }
-  const std::string relationship = PictureRelationship(bytes, extension);
+  std::string relationship = PictureRelationship(bytes, extension);
   graphic.UnloadIfOverBudget();
+  return relationship;
+}
+
+void TDocxWriter::WritePictureBullet(const TShape& picture, int id, TXML& numbering) {
+  TXML& bullet = numbering.AddWChild("numPicBullet");
+  bullet.AddWAttr("numPicBulletId", Int(id));
+  TXML& shape = bullet.AddWChild("pict").AddChild("v:shape");
+  const TShapeProps& props = picture.props;
+  const auto scaled = [](std::int64_t natural, std::int64_t scale) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(natural * scale / 100, 0, 0x7FFFFFFF));
+  };
+  shape.AddAttr("style", "width:" + Points(scaled(props.naturalWidth, props.scaleX)) +
+                             ";height:" + Points(scaled(props.naturalHeight, props.scaleY)));
+  std::string svgRelationship;
+  const std::string relationship = ShapePictureRelationship(picture, svgRelationship);
+  shape.AddChild("v:imagedata").AddAttr("r:id", relationship).AddAttr("o:title", "");
+}
+
+void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
+  if (shape.IsHorizontalLine()) {
+    WriteHorizontalLine(shape, run);
+    return;
+  }
+  const TShapeProps& props = shape.props;
+  std::string svgRelationship;
+  const std::string relationship = ShapePictureRelationship(shape, svgRelationship);
 
   const bool floating = props.wrapType != kWrapInline;
   TXML& drawing = run.AddWChild("drawing");

@@ -86,6 +86,7 @@ class TDocxWriter {
   void WriteNumberingPart();
   const std::string& StyleId(std::int32_t index) const;
   bool ValidStyle(std::int32_t index) const;
+  bool IsCharacterStyle(std::int32_t index) const;
 
   // ---- Stories (DocxWriterBody.cpp) -----------------------------------------------------------
   void WriteStoryRange(std::int32_t first, std::int32_t firstOffset, std::int32_t last,
@@ -116,6 +117,10 @@ class TDocxWriter {
   // The media part of the picture (shared with an equal one before it) and
   // its relationship from the current part.
   std::string PictureRelationship(const std::string& bytes, std::string_view extension);
+  // The shape's picture as a media part (a metafile as itself, an SVG with
+  // its PNG copy beside it in `svgRelationship`); its relationship.
+  std::string ShapePictureRelationship(const TShape& shape, std::string& svgRelationship);
+  void WritePictureBullet(const TShape& picture, int id, TXML& numbering);
 
   TSaveContext& ctx_;
   TDoc& doc_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -45,14 +46,38 @@ std::vector<testing::TCannotCarry> CannotCarry() {
        replace(R"(\nfields [^\n]*)", "")},
       {"blank document properties", "readers trim the property texts",
        replace(R"(\nprops [^\n]*)", "")},
+      {"the extent a picture header states for a bitmap",
+       "DOCX keeps a bitmap's pixels and its shown size, not an extent of its own",
+       replace(R"((picture [12] bytes \d+ sum \d+ metafile \d+ \d+) \d+ \d+)", "$1")},
+      {"a row's indent apart from its left edge",
+       "DOCX places a table by its indent, which reads back as the left edge of its first row",
+       replace(R"( indent -?\d+ height)", " height")},
       {"lone surrogates", "XML text cannot hold them; U+FFFD stands in",
        replace(R"(\\uD[89A-F][0-9A-F][0-9A-F])", "\\uFFFD")},
   };
 }
 
+// The first member of two packages that differs, with the text around the
+// first differing byte.
+std::string FirstDifferentPart(const std::string& first, const std::string& second) {
+  const auto a = testing::PackageMembers(first);
+  const auto b = testing::PackageMembers(second);
+  for (const auto& [name, bytes] : a) {
+    const auto other = b.find(name);
+    if (other == b.end()) return name + " is missing";
+    if (other->second == bytes) continue;
+    const auto at =
+        std::mismatch(bytes.begin(), bytes.end(), other->second.begin(), other->second.end());
+    const std::size_t from = static_cast<std::size_t>(at.first - bytes.begin());
+    const std::size_t start = from > 80 ? from - 80 : 0;
+    return name + "\n  " + bytes.substr(start, 240) + "\n  " + other->second.substr(start, 240);
+  }
+  return "members differ in number or order";
+}
+
 // The differing files are counted, not failed one by one: a count above the
 // figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 332;
+constexpr int kKnownDifferingFiles = 104;
 
 TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";
@@ -62,6 +87,8 @@ TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   testing::TDefaultFontScope defaults;
   InstallDocxReader();
   testing::TRoundTripFormat format{"DOCX", {}, {}, CannotCarry()};
+  // QUILMERE_ROUNDTRIP_VERBOSE=1 names every differing file with its first difference.
+  const bool verbose = std::getenv("QUILMERE_ROUNDTRIP_VERBOSE") != nullptr;
   int read = 0, differ = 0, bytesDiffer = 0;
   std::map<std::string, int> firstLines;
   for (const fs::path& file : files) {
@@ -77,10 +104,14 @@ TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
                                  testing::CarriedDump(*second.document, format));
     if (!difference.empty()) {
       ++differ;
+      if (verbose) std::cout << file.filename().string() << ": " << difference << "\n";
       const std::string line = difference.substr(difference.find('\n') + 3);
       ++firstLines[line.substr(0, line.find_first_of(" \n"))];
-    } else if (testing::DocxInMemory(*second.document) != written) {
+    } else if (const std::string again = testing::DocxInMemory(*second.document);
+               again != written) {
       ++bytesDiffer;
+      if (verbose)
+        std::cout << file.filename().string() << ": " << FirstDifferentPart(written, again) << "\n";
     }
   }
   std::cout << files.size() << " files, " << read << " read, " << differ << " differ in the model, "

@@ -1,7 +1,8 @@
 // The DOCX writer on small documents: the parts of a package, the schema
 // order of every element kind it writes, shared media parts, tables with
 // shifted rows and merged cells, style identifiers, text that XML cannot
-// carry, and the program's own entries read back.
+// carry, picture bullets, what readers resolve on their own (style toggles,
+// table indents), and the program's own entries read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "core/Styles.h"
 #include "core/XmlTree.h"
+#include "document/AutoLists.h"
 #include "document/Shapes.h"
 #include "formats/DocxWriterTestSupport.h"
 #include "formats/RtfTestSupport.h"
@@ -232,6 +234,46 @@ TEST_F(DocxWriterTest, ShiftedRowWritesGridBeforeAndWidthBeforeAndMergedCellsVMe
   EXPECT_NE(body.find("<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"), std::string::npos);
 }
 
+// What a reader resolves on its own (a style's paragraph toggles against
+// its base, a table's indent) comes back as it was written.
+TEST_F(DocxWriterTest, StyleTogglesRunStylesAndTableIndentReadBackAsTheyWere) {
+  const std::string rtf =
+      "{\\rtf1\\ansi" + std::string(kFonts) +
+      "{\\stylesheet{\\keepn\\keep Normal;}{\\s1\\keepn\\keep\\pagebb\\sbasedon0 Kept;}"
+      "{\\*\\cs10\\additive\\b Strong;}}"
+      "\\pard\\s1 heading {\\cs10\\b strong}\\par"
+      "\\trowd\\trgaph108\\trleft-108\\cellx2000\\pard\\intbl cell\\cell\\row"
+      "\\pard last\\par}";
+  testing::TOpened read = testing::OpenRtf(rtf);
+  ASSERT_TRUE(read.ok);
+  const std::string package = testing::DocxInMemory(*read.document);
+  const auto members = testing::PackageMembers(package);
+  const std::string& styles = members.at("word/styles.xml");
+  const std::string& body = members.at("word/document.xml");
+  for (std::size_t at = body.find("<w:rStyle w:val=\""); at != std::string::npos;
+       at = body.find("<w:rStyle w:val=\"", at + 1)) {
+    const std::size_t start = at + 18;
+    const std::string id = body.substr(start, body.find('"', start) - start);
+    EXPECT_NE(styles.find("w:type=\"character\" w:styleId=\"" + id + "\""), std::string::npos)
+        << id << " is not a character style";
+  }
+
+  const testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  // The dumps show each style's format resolved along its based-on chain.
+  auto keptStyle = [](const TDoc& document) {
+    const std::string dump = testing::RoundTripDump(document);
+    const std::size_t at = dump.find(" par {", dump.find("\"Kept\""));
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  const std::string kept = keptStyle(*read.document);
+  ASSERT_TRUE(kept.starts_with(" par {6=1 7=1 8=1")) << kept;
+  EXPECT_EQ(keptStyle(*back.document), kept);
+  const TDoc& again = *back.document;
+  ASSERT_FALSE(again.TableRows.empty());
+  EXPECT_EQ(again.TableRows.front()->format.leftEdge, -108);
+}
+
 TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
   testing::TOpened read = Read(kRichBody);
   const auto members = Members(*read.document);
@@ -242,7 +284,7 @@ TEST_F(DocxWriterTest, FieldsNotesAndSectionsTakeTheirMarkup) {
        "</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"},
       {"field end", "<w:fldChar w:fldCharType=\"end\"/>"},
       {"note reference", "<w:footnoteReference w:id=\"2\"/>"},
-      {"section break", "</w:rPr><w:sectPr><w:headerReference"},
+      {"section break", "<w:sectPr><w:headerReference"},
       {"continuous section", "<w:type w:val=\"continuous\"/>"},
       {"bookmark", "<w:bookmarkStart w:id="},
       {"header reference", "<w:headerReference w:type=\"default\" r:id="},
@@ -287,6 +329,40 @@ TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
   const std::string& body = members.at("word/document.xml");
   for (const char* id : {"wp:docPr id=\"1\"", "wp:docPr id=\"2\"", "wp:docPr id=\"3\""})
     EXPECT_NE(body.find(id), std::string::npos) << id;
+}
+
+TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
+  const std::string rtf =
+      "{\\rtf1\\ansi" + std::string(kFonts) +
+      "{\\*\\listtable{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal240\\pichgoal180 " +
+      std::string(kPngHex) +
+      "}}}{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1"
+      "\\levelpicture0{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\ls1\\fi-360\\li720 item\\par}";
+  testing::TOpened read = testing::OpenRtf(rtf);
+  ASSERT_TRUE(read.ok);
+  ASSERT_FALSE(read.document->ListDefs.empty());
+  const TShape* bullet = read.document->ListDefs.front()->Level(0).pictureBullet;
+  ASSERT_NE(bullet, nullptr);
+
+  const std::string package = testing::DocxInMemory(*read.document);
+  const auto members = testing::PackageMembers(package);
+  const std::string& numbering = members.at("word/numbering.xml");
+  EXPECT_NE(numbering.find("<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape "
+                           "style=\"width:12pt;height:9pt\"><v:imagedata r:id=\""),
+            std::string::npos)
+      << numbering;
+  EXPECT_NE(numbering.find("<w:lvlPicBulletId w:val=\"0\"/>"), std::string::npos);
+  EXPECT_NE(members.at("word/_rels/numbering.xml.rels").find("media/image1.png"),
+            std::string::npos);
+
+  const testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  ASSERT_FALSE(back.document->ListDefs.empty());
+  const TShape* again = back.document->ListDefs.front()->Level(0).pictureBullet;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->graphic.Bytes(), bullet->graphic.Bytes());
 }
 
 TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
