@@ -1,0 +1,628 @@
+// The Word 97-2003 writer's document-wide records: style sheet, list tables,
+// font table, document properties (DOP), associated strings, the two
+// summary property sets, and the picture records of inline pictures.
+#include <algorithm>
+
+#include "core/Fonts.h"
+#include "core/Formats.h"
+#include "core/Styles.h"
+#include "core/Svg.h"
+#include "core/Unicode.h"
+#include "document/AutoLists.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/NumberFormats.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "document/Shapes.h"
+#include "document/StateFlags.h"
+#include "formats/DocStructures.h"
+#include "formats/DocWriterImpl.h"
+#include "formats/OfficeDrawing.h"
+#include "formats/Open.h"
+#include "formats/OutputBuffer.h"
+#include "formats/PlaceholderPictures.h"
+#include "formats/RtfWriter.h"
+#include "platform/base/CompoundFile.h"
+
+namespace qm::docwrite {
+namespace {
+
+using enum doc::TSprm;
+
+constexpr std::int32_t kDefaultStyleSize = 20;
+constexpr std::uint16_t kNoStyle = 0x0FFF;
+constexpr std::uint16_t kUserStyleSti = 0x0FFE;
+constexpr std::uint16_t kHasUpe = 0x4000;
+constexpr int kStiNormal = 0, kStiLastHeading = 9, kStiMaxBuiltIn = 90;
+constexpr int kStiDefaultParagraphFont = 65, kStiFootnoteReference = 38,
+              kStiEndnoteReference = 42;
+constexpr std::string_view kApplicationName = "Quilmere Word Processor 5.0.0.15";
+constexpr std::size_t kMaxAssociatedString = 256;
+constexpr std::size_t kDopSize = 500;
+
+bool Defined(std::int32_t value) { return value != kUndefined; }
+
+// One STD of the style sheet.
+struct TStyleEntry {
+  int sti = kUserStyleSti;
+  bool character = false;
+  int baseIstd = kNoStyle;
+  int nextIstd = 0;
+  std::u16string name;
+  std::string papx;  // paragraph styles: istd and SPRMs
+  std::string chpx;
+};
+
+std::string StdBytes(const TStyleEntry& entry) {
+  TBytes std;
+  const bool builtIn = entry.sti >= 0 && entry.sti <= kStiMaxBuiltIn;
+  std.U16(builtIn ? static_cast<std::uint32_t>(entry.sti) | kHasUpe : kUserStyleSti);
+  std.U16((entry.character ? 2u : 1u) | static_cast<std::uint32_t>(entry.baseIstd) << 4);
+  std.U16((entry.character ? 1u : 2u) | static_cast<std::uint32_t>(entry.nextIstd) << 4);
+  std.U16(0);  // bchUpe, filled in below
+  std.U16(0);
+  std.U16(static_cast<std::uint32_t>(entry.name.size()));
+  std.Utf16(entry.name);
+  std.U16(0);
+  auto upx = [&](const std::string& list) {
+    if (std.Size() % 2) std.U8(0);
+    std.U16(static_cast<std::uint32_t>(list.size()));
+    std.Append(list);
+  };
+  if (!entry.character) upx(entry.papx);
+  upx(entry.chpx);
+  std.PadTo(2);
+  std.Put16At(6, static_cast<std::uint32_t>(std.Size()));
+  return std.bytes;
+}
+
+// A metafile's record header after the identifier: its size, bounds and
+// frame, stored uncompressed.
+void AppendMetafileHeader(TBytes& body, std::size_t size, std::int32_t width, std::int32_t height) {
+  constexpr std::int64_t kEmuPerTwip = 635;
+  body.U32(static_cast<std::uint32_t>(size));
+  body.U32(0);
+  body.U32(0);
+  body.U32(static_cast<std::uint32_t>(width));
+  body.U32(static_cast<std::uint32_t>(height));
+  body.U32(static_cast<std::uint32_t>(width * kEmuPerTwip));
+  body.U32(static_cast<std::uint32_t>(height * kEmuPerTwip));
+  body.U32(static_cast<std::uint32_t>(size));
+  body.U8(0xFE);  // not compressed
+  body.U8(0xFE);
+}
+
+}  // namespace
+
+// ---- Numbers ----------------------------------------------------------------------------------
+
+void TDocWriter::NumberFonts() {
+  const TWriteTables tables = CollectWriteTables(ctx_);
+  fonts_.emplace_back(u"Times New Roman", 0);
+  fonts_.emplace_back(u"Symbol", 2);
+  auto add = [&](TFontRef ref) {
+    if (ref <= 0 || fontNumbers_.count(ref)) return;
+    const TRegFont* font = RegFontByRef(ref);
+    if (!font) return;
+    const std::u16string name = font->name.substr(0, kMaxFontNameLength);
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+      if (fonts_[i].first == name) {
+        fontNumbers_[ref] = static_cast<int>(i);
+        return;
+      }
+    }
+    fontNumbers_[ref] = static_cast<int>(fonts_.size());
+    fonts_.emplace_back(name, font->charset);
+  };
+  for (const TWriteFont& font : tables.fonts) add(font.font);
+  for (int i = 0; i < doc_.Styles.Count(); ++i) add(doc_.Styles[i].charFormat[kCharFont]);
+  for (const auto& list : doc_.ListDefs) {
+    for (const TListLevel& level : list->levels) add(level.charFormat[kCharFont]);
+  }
+  add(doc_.FootnoteRefFormat[kCharFont]);
+  add(doc_.EndnoteRefFormat[kCharFont]);
+  // Every font of the text has a number now, whatever the collection saw.
+  for (const auto& paragraph : doc_.Pars) {
+    TContentWalker walker(paragraph->content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (item.isTag && item.code == kCharFont) add(item.value);
+    }
+  }
+}
+
+void TDocWriter::NumberStyles() {
+  defaultChars_ = DefaultCharFormat();
+  TFontFormat withFont;
+  SetDefaultCharFormatWithFont(withFont);
+  defaultChars_[kCharFont] = withFont[kCharFont] > 0 && RegFontByRef(withFont[kCharFont])
+                                 ? withFont[kCharFont]
+                                 : FindOrAddFont(u"Times New Roman").ref;
+  defaultChars_[kCharSize] = kDefaultStyleSize;
+  defaultPars_ = DefaultParFormat();
+  const int count = doc_.Styles.Count();
+  istdOfStyle_.assign(static_cast<std::size_t>(count), 0);
+  int next = kIstdFirstUserStyle;
+  for (int i = 0; i < count; ++i) {
+    const int sti = doc_.Styles[i].identifier;
+    int istd = next;
+    if (sti >= kStiNormal && sti <= kStiLastHeading) {
+      istd = sti;
+    } else if (sti == kStiDefaultParagraphFont) {
+      istd = kIstdDefaultParagraphFont;
+    } else if (sti == kStiFootnoteReference) {
+      istd = kIstdFootnoteReference;
+    } else if (sti == kStiEndnoteReference) {
+      istd = kIstdEndnoteReference;
+    } else {
+      ++next;
+    }
+    istdOfStyle_[static_cast<std::size_t>(i)] = istd;
+  }
+  TStyleResolver resolver(doc_.Styles, kResolveFromUndefined);
+  styleChars_.assign(static_cast<std::size_t>(count), defaultChars_);
+  stylePars_.assign(static_cast<std::size_t>(count), defaultPars_);
+  for (int i = 0; i < count; ++i) {
+    TFontFormat chars;
+    TParFormat pars;
+    resolver.Resolve(doc_.Styles[i], &chars, &pars);
+    CompleteCharFormat(chars, defaultChars_);
+    CompleteParFormat(pars, defaultPars_);
+    SetAttr(pars, kParStyle, i);
+    styleChars_[static_cast<std::size_t>(i)] = chars;
+    stylePars_[static_cast<std::size_t>(i)] = pars;
+  }
+  if (styleChars_.empty()) {
+    styleChars_.push_back(defaultChars_);
+    stylePars_.push_back(defaultPars_);
+    istdOfStyle_.push_back(0);
+  }
+}
+
+void TDocWriter::NumberLists() {
+  for (const auto& list : doc_.ListDefs) {
+    if (list->writtenMark == 1) lists_.push_back(list.get());
+  }
+  std::stable_sort(lists_.begin(), lists_.end(), [](const TAutoList* a, const TAutoList* b) {
+    return a->listNumber < b->listNumber;
+  });
+  for (std::size_t i = 0; i < lists_.size(); ++i) listNumbers_[lists_[i]] = static_cast<int>(i + 1);
+}
+
+// ---- Style sheet --------------------------------------------------------------------------------
+
+void TDocWriter::WriteStyleSheet() {
+  table_.PadTo(512);
+  std::map<int, TStyleEntry> entries;
+  const int count = doc_.Styles.Count();
+  for (int i = 0; i < count; ++i) {
+    const TStyle& style = doc_.Styles[i];
+    TStyleEntry entry;
+    entry.sti = style.identifier >= 0 ? style.identifier : kUserStyleSti;
+    entry.name = style.name;
+    const bool based = style.basedOn >= 0 && style.basedOn < count && style.basedOn != i;
+    if (based) entry.baseIstd = istdOfStyle_[static_cast<std::size_t>(style.basedOn)];
+    const int nextStyle = style.nextStyle >= 0 && style.nextStyle < count ? style.nextStyle : i;
+    entry.nextIstd = istdOfStyle_[static_cast<std::size_t>(nextStyle)];
+    // What the style adds to its base, or to the defaults.
+    TParFormat pars = stylePars_[static_cast<std::size_t>(i)];
+    TFontFormat chars = styleChars_[static_cast<std::size_t>(i)];
+    const TParFormat* basePars = based ? &stylePars_[static_cast<std::size_t>(style.basedOn)] : nullptr;
+    // Other readers start a style without a base with widow control on.
+    TParFormat reference = defaultPars_;
+    SetAttr(reference, kParWidowControl, 1);
+    RemoveEqualParAttrs(pars, based ? *basePars : reference);
+    RemoveEqualCharAttrs(chars, based ? styleChars_[static_cast<std::size_t>(style.basedOn)] : defaultChars_);
+    ClearAttr(pars, kParTableLevel);
+    SetAttr(pars, kParStyle, i);
+    chars[kCharStyle] = kUndefined;
+    TGrpprl papx;
+    BuildParProps(pars, papx, true, basePars);
+    TGrpprl chpx;
+    BuildCharProps(chars, chpx);
+    entry.papx = std::move(papx.bytes);
+    entry.chpx = std::move(chpx.bytes);
+    entries[istdOfStyle_[static_cast<std::size_t>(i)]] = std::move(entry);
+  }
+  // The character styles that exist only for the write.
+  auto characterStyle = [&](int istd, int sti, std::u16string name, const TFontFormat* format) {
+    TStyleEntry entry;
+    entry.sti = sti;
+    entry.character = true;
+    entry.name = std::move(name);
+    entry.nextIstd = istd;
+    if (format) {
+      entry.baseIstd = kIstdDefaultParagraphFont;
+      TFontFormat chars = *format;
+      chars[kCharStyle] = kUndefined;
+      TGrpprl chpx;
+      BuildCharProps(chars, chpx);
+      entry.chpx = std::move(chpx.bytes);
+    }
+    entries[istd] = std::move(entry);
+  };
+  characterStyle(kIstdDefaultParagraphFont, kStiDefaultParagraphFont, u"Default Paragraph Font",
+                 nullptr);
+  characterStyle(kIstdFootnoteReference, kStiFootnoteReference, u"Footnote Reference",
+                 &doc_.FootnoteRefFormat);
+  characterStyle(kIstdEndnoteReference, kStiEndnoteReference, u"Endnote Reference",
+                 &doc_.EndnoteRefFormat);
+
+  const int cstd = std::max(15, entries.rbegin()->first + 1);
+  const std::size_t start = table_.Size();
+  table_.U16(20);
+  table_.U16(static_cast<std::uint32_t>(cstd));
+  table_.U16(10);
+  table_.U16(1);
+  table_.U16(105);
+  table_.U16(15);
+  table_.U16(3);
+  table_.Zeros(8);
+  for (int istd = 0; istd < cstd; ++istd) {
+    const auto found = entries.find(istd);
+    if (found == entries.end()) {
+      table_.U16(0);
+      continue;
+    }
+    const std::string bytes = StdBytes(found->second);
+    table_.U16(static_cast<std::uint32_t>(bytes.size()));
+    table_.Append(bytes);
+  }
+  EndTable(1, start);
+}
+
+// ---- Lists ------------------------------------------------------------------------------------
+
+void TDocWriter::WriteLists() {
+  if (lists_.empty()) return;
+  std::size_t start = table_.Size();
+  table_.U16(static_cast<std::uint32_t>(lists_.size()));
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    table_.U32(static_cast<std::uint32_t>(i + 1 + 0xFFFF));
+    table_.U32(0);
+    for (int level = 0; level < 9; ++level) table_.U16(kNoStyle);
+    table_.U8(lists_[i]->IsSingleLevel() ? 1 : 0);
+    table_.U8(0);
+  }
+  for (const TAutoList* list : lists_) {
+    for (int index = 0; index < list->UsedLevelCount(); ++index) {
+      const TListLevel& level = list->Level(index);
+      TParFormat pars = level.parFormat;
+      ClearAttr(pars, kParStyle);
+      ClearAttr(pars, kParList);
+      ClearAttr(pars, kParListLevel);
+      ClearAttr(pars, kParTableLevel);
+      ClearAttr(pars, kParTabTable);
+      TGrpprl papx;
+      BuildParProps(pars, papx, true, nullptr);
+      const std::int32_t tabs = GetAttr(level.parFormat, kParTabTable);
+      if (Defined(tabs) && tabs > 0) {
+        TParFormat onlyTabs = AllUndefinedParFormat();
+        SetAttr(onlyTabs, kParTabTable, tabs);
+        TGrpprl tabList;
+        BuildTabs(onlyTabs, tabList, true, nullptr);
+        // The same operand layout under the code that list levels use.
+        const std::uint16_t papxCode = doc::CodesOf(kPChgTabsPapx).word97;
+        for (std::size_t at = 0; at + 3 <= tabList.Size();) {
+          const std::size_t length = static_cast<std::uint8_t>(tabList.bytes[at + 2]);
+          if ((static_cast<std::uint8_t>(tabList.bytes[at]) | static_cast<std::uint8_t>(tabList.bytes[at + 1]) << 8) != papxCode) break;
+          papx.SprmVariable(kPChgTabs, std::string_view(tabList.bytes).substr(at + 3, length));
+          at += 3 + length;
+        }
+      }
+      TFontFormat chars = level.charFormat;
+      chars[kCharStyle] = kUndefined;
+      TGrpprl chpx;
+      BuildCharProps(chars, chpx);
+      const std::uint32_t bullet = level.extra[kLevelExtraPictureIndex] |
+                                   static_cast<std::uint32_t>(level.extra[kLevelExtraPictureIndex + 1]) << 8;
+      chpx.Sprm32(kCPbiIBullet, bullet);
+      chpx.Sprm16(kCPbiGrf, 0);
+      const std::string positions = ListLevelNumberPositions(level.levelText);
+      table_.U32(static_cast<std::uint32_t>(level.startValue));
+      table_.U8(static_cast<std::uint32_t>(level.numberingStyle));
+      table_.U8(static_cast<std::uint32_t>(level.numberAlignment & 3) |
+                static_cast<std::uint32_t>(level.legal ? 4 : 0) |
+                static_cast<std::uint32_t>(level.noRestart ? 8 : 0));
+      for (std::size_t i = 0; i < 9; ++i)
+        table_.U8(i < positions.size() ? static_cast<std::uint8_t>(positions[i]) : 0);
+      table_.U8(level.followChar);
+      table_.U32(0);
+      table_.U32(0);
+      table_.U8(static_cast<std::uint32_t>(std::min<std::size_t>(chpx.Size(), 255)));
+      table_.U8(static_cast<std::uint32_t>(std::min<std::size_t>(papx.Size(), 255)));
+      table_.U16(0);
+      table_.Append(std::string_view(papx.bytes).substr(0, 255));
+      table_.Append(std::string_view(chpx.bytes).substr(0, 255));
+      table_.U16(static_cast<std::uint32_t>(level.levelText.size()));
+      table_.Utf16(level.levelText);
+    }
+  }
+  EndTable(73, start);
+  start = table_.Size();
+  table_.U32(static_cast<std::uint32_t>(lists_.size()));
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    table_.U32(static_cast<std::uint32_t>(i + 1 + 0xFFFF));
+    table_.U32(0);
+    table_.U32(0);
+    table_.U32(0);
+  }
+  for (std::size_t i = 0; i < lists_.size(); ++i) table_.U32(0xFFFFFFFFu);
+  EndTable(74, start);
+  start = table_.Size();
+  table_.U16(0xFFFF);
+  table_.U16(static_cast<std::uint32_t>(lists_.size()));
+  table_.U16(0);
+  for (std::size_t i = 0; i < lists_.size(); ++i) table_.U16(0);
+  EndTable(91, start);
+}
+
+// ---- Fonts, document properties, strings ------------------------------------------------------
+
+void TDocWriter::WriteFontTable() {
+  const std::size_t start = table_.Size();
+  table_.U16(static_cast<std::uint32_t>(fonts_.size()));
+  table_.U16(0);
+  for (const auto& [name, charset] : fonts_) {
+    table_.U8(static_cast<std::uint32_t>(2 * name.size() + 41));
+    table_.U8(0);
+    table_.U16(0);
+    table_.U8(static_cast<std::uint32_t>(charset));
+    table_.Zeros(35);
+    table_.Utf16(name);
+    table_.U16(0);
+  }
+  EndTable(15, start);
+}
+
+void TDocWriter::WriteDop() {
+  TBytes dop;
+  dop.Zeros(kDopSize);
+  const std::vector<const TSection*> sections = SectionsInOrder();
+  const TSection* first = sections.empty() ? nullptr : sections.front();
+  auto u = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+  if (first) {
+    const TNoteOptions& footnotes = first->footnoteOptions;
+    const TNoteOptions& endnotes = first->endnoteOptions;
+    dop.Put16At(0, (first->pageSetup.facingPages ? 1u : 0u) | (u(footnotes.position) & 3) << 5);
+    dop.Put16At(2, (u(footnotes.restart) & 3) | (u(footnotes.startNumber) & 0x3FFF) << 2);
+    dop.bytes[6] = static_cast<char>(first->pageSetup.mirrorMargins ? 0x20 : 0);
+    dop.Put16At(52, (u(endnotes.restart) & 3) | (u(endnotes.startNumber) & 0x3FFF) << 2);
+    dop.Put16At(54, u(endnotes.position) & 3);
+    dop.Put16At(492, u(footnotes.numberingStyle));
+    dop.Put16At(494, u(endnotes.numberingStyle));
+  }
+  const THyphenationSettings& hyphenation = doc_.Hyphenation;
+  dop.bytes[5] = static_cast<char>((hyphenation.HyphenateCaps ? 0x08 : 0) |
+                                   (hyphenation.AutoHyphenate ? 0x10 : 0));
+  dop.Put16At(10, u(doc_.DefaultTabWidth));
+  dop.Put16At(14, u(hyphenation.HyphenationZone));
+  dop.Put16At(16, u(hyphenation.MaxConsecutiveHyphens));
+  dop.Put16At(18, u(doc_.DefaultLanguage));
+  const TDocProps& props = doc_.Props;
+  auto dttm = [](double date) { return date == 0 ? 0u : doc::DateTimeToDttm(date); };
+  dop.Put32At(20, dttm(props.Created));
+  dop.Put32At(24, dttm(props.Revised));
+  dop.Put32At(28, dttm(props.Printed));
+  dop.Put32At(38, u(props.Words));
+  dop.Put32At(42, u(props.Chars));
+  dop.Put16At(46, u(props.Pages));
+  static constexpr std::uint32_t kZoomKinds[] = {0, 2, 3, 1};
+  const std::uint32_t zoomKind = kZoomKinds[std::min<std::uint32_t>(doc_.ZoomFit, 3)];
+  dop.Put16At(82, (u(std::clamp(doc_.Zoom, 10, 500)) & 0x1FF) << 3 | zoomKind << 12);
+  dop.Put16At(410, 0x0012);
+  dop.Put32At(426, u(props.CharsWithSpaces));
+  const std::size_t start = table_.Size();
+  table_.Append(dop.bytes);
+  EndTable(31, start);
+}
+
+void TDocWriter::WriteAssociatedStrings() {
+  const TDocProps& props = doc_.Props;
+  std::array<std::u16string, 18> strings;
+  strings[2] = props.Title;
+  strings[3] = props.Subject;
+  strings[4] = props.Keywords;
+  strings[5] = props.Comments;
+  strings[6] = props.Author;
+  strings[7] = props.LastAuthor.empty() ? props.Author : props.LastAuthor;
+  const std::size_t start = table_.Size();
+  table_.U16(0xFFFF);
+  table_.U16(static_cast<std::uint32_t>(strings.size()));
+  table_.U16(0);
+  for (const std::u16string& text : strings) {
+    const std::u16string cut = text.substr(0, kMaxAssociatedString);
+    table_.U16(static_cast<std::uint32_t>(cut.size()));
+    table_.Utf16(cut);
+  }
+  EndTable(32, start);
+}
+
+std::vector<std::pair<std::string, std::string>> TDocWriter::PropertySetStreams() const {
+  using platform::TPropertyValue;
+  const TDocProps& props = doc_.Props;
+  auto text = [](std::uint32_t id, std::u16string_view value) {
+    return TPropertyValue{id, true, Utf16ToUtf8(value), 0};
+  };
+  auto number = [](std::uint32_t id, std::int32_t value) {
+    return TPropertyValue{id, false, {}, value};
+  };
+  std::vector<TPropertyValue> summary = {
+      text(2, props.Title),
+      text(3, props.Subject),
+      text(4, props.Author),
+      text(5, props.Keywords),
+      text(6, props.Comments),
+      TPropertyValue{18, true, std::string(kApplicationName), 0},
+      text(8, props.LastAuthor.empty() ? props.Author : props.LastAuthor),
+  };
+  if (!doc_.Flag(kFlagSelectionCopy)) summary.push_back(text(9, Utf8ToUtf16(std::to_string(props.Revision))));
+  summary.push_back(number(14, props.Pages));
+  summary.push_back(number(15, props.Words));
+  summary.push_back(number(16, props.Chars));
+  std::vector<TPropertyValue> document = {
+      text(2, props.Category),
+      number(6, doc_.StoryEnd(kStoryMain) - doc_.StoryStart(kStoryMain) + 1),
+      text(14, props.Manager),
+  };
+  if (!props.VersionText.empty()) document.push_back(text(29, props.VersionText));
+  document.push_back(text(15, props.Company));
+  using platform::TPropertySetKind;
+  return {
+      {platform::PropertySetStreamName(TPropertySetKind::kSummary),
+       platform::EncodePropertySet(TPropertySetKind::kSummary, summary)},
+      {platform::PropertySetStreamName(TPropertySetKind::kDocumentSummary),
+       platform::EncodePropertySet(TPropertySetKind::kDocumentSummary, document)},
+  };
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+void TDocWriter::WriteInlinePicture(const TShape& shape) {
+  const TShapeProps& props = shape.props;
+  const bool line = shape.IsHorizontalLine();
+  CloseCharRun();
+  const auto at = static_cast<std::uint32_t>(data_.Size());
+  PutChar(0x01);
+  TGrpprl extra;
+  extra.Sprm32(kCPicLocation, at);
+  extra.Sprm8(kCFSpec, 1);
+  CloseCharRun(extra.bytes);
+  dataUsed_ = true;
+  hasPictures_ = true;
+
+  // The picture's data and the record that carries it.
+  std::string bytes;
+  std::uint16_t blipType = 6, blipRecord = doc::kEscherBlipPng, blipInstance = 0x6E0;
+  bool metafile = false;
+  if (!line) {
+    const TDocGraphic& graphic = shape.graphic;
+    const std::uint8_t kind = graphic.Kind();
+    const std::vector<std::uint8_t> stored = graphic.Bytes().value_or(std::vector<std::uint8_t>{});
+    bytes.assign(stored.begin(), stored.end());
+    if (kind == kGraphicJpeg) {
+      blipType = 5;
+      blipRecord = doc::kEscherBlipJpeg;
+      blipInstance = 0x46A;
+    } else if (kind == kGraphicMetafile && !bytes.empty()) {
+      // The metafile itself, not a rendering of it: nothing is lost.
+      metafile = true;
+      blipType = graphic.isWindowsMetafile ? 3 : 2;
+      blipRecord = graphic.isWindowsMetafile ? doc::kEscherBlipWmf : doc::kEscherBlipEmf;
+      blipInstance = graphic.isWindowsMetafile ? 0x216 : 0x3D4;
+    } else if (kind == kGraphicSvg) {
+      TSvgImage* svg = graphic.Svg();
+      const std::vector<std::uint8_t> png = svg ? svg->GetPngStream() : std::vector<std::uint8_t>{};
+      bytes.assign(png.begin(), png.end());
+    }
+    if (bytes.empty()) {
+      const std::vector<std::uint8_t> blank = BlankPicturePng();
+      bytes.assign(blank.begin(), blank.end());
+      blipType = 6;
+      blipRecord = doc::kEscherBlipPng;
+      blipInstance = 0x6E0;
+      metafile = false;
+    }
+    graphic.UnloadIfOverBudget();
+  }
+
+  // Size and scale.
+  std::int32_t goalX = props.naturalWidth, goalY = props.naturalHeight, mx = 1000, my = 1000;
+  bool fitted = false;
+  if (line) {
+    const std::int32_t height = props.Get(kPropHeightHR, 0);
+    goalY = height >= 2 && height <= 31680 ? height : 30;
+    mx = props.scaleX * 10;
+    my = props.scaleY * 10;
+  } else {
+    const std::int32_t larger = std::max(props.naturalWidth, props.naturalHeight);
+    const double factor = larger > 31680 ? 31680.0 / larger : 1.0;
+    goalX = static_cast<std::int32_t>(props.naturalWidth * factor);
+    goalY = static_cast<std::int32_t>(props.naturalHeight * factor);
+    fitted = props.fitToBox && props.fitScale > 0;
+    const std::int32_t scaleX = fitted ? props.fitScale : props.scaleX;
+    const std::int32_t scaleY = fitted ? props.fitScale : props.scaleY;
+    mx = static_cast<std::int32_t>(scaleX * 10 / factor);
+    my = static_cast<std::int32_t>(scaleY * 10 / factor);
+  }
+
+  doc::TEscherRecord container(doc::kEscherContainerVersion, doc::kEscherSpContainer);
+  auto& fsp = container.AddChild(static_cast<std::uint16_t>(2 | (line ? 1 : 75) << 4), doc::kEscherFsp);
+  TBytes fspBody;
+  fspBody.U32(0);
+  fspBody.U32(0xA00);
+  fsp.Body().assign(fspBody.bytes.begin(), fspBody.bytes.end());
+  auto& fopt = container.AddChild(3, doc::kEscherFopt);
+  std::string complexData;
+  if (!line) {
+    fopt.AddProperty(0x007F, props.Get(kPropLockAspectRatio, 0) ? 0x00E10080u : 0x00E10000u);
+    fopt.AddProperty(0x4104, 1);
+  }
+  if (props.Has(kPropFillColor)) fopt.AddProperty(kPropFillColor, static_cast<std::uint32_t>(props.Get(kPropFillColor, 0)));
+  if (line) fopt.AddProperty(0x01BF, 0x00100010);
+  fopt.AddProperty(0x01FF, 0x00080000);
+  if (!props.description.empty()) {
+    fopt.AddProperty(0x8000 | kPropDescription, static_cast<std::uint32_t>(props.description.size() * 2 + 2));
+    TBytes text;
+    text.Utf16(props.description);
+    text.U16(0);
+    complexData = text.bytes;
+  }
+  fopt.Body().insert(fopt.Body().end(), complexData.begin(), complexData.end());
+  doc::TEscherRecord tertiary(3, doc::kEscherTertiaryFopt);
+  for (const std::int32_t id : {kPropPctHR, kPropAlignHR, kPropHeightHR, kPropWidthHR}) {
+    if (props.Has(id)) tertiary.AddProperty(static_cast<std::uint16_t>(id), static_cast<std::uint32_t>(props.Get(id, 0)));
+  }
+  if (line) tertiary.AddProperty(0x03BF, 0x38003800);
+  if (!tertiary.Body().empty()) {
+    auto& copy = container.AddChild(tertiary.versionInstance, doc::kEscherTertiaryFopt);
+    copy.Body() = tertiary.Body();
+  }
+  auto& anchor = container.AddChild(0, 0xF010);
+  TBytes anchorBody;
+  anchorBody.U32(line ? 0x80000000u : 0);
+  anchor.Body().assign(anchorBody.bytes.begin(), anchorBody.bytes.end());
+
+  std::vector<std::uint8_t> records;
+  container.WriteTo(records);
+  if (!line) {
+    TBytes blipBody;
+    blipBody.Zeros(16);
+    if (metafile) {
+      AppendMetafileHeader(blipBody, bytes.size(), props.naturalWidth, props.naturalHeight);
+    } else {
+      blipBody.U8(0);
+    }
+    blipBody.Append(bytes);
+    doc::TEscherRecord bse(static_cast<std::uint16_t>(2 | blipType << 4), doc::kEscherFbse);
+    TBytes fbse;
+    fbse.U8(blipType);
+    fbse.U8(blipType);
+    fbse.Zeros(16);
+    fbse.U16(0);
+    fbse.U32(static_cast<std::uint32_t>(blipBody.Size() + 8));
+    fbse.U32(0);
+    fbse.U32(0);
+    fbse.Zeros(4);
+    bse.Body().assign(fbse.bytes.begin(), fbse.bytes.end());
+    auto& blip = bse.AddChild(static_cast<std::uint16_t>(blipInstance << 4), blipRecord);
+    blip.Body().assign(blipBody.bytes.begin(), blipBody.bytes.end());
+    bse.WriteTo(records);
+  }
+  TBytes picf;
+  picf.U32(static_cast<std::uint32_t>(68 + records.size()));
+  picf.U16(68);
+  picf.U16(100);
+  picf.Zeros(20);
+  picf.U16(static_cast<std::uint32_t>(goalX));
+  picf.U16(static_cast<std::uint32_t>(goalY));
+  picf.U16(static_cast<std::uint32_t>(mx));
+  picf.U16(static_cast<std::uint32_t>(my));
+  picf.Zeros(8);
+  picf.U8(fitted ? 1 : 0);
+  picf.Zeros(68 - picf.Size());
+  data_.Append(picf.bytes);
+  data_.Append(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
+}
+
+}  // namespace qm::docwrite
