@@ -501,13 +501,11 @@ void TDocWriter::WriteHeaderStory() {
       const TField* field = section->headersFooters[static_cast<std::size_t>(slot)];
       const auto place = field ? places_.find(field) : places_.end();
       if (place != places_.end()) {
+        // An empty header or footer is kept too: it hides the one the slot
+        // would otherwise take from the section before.
         const TDocRange& text = place->second;
-        const bool empty = text.start.paragraph == text.end.paragraph &&
-                           doc_.Par(text.start.paragraph).length <= 1;
-        if (!empty || section->firstPar > range.start.paragraph) {
-          WriteStoryRange(text.start.paragraph, 0, text.end.paragraph, -1, kStoryHeadersFooters);
-          EndParagraph(u'\r');
-        }
+        WriteStoryRange(text.start.paragraph, 0, text.end.paragraph, -1, kStoryHeadersFooters);
+        EndParagraph(u'\r');
       }
       headerCps_.push_back(StoryCp());
     }

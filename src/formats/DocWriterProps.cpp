@@ -238,6 +238,10 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
     const auto* list = ObjectFromRef<TAutoList>(value(kParList));
     const auto found = list ? listNumbers_.find(list) : listNumbers_.end();
     if (found != listNumbers_.end()) out.Sprm16(kPIlfo, static_cast<std::uint32_t>(found->second));
+  } else if (Defined(value(kParList)) && styleFormat && !forStyle) {
+    // A paragraph taken out of its style's list says so.
+    const std::int32_t styleList = GetAttr(*styleFormat, kParList);
+    if (Defined(styleList) && styleList != 0) out.Sprm16(kPIlfo, 0);
   }
   if (Defined(value(kParFirstIndent))) {
     out.Sprm16(kPDxaLeft180, static_cast<std::uint32_t>(value(kParFirstIndent)));
@@ -402,6 +406,23 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     out.U8(2);
     out.U16(static_cast<std::uint32_t>(format.preferredWidth));
   }
+  {
+    // The table's own borders: top, left, bottom, right, inside horizontal,
+    // inside vertical; full colours when one is not a basic colour.
+    static constexpr int kTableSides[] = {kTableBorderTop,    kTableBorderLeft,
+                                          kTableBorderBottom, kTableBorderRight,
+                                          kTableBorderInsideH, kTableBorderInsideV};
+    TBytes brc80, brc;
+    bool basic = true;
+    for (const int side : kTableSides) {
+      const TBorder& border = format.tableBorders[static_cast<std::size_t>(side)];
+      brc80.U32(Brc80(border));
+      brc.Append(HasBorder(border) ? Brc(border) : std::string(8, '\0'));
+      if (HasBorder(border) && !IsBasicColor(border.color)) basic = false;
+    }
+    out.SprmVariable(kTTableBorders80, brc80.bytes);
+    if (!basic) out.SprmVariable(kTTableBorders, brc.bytes);
+  }
   if (format.cannotSplit) out.Sprm8(kTFCantSplit, 1);
   if (format.headerRow) out.Sprm8(kTTableHeader, 1);
   out.Sprm16(kTJc90, static_cast<std::uint32_t>(format.alignment));
@@ -531,9 +552,11 @@ void TDocWriter::BuildSectionProps(const TSection& section, const TSection* prev
   static constexpr std::uint32_t kBkc[] = {0, 2, 3, 4};
   const std::uint32_t bkc = kBkc[std::clamp(breakType, 0, 3)];
   if (bkc != 2) out.Sprm8(kSBkc, bkc);
+  // The spacing and evenness count even with one column: they return when
+  // columns are added.
+  if (format.equalColumns != 1) out.Sprm8(kSFEvenlySpaced, u(format.equalColumns != 0));
+  if (format.gap != 720) out.Sprm16(kSDxaColumns, u(format.gap));
   if (format.columnCount > 1) {
-    if (format.equalColumns != 1) out.Sprm8(kSFEvenlySpaced, u(format.equalColumns != 0));
-    if (format.gap != 720) out.Sprm16(kSDxaColumns, u(format.gap));
     for (int n = 0; n < std::min(format.columnCount, kMaxColumns); ++n) {
       const TColumn& column = format.columns[static_cast<std::size_t>(n)];
       out.Sprm(kSDxaColWidth);

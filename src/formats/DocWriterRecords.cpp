@@ -143,9 +143,10 @@ void TDocWriter::NumberStyles() {
   const int count = doc_.Styles.Count();
   istdOfStyle_.assign(static_cast<std::size_t>(count), 0);
   int next = kIstdFirstUserStyle;
+  std::vector<bool> taken(kIstdFirstUserStyle, false);
   for (int i = 0; i < count; ++i) {
     const int sti = doc_.Styles[i].identifier;
-    int istd = next;
+    int istd = -1;
     if (sti >= kStiNormal && sti <= kStiLastHeading) {
       istd = sti;
     } else if (sti == kStiDefaultParagraphFont) {
@@ -154,8 +155,12 @@ void TDocWriter::NumberStyles() {
       istd = kIstdFootnoteReference;
     } else if (sti == kStiEndnoteReference) {
       istd = kIstdEndnoteReference;
+    }
+    // A second style of the same built-in kind gets a place of its own.
+    if (istd < 0 || taken[static_cast<std::size_t>(istd)]) {
+      istd = next++;
     } else {
-      ++next;
+      taken[static_cast<std::size_t>(istd)] = true;
     }
     istdOfStyle_[static_cast<std::size_t>(i)] = istd;
   }
@@ -198,7 +203,8 @@ void TDocWriter::WriteStyleSheet() {
   for (int i = 0; i < count; ++i) {
     const TStyle& style = doc_.Styles[i];
     TStyleEntry entry;
-    entry.sti = style.identifier >= 0 ? style.identifier : kUserStyleSti;
+    const int istd = istdOfStyle_[static_cast<std::size_t>(i)];
+    entry.sti = style.identifier >= 0 && istd < kIstdFirstUserStyle ? style.identifier : kUserStyleSti;
     entry.name = style.name;
     const bool based = style.basedOn >= 0 && style.basedOn < count && style.basedOn != i;
     if (based) entry.baseIstd = istdOfStyle_[static_cast<std::size_t>(style.basedOn)];
@@ -239,7 +245,8 @@ void TDocWriter::WriteStyleSheet() {
       BuildCharProps(chars, chpx);
       entry.chpx = std::move(chpx.bytes);
     }
-    entries[istd] = std::move(entry);
+    // The document's own style of that kind serves instead.
+    if (!entries.count(istd)) entries[istd] = std::move(entry);
   };
   characterStyle(kIstdDefaultParagraphFont, kStiDefaultParagraphFont, u"Default Paragraph Font",
                  nullptr);
