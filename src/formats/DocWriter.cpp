@@ -245,7 +245,11 @@ void TDocWriter::CloseCharRun(std::string_view extra) {
   }
   TFontFormat format = running_;
   format[kCharStyle] = kUndefined;
-  RemoveEqualCharAttrs(format, charBase_);
+  // Inside a note reference the reference style lies under the run.
+  TFontFormat base = charBase_;
+  if (noteReference_ >= 0)
+    MergeCharFormat(base, noteReference_ == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
+  RemoveEqualCharAttrs(format, base);
   BuildCharProps(format, list);
   list.Append(extra);
   charRuns_.push_back({Fc(), std::move(list.bytes)});
@@ -555,6 +559,9 @@ void TDocWriter::RangeStart(const TField& field) {
       noteReference_ = kind;
       break;
     }
+    case kFieldShapeAnchor:
+      if (field.shape) WriteShapeAnchor(*field.shape);
+      break;
     case kFieldNoteMark: {
       open_.push_back(&field);
       CloseCharRun();
@@ -716,6 +723,7 @@ void TDocWriter::WriteBinTable(const TFkpPages& pages, std::uint32_t firstPage, 
 }
 
 void TDocWriter::WritePages() {
+  WriteDrawingData();
   if (headerStoryWritten_) {
     const std::size_t start = BeginTable(kPairHdd);
     for (const std::uint32_t cp : headerCps_) table_.U32(cp);
@@ -774,6 +782,7 @@ void TDocWriter::WriteSections() {
     table_.U32(0);
   }
   EndTable(kPairSed, start);
+  WriteShapeTables();
 }
 
 void TDocWriter::WriteTextTables() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "core/FormatTypes.h"
 #include "document/Positions.h"
 #include "formats/DocSprms.h"
+#include "formats/OfficeDrawing.h"
 
 namespace qm {
 
@@ -124,6 +126,24 @@ inline constexpr int kIstdFootnoteReference = 11;
 inline constexpr int kIstdEndnoteReference = 12;
 inline constexpr int kIstdFirstUserStyle = 15;
 
+// The picture data stored for a shape and the record that carries it: the
+// backing file's bytes (PNG, JPEG, or the metafile itself), an SVG picture's
+// PNG rendering, or a blank picture when there is none.
+struct TPictureBlip {
+  std::string bytes;
+  std::uint8_t blipType = 6;  // 5 JPEG, 6 PNG, 2 EMF, 3 WMF
+  std::uint16_t record = 0xF01E;
+  std::uint16_t instance = 0x6E0;
+  bool metafile = false;
+  std::int32_t width = 0, height = 0;  // twips, for a metafile's frame
+};
+TPictureBlip PictureBlipData(const TShape& shape);
+// The BLIP record's body (identifier, tag or metafile header, data).
+std::string BlipRecordBody(const TPictureBlip& picture);
+// A picture-store entry; with its BLIP inside when `withBlip`.
+std::unique_ptr<doc::TEscherRecord> BseRecord(const TPictureBlip& picture, std::uint32_t references,
+                                              std::uint32_t delayOffset, bool withBlip);
+
 // A field table of a story: CPs and the two-byte entries.
 struct TFieldTable {
   std::vector<std::uint32_t> cps;
@@ -196,6 +216,9 @@ class TDocWriter {
   void WriteAssociatedStrings();
   std::vector<std::pair<std::string, std::string>> PropertySetStreams() const;
   void WriteInlinePicture(const TShape& shape);
+  void WriteShapeAnchor(const TShape& shape);
+  void WriteDrawingData();
+  void WriteShapeTables();
 
   TSaveContext& ctx_;
   TDoc& doc_;
@@ -259,6 +282,14 @@ class TDocWriter {
   std::vector<const TAutoList*> lists_;
   std::unordered_map<const TAutoList*, int> listNumbers_;
   std::unordered_map<std::string, std::uint32_t> hugePapx_;
+
+  // Floating shapes of the main story and the header story.
+  struct TFloating {
+    const TShape* shape;
+    std::uint32_t cp;  // story-relative
+    std::int32_t spid;
+  };
+  std::array<std::vector<TFloating>, 2> floating_;
 
   std::string fib_;
   std::uint32_t fcMac_ = 0;

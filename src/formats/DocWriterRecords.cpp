@@ -2,6 +2,7 @@
 // font table, document properties (DOP), associated strings, the two
 // summary property sets, and the picture records of inline pictures.
 #include <algorithm>
+#include <memory>
 
 #include "core/Fonts.h"
 #include "core/Formats.h"
@@ -485,6 +486,73 @@ std::vector<std::pair<std::string, std::string>> TDocWriter::PropertySetStreams(
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
+TPictureBlip PictureBlipData(const TShape& shape) {
+  TPictureBlip picture;
+  const TDocGraphic& graphic = shape.graphic;
+  const std::uint8_t kind = graphic.Kind();
+  const std::vector<std::uint8_t> stored = graphic.Bytes().value_or(std::vector<std::uint8_t>{});
+  picture.bytes.assign(stored.begin(), stored.end());
+  if (kind == kGraphicJpeg) {
+    picture.blipType = 5;
+    picture.record = doc::kEscherBlipJpeg;
+    picture.instance = 0x46A;
+  } else if (kind == kGraphicMetafile && !picture.bytes.empty()) {
+    // The metafile itself, not a rendering of it: nothing is lost.
+    picture.metafile = true;
+    picture.blipType = graphic.isWindowsMetafile ? 3 : 2;
+    picture.record = graphic.isWindowsMetafile ? doc::kEscherBlipWmf : doc::kEscherBlipEmf;
+    picture.instance = graphic.isWindowsMetafile ? 0x216 : 0x3D4;
+    picture.width = shape.props.naturalWidth;
+    picture.height = shape.props.naturalHeight;
+  } else if (kind == kGraphicSvg) {
+    TSvgImage* svg = graphic.Svg();
+    const std::vector<std::uint8_t> png = svg ? svg->GetPngStream() : std::vector<std::uint8_t>{};
+    picture.bytes.assign(png.begin(), png.end());
+  }
+  if (picture.bytes.empty()) {
+    const std::vector<std::uint8_t> blank = BlankPicturePng();
+    picture = TPictureBlip{};
+    picture.bytes.assign(blank.begin(), blank.end());
+  }
+  graphic.UnloadIfOverBudget();
+  return picture;
+}
+
+std::string BlipRecordBody(const TPictureBlip& picture) {
+  TBytes body;
+  body.Zeros(16);
+  if (picture.metafile) {
+    AppendMetafileHeader(body, picture.bytes.size(), picture.width, picture.height);
+  } else {
+    body.U8(0);
+  }
+  body.Append(picture.bytes);
+  return body.bytes;
+}
+
+std::unique_ptr<doc::TEscherRecord> BseRecord(const TPictureBlip& picture, std::uint32_t references,
+                                              std::uint32_t delayOffset, bool withBlip) {
+  const std::string body = BlipRecordBody(picture);
+  auto record = std::make_unique<doc::TEscherRecord>(
+      static_cast<std::uint16_t>(2 | picture.blipType << 4), doc::kEscherFbse);
+  doc::TEscherRecord& bse = *record;
+  TBytes fbse;
+  fbse.U8(picture.blipType);
+  fbse.U8(picture.blipType);
+  fbse.Zeros(16);
+  fbse.U16(0);
+  fbse.U32(static_cast<std::uint32_t>(body.size() + 8));
+  fbse.U32(references);
+  fbse.U32(delayOffset);
+  fbse.Zeros(4);
+  bse.Body().assign(fbse.bytes.begin(), fbse.bytes.end());
+  if (withBlip) {
+    auto& blip = bse.AddChild(static_cast<std::uint16_t>(picture.instance << 4), picture.record);
+    blip.Body().assign(body.begin(), body.end());
+  }
+  return record;
+}
+
 void TDocWriter::WriteInlinePicture(const TShape& shape) {
   const TShapeProps& props = shape.props;
   const bool line = shape.IsHorizontalLine();
@@ -499,39 +567,7 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   hasPictures_ = true;
 
   // The picture's data and the record that carries it.
-  std::string bytes;
-  std::uint16_t blipType = 6, blipRecord = doc::kEscherBlipPng, blipInstance = 0x6E0;
-  bool metafile = false;
-  if (!line) {
-    const TDocGraphic& graphic = shape.graphic;
-    const std::uint8_t kind = graphic.Kind();
-    const std::vector<std::uint8_t> stored = graphic.Bytes().value_or(std::vector<std::uint8_t>{});
-    bytes.assign(stored.begin(), stored.end());
-    if (kind == kGraphicJpeg) {
-      blipType = 5;
-      blipRecord = doc::kEscherBlipJpeg;
-      blipInstance = 0x46A;
-    } else if (kind == kGraphicMetafile && !bytes.empty()) {
-      // The metafile itself, not a rendering of it: nothing is lost.
-      metafile = true;
-      blipType = graphic.isWindowsMetafile ? 3 : 2;
-      blipRecord = graphic.isWindowsMetafile ? doc::kEscherBlipWmf : doc::kEscherBlipEmf;
-      blipInstance = graphic.isWindowsMetafile ? 0x216 : 0x3D4;
-    } else if (kind == kGraphicSvg) {
-      TSvgImage* svg = graphic.Svg();
-      const std::vector<std::uint8_t> png = svg ? svg->GetPngStream() : std::vector<std::uint8_t>{};
-      bytes.assign(png.begin(), png.end());
-    }
-    if (bytes.empty()) {
-      const std::vector<std::uint8_t> blank = BlankPicturePng();
-      bytes.assign(blank.begin(), blank.end());
-      blipType = 6;
-      blipRecord = doc::kEscherBlipPng;
-      blipInstance = 0x6E0;
-      metafile = false;
-    }
-    graphic.UnloadIfOverBudget();
-  }
+  const TPictureBlip picture = line ? TPictureBlip{} : PictureBlipData(shape);
 
   // Size and scale.
   std::int32_t goalX = props.naturalWidth, goalY = props.naturalHeight, mx = 1000, my = 1000;
@@ -593,28 +629,7 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   std::vector<std::uint8_t> records;
   container.WriteTo(records);
   if (!line) {
-    TBytes blipBody;
-    blipBody.Zeros(16);
-    if (metafile) {
-      AppendMetafileHeader(blipBody, bytes.size(), props.naturalWidth, props.naturalHeight);
-    } else {
-      blipBody.U8(0);
-    }
-    blipBody.Append(bytes);
-    doc::TEscherRecord bse(static_cast<std::uint16_t>(2 | blipType << 4), doc::kEscherFbse);
-    TBytes fbse;
-    fbse.U8(blipType);
-    fbse.U8(blipType);
-    fbse.Zeros(16);
-    fbse.U16(0);
-    fbse.U32(static_cast<std::uint32_t>(blipBody.Size() + 8));
-    fbse.U32(0);
-    fbse.U32(0);
-    fbse.Zeros(4);
-    bse.Body().assign(fbse.bytes.begin(), fbse.bytes.end());
-    auto& blip = bse.AddChild(static_cast<std::uint16_t>(blipInstance << 4), blipRecord);
-    blip.Body().assign(blipBody.bytes.begin(), blipBody.bytes.end());
-    bse.WriteTo(records);
+    BseRecord(picture, 0, 0, true)->WriteTo(records);
   }
   TBytes picf;
   picf.U32(static_cast<std::uint32_t>(68 + records.size()));
@@ -630,6 +645,193 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   picf.Zeros(68 - picf.Size());
   data_.Append(picf.bytes);
   data_.Append(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
+}
+
+
+// ---- Floating shapes --------------------------------------------------------------------------
+
+void TDocWriter::WriteShapeAnchor(const TShape& shape) {
+  if (story_ != kStoryMain && story_ != kStoryHeadersFooters) return;
+  const std::size_t which = story_ == kStoryMain ? 0 : 1;
+  const auto number = static_cast<std::int32_t>(floating_[which].size() + 1);
+  floating_[which].push_back({&shape, StoryCp(), (which == 0 ? 1025 : 2048) + number});
+  TGrpprl spec;
+  spec.Sprm8(kCFSpec, 1);
+  WriteSpecialMark(0x08, spec.bytes);
+  hasPictures_ = true;
+}
+
+namespace {
+
+void SetBody(doc::TEscherRecord& record, const TBytes& body) {
+  record.Body().assign(body.bytes.begin(), body.bytes.end());
+}
+
+// The shape's own drawing properties for the write: the picture, the
+// wrapping and behind-text flags, the alternative text and wrap polygon.
+void AddShapeProperties(const TShapeProps& props, std::uint32_t pictureIndex,
+                        doc::TEscherRecord& fopt) {
+  fopt.AddProperty(0x007F, props.Get(kPropLockAspectRatio, 0) ? 0x00E10080u : 0x00E10000u);
+  fopt.AddProperty(0x4104, pictureIndex);
+  fopt.AddProperty(0x0106, 2);
+  for (std::int32_t id = 0x0107; id < 0x1000; ++id) {
+    if (id == kPropLayoutInCell || id == kPropBehindDocument || id == kPropDescription ||
+        id == kPropWrapPolygon || id == 0x03BF || !props.Has(id))
+      continue;
+    fopt.AddProperty(static_cast<std::uint16_t>(id), static_cast<std::uint32_t>(props.Get(id, 0)));
+  }
+  std::string complexData;
+  if (!props.description.empty()) {
+    TBytes text;
+    text.Utf16(props.description);
+    text.U16(0);
+    fopt.AddProperty(0x8000 | kPropDescription, static_cast<std::uint32_t>(text.Size()));
+    complexData += text.bytes;
+  }
+  if (props.wrapPolygon.size() >= 3) {
+    // The points as 32-bit pairs, the first repeated at the end.
+    TBytes points;
+    const std::size_t count = props.wrapPolygon.size() + 1;
+    points.U16(static_cast<std::uint32_t>(count));
+    points.U16(static_cast<std::uint32_t>(count));
+    points.U16(8);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto& point = props.wrapPolygon[i % props.wrapPolygon.size()];
+      points.U32(static_cast<std::uint32_t>(point.first));
+      points.U32(static_cast<std::uint32_t>(point.second));
+    }
+    fopt.AddProperty(0x8000 | kPropWrapPolygon, static_cast<std::uint32_t>(points.Size()));
+    complexData += points.bytes;
+  }
+  if (props.Get(kPropBehindDocument, 0) != 0) {
+    fopt.AddProperty(0x03BF, 0x00200020);
+  } else if (props.wrapType == 3) {
+    fopt.AddProperty(0x03BF, 0x00600000);
+  }
+  fopt.Body().insert(fopt.Body().end(), complexData.begin(), complexData.end());
+}
+
+void AddFsp(doc::TEscherRecord& container, int instance, std::uint32_t spid, std::uint32_t flags) {
+  TBytes body;
+  body.U32(spid);
+  body.U32(flags);
+  SetBody(container.AddChild(static_cast<std::uint16_t>(2 | instance << 4), doc::kEscherFsp), body);
+}
+
+}  // namespace
+
+void TDocWriter::WriteDrawingData() {
+  const std::size_t m = floating_[0].size(), h = floating_[1].size();
+  if (m + h == 0) return;
+  const std::uint32_t inHeader = h > 0 ? 1 : 0;
+  std::vector<std::uint8_t> out;
+  std::string store;
+  std::vector<std::vector<std::uint8_t>> drawings;
+  std::uint32_t pictureIndex = 0;
+  for (std::size_t which = 0; which < 2; ++which) {
+    std::vector<TFloating> shapes = floating_[which];
+    if (shapes.empty()) continue;
+    // Drawn in z-order; their pictures enter the store in the same order.
+    std::stable_sort(shapes.begin(), shapes.end(), [](const TFloating& a, const TFloating& b) {
+      return a.shape->props.zOrder < b.shape->props.zOrder;
+    });
+    const bool main = which == 0;
+    doc::TEscherRecord drawing(doc::kEscherContainerVersion, doc::kEscherDgContainer);
+    TBytes fdg;
+    fdg.U32(static_cast<std::uint32_t>(shapes.size() + 1));
+    fdg.U32(static_cast<std::uint32_t>(main ? 1025 + m : 2048 + h));
+    SetBody(drawing.AddChild(static_cast<std::uint16_t>((main ? inHeader + 1 : 1) << 4), 0xF008), fdg);
+    auto& group = drawing.AddChild(doc::kEscherContainerVersion, doc::kEscherSpgrContainer);
+    auto& groupShape = group.AddChild(doc::kEscherContainerVersion, doc::kEscherSpContainer);
+    groupShape.AddChild(1, doc::kEscherFspgr).Body().assign(16, 0);
+    AddFsp(groupShape, 0, main ? 1024 : 2048, 5);
+    for (const TFloating& floating : shapes) {
+      // The picture goes to the main stream; its store entry names the place.
+      const TPictureBlip picture = PictureBlipData(*floating.shape);
+      const std::string body = BlipRecordBody(picture);
+      const std::uint32_t delay = Fc();
+      word_.U16(static_cast<std::uint32_t>(picture.instance << 4));
+      word_.U16(picture.record);
+      word_.U32(static_cast<std::uint32_t>(body.size()));
+      word_.Append(body);
+      std::vector<std::uint8_t> bse;
+      BseRecord(picture, 1, delay, false)->WriteTo(bse);
+      store.append(bse.begin(), bse.end());
+      ++pictureIndex;
+      auto& container = group.AddChild(doc::kEscherContainerVersion, doc::kEscherSpContainer);
+      AddFsp(container, 75, static_cast<std::uint32_t>(floating.spid), 0xA00);
+      AddShapeProperties(floating.shape->props, pictureIndex, container.AddChild(3, doc::kEscherFopt));
+      container.AddChild(2, 0xF010).Body().assign(4, 0);
+      container.AddChild(2, 0xF011).Body() = {1, 0, 0, 0};
+    }
+    if (main) {
+      auto& background = group.AddChild(doc::kEscherContainerVersion, doc::kEscherSpContainer);
+      AddFsp(background, 1, 1025, 0xE00);
+      auto& fopt = background.AddChild(3, doc::kEscherFopt);
+      fopt.AddProperty(0x01BF, 0x00100000);
+      fopt.AddProperty(0x01CB, 0);
+      fopt.AddProperty(0x01FF, 0x00080000);
+      fopt.AddProperty(0x0304, 9);
+      fopt.AddProperty(0x033F, 0x00010001);
+      background.AddChild(2, 0xF011).Body() = {1, 0, 0, 0};
+    }
+    drawings.emplace_back();
+    drawing.WriteTo(drawings.back());
+  }
+  doc::TEscherRecord dgg(doc::kEscherContainerVersion, doc::kEscherDggContainer);
+  TBytes fdgg;
+  fdgg.U32(0x1000);
+  fdgg.U32(inHeader + 2);
+  fdgg.U32(static_cast<std::uint32_t>(m + 1 + inHeader + h));
+  fdgg.U32(inHeader + 1);
+  fdgg.U32(inHeader + 1);
+  fdgg.U32(static_cast<std::uint32_t>(m + 2));
+  if (inHeader) {
+    fdgg.U32(1);
+    fdgg.U32(static_cast<std::uint32_t>(h + 1));
+  }
+  SetBody(dgg.AddChild(0, doc::kEscherFdgg), fdgg);
+  auto& storeRecord = dgg.AddChild(
+      static_cast<std::uint16_t>(doc::kEscherContainerVersion | (m + h) << 4), doc::kEscherBStoreContainer);
+  storeRecord.Body().assign(store.begin(), store.end());
+  dgg.WriteTo(out);
+  const std::size_t start = table_.Size();
+  table_.Append(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    // The main story's drawing is 0, the header story's 1.
+    table_.U8(i == 0 && m > 0 ? 0 : 1);
+    table_.Append(std::string_view(reinterpret_cast<const char*>(drawings[i].data()), drawings[i].size()));
+  }
+  EndTable(50, start);
+}
+
+void TDocWriter::WriteShapeTables() {
+  static constexpr int kPairs[] = {40, 41};
+  for (std::size_t which = 0; which < 2; ++which) {
+    if (floating_[which].empty()) continue;
+    const std::size_t start = table_.Size();
+    for (const TFloating& floating : floating_[which]) table_.U32(floating.cp);
+    table_.U32(cp_);
+    for (const TFloating& floating : floating_[which]) {
+      const TShape& shape = *floating.shape;
+      const TShapeProps& props = shape.props;
+      const auto& rect = props.floatRect;
+      const bool given = rect[0] != kUndefined && rect[1] != kUndefined && rect[2] != kUndefined &&
+                         rect[3] != kUndefined;
+      table_.U32(static_cast<std::uint32_t>(floating.spid));
+      table_.U32(static_cast<std::uint32_t>(given ? rect[0] : shape.placedRect.left));
+      table_.U32(static_cast<std::uint32_t>(given ? rect[1] : shape.placedRect.top));
+      table_.U32(static_cast<std::uint32_t>(given ? rect[2] : shape.placedRect.right));
+      table_.U32(static_cast<std::uint32_t>(given ? rect[3] : shape.placedRect.bottom));
+      const auto flags = static_cast<std::uint32_t>(
+          (props.Get(kPropPosRelH, 0) & 3) << 1 | (props.Get(kPropPosRelV, 0) & 3) << 3 |
+          (props.wrapType & 15) << 5 | (props.wrapSide & 15) << 9 |
+          (props.Get(kPropBehindDocument, 0) ? 1 : 0) << 14);
+      table_.U16(flags);
+      table_.U32(0);
+    }
+    EndTable(kPairs[which], start);
+  }
 }
 
 }  // namespace qm::docwrite
