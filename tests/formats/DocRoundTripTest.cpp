@@ -35,7 +35,7 @@ std::vector<fs::path> CorpusFiles(const fs::path& corpus) {
 
 // The differing files are counted, not failed one by one: a count above the
 // figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 1000;
+constexpr int kKnownDifferingFiles = 192;
 
 TEST(DocRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";

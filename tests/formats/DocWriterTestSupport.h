@@ -108,6 +108,8 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
   return {
       {"the break that ends the last section", "sections record how they begin",
        lastSectionBreak},
+      {"a floating shape's relations left open", "the anchor record always states them",
+       replace(R"((\nshape [^\n]*) 912=0( [^\n]*)? 914=0)", "$1$2")},
       {"the order of the field list", "the file keeps fields by story, not their list",
        replace(R"(\nfields [^\n]*)", "")},
       {"a style's font and size left open", "readers fill in the root's", baseFontAndSize},
