@@ -135,8 +135,8 @@ void ForEachCellEntry(std::span<const std::uint8_t> operand, std::size_t size, F
                       std::size_t firstCell = 0) {
   const std::size_t count = ReadU8(operand, 0) / size;
   const auto cells = static_cast<std::size_t>(kMaxCells);
-  for (std::size_t i = 0; i < count && firstCell + i < cells && 1 + size * (i + 1) <= operand.size();
-       ++i)
+  for (std::size_t i = 0;
+       i < count && firstCell + i < cells && 1 + size * (i + 1) <= operand.size(); ++i)
     apply(static_cast<int>(firstCell + i), operand.subspan(1 + size * i, size));
 }
 
@@ -230,8 +230,9 @@ void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row) {
     case kTDefTableShd2nd:
     case kTDefTableShd3rd: {
       // One operand holds at most 22 cells; the second and third carry on.
-      const std::size_t first =
-          sprm.sprm == kTDefTableShd ? 0 : sprm.sprm == kTDefTableShd2nd ? 22 : 44;
+      const std::size_t first = sprm.sprm == kTDefTableShd      ? 0
+                                : sprm.sprm == kTDefTableShd2nd ? 22
+                                                                : 44;
       ForEachCellEntry(
           operand, 10,
           [&](int cell, std::span<const std::uint8_t> entry) {

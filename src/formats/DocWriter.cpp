@@ -103,7 +103,7 @@ const TTableRow* RowOfParagraph(const TPar& paragraph) {
 int NoteKindOf(const TDoc& document, const TField& reference) {
   if (reference.linked)
     return document.StoryOfPar(reference.linked->start.paragraph) == kStoryEndnotes ? kEndnote
-                                                                                     : kFootnote;
+                                                                                    : kFootnote;
   return reference.noteKind == kEndnote ? kEndnote : kFootnote;
 }
 
@@ -248,7 +248,8 @@ void TDocWriter::CloseCharRun(std::string_view extra) {
   // Inside a note reference the reference style lies under the run.
   TFontFormat base = charBase_;
   if (noteReference_ >= 0)
-    MergeCharFormat(base, noteReference_ == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
+    MergeCharFormat(base,
+                    noteReference_ == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
   RemoveEqualCharAttrs(format, base);
   BuildCharProps(format, list);
   list.Append(extra);
@@ -285,8 +286,8 @@ void TDocWriter::WriteEmptyParagraph() {
 void TDocWriter::WriteText() {
   charRunStart_ = parRunStart_ = Fc();
   const TDocRange& range = options_.range;
-  WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph,
-                  range.end.offset, kStoryMain);
+  WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
+                  kStoryMain);
   storyLength_[0] = cp_;
   // The main story's last paragraph properties serve the marks that follow
   // the later stories.
@@ -496,8 +497,8 @@ void TDocWriter::WriteHeaderStory() {
     headerCps_.push_back(StoryCp());
   }
   const TDocRange& range = options_.range;
-  static constexpr int kSlotOrder[] = {kEvenHeader, kDefaultHeader, kEvenFooter,
-                                       kDefaultFooter, kFirstHeader, kFirstFooter};
+  static constexpr int kSlotOrder[] = {kEvenHeader,    kDefaultHeader, kEvenFooter,
+                                       kDefaultFooter, kFirstHeader,   kFirstFooter};
   for (const TSection* section : SectionsInOrder()) {
     if (section->lastPar < range.start.paragraph || section->firstPar > range.end.paragraph)
       continue;
@@ -565,8 +566,8 @@ void TDocWriter::RangeStart(const TField& field) {
     case kFieldNoteMark: {
       open_.push_back(&field);
       CloseCharRun();
-      noteReference_ = doc_.StoryOfPar(field.start.paragraph) == kStoryEndnotes ? kEndnote
-                                                                                : kFootnote;
+      noteReference_ =
+          doc_.StoryOfPar(field.start.paragraph) == kStoryEndnotes ? kEndnote : kFootnote;
       break;
     }
     default:
@@ -611,8 +612,7 @@ void TDocWriter::RangeEnd(const TField& field) {
 
 // ---- Pages and tables -------------------------------------------------------------------------
 
-TFkpPages PackFkpPages(const std::vector<TFormatRun>& runs, std::uint32_t fcFirst,
-                       bool paragraph) {
+TFkpPages PackFkpPages(const std::vector<TFormatRun>& runs, std::uint32_t fcFirst, bool paragraph) {
   TFkpPages result;
   const std::size_t entrySize = paragraph ? 13 : 1;
   struct TPage {
@@ -674,9 +674,11 @@ TFkpPages PackFkpPages(const std::vector<TFormatRun>& runs, std::uint32_t fcFirs
       }
       std::size_t newTop = page.propsEnd;
       if (!shared) {
-        newTop = stored.size() > page.propsEnd ? 0 : (page.propsEnd - stored.size()) & ~std::size_t{1};
+        newTop =
+            stored.size() > page.propsEnd ? 0 : (page.propsEnd - stored.size()) & ~std::size_t{1};
         if (newTop < headerEnd || newTop == 0) {
-          if (count == 0) throw EFormatFailure(TFormatFailure::kInternal, "a run does not fit a page");
+          if (count == 0)
+            throw EFormatFailure(TFormatFailure::kInternal, "a run does not fit a page");
           close();
           continue;
         }
@@ -761,7 +763,8 @@ void TDocWriter::WritePages() {
 void TDocWriter::WriteSections() {
   const TDocRange& range = options_.range;
   std::vector<std::pair<std::uint32_t, const TSection*>> ends = sectionEnds_;
-  ends.emplace_back(cp_, &doc_.SectionOfPar(std::min(range.end.paragraph, doc_.StoryEnd(kStoryMain))));
+  ends.emplace_back(cp_,
+                    &doc_.SectionOfPar(std::min(range.end.paragraph, doc_.StoryEnd(kStoryMain))));
   std::vector<std::uint32_t> sepxAt;
   const TSection* previous = nullptr;
   for (const auto& [cp, section] : ends) {
@@ -820,7 +823,8 @@ void TDocWriter::WriteTextTables() {
     start = BeginTable(kPairBkf);
     for (const TBookmark& bookmark : bookmarks_) table_.U32(bookmark.start);
     table_.U32(all);
-    for (const TBookmark& bookmark : bookmarks_) table_.U32(static_cast<std::uint32_t>(bookmark.endIndex));
+    for (const TBookmark& bookmark : bookmarks_)
+      table_.U32(static_cast<std::uint32_t>(bookmark.endIndex));
     EndTable(kPairBkf, start);
     start = BeginTable(kPairBkl);
     for (const std::uint32_t cp : bookmarkEnds_) table_.U32(cp);
@@ -832,10 +836,10 @@ void TDocWriter::WriteTextTables() {
   for (const int story : kFieldStories) {
     const TFieldTable& table = fields_[static_cast<std::size_t>(story)];
     if (table.cps.empty()) continue;
-    const std::uint32_t length = storyLength_[story == kStoryMain           ? 0
-                                              : story == kStoryFootnotes    ? 1
+    const std::uint32_t length = storyLength_[story == kStoryMain             ? 0
+                                              : story == kStoryFootnotes      ? 1
                                               : story == kStoryHeadersFooters ? 2
-                                                                            : 3];
+                                                                              : 3];
     const int pair = FieldPairOfStory(story);
     const std::size_t start = BeginTable(pair);
     for (const std::uint32_t cp : table.cps) table_.U32(cp);

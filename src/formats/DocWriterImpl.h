@@ -265,7 +265,7 @@ class TDocWriter {
     std::uint32_t cp;
     const TField* reference;
   };
-  std::array<std::vector<TNoteRef>, 2> noteRefs_;     // footnotes, endnotes
+  std::array<std::vector<TNoteRef>, 2> noteRefs_;  // footnotes, endnotes
   std::array<std::vector<std::uint32_t>, 2> noteTexts_;
   std::vector<std::pair<std::uint32_t, const TSection*>> sectionEnds_;
   std::vector<std::uint32_t> headerCps_;
@@ -277,7 +277,7 @@ class TDocWriter {
   std::vector<TParFormat> stylePars_;
   TFontFormat defaultChars_{};
   TParFormat defaultPars_{};
-  std::map<std::int32_t, int> fontNumbers_;  // font reference -> number
+  std::map<std::int32_t, int> fontNumbers_;                     // font reference -> number
   std::vector<std::pair<std::u16string, std::int32_t>> fonts_;  // name, character set
   std::vector<const TAutoList*> lists_;
   std::unordered_map<const TAutoList*, int> listNumbers_;

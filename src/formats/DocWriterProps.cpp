@@ -48,8 +48,10 @@ std::uint32_t Brc80(const TBorder& border) {
   std::uint32_t style = static_cast<std::uint32_t>(border.style) & 0xFF;
   if (style == 26) style = 14;
   if (style == 27) style = 15;
-  const auto width = static_cast<std::uint32_t>(std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255));
-  const auto spacing = static_cast<std::uint32_t>(std::clamp(Defined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
+  const auto width = static_cast<std::uint32_t>(
+      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255));
+  const auto spacing = static_cast<std::uint32_t>(
+      std::clamp(Defined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
   const auto color = static_cast<std::uint32_t>(NearestBasicColor(border.color));
   return width | style << 8 | color << 16 | spacing << 24;
 }
@@ -57,15 +59,15 @@ std::uint32_t Brc80(const TBorder& border) {
 std::string Brc(const TBorder& border) {
   TBytes out;
   out.U32(ColorRef(border.color));
-  out.U8(static_cast<std::uint32_t>(std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255)));
+  out.U8(static_cast<std::uint32_t>(
+      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255)));
   out.U8(static_cast<std::uint32_t>(border.style) & 0xFF);
-  out.U16(static_cast<std::uint32_t>(std::max(Defined(border.spacing) ? border.spacing / 20 : 0, 0)));
+  out.U16(
+      static_cast<std::uint32_t>(std::max(Defined(border.spacing) ? border.spacing / 20 : 0, 0)));
   return out.bytes;
 }
 
-bool HasBorder(const TBorder& border) {
-  return Defined(border.style) && border.style != kNoBorder;
-}
+bool HasBorder(const TBorder& border) { return Defined(border.style) && border.style != kNoBorder; }
 
 const TTabTable& TabsOf(const TParFormat* format) {
   static const TTabTable none;
@@ -109,9 +111,8 @@ bool IsBasicColor(std::int32_t color) {
                     : kBasicColors[index - 1] == static_cast<std::uint32_t>(color);
 }
 
-std::vector<std::string> TabChangeOperands(
-    const std::vector<std::int32_t>& deleted,
-    const std::vector<std::pair<std::int32_t, int>>& added) {
+std::vector<std::string> TabChangeOperands(const std::vector<std::int32_t>& deleted,
+                                           const std::vector<std::pair<std::int32_t, int>>& added) {
   // Each operand holds at most 64 positions each way, and its length byte
   // counts at most 255 bytes: 2 count bytes, 2 per deletion, 3 per addition.
   constexpr std::size_t kMaxEachWay = 64;
@@ -126,8 +127,10 @@ std::vector<std::string> TabChangeOperands(
     operand.U8(static_cast<std::uint32_t>(dels));
     for (std::size_t i = 0; i < dels; ++i) operand.U16(static_cast<std::uint32_t>(deleted[d + i]));
     operand.U8(static_cast<std::uint32_t>(adds));
-    for (std::size_t i = 0; i < adds; ++i) operand.U16(static_cast<std::uint32_t>(added[a + i].first));
-    for (std::size_t i = 0; i < adds; ++i) operand.U8(static_cast<std::uint32_t>(added[a + i].second));
+    for (std::size_t i = 0; i < adds; ++i)
+      operand.U16(static_cast<std::uint32_t>(added[a + i].first));
+    for (std::size_t i = 0; i < adds; ++i)
+      operand.U8(static_cast<std::uint32_t>(added[a + i].second));
     operands.push_back(std::move(operand.bytes));
     d += dels;
     a += adds;
@@ -146,7 +149,8 @@ void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
   };
   if (Defined(format[kCharFont])) {
     const auto found = fontNumbers_.find(format[kCharFont]);
-    const std::uint32_t number = found != fontNumbers_.end() ? static_cast<std::uint32_t>(found->second) : 0;
+    const std::uint32_t number =
+        found != fontNumbers_.end() ? static_cast<std::uint32_t>(found->second) : 0;
     out.Sprm16(kCRgFtc0, number);
     out.Sprm16(kCRgFtc2, number);
   }
@@ -320,14 +324,16 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
   }
   if (Defined(value(kParShading))) {
     TBytes shd;
-    AppendShd(shd, value(kParShading) < 0 ? kAutomatic : static_cast<std::uint32_t>(value(kParShading)));
+    AppendShd(shd,
+              value(kParShading) < 0 ? kAutomatic : static_cast<std::uint32_t>(value(kParShading)));
     out.SprmVariable(kPShd, shd.bytes);
   }
 }
 
 std::string TDocWriter::ParagraphRunProps(const TPar& paragraph, const TTableRow* row) {
   std::int32_t style = GetAttr(paragraph.format, kParStyle);
-  if (!Defined(style) || style < 0 || static_cast<std::size_t>(style) >= stylePars_.size()) style = 0;
+  if (!Defined(style) || style < 0 || static_cast<std::size_t>(style) >= stylePars_.size())
+    style = 0;
   const TParFormat& styleFormat = stylePars_[static_cast<std::size_t>(style)];
   const TParFormat& own = paragraph.format;
   TParFormat format = own;
@@ -380,7 +386,8 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
   const auto cells = format.Cells();
   const std::size_t n = cells.size();
   out.Sprm8(kPFTtp, 1);
-  out.Sprm16(kTDxaGapHalf, static_cast<std::uint32_t>(Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0));
+  out.Sprm16(kTDxaGapHalf, static_cast<std::uint32_t>(
+                               Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0));
   // The cell definitions: count, edges, then a 20-byte record per cell.
   out.Sprm(kTDefTable);
   out.U16(static_cast<std::uint32_t>(22 * n + 4));
@@ -409,8 +416,8 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
   {
     // The table's own borders: top, left, bottom, right, inside horizontal,
     // inside vertical; full colours when one is not a basic colour.
-    static constexpr int kTableSides[] = {kTableBorderTop,    kTableBorderLeft,
-                                          kTableBorderBottom, kTableBorderRight,
+    static constexpr int kTableSides[] = {kTableBorderTop,     kTableBorderLeft,
+                                          kTableBorderBottom,  kTableBorderRight,
                                           kTableBorderInsideH, kTableBorderInsideV};
     TBytes brc80, brc;
     bool basic = true;
@@ -439,7 +446,9 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     TBytes shd80;
     for (std::size_t i = 0; i < lastShaded; ++i) {
       const std::uint32_t index =
-          shaded(cells[i]) ? static_cast<std::uint32_t>(NearestBasicColor(static_cast<std::int32_t>(cells[i].shading), kWhiteIndex)) : 0;
+          shaded(cells[i]) ? static_cast<std::uint32_t>(NearestBasicColor(
+                                 static_cast<std::int32_t>(cells[i].shading), kWhiteIndex))
+                           : 0;
       shd80.U16(index * 32);
     }
     out.SprmVariable(kTDefTableShd80, shd80.bytes);
@@ -451,7 +460,8 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
   }
   // Margins: the model keeps left, top, right, bottom; the sides go top,
   // left, bottom, right with bits 1, 2, 4, 8.
-  static constexpr std::pair<std::size_t, std::uint32_t> kSides[] = {{1, 1}, {0, 2}, {3, 4}, {2, 8}};
+  static constexpr std::pair<std::size_t, std::uint32_t> kSides[] = {
+      {1, 1}, {0, 2}, {3, 4}, {2, 8}};
   for (std::size_t i = 0; i < n; ++i) {
     for (const auto& [margin, bit] : kSides) {
       const std::int32_t width = cells[i].margins[margin];
@@ -477,8 +487,9 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     out.SprmVariable(kTCellPaddingDefault, operand.bytes);
   }
   const std::int32_t firstMargin =
-      n > 0 && Defined(cells[0].margins[0]) ? cells[0].margins[0]
-                                            : (Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0);
+      n > 0 && Defined(cells[0].margins[0])
+          ? cells[0].margins[0]
+          : (Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0);
   out.Sprm(kTWidthIndent);
   out.U8(3);
   out.U16(static_cast<std::uint32_t>(format.leftEdge + firstMargin));
@@ -495,7 +506,8 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     TBytes types;
     for (const TCellFormat& cell : cells) {
       for (const int side : kBorderOrder)
-        types.U8(static_cast<std::uint32_t>(cell.borders[static_cast<std::size_t>(side)].style) & 0xFF);
+        types.U8(static_cast<std::uint32_t>(cell.borders[static_cast<std::size_t>(side)].style) &
+                 0xFF);
     }
     out.SprmVariable(kTCellBrcType, types.bytes);
   }
@@ -515,7 +527,8 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     // One operand holds the shading of 22 cells; the second and third
     // operations carry cells 23 to 63.
     static constexpr doc::TSprm kShd[] = {kTDefTableShd, kTDefTableShd2nd, kTDefTableShd3rd};
-    static constexpr doc::TSprm kRaw[] = {kTDefTableShdRaw, kTDefTableShdRaw2nd, kTDefTableShdRaw3rd};
+    static constexpr doc::TSprm kRaw[] = {kTDefTableShdRaw, kTDefTableShdRaw2nd,
+                                          kTDefTableShdRaw3rd};
     for (const auto* family : {kShd, kRaw}) {
       for (std::size_t part = 0; part * kShadingCellsPerOperand < lastShaded; ++part) {
         TBytes shd;

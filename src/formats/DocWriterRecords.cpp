@@ -36,8 +36,7 @@ constexpr std::uint16_t kNoStyle = 0x0FFF;
 constexpr std::uint16_t kUserStyleSti = 0x0FFE;
 constexpr std::uint16_t kHasUpe = 0x4000;
 constexpr int kStiNormal = 0, kStiLastHeading = 9, kStiMaxBuiltIn = 90;
-constexpr int kStiDefaultParagraphFont = 65, kStiFootnoteReference = 38,
-              kStiEndnoteReference = 42;
+constexpr int kStiDefaultParagraphFont = 65, kStiFootnoteReference = 38, kStiEndnoteReference = 42;
 constexpr std::string_view kApplicationName = "Quilmere Word Processor 5.0.0.15";
 constexpr std::size_t kMaxAssociatedString = 256;
 constexpr std::size_t kDopSize = 500;
@@ -205,7 +204,8 @@ void TDocWriter::WriteStyleSheet() {
     const TStyle& style = doc_.Styles[i];
     TStyleEntry entry;
     const int istd = istdOfStyle_[static_cast<std::size_t>(i)];
-    entry.sti = style.identifier >= 0 && istd < kIstdFirstUserStyle ? style.identifier : kUserStyleSti;
+    entry.sti =
+        style.identifier >= 0 && istd < kIstdFirstUserStyle ? style.identifier : kUserStyleSti;
     entry.name = style.name;
     const bool based = style.basedOn >= 0 && style.basedOn < count && style.basedOn != i;
     if (based) entry.baseIstd = istdOfStyle_[static_cast<std::size_t>(style.basedOn)];
@@ -214,12 +214,14 @@ void TDocWriter::WriteStyleSheet() {
     // What the style adds to its base, or to the defaults.
     TParFormat pars = stylePars_[static_cast<std::size_t>(i)];
     TFontFormat chars = styleChars_[static_cast<std::size_t>(i)];
-    const TParFormat* basePars = based ? &stylePars_[static_cast<std::size_t>(style.basedOn)] : nullptr;
+    const TParFormat* basePars =
+        based ? &stylePars_[static_cast<std::size_t>(style.basedOn)] : nullptr;
     // Other readers start a style without a base with widow control on.
     TParFormat reference = defaultPars_;
     SetAttr(reference, kParWidowControl, 1);
     RemoveEqualParAttrs(pars, based ? *basePars : reference);
-    RemoveEqualCharAttrs(chars, based ? styleChars_[static_cast<std::size_t>(style.basedOn)] : defaultChars_);
+    RemoveEqualCharAttrs(
+        chars, based ? styleChars_[static_cast<std::size_t>(style.basedOn)] : defaultChars_);
     ClearAttr(pars, kParTableLevel);
     SetAttr(pars, kParStyle, i);
     chars[kCharStyle] = kUndefined;
@@ -313,7 +315,9 @@ void TDocWriter::WriteLists() {
         const std::uint16_t papxCode = doc::CodesOf(kPChgTabsPapx).word97;
         for (std::size_t at = 0; at + 3 <= tabList.Size();) {
           const std::size_t length = static_cast<std::uint8_t>(tabList.bytes[at + 2]);
-          if ((static_cast<std::uint8_t>(tabList.bytes[at]) | static_cast<std::uint8_t>(tabList.bytes[at + 1]) << 8) != papxCode) break;
+          if ((static_cast<std::uint8_t>(tabList.bytes[at]) |
+               static_cast<std::uint8_t>(tabList.bytes[at + 1]) << 8) != papxCode)
+            break;
           papx.SprmVariable(kPChgTabs, std::string_view(tabList.bytes).substr(at + 3, length));
           at += 3 + length;
         }
@@ -322,8 +326,9 @@ void TDocWriter::WriteLists() {
       chars[kCharStyle] = kUndefined;
       TGrpprl chpx;
       BuildCharProps(chars, chpx);
-      const std::uint32_t bullet = level.extra[kLevelExtraPictureIndex] |
-                                   static_cast<std::uint32_t>(level.extra[kLevelExtraPictureIndex + 1]) << 8;
+      const std::uint32_t bullet =
+          level.extra[kLevelExtraPictureIndex] |
+          static_cast<std::uint32_t>(level.extra[kLevelExtraPictureIndex + 1]) << 8;
       chpx.Sprm32(kCPbiIBullet, bullet);
       chpx.Sprm16(kCPbiGrf, 0);
       const std::string positions = ListLevelNumberPositions(level.levelText);
@@ -464,7 +469,8 @@ std::vector<std::pair<std::string, std::string>> TDocWriter::PropertySetStreams(
       TPropertyValue{18, true, std::string(kApplicationName), 0},
       text(8, props.LastAuthor.empty() ? props.Author : props.LastAuthor),
   };
-  if (!doc_.Flag(kFlagSelectionCopy)) summary.push_back(text(9, Utf8ToUtf16(std::to_string(props.Revision))));
+  if (!doc_.Flag(kFlagSelectionCopy))
+    summary.push_back(text(9, Utf8ToUtf16(std::to_string(props.Revision))));
   summary.push_back(number(14, props.Pages));
   summary.push_back(number(15, props.Words));
   summary.push_back(number(16, props.Chars));
@@ -590,7 +596,8 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   }
 
   doc::TEscherRecord container(doc::kEscherContainerVersion, doc::kEscherSpContainer);
-  auto& fsp = container.AddChild(static_cast<std::uint16_t>(2 | (line ? 1 : 75) << 4), doc::kEscherFsp);
+  auto& fsp =
+      container.AddChild(static_cast<std::uint16_t>(2 | (line ? 1 : 75) << 4), doc::kEscherFsp);
   TBytes fspBody;
   fspBody.U32(0);
   fspBody.U32(0xA00);
@@ -601,11 +608,13 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
     fopt.AddProperty(0x007F, props.Get(kPropLockAspectRatio, 0) ? 0x00E10080u : 0x00E10000u);
     fopt.AddProperty(0x4104, 1);
   }
-  if (props.Has(kPropFillColor)) fopt.AddProperty(kPropFillColor, static_cast<std::uint32_t>(props.Get(kPropFillColor, 0)));
+  if (props.Has(kPropFillColor))
+    fopt.AddProperty(kPropFillColor, static_cast<std::uint32_t>(props.Get(kPropFillColor, 0)));
   if (line) fopt.AddProperty(0x01BF, 0x00100010);
   fopt.AddProperty(0x01FF, 0x00080000);
   if (!props.description.empty()) {
-    fopt.AddProperty(0x8000 | kPropDescription, static_cast<std::uint32_t>(props.description.size() * 2 + 2));
+    fopt.AddProperty(0x8000 | kPropDescription,
+                     static_cast<std::uint32_t>(props.description.size() * 2 + 2));
     TBytes text;
     text.Utf16(props.description);
     text.U16(0);
@@ -614,7 +623,9 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   fopt.Body().insert(fopt.Body().end(), complexData.begin(), complexData.end());
   doc::TEscherRecord tertiary(3, doc::kEscherTertiaryFopt);
   for (const std::int32_t id : {kPropPctHR, kPropAlignHR, kPropHeightHR, kPropWidthHR}) {
-    if (props.Has(id)) tertiary.AddProperty(static_cast<std::uint16_t>(id), static_cast<std::uint32_t>(props.Get(id, 0)));
+    if (props.Has(id))
+      tertiary.AddProperty(static_cast<std::uint16_t>(id),
+                           static_cast<std::uint32_t>(props.Get(id, 0)));
   }
   if (line) tertiary.AddProperty(0x03BF, 0x38003800);
   if (!tertiary.Body().empty()) {
@@ -646,7 +657,6 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   data_.Append(picf.bytes);
   data_.Append(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
 }
-
 
 // ---- Floating shapes --------------------------------------------------------------------------
 
@@ -740,7 +750,8 @@ void TDocWriter::WriteDrawingData() {
     TBytes fdg;
     fdg.U32(static_cast<std::uint32_t>(shapes.size() + 1));
     fdg.U32(static_cast<std::uint32_t>(main ? 1025 + m : 2048 + h));
-    SetBody(drawing.AddChild(static_cast<std::uint16_t>((main ? inHeader + 1 : 1) << 4), 0xF008), fdg);
+    SetBody(drawing.AddChild(static_cast<std::uint16_t>((main ? inHeader + 1 : 1) << 4), 0xF008),
+            fdg);
     auto& group = drawing.AddChild(doc::kEscherContainerVersion, doc::kEscherSpgrContainer);
     auto& groupShape = group.AddChild(doc::kEscherContainerVersion, doc::kEscherSpContainer);
     groupShape.AddChild(1, doc::kEscherFspgr).Body().assign(16, 0);
@@ -760,7 +771,8 @@ void TDocWriter::WriteDrawingData() {
       ++pictureIndex;
       auto& container = group.AddChild(doc::kEscherContainerVersion, doc::kEscherSpContainer);
       AddFsp(container, 75, static_cast<std::uint32_t>(floating.spid), 0xA00);
-      AddShapeProperties(floating.shape->props, pictureIndex, container.AddChild(3, doc::kEscherFopt));
+      AddShapeProperties(floating.shape->props, pictureIndex,
+                         container.AddChild(3, doc::kEscherFopt));
       container.AddChild(2, 0xF010).Body().assign(4, 0);
       container.AddChild(2, 0xF011).Body() = {1, 0, 0, 0};
     }
@@ -791,8 +803,9 @@ void TDocWriter::WriteDrawingData() {
     fdgg.U32(static_cast<std::uint32_t>(h + 1));
   }
   SetBody(dgg.AddChild(0, doc::kEscherFdgg), fdgg);
-  auto& storeRecord = dgg.AddChild(
-      static_cast<std::uint16_t>(doc::kEscherContainerVersion | (m + h) << 4), doc::kEscherBStoreContainer);
+  auto& storeRecord =
+      dgg.AddChild(static_cast<std::uint16_t>(doc::kEscherContainerVersion | (m + h) << 4),
+                   doc::kEscherBStoreContainer);
   storeRecord.Body().assign(store.begin(), store.end());
   dgg.WriteTo(out);
   const std::size_t start = table_.Size();
@@ -800,7 +813,8 @@ void TDocWriter::WriteDrawingData() {
   for (std::size_t i = 0; i < drawings.size(); ++i) {
     // The main story's drawing is 0, the header story's 1.
     table_.U8(i == 0 && m > 0 ? 0 : 1);
-    table_.Append(std::string_view(reinterpret_cast<const char*>(drawings[i].data()), drawings[i].size()));
+    table_.Append(
+        std::string_view(reinterpret_cast<const char*>(drawings[i].data()), drawings[i].size()));
   }
   EndTable(50, start);
 }

@@ -40,7 +40,8 @@ constexpr double kCatdocShare = 0.89;
 // Text tools print list labels (antiword numbers every list, bullets too) and
 // our plain text gives bullets only: the labels are left out on both sides.
 std::string WithoutListLabels(const std::string& text) {
-  static const std::regex label(R"((^|\n)[ \t]*(\*|\xE2\x80\xA2|\d+(\.\d+)*\.?|[a-zA-Z][.)])[ \t]+)");
+  static const std::regex label(
+      R"((^|\n)[ \t]*(\*|\xE2\x80\xA2|\d+(\.\d+)*\.?|[a-zA-Z][.)])[ \t]+)");
   static const std::regex bare(R"((^|\n)[ \t]*\d+(\.\d+)*\.?[ \t]*(?=\n))");
   return std::regex_replace(std::regex_replace(text, bare, "$1"), label, "$1");
 }
@@ -72,9 +73,11 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
       if (!read.ok) continue;  // a file the reader refuses is the reader's matter
       const std::string bytes = testing::DocInMemory(*read.document);
       EXPECT_FALSE(bytes.empty()) << original;
-      TSaved file{std::string(folder) + "/" + original.stem().string(), original,
+      TSaved file{std::string(folder) + "/" + original.stem().string(),
+                  original,
                   work / "ours" / folder / (original.stem().string() + ".doc"),
-                  testing::TextInMemory(*read.document), Utf16ToUtf8(read.document->Props.Title),
+                  testing::TextInMemory(*read.document),
+                  Utf16ToUtf8(read.document->Props.Title),
                   Utf16ToUtf8(read.document->Props.Author)};
       fs::create_directories(file.ours.parent_path());
       testing::WriteFileBytes(file.ours, bytes);
@@ -117,7 +120,8 @@ double Agreement(const char* peer, const std::map<std::string, std::string>& wan
 std::map<std::string, std::string> LibreOfficeTexts(const std::vector<const TSaved*>& files,
                                                     const fs::path& work) {
   std::map<std::string, std::vector<const TSaved*>> byFolder;
-  for (const TSaved* file : files) byFolder[fs::path(file->key).parent_path().string()].push_back(file);
+  for (const TSaved* file : files)
+    byFolder[fs::path(file->key).parent_path().string()].push_back(file);
   std::map<std::string, std::string> texts;
   const fs::path profile = work / "profile";
   for (auto& [folder, members] : byFolder) {
@@ -137,7 +141,8 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<const TSav
         return true;
       });
     }
-    for (const TSaved* file : members) std::cout << "LibreOffice did not convert " << file->key << "\n";
+    for (const TSaved* file : members)
+      std::cout << "LibreOffice did not convert " << file->key << "\n";
   }
   return texts;
 }
@@ -238,8 +243,8 @@ TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
   auto work = [&] {
     for (std::size_t i; (i = next++) < saved_.size();) {
       const std::string file = testing::ShellQuoted(saved_[i].ours);
-      antiword[i] = testing::CommandOutput("timeout 60 antiword -m UTF-8.txt -w 0 " + file +
-                                           " 2>/dev/null");
+      antiword[i] =
+          testing::CommandOutput("timeout 60 antiword -m UTF-8.txt -w 0 " + file + " 2>/dev/null");
       catdoc[i] = testing::CommandOutput("timeout 60 catdoc -d utf-8 -w " + file + " 2>/dev/null");
     }
   };
@@ -276,11 +281,11 @@ TEST_F(DocSavePeersTest, FilesAtTheOneByteLimitsOpenInLibreOfficeAndAntiword) {
   for (int cell = 1; cell <= 63; ++cell) row += "c" + std::to_string(cell) + "\\cell ";
   row += "\\row";
   const std::string longName(200, 'F');
-  const std::string rtf =
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 " + longName +
-      ";}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-      "{\\stylesheet{Normal;}{\\s1" + styleTabs + " Tabbed;}}" + row +
-      "\\pard\\s1" + ownTabs + " tabbedline\\tab x\\par\\pard{\\f1 longfontline}\\par}";
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 " + longName +
+                          ";}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                          "{\\stylesheet{Normal;}{\\s1" +
+                          styleTabs + " Tabbed;}}" + row + "\\pard\\s1" + ownTabs +
+                          " tabbedline\\tab x\\par\\pard{\\f1 longfontline}\\par}";
   testing::TOpened opened = testing::OpenRtf(rtf);
   ASSERT_TRUE(opened.ok);
   const fs::path file = Work() / "limits" / "limits.doc";

@@ -31,7 +31,8 @@ std::string Rtf(std::string_view body, std::string_view fonts = "{\\f0 Times New
          std::string(body) + "}";
 }
 
-testing::TOpened ReadRtf(std::string_view body, std::string_view fonts = "{\\f0 Times New Roman;}") {
+testing::TOpened ReadRtf(std::string_view body,
+                         std::string_view fonts = "{\\f0 Times New Roman;}") {
   testing::TOpened opened = testing::OpenRtf(Rtf(body, fonts));
   EXPECT_TRUE(opened.ok);
   return opened;
@@ -76,8 +77,8 @@ TEST_F(DocWriterTest, FibFlagsAndCharacterWidthFollowTheContent) {
     ASSERT_EQ(clx.size(), 21u);
     EXPECT_EQ((testing::Le32(clx, 15) & 0x40000000u) != 0, test.eightBit);
     testing::TOpened back = testing::OpenDocBytes(file);
-    ASSERT_TRUE(back.ok) << int(back.options.failure) << " " << back.options.readResult.detail << " at "
-                         << back.options.readResult.offset;
+    ASSERT_TRUE(back.ok) << int(back.options.failure) << " " << back.options.readResult.detail
+                         << " at " << back.options.readResult.offset;
     EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
                                        testing::DocCarriedDump(*back.document)),
               "");
@@ -150,8 +151,8 @@ TEST_F(DocWriterTest, ShadedCellsAndLongFontNamesKeepWithinTheFormatsLengths) {
   for (int cell = 1; cell <= 63; ++cell) row += "c" + std::to_string(cell) + "\\cell ";
   row += "\\row\\pard ";
   const std::string longName(200, 'F');
-  testing::TOpened opened = ReadRtf(row + "{\\f1 long font}\\par",
-                                    "{\\f0 Times New Roman;}{\\f1 " + longName + ";}");
+  testing::TOpened opened =
+      ReadRtf(row + "{\\f1 long font}\\par", "{\\f0 Times New Roman;}{\\f1 " + longName + ";}");
   const std::string file = testing::DocInMemory(*opened.document);
   ASSERT_FALSE(file.empty());
   const auto streams = testing::DocStreams(file);
@@ -178,23 +179,26 @@ TEST_F(DocWriterTest, ShadedCellsAndLongFontNamesKeepWithinTheFormatsLengths) {
   testing::TOpened back = testing::OpenDocBytes(file);
   ASSERT_TRUE(back.ok);
   const std::string dump = testing::DocCarriedDump(*back.document);
-  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document), dump)
-                .find("shading"),
-            std::string::npos);
+  EXPECT_EQ(
+      testing::FirstDifference(testing::DocCarriedDump(*opened.document), dump).find("shading"),
+      std::string::npos);
 }
 
 TEST_F(DocWriterTest, TabChangeOperandsKeepWithinTheFormatsLimits) {
   struct TCase {
     std::size_t deleted, added, operands;
   };
-  const TCase cases[] = {{0, 100, 2}, {100, 0, 2}, {50, 50, 1}, {60, 60, 2}, {64, 0, 1}, {0, 64, 1}, {0, 0, 0}};
+  const TCase cases[] = {{0, 100, 2}, {100, 0, 2}, {50, 50, 1}, {60, 60, 2},
+                         {64, 0, 1},  {0, 64, 1},  {0, 0, 0}};
   for (const TCase& test : cases) {
     SCOPED_TRACE(std::to_string(test.deleted) + " deleted, " + std::to_string(test.added) +
                  " added");
     std::vector<std::int32_t> deleted;
     std::vector<std::pair<std::int32_t, int>> added;
-    for (std::size_t i = 0; i < test.deleted; ++i) deleted.push_back(static_cast<std::int32_t>(i * 10));
-    for (std::size_t i = 0; i < test.added; ++i) added.emplace_back(static_cast<std::int32_t>(5 + i * 10), 1);
+    for (std::size_t i = 0; i < test.deleted; ++i)
+      deleted.push_back(static_cast<std::int32_t>(i * 10));
+    for (std::size_t i = 0; i < test.added; ++i)
+      added.emplace_back(static_cast<std::int32_t>(5 + i * 10), 1);
     const auto operands = docwrite::TabChangeOperands(deleted, added);
     EXPECT_EQ(operands.size(), test.operands);
     std::size_t dels = 0, adds = 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -89,9 +89,9 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
     while (std::getline(lines, line)) {
       const std::size_t chars = line.find(" char {");
       if (line.find("style ") != std::string::npos && chars != std::string::npos) {
-        line = line.substr(0, chars + 6) +
-               std::regex_replace(line.substr(chars + 6), slot, "{",
-                                  std::regex_constants::format_first_only);
+        line =
+            line.substr(0, chars + 6) + std::regex_replace(line.substr(chars + 6), slot, "{",
+                                                           std::regex_constants::format_first_only);
       }
       out += line + "\n";
     }
@@ -106,8 +106,7 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
            (end == std::string::npos ? std::string() : dump.substr(end));
   };
   return {
-      {"the break that ends the last section", "sections record how they begin",
-       lastSectionBreak},
+      {"the break that ends the last section", "sections record how they begin", lastSectionBreak},
       {"a floating shape's relations left open", "the anchor record always states them",
        replace(R"((\nshape [^\n]*) 912=0( [^\n]*)? 914=0)", "$1$2")},
       {"the order of the field list", "the file keeps fields by story, not their list",

@@ -271,9 +271,8 @@ namespace {
 // them (the first three groups little-endian).
 constexpr std::uint8_t kSummaryFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
                                                0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
-constexpr std::uint8_t kDocumentSummaryFormatId[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E,
-                                                       0x1B, 0x10, 0x93, 0x97, 0x08, 0x00,
-                                                       0x2B, 0x2C, 0xF9, 0xAE};
+constexpr std::uint8_t kDocumentSummaryFormatId[16] = {
+    0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10, 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
 constexpr std::uint32_t kTypeI2 = 2, kTypeI4 = 3, kTypeString = 30;
 constexpr std::int32_t kUtf8CodePage = 65001;
 
@@ -287,7 +286,8 @@ void Append16(std::string& out, std::uint32_t value) {
 }
 
 void Put32At(std::string& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
 }  // namespace
