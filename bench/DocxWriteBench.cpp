@@ -4,84 +4,20 @@
 // times faster.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "core/Fonts.h"
-#include "core/Unicode.h"
-#include "formats/Dispatch.h"
+#include "LongRtfSaves.h"
 #include "formats/DocxWriter.h"
-#include "formats/RtfReader.h"
 
 namespace qm {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return fs::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "bench-docs" / "long.rtf";
-}
-
-TDoc* LongDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    if (!fs::exists(LongRtf())) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(LongRtf().string()));
-  }();
-  return read.document.get();
-}
-
 void BM_SaveLongRtfAsDocx(benchmark::State& state) {
-  TDoc* document = LongDocument();
-  if (!document) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
   InstallDocxWriter();
-  const fs::path path = fs::temp_directory_path() / "quilmere-bench-long.docx";
-  for (auto _ : state) {
-    TDocSavingOptions options;
-    options.target = kTargetFile;
-    options.format = kFormatDOCX;
-    options.flags = kSaveCopy;
-    options.fileName = Utf8ToUtf16(path.string());
-    options.range = WholeDocumentRange(*document);
-    if (WriteDocument(*document, options) != kWriteDone) {
-      state.SkipWithError("the write failed");
-      break;
-    }
-  }
-  state.counters["docx_bytes"] = static_cast<double>(fs::file_size(path));
-  state.SetLabel("atomic file save; peer: BM_LibreOfficeDocxOfLongRtf");
-  fs::remove(path);
+  bench::SaveLongRtf(state, kFormatDOCX, "docx", "BM_LibreOfficeDocxOfLongRtf");
 }
 BENCHMARK(BM_SaveLongRtfAsDocx)->Unit(benchmark::kMillisecond);
 
 void BM_LibreOfficeDocxOfLongRtf(benchmark::State& state) {
-  if (!fs::exists(LongRtf())) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-    state.SkipWithError("LibreOffice (soffice) is not installed");
-    return;
-  }
-  const fs::path folder = fs::temp_directory_path() / "quilmere-bench-docx";
-  // The profile is made before timing: a first start builds it.
-  fs::remove_all(folder);
-  const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
-                              "/profile --headless --convert-to docx --outdir '" + folder.string() +
-                              "' '" + LongRtf().string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) state.SkipWithError("LibreOffice did not start");
-  for (auto _ : state) {
-    fs::remove(folder / "long.docx");
-    if (std::system(command.c_str()) != 0 || !fs::exists(folder / "long.docx"))
-      state.SkipWithError("LibreOffice did not convert long.rtf");
-  }
-  fs::remove_all(folder);
-  state.SetLabel("peer: LibreOffice, long.rtf to DOCX");
+  bench::LibreOfficeConvertLongRtf(state, "docx");
 }
 BENCHMARK(BM_LibreOfficeDocxOfLongRtf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -171,6 +171,15 @@ constexpr TSprmCodes kCodes[] = {
     {kTSetShdTable, 0xD660, 0},
     {kTCellBrcType, 0xD662, 0},
     {kTTableWidth, 0xF614, 0},
+    {kCRgFtc2, 0x4A51, 0},
+    {kCRgLid0, 0x4873, 0},
+    {kTJc, 0x548A, 0},
+    {kTWidthIndent, 0xF661, 0},
+    {kTDefTableShd2nd, 0xD616, 0},
+    {kTDefTableShd3rd, 0xD60C, 0},
+    {kTDefTableShdRaw, 0xD670, 0},
+    {kTDefTableShdRaw2nd, 0xD671, 0},
+    {kTDefTableShdRaw3rd, 0xD672, 0},
 };
 static_assert(std::size(kCodes) == static_cast<std::size_t>(kCount));
 

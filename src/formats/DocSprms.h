@@ -179,6 +179,17 @@ enum class TSprm : std::uint8_t {
   kTSetShdTable,
   kTCellBrcType,
   kTTableWidth,
+  // Written for other readers; this program's reader takes what it needs
+  // from the SPRMs above (and reads the shading of cells 23 to 63).
+  kCRgFtc2,
+  kCRgLid0,
+  kTJc,
+  kTWidthIndent,
+  kTDefTableShd2nd,
+  kTDefTableShd3rd,
+  kTDefTableShdRaw,
+  kTDefTableShdRaw2nd,
+  kTDefTableShdRaw3rd,
   kCount
 };
 

@@ -131,10 +131,13 @@ void SetTableCellWidths(TDocRowProps& row, int first, int lim, std::int32_t widt
 // Applies `apply` to each cell of a list of `size`-byte entries after the
 // operand's size byte.
 template <typename F>
-void ForEachCellEntry(std::span<const std::uint8_t> operand, std::size_t size, F apply) {
-  const std::size_t count = std::min<std::size_t>(ReadU8(operand, 0) / size, kMaxCells);
-  for (std::size_t i = 0; i < count && 1 + size * (i + 1) <= operand.size(); ++i)
-    apply(static_cast<int>(i), operand.subspan(1 + size * i, size));
+void ForEachCellEntry(std::span<const std::uint8_t> operand, std::size_t size, F apply,
+                      std::size_t firstCell = 0) {
+  const std::size_t count = ReadU8(operand, 0) / size;
+  const auto cells = static_cast<std::size_t>(kMaxCells);
+  for (std::size_t i = 0;
+       i < count && firstCell + i < cells && 1 + size * (i + 1) <= operand.size(); ++i)
+    apply(static_cast<int>(firstCell + i), operand.subspan(1 + size * i, size));
 }
 
 // sprmTCellPadding and sprmTCellPaddingDefault: the margins that grfbrc
@@ -224,10 +227,20 @@ void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row) {
       });
       break;
     case kTDefTableShd:
-      ForEachCellEntry(operand, 10, [&](int cell, std::span<const std::uint8_t> entry) {
-        row.cells[cell].shading = ShdColor(entry);
-      });
+    case kTDefTableShd2nd:
+    case kTDefTableShd3rd: {
+      // One operand holds at most 22 cells; the second and third carry on.
+      const std::size_t first = sprm.sprm == kTDefTableShd      ? 0
+                                : sprm.sprm == kTDefTableShd2nd ? 22
+                                                                : 44;
+      ForEachCellEntry(
+          operand, 10,
+          [&](int cell, std::span<const std::uint8_t> entry) {
+            row.cells[cell].shading = ShdColor(entry);
+          },
+          first);
       break;
+    }
     case kTInsert:
       InsertTableCells(row, CellIndex(sprm.Byte(0)), static_cast<int>(sprm.Byte(1)), sprm.S16(2));
       break;

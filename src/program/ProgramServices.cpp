@@ -10,6 +10,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
 #include "formats/DocReader.h"
+#include "formats/DocWriter.h"
 #include "formats/DocxReader.h"
 #include "formats/DocxWriter.h"
 #include "formats/EncryptedDocument.h"
@@ -86,6 +87,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallDocReader();
   InstallDocxReader();
   InstallDocxWriter();
+  InstallDocWriter();
   InstallOdtReader();
   InstallWriReader();
 }

@@ -265,6 +265,83 @@ std::unique_ptr<ICompoundStorage> OpenCompoundMemory(std::span<const std::uint8_
   return OpenOn(std::move(source), std::move(copy));
 }
 
+namespace {
+
+// The format identifiers of the two sets, in the byte order a file holds
+// them (the first three groups little-endian).
+constexpr std::uint8_t kSummaryFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                                               0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
+constexpr std::uint8_t kDocumentSummaryFormatId[16] = {
+    0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10, 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+constexpr std::uint32_t kTypeI2 = 2, kTypeI4 = 3, kTypeString = 30;
+constexpr std::int32_t kUtf8CodePage = 65001;
+
+void Append32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void Append16(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+void Put32At(std::string& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+const char* PropertySetStreamName(TPropertySetKind kind) {
+  return kind == TPropertySetKind::kSummary ? "\005SummaryInformation"
+                                            : "\005DocumentSummaryInformation";
+}
+
+std::string EncodePropertySet(TPropertySetKind kind, const std::vector<TPropertyValue>& values) {
+  const std::uint8_t* formatId =
+      kind == TPropertySetKind::kSummary ? kSummaryFormatId : kDocumentSummaryFormatId;
+  // Header: byte order, version 0, the system (Windows NT 6), the class
+  // identifier (the format identifier again), one section.
+  std::string out;
+  Append16(out, 0xFFFE);
+  Append16(out, 0);
+  Append32(out, 0x00020006);
+  out.append(reinterpret_cast<const char*>(formatId), 16);
+  Append32(out, 1);
+  out.append(reinterpret_cast<const char*>(formatId), 16);
+  Append32(out, 48);
+
+  std::vector<TPropertyValue> all;
+  all.push_back({1, false, {}, kUtf8CodePage});
+  all.insert(all.end(), values.begin(), values.end());
+  const std::size_t sectionStart = out.size();
+  Append32(out, 0);  // the section's size, filled in below
+  Append32(out, static_cast<std::uint32_t>(all.size()));
+  const std::size_t table = out.size();
+  out.append(all.size() * 8, '\0');
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const TPropertyValue& value = all[i];
+    Put32At(out, table + i * 8, value.id);
+    Put32At(out, table + i * 8 + 4, static_cast<std::uint32_t>(out.size() - sectionStart));
+    if (value.isText) {
+      Append32(out, kTypeString);
+      Append32(out, static_cast<std::uint32_t>(value.text.size() + 1));
+      out += value.text;
+      out.push_back('\0');
+      while (out.size() % 4 != 0) out.push_back('\0');
+    } else if (value.id == 1) {
+      Append32(out, kTypeI2);
+      Append16(out, static_cast<std::uint32_t>(value.number));
+      Append16(out, 0);
+    } else {
+      Append32(out, kTypeI4);
+      Append32(out, static_cast<std::uint32_t>(value.number));
+    }
+  }
+  Put32At(out, sectionStart, static_cast<std::uint32_t>(out.size() - sectionStart));
+  return out;
+}
+
 std::optional<std::string> BuildCompoundFile(
     const std::vector<std::pair<std::string, std::string>>& streams) {
   InitOnce();

@@ -70,6 +70,24 @@ std::unique_ptr<ICompoundStorage> OpenCompoundFile(const std::string& path);
 // The bytes are copied; the caller's block may go away.
 std::unique_ptr<ICompoundStorage> OpenCompoundMemory(std::span<const std::uint8_t> bytes);
 
+// The stream name of a property set ("\005SummaryInformation" and the
+// document summary's).
+const char* PropertySetStreamName(TPropertySetKind kind);
+
+// One property to write: its id and either a text (UTF-8, stored as such
+// under code page 65001) or a 32-bit number.
+struct TPropertyValue {
+  std::uint32_t id = 0;
+  bool isText = false;
+  std::string text;
+  std::int32_t number = 0;
+};
+
+// The bytes of a property-set stream of that kind holding one section: the
+// code page 65001 (property 1, a 16-bit value) and then the properties in
+// the order given, texts as 8-bit strings and numbers as 32-bit integers.
+std::string EncodePropertySet(TPropertySetKind kind, const std::vector<TPropertyValue>& values);
+
 // A compound file holding these top-level streams (name, bytes), in memory.
 // Nothing when the container library fails.
 std::optional<std::string> BuildCompoundFile(

@@ -1,0 +1,902 @@
+// The Word 97-2003 writer's streams and stories: the file information block,
+// the character stream of every story, the formatting-run pages and their
+// bin tables, and the tables of sections, header stories, notes, bookmarks
+// and fields.
+#include "formats/DocWriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/CodePages.h"
+#include "core/Formats.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
+#include "document/ObjectRefs.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "document/Shapes.h"
+#include "document/StateFlags.h"
+#include "document/TableRows.h"
+#include "formats/Dispatch.h"
+#include "formats/DocWriterImpl.h"
+#include "formats/OutputBuffer.h"
+#include "formats/RtfWriter.h"
+#include "platform/base/CompoundFile.h"
+
+namespace qm {
+namespace docwrite {
+namespace {
+
+constexpr std::uint32_t kFcMin = 0x600;
+constexpr std::size_t kFibSize = 1536;
+constexpr std::size_t kPageSize = 512;
+constexpr std::size_t kFibPairsAt = 154;
+
+// Positions of the FIB fields the writer fills.
+enum TFibOffset : std::size_t {
+  kFibFlags = 10,
+  kFibFcMac = 28,
+  kFibCbMac = 64,
+  kFibCcpText = 76,
+  kFibCcpFtn = 80,
+  kFibCcpHdd = 84,
+  kFibCcpEdn = 96,
+  kFibCpnBteChp = 116,
+  kFibCpnBtePap = 128,
+  kFibCpnBteLvc = 140,
+};
+
+// FC/LCB pairs of the FIB by their number.
+enum TFibPair : int {
+  kPairStshf = 1,
+  kPairFtnRef = 2,
+  kPairFtnTxt = 3,
+  kPairSed = 6,
+  kPairHdd = 11,
+  kPairBteChpx = 12,
+  kPairBtePapx = 13,
+  kPairFfn = 15,
+  kPairFldMom = 16,
+  kPairFldHdr = 17,
+  kPairFldFtn = 18,
+  kPairBkmk = 21,
+  kPairBkf = 22,
+  kPairBkl = 23,
+  kPairEdnRef = 46,
+  kPairEdnTxt = 47,
+  kPairFldEdn = 48,
+  kPairBteLvc = 86,
+};
+
+constexpr std::uint16_t kFlagsTableStreamAndExtChar = 0x1200;
+constexpr std::uint16_t kFlagHasPictures = 0x0008;
+
+// The characters besides ASCII and U+00A0..U+00FF that 8-bit text carries.
+constexpr char16_t kEightBitExtras[] = {0x0081, 0x008D, 0x008F, 0x0090, 0x009D, 0x0152,
+                                        0x0153, 0x0160, 0x0161, 0x0178, 0x017D, 0x017E,
+                                        0x0192, 0x02C6, 0x02DC, 0x2013};
+
+bool FitsEightBits(char16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return true;
+  return std::find(std::begin(kEightBitExtras), std::end(kEightBitExtras), unit) !=
+         std::end(kEightBitExtras);
+}
+
+bool Defined(std::int32_t value) { return value != kUndefined; }
+
+std::string CFSpec() {
+  TGrpprl out;
+  out.Sprm8(doc::TSprm::kCFSpec, 1);
+  return out.bytes;
+}
+
+const TTableRow* RowOfParagraph(const TPar& paragraph) {
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
+  }
+  return nullptr;
+}
+
+int NoteKindOf(const TDoc& document, const TField& reference) {
+  if (reference.linked)
+    return document.StoryOfPar(reference.linked->start.paragraph) == kStoryEndnotes ? kEndnote
+                                                                                    : kFootnote;
+  return reference.noteKind == kEndnote ? kEndnote : kFootnote;
+}
+
+// The FIB's slot of a story's field table.
+int FieldPairOfStory(int story) {
+  switch (story) {
+    case kStoryFootnotes:
+      return kPairFldFtn;
+    case kStoryEndnotes:
+      return kPairFldEdn;
+    case kStoryHeadersFooters:
+      return kPairFldHdr;
+    default:
+      return kPairFldMom;
+  }
+}
+
+}  // namespace
+
+void TBytes::Put16At(std::size_t at, std::uint32_t value) {
+  bytes[at] = static_cast<char>(value);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+void TBytes::Put32At(std::size_t at, std::uint32_t value) {
+  Put16At(at, value);
+  Put16At(at + 2, value >> 16);
+}
+
+TDocWriter::TDocWriter(TSaveContext& context)
+    : ctx_(context), doc_(context.Doc), options_(context.Options) {
+  const std::u16string decoded = [] {
+    std::string all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    return DecodeWindows1252(all);
+  }();
+  for (std::size_t i = 0; i < 256 && i < decoded.size(); ++i) {
+    from1252_[i] = decoded[i];
+    if (FitsEightBits(decoded[i])) to1252_.emplace(decoded[i], static_cast<std::uint8_t>(i));
+  }
+}
+
+void TDocWriter::Write() {
+  Prepare();
+  fib_.assign(kFibSize, '\0');
+  word_.Zeros(kFcMin);
+  WriteStyleSheet();
+  WriteText();
+  WritePages();
+  WriteSections();
+  WriteTextTables();
+  WriteLists();
+  WritePieceTable();
+  WriteFontTable();
+  WriteDop();
+  WriteAssociatedStrings();
+  WriteFib();
+
+  std::vector<std::pair<std::string, std::string>> streams;
+  streams.emplace_back("WordDocument", std::move(word_.bytes));
+  streams.emplace_back("1Table", std::move(table_.bytes));
+  if (dataUsed_) streams.emplace_back("Data", std::move(data_.bytes));
+  for (auto& stream : PropertySetStreams()) streams.push_back(std::move(stream));
+  const std::optional<std::string> file = platform::BuildCompoundFile(streams);
+  if (!file) throw EFormatFailure(TFormatFailure::kInputOutput, "the compound file was not built");
+  WriteBytes(file->data(), file->size(), ctx_);
+}
+
+// ---- Preparation ------------------------------------------------------------------------------
+
+void TDocWriter::Prepare() {
+  RefreshFieldList(doc_);
+  NumberFonts();
+  NumberStyles();
+  NumberLists();
+  LocateObjects();
+  unicode_ = NeedsUnicode();
+}
+
+bool TDocWriter::NeedsUnicode() const {
+  for (const auto& paragraph : doc_.Pars) {
+    TContentWalker walker(paragraph->content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag && !FitsEightBits(item.unit)) return true;
+    }
+  }
+  for (const auto& field : doc_.Fields) {
+    if (!field || (field->kind != kFieldField && field->kind != kFieldBookmark)) continue;
+    for (const char16_t unit : field->text) {
+      if (unit >= 0x100) return true;
+    }
+  }
+  return false;
+}
+
+void TDocWriter::LocateObjects() {
+  const std::int32_t count = doc_.ParCount();
+  for (std::int32_t p = 0; p < count; ++p) {
+    std::int32_t index = 0;
+    TContentWalker walker(doc_.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag) {
+        ++index;
+        continue;
+      }
+      if (IsFieldMarkCode(item.code)) {
+        if (const TField* field = ObjectFromRef<TField>(item.value)) {
+          auto [place, added] = places_.try_emplace(field, TDocRange{{p, index}, {p, index}});
+          (item.code == kTagFieldStart ? place->second.start : place->second.end) = {p, index};
+          (void)added;
+        }
+        continue;
+      }
+      if (IsObjectCode(item.code)) ++index;
+    }
+  }
+}
+
+// ---- Characters and runs ------------------------------------------------------------------------
+
+std::uint32_t TDocWriter::Fc() const { return static_cast<std::uint32_t>(word_.Size()); }
+
+void TDocWriter::PutChar(char16_t unit) {
+  if (unicode_) {
+    word_.U16(unit);
+  } else {
+    const auto found = to1252_.find(unit);
+    word_.U8(found != to1252_.end() ? found->second : '?');
+  }
+  ++cp_;
+}
+
+void TDocWriter::CloseCharRun(std::string_view extra) {
+  if (Fc() == charRunStart_) return;
+  TGrpprl list;
+  if (noteReference_ >= 0) {
+    list.Sprm16(doc::TSprm::kCIstd,
+                noteReference_ == kEndnote ? kIstdEndnoteReference : kIstdFootnoteReference);
+  }
+  TFontFormat format = running_;
+  format[kCharStyle] = kUndefined;
+  // Inside a note reference the reference style lies under the run.
+  TFontFormat base = charBase_;
+  if (noteReference_ >= 0)
+    MergeCharFormat(base,
+                    noteReference_ == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
+  RemoveEqualCharAttrs(format, base);
+  BuildCharProps(format, list);
+  list.Append(extra);
+  charRuns_.push_back({Fc(), std::move(list.bytes)});
+  charRunStart_ = Fc();
+}
+
+void TDocWriter::WriteSpecialMark(char16_t unit, std::string_view extra) {
+  CloseCharRun();
+  PutChar(unit);
+  CloseCharRun(extra);
+}
+
+void TDocWriter::EndParagraph(char16_t mark) {
+  CloseCharRun();
+  PutChar(mark);
+  CloseCharRun();
+  parRuns_.push_back({Fc(), lastParProps_});
+  parRunStart_ = Fc();
+}
+
+void TDocWriter::WriteEmptyParagraph() {
+  SetDefaultCharFormatWithFont(running_);
+  charBase_ = styleChars_.empty() ? defaultChars_ : styleChars_[0];
+  charBase_[kCharLanguage] = kUndefined;
+  TGrpprl list;
+  list.U16(0);
+  lastParProps_ = list.bytes;
+  EndParagraph(u'\r');
+}
+
+// ---- Stories ----------------------------------------------------------------------------------
+
+void TDocWriter::WriteText() {
+  charRunStart_ = parRunStart_ = Fc();
+  const TDocRange& range = options_.range;
+  WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
+                  kStoryMain);
+  storyLength_[0] = cp_;
+  // The main story's last paragraph properties serve the marks that follow
+  // the later stories.
+  const std::string mainLast = lastParProps_;
+  if (!noteRefs_[0].empty()) WriteNoteStory(kFootnote);
+  storyLength_[1] = cp_ - storyLength_[0];
+  if (HeaderStoryNeeded()) WriteHeaderStory();
+  storyLength_[2] = cp_ - storyLength_[0] - storyLength_[1];
+  if (!noteRefs_[1].empty()) WriteNoteStory(kEndnote);
+  storyLength_[3] = cp_ - storyLength_[0] - storyLength_[1] - storyLength_[2];
+  if (storyLength_[1] + storyLength_[2] + storyLength_[3] > 0) {
+    lastParProps_ = mainLast;
+    EndParagraph(u'\r');
+  }
+  CloseCharRun();
+  fcMac_ = Fc();
+}
+
+void TDocWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, std::int32_t last,
+                                 std::int32_t lastOffset, int story) {
+  last = std::min(last, doc_.ParCount() - 1);
+  story_ = story;
+  for (std::int32_t p = first; p <= last; ++p) {
+    const std::int32_t start = p == first ? firstOffset : 0;
+    const std::int32_t end = p == last ? lastOffset : -1;
+    WriteParagraph(p, start, end, p == last);
+    if (story == kStoryMain) {
+      ++ctx_.ParsWritten;
+      StepSaveProgress(ctx_);
+    }
+  }
+}
+
+void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int32_t end,
+                                bool lastOfRange) {
+  const TPar& paragraph = doc_.Par(index);
+  const std::int32_t length = paragraph.length;
+  if (end < 0 || end > length) end = length;
+  start = std::clamp(start, 0, length);
+  const bool lastOfMain = story_ == kStoryMain && index == doc_.StoryEnd(kStoryMain);
+
+  std::int32_t style = GetAttr(paragraph.format, kParStyle);
+  if (!Defined(style) || style < 0 || style >= static_cast<std::int32_t>(styleChars_.size()))
+    style = 0;
+  charBase_ = styleChars_[static_cast<std::size_t>(style)];
+  charBase_[kCharLanguage] = kUndefined;
+  SetDefaultCharFormatWithFont(running_);
+  const TTableRow* row = ctx_.TablesAsTables ? RowOfParagraph(paragraph) : nullptr;
+  lastParProps_ = ParagraphRunProps(paragraph, row);
+  paragraphEnded_ = false;
+
+  std::vector<const TField*> deferred;
+  deferred.swap(deferredEnds_);
+  for (const TField* field : deferred) RangeEnd(*field);
+
+  bool wroteAfterEnd = false;
+  std::int32_t pos = 0;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && IsAttrCode(item.code)) {
+      if (running_[item.code] != item.value) {
+        CloseCharRun();
+        running_[item.code] = item.value;
+      }
+      continue;
+    }
+    if (item.isTag && IsFieldMarkCode(item.code)) {
+      const TField* field = ObjectFromRef<TField>(item.value);
+      if (!field || pos < start || (options_.flags & kSaveNoRangeObjects)) continue;
+      if (item.code == kTagFieldStart) {
+        if (pos < end) RangeStart(*field);
+      } else if (paragraphEnded_ && !lastOfRange) {
+        deferredEnds_.push_back(field);
+      } else {
+        const std::uint32_t before = cp_;
+        RangeEnd(*field);
+        if (paragraphEnded_ && cp_ != before) wroteAfterEnd = true;
+      }
+      continue;
+    }
+    if (pos >= end) break;
+    if (pos++ < start) continue;
+    if (!item.isTag) {
+      PutChar(item.unit);
+      continue;
+    }
+    switch (item.code) {
+      case kTagSpecialChar:
+        switch (item.value) {
+          case kSpecialColumnBreak:
+            PutChar(0x0E);
+            break;
+          case kSpecialLineBreak:
+            PutChar(0x0B);
+            break;
+          case kSpecialPageBreak:
+            PutChar(0x0C);
+            break;
+          case kSpecialTab:
+            PutChar(0x09);
+            break;
+          case kSpecialNoBreakSpace:
+            PutChar(0xA0);
+            break;
+          case kSpecialNoBreakHyphen:
+            PutChar(0x1E);
+            break;
+          case kSpecialOptionalHyphen:
+            PutChar(0x1F);
+            break;
+          case kSpecialNoteRefMark:
+            WriteSpecialMark(0x02, CFSpec());
+            break;
+          default:
+            if (item.value >= kSpecialParMark && item.value <= 5) {
+              EndParagraph(u'\r');
+              paragraphEnded_ = true;
+            }
+            break;
+        }
+        break;
+      case kTagSectionBreak:
+        if (lastOfMain) {
+          EndParagraph(u'\r');
+        } else {
+          EndParagraph(0x0C);
+          if (story_ == kStoryMain)
+            sectionEnds_.emplace_back(cp_, ObjectFromRef<TSection>(item.value));
+        }
+        paragraphEnded_ = true;
+        break;
+      case kTagCellEnd:
+      case kTagRowEnd:
+        EndParagraph(0x07);
+        paragraphEnded_ = true;
+        break;
+      case kTagShape:
+        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) WriteInlinePicture(*shape);
+        break;
+      default:
+        break;
+    }
+  }
+  if (lastOfRange) {
+    while (!open_.empty()) {
+      const std::uint32_t before = cp_;
+      RangeEnd(*open_.back());
+      if (paragraphEnded_ && cp_ != before) wroteAfterEnd = true;
+    }
+  }
+  // A paragraph cut short by the end of the range, or whose field ends
+  // follow its mark, still ends with a mark of its own.
+  if (!paragraphEnded_ || wroteAfterEnd) EndParagraph(u'\r');
+}
+
+void TDocWriter::WriteNoteStory(int noteKind) {
+  const int which = noteKind == kEndnote ? 1 : 0;
+  storyStartCp_ = cp_;
+  for (const TNoteRef& reference : noteRefs_[static_cast<std::size_t>(which)]) {
+    noteTexts_[static_cast<std::size_t>(which)].push_back(StoryCp());
+    const TField* note = reference.reference->linked;
+    const auto place = note ? places_.find(note) : places_.end();
+    if (place == places_.end()) {
+      WriteEmptyParagraph();
+      continue;
+    }
+    WriteStoryRange(place->second.start.paragraph, 0, place->second.end.paragraph, -1,
+                    doc_.StoryOfPar(place->second.start.paragraph));
+  }
+  noteTexts_[static_cast<std::size_t>(which)].push_back(StoryCp());
+  // The story ends with a paragraph of no note, so that the last note ends
+  // inside its own story.
+  WriteEmptyParagraph();
+  noteTexts_[static_cast<std::size_t>(which)].push_back(StoryCp());
+}
+
+std::vector<const TSection*> TDocWriter::SectionsInOrder() const {
+  std::vector<const TSection*> sections;
+  for (const auto& section : doc_.Sections) sections.push_back(section.get());
+  std::stable_sort(sections.begin(), sections.end(),
+                   [](const TSection* a, const TSection* b) { return a->firstPar < b->firstPar; });
+  return sections;
+}
+
+bool TDocWriter::HeaderStoryNeeded() const {
+  if (doc_.EditedHeaderFooter && doc_.Flag(kFlagSelectionCopy)) return false;
+  if ((doc_.NoteSeparators & 3) != 3) return true;
+  for (const TSection* section : SectionsInOrder()) {
+    for (const TField* field : section->headersFooters) {
+      if (field && places_.count(field)) return true;
+    }
+  }
+  return false;
+}
+
+void TDocWriter::WriteHeaderStory() {
+  headerStoryWritten_ = true;
+  storyStartCp_ = cp_;
+  story_ = kStoryHeadersFooters;
+  headerCps_.push_back(0);
+  for (int i = 0; i < 6; ++i) {
+    const bool shown = (doc_.NoteSeparators & (i < 3 ? 1 : 2)) != 0;
+    if (!shown) {
+      WriteEmptyParagraph();
+      WriteEmptyParagraph();
+    }
+    headerCps_.push_back(StoryCp());
+  }
+  const TDocRange& range = options_.range;
+  static constexpr int kSlotOrder[] = {kEvenHeader,    kDefaultHeader, kEvenFooter,
+                                       kDefaultFooter, kFirstHeader,   kFirstFooter};
+  for (const TSection* section : SectionsInOrder()) {
+    if (section->lastPar < range.start.paragraph || section->firstPar > range.end.paragraph)
+      continue;
+    for (const int slot : kSlotOrder) {
+      const TField* field = section->headersFooters[static_cast<std::size_t>(slot)];
+      const auto place = field ? places_.find(field) : places_.end();
+      if (place != places_.end()) {
+        // An empty header or footer is kept too: it hides the one the slot
+        // would otherwise take from the section before.
+        const TDocRange& text = place->second;
+        WriteStoryRange(text.start.paragraph, 0, text.end.paragraph, -1, kStoryHeadersFooters);
+        EndParagraph(u'\r');
+      }
+      headerCps_.push_back(StoryCp());
+    }
+  }
+  EndParagraph(u'\r');
+  headerCps_.push_back(StoryCp());
+}
+
+// ---- Marked ranges ----------------------------------------------------------------------------
+
+void TDocWriter::AddFieldEntry(std::uint8_t first, std::uint8_t second) {
+  TFieldTable& table = fields_[static_cast<std::size_t>(std::clamp(story_, 0, 3))];
+  table.cps.push_back(StoryCp());
+  table.entries.push_back({first, second});
+}
+
+void TDocWriter::RangeStart(const TField& field) {
+  switch (field.kind) {
+    case kFieldField: {
+      open_.push_back(&field);
+      const bool indexEntry = field.fieldType == kFieldTypeXE;
+      TGrpprl vanish;
+      if (indexEntry) vanish.Sprm8(doc::TSprm::kCFFldVanish, 1);
+      if (!indexEntry) AddFieldEntry(0x13, field.fieldType);
+      WriteSpecialMark(0x13, CFSpec() + vanish.bytes);
+      for (const char16_t unit : u" " + field.text + u" ") PutChar(unit);
+      CloseCharRun(vanish.bytes);
+      if (!indexEntry) {
+        AddFieldEntry(0x94, 0xFF);
+        WriteSpecialMark(0x14, CFSpec());
+      }
+      break;
+    }
+    case kFieldBookmark: {
+      if (field.flags & kFieldHiddenBookmark) return;
+      open_.push_back(&field);
+      openBookmarks_[&field] = bookmarks_.size();
+      bookmarks_.push_back({field.text.substr(0, kMaxBookmarkNameLength), cp_, -1});
+      break;
+    }
+    case kFieldNoteReference: {
+      if (story_ != kStoryMain) return;
+      open_.push_back(&field);
+      const int kind = NoteKindOf(doc_, field);
+      noteRefs_[kind == kEndnote ? 1 : 0].push_back({cp_, &field});
+      CloseCharRun();
+      noteReference_ = kind;
+      break;
+    }
+    case kFieldShapeAnchor:
+      if (field.shape) WriteShapeAnchor(*field.shape);
+      break;
+    case kFieldNoteMark: {
+      open_.push_back(&field);
+      CloseCharRun();
+      noteReference_ =
+          doc_.StoryOfPar(field.start.paragraph) == kStoryEndnotes ? kEndnote : kFootnote;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TDocWriter::RangeEnd(const TField& field) {
+  const auto opened = std::find(open_.begin(), open_.end(), &field);
+  // The end of a range whose start lies before the saved range.
+  if (opened == open_.end()) return;
+  open_.erase(opened);
+  switch (field.kind) {
+    case kFieldField: {
+      const bool indexEntry = field.fieldType == kFieldTypeXE;
+      TGrpprl vanish;
+      if (indexEntry) {
+        vanish.Sprm8(doc::TSprm::kCFFldVanish, 1);
+      } else {
+        AddFieldEntry(0x95, 0x80);
+      }
+      WriteSpecialMark(0x15, CFSpec() + vanish.bytes);
+      break;
+    }
+    case kFieldBookmark: {
+      const auto found = openBookmarks_.find(&field);
+      if (found == openBookmarks_.end()) return;
+      bookmarks_[found->second].endIndex = static_cast<int>(bookmarkEnds_.size());
+      bookmarkEnds_.push_back(cp_);
+      openBookmarks_.erase(found);
+      break;
+    }
+    case kFieldNoteReference:
+    case kFieldNoteMark:
+      CloseCharRun();
+      noteReference_ = -1;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Pages and tables -------------------------------------------------------------------------
+
+TFkpPages PackFkpPages(const std::vector<TFormatRun>& runs, std::uint32_t fcFirst, bool paragraph) {
+  TFkpPages result;
+  const std::size_t entrySize = paragraph ? 13 : 1;
+  struct TPage {
+    std::vector<std::uint32_t> fcs;
+    std::vector<std::uint8_t> offsets;
+    std::string bytes = std::string(kPageSize, '\0');
+    std::size_t propsEnd = kPageSize - 1;  // properties grow downward below this
+  };
+  TPage page;
+  auto close = [&] {
+    if (page.offsets.empty()) return;
+    std::string& bytes = page.bytes;
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+      for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    const std::size_t count = page.offsets.size();
+    for (std::size_t i = 0; i < page.fcs.size(); ++i) put32(i * 4, page.fcs[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      bytes[(count + 1) * 4 + i * entrySize] = static_cast<char>(page.offsets[i]);
+    bytes[kPageSize - 1] = static_cast<char>(count);
+    result.pages.push_back(bytes);
+    result.firstFc.push_back(page.fcs.front());
+    result.lastFc.push_back(page.fcs.back());
+    const std::uint32_t next = page.fcs.back();
+    page = TPage{};
+    page.fcs.push_back(next);
+  };
+  page.fcs.push_back(fcFirst);
+  for (const TFormatRun& run : runs) {
+    // The stored form: a count byte (a 0 byte and a count of words for
+    // paragraphs) and the list.
+    std::string stored;
+    if (paragraph) {
+      std::string list = run.grpprl;
+      if (list.size() % 2) list.push_back('\0');
+      stored.push_back('\0');
+      stored.push_back(static_cast<char>(list.size() / 2));
+      stored += list;
+    } else if (!run.grpprl.empty()) {
+      stored.push_back(static_cast<char>(run.grpprl.size()));
+      stored += run.grpprl;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::size_t count = page.offsets.size();
+      const std::size_t headerEnd = (count + 2) * 4 + (count + 1) * entrySize;
+      std::uint8_t offset = 0;
+      bool shared = stored.empty();
+      const std::size_t room = page.propsEnd > headerEnd ? page.propsEnd - headerEnd : 0;
+      if (!shared && count > 0 && room > (paragraph ? 16u : 4u)) {
+        for (std::size_t i = count; i-- > 0;) {
+          const std::size_t at = static_cast<std::size_t>(page.offsets[i]) * 2;
+          if (at != 0 && page.bytes.compare(at, stored.size(), stored) == 0) {
+            offset = page.offsets[i];
+            shared = true;
+            break;
+          }
+        }
+      }
+      std::size_t newTop = page.propsEnd;
+      if (!shared) {
+        newTop =
+            stored.size() > page.propsEnd ? 0 : (page.propsEnd - stored.size()) & ~std::size_t{1};
+        if (newTop < headerEnd || newTop == 0) {
+          if (count == 0)
+            throw EFormatFailure(TFormatFailure::kInternal, "a run does not fit a page");
+          close();
+          continue;
+        }
+        page.bytes.replace(newTop, stored.size(), stored);
+        offset = static_cast<std::uint8_t>(newTop / 2);
+      }
+      if (shared || newTop >= headerEnd) {
+        if (!shared) page.propsEnd = newTop;
+        page.offsets.push_back(offset);
+        page.fcs.push_back(run.fcEnd);
+        break;
+      }
+    }
+  }
+  close();
+  return result;
+}
+
+std::size_t TDocWriter::BeginTable(int) { return table_.Size(); }
+
+void TDocWriter::EndTable(int fibPair, std::size_t start) {
+  const std::size_t at = kFibPairsAt + static_cast<std::size_t>(fibPair) * 8;
+  SetFib32(at, static_cast<std::uint32_t>(start));
+  SetFib32(at + 4, static_cast<std::uint32_t>(table_.Size() - start));
+}
+
+void TDocWriter::SetFib32(std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    fib_[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+void TDocWriter::SetFib16(std::size_t offset, std::uint32_t value) {
+  fib_[offset] = static_cast<char>(value);
+  fib_[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void TDocWriter::WriteBinTable(const TFkpPages& pages, std::uint32_t firstPage, int fibPair) {
+  const std::size_t start = BeginTable(fibPair);
+  if (!pages.pages.empty()) table_.U32(pages.firstFc.front());
+  for (const std::uint32_t fc : pages.lastFc) table_.U32(fc);
+  for (std::size_t i = 0; i < pages.pages.size(); ++i)
+    table_.U32(firstPage + static_cast<std::uint32_t>(i));
+  EndTable(fibPair, start);
+}
+
+void TDocWriter::WritePages() {
+  WriteDrawingData();
+  if (headerStoryWritten_) {
+    const std::size_t start = BeginTable(kPairHdd);
+    for (const std::uint32_t cp : headerCps_) table_.U32(cp);
+    EndTable(kPairHdd, start);
+  }
+  const TFkpPages chars = PackFkpPages(charRuns_, kFcMin, false);
+  const TFkpPages pars = PackFkpPages(parRuns_, kFcMin, true);
+  word_.PadTo(kPageSize);
+  const auto charPage = static_cast<std::uint32_t>(word_.Size() / kPageSize);
+  for (const std::string& page : chars.pages) word_.Append(page);
+  const auto parPage = static_cast<std::uint32_t>(word_.Size() / kPageSize);
+  for (const std::string& page : pars.pages) word_.Append(page);
+  const auto cachePage = static_cast<std::uint32_t>(word_.Size() / kPageSize);
+  std::string cache(kPageSize, '\0');
+  TBytes head;
+  head.U32(kFcMin);
+  head.U32(fcMac_);
+  head.U8(0xFE);
+  cache.replace(0, head.Size(), head.bytes);
+  cache[508] = 0x02;
+  cache[509] = cache[510] = cache[511] = 0x01;
+  word_.Append(cache);
+  WriteBinTable(chars, charPage, kPairBteChpx);
+  WriteBinTable(pars, parPage, kPairBtePapx);
+  const std::size_t start = BeginTable(kPairBteLvc);
+  table_.U32(kFcMin);
+  table_.U32(fcMac_);
+  table_.U32(cachePage);
+  EndTable(kPairBteLvc, start);
+  SetFib16(kFibCpnBteChp, static_cast<std::uint32_t>(chars.pages.size()));
+  SetFib16(kFibCpnBtePap, static_cast<std::uint32_t>(pars.pages.size()));
+  SetFib16(kFibCpnBteLvc, 1);
+}
+
+void TDocWriter::WriteSections() {
+  const TDocRange& range = options_.range;
+  std::vector<std::pair<std::uint32_t, const TSection*>> ends = sectionEnds_;
+  ends.emplace_back(cp_,
+                    &doc_.SectionOfPar(std::min(range.end.paragraph, doc_.StoryEnd(kStoryMain))));
+  std::vector<std::uint32_t> sepxAt;
+  const TSection* previous = nullptr;
+  for (const auto& [cp, section] : ends) {
+    TGrpprl list;
+    if (section) BuildSectionProps(*section, previous, list);
+    previous = section;
+    sepxAt.push_back(Fc());
+    word_.U16(static_cast<std::uint32_t>(list.Size()));
+    word_.Append(list.bytes);
+  }
+  const std::size_t start = BeginTable(kPairSed);
+  table_.U32(0);
+  for (const auto& end : ends) table_.U32(end.first);
+  for (const std::uint32_t fc : sepxAt) {
+    table_.U16(0);
+    table_.U32(fc);
+    table_.U16(0);
+    table_.U32(0);
+  }
+  EndTable(kPairSed, start);
+  WriteShapeTables();
+}
+
+void TDocWriter::WriteTextTables() {
+  const std::uint32_t all = storyLength_[0] + storyLength_[1] + storyLength_[2] + storyLength_[3];
+  static constexpr std::array<std::pair<int, int>, 2> kNotePairs = {
+      {{kPairFtnRef, kPairFtnTxt}, {kPairEdnRef, kPairEdnTxt}}};
+  for (std::size_t which = 0; which < 2; ++which) {
+    if (noteRefs_[which].empty()) continue;
+    std::size_t start = BeginTable(kNotePairs[which].first);
+    for (const TNoteRef& reference : noteRefs_[which]) table_.U32(reference.cp);
+    table_.U32(storyLength_[0] + storyLength_[1] + storyLength_[2] + 1);
+    for (const TNoteRef& reference : noteRefs_[which])
+      table_.U16((reference.reference->flags & kFieldAutoNumbered) ? 1 : 0);
+    EndTable(kNotePairs[which].first, start);
+    start = BeginTable(kNotePairs[which].second);
+    for (const std::uint32_t cp : noteTexts_[which]) table_.U32(cp);
+    EndTable(kNotePairs[which].second, start);
+  }
+  // Bookmarks whose end was never reached end where the text ends.
+  for (TBookmark& bookmark : bookmarks_) {
+    if (bookmark.endIndex >= 0) continue;
+    bookmark.endIndex = static_cast<int>(bookmarkEnds_.size());
+    bookmarkEnds_.push_back(storyLength_[0]);
+  }
+  if (!bookmarks_.empty()) {
+    std::size_t start = BeginTable(kPairBkmk);
+    table_.U16(0xFFFF);
+    table_.U16(static_cast<std::uint32_t>(bookmarks_.size()));
+    table_.U16(0);
+    for (const TBookmark& bookmark : bookmarks_) {
+      table_.U16(static_cast<std::uint32_t>(bookmark.name.size()));
+      table_.Utf16(bookmark.name);
+    }
+    EndTable(kPairBkmk, start);
+    start = BeginTable(kPairBkf);
+    for (const TBookmark& bookmark : bookmarks_) table_.U32(bookmark.start);
+    table_.U32(all);
+    for (const TBookmark& bookmark : bookmarks_)
+      table_.U32(static_cast<std::uint32_t>(bookmark.endIndex));
+    EndTable(kPairBkf, start);
+    start = BeginTable(kPairBkl);
+    for (const std::uint32_t cp : bookmarkEnds_) table_.U32(cp);
+    table_.U32(all);
+    EndTable(kPairBkl, start);
+  }
+  static constexpr int kFieldStories[] = {kStoryMain, kStoryHeadersFooters, kStoryFootnotes,
+                                          kStoryEndnotes};
+  for (const int story : kFieldStories) {
+    const TFieldTable& table = fields_[static_cast<std::size_t>(story)];
+    if (table.cps.empty()) continue;
+    const std::uint32_t length = storyLength_[story == kStoryMain             ? 0
+                                              : story == kStoryFootnotes      ? 1
+                                              : story == kStoryHeadersFooters ? 2
+                                                                              : 3];
+    const int pair = FieldPairOfStory(story);
+    const std::size_t start = BeginTable(pair);
+    for (const std::uint32_t cp : table.cps) table_.U32(cp);
+    table_.U32(length);
+    for (const auto& entry : table.entries) {
+      table_.U8(entry[0]);
+      table_.U8(entry[1]);
+    }
+    EndTable(pair, start);
+  }
+}
+
+void TDocWriter::WritePieceTable() {
+  const std::size_t start = table_.Size();
+  table_.U8(0x02);
+  table_.U32(16);
+  table_.U32(0);
+  table_.U32(cp_);
+  table_.U16(0);
+  table_.U32(unicode_ ? kFcMin : (kFcMin * 2) | 0x40000000u);
+  table_.U16(0);
+  EndTable(33, start);
+}
+
+void TDocWriter::WriteFib() {
+  SetFib16(0, 0xA5EC);
+  SetFib16(2, 0x00C1);
+  SetFib16(6, 0x0409);
+  SetFib16(kFibFlags, kFlagsTableStreamAndExtChar | (hasPictures_ ? kFlagHasPictures : 0));
+  SetFib16(12, 0x00BF);
+  SetFib32(24, kFcMin);
+  SetFib32(kFibFcMac, fcMac_);
+  SetFib16(32, 14);
+  SetFib16(62, 22);
+  SetFib32(kFibCbMac, static_cast<std::uint32_t>(word_.Size()));
+  SetFib32(kFibCcpText, storyLength_[0]);
+  SetFib32(kFibCcpFtn, storyLength_[1]);
+  SetFib32(kFibCcpHdd, storyLength_[2]);
+  SetFib32(kFibCcpEdn, storyLength_[3]);
+  SetFib16(152, 0x00A4);
+  SetFib16(1466, 2);
+  SetFib16(1468, 0x010C);
+  word_.bytes.replace(0, kFibSize, fib_);
+}
+
+}  // namespace docwrite
+
+TFormatResult WriteDOC(TSaveContext& context) {
+  try {
+    docwrite::TDocWriter writer(context);
+    writer.Write();
+  } catch (const std::exception&) {
+    return CurrentFailure();
+  }
+  return TFormatResult::Done();
+}
+
+void InstallDocWriter() { SetFormatWriter(kFormatDOC, WriteDOC); }
+
+}  // namespace qm

@@ -1,0 +1,238 @@
+// The Word 97-2003 writer on small documents: what the file information
+// block says of the text and pictures, the style sheet's size, the limits of
+// one-byte lengths (tab changes, cell shading, font names), the property
+// sets, and documents read back by our reader as the same model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Fonts.h"
+#include "core/Styles.h"
+#include "formats/DocWriterImpl.h"
+#include "formats/DocWriterTestSupport.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kPngHex =
+    "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b49444154789c63600002"
+    "00000500017a5eab3f0000000049454e44ae426082";
+
+std::string Rtf(std::string_view body, std::string_view fonts = "{\\f0 Times New Roman;}") {
+  return "{\\rtf1\\ansi{\\fonttbl" + std::string(fonts) +
+         "}{\\colortbl;\\red255\\green0\\blue0;\\red255\\green128\\blue0;}"
+         "{\\stylesheet{Normal;}{\\s1\\sb240\\keepn\\b\\fs32\\sbasedon0\\snext0 heading 1;}"
+         "{\\s2\\sbasedon0\\snext2 Quote Text;}}"
+         "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}" +
+         std::string(body) + "}";
+}
+
+testing::TOpened ReadRtf(std::string_view body,
+                         std::string_view fonts = "{\\f0 Times New Roman;}") {
+  testing::TOpened opened = testing::OpenRtf(Rtf(body, fonts));
+  EXPECT_TRUE(opened.ok);
+  return opened;
+}
+
+std::string PictureRtf() {
+  return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
+}
+
+class DocWriterTest : public ::testing::Test {
+ protected:
+  testing::TDefaultFontScope defaults_;
+};
+
+// Whether the text is stored in 8 bits, and the flags word, by content.
+TEST_F(DocWriterTest, FibFlagsAndCharacterWidthFollowTheContent) {
+  struct TCase {
+    std::string name;
+    std::string body;
+    std::uint32_t flags;
+    bool eightBit;
+    bool data;
+  };
+  const std::vector<TCase> cases = {
+      {"plain ASCII", "\\pard Plain text\\par", 0x1200, true, false},
+      {"Latin-1 and the dash", "\\pard caf\\'e9 \\endash  \\'8c\\par", 0x1200, true, false},
+      {"a euro sign", "\\pard costs 5 \\u8364?\\par", 0x1200, false, false},
+      {"U+03A9 in a bookmark name",
+       "\\pard {\\*\\bkmkstart A\\u937?}text{\\*\\bkmkend A\\u937?}\\par", 0x1200, false, false},
+      {"an inline picture", "\\pard " + PictureRtf() + "\\par", 0x1208, true, true},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::TOpened opened = ReadRtf(test.body);
+    const std::string file = testing::DocInMemory(*opened.document);
+    ASSERT_FALSE(file.empty());
+    const auto streams = testing::DocStreams(file);
+    ASSERT_TRUE(streams.count("WordDocument") && streams.count("1Table"));
+    EXPECT_EQ(testing::Le16(streams.at("WordDocument"), 10), test.flags);
+    EXPECT_EQ(streams.count("Data") == 1, test.data);
+    const std::string_view clx = testing::FibBlock(streams, 33);
+    ASSERT_EQ(clx.size(), 21u);
+    EXPECT_EQ((testing::Le32(clx, 15) & 0x40000000u) != 0, test.eightBit);
+    testing::TOpened back = testing::OpenDocBytes(file);
+    ASSERT_TRUE(back.ok) << int(back.options.failure) << " " << back.options.readResult.detail
+                         << " at " << back.options.readResult.offset;
+    EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                       testing::DocCarriedDump(*back.document)),
+              "");
+  }
+}
+
+TEST_F(DocWriterTest, StyleSheetHoldsSixteenSlotsForNormalHeadingAndAUserStyle) {
+  testing::TOpened opened = ReadRtf("\\pard\\s1 Title\\par\\pard\\s2 Quoted\\par");
+  ASSERT_EQ(opened.document->Styles.Count(), 3);
+  const std::string file = testing::DocInMemory(*opened.document);
+  const auto streams = testing::DocStreams(file);
+  const std::string_view sheet = testing::FibBlock(streams, 1);
+  ASSERT_GE(sheet.size(), 22u);
+  EXPECT_EQ(testing::Le16(sheet, 2), 16u);
+  // Slots 13 and 14 stay empty; 0, 1, 10, 11, 12 and 15 hold styles.
+  std::vector<bool> used;
+  for (std::size_t at = 2 + testing::Le16(sheet, 0); at + 2 <= sheet.size();) {
+    const std::uint32_t size = testing::Le16(sheet, at);
+    used.push_back(size != 0);
+    at += 2 + size;
+  }
+  const std::vector<bool> expected = {true,  true,  false, false, false, false, false, false,
+                                      false, false, true,  true,  true,  false, false, true};
+  EXPECT_EQ(used, expected);
+}
+
+// Saving changes nothing in the document: the styles that exist for the
+// write and the program's bookmarks are gone again.
+TEST_F(DocWriterTest, SavingLeavesTheDocumentAsItWas) {
+  testing::TOpened opened = ReadRtf(
+      "\\pard\\s1 Title\\par\\pard\\ls1\\ilvl0 item{\\super\\chftn{\\footnote\\pard\\super\\chftn "
+      " note}}\\par");
+  const std::string before = testing::RoundTripDump(*opened.document);
+  const int styles = opened.document->Styles.Count();
+  ASSERT_FALSE(testing::DocInMemory(*opened.document).empty());
+  EXPECT_EQ(opened.document->Styles.Count(), styles);
+  EXPECT_EQ(testing::FirstDifference(before, testing::RoundTripDump(*opened.document)), "");
+}
+
+// A paragraph with fields, a bookmark, a note, lists, tabs, borders and
+// colours, a table and two sections, read back by our reader.
+TEST_F(DocWriterTest, RichDocumentReadsBackAsTheSameModel) {
+  testing::TOpened opened = ReadRtf(
+      "{\\header\\pard Header text\\par}"
+      "\\pard\\s1 Title {\\*\\bkmkstart mark}bookmarked{\\*\\bkmkend mark}\\par"
+      "\\pard\\ls1\\ilvl0\\fi-360\\li720 item\\par"
+      "\\pard\\qc\\sb100\\sa100\\li100\\ri200\\tqc\\tldot\\tx2880\\brdrt\\brdrs\\brdrw10 {\\b bold}"
+      "{\\i italic}{\\ul under}{\\cf1 red}{\\cf2 orange}{\\highlight1 lit}\\tab text "
+      "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
+      "{\\super\\chftn{\\footnote\\pard\\super\\chftn  A note.}}\\par"
+      "\\trowd\\trgaph108\\trleft0\\clcbpat1\\cellx2000\\cellx4000"
+      "\\pard\\intbl one\\cell two\\cell\\row"
+      "\\pard\\sect\\sectd\\sbknone\\cols2\\pard last\\par");
+  const std::string file = testing::DocInMemory(*opened.document);
+  ASSERT_FALSE(file.empty());
+  testing::TOpened back = testing::OpenDocBytes(file);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                     testing::DocCarriedDump(*back.document)),
+            "");
+}
+
+// One-byte lengths that used to wrap: 63 shaded cells (22 cells an
+// operand), and a font name of 200 characters (64 kept).
+TEST_F(DocWriterTest, ShadedCellsAndLongFontNamesKeepWithinTheFormatsLengths) {
+  std::string row = "\\trowd\\trgaph108";
+  for (int cell = 1; cell <= 63; ++cell)
+    row += "\\clcbpat" + std::to_string(1 + cell % 2) + "\\cellx" + std::to_string(cell * 150);
+  row += "\\pard\\intbl ";
+  for (int cell = 1; cell <= 63; ++cell) row += "c" + std::to_string(cell) + "\\cell ";
+  row += "\\row\\pard ";
+  const std::string longName(200, 'F');
+  testing::TOpened opened =
+      ReadRtf(row + "{\\f1 long font}\\par", "{\\f0 Times New Roman;}{\\f1 " + longName + ";}");
+  const std::string file = testing::DocInMemory(*opened.document);
+  ASSERT_FALSE(file.empty());
+  const auto streams = testing::DocStreams(file);
+  // The row's property list is too long for a page: it lives in "Data".
+  EXPECT_EQ(streams.count("Data"), 1u);
+  const std::string_view fonts = testing::FibBlock(streams, 15);
+  ASSERT_GE(fonts.size(), 4u);
+  const std::u16string cut(longName.begin(), longName.begin() + 64);
+  std::size_t at = 4;
+  std::vector<std::u16string> names;
+  for (std::uint32_t i = 0; i < testing::Le16(fonts, 0) && at < fonts.size(); ++i) {
+    const std::size_t size = static_cast<std::uint8_t>(fonts[at]) + 1u;
+    std::u16string name;
+    for (std::size_t c = at + 40; c + 1 < at + size && testing::Le16(fonts, c) != 0; c += 2)
+      name.push_back(static_cast<char16_t>(testing::Le16(fonts, c)));
+    names.push_back(name);
+    at += size;
+  }
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], u"Times New Roman");
+  EXPECT_EQ(names[1], u"Symbol");
+  EXPECT_NE(std::find(names.begin(), names.end(), cut), names.end());
+
+  testing::TOpened back = testing::OpenDocBytes(file);
+  ASSERT_TRUE(back.ok);
+  const std::string dump = testing::DocCarriedDump(*back.document);
+  EXPECT_EQ(
+      testing::FirstDifference(testing::DocCarriedDump(*opened.document), dump).find("shading"),
+      std::string::npos);
+}
+
+TEST_F(DocWriterTest, TabChangeOperandsKeepWithinTheFormatsLimits) {
+  struct TCase {
+    std::size_t deleted, added, operands;
+  };
+  const TCase cases[] = {{0, 100, 2}, {100, 0, 2}, {50, 50, 1}, {60, 60, 2},
+                         {64, 0, 1},  {0, 64, 1},  {0, 0, 0}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.deleted) + " deleted, " + std::to_string(test.added) +
+                 " added");
+    std::vector<std::int32_t> deleted;
+    std::vector<std::pair<std::int32_t, int>> added;
+    for (std::size_t i = 0; i < test.deleted; ++i)
+      deleted.push_back(static_cast<std::int32_t>(i * 10));
+    for (std::size_t i = 0; i < test.added; ++i)
+      added.emplace_back(static_cast<std::int32_t>(5 + i * 10), 1);
+    const auto operands = docwrite::TabChangeOperands(deleted, added);
+    EXPECT_EQ(operands.size(), test.operands);
+    std::size_t dels = 0, adds = 0;
+    for (const std::string& operand : operands) {
+      ASSERT_LE(operand.size(), 255u);
+      const std::size_t d = static_cast<std::uint8_t>(operand[0]);
+      const std::size_t a = static_cast<std::uint8_t>(operand[1 + 2 * d]);
+      EXPECT_LE(d, 64u);
+      EXPECT_LE(a, 64u);
+      EXPECT_EQ(operand.size(), 2 + 2 * d + 3 * a);
+      dels += d;
+      adds += a;
+    }
+    EXPECT_EQ(dels, test.deleted);
+    EXPECT_EQ(adds, test.added);
+  }
+}
+
+TEST_F(DocWriterTest, PropertySetsCarryTheDocumentInformationInUtf8) {
+  testing::TOpened opened = ReadRtf(
+      "{\\info{\\title Caf\\'e9 report}{\\author Ann Smith}{\\company Acme}}\\pard text\\par");
+  const std::string file = testing::DocInMemory(*opened.document);
+  const auto storage = platform::OpenCompoundMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  ASSERT_TRUE(storage);
+  const auto summary = storage->ReadPropertySet(platform::TPropertySetKind::kSummary);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->codePage, 65001);
+  EXPECT_EQ(summary->texts.at(2), "Caf\xc3\xa9 report");
+  EXPECT_EQ(summary->texts.at(4), "Ann Smith");
+  const auto document = storage->ReadPropertySet(platform::TPropertySetKind::kDocumentSummary);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->texts.at(15), "Acme");
+}
+
+}  // namespace
+}  // namespace qm

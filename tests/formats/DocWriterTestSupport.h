@@ -1,0 +1,125 @@
+// Helpers for the Word 97-2003 writer's tests: a document saved as .doc to
+// memory, its streams by name, the FIB's fields, and the file read back by
+// our reader.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <regex>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "formats/DocReader.h"
+#include "formats/DocWriter.h"
+#include "formats/RoundTripTestSupport.h"
+#include "formats/RtfWriterTestSupport.h"
+#include "platform/base/CompoundFile.h"
+
+namespace qm::testing {
+
+// The document (or `range` of it) as a .doc file in memory; empty when the
+// writer failed.
+inline std::string DocInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) {
+  InstallDocWriter();
+  TDocSavingOptions options;
+  options.target = kTargetMemory;
+  options.format = kFormatDOC;
+  options.flags = flags;
+  options.range = WholeDocumentRange(document);
+  if (WriteDocument(document, options) != kWriteDone) return {};
+  return options.memory;
+}
+
+inline TOpened OpenDocBytes(std::string_view bytes) {
+  InstallDocReader();
+  return OpenBytes(bytes, kFormatDOC, kOpenComplete);
+}
+
+// The streams of a compound file that the writer makes, by name; a stream
+// the file lacks is missing.
+inline std::map<std::string, std::string> DocStreams(std::string_view file) {
+  std::map<std::string, std::string> streams;
+  const auto storage = platform::OpenCompoundMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  if (!storage) return streams;
+  for (const char* name : {"WordDocument", "1Table", "Data", "\005SummaryInformation",
+                           "\005DocumentSummaryInformation"}) {
+    auto stream = storage->OpenStream(name);
+    if (!stream) continue;
+    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+    if (stream->ReadAt(0, bytes.data(), bytes.size())) streams.emplace(name, std::move(bytes));
+  }
+  return streams;
+}
+
+inline std::uint32_t Le16(std::string_view bytes, std::size_t at) {
+  if (at + 2 > bytes.size()) return 0;
+  return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
+}
+
+inline std::uint32_t Le32(std::string_view bytes, std::size_t at) {
+  return Le16(bytes, at) | Le16(bytes, at + 2) << 16;
+}
+
+// The table-stream block that FIB pair `pair` points to.
+inline std::string_view FibBlock(const std::map<std::string, std::string>& streams, int pair) {
+  const std::string& fib = streams.at("WordDocument");
+  const std::string& table = streams.at("1Table");
+  const std::uint32_t fc = Le32(fib, 154 + 8 * static_cast<std::size_t>(pair));
+  const std::uint32_t lcb = Le32(fib, 158 + 8 * static_cast<std::size_t>(pair));
+  if (fc + std::uint64_t{lcb} > table.size()) return {};
+  return std::string_view(table).substr(fc, lcb);
+}
+
+// What the Word 97-2003 format cannot carry, each left out of both dumps.
+inline std::vector<TCannotCarry> DocCannotCarry() {
+  auto replace = [](const char* pattern, const char* with) {
+    return [re = std::regex(pattern), with](const std::string& dump) {
+      return std::regex_replace(dump, re, with);
+    };
+  };
+  // Style chains: readers of the format give the root of every chain a font
+  // and a size, which the model may leave open, and the chain passes them on.
+  auto baseFontAndSize = [](const std::string& dump) {
+    static const std::regex slot(R"(\{(0=-?\d+ ?)?(1=-?\d+ ?)?)");
+    std::istringstream lines(dump);
+    std::string out, line;
+    while (std::getline(lines, line)) {
+      const std::size_t chars = line.find(" char {");
+      if (line.find("style ") != std::string::npos && chars != std::string::npos) {
+        line =
+            line.substr(0, chars + 6) + std::regex_replace(line.substr(chars + 6), slot, "{",
+                                                           std::regex_constants::format_first_only);
+      }
+      out += line + "\n";
+    }
+    return out;
+  };
+  auto lastSectionBreak = [](const std::string& dump) {
+    const std::size_t at = dump.rfind("\nsection ");
+    if (at == std::string::npos) return dump;
+    const std::size_t end = dump.find('\n', at + 1);
+    const std::string line = dump.substr(at, end - at);
+    return dump.substr(0, at) + std::regex_replace(line, std::regex(R"(break \d+)"), "break -") +
+           (end == std::string::npos ? std::string() : dump.substr(end));
+  };
+  return {
+      {"the break that ends the last section", "sections record how they begin", lastSectionBreak},
+      {"a floating shape's relations left open", "the anchor record always states them",
+       replace(R"((\nshape [^\n]*) 912=0( [^\n]*)? 914=0)", "$1$2")},
+      {"the order of the field list", "the file keeps fields by story, not their list",
+       replace(R"(\nfields [^\n]*)", "")},
+      {"a style's font and size left open", "readers fill in the root's", baseFontAndSize},
+      {"the frame of a picture's metafile", "pictures carry their size, not a frame",
+       replace(R"((metafile \S+ \S+) \S+ \S+)", "$1")},
+  };
+}
+
+inline std::string DocCarriedDump(const TDoc& document) {
+  static const TRoundTripFormat format{"DOC", {}, {}, DocCannotCarry()};
+  return CarriedDump(document, format);
+}
+
+}  // namespace qm::testing
