@@ -205,6 +205,7 @@ THitContext TDocMouse::Context() const {
   context.collapsibleHeadings = MouseOptions().collapsibleHeadings;
   context.currentTable = hover_.table;
   context.currentMarker = &hover_.marker;
+  context.altHeld = (QApplication::keyboardModifiers() & Qt::AltModifier) != 0;
   return context;
 }
 

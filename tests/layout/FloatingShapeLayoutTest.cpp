@@ -1,6 +1,7 @@
 // Floating shapes in pagination: text wraps around a placed shape, a shape
-// whose anchor moves on goes to the next page with it, and laying out again
-// from any page gives the same pages.
+// whose anchor moves on goes to the next page with it, shapes anchored in
+// table cells stand in their cells, and laying out again from any page
+// gives the same pages.
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
@@ -164,6 +165,75 @@ TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) 
     Paginate(doc, from, 0x7FFFFFFF);
     EXPECT_EQ(PageStarts(), first) << "from page " << from;
     EXPECT_EQ(Pages(doc)[1]->Shapes.size(), 1u) << "from page " << from;
+  }
+}
+
+// A shape anchored in a table cell stands in its cell by its alignment,
+// only that cell's text wraps around it, and it ends in page coordinates.
+TEST_F(FloatingShapeLayoutTest, AShapeInACellStandsInItsCellAndOnlyItsTextWrapsAround) {
+  constexpr std::int32_t kCellLeft = 1440 + 1000;  // the second cell's left on the page
+  struct TAlignCase {
+    std::int32_t posh;
+    std::int32_t left;  // on the page
+  };
+  for (const TAlignCase c : {TAlignCase{0, kCellLeft + 200}, TAlignCase{1, kCellLeft},
+                             TAlignCase{2, kCellLeft + 350}, TAlignCase{3, kCellLeft + 700}}) {
+    SCOPED_TRACE(c.posh);
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    doc.TableRows.clear();
+    Par(u"before");
+    TableRow({u"abcd abcd", Words(4)});
+    Par(u"after");
+    TShape& shape = Anchor(doc.Par(2), 0, 3, 3);
+    shape.props.floatRect = {200, 0, 500, 3 * kLineH};
+    shape.props.Set(kPropPosH, c.posh);
+    PaginateAll();
+    ASSERT_EQ(Pages(doc).front()->Shapes.size(), 1u);
+    EXPECT_EQ(shape.cellBox, nullptr);
+    EXPECT_EQ(shape.placedRect.left, c.left);
+    EXPECT_EQ(shape.placedRect.top, 1440 + kLineH);
+    EXPECT_EQ(Pages(doc).front()->ShapeRects.front().left, c.left);
+    // Beside the shape a row holds at most the seven characters left of or
+    // right of it, and the text goes on below it; the other cell and the
+    // text below the table keep their whole width.
+    for (const TLine* line : doc.Par(2).lines) {
+      if (line->top < 3 * kLineH) {
+        EXPECT_LE(line->charCount, 7) << "at " << line->top;
+      }
+    }
+    EXPECT_GE(doc.Par(2).lines.back()->top, 3 * kLineH);
+    EXPECT_EQ(LineChars(doc.Par(1)), std::vector<std::int32_t>{10});
+    EXPECT_EQ(LineChars(doc.Par(4)), std::vector<std::int32_t>{6});
+  }
+}
+
+// A shape taller than its cell's text makes the row grow; a row that then
+// no longer fits at the page's bottom takes the shape to the next page,
+// and laying out again from any page gives the same placement.
+TEST_F(FloatingShapeLayoutTest, ACellGrowsToItsShapeAndTakesItToTheNextPage) {
+  for (int i = 0; i < kPageLines - 2; ++i) Par(u"line");
+  TableRow({u"abcd", u"abcd"});
+  TPar& after = Par(u"after");
+  TShape& shape = Anchor(doc.Par(kPageLines - 2), 0, 3, 3);
+  PaginateAll();
+  const auto pages = Pages(doc);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(pages[0]->Shapes.empty());
+  ASSERT_EQ(pages[1]->Shapes, std::vector<TShape*>{&shape});
+  const TShapeRect expected{1440, 1440, 1440 + 3 * kCharW, 1440 + 3 * kLineH};
+  EXPECT_EQ(shape.placedRect, expected);
+  // The text below the table starts below the shape.
+  ASSERT_FALSE(after.lines.empty());
+  const TBox* box = BoxOfLine(*after.lines.front());
+  EXPECT_EQ(box->ClientToAncestorTwips({0, after.lines.front()->top}, pages[1]).y,
+            expected.bottom);
+  const std::vector<std::string> starts = PageStarts();
+  for (std::int32_t from = 0; from < 2; ++from) {
+    Paginate(doc, from, 0x7FFFFFFF);
+    EXPECT_EQ(PageStarts(), starts) << "from page " << from;
+    EXPECT_EQ(shape.placedRect, expected) << "from page " << from;
   }
 }
 

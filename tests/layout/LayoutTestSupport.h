@@ -21,6 +21,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
@@ -234,6 +235,25 @@ class LayoutFixture : public ::testing::Test {
         par.AppendText(std::u16string(1, unit));
       }
     }
+  }
+
+  // A table row of cells holding the texts, each cell 1000 twips wide.
+  TTableRow& TableRow(std::vector<std::u16string_view> texts) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = static_cast<std::int32_t>(texts.size());
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+      row.format.cells[c].rightEdge = 1000 * static_cast<std::int32_t>(c + 1);
+      TPar& cell = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+      firstUsed = true;
+      Fill(cell, texts[c]);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetFormat(cell, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetFormat(end, kParTableLevel, 1);
+    return row;
   }
 
   // A paragraph of exactly n lines on a page of `chars` characters per line.
