@@ -28,20 +28,7 @@ class FloatingShapeLayoutTest : public LayoutFixture {
   // `chars` characters wide (no distance from text), anchored at the
   // paragraph's character.
   TShape& Anchor(TPar& par, std::int32_t charIndex, std::int32_t chars, std::int32_t lines) {
-    doc.Shapes.push_back(std::make_unique<TShape>());
-    TShape& shape = *doc.Shapes.back();
-    shape.props.wrapType = kWrapSquare;
-    shape.props.Set(kPropWrapDistLeft, 0);
-    shape.props.Set(kPropWrapDistRight, 0);
-    shape.props.floatRect = {0, 0, chars * kCharW, lines * kLineH};
-    TField* anchor = NewField(kFieldShapeAnchor);
-    anchor->shape = &shape;
-    shape.anchor = anchor;
-    const std::size_t at = par.CharStreamOffset(charIndex);
-    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
-    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
-    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-    return shape;
+    return AnchorShape(par, charIndex, chars * kCharW, lines * kLineH);
   }
 
   static std::u16string Words(int count) {

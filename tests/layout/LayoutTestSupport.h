@@ -308,6 +308,26 @@ class LayoutFixture : public ::testing::Test {
     return doc.Fields.back().get();
   }
 
+  // A floating shape `width` × `height` twips (square wrapping, no distance
+  // from text) anchored at the paragraph's character.
+  TShape& AnchorShape(TPar& par, std::int32_t charIndex, std::int32_t width,
+                      std::int32_t height) {
+    doc.Shapes.push_back(std::make_unique<TShape>());
+    TShape& shape = *doc.Shapes.back();
+    shape.props.wrapType = kWrapSquare;
+    shape.props.Set(kPropWrapDistLeft, 0);
+    shape.props.Set(kPropWrapDistRight, 0);
+    shape.props.floatRect = {0, 0, width, height};
+    TField* anchor = NewField(kFieldShapeAnchor);
+    anchor->shape = &shape;
+    shape.anchor = anchor;
+    const std::size_t at = par.CharStreamOffset(charIndex);
+    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
+    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
+    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+    return shape;
+  }
+
   // A footnote (or endnote) whose reference stands just before the main
   // paragraph's mark and whose text is one paragraph at the end of its note
   // story. Add the main text first, then footnotes, then endnotes.
