@@ -6,6 +6,8 @@
 #include "layout/BoxFiller.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/AttrAccess.h"
@@ -417,42 +419,8 @@ class TLineFiller {
     return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
   }
 
-  bool InFooter() const {
-    for (const TBox* box = &box_; box && box != &page_; box = box->Parent) {
-      if (box->Has(kBoxFooter)) return true;
-    }
-    return false;
-  }
-
-  TBoxPoint ContentOrigin() const {
-    return box_.ClientToAncestorTwips({box_.Margins.left, box_.Margins.top}, &page_);
-  }
-
   TPlacementFrame FrameForParagraph() const {
-    const TPageParams& setup = page_.Section->pageSetup;
-    TPlacementFrame frame;
-    frame.tableParagraph = Cell() != nullptr;
-    frame.pageIndex = page_.PageIndex;
-    frame.pageLayout = PageLayout(doc_);
-    frame.headerFooter = box_.Story == kStoryHeadersFooters;
-    frame.inFooter = frame.headerFooter && InFooter();
-    frame.pageWidth = setup.pageWidth;
-    frame.pageHeight = setup.pageHeight;
-    std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
-    frame.topMargin = setup.topMargin;
-    frame.bottomMargin = setup.bottomMargin;
-    frame.topWithHeader = TopMarginWithHeader(page_);
-    frame.bottomWithFooter = BottomMarginWithFooter(page_);
-    // A shape in a cell stands against the cell's line box until the row
-    // is finished and the box's place on the page is known.
-    const TBoxPoint origin =
-        frame.tableParagraph ? TBoxPoint{box_.Margins.left, box_.Margins.top} : ContentOrigin();
-    frame.columnLeft = origin.x;
-    frame.paragraphTop = origin.y + box_.FillHeight;
-    frame.layoutWidth = box_.LayoutWidthForPar(p_);
-    frame.leftIndent = AttrOrZero(par_.format, kParLeftIndent);
-    frame.rightIndent = AttrOrZero(par_.format, kParRightIndent);
-    return frame;
+    return PlacementFrameAt(box_, par_, box_.FillHeight, Cell() != nullptr);
   }
 
   bool WaitsForPlacement(const TShape& shape) const {
@@ -923,6 +891,57 @@ class TLineFiller {
 };
 
 }  // namespace
+
+TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int32_t parTop,
+                                 bool relativeToBox) {
+  TPage& page = *lineBox.Page;
+  TDoc& doc = *lineBox.Doc;
+  const TPageParams& setup = page.Section->pageSetup;
+  TPlacementFrame frame;
+  frame.tableParagraph = lineBox.EnclosingCell() != nullptr;
+  frame.pageIndex = page.PageIndex;
+  frame.pageLayout = PageLayout(doc);
+  frame.headerFooter = lineBox.Story == kStoryHeadersFooters;
+  bool inFooter = false;
+  for (const TBox* box = &lineBox; box && box != &page; box = box->Parent) {
+    inFooter = inFooter || box->Has(kBoxFooter);
+  }
+  frame.inFooter = frame.headerFooter && inFooter;
+  frame.pageWidth = setup.pageWidth;
+  frame.pageHeight = setup.pageHeight;
+  std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page.PageIndex);
+  frame.topMargin = setup.topMargin;
+  frame.bottomMargin = setup.bottomMargin;
+  frame.topWithHeader = TopMarginWithHeader(page);
+  frame.bottomWithFooter = BottomMarginWithFooter(page);
+  // A shape in a cell stands against the cell's line box until the row
+  // is finished and the box's place on the page is known.
+  const TBoxPoint content{lineBox.Margins.left, lineBox.Margins.top};
+  const TBoxPoint origin = relativeToBox ? content : lineBox.ClientToAncestorTwips(content, &page);
+  frame.columnLeft = origin.x;
+  frame.paragraphTop = origin.y + parTop;
+  frame.layoutWidth = lineBox.LayoutWidthForPar(paragraph.Index());
+  frame.leftIndent = AttrOrZero(paragraph.format, kParLeftIndent);
+  frame.rightIndent = AttrOrZero(paragraph.format, kParRightIndent);
+  return frame;
+}
+
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed) {
+  const TLine* anchor = AnchorLine(shape);
+  TBox* box = anchor ? BoxOfLine(*anchor) : nullptr;
+  if (box && box->Has(kBoxDropCap)) box = box->Parent;
+  if (!box || !box->Page || !box->Page->Section) return std::nullopt;
+  // The paragraph starts where the lines before it in the box end: its
+  // own first line may stand lower, below a shape it could not pass.
+  std::int32_t parTop = 0;
+  for (const TLine* line : box->Lines) {
+    if (line->paragraph == shape.paragraph) break;
+    if (LineHolds(*box, line)) parTop = std::max(parTop, line->top + line->height);
+  }
+  const TPlacementFrame frame = PlacementFrameAt(*box, *shape.paragraph, parTop, false);
+  TShapeProps props = shape.props;
+  return ApplyAnchorReference(placed, props, frame);
+}
 
 bool BreaksBeforeEnd(const TLine& line) {
   const TPar& par = *line.paragraph;

@@ -7,6 +7,7 @@
 #include "LayoutTestSupport.h"
 #include "document/Fields.h"
 #include "document/Shapes.h"
+#include "layout/BoxFiller.h"
 #include "layout/Pages.h"
 
 namespace qm::test {
@@ -221,6 +222,48 @@ TEST_F(FloatingShapeLayoutTest, ACellGrowsToItsShapeAndTakesItToTheNextPage) {
     Paginate(doc, from, 0x7FFFFFFF);
     EXPECT_EQ(PageStarts(), starts) << "from page " << from;
     EXPECT_EQ(shape.placedRect, expected) << "from page " << from;
+  }
+}
+
+// A shape dragged on its page stands where it was dropped once its new
+// offsets are stored and the pages are laid out again, whatever it is
+// placed against, in a table cell too.
+TEST_F(FloatingShapeLayoutTest, ADraggedShapeIsPlacedWhereItWasDropped) {
+  struct TDragCase {
+    const char* name;
+    bool inCell;
+    std::int32_t posh, posrelh, posrelv;
+  };
+  const TDragCase cases[] = {{"margins", false, 0, 0, 0},    {"page", false, 2, 1, 1},
+                             {"column, paragraph", false, 3, 2, 2},
+                             {"character, line", false, 1, 3, 3},
+                             {"in a cell", true, 2, 2, 2}};
+  for (const TDragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    doc.TableRows.clear();
+    Par(u"before");
+    Par(Words(4));
+    TableRow({u"abcd", u"abcd"});
+    TShape& shape = Anchor(doc.Par(c.inCell ? 3 : 1), 0, 3, 1);
+    shape.props.Set(kPropPosH, c.posh);
+    shape.props.Set(kPropPosRelH, c.posrelh);
+    shape.props.Set(kPropPosRelV, c.posrelv);
+    PaginateAll();
+    const TShapeRect placed = shape.placedRect;
+    const TShapeRect dropped{placed.left + 300, placed.top + 480, placed.right + 300,
+                             placed.bottom + 480};
+    const std::optional<TShapeRect> stored = StoredRectOfPlacement(shape, dropped);
+    ASSERT_TRUE(stored.has_value());
+    // What the move command stores.
+    shape.props.Set(kPropPosH, 0);
+    shape.props.Set(kPropPosV, 0);
+    shape.props.floatRect = {stored->left, stored->top, stored->right, stored->bottom};
+    DiscardLayout(doc);
+    PaginateAll();
+    EXPECT_EQ(shape.placedRect, dropped);
   }
 }
 
