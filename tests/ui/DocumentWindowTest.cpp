@@ -2,11 +2,14 @@
 // their modifiers moving the caret and the selection, the Esc chain, a
 // read-only document refusing every change, typed characters and their undo
 // steps, Alt codes against iconv's code pages, an input method's pre-edit
-// and commit, the caret and the focus, and the close question.
+// and commit, the caret and the focus, the view mode an activated window
+// leaves as the default, and the close question.
 #include "ui/DocumentWindow.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QWidget>
 
@@ -27,6 +30,7 @@
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
 #include "platform/gui/KeyCodes.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
@@ -525,6 +529,53 @@ TEST_F(DocumentWindowTest, TheCaretShowsOnlyWithTheFocusAndTellsTheInputMethodWh
 }
 
 // ---- Closing ----
+
+// Activating a window makes its document's view mode (in print preview the
+// one it returns to) the default, unless the option keeps a fixed one.
+TEST_F(DocumentWindowTest, AnActivatedWindowLeavesItsViewModeAsTheDefault) {
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  auto factory = SetWindowFactory(MakeDocFormFactory(&area));
+  const TViewOptions saved = ViewOptions();
+  std::vector<std::unique_ptr<TDoc>> docs;
+  for (int i = 0; i < 2; ++i) {
+    docs.push_back(std::make_unique<TDoc>(true));
+    docs.back()->InitNewDocument();
+    ShowDocumentWindow(*docs.back());
+  }
+  const auto activate = [&area](TDoc& doc) {
+    for (QMdiSubWindow* window : area.subWindowList()) {
+      if (window->widget() == DocFormOf(doc)) area.setActiveSubWindow(window);
+    }
+  };
+  struct TCase {
+    const char* name;
+    std::uint8_t mode;
+    bool preview;
+    bool follows;
+    std::uint8_t expected;
+  };
+  const TCase cases[] = {{"draft", 1, false, true, 1},
+                         {"print preview of wrap to window", 0, true, true, 2},
+                         {"a fixed default", 1, false, false, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewOptions().defaultViewMode = {0, 2};
+    ViewOptions().viewModeFollowsLastDocument = {c.follows, c.follows};
+    activate(*docs[1]);
+    TDoc& doc = *docs[0];
+    doc.ViewMode = c.mode;
+    ViewOf(doc).PrintPreview = c.preview;
+    ViewOf(doc).PreviewSavedViewMode = 2;
+    activate(doc);
+    EXPECT_EQ(ViewOptions().defaultViewMode[0], c.expected);
+    ViewOf(doc).PrintPreview = false;
+  }
+  docs.clear();
+  SetWindowFactory(std::move(factory));
+  ViewOptions() = saved;
+}
 
 TEST_F(DocumentWindowTest, TheCloseQuestionsThreeAnswers) {
   struct TCase {
