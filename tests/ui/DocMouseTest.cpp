@@ -400,6 +400,59 @@ TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) 
   }
 }
 
+// The wrap outline of a tight picture under the mouse: a point dragged, a
+// point deleted with Ctrl, a point inserted on an edge; one undo step each,
+// and an outline of three points keeps them.
+TEST_F(DocMouseTest, WrapPointsAreDraggedDeletedAndInserted) {
+  using TPolygon = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const TPolygon square{{21600, 0}, {21600, 21600}, {0, 21600}, {0, 0}};
+  const TPolygon triangle{{21600, 0}, {21600, 21600}, {0, 21600}};
+  struct TCase {
+    const char* name;
+    TPolygon before;
+    bool onEdge;  // the left edge's middle, else the top-right point
+    Qt::KeyboardModifiers keys;
+    QPoint by;
+    std::size_t points;
+    int steps;
+  };
+  const TCase cases[] = {
+      {"drag a point", square, false, Qt::NoModifier, {-20, 20}, 4, 1},
+      {"Ctrl deletes a point", square, false, Qt::ControlModifier, {0, 0}, 3, 1},
+      {"three points stay", triangle, false, Qt::ControlModifier, {0, 0}, 3, 0},
+      {"a point inserted on an edge", square, true, Qt::NoModifier, {20, 0}, 5, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc);
+    shape.props.wrapType = kWrapTight;
+    shape.props.wrapPolygon = c.before;
+    doc.SelectedShapes = {&shape};
+    ViewOf(doc).EditedShape = &shape;
+    const std::int32_t undoBefore = doc.UndoIndex;
+    const QRect r = ShapeInWindow(doc, shape);
+    const QPoint from = c.onEdge ? QPoint(r.left(), r.center().y()) : QPoint(r.right() + 1, r.top());
+    Press(from, c.keys);
+    MoveTo(from + c.by / 2, c.keys);
+    MoveTo(from + c.by, c.keys);
+    Release(from + c.by, c.keys);
+    EXPECT_EQ(shape.props.wrapPolygon.size(), c.points);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + c.steps);
+    if (c.name == std::string("drag a point")) {
+      EXPECT_LT(shape.props.wrapPolygon.front().first, 21600);
+      EXPECT_GT(shape.props.wrapPolygon.front().second, 0);
+    }
+    if (c.onEdge) {
+      EXPECT_GT(shape.props.wrapPolygon[3].first, 0) << "between the edge's two points";
+    }
+    if (c.steps > 0) {
+      doc.Undo();
+      EXPECT_EQ(shape.props.wrapPolygon, c.before);
+    }
+  }
+}
+
 TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {
   std::vector<std::u16string> lines(60, u"line of text");
   TDoc& doc = Open(lines, 700, 300);
