@@ -470,13 +470,13 @@ class TLineFiller {
       shape.cellBox = nullptr;
       shape.placedRect = ApplyAlignment(stored, shape.props, frame);
       if (frame.pageLayout) {
-        const TShapeRect below = MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided());
+        const TShapeRect below =
+            MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided());
         // In a cell the shape stays inside the cell's width and may reach
         // below it: the cell grows.
-        shape.placedRect = frame.tableParagraph
-                               ? PushInsidePage(below, box_.Width(), 0, false)
-                               : PushInsidePage(below, frame.pageWidth, frame.pageHeight,
-                                                !frame.inFooter);
+        shape.placedRect = frame.tableParagraph ? PushInsidePage(below, box_.Width(), 0, false)
+                                                : PushInsidePage(below, frame.pageWidth,
+                                                                 frame.pageHeight, !frame.inFooter);
       }
       if (frame.tableParagraph) shape.cellBox = &box_;
       shape.wrapRegionValid = false;

@@ -353,8 +353,7 @@ void FindWrapPoint(TDoc& doc, std::int32_t vx, std::int32_t vy, TDocHitInfo& hit
   if (hit.WrapVertex >= 0) {
     const std::vector<std::pair<std::int32_t, std::int32_t>> square{
         {kPolygonUnits, 0}, {kPolygonUnits, kPolygonUnits}, {0, kPolygonUnits}, {0, 0}};
-    const auto& stored =
-        shape->props.HasCustomWrapPolygon() ? shape->props.wrapPolygon : square;
+    const auto& stored = shape->props.HasCustomWrapPolygon() ? shape->props.wrapPolygon : square;
     const auto& [x, y] = stored[static_cast<std::size_t>(hit.WrapVertex) % stored.size()];
     hit.WrapPoint = {x, y};
   } else if (hit.WrapSegment > 0) {
@@ -586,8 +585,12 @@ bool TDocHitInfo::OnLink() const { return Hyperlink || (Field && RefFieldIsHyper
 
 TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape) {
   const TShapeRect& r = shape.placedRect;
-  const auto px = [&](std::int32_t twips) { return TwipsToPixels(twips, document.Zoom, document.DpiX); };
-  const auto py = [&](std::int32_t twips) { return TwipsToPixels(twips, document.Zoom, document.DpiY); };
+  const auto px = [&](std::int32_t twips) {
+    return TwipsToPixels(twips, document.Zoom, document.DpiX);
+  };
+  const auto py = [&](std::int32_t twips) {
+    return TwipsToPixels(twips, document.Zoom, document.DpiY);
+  };
   const TBoxPoint o{page.ViewRect.left, page.ViewRect.top};
   return {o.x + px(r.left), o.y + py(r.top), o.x + px(r.right), o.y + py(r.bottom)};
 }

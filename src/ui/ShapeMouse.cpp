@@ -48,7 +48,8 @@ TCaretImage DottedLine(std::int32_t width, std::int32_t height) {
   TCaretImage image;
   image.width = std::max(width, 0);
   image.height = std::max(height, 0);
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
   for (std::size_t i = 0; i < image.pixels.size(); i += 2) image.pixels[i] = 0xFFFFFF;
   return image;
 }
@@ -166,8 +167,10 @@ void TShapeMouse::Move(QPoint point, bool far) {
     // Handles 1, 4 and 6 take the left edge, 3, 5 and 8 the right; 1 to
     // 3 the top, 6 to 8 the bottom.
     const int h = handle_;
-    if (h == 1 || h == 4 || h == 6) next.left = std::min(original_.left + dx, next.right - kSmallestSide);
-    if (h == 3 || h == 5 || h == 8) next.right = std::max(original_.right + dx, next.left + kSmallestSide);
+    if (h == 1 || h == 4 || h == 6)
+      next.left = std::min(original_.left + dx, next.right - kSmallestSide);
+    if (h == 3 || h == 5 || h == 8)
+      next.right = std::max(original_.right + dx, next.left + kSmallestSide);
     if (h >= 1 && h <= 3) next.top = std::min(original_.top + dy, next.bottom - kSmallestSide);
     if (h >= 6 && h <= 8) next.bottom = std::max(original_.bottom + dy, next.top + kSmallestSide);
   }

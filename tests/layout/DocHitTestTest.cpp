@@ -315,12 +315,26 @@ TEST_F(DocHit, FloatingShapesTheirHandlesAndWrapPoints) {
       {"no handles unselected", kPlain, r.left, r.top, true, 0, -1, 0, {}},
       {"top-left handle", kSelected, r.left, r.top, true, 1, -1, 0, {}},
       {"right handle", kSelected, r.right - 1, cy, true, 5, -1, 0, {}},
-      {"bottom-right handle, just outside", kSelected, r.right + 1, r.bottom + 1, false, 8, -1, 0,
+      {"bottom-right handle, just outside",
+       kSelected,
+       r.right + 1,
+       r.bottom + 1,
+       false,
+       8,
+       -1,
+       0,
        {}},
       {"behind text over text", kBehind, cx, overText, false, 0, -1, 0, {}},
       {"behind text below text", kBehind, cx, r.bottom - 2, true, 0, -1, 0, {}},
       {"behind text with Alt", kBehindWithAlt, cx, overText, true, 0, -1, 0, {}},
-      {"behind text on a selected border", kBehindSelected, r.left + 1, overText, true, 0, -1, 0,
+      {"behind text on a selected border",
+       kBehindSelected,
+       r.left + 1,
+       overText,
+       true,
+       0,
+       -1,
+       0,
        {}},
       {"behind text inside a selected one", kBehindSelected, cx, overText, false, 0, -1, 0, {}},
       {"wrap corner", kWrapEditing, r.right, r.top, false, 0, 0, 4, {21600, 0}},
@@ -329,7 +343,8 @@ TEST_F(DocHit, FloatingShapesTheirHandlesAndWrapPoints) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     shape.props.wrapType = c.state == kWrapEditing ? kWrapTight : kWrapNone;
-    const bool behind = c.state == kBehind || c.state == kBehindWithAlt || c.state == kBehindSelected;
+    const bool behind =
+        c.state == kBehind || c.state == kBehindWithAlt || c.state == kBehindSelected;
     shape.props.Set(kPropBehindDocument, behind ? 1 : 0);
     doc.SelectedShapes.clear();
     if (c.state == kSelected || c.state == kBehindSelected || c.state == kWrapEditing) {

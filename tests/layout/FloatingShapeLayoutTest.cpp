@@ -215,8 +215,7 @@ TEST_F(FloatingShapeLayoutTest, ACellGrowsToItsShapeAndTakesItToTheNextPage) {
   // The text below the table starts below the shape.
   ASSERT_FALSE(after.lines.empty());
   const TBox* box = BoxOfLine(*after.lines.front());
-  EXPECT_EQ(box->ClientToAncestorTwips({0, after.lines.front()->top}, pages[1]).y,
-            expected.bottom);
+  EXPECT_EQ(box->ClientToAncestorTwips({0, after.lines.front()->top}, pages[1]).y, expected.bottom);
   const std::vector<std::string> starts = PageStarts();
   for (std::int32_t from = 0; from < 2; ++from) {
     Paginate(doc, from, 0x7FFFFFFF);
@@ -234,7 +233,8 @@ TEST_F(FloatingShapeLayoutTest, ADraggedShapeIsPlacedWhereItWasDropped) {
     bool inCell;
     std::int32_t posh, posrelh, posrelv;
   };
-  const TDragCase cases[] = {{"margins", false, 0, 0, 0},    {"page", false, 2, 1, 1},
+  const TDragCase cases[] = {{"margins", false, 0, 0, 0},
+                             {"page", false, 2, 1, 1},
                              {"column, paragraph", false, 3, 2, 2},
                              {"character, line", false, 1, 3, 3},
                              {"in a cell", true, 2, 2, 2}};

@@ -310,8 +310,7 @@ class LayoutFixture : public ::testing::Test {
 
   // A floating shape `width` × `height` twips (square wrapping, no distance
   // from text) anchored at the paragraph's character.
-  TShape& AnchorShape(TPar& par, std::int32_t charIndex, std::int32_t width,
-                      std::int32_t height) {
+  TShape& AnchorShape(TPar& par, std::int32_t charIndex, std::int32_t width, std::int32_t height) {
     doc.Shapes.push_back(std::make_unique<TShape>());
     TShape& shape = *doc.Shapes.back();
     shape.props.wrapType = kWrapSquare;

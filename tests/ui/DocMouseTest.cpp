@@ -432,7 +432,8 @@ TEST_F(DocMouseTest, WrapPointsAreDraggedDeletedAndInserted) {
     ViewOf(doc).EditedShape = &shape;
     const std::int32_t undoBefore = doc.UndoIndex;
     const QRect r = ShapeInWindow(doc, shape);
-    const QPoint from = c.onEdge ? QPoint(r.left(), r.center().y()) : QPoint(r.right() + 1, r.top());
+    const QPoint from =
+        c.onEdge ? QPoint(r.left(), r.center().y()) : QPoint(r.right() + 1, r.top());
     Press(from, c.keys);
     MoveTo(from + c.by / 2, c.keys);
     MoveTo(from + c.by, c.keys);
