@@ -170,7 +170,6 @@ TEST_F(FloatingShapeLayoutTest, AShapeInACellStandsInItsCellAndOnlyItsTextWrapsA
     StartOver();
     doc.Fields.clear();
     doc.Shapes.clear();
-    doc.TableRows.clear();
     Par(u"before");
     TableRow({u"abcd abcd", Words(4)});
     Par(u"after");
@@ -243,7 +242,6 @@ TEST_F(FloatingShapeLayoutTest, ADraggedShapeIsPlacedWhereItWasDropped) {
     StartOver();
     doc.Fields.clear();
     doc.Shapes.clear();
-    doc.TableRows.clear();
     Par(u"before");
     Par(Words(4));
     TableRow({u"abcd", u"abcd"});
