@@ -146,6 +146,10 @@ class TShape : public TRefTarget {
   TField* anchor = nullptr;
   // Where the layout last placed a floating shape on its page, twips.
   TShapeRect placedRect{};
+  // While the table cell holding the anchor is laid out, the cell's line
+  // box, to whose top left placedRect is relative: the cell's place on the
+  // page is known only once its rows are finished (FinalizeBoundShapes).
+  void* cellBox = nullptr;
   // The wrap region: bands in units of 8 twips from the shape's top left,
   // valid while wrapRegionValid is set (cleared when the shape changes).
   std::vector<TShapeRect> wrapRegion;

@@ -6,6 +6,8 @@
 #include "layout/BoxFiller.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/AttrAccess.h"
@@ -335,6 +337,9 @@ class TLineFiller {
   TCheckpoint* widowCheckpoint_ = nullptr;
   TWrapContext wrap_;
   bool hasObstacles_ = false;
+  // The lowest bottom of the shapes standing in the cell being filled,
+  // from the line box's top.
+  std::int32_t cellShapesBottom_ = 0;
 
   // A drop cap placed by this call goes again when nothing of its
   // paragraph stays in the box.
@@ -385,42 +390,37 @@ class TLineFiller {
   // paragraph and column only. Headers and footers are laid out in page
   // layout alone.
   bool PlacesFloatingShapes() const {
-    return (box_.Story == kStoryMain || box_.Story == kStoryHeadersFooters) &&
-           !const_cast<TBox&>(box_).EnclosingCell();
+    return box_.Story == kStoryMain || box_.Story == kStoryHeadersFooters;
   }
 
-  bool InFooter() const {
-    for (const TBox* box = &box_; box && box != &page_; box = box->Parent) {
-      if (box->Has(kBoxFooter)) return true;
+  const TCellBox* Cell() const {
+    TBox* cell = const_cast<TBox&>(box_).EnclosingCell();
+    return cell && cell->Kind == kCellBox ? static_cast<const TCellBox*>(cell) : nullptr;
+  }
+
+  // A shape anchored in a table cell stands in its cell and only the
+  // cell's text wraps around it; the text outside tables wraps around the
+  // shapes anchored outside them.
+  bool Concerns(const TShape& shape) const {
+    if (!shape.paragraph) return false;
+    const std::int32_t anchor = shape.paragraph->Index();
+    if (const TCellBox* cell = Cell()) {
+      return anchor >= cell->CellRange.start.paragraph && anchor <= cell->CellRange.end.paragraph;
     }
-    return false;
+    return !LaysOutAsTable(doc_, anchor);
   }
 
-  TBoxPoint ContentOrigin() const {
-    return box_.ClientToAncestorTwips({box_.Margins.left, box_.Margins.top}, &page_);
+  // The shape's rectangle relative to this box's top left: a shape bound
+  // to a cell's line box already is, a placed one stands on the page.
+  TShapeRect RectInBox(const TShape& shape) const {
+    const TShapeRect& r = shape.placedRect;
+    if (shape.cellBox) return r;
+    const TBoxPoint origin = box_.ClientToAncestorTwips({0, 0}, &page_);
+    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
   }
 
   TPlacementFrame FrameForParagraph() const {
-    const TPageParams& setup = page_.Section->pageSetup;
-    TPlacementFrame frame;
-    frame.pageIndex = page_.PageIndex;
-    frame.pageLayout = PageLayout(doc_);
-    frame.headerFooter = box_.Story == kStoryHeadersFooters;
-    frame.inFooter = frame.headerFooter && InFooter();
-    frame.pageWidth = setup.pageWidth;
-    frame.pageHeight = setup.pageHeight;
-    std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page_.PageIndex);
-    frame.topMargin = setup.topMargin;
-    frame.bottomMargin = setup.bottomMargin;
-    frame.topWithHeader = TopMarginWithHeader(page_);
-    frame.bottomWithFooter = BottomMarginWithFooter(page_);
-    const TBoxPoint origin = ContentOrigin();
-    frame.columnLeft = origin.x;
-    frame.paragraphTop = origin.y + box_.FillHeight;
-    frame.layoutWidth = box_.LayoutWidthForPar(p_);
-    frame.leftIndent = AttrOrZero(par_.format, kParLeftIndent);
-    frame.rightIndent = AttrOrZero(par_.format, kParRightIndent);
-    return frame;
+    return PlacementFrameAt(box_, par_, box_.FillHeight, Cell() != nullptr);
   }
 
   bool WaitsForPlacement(const TShape& shape) const {
@@ -433,12 +433,15 @@ class TLineFiller {
   }
 
   // The page's shapes that a newly placed one must not overlap: those that
-  // text wraps around or is kept clear of.
+  // text wraps around or is kept clear of, in the new shape's coordinates
+  // (the line box's in a cell, else the page's).
   std::vector<TShapeRect> RectsOfShapesAvoided() const {
     std::vector<TShapeRect> rects;
+    const bool inCell = Cell() != nullptr;
     for (const TShape* placed : page_.Shapes) {
       const std::int32_t type = placed->WrapType(true);
-      if (type != kWrapInline && type != kWrapNone) rects.push_back(placed->placedRect);
+      if (type == kWrapInline || type == kWrapNone || !Concerns(*placed)) continue;
+      rects.push_back(inCell ? RectInBox(*placed) : placed->placedRect);
     }
     return rects;
   }
@@ -464,12 +467,18 @@ class TLineFiller {
       stored.right = std::clamp(stored.right, stored.left, stored.left + kMost);
       stored.bottom = std::clamp(stored.bottom, stored.top, stored.top + kMost);
       const TPlacementFrame frame = FrameForParagraph();
+      shape.cellBox = nullptr;
       shape.placedRect = ApplyAlignment(stored, shape.props, frame);
       if (frame.pageLayout) {
-        shape.placedRect =
-            PushInsidePage(MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided()),
-                           frame.pageWidth, frame.pageHeight, !frame.inFooter);
+        const TShapeRect below =
+            MoveBelowOverlappedShapes(shape.placedRect, RectsOfShapesAvoided());
+        // In a cell the shape stays inside the cell's width and may reach
+        // below it: the cell grows.
+        shape.placedRect = frame.tableParagraph ? PushInsidePage(below, box_.Width(), 0, false)
+                                                : PushInsidePage(below, frame.pageWidth,
+                                                                 frame.pageHeight, !frame.inFooter);
       }
+      if (frame.tableParagraph) shape.cellBox = &box_;
       shape.wrapRegionValid = false;
       page_.Shapes.push_back(&shape);
       placed = true;
@@ -481,15 +490,22 @@ class TLineFiller {
   // paragraph's coordinates.
   void CollectShapeObstacles() {
     if (page_.Shapes.empty() || !PlacesFloatingShapes()) return;
-    const TBoxPoint origin = ContentOrigin();
     const std::int32_t width = box_.ContentWidth();
+    const bool inCell = Cell() != nullptr;
     for (TShape* shape : page_.Shapes) {
+      if (!Concerns(*shape)) continue;
+      if (inCell && shape->cellBox) {
+        // The cell's line box made again on a relayout stands where the
+        // one the shape was placed in stood.
+        shape->cellBox = &box_;
+        cellShapesBottom_ = std::max(cellShapesBottom_, shape->placedRect.bottom);
+      }
       const bool pageLayout = PageLayout(doc_);
       const std::int32_t type = shape->WrapType(pageLayout);
       if (type == kWrapInline || type == kWrapNone) continue;
-      const TShapeRect& r = shape->placedRect;
-      const TShapeRect inBox{r.left - origin.x, r.top - origin.y, r.right - origin.x,
-                             r.bottom - origin.y};
+      const TShapeRect r = RectInBox(*shape);
+      const TShapeRect inBox{r.left - box_.Margins.left, r.top - box_.Margins.top,
+                             r.right - box_.Margins.left, r.bottom - box_.Margins.top};
       const auto add = [&](const TShapeRect& area) {
         if (area.bottom <= box_.FillHeight || area.right <= 0 || area.left >= width) return;
         wrap_.obstacles.push_back(
@@ -511,6 +527,7 @@ class TLineFiller {
 
   void CollectDropCapObstacles() {
     wrap_.obstacles.clear();
+    cellShapesBottom_ = 0;
     CollectShapeObstacles();
     for (const TBox* child : box_.Children) {
       // A drop cap that ends above the next line has nothing to wrap.
@@ -558,8 +575,22 @@ class TLineFiller {
                     }));
   }
 
+  // The cell holds its shapes: its line box reaches at least to their
+  // lowest bottom.
+  bool GrowForCellShapes() {
+    const std::int32_t missing = cellShapesBottom_ - box_.Height();
+    if (missing <= 0) return true;
+    std::int32_t granted = 0;
+    const bool force = FirstOnPage() && !balancing_;
+    return GrowBy(*box_.Parent, box_, missing, force, granted) || headerFooter_;
+  }
+
   void BreakIfNeeded() {
     CollectDropCapObstacles();
+    if (!GrowForCellShapes()) {
+      stopped_ = stoppedForRoom_ = true;
+      return;
+    }
     const bool dropCap = (par_.flags & kParStartsWithDropCap) != 0;
     bool spacingChanged = false;
     if (range_.start.offset == 0) {
@@ -860,6 +891,57 @@ class TLineFiller {
 };
 
 }  // namespace
+
+TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int32_t parTop,
+                                 bool relativeToBox) {
+  TPage& page = *lineBox.Page;
+  TDoc& doc = *lineBox.Doc;
+  const TPageParams& setup = page.Section->pageSetup;
+  TPlacementFrame frame;
+  frame.tableParagraph = lineBox.EnclosingCell() != nullptr;
+  frame.pageIndex = page.PageIndex;
+  frame.pageLayout = PageLayout(doc);
+  frame.headerFooter = lineBox.Story == kStoryHeadersFooters;
+  bool inFooter = false;
+  for (const TBox* box = &lineBox; box && box != &page; box = box->Parent) {
+    inFooter = inFooter || box->Has(kBoxFooter);
+  }
+  frame.inFooter = frame.headerFooter && inFooter;
+  frame.pageWidth = setup.pageWidth;
+  frame.pageHeight = setup.pageHeight;
+  std::tie(frame.leftMargin, frame.rightMargin) = SideMarginsOf(setup, page.PageIndex);
+  frame.topMargin = setup.topMargin;
+  frame.bottomMargin = setup.bottomMargin;
+  frame.topWithHeader = TopMarginWithHeader(page);
+  frame.bottomWithFooter = BottomMarginWithFooter(page);
+  // A shape in a cell stands against the cell's line box until the row
+  // is finished and the box's place on the page is known.
+  const TBoxPoint content{lineBox.Margins.left, lineBox.Margins.top};
+  const TBoxPoint origin = relativeToBox ? content : lineBox.ClientToAncestorTwips(content, &page);
+  frame.columnLeft = origin.x;
+  frame.paragraphTop = origin.y + parTop;
+  frame.layoutWidth = lineBox.LayoutWidthForPar(paragraph.Index());
+  frame.leftIndent = AttrOrZero(paragraph.format, kParLeftIndent);
+  frame.rightIndent = AttrOrZero(paragraph.format, kParRightIndent);
+  return frame;
+}
+
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed) {
+  const TLine* anchor = AnchorLine(shape);
+  TBox* box = anchor ? BoxOfLine(*anchor) : nullptr;
+  if (box && box->Has(kBoxDropCap)) box = box->Parent;
+  if (!box || !box->Page || !box->Page->Section) return std::nullopt;
+  // The paragraph starts where the lines before it in the box end: its
+  // own first line may stand lower, below a shape it could not pass.
+  std::int32_t parTop = 0;
+  for (const TLine* line : box->Lines) {
+    if (line->paragraph == shape.paragraph) break;
+    if (LineHolds(*box, line)) parTop = std::max(parTop, line->top + line->height);
+  }
+  const TPlacementFrame frame = PlacementFrameAt(*box, *shape.paragraph, parTop, false);
+  TShapeProps props = shape.props;
+  return ApplyAnchorReference(placed, props, frame);
+}
 
 bool BreaksBeforeEnd(const TLine& line) {
   const TPar& par = *line.paragraph;

@@ -5,13 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "document/Positions.h"
+#include "layout/ShapePlacement.h"
 
 namespace qm {
 
 class TBox;
 class TDoc;
+class TPar;
+class TShape;
 struct TLine;
 
 // Result flags of LayoutRange and FillWithLines; a result is never 0.
@@ -35,6 +39,17 @@ std::uint8_t FillWithLines(TBox& lineBox, TDocRange& range);
 // Makes the child taller by the amount, making room in the box and its
 // ancestors; true when all was granted or `force` was given.
 bool GrowBy(TBox& box, TBox& child, std::int32_t amount, bool force, std::int32_t& granted);
+
+// What a floating shape anchored in the paragraph is placed against, for
+// a paragraph whose top stands `parTop` below the line box's content top:
+// twips from the page's top left, or from the line box's top left when
+// `relativeToBox` (a cell not yet in its place).
+TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int32_t parTop,
+                                 bool relativeToBox);
+// The offsets to store for a floating shape dragged to `placed` (page
+// twips), against the references its anchor's paragraph gives; none while
+// the anchor is not laid out.
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed);
 
 bool KeepsWithNext(TDoc& document, std::int32_t paragraph);
 // The line box is the last of its page's main flow: the last child of its

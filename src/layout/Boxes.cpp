@@ -676,7 +676,8 @@ void TBox::MoveShapesAnchoredInside(std::int32_t dy) {
     const TLine* line = AnchorLine(*shape);
     for (const TBox* box = line ? BoxOfLine(*line) : nullptr; box; box = box->Parent) {
       if (box != this) continue;
-      ShiftWithText(*shape, dy, false);
+      // A shape bound to a cell's line box moves with the box.
+      ShiftWithText(*shape, dy, shape->cellBox != nullptr);
       break;
     }
   }

@@ -5,19 +5,25 @@
 #include <cstdlib>
 #include <vector>
 
+#include "canvas/Canvas.h"
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
+#include "core/Twips.h"
+#include "core/Units.h"
 #include "document/ContentStream.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/ShapePlacement.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
@@ -285,6 +291,152 @@ void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y,
   if (!hit.OnTableMoveHandle) FindInsertMarker(doc, table, x, y, context, hit);
 }
 
+// ---- Floating shapes, their handles and wrap points ----
+
+constexpr std::int32_t kPolygonUnits = 21600;
+
+bool IsSelectedShape(const TDoc& doc, const TShape* shape) {
+  return std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), shape) !=
+         doc.SelectedShapes.end();
+}
+
+TPage* PageShowingShape(TDoc& doc, const TShape& shape) {
+  for (TPage* page : Pages(doc)) {
+    if (std::find(page->Shapes.begin(), page->Shapes.end(), &shape) != page->Shapes.end()) {
+      return page;
+    }
+  }
+  return nullptr;
+}
+
+TShapeRect AsShapeRect(const TBoxRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+TBoxRect AsBoxRect(const TShapeRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Within `tolerance` of the segment from a to b (the projection held to
+// the segment's ends).
+bool NearSegment(std::int32_t x, std::int32_t y, std::pair<std::int32_t, std::int32_t> a,
+                 std::pair<std::int32_t, std::int32_t> b, std::int32_t tolerance) {
+  const double dx = b.first - a.first, dy = b.second - a.second;
+  const double length2 = dx * dx + dy * dy;
+  double t = 0;
+  if (length2 > 0) t = std::clamp(((x - a.first) * dx + (y - a.second) * dy) / length2, 0.0, 1.0);
+  const double ex = a.first + t * dx - x, ey = a.second + t * dy - y;
+  return ex * ex + ey * ey <= static_cast<double>(tolerance) * tolerance;
+}
+
+// Step 2: the points and edges of the wrap outline being edited; the
+// highest-numbered point and edge win.
+void FindWrapPoint(TDoc& doc, std::int32_t vx, std::int32_t vy, TDocHitInfo& hit) {
+  const TDocView& view = ViewOf(doc);
+  if (doc.SelectedShapes.size() != 1 || view.PrintPreview) return;
+  TShape* shape = doc.SelectedShapes.front();
+  if (view.EditedShape != shape) return;
+  TPage* page = PageShowingShape(doc, *shape);
+  if (!page) return;
+  const TBoxRect rect = ShapeViewRect(doc, *page, *shape);
+  const auto points = WrapPolygonPixels(*shape, AsShapeRect(rect), nullptr);
+  if (points.size() < 2) return;
+  const std::int32_t half = Scaled(doc, hit::kWrapPointSquare) / 2;
+  const std::int32_t tolerance = Scaled(doc, hit::kWrapEdgeTolerance);
+  TBoxPoint edgePoint{};
+  for (std::size_t n = points.size() - 1; n-- > 0;) {
+    const auto [px, py] = points[n];
+    if (hit.WrapVertex < 0 && std::abs(vx - px) <= half && std::abs(vy - py) <= half) {
+      hit.WrapVertex = static_cast<std::int32_t>(n);
+    }
+    if (hit.WrapSegment == 0 && NearSegment(vx, vy, points[n], points[n + 1], tolerance)) {
+      hit.WrapSegment = static_cast<std::int32_t>(n) + 1;
+      edgePoint = {MulDiv(vx - rect.left, kPolygonUnits, std::max(1, rect.Width())),
+                   MulDiv(vy - rect.top, kPolygonUnits, std::max(1, rect.Height()))};
+    }
+  }
+  if (hit.WrapVertex >= 0) {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> square{
+        {kPolygonUnits, 0}, {kPolygonUnits, kPolygonUnits}, {0, kPolygonUnits}, {0, 0}};
+    const auto& stored = shape->props.HasCustomWrapPolygon() ? shape->props.wrapPolygon : square;
+    const auto& [x, y] = stored[static_cast<std::size_t>(hit.WrapVertex) % stored.size()];
+    hit.WrapPoint = {x, y};
+  } else if (hit.WrapSegment > 0) {
+    hit.WrapPoint = edgePoint;
+  }
+}
+
+// Step 4a: the topmost floating shape of the current story under the
+// point, and the sizing handle of a selected one. True when the point lies
+// on the border of the selected shape found.
+bool FindShapes(TDoc& doc, TPage& page, std::int32_t vx, std::int32_t vy, TDocHitInfo& hit) {
+  if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
+  const TDocRange story = CurrentStoryRange(doc);
+  const std::int32_t tolerance = Scaled(doc, hit::kWrapEdgeTolerance);
+  bool onBorder = false;
+  for (auto it = page.Shapes.rbegin(); it != page.Shapes.rend(); ++it) {
+    TShape* shape = *it;
+    if (!shape->paragraph) continue;
+    if (!PosInRangeInclusive(MakePos(shape->paragraph->Index(), shape->charIndex), story)) continue;
+    const TBoxRect r = ShapeViewRect(doc, page, *shape);
+    if (!Inside(r, vx, vy)) continue;
+    hit.Shape = shape;
+    const TBoxRect inner{r.left + tolerance, r.top + tolerance, r.right - tolerance,
+                         r.bottom - tolerance};
+    onBorder = IsSelectedShape(doc, shape) && !Inside(inner, vx, vy);
+    break;
+  }
+  const std::int32_t size = PaintMetrics().shapeHandle;
+  for (auto it = page.Shapes.rbegin(); it != page.Shapes.rend(); ++it) {
+    TShape* shape = *it;
+    if (!IsSelectedShape(doc, shape)) continue;
+    const TSizingHandles handles = SizingHandles(AsShapeRect(ShapeViewRect(doc, page, *shape)),
+                                                 size, ViewOf(doc).EditedShape == shape);
+    for (std::uint8_t n = 1; n <= 8; ++n) {
+      const bool present = (handles.present >> n) & 1u;
+      if (present && Inside(AsBoxRect(handles.squares[n]), vx, vy)) hit.ShapeHandle = n;
+    }
+    if (hit.ShapeHandle) {
+      hit.HandleShape = shape;
+      break;
+    }
+  }
+  return onBorder;
+}
+
+// Step 8: the in-line picture's box on its line and, when it is the one
+// selected object, the handle nearest the point.
+void FindInlineObject(TDoc& doc, const TLine& line, TBoxPoint origin, std::int32_t caretJ,
+                      std::int32_t vx, std::int32_t vy, TDocHitInfo& hit) {
+  TShape* shape = ShapeAt(doc, hit.CaretPos);
+  hit.InlineShape = shape;
+  if (!shape) return;
+  const std::int32_t left = origin.x + ZoomedX(line, caretJ);
+  const std::int32_t right = std::max(left, origin.x + ZoomedX(line, caretJ + 1));
+  const std::int32_t bottom = origin.y + TwipsToPixelsY(doc, line.top) + BaselineOffset(line);
+  const auto [width, height] = shape->DisplayedSize();
+  // The laid-out width decides, as the picture is painted.
+  const auto pixels = static_cast<std::int32_t>(std::min<std::int64_t>(
+      std::int64_t{right - left} * std::max(height, 0) / std::max(width, 1), 1 << 20));
+  hit.InlineRect = {left, bottom - pixels, right, bottom};
+  if (!hit.InSelection || !ObjectSelected(doc) || shape->props.fitToBox ||
+      shape->IsHorizontalLine()) {
+    return;
+  }
+  const std::int32_t size = Scaled(doc, hit::kObjectHandle);
+  const TBoxRect& r = hit.InlineRect;
+  const std::int32_t xs[] = {r.left, (r.left + r.right - size) / 2, r.right - size};
+  const std::int32_t ys[] = {r.top, (r.top + r.bottom - size) / 2, r.bottom - size};
+  constexpr std::pair<int, int> kPlaces[9] = {{0, 0}, {0, 0}, {1, 0}, {2, 0}, {0, 1},
+                                              {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+  std::int32_t nearest = 0x7FFFFFFF;
+  for (std::uint8_t n = 1; n <= 8; ++n) {
+    const std::int32_t hx = xs[kPlaces[n].first] - size / 2;
+    const std::int32_t hy = ys[kPlaces[n].second] - size / 2;
+    if (!Inside({hx, hy, hx + 2 * size, hy + 2 * size}, vx, vy)) continue;
+    const std::int32_t distance = std::abs(vx - (hx + size)) + std::abs(vy - (hy + size));
+    if (distance <= nearest) {
+      nearest = distance;
+      hit.ObjectHandle = n;
+    }
+  }
+}
+
 // Step 5: the line of LineBox at the point.
 TLine* FindLine(TBox& lineBox, std::int32_t y) {
   const TDoc& doc = *lineBox.Doc;
@@ -393,6 +545,7 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
   const std::int32_t caretCharX = ZoomedX(line, caretJ);
   hit.OnInlineObject =
       onLine && lx > caretCharX && GetChar(doc, paragraph, hit.CaretPos.offset) == kTextPicture;
+  if (hit.OnInlineObject) FindInlineObject(doc, line, origin, caretJ, x, y, hit);
 
   if (!hit.InLineVertically) return;
   const std::int32_t level = GetAttr(line.paragraph->format, kParOutlineLevel);
@@ -430,21 +583,37 @@ bool OutsideSpotlight(TDoc& doc, const TDocHitInfo& hit) {
 
 bool TDocHitInfo::OnLink() const { return Hyperlink || (Field && RefFieldIsHyperlink(*Field)); }
 
+TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape) {
+  const TShapeRect& r = shape.placedRect;
+  const auto px = [&](std::int32_t twips) {
+    return TwipsToPixels(twips, document.Zoom, document.DpiX);
+  };
+  const auto py = [&](std::int32_t twips) {
+    return TwipsToPixels(twips, document.Zoom, document.DpiY);
+  };
+  const TBoxPoint o{page.ViewRect.left, page.ViewRect.top};
+  return {o.x + px(r.left), o.y + py(r.top), o.x + px(r.right), o.y + py(r.bottom)};
+}
+
 bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, TStorySet stories,
              const THitContext& context) {
   hit = TDocHitInfo{};
   CheckEditedShape(document);
+  if (!context.keyboardMenu) {
+    FindWrapPoint(document, x + document.ViewOrigin.x, y + document.ViewOrigin.y, hit);
+  }
   if (context.keyboardMenu) {
     hit.Pos = document.Caret;
-
   } else {
     FindPage(document, x + document.ViewOrigin.x, y + document.ViewOrigin.y, hit);
   }
+  bool onShapeBorder = false;
   auto& pages = Pages(document);
   if (hit.Pos.pageHint >= 0 && hit.Pos.pageHint < static_cast<std::int32_t>(pages.size())) {
     TPage& page = *pages[static_cast<std::size_t>(hit.Pos.pageHint)];
     const std::int32_t vx = x + document.ViewOrigin.x;
     const std::int32_t vy = y + document.ViewOrigin.y;
+    if (!context.keyboardMenu) onShapeBorder = FindShapes(document, page, vx, vy, hit);
     if (!context.keyboardMenu) {
       FindBoxes(document, page, {vx - page.ViewRect.left, vy - page.ViewRect.top}, stories, context,
                 hit);
@@ -461,6 +630,17 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
       hit.InLineVertically = hit.InLineHorizontally = true;
       hit.Word = WordAt(document, hit.Pos);
     }
+  }
+  // A shape behind the text gives way to the text over it.
+  const bool overText = hit.InLineVertically && hit.InLineHorizontally;
+  if (hit.Shape && hit.Shape->PaintsBehindText() && overText && !onShapeBorder &&
+      !context.altHeld) {
+    hit.Shape = nullptr;
+  }
+  const auto& withText = ViewOf(document).AnchoredShapes;
+  if (hit.Shape && std::find(withText.begin(), withText.end(), hit.Shape) != withText.end()) {
+    hit.CaretPos = hit.Pos;
+    hit.InSelection = true;
   }
   hit.OutsideSpotlight = OutsideSpotlight(document, hit);
   return hit.OutsideSpotlight;

@@ -102,6 +102,8 @@ struct THitContext {
   // The table and insert marker under the mouse at the last move.
   TBox* currentTable = nullptr;
   const TTableMarker* currentMarker = nullptr;
+  // Alt is held: a shape behind the text is found over the text too.
+  bool altHeld = false;
 };
 
 // The pixel distances of hit testing at 96 DPI (scaled by the screen).
@@ -116,7 +118,14 @@ inline constexpr std::int32_t kMarkerReach = 3;
 inline constexpr std::int32_t kSelectionBar = 8;
 inline constexpr std::int32_t kSelectionBarWithNumber = 4;
 inline constexpr std::int32_t kCollapseMarker = 9;
+inline constexpr std::int32_t kWrapPointSquare = 7;
+inline constexpr std::int32_t kWrapEdgeTolerance = 3;
+inline constexpr std::int32_t kObjectHandle = 8;
 }  // namespace hit
+
+// A floating shape's rectangle on the canvas (document view pixels) on
+// the page that shows it.
+TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape);
 
 // Fills the record for a point in the window's text area (x, y, pixels);
 // `stories` empty means every story. Returns OutsideSpotlight.

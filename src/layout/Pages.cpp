@@ -16,6 +16,7 @@
 #include "layout/BoxPainting.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
+#include "layout/ShapePlacement.h"
 
 namespace qm {
 namespace {
@@ -209,6 +210,7 @@ void PlaceHeaderFooter(TPage& page, int kind) {
       area->Bounds.top -= excess;
       area->Bounds.bottom -= excess;
       for (TShape* shape : page.Shapes) {
+        if (shape->cellBox) continue;  // it moves with its cell
         shape->placedRect.top -= excess;
         shape->placedRect.bottom -= excess;
       }
@@ -269,9 +271,20 @@ std::int32_t BottomMarginWithFooter(const TPage& page) {
   return std::max(setup.bottomMargin, setup.pageHeight - page.FooterBox->Bounds.top);
 }
 
-void FinalizeBoundShapes(TPage&) {
-  // Shapes are bound to boxes only while floating shapes are placed inside
-  // cells; until shapes carry a placement there is nothing to convert.
+void FinalizeBoundShapes(TPage& page) {
+  for (TShape* shape : page.Shapes) {
+    if (!shape->cellBox) continue;
+    // The box that holds the anchor now: a relayout may have made the
+    // cell's line box again after the shape was bound.
+    const TLine* anchor = AnchorLine(*shape);
+    const TBox* box = anchor ? BoxOfLine(*anchor) : nullptr;
+    if (box && box->Has(kBoxDropCap)) box = box->Parent;
+    shape->cellBox = nullptr;
+    if (!box || box->Page != &page) continue;
+    const TBoxPoint origin = box->ClientToAncestorTwips({0, 0}, &page);
+    TShapeRect& r = shape->placedRect;
+    r = {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+  }
 }
 
 std::int32_t FirstLineIndexOfPar(const TPage& page, std::int32_t paragraph) {

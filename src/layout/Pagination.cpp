@@ -182,6 +182,7 @@ class TPageFiller {
     }
     page_.DropCheckpoint();
     page_.Flags &= ~static_cast<std::uint32_t>(kBoxRestoring);
+    FinalizeBoundShapes(page_);
     page_.ShapeRects.clear();
     for (const TShape* shape : page_.Shapes) {
       const TShapeRect& r = shape->placedRect;

@@ -259,6 +259,11 @@ class TTablePart {
       return kFillComplete;
     }
     RowLoop();
+    if (shapePlaced_) {
+      // The page is laid out again with the shape in place, which keeps it.
+      keyed_.RollBack(kKeyTable);
+      return kFillNothing | kFillShapePlaced;
+    }
     return Finish();
   }
 
@@ -292,6 +297,7 @@ class TTablePart {
   bool chainOpen_ = false;     // rows that keep with the next one
   bool chainAtTop_ = false;
   std::int32_t chainCounter_ = 0;
+  bool shapePlaced_ = false;  // a cell placed a floating shape: lay out again
 
   std::int32_t RowFirstParOf(std::int32_t ordinal) const {
     return ordinal == 0 ? table_.range.start.paragraph
@@ -428,7 +434,9 @@ class TTablePart {
     bool nothing = false;
     for (TRowCell& cell : cells) {
       if (!cell.fresh) continue;
-      if (FillCell(*cell.box) & kFillNothing) {
+      const std::uint8_t filled = FillCell(*cell.box);
+      if (filled & kFillShapePlaced) shapePlaced_ = true;
+      if (filled & kFillNothing) {
         nothing = true;
         break;
       }

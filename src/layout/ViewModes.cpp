@@ -20,14 +20,23 @@ void UpdateUINow() {
 // Formatted documents are kind 0, plain text kind 1.
 int ViewModeKind(const TDoc& doc) { return doc.Format >= kFormatTXT ? 1 : 0; }
 
+void RememberAsDefault(const TDoc& document, std::uint8_t mode) {
+  TViewOptions& options = ViewOptions();
+  const auto kind = static_cast<std::size_t>(ViewModeKind(document));
+  if (options.viewModeFollowsLastDocument[kind]) options.defaultViewMode[kind] = mode;
+}
+
 }  // namespace
+
+void RememberViewMode(TDoc& document) {
+  const TDocView& view = ViewOf(document);
+  RememberAsDefault(document, view.PrintPreview ? view.PreviewSavedViewMode : document.ViewMode);
+}
 
 void SetLayoutMode(TDoc& document, std::uint8_t mode) {
   if (mode == document.ViewMode) return;
   document.ViewMode = mode;
-  TViewOptions& options = ViewOptions();
-  const auto kind = static_cast<std::size_t>(ViewModeKind(document));
-  if (options.viewModeFollowsLastDocument[kind]) options.defaultViewMode[kind] = mode;
+  RememberAsDefault(document, mode);
   document.PushFlagPair(kFlagPaintingSuspended, kFlagViewLayoutFrozen);
   document.PushFlag(kFlagNoRepaintOnZoom);
   if (IDocWindow* window = document.Form()) window->Relayout();

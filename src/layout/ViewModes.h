@@ -14,6 +14,10 @@ class TDoc;
 // the document shows it already. Under "The view mode of the last active
 // document" the mode becomes the default of the document's kind.
 void SetLayoutMode(TDoc& document, std::uint8_t mode);
+// A document window activated: under "The view mode of the last active
+// document" its view mode (in print preview the one it returns to) becomes
+// the default of the document's kind.
+void RememberViewMode(TDoc& document);
 
 // Turns print preview on (page layout at the configured preview zoom) or off
 // (the view mode, zoom, fit mode and origin from before it).

@@ -14,6 +14,7 @@
 #include "layout/CaretMovement.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
+#include "layout/PagingMoves.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
@@ -172,7 +173,10 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
       if (keyDownCount <= 1) (key == kVkCapital ? capsLockPressed : numLockPressed) = true;
       return false;
     }
-    if (!IsModifier(key)) goal.Clear();
+    if (!IsModifier(key)) {
+      goal.Clear();
+      pagingRect_.reset();
+    }
     if (pendingDeadChar != 0) {
       // A dead key waits for its character: Enter runs once it is released.
       if (key == kVkReturn) {
@@ -241,6 +245,7 @@ void TDocKeyboard::Navigate(int key, std::uint32_t shift) {
   const bool ctrl = (shift & kCtrlKey) != 0;
   shiftExtending_ = (shift & kShiftKey) != 0;
   const bool extending = shiftExtending_;
+  if (key != kVkPrior && key != kVkNext) pagingRect_.reset();
   if (IsVertical(key)) {
     if (extending && !HasSelection(doc_)) goal.Clear();
     if (!goal.IsSet()) SetGoalColumn();
@@ -401,16 +406,10 @@ void TDocKeyboard::Paging(int key, bool extending) {
     return;
   }
   const std::int32_t step = std::min(height * 9 / 10, up ? origin : bottom - origin);
-  std::optional<TLineAt> at = CaretLineAt(doc_);
-  if (!at) return;
-  const std::int32_t target = LineViewRect(LineOf(doc_, *at)).top + (up ? -step : step);
-  // Line by line in the story, until a line reaches the point a page away.
-  for (std::optional<TLineAt> next; (next = NeighbourLine(doc_, *at, !up, range));) {
-    at = next;
-    const std::int32_t top = LineViewRect(LineOf(doc_, *at)).top;
-    if (up ? top <= target : top >= target) break;
+  if (!pagingRect_) pagingRect_ = PagingRect(doc_, up, height);
+  if (const std::optional<TDocPos> target = PagingTarget(doc_, *pagingRect_, up ? -step : step)) {
+    MoveTo(*target, key);
   }
-  MoveTo(PosAtGoal(doc_, *at, goal.x, extending), key);
   ScrollToY(doc_, origin + (up ? -step : step));
   if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
 }

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "canvas/Rects.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -75,6 +77,8 @@ class TDocKeyboard {
   TDoc& doc_;
   TDocKeyHost host_;
   bool shiftExtending_ = false;
+  // The rectangle a series of PgUp and PgDn presses keeps; other keys end it.
+  std::optional<TBoxRect> pagingRect_;
   bool deferredEnter_ = false;
   std::uint32_t deferredShift_ = 0;
 };

@@ -58,7 +58,7 @@ constexpr std::uint32_t kDropFragments = 128;
 
 constexpr std::uint32_t kTrackingStates = kTrackPressedInSelection | kTrackSelecting |
                                           kTrackBlockSelecting | kTrackHandDragging |
-                                          kTrackWheelScrolling;
+                                          kTrackWheelScrolling | kTrackShapeDragging;
 // The middle button's autoscroll: the offset that starts it and the share
 // of the offset each step scrolls.
 constexpr std::int32_t kWheelThreshold = 16;
@@ -146,7 +146,11 @@ TMouseOptions& MouseOptions() {
 }
 
 TDocMouse::TDocMouse(TDoc& document, QWidget& window, TDocMouseHost host)
-    : clock(TickCountMs), doc_(document), window_(window), host_(std::move(host)) {
+    : clock(TickCountMs),
+      doc_(document),
+      window_(window),
+      host_(std::move(host)),
+      shapes_(document) {
   autoScroll_.setInterval(kAutoScrollTickMs);
   QObject::connect(&autoScroll_, &QTimer::timeout, &window_, [this] { AutoScrollTick(); });
   if (!host_.dragOut) host_.dragOut = [this](TDoc& doc) { return DragSelectionOut(doc, window_); };
@@ -205,6 +209,7 @@ THitContext TDocMouse::Context() const {
   context.collapsibleHeadings = MouseOptions().collapsibleHeadings;
   context.currentTable = hover_.table;
   context.currentMarker = &hover_.marker;
+  context.altHeld = (QApplication::keyboardModifiers() & Qt::AltModifier) != 0;
   return context;
 }
 
@@ -266,7 +271,12 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (tool == kMouseModeMagnifier || tool == kMouseModePickFormat) return;
 
   const TDocHitInfo hit = HitAt(point);
-  // Table borders, handles and markers, and floating shapes, have handlers of their own.
+  if (shapes_.Press(hit, point, modifiers)) {
+    if (shapes_.Dragging()) tracking_ |= kTrackShapeDragging;
+    dragStart_ = point;
+    return;
+  }
+  // Table borders, handles and markers have handlers of their own.
   if (OnTableOrShape(hit)) return;
   if ((hit.InCellZone || hit.InColumnZone || hit.InRowZone) && Plain(modifiers)) {
     PressTableZone(hit, triple);
@@ -439,6 +449,11 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     // The release went elsewhere (another window took the mouse).
     Cancel();
   }
+  if (tracking_ & kTrackShapeDragging) {
+    shapes_.Move(point, MovedFar(dragStart_, point));
+    SetPointer(kPointerObject);
+    return;
+  }
   if (tracking_ & kTrackHandDragging) {
     // The scroll origin clamps itself: no need to hold the pointer in.
     const QPoint delta = handPress_ - point;
@@ -545,6 +560,12 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
 // ---- Release ----
 
 void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
+  if (tracking_ & kTrackShapeDragging) {
+    tracking_ &= ~kTrackShapeDragging;
+    shapes_.Release();
+    Cancel();
+    return;
+  }
   const TDocHitInfo hit = HitAt(point);
   const std::uint32_t flags = tracking_;
   if ((flags & kTrackLinkClickPending) && hit.OnLink() &&
@@ -762,6 +783,7 @@ void TDocMouse::Cancel() {
   ShowOriginMark(false);
   autoScroll_.stop();
   EraseDropCaret();
+  shapes_.Cancel();
   tracking_ = 0;
   pressPointValid_ = false;
   SetStatus({});

@@ -17,6 +17,7 @@
 #include "layout/DocHitTest.h"
 #include "layout/MouseSelection.h"
 #include "ui/DocHints.h"
+#include "ui/ShapeMouse.h"
 
 class QEvent;
 class QWidget;
@@ -58,6 +59,7 @@ enum TMouseTrack : std::uint32_t {
   kTrackHandDragging = 0x200,
   kTrackLinkClickPending = 0x400,
   kTrackWheelScrolling = 0x800,  // the middle button is held: the view scrolls
+  kTrackShapeDragging = 0x1000,  // a floating shape is moved or resized, or its wrap outline edited
 };
 
 // The valued command a Ctrl+click on a word runs with the word's text.
@@ -112,6 +114,7 @@ class TDocMouse {
   const std::string& DragStatus() const { return dragStatus_; }
   bool AutoScrollArmed() const { return autoScroll_.isActive(); }
   const TMouseHover& Hover() const { return hover_; }
+  const TShapeMouse& Shapes() const { return shapes_; }
   // Milliseconds of a steady clock; tests put a fake one in.
   std::function<std::int64_t()> clock;
 
@@ -163,6 +166,7 @@ class TDocMouse {
   QWidget* originMark_ = nullptr;
   // A press in a header or footer entered it and is handled again once.
   bool pressRepeated_ = false;
+  TShapeMouse shapes_;
 };
 
 }  // namespace qm

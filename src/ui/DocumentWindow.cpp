@@ -29,6 +29,7 @@
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
 #include "platform/gui/CaretMetrics.h"
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/QtCanvas.h"
@@ -153,6 +154,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       } else {
         doc_.Activate();
       }
+      RememberViewMode(doc_);
       setFocus();
       CommandContext().RequestUiUpdate();
     });

@@ -1,7 +1,8 @@
 // Points of the window turned into hit records over small laid-out
 // documents: boundaries halfway between characters, points past a line's
 // end, the white space above pages, the draft views, the selection bar with
-// and without a list number, and links found only on their text.
+// and without a list number, links found only on their text, and floating
+// shapes with their sizing handles and wrap points.
 #include "layout/DocHitTest.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,92 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
   EXPECT_EQ(atEnd.Marker.row, nullptr);
   EXPECT_EQ(atEnd.Marker.lineLength, last.right - second.left + 2);
   EXPECT_EQ(At(second.left - 10, second.top + 1).Marker.kind, 0);
+}
+
+// One shape an inch square over the first of three lines, in each of the
+// states that change what a point finds.
+TEST_F(DocHit, FloatingShapesTheirHandlesAndWrapPoints) {
+  TPar& par = Par(u"abcd efgh");
+  Par(u"abcd");
+  Par(u"abcd");
+  TShape& shape = AnchorShape(par, 0, 1440, 1440);
+  shape.props.wrapType = kWrapNone;
+  Show();
+  const TPage& page = *Pages(doc).front();
+  ASSERT_EQ(page.Shapes, std::vector<TShape*>{&shape});
+  TBoxRect r = ShapeViewRect(doc, page, shape);
+  r = {r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y, r.right - doc.ViewOrigin.x,
+       r.bottom - doc.ViewOrigin.y};
+  const std::int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const std::int32_t overText = MiddleY(0);
+  ASSERT_TRUE(overText > r.top && overText < r.bottom) << "the first line runs under the shape";
+
+  enum TState { kPlain, kSelected, kBehind, kBehindWithAlt, kBehindSelected, kWrapEditing };
+  struct TCase {
+    const char* name;
+    TState state;
+    std::int32_t x, y;
+    bool shapeFound;
+    std::uint8_t handle;
+    std::int32_t vertex, segment;
+    TBoxPoint wrapPoint;
+  };
+  const TCase cases[] = {
+      {"inside", kPlain, cx, cy, true, 0, -1, 0, {}},
+      {"outside", kPlain, r.right + 5, cy, false, 0, -1, 0, {}},
+      {"no handles unselected", kPlain, r.left, r.top, true, 0, -1, 0, {}},
+      {"top-left handle", kSelected, r.left, r.top, true, 1, -1, 0, {}},
+      {"right handle", kSelected, r.right - 1, cy, true, 5, -1, 0, {}},
+      {"bottom-right handle, just outside",
+       kSelected,
+       r.right + 1,
+       r.bottom + 1,
+       false,
+       8,
+       -1,
+       0,
+       {}},
+      {"behind text over text", kBehind, cx, overText, false, 0, -1, 0, {}},
+      {"behind text below text", kBehind, cx, r.bottom - 2, true, 0, -1, 0, {}},
+      {"behind text with Alt", kBehindWithAlt, cx, overText, true, 0, -1, 0, {}},
+      {"behind text on a selected border",
+       kBehindSelected,
+       r.left + 1,
+       overText,
+       true,
+       0,
+       -1,
+       0,
+       {}},
+      {"behind text inside a selected one", kBehindSelected, cx, overText, false, 0, -1, 0, {}},
+      {"wrap corner", kWrapEditing, r.right, r.top, false, 0, 0, 4, {21600, 0}},
+      {"wrap edge", kWrapEditing, r.left, cy, true, 0, -1, 3, {0, 10800}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shape.props.wrapType = c.state == kWrapEditing ? kWrapTight : kWrapNone;
+    const bool behind =
+        c.state == kBehind || c.state == kBehindWithAlt || c.state == kBehindSelected;
+    shape.props.Set(kPropBehindDocument, behind ? 1 : 0);
+    doc.SelectedShapes.clear();
+    if (c.state == kSelected || c.state == kBehindSelected || c.state == kWrapEditing) {
+      doc.SelectedShapes.push_back(&shape);
+    }
+    ViewOf(doc).EditedShape = c.state == kWrapEditing ? &shape : nullptr;
+    THitContext context;
+    context.altHeld = c.state == kBehindWithAlt;
+    TDocHitInfo hit;
+    HitTest(doc, c.x, c.y, hit, kNoStories, context);
+    EXPECT_EQ(hit.Shape != nullptr, c.shapeFound);
+    EXPECT_EQ(hit.ShapeHandle, c.handle);
+    EXPECT_EQ(hit.HandleShape, c.handle ? &shape : nullptr);
+    EXPECT_EQ(hit.WrapVertex, c.vertex);
+    EXPECT_EQ(hit.WrapSegment, c.segment);
+    if (c.vertex >= 0 || c.segment > 0) {
+      EXPECT_EQ(hit.WrapPoint.x, c.wrapPoint.x);
+      EXPECT_NEAR(hit.WrapPoint.y, c.wrapPoint.y, 21600 / 96);
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Floating shapes in pagination: text wraps around a placed shape, a shape
-// whose anchor moves on goes to the next page with it, and laying out again
-// from any page gives the same pages.
+// whose anchor moves on goes to the next page with it, shapes anchored in
+// table cells stand in their cells, and laying out again from any page
+// gives the same pages.
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
 #include "document/Fields.h"
 #include "document/Shapes.h"
+#include "layout/BoxFiller.h"
 #include "layout/Pages.h"
 
 namespace qm::test {
@@ -27,20 +29,7 @@ class FloatingShapeLayoutTest : public LayoutFixture {
   // `chars` characters wide (no distance from text), anchored at the
   // paragraph's character.
   TShape& Anchor(TPar& par, std::int32_t charIndex, std::int32_t chars, std::int32_t lines) {
-    doc.Shapes.push_back(std::make_unique<TShape>());
-    TShape& shape = *doc.Shapes.back();
-    shape.props.wrapType = kWrapSquare;
-    shape.props.Set(kPropWrapDistLeft, 0);
-    shape.props.Set(kPropWrapDistRight, 0);
-    shape.props.floatRect = {0, 0, chars * kCharW, lines * kLineH};
-    TField* anchor = NewField(kFieldShapeAnchor);
-    anchor->shape = &shape;
-    shape.anchor = anchor;
-    const std::size_t at = par.CharStreamOffset(charIndex);
-    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
-    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
-    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-    return shape;
+    return AnchorShape(par, charIndex, chars * kCharW, lines * kLineH);
   }
 
   static std::u16string Words(int count) {
@@ -164,6 +153,115 @@ TEST_F(FloatingShapeLayoutTest, ShapeWhoseAnchorMovesOnIsDeferredToTheNextPage) 
     Paginate(doc, from, 0x7FFFFFFF);
     EXPECT_EQ(PageStarts(), first) << "from page " << from;
     EXPECT_EQ(Pages(doc)[1]->Shapes.size(), 1u) << "from page " << from;
+  }
+}
+
+// A shape anchored in a table cell stands in its cell by its alignment,
+// only that cell's text wraps around it, and it ends in page coordinates.
+TEST_F(FloatingShapeLayoutTest, AShapeInACellStandsInItsCellAndOnlyItsTextWrapsAround) {
+  constexpr std::int32_t kCellLeft = 1440 + 1000;  // the second cell's left on the page
+  struct TAlignCase {
+    std::int32_t posh;
+    std::int32_t left;  // on the page
+  };
+  for (const TAlignCase c : {TAlignCase{0, kCellLeft + 200}, TAlignCase{1, kCellLeft},
+                             TAlignCase{2, kCellLeft + 350}, TAlignCase{3, kCellLeft + 700}}) {
+    SCOPED_TRACE(c.posh);
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    Par(u"before");
+    TableRow({u"abcd abcd", Words(4)});
+    Par(u"after");
+    TShape& shape = Anchor(doc.Par(2), 0, 3, 3);
+    shape.props.floatRect = {200, 0, 500, 3 * kLineH};
+    shape.props.Set(kPropPosH, c.posh);
+    PaginateAll();
+    ASSERT_EQ(Pages(doc).front()->Shapes.size(), 1u);
+    EXPECT_EQ(shape.cellBox, nullptr);
+    EXPECT_EQ(shape.placedRect.left, c.left);
+    EXPECT_EQ(shape.placedRect.top, 1440 + kLineH);
+    EXPECT_EQ(Pages(doc).front()->ShapeRects.front().left, c.left);
+    // Beside the shape a row holds at most the seven characters left of or
+    // right of it, and the text goes on below it; the other cell and the
+    // text below the table keep their whole width.
+    for (const TLine* line : doc.Par(2).lines) {
+      if (line->top < 3 * kLineH) {
+        EXPECT_LE(line->charCount, 7) << "at " << line->top;
+      }
+    }
+    EXPECT_GE(doc.Par(2).lines.back()->top, 3 * kLineH);
+    EXPECT_EQ(LineChars(doc.Par(1)), std::vector<std::int32_t>{10});
+    EXPECT_EQ(LineChars(doc.Par(4)), std::vector<std::int32_t>{6});
+  }
+}
+
+// A shape taller than its cell's text makes the row grow; a row that then
+// no longer fits at the page's bottom takes the shape to the next page,
+// and laying out again from any page gives the same placement.
+TEST_F(FloatingShapeLayoutTest, ACellGrowsToItsShapeAndTakesItToTheNextPage) {
+  for (int i = 0; i < kPageLines - 2; ++i) Par(u"line");
+  TableRow({u"abcd", u"abcd"});
+  TPar& after = Par(u"after");
+  TShape& shape = Anchor(doc.Par(kPageLines - 2), 0, 3, 3);
+  PaginateAll();
+  const auto pages = Pages(doc);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(pages[0]->Shapes.empty());
+  ASSERT_EQ(pages[1]->Shapes, std::vector<TShape*>{&shape});
+  const TShapeRect expected{1440, 1440, 1440 + 3 * kCharW, 1440 + 3 * kLineH};
+  EXPECT_EQ(shape.placedRect, expected);
+  // The text below the table starts below the shape.
+  ASSERT_FALSE(after.lines.empty());
+  const TBox* box = BoxOfLine(*after.lines.front());
+  EXPECT_EQ(box->ClientToAncestorTwips({0, after.lines.front()->top}, pages[1]).y, expected.bottom);
+  const std::vector<std::string> starts = PageStarts();
+  for (std::int32_t from = 0; from < 2; ++from) {
+    Paginate(doc, from, 0x7FFFFFFF);
+    EXPECT_EQ(PageStarts(), starts) << "from page " << from;
+    EXPECT_EQ(shape.placedRect, expected) << "from page " << from;
+  }
+}
+
+// A shape dragged on its page stands where it was dropped once its new
+// offsets are stored and the pages are laid out again, whatever it is
+// placed against, in a table cell too.
+TEST_F(FloatingShapeLayoutTest, ADraggedShapeIsPlacedWhereItWasDropped) {
+  struct TDragCase {
+    const char* name;
+    bool inCell;
+    std::int32_t posh, posrelh, posrelv;
+  };
+  const TDragCase cases[] = {{"margins", false, 0, 0, 0},
+                             {"page", false, 2, 1, 1},
+                             {"column, paragraph", false, 3, 2, 2},
+                             {"character, line", false, 1, 3, 3},
+                             {"in a cell", true, 2, 2, 2}};
+  for (const TDragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    Par(u"before");
+    Par(Words(4));
+    TableRow({u"abcd", u"abcd"});
+    TShape& shape = Anchor(doc.Par(c.inCell ? 3 : 1), 0, 3, 1);
+    shape.props.Set(kPropPosH, c.posh);
+    shape.props.Set(kPropPosRelH, c.posrelh);
+    shape.props.Set(kPropPosRelV, c.posrelv);
+    PaginateAll();
+    const TShapeRect placed = shape.placedRect;
+    const TShapeRect dropped{placed.left + 300, placed.top + 480, placed.right + 300,
+                             placed.bottom + 480};
+    const std::optional<TShapeRect> stored = StoredRectOfPlacement(shape, dropped);
+    ASSERT_TRUE(stored.has_value());
+    // What the move command stores.
+    shape.props.Set(kPropPosH, 0);
+    shape.props.Set(kPropPosV, 0);
+    shape.props.floatRect = {stored->left, stored->top, stored->right, stored->bottom};
+    DiscardLayout(doc);
+    PaginateAll();
+    EXPECT_EQ(shape.placedRect, dropped);
   }
 }
 

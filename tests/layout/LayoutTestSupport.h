@@ -21,6 +21,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
@@ -236,6 +237,25 @@ class LayoutFixture : public ::testing::Test {
     }
   }
 
+  // A table row of cells holding the texts, each cell 1000 twips wide.
+  TTableRow& TableRow(std::vector<std::u16string_view> texts) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = static_cast<std::int32_t>(texts.size());
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+      row.format.cells[c].rightEdge = 1000 * static_cast<std::int32_t>(c + 1);
+      TPar& cell = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+      firstUsed = true;
+      Fill(cell, texts[c]);
+      cell.AppendTag(kTagCellEnd, 0);
+      SetFormat(cell, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetFormat(end, kParTableLevel, 1);
+    return row;
+  }
+
   // A paragraph of exactly n lines on a page of `chars` characters per line.
   TPar& Lines(int n, std::int32_t chars) {
     std::u16string text;
@@ -286,6 +306,25 @@ class LayoutFixture : public ::testing::Test {
   TField* NewField(int kind) {
     doc.Fields.push_back(NewFieldOfKind(kind));
     return doc.Fields.back().get();
+  }
+
+  // A floating shape `width` × `height` twips (square wrapping, no distance
+  // from text) anchored at the paragraph's character.
+  TShape& AnchorShape(TPar& par, std::int32_t charIndex, std::int32_t width, std::int32_t height) {
+    doc.Shapes.push_back(std::make_unique<TShape>());
+    TShape& shape = *doc.Shapes.back();
+    shape.props.wrapType = kWrapSquare;
+    shape.props.Set(kPropWrapDistLeft, 0);
+    shape.props.Set(kPropWrapDistRight, 0);
+    shape.props.floatRect = {0, 0, width, height};
+    TField* anchor = NewField(kFieldShapeAnchor);
+    anchor->shape = &shape;
+    shape.anchor = anchor;
+    const std::size_t at = par.CharStreamOffset(charIndex);
+    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
+    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
+    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+    return shape;
   }
 
   // A footnote (or endnote) whose reference stands just before the main

@@ -23,24 +23,7 @@ class TableLayoutTest : public LayoutFixture {
     SetPage(10, 40);
   }
 
-  // A row of cells holding the texts, each cell 1000 twips wide.
-  TTableRow& Row(std::vector<std::u16string_view> texts) {
-    doc.TableRows.push_back(std::make_unique<TTableRow>());
-    TTableRow& row = *doc.TableRows.back();
-    row.format.cellCount = static_cast<std::int32_t>(texts.size());
-    for (std::size_t c = 0; c < texts.size(); ++c) {
-      row.format.cells[c].rightEdge = 1000 * static_cast<std::int32_t>(c + 1);
-      TPar& cell = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-      firstUsed = true;
-      Fill(cell, texts[c]);
-      cell.AppendTag(kTagCellEnd, 0);
-      SetFormat(cell, kParTableLevel, 1);
-    }
-    TPar& end = doc.AppendPar();
-    end.AppendTag(kTagRowEnd, row.Ref());
-    SetFormat(end, kParTableLevel, 1);
-    return row;
-  }
+  TTableRow& Row(std::vector<std::u16string_view> texts) { return TableRow(std::move(texts)); }
 
   // Rows of one cell with one line each.
   void Rows(int count, std::u16string_view text = u"row") {

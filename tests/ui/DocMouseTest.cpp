@@ -1,8 +1,9 @@
 // The document window's mouse, off screen, driven by press, move and
 // release sequences: clicks under the drag distance, character, word,
 // line and block drags, Shift, Ctrl and triple clicks, text moved and
-// copied in one undo step, Esc mid-drag; then autoscroll on a fake clock,
-// the pointer numbers and the hint texts.
+// copied in one undo step, Esc mid-drag; floating shapes selected, moved
+// and resized in one undo step each; then autoscroll on a fake clock, the
+// pointer numbers and the hint texts.
 #include "ui/DocMouse.h"
 
 #include <QApplication>
@@ -21,7 +22,9 @@
 #include "document/ContentStream.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/DocHitTest.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
@@ -309,6 +312,146 @@ TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
     after.save("/tmp/mouse-after.png");
   }
   EXPECT_EQ(after, before);
+}
+
+// A square floating shape an inch wide anchored at the start of the first
+// paragraph, laid out and shown; its rectangle in window pixels.
+TShape& AddShape(TDoc& doc) {
+  doc.Shapes.push_back(std::make_unique<TShape>());
+  TShape& shape = *doc.Shapes.back();
+  shape.props.wrapType = kWrapSquare;
+  shape.props.floatRect = {720, 0, 2160, 1440};
+  doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
+  TField* anchor = doc.Fields.back().get();
+  anchor->shape = &shape;
+  shape.anchor = anchor;
+  TPar& par = doc.Par(0);
+  const std::size_t at = par.CharStreamOffset(0);
+  InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
+  InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
+  par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  DiscardLayout(doc);
+  Paginate(doc, 0, 0x7FFFFFFF);
+  UpdateViewLayout(doc);
+  return shape;
+}
+
+QRect ShapeInWindow(TDoc& doc, const TShape& shape) {
+  const TBoxRect r = ShapeViewRect(doc, *Pages(doc).front(), shape);
+  return QRect(QPoint(r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y),
+               QPoint(r.right - 1 - doc.ViewOrigin.x, r.bottom - 1 - doc.ViewOrigin.y));
+}
+
+// Press, move and release sequences over a floating shape: a click selects
+// it, a drag moves it and a handle resizes it, one undo step each; a move
+// under the drag distance, or Esc, changes nothing and leaves no frame.
+TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) {
+  struct TCase {
+    const char* name;
+    bool selectedFirst;
+    bool onHandle;  // the bottom-right handle, else the middle
+    QPoint by;
+    bool escape;
+    int steps;  // undo steps made
+    bool moves, grows;
+  };
+  const TCase cases[] = {
+      {"click selects", false, false, {0, 0}, false, 0, false, false},
+      {"under the drag distance", false, false, {1, 1}, false, 0, false, false},
+      {"drag moves", false, false, {30, 20}, false, 1, true, false},
+      {"handle resizes", true, true, {20, 10}, false, 1, false, true},
+      {"Esc mid-drag", false, false, {30, 20}, true, 0, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc);
+    if (c.selectedFirst) doc.SelectedShapes = {&shape};
+    form_->repaint();
+    const TShapeRect before = shape.placedRect;
+    const std::int32_t undoBefore = doc.UndoIndex;
+    const QRect r = ShapeInWindow(doc, shape);
+    const QPoint from = c.onHandle ? r.bottomRight() : r.center();
+    Press(from);
+    MoveTo(from + c.by / 2);
+    MoveTo(from + c.by);
+    if (c.escape) {
+      EXPECT_TRUE(form_->Mouse().Shapes().FrameShown());
+      QTest::keyClick(form_, Qt::Key_Escape);
+      EXPECT_FALSE(form_->Mouse().Shapes().FrameShown());
+    }
+    Release(from + c.by);
+    EXPECT_FALSE(form_->Mouse().Shapes().FrameShown());
+    EXPECT_EQ(doc.SelectedShapes, std::vector<TShape*>{&shape});
+    EXPECT_EQ(doc.UndoIndex, undoBefore + c.steps);
+    const TShapeRect after = shape.placedRect;
+    EXPECT_EQ(after.left > before.left, c.moves);
+    EXPECT_EQ(after.top > before.top, c.moves);
+    EXPECT_EQ(after.Width() > before.Width(), c.grows);
+    EXPECT_EQ(after.Height() > before.Height(), c.grows);
+    if (c.grows) {
+      EXPECT_EQ(after.left, before.left) << "the top-left corner stays";
+    }
+    if (c.steps > 0) {
+      doc.Undo();
+      Paginate(doc, 0, 0x7FFFFFFF);
+      EXPECT_EQ(shape.placedRect, before);
+    }
+  }
+}
+
+// The wrap outline of a tight picture under the mouse: a point dragged, a
+// point deleted with Ctrl, a point inserted on an edge; one undo step each,
+// and an outline of three points keeps them.
+TEST_F(DocMouseTest, WrapPointsAreDraggedDeletedAndInserted) {
+  using TPolygon = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const TPolygon square{{21600, 0}, {21600, 21600}, {0, 21600}, {0, 0}};
+  const TPolygon triangle{{21600, 0}, {21600, 21600}, {0, 21600}};
+  struct TCase {
+    const char* name;
+    TPolygon before;
+    bool onEdge;  // the left edge's middle, else the top-right point
+    Qt::KeyboardModifiers keys;
+    QPoint by;
+    std::size_t points;
+    int steps;
+  };
+  const TCase cases[] = {
+      {"drag a point", square, false, Qt::NoModifier, {-20, 20}, 4, 1},
+      {"Ctrl deletes a point", square, false, Qt::ControlModifier, {0, 0}, 3, 1},
+      {"three points stay", triangle, false, Qt::ControlModifier, {0, 0}, 3, 0},
+      {"a point inserted on an edge", square, true, Qt::NoModifier, {20, 0}, 5, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc);
+    shape.props.wrapType = kWrapTight;
+    shape.props.wrapPolygon = c.before;
+    doc.SelectedShapes = {&shape};
+    ViewOf(doc).EditedShape = &shape;
+    const std::int32_t undoBefore = doc.UndoIndex;
+    const QRect r = ShapeInWindow(doc, shape);
+    const QPoint from =
+        c.onEdge ? QPoint(r.left(), r.center().y()) : QPoint(r.right() + 1, r.top());
+    Press(from, c.keys);
+    MoveTo(from + c.by / 2, c.keys);
+    MoveTo(from + c.by, c.keys);
+    Release(from + c.by, c.keys);
+    EXPECT_EQ(shape.props.wrapPolygon.size(), c.points);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + c.steps);
+    if (c.name == std::string("drag a point")) {
+      EXPECT_LT(shape.props.wrapPolygon.front().first, 21600);
+      EXPECT_GT(shape.props.wrapPolygon.front().second, 0);
+    }
+    if (c.onEdge) {
+      EXPECT_GT(shape.props.wrapPolygon[3].first, 0) << "between the edge's two points";
+    }
+    if (c.steps > 0) {
+      doc.Undo();
+      EXPECT_EQ(shape.props.wrapPolygon, c.before);
+    }
+  }
 }
 
 TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {

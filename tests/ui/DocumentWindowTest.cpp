@@ -2,31 +2,38 @@
 // their modifiers moving the caret and the selection, the Esc chain, a
 // read-only document refusing every change, typed characters and their undo
 // steps, Alt codes against iconv's code pages, an input method's pre-edit
-// and commit, the caret and the focus, and the close question.
+// and commit, the caret and the focus, the view mode an activated window
+// leaves as the default, and the close question.
 #include "ui/DocumentWindow.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
+#include "document/TableRows.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
 #include "platform/gui/KeyCodes.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
@@ -64,15 +71,24 @@ class DocumentWindowTest : public testing::TWithTestServices, public ::testing::
   }
 
   TDoc& Open(const std::vector<std::u16string>& paragraphs, int width = 700, int height = 500) {
+    return OpenBuilt(
+        [&paragraphs](TDoc& doc) {
+          for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+            TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+            par.AppendTag(kCharSize, 24);
+            par.AppendText(paragraphs[i]);
+            par.AppendTag(kTagSpecialChar, kSpecialParMark);
+          }
+        },
+        width, height);
+  }
+
+  // A shown document whose paragraphs `build` makes.
+  TDoc& OpenBuilt(const std::function<void(TDoc&)>& build, int width = 700, int height = 500) {
     document_.reset();
     document_ = std::make_unique<TDoc>(true);
     TDoc& doc = *document_;
-    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
-      par.AppendTag(kCharSize, 24);
-      par.AppendText(paragraphs[i]);
-      par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    }
+    build(doc);
     doc.InitNewDocument();
     form_ = DocFormOf(doc);
     form_->resize(width, height);
@@ -228,6 +244,39 @@ TEST_F(DocumentWindowTest, PagingReachesBothEndsOfALongDocument) {
   EXPECT_EQ(doc.ViewOrigin.y, 0);
   EXPECT_EQ(doc.Caret.paragraph, 0);
   EXPECT_EQ(doc.Caret.offset, 0);
+}
+
+// In a table PgDn lands a view's height lower in the column the caret was
+// in, as the window shows it, not in whichever cell the text order reaches.
+TEST_F(DocumentWindowTest, PagingInATableKeepsTheCaretsColumn) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    for (int r = 0; r < 120; ++r) {
+      built.TableRows.push_back(std::make_unique<TTableRow>());
+      TTableRow& row = *built.TableRows.back();
+      row.format.cellCount = 2;
+      for (int c = 0; c < 2; ++c) {
+        row.format.cells[static_cast<std::size_t>(c)].rightEdge = 3000 * (c + 1);
+        TPar& cell = r == 0 && c == 0 ? built.Par(0) : built.AppendPar();
+        cell.AppendTag(kCharSize, 24);
+        cell.AppendText(c == 0 ? u"left cell" : u"right cell");
+        cell.AppendTag(kTagCellEnd, 0);
+        SetAttr(cell.format, kParTableLevel, 1);
+      }
+      TPar& end = built.AppendPar();
+      end.AppendTag(kTagRowEnd, row.Ref());
+      SetAttr(end.format, kParTableLevel, 1);
+    }
+    TPar& last = built.AppendPar();
+    last.AppendTag(kTagSpecialChar, kSpecialParMark);
+  });
+  Caret(1, 2);
+  for (int press = 0; press < 3; ++press) {
+    Key(Qt::Key_PageDown);
+    SCOPED_TRACE(press);
+    EXPECT_GT(doc.Caret.paragraph, 3 * (press + 1)) << "a view's height further";
+    EXPECT_EQ(doc.Caret.paragraph % 3, 1) << "in the right-hand cell";
+    EXPECT_EQ(doc.Caret.offset, 2);
+  }
 }
 
 // ---- The Esc chain ----
@@ -525,6 +574,53 @@ TEST_F(DocumentWindowTest, TheCaretShowsOnlyWithTheFocusAndTellsTheInputMethodWh
 }
 
 // ---- Closing ----
+
+// Activating a window makes its document's view mode (in print preview the
+// one it returns to) the default, unless the option keeps a fixed one.
+TEST_F(DocumentWindowTest, AnActivatedWindowLeavesItsViewModeAsTheDefault) {
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  auto factory = SetWindowFactory(MakeDocFormFactory(&area));
+  const TViewOptions saved = ViewOptions();
+  std::vector<std::unique_ptr<TDoc>> docs;
+  for (int i = 0; i < 2; ++i) {
+    docs.push_back(std::make_unique<TDoc>(true));
+    docs.back()->InitNewDocument();
+    ShowDocumentWindow(*docs.back());
+  }
+  const auto activate = [&area](TDoc& doc) {
+    for (QMdiSubWindow* window : area.subWindowList()) {
+      if (window->widget() == DocFormOf(doc)) area.setActiveSubWindow(window);
+    }
+  };
+  struct TCase {
+    const char* name;
+    std::uint8_t mode;
+    bool preview;
+    bool follows;
+    std::uint8_t expected;
+  };
+  const TCase cases[] = {{"draft", 1, false, true, 1},
+                         {"print preview of wrap to window", 0, true, true, 2},
+                         {"a fixed default", 1, false, false, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewOptions().defaultViewMode = {0, 2};
+    ViewOptions().viewModeFollowsLastDocument = {c.follows, c.follows};
+    activate(*docs[1]);
+    TDoc& doc = *docs[0];
+    doc.ViewMode = c.mode;
+    ViewOf(doc).PrintPreview = c.preview;
+    ViewOf(doc).PreviewSavedViewMode = 2;
+    activate(doc);
+    EXPECT_EQ(ViewOptions().defaultViewMode[0], c.expected);
+    ViewOf(doc).PrintPreview = false;
+  }
+  docs.clear();
+  SetWindowFactory(std::move(factory));
+  ViewOptions() = saved;
+}
 
 TEST_F(DocumentWindowTest, TheCloseQuestionsThreeAnswers) {
   struct TCase {

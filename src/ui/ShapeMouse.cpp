@@ -1,0 +1,267 @@
+// Moving, resizing and editing the wrap outline of floating shapes with the mouse.
+#include "ui/ShapeMouse.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/Twips.h"
+#include "core/Units.h"
+#include "document/DocWindow.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/ShapeWorkers.h"
+#include "layout/BoxFiller.h"
+#include "layout/CaretMovement.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
+#include "ui/CommandContext.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::int32_t kPolygonUnits = 21600;
+// No drag makes a shape narrower or lower than this (twips).
+constexpr std::int32_t kSmallestSide = 72;
+
+using TPolygon = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+TPolygon PolygonOf(const TShape& shape) {
+  if (shape.props.HasCustomWrapPolygon()) return shape.props.wrapPolygon;
+  return {{kPolygonUnits, 0}, {kPolygonUnits, kPolygonUnits}, {0, kPolygonUnits}, {0, 0}};
+}
+
+TPage* PageShowing(TDoc& doc, const TShape& shape) {
+  for (TPage* page : Pages(doc)) {
+    if (std::find(page->Shapes.begin(), page->Shapes.end(), &shape) != page->Shapes.end()) {
+      return page;
+    }
+  }
+  return nullptr;
+}
+
+// A dotted line one pixel thick, drawn inverted.
+TCaretImage DottedLine(std::int32_t width, std::int32_t height) {
+  TCaretImage image;
+  image.width = std::max(width, 0);
+  image.height = std::max(height, 0);
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+  for (std::size_t i = 0; i < image.pixels.size(); i += 2) image.pixels[i] = 0xFFFFFF;
+  return image;
+}
+
+void Perform(TDoc& doc, const TShapeFormat& change) {
+  if (doc.WarnIfReadOnly()) return;
+  PerformCommand(doc, dcFormatShapes, const_cast<TShapeFormat*>(&change));
+}
+
+}  // namespace
+
+bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifiers modifiers) {
+  Cancel();
+  const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+  TShape* edited = ViewOf(doc_).EditedShape;
+  if (hit.WrapVertex >= 0 && edited) {
+    if (ctrl) {
+      DeleteWrapPoint(*edited, hit.WrapVertex);
+    } else {
+      kind_ = kWrapPoint;
+      shape_ = edited;
+      wrap_ = {hit.WrapVertex, hit.WrapPoint.x, hit.WrapPoint.y};
+    }
+  } else if (hit.WrapSegment > 0 && edited) {
+    kind_ = kWrapPoint;
+    shape_ = edited;
+    wrap_ = {-hit.WrapSegment, hit.WrapPoint.x, hit.WrapPoint.y};
+  } else if (hit.ShapeHandle && hit.HandleShape) {
+    kind_ = kResize;
+    shape_ = hit.HandleShape;
+    handle_ = hit.ShapeHandle;
+  } else if (hit.Shape && !hit.InSelection) {
+    SelectShape(*hit.Shape, modifiers);
+    const auto& selected = doc_.SelectedShapes;
+    if (std::find(selected.begin(), selected.end(), hit.Shape) != selected.end()) {
+      kind_ = kMove;
+      shape_ = hit.Shape;
+    }
+  } else {
+    return false;
+  }
+  start_ = point;
+  moved_ = false;
+  if (shape_) original_ = now_ = shape_->placedRect;
+  return true;
+}
+
+void TShapeMouse::SelectShape(TShape& shape, Qt::KeyboardModifiers modifiers) {
+  auto& selected = doc_.SelectedShapes;
+  const bool adds = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+  const bool first = !selected.empty() && selected.front() == &shape;
+  if (adds) {
+    const auto at = std::find(selected.begin(), selected.end(), &shape);
+    if (at != selected.end()) {
+      selected.erase(at);
+    } else {
+      selected.push_back(&shape);
+    }
+  } else if (!first) {
+    selected.assign(1, &shape);
+  }
+  // The caret goes to the shape's anchor; the shapes stay selected.
+  const TFlagScope keep(doc_, kFlagKeepShapeSelection);
+  if (shape.paragraph && shape.paragraph->Index() != doc_.Caret.paragraph) {
+    MoveCaretAndSelect(doc_, MakePos(shape.paragraph->Index(), shape.charIndex),
+                       (modifiers & Qt::ControlModifier) ? kMoveOnly : kMoveCollapse, 0);
+  } else if (!(modifiers & Qt::ControlModifier)) {
+    MoveCaretAndSelect(doc_, doc_.Caret, kMoveCollapse, 0);
+  }
+  CheckEditedShape(doc_);
+  Repaint(doc_);
+  CommandContext().RequestUiUpdate();
+}
+
+void TShapeMouse::DeleteWrapPoint(TShape& shape, std::int32_t index) {
+  TPolygon polygon = PolygonOf(shape);
+  // An outline keeps three points at least.
+  if (polygon.size() <= 3 || index < 0 || index >= static_cast<std::int32_t>(polygon.size())) {
+    return;
+  }
+  polygon.erase(polygon.begin() + index);
+  TShapeFormat change;
+  change.shapes = {&shape};
+  change.props = {shape.props};
+  change.props.front().wrapPolygon = std::move(polygon);
+  Perform(doc_, change);
+}
+
+std::int32_t TShapeMouse::PixelsToTwips(std::int32_t pixels, bool vertical) const {
+  const std::int32_t dpi = std::max(1, vertical ? doc_.DpiY : doc_.DpiX);
+  return MulDiv(pixels, 1440 * 100, dpi * std::max(1, static_cast<std::int32_t>(doc_.Zoom)));
+}
+
+void TShapeMouse::Move(QPoint point, bool far) {
+  if (kind_ == kNone || !shape_) return;
+  if (!far && !moved_) return;
+  moved_ = true;
+  TPage* page = PageShowing(doc_, *shape_);
+  if (kind_ == kWrapPoint) {
+    if (!page) return;
+    const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
+    const std::int32_t x = point.x() + doc_.ViewOrigin.x - r.left;
+    const std::int32_t y = point.y() + doc_.ViewOrigin.y - r.top;
+    wrap_.x = MulDiv(x, kPolygonUnits, std::max(1, r.Width()));
+    wrap_.y = MulDiv(y, kPolygonUnits, std::max(1, r.Height()));
+    Repaint(doc_);
+    return;
+  }
+  const std::int32_t dx = PixelsToTwips(point.x() - start_.x(), false);
+  const std::int32_t dy = PixelsToTwips(point.y() - start_.y(), true);
+  TShapeRect next = original_;
+  if (kind_ == kMove) {
+    next = {original_.left + dx, original_.top + dy, original_.right + dx, original_.bottom + dy};
+  } else {
+    // Handles 1, 4 and 6 take the left edge, 3, 5 and 8 the right; 1 to
+    // 3 the top, 6 to 8 the bottom.
+    const int h = handle_;
+    if (h == 1 || h == 4 || h == 6)
+      next.left = std::min(original_.left + dx, next.right - kSmallestSide);
+    if (h == 3 || h == 5 || h == 8)
+      next.right = std::max(original_.right + dx, next.left + kSmallestSide);
+    if (h >= 1 && h <= 3) next.top = std::min(original_.top + dy, next.bottom - kSmallestSide);
+    if (h >= 6 && h <= 8) next.bottom = std::max(original_.bottom + dy, next.top + kSmallestSide);
+  }
+  if (next == now_ && frameShown_) return;
+  if (frameShown_) ToggleFrame();
+  now_ = next;
+  if (!page) return;
+  const TBoxRect o = page->ViewRect;
+  const auto px = [&](std::int32_t twips, bool vertical) {
+    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
+  };
+  frame_ = {o.left + px(now_.left, false) - doc_.ViewOrigin.x,
+            o.top + px(now_.top, true) - doc_.ViewOrigin.y,
+            o.left + px(now_.right, false) - doc_.ViewOrigin.x,
+            o.top + px(now_.bottom, true) - doc_.ViewOrigin.y};
+  ToggleFrame();
+}
+
+void TShapeMouse::ToggleFrame() {
+  frameShown_ = !frameShown_;
+  IDocWindow* window = doc_.Form();
+  if (!window) return;
+  const TShapeRect& r = frame_;
+  const std::int32_t w = std::max(r.Width(), 1), h = std::max(r.Height(), 1);
+  window->InvertImage(DottedLine(w, 1), r.left, r.top);
+  if (h > 1) window->InvertImage(DottedLine(w, 1), r.left, r.bottom - 1);
+  if (h > 2) {
+    window->InvertImage(DottedLine(1, h - 2), r.left, r.top + 1);
+    if (w > 1) window->InvertImage(DottedLine(1, h - 2), r.right - 1, r.top + 1);
+  }
+}
+
+void TShapeMouse::Release() {
+  const TKind kind = kind_;
+  const bool moved = moved_;
+  Cancel();
+  if (!moved || !shape_) return;
+  if (kind == kMove) ApplyMove();
+  if (kind == kResize) ApplyResize();
+  if (kind == kWrapPoint) ApplyWrapPoint();
+}
+
+void TShapeMouse::Cancel() {
+  if (frameShown_) ToggleFrame();
+  kind_ = kNone;
+}
+
+void TShapeMouse::ApplyMove() {
+  if (now_ == original_) return;
+  const std::int32_t dx = now_.left - original_.left, dy = now_.top - original_.top;
+  TShapeFormat change;
+  change.mode = kShapeMove;
+  // Every selected shape moves with the dragged one.
+  for (TShape* shape : doc_.SelectedShapes) {
+    const TShapeRect& r = shape->placedRect;
+    const std::optional<TShapeRect> stored =
+        StoredRectOfPlacement(*shape, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+    if (!stored) continue;
+    change.shapes.push_back(shape);
+    change.rects.push_back(*stored);
+  }
+  if (!change.shapes.empty()) Perform(doc_, change);
+}
+
+void TShapeMouse::ApplyResize() {
+  if (now_ == original_) return;
+  const std::optional<TShapeRect> stored = StoredRectOfPlacement(*shape_, now_);
+  if (!stored) return;
+  TShapeFormat change;
+  change.mode = kShapeResize;
+  change.shapes = {shape_};
+  change.rects = {*stored};
+  Perform(doc_, change);
+}
+
+void TShapeMouse::ApplyWrapPoint() {
+  TPolygon polygon = PolygonOf(*shape_);
+  const std::pair<std::int32_t, std::int32_t> point{wrap_.x, wrap_.y};
+  const auto count = static_cast<std::int32_t>(polygon.size());
+  if (wrap_.index >= 0 && wrap_.index < count) {
+    polygon[static_cast<std::size_t>(wrap_.index)] = point;
+  } else if (wrap_.index < 0 && -wrap_.index <= count) {
+    polygon.insert(polygon.begin() + (-wrap_.index), point);
+  } else {
+    return;
+  }
+  TShapeFormat change;
+  change.shapes = {shape_};
+  change.props = {shape_->props};
+  change.props.front().wrapPolygon = std::move(polygon);
+  Perform(doc_, change);
+}
+
+}  // namespace qm

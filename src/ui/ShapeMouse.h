@@ -1,0 +1,65 @@
+// Floating shapes under the mouse: a press on a shape selects it and gets
+// a move ready, a press on a sizing handle a resize, on a point or an edge
+// of the wrap outline a wrap-point drag (Ctrl on a point deletes it); the
+// moves show dotted frames on the window and the release applies the
+// change as one undo step.
+#pragma once
+
+#include <QPoint>
+
+#include <cstdint>
+
+#include "document/Shapes.h"
+#include "layout/DocHitTest.h"
+#include "layout/ShapePlacement.h"
+
+namespace qm {
+
+class TDoc;
+
+class TShapeMouse {
+ public:
+  explicit TShapeMouse(TDoc& document) : doc_(document) {}
+
+  // True when the press belongs to a shape: it then started a drag, or
+  // finished its work (a wrap point deleted, a click that only selects).
+  bool Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifiers modifiers);
+  bool Dragging() const { return kind_ != kNone; }
+  // `far`: the pointer has passed the drag distance since the press.
+  void Move(QPoint point, bool far);
+  // Applies what the drag changed; nothing for a drag that never moved.
+  void Release();
+  // Ends the drag and erases its frames.
+  void Cancel();
+
+  // The dragged rectangle (page twips) and the wrap point being dragged.
+  const TShapeRect& Dragged() const { return now_; }
+  const TWrapPointDrag& WrapPoint() const { return wrap_; }
+  bool FrameShown() const { return frameShown_; }
+
+ private:
+  enum TKind { kNone, kMove, kResize, kWrapPoint };
+
+  void SelectShape(TShape& shape, Qt::KeyboardModifiers modifiers);
+  void DeleteWrapPoint(TShape& shape, std::int32_t index);
+  void ToggleFrame();
+  void ApplyMove();
+  void ApplyResize();
+  void ApplyWrapPoint();
+  std::int32_t PixelsToTwips(std::int32_t pixels, bool vertical) const;
+
+  TDoc& doc_;
+  TKind kind_ = kNone;
+  TShape* shape_ = nullptr;
+  std::uint8_t handle_ = 0;
+  QPoint start_;
+  bool moved_ = false;
+  TShapeRect original_{};  // page twips
+  TShapeRect now_{};
+  TWrapPointDrag wrap_{};
+  // The frame drawn, in window pixels.
+  bool frameShown_ = false;
+  TShapeRect frame_{};
+};
+
+}  // namespace qm
