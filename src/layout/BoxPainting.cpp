@@ -417,7 +417,7 @@ void PaintShapes(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y, i
   });
   for (std::size_t i : order) {
     const TShape& shape = *page.Shapes[i];
-    if ((shape.layer == kStoryHeadersFooters) != headerFooterPass) continue;
+    if ((shape.layer == kHeaderFooterLayer) != headerFooterPass) continue;
     if (shape.PaintsBehindText() != (layer == 0)) continue;
     const TBoxRect rect = ShapeRect(page, i, x, y);
     if (IsRectEmpty(rect)) continue;
