@@ -15,6 +15,8 @@
 #include "formats/EncryptedDocument.h"
 #include "formats/OdtReader.h"
 #include "formats/WriReader.h"
+#include "formats/HtmlReader.h"
+#include "formats/HtmlWriter.h"
 #include "layout/AfterOperation.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
@@ -88,6 +90,8 @@ void InstallProgramServices(TProgramServices services) {
   InstallDocxWriter();
   InstallOdtReader();
   InstallWriReader();
+  InstallHtmlWriter();
+  InstallHtmlReader();
 }
 
 void ApplyLoadedSettings() {
