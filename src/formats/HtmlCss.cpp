@@ -532,7 +532,9 @@ void THtmlCss::ApplyParagraph(const THtmlNode& node, std::size_t own, THtmlForma
       static constexpr std::u16string_view kSideNames[] = {u"-top", u"-right", u"-bottom", u"-left"};
       std::array<std::u16string, 4> values;
       if (property == base) {
+        // The shorthand sets every side; a side it gives no length counts as 0.
         values = FourSides(words);
+        target.fill(kUndefined);
       } else {
         for (std::size_t s = 0; s < 4; ++s) {
           if (property == base + std::u16string(kSideNames[s]) && !words.empty()) values[s] = words[0];

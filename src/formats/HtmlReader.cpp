@@ -203,6 +203,7 @@ class THtmlBuilder {
   void Convert(THtmlNode& node, const TFontFormat& parentFormat) {
     if (node.IsText()) {
       if (!node.text.empty()) {
+        if (previousBlock_ && ctx_.currentPar->length > 0) NewParagraph();
         InsertText(node.text, parentFormat);
         previousBlock_ = false;
       }
@@ -240,7 +241,8 @@ class THtmlBuilder {
     css_.ApplyRules(node);
     ApplyAttributes(node, state);
     THtmlFormat format = css_.Compute(node, own, parentFormat, CellShading());
-    const bool paragraphProps = state.began || ctx_.currentPar->length == 0;
+    // An inline element at the start of a paragraph keeps what its block set.
+    const bool paragraphProps = state.began || (block && ctx_.currentPar->length == 0);
     if (paragraphProps) ApplyParagraph(node, own, format);
     if (IsCell(e) && !state.ignored) ApplyCell(format);
     if ((IsList(e) || e == kHtmlLi) && !state.ignored) ApplyListStyle(node, own);

@@ -15,11 +15,13 @@
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
 #include "core/WebAddress.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocGraphic.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
+#include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -296,6 +298,7 @@ class THtmlWriter {
       ++p;
       ++ctx_.ParsWritten;
     }
+    CloseLists(0);
   }
 
   // ---- Paragraphs ---------------------------------------------------------------------------
@@ -319,8 +322,14 @@ class THtmlWriter {
     if (end < 0 || end > length) end = length;
     start = std::clamp(start, 0, length);
     background_ = Background(paragraph);
+    const TShape* line = FirstHorizontalLine(paragraph);
+    // A list item takes its borders and shading on itself: a ul or ol holds
+    // nothing but items.
+    const bool item = !line && EnterList(paragraph);
+    if (line) CloseLists(0);
     const std::int32_t borderSet = GetAttr(paragraph.format, kParBorderSet);
-    const bool bordered = Defined(borderSet) && borderSet > 0 && borderSet < BorderSetCount();
+    const bool bordered =
+        !item && Defined(borderSet) && borderSet > 0 && borderSet < BorderSetCount();
     if (bordered) {
       const TBorderSet& set = BorderSetByIndex(borderSet);
       const auto& b = set.borders;
@@ -331,10 +340,9 @@ class THtmlWriter {
            "\">\r\n");
     }
     const std::int32_t shading = GetAttr(paragraph.format, kParShading);
-    const bool shaded = Defined(shading) && shading >= 0;
+    const bool shaded = !item && Defined(shading) && shading >= 0;
     if (shaded) Emit("<div style=\"background:" + CssColor(shading) + "\">\r\n");
 
-    const TShape* line = FirstHorizontalLine(paragraph);
     if (line) {
       WriteHorizontalLine(*line, paragraph);
     } else {
@@ -346,13 +354,51 @@ class THtmlWriter {
       for (int attr : {kParSpaceBefore, kParSpaceAfter}) {
         if (GetAttr(own, attr) == GetAttr(bodyPar_, attr)) ClearAttr(own, attr);
       }
-      const std::string css = ParFormatToCss(own);
-      Emit(css.empty() ? "<p>" : "<p style=\"" + css + "\">");
+      if (item) {
+        // The browser indents list items and draws their numbers itself.
+        ClearAttr(own, kParLeftIndent);
+        ClearAttr(own, kParFirstIndent);
+      }
+      std::string css = ParFormatToCss(own);
+      if (item && Defined(shading) && shading >= 0)
+        css += (css.empty() ? "background:" : ";background:") + CssColor(shading);
+      const std::string tag = item ? "li" : "p";
+      Emit(css.empty() ? "<" + tag + ">" : "<" + tag + " style=\"" + css + "\">");
       WriteContent(paragraph, start, end);
-      Emit("</p>\r\n");
+      Emit("</" + tag + ">\r\n");
     }
     if (shaded) Emit("</div>\r\n");
     if (bordered) Emit("</div>\r\n");
+  }
+
+  // Opens and closes ul and ol elements so that the paragraph stands in
+  // its list at its level; false for a paragraph of no list.
+  bool EnterList(const TPar& paragraph) {
+    const std::int32_t ref = GetAttr(paragraph.format, kParList);
+    const auto* list = Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+    if (!list) {
+      CloseLists(0);
+      return false;
+    }
+    const int level = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, 8);
+    const bool ordered = !IsBulletStyle(list->Level(list->EffectiveLevel(level)).numberingStyle);
+    const auto depth = static_cast<std::size_t>(level) + 1;
+    if (openLists_.size() >= depth &&
+        (openLists_[depth - 1].first != list || openLists_[depth - 1].second != ordered))
+      CloseLists(depth - 1);
+    CloseLists(depth);
+    while (openLists_.size() < depth) {
+      openLists_.emplace_back(list, ordered);
+      Emit(ordered ? "<ol>\r\n" : "<ul>\r\n");
+    }
+    return true;
+  }
+
+  void CloseLists(std::size_t depth) {
+    while (openLists_.size() > depth) {
+      Emit(openLists_.back().second ? "</ol>\r\n" : "</ul>\r\n");
+      openLists_.pop_back();
+    }
   }
 
   const TShape* FirstHorizontalLine(const TPar& paragraph) const {
@@ -378,14 +424,6 @@ class THtmlWriter {
     bool wroteAny = false;
     for (TShape* shape : paragraph.anchoredShapes) {
       if (shape) WritePicture(*shape);
-    }
-    if (start == 0) {
-      const std::u16string label = paragraph.HasNumberedListLevel() ? paragraph.GetListLabelText()
-                                                                    : std::u16string();
-      if (!label.empty()) {
-        pending_ += HtmlText(label);
-        wroteAny = true;
-      }
     }
     std::int32_t pos = 0;
     TContentWalker walker(paragraph.content);
@@ -680,6 +718,7 @@ class THtmlWriter {
       p = q + 1;
     }
     if (rows.empty()) return first;
+    CloseLists(0);
     std::vector<std::int32_t> grid;
     for (const TRowPlace& place : rows) {
       const TRowFormat& format = place.row->format;
@@ -802,6 +841,7 @@ class THtmlWriter {
         WriteParagraph(q, 0, -1);
         ++ctx_.ParsWritten;
       }
+      CloseLists(0);
       cellBackground_ = savedBackground;
       Emit("</td>\r\n");
       p = cellLast + 1;
@@ -922,6 +962,7 @@ class THtmlWriter {
   TFontFormat bodyChar_{};
   std::string bodyStyle_;
   std::map<const TField*, int> noteNumber_;
+  std::vector<std::pair<const TAutoList*, bool>> openLists_;  // per level: list, ordered
   std::map<const TField*, std::int64_t> fieldIds_;
   int story_ = kStoryMain;
   int tableDepth_ = 0;
