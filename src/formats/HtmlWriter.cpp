@@ -420,6 +420,7 @@ class THtmlWriter {
     pending_.clear();
     link_ = nullptr;
     suppressed_ = nullptr;
+    dropCap_ = nullptr;
     afterBreak_ = true;
     bool wroteAny = false;
     for (TShape* shape : paragraph.anchoredShapes) {
@@ -475,6 +476,10 @@ class THtmlWriter {
       Emit("</a>");
       link_ = nullptr;
     }
+    if (dropCap_) {
+      Emit("</span>");
+      dropCap_ = nullptr;
+    }
     if (!wroteAny) {
       TFontFormat format = current_;
       RemoveEqualCharAttrs(format, bodyChar_);
@@ -522,6 +527,8 @@ class THtmlWriter {
     if (pending_.empty()) return;
     TFontFormat format = current_;
     RemoveEqualCharAttrs(format, bodyChar_);
+    // The floating span places the drop cap; its lowering would move it again.
+    if (dropCap_) format[kCharVerticalOffset] = kUndefined;
     if (link_) {
       if (format[kCharColor] == linkColor_) format[kCharColor] = kUndefined;
       if (format[kCharUnderline] == 1) format[kCharUnderline] = kUndefined;
@@ -638,6 +645,12 @@ class THtmlWriter {
         if (story_ == kStoryMain) return;
         NoteMarkStart(field);
         return;
+      case kFieldDropCap:
+        if (!field.dropCap || dropCap_) return;
+        Flush();
+        Emit("<span style=\"float:left;margin-right:" + CssPoints(field.dropCap->distance) + "\">");
+        dropCap_ = &field;
+        return;
       default:
         return;
     }
@@ -671,6 +684,12 @@ class THtmlWriter {
   }
 
   void FieldEnd(const TField& field) {
+    if (dropCap_ == &field) {
+      Flush();
+      Emit("</span>");
+      dropCap_ = nullptr;
+      return;
+    }
     if (suppressed_ == &field) {
       suppressed_ = nullptr;
       pendingText_.clear();
@@ -978,6 +997,7 @@ class THtmlWriter {
   std::u16string linkTip_;
   std::int32_t linkColor_ = 0;
   const TField* suppressed_ = nullptr;
+  const TField* dropCap_ = nullptr;
 };
 
 }  // namespace
