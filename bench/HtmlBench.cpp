@@ -86,9 +86,8 @@ void BM_LibreOfficeHtmlOfLongRtf(benchmark::State& state) {
   // The profile is made before timing: a first start builds it.
   fs::remove_all(folder);
   const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
-                              "/profile --headless --convert-to html --outdir '" +
-                              folder.string() + "' '" + bench::LongRtfPath().string() +
-                              "' >/dev/null 2>&1";
+                              "/profile --headless --convert-to html --outdir '" + folder.string() +
+                              "' '" + bench::LongRtfPath().string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) state.SkipWithError("LibreOffice did not start");
   for (auto _ : state) {
     fs::remove(folder / "long.html");

@@ -19,18 +19,60 @@ namespace qm {
 namespace {
 
 // The properties the reader reads; any other is passed over.
-constexpr std::u16string_view kKnownProperties[] = {
-    u"background", u"background-color", u"border", u"border-bottom", u"border-bottom-color",
-    u"border-bottom-style", u"border-bottom-width", u"border-color", u"border-left",
-    u"border-left-color", u"border-left-style", u"border-left-width", u"border-right",
-    u"border-right-color", u"border-right-style", u"border-right-width", u"border-style",
-    u"border-top", u"border-top-color", u"border-top-style", u"border-top-width", u"border-width",
-    u"color", u"float", u"font", u"font-family", u"font-size", u"font-style", u"font-variant",
-    u"font-weight", u"height", u"line-height", u"list-style", u"list-style-type", u"margin",
-    u"margin-bottom", u"margin-left", u"margin-right", u"margin-top", u"padding",
-    u"padding-bottom", u"padding-left", u"padding-right", u"padding-top", u"quotes",
-    u"text-align", u"text-decoration", u"text-decoration-color", u"text-decoration-line",
-    u"text-decoration-style", u"text-indent", u"text-transform", u"vertical-align", u"width"};
+constexpr std::u16string_view kKnownProperties[] = {u"background",
+                                                    u"background-color",
+                                                    u"border",
+                                                    u"border-bottom",
+                                                    u"border-bottom-color",
+                                                    u"border-bottom-style",
+                                                    u"border-bottom-width",
+                                                    u"border-color",
+                                                    u"border-left",
+                                                    u"border-left-color",
+                                                    u"border-left-style",
+                                                    u"border-left-width",
+                                                    u"border-right",
+                                                    u"border-right-color",
+                                                    u"border-right-style",
+                                                    u"border-right-width",
+                                                    u"border-style",
+                                                    u"border-top",
+                                                    u"border-top-color",
+                                                    u"border-top-style",
+                                                    u"border-top-width",
+                                                    u"border-width",
+                                                    u"color",
+                                                    u"float",
+                                                    u"font",
+                                                    u"font-family",
+                                                    u"font-size",
+                                                    u"font-style",
+                                                    u"font-variant",
+                                                    u"font-weight",
+                                                    u"height",
+                                                    u"line-height",
+                                                    u"list-style",
+                                                    u"list-style-type",
+                                                    u"margin",
+                                                    u"margin-bottom",
+                                                    u"margin-left",
+                                                    u"margin-right",
+                                                    u"margin-top",
+                                                    u"padding",
+                                                    u"padding-bottom",
+                                                    u"padding-left",
+                                                    u"padding-right",
+                                                    u"padding-top",
+                                                    u"quotes",
+                                                    u"text-align",
+                                                    u"text-decoration",
+                                                    u"text-decoration-color",
+                                                    u"text-decoration-line",
+                                                    u"text-decoration-style",
+                                                    u"text-indent",
+                                                    u"text-transform",
+                                                    u"vertical-align",
+                                                    u"width"};
 
 // Keyword sizes xx-small .. xx-large in half-points.
 constexpr std::int64_t kKeywordSizes[] = {15, 20, 24, 27, 36, 48, 72};
@@ -117,8 +159,9 @@ TCssLength ParseCssLength(std::u16string_view text, std::int32_t sizeHalfPoints,
                           std::int32_t rootHalfPoints) {
   TCssLength length;
   std::size_t end = 0;
-  while (end < text.size() && (text[end] == u'-' || text[end] == u'.' ||
-                               (text[end] >= u'0' && text[end] <= u'9')) && end < 40)
+  while (end < text.size() &&
+         (text[end] == u'-' || text[end] == u'.' || (text[end] >= u'0' && text[end] <= u'9')) &&
+         end < 40)
     ++end;
   std::string number = Utf16ToUtf8(text.substr(0, end));
   if (number.rfind(".", 0) == 0) number.insert(0, "0");
@@ -139,15 +182,32 @@ TCssLength ParseCssLength(std::u16string_view text, std::int32_t sizeHalfPoints,
   }
   double factor = 0;
   switch (length.unit) {
-    case kCssCm: factor = 144000.0 / 254; break;
-    case kCssEm: factor = sizeHalfPoints * 10.0; break;
-    case kCssIn: factor = 1440; break;
-    case kCssMm: factor = 14400.0 / 254; break;
-    case kCssPc: factor = 240; break;
-    case kCssPt: factor = 20; break;
-    case kCssPx: factor = 1440.0 / 96; break;
-    case kCssRem: factor = rootHalfPoints * 10.0; break;
-    default: return length;
+    case kCssCm:
+      factor = 144000.0 / 254;
+      break;
+    case kCssEm:
+      factor = sizeHalfPoints * 10.0;
+      break;
+    case kCssIn:
+      factor = 1440;
+      break;
+    case kCssMm:
+      factor = 14400.0 / 254;
+      break;
+    case kCssPc:
+      factor = 240;
+      break;
+    case kCssPt:
+      factor = 20;
+      break;
+    case kCssPx:
+      factor = 1440.0 / 96;
+      break;
+    case kCssRem:
+      factor = rootHalfPoints * 10.0;
+      break;
+    default:
+      return length;
   }
   // Lengths past what a page can hold would overflow the model's sums.
   length.twips = ClampTwips(value * factor);
@@ -218,8 +278,8 @@ void THtmlCss::AddElementDefaults(const THtmlNode& node, bool structureIgnored,
   if (e == kHtmlCode) Add(u"font-family", u"monospace");
   if (e == kHtmlEm || e == kHtmlI) Add(u"font-style", u"italic");
   if (e >= kHtmlH1 && e <= kHtmlH9) {
-    static constexpr std::u16string_view kSizes[] = {u"2em", u"1.5em", u"1.17em", u"1em",
-                                                     u"0.83em", u"0.67em"};
+    static constexpr std::u16string_view kSizes[] = {u"2em", u"1.5em",  u"1.17em",
+                                                     u"1em", u"0.83em", u"0.67em"};
     static constexpr std::u16string_view kMargins[] = {u"0.67em 0", u"0.83em 0", u"1em 0",
                                                        u"1.33em 0", u"1.67em 0", u"2.33em 0"};
     const std::size_t level = static_cast<std::size_t>(std::min(e - kHtmlH1, 5));
@@ -268,7 +328,8 @@ void THtmlCss::ApplyRules(const THtmlNode& node) {
       std::size_t comma = selectors.find(',', at);
       if (comma == std::string::npos) comma = selectors.size();
       std::string_view part = std::string_view(selectors).substr(at, comma - at);
-      while (!part.empty() && static_cast<unsigned char>(part.front()) <= ' ') part.remove_prefix(1);
+      while (!part.empty() && static_cast<unsigned char>(part.front()) <= ' ')
+        part.remove_prefix(1);
       while (!part.empty() && static_cast<unsigned char>(part.back()) <= ' ') part.remove_suffix(1);
       if (Matches(part, node)) ParseDeclarations(block);
       at = comma + 1;
@@ -312,8 +373,9 @@ void THtmlCss::ApplyFont(std::u16string_view property, std::u16string_view value
       char16_t* end = nullptr;
       const std::string digits = Utf16ToUtf8(word);
       const long weight = std::strtol(digits.c_str(), nullptr, 10);
-      const bool whole = !digits.empty() &&
-                         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+      const bool whole = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
       (void)end;
       if (whole && weight >= 100 && weight <= 499) chars[kCharBold] = 0;
       if ((whole && weight >= 500) || word.rfind(u"bold", 0) == 0) chars[kCharBold] = 1;
@@ -334,7 +396,8 @@ void THtmlCss::ApplyFont(std::u16string_view property, std::u16string_view value
     if (sizeWord == u"larger" || sizeWord == u"smaller") {
       std::size_t nearest = 0;
       for (std::size_t k = 1; k < std::size(kKeywordSizes); ++k) {
-        if (std::llabs(kKeywordSizes[k] * 1024 - size) <= std::llabs(kKeywordSizes[nearest] * 1024 - size))
+        if (std::llabs(kKeywordSizes[k] * 1024 - size) <=
+            std::llabs(kKeywordSizes[nearest] * 1024 - size))
           nearest = k;
       }
       if (sizeWord == u"larger") {
@@ -348,18 +411,30 @@ void THtmlCss::ApplyFont(std::u16string_view property, std::u16string_view value
       sizeRead = true;
       continue;
     }
-    const TCssLength length = ParseCssLength(sizeWord, static_cast<std::int32_t>(size / 1024), rootSize);
+    const TCssLength length =
+        ParseCssLength(sizeWord, static_cast<std::int32_t>(size / 1024), rootSize);
     if (!length.valid || length.number <= 0) continue;
     // Sizes are clamped before they are multiplied, so that no value
     // overflows however large the number written.
     const double number = std::min(length.number, 1e6);
     switch (length.unit) {
-      case kCssPercent: size = static_cast<std::int64_t>(number * size / 100); break;
-      case kCssEm: size = static_cast<std::int64_t>(number * size); break;
-      case kCssPt: size = static_cast<std::int64_t>(number * 2 * 1024); break;
-      case kCssPx: size = static_cast<std::int64_t>(number * 1.5 * 1024); break;
-      case kCssRem: size = static_cast<std::int64_t>(number * rootSize * 1024); break;
-      default: break;
+      case kCssPercent:
+        size = static_cast<std::int64_t>(number * size / 100);
+        break;
+      case kCssEm:
+        size = static_cast<std::int64_t>(number * size);
+        break;
+      case kCssPt:
+        size = static_cast<std::int64_t>(number * 2 * 1024);
+        break;
+      case kCssPx:
+        size = static_cast<std::int64_t>(number * 1.5 * 1024);
+        break;
+      case kCssRem:
+        size = static_cast<std::int64_t>(number * rootSize * 1024);
+        break;
+      default:
+        break;
     }
     size = std::clamp<std::int64_t>(size, 0, 1'000'000 * 1024);
     sizeRead = true;
@@ -381,7 +456,8 @@ THtmlFormat THtmlCss::Compute(const THtmlNode& node, std::size_t own, const TFon
     const std::int32_t half = static_cast<std::int32_t>(size / 1024);
     if (property == u"background") {
       const std::vector<std::u16string> words = SplitCssValue(value);
-      for (auto word = words.rbegin(); word != words.rend(); ++word) ParseColor(*word, format.background);
+      for (auto word = words.rbegin(); word != words.rend(); ++word)
+        ParseColor(*word, format.background);
     } else if (property == u"background-color") {
       ParseColor(value, format.background);
     } else if (property == u"color") {
@@ -419,8 +495,11 @@ THtmlFormat THtmlCss::Compute(const THtmlNode& node, std::size_t own, const TFon
       if (value == u"bottom") format.verticalAlignment = 2;
     } else if (cell && property.rfind(u"border", 0) == 0) {
       const std::vector<std::u16string> words = SplitCssValue(value);
-      if (property == u"border-color" || property == u"border-style" || property == u"border-width") {
-        const std::uint8_t parts = property == u"border-style" ? 1 : property == u"border-color" ? 2 : 4;
+      if (property == u"border-color" || property == u"border-style" ||
+          property == u"border-width") {
+        const std::uint8_t parts = property == u"border-style"   ? 1
+                                   : property == u"border-color" ? 2
+                                                                 : 4;
         const std::array<std::u16string, 4> sides = FourSides(words);
         for (std::size_t s = 0; s < 4; ++s)
           ApplyBorderWord(sides[s], format.borders[kModelSide[s]], half, rootSize, parts);
@@ -500,10 +579,13 @@ void THtmlCss::ApplyParagraph(const THtmlNode& node, std::size_t own, THtmlForma
       }
     } else if (property == u"text-indent") {
       const TCssLength length = ParseCssLength(value, half, rootSize);
-      if (length.twips != kUndefined) SetAttr(par, kParFirstIndent, length.twips);
+      if (length.twips != kUndefined)
+        SetAttr(par, kParFirstIndent, length.twips);
       else if (length.valid && length.unit == kCssPercent && length.number >= 0)
-        SetAttr(par, kParFirstIndent, ClampTwips(availableWidth * std::min(length.number, 100.0) / 100));
-    } else if (property == u"line-height" || (property == u"font" && value.find(u'/') != std::u16string::npos)) {
+        SetAttr(par, kParFirstIndent,
+                ClampTwips(availableWidth * std::min(length.number, 100.0) / 100));
+    } else if (property == u"line-height" ||
+               (property == u"font" && value.find(u'/') != std::u16string::npos)) {
       std::u16string spacing = value;
       if (property == u"font") {
         for (const std::u16string& word : SplitCssValue(value)) {
@@ -524,12 +606,14 @@ void THtmlCss::ApplyParagraph(const THtmlNode& node, std::size_t own, THtmlForma
         SetAttr(par, kParLineSpacingMultiple, 0);
         SetAttr(par, kParLineSpacing, std::min(length.twips, 31680));
       }
-    } else if (ownDeclaration && (property.rfind(u"margin", 0) == 0 || property.rfind(u"padding", 0) == 0)) {
+    } else if (ownDeclaration &&
+               (property.rfind(u"margin", 0) == 0 || property.rfind(u"padding", 0) == 0)) {
       const bool margin = property.rfind(u"margin", 0) == 0;
       std::array<std::int32_t, 4>& target = margin ? margins : paddings;
       const std::u16string base = margin ? u"margin" : u"padding";
       const std::vector<std::u16string> words = SplitCssValue(value);
-      static constexpr std::u16string_view kSideNames[] = {u"-top", u"-right", u"-bottom", u"-left"};
+      static constexpr std::u16string_view kSideNames[] = {u"-top", u"-right", u"-bottom",
+                                                           u"-left"};
       std::array<std::u16string, 4> values;
       if (property == base) {
         // The shorthand sets every side; a side it gives no length counts as 0.
@@ -537,13 +621,15 @@ void THtmlCss::ApplyParagraph(const THtmlNode& node, std::size_t own, THtmlForma
         target.fill(kUndefined);
       } else {
         for (std::size_t s = 0; s < 4; ++s) {
-          if (property == base + std::u16string(kSideNames[s]) && !words.empty()) values[s] = words[0];
+          if (property == base + std::u16string(kSideNames[s]) && !words.empty())
+            values[s] = words[0];
         }
       }
       for (std::size_t s = 0; s < 4; ++s) {
         if (values[s].empty()) continue;
         const TCssLength length = ParseCssLength(values[s], half, rootSize);
-        if (length.twips != kUndefined && length.twips >= 0) target[s] = std::min(length.twips, 31680);
+        if (length.twips != kUndefined && length.twips >= 0)
+          target[s] = std::min(length.twips, 31680);
       }
     }
   }

@@ -20,7 +20,15 @@ struct THtmlNode;
 struct THtmlPage;
 
 enum TCssUnit : std::uint8_t {
-  kCssPercent = 0, kCssCm, kCssEm, kCssIn, kCssMm, kCssPc, kCssPt, kCssPx, kCssRem,
+  kCssPercent = 0,
+  kCssCm,
+  kCssEm,
+  kCssIn,
+  kCssMm,
+  kCssPc,
+  kCssPt,
+  kCssPx,
+  kCssRem,
   kCssOtherUnit = 255,
 };
 
@@ -47,8 +55,8 @@ struct THtmlFormat {
   std::int32_t ownColor = kUndefined;  // the element's own colour declaration
   std::int32_t width = kUndefined;     // twips; negative: per cent
   std::int32_t verticalAlignment = -1;
-  std::array<TBorder, 4> borders{};          // left, top, right, bottom; style kUndefined: none given
-  std::array<std::int32_t, 4> paddings{};    // left, top, right, bottom
+  std::array<TBorder, 4> borders{};        // left, top, right, bottom; style kUndefined: none given
+  std::array<std::int32_t, 4> paddings{};  // left, top, right, bottom
 };
 
 class THtmlCss {

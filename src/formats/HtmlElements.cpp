@@ -13,24 +13,24 @@ namespace {
 
 // Sorted: an element's number is its index.
 constexpr std::array<std::string_view, 125> kElementNames = {
-    "a",        "abbr",     "acronym",    "address",  "applet",   "area",     "article",
-    "aside",    "audio",    "b",          "base",     "basefont", "bdi",      "bdo",
-    "big",      "blockquote", "body",     "br",       "button",   "canvas",   "caption",
-    "center",   "cite",     "code",       "col",      "colgroup", "data",     "datalist",
-    "dd",       "del",      "details",    "dfn",      "dialog",   "dir",      "div",
-    "dl",       "dt",       "em",         "embed",    "fieldset", "figcaption", "figure",
-    "font",     "footer",   "form",       "frame",    "frameset", "h1",       "h2",
-    "h3",       "h4",       "h5",         "h6",       "h7",       "h8",       "h9",
-    "head",     "header",   "hr",         "html",     "i",        "iframe",   "img",
-    "input",    "ins",      "kbd",        "label",    "legend",   "li",       "link",
-    "main",     "map",      "mark",       "meta",     "meter",    "nav",      "noframes",
-    "noscript", "object",   "ol",         "optgroup", "option",   "output",   "p",
-    "param",    "picture",  "pre",        "progress", "q",        "rp",       "rt",
-    "ruby",     "s",        "samp",       "script",   "section",  "select",   "small",
-    "source",   "span",     "strike",     "strong",   "style",    "sub",      "summary",
-    "sup",      "svg",      "table",      "tbody",    "td",       "template", "textarea",
-    "tfoot",    "th",       "thead",      "time",     "title",    "tr",       "track",
-    "tt",       "u",        "ul",         "var",      "video",    "wbr"};
+    "a",        "abbr",       "acronym", "address",  "applet",   "area",       "article",
+    "aside",    "audio",      "b",       "base",     "basefont", "bdi",        "bdo",
+    "big",      "blockquote", "body",    "br",       "button",   "canvas",     "caption",
+    "center",   "cite",       "code",    "col",      "colgroup", "data",       "datalist",
+    "dd",       "del",        "details", "dfn",      "dialog",   "dir",        "div",
+    "dl",       "dt",         "em",      "embed",    "fieldset", "figcaption", "figure",
+    "font",     "footer",     "form",    "frame",    "frameset", "h1",         "h2",
+    "h3",       "h4",         "h5",      "h6",       "h7",       "h8",         "h9",
+    "head",     "header",     "hr",      "html",     "i",        "iframe",     "img",
+    "input",    "ins",        "kbd",     "label",    "legend",   "li",         "link",
+    "main",     "map",        "mark",    "meta",     "meter",    "nav",        "noframes",
+    "noscript", "object",     "ol",      "optgroup", "option",   "output",     "p",
+    "param",    "picture",    "pre",     "progress", "q",        "rp",         "rt",
+    "ruby",     "s",          "samp",    "script",   "section",  "select",     "small",
+    "source",   "span",       "strike",  "strong",   "style",    "sub",        "summary",
+    "sup",      "svg",        "table",   "tbody",    "td",       "template",   "textarea",
+    "tfoot",    "th",         "thead",   "time",     "title",    "tr",         "track",
+    "tt",       "u",          "ul",      "var",      "video",    "wbr"};
 
 using TElementSet = std::bitset<kElementNames.size()>;
 
@@ -66,19 +66,22 @@ bool IsEmptyHtmlElement(int element) {
 }
 
 bool IsBlockHtmlElement(int element) {
-  static const TElementSet set = SetOf(
-      {"address", "article", "aside", "blockquote", "body", "canvas", "dd", "div", "dl", "dt",
-       "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
-       "h7", "h8", "h9", "header", "hr", "li", "main", "nav", "noscript", "ol", "p", "pre",
-       "section", "table", "td", "tfoot", "th", "thead", "tr", "ul", "video"});
+  static const TElementSet set =
+      SetOf({"address", "article",  "aside", "blockquote", "body",       "canvas",  "dd",
+             "div",     "dl",       "dt",    "fieldset",   "figcaption", "figure",  "footer",
+             "form",    "h1",       "h2",    "h3",         "h4",         "h5",      "h6",
+             "h7",      "h8",       "h9",    "header",     "hr",         "li",      "main",
+             "nav",     "noscript", "ol",    "p",          "pre",        "section", "table",
+             "td",      "tfoot",    "th",    "thead",      "tr",         "ul",      "video"});
   return InSet(set, element);
 }
 
 bool ClosesHtmlParagraph(int element) {
-  static const TElementSet set = SetOf(
-      {"address", "article", "aside", "blockquote", "details", "div", "dl", "fieldset",
-       "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8",
-       "h9", "header", "hr", "main", "nav", "ol", "p", "pre", "section", "table", "ul"});
+  static const TElementSet set =
+      SetOf({"address",    "article", "aside",  "blockquote", "details", "div",    "dl", "fieldset",
+             "figcaption", "figure",  "footer", "form",       "h1",      "h2",     "h3", "h4",
+             "h5",         "h6",      "h7",     "h8",         "h9",      "header", "hr", "main",
+             "nav",        "ol",      "p",      "pre",        "section", "table",  "ul"});
   return InSet(set, element);
 }
 

@@ -19,9 +19,9 @@ bool IsBlankOrControl(char32_t c) { return c >= 1 && c <= 32; }
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
 }
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
@@ -68,8 +68,15 @@ class THtmlTokenizer {
   }
 
  private:
-  enum TState { kText, kElementName, kEndTagName, kAttributeName, kAttributeValue, kComment,
-                kDeclaration };
+  enum TState {
+    kText,
+    kElementName,
+    kEndTagName,
+    kAttributeName,
+    kAttributeValue,
+    kComment,
+    kDeclaration
+  };
 
   static char32_t Peek(std::string_view html, std::size_t at) {
     return at < html.size() ? static_cast<unsigned char>(html[at]) : 0;
@@ -283,7 +290,8 @@ class THtmlTokenizer {
 
   void CloseElement(int element) {
     int steps = 1;
-    for (THtmlNode* open = current_; open && open != page_.root.get(); open = open->parent, ++steps) {
+    for (THtmlNode* open = current_; open && open != page_.root.get();
+         open = open->parent, ++steps) {
       if (open->element == element) {
         current_ = open->parent;
         depth_ -= steps;
@@ -443,7 +451,9 @@ const std::u16string* THtmlNode::Attribute(std::string_view attributeName) const
   return nullptr;
 }
 
-THtmlPage::THtmlPage() : root(std::make_unique<THtmlNode>()) { root->element = kHtmlKnownElements - 1; }
+THtmlPage::THtmlPage() : root(std::make_unique<THtmlNode>()) {
+  root->element = kHtmlKnownElements - 1;
+}
 
 // Deep trees are taken apart from the leaves, so that freeing one never
 // recurses as deep as the page nests.
@@ -523,7 +533,8 @@ std::u16string DecodeHtmlEntities(std::u16string_view text) {
     } else if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
       out.push_back(u'\uFFFD');
     } else {
-      AppendCodePoint(out, static_cast<char32_t>(code == 9 || code == 10 || code == 13 ? 32 : code));
+      AppendCodePoint(out,
+                      static_cast<char32_t>(code == 9 || code == 10 || code == 13 ? 32 : code));
     }
     at = end + 1;
   }

@@ -68,8 +68,7 @@ bool HasChild(const THtmlNode& node, std::initializer_list<int> elements) {
 // The bullet of a level's index: a middle dot, a degree sign, a section sign.
 void SetBullet(TListLevel& level, int index) {
   static constexpr std::array<char16_t, 3> kBullets = {u'\u00B7', u'\u00B0', u'\u00A7'};
-  static constexpr std::array<std::u16string_view, 3> kFonts = {u"Symbol", u"Symbol",
-                                                                u"Wingdings"};
+  static constexpr std::array<std::u16string_view, 3> kFonts = {u"Symbol", u"Symbol", u"Wingdings"};
   const auto which = static_cast<std::size_t>(index % 3);
   level.numberingStyle = kNumberingFirstBullet;
   level.levelText = std::u16string(1, kBullets[which]);
@@ -139,10 +138,10 @@ class THtmlBuilder {
   }
 
   void Emit(const TFontFormat& format, bool withColor = true) {
-    static constexpr int kSlots[] = {kCharFont,       kCharSize,        kCharBold,
-                                     kCharItalic,     kCharStrike,      kCharUnderline,
+    static constexpr int kSlots[] = {kCharFont,           kCharSize,      kCharBold,
+                                     kCharItalic,         kCharStrike,    kCharUnderline,
                                      kCharUnderlineColor, kCharSmallCaps, kCharAllCaps,
-                                     kCharColor,      kCharHighlight,   kCharVerticalPosition};
+                                     kCharColor,          kCharHighlight, kCharVerticalPosition};
     for (const int slot : kSlots) {
       if (slot == kCharColor && !withColor) continue;
       const std::int32_t value = format[slot] == kUndefined ? modelDefault_[slot] : format[slot];
@@ -246,9 +245,9 @@ class THtmlBuilder {
     if (paragraphProps) ApplyParagraph(node, own, format);
     if (IsCell(e) && !state.ignored) ApplyCell(format);
     if ((IsList(e) || e == kHtmlLi) && !state.ignored) ApplyListStyle(node, own);
-    if (e == kHtmlTable && !state.ignored && format.width != kUndefined) ownTable->width = format.width;
-    if (IsCell(e) && !state.ignored && format.width != kUndefined)
-      cellWidth_ = format.width;
+    if (e == kHtmlTable && !state.ignored && format.width != kUndefined)
+      ownTable->width = format.width;
+    if (IsCell(e) && !state.ignored && format.width != kUndefined) cellWidth_ = format.width;
 
     const std::int32_t parsBefore = doc_.ParCount();
     const std::int32_t lengthBefore = ctx_.currentPar->length;
@@ -267,8 +266,9 @@ class THtmlBuilder {
     if (doc_.ParCount() == parsBefore && ctx_.currentPar->length == lengthBefore)
       Emit(format.chars, e != kHtmlHr);
 
-    if (link) EndLink(*link, doc_.ParCount() == parsBefore && ctx_.currentPar->length == lengthBefore,
-                      format.chars);
+    if (link)
+      EndLink(*link, doc_.ParCount() == parsBefore && ctx_.currentPar->length == lengthBefore,
+              format.chars);
     if (!state.ignored) EndStructure(node, format, ownTable, parsBefore, lengthBefore);
     css_.declarations.resize(own);
     list_ = savedList;
@@ -287,14 +287,22 @@ class THtmlBuilder {
   void ApplyAttributes(const THtmlNode& node, const TElementState& state) {
     const int e = node.element;
     for (const auto& [name, value] : node.attributes) {
-      if (name == "align") css_.Add(u"text-align", value);
-      else if (name == "bgcolor") css_.Add(u"background-color", value);
-      else if (name == "color" && e == kHtmlFont) css_.Add(u"color", value);
-      else if (name == "face" && e == kHtmlFont) css_.Add(u"font-family", value);
-      else if (name == "height") css_.Add(u"height", value);
-      else if (name == "width") css_.Add(u"width", value);
-      else if (name == "style") css_.ParseDeclarations(value);
-      else if (name == "id") AddBookmark(value);
+      if (name == "align")
+        css_.Add(u"text-align", value);
+      else if (name == "bgcolor")
+        css_.Add(u"background-color", value);
+      else if (name == "color" && e == kHtmlFont)
+        css_.Add(u"color", value);
+      else if (name == "face" && e == kHtmlFont)
+        css_.Add(u"font-family", value);
+      else if (name == "height")
+        css_.Add(u"height", value);
+      else if (name == "width")
+        css_.Add(u"width", value);
+      else if (name == "style")
+        css_.ParseDeclarations(value);
+      else if (name == "id")
+        AddBookmark(value);
       else if ((name == "colspan" || name == "rowspan") && IsCell(e) && !state.ignored) {
         // Spans beyond the cells a row holds mean nothing and would run
         // the merged-cell loops for ever.
@@ -314,7 +322,8 @@ class THtmlBuilder {
   }
 
   void AddBookmark(std::u16string_view name) {
-    if (name.empty() || name.size() > 40 || ctx_.bookmarkNames.contains(std::u16string(name))) return;
+    if (name.empty() || name.size() > 40 || ctx_.bookmarkNames.contains(std::u16string(name)))
+      return;
     TField& bookmark = ctx_.AddDocumentField(NewBookmarkField(name));
     bookmark.start = MakePos(doc_.ParCount() - 1, ctx_.currentPar->length);
     bookmark.end = bookmark.start;
@@ -349,9 +358,7 @@ class THtmlBuilder {
     }
   }
 
-  std::uint32_t CellShading() const {
-    return cell_ ? cell_->shading : kNoShading;
-  }
+  std::uint32_t CellShading() const { return cell_ ? cell_->shading : kNoShading; }
 
   void ApplyCell(const THtmlFormat& format) {
     if (!cell_) return;
@@ -375,18 +382,26 @@ class THtmlBuilder {
       const auto& [property, value] = css_.declarations[i];
       if (property != u"list-style" && property != u"list-style-type") continue;
       for (const std::u16string& word : SplitCssValue(Lower(value))) {
-        if (word == u"circle") SetBullet(listLevel, 1);
-        else if (word == u"disc") SetBullet(listLevel, 0);
-        else if (word == u"square") SetBullet(listLevel, 2);
-        else if (word == u"decimal") SetNumbered(listLevel, level, kNumberingDecimal);
-        else if (word == u"decimal-leading-zero") SetNumbered(listLevel, level, kNumberingLeadingZero);
+        if (word == u"circle")
+          SetBullet(listLevel, 1);
+        else if (word == u"disc")
+          SetBullet(listLevel, 0);
+        else if (word == u"square")
+          SetBullet(listLevel, 2);
+        else if (word == u"decimal")
+          SetNumbered(listLevel, level, kNumberingDecimal);
+        else if (word == u"decimal-leading-zero")
+          SetNumbered(listLevel, level, kNumberingLeadingZero);
         else if (word == u"lower-alpha" || word == u"lower-latin")
           SetNumbered(listLevel, level, kNumberingLowerLetter);
         else if (word == u"upper-alpha" || word == u"upper-latin")
           SetNumbered(listLevel, level, kNumberingUpperLetter);
-        else if (word == u"lower-roman") SetNumbered(listLevel, level, kNumberingLowerRoman);
-        else if (word == u"upper-roman") SetNumbered(listLevel, level, kNumberingUpperRoman);
-        else if (word == u"none") SetNumbered(listLevel, level, kNumberingNone);
+        else if (word == u"lower-roman")
+          SetNumbered(listLevel, level, kNumberingLowerRoman);
+        else if (word == u"upper-roman")
+          SetNumbered(listLevel, level, kNumberingUpperRoman);
+        else if (word == u"none")
+          SetNumbered(listLevel, level, kNumberingNone);
       }
     }
     (void)node;
@@ -398,8 +413,10 @@ class THtmlBuilder {
     const int e = node.element;
     if (IsList(e)) {
       const bool bullets = e == kHtmlUl;
-      if (list_ && IsBulletStyle(list_->levels[static_cast<std::size_t>(std::min(level_, 8))]
-                                     .numberingStyle) == bullets) {
+      if (list_ &&
+          IsBulletStyle(
+              list_->levels[static_cast<std::size_t>(std::min(level_, 8))].numberingStyle) ==
+              bullets) {
         level_ = std::min(level_ + 1, 8);
       } else {
         level_ = list_ ? std::min(level_ + 1, 8) : 0;
@@ -526,8 +543,10 @@ class THtmlBuilder {
       const std::size_t size = previous.content.size();
       if (previous.LastChar() == kSpecialParMark && size >= kFormatChangeSize &&
           IsTagAt(previous.content.data(), size, size - kFormatChangeSize)) {
-        const TFormatChange change = ReadFormatChange(previous.content.data() + size - kFormatChangeSize);
-        if (change.code == kTagSpecialChar && change.value == kSpecialParMark && last->content.empty()) {
+        const TFormatChange change =
+            ReadFormatChange(previous.content.data() + size - kFormatChangeSize);
+        if (change.code == kTagSpecialChar && change.value == kSpecialParMark &&
+            last->content.empty()) {
           previous.content.resize(size - kFormatChangeSize);
           --previous.length;
           doc_.Pars.pop_back();
@@ -538,8 +557,7 @@ class THtmlBuilder {
     ++row.cellCount;
     table_->spans.back().emplace_back(pendingColSpan_, pendingRowSpan_);
     if (pendingRowSpan_ > 1) cell_->mergeStart = cell_->merged = 1;
-    if (table_->rows.empty())
-      table_->cellWidths.push_back(cellWidth_);
+    if (table_->rows.empty()) table_->cellWidths.push_back(cellWidth_);
     ctx_.currentPar->AppendTag(kTagCellEnd, 0);
     ctx_.AppendCountedParagraph();
     emitted_ = modelDefault_;
@@ -579,8 +597,9 @@ class THtmlBuilder {
   // Column widths from the first row; columns without one share the rest.
   void PlaceColumns(THtmlTable& table) {
     if (table.rows.empty()) return;
-    std::int64_t width = table.width < 0 ? std::int64_t{availableWidth_} * std::min(-table.width, 100) / 100
-                                         : std::min(table.width, availableWidth_);
+    std::int64_t width = table.width < 0
+                             ? std::int64_t{availableWidth_} * std::min(-table.width, 100) / 100
+                             : std::min(table.width, availableWidth_);
     width = std::max<std::int64_t>(width, 180);
     std::size_t columns = 0;
     for (const auto& spans : table.spans) {
@@ -595,7 +614,8 @@ class THtmlBuilder {
       for (std::size_t c = 0; c < table.spans.front().size() && c < table.cellWidths.size(); ++c) {
         const int span = table.spans.front()[c].first;
         std::int64_t cellWidth = table.cellWidths[c];
-        if (cellWidth != kUndefined && cellWidth < 0) cellWidth = width * std::min<std::int64_t>(-cellWidth, 100) / 100;
+        if (cellWidth != kUndefined && cellWidth < 0)
+          cellWidth = width * std::min<std::int64_t>(-cellWidth, 100) / 100;
         for (int k = 0; k < span && column < columns; ++k, ++column)
           if (cellWidth != kUndefined) widths[column] = cellWidth / span;
       }
@@ -681,7 +701,8 @@ class THtmlBuilder {
   std::vector<std::uint8_t> PictureBytes(const THtmlNode& node) const {
     const std::u16string* source = node.Attribute("src");
     if (!source) return {};
-    const std::u16string lower = Lower(source->substr(0, std::min<std::size_t>(source->size(), 64)));
+    const std::u16string lower =
+        Lower(source->substr(0, std::min<std::size_t>(source->size(), 64)));
     const std::size_t marker = source->find(u";base64,");
     if (lower.rfind(u"data:", 0) != 0 || marker == std::u16string::npos) {
       if (const auto& load = HtmlPictureLoader()) return load(*source);
@@ -720,8 +741,9 @@ class THtmlBuilder {
     const std::int64_t shownWidth = props.naturalWidth * scaleX / 100;
     const std::int64_t shownHeight = props.naturalHeight * scaleY / 100;
     if (shownWidth > availableWidth_ || shownHeight > availableHeight_) {
-      const double ratio = std::min(static_cast<double>(availableWidth_) / std::max<std::int64_t>(shownWidth, 1),
-                                    static_cast<double>(availableHeight_) / std::max<std::int64_t>(shownHeight, 1));
+      const double ratio =
+          std::min(static_cast<double>(availableWidth_) / std::max<std::int64_t>(shownWidth, 1),
+                   static_cast<double>(availableHeight_) / std::max<std::int64_t>(shownHeight, 1));
       scaleX = static_cast<std::int64_t>(scaleX * ratio);
       scaleY = static_cast<std::int64_t>(scaleY * ratio);
     }

@@ -59,16 +59,42 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
 
 std::string BorderStyleKeyword(std::int32_t type) {
   switch (type) {
-    case 1: case 2: case 5: case 20: return "solid";
-    case 3: case 10: case 21: return "double";
-    case 6: case 9: return "dotted";
-    case 7: case 8: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-    case 19: case 22: case 23: return "dashed";
-    case 24: return "ridge";
-    case 25: return "groove";
-    case 26: return "outset";
-    case 27: return "inset";
-    default: return "";
+    case 1:
+    case 2:
+    case 5:
+    case 20:
+      return "solid";
+    case 3:
+    case 10:
+    case 21:
+      return "double";
+    case 6:
+    case 9:
+      return "dotted";
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 22:
+    case 23:
+      return "dashed";
+    case 24:
+      return "ridge";
+    case 25:
+      return "groove";
+    case 26:
+      return "outset";
+    case 27:
+      return "inset";
+    default:
+      return "";
   }
 }
 
@@ -170,9 +196,10 @@ class THtmlWriter {
   void Write() {
     BuildBodyStyle();
     if (!clipboard_) Emit("<!DOCTYPE html>\r\n");
-    Emit("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
-         "charset=utf-8\">\r\n<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15\">"
-         "\r\n");
+    Emit(
+        "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=utf-8\">\r\n<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15\">"
+        "\r\n");
     if (!doc_.Props.Title.empty()) Emit("<title>" + HtmlText(doc_.Props.Title) + "</title>\r\n");
     if (!doc_.Props.Author.empty())
       Emit("<meta name=\"Author\" content=\"" + HtmlAttr(doc_.Props.Author) + "\">\r\n");
@@ -201,7 +228,8 @@ class THtmlWriter {
     TFrequency<TCharKey> charFormats;
     std::int32_t last = LastWrittenPar();
     for (int story : {kStoryFootnotes, kStoryEndnotes}) {
-      if (doc_.StoryEnd(story) >= doc_.StoryStart(story)) last = std::max(last, doc_.StoryEnd(story));
+      if (doc_.StoryEnd(story) >= doc_.StoryStart(story))
+        last = std::max(last, doc_.StoryEnd(story));
     }
     last = std::min(last, doc_.ParCount() - 1);
     std::array<int, 3> noteNumbers{0, 0, 0};
@@ -232,8 +260,8 @@ class THtmlWriter {
             const int kind = field->linked ? field->linked->noteKind : field->noteKind;
             noteNumber_[field] = ++noteNumbers[kind == kEndnote ? 1 : 0];
           }
-        } else if (item.IsCharacter() && !(item.isTag && item.code == kTagSpecialChar &&
-                                           item.value == kSpecialParMark)) {
+        } else if (item.IsCharacter() &&
+                   !(item.isTag && item.code == kTagSpecialChar && item.value == kSpecialParMark)) {
           ++run;
         }
       }
@@ -333,8 +361,8 @@ class THtmlWriter {
     if (bordered) {
       const TBorderSet& set = BorderSetByIndex(borderSet);
       const auto& b = set.borders;
-      Emit("<div style=\"" + BordersCss(b[kBorderLeft], b[kBorderRight], b[kBorderTop],
-                                        b[kBorderBottom]) +
+      Emit("<div style=\"" +
+           BordersCss(b[kBorderLeft], b[kBorderRight], b[kBorderTop], b[kBorderBottom]) +
            PaddingCss(b[kBorderLeft].spacing, b[kBorderRight].spacing, b[kBorderTop].spacing,
                       b[kBorderBottom].spacing) +
            "\">\r\n");
@@ -431,8 +459,7 @@ class THtmlWriter {
     for (TStreamItem item; walker.Next(item);) {
       if (item.isTag && IsAttrCode(item.code)) {
         Flush();
-        current_[item.code] =
-            item.code == kCharColor ? ResolveAutoColor(item.value) : item.value;
+        current_[item.code] = item.code == kCharColor ? ResolveAutoColor(item.value) : item.value;
         continue;
       }
       if (item.isTag && IsFieldMarkCode(item.code)) {
@@ -767,7 +794,8 @@ class THtmlWriter {
           const TRowFormat& next = rows[below].row->format;
           bool continues = false;
           for (const TCellFormat& other : next.Cells()) {
-            if (std::abs(other.rightEdge - cell.rightEdge) <= 3 && other.Covered()) continues = true;
+            if (std::abs(other.rightEdge - cell.rightEdge) <= 3 && other.Covered())
+              continues = true;
           }
           if (!continues) break;
           ++span;
@@ -788,13 +816,13 @@ class THtmlWriter {
     style += relative ? Int(std::clamp(firstRow.preferredWidth, 0, 100000) / 50) + "%"
                       : CssPoints(tableWidth);
     if (firstRow.alignment == 1 || firstRow.alignment == 2)
-      style += std::string(";margin-left:auto;margin-right:") +
-               (firstRow.alignment == 1 ? "auto" : "0");
+      style +=
+          std::string(";margin-left:auto;margin-right:") + (firstRow.alignment == 1 ? "auto" : "0");
     Emit("<table style=\"" + style + "\">\r\n");
     ++tableDepth_;
     for (std::size_t r = 0; r < rows.size(); ++r)
-      WriteRow(rows[r], r, edges, tableWidth, relative, static_cast<int>(r) == defining,
-               rowSpans, heightCells);
+      WriteRow(rows[r], r, edges, tableWidth, relative, static_cast<int>(r) == defining, rowSpans,
+               heightCells);
     if (defining < 0) {
       Emit("<tr style=\"height:0;border:none\">\r\n");
       for (std::int32_t c = 0; c < columns; ++c)
@@ -810,9 +838,10 @@ class THtmlWriter {
     return rows.back().rowEnd + 1;
   }
 
-  void WriteRow(const TRowPlace& place, std::size_t rowIndex, const std::vector<std::int32_t>& edges,
-                std::int32_t tableWidth, bool relative, bool defining,
-                const std::map<std::pair<std::size_t, int>, int>& rowSpans, bool heightCells) {
+  void WriteRow(const TRowPlace& place, std::size_t rowIndex,
+                const std::vector<std::int32_t>& edges, std::int32_t tableWidth, bool relative,
+                bool defining, const std::map<std::pair<std::size_t, int>, int>& rowSpans,
+                bool heightCells) {
     const TRowFormat& format = place.row->format;
     const std::int32_t height = std::abs(format.height);
     Emit(height ? "<tr style=\"height:" + CssPoints(height) + "\">\r\n" : std::string("<tr>\r\n"));
@@ -838,9 +867,11 @@ class THtmlWriter {
       std::string td = "<td valign=\"";
       td += cell.verticalAlignment == 0 ? "top" : cell.verticalAlignment == 1 ? "middle" : "bottom";
       td += "\"";
-      if (const auto span = rowSpans.find({rowIndex, c}); span != rowSpans.end() && span->second > 1)
+      if (const auto span = rowSpans.find({rowIndex, c});
+          span != rowSpans.end() && span->second > 1)
         td += " rowspan=\"" + Int(span->second) + "\"";
-      if (rightIndex - previousIndex > 1) td += " colspan=\"" + Int(rightIndex - previousIndex) + "\"";
+      if (rightIndex - previousIndex > 1)
+        td += " colspan=\"" + Int(rightIndex - previousIndex) + "\"";
       td += " style=\"";
       if (defining) td += CellWidth(cell.rightEdge - format.CellLeft(c), tableWidth, relative);
       std::array<std::int32_t, 4> pad{};
@@ -908,7 +939,9 @@ class THtmlWriter {
     const std::uint8_t kind = shape.graphic.Kind();
     if (kind == kGraphicJpeg || kind == kGraphicSvg || kind == kGraphicPng) {
       if (auto bytes = shape.graphic.Bytes(); bytes && !bytes->empty())
-        return {std::move(*bytes), kind == kGraphicJpeg ? "jpg" : kind == kGraphicSvg ? "svg" : "png"};
+        return {std::move(*bytes), kind == kGraphicJpeg  ? "jpg"
+                                   : kind == kGraphicSvg ? "svg"
+                                                         : "png"};
     }
     return {shape.graphic.MakePngCopy(shape.NaturalPixelSize()), "png"};
   }
@@ -924,8 +957,8 @@ class THtmlWriter {
                                                     : "image/png";
       return "data:" + type + ";base64," + Base64(bytes);
     }
-    const std::u16string name =
-        pictureFolder_ + u"image" + Utf8ToUtf16(Int(++pictureCount_)) + u"." + Utf8ToUtf16(extension);
+    const std::u16string name = pictureFolder_ + u"image" + Utf8ToUtf16(Int(++pictureCount_)) +
+                                u"." + Utf8ToUtf16(extension);
     if (!folderMade_) {
       ForceFolders(pageFolder_ + pictureFolder_);
       folderMade_ = true;
@@ -961,9 +994,10 @@ class THtmlWriter {
       const auto margin = [&](std::int32_t id) {
         return CssPoints(static_cast<std::int32_t>(std::clamp(props.Get(id, 0) / 635, 0, 31680)));
       };
-      tag += std::string(" style=\"float:") + (right ? "right" : "left") + ";margin:" +
-             margin(kPropWrapDistTop) + " " + (right ? "0" : margin(kPropWrapDistRight)) + " " +
-             margin(kPropWrapDistBottom) + " " + (right ? margin(kPropWrapDistLeft) : "0") + "\"";
+      tag += std::string(" style=\"float:") + (right ? "right" : "left") +
+             ";margin:" + margin(kPropWrapDistTop) + " " +
+             (right ? "0" : margin(kPropWrapDistRight)) + " " + margin(kPropWrapDistBottom) + " " +
+             (right ? margin(kPropWrapDistLeft) : "0") + "\"";
     }
     tag += " width=\"" + Int(std::max<std::int64_t>(Pixels(width), 1)) + "\" height=\"" +
            Int(std::max<std::int64_t>(Pixels(height), 1)) + "\">";

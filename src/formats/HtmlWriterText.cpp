@@ -41,9 +41,10 @@ std::string FontName(std::int32_t ref) {
 // A font family name inside a double-quoted style attribute.
 std::string CssFontFamily(std::int32_t ref) {
   std::string name = FontName(ref);
-  std::erase_if(name, [](char c) { return c == '"' || c == '\'' || c == ';' || c == '<' ||
-                                          c == '>' || c == '&' || c == '\\' ||
-                                          static_cast<unsigned char>(c) < 32; });
+  std::erase_if(name, [](char c) {
+    return c == '"' || c == '\'' || c == ';' || c == '<' || c == '>' || c == '&' || c == '\\' ||
+           static_cast<unsigned char>(c) < 32;
+  });
   return name.find(' ') == std::string::npos ? name : "'" + name + "'";
 }
 
@@ -74,7 +75,8 @@ std::string CharCss(const TFontFormat& format, const TFontFormat* body) {
                       format[kCharVerticalPosition] == 0   ? "baseline"
                       : format[kCharVerticalPosition] == 1 ? "super"
                                                            : "sub");
-  if (takes(kCharSpacing)) AppendDeclaration(css, "letter-spacing", CssPoints(format[kCharSpacing]));
+  if (takes(kCharSpacing))
+    AppendDeclaration(css, "letter-spacing", CssPoints(format[kCharSpacing]));
   if (takes(kCharVerticalOffset) && (format[kCharVerticalOffset] == 0 || bodyMode))
     AppendDeclaration(css, "vertical-align",
                       format[kCharVerticalOffset] == 0
@@ -94,10 +96,17 @@ std::string HtmlText(std::u16string_view text) {
   out.reserve(spaced.size());
   for (const char ch : Utf16ToUtf8(spaced)) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += ch;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -107,12 +116,23 @@ std::string HtmlAttr(std::u16string_view text) {
   std::string out;
   for (const char ch : Utf16ToUtf8(text)) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += ch;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -173,7 +193,7 @@ std::string ParFormatToCss(const TParFormat& format) {
   const std::int32_t right = GetAttr(format, kParRightIndent);
   if (Defined(right)) AppendDeclaration(css, "margin-right", CssPoints(right));
   static constexpr std::array<std::string_view, 4> kAlignments = {"left", "center", "right",
-                                                                   "justify"};
+                                                                  "justify"};
   const std::int32_t alignment = GetAttr(format, kParAlignment);
   if (alignment >= 0 && alignment <= 3)
     AppendDeclaration(css, "text-align", kAlignments[static_cast<std::size_t>(alignment)]);

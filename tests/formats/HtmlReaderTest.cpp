@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "document/AutoLists.h"
-#include "document/Fields.h"
 #include "document/FieldCodes.h"
+#include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
 #include "document/Shapes.h"
@@ -113,10 +113,10 @@ TEST(HtmlReader, ComputesCharacterFormatsThroughTheCascade) {
       {"<span style=\"font-weight:bolder\">x</span>", kCharBold, 1},
       {"<span style=\"font: italic bold 12pt/1.5 Arial, monospace\">x</span>", kCharSize, 24},
       {"<span style=\"font: italic bold 12pt/1.5 Arial, monospace\">x</span>", kCharItalic, 1},
-      {"<span style=\"font-size:13.5pt\"><span style=\"font-size:larger\">x</span></span>", kCharSize,
-       36},
-      {"<span style=\"font-size:7.5pt\"><span style=\"font-size:smaller\">x</span></span>", kCharSize,
-       11},
+      {"<span style=\"font-size:13.5pt\"><span style=\"font-size:larger\">x</span></span>",
+       kCharSize, 36},
+      {"<span style=\"font-size:7.5pt\"><span style=\"font-size:smaller\">x</span></span>",
+       kCharSize, 11},
       {"<span style=\"font-size:1500pt\">x</span>", kCharSize, 2000},
       {"<span style=\"font-size:99999999999px\">x</span>", kCharSize, 2000},
       {"<span style=\"font-size:2cm\">x</span>", kCharSize, 24},
@@ -271,9 +271,11 @@ TEST(HtmlReader, MakesLinksAndBookmarksButNeverScriptLinks) {
 TEST(HtmlReader, InsertsDataPicturesAndRulesWithoutTheNetwork) {
   // A 1 by 1 PNG.
   const std::string png =
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-  TOpened opened = PasteHtml("<p>a<img alt=\"dot\" style=\"width:96px\" src=\"data:image/png;base64," +
-                             png + "\"><img src=\"http://example.org/x.png\">b</p><hr width=\"50%\">");
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  TOpened opened =
+      PasteHtml("<p>a<img alt=\"dot\" style=\"width:96px\" src=\"data:image/png;base64," + png +
+                "\"><img src=\"http://example.org/x.png\">b</p><hr width=\"50%\">");
   ASSERT_TRUE(opened.ok);
   TDoc& document = *opened.document;
   ASSERT_EQ(document.Shapes.size(), 2u);

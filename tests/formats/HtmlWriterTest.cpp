@@ -31,10 +31,14 @@ TEST(HtmlWriter, EscapesTextAttributesAndAddresses) {
   const struct {
     std::u16string address;
     bool safe;
-  } links[] = {{u"http://example.org/", true},   {u"#top", true},
-               {u"mailto:a@b.org", true},         {u"javascript:alert(1)", false},
-               {u" JavaScript:x", false},         {u"java\tscript:x", false},
-               {u"VBScript:x", false},            {u"data:text/html,<p>", false},
+  } links[] = {{u"http://example.org/", true},
+               {u"#top", true},
+               {u"mailto:a@b.org", true},
+               {u"javascript:alert(1)", false},
+               {u" JavaScript:x", false},
+               {u"java\tscript:x", false},
+               {u"VBScript:x", false},
+               {u"data:text/html,<p>", false},
                {u"notes/javascript:x.html", true}};
   for (const auto& link : links) EXPECT_EQ(IsSafeLinkAddress(link.address), link.safe);
 }
@@ -153,9 +157,10 @@ TEST(HtmlWriter, MakesAClipboardBlockWhoseOffsetsHitItsFragment) {
 
 TEST(HtmlWriter, PutsPicturesBesideTheWebPage) {
   const std::string png =
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-  TOpened opened = PasteHtml("<p>a<img alt=\"x&quot;y\" src=\"data:image/png;base64," + png +
-                             "\">b</p><hr>");
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  TOpened opened =
+      PasteHtml("<p>a<img alt=\"x&quot;y\" src=\"data:image/png;base64," + png + "\">b</p><hr>");
   ASSERT_TRUE(opened.ok);
   TTempFolder folder("html-page");
   const std::filesystem::path page = folder.Path() / "my page.html";

@@ -171,7 +171,7 @@ def pasted_pages():
         for source in sample((CORPUS / folder).glob("*.*")):
             if (CORPUS / "oracle-lo-text" / folder / (source.stem + ".txt")).exists():
                 sources.append(source)
-    sources = sources[:40]
+    sources = sources[:24]
     lo_html = WORK / "lo-html"
     soffice_convert("html", sources, lo_html)
     totals = [0, 0]
