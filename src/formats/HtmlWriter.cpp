@@ -652,20 +652,7 @@ class THtmlWriter {
           return;
         }
         Emit("<a id=\"_" + Int(FieldId(field)) + "\"></a>");
-        const std::int64_t target = field.linked ? FieldId(*field.linked) : -1;
-        const auto number = noteNumber_.find(&field);
-        if (number != noteNumber_.end()) {
-          Emit("<a href=\"#_" + Int(target) + "\">");
-          pending_ += Int(number->second);
-          Flush();
-          Emit("</a>");
-          suppressed_ = &field;
-        } else {
-          link_ = &field;
-          linkWritten_ = true;
-          linkColor_ = current_[kCharColor];
-          Emit("<a href=\"#_" + Int(target) + "\">");
-        }
+        NoteLink(field, field.linked ? FieldId(*field.linked) : -1, field);
         return;
       }
       case kFieldNoteMark:
@@ -696,8 +683,14 @@ class THtmlWriter {
     }
     if (!reference || link_) return;
     Flush();
-    const auto number = noteNumber_.find(reference);
-    Emit("<a href=\"#_" + Int(FieldId(*reference)) + "\">");
+    NoteLink(field, FieldId(*reference), *reference);
+  }
+
+  // A link to the other end of a note: an automatic number is written here
+  // and the field's own text left out; a custom mark stays the link's text.
+  void NoteLink(const TField& field, std::int64_t target, const TField& reference) {
+    Emit("<a href=\"#_" + Int(target) + "\">");
+    const auto number = noteNumber_.find(&reference);
     if (number != noteNumber_.end()) {
       pending_ += Int(number->second);
       Flush();

@@ -85,6 +85,29 @@ std::string CharCss(const TFontFormat& format, const TFontFormat* body) {
   return WithoutLastSemicolon(std::move(css));
 }
 
+// "&", "<" and ">" as references; in an attribute also the double quote
+// and the carriage return.
+std::string EscapeMarkup(std::u16string_view text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : Utf16ToUtf8(text)) {
+    if (ch == '&') {
+      out += "&amp;";
+    } else if (ch == '<') {
+      out += "&lt;";
+    } else if (ch == '>') {
+      out += "&gt;";
+    } else if (attribute && ch == '"') {
+      out += "&quot;";
+    } else if (attribute && ch == '\r') {
+      out += "&#13;";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string HtmlText(std::u16string_view text) {
@@ -92,51 +115,10 @@ std::string HtmlText(std::u16string_view text) {
   for (std::size_t i = 0; i + 1 < spaced.size(); ++i) {
     if (spaced[i] == u' ' && spaced[i + 1] == u' ') spaced[i] = u'\u00A0';
   }
-  std::string out;
-  out.reserve(spaced.size());
-  for (const char ch : Utf16ToUtf8(spaced)) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
+  return EscapeMarkup(spaced, false);
 }
 
-std::string HtmlAttr(std::u16string_view text) {
-  std::string out;
-  for (const char ch : Utf16ToUtf8(text)) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
+std::string HtmlAttr(std::u16string_view text) { return EscapeMarkup(text, true); }
 
 std::string HtmlUrlPath(std::u16string_view address) {
   static constexpr char kHex[] = "0123456789ABCDEF";
