@@ -259,9 +259,7 @@ inline constexpr std::size_t kMaxHtmlUnknownNames = 1000;
 // CSS lengths in twips stay within what the model's 32-bit lengths and
 // their sums can hold (about 35 m).
 inline constexpr std::int32_t kMaxCssTwips = 2'000'000;
-// A pasted picture fetched from the web: its size and how long the
-// download may take.
+// A pasted picture carried in its page (a data address).
 inline constexpr std::int64_t kMaxPastedPictureBytes = 64ll * 1024 * 1024;
-inline constexpr long kPastedPictureTimeoutSeconds = 30;
 
 }  // namespace qm::limits
