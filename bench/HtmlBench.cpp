@@ -1,13 +1,14 @@
 // The long RTF document of the shared benchmark documents written as a web
 // page and pasted back as clipboard HTML, beside LibreOffice converting the
-// same document to HTML in the same run: ours, both ways together, is to be
-// at least five times faster.
+// same document to HTML in the same run (its wall time, `times_faster`):
+// ours, both ways together, is to be at least five times faster.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
@@ -40,9 +41,14 @@ void BM_LongRtfAsHtmlAndPastedBack(benchmark::State& state) {
   }
   InstallHtmlWriter();
   InstallHtmlReader();
+  const testing::TTempFolder temp;
+  const double peerSeconds =
+      bench::LibreOfficeConversionSeconds(bench::LongRtfPath(), "html", temp.Path());
   std::size_t pageBytes = 0;
   std::int32_t paragraphs = 0;
+  double ourSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     TDocSavingOptions saving;
     saving.target = kTargetMemory;
     saving.format = kFormatHTML;
@@ -66,38 +72,19 @@ void BM_LongRtfAsHtmlAndPastedBack(benchmark::State& state) {
       break;
     }
     paragraphs = pasted.ParCount();
+    ourSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["html_bytes"] = static_cast<double>(pageBytes);
   state.counters["pasted_paragraphs"] = paragraphs;
-  state.SetLabel("write and paste back; peer: BM_LibreOfficeHtmlOfLongRtf");
+  if (peerSeconds > 0 && ourSeconds > 0) {
+    state.counters["peer_seconds"] = peerSeconds;
+    state.counters["times_faster"] =
+        peerSeconds * static_cast<double>(state.iterations()) / ourSeconds;
+  }
+  state.SetLabel(peerSeconds > 0 ? "peer: soffice --convert-to html of long.rtf (same run)"
+                                 : "LibreOffice missing: no peer figure");
 }
 BENCHMARK(BM_LongRtfAsHtmlAndPastedBack)->Unit(benchmark::kMillisecond);
-
-void BM_LibreOfficeHtmlOfLongRtf(benchmark::State& state) {
-  if (!fs::exists(bench::LongRtfPath())) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-    state.SkipWithError("LibreOffice (soffice) is not installed");
-    return;
-  }
-  const fs::path folder = fs::temp_directory_path() / "quilmere-bench-html";
-  // The profile is made before timing: a first start builds it.
-  fs::remove_all(folder);
-  const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
-                              "/profile --headless --convert-to html --outdir '" + folder.string() +
-                              "' '" + bench::LongRtfPath().string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) state.SkipWithError("LibreOffice did not start");
-  for (auto _ : state) {
-    fs::remove(folder / "long.html");
-    if (std::system(command.c_str()) != 0 || !fs::exists(folder / "long.html"))
-      state.SkipWithError("LibreOffice did not convert long.rtf");
-  }
-  fs::remove_all(folder);
-  state.SetLabel("peer: LibreOffice, long.rtf to HTML");
-}
-BENCHMARK(BM_LibreOfficeHtmlOfLongRtf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qm
