@@ -36,6 +36,7 @@
 #include "editing/TablePaste.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
+#include "formats/HtmlReader.h"
 #include "formats/Open.h"
 #include "layout/Boxes.h"
 #include "layout/LineBreaking.h"
@@ -232,6 +233,9 @@ bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view byt
   InitOpeningOptions(options, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                      static_cast<std::uint32_t>(bytes.size()));
   if (plainText) options.format = kFormatPlainText;
+  // The clipboard's HTML block is known by its header; no detection finds it.
+  if (!plainText && bytes.starts_with("Version:") && ClipboardHtmlStart(bytes) >= 0)
+    options.format = kFormatHTML;
   options.mode |= kOpenFragment | kOpenNoFormatQuestion;
   options.insertionTarget = &target;
   const bool loaded = LoadFromFile(scratch, options);
@@ -324,6 +328,12 @@ std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOf
   if (!(formatsOff & kCopyRtfOff)) {
     if (std::string rtf = WriteRangeToMemory(*rendered, range, kFormatRTF); !rtf.empty()) {
       formats.push_back({std::string(kClipRtf), std::move(rtf)});
+    }
+  }
+  if (!(formatsOff & kCopyHtmlOff)) {
+    // Other programs take the bare page; its fragment comments mark the copy.
+    if (std::string html = WriteRangeToMemory(*rendered, range, kFormatHTML); !html.empty()) {
+      formats.push_back({std::string(kClipHtml), std::move(html)});
     }
   }
   const TShape* picture =
@@ -442,6 +452,9 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
     return !out.read.failed;
   }
   if (IsClipRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
+    // The desktop's text/html is the bare page; the reader takes it framed
+    // in the header that other systems' clipboards carry.
+    if (format == kClipHtml) *bytes = FrameBareHtml(*bytes);
     if ((!IsClipRtfFormat(format) || LooksLikeRtf(*bytes)) &&
         ReadDocument(target, *bytes, false, out)) {
       return true;

@@ -14,6 +14,8 @@
 #include "formats/DocxReader.h"
 #include "formats/DocxWriter.h"
 #include "formats/EncryptedDocument.h"
+#include "formats/HtmlReader.h"
+#include "formats/HtmlWriter.h"
 #include "formats/OdtReader.h"
 #include "formats/WriReader.h"
 #include "layout/AfterOperation.h"
@@ -90,6 +92,8 @@ void InstallProgramServices(TProgramServices services) {
   InstallDocWriter();
   InstallOdtReader();
   InstallWriReader();
+  InstallHtmlWriter();
+  InstallHtmlReader();
 }
 
 void ApplyLoadedSettings() {

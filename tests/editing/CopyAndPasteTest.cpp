@@ -100,7 +100,8 @@ TEST_F(CopyAndPaste, AWordCopiedAsRtfIsPastedWithItsFormatAndSpacing) {
   par.AppendTag(kTagSpecialChar, kSpecialParMark);
   CopyFrom(source, {R(0, 4, 0, 9)});
   EXPECT_EQ(clipboard_->Formats(),
-            (std::vector<std::string>{std::string(kClipRtf), kText, std::string(kClipOwnData)}));
+            (std::vector<std::string>{std::string(kClipRtf), std::string(kClipHtml), kText,
+                                      std::string(kClipOwnData)}));
   EXPECT_EQ(OwnDataValue(*clipboard_), 0);
 
   P(u"a quick fox");
@@ -173,6 +174,25 @@ TEST_F(CopyAndPaste, UncheckedCopyFormatsAreLeftOut) {
     EXPECT_EQ(clipboard_->HasFormat(kClipRtf), test.rtf);
     EXPECT_EQ(clipboard_->HasFormat(kText), test.text);
   }
+}
+
+// The desktop's text/html carries the bare page both ways: a copy offers
+// ours with its fragment comments, and a page from another program is
+// pasted with its formatting.
+TEST_F(CopyAndPaste, HtmlIsOfferedAsABarePageAndPastedWithItsFormatting) {
+  P(u"word");
+  Select(doc, {R(0, 0, 0, 4)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  const std::optional<std::string> page = clipboard_->Data(kClipHtml);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->rfind("<html>", 0), 0u);
+  EXPECT_NE(page->find("<!--StartFragment-->\r\n\r\n<p>word</p>"), std::string::npos);
+
+  clipboard_->SetData({{std::string(kClipHtml), "<p>one <b>two</b></p><p>three</p>"}});
+  Select(doc, {R(0, 0, 0, 0)});
+  PasteHere();
+  EXPECT_EQ(PlainText(doc, 0), "one two");
+  EXPECT_EQ(PlainText(doc, 1), "three word");
 }
 
 TEST_F(CopyAndPaste, ABitmapPastesAtFifteenTwipsAPixel) {

@@ -30,6 +30,7 @@
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
+#include "formats/HtmlReader.h"
 #include "formats/Open.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
@@ -40,6 +41,8 @@
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "output/pdf/PdfExport.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
@@ -53,6 +56,7 @@ constexpr const char* kUsage =
     "               [--png DIR] [--zoom Z] [--baselines] [--pictures] [--boxes] [--statistics]\n"
     "               INPUT [OUTPUT]\n"
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
+    "  INPUT.html is read as pasted HTML; OUTPUT.html is a web page with NAME_files.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took\n"
     "  --format        print the format detection finds for INPUT\n"
@@ -218,6 +222,14 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
   return !arguments.output.empty() || arguments.paginate || arguments.printFormat ||
          !arguments.pngFolder.empty() || arguments.baselines || arguments.pictures ||
          arguments.words || arguments.boxes || arguments.statistics;
+}
+
+bool IsWebPageName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".html" || extension == ".htm";
 }
 
 bool IsPdfFileName(const std::string& name) {
@@ -510,6 +522,20 @@ int Run(const TArguments& arguments) {
   opening.format = kDetectFormat;
   opening.fileName = Utf8ToUtf16(arguments.input);
   opening.mode = kOpenComplete | kOpenCopyWithoutAsking;
+  // An HTML page is read as if it had been pasted.
+  std::string pastedPage;
+  if (IsWebPageName(arguments.input)) {
+    std::string page;
+    if (platform::ReadWholeFile(arguments.input, limits::kMaxClipboardBytes, page)) {
+      std::fprintf(stderr, "xqvconv: cannot open %s\n", arguments.input.c_str());
+      return kExitOpen;
+    }
+    pastedPage = FrameBareHtml(page);
+    opening.sourceKind = kSourceMemory;
+    opening.format = kFormatHTML;
+    opening.block = reinterpret_cast<const std::uint8_t*>(pastedPage.data());
+    opening.blockSize = static_cast<std::uint32_t>(pastedPage.size());
+  }
   if (!LoadFromFile(document, opening)) {
     std::fprintf(stderr, "xqvconv: cannot open %s: %s\n", arguments.input.c_str(),
                  FailureText(opening.failure));
@@ -549,8 +575,10 @@ int Run(const TArguments& arguments) {
     watch.Lap("write");
     return kExitOk;
   }
-  const std::int32_t format = FormatOfExtension(output);
-  if (format < 0 || !CanWriteFormat(format)) {
+  // A web page: NAME.html with its pictures in NAME_files beside it.
+  const bool webPage = IsWebPageName(arguments.output);
+  const std::int32_t format = webPage ? kFormatHTML : FormatOfExtension(output);
+  if (!webPage && (format < 0 || !CanWriteFormat(format))) {
     std::fprintf(stderr, "xqvconv: cannot write %s: no writer for this extension in this build\n",
                  arguments.output.c_str());
     return kExitFormat;
@@ -567,7 +595,7 @@ int Run(const TArguments& arguments) {
   TDocSavingOptions saving;
   saving.target = kTargetFile;
   saving.format = format;
-  saving.flags = kSaveCopy;
+  saving.flags = webPage ? kSaveCopy | kSaveHtml : kSaveCopy;
   saving.fileName = output;
   saving.range = WholeDocumentRange(document);
   const bool fromText = opening.format >= kFormatTXT;

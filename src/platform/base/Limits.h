@@ -248,4 +248,24 @@ inline constexpr std::size_t kMaxHyphFileBytes = 32u << 20;
 // A ".thes" thesaurus file; the largest in use hold about 30 megabytes.
 inline constexpr std::size_t kMaxThesFileBytes = 256u << 20;
 
+// ---- Pasted HTML ----
+
+// Elements nest at most this deep: converting walks the tree one level a
+// step, and pages nested deeper (100,000 divs) would overflow the stack.
+// Deeper start tags open nothing; their text stays.
+inline constexpr int kMaxHtmlDepth = 256;
+// Nodes of one page, attributes of one element, characters of one value,
+// rules of the style sheets and unknown element names: a hostile page
+// cannot make the tree outgrow memory.
+inline constexpr std::size_t kMaxHtmlNodes = 4'000'000;
+inline constexpr std::size_t kMaxHtmlAttributes = 256;
+inline constexpr std::size_t kMaxHtmlAttributeChars = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxHtmlStyleRules = 10'000;
+inline constexpr std::size_t kMaxHtmlUnknownNames = 1000;
+// CSS lengths in twips stay within what the model's 32-bit lengths and
+// their sums can hold (about 35 m).
+inline constexpr std::int32_t kMaxCssTwips = 2'000'000;
+// A pasted picture carried in its page (a data address).
+inline constexpr std::int64_t kMaxPastedPictureBytes = 64ll * 1024 * 1024;
+
 }  // namespace qm::limits

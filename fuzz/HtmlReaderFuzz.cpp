@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the HTML reader through the open routine, as a
+// paste would: whatever the page, reading ends with a document or an error
+// without crashing, hanging or running out of memory. Inputs get the
+// clipboard header in front, so that mutations reach the tokenizer and the
+// conversion rather than the search for "StartHTML:".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ReaderFuzzSupport.h"
+#include "formats/Dispatch.h"
+#include "formats/HtmlReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool installed = [] {
+    qm::InstallHtmlReader();
+    return true;
+  }();
+  (void)installed;
+  const std::string page(reinterpret_cast<const char*>(data), size);
+  fuzzing::OpenInMemory(qm::kFormatHTML, qm::FrameBareHtml(page));
+  return 0;
+}
