@@ -196,7 +196,8 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
     PaintPageDirect(document, page, *canvas, 0, 0);
 
     TPdfObject& content = pdf.NewObject(false);
-    content.stream = canvas->Content();
+    content.stream = canvas->TakeContent();
+    pdf.CompressSoon(content);
     const std::string resources = canvas->Resources();
     auto [shared, added] = sharedResources.try_emplace(resources, 0);
     if (added) {
