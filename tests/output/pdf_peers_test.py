@@ -129,6 +129,19 @@ def main():
     ids = [re.search(rb"/ID\[<(\w+)>", open(p, "rb").read()).group(1) for p in locked]
     expect(ids[0] != ids[1], "two exports share their /ID")
     expect(all(b"Opal-Secret-9" not in open(p, "rb").read() for p in locked), "password in the file")
+    # No font files at all: a warning, and the file that was there stays.
+    fonts_dir = os.path.join(work, "no-fonts")
+    os.makedirs(fonts_dir)
+    config = os.path.join(work, "no-fonts.conf")
+    with open(config, "w") as f:
+        f.write(f"<?xml version=\"1.0\"?><fontconfig><dir>{fonts_dir}</dir>"
+                f"<cachedir>{fonts_dir}</cachedir></fontconfig>")
+    before = open(plain, "rb").read()
+    made = subprocess.run([xqvconv, source, plain], capture_output=True, text=True,
+                          env=dict(os.environ, FONTCONFIG_FILE=config))
+    expect(made.returncode != 0 and "No font files available in " + fonts_dir in made.stderr,
+           "no warning without font files: " + made.stderr)
+    expect(open(plain, "rb").read() == before, "the file was replaced without font files")
     print("all PDF peer checks passed" if not FAILURES else f"{len(FAILURES)} checks failed")
     return 1 if FAILURES else 0
 

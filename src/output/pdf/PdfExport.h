@@ -23,8 +23,10 @@ struct TPdfOptions {
   bool pdfA = false;    // declares PDF/A-3B in the metadata
 };
 
-// Writes the document to the file (UTF-8 path). The document's zoom is
-// restored afterwards.
+// Writes the document to the file (UTF-8 path), laid out in page layout at
+// the export's zoom with the status bar's progress over the pages; the
+// view's mode, zoom, white space and origin are restored afterwards. With
+// no font file installed it warns and writes nothing.
 TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOptions& options);
 
 // The document information entries and the XMP packet of the options at
