@@ -284,5 +284,22 @@ TEST(PdfMetadata, InformationAndXmpCarryTheOptions) {
   EXPECT_TRUE(xmp.ends_with("<?xpacket end=\"w\"?>"));
 }
 
+TEST(PdfMetadata, OnlyAWholeRgbProfileServesAsOutputIntent) {
+  const auto profile = [](std::size_t size, std::string_view space, std::string_view signature) {
+    std::string bytes(size, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
+    bytes.replace(16, 4, space);
+    bytes.replace(36, 4, signature);
+    return bytes;
+  };
+  EXPECT_TRUE(IsRgbColorProfile(profile(3024, "RGB ", "acsp")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "CMYK", "acsp")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "xxxx")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "acsp").substr(0, 3000)));  // cut short
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "acsp") + "tail"));
+  EXPECT_FALSE(IsRgbColorProfile(std::string(64, '\0')));
+}
+
 }  // namespace
 }  // namespace qm

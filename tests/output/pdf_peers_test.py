@@ -129,6 +129,30 @@ def main():
     ids = [re.search(rb"/ID\[<(\w+)>", open(p, "rb").read()).group(1) for p in locked]
     expect(ids[0] != ids[1], "two exports share their /ID")
     expect(all(b"Opal-Secret-9" not in open(p, "rb").read() for p in locked), "password in the file")
+    # PDF/A: an sRGB output intent from the system's profile, and the claim in
+    # the metadata; without an installed profile, neither.
+    archive = os.path.join(work, "archive.pdf")
+    made = run(xqvconv, "--pdf-a", source, archive)
+    expect(made.returncode == 0 and run("qpdf", "--check", archive).returncode == 0,
+           "PDF/A export fails: " + made.stderr)
+    table = objects(archive)
+    catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
+    intents = catalog.get("/OutputIntents", [])
+    xmp = run("qpdf", "--show-object=" + ref(catalog.get("/Metadata")), "--filtered-stream-data",
+              archive).stdout
+    profile = next((p for p in ("/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/colord/sRGB.icc")
+                    if os.path.exists(p)), None)
+    if profile:
+        expect(len(intents) == 1 and intents[0].get("/S") == "/GTS_PDFA1", f"output intents: {intents}")
+        stream = ref(intents[0].get("/DestOutputProfile")) if intents else None
+        data = subprocess.run(["qpdf", "--show-object=" + str(stream), "--filtered-stream-data",
+                               archive], capture_output=True).stdout if stream else b""
+        expect(data == open(profile, "rb").read(), "the output intent is not the system's profile")
+        expect("<pdfaid:part>3</pdfaid:part>" in xmp, "XMP lacks the PDF/A claim")
+    else:
+        print("no sRGB profile installed: checking that PDF/A is not claimed")
+        expect(not intents and "pdfaid" not in xmp, "PDF/A claimed without a profile")
+
     # No font files at all: a warning, and the file that was there stays.
     fonts_dir = os.path.join(work, "no-fonts")
     os.makedirs(fonts_dir)

@@ -97,5 +97,4 @@ void AppendPdfNumber(std::string& out, double value);
 // The bytes compressed in the zlib format.
 std::string Deflate(std::string_view data);
 
-
 }  // namespace qm

@@ -18,6 +18,7 @@
 #include "output/pdf/PdfCanvas.h"
 #include "output/pdf/PdfStrings.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 #include "platform/fonts/FontMatch.h"
 #include "resources/UiTexts.h"
 
@@ -170,7 +171,38 @@ class TExportProgress {
   bool succeeded_ = false;
 };
 
+// Where Debian's colour-profile packages install an sRGB display profile,
+// the smaller ICC version 2 one first.
+constexpr const char* kSrgbProfilePaths[] = {
+    "/usr/share/color/icc/sRGB.icc",
+    "/usr/share/color/icc/colord/sRGB.icc",
+};
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
 }  // namespace
+
+bool IsRgbColorProfile(std::string_view bytes) {
+  constexpr std::size_t kHeaderBytes = 128;
+  if (bytes.size() < kHeaderBytes) return false;
+  return BigEndian32(bytes, 0) == bytes.size() && bytes.substr(16, 4) == "RGB " &&
+         bytes.substr(36, 4) == "acsp";
+}
+
+std::string SystemSrgbProfile() {
+  for (const char* path : kSrgbProfilePaths) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, limits::kMaxColorProfileBytes, bytes) &&
+        IsRgbColorProfile(bytes)) {
+      return bytes;
+    }
+  }
+  return {};
+}
 
 std::string PdfInfoEntries(const TPdfOptions& options, const TPdfMoment& moment) {
   std::string entries;
@@ -319,11 +351,28 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
     outline.WriteLevel(root, 0);
     catalog.AddRef("Outlines", root.Number());
   }
+  // PDF/A needs the colours' meaning: without a profile, no claim.
+  TPdfOptions declared;
+  declared.title = options.title;
+  declared.subject = options.subject;
+  declared.author = options.author;
+  declared.keywords = options.keywords;
+  std::string profile = options.pdfA ? SystemSrgbProfile() : std::string();
+  declared.pdfA = !profile.empty();
   TPdfObject& metadata = pdf.NewObject(false);
   metadata.Add("/Type/Metadata/Subtype/XML");
   metadata.uncompressed = true;
-  metadata.stream = PdfXmpPacket(options, moment);
+  metadata.stream = PdfXmpPacket(declared, moment);
   catalog.AddRef("Metadata", metadata.Number());
+  if (declared.pdfA) {
+    TPdfObject& intent = pdf.NewObject(false);
+    intent.AddInt("N", 3);
+    intent.stream = std::move(profile);
+    catalog.Add(
+        "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB)"
+        "/DestOutputProfile " +
+        std::to_string(intent.Number()) + " 0 R>>]");
+  }
   info.text = PdfInfoEntries(options, moment);
 
   const std::string file = pdf.Serialize(catalog.Number(), info.Number());

@@ -152,7 +152,8 @@ bool HaveOutlineFontFiles() {
 std::string SystemFontFolder() {
   std::string folder;
   if (FcStrList* folders = FcConfigGetFontDirs(nullptr)) {
-    if (const FcChar8* first = FcStrListNext(folders)) folder = reinterpret_cast<const char*>(first);
+    if (const FcChar8* first = FcStrListNext(folders))
+      folder = reinterpret_cast<const char*>(first);
     FcStrListDone(folders);
   }
   return folder.empty() ? "/usr/share/fonts" : folder;
