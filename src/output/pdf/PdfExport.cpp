@@ -110,7 +110,10 @@ class TExportView {
     if (document.EditedHeaderFooter) {
       if (const auto& leave = ViewServices().leaveHeaderFooter) leave(document);
     }
-    if (document.ViewMode != 0) BeginTempViewMode(document, 0);
+    if (document.ViewMode != 0) {
+      BeginTempViewMode(document, 0);
+      tempViewMode_ = true;
+    }
     if (ViewOptions().hideSpaceBetweenPages) {
       ViewOptions().hideSpaceBetweenPages = false;
       whiteSpaceShown_ = true;
@@ -123,7 +126,7 @@ class TExportView {
   ~TExportView() {
     view_.PdfExport = savedExport_;
     document_.Zoom = zoom_;
-    EndTempViewMode(document_, true);
+    if (tempViewMode_) EndTempViewMode(document_, true);
     if (whiteSpaceShown_) {
       ViewOptions().hideSpaceBetweenPages = true;
       ResetLayout(document_);
@@ -139,6 +142,7 @@ class TExportView {
   IPdfExport* savedExport_;
   std::int32_t zoom_;
   TViewPoint origin_;
+  bool tempViewMode_ = false;
   bool whiteSpaceShown_ = false;
 };
 
