@@ -10,7 +10,6 @@
 
 #include "../tests/support/HeadlessDocWindow.h"
 #include "core/AttrAccess.h"
-#include "core/Errors.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
@@ -165,15 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first = DumpDocument(doc);
   for (std::size_t at = 0; at + 3 <= size && at / 3 < kMostCommands; at += 3) {
     Place(doc, data[at + 1], data[at + 2]);
-    try {
-      RunCommand(doc, data[at], data[at + 2]);
-    } catch (const EInternalError&) {
-      // The dispatcher abandons a command that meets an internal error, and
-      // the program's error handler closes its document: the input ends
-      // here. Memory faults and broken tables still end the run.
-      TableCommandSettings() = TTableCommandSettings{};
-      return 0;
-    }
+    RunCommand(doc, data[at], data[at + 2]);
     CheckTables(doc);
   }
   TableCommandSettings() = TTableCommandSettings{};

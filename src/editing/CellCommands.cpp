@@ -3,6 +3,7 @@
 #include "editing/CellCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -119,7 +120,9 @@ std::vector<TCellPlace> SelectedPlaces(TDoc& doc, const TTableWalk& table) {
 std::int32_t TableParOfSelection(TDoc& doc) {
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
-  return InTableRow(doc, at) ? TableFirstPar(doc, at) : kNone;
+  if (!InTableRow(doc, at)) return kNone;
+  PlaceTableEdges(doc, at);
+  return TableFirstPar(doc, at);
 }
 
 void SelectCell(TDoc& doc, const TDocRange& cell) {
@@ -217,6 +220,7 @@ TMergeVerdict CanMergeCells(TDoc& document) {
   verdict.reason = kReasonCannotMerge;
   if (!InSameTable(doc, first, cells.back().end.paragraph)) return verdict;
 
+  PlaceTableEdges(doc, first);
   const TTableWalk table = TTableWalk::Of(doc, first);
   std::map<std::int32_t, std::vector<std::pair<std::int32_t, std::int32_t>>> rows;
   const auto add = [&](std::int32_t r, std::pair<std::int32_t, std::int32_t> interval) {
@@ -243,6 +247,8 @@ TMergeVerdict CanMergeCells(TDoc& document) {
       }
     }
   }
+  // Only covered cells selected: nothing to merge.
+  if (rows.empty()) return verdict;
   const auto& model = rows.begin()->second;
   for (const auto& [r, list] : rows) {
     for (std::size_t k = 1; k < list.size(); ++k) {
@@ -344,6 +350,95 @@ void MergeTableCells(TDoc& document) {
 
 // ---- Splitting --------------------------------------------------------------------------------
 
+// For a cell that starts a vertical merge, the index of its covered cell in
+// each following row, top down; empty for other cells.
+std::vector<std::int32_t> GroupBelow(const TTableWalk& table, std::int32_t r, std::int32_t c) {
+  std::vector<std::int32_t> group;
+  const TCellFormat& start = table.Row(r).format.cells[static_cast<std::size_t>(c)];
+  if (!start.mergeStart) return group;
+  for (std::int32_t down = r + 1; down < table.Rows(); ++down) {
+    int index = -1;
+    const TCellFormat* below = CellAtEdge(table.Row(down).format, start.rightEdge, &index);
+    if (!below || !below->Covered()) break;
+    group.push_back(index);
+  }
+  return group;
+}
+
+// The rows (1-based below the cell) that start parts 1 to parts - 1 when a
+// cell over `rows` rows of its group is split into `parts` rows: spread as
+// evenly as rounding allows.
+std::vector<std::int32_t> PartStartRows(std::int32_t rows, std::int32_t parts) {
+  std::vector<std::int32_t> starts;
+  if (rows == parts - 1) {
+    for (std::int32_t k = 1; k <= rows; ++k) starts.push_back(k);
+    return starts;
+  }
+  const double f = static_cast<double>(parts) / (rows + 1);
+  std::int32_t d = 1;
+  for (std::int32_t k = 1; k <= rows && d <= parts - 1; ++k) {
+    if (std::nearbyint(k * f) != d) continue;
+    const double next = (k + 1) * f;
+    if (std::nearbyint(next) == d && std::abs(d - next) <= std::abs(d - k * f)) continue;
+    starts.push_back(k);
+    ++d;
+  }
+  return starts;
+}
+
+// The paragraphs of the cell targets[0] beyond its first part (of `sizes`)
+// go, part by part, into the empty cells targets[1...] below it.
+void MovePartsDown(TDoc& doc, std::int32_t tableFirst, const std::vector<TCellPlace>& targets,
+                   const std::vector<std::int32_t>& sizes) {
+  const TCellPlace split = targets.front();
+  for (std::size_t k = std::min(sizes.size(), targets.size()); k-- > 1;) {
+    std::int32_t skip = 0;
+    for (std::size_t j = 0; j < k; ++j) skip += sizes[j];
+    const TDocRange source = CellAt(doc, tableFirst, split.row, split.cell);
+    const std::int32_t from = source.start.paragraph + skip;
+    const std::int32_t to = from + sizes[k] - 1;
+    const TDocRange target = CellAt(doc, tableFirst, targets[k].row, targets[k].cell);
+    if (to != source.end.paragraph) {
+      ExecFastReplaceOperation(doc, to, doc.Par(to).length - 1,
+                               TFastReplaceOperation2::kCellEndValue);
+    }
+    if (from > source.start.paragraph && to == source.end.paragraph) {
+      const std::int32_t before = from - 1;
+      ExecFastReplaceOperation(doc, before, doc.Par(before).length - 1,
+                               TFastReplaceOperation2::kCellEndValue);
+    }
+    MovePars(doc, from, to, target.start.paragraph);
+    // A covered cell that held text keeps it after the part.
+    const TDocRange former = CellAt(doc, tableFirst, targets[k].row, targets[k].cell + 1);
+    if (IsEmptyCell(doc, former)) {
+      DeleteCellPars(doc, former);
+    } else {
+      const std::int32_t last = former.start.paragraph - 1;
+      ExecFastReplaceOperation(doc, last, doc.Par(last).length - 1, kSpecialParMark);
+    }
+  }
+}
+
+// A cell over a vertical group at least as tall as the parts: rows of the
+// group start the parts, their covered cells becoming merge starts.
+void SplitGroupIntoRows(TDoc& doc, std::int32_t tableFirst, TCellPlace split,
+                        const std::vector<std::int32_t>& group, std::int32_t rows) {
+  const std::vector<std::int32_t> starts =
+      PartStartRows(static_cast<std::int32_t>(group.size()), rows);
+  std::vector<TCellPlace> targets{split};
+  for (const std::int32_t k : starts) {
+    const TCellPlace place{split.row + k, group[static_cast<std::size_t>(k - 1)]};
+    TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(place.row);
+    TRowFormat format = row.format;
+    format.cells[static_cast<std::size_t>(place.cell)].mergeStart = 1;
+    ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(place.row), format);
+    targets.push_back(place);
+  }
+  const TDocRange cell = CellAt(doc, tableFirst, split.row, split.cell);
+  MovePartsDown(doc, tableFirst, targets,
+                PartSizes(cell.end.paragraph - cell.start.paragraph + 1, rows));
+}
+
 void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   TDoc& doc = document;
   const std::int32_t tableFirst = TableParOfSelection(doc);
@@ -355,7 +450,12 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   });
   if (places.empty()) return;
   std::map<std::int32_t, std::int32_t> perRow;
-  for (const TCellPlace& p : places) ++perRow[p.row];
+  for (const TCellPlace& p : places) {
+    ++perRow[p.row];
+    // A vertical group splits into columns all the way down.
+    const auto group = static_cast<std::int32_t>(GroupBelow(table, p.row, p.cell).size());
+    for (std::int32_t k = 1; k <= group; ++k) ++perRow[p.row + k];
+  }
   for (const auto& [r, n] : perRow) {
     if (columns > kMaxCellsPerRow ||
         table.Row(r).format.CellCount() + (columns - 1) * n > kMaxCellsPerRow) {
@@ -368,10 +468,16 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   for (auto place = places.rbegin(); place != places.rend(); ++place) {
     const std::int32_t r = place->row;
     const std::int32_t c = place->cell;
-    std::vector<std::int32_t> partRows{r};
+    std::vector<TCellPlace> partRows{{r, c}};
     const TCellFormat start =
         TTableWalk::Of(doc, tableFirst).Row(r).format.cells[static_cast<std::size_t>(c)];
-    if (rows > 1 && !start.mergeStart) {
+    const std::vector<std::int32_t> group = GroupBelow(TTableWalk::Of(doc, tableFirst), r, c);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      partRows.push_back({r + 1 + static_cast<std::int32_t>(k), group[k]});
+    }
+    if (rows > 1 && start.mergeStart && static_cast<std::int32_t>(group.size()) >= rows - 1) {
+      SplitGroupIntoRows(doc, tableFirst, {r, c}, group, rows);
+    } else if (rows > 1 && !start.mergeStart) {
       // New rows below, in which every other column is covered by the row above.
       TTableWalk now = TTableWalk::Of(doc, tableFirst);
       TTableRow& above = now.Row(r);
@@ -400,39 +506,19 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
         AddMarkPar(content, CharFormatAtParOffset(doc, now.End(r), 0), doc.Par(now.End(r)).format,
                    kTagRowEnd, row.Ref());
         InsertContent(doc, std::move(content), MakePos(now.End(r + k - 1) + 1, 0), 0);
-        partRows.push_back(r + k);
+        partRows.push_back({r + k, c});
       }
       ApplyRowFormat(doc, above, TTableWalk::Of(doc, tableFirst).First(r), aboveFormat);
-      // The paragraphs beyond the first part move down, part by part.
-      for (std::size_t k = sizes.size(); k-- > 1;) {
-        std::int32_t skip = 0;
-        for (std::size_t j = 0; j < k; ++j) skip += sizes[j];
-        const TDocRange source = CellAt(doc, tableFirst, r, c);
-        const std::int32_t from = source.start.paragraph + skip;
-        const std::int32_t to = from + sizes[k] - 1;
-        const TDocRange target = CellAt(doc, tableFirst, r + static_cast<std::int32_t>(k), c);
-        if (to != source.end.paragraph) {
-          ExecFastReplaceOperation(doc, to, doc.Par(to).length - 1,
-                                   TFastReplaceOperation2::kCellEndValue);
-        }
-        if (from > source.start.paragraph) {
-          const std::int32_t before = from - 1;
-          if (to == source.end.paragraph) {
-            ExecFastReplaceOperation(doc, before, doc.Par(before).length - 1,
-                                     TFastReplaceOperation2::kCellEndValue);
-          }
-        }
-        MovePars(doc, from, to, target.start.paragraph);
-        const TDocRange emptied = CellAt(doc, tableFirst, r + static_cast<std::int32_t>(k), c + 1);
-        DeleteCellPars(doc, emptied);
-      }
+      std::vector<TCellPlace> targets{{r, c}};
+      for (std::int32_t k = 1; k < rows; ++k) targets.push_back({r + k, c});
+      MovePartsDown(doc, tableFirst, targets, sizes);
     }
     if (columns > 1) {
       for (auto pr = partRows.rbegin(); pr != partRows.rend(); ++pr) {
-        TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(*pr);
+        TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(pr->row);
         TRowFormat format = row.format;
-        SplitCellIntoColumns(doc, tableFirst, *pr, c, columns, format);
-        ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(*pr), format);
+        SplitCellIntoColumns(doc, tableFirst, pr->row, pr->cell, columns, format);
+        ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(pr->row), format);
       }
     }
   }
@@ -591,14 +677,168 @@ void DeleteTableCells(TDoc& document, std::uint8_t mode) {
 // ---- Inserting cells
 // ------------------------------------------------------------------------------
 
+namespace {
+
+// What a cell is to the shift down while it runs.
+enum TShiftMark : std::uint8_t {
+  kShiftNone = 0,
+  kShiftSelected = 1,  // still to go down one row per pass
+  kShiftFree = 2,      // empty, may receive shifted content
+  kShiftMoved = 3,     // received content in this pass
+  kShiftStuck = 4,     // a selected cell whose column found no room
+};
+
+// The cell of the row below that continues the column [left, right]:
+// one that starts or ends with it, holds it, or begins or ends inside it;
+// else the last one left of it, else the first. Covered cells never do.
+int CellBelow(const TRowFormat& format, std::int32_t left, std::int32_t right) {
+  int lastLeft = -1;
+  int first = -1;
+  for (int c = 0; c < format.CellCount(); ++c) {
+    if (format.cells[static_cast<std::size_t>(c)].Covered()) continue;
+    const std::int32_t l = format.CellLeft(c);
+    const std::int32_t r = format.cells[static_cast<std::size_t>(c)].rightEdge;
+    if (NearlyEqual(l, left) || NearlyEqual(r, right) || (l <= left && r >= right) ||
+        (l > left && l < right) || (r > left && r < right)) {
+      return c;
+    }
+    if (first < 0) first = c;
+    if (r <= left) lastLeft = c;
+  }
+  return lastLeft >= 0 ? lastLeft : first;
+}
+
+// Moves the upper cell's record (but its right edge) and paragraphs into the
+// lower cell, which is empty; the upper one is left as an empty cell.
+void MoveCellDown(TDoc& doc, std::int32_t tableFirst, TCellPlace upper, TCellPlace lower) {
+  TTableWalk table = TTableWalk::Of(doc, tableFirst);
+  {
+    TTableRow& row = table.Row(lower.row);
+    TRowFormat format = row.format;
+    TCellFormat record = table.Row(upper.row).format.cells[static_cast<std::size_t>(upper.cell)];
+    record.rightEdge = format.cells[static_cast<std::size_t>(lower.cell)].rightEdge;
+    record.merged = record.mergeStart = 0;
+    format.cells[static_cast<std::size_t>(lower.cell)] = record;
+    ApplyRowFormat(doc, row, table.First(lower.row), format);
+  }
+  TDocRange from = CellAt(doc, tableFirst, upper.row, upper.cell);
+  if (IsEmptyCell(doc, from)) return;
+  InsertEmptyCellBefore(doc, from.start.paragraph, from.start.paragraph);
+  from = CellAt(doc, tableFirst, upper.row, upper.cell + 1);
+  const std::int32_t count = from.end.paragraph - from.start.paragraph + 1;
+  std::int32_t toLast = CellAt(doc, tableFirst, lower.row, lower.cell).end.paragraph;
+  ExecFastReplaceOperation(doc, toLast, doc.Par(toLast).length - 1, kSpecialParMark);
+  MovePars(doc, from.start.paragraph, from.end.paragraph, toLast + 1);
+  toLast -= count;
+  DeleteRange(doc, nullptr, MakePos(toLast, 0), MakePos(toLast + 1, 0), kDeleteNoFormatJoin);
+}
+
+// Inserts an empty cell above each selected one: the cells below move down
+// a row in their column, into rows appended for them.
+void ShiftCellsDown(TDoc& doc, std::int32_t tableFirst, std::vector<TCellPlace> places) {
+  TTableWalk table = TTableWalk::Of(doc, tableFirst);
+  std::erase_if(places, [&](const TCellPlace& p) {
+    return table.Row(p.row).format.cells[static_cast<std::size_t>(p.cell)].Covered();
+  });
+  if (places.empty()) return;
+  std::vector<std::int32_t> selectedRows;
+  for (const TCellPlace& p : places) selectedRows.push_back(p.row);
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+  const auto k = static_cast<std::int32_t>(selectedRows.size());
+  const std::int32_t firstRow = selectedRows.front();
+
+  const TFlagScope noRepair(doc, kFlagTablesNotTidied);
+  const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
+  const std::int32_t oldRows = table.Rows();
+  for (std::int32_t n = 0; n < k; ++n) {
+    table = TTableWalk::Of(doc, tableFirst);
+    TPendingTableInsert& pending = doc.PendingTableInsert;
+    pending.kind = 1;
+    pending.tableParagraph = tableFirst;
+    pending.referenceRow = &table.Row(table.Rows() - 1);
+    pending.nextRow = nullptr;
+    InsertTableRow(doc);
+  }
+  table = TTableWalk::Of(doc, tableFirst);
+  std::vector<std::vector<std::uint8_t>> marks(static_cast<std::size_t>(table.Rows()));
+  for (std::int32_t r = 0; r < table.Rows(); ++r) {
+    marks[static_cast<std::size_t>(r)].assign(
+        static_cast<std::size_t>(table.Row(r).format.CellCount()),
+        r >= oldRows ? kShiftFree : kShiftNone);
+  }
+  for (const TCellPlace& p : places)
+    marks[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.cell)] = kShiftSelected;
+  const auto mark = [&](TCellPlace p) -> std::uint8_t& {
+    return marks[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.cell)];
+  };
+
+  for (std::int32_t pass = 0; pass < k; ++pass) {
+    for (auto& row : marks) std::replace(row.begin(), row.end(), kShiftMoved, kShiftNone);
+    for (std::int32_t r = table.Rows() - 1; r >= 0; --r) {
+      for (std::int32_t c = 0;
+           c < static_cast<std::int32_t>(marks[static_cast<std::size_t>(r)].size()); ++c) {
+        if (mark({r, c}) != kShiftSelected) continue;
+        table = TTableWalk::Of(doc, tableFirst);
+        const TRowFormat& format = table.Row(r).format;
+        const std::int32_t left = format.CellLeft(c);
+        const std::int32_t right = format.cells[static_cast<std::size_t>(c)].rightEdge;
+        std::vector<TCellPlace> chain{{r, c}};
+        bool free = false;
+        for (std::int32_t down = r + 1; down < table.Rows() && !free; ++down) {
+          const int below = CellBelow(table.Row(down).format, left, right);
+          if (below < 0) continue;
+          chain.push_back({down, below});
+          free = mark(chain.back()) == kShiftFree;
+        }
+        if (!free) {
+          mark({r, c}) = kShiftStuck;
+          continue;
+        }
+        for (std::size_t link = chain.size() - 1; link > 0; --link) {
+          const std::uint8_t carried = mark(chain[link - 1]);
+          MoveCellDown(doc, tableFirst, chain[link - 1], chain[link]);
+          mark(chain[link]) = carried == kShiftSelected ? kShiftSelected : kShiftMoved;
+        }
+        mark(chain.front()) = kShiftFree;
+      }
+    }
+  }
+
+  table = TTableWalk::Of(doc, tableFirst);
+  std::vector<TDocRange> freeCells;
+  for (std::int32_t r = firstRow; r < firstRow + k && r < table.Rows(); ++r) {
+    for (std::int32_t c = 0;
+         c < static_cast<std::int32_t>(marks[static_cast<std::size_t>(r)].size()); ++c) {
+      if (mark({r, c}) == kShiftFree) freeCells.push_back(CellAt(doc, tableFirst, r, c));
+    }
+  }
+  TPostActions& post = doc.PostActions();
+  ClearFragment(post.Selection);
+  if (freeCells.empty()) return;
+  post.Caret = freeCells.front().start;
+  post.Selection.SetCount(0);
+  for (const TDocRange& cell : freeCells) {
+    post.Selection.Insert(
+        post.Selection.Count(),
+        {cell.start, MakePos(cell.end.paragraph, doc.Par(cell.end.paragraph).length)});
+  }
+}
+
+}  // namespace
+
 void InsertTableCells(TDoc& document, bool shiftDown) {
   TDoc& doc = document;
-  (void)shiftDown;
   const std::int32_t tableFirst = TableParOfSelection(doc);
   if (tableFirst == kNone) return;
   TTableWalk table = TTableWalk::Of(doc, tableFirst);
   const std::vector<TCellPlace> places = SelectedPlaces(doc, table);
   if (places.empty()) return;
+  if (shiftDown) {
+    ShiftCellsDown(doc, tableFirst, places);
+    if (InTableRow(doc, tableFirst)) NormalizeTable(doc, tableFirst);
+    return;
+  }
   // Per row: its first selected cell and how many are selected.
   std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> groups;
   for (const TCellPlace& p : places) {

@@ -487,6 +487,7 @@ bool ReadFile(TDoc& target, const std::u16string& fileName, TPasteContent& out) 
 
 bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead& read) {
   if (!ClipboardManager().Options.smartCutAndPaste) return false;
+  if (request.flags & kPasteNoSmartSpacing) return false;
   if (request.source == kPasteCharacter || read.picture) return false;
   if (document.Selection.Count() > 1) return false;
   if (request.command != kPasteCommand && request.command != kPasteAsEnvironment) return false;
@@ -497,7 +498,7 @@ bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead
       return ClipboardManager().HistoryItemInPaste() ||
              (ClipboardManager().GetOwnFormatValue() & kOwnDataNotWholeWords) == 0;
     default:
-      return (request.flags & kPasteNoSmartSpacing) == 0;
+      return true;
   }
 }
 
@@ -772,6 +773,13 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   // Paste As Environment takes only the text of what was copied.
   if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
     content.read.asText = true;
+  }
+  if (IsTextPasteMode(request.command) && !content.read.picture) {
+    const TDoc* scratch = content.read.asText ? nullptr : content.scratch.get();
+    if (!scratch && content.text.empty() && content.scratch)
+      content.text = ScratchText(*content.scratch);
+    return PasteTextIntoTable(document, request.command,
+                              PastedParagraphs(scratch, content.read.parCount, content.text));
   }
   if (content.read.asText) {
     if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -509,7 +510,11 @@ void ConvertTextToTable(TDoc& document, std::int32_t columns, std::int32_t rows,
   if (!TableSizeFits(columns, rows)) return RefuseTooManyColumns();
   TDocRange range{doc.Caret, doc.Caret};
   if (HasSelection(doc)) range = {doc.Selection.Range(0).start, doc.Selection.LastRange().end};
-  if (IsTablePar(doc, range.start.paragraph) || IsTablePar(doc, range.end.paragraph)) return;
+  // Text around a table does not convert: its cells and row ends would turn
+  // into cells of the new table.
+  for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
+    if (IsTablePar(doc, p)) return;
+  }
   std::int32_t firstPar = range.start.paragraph;
   std::int32_t lastPar = range.end.paragraph;
   const std::int32_t endLength = doc.Par(lastPar).length;
@@ -549,6 +554,98 @@ void ConvertTextToTable(TDoc& document, std::int32_t columns, std::int32_t rows,
 }
 
 // ---- Sorting -----------------------------------------------------------------------------------
+
+namespace {
+
+// Whether the part runs from the start of a cell to the end of a cell.
+bool OnCellBounds(TDoc& doc, const TDocRange& part) {
+  if (part.start.offset != 0 || CellFirstPar(doc, part.start.paragraph) != part.start.paragraph)
+    return false;
+  const std::int32_t last = part.end.paragraph;
+  return CellLastPar(doc, last) == last && part.end.offset >= doc.Par(last).length - 1;
+}
+
+// The selected parts are exactly the cells of every row that meet the x
+// band of the cells selected in the first row.
+bool SelectsWholeColumns(TDoc& doc, const std::vector<TDocRange>& parts) {
+  const TTableWalk table = TTableWalk::Of(doc, parts.front().start.paragraph);
+  std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> selected;  // row -> cells
+  for (const TDocRange& part : parts) {
+    if (!OnCellBounds(doc, part) || !InSameTable(doc, table.First(0), part.start.paragraph))
+      return false;
+    const std::int32_t r = table.RowOfPar(part.start.paragraph);
+    const std::int32_t from = CellIndex(doc, part.start.paragraph);
+    const std::int32_t to = CellIndex(doc, part.end.paragraph);
+    auto [at, added] = selected.try_emplace(r, from, to);
+    if (!added) {
+      if (from != at->second.second + 1) return false;
+      at->second.second = to;
+    }
+  }
+  const auto& [firstRow, firstCells] = *selected.begin();
+  const TRowFormat& top = table.Row(firstRow).format;
+  const std::int32_t left = top.CellLeft(firstCells.first);
+  const std::int32_t right = top.cells[static_cast<std::size_t>(firstCells.second)].rightEdge;
+  for (std::int32_t r = 0; r < table.Rows(); ++r) {
+    const TRowFormat& format = table.Row(r).format;
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    for (int c = 0; c < format.CellCount(); ++c) {
+      if (format.CellLeft(c) >= right ||
+          format.cells[static_cast<std::size_t>(c)].rightEdge <= left)
+        continue;
+      if (first < 0) first = c;
+      last = c;
+    }
+    const auto at = selected.find(r);
+    if (first < 0 ? at != selected.end()
+                  : at == selected.end() || at->second != std::pair{first, last}) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t TableSelectionKind(TDoc& document) {
+  TDoc& doc = document;
+  const std::int32_t at =
+      HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
+  if (!InTableRow(doc, at)) return 0;
+  const TTableWalk table = TTableWalk::Of(doc, at);
+  if (!HasSelection(doc)) {
+    if (RowOf(doc, at).format.CellCount() != 1) return 0;
+    return table.Rows() == 1 ? 3 : 2;
+  }
+  const TCompoundFragment cut = SplitFragmentByRows(doc, doc.Selection);
+  std::vector<TDocRange> parts;
+  bool onlyRowEnds = true;
+  for (const TDocRange& part : cut.Ranges()) {
+    if (!IsRowEnd(doc, part.start.paragraph)) onlyRowEnds = false;
+    parts.push_back(part);
+  }
+  if (parts.empty()) return 0;
+  const auto whole = [&](std::size_t rows) -> std::uint8_t {
+    return static_cast<std::int32_t>(rows) == table.Rows() ? 3 : 2;
+  };
+  if (onlyRowEnds) return whole(parts.size());
+  if (SelectsWholeRows(doc)) {
+    std::vector<const TTableRow*> rows;
+    for (const TDocRange& part : parts) {
+      const TTableRow* row = &RowOf(doc, part.start.paragraph);
+      if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+    return whole(rows.size());
+  }
+  std::erase_if(parts, [&](const TDocRange& part) { return IsRowEnd(doc, part.start.paragraph); });
+  if (!parts.empty() && SelectsWholeColumns(doc, parts)) return 1;
+  if (parts.size() == 1 && OnCellBounds(doc, parts.front()) &&
+      RowOf(doc, parts.front().start.paragraph).format.CellCount() == 1) {
+    return 2;
+  }
+  return 0;
+}
 
 std::vector<TTableRow*> SelectedTableRows(TDoc& document) {
   TDoc& doc = document;

@@ -56,6 +56,11 @@ void SortTableRows(TDoc& document);
 // caret's table; header rows left out.
 std::vector<TTableRow*> SelectedTableRows(TDoc& document);
 
+// What the selection holds of its table: 0 not in a table or plain cells,
+// 1 whole columns, 2 whole rows, 3 the whole table. A caret counts as its
+// row when the row has a single cell.
+std::uint8_t TableSelectionKind(TDoc& document);
+
 // How a key text reads as a number or a date in the locale; empty texts
 // read as neither.
 bool ParseSortNumber(std::uint32_t locale, std::u16string_view text, double& value);

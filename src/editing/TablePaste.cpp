@@ -1,5 +1,6 @@
 // The table paste modes: new rows, new columns, cells from the caret on and
-// a table over selected cells.
+// a table over selected cells; text at the caret, over selected cells and
+// into each selected fragment.
 #include "editing/TablePaste.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/InsertDelete.h"
 #include "editing/TableWorkers.h"
+#include "editing/Typing.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 
@@ -272,11 +274,174 @@ void PasteTableOverCells(TDoc& doc, const std::vector<TScratchRow>& source) {
   }
 }
 
+// ---- Text modes ---------------------------------------------------------------------------
+
+std::u16string Joined(const std::vector<std::u16string>& paragraphs) {
+  std::u16string text;
+  for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+    if (k) text += u'\r';
+    text += paragraphs[k];
+  }
+  return text;
+}
+
+// The table's cell record of the cell whose first paragraph is given.
+const TCellFormat& CellRecord(TDoc& doc, std::int32_t first) {
+  const TRowFormat& format = RowOf(doc, first).format;
+  const std::int32_t c = std::min(CellIndex(doc, first), std::max(format.CellCount() - 1, 0));
+  return format.cells[static_cast<std::size_t>(c)];
+}
+
+// Replaces the range, which lies in one cell or outside tables, by the text.
+void ReplaceWithText(TDoc& doc, TDocPos start, TDocPos end, const std::u16string& text) {
+  if (IsTablePar(doc, end.paragraph) && end.offset >= doc.Par(end.paragraph).length)
+    end.offset = doc.Par(end.paragraph).length - 1;
+  if (ComparePos(start, end) < 0) DeleteRange(doc, nullptr, start, end, 0);
+  if (!text.empty()) InsertText(doc, text, start, 0);
+}
+
+// The caret's cell (or the selection) takes the text; a caret on a row end
+// goes into the paragraph after the row.
+void PasteAsCellContents(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
+  const std::u16string text = Joined(paragraphs);
+  if (!text.empty()) TypeText(doc, text, 0);
+}
+
+// The selected cells take the paragraphs in turn, repeating them; when
+// every paragraph holds a tab, the tabs part the cells too.
+void PasteTextOverCells(TDoc& doc, std::vector<std::u16string> paragraphs) {
+  std::vector<std::int32_t> cells = SelectedCells(doc);
+  std::erase_if(cells, [&](std::int32_t first) { return CellRecord(doc, first).Covered(); });
+  if (cells.empty()) return;
+  if (paragraphs.empty()) paragraphs.emplace_back();
+  if (std::all_of(paragraphs.begin(), paragraphs.end(),
+                  [](const std::u16string& text) { return text.find(u'\t') != text.npos; })) {
+    std::vector<std::u16string> split;
+    for (const std::u16string& text : paragraphs) {
+      for (std::size_t from = 0;;) {
+        const std::size_t tab = text.find(u'\t', from);
+        split.push_back(text.substr(from, tab == text.npos ? text.npos : tab - from));
+        if (tab == text.npos) break;
+        from = tab + 1;
+      }
+    }
+    paragraphs = std::move(split);
+  }
+  const std::int32_t tableFirst = TableFirstPar(doc, cells.front());
+  std::vector<std::pair<std::int32_t, std::int32_t>> places;
+  const TTableWalk table = TTableWalk::Of(doc, tableFirst);
+  for (std::int32_t first : cells)
+    places.emplace_back(table.RowOfPar(first), CellIndex(doc, first));
+  ClearFragment(doc.Selection);
+  const TFlagScope noRepair(doc, kFlagTablesNotTidied);
+  const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
+  for (std::size_t k = places.size(); k-- > 0;) {
+    ReplaceCellText(doc, tableFirst, places[k].first, places[k].second,
+                    paragraphs[k % paragraphs.size()]);
+  }
+}
+
+// Every selected fragment takes the text by itself; a fragment that spans
+// cells takes it in each of its cells' parts, covered cells left out, so
+// that the row keeps its cells.
+void PasteIntoEachFragment(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
+  const std::u16string text = Joined(paragraphs);
+  std::vector<TDocRange> pieces;
+  for (const TDocRange& range : doc.Selection.Ranges()) {
+    if (!IsTablePar(doc, range.start.paragraph) && !IsTablePar(doc, range.end.paragraph)) {
+      pieces.push_back(range);
+      continue;
+    }
+    TCompoundFragment one;
+    one.SetRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset);
+    const TCompoundFragment parts = SplitFragmentByRows(doc, one);
+    for (const TDocRange& part : parts.Ranges()) {
+      if (IsRowEnd(doc, part.start.paragraph)) continue;
+      TDocPos at = part.start;
+      while (ComparePos(at, part.end) <= 0 && !IsRowEnd(doc, at.paragraph)) {
+        const std::int32_t last = CellLastPar(doc, at.paragraph);
+        TDocPos end = MakePos(last, doc.Par(last).length - 1);
+        if (ComparePos(part.end, end) < 0) end = part.end;
+        if (!CellRecord(doc, CellFirstPar(doc, at.paragraph)).Covered())
+          pieces.push_back({at, end});
+        at = MakePos(last + 1, 0);
+      }
+    }
+  }
+  ClearFragment(doc.Selection);
+  const TFlagScope noRepair(doc, kFlagTablesNotTidied);
+  const TFlagScope marksDeletable(doc, kFlagCellMarksDeletable);
+  std::sort(pieces.begin(), pieces.end(), [](const TDocRange& a, const TDocRange& b) {
+    return ComparePos(a.start, b.start) < 0;
+  });
+  for (std::size_t k = pieces.size(); k-- > 0;) {
+    ReplaceWithText(doc, pieces[k].start, pieces[k].end, text);
+  }
+}
+
 }  // namespace
 
 bool IsTablePasteMode(std::int32_t mode) {
   return mode == kPasteNewRows || mode == kPasteNewColumns || mode == kPasteCells ||
          mode == kPasteTableOverCells;
+}
+
+bool IsTextPasteMode(std::int32_t mode) {
+  return mode == kPasteAsCellContents || mode == kPasteTextOverCells ||
+         mode == kPasteIntoEachFragment;
+}
+
+std::vector<std::u16string> PastedParagraphs(const TDoc* scratch, std::int32_t parCount,
+                                             std::u16string_view text) {
+  std::vector<std::u16string> paragraphs;
+  if (!scratch) {
+    std::u16string current;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != u'\r' && text[k] != u'\n') {
+        current += text[k];
+        continue;
+      }
+      if (text[k] == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+      paragraphs.push_back(std::move(current));
+      current.clear();
+    }
+    if (!current.empty()) paragraphs.push_back(std::move(current));
+    return paragraphs;
+  }
+  const std::int32_t whole = std::clamp(parCount, 0, scratch->ParCount());
+  for (std::int32_t p = 0; p < whole || p == whole; ++p) {
+    if (p >= scratch->ParCount() || IsRowEnd(*scratch, p)) continue;
+    const TParText par = scratch->Par(p).GetText();
+    std::u16string_view view = par.View();
+    // The partial paragraph after the whole ones has no mark.
+    if (p < whole && !view.empty()) view.remove_suffix(1);
+    if (p == whole && view.empty()) break;
+    paragraphs.emplace_back(view);
+  }
+  return paragraphs;
+}
+
+void PasteTextIntoTable(TDoc& document, std::int32_t mode, std::vector<std::u16string> paragraphs) {
+  TDoc& doc = document;
+  const std::int32_t at =
+      HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
+  const bool inTable = InTableRow(doc, at);
+  if (inTable) PlaceTableEdges(doc, at);
+  switch (mode) {
+    case kPasteAsCellContents:
+      return PasteAsCellContents(doc, paragraphs);
+    case kPasteTextOverCells:
+      if (!inTable) return;
+      PasteTextOverCells(doc, std::move(paragraphs));
+      break;
+    case kPasteIntoEachFragment:
+      if (!HasSelection(doc)) return PasteAsCellContents(doc, paragraphs);
+      PasteIntoEachFragment(doc, paragraphs);
+      break;
+    default:
+      return;
+  }
+  if (inTable && InTableRow(doc, at)) NormalizeTable(doc, TableFirstPar(doc, at));
 }
 
 void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
@@ -286,6 +451,7 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   if (!InTableRow(doc, at) || IsRowEnd(doc, at)) return;
   const std::vector<TScratchRow> source = ScratchRows(scratch);
   if (source.empty()) return;
+  PlaceTableEdges(doc, at);
   const std::int32_t tableFirst = TableFirstPar(doc, at);
   switch (mode) {
     case kPasteNewRows:

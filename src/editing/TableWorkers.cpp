@@ -23,6 +23,7 @@
 #include "editing/InsertDelete.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
+#include "layout/Pages.h"
 #include "layout/SelectionState.h"
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
@@ -559,8 +560,18 @@ bool CanAddTableColumn(TDoc& document) {
   return true;
 }
 
+void PlaceTableEdges(TDoc& document, std::int32_t paragraph) {
+  if (!InTableRow(document, paragraph)) return;
+  std::vector<TTableRow*> rows = TableOfPar(document, paragraph).rows;
+  ResolveTableColumnWidths(rows, TextWidthOf(PageSetupOfPar(document, paragraph)), true);
+}
+
 bool InsertTableColumns(TDoc& document, bool left, const TCompoundFragment* fragment, bool test) {
   TDoc& doc = document;
+  if (HasSelection(doc) || InTableRow(doc, doc.Caret.paragraph)) {
+    PlaceTableEdges(
+        doc, HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph);
+  }
   std::vector<TDocRange> parts;
   if (fragment) {
     parts.assign(fragment->Ranges().begin(), fragment->Ranges().end());
@@ -650,7 +661,9 @@ void DistributeRowsEvenly(TDoc& document) {
   std::vector<TTableRow*> rows = HasSelection(doc) ? RowsOfSelection(doc) : table.cached.rows;
   if (rows.empty()) return;
   TTableBox* part = TableBoxOfPar(doc, table.cached.range.start.paragraph);
-  if (!part) return;
+  // A box the layout has not brought up to date since the table changed
+  // cannot measure it.
+  if (!part || part->FirstPar != table.cached.range.start.paragraph) return;
   std::vector<TRowMeasure> measures;
   for (TTableRow* row : rows) measures.push_back({row, 0, 0, 0});
   MeasureTableRows(*part, measures);

@@ -104,6 +104,10 @@ const TCellFormat* CellAtEdge(const TRowFormat& format, std::int32_t edge, int* 
 // only in `format`, which the caller applies.
 void InsertCellsAt(TDoc& document, const TTableWalk& table, std::int32_t r, std::int32_t x, int n,
                    std::int32_t w, bool left, TRowFormat& format);
+// Gives the cells of the paragraph's table that the layout has not placed
+// yet their edges, as the layout would (the text width shared evenly), so
+// that a worker can measure them in a document that was not laid out.
+void PlaceTableEdges(TDoc& document, std::int32_t paragraph);
 // Tells the user that a row would pass the most cells a row holds.
 void RefuseTooManyColumns();
 // The caret for after the operation, without a selection.

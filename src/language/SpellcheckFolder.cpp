@@ -7,9 +7,11 @@
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "language/LanguageDataImport.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
 #include "language/SpellServices.h"
+#include "platform/base/Limits.h"
 #include "resources/WordLists.h"
 
 namespace qm {
@@ -19,13 +21,39 @@ struct TBuiltInSpellchecker {
   std::u16string_view settingsName;
   int language;
   std::vector<std::u16string> lexicons;
+  std::u16string_view systemTag;  // of the system's hyphenation and thesaurus files
 };
 
 const TBuiltInSpellchecker kBuiltInSpellcheckers[] = {
-    {u"English (US).asc", kLangEnglishUS, {u"english.zlx", u"us.zlx"}},
-    {u"English (UK).asc", kLangEnglishUK, {u"english.zlx", u"uk.zlx"}},
-    {u"Français.asc", kLangFrench, {u"français.zlx"}},
+    {u"English (US).asc", kLangEnglishUS, {u"english.zlx", u"us.zlx"}, u"en_US"},
+    {u"English (UK).asc", kLangEnglishUK, {u"english.zlx", u"uk.zlx"}, u"en_GB"},
+    {u"Français.asc", kLangFrench, {u"français.zlx"}, u"fr_FR"},
 };
+
+// Every English spellchecker shares the American thesaurus.
+constexpr std::u16string_view kEnglishThesaurus = u"English (American).thes";
+
+// Converts the system's hyphenation patterns and thesaurus of the language
+// (tag "de_DE") into files beside the spellchecker's settings file.
+void ImportLanguageData(const std::u16string& settingsPath, std::u16string_view tag) {
+  const std::u16string hyphenation =
+      std::u16string(u"/usr/share/hyphen/hyph_") + std::u16string(tag) + u".dic";
+  std::string bytes;
+  if (ReadSpellFile(hyphenation, limits::kMaxHyphFileBytes, bytes)) {
+    if (const auto converted = HyphFromPatternFile(bytes)) {
+      (void)SaveStringToFile(WithExtension(settingsPath, u".hyph"), *converted);
+    }
+  }
+  const std::u16string thesaurus =
+      std::u16string(u"/usr/share/mythes/th_") + std::u16string(tag) + u"_v2.dat";
+  const std::u16string target = tag.starts_with(u"en")
+                                    ? FolderOfPath(settingsPath) + std::u16string(kEnglishThesaurus)
+                                    : WithExtension(settingsPath, u".thes");
+  if (SpellFileExists(target) || !ReadSpellFile(thesaurus, limits::kMaxThesFileBytes, bytes))
+    return;
+  if (const auto converted = ThesFromThesaurusData(bytes))
+    (void)SaveStringToFile(target, *converted);
+}
 
 std::u16string SystemDictionaryFolder() {
   const auto& folder = SpellServices().systemDictionaryFolder;
@@ -57,6 +85,7 @@ bool SeedSpellcheckFolder(const std::u16string& folder) {
         base + std::u16string(spellchecker.settingsName),
         SpellcheckerSettingsText(spellchecker.language, false, spellchecker.lexicons));
     languages.push_back(spellchecker.language);
+    ImportLanguageData(base + std::u16string(spellchecker.settingsName), spellchecker.systemTag);
   }
   // One engine spellchecker per other language the system has a dictionary
   // of; the dictionary stays where it is and is found there.
@@ -72,6 +101,7 @@ bool SeedSpellcheckFolder(const std::u16string& folder) {
     languages.push_back(language);
     (void)SaveStringToFile(base + stem + u".asc",
                            SpellcheckerSettingsText(language, true, {FileNameOf(dictionary)}));
+    ImportLanguageData(base + stem + u".asc", stem);
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,9 @@
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "language/AutocorrectOptions.h"
+#include "language/HyphenationData.h"
+#include "language/SpellingText.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
@@ -142,8 +146,23 @@ void InstallServices() {
   services.shell.openInProgram = [](const std::u16string& file) { OpenDocumentFile(file, false); };
   SetOpenDocumentLookup(
       [](const std::u16string& file) { return DocDispatcher().FindOpenDoc(file, true); });
+  // AutoCorrect's lists answer the word questions of caret movement and spelling.
+  services.selection.isSentenceException = [](std::int32_t language, std::u16string_view word) {
+    const auto& exceptions =
+        GetAutocorrectManager().LangOptions(language).CapitalisationExceptions();
+    return std::any_of(exceptions.begin(), exceptions.end(),
+                       [word](const std::u16string& entry) { return EqualNoCase(entry, word); });
+  };
+  services.selection.isSupportedFileExtension = [](std::u16string_view extension) {
+    const auto& known = GetAutocorrectManager().Switches().fileExtensions;
+    return std::any_of(known.begin(), known.end(), [extension](const std::u16string& entry) {
+      return EqualNoCase(entry, extension);
+    });
+  };
   InstallProgramServices(std::move(services));
   SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
+  // Line breaking hyphenates with the patterns beside the spellcheckers.
+  GetPatternHyphManager();
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,20 @@ TEST_F(TableCommandsTest, ATableBecomesTextAndBackWithTheSameCells) {
   ClearFragment(doc.Selection);
   RunUndoable([&] { PerformSimple(doc, dcTableToText); });
   EXPECT_EQ(Shown(), "before¶|a¶|b¶|c¶|d¶|¶|f¶|after¶");
+}
+
+TEST_F(TableCommandsTest, TextAroundATableStaysText) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  P(u"after");
+  Select(doc, {R(0, 0, 4, 5)});
+  const std::string before = Dump();
+  const std::size_t steps = doc.UndoList.size();
+  for (const std::int32_t separator : {kSeparatorParagraphs, kSeparatorTab}) {
+    PerformCommand(doc, dcTextToTable, nullptr, 2, 1, separator);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(doc.UndoList.size(), steps);
+  }
 }
 
 TEST_F(TableCommandsTest, OnlyTheSelectedWholeRowsBecomeText) {
@@ -499,6 +514,48 @@ INSTANTIATE_TEST_SUITE_P(Widths, ColumnSplitTest,
                          ::testing::Values(TColumnSplitCase{3000, {1000, 2000, 3000, 4000}},
                                            TColumnSplitCase{3001, {1001, 2001, 3001, 4001}}));
 
+struct TGroupSplitCase {
+  std::int32_t groupRows, parts;
+  std::string cells;
+  std::vector<bool> starts;  // whether each row's first cell is uncovered afterwards
+};
+
+class GroupSplitTest : public CellCommandsTest,
+                       public ::testing::WithParamInterface<TGroupSplitCase> {};
+
+TEST_P(GroupSplitTest, ACellOverAVerticalGroupSplitsIntoTheGroupsRows) {
+  const TGroupSplitCase& c = GetParam();
+  const char16_t* right[] = {u"x", u"y", u"z", u"w"};
+  P(u"before");
+  for (std::int32_t r = 0; r < c.groupRows; ++r) AddRow({r == 0 ? u"1" : u"", right[r]});
+  P(u"after");
+  for (char16_t k = u'2'; k < u'1' + c.groupRows; ++k) {
+    const std::int32_t last = CellLastPar(doc, 1);
+    InsertText(doc, std::u16string{u'\r', k}, MakePos(last, doc.Par(last).length - 1), 0);
+  }
+  const TTableWalk table = TTableWalk::Of(doc, 1);
+  for (std::int32_t r = 0; r < table.Rows(); ++r) {
+    table.Row(r).format.cells[0].merged = 1;
+    table.Row(r).format.cells[0].mergeStart = r == 0;
+  }
+  doc.Caret = MakePos(1, 0);
+  TableCommandSettings().splitColumns = 1;
+  TableCommandSettings().splitRows = c.parts;
+  RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
+  EXPECT_EQ(Cells(1), c.cells);
+  const TTableWalk after = TTableWalk::Of(doc, 1);
+  ASSERT_EQ(after.Rows(), c.groupRows) << "no rows inserted";
+  for (std::int32_t r = 0; r < after.Rows(); ++r) {
+    EXPECT_EQ(!after.Row(r).format.cells[0].Covered(), c.starts[static_cast<std::size_t>(r)]) << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupSplitTest,
+    ::testing::Values(TGroupSplitCase{3, 3, "1,x/2,y/3,z", {true, true, true}},
+                      // Four rows, two parts: the third row starts the second.
+                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}}));
+
 TEST_F(CellCommandsTest, SplittingTheFirstRowPutsAParagraphAboveTheTable) {
   Table({{u"a", u"b"}, {u"c", u"d"}});
   doc.Caret = MakePos(4, 0);
@@ -533,6 +590,82 @@ TEST_F(CellCommandsTest, InsertedCellsGoLeftOfTheSelectedOnes) {
   SelectCells(0, 1, 0, 2);
   RunUndoable([&] { PerformCommand(doc, dcInsertCells, nullptr); });
   EXPECT_EQ(Cells(1), "a,,,b,c/d,e,f");
+}
+
+TEST_F(CellCommandsTest, CellsShiftedDownMoveTheirColumnIntoAppendedRows) {
+  struct TCase {
+    std::int32_t r0, c0, r1, c1;
+    std::string cells;
+    std::int32_t freeCells;
+  };
+  Table({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+  for (const TCase& c : {TCase{1, 1, 1, 1, "a,b/c,/e,d/,f", 1},
+                         // Two cells of one column: two empty cells above them, two rows more.
+                         TCase{0, 0, 1, 0, ",b/,d/a,f/c,/e,", 2},
+                         // Side by side in one row: both columns go down (the
+                         // selection of the two new cells is one range).
+                         TCase{1, 0, 1, 1, "a,b/,/c,d/e,f", 1}}) {
+    SCOPED_TRACE(c.cells);
+    SelectBlock(c.r0, c.c0, c.r1, c.c1);
+    RunUndoable([&] { PerformCommand(doc, dcInsertCells, reinterpret_cast<void*>(1)); });
+    EXPECT_EQ(Cells(1), c.cells);
+    EXPECT_EQ(doc.Selection.Count(), c.freeCells) << "the new empty cells are selected";
+    doc.Undo();
+  }
+}
+
+TEST_F(CellCommandsTest, ANewTableNotYetLaidOutSplitsOnPlacedEdges) {
+  // A new table's edges are placed by the layout; a document that was not
+  // laid out still splits its cells on edges that follow one another.
+  P(u"x");
+  doc.Caret = MakePos(0, 0);
+  PerformCommand(doc, dcInsertTable, nullptr, 3, 1);
+  doc.Caret = MakePos(CellPar(0, 1), 0);
+  TableCommandSettings().splitColumns = 2;
+  TableCommandSettings().splitRows = 1;
+  PerformSimple(doc, dcSplitCells);
+  const std::vector<std::int32_t> edges = Edges(0);
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_GT(edges.front(), 0);
+  EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end())) << ::testing::PrintToString(edges);
+  EXPECT_LT(edges[1], edges[2]);
+}
+
+TEST_F(CellCommandsTest, TheSelectionKindTellsColumnsRowsAndTheTable) {
+  Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  struct TCase {
+    std::int32_t r0, c0, r1, c1;
+    bool block;
+    std::uint8_t kind;
+  };
+  for (const TCase& c :
+       {TCase{0, 1, 0, 1, false, 0}, TCase{0, 0, 0, 2, false, 2}, TCase{0, 0, 1, 2, false, 3},
+        TCase{0, 1, 1, 1, true, 1}, TCase{0, 1, 1, 2, true, 1}, TCase{0, 0, 1, 1, true, 1},
+        TCase{1, 1, 1, 2, false, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.r0 << "," << c.c0 << " - " << c.r1 << "," << c.c1);
+    if (c.block) {
+      SelectBlock(c.r0, c.c0, c.r1, c.c1);
+    } else {
+      SelectCells(c.r0, c.c0, c.r1, c.c1);
+    }
+    EXPECT_EQ(TableSelectionKind(doc), c.kind);
+  }
+  ClearFragment(doc.Selection);
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  EXPECT_EQ(TableSelectionKind(doc), 0) << "a caret in a row of three cells";
+  doc.Caret = MakePos(0, 0);
+  EXPECT_EQ(TableSelectionKind(doc), 0) << "outside the table";
+}
+
+TEST_F(CellCommandsTest, ACaretInARowOfOneCellIsItsRowOrTheTable) {
+  Table({{u"a"}, {u"b"}});
+  doc.Caret = MakePos(CellPar(0, 0), 0);
+  EXPECT_EQ(TableSelectionKind(doc), 2);
+  // A table of one row after the first one.
+  AddRow({u"c"});
+  P(u"end");
+  doc.Caret = MakePos(doc.ParCount() - 3, 0);
+  EXPECT_EQ(TableSelectionKind(doc), 3);
 }
 
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
@@ -602,6 +735,47 @@ TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   SelectCells(0, 0, 0, 4);
   RunUndoable([&] { PasteTable(kPasteTableOverCells, {{"1", "2"}}); });
   EXPECT_EQ(Cells(1), "1,2,1,2,1");
+}
+
+void PasteRtf(TDoc& doc, std::int32_t mode, const std::string& rtf) {
+  TPasteRequest request;
+  request.source = kPasteFromMemory;
+  request.memory = rtf;
+  request.command = mode;
+  PerformCommand(doc, dcPaste, &request);
+}
+
+TEST_F(TablePasteTest, TextOverSelectedCellsSpreadsItsParagraphsOrTabs) {
+  struct TCase {
+    std::string rtf, cells;
+  };
+  Table({{u"p", u"q"}, {u"r", u"s"}});
+  for (const TCase& c : {TCase{"{\\rtf1 a\\tab b\\par c\\tab d}", "a,b/c,d"},
+                         TCase{"{\\rtf1 a b\\par c d}", "a b,c d/a b,c d"},
+                         // A table read as text: one paragraph a cell.
+                         TCase{RtfTable({{"1", "2", "3"}}), "1,2/3,1"}}) {
+    SCOPED_TRACE(c.rtf);
+    SelectCells(0, 0, 1, 1);
+    RunUndoable([&] { PasteRtf(doc, kPasteTextOverCells, c.rtf); });
+    EXPECT_EQ(Cells(1), c.cells);
+    doc.Undo();
+  }
+}
+
+TEST_F(TablePasteTest, CellContentsAndFragmentsKeepTheRowsCells) {
+  Table({{u"ab", u"cd"}, {u"ef", u"gh"}});
+  // A table as cell contents: its cells become paragraphs of the caret's cell.
+  doc.Caret = MakePos(CellPar(0, 1), 1);
+  RunUndoable([&] { PasteRtf(doc, kPasteAsCellContents, RtfTable({{"1", "2"}})); });
+  EXPECT_EQ(Cells(1), "ab,c1+2d/ef,gh");
+  doc.Undo();
+  // Each fragment takes the text; one across two cells takes it in both.
+  const std::int32_t second = CellPar(1, 0);
+  Select(doc,
+         {R(CellPar(0, 0), 1, CellPar(0, 0), 2), R(second, 1, CellLastPar(doc, CellPar(1, 1)), 1)});
+  RunUndoable([&] { PasteRtf(doc, kPasteIntoEachFragment, "{\\rtf1 x}"); });
+  EXPECT_EQ(Cells(1), "ax,cd/ex,xh");
+  EXPECT_EQ(TTableWalk::Of(doc, 1).Row(1).format.CellCount(), 2);
 }
 
 TEST_F(TablePasteTest, PastesPastTheCellLimitAreRefused) {

@@ -3,7 +3,9 @@
 # pauses; after kill -9 the next start asks "Quilmere has found Safe Copies
 # (1). Restore documents?" (screenshot), Yes restores the text under the
 # document's name marked "(restored)"; killed again, the next start's No
-# deletes the copy. Usage: safe_copy_test.sh <program> [folder for the screenshot]
+# deletes the copy. A second instance started while the first still runs is
+# not offered the first one's copy.
+# Usage: safe_copy_test.sh <program> [folder for the screenshot]
 set -u
 program="$1"
 shots="${2:-}"
@@ -12,8 +14,10 @@ xvfb_tools="xdotool"
 export QT_LOGGING_RULES="quilmere.shell.debug=true"
 temp="$home/.cache/Quilmere/Temp"
 mkdir -p "$home/Documents/Quilmere"
-# A safe copy a minute after the last one (the shortest setting).
-printf '[LoadSave]\r\nAutoSave=1\r\n' >"$home/Documents/Quilmere/Quilmere.ini"
+# A safe copy a minute after the last one (the shortest setting); a start
+# without files opens another instance (FlagsDOff bit 14).
+printf '[General]\r\nFlagsDOff=16384\r\n[LoadSave]\r\nAutoSave=1\r\n' \
+  >"$home/Documents/Quilmere/Quilmere.ini"
 
 window_named() {  # window_named <regex>: waits for a window whose title matches
   for _ in $(seq 1 200); do
@@ -47,6 +51,22 @@ for _ in $(seq 1 120); do
   sleep 1
 done
 [ "$(safe_copies)" = 1 ] || fail "no safe copy after two minutes"
+
+# The copy is the running instance's: another one must leave it alone.
+"$program" -uilp en >/dev/null 2>"$work/beside.log" &
+beside=$!
+pids+=("$beside")
+for _ in $(seq 1 100); do
+  [ "$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.05
+done
+sleep 2
+kill -0 "$beside" 2>/dev/null || fail "the second instance did not stay (it handed over?)"
+grep -qF "Safe Copies" "$work/beside.log" && fail "a second instance was offered the first one's copy"
+kill -KILL "$beside"
+wait "$beside" 2>/dev/null
+[ "$(safe_copies)" = 1 ] || fail "the second instance removed the first one's copy"
+
 kill -KILL "$first"
 wait "$first" 2>/dev/null
 

@@ -245,4 +245,10 @@ inline constexpr std::size_t kMaxPathBytes = 4096;
 // long before the user could work with them.
 inline constexpr std::int32_t kMaxOpenDocuments = 100;
 
+// ---- Hyphenation patterns and the thesaurus ----
+// A ".hyph" pattern file; the largest in use hold about a megabyte.
+inline constexpr std::size_t kMaxHyphFileBytes = 32u << 20;
+// A ".thes" thesaurus file; the largest in use hold about 30 megabytes.
+inline constexpr std::size_t kMaxThesFileBytes = 256u << 20;
+
 }  // namespace qm::limits

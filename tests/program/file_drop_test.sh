@@ -1,0 +1,58 @@
+#!/bin/bash
+# Two files dragged from another program (tests/drag/DragFiles.cpp) and
+# dropped on the real program's main window under Xvfb open as documents:
+# each then takes typed text and saves it.
+# Usage: file_drop_test.sh <program> <drag program> [folder for the screenshot]
+set -u
+program="$1"
+drag_source="$2"
+shots="${3:-}"
+xvfb_tools="xdotool"
+. "$(dirname "$0")/xvfb_session.sh"
+
+for name in first second; do
+  printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The %s dropped file\\par}' "$name" >"$work/$name.rtf"
+done
+"$program" -uilp en >/dev/null 2>"$work/log" &
+pids+=($!)
+for _ in $(seq 1 200); do
+  xdotool search --name '^Quilmere Word Processor$' >/dev/null 2>&1 && break
+  sleep 0.05
+done
+sleep 1.5
+
+"$drag_source" "$work/first.rtf" "$work/second.rtf" >"$work/drag.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 200); do
+  xdotool search --name '^Quilmere drag source$' >/dev/null 2>&1 && break
+  sleep 0.05
+done
+sleep 0.5
+xdotool mousemove 75 75 mousedown 1
+for step in $(seq 1 20); do
+  xdotool mousemove $((75 + step * 28)) $((75 + step * 16))
+  sleep 0.05
+done
+sleep 0.5
+xdotool mouseup 1
+sleep 2
+shot file-drop-opened
+grep -q "drag ended: copied" "$work/drag.log" || fail "the drop was not accepted: $(cat "$work/drag.log")"
+
+# The second file is the active document, the first one behind it: a word
+# typed and saved into each, closing the second in between, shows both open.
+for name in second first; do
+  xdotool key --delay 50 ctrl+End
+  xdotool type --delay 30 " typed into $name"
+  xdotool key --delay 100 ctrl+s
+  sleep 1
+  grep -q "typed into $name" "$work/$name.rtf" || fail "$name.rtf was not open"
+  xdotool key --delay 100 ctrl+w
+  sleep 1
+done
+if [ "$failures" -eq 0 ]; then
+  echo "all file-drop checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
