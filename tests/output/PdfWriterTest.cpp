@@ -204,6 +204,41 @@ TEST(PdfWriter, CrossReferenceStreamPointsAtEveryObject) {
   EXPECT_TRUE(file.ends_with("%%EOF"));
 }
 
+std::string Inflate(std::string_view data) {
+  std::string out(1 << 20, '\0');
+  uLongf size = out.size();
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                 reinterpret_cast<const Bytef*>(data.data()), data.size()) != Z_OK) {
+    return "<not inflated>";
+  }
+  out.resize(size);
+  return out;
+}
+
+// Streams are compressed on other threads, some while later objects are
+// still being made: each must still end up in its own object.
+TEST(PdfWriter, CompressedStreamsInflateToTheirOwnObjectsBytes) {
+  TPdfDocument pdf{TSecretBytes()};
+  TPdfObject& catalog = pdf.NewObject(true);
+  std::vector<std::pair<std::uint32_t, std::string>> written;
+  for (int i = 0; i < 60; ++i) {
+    TPdfObject& object = pdf.NewObject(false);
+    object.stream = "BT /F1 1 Tf (" + std::to_string(i) + ") Tj ET\n" +
+                    std::string(static_cast<std::size_t>(i) * 97, static_cast<char>('a' + i % 26));
+    written.emplace_back(object.Number(), *object.stream);
+    if (i % 3 != 0) pdf.CompressSoon(object);  // the rest when the file is made
+  }
+  const std::string file = pdf.Serialize(catalog.Number(), catalog.Number());
+  for (const auto& [number, bytes] : written) {
+    const std::string head = std::to_string(number) + " 0 obj\n<</Filter/FlateDecode/Length ";
+    const std::size_t at = file.find(head);
+    ASSERT_NE(at, std::string::npos) << number;
+    const std::size_t length = std::stoul(file.substr(at + head.size()));
+    const std::size_t data = file.find(">>stream\n", at) + 9;
+    EXPECT_EQ(Inflate(std::string_view(file).substr(data, length)), bytes) << number;
+  }
+}
+
 TEST(PdfWriter, EncryptsPlainObjectsAndGivesEveryFileItsOwnId) {
   TSecretBytes password("Opal-Secret-9", 13);
   TPdfDocument first(password), second(password);
@@ -247,6 +282,23 @@ TEST(PdfMetadata, InformationAndXmpCarryTheOptions) {
   EXPECT_NE(xmp.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);
   EXPECT_NE(xmp.find("<xmp:CreateDate>2026-01-01T00:00:00Z</xmp:CreateDate>"), std::string::npos);
   EXPECT_TRUE(xmp.ends_with("<?xpacket end=\"w\"?>"));
+}
+
+TEST(PdfMetadata, OnlyAWholeRgbProfileServesAsOutputIntent) {
+  const auto profile = [](std::size_t size, std::string_view space, std::string_view signature) {
+    std::string bytes(size, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
+    bytes.replace(16, 4, space);
+    bytes.replace(36, 4, signature);
+    return bytes;
+  };
+  EXPECT_TRUE(IsRgbColorProfile(profile(3024, "RGB ", "acsp")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "CMYK", "acsp")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "xxxx")));
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "acsp").substr(0, 3000)));  // cut short
+  EXPECT_FALSE(IsRgbColorProfile(profile(3024, "RGB ", "acsp") + "tail"));
+  EXPECT_FALSE(IsRgbColorProfile(std::string(64, '\0')));
 }
 
 }  // namespace

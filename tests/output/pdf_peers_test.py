@@ -2,7 +2,7 @@
 """A small document exported to PDF by xqvconv, read by qpdf and poppler:
 the outline of its headings, its one web link (a local file link is not
 exported), the document information and XMP metadata, embedded subsets,
-and password encryption that poppler honours.
+the labels of its lists, and password encryption that poppler honours.
 
   pdf_peers_test.py XQVCONV WORKDIR
 
@@ -15,14 +15,23 @@ import shutil
 import subprocess
 import sys
 
-RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}\f0\fs24
+RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}
+{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1\levelfollow0
+{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1}
+{\list\listtemplateid2{\listlevel\levelnfc23\levelstartat1\levelfollow0
+{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid2}}
+{\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}
+{\listoverride\listid2\listoverridecount0\ls2}}\f0\fs24
 {\pard\outlinelevel0\f1\b Heading one\par}
 {\pard Intro with {\field{\*\fldinst HYPERLINK "https://example.com/a b"}{\fldrslt web link}} and
 {\field{\*\fldinst HYPERLINK "file:///etc/passwd"}{\fldrslt a file}}.\par}
 {\pard\outlinelevel2 Heading three a\par}
 {\pard\outlinelevel2 Heading three b\par}
 {\pard\outlinelevel1 Heading two\par}
-{\pard Caf\u233? \u937? end.\par}}
+{\pard Caf\u233? \u937? end.\par}
+{\pard\ls1\ilvl0\fi-360\li720 Apples\par}
+{\pard\ls1\ilvl0\fi-360\li720 Pears\par}
+{\pard\ls2\ilvl0\fi-360\li720 Plums\par}}
 """
 FAILURES = []
 
@@ -85,6 +94,8 @@ def main():
            "fonts not embedded as subsets with ToUnicode:\n" + "\n".join(fonts))
     text = run("pdftotext", plain, "-").stdout
     expect("Caf\u00e9 \u03a9 end." in text, "text does not read back:\n" + text)
+    expect(all(label in text for label in ("1. Apples", "2. Pears", "\u2022 Plums")),
+           "list labels missing:\n" + text)
 
     table = objects(plain)
     catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
@@ -118,6 +129,43 @@ def main():
     ids = [re.search(rb"/ID\[<(\w+)>", open(p, "rb").read()).group(1) for p in locked]
     expect(ids[0] != ids[1], "two exports share their /ID")
     expect(all(b"Opal-Secret-9" not in open(p, "rb").read() for p in locked), "password in the file")
+    # PDF/A: an sRGB output intent from the system's profile, and the claim in
+    # the metadata; without an installed profile, neither.
+    archive = os.path.join(work, "archive.pdf")
+    made = run(xqvconv, "--pdf-a", source, archive)
+    expect(made.returncode == 0 and run("qpdf", "--check", archive).returncode == 0,
+           "PDF/A export fails: " + made.stderr)
+    table = objects(archive)
+    catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
+    intents = catalog.get("/OutputIntents", [])
+    xmp = run("qpdf", "--show-object=" + ref(catalog.get("/Metadata")), "--filtered-stream-data",
+              archive).stdout
+    profile = next((p for p in ("/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/colord/sRGB.icc")
+                    if os.path.exists(p)), None)
+    if profile:
+        expect(len(intents) == 1 and intents[0].get("/S") == "/GTS_PDFA1", f"output intents: {intents}")
+        stream = ref(intents[0].get("/DestOutputProfile")) if intents else None
+        data = subprocess.run(["qpdf", "--show-object=" + str(stream), "--filtered-stream-data",
+                               archive], capture_output=True).stdout if stream else b""
+        expect(data == open(profile, "rb").read(), "the output intent is not the system's profile")
+        expect("<pdfaid:part>3</pdfaid:part>" in xmp, "XMP lacks the PDF/A claim")
+    else:
+        print("no sRGB profile installed: checking that PDF/A is not claimed")
+        expect(not intents and "pdfaid" not in xmp, "PDF/A claimed without a profile")
+
+    # No font files at all: a warning, and the file that was there stays.
+    fonts_dir = os.path.join(work, "no-fonts")
+    os.makedirs(fonts_dir)
+    config = os.path.join(work, "no-fonts.conf")
+    with open(config, "w") as f:
+        f.write(f"<?xml version=\"1.0\"?><fontconfig><dir>{fonts_dir}</dir>"
+                f"<cachedir>{fonts_dir}</cachedir></fontconfig>")
+    before = open(plain, "rb").read()
+    made = subprocess.run([xqvconv, source, plain], capture_output=True, text=True,
+                          env=dict(os.environ, FONTCONFIG_FILE=config))
+    expect(made.returncode != 0 and "No font files available in " + fonts_dir in made.stderr,
+           "no warning without font files: " + made.stderr)
+    expect(open(plain, "rb").read() == before, "the file was replaced without font files")
     print("all PDF peer checks passed" if not FAILURES else f"{len(FAILURES)} checks failed")
     return 1 if FAILURES else 0
 

@@ -402,10 +402,15 @@ class TWordRecorder final : public TNullCanvas {
         continue;
       }
       // A word goes on across runs (a change of style inside it), but not
-      // into a run that starts well apart (the next cell of a table row).
+      // into a run that starts apart from where the last glyph ended (after
+      // a tab, as a list label's, or in the next cell of a table row).
       const std::int32_t em = run.font ? run.font->Scaled().EmPixels() : 0;
-      const bool apart = i == 0 && run.x[0] - lastX_ > 2 * em;
-      lastX_ = run.x[i];
+      const bool apart = i == 0 && run.x[0] - lastEnd_ > em / 5;
+      lastEnd_ = run.x[i];
+      if (run.font && i < run.glyphs.size()) {
+        const platform::TScaledFont& scaled = run.font->Scaled();
+        lastEnd_ += scaled.Horizontal(scaled.Face().GlyphAdvance(run.glyphs[i]));
+      }
       if (!open_ || apart || words.empty() || words.back().y != run.baseline) {
         words.push_back({run.baseline, run.x[i], {}});
       }
@@ -423,7 +428,7 @@ class TWordRecorder final : public TNullCanvas {
     return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
   }
   bool open_ = false;
-  std::int32_t lastX_ = 0;
+  std::int32_t lastEnd_ = 0;
 };
 
 // Every word painted on every page, as the page is painted at the zoom.

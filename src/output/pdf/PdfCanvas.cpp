@@ -22,11 +22,16 @@ std::string ColorOperands(TColor color) {
          PdfNumber(BlueOf(color) / 255.0);
 }
 
-std::string GlyphHex(std::uint32_t glyph) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%04X", glyph & 0xFFFF);
-  return buffer;
+void AppendGlyphHex(std::string& out, std::uint32_t glyph) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char hex[4] = {kDigits[(glyph >> 12) & 0xF], kDigits[(glyph >> 8) & 0xF],
+                       kDigits[(glyph >> 4) & 0xF], kDigits[glyph & 0xF]};
+  out.append(hex, sizeof hex);
 }
+
+// A text page's content is some tens of kilobytes: room for it at once
+// spares the string's regrowth.
+constexpr std::size_t kContentReserve = 32 * 1024;
 
 }  // namespace
 
@@ -111,7 +116,9 @@ TPdfCanvas::TPdfCanvas(TPdfFonts& fonts, TPdfImages& images, std::int32_t width,
       resolution_(resolution),
       pageHeight_(pageHeightPoints),
       clip_{0, 0, width, height},
-      writtenClip_(clip_) {}
+      writtenClip_(clip_) {
+  content_.reserve(kContentReserve);
+}
 
 std::string TPdfCanvas::RectPath(const TBoxRect& rect) const {
   return Number(ToPoints(rect.left)) + ' ' + Number(ToPageY(rect.bottom)) + ' ' +
@@ -186,9 +193,18 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
     content_ += "/F" + std::to_string(slot) + " 1 Tf\n";
     font_ = slot;
   }
-  std::string text = Number(width) + " 0 " + Number(fakeItalic ? size * kFakeItalicSlant : 0) +
-                     ' ' + Number(size) + ' ' + Number(ToPoints(run.x[0])) + ' ' +
-                     Number(ToPageY(run.baseline)) + " Tm\n[<";
+  // Written straight into the content: this is the export's innermost loop.
+  const auto number = [this](double value) {
+    AppendPdfNumber(content_, value);
+    content_ += ' ';
+  };
+  number(width);
+  content_ += "0 ";
+  number(fakeItalic ? size * kFakeItalicSlant : 0);
+  number(size);
+  number(ToPoints(run.x[0]));
+  number(ToPageY(run.baseline));
+  content_ += "Tm\n[<";
   // Thousandths of the (scaled) em: where the text's own advances have
   // brought the pen, against where layout put each glyph.
   double pen = 0;
@@ -198,15 +214,16 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
     const double target = ToPoints(run.x[i] - run.x[0]) / width * 1000;
     if (i > 0 && std::fabs(pen - target) > drift) {
       const double move = std::round(pen - target);
-      text += '>' + Number(move) + '<';
+      content_ += '>';
+      AppendPdfNumber(content_, move);
+      content_ += '<';
       pen -= move;
     }
-    text += GlyphHex(glyph);
+    AppendGlyphHex(content_, glyph);
     pen += font->GlyphWidth(glyph);
     font->Use(glyph, i < run.chars.size() ? run.chars[i] : 0);
   }
-  text += ">] TJ\n";
-  content_ += text;
+  content_ += ">] TJ\n";
   if (fakeBold) {
     EndText();
     content_ += "Q\n";
@@ -253,11 +270,11 @@ bool TPdfCanvas::DrawJpeg(const TBoxRect& rect, std::span<const std::uint8_t> jp
   return true;
 }
 
-std::string TPdfCanvas::Content() const {
-  std::string content = content_;
-  if (textOpen_) content += "ET\n";
-  if (writtenClip_ != Extent()) content += "Q\n";
-  return content;
+std::string TPdfCanvas::TakeContent() {
+  EndText();
+  if (writtenClip_ != Extent()) content_ += "Q\n";
+  writtenClip_ = Extent();
+  return std::move(content_);
 }
 
 std::string TPdfCanvas::Resources() const {

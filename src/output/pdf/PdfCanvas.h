@@ -61,8 +61,9 @@ class TPdfCanvas final : public ICanvas {
   bool AcceptsJpeg() const override { return true; }
   bool DrawJpeg(const TBoxRect& rect, std::span<const std::uint8_t> jpeg) override;
 
-  // The content stream so far (the clip's state closed).
-  std::string Content() const;
+  // Hands over the content stream drawn (the clip's state closed); the
+  // canvas is finished with.
+  std::string TakeContent();
   // "/Font<<...>>/XObject<<...>>" of what the page used.
   std::string Resources() const;
 

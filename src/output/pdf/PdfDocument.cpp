@@ -2,15 +2,26 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "layout/PdfLinks.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace qm {
 namespace {
+
+// Threads compressing streams beside the painting; more gain little and
+// take cores from the rest of the desktop.
+constexpr unsigned kDeflateThreads = 4;
 
 // Bytes to hold the value, big-endian, at least one.
 int FieldWidth(std::uint64_t value) {
@@ -25,29 +36,134 @@ void PutField(std::string& out, std::uint64_t value, int width) {
 
 }  // namespace
 
-std::string PdfNumber(double value) {
-  if (!std::isfinite(value)) return "0";
-  if (std::fabs(value) < 1e-9) return "0";
+void AppendPdfNumber(std::string& out, double value) {
+  if (!std::isfinite(value) || std::fabs(value) < 1e-9) {
+    out += '0';
+    return;
+  }
   char buffer[40];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  std::string text(buffer, result.ptr);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text == "-0" ? "0" : text;
+  std::string_view text(buffer, result.ptr);
+  while (text.back() == '0') text.remove_suffix(1);
+  if (text.back() == '.') text.remove_suffix(1);
+  out += text == "-0" ? "0" : text;
 }
 
-std::string Deflate(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("zlib could not compress a PDF stream");
-  }
-  out.resize(size);
-  return out;
+std::string PdfNumber(double value) {
+  std::string text;
+  AppendPdfNumber(text, value);
+  return text;
 }
+
+namespace {
+
+// One compressor kept for many streams: setting up zlib's tables for each
+// page's small stream would cost more than compressing it.
+class TDeflater {
+ public:
+  TDeflater() {
+    if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) {
+      throw std::runtime_error("zlib could not start compressing");
+    }
+  }
+  ~TDeflater() { deflateEnd(&stream_); }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  std::string Compress(std::string_view data) {
+    deflateReset(&stream_);
+    std::string out(deflateBound(&stream_, static_cast<uLong>(data.size())), '\0');
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream_.avail_in = static_cast<uInt>(data.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) {
+      throw std::runtime_error("zlib could not compress a PDF stream");
+    }
+    out.resize(stream_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+}  // namespace
+
+std::string Deflate(std::string_view data) { return TDeflater().Compress(data); }
+
+// Compresses streams on worker threads while the caller goes on: pages are
+// compressed while later pages are painted.
+class TDeflateQueue {
+ public:
+  explicit TDeflateQueue(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~TDeflateQueue() { Stop(); }
+  TDeflateQueue(const TDeflateQueue&) = delete;
+  TDeflateQueue& operator=(const TDeflateQueue&) = delete;
+
+  // The bytes must stay in place until Finish.
+  void Add(std::uint32_t number, std::string_view data) {
+    {
+      const std::lock_guard lock(lock_);
+      waiting_.push_back({number, data});
+    }
+    wake_.notify_one();
+  }
+
+  // Waits for every stream; the compressed streams by object number. A
+  // failure to compress is thrown here.
+  std::map<std::uint32_t, std::string> Finish() {
+    Stop();
+    // Whatever no worker took (no threads at all) is compressed here.
+    TDeflater deflater;
+    for (const auto& [number, data] : waiting_) done_[number] = deflater.Compress(data);
+    waiting_.clear();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return std::move(done_);
+  }
+
+ private:
+  void Stop() {
+    {
+      const std::lock_guard lock(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  void Work() {
+    try {
+      TDeflater deflater;
+      std::unique_lock lock(lock_);
+      for (;;) {
+        wake_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        const auto [number, data] = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        std::string compressed = deflater.Compress(data);
+        lock.lock();
+        done_[number] = std::move(compressed);
+      }
+    } catch (...) {
+      const std::lock_guard lock(lock_);
+      failure_ = std::current_exception();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::pair<std::uint32_t, std::string_view>> waiting_;
+  std::map<std::uint32_t, std::string> done_;
+  std::exception_ptr failure_;
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+};
 
 bool TPdfObject::IsEncrypted() const { return owner_.Security() && !inObjectStream_; }
 
@@ -82,10 +198,22 @@ TPdfDocument::TPdfDocument(const TSecretBytes& password) {
   objects_.push_back(std::make_unique<TPdfObject>(*this, 0, false));
 }
 
+TPdfDocument::~TPdfDocument() = default;
+
 TPdfObject& TPdfDocument::NewObject(bool inObjectStream) {
   const auto number = static_cast<std::uint32_t>(objects_.size());
   objects_.push_back(std::make_unique<TPdfObject>(*this, number, inObjectStream));
   return *objects_.back();
+}
+
+void TPdfDocument::CompressSoon(TPdfObject& object) {
+  if (!object.stream || object.uncompressed || object.queued_) return;
+  if (!deflating_) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    deflating_ = std::make_unique<TDeflateQueue>(std::clamp(cores, 2u, kDeflateThreads + 1) - 1);
+  }
+  object.queued_ = true;
+  deflating_->Add(object.Number(), *object.stream);
 }
 
 void TPdfDocument::WriteObject(std::string& out, TPdfObject& object) {
@@ -97,7 +225,15 @@ void TPdfDocument::WriteObject(std::string& out, TPdfObject& object) {
     out += object.text;
     std::string data;
     if (object.stream) {
-      data = object.uncompressed ? *object.stream : Deflate(*object.stream);
+      const std::size_t number = object.Number();
+      if (object.uncompressed) {
+        data = *object.stream;
+      } else if (const auto found = deflated_.find(number); found != deflated_.end()) {
+        data = std::move(found->second);
+        deflated_.erase(found);
+      } else {
+        data = Deflate(*object.stream);
+      }
       if (!object.uncompressed) out += "/Filter/FlateDecode";
       if (object.IsEncrypted()) data = security_->Encrypt(object.Number(), data);
       out += "/Length " + std::to_string(data.size());
@@ -117,6 +253,10 @@ std::string TPdfDocument::Serialize(std::uint32_t root, std::uint32_t info) {
   }
   const std::uint32_t encryptionObject = security_ ? ObjectCount() - 1 : 0;
   TPdfObject& objectStream = NewObject(false);
+  for (std::uint32_t number = 1; number < objectStream.Number(); ++number) {
+    CompressSoon(*objects_[number]);
+  }
+  if (deflating_) deflated_ = std::exchange(deflating_, nullptr)->Finish();
   std::vector<std::uint64_t> positions(objects_.size() + 1, 0);
   std::string index, body;
   std::uint32_t inStream = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 namespace qm {
 
 class TPdfDocument;
+class TDeflateQueue;
 
 class TPdfObject {
  public:
@@ -49,9 +51,11 @@ class TPdfObject {
   TPdfObject& AddString(std::string_view key, std::string_view bytes);
 
  private:
+  friend class TPdfDocument;
   TPdfDocument& owner_;
   std::uint32_t number_;
   bool inObjectStream_;
+  bool queued_ = false;  // handed to the compressing threads
 };
 
 class TPdfDocument {
@@ -60,7 +64,11 @@ class TPdfDocument {
   // Object 0 stands for the free head of the cross-reference table.
   explicit TPdfDocument(const TSecretBytes& password);
 
+  ~TPdfDocument();
   TPdfObject& NewObject(bool inObjectStream);
+  // The object's stream is complete and will not change: it may be
+  // compressed on another thread from now on (Serialize does the rest).
+  void CompressSoon(TPdfObject& object);
   TPdfObject& Object(std::uint32_t number) { return *objects_[number]; }
   std::uint32_t ObjectCount() const { return static_cast<std::uint32_t>(objects_.size()); }
   const TPdfSecurity* Security() const { return security_ ? &*security_ : nullptr; }
@@ -74,6 +82,9 @@ class TPdfDocument {
   void WriteObject(std::string& out, TPdfObject& object);
 
   std::vector<std::unique_ptr<TPdfObject>> objects_;
+  std::unique_ptr<TDeflateQueue> deflating_;
+  // The compressed streams by object number, once deflating_ has finished.
+  std::map<std::uint32_t, std::string> deflated_;
   std::array<std::uint8_t, 16> fileId_{};
   std::optional<TPdfSecurity> security_;
 };
@@ -81,6 +92,7 @@ class TPdfDocument {
 // A number in the shortest form with up to 15 significant digits and a
 // point whatever the locale ("%g" as the file's syntax wants).
 std::string PdfNumber(double value);
+void AppendPdfNumber(std::string& out, double value);
 
 // The bytes compressed in the zlib format.
 std::string Deflate(std::string_view data);

@@ -5,16 +5,22 @@
 #include "core/Colors.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "core/UserInterface.h"
 #include "core/XmlTree.h"
 #include "document/Document.h"
+#include "formats/FormatServices.h"
 #include "layout/Boxes.h"
 #include "layout/DocumentPainting.h"
 #include "layout/Pagination.h"
 #include "layout/PdfLinks.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
 #include "output/pdf/PdfCanvas.h"
 #include "output/pdf/PdfStrings.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
+#include "platform/fonts/FontMatch.h"
+#include "resources/UiTexts.h"
 
 namespace qm {
 namespace {
@@ -89,7 +95,118 @@ std::string LinkAnnotation(const TPdfLink& link, const TPdfCanvas& canvas,
   return text + ">>";
 }
 
+// The view as whole-document jobs lay the document out: page layout, no
+// header or footer being edited, the white space between pages shown, the
+// export's zoom, the links and outline collected while pages are painted.
+// All of it goes back as it was when the export ends, however it ends.
+class TExportView {
+ public:
+  TExportView(TDoc& document, TPdfLinkCollector& collector)
+      : document_(document),
+        view_(ViewOf(document)),
+        savedExport_(view_.PdfExport),
+        zoom_(document.Zoom),
+        origin_(document.ViewOrigin) {
+    if (document.EditedHeaderFooter) {
+      if (const auto& leave = ViewServices().leaveHeaderFooter) leave(document);
+    }
+    if (document.ViewMode != 0) {
+      BeginTempViewMode(document, 0);
+      tempViewMode_ = true;
+    }
+    if (ViewOptions().hideSpaceBetweenPages) {
+      ViewOptions().hideSpaceBetweenPages = false;
+      whiteSpaceShown_ = true;
+      ResetLayout(document);
+    }
+    document.Zoom = kExportZoom;
+    CompletePagination(document);
+    view_.PdfExport = &collector;
+  }
+  ~TExportView() {
+    view_.PdfExport = savedExport_;
+    document_.Zoom = zoom_;
+    if (tempViewMode_) EndTempViewMode(document_, true);
+    if (whiteSpaceShown_) {
+      ViewOptions().hideSpaceBetweenPages = true;
+      ResetLayout(document_);
+    }
+    document_.ViewOrigin = origin_;
+  }
+  TExportView(const TExportView&) = delete;
+  TExportView& operator=(const TExportView&) = delete;
+
+ private:
+  TDoc& document_;
+  TDocView& view_;
+  IPdfExport* savedExport_;
+  std::int32_t zoom_;
+  TViewPoint origin_;
+  bool tempViewMode_ = false;
+  bool whiteSpaceShown_ = false;
+};
+
+// The status bar's progress over the pages ("Saving document ..."), with a
+// tenth more at the end for the fonts and the file; none when running
+// silently. Ends as failed unless told otherwise.
+class TExportProgress {
+ public:
+  TExportProgress(const std::string& path, std::int32_t pages)
+      : shown_(!CurrentFormatSettings().silent) {
+    if (!shown_) return;
+    std::u16string name = Utf8ToUtf16(path);
+    if (const auto& shorten = FormatServices().shortenForStatus) name = shorten(name);
+    UserInterface().ProgressStart(FormatUiText(kTxtSavingDocument, Utf16ToUtf8(name)),
+                                  (static_cast<std::int64_t>(pages) * 110 + 50) / 100);
+  }
+  ~TExportProgress() {
+    if (shown_) UserInterface().ProgressEnd(succeeded_);
+  }
+  TExportProgress(const TExportProgress&) = delete;
+  TExportProgress& operator=(const TExportProgress&) = delete;
+
+  void Step(std::int32_t page) {
+    if (shown_) UserInterface().ProgressStep(page);
+  }
+  void Succeeded() { succeeded_ = true; }
+
+ private:
+  bool shown_;
+  bool succeeded_ = false;
+};
+
+// Where Debian's colour-profile packages install an sRGB display profile,
+// the smaller ICC version 2 one first.
+constexpr const char* kSrgbProfilePaths[] = {
+    "/usr/share/color/icc/sRGB.icc",
+    "/usr/share/color/icc/colord/sRGB.icc",
+};
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
 }  // namespace
+
+bool IsRgbColorProfile(std::string_view bytes) {
+  constexpr std::size_t kHeaderBytes = 128;
+  if (bytes.size() < kHeaderBytes) return false;
+  return BigEndian32(bytes, 0) == bytes.size() && bytes.substr(16, 4) == "RGB " &&
+         bytes.substr(36, 4) == "acsp";
+}
+
+std::string SystemSrgbProfile() {
+  for (const char* path : kSrgbProfilePaths) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, limits::kMaxColorProfileBytes, bytes) &&
+        IsRgbColorProfile(bytes)) {
+      return bytes;
+    }
+  }
+  return {};
+}
 
 std::string PdfInfoEntries(const TPdfOptions& options, const TPdfMoment& moment) {
   std::string entries;
@@ -145,24 +262,17 @@ std::string PdfXmpPacket(const TPdfOptions& options, const TPdfMoment& moment) {
 }
 
 TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOptions& options) {
-  const std::int32_t savedZoom = document.Zoom;
-  TDocView& view = ViewOf(document);
-  IPdfExport* const savedExport = view.PdfExport;
+  // Without a font file no text could be embedded: nothing is written.
+  if (!platform::HaveOutlineFontFiles()) {
+    const std::string warning =
+        FormatUiText(kTxtNoFontFilesAvailable, platform::SystemFontFolder());
+    UserInterface().MessageBox(warning, TMsgKind::kWarning, kBtnOK);
+    return TFormatResult::Failed(TFormatFailure::kCancelled, warning);
+  }
   TPdfLinkCollector collector;
-  struct TRestore {
-    TDoc& document;
-    TDocView& view;
-    std::int32_t zoom;
-    IPdfExport* pdfExport;
-    ~TRestore() {
-      view.PdfExport = pdfExport;
-      document.Zoom = zoom;
-    }
-  } restore{document, view, savedZoom, savedExport};
+  const TExportView exportView(document, collector);
   const TStandardPaletteScope palette;
-  document.Zoom = kExportZoom;
-  CompletePagination(document);
-  view.PdfExport = &collector;
+  TExportProgress progress(path, PageCount(document));
 
   const double resolution = document.DpiY * kExportZoom / 100.0;
   const TPdfMoment moment = PdfNow();
@@ -194,9 +304,11 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
         std::make_unique<TPdfCanvas>(fonts, images, width, height, resolution, heightPoints);
     collector.page = page;
     PaintPageDirect(document, page, *canvas, 0, 0);
+    progress.Step(page);
 
     TPdfObject& content = pdf.NewObject(false);
-    content.stream = canvas->Content();
+    content.stream = canvas->TakeContent();
+    pdf.CompressSoon(content);
     const std::string resources = canvas->Resources();
     auto [shared, added] = sharedResources.try_emplace(resources, 0);
     if (added) {
@@ -243,17 +355,35 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
     outline.WriteLevel(root, 0);
     catalog.AddRef("Outlines", root.Number());
   }
+  // PDF/A needs the colours' meaning: without a profile, no claim.
+  TPdfOptions declared;
+  declared.title = options.title;
+  declared.subject = options.subject;
+  declared.author = options.author;
+  declared.keywords = options.keywords;
+  std::string profile = options.pdfA ? SystemSrgbProfile() : std::string();
+  declared.pdfA = !profile.empty();
   TPdfObject& metadata = pdf.NewObject(false);
   metadata.Add("/Type/Metadata/Subtype/XML");
   metadata.uncompressed = true;
-  metadata.stream = PdfXmpPacket(options, moment);
+  metadata.stream = PdfXmpPacket(declared, moment);
   catalog.AddRef("Metadata", metadata.Number());
+  if (declared.pdfA) {
+    TPdfObject& intent = pdf.NewObject(false);
+    intent.AddInt("N", 3);
+    intent.stream = std::move(profile);
+    catalog.Add(
+        "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB)"
+        "/DestOutputProfile " +
+        std::to_string(intent.Number()) + " 0 R>>]");
+  }
   info.text = PdfInfoEntries(options, moment);
 
   const std::string file = pdf.Serialize(catalog.Number(), info.Number());
   if (const auto error = platform::WriteFileAtomically(path, file)) {
     return TFormatResult::Failed(TFormatFailure::kInputOutput, error->message);
   }
+  progress.Succeeded();
   return TFormatResult::Done();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Encrypt.h"
 #include "formats/FormatResult.h"
@@ -20,12 +21,22 @@ struct TPdfOptions {
   // empty for no encryption. Wiped when the options end.
   TSecretBytes password;
   bool outline = true;  // bookmarks of the headings
-  bool pdfA = false;    // declares PDF/A-3B in the metadata
+  bool pdfA = false;    // declares PDF/A-3B in the metadata, with an sRGB output intent
 };
 
-// Writes the document to the file (UTF-8 path). The document's zoom is
-// restored afterwards.
+// Writes the document to the file (UTF-8 path), laid out in page layout at
+// the export's zoom with the status bar's progress over the pages; the
+// view's mode, zoom, white space and origin are restored afterwards. With
+// no font file installed it warns and writes nothing.
 TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOptions& options);
+
+// Whether the bytes are an ICC profile of RGB colours whose header holds
+// together (signature, size, colour space), fit for an output intent.
+bool IsRgbColorProfile(std::string_view bytes);
+// The sRGB profile of the system's colour-profile package; empty when none
+// is installed. A PDF/A export without it has no output intent and does
+// not claim PDF/A.
+std::string SystemSrgbProfile();
 
 // The document information entries and the XMP packet of the options at
 // the moment (exposed for tests).

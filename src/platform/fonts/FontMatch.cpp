@@ -141,6 +141,24 @@ bool AddApplicationFontFile(const std::string& path) {
 
 void ClearApplicationFonts() { FcConfigAppFontClear(nullptr); }
 
+bool HaveOutlineFontFiles() {
+  TFcPatternPtr pattern(FcPatternCreate());
+  FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+  TFcObjectSetPtr objects(FcObjectSetBuild(FC_FILE, nullptr));
+  TFcFontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  return fonts && fonts->nfont > 0;
+}
+
+std::string SystemFontFolder() {
+  std::string folder;
+  if (FcStrList* folders = FcConfigGetFontDirs(nullptr)) {
+    if (const FcChar8* first = FcStrListNext(folders))
+      folder = reinterpret_cast<const char*>(first);
+    FcStrListDone(folders);
+  }
+  return folder.empty() ? "/usr/share/fonts" : folder;
+}
+
 void RescanInstalledFonts() { FcInitBringUptoDate(); }
 
 }  // namespace qm::platform

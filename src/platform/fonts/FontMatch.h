@@ -45,6 +45,12 @@ bool HasMetricCompatibleFont(std::string_view family);
 bool AddApplicationFontFile(const std::string& path);
 void ClearApplicationFonts();
 
+// Whether fontconfig knows any outline font file (installed or added).
+bool HaveOutlineFontFiles();
+// The first font folder of fontconfig's configuration, where the system's
+// fonts are installed ("/usr/share/fonts" when it names none).
+std::string SystemFontFolder();
+
 // Re-reads the font folders when they changed.
 void RescanInstalledFonts();
 
