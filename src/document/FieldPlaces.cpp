@@ -449,4 +449,29 @@ TField* TDocFieldLookup::ObjectOfKindAt(const TDocPos& position, int kind) {
   return qm::ObjectOfKindAt(doc_, position, static_cast<std::uint8_t>(kind));
 }
 
+std::unordered_map<const TField*, TDocRange> MarkPlacesOfObjects(const TDoc& document) {
+  std::unordered_map<const TField*, TDocRange> places;
+  const std::int32_t count = document.ParCount();
+  for (std::int32_t p = 0; p < count; ++p) {
+    std::int32_t index = 0;
+    TContentWalker walker(document.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag) {
+        ++index;
+        continue;
+      }
+      if (IsFieldMarkCode(item.code)) {
+        if (const TField* field = ObjectFromRef<TField>(item.value)) {
+          auto [place, added] = places.try_emplace(field, TDocRange{{p, index}, {p, index}});
+          (item.code == kTagFieldStart ? place->second.start : place->second.end) = {p, index};
+          (void)added;
+        }
+        continue;
+      }
+      if (IsObjectCode(item.code)) ++index;
+    }
+  }
+  return places;
+}
+
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/Fields.h"
@@ -28,6 +29,10 @@ bool FieldTypeIn(const TFieldTypeSet& set, std::uint8_t type);
 // (field, note reference, note mark, shape anchor).
 inline constexpr std::uint8_t kAnyFieldType = 255;
 inline constexpr std::uint8_t kAnyLookupKind = 255;
+
+// Each range object's place read from its marks in paragraph content, for
+// writers, which leave the document and its cached places untouched.
+std::unordered_map<const TField*, TDocRange> MarkPlacesOfObjects(const TDoc& document);
 
 // When marks or content changed since the last time (kFlagFieldListDirty):
 // a full rebuild of FieldList, the bookmark lists and the locked ranges,

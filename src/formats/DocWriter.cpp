@@ -199,28 +199,7 @@ bool TDocWriter::NeedsUnicode() const {
   return false;
 }
 
-void TDocWriter::LocateObjects() {
-  const std::int32_t count = doc_.ParCount();
-  for (std::int32_t p = 0; p < count; ++p) {
-    std::int32_t index = 0;
-    TContentWalker walker(doc_.Par(p).content);
-    for (TStreamItem item; walker.Next(item);) {
-      if (!item.isTag) {
-        ++index;
-        continue;
-      }
-      if (IsFieldMarkCode(item.code)) {
-        if (const TField* field = ObjectFromRef<TField>(item.value)) {
-          auto [place, added] = places_.try_emplace(field, TDocRange{{p, index}, {p, index}});
-          (item.code == kTagFieldStart ? place->second.start : place->second.end) = {p, index};
-          (void)added;
-        }
-        continue;
-      }
-      if (IsObjectCode(item.code)) ++index;
-    }
-  }
-}
+void TDocWriter::LocateObjects() { places_ = MarkPlacesOfObjects(doc_); }
 
 // ---- Characters and runs ------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
@@ -92,26 +93,8 @@ void AddMargins(TXML& parent, std::string_view tag, const std::array<std::int32_
 // ---- Objects of the document ----------------------------------------------------------------
 
 void TDocxWriter::LocateObjects() {
+  places_ = MarkPlacesOfObjects(doc_);
   const std::int32_t count = doc_.ParCount();
-  for (std::int32_t p = 0; p < count; ++p) {
-    std::int32_t index = 0;
-    TContentWalker walker(doc_.Par(p).content);
-    for (TStreamItem item; walker.Next(item);) {
-      if (!item.isTag) {
-        ++index;
-        continue;
-      }
-      if (IsFieldMarkCode(item.code)) {
-        if (const TField* field = ObjectFromRef<TField>(item.value)) {
-          auto [place, added] = places_.try_emplace(field, TDocRange{{p, index}, {p, index}});
-          (item.code == kTagFieldStart ? place->second.start : place->second.end) = {p, index};
-          (void)added;
-        }
-        continue;
-      }
-      if (IsObjectCode(item.code)) ++index;
-    }
-  }
   // The row end that closes each table paragraph's row, story by story.
   rowEndOf_.assign(static_cast<std::size_t>(count), -1);
   for (int story = 0; story < kStoryCount; ++story) {
