@@ -9,6 +9,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
+#include "editing/TableOfContents.h"
 #include "formats/DocReader.h"
 #include "formats/DocxReader.h"
 #include "formats/DocxWriter.h"
@@ -18,6 +19,7 @@
 #include "layout/AfterOperation.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
+#include "program/Templates.h"
 
 namespace qm {
 namespace {
@@ -88,6 +90,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallDocxWriter();
   InstallOdtReader();
   InstallWriReader();
+  SetTocStyleSourceLoader(LoadStyleSourceDoc);
 }
 
 void ApplyLoadedSettings() {
