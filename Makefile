@@ -9,6 +9,12 @@ CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
+# ctest starts the longest tests first when it knows their times; a fresh
+# build folder gets the times of tests/test-costs.txt, so the long peer
+# comparisons no longer start last and hold up the end of the run.
+SEED_TEST_COSTS = mkdir -p $(1)/Testing/Temporary && \
+	{ [ -f $(1)/Testing/Temporary/CTestCostData.txt ] || cp tests/test-costs.txt $(1)/Testing/Temporary/CTestCostData.txt; }
+
 FUZZ_DIR ?= build-fuzz
 # The time of one fuzzing run, shared among all fuzz targets.
 FUZZ_SECONDS ?= 300
@@ -26,6 +32,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
+	@$(call SEED_TEST_COSTS,$(BUILD_DIR))
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 run: build
@@ -46,6 +53,7 @@ check: deps
 		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
 		|| (cat $(CHECK_DIR).configure.log; exit 1)
 	cmake --build $(CHECK_DIR) -j $(JOBS)
+	@$(call SEED_TEST_COSTS,$(CHECK_DIR))
 	QUILMERE_SANITIZER_RUN=1 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -LE peers

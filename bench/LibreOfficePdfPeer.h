@@ -1,7 +1,7 @@
-// LibreOffice's conversion of a document to PDF, the figure the reading and
-// pagination benchmarks are held against: wall time of the process and the
-// page count pdfinfo reads. Measured once per file and run, with a profile
-// of its own; a zero time when soffice or pdfinfo is missing.
+// LibreOffice's conversions, the figures benchmarks are held against: the
+// wall time of one conversion, and for PDF also the page count pdfinfo
+// reads, measured once per file and run; a zero time when soffice or
+// pdfinfo is missing.
 #pragma once
 
 #include <unistd.h>
@@ -27,20 +27,34 @@ struct TPdfPeerFigure {
   std::uintmax_t bytes = 0;  // the PDF file's size
 };
 
+// Wall time of one `soffice --convert-to <format>` of the file into the
+// folder, with a profile of its own; 0 when soffice is missing or nothing
+// was written. The output is <folder>/<stem>.<format>.
+inline double LibreOfficeConversionSeconds(const std::filesystem::path& file,
+                                           const std::string& format,
+                                           const std::filesystem::path& folder) {
+  if (!testing::HaveCommand("soffice")) return 0;
+  const std::string profile =
+      "file://" + (folder / "profile").string() + "-" + std::to_string(::getpid());
+  const auto start = std::chrono::steady_clock::now();
+  testing::CommandOutput("soffice --headless -env:UserInstallation=" + profile + " --convert-to " +
+                         format + " --outdir " + testing::ShellQuoted(folder) + " " +
+                         testing::ShellQuoted(file) + " >/dev/null 2>&1");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::error_code error;
+  return std::filesystem::exists(folder / (file.stem().string() + "." + format), error) ? seconds
+                                                                                        : 0;
+}
+
 inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& file) {
   static std::map<std::filesystem::path, TPdfPeerFigure> figures;
   if (const auto found = figures.find(file); found != figures.end()) return found->second;
   TPdfPeerFigure& result = figures[file];
-  if (!testing::HaveCommand("soffice") || !testing::HaveCommand("pdfinfo")) return result;
+  if (!testing::HaveCommand("pdfinfo")) return result;
   const testing::TTempFolder temp;
-  const std::string profile =
-      "file://" + (temp / "profile").string() + "-" + std::to_string(::getpid());
-  const auto start = std::chrono::steady_clock::now();
-  testing::CommandOutput("soffice --headless -env:UserInstallation=" + profile +
-                         " --convert-to pdf --outdir " + testing::ShellQuoted(temp.Path()) + " " +
-                         testing::ShellQuoted(file) + " >/dev/null 2>&1");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = LibreOfficeConversionSeconds(file, "pdf", temp.Path());
+  if (seconds <= 0) return result;
   const auto info = testing::CommandOutput(
       "pdfinfo " + testing::ShellQuoted(temp / (file.stem().string() + ".pdf")));
   const std::size_t at = info ? info->find("Pages:") : std::string::npos;

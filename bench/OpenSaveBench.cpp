@@ -1,13 +1,15 @@
 // Opening the long RTF document of the shared benchmark documents through the
 // open routine (reading and the passes after it), opening plus laying out
-// every page, and saving it as plain text, beside the reference figures
-// measured for other programs on the same file.
+// every page, saving it as plain text, and opening and saving it as RTF
+// beside LibreOffice converting it to RTF in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -16,6 +18,7 @@
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -97,6 +100,53 @@ void BM_SaveLongRtfAsText(benchmark::State& state) {
   state.SetLabel(kReference);
 }
 BENCHMARK(BM_SaveLongRtfAsText)->Unit(benchmark::kMillisecond);
+
+// Open and Save of the program: the open routine, then an atomic save of
+// the whole document as RTF over the file it came from (a copy here).
+void BM_OpenAndSaveLongRtf(benchmark::State& state) {
+  if (!std::filesystem::exists(LongRtf())) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  const testing::TTempFolder temp;
+  const std::filesystem::path copy = temp / "long.rtf";
+  const std::filesystem::path peerFolder = temp / "peer";
+  std::filesystem::create_directories(peerFolder);
+  const double peerSeconds = bench::LibreOfficeConversionSeconds(LongRtf(), "rtf", peerFolder);
+  std::filesystem::copy_file(LongRtf(), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  double ourSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TDoc document(false);
+    TDocOpeningOptions opening;
+    opening.fileName = Utf8ToUtf16(copy.string());
+    opening.mode = kOpenComplete;
+    TDocSavingOptions saving;
+    saving.target = kTargetFile;
+    saving.format = kFormatRTF;
+    saving.fileName = opening.fileName;
+    if (!LoadFromFile(document, opening)) {
+      state.SkipWithError("long.rtf did not open");
+      break;
+    }
+    saving.range = WholeDocumentRange(document);
+    if (WriteDocument(document, saving) != kWriteDone) {
+      state.SkipWithError("the save failed");
+      break;
+    }
+    ourSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (peerSeconds > 0 && ourSeconds > 0) {
+    state.counters["peer_seconds"] = peerSeconds;
+    state.counters["times_faster"] =
+        peerSeconds * static_cast<double>(state.iterations()) / ourSeconds;
+  }
+  state.SetLabel(peerSeconds > 0 ? "peer: soffice --convert-to rtf of long.rtf (same run)"
+                                 : "LibreOffice missing: no peer figure");
+}
+BENCHMARK(BM_OpenAndSaveLongRtf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

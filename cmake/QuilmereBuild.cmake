@@ -6,6 +6,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# lld links the large test executables (above all the sanitizer builds')
+# several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" QUILMERE_HAVE_LLD)
+if(QUILMERE_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(quilmere_warnings INTERFACE)
 target_compile_options(quilmere_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
 if(QUILMERE_WERROR)

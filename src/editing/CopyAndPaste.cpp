@@ -487,6 +487,7 @@ bool ReadFile(TDoc& target, const std::u16string& fileName, TPasteContent& out) 
 
 bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead& read) {
   if (!ClipboardManager().Options.smartCutAndPaste) return false;
+  if (request.flags & kPasteNoSmartSpacing) return false;
   if (request.source == kPasteCharacter || read.picture) return false;
   if (document.Selection.Count() > 1) return false;
   if (request.command != kPasteCommand && request.command != kPasteAsEnvironment) return false;
@@ -497,7 +498,7 @@ bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead
       return ClipboardManager().HistoryItemInPaste() ||
              (ClipboardManager().GetOwnFormatValue() & kOwnDataNotWholeWords) == 0;
     default:
-      return (request.flags & kPasteNoSmartSpacing) == 0;
+      return true;
   }
 }
 

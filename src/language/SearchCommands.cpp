@@ -12,6 +12,7 @@
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "document/Undo.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "layout/HeadingFolding.h"
@@ -439,8 +440,23 @@ TDocPos TFindReplace::ReplaceFound(TDoc& document, const TPatternMatcher& matche
       pending.clear();
     };
     for (const auto& member : replacement_.Children) {
+      if (member->Kind == TTokenKind::kChar && member->Code == kCodeClipboard) {
+        flush();
+        // No smart spacing: the found text still stands before the caret.
+        // The caret follows a paste only when the operation ends, so the end
+        // of the pasted content is found from what stands after it.
+        const std::int32_t tail = ParLength(document, at.paragraph) - at.offset;
+        const std::int32_t parsBefore = document.ParCount();
+        PlaceCaret(document, at);
+        TPasteRequest request;
+        request.flags = kPasteNoSmartSpacing;
+        Paste(document, request);
+        at.paragraph += document.ParCount() - parsBefore;
+        at.offset = ParLength(document, at.paragraph) - tail;
+        continue;
+      }
       if (member->Kind == TTokenKind::kChar) {
-        if (member->Code != kCodeClipboard) pending.push_back(InsertedChar(member->Code));
+        pending.push_back(InsertedChar(member->Code));
         continue;
       }
       flush();

@@ -13,6 +13,7 @@
 #include "document/StateFlags.h"
 #include "editing/EditingTestSupport.h"
 #include "layout/SelectionFormats.h"
+#include "support/FakeClipboard.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -24,6 +25,7 @@ using test::R;
 class SearchCommandsTest : public test::EditingFixture {
  protected:
   testing::TScriptedUserInterfaceScope ui;
+  testing::TFakeClipboardScope clipboard;
   TFindReplace search;
 
   void Caret(std::int32_t paragraph, std::int32_t offset) {
@@ -208,6 +210,51 @@ TEST_F(SearchCommandsTest, FormatOnlySearchesFindBoldRunsAndStyledParagraphs) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(PlainText(doc, 1), "plain");
   EXPECT_EQ(CharFormatAtParOffset(doc, 1, 3)[kCharBold], 1);
+}
+
+TEST_F(SearchCommandsTest, AStyleAsTheOnlyConditionSelectsEachParagraphOfThatStyle) {
+  doc.Styles.AddDefaultStyles();
+  TStyle& style = doc.Styles.AddNewStyle();
+  style.name = style.displayName = u"Chapter";
+  const int chapter = doc.Styles.Count() - 1;
+  SetAttr(P(u"One").format, kParStyle, chapter);
+  P(u"body text");
+  SetAttr(P(u"Two").format, kParStyle, chapter);
+  Caret(0, 0);
+  search.findFormatChecked = true;
+  ClearFindFormat(search.findFormat);
+  search.findFormat.style = u"Chapter";
+  search.findWhat = u"";
+  std::int32_t count = 0;
+  search.SelectOrReplaceAll(doc, false, true, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Selected(), "0:0-0:4 2:0-2:4");  // each whole paragraph, its mark included
+
+  // A style the document doesn't have finds nothing.
+  search.findFormat.style = u"Missing";
+  count = 0;
+  search.SelectOrReplaceAll(doc, false, true, count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(SearchCommandsTest, CaretCInTheReplacementPastesTheClipboard) {
+  P(u"a cat sat on a cat");
+  P(u"end");
+  const std::string before = DumpDocument(doc);
+  clipboard->SetData({{std::string(kClipUnicodeText), "dog"}});
+  Caret(0, 0);
+  EXPECT_EQ(ReplaceAll(u"cat", u"[^c]"), 2);
+  EXPECT_EQ(PlainText(doc, 0), "a [dog] sat on a [dog]");
+
+  // Clipboard text of two paragraphs splits the paragraph where it goes.
+  doc.Undo();
+  EXPECT_EQ(DumpDocument(doc), before);
+  clipboard->SetData({{std::string(kClipUnicodeText), "big\nred"}});
+  Caret(0, 0);
+  EXPECT_EQ(ReplaceAll(u"sat", u"^c!"), 1);
+  EXPECT_EQ(PlainText(doc, 0), "a cat big");  // no space added before it
+  EXPECT_EQ(PlainText(doc, 1), "red! on a cat");
+  EXPECT_EQ(PlainText(doc, 2), "end");
 }
 
 }  // namespace
