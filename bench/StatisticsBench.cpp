@@ -1,5 +1,5 @@
-// The statistics of the long RTF document of the shared benchmark documents
-// and a walk by word starts from its start to its end, beside LibreOffice
+// The statistics of the long RTF document of the shared benchmark documents,
+// its word frequencies and a walk by word starts from its start to its end, beside LibreOffice
 // converting the same file to ODT (whose meta.xml carries its statistics),
 // timed in the same run when LibreOffice is installed.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,8 @@
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
+#include "document/Paragraph.h"
+#include "editing/WordFrequencies.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
@@ -87,6 +89,27 @@ void BM_WordRightThroughLongRtf(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WordRightThroughLongRtf)->Unit(benchmark::kMillisecond);
+
+// The overused-words tool's frequencies: every paragraph's word index built
+// again, grouped and filtered.
+void BM_WordFrequenciesOfLongRtf(benchmark::State& state) {
+  TDoc* document = LongDocument();
+  if (!document) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    document->WordFrequencies.Invalidate();
+    for (auto& paragraph : document->Pars)
+      paragraph->flags &= static_cast<std::uint16_t>(~kParWordIndexValid);
+    state.ResumeTiming();
+    CollectWordFrequencies(*document);
+  }
+  state.counters["entries"] = static_cast<double>(document->WordFrequencies.entries.size());
+  state.SetLabel("beside BM_StatisticsOfLongRtf and BM_LibreOfficeOdtOfLongRtf");
+}
+BENCHMARK(BM_WordFrequenciesOfLongRtf)->Unit(benchmark::kMillisecond);
 
 // The peer: LibreOffice's whole process converting long.rtf to ODT, with a
 // profile of its own so that a running office is left alone.

@@ -27,6 +27,7 @@
 #include "document/PostActions.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
+#include "document/WordFrequencyList.h"
 
 namespace qm {
 
@@ -416,6 +417,8 @@ class TDoc {
   std::int32_t HighestSpellResetPar = kNone;
   // The search scope, find start and last match of the search commands.
   TDocSearchState Search;
+  // The word and phrase frequencies of the overused-words tool.
+  TWordFrequencyList WordFrequencies;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;

@@ -14,6 +14,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/WordIndex.h"
 
 namespace qm {
 namespace {

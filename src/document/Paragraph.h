@@ -23,6 +23,7 @@ class TSection;
 class TAutoListPar;
 class TField;
 class TStyle;
+struct TParWordIndex;
 
 enum TParFlag : std::uint16_t {
   kParLaidOut = 0x0001,
@@ -161,6 +162,16 @@ class TPar {
   void GetMisspellings(TMisspellingList& out) const;
   // Drops the checked stretch and the misspellings (the content changed).
   void ResetSpellCheck();
+
+  // The words and phrases of the paragraph (made on first use), valid while
+  // kParWordIndexValid is set; resolving the formats again clears it.
+  std::unique_ptr<TParWordIndex> wordIndex;
+  // Builds the word index unless it is valid; `index` is the paragraph's
+  // index in the document (sentences are found through it).
+  void BuildWordIndex(std::int32_t index);
+  // A character that separates words at the offset: a non-word character,
+  // or an apostrophe in French or Italian text.
+  bool IsWordDelimiterAt(char16_t c, std::int32_t offset) const;
 
   // Appends a tag; object codes (23..27) add one character position. A code
   // above 29 is our bug.

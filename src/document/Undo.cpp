@@ -22,10 +22,12 @@ namespace {
 
 // ---- Effects shared by the records -------------------------------------------------------
 
-// The paragraph is broken into lines again when next laid out.
+// The paragraph is broken into lines again when next laid out, and checked
+// for spelling again: its marks' offsets no longer fit its text.
 void ContentChanged(TPar& paragraph) {
   paragraph.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
   paragraph.layoutCache = 0;
+  paragraph.ResetSpellCheck();
 }
 
 void RelayoutFromFirstPage(TDoc& document) {

@@ -395,6 +395,16 @@ void UpdateTocStyles(TDoc& document, const TDocRange& range) {
 
 namespace {
 
+TTocStyleSourceLoader& StyleSourceLoader() {
+  static TTocStyleSourceLoader loader;
+  return loader;
+}
+
+std::unique_ptr<TDoc> LoadStyleSource(const TTOC_Options& options) {
+  const TTocStyleSourceLoader& loader = StyleSourceLoader();
+  return loader ? loader(options.styleSource) : nullptr;
+}
+
 TDocPos InsertionPoint(TDoc& doc) {
   if (HasSelection(doc)) return doc.Selection.Range(0).end;
   return doc.Caret;
@@ -514,7 +524,12 @@ void MakeTableOfContents(TDoc& document, TTOC_Options options) {
   std::vector<THeading> headings;
   if (bookmarkFound) headings = CollectHeadings(document, first, last, styles, options);
 
-  if (!headings.empty()) ImportTocStyles(document, nullptr, styles.count, options.rebuild);
+  if (!headings.empty()) {
+    // A rebuilt table keeps the styles its entries were given.
+    const std::unique_ptr<TDoc> source =
+        options.rebuild || options.styleSource.empty() ? nullptr : LoadStyleSource(options);
+    ImportTocStyles(document, source.get(), styles.count, options.rebuild);
+  }
   TTocContent content(document, insertionPar);
   if (!headings.empty() && options.titleFlag && !options.title.empty()) {
     content.Paragraph(kStyleTocTitle, options.title);
@@ -563,6 +578,10 @@ std::uint32_t TableOfContentsWorker(TDoc& document, const TCommandArgs& args) {
 }
 
 }  // namespace
+
+void SetTocStyleSourceLoader(TTocStyleSourceLoader loader) {
+  StyleSourceLoader() = std::move(loader);
+}
 
 void InstallTableOfContentsWorker() { SetCommandWorker(dcTableOfContents, TableOfContentsWorker); }
 

@@ -4,6 +4,10 @@
 // rebuilt in place of the table that stands there.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "document/FieldCodes.h"
 #include "document/Positions.h"
 
@@ -28,5 +32,13 @@ void UpdateTocStyles(TDoc& document, const TDocRange& range);
 
 // Command 37: options = data (TTOC_Options*).
 void InstallTableOfContentsWorker();
+
+// Reads the document a table of contents names as its style source (a
+// document file path); none when it cannot be read, the user having been
+// told why. The document is read for the moment and freed after its TOC
+// styles were taken.
+using TTocStyleSourceLoader = std::function<std::unique_ptr<TDoc>(const std::u16string& path)>;
+// Empty: a style source named by the table is not read.
+void SetTocStyleSourceLoader(TTocStyleSourceLoader loader);
 
 }  // namespace qm

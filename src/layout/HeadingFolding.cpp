@@ -35,6 +35,8 @@ bool IsFolded(const TDoc& document, std::int32_t paragraph) {
 
 void FoldingChanged(TDoc& document, std::int32_t heading) {
   document.SetFlag(kFlagCollapsedRangesDirty, true);
+  // Hidden paragraphs do not count in the word frequencies.
+  document.WordFrequencies.Invalidate();
   document.MarkRelayoutFrom(heading);
 }
 

@@ -15,6 +15,7 @@
 #include "core/WebAddress.h"
 #include "document/ContentStream.h"
 #include "document/Paragraph.h"
+#include "document/WordIndex.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
@@ -610,6 +611,19 @@ void InstallSentenceFinder() {
     if (IsRangeEmpty(sentence)) return std::u16string();
     return FragmentText(document, sentence, 0);
   });
+  TWordIndexServices words = WordIndexServices();
+  words.sentenceEnd = [](TDoc& document, std::int32_t paragraph, std::int32_t offset) {
+    const TDocRange sentence = SentenceAt(document, MakePos(paragraph, offset));
+    return sentence.end.paragraph == paragraph ? sentence.end.offset
+                                               : document.Par(paragraph).length;
+  };
+  words.withinLink = [](TDoc& document, std::int32_t paragraph, std::int32_t start,
+                        std::int32_t end) {
+    const TParSpan link = WordOrLinkAt(document, MakePos(paragraph, start));
+    return link.count > 0 && link.pos.paragraph == paragraph && link.pos.offset <= start &&
+           end <= link.pos.offset + link.count;
+  };
+  SetWordIndexServices(std::move(words));
 }
 
 }  // namespace qm

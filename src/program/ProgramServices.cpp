@@ -9,6 +9,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
+#include "editing/TableOfContents.h"
 #include "formats/DocReader.h"
 #include "formats/DocWriter.h"
 #include "formats/DocxReader.h"
@@ -21,6 +22,7 @@
 #include "layout/AfterOperation.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
+#include "program/Templates.h"
 
 namespace qm {
 namespace {
@@ -94,6 +96,7 @@ void InstallProgramServices(TProgramServices services) {
   InstallWriReader();
   InstallHtmlWriter();
   InstallHtmlReader();
+  SetTocStyleSourceLoader(LoadStyleSourceDoc);
 }
 
 void ApplyLoadedSettings() {

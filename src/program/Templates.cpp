@@ -117,6 +117,15 @@ std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name) {
   return document;
 }
 
+std::unique_ptr<TDoc> LoadStyleSourceDoc(const std::u16string& path) {
+  auto document = std::make_unique<TDoc>(false);
+  TDocOpeningOptions options;
+  options.fileName = path;
+  options.mode = kOpenReadOnly | kOpenCopyWithoutAsking;
+  if (!LoadFromFile(*document, options)) return nullptr;
+  return document;
+}
+
 std::u16string TemplateOfFormat(const TDefDocTemplates& templates, std::int32_t format) {
   const std::u16string* setting = &templates.rtf;
   switch (format) {

@@ -31,6 +31,9 @@ bool LoadBuiltInTemplate(const std::u16string& path, TDoc& document);
 // lie in the templates folder, no name is "Normal.rtf"), else the built-in
 // Normal template after "Cannot open file" for a missing file of another name.
 std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name);
+// A document file read only for its styles (a table of contents' style
+// source), without a window; none when it cannot be read.
+std::unique_ptr<TDoc> LoadStyleSourceDoc(const std::u16string& path);
 // The template setting of a format (DOC, DOCX, COD, TXT have their own;
 // the others use the RTF one); the default "Normal.rtf" or "Plain.rtf".
 std::u16string TemplateOfFormat(const TDefDocTemplates& templates, std::int32_t format);

@@ -15,6 +15,7 @@
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/StyleImport.h"
 #include "layout/Pages.h"
 
 namespace qm::test {
@@ -102,6 +103,33 @@ TEST_F(TableOfContents, EntriesLinkToTheirHeadingsAndShowTheirPagesInOneUndoStep
   // The page update is linked to the build: one undo takes both back, and
   // one redo gives the same document, its objects in the same order.
   ExpectUndoRedo(before, Dump());
+}
+
+TEST_F(TableOfContents, ANamedStyleSourceGivesItsTocStylesToANewTableOnly) {
+  Fixture();
+  std::vector<std::u16string> read;
+  SetTocStyleSourceLoader([&](const std::u16string& path) {
+    read.push_back(path);
+    auto source = std::make_unique<TDoc>(false);
+    source->Styles.AddDefaultStyles();
+    ImportTocStyles(*source, nullptr, 1, false);
+    SetAttr(source->Styles[source->Styles.IndexOfId(kStyleToc1)].parFormat, kParLeftIndent, 999);
+    return source;
+  });
+  const auto tocIndent = [this] {
+    return GetAttr(doc.Styles[doc.Styles.IndexOfId(kStyleToc1)].parFormat, kParLeftIndent);
+  };
+  TTOC_Options options;
+  options.styleSource = u"/styles/source.rtf";
+  Build(options);
+  EXPECT_EQ(read, std::vector<std::u16string>{u"/styles/source.rtf"});
+  EXPECT_EQ(tocIndent(), 999);
+
+  Select(doc, {R(0, 2, 0, 2)});
+  options.rebuild = true;
+  Build(options);
+  EXPECT_EQ(read.size(), 1u) << "a rebuilt table keeps the document's styles";
+  SetTocStyleSourceLoader(nullptr);
 }
 
 TEST_F(TableOfContents, RebuildingKeepsTheUsersLeaderAndTheHeadingBookmarks) {

@@ -54,6 +54,19 @@ class Typing : public EditingFixture {
 
 // ---- Typing at the caret --------------------------------------------------------------------
 
+TEST_F(Typing, AnEditDropsTheParagraphsSpellingMarks) {
+  P(u"teh cat");
+  TPar& par = doc.Par(0);
+  par.MarkSpellChecked(0, 7);
+  par.AddMisspelling({0, 3}, false);
+  doc.Caret = MakePos(0, 7);
+  Type(u"s");
+  EXPECT_FALSE(par.SpellCheckCovers(0, 7)) << "the checked stretch no longer fits the text";
+  TMisspellingList marks;
+  par.GetMisspellings(marks);
+  EXPECT_EQ(marks.count, 0);
+}
+
 TEST_F(Typing, OvertypeReplacesTheNextCharacterButNeverTheParagraphMark) {
   P(u"abc");
   const std::string before = Dump();
