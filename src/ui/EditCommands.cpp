@@ -13,6 +13,7 @@
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "editing/Calculator.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
@@ -22,6 +23,7 @@
 #include "editing/InsertDelete.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
+#include "language/AutocorrectOptions.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
@@ -140,9 +142,83 @@ void KeepFirstRange(TDoc& doc) {
   SelectRange(doc, doc.Selection.Range(0), 0);
 }
 
+// ---- Breaks in tables ----
+
+// Set by a Delete or Backspace that removes the empty paragraph between two
+// tables; the command's closing step then aligns the lower table.
+bool tableJoinRequest = false;
+
+// The AutoFormat switch for tables in the as-you-type option set.
+constexpr std::uint16_t kAsYouTypeTables = 1u << 11;
+
+bool InATable(const TDoc& doc, std::int32_t paragraph) {
+  return IsTablePar(doc, paragraph) && InTableRow(doc, paragraph);
+}
+
+// A page, column or section break typed in a table splits the table first;
+// returns the undo step count before the break, for LinkToSplit.
+std::optional<std::size_t> SplitTableForBreak(TDoc& doc, const TDocPos& start) {
+  if (!InATable(doc, start.paragraph)) return std::nullopt;
+  const std::size_t before = StepCount(doc);
+  PerformCommand(doc, dcSplitTable, nullptr);
+  if (StepCount(doc) == before) return std::nullopt;
+  return StepCount(doc);
+}
+
+// One Undo takes back the break together with the split before it.
+void LinkToSplit(TDoc& doc, std::optional<std::size_t> afterSplit) {
+  if (!afterSplit) return;
+  TOperation* step = NewStepSince(doc, *afterSplit);
+  if (!step) return;
+  step->Kind = doc.UndoList[*afterSplit - 1]->Kind;
+  step->Flags |= kOpFlagLinked;
+}
+
+// The empty paragraph the caret stands on lies between two tables.
+bool BetweenTables(TDoc& doc, const TDocPos& caret) {
+  const TDocRange story = NavigationRange(doc);
+  const std::int32_t p = caret.paragraph;
+  return caret.offset == 0 && p > 0 && p < story.end.paragraph && doc.Par(p).length == 1 &&
+         !IsTablePar(doc, p) && IsTablePar(doc, p - 1) && IsTablePar(doc, p + 1);
+}
+
+// The caret stands at the start of a table whose previous paragraph is an
+// empty one after another table.
+bool AfterEmptyBetweenTables(TDoc& doc, const TDocPos& caret) {
+  const std::int32_t p = caret.paragraph;
+  return caret.offset == 0 && p >= NavigationRange(doc).start.paragraph + 2 && IsTablePar(doc, p) &&
+         doc.Par(p - 1).length == 1 && !IsTablePar(doc, p - 1) && IsTablePar(doc, p - 2);
+}
+
+// The closing step of a command that joined two tables: the lower one takes
+// the column edges of the one above.
+void MatchJoinedTables(TDoc& doc) {
+  if (!tableJoinRequest) return;
+  tableJoinRequest = false;
+  if (!(GetAutocorrectManager().Switches().flags & kAsYouTypeTables) || HasSelection(doc)) return;
+  const TDocPos caret = doc.Caret;
+  const std::int32_t p = caret.paragraph;
+  if (caret.offset != 0 || p <= 0 || !InATable(doc, p) || RowFirstPar(doc, p) != p ||
+      !IsTablePar(doc, p - 1)) {
+    return;
+  }
+  // The paragraph travels as the command's data value.
+  PerformCommand(doc, dcMatchTableToPrevious,
+                 reinterpret_cast<void*>(static_cast<std::intptr_t>(p)));
+}
+
 void TypeBreak(TDoc& doc, std::int32_t command) {
   const char16_t code = kInsertedChars[static_cast<std::size_t>(command - kCmdParagraphEnd)];
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
+  // Enter at the very start of a table opens a paragraph above it.
+  if (command == kCmdParagraphEnd && !HasSelection(doc) && InATable(doc, start.paragraph) &&
+      ComparePos(start, TableRange(doc, start.paragraph).start) == 0) {
+    PerformCommand(doc, dcSplitTable, nullptr);
+    return;
+  }
+  std::optional<std::size_t> afterSplit;
+  if (command == kCmdPageBreak || command == kCmdColumnBreak)
+    afterSplit = SplitTableForBreak(doc, start);
   std::u16string text;
   // A page or column break stands in a paragraph of its own.
   const bool breakPar = command == kCmdPageBreak || command == kCmdColumnBreak;
@@ -152,6 +228,7 @@ void TypeBreak(TDoc& doc, std::int32_t command) {
   KeepFirstRange(doc);
   const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
   PerformCommand(doc, dcTypeText, &text, 0);
+  LinkToSplit(doc, afterSplit);
   Sound(kSoundTyping);
 }
 
@@ -164,8 +241,11 @@ void InsertChar(TDoc& doc, std::int32_t command) {
 
 void TypeSectionBreak(TDoc& doc, std::int32_t command) {
   std::u16string text = {kSectionBreakLead, 0, static_cast<char16_t>(command - kCmdSectionBreak)};
+  const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
+  const std::optional<std::size_t> afterSplit = SplitTableForBreak(doc, start);
   const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
   PerformCommand(doc, dcTypeText, &text, 0);
+  LinkToSplit(doc, afterSplit);
   Sound(kSoundTyping);
 }
 
@@ -223,6 +303,7 @@ void DeleteForward(TDoc& doc) {
     RefuseNoteEnd();
     return;
   }
+  if (BetweenTables(doc, caret)) tableJoinRequest = true;
   const TPar& par = doc.Par(caret.paragraph);
   TDocPos end = caret;
   if (caret.offset + 1 < par.length) {
@@ -261,6 +342,7 @@ void DeleteBackward(TDoc& doc) {
     RefuseNoteEnd();
     return;
   }
+  if (AfterEmptyBetweenTables(doc, caret)) tableJoinRequest = true;
   DeleteOneChar(doc, start, end, kDeleteListFormatJoin, true);
 }
 
@@ -728,7 +810,9 @@ void ExecuteEditCommand(std::int32_t command) {
         std::chrono::steady_clock::now().time_since_epoch());
     AddEditingTime(doc.EditingStats, now.count());
     if (!IsUndoOrRedo(command)) EndMultiSelectionTyping(doc);
+    tableJoinRequest = false;
     Run(doc, command);
+    if (TDoc* after = CommandTargetDoc()) MatchJoinedTables(*after);
   }
   CommandContext().RequestUiUpdate();
 }

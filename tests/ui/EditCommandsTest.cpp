@@ -21,9 +21,11 @@
 #include "document/DocumentDump.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
+#include "document/TableRows.h"
 #include "editing/Clipboard.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
+#include "editing/CommandDispatcher.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "support/FakeClipboard.h"
@@ -160,6 +162,74 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
     EXPECT_EQ(doc.UndoList.size(), steps + 1);
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+std::int32_t FirstTablePar(const TDoc& doc) {
+  std::int32_t p = 0;
+  while (p < doc.ParCount() && !IsTablePar(doc, p)) ++p;
+  return p;
+}
+
+// A two-row table between "before" and "after", the caret in the first row.
+void AddTable(TDoc& doc) {
+  SetCaret(doc, MakePos(1, 0), kCaretCollapseSelection);
+  PerformCommand(doc, dcInsertTable, nullptr, 2, 2);
+  doc.ClearUndoHistory();
+}
+
+// Breaks typed in a table split it first, and one Undo takes back both;
+// Enter at the table's very start opens a paragraph above it.
+TEST_F(EditCommandsTest, BreaksTypedInATableSplitItFirst) {
+  const struct {
+    const char* name;
+    std::int32_t command;
+    bool secondRow;
+    std::size_t steps;
+  } cases[] = {
+      {"Enter at the table's start", 3000, false, 1},
+      {"page break in the second row", 3002, true, 2},
+      {"column break in the second row", 3022, true, 2},
+      {"section break in the second row", 3081, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open({u"before", u"after"});
+    AddTable(doc);
+    const std::int32_t first = FirstTablePar(doc);
+    const std::int32_t target = c.secondRow ? RowLastPar(doc, first) + 1 : first;
+    Place(At(target, 0), {});
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(c.command);
+    EXPECT_EQ(doc.UndoList.size(), c.steps);
+    EXPECT_FALSE(IsTablePar(doc, target));  // the break stands between the parts
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+// Deleting the empty paragraph between two tables, with Delete on it or
+// Backspace from the lower table, gives the lower table the column edges of
+// the upper one when they differ by little.
+TEST_F(EditCommandsTest, JoiningTwoTablesAlignsTheLowerOne) {
+  for (const std::int32_t command : {3200, 3220}) {
+    SCOPED_TRACE(command);
+    TDoc& doc = Open({u"before", u"after"});
+    AddTable(doc);
+    const std::int32_t first = FirstTablePar(doc);
+    const std::int32_t lower = RowLastPar(doc, first) + 1;
+    Place(At(lower, 0), {});
+    PerformCommand(doc, dcSplitTable, nullptr);
+    const std::int32_t empty = lower;  // the split left it before the lower row
+    ASSERT_FALSE(IsTablePar(doc, empty));
+    for (auto& cell : RowOf(doc, empty + 1).format.Cells()) cell.rightEdge += 60;
+    ClearTableCaches(doc);
+    const std::int32_t upperEdge = RowOf(doc, first).format.Cells().back().rightEdge;
+    ASSERT_NE(RowOf(doc, empty + 1).format.Cells().back().rightEdge, upperEdge);
+    Place(At(command == 3200 ? empty : empty + 1, 0), {});
+    ExecuteCommand(command);
+    ASSERT_TRUE(IsTablePar(doc, empty));
+    EXPECT_EQ(RowOf(doc, empty).format.Cells().back().rightEdge, upperEdge);
   }
 }
 
