@@ -47,6 +47,7 @@
 #include "language/AutocorrectOptions.h"
 #include "language/HyphenationData.h"
 #include "language/SpellingText.h"
+#include "language/WordIndexSpelling.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
@@ -163,6 +164,8 @@ void InstallServices() {
   SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
   // Line breaking hyphenates with the patterns beside the spellcheckers.
   GetPatternHyphManager();
+  // The paragraphs' word index asks the spellcheckers about apostrophes.
+  InstallWordIndexSpelling();
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 
