@@ -18,7 +18,10 @@ BENCHMARK(BM_SaveLongRtfAsDoc)->Unit(benchmark::kMillisecond);
 void BM_LibreOfficeDocOfLongRtf(benchmark::State& state) {
   bench::LibreOfficeConvertLongRtf(state, "doc");
 }
-BENCHMARK(BM_LibreOfficeDocOfLongRtf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibreOfficeDocOfLongRtf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace qm

@@ -19,7 +19,10 @@ BENCHMARK(BM_SaveLongRtfAsDocx)->Unit(benchmark::kMillisecond);
 void BM_LibreOfficeDocxOfLongRtf(benchmark::State& state) {
   bench::LibreOfficeConvertLongRtf(state, "docx");
 }
-BENCHMARK(BM_LibreOfficeDocxOfLongRtf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibreOfficeDocxOfLongRtf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace qm

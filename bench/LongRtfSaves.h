@@ -6,28 +6,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
+#include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
 #include "formats/Dispatch.h"
 #include "formats/RtfReader.h"
+#include "support/TempFiles.h"
 
 namespace qm::bench {
-
-inline std::filesystem::path LongRtfFile() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return std::filesystem::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "bench-docs" /
-         "long.rtf";
-}
 
 inline TDoc* LongRtfDocument() {
   static const TReadRtfResult read = [] {
     SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    if (!std::filesystem::exists(LongRtfFile())) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(LongRtfFile().string()));
+    if (!std::filesystem::exists(LongRtfPath())) return TReadRtfResult{};
+    return ReadRtfFile(Utf8ToUtf16(LongRtfPath().string()));
   }();
   return read.document.get();
 }
@@ -60,32 +56,28 @@ inline void SaveLongRtf(benchmark::State& state, std::int32_t format, const std:
   fs::remove(path);
 }
 
-// LibreOffice converting long.rtf to the extension, once (its profile made
-// before timing: a first start builds it).
+// LibreOffice converting long.rtf to the extension, timed by the process's
+// wall time (the profile is made before timing: a first start builds it).
+// The benchmark registers UseManualTime.
 inline void LibreOfficeConvertLongRtf(benchmark::State& state, const std::string& extension) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(LongRtfFile())) {
+  if (!std::filesystem::exists(LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-    state.SkipWithError("LibreOffice (soffice) is not installed");
+  const testing::TTempFolder folder;
+  if (LibreOfficeConversionSeconds(LongRtfPath(), extension, folder.Path()) <= 0) {
+    state.SkipWithError("LibreOffice (soffice) is missing or did not convert long.rtf");
     return;
   }
-  const fs::path folder = fs::temp_directory_path() / ("quilmere-bench-" + extension);
-  fs::remove_all(folder);
-  const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
-                              "/profile --headless --convert-to " + extension + " --outdir '" +
-                              folder.string() + "' '" + LongRtfFile().string() +
-                              "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) state.SkipWithError("LibreOffice did not start");
-  const fs::path result = folder / ("long." + extension);
   for (auto _ : state) {
-    fs::remove(result);
-    if (std::system(command.c_str()) != 0 || !fs::exists(result))
+    std::filesystem::remove(folder / ("long." + extension));
+    const double seconds = LibreOfficeConversionSeconds(LongRtfPath(), extension, folder.Path());
+    if (seconds <= 0) {
       state.SkipWithError("LibreOffice did not convert long.rtf");
+      break;
+    }
+    state.SetIterationTime(seconds);
   }
-  fs::remove_all(folder);
   state.SetLabel("peer: LibreOffice, long.rtf to " + extension);
 }
 
