@@ -675,6 +675,12 @@ void Paginate(TDoc& document, std::int32_t first, std::int32_t last) {
     document.SetFlag(kFlagPaginationComplete, false);
     document.SetFlag(kFlagPaginationRestarted, false);
     document.UpdateSectionBounds();
+    // A document just read has no list labels until its lists are numbered;
+    // a window numbers them after the first operation, but a job that lays
+    // out and paints pages straight away (export, printing) must not wait.
+    if (start == 0 && document.listsNeedRenumbering && document.renumberLists) {
+      document.renumberLists(document);
+    }
 
     int withoutProgress = 0;
     for (;;) {

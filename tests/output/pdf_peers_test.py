@@ -2,7 +2,7 @@
 """A small document exported to PDF by xqvconv, read by qpdf and poppler:
 the outline of its headings, its one web link (a local file link is not
 exported), the document information and XMP metadata, embedded subsets,
-and password encryption that poppler honours.
+the labels of its lists, and password encryption that poppler honours.
 
   pdf_peers_test.py XQVCONV WORKDIR
 
@@ -15,14 +15,23 @@ import shutil
 import subprocess
 import sys
 
-RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}\f0\fs24
+RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}
+{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1\levelfollow0
+{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1}
+{\list\listtemplateid2{\listlevel\levelnfc23\levelstartat1\levelfollow0
+{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid2}}
+{\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}
+{\listoverride\listid2\listoverridecount0\ls2}}\f0\fs24
 {\pard\outlinelevel0\f1\b Heading one\par}
 {\pard Intro with {\field{\*\fldinst HYPERLINK "https://example.com/a b"}{\fldrslt web link}} and
 {\field{\*\fldinst HYPERLINK "file:///etc/passwd"}{\fldrslt a file}}.\par}
 {\pard\outlinelevel2 Heading three a\par}
 {\pard\outlinelevel2 Heading three b\par}
 {\pard\outlinelevel1 Heading two\par}
-{\pard Caf\u233? \u937? end.\par}}
+{\pard Caf\u233? \u937? end.\par}
+{\pard\ls1\ilvl0\fi-360\li720 Apples\par}
+{\pard\ls1\ilvl0\fi-360\li720 Pears\par}
+{\pard\ls2\ilvl0\fi-360\li720 Plums\par}}
 """
 FAILURES = []
 
@@ -85,6 +94,8 @@ def main():
            "fonts not embedded as subsets with ToUnicode:\n" + "\n".join(fonts))
     text = run("pdftotext", plain, "-").stdout
     expect("Caf\u00e9 \u03a9 end." in text, "text does not read back:\n" + text)
+    expect(all(label in text for label in ("1. Apples", "2. Pears", "\u2022 Plums")),
+           "list labels missing:\n" + text)
 
     table = objects(plain)
     catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
