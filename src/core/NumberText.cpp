@@ -472,6 +472,17 @@ std::u16string CRLFToBarsW(std::u16string_view text) {
   return ReplaceAll<char16_t>(text, u"\r\n", u"||");
 }
 
+std::vector<std::u16string> SplitBarList(std::u16string_view text) {
+  std::vector<std::u16string> parts;
+  while (!text.empty()) {
+    const std::size_t bar = text.find(u"||");
+    parts.emplace_back(text.substr(0, bar));
+    if (bar == std::u16string_view::npos) break;
+    text.remove_prefix(bar + 2);
+  }
+  return parts;
+}
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -21,6 +22,8 @@ std::string BarsToCRLF(std::string_view text);
 std::u16string BarsToCRLFW(std::u16string_view text);
 std::string CRLFToBars(std::string_view text);
 std::u16string CRLFToBarsW(std::u16string_view text);
+// The entries of a settings list stored with "||" between them.
+std::vector<std::u16string> SplitBarList(std::u16string_view text);
 
 // The value of one hex digit (either case); -1 for any other character.
 int HexDigitValue(char c);

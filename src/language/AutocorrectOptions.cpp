@@ -27,17 +27,6 @@ std::string SectionName(std::int32_t language) {
   return "Autocorrect\\" + std::to_string(language);
 }
 
-std::vector<std::u16string> SplitStored(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  while (!text.empty()) {
-    const std::size_t bar = text.find(u"||");
-    parts.emplace_back(text.substr(0, bar));
-    if (bar == std::u16string_view::npos) break;
-    text.remove_prefix(bar + 2);
-  }
-  return parts;
-}
-
 std::u16string JoinStored(const std::vector<std::u16string>& lines) {
   std::u16string joined;
   for (const std::u16string& line : lines) {
@@ -89,7 +78,7 @@ std::vector<std::u16string> StoredLines(TSettingsStorage& settings, std::string_
   std::u16string text = settings.ReadWideString(name);
   if (replaceList) text = ReplaceAll(std::move(text), u"^^", u"[sup]");
   std::vector<std::u16string> lines;
-  for (std::u16string& line : SplitStored(text)) {
+  for (std::u16string& line : SplitBarList(text)) {
     if (!line.empty() && line[0] != u'\t') lines.push_back(std::move(line));
   }
   SortList(lines, replaceList);
@@ -332,7 +321,7 @@ void TAutocorrectSwitches::Read(TSettingsStorage& settings) {
   flags = static_cast<std::uint16_t>(settings.ReadInteger("Flags", 0, 0xFFFF, 0x1BFF));
   autoBullets = static_cast<std::uint8_t>(settings.ReadInteger("AutoBullets", 0, 0xFF, 0x1F));
   const std::u16string extensions = settings.ReadWideString("FileExts");
-  if (!extensions.empty()) fileExtensions = SplitStored(extensions);
+  if (!extensions.empty()) fileExtensions = SplitBarList(extensions);
 }
 
 void TAutocorrectSwitches::Write(TSettingsStorage& settings) const {
@@ -388,7 +377,7 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(std::int32_t language, TSetting
     ordinals_ = BuiltInLines(ListResource("Ordinals", language_));
   } else {
     ordinalsEditable_ = true;
-    for (std::u16string& line : SplitStored(settings.ReadWideString("Ordinals"))) {
+    for (std::u16string& line : SplitBarList(settings.ReadWideString("Ordinals"))) {
       if (!line.empty()) ordinals_.push_back(std::move(line));
     }
   }

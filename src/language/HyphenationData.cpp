@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/CodePages.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/Unicode.h"
 #include "language/LanguageIds.h"
@@ -32,17 +33,6 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
-}
-
-std::vector<std::u16string> SplitStored(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  while (!text.empty()) {
-    const std::size_t bar = text.find(u"||");
-    parts.emplace_back(text.substr(0, bar));
-    if (bar == std::u16string_view::npos) break;
-    text.remove_prefix(bar + 2);
-  }
-  return parts;
 }
 
 // The number after "LEFTHYPHENMIN" and one separator; 2 when unreadable.
@@ -85,7 +75,7 @@ TPatternHyphData::TPatternHyphData(std::int32_t key, std::string_view hyphFile,
     ReadPatterns(hyphFile.starts_with(kUtf8Bom) ? Utf8ToUtf16(hyphFile.substr(kUtf8Bom.size()))
                                                 : DecodeWindows1252(hyphFile));
   }
-  SetCustomWords(SplitStored(storedCustomWords));
+  SetCustomWords(SplitBarList(storedCustomWords));
 }
 
 void TPatternHyphData::ReadPatterns(std::u16string_view text) {
