@@ -665,9 +665,9 @@ void TDocWriter::WriteShapeAnchor(const TShape& shape) {
   const std::size_t which = story_ == kStoryMain ? 0 : 1;
   const auto number = static_cast<std::int32_t>(floating_[which].size() + 1);
   floating_[which].push_back({&shape, StoryCp(), (which == 0 ? 1025 : 2048) + number});
-  TGrpprl spec;
-  spec.Sprm8(kCFSpec, 1);
-  WriteSpecialMark(0x08, spec.bytes);
+  TGrpprl special;
+  special.Sprm8(kCFSpec, 1);
+  WriteSpecialMark(0x08, special.bytes);
   hasPictures_ = true;
 }
 
