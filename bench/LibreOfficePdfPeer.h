@@ -27,13 +27,22 @@ struct TPdfPeerFigure {
   std::uintmax_t bytes = 0;  // the PDF file's size
 };
 
+// LibreOffice is the peer of most benchmarks, and each of its conversions
+// takes seconds to minutes. QUILMERE_BENCH_PEERS=0 leaves it out, so that a
+// smoke run, which only checks that the benchmarks still run, stays short.
+inline bool HaveLibreOfficePeer() {
+  const char* wanted = std::getenv("QUILMERE_BENCH_PEERS");
+  if (wanted != nullptr && std::string(wanted) == "0") return false;
+  return testing::HaveCommand("soffice");
+}
+
 // Wall time of one `soffice --convert-to <format>` of the file into the
 // folder, with a profile of its own; 0 when soffice is missing or nothing
 // was written. The output is <folder>/<stem>.<format>.
 inline double LibreOfficeConversionSeconds(const std::filesystem::path& file,
                                            const std::string& format,
                                            const std::filesystem::path& folder) {
-  if (!testing::HaveCommand("soffice")) return 0;
+  if (!HaveLibreOfficePeer()) return 0;
   const std::string profile =
       "file://" + (folder / "profile").string() + "-" + std::to_string(::getpid());
   const auto start = std::chrono::steady_clock::now();

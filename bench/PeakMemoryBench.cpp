@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
@@ -101,7 +102,7 @@ bool Convert(const fs::path& input, const fs::path& output, std::int32_t format)
 // LibreOffice's peak resident size converting the input to text, with a
 // profile of its own; -1 when it is not installed or fails.
 double LibreOfficePeakBytes(const fs::path& input, const fs::path& folder) {
-  if (!testing::HaveCommand("soffice")) return -1;
+  if (!bench::HaveLibreOfficePeer()) return -1;
   const std::string profile = "-env:UserInstallation=file://" + (folder / "lo-profile").string();
   const std::string outdir = (folder / "lo-out").string();
   std::fflush(nullptr);
@@ -191,7 +192,7 @@ void BM_OpenManyPictures(benchmark::State& state) {
   state.counters["large_s"] = largeSeconds;
   state.counters["small_s"] = smallSeconds;
   double peerSeconds = -1;
-  if (testing::HaveCommand("soffice")) {
+  if (bench::HaveLibreOfficePeer()) {
     const auto start = std::chrono::steady_clock::now();
     if (LibreOfficePeakBytes(small, folder.Path()) > 0) peerSeconds = SecondsSince(start);
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "LibreOfficePdfPeer.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
@@ -119,7 +120,7 @@ double StartToFirstPaint(const testing::TTempFolder& home) {
 
 // LibreOffice's start and end without a window, its profile made once.
 std::string PeerFigure() {
-  if (!testing::HaveCommand("soffice")) return "soffice missing: no peer figure";
+  if (!bench::HaveLibreOfficePeer()) return "soffice missing or left out: no peer figure";
   const testing::TTempFolder temp;
   const std::string command = "soffice --headless --norestore -env:UserInstallation=file://" +
                               (temp / "profile").string() +

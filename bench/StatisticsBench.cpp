@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -118,8 +119,8 @@ void BM_LibreOfficeOdtOfLongRtf(benchmark::State& state) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-    state.SkipWithError("LibreOffice (soffice) is not installed");
+  if (!bench::HaveLibreOfficePeer()) {
+    state.SkipWithError("LibreOffice (soffice) is not installed or left out");
     return;
   }
   const fs::path folder = fs::temp_directory_path() / "quilmere-bench-statistics";
