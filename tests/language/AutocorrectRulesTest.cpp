@@ -265,23 +265,27 @@ TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
 // spacing rules run only there.
 TEST_F(AutocorrectTyping, OneRuleAtAWord) {
   struct TCase {
+    std::int32_t language;
     std::u16string text;
     std::int32_t offset;
     int rule;
-    std::string corrected;
+    std::string corrected;  // "\v": a no-break space
   };
   const TCase cases[] = {
-      {u"one   two", 4, kAcRuleSpareSpaces, "one two"},
-      {u"end.  Next", 5, kAcRuleSpareSpaces, "end.  Next"},
-      {u"end  ", 5, kAcRuleSpareSpaces, "end"},
-      {u"one,two", 4, kAcRuleMissingSpaces, "one, two"},
-      {u"3,5", 2, kAcRuleMissingSpaces, "3,5"},
-      {u"teh cat", 3, kAcRuleReplace, "the cat"},
+      {0x409, u"one   two", 4, kAcRuleSpareSpaces, "one two"},
+      {0x409, u"end.  Next", 5, kAcRuleSpareSpaces, "end.  Next"},
+      {0x409, u"end  ", 5, kAcRuleSpareSpaces, "end"},
+      {0x409, u"one,two", 4, kAcRuleMissingSpaces, "one, two"},
+      {0x409, u"3,5", 2, kAcRuleMissingSpaces, "3,5"},
+      {0x409, u"teh cat", 3, kAcRuleReplace, "the cat"},
+      {0x409, u"say \"hi\" now", 5, kAcRuleQuotes, "say “hi\" now"},
+      {0x40C, u"Oui !", 4, kAcRuleNoBreakSpace, "Oui\v!"},
+      {0x409, u"Oui !", 4, kAcRuleNoBreakSpace, "Oui !"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text));
     Reset();
-    Start(0x409, c.text);
+    Start(c.language, c.text);
     TDocPos at = MakePos(0, c.offset);
     PerformCommand(doc, dcAutoCorrectWord, &at, c.rule);
     EXPECT_EQ(Text(), c.corrected);
