@@ -103,8 +103,4 @@ void SpellingAfterCaretChange(TDoc& document) {
   CheckSpellingAtCaret(document, true);
 }
 
-void ForgetCaretSpelling(const TDoc& document) {
-  if (CaretSpelling().document == &document) CaretSpelling() = TCaretSpelling{};
-}
-
 }  // namespace qm

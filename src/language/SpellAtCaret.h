@@ -45,7 +45,5 @@ void CommitPendingSpelling(TDoc& document, bool repaint);
 // After a typed character or a caret move: a pending word the caret has
 // left is marked, then the word at the caret is checked.
 void SpellingAfterCaretChange(TDoc& document);
-// Forgets the document (it is closing).
-void ForgetCaretSpelling(const TDoc& document);
 
 }  // namespace qm
