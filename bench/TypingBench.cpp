@@ -1,13 +1,16 @@
 // Typing into the middle of a long shown document one typing command per
 // character, with the real line breaker and the update after each
 // operation, then undoing every character: the time per keystroke and per
-// undo step.
+// undo step. And typing prose into long.rtf's window with AutoCorrect as
+// you type on beside off.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "LongDocWindow.h"
 
 #include "core/AttrAccess.h"
 #include "core/FontManager.h"
@@ -22,6 +25,8 @@
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
+#include "language/AutocorrectOptions.h"
+#include "language/AutocorrectRules.h"
 
 namespace qm {
 namespace {
@@ -126,6 +131,53 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
 BENCHMARK(BM_TypeIntoLongDocumentThenUndo)
     ->Arg(10'000)
     ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Prose with something for most rules: replacements, capitals, quotes,
+// ordinals, fractions, an address.
+constexpr std::u16string_view kProse =
+    u"teh quick fox doesnt jump. it said \"hello\" on the 2nd day of THe month, "
+    u"ate 1/2 of it and went to www.example.com (c) twice. ";
+
+// The same keystrokes typed with AutoCorrect as you type off, then on; the
+// keystroke times side by side and their ratio.
+void BM_TypeIntoLongRtfAutocorrectOffAndOn(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  bench::TLongDocWindow opened;
+  if (const std::string reason = opened.OpenAtPage(20); !reason.empty()) {
+    state.SkipWithError(reason.c_str());
+    return;
+  }
+  InstallAutocorrectWorkers();
+  TDoc& document = opened.Document();
+  std::uint16_t& flags = GetAutocorrectManager().Switches().flags;
+  const std::uint16_t saved = flags;
+  const int repeats = static_cast<int>(state.range(0));
+  double seconds[2] = {};
+  for (auto _ : state) {
+    for (int on = 0; on < 2; ++on) {
+      flags = static_cast<std::uint16_t>(on ? saved | kAcAsYouType : saved & ~kAcAsYouType);
+      const auto start = Clock::now();
+      for (int r = 0; r < repeats; ++r) {
+        for (char16_t c : kProse) {
+          std::u16string typed(1, c);
+          PerformCommand(document, dcTypeText, &typed, 0);
+          AutocorrectAfterTyped(document, c);
+        }
+      }
+      seconds[on] += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+  }
+  flags = saved;
+  const double keystrokes =
+      static_cast<double>(state.iterations()) * repeats * static_cast<double>(kProse.size());
+  state.counters["off_keystroke_us"] = seconds[0] / keystrokes * 1e6;
+  state.counters["on_keystroke_us"] = seconds[1] / keystrokes * 1e6;
+  state.counters["on_over_off"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+}
+BENCHMARK(BM_TypeIntoLongRtfAutocorrectOffAndOn)
+    ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -124,6 +124,14 @@ class IUserInterface {
                              const std::vector<std::int32_t>& /*positions*/) {
     return kHyphenCancel;
   }
+  // The AutoCorrect tool's question about one change it made (the question
+  // and the corrected word): 1 Accept, 2 Accept All, 3 AutoCorrect All, 4
+  // Reject, 5 Reject All, 6 Cancel. Not overridden: Cancel.
+  static constexpr int kAutocorrectCancel = 6;
+  virtual int AskAutocorrectChange(const std::string& /*question*/,
+                                   const std::u16string& /*word*/) {
+    return kAutocorrectCancel;
+  }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -169,6 +177,9 @@ class TForwardingUserInterface : public IUserInterface {
   int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
                      const std::vector<std::int32_t>& positions) override {
     return inner_->AskHyphenation(word, language, onLine, positions);
+  }
+  int AskAutocorrectChange(const std::string& question, const std::u16string& word) override {
+    return inner_->AskAutocorrectChange(question, word);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,13 +45,17 @@
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
+#include "language/AutocorrectRules.h"
 #include "language/HyphenationData.h"
+#include "language/SpellAtCaret.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
+#include "platform/gui/CapsLock.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
 #include "program/DocDispatcher.h"
@@ -69,6 +74,7 @@
 #include "ui/QtUserInterface.h"
 #include "ui/SearchResponsiveness.h"
 #include "ui/SystemClipboard.h"
+#include "ui/TypedChars.h"
 
 namespace {
 
@@ -166,6 +172,20 @@ void InstallServices() {
   GetPatternHyphManager();
   // The paragraphs' word index asks the spellcheckers about apostrophes.
   InstallWordIndexSpelling();
+  // AutoCorrect and the caret's spelling check follow each typed character.
+  TAutocorrectServices autocorrect = AutocorrectServices();
+  autocorrect.capsLockOn = platform::CapsLockOn;
+  autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
+  SetAutocorrectServices(std::move(autocorrect));
+  InstallAutocorrect();
+  TTypedCharServices typed = TypedCharServices();
+  typed.afterTyped = [](TDoc& document, char32_t character) {
+    platform::NoteTypedLetter(character,
+                              QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    AutocorrectAfterTyped(document, character);
+    SpellingAfterCaretChange(document);
+  };
+  SetTypedCharServices(std::move(typed));
   GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 

@@ -675,6 +675,10 @@ void Run(TDoc& doc, std::int32_t command) {
     const bool typedBreak = command == kCmdParagraphEnd || command == kCmdLineBreak ||
                             command == kCmdPageBreak || command == kCmdColumnBreak;
     typedBreak ? TypeBreak(doc, command) : InsertChar(doc, command);
+    // A typed break or tab ends a word as a typed space does.
+    const char16_t code = kInsertedChars[static_cast<std::size_t>(command - kCmdParagraphEnd)];
+    const auto& after = TypedCharServices().afterTyped;
+    if (after && (typedBreak || code == u'\t')) after(doc, code);
     return;
   }
   if (command >= kCmdSectionBreak && command <= kCmdLastSectionBreak) {

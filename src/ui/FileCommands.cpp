@@ -19,6 +19,7 @@
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
+#include "language/AutocorrectTool.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
@@ -56,6 +57,7 @@ enum : std::int32_t {
   kCmdMailAll = 320,
   kCmdMailAllZipped = 325,
   kCmdExit = 360,
+  kCmdAutoCorrect = 850,
   kCmdNewOfFormat = 1000,
 };
 
@@ -289,6 +291,9 @@ void ExecuteFileCommand(std::int32_t command) {
         case kCmdMail:
         case kCmdMailZipped:
           Mail({target}, command == kCmdMailZipped);
+          break;
+        case kCmdAutoCorrect:
+          AutoCorrectRange(*target);
           break;
         default:
           break;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <bit>
 
@@ -61,6 +63,28 @@ int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t la
   const int answer = ExecManualHyphDialog(word, GetLanguageName(language), positions);
   if (answer == TManualHyphForm::kCancel) return kHyphenCancel;
   return answer == TManualHyphForm::kSkip ? kHyphenSkip : answer;
+}
+
+// Six answers side by side; Esc and closing the box cancel.
+int TQtUserInterface::AskAutocorrectChange(const std::string& question, const std::u16string& word) {
+  QString text = QString::fromStdString(question);
+  text.replace(u'\r', u'\n');
+  QMessageBox box(QMessageBox::Question, QStringLiteral("AutoCorrect"), text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  box.setInformativeText(QString::fromStdU16String(word));
+  static constexpr const char* kCaptions[] = {"&Accept", "Accept A&ll", "A&utoCorrect All",
+                                              "&Reject", "R&eject All", "Cancel"};
+  std::vector<QPushButton*> buttons;
+  for (const char* caption : kCaptions) {
+    buttons.push_back(box.addButton(QString::fromUtf8(caption), QMessageBox::ActionRole));
+  }
+  box.setDefaultButton(buttons.front());
+  box.setEscapeButton(buttons.back());
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i) + 1;
+  }
+  return kAutocorrectCancel;
 }
 
 }  // namespace qm

@@ -30,6 +30,7 @@ class TQtUserInterface : public IUserInterface {
                      int selected, int helpContext) override;
   int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
                      const std::vector<std::int32_t>& positions) override;
+  int AskAutocorrectChange(const std::string& question, const std::u16string& word) override;
 };
 
 inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {

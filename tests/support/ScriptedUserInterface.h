@@ -97,6 +97,18 @@ class TScriptedUserInterface final : public IUserInterface {
     return answer;
   }
 
+  // The AutoCorrect tool's questions: the answers in order (once they run
+  // out, Cancel); the questions asked are kept.
+  std::deque<int> autocorrectAnswers;
+  std::vector<std::string> autocorrectQuestions;
+  int AskAutocorrectChange(const std::string& question, const std::u16string&) override {
+    autocorrectQuestions.push_back(question);
+    if (autocorrectAnswers.empty()) return kAutocorrectCancel;
+    const int answer = autocorrectAnswers.front();
+    autocorrectAnswers.pop_front();
+    return answer;
+  }
+
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {
     if (progressStart) progressStart(caption, maximum);
   }

@@ -1,0 +1,21 @@
+// The AutoCorrect tool: the rules run over the selection, or over the whole
+// text from the caret's paragraph on and round to it, paragraph by
+// paragraph, and the user is asked about each change (Accept, Accept All,
+// AutoCorrect All, Reject, Reject All, Cancel). The accepted changes are
+// one Undo; a rejected change leaves no trace.
+#pragma once
+
+#include <string>
+
+namespace qm {
+
+class TDoc;
+
+// The question the tool asks about the last change a rule made.
+std::string AutocorrectQuestion();
+
+// Runs the tool; the number of changes kept, or -1 when cancelled. The
+// completion message tells the number unless the run was cancelled.
+int AutoCorrectRange(TDoc& document);
+
+}  // namespace qm

@@ -1,0 +1,106 @@
+#include "language/SpellAtCaret.h"
+
+#include <utility>
+
+#include "core/CharClasses.h"
+#include "core/FormatTypes.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "language/SpellServices.h"
+#include "layout/SelectionFormats.h"
+
+namespace qm {
+
+namespace {
+
+TSpellAtCaretServices& Services() {
+  static TSpellAtCaretServices services;
+  return services;
+}
+
+bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar; }
+
+// The word holding the caret or ending just before it (punctuation typed
+// after it left aside); an empty range when there is none.
+TDocRange WordAtCaret(TDoc& document, const TDocPos& caret) {
+  const TParText text = document.Par(caret.paragraph).GetText();
+  const std::int32_t length = text.Length() - 1;
+  std::int32_t end = std::min(caret.offset, length);
+  while (end > 0 && !IsWordChar(text[end - 1]) && text[end - 1] != u' ' && text[end - 1] >= 32) {
+    --end;
+  }
+  std::int32_t start = end;
+  while (start > 0 && IsWordChar(text[start - 1])) --start;
+  while (end < length && IsWordChar(text[end])) ++end;
+  return {MakePos(caret.paragraph, start), MakePos(caret.paragraph, end)};
+}
+
+bool Holds(const TDocRange& range, const TDocPos& position) {
+  return position.paragraph == range.start.paragraph && position.offset >= range.start.offset &&
+         position.offset <= range.end.offset;
+}
+
+}  // namespace
+
+const TSpellAtCaretServices& SpellAtCaretServices() { return Services(); }
+void SetSpellAtCaretServices(TSpellAtCaretServices services) { Services() = std::move(services); }
+
+TCaretSpelling& CaretSpelling() {
+  static TCaretSpelling state;
+  return state;
+}
+
+void CheckSpellingAtCaret(TDoc& document, bool repaint) {
+  if (!(SpellingOptions() & kSpellAsYouType)) return;
+  TCaretSpelling& state = CaretSpelling();
+  state.checking = true;
+  const TDocPos caret = document.Caret;
+  const TDocRange word = WordAtCaret(document, caret);
+  const std::int32_t length = word.end.offset - word.start.offset;
+  bool misspelt = false;
+  if (length > 0 && Services().isCorrectlySpelt) {
+    const TParText text = document.Par(caret.paragraph).GetText();
+    const std::u16string_view spelling =
+        text.View().substr(static_cast<std::size_t>(word.start.offset), static_cast<std::size_t>(length));
+    const std::int32_t language =
+        CharFormatAtParOffset(document, caret.paragraph, word.start.offset + 1)[kCharLanguage];
+    misspelt = !Services().isCorrectlySpelt(spelling, language);
+  }
+  // A word marked on a line above the caret's disappears from there once
+  // it is pending again.
+  if (repaint && misspelt && state.pending && Services().repaintRange &&
+      state.range.start.paragraph != word.start.paragraph) {
+    Services().repaintRange(document, state.range);
+  }
+  state.document = &document;
+  state.pending = misspelt;
+  state.range = misspelt ? word : TDocRange{};
+  state.lastCheck = Services().now ? Services().now() : 0;
+  state.checking = false;
+}
+
+void CommitPendingSpelling(TDoc& document, bool repaint) {
+  TCaretSpelling& state = CaretSpelling();
+  if (!state.pending || state.document != &document) return;
+  state.pending = false;
+  const std::int32_t p = state.range.start.paragraph;
+  if (p < 0 || p >= document.ParCount()) return;
+  TPar& par = document.Par(p);
+  if (state.range.end.offset >= par.length) return;  // the text changed under it
+  par.SyncSpellCheckGeneration();
+  par.MarkSpellChecked(state.range.start.offset, state.range.end.offset);
+  par.AddMisspelling({state.range.start.offset, state.range.end.offset - state.range.start.offset},
+                     false);
+  if (repaint && Services().repaintRange) Services().repaintRange(document, state.range);
+}
+
+void SpellingAfterCaretChange(TDoc& document) {
+  TCaretSpelling& state = CaretSpelling();
+  if (state.pending && (state.document != &document || !Holds(state.range, document.Caret))) {
+    if (state.document == &document) CommitPendingSpelling(document, true);
+    state.pending = false;
+  }
+  CheckSpellingAtCaret(document, true);
+}
+
+}  // namespace qm

@@ -1,0 +1,443 @@
+// AutoCorrect as the user types: characters go in through the typing
+// command, each followed by the AutoCorrect command as the typed-character
+// road runs it; every correction is one Undo that leaves what was typed.
+#include "language/AutocorrectRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/AttrAccess.h"
+#include "core/Formats.h"
+#include "document/Fields.h"
+#include "document/Shapes.h"
+#include "editing/EditingTestSupport.h"
+#include "document/Lines.h"
+#include "document/Operations.h"
+#include "language/AutocorrectHooks.h"
+#include "language/AutocorrectOptions.h"
+#include "language/AutocorrectTool.h"
+#include "language/SpellAtCaret.h"
+#include "language/SpellTestSupport.h"
+#include "layout/Overlays.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionFormats.h"
+#include "support/ScriptedUserInterface.h"
+
+namespace qm {
+namespace {
+
+using test::PlainText;
+
+class AutocorrectTyping : public test::EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    InstallAutocorrectWorkers();
+    savedSwitches = GetAutocorrectManager().Switches().flags;
+  }
+  void TearDown() override {
+    GetAutocorrectManager().Switches().flags = savedSwitches;
+    SetAutocorrectServices({});
+    AutocorrectAnswers() = {};
+    EditingFixture::TearDown();
+  }
+
+  // An empty paragraph of the language with the caret in it.
+  void Start(std::int32_t language, std::u16string_view text = {}) {
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    par.AppendTag(kCharLanguage, language);
+    par.AppendText(text);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    doc.FixedTypingLanguage = language;
+    const std::int32_t last = doc.ParCount() - 1;
+    SetCaret(doc, MakePos(last, static_cast<std::int32_t>(text.size())), 0);
+  }
+
+  // Types each character as the keyboard does: the character, then
+  // AutoCorrect; "\r" ends the paragraph.
+  void Type(std::u16string_view text) {
+    for (char16_t c : text) {
+      std::u16string one(1, c);
+      PerformCommand(doc, dcTypeText, &one, 0);
+      AutocorrectAfterTyped(doc, c);
+    }
+  }
+
+  // A new document for the next case of a table.
+  void Reset() {
+    doc.UndoList.clear();
+    doc.UndoIndex = -1;
+    StartOver();
+    doc.Fields.clear();
+    doc.TableRows.clear();
+  }
+
+  std::string Text(std::int32_t paragraph = 0) { return PlainText(doc, paragraph); }
+  TFontFormat FormatOfChar(std::int32_t paragraph, std::int32_t index) {
+    return CharFormatAt(doc, MakePos(paragraph, index + 1));
+  }
+
+  std::uint16_t savedSwitches = 0;
+};
+
+// The corrections of each rule as typed, in several languages; one Undo
+// after the last character takes back the correction it made and leaves
+// the text as typed (earlier corrections stay).
+TEST_F(AutocorrectTyping, EachCorrectionAsTypedIsOneUndo) {
+  struct TCase {
+    std::int32_t language;
+    std::u16string before;  // in the paragraph already
+    std::u16string typed;
+    std::string corrected;
+    std::string undone;  // after one Undo; empty: nothing was corrected
+  };
+  const TCase cases[] = {
+      // the replace list: case carried over, separators kept, whole words only
+      {0x409, u"x ", u"teh ", "x the ", "x teh "},
+      {0x409, u"x ", u"Teh ", "x The ", "x Teh "},
+      {0x409, u"x ", u"TEH ", "x THE ", "x TEH "},
+      {0x409, u"x ", u"(c)", "x ©", "x (c)"},
+      {0x409, u"x ", u"a --", "x a –", "x a --"},
+      {0x409, u"x ", u"dont ", "x don’t ", "x dont "},
+      {0x409, u"x ", u"hi ", "x hi ", ""},
+      // two initial capitals; exceptions stay
+      {0x409, u"x ", u"THis ", "x This ", "x THis "},
+      {0x409, u"x ", u"CDs ", "x CDs ", ""},
+      // sentence starts, but not of an address
+      {0x409, u"", u"teh ", "The ", "teh "},
+      {0x409, u"", u"see. now ", "See. Now ", "See. now "},
+      {0x409, u"", u"www.a.com ", "www.a.com ", ""},
+      // quotes by style: English, German, French with its spaces
+      {0x409, u"", u"\"hi\"", "“Hi”", "“hi\""},
+      {0x409, u"x ", u"'99 ", "x ’99 ", "x ‘99 "},
+      {0x407, u"", u"\"Ja\"", "„Ja“", "„Ja\""},
+      {0x40C, u"x ", u"\"oui\"", "x «\voui\v»", "x «\voui\""},  // \v: a no-break space
+      // Spanish ordinals and inverted marks
+      {0x40A, u"x ", u"1o ", "x 1º ", "x 1o "},
+      {0x40A, u"x ", u"hola ?", "x hola ¿", "x hola ?"},
+      // French ligatures and thousands
+      {0x40C, u"x ", u"coeur ", "x cœur ", "x coeur "},
+      {0x40C, u"x ", u"123456 ", "x 123\v456 ", "x 123456 "},
+  };
+  TAutocorrectLangOptions& french = GetAutocorrectManager().LangOptions(0x40C);
+  const std::uint32_t frenchFlags = french.languageFlags;
+  french.languageFlags |= kAcFrenchThousands;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.before + c.typed));
+    Reset();
+    Start(c.language, c.before);
+    Type(c.typed);
+    EXPECT_EQ(Text(), c.corrected);
+    if (c.undone.empty()) continue;
+    doc.Undo();
+    EXPECT_EQ(Text(), c.undone);
+  }
+  french.languageFlags = frenchFlags;
+}
+
+TEST_F(AutocorrectTyping, SwitchedOffRulesAndTheMainSwitchChangeNothing) {
+  Start(0x409);
+  GetAutocorrectManager().Switches().flags &= ~kAcReplaceText;
+  Type(u"teh ");
+  EXPECT_EQ(Text(), "Teh ");  // the sentence start still applies
+  GetAutocorrectManager().Switches().flags &= ~kAcAsYouType;
+  Type(u"THis. now ");
+  EXPECT_EQ(Text(), "Teh THis. now ");
+}
+
+TEST_F(AutocorrectTyping, ReplacementMarkupFormatsTheReplacedText) {
+  TAutocorrectLangOptions& english = GetAutocorrectManager().LangOptions(0x409);
+  english.SetReplacement(u"cpx", u"[sup]©[/sup]x");
+  english.SetReplacement(u"brk", u"[[a]");
+  english.SetReplacement(u"big", u"[size=0]big[b]BIG");
+  Start(0x409, u"a ");
+  Type(u"cpx brk big ");
+  english.RemoveReplacement(static_cast<std::size_t>(english.FindReplacement(u"cpx")));
+  english.RemoveReplacement(static_cast<std::size_t>(english.FindReplacement(u"brk")));
+  english.RemoveReplacement(static_cast<std::size_t>(english.FindReplacement(u"big")));
+  EXPECT_EQ(Text(), "a ©x [a] bigBIG ");
+  EXPECT_EQ(FormatOfChar(0, 2)[kCharVerticalPosition], 1);
+  EXPECT_EQ(FormatOfChar(0, 3)[kCharVerticalPosition], 0);
+  const TFontFormat big = FormatOfChar(0, 9);
+  EXPECT_EQ(FormatOfChar(0, 11)[kCharSize], big[kCharSize]);  // size 0 is ignored
+  EXPECT_EQ(FormatOfChar(0, 12)[kCharBold], 1);
+}
+
+TEST_F(AutocorrectTyping, OrdinalsAndFractionsAreRaised) {
+  Start(0x409);
+  Type(u"x 21st 1/2 1/10 ");
+  EXPECT_EQ(Text(), "X 21st 1/2 1/10 ");
+  EXPECT_EQ(FormatOfChar(0, 3)[kCharVerticalPosition], 0);
+  EXPECT_EQ(FormatOfChar(0, 4)[kCharVerticalPosition], 1);
+  EXPECT_EQ(FormatOfChar(0, 5)[kCharVerticalPosition], 1);
+  EXPECT_EQ(FormatOfChar(0, 7)[kCharVerticalPosition], 1);
+  EXPECT_EQ(FormatOfChar(0, 8)[kCharVerticalOffset], 1);
+  EXPECT_EQ(FormatOfChar(0, 9)[kCharVerticalPosition], 2);
+  for (int i = 11; i < 15; ++i) EXPECT_EQ(FormatOfChar(0, i)[kCharVerticalPosition], 0) << i;
+}
+
+TEST_F(AutocorrectTyping, AddressesBecomeLinksWithASchemeWhereNeeded) {
+  struct TCase {
+    std::u16string typed;
+    std::string target;
+  };
+  const TCase cases[] = {{u"see www.example.com ", "http://www.example.com"},
+                         {u"see ftp.example.com ", "ftp.example.com"},
+                         {u"see me@example.com ", "mailto:me@example.com"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.typed));
+    Reset();
+    Start(0x409);
+    Type(c.typed);
+    TField* link = nullptr;
+    for (const auto& field : doc.Fields) {
+      if (field->fieldType == kFieldTypeHyperlink) link = field.get();
+    }
+    ASSERT_NE(link, nullptr);
+    EXPECT_NE(Utf16ToUtf8(link->text).find(c.target), std::string::npos) << Utf16ToUtf8(link->text);
+  }
+}
+
+TEST_F(AutocorrectTyping, CapsLockIsUndoneOnlyWhileItIsOn) {
+  bool on = false;
+  int switchedOff = 0;
+  TAutocorrectServices services;
+  services.capsLockOn = [&on] { return std::optional<bool>(on); };
+  services.switchCapsLockOff = [&switchedOff] { ++switchedOff; };
+  SetAutocorrectServices(services);
+  Start(0x409, u"a ");
+  Type(u"wORLD ");
+  EXPECT_EQ(Text(), "a wORLD ");
+  on = true;
+  Type(u"hELLO ");
+  EXPECT_EQ(Text(), "a wORLD Hello ");
+  EXPECT_EQ(switchedOff, 1);
+}
+
+TEST_F(AutocorrectTyping, AWordTheSpellcheckerKnowsKeepsItsCapitals) {
+  TAutocorrectServices services;
+  services.isCorrectlySpelt = [](std::u16string_view word, std::int32_t) {
+    return word == u"MSc";
+  };
+  SetAutocorrectServices(services);
+  Start(0x409, u"a ");
+  Type(u"MSc THe ");
+  EXPECT_EQ(Text(), "a MSc The ");
+}
+
+TEST_F(AutocorrectTyping, ADrawnRowBecomesATableAndDashesALine) {
+  Start(0x409);
+  Type(u"+\t\t+\t+\r");
+  ASSERT_TRUE(IsTablePar(doc, 0));
+  ASSERT_EQ(doc.TableRows.size(), 1u);
+  EXPECT_EQ(doc.TableRows[0]->format.CellCount(), 2);
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  doc.Undo();
+  EXPECT_FALSE(IsTablePar(doc, 0));
+  EXPECT_EQ(Text(0), "+\t\t+\t+");
+
+  for (const char16_t* dashes : {u"---\r", u"\u2014\u2014\r", u"--\r"}) {
+    SCOPED_TRACE(Utf16ToUtf8(dashes));
+    Reset();
+    Start(0x409);
+    Type(dashes);
+    const bool line = doc.Par(0).flags & kParHasHorizontalLine;
+    EXPECT_EQ(line, std::u16string_view(dashes) != u"--\r");
+  }
+}
+
+TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
+  int asked = -1;
+  TAutocorrectServices services;
+  services.startAutoList = [&asked](TDoc&, std::int32_t paragraph) {
+    asked = paragraph;
+    return false;
+  };
+  SetAutocorrectServices(services);
+  Start(0x409);
+  Type(u"* item\r");
+  EXPECT_EQ(asked, 0);
+}
+
+// Command 26 runs one rule at a word, as the AutoCorrect tool does; the
+// spacing rules run only there.
+TEST_F(AutocorrectTyping, OneRuleAtAWord) {
+  struct TCase {
+    std::int32_t language;
+    std::u16string text;
+    std::int32_t offset;
+    int rule;
+    std::string corrected;  // "\v": a no-break space
+  };
+  const TCase cases[] = {
+      {0x409, u"one   two", 4, kAcRuleSpareSpaces, "one two"},
+      {0x409, u"end.  Next", 5, kAcRuleSpareSpaces, "end.  Next"},
+      {0x409, u"end  ", 5, kAcRuleSpareSpaces, "end"},
+      {0x409, u"one,two", 4, kAcRuleMissingSpaces, "one, two"},
+      {0x409, u"3,5", 2, kAcRuleMissingSpaces, "3,5"},
+      {0x409, u"teh cat", 3, kAcRuleReplace, "the cat"},
+      {0x409, u"say \"hi\" now", 5, kAcRuleQuotes, "say “hi\" now"},
+      {0x40C, u"Oui !", 4, kAcRuleNoBreakSpace, "Oui\v!"},
+      {0x409, u"Oui !", 4, kAcRuleNoBreakSpace, "Oui !"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
+    Reset();
+    Start(c.language, c.text);
+    TDocPos at = MakePos(0, c.offset);
+    PerformCommand(doc, dcAutoCorrectWord, &at, c.rule);
+    EXPECT_EQ(Text(), c.corrected);
+  }
+}
+
+// ---- The AutoCorrect tool ----
+
+class AutocorrectTool : public AutocorrectTyping {
+ protected:
+  void TearDown() override {
+    GetAutocorrectManager().LangOptions(0x409).decisions.clear();
+    AutocorrectTyping::TearDown();
+  }
+  std::string LastMessage() { return ui->asked.empty() ? "" : ui->asked.back().text; }
+  testing::TScriptedUserInterfaceScope ui;
+};
+
+TEST_F(AutocorrectTool, AcceptedChangesAreOneUndoAndARejectedOneLeavesNoTrace) {
+  struct TCase {
+    std::vector<int> answers;
+    std::string corrected;
+    int changes;
+  };
+  const TCase cases[] = {
+      {{1, 1, 1}, "The the and the with This", 3},
+      {{1, 4, 1}, "The the and hte with This", 2},
+      {{4, 4, 4}, "The teh and hte with THis", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.corrected);
+    Reset();
+    ui->asked.clear();
+    ui->autocorrectQuestions.clear();
+    Start(0x409, u"The teh and hte with THis");
+    ui->autocorrectAnswers.assign(c.answers.begin(), c.answers.end());
+    EXPECT_EQ(AutoCorrectRange(doc), c.changes);
+    EXPECT_EQ(Text(), c.corrected);
+    ASSERT_EQ(ui->autocorrectQuestions.size(), 3u);
+    EXPECT_EQ(ui->autocorrectQuestions[0], "Replace\r\"teh\" with\r\"the\"");
+    EXPECT_EQ(ui->autocorrectQuestions[2], "Correct two initial capitals");
+    EXPECT_EQ(LastMessage(),
+              "AutoCorrect complete.\r" + std::to_string(c.changes) + " change(s) made.");
+    // One operation per kept change, linked: nothing of the rejected ones.
+    EXPECT_EQ(doc.UndoList.size(), static_cast<std::size_t>(c.changes));
+    if (c.changes) {
+      doc.Undo();
+      EXPECT_EQ(Text(), "The teh and hte with THis");
+      EXPECT_EQ(doc.UndoIndex, -1);
+    }
+  }
+}
+
+TEST_F(AutocorrectTool, AllAnswersCoverLaterChangesAndCancelStops) {
+  // Reject All on a replacement skips it for the run and for later typing;
+  // Accept All on a rule accepts its later changes unasked.
+  Start(0x409, u"The teh teh THis THat");
+  ui->autocorrectAnswers = {5, 2};
+  EXPECT_EQ(AutoCorrectRange(doc), 2);
+  EXPECT_EQ(Text(), "The teh teh This That");
+  EXPECT_EQ(ui->autocorrectQuestions.size(), 2u);
+  SetCaret(doc, MakePos(0, doc.Par(0).length - 1), 0);
+  Type(u" teh ");
+  EXPECT_EQ(Text(), "The teh teh This That teh ");
+
+  Reset();
+  ui->asked.clear();
+  Start(0x409, u"The hte and hte");
+  ui->autocorrectAnswers = {6};
+  EXPECT_EQ(AutoCorrectRange(doc), -1);
+  EXPECT_EQ(Text(), "The hte and hte");
+  EXPECT_TRUE(ui->asked.empty());  // no completion message
+  EXPECT_EQ(doc.UndoIndex, -1);
+}
+
+TEST_F(AutocorrectTool, WithoutSelectionItRunsFromTheCaretsParagraphRound) {
+  Start(0x409, u"One teh");
+  Start(0x409, u"Two hte");
+  Start(0x409, u"Three adress");
+  SetCaret(doc, MakePos(1, 2), 0);
+  ui->autocorrectAnswers = {1, 1, 1};
+  EXPECT_EQ(AutoCorrectRange(doc), 3);
+  ASSERT_EQ(ui->autocorrectQuestions.size(), 3u);
+  EXPECT_NE(ui->autocorrectQuestions[0].find("hte"), std::string::npos);
+  EXPECT_NE(ui->autocorrectQuestions[1].find("adress"), std::string::npos);
+  EXPECT_NE(ui->autocorrectQuestions[2].find("teh"), std::string::npos);
+
+  Reset();
+  ui->asked.clear();
+  Start(0x409, u"Nothing to do here.");
+  EXPECT_EQ(AutoCorrectRange(doc), 0);
+  EXPECT_EQ(LastMessage(), "AutoCorrect complete.\r0 change(s) made.");
+}
+
+// ---- Spelling at the caret ----
+
+TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
+  TSpellAtCaretServices services;
+  services.isCorrectlySpelt = [](std::u16string_view word, std::int32_t) {
+    return word != u"wrongg";
+  };
+  SetSpellAtCaretServices(services);
+  Start(0x409, u"a ");
+  auto typeChecked = [this](std::u16string_view text) {
+    for (char16_t c : text) {
+      std::u16string one(1, c);
+      PerformCommand(doc, dcTypeText, &one, 0);
+      SpellingAfterCaretChange(doc);
+    }
+  };
+  TLine line;
+  line.paragraph = &doc.Par(0);
+  auto marked = [&] {
+    line.charCount = doc.Par(0).length;
+    return MisspellingsFromMarks(doc, line);
+  };
+  typeChecked(u"wrongg");
+  EXPECT_TRUE(CaretSpelling().pending);
+  EXPECT_TRUE(marked().empty());  // still being typed
+  typeChecked(u" ");
+  const std::vector<TDocRange> ranges = marked();
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].start.offset, 2);
+  EXPECT_EQ(ranges[0].end.offset, 8);
+  typeChecked(u"right ");
+  EXPECT_FALSE(CaretSpelling().pending);
+  SetSpellAtCaretServices({});
+  CaretSpelling() = {};
+}
+
+// The spellchecker takes AutoCorrect's lists through the hooks: a replace
+// entry is a suggestion for its misspelling, and the language's quotes and
+// ligatures reach it.
+TEST(AutocorrectSpellHooks, TheSpellcheckerSuggestsTheReplaceList) {
+  testing::TSpellFolder folder;
+  TSpellServices services = SpellServices();
+  AddAutocorrectSpellHooks(services);
+  SetSpellServices(services);
+  TAutocorrectLangOptions& english = GetAutocorrectManager().LangOptions(0x409);
+  english.SetReplacement(u"qzxw", u"kangaroo");
+  TSuggestions suggestions;
+  const TSpellResult result =
+      folder.Spellchecker(1033).CheckWord(u"qzxw", false, &suggestions, 1033);
+  english.RemoveReplacement(static_cast<std::size_t>(english.FindReplacement(u"qzxw")));
+  EXPECT_EQ(result, kSpellMisspelt);
+  ASSERT_FALSE(suggestions.empty());
+  EXPECT_EQ(suggestions.front(), u"kangaroo");
+  const auto quotes = SpellServices().replacedQuotes(0x407);
+  ASSERT_TRUE(quotes.has_value());
+  EXPECT_EQ(quotes->first, u'\u201E');
+  EXPECT_EQ(SpellServices().expandLigatures(u"cœur", 0x40C), u"coeur");
+}
+
+}  // namespace
+}  // namespace qm
