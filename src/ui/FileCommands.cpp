@@ -30,6 +30,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/WebPageCommand.h"
 
 namespace qm {
 
@@ -51,6 +52,7 @@ enum : std::int32_t {
   kCmdSaveAsZip = 202,
   kCmdSaveAll = 220,
   kCmdSaveAllAsZip = 225,
+  kCmdSaveAsWebPage = 230,
   kCmdMail = 300,
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
@@ -285,6 +287,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsZip:
           SaveAsZip({target});
+          break;
+        case kCmdSaveAsWebPage:
+          SaveAsWebPageCommand(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:
