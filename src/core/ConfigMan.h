@@ -196,7 +196,7 @@ struct TMiscOptions {
   std::u16string autocorrectExtensions;  // lines
   // "SaveAsWeb"
   bool webSeparateFolder = true;
-  std::int32_t webBackgroundColor = 0;
+  std::int32_t webBackgroundColor = static_cast<std::int32_t>(0x80000000u);  // none
   std::u16string webBackgroundPicture;
   // "ClipLib"
   std::int32_t clipFlags = 0;

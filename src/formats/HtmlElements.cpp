@@ -86,15 +86,16 @@ bool ClosesHtmlParagraph(int element) {
 }
 
 std::string ClipboardHtmlHeader(std::size_t pageSize, std::size_t fragmentStart,
-                                std::size_t fragmentEnd) {
+                                std::size_t fragmentEnd, std::string_view extraLines) {
   constexpr std::size_t kHeaderSize = 105;
+  const std::size_t size = kHeaderSize + extraLines.size();
   char header[kHeaderSize + 1];
   std::snprintf(header, sizeof header,
                 "Version:0.9\r\nStartHTML:%.10zu\r\nEndHTML:%.10zu\r\nStartFragment:%.10zu\r\n"
                 "EndFragment:%.10zu\r\n",
-                kHeaderSize, kHeaderSize + pageSize, kHeaderSize + fragmentStart,
-                kHeaderSize + std::max(fragmentStart, fragmentEnd));
-  return std::string(header, kHeaderSize);
+                size, size + pageSize, size + fragmentStart,
+                size + std::max(fragmentStart, fragmentEnd));
+  return std::string(header, kHeaderSize) + std::string(extraLines);
 }
 
 }  // namespace qm

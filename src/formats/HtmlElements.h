@@ -19,8 +19,9 @@ bool IsBlockHtmlElement(int element);
 bool ClosesHtmlParagraph(int element);
 
 // The 105-byte header of a clipboard block around a page of `pageSize`
-// bytes whose fragment runs from `fragmentStart` to `fragmentEnd`.
+// bytes whose fragment runs from `fragmentStart` to `fragmentEnd`, followed
+// by further header lines ("SourceURL:...\r\n") that the offsets count in.
 std::string ClipboardHtmlHeader(std::size_t pageSize, std::size_t fragmentStart,
-                                std::size_t fragmentEnd);
+                                std::size_t fragmentEnd, std::string_view extraLines = {});
 
 }  // namespace qm

@@ -575,12 +575,26 @@ std::int64_t ClipboardHtmlStart(std::string_view block) {
   return value;
 }
 
-std::string FrameBareHtml(std::string_view html) {
+std::u16string ClipboardHtmlSourceUrl(std::string_view block, std::int64_t start) {
+  const std::string_view header =
+      block.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(
+                          start, 0, static_cast<std::int64_t>(block.size()))));
+  std::size_t at = header.find("SourceURL:");
+  if (at == std::string_view::npos) return {};
+  at += 10;
+  const std::size_t end = header.find_first_of("\r\n", at);
+  return Utf8ToUtf16(header.substr(at, end == std::string_view::npos ? end : end - at));
+}
+
+std::string FrameBareHtml(std::string_view html, std::string_view sourceUrl) {
   const std::size_t start = html.find("<!--StartFragment-->");
   const std::size_t end = html.find("<!--EndFragment-->");
+  std::string source;
+  if (!sourceUrl.empty() && sourceUrl.find_first_of("\r\n") == std::string_view::npos)
+    source = "SourceURL:" + std::string(sourceUrl) + "\r\n";
   std::string block =
       ClipboardHtmlHeader(html.size(), start == std::string_view::npos ? 0 : start + 20,
-                          end == std::string_view::npos ? html.size() : end);
+                          end == std::string_view::npos ? html.size() : end, source);
   block.append(html);
   return block;
 }

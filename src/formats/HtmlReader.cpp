@@ -28,6 +28,7 @@
 #include "formats/Dispatch.h"
 #include "formats/HtmlCss.h"
 #include "formats/HtmlElements.h"
+#include "formats/HtmlPictureFetch.h"
 #include "formats/HtmlWriter.h"
 #include "formats/Open.h"
 #include "formats/OpeningContext.h"
@@ -705,7 +706,8 @@ class THtmlBuilder {
         Lower(source->substr(0, std::min<std::size_t>(source->size(), 64)));
     const std::size_t marker = source->find(u";base64,");
     if (lower.rfind(u"data:", 0) != 0 || marker == std::u16string::npos) {
-      if (const auto& load = HtmlPictureLoader()) return load(*source);
+      if (const auto& load = HtmlPictureLoader())
+        return load(ResolveHtmlAddress(page_.sourceUrl, *source));
       return {};
     }
     if (source->size() - marker > limits::kMaxPastedPictureBytes * 4 / 3 + 4) return {};
@@ -796,6 +798,7 @@ TFormatResult ReadHTML(TDocOpeningContext& context) {
     if (start < 0) return;
     const std::unique_ptr<THtmlPage> page =
         ParseHtmlPage(std::string_view(block).substr(static_cast<std::size_t>(start)));
+    page->sourceUrl = ClipboardHtmlSourceUrl(block, start);
     THtmlBuilder(context, *page).Build();
   });
 }

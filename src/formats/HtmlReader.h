@@ -98,6 +98,9 @@ struct THtmlPage {
   std::unique_ptr<THtmlNode> root;
   std::vector<std::pair<std::string, std::u16string>> rules;  // selector, declarations
   std::vector<std::string> unknownNames;
+  // The address the page was taken from (a clipboard block's SourceURL),
+  // against which relative picture addresses are read; empty when unknown.
+  std::u16string sourceUrl;
 };
 
 // The number of an element name (case ignored); unknown names are numbered
@@ -115,13 +118,19 @@ std::unique_ptr<THtmlPage> ParseHtmlPage(std::string_view html);
 // the block; -1 when there is none, it has more than ten digits or points
 // past the end.
 std::int64_t ClipboardHtmlStart(std::string_view block);
+// The "SourceURL:" line of a clipboard block's header (before `start`, the
+// page's offset); empty when there is none.
+std::u16string ClipboardHtmlSourceUrl(std::string_view block, std::int64_t start);
 // Bare HTML (as the desktop's clipboard carries it) in the header of the
-// clipboard block, so that it reads like a block from any other program.
-std::string FrameBareHtml(std::string_view html);
+// clipboard block, so that it reads like a block from any other program;
+// a source address, when given, becomes the header's SourceURL line.
+std::string FrameBareHtml(std::string_view html, std::string_view sourceUrl = {});
 
-// Where a picture that is no data address comes from: the clipboard code
-// installs a loader that reads local files and downloads web addresses
-// within its caps; without one such pictures are left out.
+// Where a picture that is no data address comes from, given its address
+// made absolute against the page's source address when that is known: the
+// program installs a loader that reads local files and downloads web
+// addresses within its caps (HtmlPictureFetch.h); without one such pictures
+// are left out.
 using THtmlPictureLoader = std::function<std::vector<std::uint8_t>(std::u16string_view address)>;
 THtmlPictureLoader& HtmlPictureLoader();
 

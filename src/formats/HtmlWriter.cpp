@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/Colors.h"
+#include "core/ConfigMan.h"
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
@@ -28,8 +30,11 @@
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
 #include "formats/Dispatch.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/OutputBuffer.h"
+#include "formats/PictureBytes.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -190,7 +195,10 @@ class THtmlWriter {
       if (const std::size_t dot = stem.rfind(u'.'); dot != std::u16string::npos && dot > 0)
         stem.resize(dot);
       pictureFolder_ = stem + u"_files/";
+      filesBeside_ = true;
     }
+    const std::int32_t background = GetConfigMan().Options().misc.webBackgroundColor;
+    if (!clipboard_ && background >= 0 && background <= 0xFFFFFF) pageBackground_ = background;
   }
 
   void Write() {
@@ -206,7 +214,7 @@ class THtmlWriter {
     if (!doc_.Props.Keywords.empty())
       Emit("<meta name=\"keywords\" content=\"" + HtmlAttr(doc_.Props.Keywords) + "\">\r\n");
     if (!bodyStyle_.empty()) Emit("<style>p{" + bodyStyle_ + "}</style>\r\n");
-    Emit("</head>\r\n<body>\r\n");
+    Emit("</head>\r\n<body" + PageBackground() + ">\r\n");
     if (clipboard_) Emit("<!--StartFragment-->\r\n\r\n");
     WriteStories();
     if (clipboard_) Emit("\r\n<!--EndFragment-->\r\n");
@@ -216,6 +224,34 @@ class THtmlWriter {
 
  private:
   void Emit(std::string_view text) { WriteBytes(text.data(), text.size(), ctx_); }
+
+  // The body's attributes of the web-page options' background colour and
+  // picture; a copy has neither. A picture that cannot be read is left out.
+  std::string PageBackground() {
+    if (clipboard_) return {};
+    const TMiscOptions& options = GetConfigMan().Options().misc;
+    std::string attributes;
+    if (pageBackground_ >= 0) attributes += " bgcolor=" + CssColor(pageBackground_);
+    const std::u16string& picture = options.webBackgroundPicture;
+    std::string bytes;
+    if (picture.empty() || platform::ReadWholeFile(Utf16ToUtf8(picture),
+                                                   limits::kMaxPastedPictureBytes, bytes))
+      return attributes;
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    // Browsers draw GIF pictures too; the kinds of the document model do not
+    // include them.
+    const bool gif = bytes.starts_with("GIF8");
+    const std::uint8_t kind = gif ? std::uint8_t{kGraphicNone} : InspectPictureBytes(data).kind;
+    const char* extension = gif                   ? "gif"
+                            : kind == kGraphicJpeg ? "jpg"
+                            : kind == kGraphicPng  ? "png"
+                            : kind == kGraphicSvg  ? "svg"
+                                                   : nullptr;
+    if (!extension) return attributes;
+    const std::string source = PlacePicture(data, extension, u"background");
+    if (!source.empty()) attributes += " background=\"" + source + "\"";
+    return attributes;
+  }
 
   // ---- Default style ------------------------------------------------------------------------
 
@@ -334,7 +370,7 @@ class THtmlWriter {
   std::int32_t Background(const TPar& paragraph) const {
     const std::int32_t shading = GetAttr(paragraph.format, kParShading);
     if (Defined(shading) && shading >= 0) return shading;
-    return cellBackground_;
+    return cellBackground_ >= 0 ? cellBackground_ : pageBackground_;
   }
 
   std::int32_t ResolveAutoColor(std::int32_t color) const {
@@ -473,6 +509,12 @@ class THtmlWriter {
       if (!item.isTag) {
         if (suppressed_) continue;
         const char16_t unit = item.unit;
+        if (unit != u' ' && (symbolFont_ != 0 || IsSymbolFontFormat(current_))) {
+          FlushText();
+          afterBreak_ = false;
+          wroteAny = true;
+          if (WriteSymbolGlyph(unit)) continue;
+        }
         if (unit == u' ' && afterBreak_) {
           pending_ += "&nbsp;";
         } else {
@@ -486,7 +528,12 @@ class THtmlWriter {
       afterBreak_ = false;
       switch (item.code) {
         case kTagSpecialChar:
-          wroteAny |= Special(item.value);
+          if ((item.value & 0xFF) == kSpecialTab) {
+            WriteTab(paragraph, pos - 1, item.value);
+            wroteAny = true;
+          } else {
+            wroteAny |= Special(item.value & 0xFF);
+          }
           break;
         case kTagShape:
           if (const TShape* shape = ObjectFromRef<TShape>(item.value)) {
@@ -498,6 +545,7 @@ class THtmlWriter {
           break;
       }
     }
+    if (symbolField_) SymbolFieldEnd();
     Flush();
     if (link_) {
       Emit("</a>");
@@ -525,9 +573,6 @@ class THtmlWriter {
         pending_ += "<br>";
         afterBreak_ = true;
         return true;
-      case kSpecialTab:
-        pending_ += "&nbsp;";
-        return true;
       case kSpecialNoBreakSpace:
         pending_ += "&nbsp;";
         return true;
@@ -540,6 +585,27 @@ class THtmlWriter {
       default:
         return false;
     }
+  }
+
+  // A tab as wide as laid out: its leader character, or no-break spaces,
+  // as many as fit. The layout keeps the tab's leader in the second byte of
+  // the value.
+  void WriteTab(TPar& paragraph, std::int32_t charIndex, std::int32_t value) {
+    const auto& measure = HtmlTabWidth();
+    const std::int32_t width = measure ? measure(paragraph, charIndex) : -1;
+    if (width < 0) {
+      pending_ += "&nbsp;";
+      return;
+    }
+    static constexpr std::array<char16_t, 5> kLeaders = {u' ', u'.', u'-', u'_', u'.'};
+    const auto leader = static_cast<std::size_t>((value >> 12) & 0xF);
+    const char16_t fill = leader < kLeaders.size() ? kLeaders[leader] : u' ';
+    const std::int32_t advance = CharAdvancePixels(current_, fill);
+    // At least one, so that the words beside a narrow tab stay apart; at
+    // most a page's width of them.
+    const std::int32_t count = std::clamp(advance > 0 ? width / advance : 1, 1, 2000);
+    const std::string piece = fill == u' ' ? "&nbsp;" : std::string(1, static_cast<char>(fill));
+    for (std::int32_t i = 0; i < count; ++i) pending_ += piece;
   }
 
   void FlushText() {
@@ -628,6 +694,10 @@ class THtmlWriter {
   void FieldStart(const TField& field) {
     switch (field.kind) {
       case kFieldField:
+        if (field.fieldType == kFieldTypeSymbol) {
+          SymbolFieldStart(field);
+          return;
+        }
         if (link_) return;
         if (field.fieldType == kFieldTypeHyperlink || field.fieldType == kFieldTypePageRef) {
           linkTip_.clear();
@@ -670,6 +740,33 @@ class THtmlWriter {
     }
   }
 
+  // The text of a SYMBOL field that names a font is shown in that font: as
+  // glyph pictures for a symbol font, else in a span of the font.
+  void SymbolFieldStart(const TField& field) {
+    if (symbolField_) return;
+    std::u16string fontName;
+    ParseSymbolField(field.text, fontName);
+    if (fontName.empty()) return;
+    Flush();
+    symbolField_ = &field;
+    const TRegFont* font = FindRegisteredFont(fontName);
+    if (!font && IsFixedSymbolFont(fontName)) font = &FindOrAddFont(fontName, kSymbolCharset);
+    if (font && font->symbol) {
+      symbolFont_ = font->ref;
+    } else {
+      Emit("<span style=\"font-family:" + CssFontFamilyName(fontName) + "\">");
+      symbolSpan_ = true;
+    }
+  }
+
+  void SymbolFieldEnd() {
+    Flush();
+    if (symbolSpan_) Emit("</span>");
+    symbolField_ = nullptr;
+    symbolFont_ = 0;
+    symbolSpan_ = false;
+  }
+
   // The number at the start of a note's text links back to its reference.
   void NoteMarkStart(const TField& field) {
     const TField* reference = nullptr;
@@ -704,6 +801,10 @@ class THtmlWriter {
   }
 
   void FieldEnd(const TField& field) {
+    if (symbolField_ == &field) {
+      SymbolFieldEnd();
+      return;
+    }
     if (dropCap_ == &field) {
       Flush();
       Emit("</span>");
@@ -943,15 +1044,21 @@ class THtmlWriter {
   // bytes themselves for a copy.
   std::string PictureSource(const TShape& shape) {
     auto [bytes, extension] = PictureFile(shape);
+    return PlacePicture(bytes, extension, u"image" + Utf8ToUtf16(Int(++pictureCount_)));
+  }
+
+  // The source of picture bytes: a file of the name given in the picture
+  // folder, or the bytes themselves for a copy or a page without a folder.
+  std::string PlacePicture(const std::vector<std::uint8_t>& bytes, const std::string& extension,
+                           const std::u16string& stem) {
     if (bytes.empty()) return {};
-    if (clipboard_ || pageFolder_.empty()) {
+    if (clipboard_ || !filesBeside_) {
       const std::string type = extension == "jpg"   ? "image/jpeg"
                                : extension == "svg" ? "image/svg+xml"
                                                     : "image/png";
       return "data:" + type + ";base64," + Base64(bytes);
     }
-    const std::u16string name = pictureFolder_ + u"image" + Utf8ToUtf16(Int(++pictureCount_)) +
-                                u"." + Utf8ToUtf16(extension);
+    const std::u16string name = pictureFolder_ + stem + u"." + Utf8ToUtf16(extension);
     if (!folderMade_) {
       ForceFolders(pageFolder_ + pictureFolder_);
       folderMade_ = true;
@@ -960,6 +1067,29 @@ class THtmlWriter {
     if (const auto error = platform::WriteFileAtomically(Utf16ToUtf8(pageFolder_ + name), data))
       throw EFormatFailure(TFormatFailure::kInputOutput, "a picture file cannot be written");
     return HtmlUrlPath(name);
+  }
+
+  // A character of a symbol font as a picture, one file for each character
+  // and format; false when no font file draws it, and it stays text.
+  bool WriteSymbolGlyph(char16_t character) {
+    TFontFormat format;
+    format.slots.fill(kUndefined);
+    for (int slot : {kCharFont, kCharSize, kCharBold, kCharItalic, kCharColor})
+      format[slot] = current_[slot];
+    if (symbolFont_ != 0) format[kCharFont] = symbolFont_;
+    TGlyphKey key{format.slots, character};
+    auto found = glyphs_.find(key);
+    if (found == glyphs_.end()) {
+      const std::vector<std::uint8_t> png = RenderSymbolGlyphPng(format, character);
+      std::string source;
+      if (!png.empty())
+        source = PlacePicture(png, "png", u"symbol" + Utf8ToUtf16(Int(++glyphCount_)));
+      found = glyphs_.emplace(key, std::move(source)).first;
+    }
+    if (found->second.empty()) return false;
+    Flush();
+    Emit("<img alt=\"\" src=\"" + found->second + "\">");
+    return true;
   }
 
   void WritePicture(const TShape& shape) {
@@ -1000,20 +1130,25 @@ class THtmlWriter {
   TSaveContext& ctx_;
   TDoc& doc_;
   bool clipboard_;
-  std::u16string pageFolder_;     // with its final "/"
+  std::u16string pageFolder_;     // with its final "/"; empty: the current folder
+  bool filesBeside_ = false;      // pictures are files beside the page
   std::u16string pictureFolder_;  // relative to the page, with its final "/"
   bool folderMade_ = false;
   int pictureCount_ = 0;
+  int glyphCount_ = 0;
   TParFormat bodyPar_{};
   TFontFormat bodyChar_{};
   std::string bodyStyle_;
   std::map<const TField*, int> noteNumber_;
   std::vector<std::pair<const TAutoList*, bool>> openLists_;  // per level: list, ordered
   std::map<const TField*, std::int64_t> fieldIds_;
+  using TGlyphKey = std::pair<std::array<std::int32_t, kCharSlotCount>, char16_t>;
+  std::map<TGlyphKey, std::string> glyphs_;  // the source of each rendered glyph, empty: none
   int story_ = kStoryMain;
   int tableDepth_ = 0;
   std::int32_t cellBackground_ = -1;
   std::int32_t background_ = -1;
+  std::int32_t pageBackground_ = -1;  // the web page's colour, -1: none
 
   TFontFormat current_{};
   std::string pending_;
@@ -1025,6 +1160,9 @@ class THtmlWriter {
   std::int32_t linkColor_ = 0;
   const TField* suppressed_ = nullptr;
   const TField* dropCap_ = nullptr;
+  const TField* symbolField_ = nullptr;
+  TFontRef symbolFont_ = 0;  // the symbol font the open SYMBOL field names, 0: none
+  bool symbolSpan_ = false;  // the field's font span is open
 };
 
 }  // namespace
@@ -1032,6 +1170,22 @@ class THtmlWriter {
 TFormatResult WriteHTML(TSaveContext& context) {
   THtmlWriter(context).Write();
   return TFormatResult::Done();
+}
+
+THtmlTabWidth& HtmlTabWidth() {
+  static THtmlTabWidth measure;
+  return measure;
+}
+
+bool SaveWebPage(TDoc& document, const std::u16string& fileName) {
+  TDocSavingOptions options;
+  options.target = kTargetFile;
+  options.format = kFormatHTML;
+  options.flags = kSaveCopy | kSaveHtml;
+  options.fileName = fileName;
+  options.ownFileName = document.FileName;
+  options.range = WholeDocumentRange(document);
+  return WriteDocument(document, options) == kWriteDone;
 }
 
 void InstallHtmlWriter() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 
 namespace qm {
 
+class TDoc;
+class TPar;
 class TSaveContext;
 
 // Writes the context's range as HTML. A file target puts its pictures into
@@ -22,6 +25,17 @@ class TSaveContext;
 TFormatResult WriteHTML(TSaveContext& context);
 // Registers the writer for saving flag 2.
 void InstallHtmlWriter();
+
+// The width in pixels (96 an inch) of the laid-out tab at a character of the
+// paragraph; below 0 when the paragraph has no layout. The program installs
+// it (the layout lies above this unit); without it each tab is written as
+// one no-break space.
+using THtmlTabWidth = std::function<std::int32_t(TPar& paragraph, std::int32_t charIndex)>;
+THtmlTabWidth& HtmlTabWidth();
+
+// Writes the whole document as a web page into the file, pictures in the
+// folder "NAME_files" beside it; the document keeps its own name and state.
+bool SaveWebPage(TDoc& document, const std::u16string& fileName);
 
 // Element content: a blank followed by another blank becomes U+00A0, and
 // "&", "<", ">" become references.
@@ -53,6 +67,9 @@ struct THtmlRunTags {
   std::string close;
 };
 THtmlRunTags CharFormatToHtml(const TFontFormat& format, const TFontFormat& body);
+// A font family name for a double-quoted style attribute: quotes, "\",
+// ";", "<", ">", "&" and controls left out, quoted when it has a blank.
+std::string CssFontFamilyName(std::u16string_view fontName);
 // The body's CSS of a character format (font, size and what is defined).
 std::string CharFormatToBodyCss(const TFontFormat& format);
 

@@ -38,15 +38,7 @@ std::string FontName(std::int32_t ref) {
   return font ? Utf16ToUtf8(font->name) : std::string();
 }
 
-// A font family name inside a double-quoted style attribute.
-std::string CssFontFamily(std::int32_t ref) {
-  std::string name = FontName(ref);
-  std::erase_if(name, [](char c) {
-    return c == '"' || c == '\'' || c == ';' || c == '<' || c == '>' || c == '&' || c == '\\' ||
-           static_cast<unsigned char>(c) < 32;
-  });
-  return name.find(' ') == std::string::npos ? name : "'" + name + "'";
-}
+std::string CssFontFamily(std::int32_t ref) { return CssFontFamilyName(Utf8ToUtf16(FontName(ref))); }
 
 std::string CharCss(const TFontFormat& format, const TFontFormat* body) {
   std::string css;
@@ -109,6 +101,15 @@ std::string EscapeMarkup(std::u16string_view text, bool attribute) {
 }
 
 }  // namespace
+
+std::string CssFontFamilyName(std::u16string_view fontName) {
+  std::string name = Utf16ToUtf8(fontName);
+  std::erase_if(name, [](char c) {
+    return c == '"' || c == '\'' || c == ';' || c == '<' || c == '>' || c == '&' || c == '\\' ||
+           static_cast<unsigned char>(c) < 32;
+  });
+  return name.find(' ') == std::string::npos ? name : "'" + name + "'";
+}
 
 std::string HtmlText(std::u16string_view text) {
   std::u16string spaced(text);

@@ -1,11 +1,13 @@
 // The one routine that installs the program's services and wires the engine.
 #include "program/ProgramServices.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
+#include "document/Paragraph.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
@@ -22,6 +24,7 @@
 #include "layout/AfterOperation.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
+#include "layout/LineGeometry.h"
 #include "program/Templates.h"
 
 namespace qm {
@@ -95,6 +98,16 @@ void InstallProgramServices(TProgramServices services) {
   InstallOdtReader();
   InstallWriReader();
   InstallHtmlWriter();
+  // Web pages write tabs as wide as the layout made them.
+  HtmlTabWidth() = [](TPar& paragraph, std::int32_t charIndex) -> std::int32_t {
+    if (paragraph.lines.empty()) return -1;
+    const std::int32_t index = paragraph.LineOfChar(charIndex, 0, false);
+    if (index < 0 || index >= paragraph.LineCount()) return -1;
+    const TLine& line = *paragraph.lines[static_cast<std::size_t>(index)];
+    const std::int32_t n = charIndex - line.firstChar;
+    if (n < 0 || n >= line.charCount) return -1;
+    return std::max(0, PositionPixels(line, n + 1) - PositionPixels(line, n));
+  };
   InstallHtmlReader();
   SetTocStyleSourceLoader(LoadStyleSourceDoc);
 }

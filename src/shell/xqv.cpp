@@ -44,6 +44,7 @@
 #include "editing/Clipboard.h"
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
+#include "formats/HtmlPictureFetch.h"
 #include "formats/Open.h"
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
@@ -167,6 +168,8 @@ void InstallServices() {
     });
   };
   InstallProgramServices(std::move(services));
+  // Pasted HTML brings the pictures it names from files and the web.
+  InstallHtmlPictureLoader();
   SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
   // Line breaking hyphenates with the patterns beside the spellcheckers.
   GetPatternHyphManager();

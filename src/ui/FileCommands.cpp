@@ -31,6 +31,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/WebPageCommand.h"
 
 namespace qm {
 
@@ -52,6 +53,7 @@ enum : std::int32_t {
   kCmdSaveAsZip = 202,
   kCmdSaveAll = 220,
   kCmdSaveAllAsZip = 225,
+  kCmdSaveAsWebPage = 230,
   kCmdMail = 300,
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
@@ -287,6 +289,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsZip:
           SaveAsZip({target});
+          break;
+        case kCmdSaveAsWebPage:
+          SaveAsWebPageCommand(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Bitmap.h"
+#include "core/ConfigMan.h"
+#include "core/Fonts.h"
+#include "core/Png.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/HtmlTestSupport.h"
 #include "support/TempFiles.h"
 
@@ -180,5 +185,158 @@ TEST(HtmlWriter, PutsPicturesBesideTheWebPage) {
   EXPECT_EQ(html.find("StartFragment"), std::string::npos);
 }
 
+
+// The page written to a file; empty when the writer failed.
+std::string WebPage(TDoc& document, const std::filesystem::path& page) {
+  InstallHtml();
+  if (!SaveWebPage(document, Utf8ToUtf16(page.string()))) return {};
+  return ReadFileBytes(page);
+}
+
+std::size_t Count(const std::string& text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+// Two characters that the font standing in for Symbol on this machine
+// draws; empty when it draws fewer.
+std::u16string DrawnSymbolCharacters(const TFontFormat& symbol) {
+  std::u16string found;
+  for (char16_t c : {u'a', u'b', u'\u2022', u'\u2192', u'\u221E', u'\u2211', u'\u00B0', u'\u00B1'}) {
+    if (!RenderSymbolGlyphPng(symbol, c).empty()) found.push_back(c);
+    if (found.size() == 2) return found;
+  }
+  return {};
+}
+
+TEST(HtmlWriter, DrawsSymbolFontCharactersIntoOnePictureEach) {
+  TFontFormat symbol;
+  SetDefaultCharFormatWithFont(symbol);
+  symbol[kCharFont] = FindOrAddFont(u"Symbol").ref;
+  const std::u16string drawn = DrawnSymbolCharacters(symbol);
+  if (drawn.empty()) GTEST_SKIP() << "no font file draws Symbol";
+  const std::string aba = Utf16ToUtf8(std::u16string{drawn[0], drawn[1], drawn[0]});
+  const auto code = [](char16_t c) { return "\\u" + std::to_string(static_cast<std::int16_t>(c)) + "?"; };
+  TOpened opened = OpenBytes("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 x {\\f1 " +
+                                 code(drawn[0]) + code(drawn[1]) + code(drawn[0]) + "} y\\par}",
+                             kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  TTempFolder folder("html-glyphs");
+  const std::string html = WebPage(*opened.document, folder.Path() / "g.html");
+  // Two characters, two pictures; the second of the first shows its picture again.
+  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/symbol1.png\">"), 2u) << html;
+  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/symbol2.png\">"), 1u);
+  EXPECT_EQ(html.find(aba), std::string::npos);
+  EXPECT_NE(html.find("x "), std::string::npos);
+  const std::string png = ReadFileBytes(folder.Path() / "g_files" / "symbol1.png");
+  TBitmap glyph;
+  std::string why;
+  ASSERT_TRUE(LoadPng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, glyph, &why))
+      << why;
+  EXPECT_GT(glyph.Width(), 1);
+  EXPECT_GT(glyph.Height(), 1);
+  bool ink = false;
+  for (std::int32_t y = 0; y < glyph.Height() && !ink; ++y) {
+    for (std::int32_t x = 0; x < glyph.Width() && !ink; ++x) ink = glyph.PixelRgb(x, y) != 0xFFFFFF;
+  }
+  EXPECT_TRUE(ink) << "the glyph picture is blank";
+  // A copy carries the glyph inside the page.
+  EXPECT_NE(HtmlInMemory(*opened.document).find("<img alt=\"\" src=\"data:image/png;base64,"),
+            std::string::npos);
+}
+
+TEST(HtmlWriter, ShowsSymbolFieldsInTheFontTheyName) {
+  TOpened opened = OpenBytes(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 "
+      "{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Courier New\"}{\\fldrslt a}} "
+      "{\\field{\\*\\fldinst SYMBOL 98 \\\\f \"Sym<x>bol\"}{\\fldrslt b}} "
+      "{\\field{\\*\\fldinst SYMBOL 99 \\\\f \"Symbol\"}{\\fldrslt c}}\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  const std::string html = HtmlInMemory(*opened.document);
+  EXPECT_NE(html.find("<span style=\"font-family:'Courier New'\">"), std::string::npos) << html;
+  // A font name cannot leave the style attribute.
+  EXPECT_NE(html.find("<span style=\"font-family:Symxbol\">"), std::string::npos);
+  EXPECT_EQ(html.find("<x>"), std::string::npos);
+  // A symbol font's character is a picture, when a font file draws it.
+  TFontFormat symbol = FormatAtFirstText(opened.document->Par(0));
+  symbol[kCharFont] = FindOrAddFont(u"Symbol").ref;
+  const bool drawn = !RenderSymbolGlyphPng(symbol, u'c').empty();
+  EXPECT_EQ(html.find("<img alt=\"\" src=\"data:image/png;base64,") != std::string::npos, drawn);
+}
+
+TEST(HtmlWriter, WritesTabsAsWideAsTheLayoutMadeThem) {
+  TOpened opened = OpenBytes("{\\rtf1 a\\tab b\\par}", kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  TPar& paragraph = opened.document->Par(0);
+  std::size_t tabOffset = 0;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && item.code == kTagSpecialChar && item.value == kSpecialTab) tabOffset = item.offset;
+  }
+  ASSERT_GT(tabOffset, 0u);
+  const TFontFormat format = FormatAtFirstText(paragraph);
+  const std::int32_t dot = CharAdvancePixels(format, u'.');
+  const std::int32_t blank = CharAdvancePixels(format, u' ');
+  ASSERT_GT(dot, 0);
+  ASSERT_GT(blank, 0);
+  struct TCase {
+    bool laidOut;
+    int leader;
+    std::string fill;
+    std::int32_t count;
+  };
+  const TCase cases[] = {
+      {false, 0, "&nbsp;", 1},          // no layout: one no-break space
+      {true, 0, "&nbsp;", 96 / blank},  // as many blanks as fill the tab
+      {true, 1, ".", 96 / dot},         // the dot leader
+      {true, 3, "_", 96 / CharAdvancePixels(format, u'_')},
+  };
+  for (const TCase& c : cases) {
+    // The layout keeps the tab's alignment and leader in the value's second byte.
+    paragraph.content[tabOffset + 4] = static_cast<std::uint8_t>(c.leader << 4);
+    HtmlTabWidth() = c.laidOut ? THtmlTabWidth([](TPar&, std::int32_t index) {
+      return index == 1 ? 96 : -1;
+    })
+                               : THtmlTabWidth();
+    std::string fill;
+    for (std::int32_t i = 0; i < c.count; ++i) fill += c.fill;
+    const std::string html = HtmlInMemory(*opened.document);
+    EXPECT_NE(html.find("a" + fill + "b"), std::string::npos) << c.leader << " " << c.laidOut;
+  }
+  HtmlTabWidth() = {};
+}
+
+TEST(HtmlWriter, GivesTheWebPageTheBackgroundOfTheOptions) {
+  TOpened opened = PasteHtml("<p>text</p>");
+  ASSERT_TRUE(opened.ok);
+  TTempFolder folder("html-background");
+  TBitmap tile;
+  ASSERT_TRUE(tile.Create(2, 2, 24));
+  const std::vector<std::uint8_t> png = SavePng(tile);
+  WriteFileBytes(folder.Path() / "tile.png",
+                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  TMiscOptions& options = GetConfigMan().Options().misc;
+  const TMiscOptions saved = options;
+  options.webBackgroundColor = 0x800000;  // navy
+  options.webBackgroundPicture = Utf8ToUtf16((folder.Path() / "tile.png").string());
+  const std::string html = WebPage(*opened.document, folder.Path() / "bg.html");
+  const std::string copy = HtmlInMemory(*opened.document);
+  options.webBackgroundPicture = Utf8ToUtf16((folder.Path() / "missing.png").string());
+  const std::string withoutPicture = WebPage(*opened.document, folder.Path() / "bg2.html");
+  options = saved;
+  EXPECT_NE(html.find("<body bgcolor=navy background=\"bg_files/background.png\">"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "bg_files" / "background.png"),
+            ReadFileBytes(folder.Path() / "tile.png"));
+  // Automatic text on the dark page is written white.
+  EXPECT_NE(html.find("color:white"), std::string::npos);
+  EXPECT_NE(withoutPicture.find("<body bgcolor=navy>"), std::string::npos);
+  // A copy takes no page background.
+  EXPECT_NE(copy.find("<body>"), std::string::npos);
+  EXPECT_EQ(copy.find("white"), std::string::npos);
+}
 }  // namespace
 }  // namespace qm::testing

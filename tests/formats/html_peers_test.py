@@ -12,7 +12,10 @@ LibreOffice, pasted into our reader.
    clipboard HTML) and keep at least 95 % of the oracle texts' paragraphs;
    files whose page has bold, italic, headings, lists or tables keep them.
 
-A quarter of the corpus is sampled unless QUILMERE_PEERS_ALL is set.
+A quarter of the corpus is sampled unless QUILMERE_PEERS_ALL is set. The
+files are checked four at a time, and LibreOffice converts the files to
+paste while our pages are written and read, so that the whole takes little
+wall time.
 Exits 77 (skipped) without tidy, pandoc, LibreOffice or the corpus.
 """
 import os
@@ -20,6 +23,9 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 XQVCONV, WORK = sys.argv[1], Path(sys.argv[2])
@@ -27,6 +33,8 @@ SHARED = Path(os.environ.get("QUILMERE_SHARED_DIR") or Path(__file__).resolve().
 CORPUS = SHARED / "corpus"
 ALL = bool(os.environ.get("QUILMERE_PEERS_ALL"))
 FAILURES = []
+LOCK = threading.Lock()
+WORKERS = 4
 
 
 def skip(reason):
@@ -90,9 +98,9 @@ def sample(files):
     return files if ALL else files[::4]
 
 
-def soffice_convert(target, files, outdir):
+def soffice_convert(target, files, outdir, profile_name="lo-profile"):
     outdir.mkdir(parents=True, exist_ok=True)
-    profile = "file://" + str(WORK / "lo-profile")
+    profile = "file://" + str(WORK / profile_name)
     for start in range(0, len(files), 20):
         run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", target,
              "--outdir", str(outdir)] + [str(f) for f in files[start:start + 20]], timeout=600)
@@ -107,28 +115,33 @@ def our_pages():
     totals = [0, 0]
     worst = []
     tidy_errors = []
-    written = []
-    for source in sources:
+
+    def check(source):
+        """(stem, html, txt) of a page written, after tidy and pandoc read it."""
         stem = source.parent.name + "-" + source.stem
         html, txt = pages / (stem + ".html"), pages / (stem + ".txt")
         opened = run([XQVCONV, str(source), str(txt)], timeout=60)
         if opened is None or opened.returncode != 0:
-            continue  # a file our readers do not open
+            return None  # a file our readers do not open
         written_run = run([XQVCONV, str(source), str(html)], timeout=60)
         expect(written_run is not None and written_run.returncode == 0, f"{source.name}: no web page")
         if written_run is None or written_run.returncode != 0:
-            continue
-        written.append((stem, html, txt))
+            return None
         tidy = run(["tidy", "-e", "-q", str(html)])
-        if tidy is None or tidy.returncode >= 2:
-            tidy_errors.append((source.name, (tidy.stderr if tidy else "timeout")[:300]))
         plain = run(["pandoc", "-f", "html", "-t", "plain", "--wrap=none", "--columns=100000", str(html)])
         expected = paragraphs(read_text(txt))
         found, count = share(expected, plain.stdout if plain else "")
-        totals[0] += found
-        totals[1] += count
-        if count:
-            worst.append((found / count, source.name, count - found))
+        with LOCK:
+            if tidy is None or tidy.returncode >= 2:
+                tidy_errors.append((source.name, (tidy.stderr if tidy else "timeout")[:300]))
+            totals[0] += found
+            totals[1] += count
+            if count:
+                worst.append((found / count, source.name, count - found))
+        return stem, html, txt
+
+    with ThreadPoolExecutor(WORKERS) as pool:
+        written = [page for page in pool.map(check, sources) if page]
     print(f"web pages written: {len(written)}, tidy errors in {len(tidy_errors)}")
     for name, detail in tidy_errors[:10]:
         print(f"  tidy: {name}: {detail.strip()}")
@@ -165,44 +178,57 @@ FEATURES = {
 }
 
 
-def pasted_pages():
+def pasted_sources():
     sources = []
     for folder in ("docx", "odt", "doc"):
         for source in sample((CORPUS / folder).glob("*.*")):
             if (CORPUS / "oracle-lo-text" / folder / (source.stem + ".txt")).exists():
                 sources.append(source)
-    sources = sources[:24]
+    return sources[:24]
+
+
+def convert_pasted_sources(sources):
+    """LibreOffice's pages of the files to paste, made with a profile of their
+    own while our pages are checked."""
+    soffice_convert("html", sources, WORK / "lo-html", "lo-profile-paste")
+
+
+def pasted_pages(sources):
     lo_html = WORK / "lo-html"
-    soffice_convert("html", sources, lo_html)
     totals = [0, 0]
     kept = {name: [0, 0] for name in FEATURES}
     worst = []
-    for source in sources:
+    (WORK / "pasted").mkdir(parents=True, exist_ok=True)
+
+    def check(source):
         page = lo_html / (source.stem + ".html")
         if not page.exists():
-            continue
+            return
         oracle = paragraphs(read_text(CORPUS / "oracle-lo-text" / source.parent.name / (source.stem + ".txt")))
         txt, rtf = WORK / "pasted" / (source.stem + ".txt"), WORK / "pasted" / (source.stem + ".rtf")
-        txt.parent.mkdir(parents=True, exist_ok=True)
         result = run([XQVCONV, str(page), str(txt)], timeout=60)
         expect(result is not None and result.returncode == 0, f"{page.name}: not read as pasted HTML")
         if result is None or result.returncode != 0:
-            continue
+            return
         found, count = share(oracle, read_text(txt))
-        totals[0] += found
-        totals[1] += count
-        if count:
-            worst.append((found / count, page.name))
         html = page.read_text(encoding="utf-8", errors="replace")
         run([XQVCONV, str(page), str(rtf)], timeout=60)
         ours = rtf.read_text(encoding="latin-1") if rtf.exists() else ""
-        for name, (in_page, in_rtf) in FEATURES.items():
-            if re.search(in_page, html, re.I):
-                kept[name][1] += 1
-                if re.search(in_rtf, ours):
-                    kept[name][0] += 1
-                else:
-                    print(f"  {page.name}: {name} lost")
+        with LOCK:
+            totals[0] += found
+            totals[1] += count
+            if count:
+                worst.append((found / count, page.name))
+            for name, (in_page, in_rtf) in FEATURES.items():
+                if re.search(in_page, html, re.I):
+                    kept[name][1] += 1
+                    if re.search(in_rtf, ours):
+                        kept[name][0] += 1
+                    else:
+                        print(f"  {page.name}: {name} lost")
+
+    with ThreadPoolExecutor(WORKERS) as pool:
+        list(pool.map(check, sources))
     ratio = totals[0] / max(totals[1], 1)
     print(f"pasted LibreOffice pages keep {totals[0]} of {totals[1]} oracle paragraphs "
           f"({100 * ratio:.2f} %)")
@@ -222,8 +248,15 @@ def main():
         skip("no corpus at " + str(CORPUS))
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
+    started = time.monotonic()
+    sources = pasted_sources()
+    converting = threading.Thread(target=convert_pasted_sources, args=(sources,))
+    converting.start()
     our_pages()
-    pasted_pages()
+    print(f"our pages checked after {time.monotonic() - started:.0f} s")
+    converting.join()
+    pasted_pages(sources)
+    print(f"pasted pages checked after {time.monotonic() - started:.0f} s")
     if FAILURES:
         print(f"{len(FAILURES)} HTML peer checks failed")
         return 1

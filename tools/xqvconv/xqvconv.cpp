@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
 #include "formats/HtmlReader.h"
+#include "formats/HtmlPictureFetch.h"
 #include "formats/Open.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
@@ -504,6 +506,10 @@ void InstallServices(const TArguments& arguments) {
       std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
   services.windowFactory = MakeNoWindowFactory();
   InstallProgramServices(std::move(services));
+  // A page read here takes the pictures beside it; a converter goes to no server.
+  THtmlPictureFetch localOnly;
+  localOnly.downloads = false;
+  InstallHtmlPictureLoader(localOnly);
 }
 
 int Run(const TArguments& arguments) {
@@ -535,7 +541,9 @@ int Run(const TArguments& arguments) {
       std::fprintf(stderr, "xqvconv: cannot open %s\n", arguments.input.c_str());
       return kExitOpen;
     }
-    pastedPage = FrameBareHtml(page);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(arguments.input, error);
+    pastedPage = FrameBareHtml(page, error ? "" : FileUrlOfPath(absolute.string()));
     opening.sourceKind = kSourceMemory;
     opening.format = kFormatHTML;
     opening.block = reinterpret_cast<const std::uint8_t*>(pastedPage.data());
@@ -596,6 +604,11 @@ int Run(const TArguments& arguments) {
                    arguments.output.c_str());
       return kExitPassword;
     }
+  }
+  // A web page writes its tabs as wide as the layout makes them.
+  if (webPage && !arguments.paginate) {
+    FontManager();
+    CompletePagination(document);
   }
   TDocSavingOptions saving;
   saving.target = kTargetFile;

@@ -151,6 +151,7 @@ bool THttpConnection::Open(const std::string& url, std::int64_t from,
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  if (timeLimit_ > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, timeLimit_);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

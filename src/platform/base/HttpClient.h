@@ -34,12 +34,16 @@ class THttpConnection {
   // transfer failed (a broken connection, a body cut short).
   std::int64_t Read(char* buffer, std::size_t size);
   void Close();
+  // Ends each later transfer that has not finished within this many seconds
+  // in all, connecting included; 0 (the default) sets no limit.
+  void SetTimeLimit(long seconds) { timeLimit_ = seconds; }
 
   const std::string& Error() const;
 
  private:
   struct TState;
   std::unique_ptr<TState> state_;
+  long timeLimit_ = 0;
 };
 
 }  // namespace qm::platform

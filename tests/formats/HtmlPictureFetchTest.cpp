@@ -1,0 +1,183 @@
+// Pictures that pasted HTML names by address: addresses read against the
+// page's source, files beside the page, and downloads from a loopback
+// server within their caps on size and time, received into temporary files
+// that do not stay behind.
+#include "formats/HtmlPictureFetch.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/Bitmap.h"
+#include "core/Png.h"
+#include "core/Unicode.h"
+#include "formats/HtmlTestSupport.h"
+#include "support/ExternalTools.h"
+#include "support/TempFiles.h"
+
+namespace qm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HtmlPictureFetch, ReadsAddressesAgainstThePageTheyCameFrom) {
+  struct TCase {
+    std::u16string_view base;
+    std::u16string_view address;
+    std::u16string_view expected;
+  };
+  const TCase cases[] = {
+      {u"http://h.org/a/b/page.html?x=/y", u"p.png", u"http://h.org/a/b/p.png"},
+      {u"http://h.org/a/page.html", u"../p.png", u"http://h.org/a/../p.png"},
+      {u"http://h.org/a/page.html", u"/p.png", u"http://h.org/p.png"},
+      {u"https://h.org", u"p.png", u"https://h.org/p.png"},
+      {u"https://h.org/a/", u"//other.org/p.png", u"https://other.org/p.png"},
+      {u"file:///home/u/page.html", u"page_files/p.png", u"file:///home/u/page_files/p.png"},
+      {u"file:///home/u/page.html", u"/tmp/p.png", u"file:///tmp/p.png"},
+      {u"http://h.org/page.html", u"HTTPS://x.org/p.png", u"HTTPS://x.org/p.png"},
+      {u"http://h.org/page.html", u"data:image/png;base64,AA", u"data:image/png;base64,AA"},
+      {u"", u"p.png", u"p.png"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Utf16ToUtf8(ResolveHtmlAddress(c.base, c.address)), Utf16ToUtf8(c.expected))
+        << Utf16ToUtf8(c.base) << " + " << Utf16ToUtf8(c.address);
+  }
+}
+
+std::string PngBytes() {
+  TBitmap bitmap;
+  EXPECT_TRUE(bitmap.Create(3, 2, 24));
+  const std::vector<std::uint8_t> png = SavePng(bitmap);
+  return {png.begin(), png.end()};
+}
+
+// The loader of the program, reset when the test ends so that other tests
+// fetch nothing.
+class THtmlLoaderScope {
+ public:
+  explicit THtmlLoaderScope(const THtmlPictureFetch& fetch) { InstallHtmlPictureLoader(fetch); }
+  ~THtmlLoaderScope() { HtmlPictureLoader() = {}; }
+  THtmlLoaderScope(const THtmlLoaderScope&) = delete;
+  THtmlLoaderScope& operator=(const THtmlLoaderScope&) = delete;
+};
+
+TEST(HtmlPictureFetch, PastedPagesTakeTheLocalPicturesTheyName) {
+  TTempFolder folder("html-local");
+  WriteFileBytes(folder.Path() / "page files" / "p.png", PngBytes());
+  WriteFileBytes(folder.Path() / "notes.txt", "not a picture");
+  const std::string page = (folder.Path() / "page.html").string();
+  const std::string absolute = (folder.Path() / "page files" / "p.png").string();
+  THtmlPictureFetch localOnly;
+  localOnly.downloads = false;
+  const THtmlLoaderScope loader(localOnly);
+  struct TCase {
+    std::string source;
+    bool inserted;
+  };
+  const TCase cases[] = {
+      {"page%20files/p.png", true},          // beside the page, escaped
+      {FileUrlOfPath(absolute), true},       // a file address
+      {absolute, true},                      // an absolute path
+      {"file://elsewhere" + absolute, false},  // another machine's file
+      {"notes.txt", false},                  // no picture
+      {"missing.png", false},
+      {"http://127.0.0.1:9/p.png", false},  // downloads are not allowed here
+  };
+  for (const TCase& c : cases) {
+    InstallHtml();
+    const std::string block =
+        FrameBareHtml("<p>a<img src=\"" + c.source + "\">b</p>", FileUrlOfPath(page));
+    TOpened opened = OpenBytes(block, kFormatHTML);
+    ASSERT_TRUE(opened.ok) << c.source;
+    EXPECT_EQ(opened.document->Shapes.size(), c.inserted ? 1u : 0u) << c.source;
+  }
+}
+
+// Paths: /p.png a picture; /big a picture padded beyond 64 KiB without a
+// length; /slow a picture after five seconds.
+constexpr const char* kServer = R"(
+import http.server, sys, time
+png = open(sys.argv[2], "rb").read()
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        if self.path == "/slow": time.sleep(5)
+        data = png + (b"\0" * 70000 if self.path == "/big" else b"")
+        self.send_response(200 if self.path in ("/p.png", "/big", "/slow") else 404)
+        if self.path != "/big": self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), H)
+open(sys.argv[1] + ".tmp", "w").write(str(s.server_address[1]))
+import os; os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+s.serve_forever()
+)";
+
+class HtmlPictureDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveCommand("python3")) GTEST_SKIP() << "needs python3 for the loopback server";
+    WriteFileBytes(temp_.Path() / "server.py", kServer);
+    WriteFileBytes(temp_.Path() / "p.png", PngBytes());
+    fs::create_directories(temp_.Path() / "received");
+    const fs::path portFile = temp_.Path() / "port";
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const std::string script = (temp_.Path() / "server.py").string();
+      const std::string port = portFile.string();
+      const std::string png = (temp_.Path() / "p.png").string();
+      ::execlp("python3", "python3", script.c_str(), port.c_str(), png.c_str(), nullptr);
+      ::_exit(127);
+    }
+    for (int wait = 0; wait < 1200 && !fs::exists(portFile); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(portFile)) << "the loopback server did not start";
+    address_ = u"http://127.0.0.1:" + Utf8ToUtf16(ReadFileBytes(portFile));
+  }
+  void TearDown() override {
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+
+  TTempFolder temp_{"html-download"};
+  pid_t server_ = -1;
+  std::u16string address_;
+};
+
+TEST_F(HtmlPictureDownload, DownloadsWithinTheCapsAndLeavesNoFileBehind) {
+  const THtmlPictureFetch fetch{.maxBytes = 65536,
+                                .timeoutSeconds = 1,
+                                .downloads = true,
+                                .tempFolder = Utf8ToUtf16((temp_.Path() / "received").string())};
+  EXPECT_EQ(FetchHtmlPicture(address_ + u"/p.png", fetch).size(), PngBytes().size());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/slow", fetch).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/big", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/missing", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/p.png extra", fetch).empty());
+  EXPECT_TRUE(fs::is_empty(temp_.Path() / "received"));
+
+  // Pasted with the page's own address, a relative source is downloaded.
+  const THtmlLoaderScope loader(fetch);
+  InstallHtml();
+  const std::string block =
+      FrameBareHtml("<p><img src=\"p.png\"><img src=\"slow\"></p>", Utf16ToUtf8(address_) + "/page.html");
+  TOpened opened = OpenBytes(block, kFormatHTML);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(opened.document->Shapes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qm::testing
