@@ -407,17 +407,20 @@ class TWordRecorder final : public TNullCanvas {
         open_ = false;
         continue;
       }
-      // A word goes on across runs (a change of style inside it), but not
+      // A word goes on across runs (a change of style inside it, raised or
+      // lowered text against it, as readers of the page join them), but not
       // into a run that starts apart from where the last glyph ended (after
-      // a tab, as a list label's, or in the next cell of a table row).
+      // a tab, as a list label's, or in the next cell of a table row) nor
+      // into the next line.
       const std::int32_t em = run.font ? run.font->Scaled().EmPixels() : 0;
       const bool apart = i == 0 && run.x[0] - lastEnd_ > em / 5;
+      const bool otherLine = !words.empty() && std::abs(words.back().y - run.baseline) >= em / 2;
       lastEnd_ = run.x[i];
       if (run.font && i < run.glyphs.size()) {
         const platform::TScaledFont& scaled = run.font->Scaled();
         lastEnd_ += scaled.Horizontal(scaled.Face().GlyphAdvance(run.glyphs[i]));
       }
-      if (!open_ || apart || words.empty() || words.back().y != run.baseline) {
+      if (!open_ || apart || words.empty() || otherLine) {
         words.push_back({run.baseline, run.x[i], {}});
       }
       open_ = true;
