@@ -33,6 +33,15 @@ class LinePainting : public PaintFixture {
     return xs;
   }
 
+  // The paragraph's text replaced, its mark kept at the end.
+  static void Refill(TPar& par, std::u16string_view text) {
+    par.content.clear();
+    par.length = 0;
+    par.flags = 0;
+    Text(par, text);
+    End(par);
+  }
+
   static std::int32_t TabTable(std::int32_t position, int alignment, int leader) {
     TTabTable table;
     TabListAddStop(table, position, alignment, leader);
@@ -77,11 +86,7 @@ TEST_F(LinePainting, SpecialSymbolMarks) {
   };
   TPar& par = Par(u"");
   for (const Case& c : cases) {
-    par.content.clear();
-    par.length = 0;
-    par.flags = 0;
-    Text(par, c.text);
-    End(par);
+    Refill(par, c.text);
     ViewOptions().specialSymbols = c.symbols;
     ViewOptions().spaceDots = c.dots;
     ViewOf(doc).PrintPreview = c.preview;
@@ -281,11 +286,7 @@ TEST_F(LinePainting, RightToLeftTextIsDrawnInVisualOrder) {
   };
   TPar& par = Par(u"");
   for (const Case& c : cases) {
-    par.content.clear();
-    par.length = 0;
-    par.flags = 0;
-    Text(par, c.text);
-    End(par);
+    Refill(par, c.text);
     Show();
     PaintView();
     const TLine& line = *doc.Par(0).lines.front();
