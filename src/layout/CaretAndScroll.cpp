@@ -129,14 +129,6 @@ void RefreshCaret(TDoc& doc, const TDocPos& old, std::uint32_t flags) {
     Repaint(doc);
 }
 
-// The width in pixels of the list label shown left of the line, 0 for none.
-std::int32_t ListLabelPixels(const TLine& line) {
-  const TPar& par = *line.paragraph;
-  if (!ShowsListNumber(line) || !par.listLabel || par.listLabel->lines.empty()) return 0;
-  const TLine& label = *par.listLabel->lines.front();
-  return std::max(ZoomedX(label, label.charCount) - ZoomedX(label, 0), 0);
-}
-
 // The line's baseline in canvas pixels, where the caret font's ascent is
 // measured up from.
 std::int32_t CaretBaseline(TDoc& doc, const TLine& line, std::int32_t boxTop) {

@@ -1066,8 +1066,12 @@ class TLineWalk {
   std::int32_t ListLabelWidth() const {
     const TAutoListPar& label = *par_.listLabel;
     if (label.lines.empty()) return 0;
+    // The label is laid out from the same indent as the line and, when its
+    // number is centred or right-aligned, moved left of it by its offset:
+    // the text starts where the label's line ends.
     const TLine& first = *label.lines.front();
-    const std::int32_t width = LinePosition(first, first.charCount) - label.labelOffset;
+    const std::int32_t width =
+        LinePosition(first, first.charCount) - LinePosition(first, 0) - label.labelOffset;
     if (MeasuringAtZoom(&doc_)) return MulDivHalfUp(width, LayoutZoom(doc_), 1600);
     return width;
   }

@@ -263,6 +263,13 @@ bool ShowsListNumber(const TLine& line) {
   return IsNumberingLine(line) && !(line.flags & kLineDropCapLine);
 }
 
+std::int32_t ListLabelPixels(const TLine& line) {
+  const TPar& par = *line.paragraph;
+  if (!ShowsListNumber(line) || par.listLabel->lines.empty()) return 0;
+  const TLine& label = *par.listLabel->lines.front();
+  return std::max(ZoomedX(label, label.charCount) - ZoomedX(label, 0), 0);
+}
+
 std::int32_t SpaceAbove(const TLine& line) {
   const TPar* par = line.paragraph;
   if (par->flags & kParIsListLabel) {

@@ -54,6 +54,9 @@ std::int32_t HeightPixels(const TLine& line, const TLine* nextInBox = nullptr);
 // The line begins the paragraph's numbered text.
 bool IsNumberingLine(const TLine& line);
 bool ShowsListNumber(const TLine& line);
+// The width in zoomed pixels of the list label painted left of the line's
+// text, 0 when the line shows none.
+std::int32_t ListLabelPixels(const TLine& line);
 
 // The first and last segment of the line's band (the line itself without
 // wrap segments).

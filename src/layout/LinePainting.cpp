@@ -22,6 +22,7 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
+#include "layout/BidiOrder.h"
 #include "layout/HighlightLayers.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
@@ -178,6 +179,14 @@ std::optional<TColor> ParagraphBackground(const TPar& par, const TLine& line) {
   return std::nullopt;
 }
 
+// A character drawn at x; a mirrored one shows its mirror image's glyph
+// (a bracket in right-to-left text) and still reads as itself.
+struct TPlacedGlyph {
+  char32_t c = 0;
+  std::int32_t x = 0;
+  bool mirrored = false;
+};
+
 // A run's drawing font.
 struct TDrawFont {
   TSharedFont* font = nullptr;
@@ -209,7 +218,22 @@ class TLinePainter {
   std::int32_t runStart_ = 0;
   std::int32_t runCount_ = 0;
   TColor textColor_ = 0;
+  // Where right-to-left text puts each character; empty for a line that
+  // shows in logical order.
+  TVisualLine visual_;
 
+  // The left edge of character k as shown, and whether its glyph is
+  // mirrored (a bracket in right-to-left text).
+  struct TVisualPlace {
+    std::int32_t left = 0;
+    bool mirrored = false;
+  };
+  TVisualPlace VisualAt(std::int32_t k) const {
+    if (visual_.Empty() || k < 0 || k >= static_cast<std::int32_t>(visual_.left.size()))
+      return {s_.X(k), false};
+    const auto i = static_cast<std::size_t>(k);
+    return {visual_.left[i], visual_.mirrored[i]};
+  }
   char16_t TextAt(std::int32_t k) const {
     const std::int32_t index = s_.line.firstChar + k;
     return index >= 0 && index < text_.Length() ? text_[index] : char16_t{0};
@@ -228,9 +252,9 @@ class TLinePainter {
   void Flush();
   void DrawRun(std::int32_t first, std::int32_t count);
   void DrawSegment(const TDrawFont& font, TColor color, std::int32_t baseline,
-                   const std::vector<std::pair<char32_t, std::int32_t>>& glyphs);
+                   const std::vector<TPlacedGlyph>& glyphs);
   void DrawWithEffects(const TDrawFont& font, std::int32_t baseline,
-                       const std::vector<std::pair<char32_t, std::int32_t>>& glyphs);
+                       const std::vector<TPlacedGlyph>& glyphs);
   void Strikethrough(const TDrawFont& font, std::int32_t baseline, std::int32_t first,
                      std::int32_t count);
   void DrawMark(char16_t mark, std::int32_t k, TColor color);
@@ -277,6 +301,12 @@ void TLinePainter::Paint() {
   if (s_.doc.Flag(kFlagOffscreenRendering) && ViewOf(s_.doc).PdfExport && !listLabel &&
       !(s_.line.flags & kLineDropCapLine)) {
     AddPdfOutlineAndLinks(s_);
+  }
+  if (!listLabel) {
+    const std::u16string_view text = text_.View();
+    const auto first = static_cast<std::size_t>(std::clamp(s_.line.firstChar, 0, text_.Length()));
+    visual_ = VisualOrder(text.substr(first, static_cast<std::size_t>(s_.line.charCount)), s_.xs,
+                          StartsRightToLeft(text));
   }
   Walk();
   if (Pass(kPassOverlays)) {
@@ -563,9 +593,14 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
 
   // Pieces of one font: small capitals switch between the reduced font for
   // lower-case letters and the full one; marks may need another font.
-  std::vector<std::pair<char32_t, std::int32_t>> glyphs;
+  std::vector<TPlacedGlyph> glyphs;
   TDrawFont current = full;
   const auto flushPiece = [&] {
+    // Left to right, as readers of the page expect a run's glyphs.
+    if (!visual_.Empty()) {
+      std::stable_sort(glyphs.begin(), glyphs.end(),
+                       [](const auto& a, const auto& b) { return a.x < b.x; });
+    }
     if (!glyphs.empty()) DrawWithEffects(current, baseline, glyphs);
     glyphs.clear();
   };
@@ -591,14 +626,15 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
     if (IsHighSurrogate(c) && IsLowSurrogate(TextAt(k + 1))) {
       code = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (TextAt(k + 1) - 0xDC00);
     }
-    glyphs.emplace_back(code, s_.X(k));
+    const TVisualPlace place = VisualAt(k);
+    glyphs.push_back({code, place.left, place.mirrored});
   }
   // The hyphen of an automatic hyphenation point ends the line.
   const bool lastOfLine = first + count == s_.line.charCount;
   if (lastOfLine && (s_.line.flags & kLineHyphenBreak) && full.font) {
     flushPiece();
     current = full;
-    glyphs.emplace_back(U'-', s_.X(s_.line.charCount) - full.font->CharWidth(u'-'));
+    glyphs.push_back({U'-', s_.X(s_.line.charCount) - full.font->CharWidth(u'-')});
   }
   flushPiece();
 
@@ -654,29 +690,29 @@ std::int32_t TLinePainter::CaptureAnimatedChar(std::int32_t first, std::int32_t 
 }
 
 void TLinePainter::DrawSegment(const TDrawFont& font, TColor color, std::int32_t baseline,
-                               const std::vector<std::pair<char32_t, std::int32_t>>& glyphs) {
+                               const std::vector<TPlacedGlyph>& glyphs) {
   if (!font.font || !Pass(kPassText)) return;
   TGlyphRun run;
   run.font = font.font;
   run.color = color;
   run.baseline = baseline;
   const platform::IFontFace& face = font.font->Scaled().Face();
-  for (const auto& [c, x] : glyphs) {
-    run.glyphs.push_back(face.GlyphIndex(c));
-    run.x.push_back(x);
-    run.chars.push_back(c);
+  for (const TPlacedGlyph& glyph : glyphs) {
+    run.glyphs.push_back(face.GlyphIndex(glyph.mirrored ? u_charMirror(glyph.c) : glyph.c));
+    run.x.push_back(glyph.x);
+    run.chars.push_back(glyph.c);
   }
   s_.canvas.DrawGlyphs(run);
 }
 
 void TLinePainter::DrawWithEffects(const TDrawFont& font, std::int32_t baseline,
-                                   const std::vector<std::pair<char32_t, std::int32_t>>& glyphs) {
+                                   const std::vector<TPlacedGlyph>& glyphs) {
   if (!font.font) return;
   const TFontFormat& f = format_;
   const std::int32_t em = font.font->Scaled().EmPixels();
   const auto shifted = [&](std::int32_t dx) {
-    std::vector<std::pair<char32_t, std::int32_t>> moved = glyphs;
-    for (auto& glyph : moved) glyph.second += dx;
+    std::vector<TPlacedGlyph> moved = glyphs;
+    for (auto& glyph : moved) glyph.x += dx;
     return moved;
   };
   const bool outline = IsOn(f[kCharOutline]);
@@ -768,8 +804,8 @@ void TLinePainter::TabLeader(const TStreamItem& item, std::int32_t k) {
   const std::int32_t baseline = RunBaseline(font, format);
   const TClipScope clip(
       s_.canvas, {left, baseline - font.font->Ascent(), right, baseline + font.font->Descent()});
-  std::vector<std::pair<char32_t, std::int32_t>> glyphs;
-  for (std::int32_t i = 0; i < count; ++i) glyphs.emplace_back(glyph, start + i * advance);
+  std::vector<TPlacedGlyph> glyphs;
+  for (std::int32_t i = 0; i < count; ++i) glyphs.push_back({glyph, start + i * advance});
   DrawSegment(font, TextColorAt(s_, format_, k), baseline, glyphs);
 }
 
@@ -837,10 +873,10 @@ void TLinePainter::NoteReference(const TStreamItem& item, std::int32_t k) {
     }
   }
   const std::int32_t width = s_.X(k + 1) - s_.X(k);
-  std::vector<std::pair<char32_t, std::int32_t>> glyphs;
+  std::vector<TPlacedGlyph> glyphs;
   std::int32_t x = s_.X(k);
   for (std::size_t i = 0; i < mark.size(); ++i) {
-    glyphs.emplace_back(mark[i], x);
+    glyphs.push_back({mark[i], x});
     x += shared ? width / static_cast<std::int32_t>(mark.size()) : font.font->CharWidth(mark[i]);
   }
   textColor_ = TextColorAt(s_, format_, k);
@@ -865,7 +901,7 @@ void TLinePainter::NoteReference(const TStreamItem& item, std::int32_t k) {
 void TLinePainter::Picture(const TStreamItem& item, std::int32_t k) {
   const TShape* shape = ObjectFromRef<TShape>(item.value);
   if (!shape) return;
-  const std::int32_t left = s_.X(k), right = s_.X(k + 1);
+  const std::int32_t left = VisualAt(k).left, right = left + s_.X(k + 1) - s_.X(k);
   if (right <= left) return;
   std::int32_t bottom = s_.baseline;
   const std::int32_t raise = format_[kCharVerticalOffset];
@@ -905,10 +941,10 @@ void TLinePainter::BreakLabel(std::int32_t k, int label) {
   const TTextBand band = TextBandOf(s_);
   const std::int32_t middle = (band.top + band.bottom) / 2;
   const std::int32_t baseline = middle + (font.font->Ascent() - font.font->Descent()) / 2;
-  std::vector<std::pair<char32_t, std::int32_t>> glyphs;
+  std::vector<TPlacedGlyph> glyphs;
   std::int32_t x = labelLeft;
   for (char c : text) {
-    glyphs.emplace_back(static_cast<char32_t>(c), x);
+    glyphs.push_back({static_cast<char32_t>(c), x});
     x += font.font->CharWidth(static_cast<char32_t>(c));
   }
   const TColor color = MarkColor();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ class LinePainting : public PaintFixture {
       }
     }
     return xs;
+  }
+
+  // The paragraph's text replaced, its mark kept at the end.
+  static void Refill(TPar& par, std::u16string_view text) {
+    par.content.clear();
+    par.length = 0;
+    par.flags = 0;
+    Text(par, text);
+    End(par);
   }
 
   static std::int32_t TabTable(std::int32_t position, int alignment, int leader) {
@@ -76,11 +86,7 @@ TEST_F(LinePainting, SpecialSymbolMarks) {
   };
   TPar& par = Par(u"");
   for (const Case& c : cases) {
-    par.content.clear();
-    par.length = 0;
-    par.flags = 0;
-    Text(par, c.text);
-    End(par);
+    Refill(par, c.text);
     ViewOptions().specialSymbols = c.symbols;
     ViewOptions().spaceDots = c.dots;
     ViewOf(doc).PrintPreview = c.preview;
@@ -254,6 +260,53 @@ TEST_F(LinePainting, CompositionIsDottedAndTheAnimatedCharacterIsLeftOut) {
   EXPECT_LT(row.rfind('#'), static_cast<std::size_t>(ZoomedX(line, 4)));
   EXPECT_NE(row.find("##..##"), std::string::npos);
   doc.ImeComposition.clear();
+}
+
+// Right-to-left text is drawn in visual order, left to right, within the
+// extent layout measured; brackets in it show their mirror images' glyphs
+// but read as themselves. The paragraph's first strong letter sets its
+// direction; a right-to-left paragraph's mark stands at the line's left
+// end. (The test face's glyph ids are the characters.)
+TEST_F(LinePainting, RightToLeftTextIsDrawnInVisualOrder) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::u32string drawn;
+    std::u32string glyphs;
+    bool rightToLeft;
+  };
+  const std::vector<Case> cases = {
+      {"left to right", u"ab (c)", U"ab (c)", U"ab (c)", false},
+      {"hebrew", u"\u05D0\u05D1\u05D2 \u05D3\u05D4", U"\u05D4\u05D3 \u05D2\u05D1\u05D0",
+       U"\u05D4\u05D3 \u05D2\u05D1\u05D0", true},
+      {"hebrew inside latin", u"ab \u05D0\u05D1 cd", U"ab \u05D1\u05D0 cd", U"ab \u05D1\u05D0 cd",
+       false},
+      {"latin, brackets and a stop in hebrew", u"\u05D0\u05D1 (\u05D2) cd.",
+       U".cd )\u05D2( \u05D1\u05D0", U".cd (\u05D2) \u05D1\u05D0", true},
+  };
+  TPar& par = Par(u"");
+  for (const Case& c : cases) {
+    Refill(par, c.text);
+    Show();
+    PaintView();
+    const TLine& line = *doc.Par(0).lines.front();
+    EXPECT_EQ(Bitmap().AllText(), c.drawn) << c.name;
+    std::vector<std::int32_t> xs;
+    std::u32string glyphs;
+    for (const auto& text : Bitmap().texts) {
+      xs.insert(xs.end(), text.x.begin(), text.x.end());
+      glyphs.insert(glyphs.end(), text.glyphs.begin(), text.glyphs.end());
+    }
+    EXPECT_EQ(glyphs, c.glyphs) << c.name;
+    ASSERT_FALSE(xs.empty()) << c.name;
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << c.name;
+    // The text's 8-pixel characters fill the line but for its mark.
+    const std::int32_t left = LineOrigin(line).x + ZoomedX(line, 0);
+    const std::int32_t mark = ZoomedX(line, line.charCount) - ZoomedX(line, line.charCount - 1);
+    EXPECT_EQ(xs.front(), left + (c.rightToLeft ? mark : 0)) << c.name;
+    EXPECT_EQ(xs.back() + 8 - xs.front(), ZoomedX(line, line.charCount - 1) - ZoomedX(line, 0))
+        << c.name;
+  }
 }
 
 TEST_F(LinePainting, ALineOutsideTheClipIsNotDrawnAndLeavesNoState) {

@@ -245,6 +245,44 @@ TEST_F(ListNumberingTest, AlignedNumbersStandLeftOfTheNumberPosition) {
   EXPECT_EQ(cp[2], linetest::Units(1500) - half);
 }
 
+// The numbered line's text starts where its label ends, whatever the
+// indents and the alignment of the number: after the tab at the left
+// indent, or after the space behind the number.
+TEST_F(ListNumberingTest, TheNumberedTextStartsWhereItsLabelEnds) {
+  const auto twips = [&](std::int32_t value) { return TwipsToPixels(value, doc.DpiX) * 16; };
+  struct Case {
+    const char* name;
+    std::uint8_t alignment;
+    std::uint8_t follow;
+    std::int32_t firstIndent;
+    std::int32_t leftIndent;
+    std::int32_t textStart;
+  };
+  // "1." is 750 design units, a space 250.
+  const std::vector<Case> cases = {
+      {"left, tab to the indent", kNumberLeft, kFollowTab, -360, 720, twips(720)},
+      {"right, tab to the indent", kNumberRight, kFollowTab, -360, 720, twips(720)},
+      {"left, space", kNumberLeft, kFollowSpace, -360, 720, twips(360) + linetest::Units(1000)},
+      {"centred, space", kNumberCentred, kFollowSpace, -360, 720,
+       twips(360) + linetest::Units(1000) - linetest::Units(1000) / 2},
+      {"left, no indents", kNumberLeft, kFollowSpace, 0, 0, linetest::Units(1000)},
+  };
+  for (const Case& c : cases) {
+    TAutoList& list = NewList();
+    list.Level(0).numberAlignment = c.alignment;
+    list.Level(0).followChar = c.follow;
+    list.Level(0).levelText = std::u16string(1, char16_t{0}) + u".";
+    TPar& par = Item(list, 0);
+    SetAttr(par.format, kParFirstIndent, c.firstIndent);
+    SetAttr(par.format, kParLeftIndent, c.leftIndent);
+    par.ResolveFormats();
+    RenumberLists(doc);
+    Break(par, 9000);
+    ASSERT_FALSE(par.lines.empty()) << c.name;
+    EXPECT_EQ(Positions(*par.lines.front()).front(), c.textStart) << c.name;
+  }
+}
+
 TEST_F(ListNumberingTest, SampleLabelsUseFixedNumbers) {
   TAutoList& list = NewList();
   list.Level(0).numberingStyle = kNumberingFirstBullet;

@@ -44,6 +44,7 @@ class TMemoryCanvas final : public ICanvas {
     std::vector<std::int32_t> x;
     std::int32_t baseline;
     TColor color;
+    std::vector<std::uint32_t> glyphs;
   };
 
   TMemoryCanvas(std::int32_t width, std::int32_t height)
@@ -66,11 +67,12 @@ class TMemoryCanvas final : public ICanvas {
     ForEach(rect, [](std::uint32_t& p) { p ^= 0x00FFFFFF; });
   }
   void DrawGlyphs(const TGlyphRun& run) override {
-    TText text{{}, {}, run.baseline, run.color};
+    TText text{{}, {}, run.baseline, run.color, {}};
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       if (run.x[i] < clip_.left || run.x[i] >= clip_.right) continue;
       text.chars += i < run.chars.size() ? run.chars[i] : U'?';
       text.x.push_back(run.x[i]);
+      text.glyphs.push_back(run.glyphs[i]);
     }
     if (!text.chars.empty()) texts.push_back(std::move(text));
   }

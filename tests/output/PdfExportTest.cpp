@@ -1,6 +1,6 @@
 // Exporting a document to PDF from whatever view the user left it in: the
-// pages come out whole, in page layout, with the status bar's progress over
-// them, and the view is as it was afterwards.
+// pages come out whole, with their headers, in page layout, with the status
+// bar's progress over them, and the view is as it was afterwards.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,12 +9,14 @@
 #include <sstream>
 
 #include "core/FontManager.h"
+#include "core/Unicode.h"
+#include "formats/Open.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "output/pdf/PdfExport.h"
-#include "support/PlainDocument.h"
+#include "support/HeadlessDocWindow.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -48,57 +50,108 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(PdfExportView, DraftViewWithHiddenWhiteSpaceExportsWholePagesAndComesBack) {
+// A document of three pages whose header says "Zebra": no other text holds
+// a "Z".
+std::string HeaderedRtf() {
+  std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24"
+      "{\\header\\pard Zebra\\par}";
+  for (int i = 0; i < 120; ++i) rtf += "\\pard the pages of a long document\\par\n";
+  return rtf + "}";
+}
+
+// The glyph a ToUnicode map gives the character, as the content's hex.
+std::string GlyphHexOf(const std::string& streams, const std::string& utf16Hex) {
+  std::smatch found;
+  const std::regex entry("<([0-9A-F]{4})> <" + utf16Hex + ">\n");
+  return std::regex_search(streams, found, entry) ? found[1].str() : std::string();
+}
+
+// How many times the glyph is shown in the content's glyph arrays.
+std::size_t GlyphShown(const std::string& streams, const std::string& glyph) {
+  std::size_t count = 0;
+  const std::regex array(R"(\[([^\]]*)\] TJ)"), part(R"(<([0-9A-F]+)>)");
+  for (auto it = std::sregex_iterator(streams.begin(), streams.end(), array);
+       it != std::sregex_iterator(); ++it) {
+    const std::string shown = (*it)[1];
+    for (auto at = std::sregex_iterator(shown.begin(), shown.end(), part);
+         at != std::sregex_iterator(); ++at) {
+      const std::string hex = (*at)[1];
+      for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) count += hex.compare(i, 4, glyph) == 0;
+    }
+  }
+  return count;
+}
+
+// Whatever view the user left, with the white space between pages hidden
+// (which takes the headers off the pages in page layout): every page comes
+// out whole, with its header, in page layout, with the status bar's
+// progress, and the view is as it was afterwards.
+TEST(PdfExportView, ViewsWithHiddenWhiteSpaceExportWholePagesAndComeBack) {
   FontManager();
   InstallLineBreaker();
   InstallAfterOperationLayout();
-  TDoc doc(false);
-  testing::FillPlainDocument(doc, 30);
-  doc.ViewMode = 1;
-  doc.Zoom = 150;
-  doc.ViewOrigin = {0, 1234};
-  const bool savedHide = ViewOptions().hideSpaceBetweenPages;
-  ViewOptions().hideSpaceBetweenPages = true;
-
-  testing::TScriptedUserInterfaceScope ui;
-  std::string caption;
-  std::int64_t maximum = 0;
-  std::vector<std::int64_t> steps;
-  std::optional<bool> ended;
-  ui->progressStart = [&](const std::string& text, std::int64_t end) {
-    caption = text;
-    maximum = end;
-  };
-  ui->progressStep = [&](std::int64_t position) { steps.push_back(position); };
-  ui->progressEnd = [&](bool succeeded) { ended = succeeded; };
-
   const testing::TTempFolder temp;
-  const std::string path = (temp / "draft.pdf").string();
-  const bool exported = ExportToPdf(doc, path, {}).Ok();
-  const bool hiddenAgain = ViewOptions().hideSpaceBetweenPages;
-  ViewOptions().hideSpaceBetweenPages = savedHide;
-  ASSERT_TRUE(exported);
-  EXPECT_TRUE(hiddenAgain);
+  const std::string source = (temp / "headed.rtf").string();
+  std::ofstream(source, std::ios::binary) << HeaderedRtf();
+  const bool savedHide = ViewOptions().hideSpaceBetweenPages;
+  const testing::THeadlessWindows windows;
+  for (const std::int32_t mode : {0, 1}) {
+    SCOPED_TRACE("view mode " + std::to_string(mode));
+    TDoc doc(true);
+    TDocOpeningOptions options;
+    options.fileName = Utf8ToUtf16(source);
+    options.mode = kOpenComplete;
+    ASSERT_TRUE(LoadFromFile(doc, options));
+    doc.ViewMode = mode;
+    doc.Zoom = 150;
+    ViewOptions().hideSpaceBetweenPages = true;
+    CompletePagination(doc);
+    UpdateViewLayout(doc);
+    doc.ViewOrigin = {0, 1234};
 
-  std::stringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  const std::string objects = InflatedStreams(bytes.str());
-  const std::size_t pages = Occurrences(objects, "/Type/Page/");
-  ASSERT_GE(pages, 3u);
-  // Letter pages whole: neither the draft view's nor the cropped page.
-  EXPECT_EQ(Occurrences(objects, "/MediaBox[0 0 612 792]"), pages);
+    testing::TScriptedUserInterfaceScope ui;
+    std::string caption;
+    std::int64_t maximum = 0;
+    std::vector<std::int64_t> steps;
+    std::optional<bool> ended;
+    ui->progressStart = [&](const std::string& text, std::int64_t end) {
+      caption = text;
+      maximum = end;
+    };
+    ui->progressStep = [&](std::int64_t position) { steps.push_back(position); };
+    ui->progressEnd = [&](bool succeeded) { ended = succeeded; };
 
-  EXPECT_EQ(caption, "Saving document \"" + path + "\" ...");
-  EXPECT_EQ(maximum, static_cast<std::int64_t>((pages * 110 + 50) / 100));
-  std::vector<std::int64_t> everyPage(pages);
-  for (std::size_t i = 0; i < pages; ++i) everyPage[i] = static_cast<std::int64_t>(i);
-  EXPECT_EQ(steps, everyPage);
-  EXPECT_EQ(ended, true);
+    const std::string path = (temp / "view.pdf").string();
+    const bool exported = ExportToPdf(doc, path, {}).Ok();
+    const bool hiddenAgain = ViewOptions().hideSpaceBetweenPages;
+    ViewOptions().hideSpaceBetweenPages = savedHide;
+    ASSERT_TRUE(exported);
+    EXPECT_TRUE(hiddenAgain);
 
-  EXPECT_EQ(doc.ViewMode, 1);
-  EXPECT_EQ(doc.Zoom, 150);
-  EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 1234}));
-  EXPECT_EQ(ViewOf(doc).PdfExport, nullptr);
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    const std::string objects = InflatedStreams(bytes.str());
+    const std::size_t pages = Occurrences(objects, "/Type/Page/");
+    ASSERT_EQ(pages, 3u);
+    // Letter pages whole: neither the draft view's nor the cropped page.
+    EXPECT_EQ(Occurrences(objects, "/MediaBox[0 0 612 792]"), pages);
+    const std::string zebra = GlyphHexOf(objects, "005A");
+    ASSERT_FALSE(zebra.empty()) << "no header on any page";
+    EXPECT_EQ(GlyphShown(objects, zebra), pages) << "a header on every page";
+
+    EXPECT_EQ(caption, "Saving document \"" + path + "\" ...");
+    EXPECT_EQ(maximum, static_cast<std::int64_t>((pages * 110 + 50) / 100));
+    std::vector<std::int64_t> everyPage(pages);
+    for (std::size_t i = 0; i < pages; ++i) everyPage[i] = static_cast<std::int64_t>(i);
+    EXPECT_EQ(steps, everyPage);
+    EXPECT_EQ(ended, true);
+
+    EXPECT_EQ(doc.ViewMode, mode);
+    EXPECT_EQ(doc.Zoom, 150);
+    EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 1234}));
+    EXPECT_EQ(ViewOf(doc).PdfExport, nullptr);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 """A small document exported to PDF by xqvconv, read by qpdf and poppler:
 the outline of its headings, its one web link (a local file link is not
 exported), the document information and XMP metadata, embedded subsets,
-the labels of its lists, and password encryption that poppler honours.
+right-to-left text read back in order, bold and italic faked for a family
+of one face, the labels of its lists, and password encryption that
+poppler honours.
 
   pdf_peers_test.py XQVCONV WORKDIR
 
@@ -15,7 +17,7 @@ import shutil
 import subprocess
 import sys
 
-RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}
+RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 DejaVu Math TeX Gyre;}}
 {\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1\levelfollow0
 {\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1}
 {\list\listtemplateid2{\listlevel\levelnfc23\levelstartat1\levelfollow0
@@ -29,6 +31,8 @@ RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}
 {\pard\outlinelevel2 Heading three b\par}
 {\pard\outlinelevel1 Heading two\par}
 {\pard Caf\u233? \u937? end.\par}
+{\pard\f2\b\i Faked styles\par}
+{\pard \u1513?\u1500?\u1493?\u1501? (\u1491?') \u1506?\u1493?\u1500?\u1501?\par}
 {\pard\ls1\ilvl0\fi-360\li720 Apples\par}
 {\pard\ls1\ilvl0\fi-360\li720 Pears\par}
 {\pard\ls2\ilvl0\fi-360\li720 Plums\par}}
@@ -94,8 +98,22 @@ def main():
            "fonts not embedded as subsets with ToUnicode:\n" + "\n".join(fonts))
     text = run("pdftotext", plain, "-").stdout
     expect("Caf\u00e9 \u03a9 end." in text, "text does not read back:\n" + text)
+    # Right-to-left text in visual order reads back in logical order, its
+    # brackets as written (poppler frames mixed runs in embedding marks).
+    plain_text = re.sub("[\u202a-\u202e]", "", text)
+    expect("\u05e9\u05dc\u05d5\u05dd (\u05d3') \u05e2\u05d5\u05dc\u05dd" in plain_text,
+           "right-to-left text does not read back:\n" + text)
     expect(all(label in text for label in ("1. Apples", "2. Pears", "\u2022 Plums")),
            "list labels missing:\n" + text)
+
+    # A family with one face: bold is stroked as well as filled, italic slanted.
+    expect("Faked styles" in text, "faked styles do not read back:\n" + text)
+    expanded = os.path.join(work, "expanded.pdf")
+    run("qpdf", "--qdf", "--object-streams=disable", plain, expanded)
+    content = open(expanded, "rb").read().decode("latin-1")
+    slants = [float(m) for m in re.findall(r"[\d.]+ 0 ([\d.]+) [\d.]+ [\d.]+ [\d.]+ Tm", content)]
+    expect("2 Tr" in content and any(slant > 0 for slant in slants),
+           "bold and italic of a one-face family are not faked")
 
     table = objects(plain)
     catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")

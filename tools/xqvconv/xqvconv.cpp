@@ -34,6 +34,7 @@
 #include "formats/HtmlReader.h"
 #include "formats/HtmlPictureFetch.h"
 #include "formats/Open.h"
+#include "layout/BidiOrder.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
@@ -69,8 +70,9 @@ constexpr const char* kUsage =
     "  --png DIR       render every page as DIR/page-NNNN.png (no display needed)\n"
     "  --zoom Z        the zoom of --png and --baselines in per cent, 10..500 (100)\n"
     "  --baselines     print \"baseline PAGE Y X TEXT\" for every line of every page:\n"
-    "                  where its text's baseline and left end stand, in points from\n"
-    "                  the page's top-left corner, as painted at the zoom\n"
+    "                  where its text's baseline and left end (its list label's\n"
+    "                  when it shows one) stand, in points from the page's\n"
+    "                  top-left corner, as painted at the zoom\n"
     "  --pictures      print \"picture PAGE LEFT TOP RIGHT BOTTOM\" for every picture\n"
     "                  painted: its rectangle in pixels from the page's top-left\n"
     "                  corner at the zoom\n"
@@ -284,6 +286,10 @@ std::string Points(std::int32_t pixels, const TDoc& document) {
   return {text, result.ptr};
 }
 
+// Where the line's painting begins: its list label, painted left of the
+// text, opens a line that shows one (zoomed pixels from the box's left).
+std::int32_t LeftEnd(const TLine& line) { return ZoomedX(line, 0) - ListLabelPixels(line); }
+
 // The line's text on one output line: non-breaking hyphens as hyphens,
 // optional hyphens left out, other controls and objects as blanks.
 std::string LineText(const TLine& line) {
@@ -328,7 +334,7 @@ void AddRepeatedHeaderLines(TBox& box, std::vector<TBaselineEntry>& entries) {
       for (const TLine* line : header->CollectLines(0xFF)) {
         const TBoxRect rect = LineViewRect(*line);
         entries.push_back({to.y + rect.top - from.y + BaselineOffset(*line),
-                           to.x + rect.left - from.x + ZoomedX(*line, 0), LineText(*line)});
+                           to.x + rect.left - from.x + LeftEnd(*line), LineText(*line)});
       }
     }
   }
@@ -349,7 +355,7 @@ void PrintBaselines(TDoc& document, std::int32_t zoom) {
       if (!line->box) continue;
       const TBoxRect rect = LineViewRect(*line);
       entries.push_back({rect.top - page.ViewRect.top + BaselineOffset(*line),
-                         rect.left - page.ViewRect.left + ZoomedX(*line, 0), LineText(*line)});
+                         rect.left - page.ViewRect.left + LeftEnd(*line), LineText(*line)});
     }
     if (page.Has(kBoxRepeatedHeader)) AddRepeatedHeaderLines(page, entries);
     std::stable_sort(entries.begin(), entries.end(),
@@ -403,17 +409,20 @@ class TWordRecorder final : public TNullCanvas {
         open_ = false;
         continue;
       }
-      // A word goes on across runs (a change of style inside it), but not
+      // A word goes on across runs (a change of style inside it, raised or
+      // lowered text against it, as readers of the page join them), but not
       // into a run that starts apart from where the last glyph ended (after
-      // a tab, as a list label's, or in the next cell of a table row).
+      // a tab, as a list label's, or in the next cell of a table row) nor
+      // into the next line.
       const std::int32_t em = run.font ? run.font->Scaled().EmPixels() : 0;
       const bool apart = i == 0 && run.x[0] - lastEnd_ > em / 5;
+      const bool otherLine = !words.empty() && std::abs(words.back().y - run.baseline) >= em / 2;
       lastEnd_ = run.x[i];
       if (run.font && i < run.glyphs.size()) {
         const platform::TScaledFont& scaled = run.font->Scaled();
         lastEnd_ += scaled.Horizontal(scaled.Face().GlyphAdvance(run.glyphs[i]));
       }
-      if (!open_ || apart || words.empty() || words.back().y != run.baseline) {
+      if (!open_ || apart || words.empty() || otherLine) {
         words.push_back({run.baseline, run.x[i], {}});
       }
       open_ = true;
@@ -433,6 +442,21 @@ class TWordRecorder final : public TNullCanvas {
   std::int32_t lastEnd_ = 0;
 };
 
+// A word painted left to right as it reads: right-to-left text is painted
+// in visual order, and putting it back in that order again reads it.
+std::string ReadingOrder(const std::string& painted) {
+  const std::u16string text = Utf8ToUtf16(painted);
+  if (!StartsRightToLeft(text)) return painted;
+  std::vector<std::int32_t> bounds(text.size() + 1);
+  for (std::size_t i = 0; i < bounds.size(); ++i) bounds[i] = static_cast<std::int32_t>(i);
+  const TVisualLine visual = VisualOrder(text, bounds, true);
+  if (visual.Empty()) return painted;
+  std::u16string read(text.size(), u' ');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    read[static_cast<std::size_t>(visual.left[i])] = text[i];
+  return Utf16ToUtf8(read);
+}
+
 // Every word painted on every page, as the page is painted at the zoom.
 void PrintWords(TDoc& document, std::int32_t zoom) {
   document.Zoom = zoom;
@@ -443,7 +467,7 @@ void PrintWords(TDoc& document, std::int32_t zoom) {
     PaintPageDirect(document, index, recorder, 0, 0);
     for (const TBaselineEntry& word : recorder.words) {
       std::printf("word %d %s %s %s\n", index + 1, Points(word.x, document).c_str(),
-                  Points(word.y, document).c_str(), word.text.c_str());
+                  Points(word.y, document).c_str(), ReadingOrder(word.text).c_str());
     }
   }
 }

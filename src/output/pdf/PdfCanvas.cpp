@@ -7,6 +7,7 @@
 #include "core/Bitmap.h"
 #include "core/FontManager.h"
 #include "core/FormatTypes.h"
+#include "output/pdf/PdfStrings.h"
 
 namespace qm {
 namespace {
@@ -27,6 +28,12 @@ void AppendGlyphHex(std::string& out, std::uint32_t glyph) {
   const char hex[4] = {kDigits[(glyph >> 12) & 0xF], kDigits[(glyph >> 8) & 0xF],
                        kDigits[(glyph >> 4) & 0xF], kDigits[glyph & 0xF]};
   out.append(hex, sizeof hex);
+}
+
+std::u16string CodePointText(char32_t c) {
+  if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+  c -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
 
 // A text page's content is some tens of kilobytes: room for it at once
@@ -193,6 +200,37 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
     content_ += "/F" + std::to_string(slot) + " 1 Tf\n";
     font_ = slot;
   }
+  // Glyphs that read as their characters share one array; one whose
+  // ToUnicode text is another character's stands alone in a span that
+  // carries its own text. Using a glyph twice records nothing new.
+  const std::size_t count = run.glyphs.size();
+  const auto reads = [&](std::size_t i) {
+    return font->Use(run.glyphs[i], i < run.chars.size() ? run.chars[i] : 0);
+  };
+  for (std::size_t from = 0; from < count;) {
+    if (!reads(from)) {
+      const std::string text = PdfHexString(PdfTextString(CodePointText(run.chars[from])));
+      content_ += "/Span<</ActualText" + text + ">>BDC\n";
+      WriteGlyphArray(run, *font, from, from + 1, width, size, fakeItalic);
+      content_ += "EMC\n";
+      ++from;
+      continue;
+    }
+    std::size_t to = from + 1;
+    while (to < count && reads(to)) ++to;
+    WriteGlyphArray(run, *font, from, to, width, size, fakeItalic);
+    from = to;
+  }
+  if (fakeBold) {
+    EndText();
+    content_ += "Q\n";
+    fill_ = savedFill;
+    font_ = savedFont;
+  }
+}
+
+void TPdfCanvas::WriteGlyphArray(const TGlyphRun& run, const TPdfFont& font, std::size_t from,
+                                 std::size_t to, double width, double size, bool fakeItalic) {
   // Written straight into the content: this is the export's innermost loop.
   const auto number = [this](double value) {
     AppendPdfNumber(content_, value);
@@ -202,17 +240,17 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   content_ += "0 ";
   number(fakeItalic ? size * kFakeItalicSlant : 0);
   number(size);
-  number(ToPoints(run.x[0]));
+  number(ToPoints(run.x[from]));
   number(ToPageY(run.baseline));
   content_ += "Tm\n[<";
   // Thousandths of the (scaled) em: where the text's own advances have
   // brought the pen, against where layout put each glyph.
   double pen = 0;
   const double drift = kMaxDrift / width * 1000;
-  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const std::uint32_t glyph = run.glyphs[i];
-    const double target = ToPoints(run.x[i] - run.x[0]) / width * 1000;
-    if (i > 0 && std::fabs(pen - target) > drift) {
+    const double target = ToPoints(run.x[i] - run.x[from]) / width * 1000;
+    if (i > from && std::fabs(pen - target) > drift) {
       const double move = std::round(pen - target);
       content_ += '>';
       AppendPdfNumber(content_, move);
@@ -220,16 +258,9 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
       pen -= move;
     }
     AppendGlyphHex(content_, glyph);
-    pen += font->GlyphWidth(glyph);
-    font->Use(glyph, i < run.chars.size() ? run.chars[i] : 0);
+    pen += font.GlyphWidth(glyph);
   }
   content_ += ">] TJ\n";
-  if (fakeBold) {
-    EndText();
-    content_ += "Q\n";
-    fill_ = savedFill;
-    font_ = savedFont;
-  }
 }
 
 void TPdfCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,

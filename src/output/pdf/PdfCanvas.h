@@ -76,6 +76,9 @@ class TPdfCanvas final : public ICanvas {
   std::string Number(double value) const { return PdfNumber(value); }
   std::size_t FontSlot(TPdfFont* font);
   void DrawImage(const TBoxRect& rect, std::uint32_t image);
+  // The run's glyphs [from, to) as one positioned array.
+  void WriteGlyphArray(const TGlyphRun& run, const TPdfFont& font, std::size_t from, std::size_t to,
+                       double width, double size, bool fakeItalic);
 
   TPdfFonts& fonts_;
   TPdfImages& images_;

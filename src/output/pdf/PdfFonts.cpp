@@ -136,13 +136,20 @@ std::int32_t TPdfFont::GlyphWidth(std::uint32_t glyph) const {
   return static_cast<std::int32_t>((advance * 1000 + unitsPerEm / 2) / unitsPerEm);
 }
 
-void TPdfFont::Use(std::uint32_t glyph, char32_t character) {
+bool TPdfFont::Use(std::uint32_t glyph, char32_t character) {
   auto [at, added] = used_.try_emplace(glyph);
-  if (!added || character == 0) return;
+  if (character == 0) return true;
+  // The missing glyph stands for every character the face lacks; the map
+  // leaves it out.
+  if (glyph == 0) return false;
   // A symbol font's characters live at U+F0xx: text copied out should read
   // as the codes the document holds.
   if (face_->Metrics().symbol && character < 0x100) character += 0xF000;
-  at->second = character;
+  if (added || at->second.empty()) {
+    at->second = character;
+    return true;
+  }
+  return at->second.size() == 1 && at->second.front() == character;
 }
 
 void TPdfFont::Write(TPdfDocument& pdf) const {

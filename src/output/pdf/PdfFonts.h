@@ -34,8 +34,11 @@ class TPdfFont {
   std::string Tag() const { return baseName_.substr(0, 6); }
   // The glyph's advance in thousandths of the em.
   std::int32_t GlyphWidth(std::uint32_t glyph) const;
-  // Records that the glyph was drawn for the character.
-  void Use(std::uint32_t glyph, char32_t character);
+  // Records that the glyph was drawn for the character. False when the
+  // glyph already reads as another character (a mirrored bracket, one glyph
+  // for two characters) or is the missing glyph: the ToUnicode map has one
+  // text a glyph, so the drawing must carry this character's text itself.
+  bool Use(std::uint32_t glyph, char32_t character);
 
   // Writes the descendant font, its descriptor, widths, ToUnicode map and
   // font program, and completes the font object.
