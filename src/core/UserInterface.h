@@ -13,6 +13,10 @@
 
 namespace qm {
 
+// What the list format dialog is asked and answers; declared with the list
+// commands (src/editing/StyleListFormat.h), since it carries lists.
+struct TListFormatRequest;
+
 enum class TMsgKind : int { kWarning = 0, kError = 1, kInformation = 2, kConfirmation = 3 };
 
 // Button sets are bit sets of these.
@@ -124,6 +128,9 @@ class IUserInterface {
                              const std::vector<std::int32_t>& /*positions*/) {
     return kHyphenCancel;
   }
+  // The list format dialog on the request's list and level: true on OK
+  // with the chosen list and level in the request. Not overridden: cancelled.
+  virtual bool ShowListFormatDialog(TListFormatRequest& /*request*/) { return false; }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -169,6 +176,9 @@ class TForwardingUserInterface : public IUserInterface {
   int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
                      const std::vector<std::int32_t>& positions) override {
     return inner_->AskHyphenation(word, language, onLine, positions);
+  }
+  bool ShowListFormatDialog(TListFormatRequest& request) override {
+    return inner_->ShowListFormatDialog(request);
   }
 
  private:
