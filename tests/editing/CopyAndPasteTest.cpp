@@ -470,6 +470,40 @@ TEST_F(CopyAndPaste, APastedParagraphTakesItsStylesListHere) {
   EXPECT_EQ(Dump(), before);
 }
 
+// Into a document without styles the paste brings "Normal"; the paragraphs
+// already there name it from then on but keep their own formatting.
+TEST_F(CopyAndPaste, StylesBroughtIntoADocumentWithoutStylesLeaveItsParagraphsAlone) {
+  ASSERT_EQ(doc.Styles.Count(), 0);
+  doc.ListDefs.push_back(NewAutoList());
+  const auto list = static_cast<std::int32_t>(doc.ListDefs.back()->Ref());
+  for (const char16_t* text : {u"one", u"two"}) {
+    TParFormat& format = P(text).format;
+    SetAttr(format, kParList, list);
+    SetAttr(format, kParListLevel, 1);
+    SetAttr(format, kParLeftIndent, 700);
+  }
+  ClipboardManager().Options.smartCutAndPaste = false;
+  clipboard_->SetData({{std::string(kClipRtf),
+                        "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}\\pard\\plain ciao\\par\\par}"}});
+  const std::string before = Dump();
+  Select(doc, {R(0, 0, 0, 0)});
+  PasteHere();
+  ASSERT_GE(doc.Styles.Count(), 1);
+  EXPECT_EQ(Utf16ToUtf8(doc.Styles[0].name), "Normal");
+  ASSERT_EQ(doc.ParCount(), 3);
+  EXPECT_EQ(PlainText(doc, 0), "ciao");
+  for (const std::int32_t p : {1, 2}) {
+    doc.Par(p).ResolveFormats();
+    const TParFormat& format = doc.Par(p).format;
+    EXPECT_EQ(GetAttr(format, kParStyle), 0) << p;
+    EXPECT_EQ(GetAttr(format, kParList), list) << p;
+    EXPECT_EQ(GetAttr(format, kParListLevel), 1) << p;
+    EXPECT_EQ(GetAttr(format, kParLeftIndent), 700) << p;
+  }
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
 // Pasted content takes the document's default language; a document
 // without one leaves text its own language, and a pasted picture takes the
 // language at the caret.
