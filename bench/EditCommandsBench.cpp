@@ -50,8 +50,9 @@ void RunCommand(TDoc& document, int command) {
       SortPars(document, 0, last, 0);
       break;
     default:
-      // Each joint is a deletion of its own; the whole document takes
-      // minutes, so a run of paragraphs at its start is joined.
+      // Each joint is a deletion of its own; the whole document's 2,460
+      // joints take seconds, too long for every smoke run, so a run of
+      // paragraphs at its start is joined.
       JoinPars(document, 0, std::min(last, kJoinedPars - 1));
       break;
   }
