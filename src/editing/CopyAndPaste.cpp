@@ -197,10 +197,9 @@ void TakeStyleList(const TDoc& target, const TDoc& source, const TPar& par, TPar
   const TParFormat& here = target.Styles[style].parFormat;
   if (!target.Styles[style].HasList()) return;
   const std::int32_t sourceStyle = GetAttr(par.format, kParStyle);
-  const std::int32_t sourceList =
-      sourceStyle >= 0 && sourceStyle < source.Styles.Count()
-          ? GetAttr(source.Styles[sourceStyle].parFormat, kParList)
-          : kUndefined;
+  const std::int32_t sourceList = sourceStyle >= 0 && sourceStyle < source.Styles.Count()
+                                      ? GetAttr(source.Styles[sourceStyle].parFormat, kParList)
+                                      : kUndefined;
   const std::int32_t own = GetAttr(par.format, kParList);
   if (own != sourceList && own != kUndefined) return;
   SetAttr(format, kParList, GetAttr(here, kParList));

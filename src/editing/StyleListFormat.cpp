@@ -58,9 +58,9 @@ void EditStyleListFormat(TDoc& document, int styleIndex) {
   const TStyle& style = document.Styles[styleIndex];
   TListFormatRequest request;
   request.document = &document;
-  request.caption = FormatUiText(kTxtStyleListFormatCaption,
-                                 Utf16ToUtf8(style.displayName.empty() ? style.name
-                                                                       : style.displayName));
+  request.caption =
+      FormatUiText(kTxtStyleListFormatCaption,
+                   Utf16ToUtf8(style.displayName.empty() ? style.name : style.displayName));
   request.flags = kListDialogGallery | kListDialogNoList;
   request.previewStyle = styleIndex;
   request.list = ObjectFromRef<TAutoList>(GetAttr(style.parFormat, kParList));
@@ -73,7 +73,8 @@ void EditStyleListFormat(TDoc& document, int styleIndex) {
 
   if (!UserInterface().ShowListFormatDialog(request)) {
     for (std::size_t i = 0; i < saved.size() && i < document.ListDefs.size(); ++i) {
-      if (!SameAutoList(*saved[i], *document.ListDefs[i], 0)) document.ListDefs[i]->Assign(*saved[i]);
+      if (!SameAutoList(*saved[i], *document.ListDefs[i], 0))
+        document.ListDefs[i]->Assign(*saved[i]);
     }
     return;
   }

@@ -532,8 +532,7 @@ TEST_F(CopyAndPaste, PastedContentTakesTheDocumentsLanguage) {
     if (test.picture) {
       clipboard_->SetData({{std::string(kClipPng), PngOfSize(2, 2)}});
     } else {
-      clipboard_->SetData(
-          {{std::string(kClipRtf), "{\\rtf1\\ansi{\\lang1040 ciao}\\par}"}});
+      clipboard_->SetData({{std::string(kClipRtf), "{\\rtf1\\ansi{\\lang1040 ciao}\\par}"}});
     }
     const std::string before = Dump();
     Select(doc, {R(0, 1, 0, 1)});
