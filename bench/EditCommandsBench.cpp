@@ -33,8 +33,6 @@ const std::string& LongRtfBytes() {
   return bytes;
 }
 
-constexpr std::int32_t kJoinedPars = 200;
-
 enum TWholeCommand : int { kUpperCase = 0, kSort = 1, kJoin = 2 };
 
 void RunCommand(TDoc& document, int command) {
@@ -50,9 +48,7 @@ void RunCommand(TDoc& document, int command) {
       SortPars(document, 0, last, 0);
       break;
     default:
-      // Each joint is a deletion of its own; the whole document takes
-      // minutes, so a run of paragraphs at its start is joined.
-      JoinPars(document, 0, std::min(last, kJoinedPars - 1));
+      JoinPars(document, 0, last);
       break;
   }
 }

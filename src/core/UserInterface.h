@@ -13,6 +13,10 @@
 
 namespace qm {
 
+// What the list format dialog is asked and answers; declared with the list
+// commands (src/editing/StyleListFormat.h), since it carries lists.
+struct TListFormatRequest;
+
 enum class TMsgKind : int { kWarning = 0, kError = 1, kInformation = 2, kConfirmation = 3 };
 
 // Button sets are bit sets of these.
@@ -132,6 +136,9 @@ class IUserInterface {
                                    const std::u16string& /*word*/) {
     return kAutocorrectCancel;
   }
+  // The list format dialog on the request's list and level: true on OK
+  // with the chosen list and level in the request. Not overridden: cancelled.
+  virtual bool ShowListFormatDialog(TListFormatRequest& /*request*/) { return false; }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -180,6 +187,9 @@ class TForwardingUserInterface : public IUserInterface {
   }
   int AskAutocorrectChange(const std::string& question, const std::u16string& word) override {
     return inner_->AskAutocorrectChange(question, word);
+  }
+  bool ShowListFormatDialog(TListFormatRequest& request) override {
+    return inner_->ShowListFormatDialog(request);
   }
 
  private:

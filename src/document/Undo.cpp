@@ -465,18 +465,27 @@ void TFormatStyleListOperation::RestyleParagraphs(const TStyleList& oldStyles) {
     std::int32_t last = first;
     while (last + 1 < count && GetAttr(Doc.Par(last + 1).format, kParStyle) == style) ++last;
     const bool known = style >= 0 && style < oldCount;
-    const auto index = static_cast<std::size_t>(known ? style : 0);
-    const int newStyle = known ? target[index] : 0;
-    const bool unchanged = known && newStyle == style && !marked[index];
+    if (!known) {
+      // The paragraphs named no style of the old list, so there is no look
+      // of a style to replace: their own formatting stays, and only an index
+      // that the new list lacks becomes the first style's.
+      if (style < 0 || style >= newStyles.Count()) {
+        for (std::int32_t p = first; p <= last; ++p) formatPars->Add(p, kParStyle, 0);
+      }
+      first = last + 1;
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(style);
+    const int newStyle = target[index];
+    const bool unchanged = newStyle == style && !marked[index];
     if (!unchanged) {
-      const bool keptSource = known && newStyles[newStyle].workingIndex == style;
+      const bool keptSource = newStyles[newStyle].workingIndex == style;
       const bool keepDirect = (Info->Options & kStyleListReapplyKept) != 0;
       if (!keptSource || !keepDirect) {
         if (applyStyle) {
           TFontFormat extraChar = AllUndefinedCharFormat();
           TParFormat extraPar = AllUndefinedParFormat();
-          const bool carry =
-              known && marked[index] && !(Info->Options & kStyleListDropDirectFormat);
+          const bool carry = marked[index] && !(Info->Options & kStyleListDropDirectFormat);
           if (carry) {
             TFontFormat oldChar, newChar;
             TParFormat oldPar, newPar;

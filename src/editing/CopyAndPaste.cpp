@@ -188,6 +188,25 @@ std::vector<TAutoList*> ListsOfOwnItems(const TDoc& source, std::int32_t paragra
   return lists;
 }
 
+// A paragraph whose list came with its style takes the list and level that
+// the style of that name links here, which need not be what it linked in
+// the source; a list of the paragraph's own stays.
+void TakeStyleList(const TDoc& target, const TDoc& source, const TPar& par, TParFormat& format) {
+  const std::int32_t style = GetAttr(format, kParStyle);
+  if (style < 0 || style >= target.Styles.Count()) return;
+  const TParFormat& here = target.Styles[style].parFormat;
+  if (!target.Styles[style].HasList()) return;
+  const std::int32_t sourceStyle = GetAttr(par.format, kParStyle);
+  const std::int32_t sourceList = sourceStyle >= 0 && sourceStyle < source.Styles.Count()
+                                      ? GetAttr(source.Styles[sourceStyle].parFormat, kParList)
+                                      : kUndefined;
+  const std::int32_t own = GetAttr(par.format, kParList);
+  if (own != sourceList && own != kUndefined) return;
+  SetAttr(format, kParList, GetAttr(here, kParList));
+  const std::int32_t level = GetAttr(here, kParListLevel);
+  if (level != kUndefined) SetAttr(format, kParListLevel, level);
+}
+
 }  // namespace
 
 // ---- Scratch documents -----------------------------------------------------------------------
@@ -218,6 +237,7 @@ TInsDelContent InsertDocument(TDoc& target, TDoc& source, std::int32_t wholePara
     if (!withMark) break;
     TParFormat format = par.format;
     SetAttr(format, kParStyle, styles.Paragraph(GetAttr(format, kParStyle)));
+    TakeStyleList(target, source, par, format);
     content.EndPiece(&format);
   }
   // Floating pictures go with their anchors; the rest are freed with the content.
@@ -515,6 +535,27 @@ bool SmartSpacing(TDoc& document, const TPasteRequest& request, const TPasteRead
   }
 }
 
+// Pasted content takes the target's language: the document's default
+// language, or, in a document without one, the language at the caret; a
+// picture takes it even then, so that text typed beside it goes on in it.
+void GiveTargetLanguage(TDoc& document, TPasteContent& content) {
+  if (!content.scratch) return;
+  std::int32_t language = document.DefaultLanguage;
+  if (language == 0) {
+    if (!content.read.picture) return;
+    language = CharFormatAt(document, document.Caret)[kCharLanguage];
+  }
+  if (language == kUndefined || language <= 0) return;
+  TDoc& scratch = *content.scratch;
+  const std::int32_t last = scratch.ParCount() - 1;
+  TDocRange whole;
+  MakeRange(whole, 0, 0, last, scratch.Par(last).length);
+  TFontFormat change = AllUndefinedCharFormat();
+  change[kCharLanguage] = language;
+  // The scratch document keeps no history: the change applies at once.
+  TSubOperation::Execute(std::make_unique<TFormatFontOperation>(scratch, whole, change));
+}
+
 // A single pasted picture larger than the text area at the caret is scaled
 // down to fit it, keeping its proportions.
 void FitPastedPicture(TDoc& document, TPasteContent& content) {
@@ -774,6 +815,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       break;
   }
   if (!read) return;
+  GiveTargetLanguage(document, content);
   FitPastedPicture(document, content);
 
   if (request.flags & kPasteKeepSelection) {

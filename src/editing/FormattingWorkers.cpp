@@ -21,6 +21,7 @@
 #include "document/Paragraph.h"
 #include "document/PostActions.h"
 #include "document/Sections.h"
+#include "editing/ListDefinitionCommands.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
@@ -1177,6 +1178,7 @@ void ReplaceStyleList(TDoc& document, const TCompoundFragment* fragment, const T
   const TPooledFragment work = WorkingFragment(document, fragment, range);
   EmptyTargetAtCaret(document, *work);
 
+  if (change.newList) AddListDefinition(document, std::move(change.newList));
   const std::size_t lists = std::min(change.savedListDefs.size(), document.ListDefs.size());
   for (std::size_t i = 0; i < lists; ++i) {
     const TAutoList* saved = change.savedListDefs[i].get();

@@ -164,6 +164,9 @@ void ApplyStyle(TDoc& document, const TCompoundFragment* fragment, const TDocRan
 struct TStyleListChange {
   std::unique_ptr<TFormatStyleListInfo> info;
   std::vector<std::unique_ptr<TAutoList>> savedListDefs;
+  // A list the new styles link that the document does not hold yet; it
+  // joins the document's lists in the same undo step.
+  std::unique_ptr<TAutoList> newList;
 
   TStyleListChange();
   TStyleListChange(TStyleListChange&&) noexcept;

@@ -1,6 +1,7 @@
 // Joining, sorting and moving paragraphs.
 #include "editing/ParagraphCommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -92,27 +93,47 @@ void Refuse(TUiText text) {
 }  // namespace
 
 std::int32_t JoinPars(TDoc& document, std::int32_t first, std::int32_t last) {
-  std::int32_t joinable = 0;
+  // joins[i]: the joint after the i-th paragraph of the range is to go.
+  // A joined paragraph is never blank, so blankness is settled up front.
+  std::vector<bool> joins;
+  joins.reserve(static_cast<std::size_t>(std::max(last - first, 0)));
+  bool blank = first <= last && IsBlankPar(document, first);
   for (std::int32_t p = first; p < last; ++p) {
-    if (!IsBlankPar(document, p) && !IsBlankPar(document, p + 1)) ++joinable;
+    const bool nextBlank = IsBlankPar(document, p + 1);
+    joins.push_back(!blank && !nextBlank);
+    blank = nextBlank;
   }
-  if (joinable == 0) return 0;
+  if (std::find(joins.begin(), joins.end(), true) == joins.end()) return 0;
   Deselect(document);
   TJoinProgress progress(last - first);
+  for (std::size_t i = 0; i < joins.size(); ++i) {
+    if (!joins[i]) progress.Step();
+  }
+  // Each joint costs as much as the paragraphs it joins, so the joints go in
+  // rounds, each paragraph in at most one joint a round: a run of n
+  // paragraphs is then worked through about log2(n) times instead of n times.
   std::int32_t joined = 0;
-  std::int32_t p = first;
-  while (p < last) {
-    const std::int32_t length = document.Par(p).length;
-    // A mark that may not go (a cell end) leaves the joint as it is.
-    if (!IsBlankPar(document, p) && !IsBlankPar(document, p + 1) &&
-        DeleteRange(document, nullptr, MakePos(p, length - 1), MakePos(p, length),
-                    kDeleteAdjustSpaces)) {
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < joins.size(); ++i) {
+      if (!joins[i]) continue;
+      const std::int32_t p = first + static_cast<std::int32_t>(i);
+      const std::int32_t length = document.Par(p).length;
+      // A mark that may not go (a cell end) leaves the joint as it is.
+      const bool deleted = DeleteRange(document, nullptr, MakePos(p, length - 1),
+                                       MakePos(p, length), kDeleteAdjustSpaces);
+      progress.Step();
+      if (!deleted) {
+        joins[i] = false;
+        continue;
+      }
+      // The joined paragraph takes over the joint after its second half;
+      // that one waits for the next round.
+      joins.erase(joins.begin() + static_cast<std::ptrdiff_t>(i));
       --last;
       ++joined;
-    } else {
-      ++p;
+      again = true;
     }
-    progress.Step();
   }
   const TDocRange range = WholePars(document, first, last);
   SelectForAfterwards(document, range, range.end);

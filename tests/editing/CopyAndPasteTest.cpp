@@ -411,6 +411,140 @@ TEST_F(CopyAndPaste, PastedListItemsContinueAnAdjacentIdenticalList) {
   }
 }
 
+// A paragraph whose list comes with its style takes the list that the style
+// of that name links in the target; a style new to the target brings its
+// own list along.
+TEST_F(CopyAndPaste, APastedParagraphTakesItsStylesListHere) {
+  auto linkedStyle = [](TDoc& d, const char16_t* name, std::int32_t level) {
+    d.ListDefs.push_back(NewAutoList());
+    TAutoList& list = *d.ListDefs.back();
+    list.Level(level).numberingStyle = kNumberingFirstBullet;
+    list.Level(level).levelText = u"\u2022";
+    TStyle& style = d.Styles.AddNewStyle();
+    style.name = style.displayName = name;
+    SetAttr(style.parFormat, kParList, static_cast<std::int32_t>(list.Ref()));
+    SetAttr(style.parFormat, kParListLevel, level);
+    return style.Index();
+  };
+  TDoc source(false);
+  source.Styles.AddDefaultStyles();
+  const int sourceSteps = linkedStyle(source, u"Steps", 0);
+  const int sourceFresh = linkedStyle(source, u"Fresh", 0);
+  TPar& first = *source.Pars.front();
+  first.AppendText(u"step");
+  first.AppendTag(kTagSpecialChar, kSpecialParMark);
+  SetAttr(first.format, kParStyle, sourceSteps);
+  TPar& second = source.AppendPar();
+  second.AppendText(u"fresh");
+  second.AppendTag(kTagSpecialChar, kSpecialParMark);
+  SetAttr(second.format, kParStyle, sourceFresh);
+  for (TPar* par : {&first, &second}) {
+    const TStyle& style = source.Styles[GetAttr(par->format, kParStyle)];
+    SetAttr(par->format, kParList, GetAttr(style.parFormat, kParList));
+    SetAttr(par->format, kParListLevel, 0);
+  }
+  CopyFrom(source, {R(0, 0, 1, second.length)});
+
+  doc.Styles.AddDefaultStyles();
+  const int steps = linkedStyle(doc, u"Steps", 2);
+  const std::int32_t stepsList = GetAttr(doc.Styles[steps].parFormat, kParList);
+  P(u"end");
+  ClipboardManager().Options.smartCutAndPaste = false;
+  const std::string before = Dump();
+  Select(doc, {R(0, 0, 0, 0)});
+  PasteHere();
+  ASSERT_EQ(PlainText(doc, 0), "step");
+  ASSERT_EQ(PlainText(doc, 1), "fresh");
+  doc.Par(0).ResolveFormats();
+  doc.Par(1).ResolveFormats();
+  EXPECT_EQ(GetAttr(doc.Par(0).format, kParStyle), steps);
+  EXPECT_EQ(GetAttr(doc.Par(0).format, kParList), stepsList);
+  EXPECT_EQ(GetAttr(doc.Par(0).format, kParListLevel), 2);
+  const int fresh = doc.Styles.IndexOfName(u"Fresh");
+  ASSERT_GE(fresh, 0);
+  const std::int32_t freshList = GetAttr(doc.Styles[fresh].parFormat, kParList);
+  EXPECT_NE(freshList, stepsList);
+  EXPECT_GT(freshList, 0);
+  EXPECT_EQ(GetAttr(doc.Par(1).format, kParList), freshList);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+// Into a document without styles the paste brings "Normal"; the paragraphs
+// already there name it from then on but keep their own formatting.
+TEST_F(CopyAndPaste, StylesBroughtIntoADocumentWithoutStylesLeaveItsParagraphsAlone) {
+  ASSERT_EQ(doc.Styles.Count(), 0);
+  doc.ListDefs.push_back(NewAutoList());
+  const auto list = static_cast<std::int32_t>(doc.ListDefs.back()->Ref());
+  for (const char16_t* text : {u"one", u"two"}) {
+    TParFormat& format = P(text).format;
+    SetAttr(format, kParList, list);
+    SetAttr(format, kParListLevel, 1);
+    SetAttr(format, kParLeftIndent, 700);
+  }
+  ClipboardManager().Options.smartCutAndPaste = false;
+  clipboard_->SetData({{std::string(kClipRtf),
+                        "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}\\pard\\plain ciao\\par\\par}"}});
+  const std::string before = Dump();
+  Select(doc, {R(0, 0, 0, 0)});
+  PasteHere();
+  ASSERT_GE(doc.Styles.Count(), 1);
+  EXPECT_EQ(Utf16ToUtf8(doc.Styles[0].name), "Normal");
+  ASSERT_EQ(doc.ParCount(), 3);
+  EXPECT_EQ(PlainText(doc, 0), "ciao");
+  for (const std::int32_t p : {1, 2}) {
+    doc.Par(p).ResolveFormats();
+    const TParFormat& format = doc.Par(p).format;
+    EXPECT_EQ(GetAttr(format, kParStyle), 0) << p;
+    EXPECT_EQ(GetAttr(format, kParList), list) << p;
+    EXPECT_EQ(GetAttr(format, kParListLevel), 1) << p;
+    EXPECT_EQ(GetAttr(format, kParLeftIndent), 700) << p;
+  }
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+// Pasted content takes the document's default language; a document
+// without one leaves text its own language, and a pasted picture takes the
+// language at the caret.
+TEST_F(CopyAndPaste, PastedContentTakesTheDocumentsLanguage) {
+  struct TCase {
+    const char* name;
+    std::int32_t defaultLanguage;
+    bool picture;
+    std::int32_t expected;
+  };
+  const TCase cases[] = {
+      {"text, default set", 1031, false, 1031},
+      {"text, no default", 0, false, 1040},
+      {"picture, default set", 1031, true, 1031},
+      {"picture, no default", 0, true, 1036},
+  };
+  TPar& par = *doc.Pars.front();
+  firstUsed = true;
+  par.AppendTag(kCharLanguage, 1036);
+  par.AppendText(u"ab");
+  par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  ClipboardManager().Options.smartCutAndPaste = false;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    doc.DefaultLanguage = test.defaultLanguage;
+    if (test.picture) {
+      clipboard_->SetData({{std::string(kClipPng), PngOfSize(2, 2)}});
+    } else {
+      clipboard_->SetData({{std::string(kClipRtf), "{\\rtf1\\ansi{\\lang1040 ciao}\\par}"}});
+    }
+    const std::string before = Dump();
+    Select(doc, {R(0, 1, 0, 1)});
+    PasteHere();
+    ASSERT_GE(doc.Par(0).length, 4);
+    EXPECT_EQ(CharFormatAt(doc.Par(0), 1)[kCharLanguage], test.expected);
+    EXPECT_EQ(CharFormatAt(doc.Par(0), doc.Par(0).length - 2)[kCharLanguage], 1036);
+    doc.Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 // A floating picture anchored at the end of the paragraph.
 void AddFloatingPicture(TDoc& target, TPar& par, std::array<std::int32_t, 4> rect) {
   target.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));

@@ -50,6 +50,10 @@ const TJoinCase kJoinCases[] = {
     {"BlankMiddle", {u"one", u" \t", u"three"}, {"one", " \t", "three"}},
     {"EmptyMiddle", {u"one", u"two", u"", u"four", u"five"}, {"one two", "", "four five"}},
     {"SpaceAlreadyThere", {u"ends with space ", u"next"}, {"ends with space next"}},
+    // Joints go in rounds: those skipped in the first come back in the next.
+    {"ManyInRounds",
+     {u"a.", u"b", u"(c", u"d)", u"e", u"", u"f", u"g", u"h"},
+     {"a. b (c d) e", "", "f g h"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, JoinPars, ::testing::ValuesIn(kJoinCases),
                          [](const auto& param) { return std::string(param.param.name); });

@@ -108,6 +108,17 @@ class TScriptedUserInterface final : public IUserInterface {
     autocorrectAnswers.pop_front();
     return answer;
   }
+  // The list format dialog: each answer edits the request and returns
+  // whether OK was pressed; once they run out, cancelled.
+  std::deque<std::function<bool(TListFormatRequest&)>> listFormatAnswers;
+  int listFormatDialogs = 0;
+  bool ShowListFormatDialog(TListFormatRequest& request) override {
+    ++listFormatDialogs;
+    if (listFormatAnswers.empty()) return false;
+    const auto answer = std::move(listFormatAnswers.front());
+    listFormatAnswers.pop_front();
+    return answer(request);
+  }
 
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {
     if (progressStart) progressStart(caption, maximum);
