@@ -1,6 +1,6 @@
 // Whole-document editing commands on the long document of the shared
 // benchmark documents: upper-casing every paragraph, sorting them and
-// joining its first 200. Each is held against opening the same file with the RTF
+// joining them all. Each is held against opening the same file with the RTF
 // reader, measured in the same run ("open_ms").
 #include <benchmark/benchmark.h>
 
