@@ -35,6 +35,9 @@ class TDocLayout final : public TLayoutState {
   std::uint8_t HoverMarkerKind = 0;
   TBoxRect HoverMarkerRect{};
   bool HoverBorder = false;
+  // The edge a table drag moves, drawn across the view (view pixels;
+  // empty while no drag runs).
+  TBoxRect TableDragLine{};
   // The text width of the wrap-to-window view, twips; the view geometry sets
   // it (0: the page setup's text width).
   std::int32_t LayoutWidth = 0;

@@ -48,6 +48,12 @@ void PaintInsertMarker(ICanvas& canvas, const TBoxRect& r, std::uint8_t kind,
 void PaintTableHandles(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_t y) {
   TDoc& doc = *page.Doc;
   const TDocLayout& layout = LayoutOf(doc);
+  if (!IsRectEmpty(layout.TableDragLine)) {
+    // The dragged edge crosses pages: each page draws its own stretch.
+    const TBoxPoint pageOrigin = page.ViewOrigin();
+    canvas.FillRect(Offset(layout.TableDragLine, x - pageOrigin.x, y - pageOrigin.y),
+                    ColorManager().DrawingPalette().Color(kColorAutoText));
+  }
   TTableBox* table = layout.HandleTable;
   if (!table || table->Page != &page || ViewOf(doc).PrintPreview) return;
   const TColor color = ColorManager().ReadableOnPalette(0x0000FF);

@@ -60,7 +60,8 @@ constexpr std::uint32_t kDropFragments = 128;
 
 constexpr std::uint32_t kTrackingStates = kTrackPressedInSelection | kTrackSelecting |
                                           kTrackBlockSelecting | kTrackHandDragging |
-                                          kTrackWheelScrolling | kTrackShapeDragging;
+                                          kTrackWheelScrolling | kTrackShapeDragging |
+                                          kTrackTableDragging;
 // The middle button's autoscroll: the offset that starts it and the share
 // of the offset each step scrolls.
 constexpr std::int32_t kWheelThreshold = 16;
@@ -282,7 +283,12 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   }
   const bool tableDrag = hit.OnTableMoveHandle || hit.OnTableSizeHandle ||
                          (hit.BorderKind != 0 && hit.Marker.kind == 0);
-  if (!tableDrag && hit.Marker.kind != 0) {
+  if (tableDrag) {
+    const TBoxPoint view{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+    if (StartTableDrag(doc_, hit, view, tableDrag_)) tracking_ |= kTrackTableDragging;
+    return;
+  }
+  if (hit.Marker.kind != 0) {
     PressInsertMarker(doc_, hit);
     return;
   }
@@ -481,6 +487,12 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     SetPointer(kPointerObject);
     return;
   }
+  if (tracking_ & kTrackTableDragging) {
+    ArmAutoScroll(point, modifiers);
+    TrackTableDrag(doc_, tableDrag_,
+                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y});
+    return;
+  }
   if (tracking_ & kTrackHandDragging) {
     // The scroll origin clamps itself: no need to hold the pointer in.
     const QPoint delta = handPress_ - point;
@@ -592,6 +604,14 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
 // ---- Release ----
 
 void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
+  if (tracking_ & kTrackTableDragging) {
+    tracking_ &= ~kTrackTableDragging;
+    TTableDrag drag = std::move(tableDrag_);
+    tableDrag_ = {};
+    Cancel();
+    FinishTableDrag(doc_, drag);
+    return;
+  }
   if (tracking_ & kTrackShapeDragging) {
     tracking_ &= ~kTrackShapeDragging;
     shapes_.Release();
@@ -825,6 +845,7 @@ void TDocMouse::Cancel() {
   autoScroll_.stop();
   EraseDropCaret();
   shapes_.Cancel();
+  CancelTableDrag(doc_);
   tracking_ = 0;
   pressPointValid_ = false;
   SetStatus({});

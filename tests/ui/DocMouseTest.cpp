@@ -430,6 +430,62 @@ TEST_F(TableMouseTest, TheHoveredTableShowsItsHandlesAndItsMarkersInsert) {
   EXPECT_EQ(doc.ParCount(), pars);
 }
 
+// Borders and the move handle dragged: every row sharing the edge follows,
+// no cell gets narrower than 180 twips, one undo step each.
+TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
+  TDoc& doc = OpenTable();
+  const auto row = [&doc](int r) -> const TRowFormat& {
+    return RowOf(doc, CellPar(r, 0)).format;
+  };
+  const auto edges = [&]() {
+    std::vector<std::int32_t> out;
+    for (int r = 0; r < 3; ++r) {
+      out.push_back(row(r).leftEdge);
+      for (int c = 0; c < 3; ++c) out.push_back(row(r).cells[static_cast<std::size_t>(c)].rightEdge);
+    }
+    return out;
+  };
+  const std::vector<std::int32_t> before = edges();
+  // 1 pixel is 15 twips at 100 % on a 96 dpi screen.
+  const auto border = [this](int r, int c) {
+    const QRect cell = CellRect(r, c);
+    return QPoint(cell.x() + cell.width(), cell.center().y());
+  };
+
+  Drag(border(1, 0), border(1, 0) + QPoint(40, 0));
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_NEAR(row(r).cells[0].rightEdge, 2000 + 600, 20);
+    EXPECT_EQ(row(r).cells[1].rightEdge, 4000) << "the next cell gives the width";
+  }
+  doc.Undo();
+  EXPECT_EQ(edges(), before);
+
+  Drag(border(0, 1), border(0, 1) - QPoint(400, 0));
+  EXPECT_NEAR(row(2).cells[1].rightEdge - row(2).cells[0].rightEdge, 180, 20)
+      << "the cell left of the border keeps 180 twips";
+  doc.Undo();
+
+  const QRect cell = CellRect(0, 0);
+  const QPoint bottom(cell.center().x(), cell.y() + cell.height());
+  Drag(bottom, bottom + QPoint(0, 30));
+  EXPECT_GT(row(0).height, 0) << "an automatic row dragged down gets a least height";
+  EXPECT_NEAR(row(0).height, (cell.height() + 30) * 15, 40);
+  EXPECT_EQ(row(1).height, 0);
+  doc.Undo();
+
+  MoveTo(cell.center());
+  const QPoint handle(cell.x() - 7, cell.y() - 7);
+  MoveTo(handle);
+  Drag(handle, handle + QPoint(30, 0));
+  for (int r = 0; r < 3; ++r) EXPECT_NEAR(row(r).leftEdge - before[4 * r], 450, 20);
+  EXPECT_EQ(row(0).cells[2].rightEdge - row(0).leftEdge, before[3] - before[0]);
+  EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+  EXPECT_TRUE(IsRectEmpty(LayoutOf(doc).TableDragLine)) << "nothing of the drag stays drawn";
+  doc.Undo();
+  EXPECT_EQ(edges(), before);
+}
+
 // Clicks on list numbers: one paragraph, the list's paragraphs of a level
 // (double click), the whole list (triple click), Ctrl adding or removing
 // one, and a click in an ordinary selection taking its list paragraphs.
