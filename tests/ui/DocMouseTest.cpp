@@ -41,6 +41,7 @@
 #include "ui/DocPointers.h"
 #include "ui/DocumentWindow.h"
 #include "ui/ListSelection.h"
+#include "ui/TableFixture.h"
 
 namespace qm {
 namespace {
@@ -281,32 +282,14 @@ class TableMouseTest : public DocMouseTest {
   TDoc& OpenTable() { return OpenBuilt([](TDoc& doc) { BuildTable(doc); }); }
 
   static void BuildTable(TDoc& doc) {
-    bool first = true;
-    const auto next = [&]() -> TPar& {
-      TPar& par = first ? doc.Par(0) : doc.AppendPar();
-      first = false;
-      par.AppendTag(kCharSize, 24);
-      return par;
-    };
+    std::vector<std::vector<uitest::TCellTexts>> rows(3);
     for (int r = 0; r < 3; ++r) {
-      doc.TableRows.push_back(std::make_unique<TTableRow>());
-      TTableRow& row = *doc.TableRows.back();
-      row.format.cellCount = 3;
       for (int c = 0; c < 3; ++c) {
-        row.format.cells[static_cast<std::size_t>(c)].rightEdge = 2000 * (c + 1);
-        TPar& cell = next();
-        cell.AppendText(std::u16string{static_cast<char16_t>(u'0' + r),
-                                       static_cast<char16_t>(u'0' + c)});
-        cell.AppendTag(kTagCellEnd, 0);
-        SetAttr(cell.format, kParTableLevel, 1);
+        rows[static_cast<std::size_t>(r)].push_back(
+            {std::u16string{static_cast<char16_t>(u'0' + r), static_cast<char16_t>(u'0' + c)}});
       }
-      TPar& end = next();
-      end.AppendTag(kTagRowEnd, row.Ref());
-      SetAttr(end.format, kParTableLevel, 1);
     }
-    TPar& after = next();
-    after.AppendText(u"after");
-    after.AppendTag(kTagSpecialChar, kSpecialParMark);
+    uitest::BuildTable(doc, rows, u"after", 2000);
   }
 
   static std::int32_t CellPar(int row, int column) { return row * 4 + column; }

@@ -49,6 +49,7 @@
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
 #include "ui/InputMethodText.h"
+#include "ui/TableFixture.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -287,50 +288,14 @@ TEST_F(DocumentWindowTest, PagingInATableKeepsTheCaretsColumn) {
 
 // ---- Up and Down as the window shows the text ----
 
-// Cells given as their paragraphs' texts, row by row, each cell 3000 twips
-// wide; one paragraph follows the table.
-void BuildTable(TDoc& doc, const std::vector<std::vector<std::vector<std::u16string>>>& rows,
-                std::u16string_view after) {
-  bool first = true;
-  const auto next = [&doc, &first]() -> TPar& {
-    TPar& par = first ? doc.Par(0) : doc.AppendPar();
-    first = false;
-    par.AppendTag(kCharSize, 24);
-    return par;
-  };
-  for (const auto& cells : rows) {
-    doc.TableRows.push_back(std::make_unique<TTableRow>());
-    TTableRow& row = *doc.TableRows.back();
-    row.format.cellCount = static_cast<std::int32_t>(cells.size());
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      row.format.cells[c].rightEdge = 3000 * static_cast<std::int32_t>(c + 1);
-      for (std::size_t p = 0; p < cells[c].size(); ++p) {
-        TPar& par = next();
-        par.AppendText(cells[c][p]);
-        if (p + 1 < cells[c].size()) {
-          par.AppendTag(kTagSpecialChar, kSpecialParMark);
-        } else {
-          par.AppendTag(kTagCellEnd, 0);
-        }
-        SetAttr(par.format, kParTableLevel, 1);
-      }
-    }
-    TPar& end = next();
-    end.AppendTag(kTagRowEnd, row.Ref());
-    SetAttr(end.format, kParTableLevel, 1);
-  }
-  TPar& last = next();
-  last.AppendText(after);
-  last.AppendTag(kTagSpecialChar, kSpecialParMark);
-}
-
 TEST_F(DocumentWindowTest, UpAndDownGoToTheCellAboveOrBelowNotTheNextInTheText) {
   // Paragraphs: 0 "a", 1 "b", 2 "c", 3 "right top", 4 row end, 5 "left
   // bottom", 6 "right bottom", 7 row end, 8 the text after the table. The
   // left cell of the first row is the taller.
   TDoc& doc = OpenBuilt([](TDoc& built) {
-    BuildTable(built, {{{u"a", u"b", u"c"}, {u"right top"}}, {{u"left bottom"}, {u"right bottom"}}},
-               u"after");
+    uitest::BuildTable(
+        built, {{{u"a", u"b", u"c"}, {u"right top"}}, {{u"left bottom"}, {u"right bottom"}}},
+        u"after");
   });
   struct TCase {
     const char* name;
