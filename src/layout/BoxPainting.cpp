@@ -17,6 +17,7 @@
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/PicturePainting.h"
+#include "layout/TableHandlePainting.h"
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 
@@ -670,7 +671,10 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
     canvas.SetClipRect(IntersectRects(clip.Saved(), rect));
     PaintTextBoundaries(*page, canvas, x, y);
   }
-  if (page && !direct) PaintShapeSelections(*page, canvas, x, y);
+  if (page && !direct) {
+    PaintTableHandles(*page, canvas, x, y);
+    PaintShapeSelections(*page, canvas, x, y);
+  }
 }
 
 }  // namespace qm

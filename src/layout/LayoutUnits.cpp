@@ -131,6 +131,11 @@ std::int32_t PixelsToTwipsY(const TDoc& document, std::int32_t pixels) {
   return MulDivHalfUp(pixels, 144000, divisor);
 }
 
+std::int32_t PixelsToTwipsX(const TDoc& document, std::int32_t pixels) {
+  const std::int64_t divisor = std::int64_t{std::max(document.DpiX, 1)} * ZoomOf(document);
+  return MulDivHalfUp(pixels, 144000, divisor);
+}
+
 std::int32_t ApplyZoom(const TDoc& document, std::int32_t value) {
   if (document.Zoom == 100) return value;
   return MulDivHalfUp(value, ZoomOf(document), 100);

@@ -71,6 +71,7 @@ std::int32_t ZoomedTwipsToPixelsY(const TDoc& document, std::int32_t twips, std:
 std::int32_t ZoomedTwipsToPixelsX(const TDoc& document, std::int32_t twips, std::int32_t percent);
 // View pixels back to twips (MulDiv rounding).
 std::int32_t PixelsToTwipsY(const TDoc& document, std::int32_t pixels);
+std::int32_t PixelsToTwipsX(const TDoc& document, std::int32_t pixels);
 // A value at 100 % scaled to the zoom: unchanged at 100 %, else rounded.
 std::int32_t ApplyZoom(const TDoc& document, std::int32_t value);
 

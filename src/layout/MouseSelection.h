@@ -28,6 +28,9 @@ struct TMouseSelection {
   // The double-clicked word, and where the last word-wise extension went.
   TDocRange wordRange{};
   TDocPos lastExtension{kUndefined, 0, 0, 0};
+  // The first paragraph of the cell a selection by cells, rows or columns
+  // started in.
+  std::int32_t anchorCell = kUndefined;
   // Where a character-wise selection started.
   TDocPos pressPos{kUndefined, 0, 0, 0};
   // The block: its anchor and moving corner with their x inside the line.

@@ -30,6 +30,14 @@ class TDocLayout final : public TLayoutState {
   std::int32_t FinishedPageCount = 0;
   std::int32_t ViewPageCount = 0;
   TTableBox* HandleTable = nullptr;  // the table whose handles are shown
+  // The insert marker under the mouse (view pixels; kind 0 none) and
+  // whether a border of the table is hovered, which hides its handles.
+  std::uint8_t HoverMarkerKind = 0;
+  TBoxRect HoverMarkerRect{};
+  bool HoverBorder = false;
+  // The edge a table drag moves, drawn across the view (view pixels;
+  // empty while no drag runs).
+  TBoxRect TableDragLine{};
   // The text width of the wrap-to-window view, twips; the view geometry sets
   // it (0: the page setup's text width).
   std::int32_t LayoutWidth = 0;

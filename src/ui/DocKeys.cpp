@@ -4,20 +4,25 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
 #include "layout/PagingMoves.h"
+#include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "layout/VerticalMoves.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 #include "platform/gui/KeyCodes.h"
@@ -98,26 +103,17 @@ std::int32_t LastAllowed(TDoc& doc, const TLineAt& at, bool extending) {
   return end;
 }
 
-std::int32_t XOf(TLine& line, std::int32_t offset) {
-  return LineViewRect(line).left + ZoomedX(line, offset - line.firstChar);
-}
-
-// The position of the line nearest to the goal column.
-TDocPos PosAtGoal(TDoc& doc, const TLineAt& at, std::int32_t goal, bool extending) {
-  TLine& line = LineOf(doc, at);
-  EnsureWidths(line);
-  const std::int32_t last = LastAllowed(doc, at, extending);
-  std::int32_t offset = last;
-  for (std::int32_t i = line.firstChar; i <= last; ++i) {
-    const std::int32_t x = XOf(line, i);
-    if (x < goal) continue;
-    offset = i;
-    if (i > line.firstChar && goal - XOf(line, i - 1) < x - goal) offset = i - 1;
-    break;
+// The caret's paragraph begins (Up) or ends (Down) a table cell, and the
+// selection, if any, starts in that cell: an extending move there leaves the
+// cell for the one above or below rather than the next in the text.
+bool LeavesCell(TDoc& doc, std::int32_t paragraph, bool down) {
+  if (!IsTablePar(doc, paragraph) || IsRowEnd(doc, paragraph) || !InTableRow(doc, paragraph)) {
+    return false;
   }
-  TDocPos position = MakePos(at.paragraph, offset);
-  position.lineHint = at.line;
-  return position;
+  const TDocRange cell = CellRange(doc, paragraph);
+  if (paragraph != (down ? cell.end.paragraph : cell.start.paragraph)) return false;
+  if (!HasSelection(doc)) return true;
+  return InSameCell(doc, FragmentBounds(doc.Selection).start.paragraph, paragraph);
 }
 
 // One character back or on, a surrogate pair counting as one.
@@ -147,7 +143,12 @@ TDocKeyboard::TDocKeyboard(TDoc& document, TDocKeyHost host)
     : doc_(document), host_(std::move(host)) {}
 
 bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
-  if (CommandContext().CustomizeToolbarsOpen()) return false;
+  if (CommandContext().CustomizeToolbarsOpen()) {
+    // While the toolbars are customised F1 still opens the help of the
+    // command whose hint shows; every other key is left alone.
+    return key == kVkF1 && GetHotKeyManager().hintHelpContext != 0 &&
+           HotKeyPressed(doc_, key, shift);
+  }
   // The stroke after a prefix key belongs to the hot keys, Esc and the
   // navigation keys included.
   if (GetHotKeyManager().PendingKey() != 0 && !IsModifier(key)) {
@@ -379,13 +380,76 @@ void TDocKeyboard::Vertical(int key, bool ctrl, bool extending) {
   }
   const std::optional<TLineAt> at = CaretLineAt(doc_);
   if (!at) return;
+  TLine& line = LineOf(doc_, *at);
+  // At the edge of a header or footer the move goes on in text order.
+  const bool headerFooterEdge =
+      doc_.EditedHeaderFooter != nullptr &&
+      at->paragraph == (down ? range.end.paragraph : range.start.paragraph);
+  if (!extending && !headerFooterEdge && BoxOfLine(line)) {
+    if (TLine* next = VisualNeighbour(doc_, line, down, goal)) {
+      MoveTo(PosAtGoal(*next, goal, false), key);
+    }
+    return;
+  }
+  const bool paragraphEdge = down ? at->line + 1 == doc_.Par(at->paragraph).LineCount()
+                                  : at->line == 0;
+  if (extending && paragraphEdge && BoxOfLine(line) && LeavesCell(doc_, at->paragraph, down)) {
+    TLine* next = VisualNeighbour(doc_, line, down, goal, TLineScope::kCaretStory);
+    if (!next) return;
+    TDocPos target = PosAtGoal(*next, goal, true);
+    const std::int32_t length = next->paragraph->length;
+    // Up keeps the found paragraph's mark out; Down takes in at least the
+    // first character of its paragraph.
+    target.offset = down ? std::max(target.offset, std::min(1, length))
+                         : std::min(target.offset, std::max(length - 1, 0));
+    MoveTo(target, key);
+    return;
+  }
   const std::optional<TLineAt> next = NeighbourLine(doc_, *at, down, range);
   if (!next) {
     // At the story's edge an extending move takes in the rest of the line.
-    if (extending) MoveTo(down ? ParEndPos(doc_, at->paragraph) : range.start, key);
+    if (extending) {
+      MoveTo(down ? ParEndPos(doc_, at->paragraph) : range.start, key);
+    } else if (headerFooterEdge) {
+      CrossHeaderFooter(down);
+    }
     return;
   }
-  MoveTo(PosAtGoal(doc_, *next, goal.x, extending), key);
+  MoveTo(PosAtGoal(LineOf(doc_, *next), goal, extending), key);
+}
+
+void TDocKeyboard::CrossHeaderFooter(bool down) {
+  std::vector<TPage*>& pages = Pages(doc_);
+  const std::int32_t index = doc_.EditedPage;
+  if (index < 0 || index >= static_cast<std::int32_t>(pages.size())) return;
+  const TPage& page = *pages[static_cast<std::size_t>(index)];
+  const bool inHeader = doc_.EditedHeaderFooter == page.HeaderField;
+  TField* target = nullptr;
+  std::int32_t targetPage = index;
+  if (down && inHeader) {
+    target = page.FooterField;
+  } else if (!down && !inHeader) {
+    target = page.HeaderField;
+  } else {
+    // The neighbouring page's area of the other kind, or the page beyond
+    // it when that has none.
+    if (down) CompletePagination(doc_);
+    for (int step = 1; step <= 2 && !target; ++step) {
+      targetPage = index + (down ? step : -step);
+      if (targetPage < 0 || targetPage >= static_cast<std::int32_t>(pages.size())) break;
+      const TPage& other = *pages[static_cast<std::size_t>(targetPage)];
+      target = down ? other.HeaderField : other.FooterField;
+    }
+  }
+  if (!target) return;
+  EnterHeaderFooter(doc_, target, targetPage);
+  const TDocRange area = NavigationRange(doc_);
+  TDocPos edge = down ? area.start : ParEndPos(doc_, area.end.paragraph);
+  LayOutToPos(doc_, edge, false);
+  const TPar& par = doc_.Par(edge.paragraph);
+  if (par.lines.empty()) return;
+  TLine& line = down ? *par.lines.front() : *par.lines.back();
+  MoveCaretAndSelect(doc_, PosAtGoal(line, goal, false), kMoveCollapse, down ? kVkDown : kVkUp);
 }
 
 void TDocKeyboard::Paging(int key, bool extending) {
@@ -417,10 +481,7 @@ void TDocKeyboard::Paging(int key, bool extending) {
 void TDocKeyboard::SetGoalColumn() {
   const std::optional<TLineAt> at = CaretLineAt(doc_);
   if (!at) return;
-  TLine& line = LineOf(doc_, *at);
-  EnsureWidths(line);
-  goal.x =
-      XOf(line, std::clamp(doc_.Caret.offset, line.firstChar, line.firstChar + line.charCount));
+  goal = GoalAtLine(LineOf(doc_, *at), doc_.Caret.offset);
 }
 
 void TDocKeyboard::AfterMove() {

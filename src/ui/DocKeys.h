@@ -4,25 +4,20 @@
 // hot-key call that takes every other key.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "canvas/Rects.h"
 #include "document/Positions.h"
+#include "layout/VerticalMoves.h"
 
 namespace qm {
 
 class TDoc;
 
 // The horizontal place that Up and Down keep across lines of other lengths.
-struct TGoalColumn {
-  static constexpr std::int32_t kNone = INT32_MIN;
-  std::int32_t x = kNone;  // canvas pixels at the zoom
-  bool IsSet() const { return x != kNone; }
-  void Clear() { x = kNone; }
-};
+using TGoalColumn = TVerticalGoal;
 
 // What the keys need of the window around them. Every member may be empty;
 // the comment says what happens then.
@@ -69,6 +64,10 @@ class TDocKeyboard {
   void Horizontal(int key, bool ctrl, bool extending);
   void HomeOrEnd(int key, bool ctrl, bool extending);
   void Vertical(int key, bool ctrl, bool extending);
+  // Up at the top of the edited header or footer, Down at its bottom: the
+  // neighbouring area (this page's other one, else the previous page's
+  // footer or the next page's header) becomes the edited one.
+  void CrossHeaderFooter(bool down);
   void Paging(int key, bool extending);
   void SetGoalColumn();
   void AfterMove();

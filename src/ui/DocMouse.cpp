@@ -41,6 +41,8 @@
 #include "ui/CommandNumbers.h"
 #include "ui/CommandRoutines.h"
 #include "ui/DocPointers.h"
+#include "ui/ListSelection.h"
+#include "ui/TableMouse.h"
 
 namespace qm {
 
@@ -58,7 +60,8 @@ constexpr std::uint32_t kDropFragments = 128;
 
 constexpr std::uint32_t kTrackingStates = kTrackPressedInSelection | kTrackSelecting |
                                           kTrackBlockSelecting | kTrackHandDragging |
-                                          kTrackWheelScrolling | kTrackShapeDragging;
+                                          kTrackWheelScrolling | kTrackShapeDragging |
+                                          kTrackTableDragging;
 // The middle button's autoscroll: the offset that starts it and the share
 // of the offset each step scrolls.
 constexpr std::int32_t kWheelThreshold = 16;
@@ -207,7 +210,8 @@ THitContext TDocMouse::Context() const {
   context.listSelection = ViewOf(doc_).Paint.listNumbersSelected;
   context.clickableListNumbers = MouseOptions().clickableListNumbers;
   context.collapsibleHeadings = MouseOptions().collapsibleHeadings;
-  context.currentTable = hover_.table;
+  // The layout forgets the table when its box goes; the hover record may not.
+  context.currentTable = LayoutOf(doc_).HandleTable;
   context.currentMarker = &hover_.marker;
   context.altHeld = (QApplication::keyboardModifiers() & Qt::AltModifier) != 0;
   return context;
@@ -244,6 +248,7 @@ void TDocMouse::SetStatus(const std::string& text) {
 void TDocMouse::StartSelecting(std::uint8_t unit) {
   selection_.unit = unit;
   selection_.lastExtension.paragraph = kUndefined;
+  selection_.anchorCell = kUndefined;
   tracking_ |= kTrackSelecting;
 }
 
@@ -276,10 +281,33 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
     dragStart_ = point;
     return;
   }
+  const bool tableDrag = hit.OnTableMoveHandle || hit.OnTableSizeHandle ||
+                         (hit.BorderKind != 0 && hit.Marker.kind == 0);
+  if (tableDrag) {
+    const TBoxPoint view{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+    if (StartTableDrag(doc_, hit, view, tableDrag_)) tracking_ |= kTrackTableDragging;
+    return;
+  }
+  if (hit.Marker.kind != 0) {
+    PressInsertMarker(doc_, hit);
+    return;
+  }
   // Table borders, handles and markers have handlers of their own.
   if (OnTableOrShape(hit)) return;
-  if ((hit.InCellZone || hit.InColumnZone || hit.InRowZone) && Plain(modifiers)) {
+  const bool inZone = hit.InCellZone || hit.InColumnZone || hit.InRowZone;
+  if (inZone && Plain(modifiers)) {
     PressTableZone(hit, triple);
+    return;
+  }
+  if (inZone && CtrlOnly(modifiers)) {
+    std::uint8_t unit = kUnitCells;
+    if (ToggleTableZone(doc_, hit, triple, unit)) {
+      StartSelecting(unit);
+      selection_.anchorCell = hit.Cell->Kind == kCellBox
+                                  ? static_cast<const TCellBox&>(*hit.Cell).CellRange.start.paragraph
+                                  : kUndefined;
+    }
+    if (host_.clearGoalColumn) host_.clearGoalColumn();
     return;
   }
   if (hit.HasParagraph()) {
@@ -302,20 +330,16 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
 
 void TDocMouse::PressTableZone(const TDocHitInfo& hit, bool triple) {
   if (!hit.Cell || hit.Cell->Kind != kCellBox) return;
-  const auto& cell = static_cast<const TCellBox&>(*hit.Cell);
-  if (hit.InCellZone && triple) {
-    SelectRange(doc_, TableRange(doc_, cell.CellRange.start.paragraph), 0);
-  } else if (hit.InRowZone || hit.InColumnZone) {
-    SelectRange(doc_, cell.RowRange, 0);
-  } else {
-    SelectRange(doc_, cell.CellRange, 0);
+  if (triple && !hit.InCellZone) {
+    SelectAll(doc_);
+    CaretTo(doc_, doc_.Selection.Range(0).start, false);
+    return;
   }
-  const std::uint8_t unit = hit.InRowZone      ? kUnitRows
-                            : hit.InColumnZone ? kUnitColumns
-                                               : kUnitCells;
-  doc_.SelectionAnchor = doc_.Selection.Range(0).start;
-  CaretTo(doc_, doc_.SelectionAnchor, false);
-  StartSelecting(unit);
+  const std::uint8_t unit = SelectTableZone(doc_, hit, triple);
+  // A triple click in a cell zone selects the table and goes on by the unit
+  // it had.
+  StartSelecting(triple ? selection_.unit : unit);
+  selection_.anchorCell = static_cast<const TCellBox&>(*hit.Cell).CellRange.start.paragraph;
 }
 
 void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifiers, bool triple) {
@@ -382,6 +406,10 @@ void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifier
     }
     return;
   }
+  if (ctrl && hit.InSelection && hit.Box && hit.Box->CellIsSelected()) {
+    DeselectCell(doc_, hit);
+    return;
+  }
   if (!hit.InSelectionBar) {
     if (!HasSelection(doc_) && hit.OnLink()) {
       tracking_ |= kTrackLinkClickPending;
@@ -416,8 +444,13 @@ void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifier
     return;
   }
   if (hit.OnListNumber && MouseMode() == kMouseModeNone) {
-    SelectRange(doc_, ParRange(doc_, hit.Pos.paragraph), 0);
-    ViewOf(doc_).Paint.listNumbersSelected = true;
+    // Ctrl+click adds or removes one paragraph of a list selection; any
+    // other click starts a new one.
+    const bool listSelection = ViewOf(doc_).Paint.listNumbersSelected;
+    const bool toggle = ctrl && !triple && listSelection;
+    if (!toggle && listSelection) Deselect(doc_);
+    SelectListParagraphs(doc_, hit.Pos, triple ? kListSelectList : kListSelectOne,
+                         toggle ? hit.Pos.paragraph : kUndefined);
     return;
   }
   if (triple) {
@@ -452,6 +485,12 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   if (tracking_ & kTrackShapeDragging) {
     shapes_.Move(point, MovedFar(dragStart_, point));
     SetPointer(kPointerObject);
+    return;
+  }
+  if (tracking_ & kTrackTableDragging) {
+    ArmAutoScroll(point, modifiers);
+    TrackTableDrag(doc_, tableDrag_,
+                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y});
     return;
   }
   if (tracking_ & kTrackHandDragging) {
@@ -502,8 +541,13 @@ void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point,
     if (doc_.StoryOfPar(hit.Pos.paragraph) != doc_.StoryOfPar(doc_.SelectionAnchor.paragraph)) {
       return;
     }
-    ExtendSelectionByUnit(doc_, selection_, hit.Pos, CtrlOnly(modifiers),
-                          MouseOptions().selectWholeWords);
+    const std::uint8_t tableUnit = selection_.unit;
+    if (tableUnit == kUnitCells || tableUnit == kUnitColumns || tableUnit == kUnitRows) {
+      ExtendByTableUnit(doc_, selection_, hit, CtrlOnly(modifiers));
+    } else {
+      ExtendSelectionByUnit(doc_, selection_, hit.Pos, CtrlOnly(modifiers),
+                            MouseOptions().selectWholeWords);
+    }
     if (host_.clearGoalColumn) host_.clearGoalColumn();
     const std::uint8_t unit = selection_.unit;
     if (unit == kUnitChars || unit == kUnitSentences || unit == kUnitWords) {
@@ -560,6 +604,14 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
 // ---- Release ----
 
 void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
+  if (tracking_ & kTrackTableDragging) {
+    tracking_ &= ~kTrackTableDragging;
+    TTableDrag drag = std::move(tableDrag_);
+    tableDrag_ = {};
+    Cancel();
+    FinishTableDrag(doc_, drag);
+    return;
+  }
   if (tracking_ & kTrackShapeDragging) {
     tracking_ &= ~kTrackShapeDragging;
     shapes_.Release();
@@ -653,7 +705,11 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
     ExecuteCommand(kCmdPictureFormat);
     return;
   }
-  if (hit.BorderKind != 0 || hit.Marker.kind != 0) return;
+  if (hit.Marker.kind != 0) {
+    PressInsertMarker(doc_, hit);
+    return;
+  }
+  if (hit.BorderKind != 0) return;
   TPage* page = PageOf(doc_, hit);
   if (page && hit.Box && hit.Box->Story == kStoryHeaderFooter && !doc_.EditedHeaderFooter) {
     ToggleHeaderFooter(doc_, HeaderFooterOf(*page, hit.Box), page->PageIndex, nullptr);
@@ -690,6 +746,11 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (hit.InSelectionBar) {
     if (hit.OnCollapseMarker) {
       ToggleCollapsed(doc_, hit.Pos);
+      return;
+    }
+    if (hit.OnListNumber && MouseMode() == kMouseModeNone) {
+      if (ViewOf(doc_).Paint.listNumbersSelected) Deselect(doc_);
+      SelectListParagraphs(doc_, hit.Pos, kListSelectLevel);
       return;
     }
     SelectRange(doc_, ParRange(doc_, hit.Pos.paragraph), mode);
@@ -784,6 +845,7 @@ void TDocMouse::Cancel() {
   autoScroll_.stop();
   EraseDropCaret();
   shapes_.Cancel();
+  CancelTableDrag(doc_);
   tracking_ = 0;
   pressPointValid_ = false;
   SetStatus({});
@@ -834,7 +896,9 @@ void TDocMouse::AutoScrollTick() {
 
 void TDocMouse::UpdateHover(const TDocHitInfo& hit) {
   if (Busy(true)) return;
-  if (hover_.table == hit.Table && hover_.marker == hit.Marker && hover_.heading == hit.Heading) {
+  const bool marksChanged = ShowTableHover(doc_, hit);
+  if (!marksChanged && hover_.table == hit.Table && hover_.marker == hit.Marker &&
+      hover_.heading == hit.Heading) {
     return;
   }
   hover_ = {hit.Table, hit.Marker, hit.Heading};

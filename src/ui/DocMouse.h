@@ -18,6 +18,7 @@
 #include "layout/MouseSelection.h"
 #include "ui/DocHints.h"
 #include "ui/ShapeMouse.h"
+#include "ui/TableDrag.h"
 
 class QEvent;
 class QWidget;
@@ -60,6 +61,7 @@ enum TMouseTrack : std::uint32_t {
   kTrackLinkClickPending = 0x400,
   kTrackWheelScrolling = 0x800,  // the middle button is held: the view scrolls
   kTrackShapeDragging = 0x1000,  // a floating shape is moved or resized, or its wrap outline edited
+  kTrackTableDragging = 0x2000,  // a table border or handle follows the pointer
 };
 
 // The valued command a Ctrl+click on a word runs with the word's text.
@@ -167,6 +169,7 @@ class TDocMouse {
   // A press in a header or footer entered it and is handled again once.
   bool pressRepeated_ = false;
   TShapeMouse shapes_;
+  TTableDrag tableDrag_;
 };
 
 }  // namespace qm

@@ -37,6 +37,7 @@
 #include "ui/CommandManager.h"
 #include "ui/DocClosing.h"
 #include "ui/HotKeys.h"
+#include "ui/InputMethodText.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -389,7 +390,8 @@ void TDocForm::SetCaretPos(std::int32_t x, std::int32_t y) {
   blinkOn_ = true;
   if (blink_.isActive()) blink_.start();
   if (caretShown_ && !painting_) update(CaretRect());
-  QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+  // The text around the caret moved with it.
+  QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 bool TDocForm::CaretAllowed() const {
@@ -575,6 +577,14 @@ QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
       return true;
     case Qt::ImCursorRectangle:
       return CaretRect();
+    case Qt::ImSurroundingText:
+      return QString::fromStdU16String(SurroundingText(doc_).text);
+    case Qt::ImCursorPosition:
+      return SurroundingText(doc_).cursor;
+    case Qt::ImAnchorPosition:
+      return SurroundingText(doc_).anchor;
+    case Qt::ImCurrentSelection:
+      return QString::fromStdU16String(SurroundingText(doc_).Selected());
     default:
       return QWidget::inputMethodQuery(query);
   }

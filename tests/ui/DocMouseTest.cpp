@@ -13,20 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
+#include "editing/CommandDispatcher.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocHitTest.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "support/TestServices.h"
@@ -34,6 +40,8 @@
 #include "ui/DocHints.h"
 #include "ui/DocPointers.h"
 #include "ui/DocumentWindow.h"
+#include "ui/ListSelection.h"
+#include "ui/TableFixture.h"
 
 namespace qm {
 namespace {
@@ -247,6 +255,267 @@ TEST_F(DocMouseTest, AnAltBlockOverRaggedLines) {
   // The short line is too short for the block and adds nothing.
   EXPECT_EQ(Selected(), "0.3-0.7|2.3-2.7");
   EXPECT_TRUE(Doc().Selection.IsBlock());
+}
+
+// ---- Tables ----
+
+// A table of three rows of three one-paragraph cells "rc", 2000 twips wide
+// each, then a paragraph.
+class TableMouseTest : public DocMouseTest {
+ public:
+  // A shown document whose paragraphs `build` makes.
+  TDoc& OpenBuilt(const std::function<void(TDoc&)>& build) {
+    InstallEditingWorkers();
+    document_ = std::make_unique<TDoc>(true);
+    TDoc& doc = *document_;
+    build(doc);
+    doc.InitNewDocument();
+    form_ = DocFormOf(doc);
+    form_->resize(800, 500);
+    ShowDocumentWindow(doc);
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->setFocus();
+    return doc;
+  }
+
+  TDoc& OpenTable() { return OpenBuilt([](TDoc& doc) { BuildTable(doc); }); }
+
+  static void BuildTable(TDoc& doc) {
+    std::vector<std::vector<uitest::TCellTexts>> rows(3);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        rows[static_cast<std::size_t>(r)].push_back(
+            {std::u16string{static_cast<char16_t>(u'0' + r), static_cast<char16_t>(u'0' + c)}});
+      }
+    }
+    uitest::BuildTable(doc, rows, u"after", 2000);
+  }
+
+  static std::int32_t CellPar(int row, int column) { return row * 4 + column; }
+
+  // The cell's rectangle in window pixels.
+  QRect CellRect(int row, int column) {
+    TDoc& doc = Doc();
+    TDocPos p = MakePos(CellPar(row, column), 0);
+    LayOutToPos(doc, p, false);
+    const TBox* cell = BoxOfLine(*doc.Par(p.paragraph).lines.front())->EnclosingCell();
+    const TBoxPoint origin = cell->ClientToView(0, 0);
+    return {origin.x - doc.ViewOrigin.x, origin.y - doc.ViewOrigin.y, cell->ViewRect.Width(),
+            cell->ViewRect.Height()};
+  }
+  QPoint CellZone(int row, int column) {
+    const QRect r = CellRect(row, column);
+    return {r.left() + 4, r.center().y()};
+  }
+  QPoint ColumnZone(int column) {
+    const QRect r = CellRect(0, column);
+    return {r.center().x(), r.top() + 4};
+  }
+  QPoint RowZone(int row) {
+    const QRect r = CellRect(row, 0);
+    return {r.left() - 8, r.center().y()};
+  }
+  void Click(QPoint p, Qt::KeyboardModifiers m = {}) {
+    Press(p, m);
+    Release(p, m);
+  }
+
+  // The wholly selected cells, row by row: "X" selected, "." not.
+  std::string Grid() {
+    std::string out;
+    for (int r = 0; r < 3; ++r) {
+      if (r > 0) out += "|";
+      for (int c = 0; c < 3; ++c) out += ParWhollySelected(Doc(), CellPar(r, c)) ? "X" : ".";
+    }
+    return out;
+  }
+};
+
+TEST_F(TableMouseTest, CellsRowsAndColumnsAreSelectedByTheirZones) {
+  OpenTable();
+  struct TCase {
+    const char* name;
+    std::function<void(TableMouseTest&)> act;
+    std::string grid;
+  };
+  const TCase cases[] = {
+      {"a cell", [](TableMouseTest& t) { t.Click(t.CellZone(1, 1)); }, "...|.X.|..."},
+      {"a column", [](TableMouseTest& t) { t.Click(t.ColumnZone(1)); }, ".X.|.X.|.X."},
+      {"a row", [](TableMouseTest& t) { t.Click(t.RowZone(2)); }, "...|...|XXX"},
+      {"cells dragged over", [](TableMouseTest& t) { t.Drag(t.CellZone(0, 0), t.CellZone(1, 1)); },
+       "XX.|XX.|..."},
+      {"columns dragged over",
+       [](TableMouseTest& t) { t.Drag(t.ColumnZone(2), t.ColumnZone(1)); }, ".XX|.XX|.XX"},
+      {"rows dragged over", [](TableMouseTest& t) { t.Drag(t.RowZone(0), t.RowZone(1)); },
+       "XXX|XXX|..."},
+      {"Ctrl adds a cell, and a second Ctrl takes it out",
+       [](TableMouseTest& t) {
+         t.Click(t.CellZone(0, 0));
+         t.Click(t.CellZone(2, 2), Qt::ControlModifier);
+         t.Click(t.CellZone(1, 0), Qt::ControlModifier);
+         t.Click(t.CellZone(2, 2), Qt::ControlModifier);
+       },
+       "X..|X..|..."},
+      {"Ctrl adds a column to a row",
+       [](TableMouseTest& t) {
+         t.Click(t.RowZone(0));
+         t.Click(t.ColumnZone(2), Qt::ControlModifier);
+       },
+       "XXX|..X|..X"},
+      {"Ctrl+click in a selected cell's text takes the cell out",
+       [](TableMouseTest& t) {
+         t.Click(t.ColumnZone(1));
+         t.Click(t.CellRect(1, 1).center(), Qt::ControlModifier);
+       },
+       ".X.|...|.X."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deselect(Doc());
+    SetCaret(Doc(), MakePos(CellPar(0, 0), 0), kCaretCollapseSelection);
+    c.act(*this);
+    EXPECT_EQ(Grid(), c.grid);
+    EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+  }
+}
+
+// The table under the mouse shows its move handle in red; a click on the
+// marker at a row's left edge inserts a row there, one undo step.
+TEST_F(TableMouseTest, TheHoveredTableShowsItsHandlesAndItsMarkersInsert) {
+  TDoc& doc = OpenTable();
+  const QRect first = CellRect(0, 0);
+  const auto redPixels = [this, first]() {
+    const QImage image = form_->grab().toImage();
+    int red = 0;
+    for (int y = std::max(first.top() - 20, 0); y < first.top(); ++y) {
+      for (int x = std::max(first.left() - 20, 0); x < first.left(); ++x) {
+        const QColor color = image.pixelColor(x, y);
+        if (color.red() > 150 && color.green() < 100 && color.blue() < 100) ++red;
+      }
+    }
+    return red;
+  };
+  MoveTo(QPoint(first.right() + 300, first.bottom() + 200));
+  EXPECT_EQ(redPixels(), 0) << "away from the table no handle shows";
+  MoveTo(CellRect(1, 1).center());
+  EXPECT_GT(redPixels(), 4) << "the move handle above the table's corner";
+
+  const std::int32_t pars = doc.ParCount();
+  const QPoint marker(CellRect(1, 0).left() - 1, CellRect(1, 0).top());
+  MoveTo(marker);
+  Click(marker);
+  ASSERT_EQ(doc.ParCount(), pars + 4) << "a row of three cells and its end";
+  EXPECT_EQ(ParText(doc, CellPar(0, 0)), u"00");
+  EXPECT_EQ(ParText(doc, CellPar(1, 0)), u"") << "the new row stands above the second";
+  EXPECT_EQ(ParText(doc, CellPar(2, 0)), u"10");
+  doc.Undo();
+  EXPECT_EQ(doc.ParCount(), pars);
+}
+
+// Borders and the move handle dragged: every row sharing the edge follows,
+// no cell gets narrower than 180 twips, one undo step each.
+TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
+  TDoc& doc = OpenTable();
+  const auto row = [&doc](int r) -> const TRowFormat& {
+    return RowOf(doc, CellPar(r, 0)).format;
+  };
+  const auto edges = [&]() {
+    std::vector<std::int32_t> out;
+    for (int r = 0; r < 3; ++r) {
+      out.push_back(row(r).leftEdge);
+      for (int c = 0; c < 3; ++c) out.push_back(row(r).cells[static_cast<std::size_t>(c)].rightEdge);
+    }
+    return out;
+  };
+  const std::vector<std::int32_t> before = edges();
+  // 1 pixel is 15 twips at 100 % on a 96 dpi screen.
+  const auto border = [this](int r, int c) {
+    const QRect cell = CellRect(r, c);
+    return QPoint(cell.x() + cell.width(), cell.center().y());
+  };
+
+  Drag(border(1, 0), border(1, 0) + QPoint(40, 0));
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_NEAR(row(r).cells[0].rightEdge, 2000 + 600, 20);
+    EXPECT_EQ(row(r).cells[1].rightEdge, 4000) << "the next cell gives the width";
+  }
+  doc.Undo();
+  EXPECT_EQ(edges(), before);
+
+  Drag(border(0, 1), border(0, 1) - QPoint(400, 0));
+  EXPECT_NEAR(row(2).cells[1].rightEdge - row(2).cells[0].rightEdge, 180, 20)
+      << "the cell left of the border keeps 180 twips";
+  doc.Undo();
+
+  const QRect cell = CellRect(0, 0);
+  const QPoint bottom(cell.center().x(), cell.y() + cell.height());
+  Drag(bottom, bottom + QPoint(0, 30));
+  EXPECT_GT(row(0).height, 0) << "an automatic row dragged down gets a least height";
+  EXPECT_NEAR(row(0).height, (cell.height() + 30) * 15, 40);
+  EXPECT_EQ(row(1).height, 0);
+  doc.Undo();
+
+  MoveTo(cell.center());
+  const QPoint handle(cell.x() - 7, cell.y() - 7);
+  MoveTo(handle);
+  Drag(handle, handle + QPoint(30, 0));
+  for (int r = 0; r < 3; ++r) EXPECT_NEAR(row(r).leftEdge - before[4 * r], 450, 20);
+  EXPECT_EQ(row(0).cells[2].rightEdge - row(0).leftEdge, before[3] - before[0]);
+  EXPECT_EQ(form_->Mouse().Tracking(), 0u);
+  EXPECT_TRUE(IsRectEmpty(LayoutOf(doc).TableDragLine)) << "nothing of the drag stays drawn";
+  doc.Undo();
+  EXPECT_EQ(edges(), before);
+}
+
+// Clicks on list numbers: one paragraph, the list's paragraphs of a level
+// (double click), the whole list (triple click), Ctrl adding or removing
+// one, and a click in an ordinary selection taking its list paragraphs.
+TEST_F(TableMouseTest, ListNumbersSelectParagraphsOfTheirList) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    built.ListDefs.push_back(NewAutoList());
+    built.ListDefs.push_back(NewAutoList());
+    const TAutoList& list = *built.ListDefs[0];
+    const TAutoList& other = *built.ListDefs[1];
+    // Paragraph: list, level.
+    const std::pair<const TAutoList*, int> items[] = {{&list, 0},    {&list, 1},  {&list, 0},
+                                                      {nullptr, 0}, {&list, 0}, {&other, 0}};
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+      TPar& par = i == 0 ? built.Par(0) : built.AppendPar();
+      par.AppendTag(kCharSize, 24);
+      par.AppendText(u"item");
+      par.AppendTag(kTagSpecialChar, kSpecialParMark);
+      if (items[i].first) {
+        SetAttr(par.format, kParList, items[i].first->Ref());
+        SetAttr(par.format, kParListLevel, items[i].second);
+      }
+    }
+  });
+  const auto selected = [&doc]() {
+    std::string out;
+    for (std::int32_t p = 0; p < 6; ++p) {
+      if (ParWhollySelected(doc, p)) out += std::to_string(p);
+    }
+    return out;
+  };
+  const auto at = [](std::int32_t p) { return MakePos(p, 0); };
+  SelectListParagraphs(doc, at(2), kListSelectOne);
+  EXPECT_EQ(selected(), "2");
+  SelectListParagraphs(doc, at(0), kListSelectLevel);
+  EXPECT_EQ(selected(), "024") << "level 0 of the first list";
+  SelectListParagraphs(doc, at(4), kListSelectOne, 1);
+  EXPECT_EQ(selected(), "0124") << "Ctrl adds";
+  SelectListParagraphs(doc, at(2), kListSelectOne, 2);
+  EXPECT_EQ(selected(), "014") << "and takes out";
+  Deselect(doc);
+  SelectListParagraphs(doc, at(1), kListSelectList);
+  EXPECT_EQ(selected(), "0124") << "every level, not the other list";
+
+  ViewOf(doc).Paint.listNumbersSelected = false;
+  Select(doc, 0, 2, 0, 1, 3);
+  SelectListParagraphs(doc, at(1), kListSelectOne);
+  EXPECT_EQ(selected(), "012") << "the list paragraphs of an ordinary selection";
 }
 
 TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,9 +29,13 @@
 #include "document/ContentStream.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
+#include "editing/HeaderFooterEditing.h"
+#include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
@@ -43,6 +48,8 @@
 #include "ui/DocKeys.h"
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
+#include "ui/InputMethodText.h"
+#include "ui/TableFixture.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -279,6 +286,163 @@ TEST_F(DocumentWindowTest, PagingInATableKeepsTheCaretsColumn) {
   }
 }
 
+// ---- Up and Down as the window shows the text ----
+
+TEST_F(DocumentWindowTest, UpAndDownGoToTheCellAboveOrBelowNotTheNextInTheText) {
+  // Paragraphs: 0 "a", 1 "b", 2 "c", 3 "right top", 4 row end, 5 "left
+  // bottom", 6 "right bottom", 7 row end, 8 the text after the table. The
+  // left cell of the first row is the taller.
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    uitest::BuildTable(
+        built, {{{u"a", u"b", u"c"}, {u"right top"}}, {{u"left bottom"}, {u"right bottom"}}},
+        u"after");
+  });
+  struct TCase {
+    const char* name;
+    TDocPos from;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    TDocPos caret;
+  };
+  const auto at = [](std::int32_t p, std::int32_t o) { return MakePos(p, o); };
+  const TCase cases[] = {
+      {"Down to the cell below", at(3, 2), Qt::Key_Down, Qt::NoModifier, at(6, 2)},
+      {"Up to the cell above, past the taller cell beside it", at(6, 2), Qt::Key_Up,
+       Qt::NoModifier, at(3, 2)},
+      {"Up to the last line of the cell above", at(5, 0), Qt::Key_Up, Qt::NoModifier, at(2, 0)},
+      {"Down inside a cell", at(0, 0), Qt::Key_Down, Qt::NoModifier, at(1, 0)},
+      {"Down from the last row leaves the table", at(6, 2), Qt::Key_Down, Qt::NoModifier,
+       at(8, 5)},
+      {"Up from below the table into the last row", at(8, 0), Qt::Key_Up, Qt::NoModifier,
+       at(5, 0)},
+      {"a row end goes to the next row end", at(4, 0), Qt::Key_Down, Qt::NoModifier, at(7, 0)},
+      {"Shift+Down from a cell's end extends into the cell below", at(3, 2), Qt::Key_Down,
+       Qt::ShiftModifier, at(6, 2)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Caret(c.from.paragraph, c.from.offset);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(doc.Caret.paragraph, c.caret.paragraph);
+    EXPECT_EQ(doc.Caret.offset, c.caret.offset);
+  }
+}
+
+TEST_F(DocumentWindowTest, UpAndDownInTwoColumnsGoByWhatLiesAboveAndBelow) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    TSection& section = *built.Sections.front();
+    auto columns = std::make_unique<TSection>(&built);
+    columns->SetDefaults();
+    columns->pageSetup = section.pageSetup;
+    columns->format.breakType = kBreakContinuous;
+    columns->format.columnCount = 2;
+    TSection& twoColumns = *columns;
+    built.Sections.insert(built.Sections.begin(), std::move(columns));
+    for (int i = 0; i < 6; ++i) {
+      TPar& par = i == 0 ? built.Par(0) : built.AppendPar();
+      par.AppendTag(kCharSize, 24);
+      par.AppendText(u"column text");
+      par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    }
+    TPar& end = built.AppendPar();
+    end.AppendTag(kTagSectionBreak, twoColumns.Ref());
+    TPar& after = built.AppendPar();
+    after.AppendTag(kCharSize, 24);
+    after.AppendText(std::u16string(50, u'w'));
+    after.AppendTag(kTagSpecialChar, kSpecialParMark);
+    built.SetFlag(kFlagSectionBoundsDirty, true);
+  });
+  const std::int32_t after = doc.ParCount() - 1;
+  const auto caretBox = [&doc]() -> const TBox& {
+    TDocPos caret = doc.Caret;
+    LayOutToPos(doc, caret, false);
+    const TPar& par = doc.Par(caret.paragraph);
+    const auto line = static_cast<std::size_t>(
+        std::clamp(caret.lineHint, 0, static_cast<std::int32_t>(par.lines.size()) - 1));
+    return *BoxOfLine(*par.lines[line]);
+  };
+  const auto lastLineOfColumn = [&](std::int8_t column) {
+    const TBox& box = caretBox();
+    const TBox* body = &box;
+    while (body && body->Column < 0) body = body->Parent;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Column, column);
+    EXPECT_EQ(box.Lines.back()->paragraph->Index(), doc.Caret.paragraph)
+        << "the column's last line";
+  };
+
+  // The text under the section: Up goes into the column above the goal.
+  Caret(after, 1);
+  Key(Qt::Key_Up);
+  lastLineOfColumn(0);
+  const std::int32_t leftEnd = doc.Caret.paragraph;
+  Caret(after, 45);
+  Key(Qt::Key_Up);
+  lastLineOfColumn(1);
+  EXPECT_GT(doc.Caret.paragraph, leftEnd);
+  // Down from the left column's bottom passes the right column by.
+  Caret(leftEnd, 1);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.paragraph, after);
+}
+
+TEST_F(DocumentWindowTest, UpAndDownWalkEveryLineOfAParagraphAcrossPages) {
+  std::u16string text;
+  // Every line starts with a whole word of one letter: the goal column is
+  // the same place on each.
+  for (int i = 0; i < 800; ++i) text += u"wwwww ";
+  TDoc& doc = Open({text});
+  CompletePagination(doc);
+  Caret(0, 3);
+  const auto lines = static_cast<std::int32_t>(doc.Par(0).lines.size());
+  ASSERT_GT(lines, 60) << "more lines than a page holds";
+  const auto pageOf = [&doc](std::int32_t line) {
+    return BoxOfLine(*doc.Par(0).lines[static_cast<std::size_t>(line)])->Page->PageIndex;
+  };
+  ASSERT_NE(pageOf(0), pageOf(lines - 1));
+  for (std::int32_t line = 1; line < lines; ++line) {
+    Key(Qt::Key_Down);
+    ASSERT_EQ(doc.Caret.lineHint, line);
+    ASSERT_EQ(doc.Caret.offset, doc.Par(0).lines[static_cast<std::size_t>(line)]->firstChar + 3);
+  }
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.lineHint, lines - 1) << "nothing below the last line";
+  for (std::int32_t line = lines - 2; line >= 0; --line) {
+    Key(Qt::Key_Up);
+    ASSERT_EQ(doc.Caret.lineHint, line);
+  }
+  EXPECT_EQ(doc.Caret.offset, 3);
+}
+
+// At the edge of the edited header or footer, Up and Down go on into the
+// neighbouring area: this page's other one, the next page's header, the
+// previous page's footer; past the first header nothing moves.
+TEST_F(DocumentWindowTest, UpAndDownCrossFromHeaderToFooterAndBetweenPages) {
+  const std::vector<std::u16string> texts(90, u"body text");
+  TDoc& doc = Open(texts);
+  CompletePagination(doc);
+  ASSERT_GE(PageCount(doc), 2);
+  ToggleHeaderFooter(doc, nullptr, 0, nullptr);
+  ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+  const auto area = [&doc]() {
+    const TPage& page = *Pages(doc)[static_cast<std::size_t>(doc.EditedPage)];
+    const char* kind = doc.EditedHeaderFooter == page.HeaderField   ? "header"
+                       : doc.EditedHeaderFooter == page.FooterField ? "footer"
+                                                                    : "?";
+    return std::string(kind) + " " + std::to_string(doc.EditedPage);
+  };
+  EXPECT_EQ(area(), "header 0");
+  const std::pair<Qt::Key, const char*> steps[] = {
+      {Qt::Key_Down, "footer 0"}, {Qt::Key_Down, "header 1"}, {Qt::Key_Up, "footer 0"},
+      {Qt::Key_Up, "header 0"},   {Qt::Key_Up, "header 0"},
+  };
+  for (const auto& [key, expected] : steps) {
+    Key(key);
+    EXPECT_EQ(area(), expected);
+    EXPECT_EQ(doc.StoryOfPar(doc.Caret.paragraph), kStoryHeadersFooters);
+  }
+}
+
 // ---- The Esc chain ----
 
 class TEscContext final : public ICommandContext {
@@ -326,6 +490,32 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     EXPECT_FALSE(keyboard.swallowNextEsc);
     SetCommandContext(std::move(previous));
   }
+}
+
+// While the toolbars are customised the window leaves every key alone, but
+// F1 still opens the help of the command whose hint shows.
+TEST_F(DocumentWindowTest, OnlyF1WithAHintReachesTheHotKeysWhileToolbarsAreCustomised) {
+  TDoc& doc = Open({u"alpha"});
+  Caret(0, 2);
+  std::vector<std::int32_t> topics;
+  const THotKeyServices saved = HotKeyServices();
+  THotKeyServices services = saved;
+  services.showHelpTopic = [&topics](std::int32_t topic) { topics.push_back(topic); };
+  SetHotKeyServices(services);
+  context_->customizingToolbars = true;
+  TDocKeyboard& keys = form_->Keyboard();
+
+  GetHotKeyManager().hintHelpContext = 0;
+  EXPECT_FALSE(keys.KeyDown(platform::kVkF1, 0)) << "no hint: the dialog's own help";
+  GetHotKeyManager().hintHelpContext = 4711;
+  EXPECT_TRUE(keys.KeyDown(platform::kVkF1, 0));
+  EXPECT_FALSE(keys.KeyDown(platform::kVkRight, 0));
+  EXPECT_EQ(topics, std::vector<std::int32_t>{4711});
+  EXPECT_EQ(doc.Caret.offset, 2) << "no key moves the caret meanwhile";
+
+  GetHotKeyManager().hintHelpContext = 0;
+  context_->customizingToolbars = false;
+  SetHotKeyServices(saved);
 }
 
 // ---- Read-only documents ----
@@ -532,6 +722,47 @@ TEST_F(DocumentWindowTest, APreeditIsReplacedAndItsCommitInsertedOnce) {
   InputMethod("", QString::fromUtf8("\xC3\xA9"));
   EXPECT_EQ(ParText(doc, 0), u"a\u304B\u00E9b")
       << "a commit without pre-edit (a dead key) is typed";
+}
+
+// The input method reads the caret's paragraph without its own pre-edit,
+// with the caret and the selection's anchor in it.
+TEST_F(DocumentWindowTest, TheInputMethodReadsTheTextAroundTheCaret) {
+  TDoc& doc = Open({u"first", u"alpha beta", u"last"});
+  const auto query = [this](Qt::InputMethodQuery what) { return form_->inputMethodQuery(what); };
+  Caret(1, 6);
+  EXPECT_EQ(query(Qt::ImSurroundingText).toString(), "alpha beta");
+  EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 6);
+  EXPECT_EQ(query(Qt::ImAnchorPosition).toInt(), 6);
+
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 8);
+  EXPECT_EQ(query(Qt::ImAnchorPosition).toInt(), 6);
+  EXPECT_EQ(query(Qt::ImCurrentSelection).toString(), "be");
+  // An anchor in another paragraph stands at this one's edge.
+  Select(doc, 0, 2, 0, 3, 1);
+  SetCaret(doc, MakePos(1, 3), 0);
+  ASSERT_TRUE(HasSelection(doc));
+  EXPECT_EQ(query(Qt::ImAnchorPosition).toInt(), 0);
+  EXPECT_EQ(query(Qt::ImCurrentSelection).toString(), "alp");
+
+  Caret(1, 5);
+  InputMethod("xy", {});
+  ASSERT_EQ(ParText(doc, 1), u"alphaxy beta");
+  EXPECT_EQ(query(Qt::ImSurroundingText).toString(), "alpha beta") << "the pre-edit is not text yet";
+  EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 5);
+  InputMethod("", {});
+
+  // A long paragraph is cut around the caret, never inside a pair.
+  std::u16string longText(kSurroundingReach - 1, u'a');
+  longText += u"\U0001F600";
+  longText += std::u16string(2 * kSurroundingReach, u'b');
+  TDoc& big = Open({longText});
+  Caret(0, 2 * kSurroundingReach);
+  const QString around = query(Qt::ImSurroundingText).toString();
+  EXPECT_TRUE(around.startsWith(QString::fromUtf16(u"b")));
+  EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), kSurroundingReach - 1);
+  (void)big;
 }
 
 // ---- The caret and the focus ----

@@ -1,0 +1,54 @@
+// Dragging a table with the mouse: its move handle moves it sideways within
+// its text area, a cell's left or right border moves the column edge in
+// every row that shares it (the next cell gives or takes the width, no cell
+// narrower than 180 twips), a cell's bottom border sets its row's height.
+// The edge follows the pointer within its limits; the release applies the
+// new row formats as one undo step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "canvas/Rects.h"
+#include "document/Positions.h"
+#include "layout/DocHitTest.h"
+
+namespace qm {
+
+class TDoc;
+class TTableRow;
+
+struct TTableDrag {
+  enum TKind : std::uint8_t { kMoveHandle = 0, kSizeHandle = 1, kBorder = 2 };
+  std::uint8_t kind = kMoveHandle;
+  std::uint8_t borderKind = kNoCellBorder;
+  // The grabbed edge's offset from the pointer, the edge at the press and
+  // now, and the rectangle it stays in (view pixels).
+  TBoxPoint grab{};
+  TBoxPoint start{};
+  TBoxPoint current{};
+  TBoxRect clamp{};
+  // The rows that change, the table's first paragraph, and for a column
+  // border its place in the rows' coordinates (twips).
+  std::vector<TTableRow*> rows;
+  std::int32_t tableParagraph = 0;
+  std::int32_t border = 0;
+  // The top of the row whose bottom is dragged (view pixels).
+  std::int32_t rowTop = 0;
+  TDocPos caret{};
+  bool Moved() const { return current.x != start.x || current.y != start.y; }
+};
+
+// Sets the drag up from a press at the view point on a handle or border;
+// false when nothing there can be dragged.
+bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
+                    TTableDrag& drag);
+// The edge follows the point within the drag's limits and is drawn there.
+void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint);
+// Applies the drag unless it ends where it started or the document is
+// read-only; the drawn edge goes.
+void FinishTableDrag(TDoc& document, TTableDrag& drag);
+// Ends the drag without a change.
+void CancelTableDrag(TDoc& document);
+
+}  // namespace qm
