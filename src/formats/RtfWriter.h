@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Fonts.h"
+#include "core/FormatTypes.h"
 #include "formats/FormatResult.h"
 
 namespace qm {
@@ -33,6 +34,12 @@ struct TWriteTables {
 // numbers of the lists that will be written (TAutoList::writtenMark and
 // listNumber).
 TWriteTables CollectWriteTables(TSaveContext& context);
+
+// A hanging list paragraph (a list, a negative first-line indent and a
+// positive left indent) whose tab stops lack one at the left indent gets a
+// list tab there, as other programs expect: the format's tab table becomes
+// the shared table with that stop added. True when it changed.
+bool AddListTabAtLeftIndent(TParFormat& format);
 
 // Writes the context's range as an RTF document (format 0) or an encrypted
 // document (format 4, whose context carries the cipher of
