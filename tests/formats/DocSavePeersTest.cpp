@@ -55,10 +55,10 @@ struct TSaved {
 };
 
 // Each corpus document the program opens, saved as .doc under `work`: every
-// fourth of each folder, which keeps the peers' runs to minutes, or all of
-// them when QUILMERE_FULL_CORPUS is set.
+// eighth of each folder, which keeps LibreOffice's run to about a minute, or
+// all of them when QUILMERE_FULL_CORPUS is set.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
-  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 4;
+  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 8;
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "doc", "docx", "odt"}) {
     if (!fs::is_directory(corpus / folder)) continue;
