@@ -415,6 +415,26 @@ TEST_F(DocWriterTest, PartialRowsAndSelectionsKeepOnlyWhatTheyCover) {
   }
 }
 
+// A paragraph taken out of its style's list stays out when read back: the
+// override 0 it is written with is no "no override".
+TEST_F(DocWriterTest, ParagraphOutOfItsStylesListStaysOut) {
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{Normal;}{\\s1\\ls1\\ilvl0\\fi-360\\li720\\sbasedon0\\snext1 Listed;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1\\ls1 one\\par\\pard\\s1\\ls1 two\\par}");
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  ASSERT_NE(GetAttr(document.Par(1).format, kParList), 0);
+  SetAttr(document.Par(1).format, kParList, 0);
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_NE(GetAttr(back.document->Par(0).format, kParList), 0);
+  EXPECT_EQ(GetAttr(back.document->Par(1).format, kParList), 0);
+}
+
 // The font a SYMBOL field names is in the font table.
 TEST_F(DocWriterTest, FontsOfSymbolFieldsAreInTheFontTable) {
   testing::TOpened opened = ReadRtf(
