@@ -40,6 +40,7 @@ constexpr std::uint32_t kFcMin = 0x600;
 constexpr std::size_t kFibSize = 1536;
 constexpr std::size_t kPageSize = 512;
 constexpr std::size_t kFibPairsAt = 154;
+constexpr std::size_t kMinWordDocumentSize = 4096;
 
 // Positions of the FIB fields the writer fills.
 enum TFibOffset : std::size_t {
@@ -619,16 +620,9 @@ const TField* TDocWriter::DropCapOpening(const TPar& paragraph) const {
 
 std::string TDocWriter::DropCapParProps(const TPar& paragraph, const TField& dropCap) {
   const TDropCap& settings = *dropCap.dropCap;
-  const TParFormat& own = paragraph.format;
-  TParFormat format = defaultPars_;
-  SetAttr(format, kParStyle, GetAttr(own, kParStyle));
-  SetAttr(format, kParLineSpacing, -std::abs(settings.lineSpacing));
-  SetAttr(format, kParLineSpacingMultiple, 0);
-  SetAttr(format, kParLeftIndent, GetAttr(own, kParLeftIndent));
-  SetAttr(format, kParPageBreakBefore, GetAttr(own, kParPageBreakBefore));
-  SetAttr(format, kParKeepWithNext, 1);
   TGrpprl list;
-  list.Append(ParagraphRunProps(format, nullptr));
+  list.Append(
+      ParagraphRunProps(DropCapParFormat(paragraph.format, settings, defaultPars_), nullptr));
   list.Sprm8(doc::TSprm::kPPc, settings.position == 2 ? 160 : 32);
   list.Sprm16(doc::TSprm::kPDcs, static_cast<std::uint32_t>(settings.position & 7) |
                                      static_cast<std::uint32_t>(settings.lines) << 3);
@@ -1016,6 +1010,9 @@ void TDocWriter::WriteFib() {
   SetFib32(kFibFcMac, fcMac_);
   SetFib16(32, 14);
   SetFib16(62, 22);
+  // Text tools refuse a main stream small enough to sit in the compound
+  // file's small-block store.
+  if (word_.Size() < kMinWordDocumentSize) word_.Zeros(kMinWordDocumentSize - word_.Size());
   SetFib32(kFibCbMac, static_cast<std::uint32_t>(word_.Size()));
   SetFib32(kFibCcpText, storyLength_[0]);
   SetFib32(kFibCcpFtn, storyLength_[1]);
