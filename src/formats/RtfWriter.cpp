@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -281,6 +282,19 @@ bool AddListTabAtLeftIndent(TParFormat& format) {
   TabListSort(table);
   SetAttr(format, kParTabTable, manager.Share(table));
   return true;
+}
+
+TParFormat DropCapParFormat(const TParFormat& own, const TDropCap& dropCap,
+                            const TParFormat& defaults) {
+  TParFormat format = defaults;
+  SetAttr(format, kParStyle, GetAttr(own, kParStyle));
+  SetAttr(format, kParLineSpacing, -std::abs(dropCap.lineSpacing));
+  SetAttr(format, kParLineSpacingMultiple, 0);
+  SetAttr(format, kParLeftIndent, GetAttr(own, kParLeftIndent));
+  SetAttr(format, kParPageBreakBefore, GetAttr(own, kParPageBreakBefore));
+  SetAttr(format, kParKeepWithNext, 1);
+  ClearAttr(format, kParShading);
+  return format;
 }
 
 TWriteTables CollectWriteTables(TSaveContext& context) {

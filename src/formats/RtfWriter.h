@@ -14,6 +14,7 @@
 namespace qm {
 
 class TSaveContext;
+struct TDropCap;
 
 // One font of a write with the character sets (indices 0..8, bit per index)
 // that text in it needs.
@@ -40,6 +41,13 @@ TWriteTables CollectWriteTables(TSaveContext& context);
 // list tab there, as other programs expect: the format's tab table becomes
 // the shared table with that stop added. True when it changed.
 bool AddListTabAtLeftIndent(TParFormat& format);
+
+// The paragraph format of a drop cap's letters when they are written as a
+// paragraph of their own: the defaults with the drop cap's exact line
+// spacing, the paragraph's style, left indent and page break before, kept
+// with the paragraph that follows.
+TParFormat DropCapParFormat(const TParFormat& own, const TDropCap& dropCap,
+                            const TParFormat& defaults);
 
 // Writes the context's range as an RTF document (format 0) or an encrypted
 // document (format 4, whose context carries the cipher of

@@ -48,19 +48,6 @@ std::string PictureRtf() {
   return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
 }
 
-// The caret is kept by saves and opens, as the option "Save cursor position"
-// asks.
-TFormatServices CaretKeepingServices() {
-  TFormatServices services;
-  services.settings = [] {
-    TFormatSettings settings;
-    settings.loadSaveFlags = kLoadSaveCursorPosition;
-    settings.silent = true;
-    return settings;
-  };
-  return services;
-}
-
 class DocWriterTest : public ::testing::Test {
  protected:
   testing::TDefaultFontScope defaults_;
@@ -91,6 +78,9 @@ TEST_F(DocWriterTest, FibFlagsAndCharacterWidthFollowTheContent) {
     const auto streams = testing::DocStreams(file);
     ASSERT_TRUE(streams.count("WordDocument") && streams.count("1Table"));
     EXPECT_EQ(testing::Le16(streams.at("WordDocument"), 10), test.flags);
+    // Text tools refuse a main stream below 4096 bytes; cbMac covers it all.
+    EXPECT_GE(streams.at("WordDocument").size(), 4096u);
+    EXPECT_EQ(testing::Le32(streams.at("WordDocument"), 64), streams.at("WordDocument").size());
     EXPECT_EQ(streams.count("Data") == 1, test.data);
     const std::string_view clx = testing::FibBlock(streams, 33);
     ASSERT_EQ(clx.size(), 21u);
@@ -246,7 +236,8 @@ TEST_F(DocWriterTest, PropertySetsCarryTheDocumentInformationInUtf8) {
 // bullets, the caret, the writing target and a collapsed heading come back
 // from the file, and the bookmarks are gone again.
 TEST_F(DocWriterTest, ReservedBookmarksCarryTheProgramsStateBack) {
-  testing::TFormatServicesScope scope(CaretKeepingServices());
+  // Saves and opens keep the caret, as the option "Save cursor position" asks.
+  testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
   testing::TOpened opened = testing::OpenRtf(
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
       "{\\stylesheet{Normal;}{\\s1\\outlinelevel0\\b\\sbasedon0\\snext0 heading 1;}}"
@@ -289,7 +280,8 @@ TEST_F(DocWriterTest, ReservedBookmarksCarryTheProgramsStateBack) {
 // When the caret and the writing target are recorded: not in a plain copy,
 // not a caret at the very start, not a name the document already uses.
 TEST_F(DocWriterTest, CaretAndWritingTargetAreRecordedOnlyWhereTheyBelong) {
-  testing::TFormatServicesScope scope(CaretKeepingServices());
+  // Saves and opens keep the caret, as the option "Save cursor position" asks.
+  testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
   struct TCase {
     std::string name;
     std::uint8_t flags;
