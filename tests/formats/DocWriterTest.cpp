@@ -1,7 +1,9 @@
 // The Word 97-2003 writer on small documents: what the file information
 // block says of the text and pictures, the style sheet's size, the limits of
 // one-byte lengths (tab changes, cell shading, font names), the property
-// sets, and documents read back by our reader as the same model.
+// sets, the reserved bookmarks of the program's state, drop caps, list tabs,
+// partial rows and selections, and documents read back by our reader as the
+// same model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
