@@ -352,7 +352,7 @@ TEST_F(DocWriterTest, DropCapLettersMakeAParagraphOfTheirOwn) {
 TEST_F(DocWriterTest, HangingListParagraphGetsAListTabAtItsIndent) {
   testing::TOpened opened = ReadRtf("\\pard\\ls1\\ilvl0\\fi-360\\li720 item\\par");
   const std::string file = testing::DocInMemory(*opened.document);
-  const std::string& word = testing::DocStreams(file).at("WordDocument");
+  const std::string word = testing::DocStreams(file).at("WordDocument");
   // sprmPChgTabsPapx: no deletions, one list tab at 720.
   EXPECT_NE(word.find(std::string("\x0D\xC6\x05\x00\x01\xD0\x02\x06", 8)), std::string::npos);
   testing::TOpened back = testing::OpenDocBytes(file);
