@@ -106,7 +106,7 @@ void TClippyBank::AddFromDoc(TDoc& source) {
         InsertText(bank, u"\r", at, 0);
         at = bank.PostActions().Caret;
       }
-      const std::string rtf = WriteRangeToMemory(source, ranges[i], kFormatRTF);
+      const std::string rtf = WriteRangeToMemory(source, ranges[i], kFormatRTF, kSaveSelection);
       TDoc scratch(false);
       std::int32_t parCount = 0;
       if (!LoadScratchDocument(scratch, bank, rtf, false, parCount)) continue;

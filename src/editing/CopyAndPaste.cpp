@@ -283,10 +283,11 @@ bool EndsWithParMark(const TDoc& document, const TDocRange& range) {
 
 }  // namespace
 
-std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format) {
+std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format,
+                               std::uint8_t extraFlags) {
   TDocSavingOptions options;
   options.target = kTargetMemory;
-  options.flags = kSaveCopy;
+  options.flags = static_cast<std::uint8_t>(kSaveCopy | extraFlags);
   options.range = range;
   options.format = format;
   options.encoding = kEncodingUtf8;

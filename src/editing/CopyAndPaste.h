@@ -85,7 +85,10 @@ bool LoadScratchDocument(TDoc& scratch, const TDoc& target, std::string_view byt
 
 // Writes the range of the document into memory in the format (0 RTF, 6
 // UTF-8 text); empty when nothing was written.
-std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format);
+// `extraFlags`: saving flags beside the copy flag (kSaveSelection for the
+// clip library).
+std::string WriteRangeToMemory(TDoc& document, const TDocRange& range, std::int32_t format,
+                               std::uint8_t extraFlags = 0);
 
 // The formats of a copy of the selection, in the order they are offered:
 // RTF and the Unicode text, or a single picture's PNG instead of the text,

@@ -178,6 +178,24 @@ void RecordSave(TDoc& document, const TDocSavingOptions& options, const std::u16
 
 }  // namespace
 
+bool SaveRecordsCaret(const TDoc& document, const TDocSavingOptions& options) {
+  if (options.purpose == kSaveSafeCopy || document.Flag(kFlagIsClippyBank)) return true;
+  return (CurrentFormatSettings().loadSaveFlags & kLoadSaveCursorPosition) &&
+         !(options.flags & kSaveCopy);
+}
+
+bool SaveRecordsWritingTarget(const TDoc& document, const TDocSavingOptions& options) {
+  constexpr std::int32_t kNoProgressCount = 0x7FFFFFFF;
+  if (document.WritingTarget == 0 || document.WritingTargetRelativeTo == kNoProgressCount)
+    return false;
+  return !(options.flags & kSaveCopy) || options.purpose != kSaveDocument ||
+         document.Flag(kFlagIsClippyBank);
+}
+
+TDocPos MainTextCaret(const TDoc& document) {
+  return document.EditedHeaderFooter ? document.CaretBeforeHeaderFooter : document.Caret;
+}
+
 TDocRange WholeDocumentRange(const TDoc& document) {
   const std::int32_t last = std::max(document.StoryLen[kStoryMain], 1) - 1;
   TDocRange range;

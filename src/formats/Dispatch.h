@@ -30,6 +30,10 @@ enum TSaveFlag : std::uint8_t {
   kSaveNoRangeObjects = 0x10,
   kSaveSelectedShapes = 0x20,
   kSaveNoDocumentGroups = 0x40,
+  // The range is a selection saved on its own (Save Selection As, the clip
+  // library): a range that ends at the end of its paragraph keeps one more
+  // paragraph mark, so that its last paragraph reads back whole.
+  kSaveSelection = 0x80,
 };
 
 // What a save writes for, which the progress caption names.
@@ -60,6 +64,16 @@ struct TDocSavingOptions {
 
 // From the first character of the main text to the end of its last paragraph.
 TDocRange WholeDocumentRange(const TDoc& document);
+
+// Whether a save records the caret of the main text and the writing target
+// with the document: a Safe Copy and the clip library always do; otherwise
+// the caret when the option "Save cursor position" is on and the save is no
+// copy, the writing target when the save is no copy or a backup.
+bool SaveRecordsCaret(const TDoc& document, const TDocSavingOptions& options);
+bool SaveRecordsWritingTarget(const TDoc& document, const TDocSavingOptions& options);
+// The caret of the main text: while a header or footer is edited, the one
+// put aside on entering it.
+TDocPos MainTextCaret(const TDoc& document);
 
 // Names of the formats 0..6 (6 and above: plain text): the UI display name,
 // the short name written into backups, the extension with its dot.

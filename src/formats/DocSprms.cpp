@@ -105,6 +105,7 @@ constexpr TSprmCodes kCodes[] = {
     {kPFContextualSpacing, 0x246D, 0},
     {kPHugePapx, 0x6645, 0},
     {kPHugePapx2, 0x6646, 0},
+    {kPPc, 0x261B, 0},
     {kPicScale, 0xCE01, 120},
     {kSBkc, 0x3009, 142},
     {kSFTitlePage, 0x300A, 143},

@@ -110,6 +110,7 @@ enum class TSprm : std::uint8_t {
   kPFContextualSpacing,
   kPHugePapx,
   kPHugePapx2,
+  kPPc,  // written for other readers
   // Pictures.
   kPicScale,
   // Sections.

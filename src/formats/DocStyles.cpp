@@ -376,7 +376,11 @@ void TDocReader::ReadListTables() {
 }
 
 void TDocReader::ApplyListOverride(std::uint32_t ilfo, TParRecord& record) {
-  if (ilfo == 0) return;
+  // Override 0 takes the paragraph (or style) out of the list its style gives.
+  if (ilfo == 0) {
+    SetAttr(record.format, kParList, 0);
+    return;
+  }
   TAutoList* list = ctx_.ListOfOverride(static_cast<std::int32_t>(ilfo) - 1);
   if (!list) return;
   const int levelIndex =

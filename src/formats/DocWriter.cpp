@@ -5,10 +5,15 @@
 #include "formats/DocWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include "core/CodePages.h"
 #include "core/Formats.h"
+#include "core/Unicode.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"
@@ -21,6 +26,8 @@
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/DocWriterImpl.h"
+#include "formats/FormatServices.h"
+#include "formats/Open.h"
 #include "formats/OutputBuffer.h"
 #include "formats/RtfWriter.h"
 #include "platform/base/CompoundFile.h"
@@ -33,6 +40,7 @@ constexpr std::uint32_t kFcMin = 0x600;
 constexpr std::size_t kFibSize = 1536;
 constexpr std::size_t kPageSize = 512;
 constexpr std::size_t kFibPairsAt = 154;
+constexpr std::size_t kMinWordDocumentSize = 4096;
 
 // Positions of the FIB fields the writer fills.
 enum TFibOffset : std::size_t {
@@ -105,6 +113,15 @@ int NoteKindOf(const TDoc& document, const TField& reference) {
     return document.StoryOfPar(reference.linked->start.paragraph) == kStoryEndnotes ? kEndnote
                                                                                     : kFootnote;
   return reference.noteKind == kEndnote ? kEndnote : kFootnote;
+}
+
+// A reserved bookmark's name: the prefix and the numbers joined by "_".
+std::u16string NumberedName(std::u16string_view prefix,
+                            std::initializer_list<std::int32_t> numbers) {
+  std::string digits;
+  for (const std::int32_t number : numbers)
+    digits += (digits.empty() ? "" : "_") + std::to_string(number);
+  return std::u16string(prefix) + Utf8ToUtf16(digits);
 }
 
 // The FIB's slot of a story's field table.
@@ -264,9 +281,11 @@ void TDocWriter::WriteEmptyParagraph() {
 
 void TDocWriter::WriteText() {
   charRunStart_ = parRunStart_ = Fc();
+  PrepareReservedMarks();
   const TDocRange& range = options_.range;
   WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
                   kStoryMain);
+  FinishRange(range);
   storyLength_[0] = cp_;
   // The main story's last paragraph properties serve the marks that follow
   // the later stories.
@@ -315,12 +334,17 @@ void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int
   charBase_[kCharLanguage] = kUndefined;
   SetDefaultCharFormatWithFont(running_);
   const TTableRow* row = ctx_.TablesAsTables ? RowOfParagraph(paragraph) : nullptr;
-  lastParProps_ = ParagraphRunProps(paragraph, row);
+  const TCellSpan cells = row ? WrittenCells(index) : TCellSpan{};
+  const TField* dropCap = start == 0 && story_ == kStoryMain ? DropCapOpening(paragraph) : nullptr;
+  lastParProps_ = dropCap ? DropCapParProps(paragraph, *dropCap)
+                          : ParagraphRunProps(paragraph.format, row, cells);
   paragraphEnded_ = false;
 
   std::vector<const TField*> deferred;
   deferred.swap(deferredEnds_);
   for (const TField* field : deferred) RangeEnd(*field);
+  if (start == 0 && story_ == kStoryMain && CollapsedHeading(paragraph))
+    AddReservedBookmark(NextCollapsedName());
 
   bool wroteAfterEnd = false;
   std::int32_t pos = 0;
@@ -335,6 +359,16 @@ void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int
     }
     if (item.isTag && IsFieldMarkCode(item.code)) {
       const TField* field = ObjectFromRef<TField>(item.value);
+      if (dropCap && field == dropCap && item.code == kTagFieldEnd && pos < end) {
+        // The letters so far become the drop cap's paragraph; the rest of
+        // the paragraph follows as the next one.
+        EndParagraph(u'\r');
+        TParFormat rest = paragraph.format;
+        if (GetAttr(rest, kParPageBreakBefore) == 1) SetAttr(rest, kParPageBreakBefore, 0);
+        lastParProps_ = ParagraphRunProps(rest, row, cells);
+        dropCap = nullptr;
+        continue;
+      }
       if (!field || pos < start || (options_.flags & kSaveNoRangeObjects)) continue;
       if (item.code == kTagFieldStart) {
         if (pos < end) RangeStart(*field);
@@ -347,6 +381,8 @@ void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int
       }
       continue;
     }
+    if (index == reservedPar_ && pos == reservedOffset_ && story_ == kStoryMain)
+      WriteReservedMarks();
     if (pos >= end) break;
     if (pos++ < start) continue;
     if (!item.isTag) {
@@ -496,6 +532,127 @@ void TDocWriter::WriteHeaderStory() {
   }
   EndParagraph(u'\r');
   headerCps_.push_back(StoryCp());
+}
+
+// ---- The program's own state ------------------------------------------------------------------
+
+void TDocWriter::PrepareReservedMarks() {
+  for (const TAutoList* list : lists_) {
+    for (int level = 0; level < list->UsedLevelCount(); ++level) {
+      const TShape* picture = list->Level(level).pictureBullet;
+      if (!picture) continue;
+      // Levels that share a picture share its place.
+      const auto shared = std::find(pictureBullets_.begin(), pictureBullets_.end(), picture);
+      pictureBulletIndex_[{list, level}] = static_cast<int>(shared - pictureBullets_.begin());
+      if (shared == pictureBullets_.end()) pictureBullets_.push_back(picture);
+    }
+  }
+  const TDocPos caret = MainTextCaret(doc_);
+  if (SaveRecordsCaret(doc_, options_) && (caret.paragraph != 0 || caret.offset != 0)) {
+    std::u16string name = NumberedName(kCursorPosPrefix, {caret.paragraph, caret.offset});
+    if (!BookmarkExists(doc_, name)) stateBookmarks_.push_back(std::move(name));
+  }
+  if (SaveRecordsWritingTarget(doc_, options_)) {
+    std::u16string name =
+        NumberedName(kWritingTargetPrefix,
+                     {doc_.WritingTargetKind, doc_.WritingTarget, doc_.WritingTargetRelativeTo});
+    if (!BookmarkExists(doc_, name)) stateBookmarks_.push_back(std::move(name));
+  }
+  collapsedSaved_ = CurrentFormatSettings().collapsibleHeadings == 0;
+  // Before the last paragraph's mark, or where the range ends inside it.
+  const TDocRange& range = options_.range;
+  reservedPar_ = std::min(range.end.paragraph, doc_.ParCount() - 1);
+  if (reservedPar_ < range.start.paragraph) return;
+  const std::int32_t length = doc_.Par(reservedPar_).length;
+  reservedOffset_ = std::clamp(std::min(range.end.offset, length - 1), 0, std::max(length - 1, 0));
+}
+
+void TDocWriter::AddReservedBookmark(std::u16string name) {
+  bookmarks_.push_back({std::move(name), cp_, static_cast<int>(bookmarkEnds_.size())});
+  bookmarkEnds_.push_back(cp_);
+}
+
+void TDocWriter::WriteReservedMarks() {
+  if (reservedWritten_) return;
+  reservedWritten_ = true;
+  if (!pictureBullets_.empty()) {
+    const std::size_t opened = bookmarks_.size();
+    bookmarks_.push_back({std::u16string(kPictureBulletsBookmark), cp_, -1});
+    for (const TShape* picture : pictureBullets_) WriteInlinePicture(*picture, true);
+    bookmarks_[opened].endIndex = static_cast<int>(bookmarkEnds_.size());
+    bookmarkEnds_.push_back(cp_);
+  }
+  for (const std::u16string& name : stateBookmarks_) AddReservedBookmark(name);
+}
+
+bool TDocWriter::CollapsedHeading(const TPar& paragraph) const {
+  if (!collapsedSaved_ || GetAttr(paragraph.format, kParCollapsed) != 1) return false;
+  const std::int32_t table = GetAttr(paragraph.format, kParTableLevel);
+  if (Defined(table) && table > 0) return false;
+  std::int32_t level = GetAttr(paragraph.format, kParOutlineLevel);
+  if (!Defined(level)) {
+    const std::int32_t style = GetAttr(paragraph.format, kParStyle);
+    if (Defined(style) && style >= 0 && static_cast<std::size_t>(style) < stylePars_.size())
+      level = GetAttr(stylePars_[static_cast<std::size_t>(style)], kParOutlineLevel);
+  }
+  return Defined(level) && level >= 0 && level < 9;
+}
+
+std::u16string TDocWriter::NextCollapsedName() {
+  std::u16string name;
+  do {
+    name = NumberedName(kCollapsedPrefix, {collapsedCounter_++});
+  } while (BookmarkExists(doc_, name));
+  return name;
+}
+
+// ---- Drop caps --------------------------------------------------------------------------------
+
+const TField* TDocWriter::DropCapOpening(const TPar& paragraph) const {
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item) && !item.IsCharacter();) {
+    if (!item.isTag || item.code != kTagFieldStart) continue;
+    const TField* field = ObjectFromRef<TField>(item.value);
+    if (field && field->kind == kFieldDropCap && field->dropCap) return field;
+  }
+  return nullptr;
+}
+
+std::string TDocWriter::DropCapParProps(const TPar& paragraph, const TField& dropCap) {
+  const TDropCap& settings = *dropCap.dropCap;
+  TGrpprl list;
+  list.Append(
+      ParagraphRunProps(DropCapParFormat(paragraph.format, settings, defaultPars_), nullptr));
+  list.Sprm8(doc::TSprm::kPPc, settings.position == 2 ? 160 : 32);
+  list.Sprm16(doc::TSprm::kPDcs, static_cast<std::uint32_t>(settings.position & 7) |
+                                     static_cast<std::uint32_t>(settings.lines) << 3);
+  if (settings.distance > 0)
+    list.Sprm16(doc::TSprm::kPDxaFromText, static_cast<std::uint32_t>(settings.distance));
+  return list.bytes;
+}
+
+// ---- The end of the range ---------------------------------------------------------------------
+
+void TDocWriter::FinishRange(const TDocRange& range) {
+  const std::int32_t last = std::min(range.end.paragraph, doc_.ParCount() - 1);
+  if (last < range.start.paragraph) return;
+  const TPar& paragraph = doc_.Par(last);
+  const bool toEnd = range.end.offset >= paragraph.length;
+  const bool endsCell = toEnd && paragraph.LastChar() == kTextCellEnd;
+  if (endsCell && ctx_.TablesAsTables && !(options_.flags & kSaveNoMarkAfterRow) &&
+      IsTablePar(doc_, last)) {
+    // The row left open is closed by its row end, which carries the cells
+    // written; a paragraph outside the table follows it.
+    const std::int32_t rowEnd = RowLastPar(doc_, last);
+    WriteParagraph(rowEnd, 0, 1, false);
+    const TPar& final = doc_.Par(doc_.StoryEnd(kStoryMain));
+    TParFormat format = final.format;
+    ClearAttr(format, kParTableLevel);
+    lastParProps_ = ParagraphRunProps(format, nullptr);
+    EndParagraph(u'\r');
+  } else if ((options_.flags & kSaveSelection) && toEnd) {
+    EndParagraph(u'\r');
+  }
 }
 
 // ---- Marked ranges ----------------------------------------------------------------------------
@@ -853,6 +1010,9 @@ void TDocWriter::WriteFib() {
   SetFib32(kFibFcMac, fcMac_);
   SetFib16(32, 14);
   SetFib16(62, 22);
+  // Text tools refuse a main stream small enough to sit in the compound
+  // file's small-block store.
+  if (word_.Size() < kMinWordDocumentSize) word_.Zeros(kMinWordDocumentSize - word_.Size());
   SetFib32(kFibCbMac, static_cast<std::uint32_t>(word_.Size()));
   SetFib32(kFibCcpText, storyLength_[0]);
   SetFib32(kFibCcpFtn, storyLength_[1]);

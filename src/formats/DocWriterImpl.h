@@ -150,6 +150,13 @@ struct TFieldTable {
   std::vector<std::array<std::uint8_t, 2>> entries;
 };
 
+// The cells of a row that a save writes: a range that begins or ends inside
+// a row leaves out the cells wholly outside it.
+struct TCellSpan {
+  int first = 0;
+  int last = 0x7FFF;
+};
+
 class TDocWriter {
  public:
   explicit TDocWriter(TSaveContext& context);
@@ -179,6 +186,19 @@ class TDocWriter {
   void WriteSpecialMark(char16_t unit, std::string_view extra);
   void EndParagraph(char16_t mark);
   void WriteEmptyParagraph();
+  // The program's own state in reserved bookmarks: the picture bullets, the
+  // caret, the writing target and the collapsed headings.
+  void PrepareReservedMarks();
+  void AddReservedBookmark(std::u16string name);
+  void WriteReservedMarks();
+  bool CollapsedHeading(const TPar& paragraph) const;
+  std::u16string NextCollapsedName();
+  // A drop cap's letters as a paragraph of their own.
+  const TField* DropCapOpening(const TPar& paragraph) const;
+  std::string DropCapParProps(const TPar& paragraph, const TField& dropCap);
+  // After the last paragraph of the range: the row it leaves open, or a
+  // selection's extra mark.
+  void FinishRange(const TDocRange& range);
   void RangeStart(const TField& field);
   void RangeEnd(const TField& field);
   void AddFieldEntry(std::uint8_t first, std::uint8_t second);
@@ -201,9 +221,13 @@ class TDocWriter {
                      const TParFormat* styleFormat) const;
   void BuildTabs(const TParFormat& format, TGrpprl& out, bool forStyle,
                  const TParFormat* styleFormat) const;
-  void BuildRowProps(const TTableRow& row, TGrpprl& out) const;
+  // The cells of a row that a save writes.
+  TCellSpan WrittenCells(std::int32_t rowEnd) const;
+  void BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan span = {}) const;
   void BuildSectionProps(const TSection& section, const TSection* previous, TGrpprl& out) const;
-  std::string ParagraphRunProps(const TPar& paragraph, const TTableRow* row);
+  // The paragraph run's list: style index, paragraph SPRMs, and the row's
+  // SPRMs for a row end.
+  std::string ParagraphRunProps(const TParFormat& own, const TTableRow* row, TCellSpan span = {});
 
   // ---- Records (DocWriterRecords.cpp) -------------------------------------------------------
   void NumberStyles();
@@ -215,7 +239,8 @@ class TDocWriter {
   void WriteDop();
   void WriteAssociatedStrings();
   std::vector<std::pair<std::string, std::string>> PropertySetStreams() const;
-  void WriteInlinePicture(const TShape& shape);
+  // A picture bullet is written hidden.
+  void WriteInlinePicture(const TShape& shape, bool pictureBullet = false);
   void WriteShapeAnchor(const TShape& shape);
   void WriteDrawingData();
   void WriteShapeTables();
@@ -282,6 +307,18 @@ class TDocWriter {
   std::vector<const TAutoList*> lists_;
   std::unordered_map<const TAutoList*, int> listNumbers_;
   std::unordered_map<std::string, std::uint32_t> hugePapx_;
+
+  // The reserved bookmarks: the picture bullets in the order of the lists
+  // and levels, and where the bookmarks go (before the last paragraph's mark
+  // or the range's end).
+  std::vector<const TShape*> pictureBullets_;
+  std::map<std::pair<const TAutoList*, int>, int> pictureBulletIndex_;
+  std::vector<std::u16string> stateBookmarks_;
+  std::int32_t reservedPar_ = -1;
+  std::int32_t reservedOffset_ = 0;
+  bool reservedWritten_ = false;
+  bool collapsedSaved_ = false;
+  int collapsedCounter_ = 1;
 
   // Floating shapes of the main story and the header story.
   struct TFloating {

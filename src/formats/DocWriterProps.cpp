@@ -15,6 +15,7 @@
 #include "formats/DocStructures.h"
 #include "formats/DocWriterImpl.h"
 #include "formats/OutputBuffer.h"
+#include "formats/RtfWriter.h"
 
 namespace qm::docwrite {
 namespace {
@@ -330,14 +331,17 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
   }
 }
 
-std::string TDocWriter::ParagraphRunProps(const TPar& paragraph, const TTableRow* row) {
-  std::int32_t style = GetAttr(paragraph.format, kParStyle);
+std::string TDocWriter::ParagraphRunProps(const TParFormat& own, const TTableRow* row,
+                                          TCellSpan span) {
+  std::int32_t style = GetAttr(own, kParStyle);
   if (!Defined(style) || style < 0 || static_cast<std::size_t>(style) >= stylePars_.size())
     style = 0;
   const TParFormat& styleFormat = stylePars_[static_cast<std::size_t>(style)];
-  const TParFormat& own = paragraph.format;
   TParFormat format = own;
   RemoveEqualParAttrs(format, styleFormat);
+  // Other programs expect a tab stop at a hanging list paragraph's indent.
+  if (TParFormat withTab = own; AddListTabAtLeftIndent(withTab))
+    SetAttr(format, kParTabTable, GetAttr(withTab, kParTabTable));
   // The list level's attributes would override what the paragraph holds
   // unless the paragraph states them itself.
   const std::int32_t listRef = GetAttr(own, kParList);
@@ -362,7 +366,7 @@ std::string TDocWriter::ParagraphRunProps(const TPar& paragraph, const TTableRow
     SetAttr(format, kParTableLevel, 1);
   TGrpprl list;
   BuildParProps(format, list, false, &styleFormat);
-  if (row) BuildRowProps(*row, list);
+  if (row) BuildRowProps(*row, list, span);
   if (list.Size() < kHugePapxSize) return list.bytes;
   // Too long for a page: the SPRMs go to the "Data" stream, shared by equal lists.
   const std::string sprms = list.bytes.substr(2);
@@ -381,9 +385,36 @@ std::string TDocWriter::ParagraphRunProps(const TPar& paragraph, const TTableRow
 
 // ---- Table rows -------------------------------------------------------------------------------
 
-void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
+TCellSpan TDocWriter::WrittenCells(std::int32_t rowEnd) const {
+  TCellSpan span;
+  if (story_ != kStoryMain || !IsTablePar(doc_, rowEnd)) return span;
+  const TDocRange& range = options_.range;
+  const std::int32_t rowStart = RowFirstPar(doc_, rowEnd);
+  if (range.start.paragraph > rowStart && range.start.paragraph < rowEnd)
+    span.first = CellIndex(doc_, range.start.paragraph);
+  if (range.end.paragraph >= rowStart && range.end.paragraph < rowEnd)
+    span.last = CellIndex(doc_, range.end.paragraph);
+  return span;
+}
+
+void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan span) const {
   const TRowFormat& format = row.format;
-  const auto cells = format.Cells();
+  // The written cells, their edges moved left by the cells left out in front.
+  std::vector<TCellFormat> cells;
+  {
+    const auto all = format.Cells();
+    const int count = static_cast<int>(all.size());
+    int first = std::clamp(span.first, 0, count);
+    int last = std::clamp(span.last, -1, count - 1);
+    if (first > last) first = 0, last = count - 1;
+    const std::int32_t shift =
+        first > 0 ? all[static_cast<std::size_t>(first - 1)].rightEdge - format.leftEdge : 0;
+    for (int i = first; i <= last; ++i) {
+      cells.push_back(all[static_cast<std::size_t>(i)]);
+      cells.back().rightEdge -= shift;
+    }
+  }
+  const bool wholeRow = cells.size() == format.Cells().size();
   const std::size_t n = cells.size();
   out.Sprm8(kPFTtp, 1);
   out.Sprm16(kTDxaGapHalf, static_cast<std::uint32_t>(
@@ -408,7 +439,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out) const {
     out.U32(Brc80(cell.borders[kBorderRight]));
   }
   out.Sprm16(kTDyaRowHeight, static_cast<std::uint32_t>(format.height));
-  if (format.preferredWidth != 0) {
+  if (format.preferredWidth != 0 && wholeRow) {
     out.Sprm(kTTableWidth);
     out.U8(2);
     out.U16(static_cast<std::uint32_t>(format.preferredWidth));

@@ -12,6 +12,8 @@
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/FieldCodes.h"
+#include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
@@ -122,6 +124,14 @@ void TDocWriter::NumberFonts() {
   }
   add(doc_.FootnoteRefFormat[kCharFont]);
   add(doc_.EndnoteRefFormat[kCharFont]);
+  // A SYMBOL field draws its character in the font its code names, which
+  // readers look up in the table.
+  for (const auto& field : doc_.Fields) {
+    if (!field || field->kind != kFieldField || field->fieldType != kFieldTypeSymbol) continue;
+    std::u16string name;
+    ParseSymbolField(field->text, name);
+    if (!name.empty()) add(FindOrAddFont(name).ref);
+  }
   // Every font of the text has a number now, whatever the collection saw.
   for (const auto& paragraph : doc_.Pars) {
     TContentWalker walker(paragraph->content);
@@ -326,11 +336,11 @@ void TDocWriter::WriteLists() {
       chars[kCharStyle] = kUndefined;
       TGrpprl chpx;
       BuildCharProps(chars, chpx);
-      const std::uint32_t bullet =
-          level.extra[kLevelExtraPictureIndex] |
-          static_cast<std::uint32_t>(level.extra[kLevelExtraPictureIndex + 1]) << 8;
-      chpx.Sprm32(kCPbiIBullet, bullet);
-      chpx.Sprm16(kCPbiGrf, 0);
+      // The level's picture is the one of that number in "_PictureBullets".
+      const auto bullet = pictureBulletIndex_.find({list, index});
+      const bool hasBullet = bullet != pictureBulletIndex_.end();
+      chpx.Sprm32(kCPbiIBullet, hasBullet ? static_cast<std::uint32_t>(bullet->second) : 0);
+      chpx.Sprm16(kCPbiGrf, hasBullet ? 1 : 0);
       const std::string positions = ListLevelNumberPositions(level.levelText);
       table_.U32(static_cast<std::uint32_t>(level.startValue));
       table_.U8(static_cast<std::uint32_t>(level.numberingStyle));
@@ -559,7 +569,7 @@ std::unique_ptr<doc::TEscherRecord> BseRecord(const TPictureBlip& picture, std::
   return record;
 }
 
-void TDocWriter::WriteInlinePicture(const TShape& shape) {
+void TDocWriter::WriteInlinePicture(const TShape& shape, bool pictureBullet) {
   const TShapeProps& props = shape.props;
   const bool line = shape.IsHorizontalLine();
   CloseCharRun();
@@ -568,6 +578,7 @@ void TDocWriter::WriteInlinePicture(const TShape& shape) {
   TGrpprl extra;
   extra.Sprm32(kCPicLocation, at);
   extra.Sprm8(kCFSpec, 1);
+  if (pictureBullet) extra.Sprm8(kCFVanish, 1);
   CloseCharRun(extra.bytes);
   dataUsed_ = true;
   hasPictures_ = true;

@@ -37,7 +37,6 @@ namespace {
 
 constexpr std::string_view kApplication = "Quilmere Word Processor";
 constexpr std::string_view kAppVersion = "5.0.0.15";
-constexpr std::int32_t kNoProgressCount = 0x7FFFFFFF;
 constexpr std::int32_t kDefaultStyleSize = 20;
 constexpr std::int32_t kNoProofLanguage = 1024;
 constexpr std::int32_t kAutoSpacing = -20;  // "automatic" space before or after
@@ -323,17 +322,12 @@ void TDocxWriter::WriteAppProperties() {
   root.AddTextChild("Paragraphs", Ascii(Int(doc_.StoryLen[kStoryMain])));
   root.AddTextChild("Application", Ascii(kApplication));
   AddComment(root, "xqv:appVersion", Ascii(kAppVersion));
-  const bool copy = (options_.flags & kSaveCopy) != 0;
-  if ((CurrentFormatSettings().loadSaveFlags & kLoadSaveCursorPosition) && !copy) {
-    const TDocPos caret = doc_.EditedHeaderFooter ? doc_.CaretBeforeHeaderFooter : doc_.Caret;
+  if (SaveRecordsCaret(doc_, options_)) {
+    const TDocPos caret = MainTextCaret(doc_);
     if (caret.paragraph > 0) AddComment(root, "xqv:caretPosPar", Ascii(Int(caret.paragraph)));
     if (caret.offset > 0) AddComment(root, "xqv:caretPosChar", Ascii(Int(caret.offset)));
   }
-  const bool hasTarget =
-      doc_.WritingTarget != 0 && doc_.WritingTargetRelativeTo != kNoProgressCount;
-  const bool targetWanted =
-      !copy || options_.purpose != kSaveDocument || doc_.Flag(kFlagIsClippyBank);
-  if (hasTarget && targetWanted) {
+  if (SaveRecordsWritingTarget(doc_, options_)) {
     AddComment(root, "xqv:wrtTargType", Ascii(Int(doc_.WritingTargetKind)));
     AddComment(root, "xqv:wrtTarg", Ascii(Int(doc_.WritingTarget)));
     AddComment(root, "xqv:wrtTargRelTo", Ascii(Int(doc_.WritingTargetRelativeTo)));

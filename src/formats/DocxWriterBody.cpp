@@ -21,6 +21,7 @@
 #include "formats/OoxmlNames.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PlaceholderPictures.h"
+#include "formats/RtfWriter.h"
 
 namespace qm {
 namespace {
@@ -234,16 +235,7 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   }
   TParFormat format = paragraph.format;
   if (s_.pendingDropCap) {
-    const TDropCap& dropCap = *s_.pendingDropCap->dropCap;
-    TParFormat own = format;
-    format = defaultPars_;
-    SetAttr(format, kParStyle, GetAttr(own, kParStyle));
-    SetAttr(format, kParLineSpacing, -std::abs(dropCap.lineSpacing));
-    SetAttr(format, kParLineSpacingMultiple, 0);
-    SetAttr(format, kParLeftIndent, GetAttr(own, kParLeftIndent));
-    SetAttr(format, kParPageBreakBefore, GetAttr(own, kParPageBreakBefore));
-    SetAttr(format, kParKeepWithNext, 1);
-    ClearAttr(format, kParShading);
+    format = DropCapParFormat(format, *s_.pendingDropCap->dropCap, defaultPars_);
   }
   BeginParagraph(paragraph, format);
 

@@ -30,10 +30,6 @@
 namespace qm {
 namespace {
 
-constexpr std::u16string_view kPictureBulletsBookmark = u"_PictureBullets";
-constexpr std::u16string_view kCursorPosPrefix = u"_CursorPos_";
-constexpr std::u16string_view kWritingTargetPrefix = u"_WritingTarget_";
-constexpr std::u16string_view kCollapsedPrefix = u"_collapsedh_";
 constexpr std::u16string_view kUniqueInfix = u"_xqv";
 constexpr std::size_t kMaxBookmarkName = 40;
 

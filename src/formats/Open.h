@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "formats/OpeningContext.h"
 
@@ -37,6 +38,13 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options);
 std::int32_t DetectFileFormat(const std::u16string& path);
 
 // ---- Reader-side passes ----------------------------------------------------------------
+
+// The names of the reserved bookmarks through which the program's own state
+// travels in Word 97-2003 documents; the last three are followed by numbers.
+inline constexpr std::u16string_view kPictureBulletsBookmark = u"_PictureBullets";
+inline constexpr std::u16string_view kCursorPosPrefix = u"_CursorPos_";
+inline constexpr std::u16string_view kWritingTargetPrefix = u"_WritingTarget_";
+inline constexpr std::u16string_view kCollapsedPrefix = u"_collapsedh_";
 
 // The extra bytes of a list level that a reader sets for a level showing a
 // picture bullet: byte 0 is 1, bytes 1 and 2 the index (little-endian) of

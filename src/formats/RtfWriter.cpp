@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -44,7 +45,6 @@ constexpr std::int32_t kDefaultTabWidth = 720;
 constexpr std::int32_t kDefaultColumnGap = 720;
 constexpr std::int32_t kDefaultHeaderDistance = 720;
 constexpr std::int32_t kDefaultHyphenationZone = 360;
-constexpr std::int32_t kNoProgressCount = 0x7FFFFFFF;
 constexpr std::size_t kFlushSize = 0x8000;
 // Reserved in a memory target before writing: per paragraph, per picture, per shape.
 constexpr std::size_t kReservePerParagraph = 256;
@@ -265,6 +265,37 @@ int BinaryPictureCounter() { return BinaryCounter(); }
 
 TBinaryPicturesScope::TBinaryPicturesScope() { ++BinaryCounter(); }
 TBinaryPicturesScope::~TBinaryPicturesScope() { --BinaryCounter(); }
+
+bool AddListTabAtLeftIndent(TParFormat& format) {
+  const std::int32_t list = GetAttr(format, kParList);
+  const std::int32_t first = GetAttr(format, kParFirstIndent);
+  const std::int32_t left = GetAttr(format, kParLeftIndent);
+  if (list == kUndefined || list == 0 || first == kUndefined || first >= 0 || left == kUndefined ||
+      left <= 0)
+    return false;
+  TTabManager& manager = SharedTabManager();
+  const std::int32_t shared = GetAttr(format, kParTabTable);
+  TTabTable table;
+  if (shared != kUndefined && shared > 0 && shared < manager.Count()) table = manager.Table(shared);
+  if (TabListContains(table, left)) return false;
+  TabListAdd(table, PackTabStop(left, kTabList, kLeaderNone));
+  TabListSort(table);
+  SetAttr(format, kParTabTable, manager.Share(table));
+  return true;
+}
+
+TParFormat DropCapParFormat(const TParFormat& own, const TDropCap& dropCap,
+                            const TParFormat& defaults) {
+  TParFormat format = defaults;
+  SetAttr(format, kParStyle, GetAttr(own, kParStyle));
+  SetAttr(format, kParLineSpacing, -std::abs(dropCap.lineSpacing));
+  SetAttr(format, kParLineSpacingMultiple, 0);
+  SetAttr(format, kParLeftIndent, GetAttr(own, kParLeftIndent));
+  SetAttr(format, kParPageBreakBefore, GetAttr(own, kParPageBreakBefore));
+  SetAttr(format, kParKeepWithNext, 1);
+  ClearAttr(format, kParShading);
+  return format;
+}
 
 TWriteTables CollectWriteTables(TSaveContext& context) {
   return TCollector(context, WriterDefaultFont()).Run();
@@ -671,11 +702,7 @@ bool TRtfWriter::SectionEndsInRange(const TSection& section) const {
 
 int TRtfWriter::StyleCount() const { return doc_.Styles.Count(); }
 
-bool TRtfWriter::SavesCaret() const {
-  if (options_.purpose == kSaveSafeCopy || doc_.Flag(kFlagIsClippyBank)) return true;
-  return (CurrentFormatSettings().loadSaveFlags & kLoadSaveCursorPosition) &&
-         !(options_.flags & kSaveCopy);
-}
+bool TRtfWriter::SavesCaret() const { return SaveRecordsCaret(doc_, options_); }
 
 void TRtfWriter::RestoreState(const TState& state) {
   cur_ = state.chars;
@@ -1006,14 +1033,11 @@ void TRtfWriter::WriteInfoGroup() {
   if (!doc_.Flag(kFlagSelectionCopy)) IntGroup("version", props.Revision);
   if (safeCopy && doc_.Flag(kFlagIsClippyBank)) Word("clippybank");
   if (SavesCaret()) {
-    if (doc_.Caret.paragraph > 0) WordInt("dskparnr", doc_.Caret.paragraph);
-    if (doc_.Caret.offset > 0) WordInt("dskcharnr", doc_.Caret.offset);
+    const TDocPos caret = MainTextCaret(doc_);
+    if (caret.paragraph > 0) WordInt("dskparnr", caret.paragraph);
+    if (caret.offset > 0) WordInt("dskcharnr", caret.offset);
   }
-  const bool hasTarget =
-      doc_.WritingTarget != 0 && doc_.WritingTargetRelativeTo != kNoProgressCount;
-  const bool targetWanted = !(options_.flags & kSaveCopy) || options_.purpose != kSaveDocument ||
-                            doc_.Flag(kFlagIsClippyBank);
-  if (hasTarget && targetWanted) {
+  if (SaveRecordsWritingTarget(doc_, options_)) {
     WordInt("wrttargtype", doc_.WritingTargetKind);
     WordInt("wrttarg", doc_.WritingTarget);
     WordInt("wrttargrelto", doc_.WritingTargetRelativeTo);

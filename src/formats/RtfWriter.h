@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/Fonts.h"
+#include "core/FormatTypes.h"
 #include "formats/FormatResult.h"
 
 namespace qm {
 
 class TSaveContext;
+struct TDropCap;
 
 // One font of a write with the character sets (indices 0..8, bit per index)
 // that text in it needs.
@@ -33,6 +35,19 @@ struct TWriteTables {
 // numbers of the lists that will be written (TAutoList::writtenMark and
 // listNumber).
 TWriteTables CollectWriteTables(TSaveContext& context);
+
+// A hanging list paragraph (a list, a negative first-line indent and a
+// positive left indent) whose tab stops lack one at the left indent gets a
+// list tab there, as other programs expect: the format's tab table becomes
+// the shared table with that stop added. True when it changed.
+bool AddListTabAtLeftIndent(TParFormat& format);
+
+// The paragraph format of a drop cap's letters when they are written as a
+// paragraph of their own: the defaults with the drop cap's exact line
+// spacing, the paragraph's style, left indent and page break before, kept
+// with the paragraph that follows.
+TParFormat DropCapParFormat(const TParFormat& own, const TDropCap& dropCap,
+                            const TParFormat& defaults);
 
 // Writes the context's range as an RTF document (format 0) or an encrypted
 // document (format 4, whose context carries the cipher of

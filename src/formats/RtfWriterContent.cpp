@@ -464,20 +464,7 @@ void TRtfWriter::WriteParagraphFormat(const TPar& paragraph) {
   if (!ctx_.TablesAsTables) SetAttr(format, kParTableLevel, 0);
   // A hanging list paragraph compares with a list tab at its left indent,
   // as other programs expect one there.
-  const std::int32_t list = GetAttr(format, kParList);
-  const std::int32_t first = GetAttr(format, kParFirstIndent);
-  const std::int32_t left = GetAttr(format, kParLeftIndent);
-  if (Defined(list) && list != 0 && Defined(first) && first < 0 && Defined(left) && left > 0) {
-    TTabManager& manager = SharedTabManager();
-    const std::int32_t shared = GetAttr(format, kParTabTable);
-    TTabTable table;
-    if (Defined(shared) && shared > 0 && shared < manager.Count()) table = manager.Table(shared);
-    if (!TabListContains(table, left)) {
-      TabListAdd(table, PackTabStop(left, kTabList, kLeaderNone));
-      TabListSort(table);
-      SetAttr(format, kParTabTable, manager.Share(table));
-    }
-  }
+  AddListTabAtLeftIndent(format);
   ParChange(format);
 }
 

@@ -29,13 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shares measured when the writer was built, list labels aside for the
-// text tools: LibreOffice 96.2 % of the paragraphs (the files that differ
-// most number their list paragraphs otherwise), antiword 78.0 % (it drops
-// optional hyphens and lays tables out by cell), catdoc 89.3 %.
+// The shares measured on the default sample, list labels aside for the text
+// tools: LibreOffice 96.2 % of the paragraphs (the files that differ most
+// are LibreOffice's own RTF of Word files, whose list labels and table cells
+// our RTF reader reads otherwise), antiword 96.5 %, catdoc 96.2 %. On the
+// whole corpus the text tools agree on about 91 % (tables with merged and
+// empty cells, which both lay out by cell).
 constexpr double kLibreOfficeShare = 0.96;
-constexpr double kAntiwordShare = 0.77;
-constexpr double kCatdocShare = 0.89;
+constexpr double kAntiwordShare = 0.95;
+constexpr double kCatdocShare = 0.95;
 
 // Text tools print list labels (antiword numbers every list, bullets too) and
 // our plain text gives bullets only: the labels are left out on both sides.
@@ -44,6 +46,40 @@ std::string WithoutListLabels(const std::string& text) {
       R"((^|\n)[ \t]*(\*|\xE2\x80\xA2|\d+(\.\d+)*\.?|[a-zA-Z][.)])[ \t]+)");
   static const std::regex bare(R"((^|\n)[ \t]*\d+(\.\d+)*\.?[ \t]*(?=\n))");
   return std::regex_replace(std::regex_replace(text, bare, "$1"), label, "$1");
+}
+
+// Our plain text keeps optional hyphens (U+00AD), which the text tools drop:
+// they are left out on both sides.
+std::string WithoutSoftHyphens(std::string text) {
+  for (std::size_t at; (at = text.find("\xC2\xAD")) != std::string::npos;) text.erase(at, 2);
+  return text;
+}
+
+// antiword draws a table row as "|cell |cell |" and a picture as "[pic]";
+// our plain text separates cells by tabs and shows a picture as a space.
+std::string AntiwordAsPlainText(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    for (std::size_t at; (at = line.find("[pic]")) != std::string::npos;) line.replace(at, 5, " ");
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '|') {
+      std::string cells;
+      std::size_t cell = first + 1;
+      for (std::size_t bar; (bar = line.find('|', cell)) != std::string::npos; cell = bar + 1) {
+        const std::string content = line.substr(cell, bar - cell);
+        if (content.find_first_not_of(" \t") == std::string::npos) continue;
+        cells += (cells.empty() ? "" : "\t") + content;
+      }
+      line = cells;
+    }
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
 }
 
 struct TSaved {
@@ -55,10 +91,10 @@ struct TSaved {
 };
 
 // Each corpus document the program opens, saved as .doc under `work`: every
-// fourth of each folder, which keeps the peers' runs to minutes, or all of
-// them when QUILMERE_FULL_CORPUS is set.
+// eighth of each folder, which keeps LibreOffice's run to about a minute, or
+// all of them when QUILMERE_FULL_CORPUS is set.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
-  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 4;
+  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 8;
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "doc", "docx", "odt"}) {
     if (!fs::is_directory(corpus / folder)) continue;
@@ -254,9 +290,10 @@ TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
   for (std::thread& worker : workers) worker.join();
   std::map<std::string, std::string> wanted, antiwordTexts, catdocTexts;
   for (std::size_t i = 0; i < saved_.size(); ++i) {
-    wanted[saved_[i].key] = WithoutListLabels(saved_[i].plainText);
-    antiwordTexts[saved_[i].key] = WithoutListLabels(antiword[i].value_or(""));
-    catdocTexts[saved_[i].key] = WithoutListLabels(catdoc[i].value_or(""));
+    wanted[saved_[i].key] = WithoutListLabels(WithoutSoftHyphens(saved_[i].plainText));
+    antiwordTexts[saved_[i].key] =
+        WithoutListLabels(WithoutSoftHyphens(AntiwordAsPlainText(antiword[i].value_or(""))));
+    catdocTexts[saved_[i].key] = WithoutListLabels(WithoutSoftHyphens(catdoc[i].value_or("")));
   }
   EXPECT_GE(Agreement("antiword", wanted, antiwordTexts), kAntiwordShare);
   EXPECT_GE(Agreement("catdoc", wanted, catdocTexts), kCatdocShare);

@@ -1,17 +1,25 @@
 // The Word 97-2003 writer on small documents: what the file information
 // block says of the text and pictures, the style sheet's size, the limits of
 // one-byte lengths (tab changes, cell shading, font names), the property
-// sets, and documents read back by our reader as the same model.
+// sets, the reserved bookmarks of the program's state, drop caps, list tabs,
+// partial rows and selections, and documents read back by our reader as the
+// same model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Styles.h"
+#include "document/AutoLists.h"
+#include "document/Paragraph.h"
+#include "document/TableRows.h"
 #include "formats/DocWriterImpl.h"
 #include "formats/DocWriterTestSupport.h"
+#include "formats/FormatServices.h"
 
 namespace qm {
 namespace {
@@ -72,6 +80,9 @@ TEST_F(DocWriterTest, FibFlagsAndCharacterWidthFollowTheContent) {
     const auto streams = testing::DocStreams(file);
     ASSERT_TRUE(streams.count("WordDocument") && streams.count("1Table"));
     EXPECT_EQ(testing::Le16(streams.at("WordDocument"), 10), test.flags);
+    // Text tools refuse a main stream below 4096 bytes; cbMac covers it all.
+    EXPECT_GE(streams.at("WordDocument").size(), 4096u);
+    EXPECT_EQ(testing::Le32(streams.at("WordDocument"), 64), streams.at("WordDocument").size());
     EXPECT_EQ(streams.count("Data") == 1, test.data);
     const std::string_view clx = testing::FibBlock(streams, 33);
     ASSERT_EQ(clx.size(), 21u);
@@ -158,19 +169,8 @@ TEST_F(DocWriterTest, ShadedCellsAndLongFontNamesKeepWithinTheFormatsLengths) {
   const auto streams = testing::DocStreams(file);
   // The row's property list is too long for a page: it lives in "Data".
   EXPECT_EQ(streams.count("Data"), 1u);
-  const std::string_view fonts = testing::FibBlock(streams, 15);
-  ASSERT_GE(fonts.size(), 4u);
   const std::u16string cut(longName.begin(), longName.begin() + 64);
-  std::size_t at = 4;
-  std::vector<std::u16string> names;
-  for (std::uint32_t i = 0; i < testing::Le16(fonts, 0) && at < fonts.size(); ++i) {
-    const std::size_t size = static_cast<std::uint8_t>(fonts[at]) + 1u;
-    std::u16string name;
-    for (std::size_t c = at + 40; c + 1 < at + size && testing::Le16(fonts, c) != 0; c += 2)
-      name.push_back(static_cast<char16_t>(testing::Le16(fonts, c)));
-    names.push_back(name);
-    at += size;
-  }
+  const std::vector<std::u16string> names = testing::DocFontNames(streams);
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[0], u"Times New Roman");
   EXPECT_EQ(names[1], u"Symbol");
@@ -232,6 +232,210 @@ TEST_F(DocWriterTest, PropertySetsCarryTheDocumentInformationInUtf8) {
   const auto document = storage->ReadPropertySet(platform::TPropertySetKind::kDocumentSummary);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->texts.at(15), "Acme");
+}
+
+// The program's own state travels in reserved bookmarks: the picture
+// bullets, the caret, the writing target and a collapsed heading come back
+// from the file, and the bookmarks are gone again.
+TEST_F(DocWriterTest, ReservedBookmarksCarryTheProgramsStateBack) {
+  // Saves and opens keep the caret, as the option "Save cursor position" asks.
+  testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{Normal;}{\\s1\\outlinelevel0\\b\\sbasedon0\\snext0 heading 1;}}"
+      "{\\*\\listtable{\\*\\listpicture{\\shppict" +
+      PictureRtf() +
+      "}}"
+      "{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1\\outlinelevel0\\collapsedh Title\\par\\pard\\ls1 item\\par\\pard last "
+      "words\\par}");
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  ASSERT_TRUE(document.ListDefs.size() == 1 && document.ListDefs[0]->Level(0).pictureBullet);
+  document.Caret = MakePos(2, 3);
+  document.WritingTargetKind = 1;
+  document.WritingTarget = 500;
+  document.WritingTargetRelativeTo = 20;
+  const std::string file = testing::DocInMemory(document, 0);
+  const auto streams = testing::DocStreams(file);
+  EXPECT_EQ(testing::DocBookmarkNames(streams),
+            (std::vector<std::string>{"_collapsedh_1", "_PictureBullets", "_CursorPos_2_3",
+                                      "_WritingTarget_1_500_20"}));
+
+  testing::TOpened back = testing::OpenDocBytes(file);
+  ASSERT_TRUE(back.ok);
+  const TDoc& read = *back.document;
+  EXPECT_EQ(read.Caret.paragraph, 2);
+  EXPECT_EQ(read.Caret.offset, 3);
+  EXPECT_EQ(read.WritingTarget, 500);
+  EXPECT_EQ(read.WritingTargetRelativeTo, 20);
+  EXPECT_EQ(GetAttr(read.Par(0).format, kParCollapsed), 1);
+  ASSERT_EQ(read.ListDefs.size(), 1u);
+  EXPECT_NE(read.ListDefs[0]->Level(0).pictureBullet, nullptr);
+  EXPECT_EQ(
+      testing::FirstDifference(testing::DocCarriedDump(document), testing::DocCarriedDump(read)),
+      "");
+}
+
+// When the caret and the writing target are recorded: not in a plain copy,
+// not a caret at the very start, not a name the document already uses.
+TEST_F(DocWriterTest, CaretAndWritingTargetAreRecordedOnlyWhereTheyBelong) {
+  // Saves and opens keep the caret, as the option "Save cursor position" asks.
+  testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
+  struct TCase {
+    std::string name;
+    std::uint8_t flags;
+    std::uint8_t purpose;
+    TDocPos caret;
+    std::string_view body;
+    std::vector<std::string> bookmarks;
+  };
+  const std::vector<TCase> cases = {
+      {"a save", 0, kSaveDocument, MakePos(0, 2), "", {"_CursorPos_0_2", "_WritingTarget_0_9_0"}},
+      {"a copy", kSaveCopy, kSaveDocument, MakePos(0, 2), "", {}},
+      {"a Safe Copy",
+       kSaveCopy,
+       kSaveSafeCopy,
+       MakePos(0, 2),
+       "",
+       {"_CursorPos_0_2", "_WritingTarget_0_9_0"}},
+      {"a caret at the start", 0, kSaveDocument, MakePos(0, 0), "", {"_WritingTarget_0_9_0"}},
+      {"a name in use",
+       0,
+       kSaveDocument,
+       MakePos(0, 2),
+       "{\\*\\bkmkstart _CursorPos_0_2}{\\*\\bkmkend _CursorPos_0_2}",
+       {"_CursorPos_0_2", "_WritingTarget_0_9_0"}},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::TOpened opened = ReadRtf("\\pard " + std::string(test.body) + "text\\par");
+    TDoc& document = *opened.document;
+    document.Caret = test.caret;
+    document.WritingTarget = 9;
+    InstallDocWriter();
+    TDocSavingOptions options;
+    options.target = kTargetMemory;
+    options.format = kFormatDOC;
+    options.flags = test.flags;
+    options.purpose = test.purpose;
+    options.range = WholeDocumentRange(document);
+    ASSERT_EQ(WriteDocument(document, options), kWriteDone);
+    EXPECT_EQ(testing::DocBookmarkNames(testing::DocStreams(options.memory)), test.bookmarks);
+  }
+}
+
+// A drop cap's letters are a paragraph of their own in the file, which our
+// reader joins to the text again.
+TEST_F(DocWriterTest, DropCapLettersMakeAParagraphOfTheirOwn) {
+  testing::TOpened opened = ReadRtf(
+      "\\pard\\sl-720\\slmult0\\keepn\\pvpara\\dropcapli3\\dropcapt1 D\\par"
+      "\\pard\\qj rop cap text\\par");
+  ASSERT_EQ(opened.document->ParCount(), 1);
+  const std::string file = testing::DocInMemory(*opened.document);
+  const auto streams = testing::DocStreams(file);
+  const std::string& word = streams.at("WordDocument");
+  EXPECT_EQ(word.substr(0x600, 15), "D\rrop cap text\r");
+  // sprmPDcs: dropped into the text, three lines.
+  EXPECT_NE(word.find(std::string("\x2C\x44\x19\x00", 4)), std::string::npos);
+  testing::TOpened back = testing::OpenDocBytes(file);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                     testing::DocCarriedDump(*back.document)),
+            "");
+}
+
+// A hanging list paragraph gets a list tab at its indent (other programs
+// place the text after the number there); our reader leaves it out again.
+TEST_F(DocWriterTest, HangingListParagraphGetsAListTabAtItsIndent) {
+  testing::TOpened opened = ReadRtf("\\pard\\ls1\\ilvl0\\fi-360\\li720 item\\par");
+  const std::string file = testing::DocInMemory(*opened.document);
+  const std::string word = testing::DocStreams(file).at("WordDocument");
+  // sprmPChgTabsPapx: no deletions, one list tab at 720.
+  EXPECT_NE(word.find(std::string("\x0D\xC6\x05\x00\x01\xD0\x02\x06", 8)), std::string::npos);
+  testing::TOpened back = testing::OpenDocBytes(file);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                     testing::DocCarriedDump(*back.document)),
+            "");
+}
+
+// Saving part of a table: the cells wholly outside the range are left out
+// and the rest move left; a range that ends in a row closes it. A selection
+// that ends with its paragraph keeps one more mark.
+TEST_F(DocWriterTest, PartialRowsAndSelectionsKeepOnlyWhatTheyCover) {
+  const std::string_view table =
+      "\\trowd\\trgaph108\\trleft0\\cellx2000\\cellx4000\\cellx6000"
+      "\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard after\\par";
+  struct TCase {
+    std::string name;
+    std::int32_t first, last;  // paragraphs; 4 is "after", 3 the row end
+    std::int32_t lastOffset;   // -1: the paragraph's end
+    std::uint8_t flags;
+    std::vector<std::int32_t> edges;  // of the row read back
+    std::uint32_t ccpText;
+  };
+  const std::vector<TCase> cases = {
+      {"the middle cell", 1, 1, -1, kSaveCopy, {2000}, 4},
+      {"the first two cells", 0, 1, -1, kSaveCopy, {2000, 4000}, 6},
+      {"the last two cells and the row end", 1, 3, -1, kSaveCopy, {2000, 4000}, 5},
+      {"the whole row", 0, 3, -1, kSaveCopy, {2000, 4000, 6000}, 7},
+      {"a selection to its paragraph's end", 4, 4, -1, kSaveCopy | kSaveSelection, {}, 7},
+      {"a selection inside its paragraph", 4, 4, 3, kSaveCopy | kSaveSelection, {}, 4},
+      {"a copy to its paragraph's end", 4, 4, -1, kSaveCopy, {}, 6},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::TOpened opened = ReadRtf(table);
+    TDoc& document = *opened.document;
+    ASSERT_EQ(document.ParCount(), 5);
+    TDocRange range;
+    MakeRange(range, test.first, 0, test.last,
+              test.lastOffset < 0 ? document.Par(test.last).length : test.lastOffset);
+    const std::string file = testing::DocInMemory(document, test.flags, &range);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(testing::Le32(testing::DocStreams(file).at("WordDocument"), 76), test.ccpText);
+    testing::TOpened back = testing::OpenDocBytes(file);
+    ASSERT_TRUE(back.ok);
+    std::vector<std::int32_t> edges;
+    for (std::int32_t p = 0; p < back.document->ParCount() && edges.empty(); ++p) {
+      if (!IsRowEnd(*back.document, p)) continue;
+      for (const TCellFormat& cell : RowOf(*back.document, p).format.Cells())
+        edges.push_back(cell.rightEdge);
+    }
+    EXPECT_EQ(edges, test.edges);
+  }
+}
+
+// A paragraph taken out of its style's list stays out when read back: the
+// override 0 it is written with is no "no override".
+TEST_F(DocWriterTest, ParagraphOutOfItsStylesListStaysOut) {
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{Normal;}{\\s1\\ls1\\ilvl0\\fi-360\\li720\\sbasedon0\\snext1 Listed;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1\\ls1 one\\par\\pard\\s1\\ls1 two\\par}");
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  ASSERT_NE(GetAttr(document.Par(1).format, kParList), 0);
+  SetAttr(document.Par(1).format, kParList, 0);
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_NE(GetAttr(back.document->Par(0).format, kParList), 0);
+  EXPECT_EQ(GetAttr(back.document->Par(1).format, kParList), 0);
+}
+
+// The font a SYMBOL field names is in the font table.
+TEST_F(DocWriterTest, FontsOfSymbolFieldsAreInTheFontTable) {
+  testing::TOpened opened = ReadRtf(
+      "\\pard {\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt J}}\\par");
+  const auto names =
+      testing::DocFontNames(testing::DocStreams(testing::DocInMemory(*opened.document)));
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Wingdings"), names.end());
 }
 
 }  // namespace

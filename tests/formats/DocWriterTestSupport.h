@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/DocReader.h"
 #include "formats/DocWriter.h"
@@ -21,13 +22,14 @@ namespace qm::testing {
 
 // The document (or `range` of it) as a .doc file in memory; empty when the
 // writer failed.
-inline std::string DocInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) {
+inline std::string DocInMemory(TDoc& document, std::uint8_t flags = kSaveCopy,
+                               const TDocRange* range = nullptr) {
   InstallDocWriter();
   TDocSavingOptions options;
   options.target = kTargetMemory;
   options.format = kFormatDOC;
   options.flags = flags;
-  options.range = WholeDocumentRange(document);
+  options.range = range ? *range : WholeDocumentRange(document);
   if (WriteDocument(document, options) != kWriteDone) return {};
   return options.memory;
 }
@@ -71,6 +73,41 @@ inline std::string_view FibBlock(const std::map<std::string, std::string>& strea
   const std::uint32_t lcb = Le32(fib, 158 + 8 * static_cast<std::size_t>(pair));
   if (fc + std::uint64_t{lcb} > table.size()) return {};
   return std::string_view(table).substr(fc, lcb);
+}
+
+// The names of the file's font table, in number order.
+inline std::vector<std::u16string> DocFontNames(const std::map<std::string, std::string>& streams) {
+  std::vector<std::u16string> names;
+  const std::string_view fonts = FibBlock(streams, 15);
+  if (fonts.size() < 4) return names;
+  std::size_t at = 4;
+  for (std::uint32_t i = 0; i < Le16(fonts, 0) && at < fonts.size(); ++i) {
+    const std::size_t size = static_cast<std::uint8_t>(fonts[at]) + 1u;
+    std::u16string name;
+    for (std::size_t c = at + 40; c + 1 < at + size && Le16(fonts, c) != 0; c += 2)
+      name.push_back(static_cast<char16_t>(Le16(fonts, c)));
+    names.push_back(name);
+    at += size;
+  }
+  return names;
+}
+
+// The bookmark names of the file's name table, in start order.
+inline std::vector<std::string> DocBookmarkNames(
+    const std::map<std::string, std::string>& streams) {
+  std::vector<std::string> names;
+  const std::string_view table = FibBlock(streams, 21);
+  if (table.size() < 6 || Le16(table, 0) != 0xFFFF) return names;
+  std::size_t at = 6;
+  for (std::uint32_t i = 0; i < Le16(table, 2) && at + 2 <= table.size(); ++i) {
+    const std::uint32_t length = Le16(table, at);
+    std::string name;
+    for (std::uint32_t k = 0; k < length; ++k)
+      name.push_back(static_cast<char>(Le16(table, at + 2 + 2 * k)));
+    names.push_back(std::move(name));
+    at += 2 + 2 * length;
+  }
+  return names;
 }
 
 // What the Word 97-2003 format cannot carry, each left out of both dumps.

@@ -395,14 +395,7 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   document.WritingTargetRelativeTo = 20;
   document.Caret = MakePos(1, 2);
   for (const auto& shape : document.Shapes) shape->props.fitToBox = 1;
-  TFormatServices services;
-  services.settings = [] {
-    TFormatSettings settings;
-    settings.loadSaveFlags = kLoadSaveCursorPosition;
-    settings.silent = true;
-    return settings;
-  };
-  testing::TFormatServicesScope scope(std::move(services));
+  testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
   const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(document, 0));
   ASSERT_TRUE(back.ok);
   const TDoc& again = *back.document;

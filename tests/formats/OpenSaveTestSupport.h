@@ -75,6 +75,18 @@ inline std::uint8_t SaveText(TDoc& document, const std::filesystem::path& path,
   return WriteDocument(document, options);
 }
 
+// Format services whose settings are silent and carry the LoadSave flags.
+inline TFormatServices ServicesWithLoadSaveFlags(std::uint32_t loadSaveFlags) {
+  TFormatServices services;
+  services.settings = [loadSaveFlags] {
+    TFormatSettings settings;
+    settings.loadSaveFlags = loadSaveFlags;
+    settings.silent = true;
+    return settings;
+  };
+  return services;
+}
+
 // Installs format services for the scope of a test and restores the defaults.
 class TFormatServicesScope {
  public:

@@ -45,13 +45,7 @@ inline std::string RtfInMemory(TDoc& document, std::uint8_t flags = kSaveCopy,
 // flags in force; the file's bytes, empty when the write failed.
 inline std::string WriteToFile(TDoc& document, const std::filesystem::path& path,
                                std::int32_t format, std::uint32_t loadSaveFlags) {
-  TFormatServices services;
-  services.settings = [loadSaveFlags] {
-    TFormatSettings settings;
-    settings.loadSaveFlags = loadSaveFlags;
-    settings.silent = true;
-    return settings;
-  };
+  TFormatServices services = ServicesWithLoadSaveFlags(loadSaveFlags);
   services.makeCipher = FormatServices().makeCipher;
   services.makeDecipher = FormatServices().makeDecipher;
   TFormatServicesScope scope(std::move(services));
