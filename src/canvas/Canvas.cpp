@@ -102,7 +102,8 @@ void ScalePaintMetrics(std::int32_t screenDpi) {
   for (std::int32_t* value :
        {&scaled.pixelScale, &scaled.smallGap, &scaled.tableHandle, &scaled.borderMarker,
         &scaled.headingMarker, &scaled.shapeHandle, &scaled.pageFrame, &scaled.misspellAmplitude,
-        &scaled.misspellPeriod, &scaled.minimumWave}) {
+        &scaled.misspellPeriod, &scaled.minimumWave, &scaled.anchorMarkWidth,
+        &scaled.anchorMarkHeight}) {
     *value *= factor;
   }
   PaintMetrics() = scaled;
