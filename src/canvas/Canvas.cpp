@@ -102,8 +102,7 @@ void ScalePaintMetrics(std::int32_t screenDpi) {
   for (std::int32_t* value :
        {&scaled.pixelScale, &scaled.smallGap, &scaled.tableHandle, &scaled.borderMarker,
         &scaled.headingMarker, &scaled.shapeHandle, &scaled.pageFrame, &scaled.misspellAmplitude,
-        &scaled.misspellPeriod, &scaled.minimumWave, &scaled.anchorMarkWidth,
-        &scaled.anchorMarkHeight}) {
+        &scaled.misspellPeriod, &scaled.minimumWave}) {
     *value *= factor;
   }
   PaintMetrics() = scaled;

@@ -127,8 +127,6 @@ struct TPaintMetrics {
   std::int32_t borderMarker = 20;      // the border-drag marker
   std::int32_t headingMarker = 9;      // the collapsible-heading square
   std::int32_t shapeHandle = 7;        // sizing handles and wrap-polygon points
-  std::int32_t anchorMarkWidth = 14;   // the anchor mark of selected shapes
-  std::int32_t anchorMarkHeight = 15;
   std::int32_t pageFrame = 1;          // the frame around pages
   std::int32_t misspellAmplitude = 2;  // the misspelling zig-zag
   std::int32_t misspellPeriod = 4;

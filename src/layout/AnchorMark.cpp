@@ -13,6 +13,7 @@
 #include "layout/DocHitTest.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
+#include "layout/LineLayout.h"
 #include "layout/Pages.h"
 #include "layout/ViewGeometry.h"
 
@@ -27,8 +28,8 @@ bool OnPage(const TPage& page, const TShape* shape) {
 // The paragraph whose mark the page shows, or kNone.
 std::int32_t MarkedParagraph(TPage& page) {
   TDoc& doc = *page.Doc;
-  const TAnchorDrag& drag = ViewOf(doc).AnchorDrag;
-  if (drag.active) return drag.page == page.PageIndex ? drag.paragraph : kNone;
+  const TAnchorDrag& drag = AnchorDrag();
+  if (drag.document == &doc) return drag.page == page.PageIndex ? drag.paragraph : kNone;
   const auto& selected = doc.SelectedShapes;
   if (!OnPage(page, selected.front()) || !selected.front()->paragraph) return kNone;
   const TPar* par = selected.front()->paragraph;
@@ -61,7 +62,20 @@ bool Nearer(std::int32_t next, std::int32_t current, bool aboveBeatsLevel) {
 
 }  // namespace
 
-bool UpdateAnchorMark(TPage& page) {
+TAnchorDrag& AnchorDrag() {
+  static TAnchorDrag drag;
+  return drag;
+}
+
+std::int32_t ListLabelPixelWidth(const TDoc& document, const TLine& line) {
+  const TPar& par = *line.paragraph;
+  if (!par.listLabel || par.listLabel->lines.empty()) return 0;
+  const TLine& label = *par.listLabel->lines.front();
+  const std::int32_t units = LinePosition(label, label.charCount) - LinePosition(label, 0);
+  return MulDivHalfUp(units, std::max(document.Zoom, 1), 1600);
+}
+
+bool UpdateAnchorMark(TPage& page, TBoxRect& rect) {
   TDoc& doc = *page.Doc;
   if (doc.SelectedShapes.empty()) return false;
   if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
@@ -76,8 +90,8 @@ bool UpdateAnchorMark(TPage& page) {
   const TBox& box = *BoxOfLine(line);
   const bool inTable = const_cast<TBox&>(box).EnclosingCell() != nullptr;
 
-  const std::int32_t w = PaintMetrics().anchorMarkWidth;
-  const std::int32_t h = PaintMetrics().anchorMarkHeight;
+  const std::int32_t w = kAnchorMarkWidth * PaintMetrics().pixelScale;
+  const std::int32_t h = kAnchorMarkHeight * PaintMetrics().pixelScale;
   std::int32_t x = ZoomedX(line, 0);
   if (ShowsListNumber(line)) x -= ListLabelPixelWidth(doc, line);
   // Page pixels from here on.
@@ -102,8 +116,7 @@ bool UpdateAnchorMark(TPage& page) {
     left -= 2 * w + (std::max(left, r.left) - r.left);
     if (left < w / 3) left = w / 3;
   }
-  ViewOf(doc).AnchorMarkRect = {pageOrigin.x + left, pageOrigin.y + top, pageOrigin.x + left + w,
-                                pageOrigin.y + top + h};
+  rect = {pageOrigin.x + left, pageOrigin.y + top, pageOrigin.x + left + w, pageOrigin.y + top + h};
   return true;
 }
 

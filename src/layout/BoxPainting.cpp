@@ -673,8 +673,8 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
   }
   if (page && !direct) PaintShapeSelections(*page, canvas, x, y);
   // The mark is inverted: a repaint of some lines only leaves it as drawn.
-  if (page && !direct && !fragment && !ViewOf(doc).PrintPreview && UpdateAnchorMark(*page)) {
-    const TBoxRect& mark = ViewOf(doc).AnchorMarkRect;
+  TBoxRect mark;
+  if (page && !direct && !fragment && !ViewOf(doc).PrintPreview && UpdateAnchorMark(*page, mark)) {
     const std::int32_t dx = x - page->ViewRect.left, dy = y - page->ViewRect.top;
     PaintAnchorMark(canvas, {mark.left + dx, mark.top + dy, mark.right + dx, mark.bottom + dy});
   }

@@ -575,14 +575,6 @@ bool OutsideSpotlight(TDoc& doc, const TDocHitInfo& hit) {
 
 bool TDocHitInfo::OnLink() const { return Hyperlink || (Field && RefFieldIsHyperlink(*Field)); }
 
-std::int32_t ListLabelPixelWidth(const TDoc& document, const TLine& line) {
-  const TPar& par = *line.paragraph;
-  if (!par.listLabel || par.listLabel->lines.empty()) return 0;
-  const TLine& label = *par.listLabel->lines.front();
-  const std::int32_t units = LinePosition(label, label.charCount) - LinePosition(label, 0);
-  return MulDivHalfUp(units, std::max(document.Zoom, 1), 1600);
-}
-
 TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape) {
   const TShapeRect& r = shape.placedRect;
   const auto px = [&](std::int32_t twips) {
@@ -613,9 +605,8 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
     TPage& page = *pages[static_cast<std::size_t>(hit.Pos.pageHint)];
     const std::int32_t vx = x + document.ViewOrigin.x;
     const std::int32_t vy = y + document.ViewOrigin.y;
-    if (!context.keyboardMenu && UpdateAnchorMark(page)) {
-      const TBoxRect& mark = ViewOf(document).AnchorMarkRect;
-      hit.OnAnchorMark = vx >= mark.left && vx < mark.right && vy >= mark.top && vy < mark.bottom;
+    if (TBoxRect mark; !context.keyboardMenu && UpdateAnchorMark(page, mark)) {
+      hit.OnAnchorMark = Inside(mark, vx, vy);
     }
     if (!context.keyboardMenu) onShapeBorder = FindShapes(document, page, vx, vy, hit);
     if (!context.keyboardMenu) {

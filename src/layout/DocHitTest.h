@@ -127,9 +127,6 @@ inline constexpr std::int32_t kObjectHandle = 8;
 // the page that shows it.
 TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape);
 
-// The pixel width of the line's list label at the zoom; 0 without one.
-std::int32_t ListLabelPixelWidth(const TDoc& document, const TLine& line);
-
 // Fills the record for a point in the window's text area (x, y, pixels);
 // `stories` empty means every story. Returns OutsideSpotlight.
 bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, TStorySet stories,

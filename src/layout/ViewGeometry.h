@@ -114,15 +114,6 @@ struct TViewServices {
 const TViewServices& ViewServices();
 void SetViewServices(TViewServices services);
 
-// While the anchor mark is dragged: the page and the paragraph and offset
-// the anchor would move to; `active` is clear outside such a drag.
-struct TAnchorDrag {
-  bool active = false;
-  std::int32_t page = kNone;
-  std::int32_t paragraph = kNone;
-  std::int32_t offset = 0;
-};
-
 // The caret's size and the offsets of its shape from the caret point, pixels.
 struct TCaretMetrics {
   std::int32_t width = 0, height = 0, xOffset = 0, yOffset = 0;
@@ -179,10 +170,6 @@ class TDocView final : public TViewState {
   // the shape whose wrap outline is being edited.
   std::vector<TShape*> AnchoredShapes;
   TShape* EditedShape = nullptr;
-  // The anchor mark of the selected shapes as last placed (canvas pixels),
-  // and where a drag of the mark has taken the anchor so far.
-  TBoxRect AnchorMarkRect{};
-  TAnchorDrag AnchorDrag{};
 
   // Over the sections that begin a page: widest page width, widest text
   // width and tallest page height (twips); the page's width and height in

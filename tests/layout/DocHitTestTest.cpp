@@ -386,7 +386,7 @@ TEST_F(DocHit, TheAnchorMarkStandsBesideTheAnchorParagraph) {
   Show();
   TPage& page = *Pages(doc).front();
   ASSERT_EQ(page.Shapes.size(), 3u);
-  const std::int32_t w = PaintMetrics().anchorMarkWidth;
+  const std::int32_t w = kAnchorMarkWidth * PaintMetrics().pixelScale;
   const TBoxPoint pageAt{page.ViewRect.left, page.ViewRect.top};
   // Page pixels of a paragraph's text start and top.
   const auto textAt = [&](const TPar& par) {
@@ -426,19 +426,19 @@ TEST_F(DocHit, TheAnchorMarkStandsBesideTheAnchorParagraph) {
     // paragraph's line.
     const std::int32_t left = c.coverLeft * 15, top = textAt(anchorPar).y * 15;
     cover.placedRect = {left, top, left + 720, top + 240};
-    ViewOf(doc).AnchorDrag = {c.drag, 0, other.Index(), 0};
-    ASSERT_EQ(UpdateAnchorMark(page), c.shown);
+    AnchorDrag() = c.drag ? TAnchorDrag{&doc, 0, other.Index(), 0} : TAnchorDrag{};
+    TBoxRect mark;
+    ASSERT_EQ(UpdateAnchorMark(page, mark), c.shown);
     if (!c.shown) continue;
-    const TBoxRect mark = ViewOf(doc).AnchorMarkRect;
     EXPECT_EQ(mark.left - pageAt.x, c.left);
     EXPECT_EQ(mark.top - pageAt.y, textAt(*c.beside).y);
     // The hit test finds it there, and only there.
     const std::int32_t x = (mark.left + mark.right) / 2 - doc.ViewOrigin.x;
     const std::int32_t y = (mark.top + mark.bottom) / 2 - doc.ViewOrigin.y;
     EXPECT_TRUE(At(x, y).OnAnchorMark);
-    EXPECT_FALSE(At(x, y + 2 * PaintMetrics().anchorMarkHeight).OnAnchorMark);
+    EXPECT_FALSE(At(x, y + 2 * mark.Height()).OnAnchorMark);
   }
-  ViewOf(doc).AnchorDrag = {};
+  AnchorDrag() = {};
 }
 
 }  // namespace
