@@ -130,7 +130,7 @@ void PaintAnchorMark(ICanvas& canvas, const TBoxRect& rect) {
   static constexpr TPart kParts[] = {
       {2, 0, 5, 1}, {2, 1, 3, 2}, {4, 1, 5, 2}, {2, 2, 5, 3},  // ring
       {3, 3, 4, 7},                                            // shaft
-      {1, 4, 3, 5}, {4, 4, 6, 5},                              // cross bar
+      {1, 3, 3, 4}, {4, 3, 6, 4},                              // cross bar
       {1, 6, 3, 7}, {4, 6, 6, 7}, {0, 5, 1, 6}, {6, 5, 7, 6},  // foot
   };
   const std::int32_t unit = std::max(1, rect.Width() / 7);
