@@ -223,12 +223,15 @@ void TShapeMouse::Release() {
   const bool moved = moved_;
   const TAnchorDrag drag = AnchorDrag();
   Cancel();
-  if (!moved || !shape_) return;
-  if (kind == kMove) ApplyMove();
-  if (kind == kResize) ApplyResize();
-  if (kind == kWrapPoint) ApplyWrapPoint();
-  if (kind == kAnchor) ApplyAnchor(drag);
-  if (kind == kPictureResize) ApplyPictureResize();
+  if (moved && shape_) {
+    if (kind == kMove) ApplyMove();
+    if (kind == kResize) ApplyResize();
+    if (kind == kWrapPoint) ApplyWrapPoint();
+    if (kind == kAnchor) ApplyAnchor(drag);
+    if (kind == kPictureResize) ApplyPictureResize();
+  }
+  // The caret was hidden while the picture's frame was dragged.
+  if (IDocWindow* window = doc_.Form(); kind == kPictureResize && window) window->UpdateCaret();
 }
 
 void TShapeMouse::Cancel() {
@@ -247,6 +250,7 @@ void TShapeMouse::Cancel() {
 void TShapeMouse::StartPictureResize(const TDocHitInfo& hit, QPoint point) {
   kind_ = kPictureResize;
   shape_ = hit.InlineShape;
+  if (IDocWindow* window = doc_.Form()) window->HideCaret();
   const TShapeProps& props = shape_->props;
   const auto pixels = [&](std::int32_t twips, bool vertical) {
     return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
