@@ -981,9 +981,38 @@ bool FollowsTable(const TBox& lineBox) {
   return at != siblings.begin() && at != siblings.end() && (*std::prev(at))->Has(kBoxTablePart);
 }
 
+// How far a growing table must move down to stand below the page's
+// floating shapes it would overlap (those anchored in tables, and those
+// that text ignores, excepted): its cells' span from its content top to
+// its bottom grown by the amount, in page twips.
+std::int32_t TablePush(const TBox& table, std::int32_t amount) {
+  const TPage* page = table.Page;
+  if (!page || page->Shapes.empty()) return 0;
+  const TDoc& doc = *table.Doc;
+  std::vector<TShapeRect> obstacles;
+  for (const TShape* shape : page->Shapes) {
+    if (shape->props.wrapType == kWrapNone || !shape->paragraph) continue;
+    if (InTableRow(doc, shape->paragraph->Index())) continue;
+    obstacles.push_back(shape->placedRect);
+  }
+  std::int32_t left = 0x7FFFFFFF, right = -0x7FFFFFFF;
+  for (const TBox* cell : table.Children) {
+    if (cell->Kind != kCellBox || cell->Has(kBoxRowEnd)) continue;
+    left = std::min(left, cell->Bounds.left);
+    right = std::max(right, cell->Bounds.right);
+  }
+  if (obstacles.empty() || left >= right) return 0;
+  const TBoxPoint origin = table.ClientToAncestorTwips({0, 0}, page);
+  const TShapeRect span{origin.x + left, origin.y + table.Margins.top, origin.x + right,
+                        origin.y + table.Height() + amount};
+  return MoveBelowOverlappedShapes(span, obstacles).top - span.top;
+}
+
 bool GrowBy(TBox& box, TBox& child, std::int32_t amount, bool force, std::int32_t& granted) {
   granted = 0;
   force = force || box.Doc->Flag(kFlagGrowFreely);
+  const std::int32_t push = child.Kind == kTableBox ? TablePush(child, amount) : 0;
+  amount += push;
   std::int32_t grant = amount;
   if (child.Height() + amount > child.MaxHeight) {
     if (!force) return false;
@@ -1012,8 +1041,11 @@ bool GrowBy(TBox& box, TBox& child, std::int32_t amount, bool force, std::int32_
     std::int32_t got = 0;
     const bool ok = box.Parent && GrowBy(*box.Parent, box, mustGrow, force, got);
     if (!ok && !force) return false;
-    grant = std::max(0, grant - (mustGrow - got));
+    // A table the parent pushed below shapes got more than it asked for:
+    // only a shortfall reduces the grant.
+    grant = std::max(0, grant - std::max(0, mustGrow - got));
   }
+  child.Margins.top += push;
   child.Bounds.bottom += grant;
   granted = grant;
   return force || grant == amount;

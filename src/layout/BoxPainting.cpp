@@ -10,6 +10,7 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
+#include "layout/AnchorMark.h"
 #include "layout/BoxFiller.h"
 #include "layout/HighlightLayers.h"
 #include "layout/LineGeometry.h"
@@ -674,6 +675,12 @@ void PaintBox(TBox& box, ICanvas& canvas, std::int32_t x, std::int32_t y,
   if (page && !direct) {
     PaintTableHandles(*page, canvas, x, y);
     PaintShapeSelections(*page, canvas, x, y);
+  }
+  // The mark is inverted: a repaint of some lines only leaves it as drawn.
+  TBoxRect mark;
+  if (page && !direct && !fragment && !ViewOf(doc).PrintPreview && UpdateAnchorMark(*page, mark)) {
+    const std::int32_t dx = x - page->ViewRect.left, dy = y - page->ViewRect.top;
+    PaintAnchorMark(canvas, {mark.left + dx, mark.top + dy, mark.right + dx, mark.bottom + dy});
   }
 }
 

@@ -674,10 +674,19 @@ void TBox::MoveShapesAnchoredInside(std::int32_t dy) {
   if (!Page) return;
   for (TShape* shape : Page->Shapes) {
     const TLine* line = AnchorLine(*shape);
-    for (const TBox* box = line ? BoxOfLine(*line) : nullptr; box; box = box->Parent) {
+    TBox* lineBox = line ? BoxOfLine(*line) : nullptr;
+    for (const TBox* box = lineBox; box; box = box->Parent) {
       if (box != this) continue;
-      // A shape bound to a cell's line box moves with the box.
-      ShiftWithText(*shape, dy, shape->cellBox != nullptr);
+      if (shape->cellBox) {
+        // Bound to a cell's line box: it moves with the box by itself.
+      } else if (lineBox->EnclosingCell()) {
+        // In page twips now, and placed against its cell whatever
+        // reference it stores: it goes where the cell goes.
+        shape->placedRect.top += dy;
+        shape->placedRect.bottom += dy;
+      } else {
+        ShiftWithText(*shape, dy, false);
+      }
       break;
     }
   }

@@ -15,6 +15,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
+#include "layout/AnchorMark.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
@@ -452,15 +453,6 @@ TLine* FindLine(TBox& lineBox, std::int32_t y) {
   return found;
 }
 
-// The pixel width of the line's list label at the zoom.
-std::int32_t LabelWidth(const TDoc& doc, const TLine& line) {
-  const TPar& par = *line.paragraph;
-  if (!par.listLabel || par.listLabel->lines.empty()) return 0;
-  const TLine& label = *par.listLabel->lines.front();
-  const std::int32_t units = LinePosition(label, label.charCount) - LinePosition(label, 0);
-  return MulDivHalfUp(units, std::max(doc.Zoom, 1), 1600);
-}
-
 TField* LookUp(TDoc& doc, const TDocPos& at, const TFieldTypeSet* excluded, std::uint8_t type,
                std::uint8_t kind, bool leftOfChar) {
   TDocRange range;
@@ -496,7 +488,7 @@ void HitLine(TDoc& doc, TLine& line, std::int32_t x, std::int32_t y, const THitC
     const std::int32_t bar =
         Scaled(doc, number ? hit::kSelectionBarWithNumber : hit::kSelectionBar);
     if (startX - lx > bar) hit.InSelectionBar = true;
-    const std::int32_t labelLeft = startX - LabelWidth(doc, line);
+    const std::int32_t labelLeft = startX - ListLabelPixelWidth(doc, line);
     if (number && context.clickableListNumbers) hit.OnListNumber = lx > labelLeft;
     if (context.collapsibleHeadings && IsNumberingLine(line) &&
         IsCollapsibleHeading(doc, paragraph)) {
@@ -613,6 +605,9 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
     TPage& page = *pages[static_cast<std::size_t>(hit.Pos.pageHint)];
     const std::int32_t vx = x + document.ViewOrigin.x;
     const std::int32_t vy = y + document.ViewOrigin.y;
+    if (TBoxRect mark; !context.keyboardMenu && UpdateAnchorMark(page, mark)) {
+      hit.OnAnchorMark = Inside(mark, vx, vy);
+    }
     if (!context.keyboardMenu) onShapeBorder = FindShapes(document, page, vx, vy, hit);
     if (!context.keyboardMenu) {
       FindBoxes(document, page, {vx - page.ViewRect.left, vy - page.ViewRect.top}, stories, context,

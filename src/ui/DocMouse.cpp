@@ -154,6 +154,7 @@ TDocMouse::TDocMouse(TDoc& document, QWidget& window, TDocMouseHost host)
       window_(window),
       host_(std::move(host)),
       shapes_(document) {
+  shapes_.status = [this](const std::string& text) { SetStatus(text); };
   autoScroll_.setInterval(kAutoScrollTickMs);
   QObject::connect(&autoScroll_, &QTimer::timeout, &window_, [this] { AutoScrollTick(); });
   if (!host_.dragOut) host_.dragOut = [this](TDoc& doc) { return DragSelectionOut(doc, window_); };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Twips.h"
@@ -12,6 +13,7 @@
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/ShapeWorkers.h"
+#include "layout/AnchorMark.h"
 #include "layout/BoxFiller.h"
 #include "layout/CaretMovement.h"
 #include "layout/Pagination.h"
@@ -77,6 +79,9 @@ bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifi
     kind_ = kWrapPoint;
     shape_ = edited;
     wrap_ = {-hit.WrapSegment, hit.WrapPoint.x, hit.WrapPoint.y};
+  } else if (hit.OnAnchorMark && !doc_.SelectedShapes.empty()) {
+    kind_ = kAnchor;
+    shape_ = doc_.SelectedShapes.front();
   } else if (hit.ShapeHandle && hit.HandleShape) {
     kind_ = kResize;
     shape_ = hit.HandleShape;
@@ -88,6 +93,8 @@ bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifi
       kind_ = kMove;
       shape_ = hit.Shape;
     }
+  } else if (hit.OnInlineObject && hit.InSelection && hit.ObjectHandle && hit.InlineShape) {
+    StartPictureResize(hit, point);
   } else {
     return false;
   }
@@ -148,6 +155,14 @@ void TShapeMouse::Move(QPoint point, bool far) {
   if (!far && !moved_) return;
   moved_ = true;
   TPage* page = PageShowing(doc_, *shape_);
+  if (kind_ == kPictureResize) {
+    MovePictureFrame(point);
+    return;
+  }
+  if (kind_ == kAnchor) {
+    MoveAnchor(point);
+    return;
+  }
   if (kind_ == kWrapPoint) {
     if (!page) return;
     const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
@@ -206,16 +221,161 @@ void TShapeMouse::ToggleFrame() {
 void TShapeMouse::Release() {
   const TKind kind = kind_;
   const bool moved = moved_;
+  const TAnchorDrag drag = AnchorDrag();
   Cancel();
-  if (!moved || !shape_) return;
-  if (kind == kMove) ApplyMove();
-  if (kind == kResize) ApplyResize();
-  if (kind == kWrapPoint) ApplyWrapPoint();
+  if (moved && shape_) {
+    if (kind == kMove) ApplyMove();
+    if (kind == kResize) ApplyResize();
+    if (kind == kWrapPoint) ApplyWrapPoint();
+    if (kind == kAnchor) ApplyAnchor(drag);
+    if (kind == kPictureResize) ApplyPictureResize();
+  }
+  // The caret was hidden while the picture's frame was dragged.
+  if (IDocWindow* window = doc_.Form(); kind == kPictureResize && window) window->UpdateCaret();
 }
 
 void TShapeMouse::Cancel() {
   if (frameShown_) ToggleFrame();
+  TAnchorDrag& drag = AnchorDrag();
+  if (drag.document == &doc_) {
+    // The mark goes back to the shapes' own anchor.
+    drag = {};
+    Repaint(doc_);
+  }
   kind_ = kNone;
+}
+
+// ---- In-line pictures ----
+
+void TShapeMouse::StartPictureResize(const TDocHitInfo& hit, QPoint point) {
+  kind_ = kPictureResize;
+  shape_ = hit.InlineShape;
+  if (IDocWindow* window = doc_.Form()) window->HideCaret();
+  const TShapeProps& props = shape_->props;
+  const auto pixels = [&](std::int32_t twips, bool vertical) {
+    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
+  };
+  // Between 5 % and 1000 % of the natural size; a picture without one
+  // (a damaged file) has no upper limit to keep.
+  const std::int32_t naturalW = pixels(props.naturalWidth, false);
+  const std::int32_t naturalH = pixels(props.naturalHeight, true);
+  const TBoxRect& r = hit.InlineRect;
+  picture_ = {};
+  picture_.frame = r;
+  picture_.handle = hit.ObjectHandle;
+  picture_.fixedLeft = r.left;
+  picture_.fixedTop = r.top;
+  picture_.fixedRight = r.right;
+  picture_.fixedBottom = r.bottom;
+  picture_.minWidth = std::max(1, naturalW / 20);
+  picture_.minHeight = std::max(1, naturalH / 20);
+  if (naturalW > 0) picture_.maxWidth = std::max(picture_.minWidth, naturalW * 10);
+  if (naturalH > 0) picture_.maxHeight = std::max(picture_.minHeight, naturalH * 10);
+  // The press point's distance from the edges the handle grabs.
+  const int h = hit.ObjectHandle;
+  const QPoint at(point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y);
+  const int gx = (h == 1 || h == 4 || h == 6) ? r.left : (h == 3 || h == 5 || h == 8) ? r.right
+                                                                                       : at.x();
+  const int gy = (h >= 1 && h <= 3) ? r.top : (h >= 6 && h <= 8) ? r.bottom : at.y();
+  grab_ = QPoint(gx - at.x(), gy - at.y());
+}
+
+void TShapeMouse::MovePictureFrame(QPoint point) {
+  const TShapeProps& props = shape_->props;
+  const std::optional<double> ratio =
+      props.Get(kPropLockAspectRatio) > 0
+          ? PictureAspectRatio(props.naturalWidth, props.naturalHeight, props.scaleX, props.scaleY)
+          : std::nullopt;
+  TResizeFrame next = picture_;
+  TrackResizeFrame(next, {point.x() + doc_.ViewOrigin.x + grab_.x(),
+                          point.y() + doc_.ViewOrigin.y + grab_.y()},
+                   ratio);
+  if (next.frame == picture_.frame && frameShown_) return;
+  if (frameShown_) ToggleFrame();
+  picture_ = next;
+  const TBoxRect& f = picture_.frame;
+  frame_ = {f.left - doc_.ViewOrigin.x, f.top - doc_.ViewOrigin.y, f.right - doc_.ViewOrigin.x,
+            f.bottom - doc_.ViewOrigin.y};
+  ToggleFrame();
+  // A picture without a natural size has no percentage to tell.
+  const auto percent = ResizePercentages(PixelsToTwips(f.Width(), false),
+                                         PixelsToTwips(f.Height(), true), props.naturalWidth,
+                                         props.naturalHeight);
+  if (status && percent) {
+    status("Picture size: " + std::to_string(percent->first) + "% on width, " +
+           std::to_string(percent->second) + "% on height");
+  }
+}
+
+void TShapeMouse::ApplyPictureResize() {
+  TShapeProps props = shape_->props;
+  const TBoxRect& f = picture_.frame;
+  // A picture without a natural size keeps its scale: no ratio to take.
+  const auto scale = [](std::int32_t twips, std::int32_t natural, std::int32_t old) {
+    if (natural <= 0) return old;
+    return std::clamp(MulDiv(twips, 100, natural), 5, 1000);
+  };
+  props.scaleX = scale(PixelsToTwips(f.Width(), false), props.naturalWidth, props.scaleX);
+  props.scaleY = scale(PixelsToTwips(f.Height(), true), props.naturalHeight, props.scaleY);
+  if (props == shape_->props) return;
+  TShapeFormat change;
+  change.shapes = {shape_};
+  change.props = {std::move(props)};
+  Perform(doc_, change);
+}
+
+// ---- The anchor mark ----
+
+void TShapeMouse::MoveAnchor(QPoint point) {
+  TAnchorDrag& drag = AnchorDrag();
+  if (!shape_->paragraph) return;
+  if (drag.document != &doc_) {
+    const TPage* own = PageShowing(doc_, *shape_);
+    drag = {&doc_, own ? own->PageIndex : kNone, shape_->paragraph->Index(), shape_->charIndex};
+  }
+  const TBoxPoint at{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+  TPage* page = nullptr;
+  auto& pages = Pages(doc_);
+  if (doc_.EditedHeaderFooter) {
+    if (doc_.EditedPage >= 0 && doc_.EditedPage < static_cast<std::int32_t>(pages.size())) {
+      page = pages[static_cast<std::size_t>(doc_.EditedPage)];
+    }
+  } else {
+    for (TPage* candidate : pages) {
+      const TBoxRect& r = candidate->ViewRect;
+      const bool inside = at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+      if (inside && candidate->FirstLine(kNoStories)) {
+        page = candidate;
+        break;
+      }
+    }
+  }
+  if (!page) return;
+  const int story = doc_.StoryOfPar(shape_->paragraph->Index());
+  const TLine* line = NearestLineAbove(*page, story, at, true);
+  if (!line) return;
+  const std::int32_t paragraph = line->paragraph->Index();
+  std::int32_t offset = 0;
+  if (doc_.ViewMode != 0) {
+    if (paragraph == shape_->paragraph->Index()) offset = shape_->charIndex;
+  } else {
+    const TLine* first = line->paragraph->lines.front();
+    if (!first->box || BoxOfLine(*first)->Page != page) offset = line->firstChar;
+  }
+  if (drag.page == page->PageIndex && drag.paragraph == paragraph && drag.offset == offset) return;
+  drag.page = page->PageIndex;
+  drag.paragraph = paragraph;
+  drag.offset = offset;
+  Repaint(doc_);
+}
+
+void TShapeMouse::ApplyAnchor(const TAnchorDrag& drag) {
+  if (drag.document != &doc_ || drag.paragraph < 0 || !shape_->paragraph) return;
+  if (drag.paragraph == shape_->paragraph->Index() && drag.offset == shape_->charIndex) return;
+  TShapeFormat change;
+  change.mode = kShapeReanchor;
+  change.anchor = MakePos(drag.paragraph, drag.offset);
+  Perform(doc_, change);
 }
 
 void TShapeMouse::ApplyMove() {

@@ -1,16 +1,21 @@
 // Floating shapes under the mouse: a press on a shape selects it and gets
 // a move ready, a press on a sizing handle a resize, on a point or an edge
-// of the wrap outline a wrap-point drag (Ctrl on a point deletes it); the
-// moves show dotted frames on the window and the release applies the
-// change as one undo step.
+// of the wrap outline a wrap-point drag (Ctrl on a point deletes it), on
+// the anchor mark a move of the shapes' anchor; a press on a sizing handle
+// of a selected in-line picture resizes the picture. The moves show dotted
+// frames on the window and the release applies the change as one undo step.
 #pragma once
 
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "document/Shapes.h"
+#include "layout/AnchorMark.h"
 #include "layout/DocHitTest.h"
+#include "layout/ResizeFrame.h"
 #include "layout/ShapePlacement.h"
 
 namespace qm {
@@ -20,6 +25,9 @@ class TDoc;
 class TShapeMouse {
  public:
   explicit TShapeMouse(TDoc& document) : doc_(document) {}
+
+  // Shows a text on the status bar while a drag runs (the window clears it).
+  std::function<void(const std::string&)> status;
 
   // True when the press belongs to a shape: it then started a drag, or
   // finished its work (a wrap point deleted, a click that only selects).
@@ -38,7 +46,7 @@ class TShapeMouse {
   bool FrameShown() const { return frameShown_; }
 
  private:
-  enum TKind { kNone, kMove, kResize, kWrapPoint };
+  enum TKind { kNone, kMove, kResize, kWrapPoint, kAnchor, kPictureResize };
 
   void SelectShape(TShape& shape, Qt::KeyboardModifiers modifiers);
   void DeleteWrapPoint(TShape& shape, std::int32_t index);
@@ -46,6 +54,11 @@ class TShapeMouse {
   void ApplyMove();
   void ApplyResize();
   void ApplyWrapPoint();
+  void StartPictureResize(const TDocHitInfo& hit, QPoint point);
+  void MovePictureFrame(QPoint point);
+  void ApplyPictureResize();
+  void MoveAnchor(QPoint point);
+  void ApplyAnchor(const TAnchorDrag& drag);
   std::int32_t PixelsToTwips(std::int32_t pixels, bool vertical) const;
 
   TDoc& doc_;
@@ -57,6 +70,10 @@ class TShapeMouse {
   TShapeRect original_{};  // page twips
   TShapeRect now_{};
   TWrapPointDrag wrap_{};
+  // An in-line picture resized: its frame (canvas pixels) and the offset
+  // from the press to the grabbed edges.
+  TResizeFrame picture_{};
+  QPoint grab_;
   // The frame drawn, in window pixels.
   bool frameShown_ = false;
   TShapeRect frame_{};

@@ -12,7 +12,10 @@
 
 #include "document/ContentStream.h"
 #include "document/TableRows.h"
+#include "canvas/Canvas.h"
+#include "layout/AnchorMark.h"
 #include "layout/LayoutTestSupport.h"
+#include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "layout/SelectionState.h"
@@ -365,6 +368,77 @@ TEST_F(DocHit, FloatingShapesTheirHandlesAndWrapPoints) {
       EXPECT_NEAR(hit.WrapPoint.y, c.wrapPoint.y, 21600 / 96);
     }
   }
+}
+
+// The anchor mark of the selected shapes: beside their paragraph's first
+// line, left of a shape it would cover but never off the page, none for
+// shapes anchored apart, and beside the paragraph an anchor drag reached.
+TEST_F(DocHit, TheAnchorMarkStandsBesideTheAnchorParagraph) {
+  Par(u"abcd");
+  TPar& anchorPar = Par(u"abcd efgh");
+  TPar& other = Par(u"abcd");
+  TShape& shape = AnchorShape(anchorPar, 0, 1440, 1440);
+  shape.props.wrapType = kWrapNone;
+  TShape& cover = AnchorShape(anchorPar, 0, 720, 240);
+  cover.props.wrapType = kWrapNone;
+  TShape& apart = AnchorShape(other, 0, 240, 240);
+  apart.props.wrapType = kWrapNone;
+  Show();
+  TPage& page = *Pages(doc).front();
+  ASSERT_EQ(page.Shapes.size(), 3u);
+  const std::int32_t w = kAnchorMarkWidth * PaintMetrics().pixelScale;
+  const TBoxPoint pageAt{page.ViewRect.left, page.ViewRect.top};
+  // Page pixels of a paragraph's text start and top.
+  const auto textAt = [&](const TPar& par) {
+    const TLine& line = *par.lines.front();
+    const TBoxPoint o = LineBoxContentOrigin(line);
+    return TBoxPoint{o.x - pageAt.x, o.y - pageAt.y + TwipsToPixelsY(doc, line.top)};
+  };
+  const std::int32_t beside = textAt(anchorPar).x - w * 8 / 3;
+  ASSERT_LT(beside, 20 + 48);  // a shape 48 pixels wide at x 20 covers the mark
+  // Pixels are twips / 15 below.
+  ASSERT_EQ(doc.Zoom, 100);
+  ASSERT_EQ(doc.DpiY, 96);
+  struct TCase {
+    const char* name;
+    std::vector<TShape*> selected;
+    std::int32_t coverLeft;  // page pixels; far right: nothing covered
+    bool drag;
+    bool shown;
+    std::int32_t left;  // page pixels
+    const TPar* beside;
+  };
+  const std::int32_t far = 600;
+  const TCase cases[] = {
+      {"nothing selected", {}, far, false, false, 0, nullptr},
+      {"one shape", {&shape}, far, false, true, beside, &anchorPar},
+      {"two shapes of one paragraph", {&shape, &cover}, far, false, true, beside, &anchorPar},
+      {"shapes anchored apart", {&shape, &apart}, far, false, false, 0, nullptr},
+      // Over the mark: it steps left by two marks and the part it overlapped.
+      {"a shape over the mark", {&shape}, beside - 4, false, true, beside - 2 * w - 4, &anchorPar},
+      {"a shape near the page's left", {&shape}, 20, false, true, w / 3, &anchorPar},
+      {"an anchor drag", {&shape}, far, true, true, beside, &other},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.SelectedShapes = c.selected;
+    // The covering shape, 48 pixels wide, stands level with the anchor
+    // paragraph's line.
+    const std::int32_t left = c.coverLeft * 15, top = textAt(anchorPar).y * 15;
+    cover.placedRect = {left, top, left + 720, top + 240};
+    AnchorDrag() = c.drag ? TAnchorDrag{&doc, 0, other.Index(), 0} : TAnchorDrag{};
+    TBoxRect mark;
+    ASSERT_EQ(UpdateAnchorMark(page, mark), c.shown);
+    if (!c.shown) continue;
+    EXPECT_EQ(mark.left - pageAt.x, c.left);
+    EXPECT_EQ(mark.top - pageAt.y, textAt(*c.beside).y);
+    // The hit test finds it there, and only there.
+    const std::int32_t x = (mark.left + mark.right) / 2 - doc.ViewOrigin.x;
+    const std::int32_t y = (mark.top + mark.bottom) / 2 - doc.ViewOrigin.y;
+    EXPECT_TRUE(At(x, y).OnAnchorMark);
+    EXPECT_FALSE(At(x, y + 2 * mark.Height()).OnAnchorMark);
+  }
+  AnchorDrag() = {};
 }
 
 }  // namespace

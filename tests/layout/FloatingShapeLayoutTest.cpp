@@ -38,6 +38,19 @@ class FloatingShapeLayoutTest : public LayoutFixture {
     return text;
   }
 
+  // An empty table paragraph at the end of the header and footer story.
+  TPar& FooterTablePar() {
+    constexpr auto kStory = static_cast<std::size_t>(kStoryHeadersFooters);
+    const std::int32_t at = doc.StoryStart(kStoryHeadersFooters) + doc.StoryLen[kStory];
+    doc.Pars.insert(doc.Pars.begin() + at, doc.NewPar());
+    ++doc.StoryLen[kStory];
+    for (std::int32_t i = 0; i < doc.ParCount(); ++i)
+      doc.Pars[static_cast<std::size_t>(i)]->cachedIndex = i;
+    TPar& par = doc.Par(at);
+    SetFormat(par, kParTableLevel, 1);
+    return par;
+  }
+
   // Characters of each line of the paragraph.
   static std::vector<std::int32_t> LineChars(const TPar& par) {
     std::vector<std::int32_t> counts;
@@ -220,6 +233,84 @@ TEST_F(FloatingShapeLayoutTest, ACellGrowsToItsShapeAndTakesItToTheNextPage) {
     Paginate(doc, from, 0x7FFFFFFF);
     EXPECT_EQ(PageStarts(), starts) << "from page " << from;
     EXPECT_EQ(shape.placedRect, expected) << "from page " << from;
+  }
+}
+
+// A table that would run into a shape placed above it starts below the
+// shape; a shape the text ignores does not push it.
+TEST_F(FloatingShapeLayoutTest, ATableStartsBelowTheShapesItWouldOverlap) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "wrap type none" : "square");
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    TPar& par = Par(u"abcd");
+    TableRow({u"abcd", u"abcd"});
+    TPar& after = Par(u"after");
+    TShape& shape = Anchor(par, 0, 3, 3);
+    if (ignored) shape.props.wrapType = kWrapNone;
+    PaginateAll();
+    TPage& page = *Pages(doc).front();
+    ASSERT_EQ(page.Shapes, std::vector<TShape*>{&shape});
+    const TLine& cellLine = *doc.Par(1).lines.front();
+    const TBox* table = BoxOfLine(cellLine)->EnclosingTable();
+    ASSERT_NE(table, nullptr);
+    const std::int32_t tableTop =
+        table->ClientToAncestorTwips({0, table->Margins.top}, &page).y;
+    const std::int32_t textTop = BoxOfLine(cellLine)->ClientToAncestorTwips({0, 0}, &page).y;
+    const std::int32_t expected = ignored ? 1440 + kLineH : shape.placedRect.bottom;
+    EXPECT_EQ(tableTop, expected);
+    EXPECT_GE(textTop, expected);
+    // The text after the table follows it.
+    const TLine& next = *after.lines.front();
+    EXPECT_GE(BoxOfLine(next)->ClientToAncestorTwips({0, next.top}, &page).y, textTop + kLineH);
+  }
+}
+
+// A shape in a footer's table cell stands in its cell whatever vertical
+// reference it stores, when the page is laid out and when the footer is
+// laid out again on it (as when it is edited).
+TEST_F(FloatingShapeLayoutTest, AShapeInAFooterCellStaysInItsCellWhenTheFooterIsLaidOutAgain) {
+  constexpr std::int32_t kRefPage = 1, kRefParagraph = 2;
+  for (const std::int32_t posrelv : {kRefPage, kRefParagraph}) {
+    SCOPED_TRACE(posrelv);
+    StartOver();
+    doc.Fields.clear();
+    doc.Shapes.clear();
+    Par(u"body");
+    TSection& section = *doc.Sections.front();
+    section.pageSetup.footerDistance = 240;
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = 1;
+    row.format.cells[0].rightEdge = 2000;
+    TPar& cell = FooterTablePar();
+    Fill(cell, u"foot");
+    cell.AppendTag(kTagCellEnd, 0);
+    TPar& end = FooterTablePar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    TField* footer = NewField(kFieldHeaderFooter);
+    footer->start = MakePos(cell.Index(), 0);
+    footer->end = MakePos(end.Index(), end.length);
+    section.SetHeaderFooter(kDefaultFooter, footer);
+    TShape& shape = Anchor(cell, 0, 3, 1);
+    shape.layer = kHeaderFooterLayer;
+    shape.props.Set(kPropPosRelV, posrelv);
+    doc.UpdateSectionBounds();
+    PaginateAll();
+    TPage& page = *Pages(doc).front();
+    ASSERT_EQ(page.Shapes, std::vector<TShape*>{&shape});
+    // The footer laid out for the page (as when it is painted or edited)
+    // stands at its bottom, and the shape at the top of its cell's text.
+    const auto lineTop = [&] {
+      const TLine& line = *cell.lines.front();
+      return BoxOfLine(line)->ClientToAncestorTwips({0, line.top}, &page).y;
+    };
+    const std::int32_t placed = shape.placedRect.top;
+    RelayoutHeaderFooter(page, footer);
+    EXPECT_GT(lineTop(), section.pageSetup.pageHeight - 1440) << "stacked at the bottom";
+    EXPECT_EQ(shape.placedRect.top, lineTop());
+    EXPECT_EQ(shape.placedRect.top, placed);
   }
 }
 

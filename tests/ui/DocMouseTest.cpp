@@ -28,6 +28,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
+#include "layout/AnchorMark.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocHitTest.h"
 #include "layout/LineGeometry.h"
@@ -719,6 +720,126 @@ TEST_F(DocMouseTest, WrapPointsAreDraggedDeletedAndInserted) {
     if (c.steps > 0) {
       doc.Undo();
       EXPECT_EQ(shape.props.wrapPolygon, c.before);
+    }
+  }
+}
+
+TDocHitInfo HitAtPoint(TDoc& doc, QPoint point) {
+  TDocHitInfo hit;
+  HitTest(doc, point.x(), point.y(), hit, kNoStories);
+  return hit;
+}
+
+// The anchor mark of a selected shape dragged to a later paragraph moves
+// the shape's anchor there in one undo step; a drag under the drag
+// distance, or Esc, leaves the anchor where it was and the mark beside it.
+TEST_F(DocMouseTest, DraggingTheAnchorMarkMovesTheShapesAnchor) {
+  struct TCase {
+    const char* name;
+    bool far, escape;
+    std::int32_t anchor;  // the anchor paragraph after the drag
+    int steps;
+  };
+  const TCase cases[] = {
+      {"to the third paragraph", true, false, 2, 1},
+      {"under the drag distance", false, false, 0, 0},
+      {"Esc mid-drag", true, true, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc);
+    doc.SelectedShapes = {&shape};
+    form_->repaint();
+    TPage& page = *Pages(doc).front();
+    TBoxRect mark;
+    ASSERT_TRUE(UpdateAnchorMark(page, mark));
+    const QPoint from((mark.left + mark.right) / 2 - doc.ViewOrigin.x,
+                      (mark.top + mark.bottom) / 2 - doc.ViewOrigin.y);
+    ASSERT_TRUE(HitAtPoint(doc, from).OnAnchorMark);
+    const TBoxRect third = LineViewRect(*doc.Par(2).lines.front());
+    const QPoint to = c.far ? QPoint(from.x(), (third.top + third.bottom) / 2 - doc.ViewOrigin.y)
+                            : from + QPoint(1, 1);
+    const std::int32_t undoBefore = doc.UndoIndex;
+    Press(from);
+    MoveTo((from + to) / 2);
+    MoveTo(to);
+    if (c.far) {
+      // The mark follows the drag.
+      EXPECT_EQ(AnchorDrag().paragraph, 2);
+    }
+    if (c.escape) QTest::keyClick(form_, Qt::Key_Escape);
+    Release(to);
+    EXPECT_EQ(AnchorDrag().document, nullptr);
+    Paginate(doc, 0, 0x7FFFFFFF);
+    ASSERT_NE(shape.paragraph, nullptr);
+    EXPECT_EQ(shape.paragraph->Index(), c.anchor);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + c.steps);
+    EXPECT_EQ(doc.SelectedShapes, std::vector<TShape*>{&shape});
+    if (c.steps > 0) {
+      doc.Undo();
+      Paginate(doc, 0, 0x7FFFFFFF);
+      EXPECT_EQ(shape.paragraph->Index(), 0);
+    }
+  }
+}
+
+// A selected in-line picture an inch square at the end of the first
+// paragraph, laid out and shown.
+TShape& AddInlinePicture(TDoc& doc) {
+  doc.Shapes.push_back(std::make_unique<TShape>());
+  TShape& shape = *doc.Shapes.back();
+  shape.props.naturalWidth = shape.props.naturalHeight = 1440;
+  TPar& par = doc.Par(0);
+  const std::int32_t at = par.length - 1;
+  InsertFormatChange(par.content, par.CharStreamOffset(at), kTagShape, shape.Ref());
+  par.length += 1;
+  par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  DiscardLayout(doc);
+  Paginate(doc, 0, 0x7FFFFFFF);
+  UpdateViewLayout(doc);
+  TDocRange picture;
+  MakeParRange(picture, 0, at, at + 1);
+  SelectRange(doc, picture, 0);
+  return shape;
+}
+
+// The bottom-right handle of a selected in-line picture resizes it in one
+// undo step, a dotted frame and the size in percent shown while the mouse
+// drags; Esc takes the frame away and changes nothing.
+TEST_F(DocMouseTest, AnInlinePictureIsResizedByItsHandle) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "drag");
+    TDoc& doc = Open(kText);
+    TShape& shape = AddInlinePicture(doc);
+    form_->repaint();
+    const TDocHitInfo inside = HitAtPoint(doc, At(0, doc.Par(0).length - 2, 5));
+    ASSERT_TRUE(inside.OnInlineObject);
+    const TBoxRect r = inside.InlineRect;
+    const QPoint from(r.right - 2 - doc.ViewOrigin.x, r.bottom - 2 - doc.ViewOrigin.y);
+    const TDocHitInfo hit = HitAtPoint(doc, from);
+    ASSERT_EQ(hit.ObjectHandle, 8);
+    ASSERT_EQ(hit.InlineShape, &shape);
+    const std::int32_t undoBefore = doc.UndoIndex;
+    Press(from);
+    MoveTo(from + QPoint(10, 5));
+    MoveTo(from + QPoint(20, 10));
+    EXPECT_TRUE(form_->Mouse().Shapes().FrameShown());
+    EXPECT_EQ(form_->Mouse().DragStatus().rfind("Picture size: 1", 0), 0u)
+        << form_->Mouse().DragStatus();
+    if (escape) {
+      QTest::keyClick(form_, Qt::Key_Escape);
+      EXPECT_FALSE(form_->Mouse().Shapes().FrameShown());
+    }
+    Release(from + QPoint(20, 10));
+    EXPECT_FALSE(form_->Mouse().Shapes().FrameShown());
+    EXPECT_EQ(doc.UndoIndex, undoBefore + (escape ? 0 : 1));
+    EXPECT_EQ(shape.props.scaleX > 100, !escape);
+    EXPECT_EQ(shape.props.scaleY > 100, !escape);
+    if (!escape) {
+      doc.Undo();
+      EXPECT_EQ(shape.props.scaleX, 100);
+      EXPECT_EQ(shape.props.scaleY, 100);
     }
   }
 }
