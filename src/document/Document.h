@@ -439,6 +439,7 @@ class TDoc {
   // highlight of a fragment that a panel shows.
   TFormattingReveal Reveal;
   TFragmentShow FragmentShow;
+  TOccurrenceMarks Occurrences;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;

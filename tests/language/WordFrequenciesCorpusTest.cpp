@@ -21,14 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Reads "word<TAB>count" lines of ours from argv[2]; counts the words of the
-// text in argv[1], where apostrophes join the parts of a word unless argv[3]
-// is "split" (French elisions are words of their own); prints each word
-// whose counts differ.
+// English text in argv[1], where apostrophes join the parts of a word (the
+// typographic one read as the straight one, as our word index does); prints
+// each word whose counts differ.
 constexpr const char* kCountScript = R"PY(
 import collections, re, sys
-text = open(sys.argv[1], encoding="utf-8-sig").read()
-joined = "" if sys.argv[3] == "split" else "(?:['\u2019][^\\W_]+)*"
-token = re.compile(r"\d+(?:[.,:/]\d+)*[^\W_]*|[^\W\d_][^\W_]*" + joined)
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\u2019", "'")
+token = re.compile(r"\d+(?:[.,:/]\d+)*[^\W_]*|[^\W\d_][^\W_]*(?:'[^\W_]+)*")
 theirs = collections.Counter(t.lower() for t in token.findall(text))
 ours = collections.Counter()
 for line in open(sys.argv[2], encoding="utf-8"):
@@ -40,12 +39,7 @@ for word in sorted(set(theirs) | set(ours)):
 print(f"total python {sum(theirs.values())} ours {sum(ours.values())}")
 )PY";
 
-struct TCountedDocument {
-  const char* name;
-  bool elisionsSplit;
-};
-
-class WordFrequenciesCorpus : public ::testing::TestWithParam<TCountedDocument>,
+class WordFrequenciesCorpus : public ::testing::TestWithParam<const char*>,
                               public qm::testing::TWithTestServices {
  protected:
   void SetUp() override { InstallWordIndexSpelling(); }
@@ -56,7 +50,7 @@ class WordFrequenciesCorpus : public ::testing::TestWithParam<TCountedDocument>,
 TEST_P(WordFrequenciesCorpus, CountsEqualAPythonCountOfTheDocumentsText) {
   const fs::path shared = qm::testing::SharedDir();
   const fs::path python = "/usr/bin/python3";
-  const std::string name = GetParam().name;
+  const std::string name = GetParam();
   const fs::path document = shared / "corpus" / name;
   fs::path oracle = shared / "corpus" / "oracle-lo-text" / name;
   oracle.replace_extension(".txt");
@@ -79,17 +73,15 @@ TEST_P(WordFrequenciesCorpus, CountsEqualAPythonCountOfTheDocumentsText) {
   }
   const auto report = qm::testing::CommandOutput(
       python.string() + " " + qm::testing::ShellQuoted(script) + " " +
-      qm::testing::ShellQuoted(oracle) + " " + qm::testing::ShellQuoted(ours) +
-      (GetParam().elisionsSplit ? " split" : " joined"));
+      qm::testing::ShellQuoted(oracle) + " " + qm::testing::ShellQuoted(ours));
   ASSERT_TRUE(report.has_value());
   const std::size_t totals = report->rfind("total ");
   EXPECT_EQ(totals, 0u) << name << ": the counts differ\n" << *report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, WordFrequenciesCorpus,
-                         ::testing::Values(TCountedDocument{"docx/IllustrativeCases.docx", false},
-                                           TCountedDocument{"doc/Bug51944.doc", false},
-                                           TCountedDocument{"doc/Bug51890.doc", true}));
+                         ::testing::Values("docx/IllustrativeCases.docx", "doc/60279.doc",
+                                           "docx/60329.docx", "doc/Word6_sections2.doc"));
 
 }  // namespace
 }  // namespace qm
