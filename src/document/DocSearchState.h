@@ -2,7 +2,9 @@
 // where the current run of searches began and what the last search found.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "document/Positions.h"
 
@@ -25,6 +27,21 @@ struct TDocSearchState {
   TDocRange lastMatch;
   // The selection was made by a search (a found occurrence).
   bool selectionBySearch = false;
+};
+
+// The selected word whose other occurrences are marked, and the background
+// search for them.
+struct TOccurrenceMarks {
+  static constexpr std::int32_t kIdle = -1;
+  static constexpr std::int32_t kFinished = -2;
+  // kIdle, kFinished, or the next paragraph to search.
+  std::int32_t state = kIdle;
+  std::u16string word;
+  std::chrono::steady_clock::time_point captured{};
+  // The search's own place and count, reset on every capture.
+  std::int32_t searchPlace = static_cast<std::int32_t>(0x80000000u);
+  std::int32_t searchCount = 0;
+  TCompoundFragment matches;
 };
 
 }  // namespace qm

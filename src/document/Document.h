@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Positions.h"
 #include "document/PostActions.h"
+#include "document/RevealedFormatting.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "document/WordFrequencyList.h"
@@ -87,6 +89,20 @@ class TViewState {
 struct TViewPoint {
   std::int32_t x = 0, y = 0;
   friend bool operator==(const TViewPoint&, const TViewPoint&) = default;
+};
+
+// A fragment a panel shows for a moment: state 0 none, 1 requested, 2 to 6
+// the steps of the highlight; what it saved of the view to put back after.
+struct TFragmentShow {
+  int state = 0;
+  bool highlighted = false;
+  TCompoundFragment shown;
+  TDocPos savedCaret;
+  TCompoundFragment savedSelection;
+  TViewPoint savedOrigin;
+  bool savedSpecialSymbols = false;
+  bool specialSymbolsWanted = false;
+  std::chrono::steady_clock::time_point lastStep{};
 };
 
 // Story numbers: the paragraph list holds them one after another.
@@ -419,6 +435,11 @@ class TDoc {
   TDocSearchState Search;
   // The word and phrase frequencies of the overused-words tool.
   TWordFrequencyList WordFrequencies;
+  // The formatting found in the fragment last revealed, and the temporary
+  // highlight of a fragment that a panel shows.
+  TFormattingReveal Reveal;
+  TFragmentShow FragmentShow;
+  TOccurrenceMarks Occurrences;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;

@@ -129,7 +129,10 @@ enum TStateFlag : int {
   kFlagSwitchingToHeader = 151,
   kFlagSwitchingToFooter = 152,
   kFlagTempViewModeActive = 153,
+  kFlagHighlightSwitchingSymbols = 154,  // the highlight switches the special symbols
+  kFlagFragmentHighlighted = 155,
   kFlagSpotlightRecentre = 158,
+  kFlagKeepMatchSearch = 159,  // a highlight step is selecting: the match search goes on
   kFlagOperationDone = 161,
   kFlagCollapsedRangesDirty = 163,
   kFlagHasPositionedShapesValue = 166,

@@ -173,11 +173,15 @@ class TDocListLevels final : public IListLevelFormats {
   }
 };
 
+}  // namespace
+
 void ResolveStyle(const TDoc& document, int style, TFontFormat* charFormat, TParFormat* parFormat) {
   const TDocListLevels lists;
   ResolveStyleFormat(document.Styles[style], charFormat, parFormat, kResolveListIndents, &lists);
   if (parFormat) SetAttr(*parFormat, kParStyle, style);
 }
+
+namespace {
 
 TAutoList* ListOf(const TParFormat& format) {
   const std::int32_t listRef = GetAttr(format, kParList);

@@ -138,6 +138,10 @@ void StepParAttribute(TDoc& document, const TCompoundFragment* fragment, const T
 // selected paragraphs, or the caret's, and a new default tab width.
 void FormatTabs(TDoc& document, std::int32_t tabTable, std::int32_t defaultTabWidth);
 
+// The effective formats of one of the document's styles, a linked list's
+// level indents included; the paragraph format names the style.
+void ResolveStyle(const TDoc& document, int style, TFontFormat* charFormat, TParFormat* parFormat);
+
 // Gives each run of paragraphs with one style that style's character format
 // (font) or paragraph format.
 void ResetToStyleFormat(TDoc& document, const TCompoundFragment* fragment, const TDocRange* range,

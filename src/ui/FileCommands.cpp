@@ -17,6 +17,7 @@
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "editing/FragmentHighlight.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
 #include "language/AutocorrectTool.h"
@@ -85,6 +86,7 @@ class TDispatcherCommandContext final : public ICommandContext {
   void RequestUiUpdate() override {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
+  void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
 };
 
 bool MayClose(TDoc& document) {
