@@ -544,7 +544,8 @@ TEST_P(GroupSplitTest, ACellOverAVerticalGroupSplitsIntoTheGroupsRows) {
   RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
   EXPECT_EQ(Cells(1), c.cells);
   const TTableWalk after = TTableWalk::Of(doc, 1);
-  ASSERT_EQ(after.Rows(), c.groupRows) << "no rows inserted";
+  // Rows are inserted only where the group has fewer rows than parts.
+  ASSERT_EQ(after.Rows(), std::max(c.groupRows, c.parts));
   for (std::int32_t r = 0; r < after.Rows(); ++r) {
     EXPECT_EQ(!after.Row(r).format.cells[0].Covered(), c.starts[static_cast<std::size_t>(r)]) << r;
   }
@@ -554,7 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, GroupSplitTest,
     ::testing::Values(TGroupSplitCase{3, 3, "1,x/2,y/3,z", {true, true, true}},
                       // Four rows, two parts: the third row starts the second.
-                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}}));
+                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}},
+                      // Two rows, three parts: the first row gets the new row.
+                      TGroupSplitCase{2, 3, "1,x/2,/,y", {true, true, true}},
+                      // Two rows, four parts: one new row below each.
+                      TGroupSplitCase{2, 4, "1,x/2,/,y/,", {true, true, true, true}}));
 
 TEST_F(CellCommandsTest, SplittingTheFirstRowPutsAParagraphAboveTheTable) {
   Table({{u"a", u"b"}, {u"c", u"d"}});
