@@ -7,17 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/TextLocalization.h"
 #include "editing/CellCommands.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/TablePaste.h"
 #include "editing/TableWorkers.h"
 #include "platform/base/Locale.h"
 #include "support/ExternalTools.h"
+#include "support/FakeClipboard.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -804,6 +808,54 @@ TEST_F(TablePasteTest, AppendedRowsAreCheckedBeforeAnythingChanges) {
   ExpectRefused([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}, thirty}); });
   doc.Caret = MakePos(CellPar(1, 39), 0);
   ExpectRefused([&] { PasteTable(kPasteCells, {{"1"}, std::vector<std::string>(30, "y")}); });
+}
+
+// ---- Pasting a block of lines --------------------------------------------------------------
+
+TEST_F(TablePasteTest, ABlockGoesLineBelowLineAtTheStartsX) {
+  struct TCase {
+    const char* name;
+    std::int32_t paragraph;
+    std::string rtf;
+    std::string shown;
+  };
+  const std::vector<TCase> cases = {
+      {"over lines, the row end passed", 0, "{\\rtf1 1\\par 2\\par 3}",
+       "ab1cdef¶|ab2cdef¤|‖|ab3cdef¶|abcdef¶"},
+      // Below the story's last line, the lines left over get new paragraphs.
+      {"at the last line", 4, "{\\rtf1 1\\par 2\\par 3}",
+       "abcdef¶|abcdef¤|‖|abcdef¶|ab1cdef¶|2¶|3¶"},
+      // In a cell the block stays in the cell; an empty line adds nothing.
+      {"in a cell", 1, "{\\rtf1 1\\par \\par 3}", "abcdef¶|ab1cdef¶|¶|3¤|‖|abcdef¶|abcdef¶"},
+  };
+  P(u"abcdef");
+  AddRow({u"abcdef"});
+  P(u"abcdef");
+  P(u"abcdef");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Caret = MakePos(c.paragraph, 2);
+    RunUndoable([&] { PasteRtf(doc, kPasteBlock, c.rtf); });
+    EXPECT_EQ(Shown(), c.shown);
+    doc.Undo();
+  }
+}
+
+TEST_F(TablePasteTest, ACopiedBlockIsPastedAsOneFromTheClipboard) {
+  qm::testing::TFakeClipboardScope clipboard;
+  for (int k = 0; k < 3; ++k) P(u"abcdef");
+  TCompoundFragment block;
+  block.SetRange(0, 1, 0, 3);
+  block.Insert(1, R(1, 1, 1, 3));
+  block.SetBlock(true);
+  doc.Selection.Assign(block);
+  EXPECT_TRUE(OwnDataOfSelection(doc) & kOwnDataBlockSelection);
+  clipboard->SetData({{std::string(kClipOwnData), OwnDataBytes(kOwnDataBlockSelection)},
+                      {std::string(kClipUnicodeText), "1\r\n2"}});
+  // The selection is not replaced: the block starts at its start.
+  Select(doc, {R(0, 2, 0, 4)});
+  RunUndoable([&] { PerformCommand(doc, dcPaste, nullptr); });
+  EXPECT_EQ(Shown(), "ab1cdef¶|ab2cdef¶|abcdef¶");
 }
 
 }  // namespace
