@@ -892,6 +892,22 @@ void InsertTableCells(TDoc& document, bool shiftDown) {
   MoveCaretTo(doc, CellAt(doc, tableFirst, first.row, first.cell).start);
 }
 
+std::optional<std::uint8_t> DeleteCellsMode(TDoc& document) {
+  const std::uint8_t kind = TableSelectionKind(document);
+  if (kind >= kDeleteShiftLeft && kind <= kDeleteTable) return kind;
+  bool& left = TableCommandSettings().deleteShiftsLeft;
+  const int chosen =
+      ListChoiceDialog("Delete Cells", {u"Shift cells left", u"Shift cells up"}, left ? 0 : 1, 0);
+  if (chosen < 0) return std::nullopt;
+  left = chosen == 0;
+  return left ? kDeleteShiftLeft : kDeleteShiftUp;
+}
+
+void DeleteSelectedCells(TDoc& document) {
+  if (const std::optional<std::uint8_t> mode = DeleteCellsMode(document))
+    PerformCommand(document, dcDeleteCells, reinterpret_cast<void*>(std::intptr_t{*mode}));
+}
+
 // ---- Command workers
 // --------------------------------------------------------------------------------
 

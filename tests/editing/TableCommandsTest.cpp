@@ -677,6 +677,54 @@ TEST_F(CellCommandsTest, ACaretInARowOfOneCellIsItsRowOrTheTable) {
   EXPECT_EQ(TableSelectionKind(doc), 3);
 }
 
+// Whole columns, rows or the table are deleted as such; for plain cells
+// the user picks the shift, the last pick offered first, and Cancel deletes
+// nothing.
+TEST_F(CellCommandsTest, DeleteCellsAsksOnlyForPlainCells) {
+  Table({{u"a", u"b"}, {u"c", u"d"}});
+  struct TCase {
+    const char* name;
+    std::function<void()> select;
+    std::optional<int> answer;  // the list's answer; none: no list shown
+    std::optional<TDeleteCellsMode> mode;
+    int preset;  // the item the list offers first
+  };
+  const auto cell = [&] { doc.Caret = MakePos(CellPar(0, 0), 0); };
+  const std::vector<TCase> cases = {
+      {"column", [&] { SelectBlock(0, 0, 1, 0); }, std::nullopt, kDeleteShiftLeft, 0},
+      {"row", [&] { SelectCells(0, 0, 0, 1); }, std::nullopt, kDeleteRows, 0},
+      {"table", [&] { SelectCells(0, 0, 1, 1); }, std::nullopt, kDeleteTable, 0},
+      {"cell, up first", cell, 0, kDeleteShiftLeft, 1},
+      {"cell, left remembered", cell, 1, kDeleteShiftUp, 0},
+      {"cell, cancelled", cell, -1, std::nullopt, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFragment(doc.Selection);
+    c.select();
+    const std::string before = Dump();
+    std::string expected = before;
+    if (c.mode) {
+      PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(std::intptr_t{*c.mode}));
+      expected = Dump();
+      doc.Undo();
+      ClearFragment(doc.Selection);
+      c.select();
+    }
+    const std::size_t steps = doc.UndoList.size();
+    qm::testing::TScriptedUserInterfaceScope ui;
+    if (c.answer) ui->listChoices.push_back(*c.answer);
+    DeleteSelectedCells(doc);
+    EXPECT_EQ(Dump(), expected);
+    EXPECT_EQ(ui->listPresets, c.answer ? std::vector<int>{c.preset} : std::vector<int>{});
+    if (!c.mode) {
+      EXPECT_EQ(doc.UndoList.size(), steps) << "no undo step";
+    }
+    if (c.mode) doc.Undo();
+    ASSERT_EQ(Dump(), before);
+  }
+}
+
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
   P(u"before");
   std::vector<std::u16string_view> wide(62, u"");
