@@ -789,8 +789,10 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
     content.read.asText = true;
   }
-  // A copied block selection goes in line below line.
-  const bool block = clipboard && !item && (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
+  // A copied block selection goes in line below line, unless into a header
+  // or footer edited in place.
+  const bool block = clipboard && !item && !document.EditedHeaderFooter &&
+                     (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
   const std::int32_t mode = block ? kPasteBlock : request.command;
   if (IsTextPasteMode(mode) && !content.read.picture) {
     const TDoc* scratch = content.read.asText ? nullptr : content.scratch.get();

@@ -289,10 +289,12 @@ void ReplaceWithText(TDoc& doc, TDocPos start, TDocPos end, const std::u16string
   if (!text.empty()) InsertText(doc, text, start, 0);
 }
 
-// The caret's cell (or the selection) takes the text; a caret on a row end
-// goes into the paragraph after the row.
+// The text goes in at the caret, the selection left as it is (typing over
+// a selection across cells would tear the table's rows); a caret on a row
+// end goes into the paragraph after the row.
 void PasteAsCellContents(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
   const std::u16string text = Joined(paragraphs);
+  ClearFragment(doc.Selection);
   if (!text.empty()) TypeText(doc, text, 0);
 }
 
@@ -348,6 +350,16 @@ void PasteIntoEachFragment(TDoc& doc, const std::vector<std::u16string>& paragra
       if (IsRowEnd(doc, part.start.paragraph)) continue;
       TDocPos at = part.start;
       while (ComparePos(at, part.end) <= 0 && !IsRowEnd(doc, at.paragraph)) {
+        if (!IsTablePar(doc, at.paragraph)) {
+          // The text before or after the table takes it once.
+          std::int32_t q = at.paragraph;
+          while (q < part.end.paragraph && !IsTablePar(doc, q + 1)) ++q;
+          const TDocPos end =
+              q == part.end.paragraph ? part.end : MakePos(q, doc.Par(q).length - 1);
+          pieces.push_back({at, end});
+          at = MakePos(q + 1, 0);
+          continue;
+        }
         const std::int32_t last = CellLastPar(doc, at.paragraph);
         TDocPos end = MakePos(last, doc.Par(last).length - 1);
         if (ComparePos(part.end, end) < 0) end = part.end;
@@ -394,8 +406,13 @@ std::int32_t NextBlockPar(const TDoc& doc, std::int32_t p, std::int32_t last) {
 
 void PasteBlock(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
   if (paragraphs.empty()) return;
-  const TDocPos start = HasSelection(doc) ? doc.Selection.Range(0).start : doc.Caret;
+  TDocPos start = HasSelection(doc) ? doc.Selection.Range(0).start : doc.Caret;
   ClearFragment(doc.Selection);
+  // A row end holds no text: the block starts after the row.
+  while (IsTablePar(doc, start.paragraph) && IsRowEnd(doc, start.paragraph) &&
+         start.paragraph < doc.StoryEnd(doc.StoryOfPar(start.paragraph))) {
+    start = MakePos(start.paragraph + 1, 0);
+  }
   // The walk stays in the start's cell, or else in its story.
   const std::int32_t last = InTableRow(doc, start.paragraph) && !IsRowEnd(doc, start.paragraph)
                                 ? CellLastPar(doc, start.paragraph)
@@ -513,6 +530,12 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   if (source.empty()) return;
   PlaceTableEdges(doc, at);
   const std::int32_t tableFirst = TableFirstPar(doc, at);
+  // The modes work from the caret's cell: a selection reaching out of the
+  // table leaves it at the selection's first cell.
+  if (!InTableRow(doc, doc.Caret.paragraph) || IsRowEnd(doc, doc.Caret.paragraph) ||
+      TableFirstPar(doc, doc.Caret.paragraph) != tableFirst) {
+    doc.Caret = MakePos(at, 0);
+  }
   switch (mode) {
     case kPasteNewRows:
       return PasteNewRows(doc, scratch);
