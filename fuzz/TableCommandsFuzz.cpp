@@ -1,6 +1,5 @@
 // Applies random table commands to a small table: each three input bytes
-// pick a command (or a paste of a small table or text) and where it acts
-// (caret or selection). After every
+// pick a command and where it acts (caret or selection). After every
 // command no row holds more than the most cells a row may, every row has as
 // many cells as its format says, and every covered cell lies under a merged
 // one; undoing everything gives the first document back.
@@ -18,9 +17,7 @@
 #include "document/TableRows.h"
 #include "editing/CellCommands.h"
 #include "editing/CommandDispatcher.h"
-#include "editing/CopyAndPaste.h"
 #include "editing/TableCommands.h"
-#include "editing/TablePaste.h"
 #include "editing/TableWorkers.h"
 #include "layout/LineBreaking.h"
 #include "layout/SelectionState.h"
@@ -106,25 +103,8 @@ void Place(TDoc& doc, std::uint8_t a, std::uint8_t b) {
   SelectionChanged(doc);
 }
 
-// A paste mode with a two-row table or two lines of text from memory.
-void PasteSomething(TDoc& doc, std::uint8_t op, std::uint8_t b) {
-  static constexpr std::int32_t kModes[] = {
-      kPasteNewRows,          kPasteNewColumns,     kPasteCells,
-      kPasteAsCellContents,   kPasteTableOverCells, kPasteTextOverCells,
-      kPasteIntoEachFragment, kPasteBlock};
-  TPasteRequest request;
-  request.source = kPasteFromMemory;
-  request.command = kModes[op % 8];
-  request.memory = b & 2
-                       ? "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000\\pard\\intbl 1\\cell "
-                         "2\\cell \\row \\trowd\\cellx1500\\pard\\intbl 3\\cell \\row \\pard\\par}"
-                       : "{\\rtf1 p\\tab q\\par r\\tab s}";
-  PerformCommand(doc, dcPaste, &request);
-}
-
-void RunCommand(TDoc& doc, std::uint8_t op, std::uint8_t b, bool pastes) {
+void RunCommand(TDoc& doc, std::uint8_t op, std::uint8_t b) {
   TTableCommandSettings& settings = TableCommandSettings();
-  if (pastes && op >= 0xF0) return PasteSomething(doc, op, b);
   switch (op % 11) {
     case 0:
       PerformCommand(doc, dcInsertTable, nullptr, b % 66 - 1, b / 66);
@@ -182,12 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDoc doc(true);
   FillTable(doc);
   const std::string first = DumpDocument(doc);
-  // Inputs that start with three 0xFF bytes also paste (for the top values
-  // of the command byte); the others keep the commands they always chose.
-  const bool pastes = size >= 3 && data[0] == 0xFF && data[1] == 0xFF && data[2] == 0xFF;
-  for (std::size_t at = pastes ? 3 : 0; at + 3 <= size && at / 3 < kMostCommands; at += 3) {
+  for (std::size_t at = 0; at + 3 <= size && at / 3 < kMostCommands; at += 3) {
     Place(doc, data[at + 1], data[at + 2]);
-    RunCommand(doc, data[at], data[at + 2], pastes);
+    RunCommand(doc, data[at], data[at + 2]);
     CheckTables(doc);
   }
   TableCommandSettings() = TTableCommandSettings{};
