@@ -1097,6 +1097,10 @@ void TInsDelOperation::RegisterObjects() {
     if (it->object->kind == kFieldShapeAnchor || it->object->kind == kFieldDropCap) continue;
     GiveBack(Doc.Fields, it->object, it->index, SIZE_MAX);
   }
+  // So do shapes: their list is the stacking order.
+  for (auto it = held.shapes.rbegin(); it != held.shapes.rend(); ++it) {
+    if (it->object && it->index != SIZE_MAX) GiveBack(Doc.Shapes, it->object, it->index, SIZE_MAX);
+  }
   bool anchors = false;
   for (const TContentPiece& piece : Content.Pieces) {
     TContentWalker walker(piece.content);

@@ -439,6 +439,40 @@ void SplitGroupIntoRows(TDoc& doc, std::int32_t tableFirst, TCellPlace split,
                 PartSizes(cell.end.paragraph - cell.start.paragraph + 1, rows));
 }
 
+// Inserts `count` rows below row r for a split of its cell c: copies of
+// the row in which every other column is covered by the row above, which
+// starts a merge in each column that is not merged yet.
+void InsertSplitRows(TDoc& doc, std::int32_t tableFirst, std::int32_t r, std::int32_t c,
+                     std::int32_t count) {
+  if (count <= 0) return;
+  TTableWalk now = TTableWalk::Of(doc, tableFirst);
+  TTableRow& above = now.Row(r);
+  TRowFormat aboveFormat = above.format;
+  for (int k = 0; k < aboveFormat.CellCount(); ++k) {
+    TCellFormat& cell = aboveFormat.cells[static_cast<std::size_t>(k)];
+    if (k != c && !cell.merged) cell.merged = cell.mergeStart = 1;
+  }
+  for (std::int32_t k = 1; k <= count; ++k) {
+    now = TTableWalk::Of(doc, tableFirst);
+    TTableRow& row = *doc.TableRows.emplace_back(NewTableRowFrom(now.Row(r)));
+    for (int j = 0; j < row.format.CellCount(); ++j) {
+      TCellFormat& copy = row.format.cells[static_cast<std::size_t>(j)];
+      copy.merged = j == c ? 0 : 1;
+      copy.mergeStart = 0;
+    }
+    const std::int32_t rowFirst = now.First(r);
+    TInsDelContent content;
+    for (int j = 0; j < row.format.CellCount(); ++j) {
+      AddMarkPar(content, CharFormatAtParOffset(doc, rowFirst, 0), doc.Par(rowFirst).format,
+                 kTagCellEnd, 0);
+    }
+    AddMarkPar(content, CharFormatAtParOffset(doc, now.End(r), 0), doc.Par(now.End(r)).format,
+               kTagRowEnd, row.Ref());
+    InsertContent(doc, std::move(content), MakePos(now.End(r + k - 1) + 1, 0), 0);
+  }
+  ApplyRowFormat(doc, above, TTableWalk::Of(doc, tableFirst).First(r), aboveFormat);
+}
+
 void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
   TDoc& doc = document;
   const std::int32_t tableFirst = TableParOfSelection(doc);
@@ -477,40 +511,36 @@ void SplitTableCells(TDoc& document, std::int32_t columns, std::int32_t rows) {
     }
     if (rows > 1 && start.mergeStart && static_cast<std::int32_t>(group.size()) >= rows - 1) {
       SplitGroupIntoRows(doc, tableFirst, {r, c}, group, rows);
-    } else if (rows > 1 && !start.mergeStart) {
-      // New rows below, in which every other column is covered by the row above.
-      TTableWalk now = TTableWalk::Of(doc, tableFirst);
-      TTableRow& above = now.Row(r);
-      TRowFormat aboveFormat = above.format;
-      for (int k = 0; k < aboveFormat.CellCount(); ++k) {
-        TCellFormat& cell = aboveFormat.cells[static_cast<std::size_t>(k)];
-        if (k != c && !cell.merged) cell.merged = cell.mergeStart = 1;
+    } else if (rows > 1) {
+      // Fewer rows below than parts: each row of the group gets its share
+      // of new rows, bottom up so that the rows above keep their indices.
+      const auto g = static_cast<std::int32_t>(group.size());
+      const std::int32_t missing = rows - 1 - g;
+      for (std::int32_t j = g; j >= 0; --j) {
+        const std::int32_t count = missing / (g + 1) + (j < missing % (g + 1) ? 1 : 0);
+        const std::int32_t at = r + j;
+        const std::int32_t column = j == 0 ? c : group[static_cast<std::size_t>(j - 1)];
+        InsertSplitRows(doc, tableFirst, at, column, count);
       }
       const TDocRange cell = CellAt(doc, tableFirst, r, c);
-      const std::int32_t n = cell.end.paragraph - cell.start.paragraph + 1;
-      const std::vector<std::int32_t> sizes = PartSizes(n, rows);
-      for (std::int32_t k = 1; k < rows; ++k) {
-        now = TTableWalk::Of(doc, tableFirst);
-        TTableRow& row = *doc.TableRows.emplace_back(NewTableRowFrom(now.Row(r)));
-        for (int j = 0; j < row.format.CellCount(); ++j) {
-          TCellFormat& copy = row.format.cells[static_cast<std::size_t>(j)];
-          copy.merged = j == c ? 0 : 1;
-          copy.mergeStart = 0;
-        }
-        const std::int32_t rowFirst = now.First(r);
-        TInsDelContent content;
-        for (int j = 0; j < row.format.CellCount(); ++j) {
-          AddMarkPar(content, CharFormatAtParOffset(doc, rowFirst, 0), doc.Par(rowFirst).format,
-                     kTagCellEnd, 0);
-        }
-        AddMarkPar(content, CharFormatAtParOffset(doc, now.End(r), 0), doc.Par(now.End(r)).format,
-                   kTagRowEnd, row.Ref());
-        InsertContent(doc, std::move(content), MakePos(now.End(r + k - 1) + 1, 0), 0);
-        partRows.push_back({r + k, c});
-      }
-      ApplyRowFormat(doc, above, TTableWalk::Of(doc, tableFirst).First(r), aboveFormat);
+      const std::vector<std::int32_t> sizes =
+          PartSizes(cell.end.paragraph - cell.start.paragraph + 1, rows);
+      // Every row of the grown group starts a part: its covered cell starts
+      // a merge of its own, an inserted row's cell is plain already.
       std::vector<TCellPlace> targets{{r, c}};
-      for (std::int32_t k = 1; k < rows; ++k) targets.push_back({r + k, c});
+      for (std::int32_t k = 1; k < rows; ++k) {
+        TTableRow& row = TTableWalk::Of(doc, tableFirst).Row(r + k);
+        int index = 0;
+        if (!CellAtEdge(row.format, start.rightEdge, &index))
+          index = std::min(c, row.format.CellCount() - 1);
+        if (row.format.cells[static_cast<std::size_t>(index)].Covered()) {
+          TRowFormat format = row.format;
+          format.cells[static_cast<std::size_t>(index)].mergeStart = 1;
+          ApplyRowFormat(doc, row, TTableWalk::Of(doc, tableFirst).First(r + k), format);
+        }
+        targets.push_back({r + k, index});
+      }
+      partRows = targets;
       MovePartsDown(doc, tableFirst, targets, sizes);
     }
     if (columns > 1) {
@@ -860,6 +890,22 @@ void InsertTableCells(TDoc& document, bool shiftDown) {
   NormalizeTable(doc, tableFirst);
   const TCellPlace first = places.front();
   MoveCaretTo(doc, CellAt(doc, tableFirst, first.row, first.cell).start);
+}
+
+std::optional<std::uint8_t> DeleteCellsMode(TDoc& document) {
+  const std::uint8_t kind = TableSelectionKind(document);
+  if (kind >= kDeleteShiftLeft && kind <= kDeleteTable) return kind;
+  bool& left = TableCommandSettings().deleteShiftsLeft;
+  const int chosen =
+      ListChoiceDialog("Delete Cells", {u"Shift cells left", u"Shift cells up"}, left ? 0 : 1, 0);
+  if (chosen < 0) return std::nullopt;
+  left = chosen == 0;
+  return left ? kDeleteShiftLeft : kDeleteShiftUp;
+}
+
+void DeleteSelectedCells(TDoc& document) {
+  if (const std::optional<std::uint8_t> mode = DeleteCellsMode(document))
+    PerformCommand(document, dcDeleteCells, reinterpret_cast<void*>(std::intptr_t{*mode}));
 }
 
 // ---- Command workers

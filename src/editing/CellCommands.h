@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -45,6 +46,12 @@ enum TDeleteCellsMode : std::uint8_t {
   kDeleteTable = 3,
 };
 void DeleteTableCells(TDoc& document, std::uint8_t mode);
+// The mode Delete Cells takes for the selection: whole columns, rows or the
+// table are deleted as such; for plain cells the user chooses between
+// shifting left and up, the last choice offered first. None when cancelled.
+std::optional<std::uint8_t> DeleteCellsMode(TDoc& document);
+// Command 67 with the mode chosen so; nothing when cancelled.
+void DeleteSelectedCells(TDoc& document);
 // Command 75: empty cells to the left of the selected ones (shift right),
 // as many as each row has selected. Refused with the column-limit message
 // when a row would pass the most cells a row holds.

@@ -33,6 +33,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListMerge.h"
+#include "editing/TableCommands.h"
 #include "editing/TablePaste.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
@@ -323,12 +324,13 @@ std::uint16_t OwnDataOfSelection(TDoc& document) {
   const TCompoundFragment& selection = document.Selection;
   if (FragmentInOneTable(document, selection)) {
     value |= kOwnDataTableCells;
-    value |= static_cast<std::uint16_t>((document.TableSelectionKind & 0xFF) << 8);
+    value |= static_cast<std::uint16_t>(TableSelectionKind(document) << 8);
   }
   const bool picture = selection.Count() == 1 && RangeIsInlineShape(document, selection.Range(0));
   if (picture || !HasSingleSelection(document) || !FragmentIsWholeWords(document, selection)) {
     value |= kOwnDataNotWholeWords;
   }
+  if (selection.IsBlock()) value |= kOwnDataBlockSelection;
   return value;
 }
 
@@ -830,11 +832,16 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
     content.read.asText = true;
   }
-  if (IsTextPasteMode(request.command) && !content.read.picture) {
+  // A copied block selection goes in line below line, unless into a header
+  // or footer edited in place.
+  const bool block = clipboard && !item && !document.EditedHeaderFooter &&
+                     (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
+  const std::int32_t mode = block ? kPasteBlock : request.command;
+  if (IsTextPasteMode(mode) && !content.read.picture) {
     const TDoc* scratch = content.read.asText ? nullptr : content.scratch.get();
     if (!scratch && content.text.empty() && content.scratch)
       content.text = ScratchText(*content.scratch);
-    return PasteTextIntoTable(document, request.command,
+    return PasteTextIntoTable(document, mode,
                               PastedParagraphs(scratch, content.read.parCount, content.text));
   }
   if (content.read.asText) {

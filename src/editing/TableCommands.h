@@ -32,6 +32,8 @@ struct TTableCommandSettings {
   // Split Cells: columns and rows each selected cell is split into.
   std::int32_t splitColumns = 2;
   std::int32_t splitRows = 1;
+  // Delete Cells: plain cells shift left rather than up.
+  bool deleteShiftsLeft = false;
 };
 TTableCommandSettings& TableCommandSettings();
 

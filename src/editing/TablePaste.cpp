@@ -18,6 +18,8 @@
 #include "editing/InsertDelete.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/LineGeometry.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 
@@ -287,10 +289,12 @@ void ReplaceWithText(TDoc& doc, TDocPos start, TDocPos end, const std::u16string
   if (!text.empty()) InsertText(doc, text, start, 0);
 }
 
-// The caret's cell (or the selection) takes the text; a caret on a row end
-// goes into the paragraph after the row.
+// The text goes in at the caret, the selection left as it is (typing over
+// a selection across cells would tear the table's rows); a caret on a row
+// end goes into the paragraph after the row.
 void PasteAsCellContents(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
   const std::u16string text = Joined(paragraphs);
+  ClearFragment(doc.Selection);
   if (!text.empty()) TypeText(doc, text, 0);
 }
 
@@ -346,6 +350,16 @@ void PasteIntoEachFragment(TDoc& doc, const std::vector<std::u16string>& paragra
       if (IsRowEnd(doc, part.start.paragraph)) continue;
       TDocPos at = part.start;
       while (ComparePos(at, part.end) <= 0 && !IsRowEnd(doc, at.paragraph)) {
+        if (!IsTablePar(doc, at.paragraph)) {
+          // The text before or after the table takes it once.
+          std::int32_t q = at.paragraph;
+          while (q < part.end.paragraph && !IsTablePar(doc, q + 1)) ++q;
+          const TDocPos end =
+              q == part.end.paragraph ? part.end : MakePos(q, doc.Par(q).length - 1);
+          pieces.push_back({at, end});
+          at = MakePos(q + 1, 0);
+          continue;
+        }
         const std::int32_t last = CellLastPar(doc, at.paragraph);
         TDocPos end = MakePos(last, doc.Par(last).length - 1);
         if (ComparePos(part.end, end) < 0) end = part.end;
@@ -366,6 +380,81 @@ void PasteIntoEachFragment(TDoc& doc, const std::vector<std::u16string>& paragra
   }
 }
 
+// ---- Block of lines ------------------------------------------------------------------------
+
+// The laid-out line of the paragraph holding the offset, the paragraph laid
+// out first; null when it has no lines.
+TLine* LaidOutLine(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
+  TDocPos at = MakePos(paragraph, offset);
+  LayOutToPos(doc, at, false);
+  const TLineList& lines = doc.Par(paragraph).lines;
+  if (lines.empty()) return nullptr;
+  const auto index =
+      std::clamp<std::int32_t>(at.lineHint, 0, static_cast<std::int32_t>(lines.size()) - 1);
+  return lines[static_cast<std::size_t>(index)];
+}
+
+// The next paragraph the block may go into after p, up to `last`: covered
+// cells and row ends are passed over; kNone past the end.
+std::int32_t NextBlockPar(const TDoc& doc, std::int32_t p, std::int32_t last) {
+  for (++p; p <= last; ++p) {
+    if (IsTablePar(doc, p) && (IsRowEnd(doc, p) || IsCoveredPar(doc, p))) continue;
+    return p;
+  }
+  return kNone;
+}
+
+void PasteBlock(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
+  if (paragraphs.empty()) return;
+  TDocPos start = HasSelection(doc) ? doc.Selection.Range(0).start : doc.Caret;
+  ClearFragment(doc.Selection);
+  // A row end holds no text: the block starts after the row.
+  while (IsTablePar(doc, start.paragraph) && IsRowEnd(doc, start.paragraph) &&
+         start.paragraph < doc.StoryEnd(doc.StoryOfPar(start.paragraph))) {
+    start = MakePos(start.paragraph + 1, 0);
+  }
+  // The walk stays in the start's cell, or else in its story.
+  const std::int32_t last = InTableRow(doc, start.paragraph) && !IsRowEnd(doc, start.paragraph)
+                                ? CellLastPar(doc, start.paragraph)
+                                : doc.StoryEnd(doc.StoryOfPar(start.paragraph));
+  TLine* line = LaidOutLine(doc, start.paragraph, start.offset);
+  const std::int32_t x = line ? CharX(*line, start.offset - line->firstChar) : 0;
+
+  std::vector<TDocPos> targets{start};
+  std::int32_t p = start.paragraph;
+  std::size_t next = line ? static_cast<std::size_t>(line->index) + 1 : 0;
+  while (targets.size() < paragraphs.size()) {
+    TLineList* lines = &doc.Par(p).lines;
+    if (next >= lines->size()) {
+      const std::int32_t following = NextBlockPar(doc, p, last);
+      if (following == kNone) break;
+      p = following;
+      if (!LaidOutLine(doc, p, 0)) {
+        targets.push_back(MakePos(p, 0));
+        next = 1;
+        continue;
+      }
+      lines = &doc.Par(p).lines;
+      next = 0;
+    }
+    TLine& at = *(*lines)[next++];
+    targets.push_back(MakePos(p, at.firstChar + CharIndexAtX(at, x)));
+  }
+  // Lines beyond the end: new paragraphs after the last one reached.
+  const std::size_t missing = paragraphs.size() - targets.size();
+  if (missing > 0) {
+    const TDocPos end = MakePos(p, std::max(doc.Par(p).length - 1, 0));
+    InsertText(doc, std::u16string(missing, u'\r'), end, 0);
+    for (std::size_t k = 1; k <= missing; ++k) {
+      targets.push_back(MakePos(p + static_cast<std::int32_t>(k), 0));
+    }
+  }
+  // Bottom up, so that the targets above stay where they were found.
+  for (std::size_t k = paragraphs.size(); k-- > 0;) {
+    if (!paragraphs[k].empty()) InsertText(doc, paragraphs[k], targets[k], 0);
+  }
+}
+
 }  // namespace
 
 bool IsTablePasteMode(std::int32_t mode) {
@@ -375,7 +464,7 @@ bool IsTablePasteMode(std::int32_t mode) {
 
 bool IsTextPasteMode(std::int32_t mode) {
   return mode == kPasteAsCellContents || mode == kPasteTextOverCells ||
-         mode == kPasteIntoEachFragment;
+         mode == kPasteIntoEachFragment || mode == kPasteBlock;
 }
 
 std::vector<std::u16string> PastedParagraphs(const TDoc* scratch, std::int32_t parCount,
@@ -410,6 +499,7 @@ std::vector<std::u16string> PastedParagraphs(const TDoc* scratch, std::int32_t p
 
 void PasteTextIntoTable(TDoc& document, std::int32_t mode, std::vector<std::u16string> paragraphs) {
   TDoc& doc = document;
+  if (mode == kPasteBlock) return PasteBlock(doc, paragraphs);
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
   const bool inTable = InTableRow(doc, at);
@@ -440,6 +530,12 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   if (source.empty()) return;
   PlaceTableEdges(doc, at);
   const std::int32_t tableFirst = TableFirstPar(doc, at);
+  // The modes work from the caret's cell: a selection reaching out of the
+  // table leaves it at the selection's first cell.
+  if (!InTableRow(doc, doc.Caret.paragraph) || IsRowEnd(doc, doc.Caret.paragraph) ||
+      TableFirstPar(doc, doc.Caret.paragraph) != tableFirst) {
+    doc.Caret = MakePos(at, 0);
+  }
   switch (mode) {
     case kPasteNewRows:
       return PasteNewRows(doc, scratch);

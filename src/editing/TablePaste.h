@@ -23,9 +23,11 @@ inline constexpr std::int32_t kPasteAsCellContents = 3384;
 inline constexpr std::int32_t kPasteTableOverCells = 3390;
 inline constexpr std::int32_t kPasteTextOverCells = 3391;
 inline constexpr std::int32_t kPasteIntoEachFragment = 3392;
+// The lines of a copied block selection, one line each below the other.
+inline constexpr std::int32_t kPasteBlock = 3399;
 
 // Whether the mode pastes a table (3381-3383, 3390), or text (3384, 3391,
-// 3392).
+// 3392, 3399).
 bool IsTablePasteMode(std::int32_t mode);
 bool IsTextPasteMode(std::int32_t mode);
 
@@ -40,7 +42,11 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch);
 // split at its paragraph breaks.
 std::vector<std::u16string> PastedParagraphs(const TDoc* scratch, std::int32_t parCount,
                                              std::u16string_view text);
-// Runs a text mode inside the open operation.
+// Runs a text mode inside the open operation. A block goes line by line
+// from the caret (or the selection's start) down at the caret's x, each
+// paragraph at the character nearest that x on its line; paragraphs are
+// added at the end of the story (or of the caret's cell) for lines the
+// block has beyond it.
 void PasteTextIntoTable(TDoc& document, std::int32_t mode, std::vector<std::u16string> paragraphs);
 
 }  // namespace qm

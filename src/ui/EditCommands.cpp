@@ -15,12 +15,14 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "editing/Calculator.h"
+#include "editing/CellCommands.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/EditPositions.h"
 #include "editing/InsertDelete.h"
+#include "editing/TableCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
 #include "language/AutocorrectOptions.h"
@@ -319,7 +321,7 @@ void DeleteForward(TDoc& doc) {
 void DeleteBackward(TDoc& doc) {
   if (HasSelection(doc)) {
     if (FragmentInOneTable(doc, doc.Selection)) {
-      ExecuteCommand(kCmdDeleteCells);
+      DeleteSelectedCells(doc);
     } else {
       DeleteSelection(false);
     }
@@ -445,10 +447,18 @@ void Copy(TDoc& doc) {
   CommandContext().UpdateUiNow();
 }
 
+// Whole columns, rows or a table go as cells, so that the table keeps its
+// shape; anything else as text.
+void DeleteCutSelection(TDoc& doc) {
+  const std::uint8_t kind = TableSelectionKind(doc);
+  if (kind >= kDeleteShiftLeft && kind <= kDeleteTable) return DeleteSelectedCells(doc);
+  DeleteSelection(false);
+}
+
 void Cut(TDoc& doc) {
   if (!HasSelection(doc)) return;
   if (!CopyToClipboard(doc)) return;
-  DeleteSelection(false);
+  DeleteCutSelection(doc);
   if (!HasSelection(doc)) Sound(kSoundCut);
 }
 
@@ -515,7 +525,7 @@ void AppendToBank(TDoc& doc) {
 void CutToBank(TDoc& doc) {
   if (!HasSelection(doc)) return;
   ClipboardManager().GetClippyBank().AddFromDoc(doc);
-  DeleteSelection(false);
+  DeleteCutSelection(doc);
   if (!HasSelection(doc)) Sound(kSoundCutToBank);
 }
 

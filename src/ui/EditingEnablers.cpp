@@ -11,6 +11,7 @@
 #include "document/TableRows.h"
 #include "editing/Clipboard.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/TableCommands.h"
 #include "layout/Pagination.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
@@ -520,9 +521,9 @@ bool InTableCommand(TEnableQuery& q) {
 
 bool SplitByRows(TEnableQuery& q) {
   if (!q.Target() || !q.NoObjects()) return false;
-  if (q.command == 16150 &&
-      (q.target->TableSelectionKind == 2 || q.target->TableSelectionKind == 3)) {
-    return true;
+  if (q.command == 16150) {
+    const std::uint8_t kind = TableSelectionKind(*q.target);
+    if (kind == 2 || kind == 3) return true;
   }
   return q.With(kCondInTable, 82) &&
          q.Require(HasSelection(q) || !IsRowEnd(*q.target, q.target->Caret.paragraph), 8);

@@ -719,6 +719,41 @@ TEST(UndoRecordsContent, RemovedObjectsBelongToTheRecordAndAreFreedWithIt) {
   EXPECT_EQ(ObjectFromRef<TShape>(shapeRef), nullptr);
 }
 
+// The shapes' list is their stacking order: a deletion undone puts every
+// shape back at its place, also when a later shape of the list stood
+// after it in the text.
+TEST(UndoRecordsContent, DeletedShapesComeBackInTheirStackingOrder) {
+  UndoDoc f;
+  TDoc& d = *f.doc;
+  d.Shapes.insert(d.Shapes.begin(), std::make_unique<TShape>());
+  d.Shapes.push_back(std::make_unique<TShape>());
+  TShape* second = d.Shapes.back().get();
+  TPar& p3 = d.Par(3);
+  p3.content.clear();
+  p3.AppendText(u"Last");
+  p3.AppendTag(kTagShape, f.shape->Ref());
+  p3.AppendTag(kTagShape, second->Ref());
+  p3.AppendTag(kTagSpecialChar, kSpecialParMark);
+  p3.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  p3.ResolveFormats();
+  std::vector<const TShape*> order;
+  for (const auto& shape : d.Shapes) order.push_back(shape.get());
+  const auto now = [&] {
+    std::vector<const TShape*> shapes;
+    for (const auto& shape : d.Shapes) shapes.push_back(shape.get());
+    return shapes;
+  };
+  f.Commit([](TDoc& doc) {
+    TSubOperation::Execute(TInsDelOperation::Deletion(doc, Range(3, 4, 3, 6)));
+  });
+  ASSERT_EQ(d.Shapes.size(), 1u);
+  d.Undo();
+  EXPECT_EQ(now(), order);
+  d.Redo();
+  d.Undo();
+  EXPECT_EQ(now(), order);
+}
+
 TEST(UndoRecordsContent, DeletedParagraphsComeBackAsTheSameObjects) {
   UndoDoc f;
   std::vector<const TPar*> before;

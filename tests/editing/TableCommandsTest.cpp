@@ -7,17 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/TextLocalization.h"
 #include "editing/CellCommands.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/TablePaste.h"
 #include "editing/TableWorkers.h"
 #include "platform/base/Locale.h"
 #include "support/ExternalTools.h"
+#include "support/FakeClipboard.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -544,7 +548,8 @@ TEST_P(GroupSplitTest, ACellOverAVerticalGroupSplitsIntoTheGroupsRows) {
   RunUndoable([&] { PerformSimple(doc, dcSplitCells); });
   EXPECT_EQ(Cells(1), c.cells);
   const TTableWalk after = TTableWalk::Of(doc, 1);
-  ASSERT_EQ(after.Rows(), c.groupRows) << "no rows inserted";
+  // Rows are inserted only where the group has fewer rows than parts.
+  ASSERT_EQ(after.Rows(), std::max(c.groupRows, c.parts));
   for (std::int32_t r = 0; r < after.Rows(); ++r) {
     EXPECT_EQ(!after.Row(r).format.cells[0].Covered(), c.starts[static_cast<std::size_t>(r)]) << r;
   }
@@ -554,7 +559,11 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, GroupSplitTest,
     ::testing::Values(TGroupSplitCase{3, 3, "1,x/2,y/3,z", {true, true, true}},
                       // Four rows, two parts: the third row starts the second.
-                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}}));
+                      TGroupSplitCase{4, 2, "1+2,x/,y/3+4,z/,w", {true, false, true, false}},
+                      // Two rows, three parts: the first row gets the new row.
+                      TGroupSplitCase{2, 3, "1,x/2,/,y", {true, true, true}},
+                      // Two rows, four parts: one new row below each.
+                      TGroupSplitCase{2, 4, "1,x/2,/,y/,", {true, true, true, true}}));
 
 TEST_F(CellCommandsTest, SplittingTheFirstRowPutsAParagraphAboveTheTable) {
   Table({{u"a", u"b"}, {u"c", u"d"}});
@@ -666,6 +675,54 @@ TEST_F(CellCommandsTest, ACaretInARowOfOneCellIsItsRowOrTheTable) {
   P(u"end");
   doc.Caret = MakePos(doc.ParCount() - 3, 0);
   EXPECT_EQ(TableSelectionKind(doc), 3);
+}
+
+// Whole columns, rows or the table are deleted as such; for plain cells
+// the user picks the shift, the last pick offered first, and Cancel deletes
+// nothing.
+TEST_F(CellCommandsTest, DeleteCellsAsksOnlyForPlainCells) {
+  Table({{u"a", u"b"}, {u"c", u"d"}});
+  struct TCase {
+    const char* name;
+    std::function<void()> select;
+    std::optional<int> answer;  // the list's answer; none: no list shown
+    std::optional<TDeleteCellsMode> mode;
+    int preset;  // the item the list offers first
+  };
+  const auto cell = [&] { doc.Caret = MakePos(CellPar(0, 0), 0); };
+  const std::vector<TCase> cases = {
+      {"column", [&] { SelectBlock(0, 0, 1, 0); }, std::nullopt, kDeleteShiftLeft, 0},
+      {"row", [&] { SelectCells(0, 0, 0, 1); }, std::nullopt, kDeleteRows, 0},
+      {"table", [&] { SelectCells(0, 0, 1, 1); }, std::nullopt, kDeleteTable, 0},
+      {"cell, up first", cell, 0, kDeleteShiftLeft, 1},
+      {"cell, left remembered", cell, 1, kDeleteShiftUp, 0},
+      {"cell, cancelled", cell, -1, std::nullopt, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFragment(doc.Selection);
+    c.select();
+    const std::string before = Dump();
+    std::string expected = before;
+    if (c.mode) {
+      PerformCommand(doc, dcDeleteCells, reinterpret_cast<void*>(std::intptr_t{*c.mode}));
+      expected = Dump();
+      doc.Undo();
+      ClearFragment(doc.Selection);
+      c.select();
+    }
+    const std::size_t steps = doc.UndoList.size();
+    qm::testing::TScriptedUserInterfaceScope ui;
+    if (c.answer) ui->listChoices.push_back(*c.answer);
+    DeleteSelectedCells(doc);
+    EXPECT_EQ(Dump(), expected);
+    EXPECT_EQ(ui->listPresets, c.answer ? std::vector<int>{c.preset} : std::vector<int>{});
+    if (!c.mode) {
+      EXPECT_EQ(doc.UndoList.size(), steps) << "no undo step";
+    }
+    if (c.mode) doc.Undo();
+    ASSERT_EQ(Dump(), before);
+  }
 }
 
 TEST_F(CellCommandsTest, RowsPastTheCellLimitAreRefused) {
@@ -799,6 +856,54 @@ TEST_F(TablePasteTest, AppendedRowsAreCheckedBeforeAnythingChanges) {
   ExpectRefused([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}, thirty}); });
   doc.Caret = MakePos(CellPar(1, 39), 0);
   ExpectRefused([&] { PasteTable(kPasteCells, {{"1"}, std::vector<std::string>(30, "y")}); });
+}
+
+// ---- Pasting a block of lines --------------------------------------------------------------
+
+TEST_F(TablePasteTest, ABlockGoesLineBelowLineAtTheStartsX) {
+  struct TCase {
+    const char* name;
+    std::int32_t paragraph;
+    std::string rtf;
+    std::string shown;
+  };
+  const std::vector<TCase> cases = {
+      {"over lines, the row end passed", 0, "{\\rtf1 1\\par 2\\par 3}",
+       "ab1cdef¶|ab2cdef¤|‖|ab3cdef¶|abcdef¶"},
+      // Below the story's last line, the lines left over get new paragraphs.
+      {"at the last line", 4, "{\\rtf1 1\\par 2\\par 3}",
+       "abcdef¶|abcdef¤|‖|abcdef¶|ab1cdef¶|2¶|3¶"},
+      // In a cell the block stays in the cell; an empty line adds nothing.
+      {"in a cell", 1, "{\\rtf1 1\\par \\par 3}", "abcdef¶|ab1cdef¶|¶|3¤|‖|abcdef¶|abcdef¶"},
+  };
+  P(u"abcdef");
+  AddRow({u"abcdef"});
+  P(u"abcdef");
+  P(u"abcdef");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Caret = MakePos(c.paragraph, 2);
+    RunUndoable([&] { PasteRtf(doc, kPasteBlock, c.rtf); });
+    EXPECT_EQ(Shown(), c.shown);
+    doc.Undo();
+  }
+}
+
+TEST_F(TablePasteTest, ACopiedBlockIsPastedAsOneFromTheClipboard) {
+  qm::testing::TFakeClipboardScope clipboard;
+  for (int k = 0; k < 3; ++k) P(u"abcdef");
+  TCompoundFragment block;
+  block.SetRange(0, 1, 0, 3);
+  block.Insert(1, R(1, 1, 1, 3));
+  block.SetBlock(true);
+  doc.Selection.Assign(block);
+  EXPECT_TRUE(OwnDataOfSelection(doc) & kOwnDataBlockSelection);
+  clipboard->SetData({{std::string(kClipOwnData), OwnDataBytes(kOwnDataBlockSelection)},
+                      {std::string(kClipUnicodeText), "1\r\n2"}});
+  // The selection is not replaced: the block starts at its start.
+  Select(doc, {R(0, 2, 0, 4)});
+  RunUndoable([&] { PerformCommand(doc, dcPaste, nullptr); });
+  EXPECT_EQ(Shown(), "ab1cdef¶|ab2cdef¶|abcdef¶");
 }
 
 }  // namespace

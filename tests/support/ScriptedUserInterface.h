@@ -33,8 +33,10 @@ class TScriptedUserInterface final : public IUserInterface {
   // they run out, Cancel. The presets seen are recorded.
   std::deque<std::optional<TUserFolderChoice>> userFolderAnswers;
   std::vector<TUserFolderChoice> userFolderPresets;
-  // List choices in order; once they run out, cancelled (-1).
+  // List choices in order; once they run out, cancelled (-1). The item
+  // each list offered first is recorded.
   std::deque<int> listChoices;
+  std::vector<int> listPresets;
   // The progress display; an empty hook ignores the call.
   std::function<void(const std::string& caption, std::int64_t maximum)> progressStart;
   std::function<void(std::int64_t position)> progressStep;
@@ -77,7 +79,9 @@ class TScriptedUserInterface final : public IUserInterface {
     return true;
   }
 
-  int ChooseFromList(const std::string&, const std::vector<std::u16string>&, int, int) override {
+  int ChooseFromList(const std::string&, const std::vector<std::u16string>&, int selected,
+                     int) override {
+    listPresets.push_back(selected);
     if (listChoices.empty()) return -1;
     const int choice = listChoices.front();
     listChoices.pop_front();

@@ -742,10 +742,13 @@ TEST(EditingRulesTest, PicturesSectionsPaletteAndTables) {
          w.Caret(3, 0);
        },
        kRowEnds},
+      // A caret on the row end of a row of one cell stands for the row.
       {16150,
        [](W& w) {
-         w.Plain();
-         w.doc.TableSelectionKind = 2;
+         w.Row({u"only"});
+         w.Row({u"two"});
+         for (auto& row : w.doc.TableRows) row->format.cellCount = 1;
+         w.Caret(1, 0);
        },
        nullptr},
       {16150, [](W& w) { w.Plain(); }, kNoTable},
