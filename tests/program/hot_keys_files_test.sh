@@ -63,8 +63,9 @@ shot hot-keys-files-reopened
 # The paste lands after the second line's text, with a space between the
 # words (smart spacing); the first paste stays, the second is undone. The
 # copy held the last paragraph mark, so the end is a new empty paragraph,
-# where the text typed after reopening goes.
-expected="$(printf 'First typed line\nSecond typed line First typed line\nSecond typed line\n and more')"
+# where the text typed after reopening goes; AutoCorrect capitalises its
+# first word, which starts a sentence.
+expected="$(printf 'First typed line\nSecond typed line First typed line\nSecond typed line\n And more')"
 ours="$(tr -d '\r' <"$work/typed.txt" | sed -e '/^$/d')"
 [ "$ours" == "$expected" ] || fail "xqvconv reads: $(printf '%q' "$ours")"
 
