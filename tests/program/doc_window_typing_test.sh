@@ -22,8 +22,12 @@ open_copy "$source" typed.rtf
 xdotool type --delay 30 "Typed"
 xdotool key --delay 30 BackSpace BackSpace Return
 xdotool type --delay 30 "Ty "
+# A layout switch applies to keys still queued: the first typed characters
+# load the spellcheckers, so let the program catch up before each switch.
+sleep 2
 setxkbmap us intl
 xdotool key --delay 60 dead_acute e
+sleep 2
 setxkbmap us
 xdotool key --delay 60 space Multi_key o c space
 # Letters the layout lacks: xdotool maps a spare key to each in turn, so slowly.
