@@ -45,7 +45,12 @@ for name in second first; do
   xdotool key --delay 50 ctrl+End
   xdotool type --delay 30 " typed into $name"
   xdotool key --delay 100 ctrl+s
-  sleep 1
+  # The first typed keys load the spellcheckers, which takes seconds in the
+  # sanitizer build: wait for the save rather than a fixed time.
+  for _ in $(seq 100); do
+    grep -q "typed into $name" "$work/$name.rtf" && break
+    sleep 0.2
+  done
   grep -q "typed into $name" "$work/$name.rtf" || fail "$name.rtf was not open"
   xdotool key --delay 100 ctrl+w
   sleep 1
