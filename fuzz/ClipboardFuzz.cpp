@@ -20,6 +20,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
+#include "layout/LineBreaking.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ constexpr std::array<std::string_view, 10> kFormats = {qm::kClipRtf,     qm::kCl
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {
     qm::InstallEditingWorkers();
+    // A block paste walks laid-out lines, as in the program.
+    qm::InstallLineBreaker();
     qm::ClipboardManager().Options.historyLength = 2;
     return true;
   }();
