@@ -62,7 +62,7 @@ void SetSystemCaretPos(TDoc& document);
 TBoxRect CaretRect(TDoc& document);
 bool CaretFullyVisible(TDoc& document);
 
-// 0 to 3 (see TViewOptions::scrolling); 3 for a document without a window
+// 0 to 3 (see TDisplayOptions::scrolling); 3 for a document without a window
 // and in print preview.
 int ScrollMode(TDoc& document);
 void ScrollToCaret(TDoc& document, int margin);

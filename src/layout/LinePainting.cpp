@@ -211,7 +211,7 @@ class TLinePainter {
  private:
   TLinePaint& s_;
   TParText text_;
-  const TViewOptions& options_;
+  const TDisplayOptions& options_;
   TFontFormat format_{};
   bool symbolActive_ = false;
   std::int32_t symbolSavedFont_ = 0;
@@ -1065,7 +1065,7 @@ TColor TextColorAt(const TLinePaint& paint, const TFontFormat& format, std::int3
   for (const TBackgroundSpan& span : paint.spans) {
     if (index >= span.first && index < span.end) behind = span.color;
   }
-  const TViewOptions& options = ViewOptions();
+  const TDisplayOptions& options = ViewOptions();
   if (options.adjustTextColors && !paint.direct && !colors.DrawsWithStandardPalette()) {
     const TColor background =
         behind ? *behind : colors.DrawingPalette().Color(kColorPageBackground);

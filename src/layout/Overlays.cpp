@@ -412,7 +412,7 @@ std::vector<TDocRange> MisspellingsFromMarks(TDoc&, const TLine& line) {
 }
 
 bool MisspellingsToShow(TLinePaint& paint) {
-  const TViewOptions& options = ViewOptions();
+  const TDisplayOptions& options = ViewOptions();
   if (!Misspellings() || !options.underlineMisspellings || paint.direct || paint.dimmed)
     return false;
   if (ViewOf(paint.doc).PrintPreview || paint.doc.IsReadOnly() || paint.IsListLabel()) return false;
@@ -424,7 +424,7 @@ void PaintMisspellings(TLinePaint& paint) {
   if (!rows) return;
   const std::vector<TDocRange> ranges = Misspellings()(paint.doc, paint.line);
   if (ranges.empty()) return;
-  const TViewOptions& options = ViewOptions();
+  const TDisplayOptions& options = ViewOptions();
   const TColor color = options.adjustTextColors
                            ? ColorManager().ReadableOnPalette(options.misspellingColor)
                            : options.misspellingColor;

@@ -427,8 +427,8 @@ std::int64_t TickCountMs() {
 
 TDocView::~TDocView() { ForgetDeferredPaint(*this); }
 
-TViewOptions& ViewOptions() {
-  static TViewOptions options;
+TDisplayOptions& ViewOptions() {
+  static TDisplayOptions options;
   return options;
 }
 

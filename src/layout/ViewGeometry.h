@@ -41,7 +41,7 @@ enum TFieldShading : int {
 };
 
 // Process-wide view options; the settings install the user's values.
-struct TViewOptions {
+struct TDisplayOptions {
   // The scrolling option: 0 the caret line stays a tenth of the window below
   // the top, 1 in the middle, 2 a tenth above the bottom, 3 the view scrolls
   // only as far as needed.
@@ -93,7 +93,7 @@ struct TViewOptions {
   std::array<std::uint8_t, 2> defaultViewMode{0, 2};
   std::array<bool, 2> viewModeFollowsLastDocument{true, true};
 };
-TViewOptions& ViewOptions();
+TDisplayOptions& ViewOptions();
 
 // What view changes need of the main window and of later parts. Every hook
 // may be left empty; the comment says what happens then.

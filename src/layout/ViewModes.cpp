@@ -21,7 +21,7 @@ void UpdateUINow() {
 int ViewModeKind(const TDoc& doc) { return doc.Format >= kFormatTXT ? 1 : 0; }
 
 void RememberAsDefault(const TDoc& document, std::uint8_t mode) {
-  TViewOptions& options = ViewOptions();
+  TDisplayOptions& options = ViewOptions();
   const auto kind = static_cast<std::size_t>(ViewModeKind(document));
   if (options.viewModeFollowsLastDocument[kind]) options.defaultViewMode[kind] = mode;
 }

@@ -26,7 +26,7 @@ class HeaderFooterEditing : public EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
-    ViewOptions() = TViewOptions{};
+    ViewOptions() = TDisplayOptions{};
     PageNumberSettings() = TPageNumberSettings{};
   }
 

@@ -418,7 +418,7 @@ class ShownPagesFixture : public qm::testing::TWithHeadlessWindows, public Layou
   }
 
  private:
-  TViewOptions savedOptions_;
+  TDisplayOptions savedOptions_;
 };
 
 }  // namespace qm::test

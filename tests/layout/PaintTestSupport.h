@@ -160,7 +160,7 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
   TDoc doc{true};
   TFontFormat previousDefault{};
   ILineBreaker* previousBreaker = nullptr;
-  TViewOptions savedOptions;
+  TDisplayOptions savedOptions;
   bool firstUsed = false;
 
   void SetUp() override {
@@ -172,7 +172,7 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
     SetBorderGroupLookup(BorderGroupOfPar);
     LayoutOptions() = TLayoutOptions{};
     savedOptions = ViewOptions();
-    ViewOptions() = TViewOptions{};
+    ViewOptions() = TDisplayOptions{};
     Window().width = 600;
     Window().height = 400;
     TPageParams& page = doc.Sections.back()->pageSetup;

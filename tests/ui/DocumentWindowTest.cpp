@@ -813,7 +813,7 @@ TEST_F(DocumentWindowTest, AnActivatedWindowLeavesItsViewModeAsTheDefault) {
   area.resize(800, 600);
   area.show();
   auto factory = SetWindowFactory(MakeDocFormFactory(&area));
-  const TViewOptions saved = ViewOptions();
+  const TDisplayOptions saved = ViewOptions();
   std::vector<std::unique_ptr<TDoc>> docs;
   for (int i = 0; i < 2; ++i) {
     docs.push_back(std::make_unique<TDoc>(true));
