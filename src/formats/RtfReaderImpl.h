@@ -153,6 +153,9 @@ class TRtfReader {
   bool AtControlWord() { return RtfControlCharClass(Buf() + Pos()) != 0; }
   // At a backslash followed by a letter: scans the word and moves past it.
   TWord ReadWord();
+  // The keyword index of a scanned word, with the words of nested tables
+  // taken as the words the reader reads them as; -1 for an unknown word.
+  static int KeywordIndex(const TRtfWord& scanned);
   // Passes over `count` bytes, refilling as needed; false when the source
   // ended first.
   bool SkipBytes(std::int64_t count);
