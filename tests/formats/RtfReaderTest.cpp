@@ -189,6 +189,10 @@ TEST(RtfReaderTest, ParagraphBordersAreInterned) {
 TEST(RtfReaderTest, DeletedTextIsSkippedUntilPlainFormatting) {
   EXPECT_EQ(TextOf("keep{\\deleted gone}kept"), "keepkept");
   EXPECT_EQ(TextOf("a\\deleted gone\\plain b"), "ab");
+  // A tracked change as word processors write it: the inserted text stays.
+  EXPECT_EQ(TextOf("{\\revised\\revauth1\\revdttm641966983 3.}"
+                   "{\\deleted\\revauthdel1\\revdttmdel641966983 1.\\tab }{\\b Title}"),
+            "3.Title");
 }
 
 // ---- Paragraph ends, drop caps and sections -------------------------------------------------
