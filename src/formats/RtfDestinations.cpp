@@ -1193,11 +1193,15 @@ void TRtfReader::ReadField() {
   const std::int32_t parsBefore = doc_.ParCount();
   const std::int32_t lengthBefore = ctx_.currentPar->length;
   TPar* const parBefore = ctx_.currentPar;
+  // A shape anchored in the result takes no room in the text, yet the
+  // result is not empty.
+  const std::size_t shapesBefore = doc_.Shapes.size();
   ReadAsContent(true);
   if (TField* field = currentField_) {
     const bool unchanged = doc_.ParCount() == parsBefore && ctx_.currentPar == parBefore &&
-                           ctx_.currentPar->length == lengthBefore;
-    FinishField(field, unchanged);
+                           ctx_.currentPar->length == lengthBefore &&
+                           doc_.Shapes.size() == shapesBefore;
+    FinishField(field, unchanged, parBefore);
   }
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInTocResult) | savedToc);
   currentField_ = savedField;
@@ -1216,7 +1220,7 @@ void TRtfReader::ReadFieldInstruction() {
   if (field->fieldType == kFieldTypeTOC) flags_ |= kInTocResult;
 }
 
-void TRtfReader::FinishField(TField* field, bool emptyResult) {
+void TRtfReader::FinishField(TField* field, bool emptyResult, const TPar* startPar) {
   TPar& paragraph = *ctx_.currentPar;
   bool keep = true;
   if (emptyResult) {
@@ -1287,8 +1291,11 @@ void TRtfReader::FinishField(TField* field, bool emptyResult) {
     ctx_.RemoveDocumentField(field);
     return;
   }
+  // A result that ended its paragraph leaves the end mark in the paragraph
+  // before; a field whose result is only an anchored shape ends where it starts.
   TPar* target = &paragraph;
-  if (paragraph.length == 0 && doc_.ParCount() > 1 && field->fieldType != kFieldTypeXE) {
+  if (paragraph.length == 0 && doc_.ParCount() > 1 && field->fieldType != kFieldTypeXE &&
+      &paragraph != startPar) {
     target = doc_.Pars[doc_.Pars.size() - 2].get();
   }
   target->AppendTag(kTagFieldEnd, field->Ref());
@@ -1785,6 +1792,17 @@ void TRtfReader::AddInlineShape(std::unique_ptr<TShape> shape) {
 
 // ---- Shapes ----------------------------------------------------------------------------------
 
+// A shape in the result of a SHAPE field stands in the line when its writer
+// marks it so ("fPseudoInline"), when it has no rectangle, or when its
+// rectangle starts at its character and ends on the baseline, which is how
+// a shape anchored as a character is written. Any other stands where its
+// rectangle says, as a shape anchored to its character.
+bool TRtfReader::StandsInLine(const TShapeProps& props, bool markedInLine) {
+  const auto& rect = props.floatRect;
+  if (markedInLine || rect[0] == kUndefined || rect[3] == kUndefined) return true;
+  return rect[0] == 0 && rect[3] <= 0;
+}
+
 void TRtfReader::ReadShape() {
   if (RtfNotesSuppressed()) {
     ReadAsContent(true);
@@ -1792,22 +1810,27 @@ void TRtfReader::ReadShape() {
   }
   std::unique_ptr<TShape> outer = std::move(shape_);
   const std::uint16_t savedShape = flags_ & kInShape;
+  const bool outerInLine = shapeInLine_;
   flags_ |= kInShape;
   shape_ = std::make_unique<TShape>();
   shape_->props.Remove(kPropShapeType);
+  shapeInLine_ = false;
   TShape* const savedTarget = propTarget_;
   propTarget_ = shape_.get();
   ReadAsContent(true);
   propTarget_ = savedTarget;
   std::unique_ptr<TShape> shape = std::move(shape_);
+  const bool markedInLine = shapeInLine_;
   shape_ = std::move(outer);
+  shapeInLine_ = outerInLine;
   flags_ = static_cast<std::uint16_t>((flags_ & ~kInShape) | savedShape);
 
   const bool keep = shape->props.Get(kPropShapeType, kUndefined) == kShapeTypePictureFrame &&
                     shape->graphic.Kind() != kGraphicNone && !(flags_ & kSkipText);
   if (!keep) return;
   const TField* last = ctx_.openFields.Last();
-  if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape) {
+  if (last && last->kind == kFieldField && last->fieldType == kFieldTypeShape &&
+      StandsInLine(shape->props, markedInLine)) {
     AddInlineShape(std::move(shape));
     return;
   }
@@ -1829,13 +1852,22 @@ void TRtfReader::ReadShapeProperty() {
   bool understood = (flags_ & (kInShape | kInPicture)) || RtfNotesSuppressed();
   if (RtfNotesSuppressed() && !(flags_ & kInHeaderFooter) && code != kPropPicture)
     understood = false;
-  if (!understood || code < 0) {
+  // The one property read beyond the known ones: whether the shape stands in the line.
+  const bool inLineMark = understood && code < 0 && shape_ && shapePropName_ == "fPseudoInline";
+  if (!understood || (code < 0 && !inLineMark)) {
     SkipRtfGroup();
     return;
   }
   ++Pos();
   if (At() == '\\' && At(1) == '*') Pos() += 2;
   if (AtControlWord()) ReadWord();
+  if (inLineMark) {
+    std::string value;
+    ReadDestinationText(nullptr, &value);
+    std::int32_t number = 0;
+    shapeInLine_ = ParseDecimal(value, number) && number != 0;
+    return;
+  }
   if (code == kPropPicture) {
     ReadAsContent(true);
     return;

@@ -109,11 +109,33 @@ TFormatResult ReadRTF(TDocOpeningContext& context) {
 
 // ---- Source ---------------------------------------------------------------------------
 
+namespace {
+
+bool ScannedWordIs(const TRtfWord& scanned, std::string_view word) {
+  return static_cast<std::size_t>(scanned.letters) == word.size() &&
+         std::equal(word.begin(), word.end(), scanned.text);
+}
+
+}  // namespace
+
+// The document model holds one level of tables, so a table nested in a cell
+// is read into that cell: each of its cells ends a paragraph, and the text
+// the writer adds for readers without nested tables ("nonesttables", which
+// repeats those ends) is skipped like the pictures for readers without
+// shapes.
+int TRtfReader::KeywordIndex(const TRtfWord& scanned) {
+  const int index = FindRtfKeyword(scanned);
+  if (index >= 0) return index;
+  if (ScannedWordIs(scanned, "nestcell")) return RtfKw("par");
+  if (ScannedWordIs(scanned, "nonesttables")) return RtfKw("nonshppict");
+  return -1;
+}
+
 TRtfReader::TWord TRtfReader::ReadWord() {
   TRtfWord scanned;
   ScanRtfControlWord(Buf() + Pos() + 1, scanned);
   TWord word;
-  word.index = FindRtfKeyword(scanned);
+  word.index = KeywordIndex(scanned);
   word.hasParam = RtfParamLength(scanned) > 0;
   word.param = RtfParamValue(scanned);
   Pos() += 1 + static_cast<std::size_t>(scanned.end);
@@ -259,7 +281,7 @@ int TRtfReader::IsRtfDestination(bool* ignorable) {
   if (ignorable) *ignorable = wordAt == 4;
   TRtfWord scanned;
   ScanRtfControlWord(Buf() + Pos() + wordAt, scanned);
-  const int index = FindRtfKeyword(scanned);
+  const int index = KeywordIndex(scanned);
   return IsRtfDestinationWord(index) ? index : -1;
 }
 
@@ -267,7 +289,7 @@ int TRtfReader::StarredWordIndex() {
   if (At(3) != '\\' || RtfControlCharClass(Buf() + Pos() + 3) == 0) return -1;
   TRtfWord scanned;
   ScanRtfControlWord(Buf() + Pos() + 4, scanned);
-  return FindRtfKeyword(scanned);
+  return KeywordIndex(scanned);
 }
 
 void TRtfReader::SkipRtfGroup() {

@@ -26,6 +26,7 @@ class TDoc;
 class TPar;
 class TField;
 class TShape;
+class TShapeProps;
 class TAutoList;
 class TSection;
 class TStyle;
@@ -153,6 +154,9 @@ class TRtfReader {
   bool AtControlWord() { return RtfControlCharClass(Buf() + Pos()) != 0; }
   // At a backslash followed by a letter: scans the word and moves past it.
   TWord ReadWord();
+  // The keyword index of a scanned word, with the words of nested tables
+  // taken as the words the reader reads them as; -1 for an unknown word.
+  static int KeywordIndex(const TRtfWord& scanned);
   // Passes over `count` bytes, refilling as needed; false when the source
   // ended first.
   bool SkipBytes(std::int64_t count);
@@ -262,7 +266,7 @@ class TRtfReader {
   void ReadOldNumbering();
   void ReadField();
   void ReadFieldInstruction();
-  void FinishField(TField* field, bool emptyResult);
+  void FinishField(TField* field, bool emptyResult, const TPar* startPar);
   void ReadBookmarkStart();
   void ReadBookmarkEnd();
   void ReadIndexEntry();
@@ -293,6 +297,7 @@ class TRtfReader {
   std::size_t ReadRtfHexData(std::vector<std::uint8_t>& data);
   bool AttachPicture(TShape& shape);
   void ReadShape();
+  static bool StandsInLine(const TShapeProps& props, bool markedInLine);
   void ReadShapeProperty();
   void ReadTextBox();
   void ReadUnicodePair();
@@ -360,6 +365,7 @@ class TRtfReader {
   TField* currentField_ = nullptr;
   std::unique_ptr<TShape> shape_;  // the shape being read
   TShape* propTarget_ = nullptr;   // the shape that shape properties go to
+  bool shapeInLine_ = false;       // the shape being read is marked as standing in the line
   bool shapeIsPictureHolder_ = false;
   std::vector<std::uint8_t> pictureData_;
   std::vector<std::uint8_t> pictureData2_;

@@ -296,5 +296,46 @@ TEST_F(WrapPeers, DropCapPeersSizeTheCapitalAlike) {
   EXPECT_NEAR(ourPoints, theirPoints, theirPoints * 0.15);
 }
 
+// A three-line drop cap as RTF writers write it, laid out by both: the
+// lines beside the capital and the first line below it stand alike. The
+// fixture has no stylesheet: LibreOffice reads the drop cap of a file with
+// one as a paragraph of its own.
+TEST_F(WrapPeers, DropCapLinesStandWhereLibreOfficePutsThem) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "lorem ipsum dolor sit amet consectetur adipiscing elit ";
+  const TBoth both = LayOut(
+      "dropcaplines",
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1 DejaVu Serif;}}"
+      "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
+      "\\pard\\sl-799\\slmult0\\keepn\\pvpara\\dropcapli3\\dropcapt1\\f1\\fs99\\dn12 O\\par"
+      "\\pard\\plain\\f0\\fs24 " +
+          text + "\\par}");
+  // Lines beside the capital start right of it; the first line below it
+  // starts at the margin again.
+  auto split = [](const std::vector<TRowStart>& rows) {
+    std::vector<TRowStart> beside;
+    for (const TRowStart& row : rows) {
+      if (row.x > kMarginPt + 20) beside.push_back(row);
+    }
+    TRowStart below{0, 0};
+    for (const TRowStart& row : rows) {
+      if (!beside.empty() && row.y > beside.back().y + 5 && std::abs(row.x - kMarginPt) < 2) {
+        below = row;
+        break;
+      }
+    }
+    return std::make_pair(beside, below);
+  };
+  const auto [ours, ourBelow] = split(both.ours);
+  const auto [theirs, theirBelow] = split(both.theirs);
+  ASSERT_EQ(ours.size(), 3u);
+  ASSERT_EQ(theirs.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(ours[i].x, theirs[i].x, 1.0) << "line " << i;
+    EXPECT_NEAR(ours[i].y - ours[0].y, theirs[i].y - theirs[0].y, 1.0) << "line " << i;
+  }
+  EXPECT_NEAR(ourBelow.y - ours[0].y, theirBelow.y - theirs[0].y, 1.0);
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -30,11 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shares measured on the default sample, list labels aside for the text
-// tools: LibreOffice 96.2 % of the paragraphs (the files that differ most
-// are LibreOffice's own RTF of Word files, whose list labels and table cells
-// our RTF reader reads otherwise), antiword 96.5 %, catdoc 96.2 %. On the
-// whole corpus the text tools agree on about 91 % (tables with merged and
-// empty cells, which both lay out by cell).
+// tools: LibreOffice 97.1 % of the paragraphs (the file that differs most
+// holds tracked deletions, which LibreOffice shows in the original and our
+// reader drops), antiword 96.5 %, catdoc 96.2 %. On the whole corpus the
+// text tools agree on about 91 % and 92 %: antiword prints the paragraphs of
+// a row's cells side by side, and catdoc takes an empty cell, and so a
+// merged one, for the row's end (LibreOffice's own .doc of an empty cell
+// prints alike; it writes merged cells as one wide cell).
 constexpr double kLibreOfficeShare = 0.96;
 constexpr double kAntiwordShare = 0.95;
 constexpr double kCatdocShare = 0.95;

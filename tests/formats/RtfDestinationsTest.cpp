@@ -327,6 +327,43 @@ TEST(RtfDestinationsTest, ShapesFloatWithTheirPropertiesOrBringTheirTextBoxText)
   EXPECT_EQ(MarkPosition(document, *anchors[0], true), std::make_pair(0, 1));
 }
 
+// A picture shape in the result of a SHAPE field: in the line when it is
+// marked so, has no rectangle, or its rectangle ends on the baseline at its
+// character; anchored where its rectangle says otherwise.
+TEST(RtfDestinationsTest, ShapeFieldPicturesStandInTheLineOnlyWhenTheirRectangleSaysSo) {
+  const std::string picture = "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + Hex(kPngHeader) + "}}}";
+  struct TCase {
+    std::string instance;
+    bool inLine;
+  };
+  const TCase cases[] = {
+      {"\\shpleft3283\\shptop396\\shpright5807\\shpbottom4142\\shpwr3", false},
+      {"\\shpleft0\\shptop-976\\shpright5399\\shpbottom-2\\shpwr3", true},
+      {"\\shpleft0\\shptop0\\shpright1000\\shpbottom500{\\sp{\\sn fPseudoInline}{\\sv 1}}", true},
+      {"", true},
+  };
+  for (const TCase& c : cases) {
+    const TReadRtfResult read = ReadRtf(
+        Body("a{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst" + c.instance +
+             "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posrelh}{\\sv 3}}" + picture + "}}}}b"));
+    ASSERT_TRUE(read.ok) << c.instance;
+    const TDoc& document = *read.document;
+    ASSERT_EQ(document.Shapes.size(), 1u) << c.instance;
+    const TShape& shape = *document.Shapes[0];
+    const auto anchors = FieldsOfKind(document, kFieldShapeAnchor);
+    if (c.inLine) {
+      EXPECT_EQ(shape.props.wrapType, kWrapInline) << c.instance;
+      EXPECT_TRUE(anchors.empty()) << c.instance;
+      continue;
+    }
+    EXPECT_EQ(shape.props.wrapType, kWrapNone);
+    EXPECT_EQ(shape.props.floatRect, (std::array<std::int32_t, 4>{3283, 396, 5807, 4142}));
+    EXPECT_EQ(shape.props.Get(912, 0), 3) << "placed from its character's column";
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors[0]->shape, &shape);
+  }
+}
+
 // ---- Information and Unicode alternatives ---------------------------------------------------
 
 TEST(RtfDestinationsTest, InformationTakesTheUnicodeAlternative) {

@@ -31,7 +31,6 @@ enum class TWhy {
   kNoTrackedChanges,      // our reader keeps no tracked deletions or moves
   kTextBoxesInline,       // our reader puts the text of text boxes into the text
   kShapePlaceholder,      // our reader keeps a shape it cannot show as a "?"
-  kNestedTablesFlat,      // our reader reads nested tables into one level
   kPandocNoCharsets,      // pandoc ignores the character set of a font entry
 };
 
@@ -45,8 +44,6 @@ const char* WhyText(TWhy why) {
       return "our reader reads text boxes into the text";
     case TWhy::kShapePlaceholder:
       return "our reader keeps a shape without a picture as \"?\"";
-    case TWhy::kNestedTablesFlat:
-      return "our reader reads nested tables flat";
     case TWhy::kPandocNoCharsets:
       return "pandoc ignores font character sets";
   }
@@ -83,8 +80,6 @@ const std::map<std::string, TWhy>& ReaderDifferences() {
       {"rtf-lo/tika-testWORD_template", TWhy::kShapePlaceholder},
       {"rtf-lo/tika-testWORD_numbered_list", TWhy::kShapePlaceholder},
       {"rtf-lo/tika-testWORD_tableInRunInsideParagraph", TWhy::kShapePlaceholder},
-      {"rtf-lo/60329", TWhy::kNestedTablesFlat},
-      {"rtf-lo/innertable", TWhy::kNestedTablesFlat},
   };
   return differences;
 }

@@ -189,6 +189,10 @@ TEST(RtfReaderTest, ParagraphBordersAreInterned) {
 TEST(RtfReaderTest, DeletedTextIsSkippedUntilPlainFormatting) {
   EXPECT_EQ(TextOf("keep{\\deleted gone}kept"), "keepkept");
   EXPECT_EQ(TextOf("a\\deleted gone\\plain b"), "ab");
+  // A tracked change as word processors write it: the inserted text stays.
+  EXPECT_EQ(TextOf("{\\revised\\revauth1\\revdttm641966983 3.}"
+                   "{\\deleted\\revauthdel1\\revdttmdel641966983 1.\\tab }{\\b Title}"),
+            "3.Title");
 }
 
 // ---- Paragraph ends, drop caps and sections -------------------------------------------------
@@ -324,6 +328,33 @@ TEST(RtfReaderTest, TheSixtyFourthCellEndsAParagraphAndPageBreaksInTablesBreakLi
   const std::string last = testing::StoryTexts(*broken.document).back();
   EXPECT_EQ(broken.document->Par(broken.document->ParCount() - 1).HasBreakChar(false), true);
   EXPECT_EQ(last, "cd");
+}
+
+// A table nested in a cell, as writers that know nested tables write it:
+// the inner cells end with "nestcell", the inner row's definition is an
+// ignorable group, and "nonesttables" repeats the row end for readers
+// without nested tables.
+TEST(RtfReaderTest, ANestedTableIsReadIntoItsCellOneParagraphPerInnerCell) {
+  const std::string innerRow =
+      "{\\*\\nesttableprops\\trowd\\cellx500\\cellx1000\\nestrow}{\\nonesttables\\par}";
+  const TReadRtfResult read = ReadRtf(
+      Body("\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell" + innerRow +
+           "\\pard\\intbl\\itap2 c\\nestcell d\\nestcell" + innerRow +
+           "\\pard\\intbl\\itap1 \\cell e\\cell\\row\\pard after\\par"));
+  const TDoc& document = *read.document;
+  ASSERT_EQ(read.tableRows.size(), 1u);
+  EXPECT_EQ(read.tableRows[0]->format.cellCount, 2);
+  const std::vector<std::string> texts = testing::StoryTexts(document);
+  const std::vector<std::string> wanted = {"a", "b", "c", "d", "", "e", "", "after"};
+  ASSERT_GE(texts.size(), wanted.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 8), wanted);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(document.Par(p).LastChar(), kSpecialParMark) << p;
+    EXPECT_EQ(GetAttr(document.Par(p).format, kParTableLevel), 1) << p;
+  }
+  EXPECT_EQ(document.Par(4).LastChar(), kTextCellEnd);
+  EXPECT_EQ(document.Par(5).LastChar(), kTextCellEnd);
+  EXPECT_EQ(document.Par(6).LastChar(), kTextRowEnd);
 }
 
 TEST(RtfReaderTest, TablesAreFlattenedWhenTheTargetKeepsNone) {
