@@ -82,7 +82,8 @@ class TWordIndexBuilder {
   std::int32_t language_ = 0;
 
   std::vector<TWord> words_;
-  std::vector<std::u16string> separators_;  // separators_[k] stands before words_[k]
+  std::vector<TParWordIndex::TSpan> spans_;  // of words_ in the index's text
+  std::vector<std::u16string> separators_;   // separators_[k] stands before words_[k]
   // A word left out (an address, a lone "&") stood before words_[k]: no
   // phrase joins across it.
   std::vector<std::uint8_t> gapBefore_;
@@ -157,24 +158,30 @@ void TWordIndexBuilder::EndSentence() {
   EndWord();
   if (!words_.empty()) {
     separators_.push_back(TakeSeparator());  // the separator after the last word
-    for (TWord& word : words_) {
-      out_.keys.push_back(word.key);
-      out_.records.push_back(word.record);
+    // The words with the separators between them, once: a phrase is the run
+    // from its first word's start to its last word's end.
+    std::u16string& text = out_.text;
+    spans_.clear();
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      if (i > 0) text += separators_[i];
+      spans_.push_back({static_cast<std::uint32_t>(text.size()),
+                        static_cast<std::uint32_t>(words_[i].key.size())});
+      text += words_[i].key;
+      out_.keys.push_back(spans_.back());
+      out_.records.push_back(words_[i].record);
       out_.sentence.push_back(sentence_);
     }
     const std::size_t count = words_.size();
     for (std::size_t i = 0; i + 1 < count; ++i) {
       const std::u16string& before = separators_[i];
       if (!before.empty() && before.back() == u'-') continue;
-      std::u16string phrase = words_[i].key;
       bool number = words_[i].record.isNumber;
       for (std::size_t j = i + 1; j < count && j < i + kMaxPhraseWords; ++j) {
         if (gapBefore_[j] || BreaksPhrase(separators_[j])) break;
-        phrase += separators_[j];
-        phrase += words_[j].key;
         number = number || words_[j].record.isNumber;
         if (separators_[j + 1].starts_with(u'-')) continue;
-        out_.keys.push_back(phrase);
+        out_.keys.push_back(
+            {spans_[i].offset, spans_[j].offset + spans_[j].length - spans_[i].offset});
         out_.records.push_back({words_[i].record.start, words_[j].record.end, number, true});
         out_.sentence.push_back(sentence_);
       }
@@ -251,14 +258,21 @@ void TWordIndexBuilder::Build() {
 
 }  // namespace
 
-std::int32_t TParWordIndex::Find(const std::u16string& key, std::int32_t start) const {
-  const auto at =
-      std::lower_bound(sorted.begin(), sorted.end(), std::pair{&key, start},
-                       [&](std::int32_t i, const auto& wanted) {
-                         const int order = keys[i].compare(*wanted.first);
-                         return order < 0 || (order == 0 && records[i].start < wanted.second);
-                       });
-  if (at == sorted.end() || keys[*at] != key || records[*at].start != start) return -1;
+std::int32_t TParWordIndex::Find(std::u16string_view key, std::int32_t start) const {
+  if (sorted.size() != keys.size()) {
+    sorted.resize(keys.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::int32_t a, std::int32_t b) {
+      const int order = Key(a).compare(Key(b));
+      return order < 0 || (order == 0 && records[a].start < records[b].start);
+    });
+  }
+  const auto at = std::lower_bound(
+      sorted.begin(), sorted.end(), std::pair{key, start}, [&](std::int32_t i, const auto& wanted) {
+        const int order = Key(i).compare(wanted.first);
+        return order < 0 || (order == 0 && records[i].start < wanted.second);
+      });
+  if (at == sorted.end() || Key(*at) != key || records[*at].start != start) return -1;
   return *at;
 }
 
@@ -277,13 +291,6 @@ void TPar::BuildWordIndex(std::int32_t index) {
   if (!wordIndex) wordIndex = std::make_unique<TParWordIndex>();
   *wordIndex = TParWordIndex{};
   TWordIndexBuilder(*this, index, *wordIndex).Build();
-  TParWordIndex& built = *wordIndex;
-  built.sorted.resize(built.keys.size());
-  std::iota(built.sorted.begin(), built.sorted.end(), 0);
-  std::stable_sort(built.sorted.begin(), built.sorted.end(), [&](std::int32_t a, std::int32_t b) {
-    const int order = built.keys[a].compare(built.keys[b]);
-    return order < 0 || (order == 0 && built.records[a].start < built.records[b].start);
-  });
   flags |= kParWordIndexValid;
 }
 

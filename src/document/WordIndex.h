@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -24,16 +25,29 @@ struct TWordRecord {
 };
 
 // One key per word and per phrase in the order found: the words of a
-// sentence first, then its phrases by first word and length.
+// sentence first, then its phrases by first word and length. A long
+// sentence has thousands of phrases, so a key is a span of one text holding
+// each sentence's words with what stands between them: every phrase of a
+// sentence is a run of that text.
 struct TParWordIndex {
-  std::vector<std::u16string> keys;
+  struct TSpan {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  std::u16string text;
+  std::vector<TSpan> keys;
   std::vector<TWordRecord> records;    // parallel to keys
   std::vector<std::int32_t> sentence;  // parallel to keys: 0, 1, ... within the paragraph
-  // Indices of keys, ordered by key and then by start.
-  std::vector<std::int32_t> sorted;
+  // Indices of keys, ordered by key and then by start: made by the first
+  // Find, since the word frequencies never look a key up by its text.
+  mutable std::vector<std::int32_t> sorted;
 
+  std::size_t KeyCount() const { return keys.size(); }
+  std::u16string_view Key(std::size_t k) const {
+    return std::u16string_view(text).substr(keys[k].offset, keys[k].length);
+  }
   // The index of the key with this text and start, or -1.
-  std::int32_t Find(const std::u16string& key, std::int32_t start) const;
+  std::int32_t Find(std::u16string_view key, std::int32_t start) const;
 };
 
 struct TWordIndexServices {

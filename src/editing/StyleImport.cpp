@@ -62,14 +62,15 @@ bool IsDocumentList(const TDoc& document, std::int32_t reference) {
                      [list](const auto& own) { return own.get() == list; });
 }
 
-// The style source's TOC styles, with links to lists of another document dropped.
+// Another document's styles of those ids, with links to lists of another
+// document dropped: those the document lacks, or with `replace` all of them.
 void ImportSourceStyles(TDoc& document, const TStyleList& source,
-                        const std::vector<std::int32_t>& ids, bool rebuild) {
+                        const std::vector<std::int32_t>& ids, bool replace) {
   TImportStylesInfo import(source);
-  if (!rebuild) import.options = TImportStylesInfo::kReplaceSameName;
+  if (replace) import.options = TImportStylesInfo::kReplaceSameName;
   for (const std::int32_t id : ids) {
     const int index = source.IndexOfId(id);
-    if (index >= 0 && (!rebuild || document.Styles.IndexOfId(id) < 0))
+    if (index >= 0 && (replace || document.Styles.IndexOfId(id) < 0))
       import.pending.push_back(index);
   }
   if (import.pending.empty()) return;
@@ -168,13 +169,16 @@ void ImportHeaderFooterStyles(TDoc& document) {
 
 void ImportStylesReplacing(TDoc& document, const TStyleList& source,
                            const std::vector<std::int32_t>& ids) {
-  ImportSourceStyles(document, source, ids, false);
+  ImportSourceStyles(document, source, ids, true);
 }
 
-void ImportTocStyles(TDoc& document, const TDoc* styleSource, std::int32_t levels, bool rebuild) {
+void ImportTocStyles(TDoc& document, const TDoc* styleSource, const TDoc* formatTemplate,
+                     std::int32_t levels, bool rebuild) {
   const std::vector<std::int32_t> ids = TocStyleIds(levels);
   if (styleSource && styleSource != &document)
-    ImportSourceStyles(document, styleSource->Styles, ids, rebuild);
+    ImportSourceStyles(document, styleSource->Styles, ids, !rebuild);
+  if (formatTemplate && formatTemplate != &document)
+    ImportSourceStyles(document, formatTemplate->Styles, ids, false);
   const TStyleList& builtins = StyleManager().Styles();
   auto info = std::make_unique<TFormatStyleListInfo>(&document);
   bool created = false;

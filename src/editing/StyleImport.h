@@ -31,10 +31,13 @@ void ImportHeaderFooterStyles(TDoc& document);
 
 // Makes sure "TOC Title" and "TOC 1".."TOC n" (n = levels, 1..9) exist for
 // a table of contents. The style source's TOC styles come first (replacing
-// the document's unless the table is being rebuilt); those still missing
-// are made from the built-in ones, each level indented 240 twips more than
-// the one before. Up to two undoable style-list changes.
-void ImportTocStyles(TDoc& document, const TDoc* styleSource, std::int32_t levels, bool rebuild);
+// the document's unless the table is being rebuilt), then those of the
+// template of the document's format that are still missing; those missing
+// after both are made from the built-in ones, each level indented 240 twips
+// more than the one before. Either source may be absent. Up to three
+// undoable style-list changes.
+void ImportTocStyles(TDoc& document, const TDoc* styleSource, const TDoc* formatTemplate,
+                     std::int32_t levels, bool rebuild);
 
 // Makes the paragraphs headings of the level (0..8, "Heading 1".."Heading 9"
 // or the paragraph attribute) or, with 9, body text.

@@ -400,9 +400,23 @@ TTocStyleSourceLoader& StyleSourceLoader() {
   return loader;
 }
 
-std::unique_ptr<TDoc> LoadStyleSource(const TTOC_Options& options) {
+TTocTemplateLoader& TemplateLoader() {
+  static TTocTemplateLoader loader;
+  return loader;
+}
+
+// A rebuilt table keeps the styles its entries were given.
+TStyleSourceDoc LoadStyleSource(const TTOC_Options& options) {
   const TTocStyleSourceLoader& loader = StyleSourceLoader();
-  return loader ? loader(options.styleSource) : nullptr;
+  if (!loader || options.rebuild || options.styleSource.empty()) return {};
+  return loader(options.styleSource);
+}
+
+// A template takes nothing from itself.
+TStyleSourceDoc LoadFormatTemplate(const TDoc& document) {
+  const TTocTemplateLoader& loader = TemplateLoader();
+  if (!loader || document.IsTemplateDocument()) return {};
+  return loader(document.Format);
 }
 
 TDocPos InsertionPoint(TDoc& doc) {
@@ -525,10 +539,9 @@ void MakeTableOfContents(TDoc& document, TTOC_Options options) {
   if (bookmarkFound) headings = CollectHeadings(document, first, last, styles, options);
 
   if (!headings.empty()) {
-    // A rebuilt table keeps the styles its entries were given.
-    const std::unique_ptr<TDoc> source =
-        options.rebuild || options.styleSource.empty() ? nullptr : LoadStyleSource(options);
-    ImportTocStyles(document, source.get(), styles.count, options.rebuild);
+    const TStyleSourceDoc source = LoadStyleSource(options);
+    const TStyleSourceDoc formatTemplate = LoadFormatTemplate(document);
+    ImportTocStyles(document, source.get(), formatTemplate.get(), styles.count, options.rebuild);
   }
   TTocContent content(document, insertionPar);
   if (!headings.empty() && options.titleFlag && !options.title.empty()) {
@@ -582,6 +595,8 @@ std::uint32_t TableOfContentsWorker(TDoc& document, const TCommandArgs& args) {
 void SetTocStyleSourceLoader(TTocStyleSourceLoader loader) {
   StyleSourceLoader() = std::move(loader);
 }
+
+void SetTocTemplateLoader(TTocTemplateLoader loader) { TemplateLoader() = std::move(loader); }
 
 void InstallTableOfContentsWorker() { SetCommandWorker(dcTableOfContents, TableOfContentsWorker); }
 

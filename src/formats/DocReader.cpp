@@ -184,18 +184,20 @@ void TDocReader::ReadPieceTable() {
   for (int story = 0; story < kDocStoryCount; ++story) total += storyLengths_[story];
   if (total > INT32_MAX) throw EFormatFailure(TFormatFailure::kDamaged, "story lengths");
   if (!word97_ && !complex_) {
-    // One 8-bit piece holding the main text, the notes and the headers.
+    // One piece holding the main text, the notes and the headers.
     TPiece piece;
     piece.cpEnd = static_cast<std::int32_t>(std::min<std::int64_t>(
         std::int64_t{storyLengths_[kDocMain]} + storyLengths_[kDocFootnotes] +
             storyLengths_[kDocHeaders] + storyLengths_[kDocEndnotes],
         INT32_MAX));
     piece.fc = static_cast<std::uint32_t>(fib_->S32(TFibField::kFcMin));
+    piece.unicode = (fib_->Flags() & kFibExtChar) != 0;
     pieces_.pieces = {piece};
     return;
   }
   clx_ = ReadTable(TFibField::kClx);
-  std::optional<TPieceTable> table = ParsePieceTable(clx_, word97_);
+  std::optional<TPieceTable> table =
+      ParsePieceTable(clx_, word97_ || (fib_->Flags() & kFibExtChar) != 0);
   if (!table) throw EFormatFailure(TFormatFailure::kDamaged, "piece table");
   pieces_ = std::move(*table);
 }

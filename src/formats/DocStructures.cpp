@@ -129,7 +129,7 @@ std::span<const std::uint8_t> TPlc::Data(std::size_t i) const {
   return bytes_.subspan(at, dataSize_);
 }
 
-std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bool word97) {
+std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bool wideText) {
   TPieceTable table;
   std::size_t at = 0;
   while (at < clx.size() && clx[at] == 1) {
@@ -154,7 +154,7 @@ std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bo
     piece.cpEnd = ReadS32(plc, 4 * (i + 1));
     if (piece.cpStart < 0 || piece.cpEnd < piece.cpStart) return std::nullopt;
     std::uint32_t fc = ReadU32(plc, descriptor + 2);
-    piece.unicode = word97;
+    piece.unicode = wideText;
     if (fc & 0x40000000u) {
       fc = (fc & ~0x40000000u) / 2;
       piece.unicode = false;

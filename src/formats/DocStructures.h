@@ -83,6 +83,9 @@ enum class TFibField : std::uint8_t {
 inline constexpr std::uint32_t kFibComplex = 1u << 2;
 inline constexpr std::uint32_t kFibEncrypted = 1u << 8;
 inline constexpr std::uint32_t kFibWhichTable = 1u << 9;
+// Word 6 and 95 files of the extended character set keep their text in
+// 16-bit units, as Word 97 does.
+inline constexpr std::uint32_t kFibExtChar = 1u << 12;
 
 // A stream range a FIB pair names.
 struct TFcLcb {
@@ -144,8 +147,9 @@ struct TPieceTable {
 };
 
 // Parses a CLX. Pieces whose positions decrease are damage: nothing then.
-// Pieces whose descriptors lie beyond the block are left out.
-std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bool word97);
+// Pieces whose descriptors lie beyond the block are left out. With
+// `wideText` a piece holds 16-bit units unless its descriptor marks it 8-bit.
+std::optional<TPieceTable> ParsePieceTable(std::span<const std::uint8_t> clx, bool wideText);
 
 // The SPRMs a piece's property modifier stands for: a group of the table,
 // or one SPRM built into `single` (3 bytes for Word 97, 2 for Word 6).

@@ -25,6 +25,7 @@
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
+#include "program/DocDispatcher.h"
 #include "program/Templates.h"
 
 namespace qm {
@@ -109,7 +110,18 @@ void InstallProgramServices(TProgramServices services) {
     return std::max(0, PositionPixels(line, n + 1) - PositionPixels(line, n));
   };
   InstallHtmlReader();
-  SetTocStyleSourceLoader(LoadStyleSourceDoc);
+  // A style source or template open in a window lends its styles as they
+  // stand there, unsaved changes included, and stays open.
+  SetTocStyleSourceLoader([](const std::u16string& path) -> TStyleSourceDoc {
+    if (TDoc* open = DocDispatcher().FindOpenDoc(path, true)) return TStyleSourceDoc::Open(*open);
+    return LoadStyleSourceDoc(path);
+  });
+  SetTocTemplateLoader([](std::int32_t format) -> TStyleSourceDoc {
+    const std::u16string name = TemplateOfFormat(GetConfigMan().Options().templates, format);
+    if (TDoc* open = DocDispatcher().FindOpenDoc(TemplatePath(name), true))
+      return TStyleSourceDoc::Open(*open);
+    return LoadTemplateDoc(name);
+  });
 }
 
 void ApplyLoadedSettings() {

@@ -94,10 +94,14 @@ bool LoadBuiltInTemplate(const std::u16string& path, TDoc& document) {
   return true;
 }
 
+std::u16string TemplatePath(const std::u16string& name) {
+  const std::u16string path = name.empty() ? std::u16string(kNormalName) : name;
+  return path.starts_with(u"/") ? path : GetTemplatesFolder() + path;
+}
+
 std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name) {
   const std::u16string folder = GetTemplatesFolder();
-  std::u16string path = name.empty() ? std::u16string(kNormalName) : name;
-  if (!path.starts_with(u"/")) path = folder + path;
+  std::u16string path = TemplatePath(name);
   if (::access(Utf16ToUtf8(path).c_str(), F_OK) == 0) {
     auto document = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;

@@ -31,6 +31,8 @@ bool LoadBuiltInTemplate(const std::u16string& path, TDoc& document);
 // lie in the templates folder, no name is "Normal.rtf"), else the built-in
 // Normal template after "Cannot open file" for a missing file of another name.
 std::unique_ptr<TDoc> LoadTemplateDoc(const std::u16string& name);
+// The file LoadTemplateDoc reads for the name.
+std::u16string TemplatePath(const std::u16string& name);
 // A document file read only for its styles (a table of contents' style
 // source), without a window; none when it cannot be read.
 std::unique_ptr<TDoc> LoadStyleSourceDoc(const std::u16string& path);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "editing/Bookmarks.h"
 #include "editing/Clipboard.h"
 #include "editing/FieldUpdate.h"
+#include "editing/FragmentHighlight.h"
 #include "formats/Dispatch.h"
 #include "formats/HtmlPictureFetch.h"
 #include "formats/Open.h"
@@ -50,6 +52,7 @@
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
 #include "language/HyphenationData.h"
+#include "language/OccurrenceSearch.h"
 #include "language/SpellAtCaret.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
@@ -370,6 +373,16 @@ void TProgram::MakeMainWindow() {
   services.hasTimedWork = [] {
     TDoc* active = ActiveDocument();
     return DocumentsNeedSafeCopies() || (active && BackgroundWorkPending(*active));
+  };
+  // From idle time: the steps of a fragment a panel shows, every half
+  // second, and the search for the selected word's other occurrences, a
+  // slice at a time.
+  services.activeDocumentWork = [] {
+    TDoc* active = ActiveDocument();
+    if (!active) return false;
+    if (ShowFragmentStepDue(*active)) ShowFragmentStep(*active);
+    const bool searching = ContinueOccurrenceSearch(*active, std::chrono::milliseconds(20));
+    return searching || active->FragmentShow.state != 0;
   };
   window_ = std::make_unique<TMainWindow>(std::move(services));
   SetIdleTimeSource([] { return static_cast<std::int64_t>(IdleTime()); });

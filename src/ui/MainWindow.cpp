@@ -148,7 +148,10 @@ void TMainWindow::BuildIdlePass() {
   idle_.Add("document bar", none);
   idle_.Add("document bar drop", none);
   idle_.Add("toolbar customizing", none);
-  idle_.Add("active document work", none);
+  idle_.Add("active document work", [this] {
+    activeDocumentWorkWaits_ = services_.activeDocumentWork && services_.activeDocumentWork();
+    return false;
+  });
   idle_.Add("system colours", none);
   idle_.Add("handed-over files", [this] { return OpenPendingFile(); });
   idle_.Add("notifications", none);
@@ -203,7 +206,8 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 // ---- Timers ----
 
 void TMainWindow::ArmTimers() {
-  const bool work = settingsSavePending_ || (services_.hasTimedWork && services_.hasTimedWork());
+  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ ||
+                    (services_.hasTimedWork && services_.hasTimedWork());
   if (work && !periodicTimer_.isActive()) {
     periodicTimer_.start();
   } else if (!work && periodicTimer_.isActive()) {
@@ -220,6 +224,7 @@ void TMainWindow::PeriodicTick() {
   if (Quiet()) return;
   const bool pausing = pauses_.Tick();
   if (services_.periodicWork) services_.periodicWork(pausing);
+  if (activeDocumentWorkWaits_) ArmIdlePass();
   // A modal dialog holds the save back until it closes.
   if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
     settingsSavePending_ = false;

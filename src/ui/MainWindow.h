@@ -46,6 +46,10 @@ struct TMainWindowServices {
   // timer runs only while `hasTimedWork` answers true.
   std::function<void(bool pausing)> periodicWork;
   std::function<bool()> hasTimedWork;
+  // The idle work of the active document (the steps of a fragment being
+  // shown); true while it waits to run again, which the periodic timer then
+  // brings about. Empty: none.
+  std::function<bool()> activeDocumentWork;
   // A damaged document: its emergency copy (the error text, empty when it
   // worked) and its close. Empty save: no copy is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
@@ -124,6 +128,7 @@ class TMainWindow : public QMainWindow {
   std::deque<TPendingFile> pendingFiles_;
   bool openingPendingFile_ = false;
   bool settingsSavePending_ = false;
+  bool activeDocumentWorkWaits_ = false;
   bool handlingDocumentError_ = false;
   bool closing_ = false;
   int updateCount_ = 0;

@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t kEnglish = 0x0409;
 constexpr std::int32_t kFrench = 0x040C;
 
-std::string Narrow(const std::u16string& text) { return {text.begin(), text.end()}; }
+std::string Narrow(std::u16string_view text) { return {text.begin(), text.end()}; }
 
 class WordIndexTest : public ::testing::Test {
  protected:
@@ -62,8 +62,8 @@ class WordIndexTest : public ::testing::Test {
     par.BuildWordIndex(par.Index());
     std::vector<std::string> keys;
     const TParWordIndex& index = *par.wordIndex;
-    for (std::size_t k = 0; k < index.keys.size(); ++k) {
-      keys.push_back(Narrow(index.keys[k]) + (index.records[k].isNumber ? "#" : "") + "@" +
+    for (std::size_t k = 0; k < index.KeyCount(); ++k) {
+      keys.push_back(Narrow(index.Key(k)) + (index.records[k].isNumber ? "#" : "") + "@" +
                      std::to_string(index.sentence[k]));
     }
     return keys;
@@ -111,12 +111,12 @@ TEST_F(WordIndexTest, AddressesAndAmpersandsAreNoWords) {
 TEST_F(WordIndexTest, StaysValidUntilTheParagraphChanges) {
   TPar& par = Paragraph(u"one two");
   par.BuildWordIndex(par.Index());
-  ASSERT_EQ(par.wordIndex->keys.size(), 3u);
+  ASSERT_EQ(par.wordIndex->KeyCount(), 3u);
   EXPECT_EQ(par.wordIndex->Find(u"two", 4), 1);
   EXPECT_EQ(par.wordIndex->Find(u"two", 0), -1);
   par.AppendText(u" three");
   par.BuildWordIndex(par.Index());
-  EXPECT_EQ(par.wordIndex->keys.size(), 6u) << "a change made the index stale";
+  EXPECT_EQ(par.wordIndex->KeyCount(), 6u) << "a change made the index stale";
 }
 
 TEST_F(WordIndexTest, WordDelimiters) {

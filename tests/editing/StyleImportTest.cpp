@@ -69,7 +69,7 @@ TEST_F(StyleImport, TocStylesStepInLevelByLevelAndComeFromTheStyleSourceFirst) {
   doc.Styles.AddDefaultStyles();
   SetAttr(doc.Styles[0].parFormat, kParLeftIndent, 100);
   P(u"x");
-  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, 3, false); });
+  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, nullptr, 3, false); });
   ASSERT_GE(doc.Styles.IndexOfId(kStyleTocTitle), 0);
   const auto left = [this](std::int32_t id) {
     TParFormat resolved{};
@@ -80,22 +80,54 @@ TEST_F(StyleImport, TocStylesStepInLevelByLevelAndComeFromTheStyleSourceFirst) {
   EXPECT_EQ(left(kStyleToc1 + 1), 340);
   EXPECT_EQ(left(kStyleToc1 + 2), 580);
   EXPECT_LT(doc.Styles.IndexOfId(kStyleToc1 + 3), 0);
-  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, 3, false); }, false);
+  ExpectOneStep([&] { ImportTocStyles(doc, nullptr, nullptr, 3, false); }, false);
 
   // The style source's "TOC 1" links a list of its own document.
   TDoc source;
   source.Styles.AddDefaultStyles();
-  ImportTocStyles(source, nullptr, 1, false);
+  ImportTocStyles(source, nullptr, nullptr, 1, false);
   source.ListDefs.push_back(NewAutoList());
   TStyle& sourceToc = source.Styles[source.Styles.IndexOfId(kStyleToc1)];
   SetAttr(sourceToc.parFormat, kParLeftIndent, 999);
   SetAttr(sourceToc.parFormat, kParList, static_cast<std::int32_t>(source.ListDefs[0]->Ref()));
   // Rebuilding keeps the document's own styles.
-  ExpectOneStep([&] { ImportTocStyles(doc, &source, 3, true); }, false);
-  ExpectOneStep([&] { ImportTocStyles(doc, &source, 3, false); });
+  ExpectOneStep([&] { ImportTocStyles(doc, &source, nullptr, 3, true); }, false);
+  ExpectOneStep([&] { ImportTocStyles(doc, &source, nullptr, 3, false); });
   const TStyle& toc = doc.Styles[doc.Styles.IndexOfId(kStyleToc1)];
   EXPECT_EQ(GetAttr(toc.parFormat, kParLeftIndent), 999);
   EXPECT_FALSE(toc.HasList());
+}
+
+// The style source replaces the document's TOC styles; the format's
+// template only fills those still missing, before the built-in ones.
+TEST_F(StyleImport, TheFormatTemplateFillsOnlyTheTocStylesStillMissing) {
+  const auto withTocIndents = [](TDoc& document, std::int32_t levels,
+                                 std::initializer_list<std::int32_t> indents) {
+    document.Styles.AddDefaultStyles();
+    ImportTocStyles(document, nullptr, nullptr, levels, false);
+    std::int32_t id = kStyleToc1;
+    for (const std::int32_t indent : indents)
+      SetAttr(document.Styles[document.Styles.IndexOfId(id++)].parFormat, kParLeftIndent, indent);
+  };
+  withTocIndents(doc, 1, {50});
+  P(u"x");
+  TDoc source;
+  withTocIndents(source, 1, {111});
+  TDoc formatTemplate;
+  withTocIndents(formatTemplate, 3, {222, 333, 444});
+  const auto indent = [this](std::int32_t id) {
+    const int index = doc.Styles.IndexOfId(id);
+    return index < 0 ? -1 : GetAttr(doc.Styles[index].parFormat, kParLeftIndent);
+  };
+
+  Run([&] { ImportTocStyles(doc, &source, &formatTemplate, 2, true); });
+  EXPECT_EQ(indent(kStyleToc1), 50) << "a rebuild keeps the document's own";
+  EXPECT_EQ(indent(kStyleToc1 + 1), 333);
+  EXPECT_EQ(indent(kStyleToc1 + 2), -1) << "only the levels asked for";
+  Run([&] { ImportTocStyles(doc, &source, &formatTemplate, 3, false); });
+  EXPECT_EQ(indent(kStyleToc1), 111);
+  EXPECT_EQ(indent(kStyleToc1 + 1), 333);
+  EXPECT_EQ(indent(kStyleToc1 + 2), 444);
 }
 
 struct TSiblingCase {

@@ -112,7 +112,7 @@ TEST_F(TableOfContents, ANamedStyleSourceGivesItsTocStylesToANewTableOnly) {
     read.push_back(path);
     auto source = std::make_unique<TDoc>(false);
     source->Styles.AddDefaultStyles();
-    ImportTocStyles(*source, nullptr, 1, false);
+    ImportTocStyles(*source, nullptr, nullptr, 1, false);
     SetAttr(source->Styles[source->Styles.IndexOfId(kStyleToc1)].parFormat, kParLeftIndent, 999);
     return source;
   });
@@ -130,6 +130,28 @@ TEST_F(TableOfContents, ANamedStyleSourceGivesItsTocStylesToANewTableOnly) {
   Build(options);
   EXPECT_EQ(read.size(), 1u) << "a rebuilt table keeps the document's styles";
   SetTocStyleSourceLoader(nullptr);
+}
+
+// The template of the document's format, open in a window here, gives the
+// TOC styles the document lacks and stays open.
+TEST_F(TableOfContents, TheFormatsOpenTemplateLendsTheMissingTocStyles) {
+  Fixture();
+  doc.Format = kFormatDOCX;
+  TDoc formatTemplate;
+  formatTemplate.Styles.AddDefaultStyles();
+  ImportTocStyles(formatTemplate, nullptr, nullptr, 1, false);
+  SetAttr(formatTemplate.Styles[formatTemplate.Styles.IndexOfId(kStyleToc1)].parFormat,
+          kParLeftIndent, 777);
+  std::vector<std::int32_t> asked;
+  SetTocTemplateLoader([&](std::int32_t format) {
+    asked.push_back(format);
+    return TStyleSourceDoc::Open(formatTemplate);
+  });
+  Build(TTOC_Options{});
+  SetTocTemplateLoader(nullptr);
+  EXPECT_EQ(asked, std::vector<std::int32_t>{kFormatDOCX});
+  EXPECT_EQ(GetAttr(doc.Styles[doc.Styles.IndexOfId(kStyleToc1)].parFormat, kParLeftIndent), 777);
+  EXPECT_GE(formatTemplate.Styles.IndexOfId(kStyleToc1), 0) << "the open template is not freed";
 }
 
 TEST_F(TableOfContents, RebuildingKeepsTheUsersLeaderAndTheHeadingBookmarks) {

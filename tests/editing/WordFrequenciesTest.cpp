@@ -69,6 +69,30 @@ TEST_F(WordFrequencies, PhrasesThatAddNothingAreLeftOut) {
                            {"ate red apple pie", 2}, {"red apple", 3}, {"Go to the house", 2}}));
 }
 
+// "ß" has the two-letter capital "SS": a paragraph holding it is compared
+// key by key, the others letter by letter, and the two must still meet.
+TEST_F(WordFrequencies, WordsWhoseCapitalsAreLongerGroupWithTheirSpelledOutForm) {
+  P(u"Die Straße.");
+  P(u"die STRASSE.");
+  P(u"DIE strasse.");
+  ASSERT_TRUE(CollectWordFrequencies(doc));
+  std::map<std::u16string, int> listed;
+  for (const TWordFrequency& entry : doc.WordFrequencies.entries)
+    listed[entry.text] = entry.Count();
+  EXPECT_EQ(listed,
+            (std::map<std::u16string, int>{{u"Die", 3}, {u"Straße", 3}, {u"Die Straße", 3}}));
+}
+
+TEST_F(WordFrequencies, ACommonPhraseFoundOnceIsListed) {
+  P(u"by and large it works");
+  TWordFrequencyOptions options;
+  options.isCommonWord = [](std::int32_t, std::u16string_view word) {
+    return word == u"by and large";
+  };
+  ASSERT_TRUE(CollectWordFrequencies(doc, options));
+  EXPECT_EQ(Phrases(), (std::map<std::string, int>{{"by and large", 1}}));
+}
+
 TEST_F(WordFrequencies, KeptUntilTheUndoHistoryChanges) {
   P(u"one two two");
   int builds = 0;

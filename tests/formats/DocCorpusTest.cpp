@@ -86,6 +86,20 @@ TEST_F(DocCorpusTest, Word6FilesReadByTheWord6Rules) {
   }
 }
 
+// A Word 95 file of the extended character set (fast saved) keeps its text
+// in 16-bit units: read as bytes, its paragraphs lost most of their words.
+TEST_F(DocCorpusTest, ExtendedCharacterWord95TextIsReadIn16BitUnits) {
+  const fs::path file = corpus_ / "doc" / "Bug51944.doc";
+  testing::TOpened opened = testing::OpenFile(file);
+  ASSERT_TRUE(opened.ok);
+  const testing::TAgreement agreement = testing::Agreement(
+      testing::NormalizedLines(testing::TextInMemory(*opened.document), "\n\t\f"),
+      testing::NormalizedLines(testing::ReadFileBytes(testing::OracleOf(corpus_, file)), "\n\t\f"));
+  // Read as bytes, 6 of its 29 paragraphs agreed; three still hold one
+  // character of their own ("59" and two apostrophes).
+  EXPECT_GE(agreement.Share(), 0.85);
+}
+
 TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {
   std::vector<testing::TAgreement> agreements;
   int matched = 0, total = 0;

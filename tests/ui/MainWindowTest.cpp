@@ -1,6 +1,7 @@
 // The main window at work: one update for many requests, handed-over files
-// opened one per idle pass, a resting window without running timers, and an
-// error inside an edit that closes only the damaged document.
+// opened one per idle pass, a resting window without running timers, work
+// that waits coming back on its own, and an error inside an edit that closes
+// only the damaged document.
 #include "ui/MainWindow.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,19 @@ TEST_F(MainWindowTest, ARestingWindowRunsNoTimer) {
   documentsOpen = false;
   window.RunIdlePass();
   EXPECT_FALSE(window.PeriodicTimerActive());
+}
+
+// A fragment being shown waits half a second between its steps: the
+// periodic timer brings the idle pass back until the work says it is done.
+TEST_F(MainWindowTest, WaitingDocumentWorkRunsAgainWithoutInput) {
+  int runs = 0;
+  TMainWindow window(With(&TMainWindowServices::activeDocumentWork, [&] { return ++runs < 3; }));
+  window.RunIdlePass();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(window.PeriodicTimerActive());
+  for (int wait = 0; wait < 50 && runs < 3; ++wait) QTest::qWait(20);
+  EXPECT_EQ(runs, 3);
+  EXPECT_FALSE(window.PeriodicTimerActive()) << "finished work leaves no timer running";
 }
 
 TEST_F(MainWindowTest, AnErrorInsideAnEditClosesOnlyThatDocument) {
