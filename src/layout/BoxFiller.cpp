@@ -926,7 +926,8 @@ TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int3
   return frame;
 }
 
-std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed) {
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed,
+                                                TShapeProps* references) {
   const TLine* anchor = AnchorLine(shape);
   TBox* box = anchor ? BoxOfLine(*anchor) : nullptr;
   if (box && box->Has(kBoxDropCap)) box = box->Parent;
@@ -940,7 +941,9 @@ std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShap
   }
   const TPlacementFrame frame = PlacementFrameAt(*box, *shape.paragraph, parTop, false);
   TShapeProps props = shape.props;
-  return ApplyAnchorReference(placed, props, frame);
+  const TShapeRect stored = ApplyAnchorReference(placed, props, frame);
+  if (references) *references = std::move(props);
+  return stored;
 }
 
 bool BreaksBeforeEnd(const TLine& line) {

@@ -2,16 +2,23 @@
 #include "ui/DocKeys.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/AttrAccess.h"
+#include "core/Formats.h"
+#include "core/Styles.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/OccurrenceMarks.h"
+#include "editing/StyleListFormat.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
@@ -27,8 +34,11 @@
 #include "layout/WordsAndSentences.h"
 #include "platform/gui/KeyCodes.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/DocKeysOptions.h"
+#include "ui/DocKeysShapes.h"
 #include "ui/HotKeys.h"
 #include "ui/TypedChars.h"
 
@@ -40,6 +50,27 @@ namespace {
 
 // The command the Esc chain leaves print preview with.
 constexpr std::int32_t kCmdPrintPreview = 290;
+constexpr std::int32_t kCmdPromoteListItem = 9340;
+constexpr std::int32_t kCmdDemoteListItem = 9341;
+
+// Shape nudges, twips; the fast step once a run lasts this long.
+constexpr std::int32_t kNudge = 20;
+constexpr std::int32_t kFastNudge = 160;
+constexpr std::int64_t kFastNudgeAfterMs = 2000;
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool HasListFormat(const TPar& par) {
+  const auto listed = [](const TParFormat& format) {
+    const std::int32_t list = GetAttr(format, kParList);
+    return list != 0 && list != kUndefined;
+  };
+  return listed(par.format) || listed(par.GetStyle().parFormat);
+}
 
 bool IsModifier(int key) { return key == kVkShift || key == kVkControl || key == kVkMenu; }
 bool IsNavigation(int key) { return key >= kVkPrior && key <= kVkDown; }
@@ -200,6 +231,7 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
 
 void TDocKeyboard::KeyUp(int key) {
   keyDownCount = 0;
+  nudgeStart_ = 0;
   (void)key;
   if (deferredEnter_) {
     deferredEnter_ = false;
@@ -208,14 +240,81 @@ void TDocKeyboard::KeyUp(int key) {
 }
 
 bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
-  // Tab in a table cell moves between cells instead of typing a tab.
-  if (key == kVkTab && (shift & (kCtrlKey | kAltKey)) == 0 && !HasSelection(doc_) &&
-      doc_.SelectedShapes.empty() && InTable(doc_) && IsCommandBuilt(dcTabToNextCell) &&
-      (shift & kShiftKey) == 0) {
-    if (!doc_.WarnIfReadOnly()) PerformSimple(doc_, dcTabToNextCell);
+  // Rows tried in order; the first whose condition holds takes the key.
+  const bool plainOrShift = (shift & (kCtrlKey | kAltKey)) == 0;
+  const bool textSelected = HasSelection(doc_);
+  const std::int32_t paragraph = doc_.Caret.paragraph;
+  const bool atParStart = !textSelected && doc_.Caret.offset == 0;
+  if (key == kVkReturn) {
+    if (!textSelected && IsTablePar(doc_, paragraph) && IsRowEnd(doc_, paragraph) &&
+        InTableRow(doc_, paragraph) && IsCommandBuilt(dcInsertTableRow)) {
+      if (!doc_.WarnIfReadOnly()) InsertRowAfter(paragraph);
+      return true;
+    }
+    if (doc_.Occurrences.matches.Count() > 0 &&
+        EnterSelectsInstances()) {
+      SelectAllMatches(doc_);
+      return true;
+    }
+  }
+  const bool shapesSelected = !textSelected && !doc_.SelectedShapes.empty();
+  if (key == kVkTab && plainOrShift && shapesSelected) {
+    CycleSelectedShape(doc_, (shift & kShiftKey) != 0);
+    return true;
+  }
+  const bool arrow = key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown;
+  if (arrow && plainOrShift && shapesSelected) {
+    if (!doc_.WarnIfReadOnly()) Nudge(key, (shift & kShiftKey) != 0);
+    return true;
+  }
+  if (key == kVkTab && plainOrShift && InTable(doc_) && IsCommandBuilt(dcTabToNextCell)) {
+    if (!doc_.WarnIfReadOnly()) {
+      if ((shift & kShiftKey) != 0) {
+        TabToPrevCell(doc_, paragraph);
+      } else {
+        PerformSimple(doc_, dcTabToNextCell);
+      }
+    }
+    return true;
+  }
+  const bool listKeys = TabChangesListLevels();
+  if (listKeys && atParStart && key == kVkBack && IsCommandEnabled(kCmdPromoteListItem)) {
+    RunCommand(kCmdPromoteListItem);
+    return true;
+  }
+  if (listKeys && atParStart && key == kVkTab &&
+      (IsCommandEnabled(kCmdPromoteListItem) || IsCommandEnabled(kCmdDemoteListItem))) {
+    RunCommand(kCmdDemoteListItem);
+    return true;
+  }
+  if (key == kVkBack && atParStart && HasListFormat(doc_.Par(paragraph))) {
+    if (CheckStyleListFormat(doc_) && !doc_.WarnIfReadOnly()) {
+      PerformSimple(doc_, dcRemoveListFormat);
+    }
     return true;
   }
   return false;
+}
+
+void TDocKeyboard::InsertRowAfter(std::int32_t rowEnd) {
+  TPendingTableInsert pending;
+  pending.kind = 1;
+  pending.tableParagraph = rowEnd;
+  pending.referenceRow = &RowOf(doc_, rowEnd);
+  const std::int32_t next = rowEnd + 1;
+  if (next < doc_.ParCount() && IsTablePar(doc_, next) && InTableRow(doc_, next)) {
+    pending.nextRow = &RowOf(doc_, next);
+  }
+  doc_.PendingTableInsert = pending;
+  PerformSimple(doc_, dcInsertTableRow);
+}
+
+void TDocKeyboard::Nudge(int key, bool resize) {
+  const std::int64_t now = host_.tickMs ? host_.tickMs() : SteadyMilliseconds();
+  if (nudgeStart_ == 0) nudgeStart_ = now;
+  // A key held on moves slowly at first, then eight times as fast.
+  const std::int32_t step = now - nudgeStart_ > kFastNudgeAfterMs ? kFastNudge : kNudge;
+  NudgeSelectedShapes(doc_, key, resize, step);
 }
 
 void TDocKeyboard::RunCommand(std::int32_t command) {

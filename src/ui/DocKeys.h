@@ -29,6 +29,8 @@ struct TDocKeyHost {
   std::function<void()> restoreCaret;
   // Runs a program command (by its number). Empty: the command manager.
   std::function<void(std::int32_t command)> runCommand;
+  // Milliseconds of a steady clock. Empty: the system's.
+  std::function<std::int64_t()> tickMs;
 };
 
 // Hands a key the window does not handle itself, with its shift state
@@ -72,6 +74,10 @@ class TDocKeyboard {
   void SetGoalColumn();
   void AfterMove();
   void RunCommand(std::int32_t command);
+  // Enter on a row-end mark: a row like this one after it.
+  void InsertRowAfter(std::int32_t rowEnd);
+  // An arrow moves (resizes) the selected shapes, faster once held long.
+  void Nudge(int key, bool resize);
 
   TDoc& doc_;
   TDocKeyHost host_;
@@ -80,6 +86,8 @@ class TDocKeyboard {
   std::optional<TBoxRect> pagingRect_;
   bool deferredEnter_ = false;
   std::uint32_t deferredShift_ = 0;
+  // When the arrows' run of shape nudges began; 0 outside a run.
+  std::int64_t nudgeStart_ = 0;
 };
 
 }  // namespace qm

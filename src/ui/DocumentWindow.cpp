@@ -104,7 +104,8 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       keyboard_(document, TDocKeyHost{.mouseBusy = [this] { return IsBusy(true); },
                                       .cancelMouseOperation = [this] { CancelMode(); },
                                       .restoreCaret = [this] { RestoreCaret(); },
-                                      .runCommand = {}}) {
+                                      .runCommand = {},
+                                      .tickMs = {}}) {
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
+#include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/AnchorMark.h"
@@ -36,10 +38,13 @@
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "platform/gui/KeyCodes.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandManager.h"
 #include "ui/DocHints.h"
 #include "ui/DocPointers.h"
+#include "ui/DocKeys.h"
 #include "ui/DocumentWindow.h"
 #include "ui/ListSelection.h"
 #include "ui/TableFixture.h"
@@ -586,11 +591,11 @@ TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
 
 // A square floating shape an inch wide anchored at the start of the first
 // paragraph, laid out and shown; its rectangle in window pixels.
-TShape& AddShape(TDoc& doc) {
+TShape& AddShape(TDoc& doc, std::array<std::int32_t, 4> floatRect = {720, 0, 2160, 1440}) {
   doc.Shapes.push_back(std::make_unique<TShape>());
   TShape& shape = *doc.Shapes.back();
   shape.props.wrapType = kWrapSquare;
-  shape.props.floatRect = {720, 0, 2160, 1440};
+  shape.props.floatRect = floatRect;
   doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
   TField* anchor = doc.Fields.back().get();
   anchor->shape = &shape;
@@ -663,6 +668,87 @@ TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) 
       EXPECT_EQ(after.left, before.left) << "the top-left corner stays";
     }
     if (c.steps > 0) {
+      doc.Undo();
+      Paginate(doc, 0, 0x7FFFFFFF);
+      EXPECT_EQ(shape.placedRect, before);
+    }
+  }
+}
+
+// Tab and Shift+Tab step through the page's shapes by top, then left,
+// round the page when no other page has shapes.
+TEST_F(DocMouseTest, TabAndShiftTabStepThroughTheShapesInReadingOrder) {
+  TDoc& doc = Open(kText);
+  TShape& lower = AddShape(doc, {0, 2880, 1440, 4320});
+  TShape& right = AddShape(doc, {4320, 0, 5760, 1440});
+  TShape& left = AddShape(doc, {720, 0, 2160, 1440});
+  doc.SelectedShapes = {&left};
+  const std::pair<Qt::KeyboardModifiers, TShape*> steps[] = {
+      {Qt::NoModifier, &right},    {Qt::NoModifier, &lower},   {Qt::NoModifier, &left},
+      {Qt::ShiftModifier, &lower}, {Qt::ShiftModifier, &right},
+  };
+  for (const auto& [modifiers, expected] : steps) {
+    QTest::keyClick(form_, Qt::Key_Tab, modifiers);
+    EXPECT_EQ(doc.SelectedShapes, std::vector<TShape*>{expected});
+  }
+  EXPECT_EQ(ParText(doc, 0), kText[0]) << "no tab typed";
+}
+
+// Arrows with shapes selected and no text selected: a move of 20 twips per
+// press, 160 once the key has been held more than two seconds; Shift
+// resizes on both sides in proportion, not beyond the smallest size. Each
+// press is one undo step; a read-only document refuses.
+TEST_F(DocMouseTest, ArrowsNudgeAndResizeTheSelectedShapes) {
+  struct TCase {
+    const char* name;
+    std::array<std::int32_t, 4> floatRect;
+    int key;
+    bool shift;
+    std::int64_t heldMs;  // since the run's first press
+    TShapeRect change;    // added to left, top, right, bottom
+    bool readOnly = false;
+  };
+  using namespace platform;
+  const TCase cases[] = {
+      {"Right moves", {720, 0, 2160, 1440}, kVkRight, false, 0, {20, 0, 20, 0}},
+      {"Up moves", {720, 720, 2160, 2160}, kVkUp, false, 0, {0, -20, 0, -20}},
+      {"held long moves fast", {720, 0, 2160, 1440}, kVkLeft, false, 2500, {-160, 0, -160, 0}},
+      {"Shift+Up grows in proportion", {720, 720, 3600, 2160}, kVkUp, true, 0,
+       {-40, -20, 40, 20}},
+      {"Shift+Down at the smallest size", {720, 720, 1100, 1100}, kVkDown, true, 0, {}},
+      {"read-only", {720, 0, 2160, 1440}, kVkRight, false, 0, {}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TScriptedUserInterfaceScope ui;
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc, c.floatRect);
+    doc.SelectedShapes = {&shape};
+    doc.SetFlag(kFlagOpenedReadOnly, c.readOnly);
+    std::int64_t now = 1000;
+    TDocKeyboard keys(doc, {.mouseBusy = {},
+                            .cancelMouseOperation = {},
+                            .restoreCaret = {},
+                            .runCommand = {},
+                            .tickMs = [&now] { return now; }});
+    const TShapeRect before = shape.placedRect;
+    const std::int32_t undoBefore = doc.UndoIndex;
+    const std::uint32_t shift = c.shift ? std::uint32_t{kShiftKey} : 0u;
+    if (c.heldMs > 0) {
+      // The run's first press, undone so only the last one is measured.
+      ASSERT_TRUE(keys.KeyDown(c.key, shift));
+      doc.Undo();
+      now += c.heldMs;
+    }
+    EXPECT_TRUE(keys.KeyDown(c.key, shift));
+    keys.KeyUp(c.key);
+    const TShapeRect expected{before.left + c.change.left, before.top + c.change.top,
+                              before.right + c.change.right, before.bottom + c.change.bottom};
+    EXPECT_EQ(shape.placedRect, expected);
+    const bool changed = !(expected == before);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + (changed ? 1 : 0));
+    EXPECT_EQ(ui->asked.size(), c.readOnly ? 1u : 0u);
+    if (changed) {
       doc.Undo();
       Paginate(doc, 0, 0x7FFFFFFF);
       EXPECT_EQ(shape.placedRect, before);

@@ -286,6 +286,57 @@ TEST_F(DocumentWindowTest, PagingInATableKeepsTheCaretsColumn) {
   }
 }
 
+// Tab and Shift+Tab between cells, Tab in the last cell and Enter on a
+// row end adding a row; in a read-only document neither adds one.
+TEST_F(DocumentWindowTest, TableKeysMoveBetweenCellsAndAddRows) {
+  struct TCase {
+    const char* name;
+    TDocPos from;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::int32_t caretParagraph;  // -1: not checked
+    int rowsAdded;
+    bool readOnly = false;
+  };
+  // Paragraphs: 0 "a", 1 "b", 2 row end, 3 "c", 4 "d", 5 row end, 6 "after".
+  const TCase cases[] = {
+      {"Tab to the next cell", MakePos(0, 1), Qt::Key_Tab, Qt::NoModifier, 1, 0},
+      {"Shift+Tab to the cell before", MakePos(3, 0), Qt::Key_Backtab, Qt::ShiftModifier, 1, 0},
+      {"Shift+Tab in the first cell stays", MakePos(0, 0), Qt::Key_Backtab, Qt::ShiftModifier, 0,
+       0},
+      {"Tab in the last cell appends a row", MakePos(4, 1), Qt::Key_Tab, Qt::NoModifier, -1, 1},
+      {"Enter on a row end inserts a row", MakePos(2, 0), Qt::Key_Return, Qt::NoModifier, -1, 1},
+      {"Enter on the last row end", MakePos(5, 0), Qt::Key_Return, Qt::NoModifier, -1, 1},
+      {"read-only Enter on a row end", MakePos(2, 0), Qt::Key_Return, Qt::NoModifier, 2, 0, true},
+  };
+  const auto rowEnds = [](TDoc& doc) {
+    int count = 0;
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) count += IsRowEnd(doc, p) ? 1 : 0;
+    return count;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUserInterfaceScope ui;
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}}, {{u"c"}, {u"d"}}}, u"after");
+    });
+    doc.SetFlag(kFlagOpenedReadOnly, c.readOnly);
+    Caret(c.from.paragraph, c.from.offset);
+    const std::int32_t paragraphs = doc.ParCount();
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(rowEnds(doc), 2 + c.rowsAdded);
+    EXPECT_EQ(doc.ParCount(), paragraphs + 3 * c.rowsAdded) << "two cells and a row end";
+    if (c.caretParagraph >= 0) {
+      EXPECT_EQ(doc.Caret.paragraph, c.caretParagraph);
+    }
+    EXPECT_EQ(ui->asked.size(), c.readOnly ? 1u : 0u);
+    if (c.rowsAdded > 0) {
+      doc.Undo();
+      EXPECT_EQ(doc.ParCount(), paragraphs) << "one undo step";
+    }
+  }
+}
+
 // ---- Up and Down as the window shows the text ----
 
 TEST_F(DocumentWindowTest, UpAndDownGoToTheCellAboveOrBelowNotTheNextInTheText) {
@@ -481,7 +532,8 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
                           {.mouseBusy = [&c] { return c.busy; },
                            .cancelMouseOperation = [&cancelled] { cancelled = true; },
                            .restoreCaret = [&restored] { ++restored; },
-                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); }});
+                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); },
+                           .tickMs = {}});
     keyboard.swallowNextEsc = c.swallow;
     EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
     EXPECT_EQ(cancelled, c.cancelled);
