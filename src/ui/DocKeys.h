@@ -62,6 +62,13 @@ class TDocKeyboard {
   void Escape();
   void Navigate(int key, std::uint32_t shift);
   void CollapseSelection(int key, bool extending);
+  // Shift and an arrow on a selected block of whole cells that holds the
+  // anchor: the block grows or shrinks by cells and rows; true when taken.
+  bool TableBlock(int key);
+  void LeaveTableBlock(int key, bool above, const TDocRange& table);
+  // Shift and an arrow back towards an anchor outside the caret's table:
+  // the caret's whole row leaves the selection; true when taken.
+  bool ExtendOverRows(int key);
   void MoveTo(const TDocPos& position, int key);
   void Horizontal(int key, bool ctrl, bool extending);
   void HomeOrEnd(int key, bool ctrl, bool extending);

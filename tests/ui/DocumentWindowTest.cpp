@@ -35,7 +35,9 @@
 #include "editing/HeaderFooterEditing.h"
 #include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/CaretMovement.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
@@ -334,6 +336,96 @@ TEST_F(DocumentWindowTest, TableKeysMoveBetweenCellsAndAddRows) {
       doc.Undo();
       EXPECT_EQ(doc.ParCount(), paragraphs) << "one undo step";
     }
+  }
+}
+
+// A selected block of whole cells that holds the anchor grows and shrinks
+// by cells and rows under Shift and the arrows, and leaves the table past
+// its first or last row; a single cell goes back to its characters.
+TEST_F(DocumentWindowTest, ShiftArrowsChangeASelectedBlockOfCells) {
+  // Paragraphs: 0 a, 1 b, 2 c, 3 row end, 4 d, 5 e, 6 f, 7 row end, 8 g,
+  // 9 h, 10 i, 11 row end, 12 "after".
+  struct TStep {
+    Qt::Key key;
+    const char* cells;  // the wholly selected cells afterwards
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TStep> steps;
+    TDocPos caret;  // at the end; offset -1: any but 0
+  };
+  const TCase cases[] = {
+      {"widen, narrow, move rows, leave above",
+       {{Qt::Key_Right, "ef"},
+        {Qt::Key_Down, "efhi"},
+        {Qt::Key_Left, "eh"},
+        {Qt::Key_Left, "degh"},
+        {Qt::Key_Left, "de"},
+        {Qt::Key_Up, "abde"},
+        {Qt::Key_Up, "abde"}},
+       MakePos(0, 0)},
+      {"leave below", {{Qt::Key_Down, "eh"}, {Qt::Key_Down, "defghi"}}, MakePos(12, -1)},
+      {"a single cell shrinks to its characters", {{Qt::Key_Left, ""}}, MakePos(5, 1)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}, {u"c"}}, {{u"d"}, {u"e"}, {u"f"}},
+                                 {{u"g"}, {u"h"}, {u"i"}}},
+                         u"after", 2000);
+    });
+    // The cell "e" selected, the anchor at its start and the caret at its end.
+    Caret(5, 0);
+    SelectRange(doc, CellRange(doc, 5), 0);
+    doc.SelectionAnchor = MakePos(5, 0);
+    MoveCaretAndSelect(doc, CellRange(doc, 5).end, kMoveOnly, 0);
+    for (const TStep& step : c.steps) {
+      Key(step.key, Qt::ShiftModifier);
+      std::string cells;
+      for (std::int32_t p = 0; p < 12; ++p) {
+        if (!IsRowEnd(doc, p) && ParWhollySelected(doc, p)) {
+          cells.push_back(static_cast<char>(doc.Par(p).CharAt(0)));
+        }
+      }
+      EXPECT_EQ(cells, step.cells);
+    }
+    EXPECT_EQ(doc.Caret.paragraph, c.caret.paragraph);
+    if (c.caret.offset >= 0) {
+      EXPECT_EQ(doc.Caret.offset, c.caret.offset);
+    } else {
+      EXPECT_GT(doc.Caret.offset, 0);
+    }
+  }
+}
+
+// Shift and an arrow back towards an anchor outside the table take the
+// caret's whole row out of the selection.
+TEST_F(DocumentWindowTest, ShiftArrowsTowardsAnAnchorOutsideTheTableTakeWholeRowsOut) {
+  // Paragraphs: 0 a, 1 b, 2 row end, 3 c, 4 d, 5 row end, 6 "after".
+  struct TCase {
+    const char* name;
+    TDocPos anchor, caret;
+    Qt::Key key;
+    TDocPos expected;
+  };
+  const TCase cases[] = {
+      {"Right from before the anchor", MakePos(6, 3), MakePos(0, 1), Qt::Key_Right,
+       MakePos(3, 0)},
+      {"Down from before the anchor", MakePos(6, 3), MakePos(3, 0), Qt::Key_Down, MakePos(6, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}}, {{u"c"}, {u"d"}}}, u"after");
+    });
+    Caret(c.anchor.paragraph, c.anchor.offset);
+    TDocPos caret = c.caret;
+    LayOutToPos(doc, caret, false);
+    MoveCaretAndSelect(doc, caret, kMoveExtend, 0);
+    Key(c.key, Qt::ShiftModifier);
+    EXPECT_EQ(doc.Caret.paragraph, c.expected.paragraph);
+    EXPECT_EQ(doc.Caret.offset, c.expected.offset);
+    EXPECT_EQ(ComparePos(doc.SelectionAnchor, c.anchor), 0);
   }
 }
 
