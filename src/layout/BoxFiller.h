@@ -52,6 +52,10 @@ TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int3
 // position references the offsets are measured from.
 std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed,
                                                 TShapeProps* references = nullptr);
+// The same for a shape whose anchor moves to the paragraph of `anchor`.
+std::optional<TShapeRect> StoredRectAtLine(const TShape& shape, const TLine* anchor,
+                                           const TShapeRect& placed,
+                                           TShapeProps* references = nullptr);
 
 bool KeepsWithNext(TDoc& document, std::int32_t paragraph);
 // The line box is the last of its page's main flow: the last child of its

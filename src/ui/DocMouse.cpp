@@ -484,8 +484,11 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     Cancel();
   }
   if (tracking_ & kTrackShapeDragging) {
-    shapes_.Move(point, MovedFar(dragStart_, point));
-    SetPointer(kPointerObject);
+    const bool far = MovedFar(dragStart_, point);
+    // Once under way, a drag near the window's edge scrolls on.
+    if (far) ArmAutoScroll(point, modifiers);
+    shapes_.Move(point, far);
+    if (const int pointer = shapes_.DragPointer()) SetPointer(pointer);
     return;
   }
   if (tracking_ & kTrackTableDragging) {

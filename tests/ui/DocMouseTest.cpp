@@ -675,6 +675,51 @@ TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) 
   }
 }
 
+// A shape dragged beside other text takes its anchor along, to the
+// paragraph on the page it is dropped on: one undo step puts both back.
+TEST_F(DocMouseTest, AMovedShapeTakesItsAnchorToTheTextItIsDroppedBeside) {
+  std::vector<std::u16string> paragraphs;
+  for (int i = 0; i < 80; ++i) paragraphs.push_back(u"line " + std::u16string(1, u'a' + i % 26));
+  struct TCase {
+    const char* name;
+    bool otherPage;  // else a few lines lower on the same page
+  };
+  const TCase cases[] = {{"a few lines lower", false}, {"onto the next page", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Tall enough to show the first page and the top of the second.
+    TDoc& doc = Open(paragraphs, 700, 1400);
+    TShape& shape = AddShape(doc);
+    ASSERT_GE(Pages(doc).size(), 2u);
+    form_->repaint();
+    const TPar* anchorBefore = shape.paragraph;
+    const QRect r = ShapeInWindow(doc, shape);
+    const QPoint from = r.center();
+    const QPoint to = c.otherPage ? QPoint(from.x(), Pages(doc)[1]->ViewRect.top + 250 -
+                                                         doc.ViewOrigin.y)
+                                  : from + QPoint(0, 120);
+    const std::int32_t undoBefore = doc.UndoIndex;
+    Press(from);
+    MoveTo(from + QPoint(0, 8));
+    MoveTo(to);
+    EXPECT_EQ(form_->Mouse().Pointer(), kPointerShapeMove);
+    Release(to);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+    ASSERT_NE(shape.paragraph, anchorBefore) << "the anchor moved";
+    const std::int32_t firstOfPage2 = Pages(doc)[1]->FirstLine(kNoStories)->paragraph->Index();
+    EXPECT_EQ(shape.paragraph->Index() >= firstOfPage2, c.otherPage);
+    TPage* page = nullptr;
+    for (TPage* p : Pages(doc)) {
+      if (std::find(p->Shapes.begin(), p->Shapes.end(), &shape) != p->Shapes.end()) page = p;
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PageIndex, c.otherPage ? 1 : 0);
+    doc.Undo();
+    Paginate(doc, 0, 0x7FFFFFFF);
+    EXPECT_EQ(shape.paragraph, anchorBefore);
+  }
+}
+
 // Tab and Shift+Tab step through the page's shapes by top, then left,
 // round the page when no other page has shapes.
 TEST_F(DocMouseTest, TabAndShiftTabStepThroughTheShapesInReadingOrder) {
