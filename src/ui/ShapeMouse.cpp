@@ -486,13 +486,26 @@ void TShapeMouse::ApplyMove() {
 
 void TShapeMouse::ApplyResize() {
   if (now_ == original_) return;
-  const std::optional<TShapeRect> stored = StoredRectOfPlacement(*shape_, now_);
-  if (!stored) return;
+  // Every selected shape grows by the dragged shape's factors, on the side
+  // of the handle; corners keep a locked shape's proportions.
   TShapeFormat change;
   change.mode = kShapeResize;
-  change.shapes = {shape_};
-  change.rects = {*stored};
-  Perform(doc_, change);
+  const auto resize = [&](TShape& shape) {
+    const bool locked = shape.props.Get(kPropLockAspectRatio) > 0;
+    const auto factors =
+        HandleResizeFactors(handle_, original_, now_.Width(), now_.Height(), locked);
+    const TShapeRect placed =
+        &shape == shape_ && !locked ? now_ : ResizeByHandle(handle_, shape.placedRect, factors);
+    if (const std::optional<TShapeRect> stored = StoredRectOfPlacement(shape, placed)) {
+      change.shapes.push_back(&shape);
+      change.rects.push_back(*stored);
+    }
+  };
+  resize(*shape_);
+  for (TShape* shape : doc_.SelectedShapes) {
+    if (shape != shape_) resize(*shape);
+  }
+  if (!change.shapes.empty()) Perform(doc_, change);
 }
 
 void TShapeMouse::ApplyWrapPoint() {

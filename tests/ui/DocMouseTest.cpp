@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <functional>
 #include <memory>
@@ -673,6 +674,39 @@ TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) 
       EXPECT_EQ(shape.placedRect, before);
     }
   }
+}
+
+// A handle dragged on one of several selected shapes resizes each of them
+// by the same factors, on the handle's side, in one undo step.
+TEST_F(DocMouseTest, AHandleResizesEverySelectedShapeByTheSameFactors) {
+  TDoc& doc = Open(kText);
+  TShape& dragged = AddShape(doc, {720, 0, 2160, 1440});
+  TShape& other = AddShape(doc, {4320, 0, 5040, 720});
+  doc.SelectedShapes = {&dragged, &other};
+  form_->repaint();
+  const TShapeRect before = dragged.placedRect, otherBefore = other.placedRect;
+  const std::int32_t undoBefore = doc.UndoIndex;
+  const QPoint from = ShapeInWindow(doc, dragged).bottomRight();
+  // Half the shape's size again, right and down.
+  const QPoint by(ShapeInWindow(doc, dragged).width() / 2, ShapeInWindow(doc, dragged).height() / 2);
+  Press(from);
+  MoveTo(from + by / 2);
+  MoveTo(from + by);
+  Release(from + by);
+  EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+  const auto near = [](std::int32_t value, std::int32_t expected) {
+    return std::abs(value - expected) <= 20;
+  };
+  EXPECT_TRUE(near(dragged.placedRect.Width(), before.Width() * 3 / 2)) << dragged.placedRect.Width();
+  EXPECT_TRUE(near(other.placedRect.Width(), otherBefore.Width() * 3 / 2))
+      << other.placedRect.Width();
+  EXPECT_TRUE(near(other.placedRect.Height(), otherBefore.Height() * 3 / 2))
+      << other.placedRect.Height();
+  EXPECT_EQ(other.placedRect.left, otherBefore.left) << "the handle's opposite corner stays";
+  EXPECT_EQ(other.placedRect.top, otherBefore.top);
+  doc.Undo();
+  Paginate(doc, 0, 0x7FFFFFFF);
+  EXPECT_EQ(other.placedRect, otherBefore);
 }
 
 // A shape dragged beside other text takes its anchor along, to the
