@@ -87,6 +87,13 @@ bool OnTableOrShape(const TDocHitInfo& hit) {
          (hit.BorderKind != 0 && hit.Marker.kind == 0) || hit.Marker.kind != 0;
 }
 
+// Shift and Ctrl choose how a column border drag changes the widths.
+TColumnResizeMode ColumnResizeMode(Qt::KeyboardModifiers modifiers) {
+  if (modifiers & Qt::ControlModifier) return kResizeScale;
+  if (modifiers & Qt::ShiftModifier) return kResizeShiftRow;
+  return kResizeNextCell;
+}
+
 void CaretTo(TDoc& doc, const TDocPos& position, bool collapse) {
   MoveCaretAndSelect(doc, position, collapse ? kMoveCollapse : kMoveOnly, 0);
 }
@@ -494,7 +501,8 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   if (tracking_ & kTrackTableDragging) {
     ArmAutoScroll(point, modifiers);
     TrackTableDrag(doc_, tableDrag_,
-                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y});
+                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
+                   ColumnResizeMode(modifiers));
     return;
   }
   if (tracking_ & kTrackHandDragging) {
@@ -613,7 +621,7 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     TTableDrag drag = std::move(tableDrag_);
     tableDrag_ = {};
     Cancel();
-    FinishTableDrag(doc_, drag);
+    FinishTableDrag(doc_, drag, ColumnResizeMode(modifiers));
     return;
   }
   if (tracking_ & kTrackShapeDragging) {

@@ -48,6 +48,7 @@
 #include "ui/DocKeys.h"
 #include "ui/DocumentWindow.h"
 #include "ui/ListSelection.h"
+#include "ui/TableDrag.h"
 #include "ui/TableFixture.h"
 
 namespace qm {
@@ -474,6 +475,100 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_TRUE(IsRectEmpty(LayoutOf(doc).TableDragLine)) << "nothing of the drag stays drawn";
   doc.Undo();
   EXPECT_EQ(edges(), before);
+}
+
+// The widths a column border drag gives, by mode: the next cell pays, the
+// row grows (Shift), both sides scale and the outer edges stay (Ctrl), only
+// the selected columns scale (Ctrl with a block selected).
+TEST(ColumnWidthsTest, EachModeMovesTheEdgesItsOwnWay) {
+  struct TCase {
+    const char* name;
+    std::vector<std::int32_t> edges;  // the left edge, then each cell's right edge
+    std::int32_t border, delta;
+    TColumnResizeMode mode;
+    std::vector<std::pair<std::int32_t, std::int32_t>> selected;
+    std::vector<std::int32_t> expected;
+  };
+  const TCase cases[] = {
+      {"the next cell pays", {0, 1000, 2000, 3000}, 1000, 200, kResizeNextCell, {},
+       {0, 1200, 2000, 3000}},
+      {"the row's left edge", {0, 1000, 2000, 3000}, 0, -300, kResizeNextCell, {},
+       {-300, 1000, 2000, 3000}},
+      {"Shift moves every edge right of the border", {0, 1000, 2000, 3000}, 1000, 200,
+       kResizeShiftRow, {}, {0, 1200, 2200, 3200}},
+      {"Ctrl scales both sides", {0, 1000, 2000, 3000}, 1000, 200, kResizeScale, {},
+       {0, 1200, 2100, 3000}},
+      {"Ctrl scales the selected columns only", {0, 1000, 2000, 3000, 4000}, 1000, 200,
+       kResizeScaleSelected, {{1000, 2000}, {3000, 4000}}, {0, 1200, 2100, 3100, 4000}},
+      {"Ctrl at the last edge scales the left side", {0, 1000, 3000}, 3000, -1000, kResizeScale,
+       {}, {0, 667, 2000}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRowFormat format;
+    format.leftEdge = c.edges[0];
+    format.cellCount = static_cast<std::int32_t>(c.edges.size() - 1);
+    for (std::size_t i = 1; i < c.edges.size(); ++i) format.cells[i - 1].rightEdge = c.edges[i];
+    std::vector<TRowFormat> formats{format};
+    ComputeColumnWidths(formats, c.border, c.delta, c.mode, {c.selected});
+    std::vector<std::int32_t> edges{formats[0].leftEdge};
+    for (std::int32_t i = 0; i < formats[0].CellCount(); ++i) {
+      edges.push_back(formats[0].cells[static_cast<std::size_t>(i)].rightEdge);
+    }
+    EXPECT_EQ(edges, c.expected);
+  }
+}
+
+// Shift and Ctrl column drags under the mouse, and the rows a selected
+// block and a vertical merge let a border drag change.
+TEST_F(TableMouseTest, ColumnBorderDragsByModeAndSelection) {
+  struct TCase {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    bool selectFirstRow;  // its first two cells
+    bool mergeSecondColumn;  // the first row's second cell covers the one below
+    std::vector<std::int32_t> rightEdges;  // of each row's three cells after a drag of 40 pixels
+    std::vector<bool> rowsChanged;
+  };
+  // 40 pixels are 600 twips; each cell is 2000 twips wide.
+  const TCase cases[] = {
+      {"plain", {}, false, false, {2600, 4000, 6000}, {true, true, true}},
+      {"Shift grows the rows", Qt::ShiftModifier, false, false, {2600, 4600, 6600},
+       {true, true, true}},
+      {"Ctrl keeps the outer edges", Qt::ControlModifier, false, false, {2600, 4300, 6000},
+       {true, true, true}},
+      {"a selected block limits the rows", {}, true, false, {2600, 4000, 6000},
+       {true, false, false}},
+      {"a merge takes the row below along", {}, true, true, {2600, 4000, 6000},
+       {true, true, false}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([&c](TDoc& built) {
+      BuildTable(built);
+      if (c.mergeSecondColumn) {
+        auto& top = built.TableRows[0]->format.cells[1];
+        top.merged = top.mergeStart = 1;
+        built.TableRows[1]->format.cells[1].merged = 1;
+      }
+    });
+    if (c.selectFirstRow) {
+      SelectRange(doc, {MakePos(CellPar(0, 0), 0), CellRange(doc, CellPar(0, 1)).end}, 0);
+    }
+    const QRect cell = CellRect(0, 0);
+    const QPoint border(cell.x() + cell.width(), cell.center().y());
+    Drag(border, border + QPoint(40, 0), c.keys);
+    for (int r = 0; r < 3; ++r) {
+      SCOPED_TRACE(r);
+      const TRowFormat& format = RowOf(doc, CellPar(r, 0)).format;
+      for (int i = 0; i < 3; ++i) {
+        const std::int32_t expected = c.rowsChanged[static_cast<std::size_t>(r)]
+                                          ? c.rightEdges[static_cast<std::size_t>(i)]
+                                          : 2000 * (i + 1);
+        EXPECT_NEAR(format.cells[static_cast<std::size_t>(i)].rightEdge, expected, 20) << i;
+      }
+    }
+  }
 }
 
 // Clicks on list numbers: one paragraph, the list's paragraphs of a level
