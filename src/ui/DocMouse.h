@@ -74,6 +74,16 @@ inline constexpr int kAutoScrollTickMs = 16;
 
 // What the mouse needs of its window. Every member may be empty; the
 // comment says what happens then.
+// The undo step a drop into a document window of this program made: the
+// drag's source links the deletion of the moved text to it, so that the
+// move undoes as one step in both documents. The drop sets it; the source
+// reads and clears it when its drag ends.
+struct TDropInsertion {
+  TDoc* document = nullptr;
+  std::uint32_t operationId = 0;
+};
+TDropInsertion& LastDropInsertion();
+
 struct TDocMouseHost {
   // Clears the column that Up and Down keep. Empty: nothing.
   std::function<void()> clearGoalColumn;

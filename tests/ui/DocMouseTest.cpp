@@ -47,6 +47,8 @@
 #include "ui/DocPointers.h"
 #include "ui/DocKeys.h"
 #include "ui/DocumentWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/HotKeys.h"
 #include "ui/ListSelection.h"
 #include "ui/TableDrag.h"
 #include "ui/TableFixture.h"
@@ -683,6 +685,41 @@ TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
     after.save("/tmp/mouse-after.png");
   }
   EXPECT_EQ(after, before);
+}
+
+// Text moved out to another document's window: the deletion here and the
+// drop's insertion there undo and redo as one step from either side.
+TEST_F(DocMouseTest, ATextMovedToAnotherDocumentUndoesInBoth) {
+  InitHotKeyManager();
+  InstallEditCommands();
+  TDoc& doc = Open(kText);
+  auto other = std::make_unique<TDoc>(true);
+  other->InitNewDocument();
+  DocFormOf(*other);
+  ShowDocumentWindow(*other);
+  SelectRange(doc, {MakePos(0, 6), MakePos(0, 10)}, 0);
+  TDocMouse mouse(doc, *form_,
+                  {.clearGoalColumn = {},
+                   .dragStatus = {},
+                   .dragOut =
+                       [&other](TDoc&) {
+                         const std::u16string text = u"beta";
+                         PerformCommand(*other, dcTypeText, const_cast<std::u16string*>(&text), 0);
+                         LastDropInsertion() = {other.get(), other->UndoList.back()->Id};
+                         return true;
+                       },
+                   .runValueCommand = {}});
+  const QPoint inside = At(0, 8);
+  mouse.Press(inside, {});
+  mouse.Move(QPoint(-60, -60), Qt::LeftButton, {});
+  EXPECT_EQ(ParText(doc, 0), u"alpha  gamma delta");
+  EXPECT_EQ(ParText(*other, 0), u"beta");
+  doc.Undo();
+  EXPECT_EQ(ParText(doc, 0), kText[0]);
+  EXPECT_EQ(ParText(*other, 0), u"") << "the drop is undone with the deletion";
+  other->Redo();
+  EXPECT_EQ(ParText(doc, 0), u"alpha  gamma delta") << "and redone with it";
+  EXPECT_EQ(ParText(*other, 0), u"beta");
 }
 
 // A square floating shape an inch wide anchored at the start of the first
