@@ -8,6 +8,8 @@
 
 #include "canvas/Canvas.h"
 #include "document/Document.h"
+#include "document/Lines.h"
+#include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
@@ -234,6 +236,48 @@ void ShowLine(TDoc& doc, const TTableDrag& drag) {
   Repaint(doc);
 }
 
+// The bottom of a vertically merged cell is the bottom of its merge's last row.
+TTableRow* LastRowOfMerge(TDoc& doc, const TCellBox& cell) {
+  TTableRow* row = cell.CellRow;
+  const TRowFormat& own = row->format;
+  if (cell.CellIndex >= own.CellCount()) return row;
+  const TCellFormat& format = own.cells[static_cast<std::size_t>(cell.CellIndex)];
+  if (!format.merged) return row;
+  const std::int32_t left = CellLeft(own, cell.CellIndex), right = format.rightEdge;
+  const std::vector<TTableRow*> rows = TableOfPar(doc, cell.CellRange.start.paragraph).rows;
+  auto at = std::find(rows.begin(), rows.end(), row);
+  while (at != rows.end() && at + 1 != rows.end()) {
+    const TRowFormat& below = (*(at + 1))->format;
+    bool continues = false;
+    for (std::int32_t k = 0; k < below.CellCount() && !continues; ++k) {
+      const TCellFormat& under = below.cells[static_cast<std::size_t>(k)];
+      continues = under.Covered() && std::abs(CellLeft(below, k) - left) <= kSameEdge &&
+                  std::abs(under.rightEdge - right) <= kSameEdge;
+    }
+    if (!continues) break;
+    ++at;
+  }
+  return at != rows.end() ? *at : row;
+}
+
+// The top of the row on the screen: that of one of its cells that no cell
+// above covers; `fallback` when it has none laid out.
+std::int32_t RowTop(TDoc& doc, const TTableRow& row, std::int32_t tableParagraph,
+                    std::int32_t fallback) {
+  const TTableCaches::TTable table = TableOfPar(doc, tableParagraph);
+  const auto at = std::find(table.rows.begin(), table.rows.end(), &row);
+  if (at == table.rows.end()) return fallback;
+  const auto index = static_cast<std::size_t>(at - table.rows.begin());
+  const std::int32_t first = index == 0 ? table.range.start.paragraph : table.rowEnds[index - 1] + 1;
+  for (std::int32_t p = first; p < table.rowEnds[index]; ++p) {
+    if (IsCoveredPar(doc, p) || doc.Par(p).lines.empty()) continue;
+    TBox* box = BoxOfLine(*doc.Par(p).lines.front());
+    TBox* cell = box ? box->EnclosingCell() : nullptr;
+    if (cell) return ViewRectOf(*cell).top;
+  }
+  return fallback;
+}
+
 bool StartBorderDrag(TDoc& doc, const TDocHitInfo& hit, TTableDrag& drag) {
   if (!hit.BorderCell || hit.BorderCell->Kind != kCellBox) return false;
   const auto& cell = static_cast<const TCellBox&>(*hit.BorderCell);
@@ -247,8 +291,8 @@ bool StartBorderDrag(TDoc& doc, const TDocHitInfo& hit, TTableDrag& drag) {
   if (hit.BorderKind == kCellBottomBorder) {
     // The row may shrink to nothing on the screen, and grow by a page.
     const TBoxRect r = ViewRectOf(cell);
-    drag.rows = {cell.CellRow};
-    drag.rowTop = r.top;
+    drag.rows = {LastRowOfMerge(doc, cell)};
+    drag.rowTop = RowTop(doc, *drag.rows.front(), paragraph, r.top);
     const std::int32_t pageHeight = cell.Page ? cell.Page->ViewRect.Height() : r.Height();
     drag.clamp = {drag.start.x, r.top, drag.start.x, r.top + pageHeight};
     return true;
@@ -415,7 +459,14 @@ void FinishTableDrag(TDoc& document, TTableDrag& drag, TColumnResizeMode mode) {
   for (const TTableRow* row : drag.rows) change.formats.push_back(row->format);
   if (drag.kind == TTableDrag::kBorder && drag.borderKind == kCellBottomBorder) {
     TRowFormat& format = change.formats.front();
-    const std::int32_t height = PixelsToTwipsY(document, drag.current.y - drag.rowTop);
+    std::int32_t height = PixelsToTwipsY(document, drag.current.y - drag.rowTop);
+    // A row whose cells all continue merges from above would vanish.
+    const auto cells = format.Cells();
+    const bool allCovered = !cells.empty() && std::all_of(cells.begin(), cells.end(),
+                                                          [](const TCellFormat& c) {
+                                                            return c.Covered();
+                                                          });
+    if (allCovered && height < std::abs(format.height)) height = std::max(height, kMinCellWidth);
     // An exact height stays exact; an automatic row becomes an at-least
     // height only when it was made taller.
     if (format.height < 0) {

@@ -573,6 +573,24 @@ TEST_F(TableMouseTest, ColumnBorderDragsByModeAndSelection) {
   }
 }
 
+// The bottom of a cell merged over two rows is the second row's bottom:
+// dragging it sets that row's height and leaves the first row's alone.
+TEST_F(TableMouseTest, TheBottomOfAMergedCellSetsItsLastRowsHeight) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    BuildTable(built);
+    auto& top = built.TableRows[0]->format.cells[1];
+    top.merged = top.mergeStart = 1;
+    built.TableRows[1]->format.cells[1].merged = 1;
+  });
+  const QRect merged = CellRect(0, 1);
+  const QRect below = CellRect(1, 0);
+  ASSERT_NEAR(merged.y() + merged.height(), below.y() + below.height(), 2) << "spans two rows";
+  const QPoint bottom(merged.center().x(), merged.y() + merged.height());
+  Drag(bottom, bottom + QPoint(0, 30));
+  EXPECT_EQ(RowOf(doc, CellPar(0, 0)).format.height, 0);
+  EXPECT_NEAR(RowOf(doc, CellPar(1, 0)).format.height, (below.height() + 30) * 15, 40);
+}
+
 // Clicks on list numbers: one paragraph, the list's paragraphs of a level
 // (double click), the whole list (triple click), Ctrl adding or removing
 // one, and a click in an ordinary selection taking its list paragraphs.
