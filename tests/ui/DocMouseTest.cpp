@@ -573,6 +573,26 @@ TEST_F(TableMouseTest, ColumnBorderDragsByModeAndSelection) {
   }
 }
 
+// While a border is dragged a dotted line inverts the page under it: three
+// dots in every eight pixels.
+TEST_F(TableMouseTest, ADraggedBorderShowsADottedLine) {
+  TDoc& doc = OpenTable();
+  const QRect cell = CellRect(1, 0);
+  const QPoint border(cell.x() + cell.width(), cell.center().y());
+  Press(border);
+  MoveTo(border + QPoint(20, 0));
+  MoveTo(border + QPoint(40, 0));
+  form_->repaint();
+  const QImage image = form_->grab().toImage();
+  const int x = LayoutOf(doc).TableDragLine.left - doc.ViewOrigin.x;
+  // In the white top margin of the first page.
+  const int top = Pages(doc).front()->ViewRect.top - doc.ViewOrigin.y;
+  int dark = 0;
+  for (int y = top + 16; y < top + 56; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_EQ(dark, 15);
+  Release(border + QPoint(40, 0));
+}
+
 // The bottom of a cell merged over two rows is the second row's bottom:
 // dragging it sets that row's height and leaves the first row's alone.
 TEST_F(TableMouseTest, TheBottomOfAMergedCellSetsItsLastRowsHeight) {
