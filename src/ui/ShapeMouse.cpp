@@ -46,6 +46,18 @@ TPage* PageShowing(TDoc& doc, const TShape& shape) {
   return nullptr;
 }
 
+// A rectangle of the page (twips) in window pixels.
+TShapeRect FrameInWindow(const TDoc& doc, const TPage& page, const TShapeRect& rect) {
+  const TBoxRect& o = page.ViewRect;
+  const auto px = [&doc](std::int32_t twips, bool vertical) {
+    return TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiY : doc.DpiX);
+  };
+  return {o.left + px(rect.left, false) - doc.ViewOrigin.x,
+          o.top + px(rect.top, true) - doc.ViewOrigin.y,
+          o.left + px(rect.right, false) - doc.ViewOrigin.x,
+          o.top + px(rect.bottom, true) - doc.ViewOrigin.y};
+}
+
 // A dotted line one pixel thick, drawn inverted.
 TCaretImage DottedLine(std::int32_t width, std::int32_t height) {
   TCaretImage image;
@@ -244,14 +256,7 @@ void TShapeMouse::Move(QPoint point, bool far) {
   if (frameShown_) ToggleFrame();
   now_ = next;
   if (!page) return;
-  const TBoxRect o = page->ViewRect;
-  const auto px = [&](std::int32_t twips, bool vertical) {
-    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
-  };
-  frame_ = {o.left + px(now_.left, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.top, true) - doc_.ViewOrigin.y,
-            o.left + px(now_.right, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.bottom, true) - doc_.ViewOrigin.y};
+  frame_ = FrameInWindow(doc_, *page, now_);
   ToggleFrame();
 }
 
@@ -288,13 +293,7 @@ void TShapeMouse::MoveShape(QPoint point) {
     AnchorDrag() = anchor;
     Repaint(doc_);
   }
-  const auto px = [&](std::int32_t twips, bool vertical) {
-    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
-  };
-  frame_ = {o.left + px(now_.left, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.top, true) - doc_.ViewOrigin.y,
-            o.left + px(now_.right, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.bottom, true) - doc_.ViewOrigin.y};
+  frame_ = FrameInWindow(doc_, *page, now_);
   ToggleFrame();
 }
 
