@@ -657,6 +657,20 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
   if (doc_.UndoIndex > undoBefore) LinkToDrop(doc_, drop);
 }
 
+bool TDocMouse::CtrlDuringDrag(bool down) {
+  if (!(tracking_ & kTrackPressedInSelection)) return false;
+  // The drag becomes a copy only once its drop caret shows.
+  if (down && !(tracking_ & kTrackDropCaretShown)) return false;
+  if (down) {
+    tracking_ |= kTrackDragCopies;
+  } else {
+    tracking_ &= ~kTrackDragCopies;
+  }
+  SetPointer(down ? kPointerDragCopy : kPointerDragMove);
+  SetStatus(UiText(down ? kTxtCopyToWhere : kTxtMoveToWhere));
+  return true;
+}
+
 // ---- Release ----
 
 void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {

@@ -109,6 +109,9 @@ class TDocMouse {
   void Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void Release(QPoint point, Qt::KeyboardModifiers modifiers);
   void DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers);
+  // Ctrl went down or up while text is dragged inside the window: the drop
+  // copies or moves it. True when a text drag took the key.
+  bool CtrlDuringDrag(bool down);
   // Ends the operation under way: feedback erased, flags cleared, timer stopped.
   void Cancel();
   // One tick of the autoscroll timer.

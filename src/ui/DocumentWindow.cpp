@@ -500,6 +500,7 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  if (event->key() == Qt::Key_Control && mouse_->CtrlDuringDrag(true)) return;
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   const int vk = VirtualKeyOfQtKey(event->key(), modifiers & Qt::KeypadModifier);
   const std::uint32_t shift = ShiftStateOfQtModifiers(modifiers);
@@ -525,6 +526,10 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
 
 void TDocForm::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat() || !Usable()) return;
+  if (event->key() == Qt::Key_Control && mouse_->CtrlDuringDrag(false)) {
+    keyboard_.KeyUp(kVkControl);
+    return;
+  }
   if (GetHotKeyManager().SysKeyUp(
           &doc_, event->key() == Qt::Key_Meta ? kVkMenu : VirtualKeyOfQtKey(event->key(), false)))
     return;

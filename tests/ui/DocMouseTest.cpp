@@ -665,11 +665,16 @@ TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
     const char* name;
     Qt::KeyboardModifiers keys;
     std::u16string first, second;
+    int ctrlMidDrag = 0;  // 1 Ctrl goes down once the drop caret shows, -1 it goes up
   };
   const TCase cases[] = {
       {"move", Qt::NoModifier, u"beta gamma delta", u"second alpha line of text"},
       {"copy with Ctrl", Qt::ControlModifier, u"alpha beta gamma delta",
        u"second alpha line of text"},
+      {"Ctrl pressed mid-drag copies", Qt::NoModifier, u"alpha beta gamma delta",
+       u"second alpha line of text", 1},
+      {"Ctrl let go mid-drag moves", Qt::ControlModifier, u"beta gamma delta",
+       u"second alpha line of text", -1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -681,7 +686,18 @@ TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
     MoveTo(At(1, 7));
     EXPECT_TRUE(form_->Mouse().Tracking() & kTrackDropCaretShown);
     EXPECT_FALSE(form_->Mouse().DragStatus().empty());
-    Release(At(1, 7), c.keys);
+    Qt::KeyboardModifiers releaseKeys = c.keys;
+    if (c.ctrlMidDrag > 0) {
+      QTest::keyPress(form_, Qt::Key_Control);
+      releaseKeys = Qt::ControlModifier;
+    } else if (c.ctrlMidDrag < 0) {
+      QTest::keyRelease(form_, Qt::Key_Control, Qt::ControlModifier);
+      releaseKeys = Qt::NoModifier;
+    }
+    if (c.ctrlMidDrag != 0) {
+      EXPECT_EQ(form_->Mouse().Pointer(), c.ctrlMidDrag > 0 ? kPointerDragCopy : kPointerDragMove);
+    }
+    Release(At(1, 7), releaseKeys);
     EXPECT_EQ(ParText(doc, 0), c.first);
     EXPECT_EQ(ParText(doc, 1), c.second);
     EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
