@@ -37,6 +37,7 @@
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocKeysOptions.h"
 #include "ui/DocKeysShapes.h"
 #include "ui/HotKeys.h"
@@ -330,6 +331,9 @@ void TDocKeyboard::Escape() {
     ICommandContext& context = CommandContext();
     if (host_.mouseBusy && host_.mouseBusy()) {
       if (host_.cancelMouseOperation) host_.cancelMouseOperation();
+    } else if (MouseMode() != kMouseModeNone) {
+      // Back to the ordinary mouse from the Format Brush, Highlight and the other tools.
+      RunCommand(kMouseModeCommandBase);
     } else if (context.FullScreen().on) {
       RunCommand(kCmdFullScreen);
     } else if (context.InPrintPreview(doc_)) {

@@ -46,6 +46,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocClosing.h"
 #include "ui/DocKeys.h"
 #include "ui/EditCommands.h"
@@ -602,9 +603,11 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     bool busy, fullScreen, preview, swallow;
     bool cancelled;
     std::vector<std::int32_t> commands;
+    TMouseMode tool = kMouseModeNone;
   };
   const TCase cases[] = {
-      {"a mouse operation ends first", true, true, true, false, true, {}},
+      {"a mouse operation ends first", true, true, true, false, true, {}, kMouseModeHighlight},
+      {"then a mouse tool", false, true, true, false, false, {700}, kMouseModeFormatBrush},
       {"then full screen", false, true, true, false, false, {7000}},
       {"then print preview", false, false, true, false, false, {290}},
       {"nothing to end", false, false, false, false, false, {}},
@@ -627,7 +630,9 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
                            .runCommand = [&commands](std::int32_t n) { commands.push_back(n); },
                            .tickMs = {}});
     keyboard.swallowNextEsc = c.swallow;
+    SetMouseMode(c.tool);
     EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
+    SetMouseMode(kMouseModeNone);
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(commands, c.commands);
     EXPECT_EQ(restored, 1) << "the caret comes back in every case";
