@@ -926,8 +926,8 @@ TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int3
   return frame;
 }
 
-std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed) {
-  const TLine* anchor = AnchorLine(shape);
+std::optional<TShapeRect> StoredRectAtLine(const TShape& shape, const TLine* anchor,
+                                           const TShapeRect& placed, TShapeProps* references) {
   TBox* box = anchor ? BoxOfLine(*anchor) : nullptr;
   if (box && box->Has(kBoxDropCap)) box = box->Parent;
   if (!box || !box->Page || !box->Page->Section) return std::nullopt;
@@ -935,12 +935,19 @@ std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShap
   // own first line may stand lower, below a shape it could not pass.
   std::int32_t parTop = 0;
   for (const TLine* line : box->Lines) {
-    if (line->paragraph == shape.paragraph) break;
+    if (line->paragraph == anchor->paragraph) break;
     if (LineHolds(*box, line)) parTop = std::max(parTop, line->top + line->height);
   }
-  const TPlacementFrame frame = PlacementFrameAt(*box, *shape.paragraph, parTop, false);
+  const TPlacementFrame frame = PlacementFrameAt(*box, *anchor->paragraph, parTop, false);
   TShapeProps props = shape.props;
-  return ApplyAnchorReference(placed, props, frame);
+  const TShapeRect stored = ApplyAnchorReference(placed, props, frame);
+  if (references) *references = std::move(props);
+  return stored;
+}
+
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed,
+                                                TShapeProps* references) {
+  return StoredRectAtLine(shape, AnchorLine(shape), placed, references);
 }
 
 bool BreaksBeforeEnd(const TLine& line) {

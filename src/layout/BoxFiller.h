@@ -48,8 +48,14 @@ TPlacementFrame PlacementFrameAt(TBox& lineBox, const TPar& paragraph, std::int3
                                  bool relativeToBox);
 // The offsets to store for a floating shape dragged to `placed` (page
 // twips), against the references its anchor's paragraph gives; none while
-// the anchor is not laid out.
-std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed);
+// the anchor is not laid out. `references`, when given, receives the
+// position references the offsets are measured from.
+std::optional<TShapeRect> StoredRectOfPlacement(const TShape& shape, const TShapeRect& placed,
+                                                TShapeProps* references = nullptr);
+// The same for a shape whose anchor moves to the paragraph of `anchor`.
+std::optional<TShapeRect> StoredRectAtLine(const TShape& shape, const TLine* anchor,
+                                           const TShapeRect& placed,
+                                           TShapeProps* references = nullptr);
 
 bool KeepsWithNext(TDoc& document, std::int32_t paragraph);
 // The line box is the last of its page's main flow: the last child of its

@@ -49,10 +49,26 @@ void PaintTableHandles(TPage& page, ICanvas& canvas, std::int32_t x, std::int32_
   TDoc& doc = *page.Doc;
   const TDocLayout& layout = LayoutOf(doc);
   if (!IsRectEmpty(layout.TableDragLine)) {
-    // The dragged edge crosses pages: each page draws its own stretch.
+    // The dragged edge crosses pages: each page draws its own stretch, a
+    // dotted line inverting what lies under it (three dots in every eight
+    // pixels, counted from the view's edge so the pages' stretches meet).
     const TBoxPoint pageOrigin = page.ViewOrigin();
-    canvas.FillRect(Offset(layout.TableDragLine, x - pageOrigin.x, y - pageOrigin.y),
-                    ColorManager().DrawingPalette().Color(kColorAutoText));
+    const TBoxRect line = layout.TableDragLine;
+    const bool across = line.Height() == 1;
+    const TBoxRect& pageRect = page.ViewRect;
+    const std::int32_t from = std::max(across ? line.left : line.top,
+                                       across ? pageRect.left : pageRect.top);
+    const std::int32_t to = std::min(across ? line.right : line.bottom,
+                                     across ? pageRect.right : pageRect.bottom);
+    for (std::int32_t at = from - from % 8; at < to; at += 8) {
+      for (const std::int32_t dot : {0, 2, 4}) {
+        const std::int32_t d = at + dot;
+        if (d < from || d >= to) continue;
+        const TBoxRect r = across ? TBoxRect{d, line.top, d + 1, line.bottom}
+                                  : TBoxRect{line.left, d, line.right, d + 1};
+        canvas.InvertRect(Offset(r, x - pageOrigin.x, y - pageOrigin.y));
+      }
+    }
   }
   TTableBox* table = layout.HandleTable;
   if (!table || table->Page != &page || ViewOf(doc).PrintPreview) return;

@@ -2,16 +2,23 @@
 #include "ui/DocKeys.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/AttrAccess.h"
+#include "core/Formats.h"
+#include "core/Styles.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/OccurrenceMarks.h"
+#include "editing/StyleListFormat.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
@@ -27,8 +34,12 @@
 #include "layout/WordsAndSentences.h"
 #include "platform/gui/KeyCodes.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandNumbers.h"
+#include "ui/CommandRoutines.h"
+#include "ui/DocKeysOptions.h"
+#include "ui/DocKeysShapes.h"
 #include "ui/HotKeys.h"
 #include "ui/TypedChars.h"
 
@@ -40,6 +51,27 @@ namespace {
 
 // The command the Esc chain leaves print preview with.
 constexpr std::int32_t kCmdPrintPreview = 290;
+constexpr std::int32_t kCmdPromoteListItem = 9340;
+constexpr std::int32_t kCmdDemoteListItem = 9341;
+
+// Shape nudges, twips; the fast step once a run lasts this long.
+constexpr std::int32_t kNudge = 20;
+constexpr std::int32_t kFastNudge = 160;
+constexpr std::int64_t kFastNudgeAfterMs = 2000;
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool HasListFormat(const TPar& par) {
+  const auto listed = [](const TParFormat& format) {
+    const std::int32_t list = GetAttr(format, kParList);
+    return list != 0 && list != kUndefined;
+  };
+  return listed(par.format) || listed(par.GetStyle().parFormat);
+}
 
 bool IsModifier(int key) { return key == kVkShift || key == kVkControl || key == kVkMenu; }
 bool IsNavigation(int key) { return key >= kVkPrior && key <= kVkDown; }
@@ -200,6 +232,7 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
 
 void TDocKeyboard::KeyUp(int key) {
   keyDownCount = 0;
+  nudgeStart_ = 0;
   (void)key;
   if (deferredEnter_) {
     deferredEnter_ = false;
@@ -208,14 +241,81 @@ void TDocKeyboard::KeyUp(int key) {
 }
 
 bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
-  // Tab in a table cell moves between cells instead of typing a tab.
-  if (key == kVkTab && (shift & (kCtrlKey | kAltKey)) == 0 && !HasSelection(doc_) &&
-      doc_.SelectedShapes.empty() && InTable(doc_) && IsCommandBuilt(dcTabToNextCell) &&
-      (shift & kShiftKey) == 0) {
-    if (!doc_.WarnIfReadOnly()) PerformSimple(doc_, dcTabToNextCell);
+  // Rows tried in order; the first whose condition holds takes the key.
+  const bool plainOrShift = (shift & (kCtrlKey | kAltKey)) == 0;
+  const bool textSelected = HasSelection(doc_);
+  const std::int32_t paragraph = doc_.Caret.paragraph;
+  const bool atParStart = !textSelected && doc_.Caret.offset == 0;
+  if (key == kVkReturn) {
+    if (!textSelected && IsTablePar(doc_, paragraph) && IsRowEnd(doc_, paragraph) &&
+        InTableRow(doc_, paragraph) && IsCommandBuilt(dcInsertTableRow)) {
+      if (!doc_.WarnIfReadOnly()) InsertRowAfter(paragraph);
+      return true;
+    }
+    if (doc_.Occurrences.matches.Count() > 0 &&
+        EnterSelectsInstances()) {
+      SelectAllMatches(doc_);
+      return true;
+    }
+  }
+  const bool shapesSelected = !textSelected && !doc_.SelectedShapes.empty();
+  if (key == kVkTab && plainOrShift && shapesSelected) {
+    CycleSelectedShape(doc_, (shift & kShiftKey) != 0);
+    return true;
+  }
+  const bool arrow = key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown;
+  if (arrow && plainOrShift && shapesSelected) {
+    if (!doc_.WarnIfReadOnly()) Nudge(key, (shift & kShiftKey) != 0);
+    return true;
+  }
+  if (key == kVkTab && plainOrShift && InTable(doc_) && IsCommandBuilt(dcTabToNextCell)) {
+    if (!doc_.WarnIfReadOnly()) {
+      if ((shift & kShiftKey) != 0) {
+        TabToPrevCell(doc_, paragraph);
+      } else {
+        PerformSimple(doc_, dcTabToNextCell);
+      }
+    }
+    return true;
+  }
+  const bool listKeys = TabChangesListLevels();
+  if (listKeys && atParStart && key == kVkBack && IsCommandEnabled(kCmdPromoteListItem)) {
+    RunCommand(kCmdPromoteListItem);
+    return true;
+  }
+  if (listKeys && atParStart && key == kVkTab &&
+      (IsCommandEnabled(kCmdPromoteListItem) || IsCommandEnabled(kCmdDemoteListItem))) {
+    RunCommand(kCmdDemoteListItem);
+    return true;
+  }
+  if (key == kVkBack && atParStart && HasListFormat(doc_.Par(paragraph))) {
+    if (CheckStyleListFormat(doc_) && !doc_.WarnIfReadOnly()) {
+      PerformSimple(doc_, dcRemoveListFormat);
+    }
     return true;
   }
   return false;
+}
+
+void TDocKeyboard::InsertRowAfter(std::int32_t rowEnd) {
+  TPendingTableInsert pending;
+  pending.kind = 1;
+  pending.tableParagraph = rowEnd;
+  pending.referenceRow = &RowOf(doc_, rowEnd);
+  const std::int32_t next = rowEnd + 1;
+  if (next < doc_.ParCount() && IsTablePar(doc_, next) && InTableRow(doc_, next)) {
+    pending.nextRow = &RowOf(doc_, next);
+  }
+  doc_.PendingTableInsert = pending;
+  PerformSimple(doc_, dcInsertTableRow);
+}
+
+void TDocKeyboard::Nudge(int key, bool resize) {
+  const std::int64_t now = host_.tickMs ? host_.tickMs() : SteadyMilliseconds();
+  if (nudgeStart_ == 0) nudgeStart_ = now;
+  // A key held on moves slowly at first, then eight times as fast.
+  const std::int32_t step = now - nudgeStart_ > kFastNudgeAfterMs ? kFastNudge : kNudge;
+  NudgeSelectedShapes(doc_, key, resize, step);
 }
 
 void TDocKeyboard::RunCommand(std::int32_t command) {
@@ -231,6 +331,9 @@ void TDocKeyboard::Escape() {
     ICommandContext& context = CommandContext();
     if (host_.mouseBusy && host_.mouseBusy()) {
       if (host_.cancelMouseOperation) host_.cancelMouseOperation();
+    } else if (MouseMode() != kMouseModeNone) {
+      // Back to the ordinary mouse from the Format Brush, Highlight and the other tools.
+      RunCommand(kMouseModeCommandBase);
     } else if (context.FullScreen().on) {
       RunCommand(kCmdFullScreen);
     } else if (context.InPrintPreview(doc_)) {
@@ -252,6 +355,12 @@ void TDocKeyboard::Navigate(int key, std::uint32_t shift) {
     if (!goal.IsSet()) SetGoalColumn();
   } else {
     goal.Clear();
+  }
+  const bool arrow = key == kVkLeft || key == kVkRight || key == kVkUp || key == kVkDown;
+  if (extending && arrow && (TableBlock(key) || ExtendOverRows(key))) {
+    AfterMove();
+    shiftExtending_ = false;
+    return;
   }
   const bool hadSelection = HasSelection(doc_);
   if (hadSelection) CollapseSelection(key, extending);
@@ -278,6 +387,165 @@ void TDocKeyboard::Navigate(int key, std::uint32_t shift) {
   }
   AfterMove();
   shiftExtending_ = false;
+}
+
+bool TDocKeyboard::ExtendOverRows(int key) {
+  const TDocPos caret = doc_.Caret;
+  const std::int32_t paragraph = caret.paragraph;
+  if (!HasSelection(doc_) || !IsTablePar(doc_, paragraph) || !InTableRow(doc_, paragraph)) {
+    return false;
+  }
+  const std::int32_t anchor = doc_.SelectionAnchor.paragraph;
+  if (IsTablePar(doc_, anchor) && InSameTable(doc_, anchor, paragraph)) return false;
+  // Only a move back towards the anchor takes whole rows out again.
+  const bool back = key == kVkLeft || key == kVkUp;
+  const int side = ComparePos(caret, doc_.SelectionAnchor);
+  if (back ? side <= 0 : side >= 0) return false;
+  const TDocRange row = RowRange(doc_, paragraph);
+  if (back) {
+    if (row.start.paragraph == 0) return false;
+    MoveTo(ParEndPos(doc_, row.start.paragraph - 1), key);
+    return true;
+  }
+  std::int32_t next = row.end.paragraph + 1;
+  while (next < doc_.ParCount() && IsTablePar(doc_, next) && IsCoveredPar(doc_, next)) ++next;
+  if (next >= doc_.ParCount()) return false;
+  MoveTo(MakePos(next, 0), key);
+  return true;
+}
+
+bool TDocKeyboard::TableBlock(int key) {
+  if (!HasSelection(doc_) || !FragmentInOneTable(doc_, doc_.Selection)) return false;
+  const TDocPos anchor = doc_.SelectionAnchor;
+  if (!IsTablePar(doc_, anchor.paragraph) || !InTableRow(doc_, anchor.paragraph)) return false;
+  bool holdsAnchor = false;
+  std::int32_t c0 = INT32_MAX, c1 = -1;
+  for (std::int32_t i = 0; i < doc_.Selection.Count(); ++i) {
+    const TDocRange& range = doc_.Selection.Range(i);
+    holdsAnchor = holdsAnchor || PosInRangeInclusive(anchor, range);
+    for (const std::int32_t p : {range.start.paragraph, range.end.paragraph}) {
+      if (!IsTablePar(doc_, p) || IsRowEnd(doc_, p)) continue;
+      c0 = std::min(c0, CellIndex(doc_, p));
+      c1 = std::max(c1, CellIndex(doc_, p));
+    }
+  }
+  if (!holdsAnchor || c1 < 0) return false;
+  const TTableCaches::TTable table = TableOfPar(doc_, anchor.paragraph);
+  const auto rowOf = [&table](std::int32_t p) {
+    const auto at = std::lower_bound(table.rowEnds.begin(), table.rowEnds.end(), p);
+    return static_cast<std::int32_t>(at - table.rowEnds.begin());
+  };
+  const auto rowCount = static_cast<std::int32_t>(table.rowEnds.size());
+  const auto rowFirst = [&](std::int32_t r) {
+    return r == 0 ? table.range.start.paragraph : table.rowEnds[static_cast<std::size_t>(r - 1)] + 1;
+  };
+  const auto cellCount = [&](std::int32_t r) {
+    return CellIndex(doc_, table.rowEnds[static_cast<std::size_t>(r)]);
+  };
+  const TDocPos caret = doc_.Caret;
+  if (!IsTablePar(doc_, caret.paragraph) || !InSameTable(doc_, caret.paragraph, anchor.paragraph)) {
+    return false;
+  }
+  const std::int32_t anchorRow = rowOf(anchor.paragraph);
+  const std::int32_t anchorColumn = CellIndex(doc_, anchor.paragraph);
+  std::int32_t caretRow = rowOf(caret.paragraph);
+  std::int32_t caretColumn =
+      IsRowEnd(doc_, caret.paragraph) ? c1 : std::clamp(CellIndex(doc_, caret.paragraph), c0, c1);
+  const bool after = ComparePos(caret, anchor) > 0;
+  // One whole cell: Shift+Left and Shift+Right go back to selecting its characters.
+  if (c0 == c1 && caretRow == anchorRow &&
+      ((key == kVkLeft && after) || (key == kVkRight && !after))) {
+    const TDocRange cell = CellRange(doc_, anchor.paragraph);
+    TDocPos target = key == kVkLeft ? cell.end : cell.start;
+    target.offset = key == kVkLeft ? std::max(target.offset - 1, 0)
+                                   : std::min(target.offset + 1, doc_.Par(target.paragraph).length);
+    MoveTo(target, key);
+    return true;
+  }
+  switch (key) {
+    case kVkLeft:
+      if (caretColumn > anchorColumn) {
+        caretColumn = --c1;
+      } else if (c0 > 0) {
+        caretColumn = --c0;
+      } else {
+        --caretRow;
+      }
+      break;
+    case kVkRight:
+      if (caretColumn < anchorColumn) {
+        caretColumn = ++c0;
+      } else if (c1 + 1 < cellCount(caretRow)) {
+        caretColumn = ++c1;
+      } else {
+        ++caretRow;
+      }
+      break;
+    case kVkUp:
+      --caretRow;
+      break;
+    default:
+      ++caretRow;
+      break;
+  }
+  if (caretRow < 0 || caretRow >= rowCount) {
+    LeaveTableBlock(key, caretRow < 0, table.range);
+    return true;
+  }
+  TCompoundFragment block;
+  block.SetCount(0);
+  for (std::int32_t r = std::min(anchorRow, caretRow); r <= std::max(anchorRow, caretRow); ++r) {
+    for (std::int32_t c = c0; c <= std::min(c1, cellCount(r) - 1); ++c) {
+      block.Insert(block.Count(), NthCellRange(doc_, rowFirst(r), c));
+    }
+  }
+  if (block.Count() == 0) return true;
+  AssignFragment(doc_.Selection, block);
+  AdjustSelectionToCells(doc_);
+  SelectionChanged(doc_);
+  const std::int32_t column = std::min(caretColumn, cellCount(caretRow) - 1);
+  const TDocRange corner = NthCellRange(doc_, rowFirst(caretRow), std::max(column, 0));
+  const bool forward = key == kVkRight || key == kVkDown;
+  MoveCaretAndSelect(doc_, forward ? corner.end : corner.start, kMoveOnly, key);
+  Repaint(doc_);
+  CommandContext().RequestUiUpdate();
+  return true;
+}
+
+void TDocKeyboard::LeaveTableBlock(int key, bool above, const TDocRange& table) {
+  if (above) {
+    const std::int32_t before = PrevVisiblePar(doc_, table.start.paragraph - 1);
+    if (before < NavigationRange(doc_).start.paragraph || before < 0) {
+      MoveTo(table.start, key);
+      return;
+    }
+    const std::int32_t last = std::max(doc_.Par(before).length - 1, 0);
+    TDocPos target = MakePos(before, last);
+    if (key == kVkUp) {
+      LayOutToPos(doc_, target, false);
+      if (!doc_.Par(before).lines.empty()) {
+        target = PosAtGoal(*doc_.Par(before).lines.back(), goal, false);
+        target.offset = std::min(target.offset, last);
+      }
+    }
+    MoveTo(target, key);
+    return;
+  }
+  const std::int32_t after = NextVisiblePar(doc_, table.end.paragraph + 1);
+  if (after >= doc_.ParCount() || after > NavigationRange(doc_).end.paragraph) {
+    MoveTo(ParEndPos(doc_, table.end.paragraph), key);
+    return;
+  }
+  const std::int32_t first = std::min(1, doc_.Par(after).length);
+  TDocPos target = MakePos(after, first);
+  if (key == kVkDown) {
+    LayOutToPos(doc_, target, false);
+    if (!doc_.Par(after).lines.empty()) {
+      target = PosAtGoal(*doc_.Par(after).lines.front(), goal, true);
+      target.offset = std::max(target.offset, first);
+    }
+  }
+  MoveTo(target, key);
 }
 
 void TDocKeyboard::CollapseSelection(int key, bool extending) {

@@ -29,6 +29,8 @@ struct TDocKeyHost {
   std::function<void()> restoreCaret;
   // Runs a program command (by its number). Empty: the command manager.
   std::function<void(std::int32_t command)> runCommand;
+  // Milliseconds of a steady clock. Empty: the system's.
+  std::function<std::int64_t()> tickMs;
 };
 
 // Hands a key the window does not handle itself, with its shift state
@@ -60,6 +62,13 @@ class TDocKeyboard {
   void Escape();
   void Navigate(int key, std::uint32_t shift);
   void CollapseSelection(int key, bool extending);
+  // Shift and an arrow on a selected block of whole cells that holds the
+  // anchor: the block grows or shrinks by cells and rows; true when taken.
+  bool TableBlock(int key);
+  void LeaveTableBlock(int key, bool above, const TDocRange& table);
+  // Shift and an arrow back towards an anchor outside the caret's table:
+  // the caret's whole row leaves the selection; true when taken.
+  bool ExtendOverRows(int key);
   void MoveTo(const TDocPos& position, int key);
   void Horizontal(int key, bool ctrl, bool extending);
   void HomeOrEnd(int key, bool ctrl, bool extending);
@@ -72,6 +81,10 @@ class TDocKeyboard {
   void SetGoalColumn();
   void AfterMove();
   void RunCommand(std::int32_t command);
+  // Enter on a row-end mark: a row like this one after it.
+  void InsertRowAfter(std::int32_t rowEnd);
+  // An arrow moves (resizes) the selected shapes, faster once held long.
+  void Nudge(int key, bool resize);
 
   TDoc& doc_;
   TDocKeyHost host_;
@@ -80,6 +93,8 @@ class TDocKeyboard {
   std::optional<TBoxRect> pagingRect_;
   bool deferredEnter_ = false;
   std::uint32_t deferredShift_ = 0;
+  // When the arrows' run of shape nudges began; 0 outside a run.
+  std::int64_t nudgeStart_ = 0;
 };
 
 }  // namespace qm

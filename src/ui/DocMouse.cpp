@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
+#include "document/Operations.h"
 #include "editing/Bookmarks.h"
 #include "editing/Clipboard.h"
 #include "editing/CommandDispatcher.h"
@@ -51,6 +53,8 @@ namespace {
 constexpr std::uint8_t kStoryHeaderFooter = 3;
 constexpr std::int32_t kCmdHideShowWhiteSpace = 8110;
 constexpr std::int32_t kCmdPageSettings = 260;
+// The undo step of text moved out by drag and drop.
+constexpr std::uint8_t kOpDragMove = 21;
 constexpr std::int32_t kCmdPictureFormat = 15000;
 // Drop flags of a text dragged inside the window: the pasted text is
 // selected; whole words keep their spacing, several fragments are joined.
@@ -85,6 +89,13 @@ bool OnTableOrShape(const TDocHitInfo& hit) {
   return hit.WrapVertex >= 0 || hit.WrapSegment > 0 || hit.OnAnchorMark || hit.ShapeHandle ||
          (hit.Shape && !hit.InSelection) || hit.OnTableMoveHandle || hit.OnTableSizeHandle ||
          (hit.BorderKind != 0 && hit.Marker.kind == 0) || hit.Marker.kind != 0;
+}
+
+// Shift and Ctrl choose how a column border drag changes the widths.
+TColumnResizeMode ColumnResizeMode(Qt::KeyboardModifiers modifiers) {
+  if (modifiers & Qt::ControlModifier) return kResizeScale;
+  if (modifiers & Qt::ShiftModifier) return kResizeShiftRow;
+  return kResizeNextCell;
 }
 
 void CaretTo(TDoc& doc, const TDocPos& position, bool collapse) {
@@ -137,11 +148,40 @@ bool DragSelectionOut(TDoc& doc, QWidget& source) {
   return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction;
 }
 
+// The deletion that ends a move out of the window and the insertion its
+// drop made undo and redo together.
+void LinkToDrop(TDoc& source, const TDropInsertion& drop) {
+  if (!drop.document || source.UndoIndex < 0) return;
+  TOperation& deletion = *source.UndoList[static_cast<std::size_t>(source.UndoIndex)];
+  if (drop.document == &source) {
+    // Dropped into its own document: the insertion is the step before.
+    if (source.UndoIndex >= 1 &&
+        source.UndoList[static_cast<std::size_t>(source.UndoIndex - 1)]->Id == drop.operationId) {
+      deletion.Flags |= kOpFlagLinked;
+    }
+    return;
+  }
+  TDoc& target = *drop.document;
+  for (const auto& operation : target.UndoList) {
+    if (operation->Id != drop.operationId) continue;
+    deletion.Twin = operation.get();
+    deletion.TwinDocAfterUndo = deletion.TwinDocAfterRedo = &target;
+    operation->Twin = &deletion;
+    operation->TwinDocAfterUndo = operation->TwinDocAfterRedo = &source;
+    return;
+  }
+}
+
 std::int32_t RoundedFiveNinths(std::int32_t distance) {
   return static_cast<std::int32_t>(std::nearbyint(distance * 5.0 / 9.0));
 }
 
 }  // namespace
+
+TDropInsertion& LastDropInsertion() {
+  static TDropInsertion insertion;
+  return insertion;
+}
 
 TMouseOptions& MouseOptions() {
   static TMouseOptions options;
@@ -484,14 +524,18 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     Cancel();
   }
   if (tracking_ & kTrackShapeDragging) {
-    shapes_.Move(point, MovedFar(dragStart_, point));
-    SetPointer(kPointerObject);
+    const bool far = MovedFar(dragStart_, point);
+    // Once under way, a drag near the window's edge scrolls on.
+    if (far) ArmAutoScroll(point, modifiers);
+    shapes_.Move(point, far);
+    if (const int pointer = shapes_.DragPointer()) SetPointer(pointer);
     return;
   }
   if (tracking_ & kTrackTableDragging) {
     ArmAutoScroll(point, modifiers);
     TrackTableDrag(doc_, tableDrag_,
-                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y});
+                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
+                   ColumnResizeMode(modifiers));
     return;
   }
   if (tracking_ & kTrackHandDragging) {
@@ -596,10 +640,35 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
   EraseDropCaret();
   SetStatus({});
   tracking_ |= kTrackOutsideDragRunning;
+  LastDropInsertion() = {};
   const bool movedOut = host_.dragOut(doc_);
   // The drag's own loop took the release: nothing of the press is left.
   tracking_ = 0;
-  if (movedOut && HasSelection(doc_)) ExecuteCommand(kCmdDelete);
+  const TDropInsertion drop = std::exchange(LastDropInsertion(), TDropInsertion{});
+  if (!movedOut || !HasSelection(doc_)) return;
+  const std::int32_t undoBefore = doc_.UndoIndex;
+  {
+    const TCommandTargetScope target(&doc_);
+    doc_.KindOverride = kOpDragMove;
+    ExecuteCommand(kCmdDelete);
+    // A refused delete leaves no step to name.
+    if (doc_.KindOverride == kOpDragMove) doc_.KindOverride = 255;
+  }
+  if (doc_.UndoIndex > undoBefore) LinkToDrop(doc_, drop);
+}
+
+bool TDocMouse::CtrlDuringDrag(bool down) {
+  if (!(tracking_ & kTrackPressedInSelection)) return false;
+  // The drag becomes a copy only once its drop caret shows.
+  if (down && !(tracking_ & kTrackDropCaretShown)) return false;
+  if (down) {
+    tracking_ |= kTrackDragCopies;
+  } else {
+    tracking_ &= ~kTrackDragCopies;
+  }
+  SetPointer(down ? kPointerDragCopy : kPointerDragMove);
+  SetStatus(UiText(down ? kTxtCopyToWhere : kTxtMoveToWhere));
+  return true;
 }
 
 // ---- Release ----
@@ -610,7 +679,7 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     TTableDrag drag = std::move(tableDrag_);
     tableDrag_ = {};
     Cancel();
-    FinishTableDrag(doc_, drag);
+    FinishTableDrag(doc_, drag, ColumnResizeMode(modifiers));
     return;
   }
   if (tracking_ & kTrackShapeDragging) {

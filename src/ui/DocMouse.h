@@ -74,6 +74,16 @@ inline constexpr int kAutoScrollTickMs = 16;
 
 // What the mouse needs of its window. Every member may be empty; the
 // comment says what happens then.
+// The undo step a drop into a document window of this program made: the
+// drag's source links the deletion of the moved text to it, so that the
+// move undoes as one step in both documents. The drop sets it; the source
+// reads and clears it when its drag ends.
+struct TDropInsertion {
+  TDoc* document = nullptr;
+  std::uint32_t operationId = 0;
+};
+TDropInsertion& LastDropInsertion();
+
 struct TDocMouseHost {
   // Clears the column that Up and Down keep. Empty: nothing.
   std::function<void()> clearGoalColumn;
@@ -99,6 +109,9 @@ class TDocMouse {
   void Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void Release(QPoint point, Qt::KeyboardModifiers modifiers);
   void DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers);
+  // Ctrl went down or up while text is dragged inside the window: the drop
+  // copies or moves it. True when a text drag took the key.
+  bool CtrlDuringDrag(bool down);
   // Ends the operation under way: feedback erased, flags cleared, timer stopped.
   void Cancel();
   // One tick of the autoscroll timer.

@@ -40,6 +40,8 @@ enum TPointer : int {
   kPointerTableMove = 56,
   kPointerSpotlightIBeam = 57,
   kPointerObject = 58,
+  kPointerShapeMove = 59,
+  kPointerAnchorMove = 60,
   kPointerWrapEdge = 61,
   kPointerWrapDelete = 62,
   kPointerWrapPoint = 63,

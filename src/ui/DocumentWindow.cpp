@@ -104,7 +104,8 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       keyboard_(document, TDocKeyHost{.mouseBusy = [this] { return IsBusy(true); },
                                       .cancelMouseOperation = [this] { CancelMode(); },
                                       .restoreCaret = [this] { RestoreCaret(); },
-                                      .runCommand = {}}) {
+                                      .runCommand = {},
+                                      .tickMs = {}}) {
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -499,6 +500,7 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  if (event->key() == Qt::Key_Control && mouse_->CtrlDuringDrag(true)) return;
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   const int vk = VirtualKeyOfQtKey(event->key(), modifiers & Qt::KeypadModifier);
   const std::uint32_t shift = ShiftStateOfQtModifiers(modifiers);
@@ -524,6 +526,10 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
 
 void TDocForm::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat() || !Usable()) return;
+  if (event->key() == Qt::Key_Control && mouse_->CtrlDuringDrag(false)) {
+    keyboard_.KeyUp(kVkControl);
+    return;
+  }
   if (GetHotKeyManager().SysKeyUp(
           &doc_, event->key() == Qt::Key_Meta ? kVkMenu : VirtualKeyOfQtKey(event->key(), false)))
     return;

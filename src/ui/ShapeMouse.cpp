@@ -20,6 +20,7 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "ui/CommandContext.h"
+#include "ui/DocPointers.h"
 
 namespace qm {
 
@@ -43,6 +44,18 @@ TPage* PageShowing(TDoc& doc, const TShape& shape) {
     }
   }
   return nullptr;
+}
+
+// A rectangle of the page (twips) in window pixels.
+TShapeRect FrameInWindow(const TDoc& doc, const TPage& page, const TShapeRect& rect) {
+  const TBoxRect& o = page.ViewRect;
+  const auto px = [&doc](std::int32_t twips, bool vertical) {
+    return TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiY : doc.DpiX);
+  };
+  return {o.left + px(rect.left, false) - doc.ViewOrigin.x,
+          o.top + px(rect.top, true) - doc.ViewOrigin.y,
+          o.left + px(rect.right, false) - doc.ViewOrigin.x,
+          o.top + px(rect.bottom, true) - doc.ViewOrigin.y};
 }
 
 // A dotted line one pixel thick, drawn inverted.
@@ -101,7 +114,55 @@ bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifi
   start_ = point;
   moved_ = false;
   if (shape_) original_ = now_ = shape_->placedRect;
+  movePage_ = -1;
+  moveAnchor_ = {};
+  if (kind_ == kMove) {
+    if (TPage* page = PageShowing(doc_, *shape_)) {
+      const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
+      moveGrab_ = QPoint(point.x() + doc_.ViewOrigin.x - r.left, point.y() + doc_.ViewOrigin.y - r.top);
+      movePage_ = page->PageIndex;
+    }
+  }
   return true;
+}
+
+int TShapeMouse::DragPointer() const {
+  switch (kind_) {
+    case kMove:
+      return kPointerShapeMove;
+    case kAnchor:
+      return kPointerAnchorMove;
+    case kWrapPoint:
+      return kPointerWrapPoint;
+    default:
+      return 0;
+  }
+}
+
+TPage* TShapeMouse::PageAt(TBoxPoint at) {
+  auto& pages = Pages(doc_);
+  if (doc_.EditedHeaderFooter) {
+    if (doc_.EditedPage >= 0 && doc_.EditedPage < static_cast<std::int32_t>(pages.size())) {
+      return pages[static_cast<std::size_t>(doc_.EditedPage)];
+    }
+    return nullptr;
+  }
+  for (TPage* candidate : pages) {
+    const TBoxRect& r = candidate->ViewRect;
+    const bool inside = at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+    if (inside && candidate->FirstLine(kNoStories)) return candidate;
+  }
+  return nullptr;
+}
+
+std::int32_t TShapeMouse::AnchorOffsetAt(const TLine& line, const TPage& page) const {
+  const std::int32_t paragraph = line.paragraph->Index();
+  if (doc_.ViewMode != 0) {
+    return shape_->paragraph && paragraph == shape_->paragraph->Index() ? shape_->charIndex : 0;
+  }
+  const TLine* first = line.paragraph->lines.front();
+  if (!first->box || BoxOfLine(*first)->Page != &page) return line.firstChar;
+  return 0;
 }
 
 void TShapeMouse::SelectShape(TShape& shape, Qt::KeyboardModifiers modifiers) {
@@ -173,12 +234,14 @@ void TShapeMouse::Move(QPoint point, bool far) {
     Repaint(doc_);
     return;
   }
+  if (kind_ == kMove) {
+    MoveShape(point);
+    return;
+  }
   const std::int32_t dx = PixelsToTwips(point.x() - start_.x(), false);
   const std::int32_t dy = PixelsToTwips(point.y() - start_.y(), true);
   TShapeRect next = original_;
-  if (kind_ == kMove) {
-    next = {original_.left + dx, original_.top + dy, original_.right + dx, original_.bottom + dy};
-  } else {
+  {
     // Handles 1, 4 and 6 take the left edge, 3, 5 and 8 the right; 1 to
     // 3 the top, 6 to 8 the bottom.
     const int h = handle_;
@@ -193,14 +256,44 @@ void TShapeMouse::Move(QPoint point, bool far) {
   if (frameShown_) ToggleFrame();
   now_ = next;
   if (!page) return;
-  const TBoxRect o = page->ViewRect;
-  const auto px = [&](std::int32_t twips, bool vertical) {
-    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
-  };
-  frame_ = {o.left + px(now_.left, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.top, true) - doc_.ViewOrigin.y,
-            o.left + px(now_.right, false) - doc_.ViewOrigin.x,
-            o.top + px(now_.bottom, true) - doc_.ViewOrigin.y};
+  frame_ = FrameInWindow(doc_, *page, now_);
+  ToggleFrame();
+}
+
+void TShapeMouse::MoveShape(QPoint point) {
+  const TBoxPoint at{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+  auto& pages = Pages(doc_);
+  TPage* page = PageAt(at);
+  if (!page && movePage_ >= 0 && movePage_ < static_cast<std::int32_t>(pages.size())) {
+    page = pages[static_cast<std::size_t>(movePage_)];
+  }
+  if (!page || !shape_->paragraph) return;
+  const TBoxRect& o = page->ViewRect;
+  const TBoxPoint corner{at.x - moveGrab_.x(), at.y - moveGrab_.y()};
+  const std::int32_t left = PixelsToTwips(corner.x - o.left, false);
+  const std::int32_t top = PixelsToTwips(corner.y - o.top, true);
+  const TShapeRect next{left, top, left + original_.Width(), top + original_.Height()};
+  // The anchor goes with the shape to the text it is dropped beside.
+  TAnchorDrag anchor{&doc_, page->PageIndex, shape_->paragraph->Index(), shape_->charIndex};
+  const int story = doc_.StoryOfPar(shape_->paragraph->Index());
+  if (const TLine* line = NearestLineAbove(*page, story, corner, false)) {
+    anchor.paragraph = line->paragraph->Index();
+    anchor.offset = AnchorOffsetAt(*line, *page);
+  }
+  const bool anchorChanged =
+      anchor.paragraph != moveAnchor_.paragraph || anchor.offset != moveAnchor_.offset;
+  if (next == now_ && page->PageIndex == movePage_ && !anchorChanged && frameShown_) return;
+  if (frameShown_) ToggleFrame();
+  now_ = next;
+  movePage_ = page->PageIndex;
+  moveCorner_ = corner;
+  moveAnchor_ = anchor;
+  if (anchorChanged) {
+    // The anchor mark shows where the anchor will go.
+    AnchorDrag() = anchor;
+    Repaint(doc_);
+  }
+  frame_ = FrameInWindow(doc_, *page, now_);
   ToggleFrame();
 }
 
@@ -334,34 +427,13 @@ void TShapeMouse::MoveAnchor(QPoint point) {
     drag = {&doc_, own ? own->PageIndex : kNone, shape_->paragraph->Index(), shape_->charIndex};
   }
   const TBoxPoint at{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
-  TPage* page = nullptr;
-  auto& pages = Pages(doc_);
-  if (doc_.EditedHeaderFooter) {
-    if (doc_.EditedPage >= 0 && doc_.EditedPage < static_cast<std::int32_t>(pages.size())) {
-      page = pages[static_cast<std::size_t>(doc_.EditedPage)];
-    }
-  } else {
-    for (TPage* candidate : pages) {
-      const TBoxRect& r = candidate->ViewRect;
-      const bool inside = at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
-      if (inside && candidate->FirstLine(kNoStories)) {
-        page = candidate;
-        break;
-      }
-    }
-  }
+  TPage* page = PageAt(at);
   if (!page) return;
   const int story = doc_.StoryOfPar(shape_->paragraph->Index());
   const TLine* line = NearestLineAbove(*page, story, at, true);
   if (!line) return;
   const std::int32_t paragraph = line->paragraph->Index();
-  std::int32_t offset = 0;
-  if (doc_.ViewMode != 0) {
-    if (paragraph == shape_->paragraph->Index()) offset = shape_->charIndex;
-  } else {
-    const TLine* first = line->paragraph->lines.front();
-    if (!first->box || BoxOfLine(*first)->Page != page) offset = line->firstChar;
-  }
+  const std::int32_t offset = AnchorOffsetAt(*line, *page);
   if (drag.page == page->PageIndex && drag.paragraph == paragraph && drag.offset == offset) return;
   drag.page = page->PageIndex;
   drag.paragraph = paragraph;
@@ -379,15 +451,31 @@ void TShapeMouse::ApplyAnchor(const TAnchorDrag& drag) {
 }
 
 void TShapeMouse::ApplyMove() {
-  if (now_ == original_) return;
+  if (movePage_ < 0 || moveAnchor_.paragraph < 0 || !shape_->paragraph) return;
+  auto& pages = Pages(doc_);
+  if (movePage_ >= static_cast<std::int32_t>(pages.size())) return;
+  TPage& page = *pages[static_cast<std::size_t>(movePage_)];
+  const TPage* own = PageShowing(doc_, *shape_);
+  const bool reanchor = moveAnchor_.paragraph != shape_->paragraph->Index() ||
+                        moveAnchor_.offset != shape_->charIndex;
+  if (now_ == original_ && own == &page && !reanchor) return;
+  // The anchor line is found again: the layout may have changed its lines
+  // since the last move.
+  const int story = doc_.StoryOfPar(shape_->paragraph->Index());
+  const TLine* line = reanchor ? NearestLineAbove(page, story, moveCorner_, false) : nullptr;
+  if (reanchor && (!line || line->paragraph->Index() != moveAnchor_.paragraph)) return;
   const std::int32_t dx = now_.left - original_.left, dy = now_.top - original_.top;
   TShapeFormat change;
   change.mode = kShapeMove;
+  change.anchor = MakePos(moveAnchor_.paragraph, moveAnchor_.offset);
+  change.moveAnchor = reanchor;
   // Every selected shape moves with the dragged one.
   for (TShape* shape : doc_.SelectedShapes) {
     const TShapeRect& r = shape->placedRect;
+    const TShapeRect placed =
+        shape == shape_ ? now_ : TShapeRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     const std::optional<TShapeRect> stored =
-        StoredRectOfPlacement(*shape, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+        reanchor ? StoredRectAtLine(*shape, line, placed) : StoredRectOfPlacement(*shape, placed);
     if (!stored) continue;
     change.shapes.push_back(shape);
     change.rects.push_back(*stored);
@@ -397,13 +485,26 @@ void TShapeMouse::ApplyMove() {
 
 void TShapeMouse::ApplyResize() {
   if (now_ == original_) return;
-  const std::optional<TShapeRect> stored = StoredRectOfPlacement(*shape_, now_);
-  if (!stored) return;
+  // Every selected shape grows by the dragged shape's factors, on the side
+  // of the handle; corners keep a locked shape's proportions.
   TShapeFormat change;
   change.mode = kShapeResize;
-  change.shapes = {shape_};
-  change.rects = {*stored};
-  Perform(doc_, change);
+  const auto resize = [&](TShape& shape) {
+    const bool locked = shape.props.Get(kPropLockAspectRatio) > 0;
+    const auto factors =
+        HandleResizeFactors(handle_, original_, now_.Width(), now_.Height(), locked);
+    const TShapeRect placed =
+        &shape == shape_ && !locked ? now_ : ResizeByHandle(handle_, shape.placedRect, factors);
+    if (const std::optional<TShapeRect> stored = StoredRectOfPlacement(shape, placed)) {
+      change.shapes.push_back(&shape);
+      change.rects.push_back(*stored);
+    }
+  };
+  resize(*shape_);
+  for (TShape* shape : doc_.SelectedShapes) {
+    if (shape != shape_) resize(*shape);
+  }
+  if (!change.shapes.empty()) Perform(doc_, change);
 }
 
 void TShapeMouse::ApplyWrapPoint() {

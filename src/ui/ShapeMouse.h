@@ -44,6 +44,12 @@ class TShapeMouse {
   const TShapeRect& Dragged() const { return now_; }
   const TWrapPointDrag& WrapPoint() const { return wrap_; }
   bool FrameShown() const { return frameShown_; }
+  // The pointer the drag shows; 0 keeps the one of the press.
+  int DragPointer() const;
+  // A moved shape: the page it is over and the paragraph and offset its
+  // anchor would go to (paragraph -1 before the first move).
+  std::int32_t MovePage() const { return movePage_; }
+  TDocPos MoveAnchor() const { return MakePos(moveAnchor_.paragraph, moveAnchor_.offset); }
 
  private:
   enum TKind { kNone, kMove, kResize, kWrapPoint, kAnchor, kPictureResize };
@@ -58,6 +64,14 @@ class TShapeMouse {
   void MovePictureFrame(QPoint point);
   void ApplyPictureResize();
   void MoveAnchor(QPoint point);
+  void MoveShape(QPoint point);
+  // The visible page under a point (canvas pixels) that holds text; while a
+  // header or footer is edited, its page.
+  TPage* PageAt(TBoxPoint at);
+  // Where an anchor dropped on the line goes: the paragraph's start, its
+  // own place when the paragraph keeps it, the line's first character when
+  // the paragraph begins on another page.
+  std::int32_t AnchorOffsetAt(const TLine& line, const TPage& page) const;
   void ApplyAnchor(const TAnchorDrag& drag);
   std::int32_t PixelsToTwips(std::int32_t pixels, bool vertical) const;
 
@@ -77,6 +91,13 @@ class TShapeMouse {
   // The frame drawn, in window pixels.
   bool frameShown_ = false;
   TShapeRect frame_{};
+  // A shape move: the press point's offset from the shape's top left
+  // (canvas pixels), the page it is over, the top left there and the anchor
+  // found for it.
+  QPoint moveGrab_;
+  std::int32_t movePage_ = -1;
+  TBoxPoint moveCorner_{};
+  TAnchorDrag moveAnchor_{};
 };
 
 }  // namespace qm

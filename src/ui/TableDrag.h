@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "canvas/Rects.h"
@@ -17,6 +18,18 @@ namespace qm {
 
 class TDoc;
 class TTableRow;
+struct TRowFormat;
+
+// How a column border drag changes the widths: the next cell gives or takes
+// the width; with Shift the cells right of the border keep theirs and the
+// row grows; with Ctrl the cells on both sides are scaled and the row keeps
+// its outer edges (only the selected columns, when a block is selected).
+enum TColumnResizeMode : std::uint8_t {
+  kResizeNextCell = 0,
+  kResizeShiftRow = 1,
+  kResizeScale = 2,
+  kResizeScaleSelected = 3,
+};
 
 struct TTableDrag {
   enum TKind : std::uint8_t { kMoveHandle = 0, kSizeHandle = 1, kBorder = 2 };
@@ -35,6 +48,10 @@ struct TTableDrag {
   std::int32_t border = 0;
   // The top of the row whose bottom is dragged (view pixels).
   std::int32_t rowTop = 0;
+  // A column border's limits in the plain mode (view pixels): the nearest
+  // cells on either side keep their smallest width.
+  std::int32_t leftLimit = 0;
+  std::int32_t rightLimit = 0;
   TDocPos caret{};
   bool Moved() const { return current.x != start.x || current.y != start.y; }
 };
@@ -43,11 +60,20 @@ struct TTableDrag {
 // false when nothing there can be dragged.
 bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
                     TTableDrag& drag);
-// The edge follows the point within the drag's limits and is drawn there.
-void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint);
+// The edge follows the point within the drag's limits and is drawn there;
+// `mode` (Shift or Ctrl held) widens a column border's limits.
+void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint,
+                    TColumnResizeMode mode = kResizeNextCell);
 // Applies the drag unless it ends where it started or the document is
-// read-only; the drawn edge goes.
-void FinishTableDrag(TDoc& document, TTableDrag& drag);
+// read-only; the drawn edge goes. A mode that would break a vertical merge
+// or rows of different extents falls back to the plain one.
+void FinishTableDrag(TDoc& document, TTableDrag& drag, TColumnResizeMode mode = kResizeNextCell);
+// The rows' new formats for a column border moved by `delta` twips in the
+// mode; `selected` gives, per row, the selected cells' extents (mode 3).
+void ComputeColumnWidths(std::vector<TRowFormat>& formats, std::int32_t border,
+                         std::int32_t delta, TColumnResizeMode mode,
+                         const std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>&
+                             selected);
 // Ends the drag without a change.
 void CancelTableDrag(TDoc& document);
 

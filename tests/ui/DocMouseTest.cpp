@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
+#include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/AnchorMark.h"
@@ -36,12 +39,18 @@
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "platform/gui/KeyCodes.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandManager.h"
 #include "ui/DocHints.h"
 #include "ui/DocPointers.h"
+#include "ui/DocKeys.h"
 #include "ui/DocumentWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/HotKeys.h"
 #include "ui/ListSelection.h"
+#include "ui/TableDrag.h"
 #include "ui/TableFixture.h"
 
 namespace qm {
@@ -470,6 +479,138 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_EQ(edges(), before);
 }
 
+// The widths a column border drag gives, by mode: the next cell pays, the
+// row grows (Shift), both sides scale and the outer edges stay (Ctrl), only
+// the selected columns scale (Ctrl with a block selected).
+TEST(ColumnWidthsTest, EachModeMovesTheEdgesItsOwnWay) {
+  struct TCase {
+    const char* name;
+    std::vector<std::int32_t> edges;  // the left edge, then each cell's right edge
+    std::int32_t border, delta;
+    TColumnResizeMode mode;
+    std::vector<std::pair<std::int32_t, std::int32_t>> selected;
+    std::vector<std::int32_t> expected;
+  };
+  const TCase cases[] = {
+      {"the next cell pays", {0, 1000, 2000, 3000}, 1000, 200, kResizeNextCell, {},
+       {0, 1200, 2000, 3000}},
+      {"the row's left edge", {0, 1000, 2000, 3000}, 0, -300, kResizeNextCell, {},
+       {-300, 1000, 2000, 3000}},
+      {"Shift moves every edge right of the border", {0, 1000, 2000, 3000}, 1000, 200,
+       kResizeShiftRow, {}, {0, 1200, 2200, 3200}},
+      {"Ctrl scales both sides", {0, 1000, 2000, 3000}, 1000, 200, kResizeScale, {},
+       {0, 1200, 2100, 3000}},
+      {"Ctrl scales the selected columns only", {0, 1000, 2000, 3000, 4000}, 1000, 200,
+       kResizeScaleSelected, {{1000, 2000}, {3000, 4000}}, {0, 1200, 2100, 3100, 4000}},
+      {"Ctrl at the last edge scales the left side", {0, 1000, 3000}, 3000, -1000, kResizeScale,
+       {}, {0, 667, 2000}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRowFormat format;
+    format.leftEdge = c.edges[0];
+    format.cellCount = static_cast<std::int32_t>(c.edges.size() - 1);
+    for (std::size_t i = 1; i < c.edges.size(); ++i) format.cells[i - 1].rightEdge = c.edges[i];
+    std::vector<TRowFormat> formats{format};
+    ComputeColumnWidths(formats, c.border, c.delta, c.mode, {c.selected});
+    std::vector<std::int32_t> edges{formats[0].leftEdge};
+    for (std::int32_t i = 0; i < formats[0].CellCount(); ++i) {
+      edges.push_back(formats[0].cells[static_cast<std::size_t>(i)].rightEdge);
+    }
+    EXPECT_EQ(edges, c.expected);
+  }
+}
+
+// Shift and Ctrl column drags under the mouse, and the rows a selected
+// block and a vertical merge let a border drag change.
+TEST_F(TableMouseTest, ColumnBorderDragsByModeAndSelection) {
+  struct TCase {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    bool selectFirstRow;  // its first two cells
+    bool mergeSecondColumn;  // the first row's second cell covers the one below
+    std::vector<std::int32_t> rightEdges;  // of each row's three cells after a drag of 40 pixels
+    std::vector<bool> rowsChanged;
+  };
+  // 40 pixels are 600 twips; each cell is 2000 twips wide.
+  const TCase cases[] = {
+      {"plain", {}, false, false, {2600, 4000, 6000}, {true, true, true}},
+      {"Shift grows the rows", Qt::ShiftModifier, false, false, {2600, 4600, 6600},
+       {true, true, true}},
+      {"Ctrl keeps the outer edges", Qt::ControlModifier, false, false, {2600, 4300, 6000},
+       {true, true, true}},
+      {"a selected block limits the rows", {}, true, false, {2600, 4000, 6000},
+       {true, false, false}},
+      {"a merge takes the row below along", {}, true, true, {2600, 4000, 6000},
+       {true, true, false}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([&c](TDoc& built) {
+      BuildTable(built);
+      if (c.mergeSecondColumn) {
+        auto& top = built.TableRows[0]->format.cells[1];
+        top.merged = top.mergeStart = 1;
+        built.TableRows[1]->format.cells[1].merged = 1;
+      }
+    });
+    if (c.selectFirstRow) {
+      SelectRange(doc, {MakePos(CellPar(0, 0), 0), CellRange(doc, CellPar(0, 1)).end}, 0);
+    }
+    const QRect cell = CellRect(0, 0);
+    const QPoint border(cell.x() + cell.width(), cell.center().y());
+    Drag(border, border + QPoint(40, 0), c.keys);
+    for (int r = 0; r < 3; ++r) {
+      SCOPED_TRACE(r);
+      const TRowFormat& format = RowOf(doc, CellPar(r, 0)).format;
+      for (int i = 0; i < 3; ++i) {
+        const std::int32_t expected = c.rowsChanged[static_cast<std::size_t>(r)]
+                                          ? c.rightEdges[static_cast<std::size_t>(i)]
+                                          : 2000 * (i + 1);
+        EXPECT_NEAR(format.cells[static_cast<std::size_t>(i)].rightEdge, expected, 20) << i;
+      }
+    }
+  }
+}
+
+// While a border is dragged a dotted line inverts the page under it: three
+// dots in every eight pixels.
+TEST_F(TableMouseTest, ADraggedBorderShowsADottedLine) {
+  TDoc& doc = OpenTable();
+  const QRect cell = CellRect(1, 0);
+  const QPoint border(cell.x() + cell.width(), cell.center().y());
+  Press(border);
+  MoveTo(border + QPoint(20, 0));
+  MoveTo(border + QPoint(40, 0));
+  form_->repaint();
+  const QImage image = form_->grab().toImage();
+  const int x = LayoutOf(doc).TableDragLine.left - doc.ViewOrigin.x;
+  // In the white top margin of the first page.
+  const int top = Pages(doc).front()->ViewRect.top - doc.ViewOrigin.y;
+  int dark = 0;
+  for (int y = top + 16; y < top + 56; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_EQ(dark, 15);
+  Release(border + QPoint(40, 0));
+}
+
+// The bottom of a cell merged over two rows is the second row's bottom:
+// dragging it sets that row's height and leaves the first row's alone.
+TEST_F(TableMouseTest, TheBottomOfAMergedCellSetsItsLastRowsHeight) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    BuildTable(built);
+    auto& top = built.TableRows[0]->format.cells[1];
+    top.merged = top.mergeStart = 1;
+    built.TableRows[1]->format.cells[1].merged = 1;
+  });
+  const QRect merged = CellRect(0, 1);
+  const QRect below = CellRect(1, 0);
+  ASSERT_NEAR(merged.y() + merged.height(), below.y() + below.height(), 2) << "spans two rows";
+  const QPoint bottom(merged.center().x(), merged.y() + merged.height());
+  Drag(bottom, bottom + QPoint(0, 30));
+  EXPECT_EQ(RowOf(doc, CellPar(0, 0)).format.height, 0);
+  EXPECT_NEAR(RowOf(doc, CellPar(1, 0)).format.height, (below.height() + 30) * 15, 40);
+}
+
 // Clicks on list numbers: one paragraph, the list's paragraphs of a level
 // (double click), the whole list (triple click), Ctrl adding or removing
 // one, and a click in an ordinary selection taking its list paragraphs.
@@ -524,11 +665,16 @@ TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
     const char* name;
     Qt::KeyboardModifiers keys;
     std::u16string first, second;
+    int ctrlMidDrag = 0;  // 1 Ctrl goes down once the drop caret shows, -1 it goes up
   };
   const TCase cases[] = {
       {"move", Qt::NoModifier, u"beta gamma delta", u"second alpha line of text"},
       {"copy with Ctrl", Qt::ControlModifier, u"alpha beta gamma delta",
        u"second alpha line of text"},
+      {"Ctrl pressed mid-drag copies", Qt::NoModifier, u"alpha beta gamma delta",
+       u"second alpha line of text", 1},
+      {"Ctrl let go mid-drag moves", Qt::ControlModifier, u"beta gamma delta",
+       u"second alpha line of text", -1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -540,7 +686,18 @@ TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
     MoveTo(At(1, 7));
     EXPECT_TRUE(form_->Mouse().Tracking() & kTrackDropCaretShown);
     EXPECT_FALSE(form_->Mouse().DragStatus().empty());
-    Release(At(1, 7), c.keys);
+    Qt::KeyboardModifiers releaseKeys = c.keys;
+    if (c.ctrlMidDrag > 0) {
+      QTest::keyPress(form_, Qt::Key_Control);
+      releaseKeys = Qt::ControlModifier;
+    } else if (c.ctrlMidDrag < 0) {
+      QTest::keyRelease(form_, Qt::Key_Control, Qt::ControlModifier);
+      releaseKeys = Qt::NoModifier;
+    }
+    if (c.ctrlMidDrag != 0) {
+      EXPECT_EQ(form_->Mouse().Pointer(), c.ctrlMidDrag > 0 ? kPointerDragCopy : kPointerDragMove);
+    }
+    Release(At(1, 7), releaseKeys);
     EXPECT_EQ(ParText(doc, 0), c.first);
     EXPECT_EQ(ParText(doc, 1), c.second);
     EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
@@ -584,13 +741,48 @@ TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {
   EXPECT_EQ(after, before);
 }
 
+// Text moved out to another document's window: the deletion here and the
+// drop's insertion there undo and redo as one step from either side.
+TEST_F(DocMouseTest, ATextMovedToAnotherDocumentUndoesInBoth) {
+  InitHotKeyManager();
+  InstallEditCommands();
+  TDoc& doc = Open(kText);
+  auto other = std::make_unique<TDoc>(true);
+  other->InitNewDocument();
+  DocFormOf(*other);
+  ShowDocumentWindow(*other);
+  SelectRange(doc, {MakePos(0, 6), MakePos(0, 10)}, 0);
+  TDocMouse mouse(doc, *form_,
+                  {.clearGoalColumn = {},
+                   .dragStatus = {},
+                   .dragOut =
+                       [&other](TDoc&) {
+                         const std::u16string text = u"beta";
+                         PerformCommand(*other, dcTypeText, const_cast<std::u16string*>(&text), 0);
+                         LastDropInsertion() = {other.get(), other->UndoList.back()->Id};
+                         return true;
+                       },
+                   .runValueCommand = {}});
+  const QPoint inside = At(0, 8);
+  mouse.Press(inside, {});
+  mouse.Move(QPoint(-60, -60), Qt::LeftButton, {});
+  EXPECT_EQ(ParText(doc, 0), u"alpha  gamma delta");
+  EXPECT_EQ(ParText(*other, 0), u"beta");
+  doc.Undo();
+  EXPECT_EQ(ParText(doc, 0), kText[0]);
+  EXPECT_EQ(ParText(*other, 0), u"") << "the drop is undone with the deletion";
+  other->Redo();
+  EXPECT_EQ(ParText(doc, 0), u"alpha  gamma delta") << "and redone with it";
+  EXPECT_EQ(ParText(*other, 0), u"beta");
+}
+
 // A square floating shape an inch wide anchored at the start of the first
 // paragraph, laid out and shown; its rectangle in window pixels.
-TShape& AddShape(TDoc& doc) {
+TShape& AddShape(TDoc& doc, std::array<std::int32_t, 4> floatRect = {720, 0, 2160, 1440}) {
   doc.Shapes.push_back(std::make_unique<TShape>());
   TShape& shape = *doc.Shapes.back();
   shape.props.wrapType = kWrapSquare;
-  shape.props.floatRect = {720, 0, 2160, 1440};
+  shape.props.floatRect = floatRect;
   doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
   TField* anchor = doc.Fields.back().get();
   anchor->shape = &shape;
@@ -663,6 +855,165 @@ TEST_F(DocMouseTest, FloatingShapesAreSelectedMovedAndResizedInOneUndoStepEach) 
       EXPECT_EQ(after.left, before.left) << "the top-left corner stays";
     }
     if (c.steps > 0) {
+      doc.Undo();
+      Paginate(doc, 0, 0x7FFFFFFF);
+      EXPECT_EQ(shape.placedRect, before);
+    }
+  }
+}
+
+// A handle dragged on one of several selected shapes resizes each of them
+// by the same factors, on the handle's side, in one undo step.
+TEST_F(DocMouseTest, AHandleResizesEverySelectedShapeByTheSameFactors) {
+  TDoc& doc = Open(kText);
+  TShape& dragged = AddShape(doc, {720, 0, 2160, 1440});
+  TShape& other = AddShape(doc, {4320, 0, 5040, 720});
+  doc.SelectedShapes = {&dragged, &other};
+  form_->repaint();
+  const TShapeRect before = dragged.placedRect, otherBefore = other.placedRect;
+  const std::int32_t undoBefore = doc.UndoIndex;
+  const QPoint from = ShapeInWindow(doc, dragged).bottomRight();
+  // Half the shape's size again, right and down.
+  const QPoint by(ShapeInWindow(doc, dragged).width() / 2, ShapeInWindow(doc, dragged).height() / 2);
+  Press(from);
+  MoveTo(from + by / 2);
+  MoveTo(from + by);
+  Release(from + by);
+  EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+  const auto near = [](std::int32_t value, std::int32_t expected) {
+    return std::abs(value - expected) <= 20;
+  };
+  EXPECT_TRUE(near(dragged.placedRect.Width(), before.Width() * 3 / 2)) << dragged.placedRect.Width();
+  EXPECT_TRUE(near(other.placedRect.Width(), otherBefore.Width() * 3 / 2))
+      << other.placedRect.Width();
+  EXPECT_TRUE(near(other.placedRect.Height(), otherBefore.Height() * 3 / 2))
+      << other.placedRect.Height();
+  EXPECT_EQ(other.placedRect.left, otherBefore.left) << "the handle's opposite corner stays";
+  EXPECT_EQ(other.placedRect.top, otherBefore.top);
+  doc.Undo();
+  Paginate(doc, 0, 0x7FFFFFFF);
+  EXPECT_EQ(other.placedRect, otherBefore);
+}
+
+// A shape dragged beside other text takes its anchor along, to the
+// paragraph on the page it is dropped on: one undo step puts both back.
+TEST_F(DocMouseTest, AMovedShapeTakesItsAnchorToTheTextItIsDroppedBeside) {
+  std::vector<std::u16string> paragraphs;
+  for (int i = 0; i < 80; ++i) paragraphs.push_back(u"line " + std::u16string(1, u'a' + i % 26));
+  struct TCase {
+    const char* name;
+    bool otherPage;  // else a few lines lower on the same page
+  };
+  const TCase cases[] = {{"a few lines lower", false}, {"onto the next page", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Tall enough to show the first page and the top of the second.
+    TDoc& doc = Open(paragraphs, 700, 1400);
+    TShape& shape = AddShape(doc);
+    ASSERT_GE(Pages(doc).size(), 2u);
+    form_->repaint();
+    const TPar* anchorBefore = shape.paragraph;
+    const QRect r = ShapeInWindow(doc, shape);
+    const QPoint from = r.center();
+    const QPoint to = c.otherPage ? QPoint(from.x(), Pages(doc)[1]->ViewRect.top + 250 -
+                                                         doc.ViewOrigin.y)
+                                  : from + QPoint(0, 120);
+    const std::int32_t undoBefore = doc.UndoIndex;
+    Press(from);
+    MoveTo(from + QPoint(0, 8));
+    MoveTo(to);
+    EXPECT_EQ(form_->Mouse().Pointer(), kPointerShapeMove);
+    Release(to);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+    ASSERT_NE(shape.paragraph, anchorBefore) << "the anchor moved";
+    const std::int32_t firstOfPage2 = Pages(doc)[1]->FirstLine(kNoStories)->paragraph->Index();
+    EXPECT_EQ(shape.paragraph->Index() >= firstOfPage2, c.otherPage);
+    TPage* page = nullptr;
+    for (TPage* p : Pages(doc)) {
+      if (std::find(p->Shapes.begin(), p->Shapes.end(), &shape) != p->Shapes.end()) page = p;
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PageIndex, c.otherPage ? 1 : 0);
+    doc.Undo();
+    Paginate(doc, 0, 0x7FFFFFFF);
+    EXPECT_EQ(shape.paragraph, anchorBefore);
+  }
+}
+
+// Tab and Shift+Tab step through the page's shapes by top, then left,
+// round the page when no other page has shapes.
+TEST_F(DocMouseTest, TabAndShiftTabStepThroughTheShapesInReadingOrder) {
+  TDoc& doc = Open(kText);
+  TShape& lower = AddShape(doc, {0, 2880, 1440, 4320});
+  TShape& right = AddShape(doc, {4320, 0, 5760, 1440});
+  TShape& left = AddShape(doc, {720, 0, 2160, 1440});
+  doc.SelectedShapes = {&left};
+  const std::pair<Qt::KeyboardModifiers, TShape*> steps[] = {
+      {Qt::NoModifier, &right},    {Qt::NoModifier, &lower},   {Qt::NoModifier, &left},
+      {Qt::ShiftModifier, &lower}, {Qt::ShiftModifier, &right},
+  };
+  for (const auto& [modifiers, expected] : steps) {
+    QTest::keyClick(form_, Qt::Key_Tab, modifiers);
+    EXPECT_EQ(doc.SelectedShapes, std::vector<TShape*>{expected});
+  }
+  EXPECT_EQ(ParText(doc, 0), kText[0]) << "no tab typed";
+}
+
+// Arrows with shapes selected and no text selected: a move of 20 twips per
+// press, 160 once the key has been held more than two seconds; Shift
+// resizes on both sides in proportion, not beyond the smallest size. Each
+// press is one undo step; a read-only document refuses.
+TEST_F(DocMouseTest, ArrowsNudgeAndResizeTheSelectedShapes) {
+  struct TCase {
+    const char* name;
+    std::array<std::int32_t, 4> floatRect;
+    int key;
+    bool shift;
+    std::int64_t heldMs;  // since the run's first press
+    TShapeRect change;    // added to left, top, right, bottom
+    bool readOnly = false;
+  };
+  using namespace platform;
+  const TCase cases[] = {
+      {"Right moves", {720, 0, 2160, 1440}, kVkRight, false, 0, {20, 0, 20, 0}},
+      {"Up moves", {720, 720, 2160, 2160}, kVkUp, false, 0, {0, -20, 0, -20}},
+      {"held long moves fast", {720, 0, 2160, 1440}, kVkLeft, false, 2500, {-160, 0, -160, 0}},
+      {"Shift+Up grows in proportion", {720, 720, 3600, 2160}, kVkUp, true, 0,
+       {-40, -20, 40, 20}},
+      {"Shift+Down at the smallest size", {720, 720, 1100, 1100}, kVkDown, true, 0, {}},
+      {"read-only", {720, 0, 2160, 1440}, kVkRight, false, 0, {}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TScriptedUserInterfaceScope ui;
+    TDoc& doc = Open(kText);
+    TShape& shape = AddShape(doc, c.floatRect);
+    doc.SelectedShapes = {&shape};
+    doc.SetFlag(kFlagOpenedReadOnly, c.readOnly);
+    std::int64_t now = 1000;
+    TDocKeyboard keys(doc, {.mouseBusy = {},
+                            .cancelMouseOperation = {},
+                            .restoreCaret = {},
+                            .runCommand = {},
+                            .tickMs = [&now] { return now; }});
+    const TShapeRect before = shape.placedRect;
+    const std::int32_t undoBefore = doc.UndoIndex;
+    const std::uint32_t shift = c.shift ? std::uint32_t{kShiftKey} : 0u;
+    if (c.heldMs > 0) {
+      // The run's first press, undone so only the last one is measured.
+      ASSERT_TRUE(keys.KeyDown(c.key, shift));
+      doc.Undo();
+      now += c.heldMs;
+    }
+    EXPECT_TRUE(keys.KeyDown(c.key, shift));
+    keys.KeyUp(c.key);
+    const TShapeRect expected{before.left + c.change.left, before.top + c.change.top,
+                              before.right + c.change.right, before.bottom + c.change.bottom};
+    EXPECT_EQ(shape.placedRect, expected);
+    const bool changed = !(expected == before);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + (changed ? 1 : 0));
+    EXPECT_EQ(ui->asked.size(), c.readOnly ? 1u : 0u);
+    if (changed) {
       doc.Undo();
       Paginate(doc, 0, 0x7FFFFFFF);
       EXPECT_EQ(shape.placedRect, before);

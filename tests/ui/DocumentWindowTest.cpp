@@ -35,7 +35,9 @@
 #include "editing/HeaderFooterEditing.h"
 #include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/CaretMovement.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
@@ -44,6 +46,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocClosing.h"
 #include "ui/DocKeys.h"
 #include "ui/EditCommands.h"
@@ -286,6 +289,147 @@ TEST_F(DocumentWindowTest, PagingInATableKeepsTheCaretsColumn) {
   }
 }
 
+// Tab and Shift+Tab between cells, Tab in the last cell and Enter on a
+// row end adding a row; in a read-only document neither adds one.
+TEST_F(DocumentWindowTest, TableKeysMoveBetweenCellsAndAddRows) {
+  struct TCase {
+    const char* name;
+    TDocPos from;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::int32_t caretParagraph;  // -1: not checked
+    int rowsAdded;
+    bool readOnly = false;
+  };
+  // Paragraphs: 0 "a", 1 "b", 2 row end, 3 "c", 4 "d", 5 row end, 6 "after".
+  const TCase cases[] = {
+      {"Tab to the next cell", MakePos(0, 1), Qt::Key_Tab, Qt::NoModifier, 1, 0},
+      {"Shift+Tab to the cell before", MakePos(3, 0), Qt::Key_Backtab, Qt::ShiftModifier, 1, 0},
+      {"Shift+Tab in the first cell stays", MakePos(0, 0), Qt::Key_Backtab, Qt::ShiftModifier, 0,
+       0},
+      {"Tab in the last cell appends a row", MakePos(4, 1), Qt::Key_Tab, Qt::NoModifier, -1, 1},
+      {"Enter on a row end inserts a row", MakePos(2, 0), Qt::Key_Return, Qt::NoModifier, -1, 1},
+      {"Enter on the last row end", MakePos(5, 0), Qt::Key_Return, Qt::NoModifier, -1, 1},
+      {"read-only Enter on a row end", MakePos(2, 0), Qt::Key_Return, Qt::NoModifier, 2, 0, true},
+  };
+  const auto rowEnds = [](TDoc& doc) {
+    int count = 0;
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) count += IsRowEnd(doc, p) ? 1 : 0;
+    return count;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUserInterfaceScope ui;
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}}, {{u"c"}, {u"d"}}}, u"after");
+    });
+    doc.SetFlag(kFlagOpenedReadOnly, c.readOnly);
+    Caret(c.from.paragraph, c.from.offset);
+    const std::int32_t paragraphs = doc.ParCount();
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(rowEnds(doc), 2 + c.rowsAdded);
+    EXPECT_EQ(doc.ParCount(), paragraphs + 3 * c.rowsAdded) << "two cells and a row end";
+    if (c.caretParagraph >= 0) {
+      EXPECT_EQ(doc.Caret.paragraph, c.caretParagraph);
+    }
+    EXPECT_EQ(ui->asked.size(), c.readOnly ? 1u : 0u);
+    if (c.rowsAdded > 0) {
+      doc.Undo();
+      EXPECT_EQ(doc.ParCount(), paragraphs) << "one undo step";
+    }
+  }
+}
+
+// A selected block of whole cells that holds the anchor grows and shrinks
+// by cells and rows under Shift and the arrows, and leaves the table past
+// its first or last row; a single cell goes back to its characters.
+TEST_F(DocumentWindowTest, ShiftArrowsChangeASelectedBlockOfCells) {
+  // Paragraphs: 0 a, 1 b, 2 c, 3 row end, 4 d, 5 e, 6 f, 7 row end, 8 g,
+  // 9 h, 10 i, 11 row end, 12 "after".
+  struct TStep {
+    Qt::Key key;
+    const char* cells;  // the wholly selected cells afterwards
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TStep> steps;
+    TDocPos caret;  // at the end; offset -1: any but 0
+  };
+  const TCase cases[] = {
+      {"widen, narrow, move rows, leave above",
+       {{Qt::Key_Right, "ef"},
+        {Qt::Key_Down, "efhi"},
+        {Qt::Key_Left, "eh"},
+        {Qt::Key_Left, "degh"},
+        {Qt::Key_Left, "de"},
+        {Qt::Key_Up, "abde"},
+        {Qt::Key_Up, "abde"}},
+       MakePos(0, 0)},
+      {"leave below", {{Qt::Key_Down, "eh"}, {Qt::Key_Down, "defghi"}}, MakePos(12, -1)},
+      {"a single cell shrinks to its characters", {{Qt::Key_Left, ""}}, MakePos(5, 1)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}, {u"c"}}, {{u"d"}, {u"e"}, {u"f"}},
+                                 {{u"g"}, {u"h"}, {u"i"}}},
+                         u"after", 2000);
+    });
+    // The cell "e" selected, the anchor at its start and the caret at its end.
+    Caret(5, 0);
+    SelectRange(doc, CellRange(doc, 5), 0);
+    doc.SelectionAnchor = MakePos(5, 0);
+    MoveCaretAndSelect(doc, CellRange(doc, 5).end, kMoveOnly, 0);
+    for (const TStep& step : c.steps) {
+      Key(step.key, Qt::ShiftModifier);
+      std::string cells;
+      for (std::int32_t p = 0; p < 12; ++p) {
+        if (!IsRowEnd(doc, p) && ParWhollySelected(doc, p)) {
+          cells.push_back(static_cast<char>(doc.Par(p).CharAt(0)));
+        }
+      }
+      EXPECT_EQ(cells, step.cells);
+    }
+    EXPECT_EQ(doc.Caret.paragraph, c.caret.paragraph);
+    if (c.caret.offset >= 0) {
+      EXPECT_EQ(doc.Caret.offset, c.caret.offset);
+    } else {
+      EXPECT_GT(doc.Caret.offset, 0);
+    }
+  }
+}
+
+// Shift and an arrow back towards an anchor outside the table take the
+// caret's whole row out of the selection.
+TEST_F(DocumentWindowTest, ShiftArrowsTowardsAnAnchorOutsideTheTableTakeWholeRowsOut) {
+  // Paragraphs: 0 a, 1 b, 2 row end, 3 c, 4 d, 5 row end, 6 "after".
+  struct TCase {
+    const char* name;
+    TDocPos anchor, caret;
+    Qt::Key key;
+    TDocPos expected;
+  };
+  const TCase cases[] = {
+      {"Right from before the anchor", MakePos(6, 3), MakePos(0, 1), Qt::Key_Right,
+       MakePos(3, 0)},
+      {"Down from before the anchor", MakePos(6, 3), MakePos(3, 0), Qt::Key_Down, MakePos(6, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      uitest::BuildTable(built, {{{u"a"}, {u"b"}}, {{u"c"}, {u"d"}}}, u"after");
+    });
+    Caret(c.anchor.paragraph, c.anchor.offset);
+    TDocPos caret = c.caret;
+    LayOutToPos(doc, caret, false);
+    MoveCaretAndSelect(doc, caret, kMoveExtend, 0);
+    Key(c.key, Qt::ShiftModifier);
+    EXPECT_EQ(doc.Caret.paragraph, c.expected.paragraph);
+    EXPECT_EQ(doc.Caret.offset, c.expected.offset);
+    EXPECT_EQ(ComparePos(doc.SelectionAnchor, c.anchor), 0);
+  }
+}
+
 // ---- Up and Down as the window shows the text ----
 
 TEST_F(DocumentWindowTest, UpAndDownGoToTheCellAboveOrBelowNotTheNextInTheText) {
@@ -459,9 +603,11 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     bool busy, fullScreen, preview, swallow;
     bool cancelled;
     std::vector<std::int32_t> commands;
+    TMouseMode tool = kMouseModeNone;
   };
   const TCase cases[] = {
-      {"a mouse operation ends first", true, true, true, false, true, {}},
+      {"a mouse operation ends first", true, true, true, false, true, {}, kMouseModeHighlight},
+      {"then a mouse tool", false, true, true, false, false, {700}, kMouseModeFormatBrush},
       {"then full screen", false, true, true, false, false, {7000}},
       {"then print preview", false, false, true, false, false, {290}},
       {"nothing to end", false, false, false, false, false, {}},
@@ -481,9 +627,12 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
                           {.mouseBusy = [&c] { return c.busy; },
                            .cancelMouseOperation = [&cancelled] { cancelled = true; },
                            .restoreCaret = [&restored] { ++restored; },
-                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); }});
+                           .runCommand = [&commands](std::int32_t n) { commands.push_back(n); },
+                           .tickMs = {}});
     keyboard.swallowNextEsc = c.swallow;
+    SetMouseMode(c.tool);
     EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
+    SetMouseMode(kMouseModeNone);
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(commands, c.commands);
     EXPECT_EQ(restored, 1) << "the caret comes back in every case";
