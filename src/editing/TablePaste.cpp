@@ -190,7 +190,9 @@ void PasteCells(TDoc& doc, const std::vector<TScratchRow>& source) {
   const TRowFormat& caretFormat = table.Row(caretRow).format;
   const std::int32_t caretCell =
       std::min(CellIndex(doc, doc.Caret.paragraph), std::max(caretFormat.CellCount() - 1, 0));
-  const std::int32_t x = caretFormat.CellLeft(caretCell);
+  // On the row end the cells go after the row's last cell.
+  const std::int32_t x = IsRowEnd(doc, doc.Caret.paragraph) ? caretFormat.RightEnd()
+                                                              : caretFormat.CellLeft(caretCell);
   const auto n = static_cast<std::int32_t>(source.size());
   for (std::int32_t k = 0; k < n; ++k) {
     const TRowFormat& target = table.Row(std::min(caretRow + k, table.Rows() - 1)).format;
@@ -525,7 +527,8 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   TDoc& doc = document;
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
-  if (!InTableRow(doc, at) || IsRowEnd(doc, at)) return;
+  // Only cells can go in at a row end, after the row's last cell.
+  if (!InTableRow(doc, at) || (IsRowEnd(doc, at) && mode != kPasteCells)) return;
   const std::vector<TScratchRow> source = ScratchRows(scratch);
   if (source.empty()) return;
   PlaceTableEdges(doc, at);
