@@ -238,8 +238,12 @@ void PasteTableOverCells(TDoc& doc, const std::vector<TScratchRow>& source) {
     for (std::size_t c = 0; c < row.cells.size(); ++c)
       cells.emplace_back(row.texts[c], row.cells[c]);
   }
-  const std::vector<std::int32_t> selected = SelectedCells(doc);
+  std::vector<std::int32_t> selected = SelectedCells(doc);
   if (cells.empty() || selected.empty()) return;
+  // A selection reaching into a table below fills the first table only.
+  std::erase_if(selected, [&](std::int32_t first) {
+    return !InSameTable(doc, selected.front(), first);
+  });
   const std::int32_t tableFirst = TableFirstPar(doc, selected.front());
   ClearFragment(doc.Selection);
   const TFlagScope noRepair(doc, kFlagTablesNotTidied);
@@ -306,6 +310,7 @@ void PasteTextOverCells(TDoc& doc, std::vector<std::u16string> paragraphs) {
   std::vector<std::int32_t> cells = SelectedCells(doc);
   std::erase_if(cells, [&](std::int32_t first) { return CellRecord(doc, first).Covered(); });
   if (cells.empty()) return;
+  std::erase_if(cells, [&](std::int32_t first) { return !InSameTable(doc, cells.front(), first); });
   if (paragraphs.empty()) paragraphs.emplace_back();
   if (std::all_of(paragraphs.begin(), paragraphs.end(),
                   [](const std::u16string& text) { return text.find(u'\t') != text.npos; })) {

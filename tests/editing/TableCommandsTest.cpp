@@ -795,6 +795,18 @@ TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   EXPECT_EQ(Cells(1), "1,2,1,2,1");
 }
 
+TEST_F(TablePasteTest, CellsOverASelectionIntoTheNextTableFillTheFirstTableOnly) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  P(u"mid");
+  AddRow({u"c", u"d", u"e"});
+  P(u"after");
+  Select(doc, {R(1, 0, 7, 1)});
+  RunUndoable([&] { PasteTable(kPasteTableOverCells, {{"1", "2", "3"}}); });
+  EXPECT_EQ(Cells(1), "1,2");
+  EXPECT_EQ(Cells(5), "c,d,e");
+}
+
 void PasteRtf(TDoc& doc, std::int32_t mode, const std::string& rtf) {
   TPasteRequest request;
   request.source = kPasteFromMemory;
