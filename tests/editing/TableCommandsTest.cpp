@@ -807,6 +807,20 @@ TEST_F(TablePasteTest, CellsOverASelectionIntoTheNextTableFillTheFirstTableOnly)
   EXPECT_EQ(Cells(5), "c,d,e");
 }
 
+// A document that had no table before a paste holds one after it: a copy
+// of the pasted rows writes them as rows.
+TEST_F(TablePasteTest, PastedRowsAreCopiedAsRows) {
+  qm::testing::TFakeClipboardScope clipboard;
+  P(u"");
+  doc.Caret = MakePos(0, 0);
+  PasteTable(kPasteCommand, {{"1", "2"}});
+  ASSERT_TRUE(InTableRow(doc, 0));
+  const std::int32_t rowEnd = RowLastPar(doc, 0);
+  Select(doc, {R(0, 0, rowEnd, doc.Par(rowEnd).length)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  EXPECT_NE(clipboard->Data(kClipRtf).value_or("").find("\\trowd"), std::string::npos);
+}
+
 void PasteRtf(TDoc& doc, std::int32_t mode, const std::string& rtf) {
   TPasteRequest request;
   request.source = kPasteFromMemory;
