@@ -35,6 +35,7 @@
 #include "editing/ListMerge.h"
 #include "editing/TableCommands.h"
 #include "editing/TablePaste.h"
+#include "editing/TableWorkers.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "formats/HtmlReader.h"
@@ -159,8 +160,10 @@ void TakeParagraphItems(TDoc& target, TDoc& source, TPar& par, const TStyleMap& 
         if (auto shape = TakeByRef(source.Shapes, value)) content.Hold(std::move(shape));
         break;
       case kTagRowEnd:
-        if (auto row = TakeByRef(source.TableRows, value))
+        if (auto row = TakeByRef(source.TableRows, value)) {
           target.TableRows.push_back(std::move(row));
+          target.SetFlag(kFlagHoldsTables, true);
+        }
         break;
       case kTagFieldStart:
       case kTagFieldEnd:
@@ -334,6 +337,27 @@ std::uint16_t OwnDataOfSelection(TDoc& document) {
   return value;
 }
 
+namespace {
+
+// What a copy of the selection held of a table (TableSelectionKind's kinds
+// for whole cells of one table, 255 for anything else): pasted into a
+// table, rows go in as rows and cells as cells.
+std::uint8_t CopiedTableKind(TDoc& document) {
+  return FragmentInOneTable(document, document.Selection) ? TableSelectionKind(document) : 255;
+}
+
+// The range as RTF for the clipboard or a drag, carrying the table kind of
+// the selection it was copied from.
+std::string WriteSelectionRtf(TDoc& rendered, const TDocRange& range, std::uint8_t tableKind) {
+  const std::uint8_t kept = rendered.TableSelectionKind;
+  rendered.TableSelectionKind = tableKind;
+  std::string rtf = WriteRangeToMemory(rendered, range, kFormatRTF, kSaveSelection);
+  rendered.TableSelectionKind = kept;
+  return rtf;
+}
+
+}  // namespace
+
 std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOff) {
   std::vector<TClipFormat> formats;
   if (IsFragmentEmpty(&document.Selection)) return formats;
@@ -349,7 +373,8 @@ std::vector<TClipFormat> RenderSelection(TDoc& document, std::uint32_t formatsOf
     range = GatheredRange(*rendered);
   }
   if (!(formatsOff & kCopyRtfOff)) {
-    if (std::string rtf = WriteRangeToMemory(*rendered, range, kFormatRTF); !rtf.empty()) {
+    if (std::string rtf = WriteSelectionRtf(*rendered, range, CopiedTableKind(document));
+        !rtf.empty()) {
       formats.push_back({std::string(kClipRtf), std::move(rtf)});
     }
   }
@@ -411,6 +436,13 @@ struct TPasteContent {
   std::unique_ptr<TDoc> scratch;
 };
 
+// A scratch document knows no table kind until its source names one.
+std::unique_ptr<TDoc> NewScratch() {
+  auto scratch = std::make_unique<TDoc>(false);
+  scratch->TableSelectionKind = 255;
+  return scratch;
+}
+
 bool ReadPicture(std::string_view png, TPasteContent& out) {
   const std::u16string file = TempName(u".png");
   if (file.empty()) return false;
@@ -418,7 +450,7 @@ bool ReadPicture(std::string_view png, TPasteContent& out) {
     WipeFile(file);
     return false;
   }
-  out.scratch = std::make_unique<TDoc>(false);
+  out.scratch = NewScratch();
   TShape* shape =
       InsertPictureFile(*out.scratch, file, kPicturePng, kPictureNoMessage | kPictureBackingFile);
   if (!shape) {
@@ -435,7 +467,7 @@ bool ReadPicture(std::string_view png, TPasteContent& out) {
 }
 
 bool ReadDocument(TDoc& target, std::string_view bytes, bool plainText, TPasteContent& out) {
-  out.scratch = std::make_unique<TDoc>(false);
+  out.scratch = NewScratch();
   std::int32_t parCount = 0;
   if (!LoadScratchDocument(*out.scratch, target, bytes, plainText, parCount)) {
     out.scratch.reset();
@@ -496,7 +528,7 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
 
 bool ReadFile(TDoc& target, const std::u16string& fileName, TPasteContent& out) {
   if (PictureKindOfExtension(fileName) >= 0) {
-    out.scratch = std::make_unique<TDoc>(false);
+    out.scratch = NewScratch();
     TShape* shape = InsertPictureFile(*out.scratch, fileName, kPictureDetect, 0);
     if (!shape) return false;
     TPar& par = out.scratch->Par(0);
@@ -506,7 +538,7 @@ bool ReadFile(TDoc& target, const std::u16string& fileName, TPasteContent& out) 
     out.read.failed = false;
     return true;
   }
-  out.scratch = std::make_unique<TDoc>(false);
+  out.scratch = NewScratch();
   TDocOpeningOptions options;
   options.fileName = fileName;
   options.mode |= kOpenFragment | kOpenNoFormatQuestion;
@@ -745,6 +777,145 @@ void AdaptPastedCharacter(TDoc& document, const TPasteRequest& request, std::int
       NewInsDelFieldOperation(document, std::move(field), start, end, 0, INT32_MAX));
 }
 
+// ---- The paste mode ----
+
+// What the pasted content holds of tables: rows anywhere in it, and whether
+// it is exactly one table with nothing before or after it.
+struct TContentTables {
+  bool rows = false;
+  bool startsWithTable = false;
+  bool wholeTable = false;
+};
+
+TContentTables TablesOfContent(const TDoc& scratch, std::int32_t parCount) {
+  TContentTables tables;
+  // The paragraphs taken: the whole ones and the partial one after them.
+  const std::int32_t last = std::min(std::max(parCount, 0), scratch.StoryEnd(kStoryMain));
+  for (std::int32_t p = 0; p <= last && !tables.rows; ++p) tables.rows = IsTablePar(scratch, p);
+  tables.startsWithTable = InTableRow(scratch, 0);
+  if (!tables.startsWithTable) return tables;
+  tables.wholeTable = true;
+  for (std::int32_t p = TableLastPar(scratch, 0) + 1; p <= last; ++p) {
+    const TParText text = scratch.Par(p).GetText();
+    std::u16string_view view = text.View();
+    if (!view.empty() && view.back() == kSpecialParMark) view.remove_suffix(1);
+    if (!view.empty()) tables.wholeTable = false;
+  }
+  return tables;
+}
+
+// The row end the selection ends with: its own, or the one after the end of
+// the row's last cell; kNone when the selection ends elsewhere.
+std::int32_t RowEndOfSelection(const TDoc& document) {
+  const TDocPos end = document.Selection.LastRange().end;
+  std::int32_t p = end.paragraph;
+  if (end.offset == 0 && p > 0 && ComparePos(document.Selection.Range(0).start, end) < 0) --p;
+  if (p >= document.ParCount() || !IsTablePar(document, p)) return kNone;
+  if (IsRowEnd(document, p)) return p;
+  const bool lastCellEnds = p + 1 < document.ParCount() && IsTablePar(document, p + 1) &&
+                            IsRowEnd(document, p + 1) && end.offset >= document.Par(p).length - 1;
+  return lastCellEnds ? p + 1 : kNone;
+}
+
+// Where the selected fragments lie: in a table at all, all in one table,
+// all in one cell.
+struct TSelectionPlace {
+  bool inTable = false;
+  bool oneTable = true;
+  bool oneCell = true;
+};
+
+TSelectionPlace PlaceOfSelection(const TDoc& document) {
+  TSelectionPlace place;
+  const std::int32_t first = document.Selection.Range(0).start.paragraph;
+  for (const TDocRange& range : document.Selection.Ranges()) {
+    for (const std::int32_t p : {range.start.paragraph, range.end.paragraph}) {
+      const bool table = IsTablePar(document, p);
+      place.inTable = place.inTable || table;
+      if (!table || !InSameTable(document, first, p)) {
+        place.oneTable = place.oneCell = false;
+      } else if (IsRowEnd(document, p) || !InSameCell(document, first, p)) {
+        place.oneCell = false;
+      }
+    }
+  }
+  return place;
+}
+
+// The mode a paste runs in, from what was copied and where it goes. Content
+// copied from a table keeps its shape in another table: rows go in as new
+// rows, columns as new columns in the first row and as cells below it, cells
+// over the cells from the caret on. Over selected cells a whole table fills
+// them cell by cell, other content spreads over them or goes into each
+// selected fragment.
+std::int32_t ChoosePasteMode(TDoc& document, const TPasteRequest& request,
+                             const TPasteRead& read, const TDoc* scratch, bool block,
+                             bool& rowsReplaced) {
+  rowsReplaced = false;
+  if (block) return kPasteBlock;
+  if (request.command != kPasteCommand || read.picture) return request.command;
+  const TContentTables tables =
+      scratch && !read.asText ? TablesOfContent(*scratch, read.parCount) : TContentTables{};
+  const std::uint8_t kind = scratch && !read.asText ? scratch->TableSelectionKind : 255;
+  const bool keep = (request.flags & kPasteKeepSelection) != 0;
+  const bool selection = HasSelection(document);
+  const std::int32_t caret = document.Caret.paragraph;
+  if (!read.asText && (selection ? keep && IsTablePar(document, caret)
+                                 : InTableRow(document, caret))) {
+    std::int32_t mode = kPasteAsCellContents;
+    const bool rowEnd = IsRowEnd(document, caret);
+    switch (kind) {
+      case 0:
+        mode = kPasteCells;
+        break;
+      case 1:
+        // Columns widen the table in its first row; lower down they are
+        // cells from the caret on.
+        mode = !rowEnd && RowFirstPar(document, caret) == TableFirstPar(document, caret)
+                   ? kPasteNewColumns
+                   : kPasteCells;
+        break;
+      case 2:
+      case 3:
+        mode = rowEnd ? kPasteCells : kPasteNewRows;
+        break;
+      default:
+        mode = tables.wholeTable ? kPasteNewRows : kPasteAsCellContents;
+        break;
+    }
+    // The table modes take the table the content starts with; content
+    // without one goes in as it is, into the caret's cell.
+    if (IsTablePasteMode(mode) && !tables.startsWithTable) mode = kPasteAsCellContents;
+    if (mode == kPasteAsCellContents && !tables.rows) return kPasteCommand;
+    return mode;
+  }
+  if (!selection || keep) return request.command;
+  const TSelectionPlace place = PlaceOfSelection(document);
+  if (!place.inTable) {
+    return document.Selection.Count() > 1 ? kPasteIntoEachFragment : request.command;
+  }
+  if (tables.wholeTable) {
+    // Rows over rows replace them.
+    if ((kind == 2 || kind == 3) && document.Selection.Count() == 1) {
+      const std::uint8_t selected = TableSelectionKind(document);
+      const std::int32_t rowEnd = RowEndOfSelection(document);
+      if ((selected == 2 || selected == 3) && rowEnd != kNone) {
+        // The rows go whole, their row ends with them.
+        const TDocPos start = document.Selection.Range(0).start;
+        document.Selection.SetRange(start.paragraph, start.offset, rowEnd,
+                                    document.Par(rowEnd).length);
+        rowsReplaced = true;
+        return request.command;
+      }
+    }
+    return kPasteTableOverCells;
+  }
+  if (place.oneTable && !place.oneCell) return kPasteTextOverCells;
+  // Text over a part of one cell is an ordinary paste over the selection.
+  if (place.oneCell && document.Selection.Count() == 1) return request.command;
+  return kPasteIntoEachFragment;
+}
+
 }  // namespace
 
 void Paste(TDoc& document, const TPasteRequest& request) {
@@ -821,6 +992,17 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   GiveTargetLanguage(document, content);
   FitPastedPicture(document, content);
 
+  // A copied block selection goes in line below line, unless into a header
+  // or footer edited in place.
+  const bool block = clipboard && !item && !document.EditedHeaderFooter &&
+                     (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
+  bool rowsReplaced = false;
+  const std::int32_t mode = ChoosePasteMode(document, request, content.read,
+                                            content.scratch.get(), block, rowsReplaced);
+  // Rows pasted over rows leave a table to tidy.
+  const std::int32_t tableAtStart =
+      rowsReplaced ? TableFirstPar(document, document.Selection.Range(0).start.paragraph) : kNone;
+
   if (request.flags & kPasteKeepSelection) {
     ClearFragment(document.Selection);
   }
@@ -832,11 +1014,6 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (request.command == kPasteAsEnvironment && content.scratch && !content.read.picture) {
     content.read.asText = true;
   }
-  // A copied block selection goes in line below line, unless into a header
-  // or footer edited in place.
-  const bool block = clipboard && !item && !document.EditedHeaderFooter &&
-                     (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
-  const std::int32_t mode = block ? kPasteBlock : request.command;
   if (IsTextPasteMode(mode) && !content.read.picture) {
     const TDoc* scratch = content.read.asText ? nullptr : content.scratch.get();
     if (!scratch && content.text.empty() && content.scratch)
@@ -854,9 +1031,7 @@ void Paste(TDoc& document, const TPasteRequest& request) {
     return;
   }
   if (!content.scratch) return;
-  if (IsTablePasteMode(request.command)) {
-    return PasteIntoTable(document, request.command, *content.scratch);
-  }
+  if (IsTablePasteMode(mode)) return PasteIntoTable(document, mode, *content.scratch);
   if (request.asPasteCommand) NudgePastedShapes(document, *content.scratch);
   const bool adaptLook = request.clipInsertion && !request.keepClipFormat;
   const TFieldTypeSet refreshed =
@@ -874,6 +1049,15 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   TInsDelContent insertion =
       InsertDocument(document, *content.scratch, content.read.parCount, &addedLists);
   if (insertion.Empty() && insertion.HeldCount() == 0) return;
+  // Paragraphs pasted into a cell stay in its table.
+  const std::int32_t targetLevel = GetAttr(destinationPar, kParTableLevel);
+  if (targetLevel != kUndefined && targetLevel > 0) {
+    for (TContentPiece& piece : insertion.Pieces) {
+      const std::int32_t level = GetAttr(piece.format, kParTableLevel);
+      if (piece.hasFormat && (level == kUndefined || level <= 0))
+        SetAttr(piece.format, kParTableLevel, targetLevel);
+    }
+  }
   // Rows pasted inside a paragraph: the text before the caret ends its
   // paragraph first instead of going into the first cell.
   if (startsWithTable && start.offset > 0) {
@@ -883,6 +1067,10 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   }
   InsertTextAtCaret(document, std::move(insertion), flags);
   MergeInsertedLists(document, addedLists);
+  if (tableAtStart != kNone && tableAtStart < document.ParCount() &&
+      InTableRow(document, tableAtStart)) {
+    NormalizeTable(document, TableFirstPar(document, tableAtStart));
+  }
   if (adaptLook) {
     if (document.CurrentOperation) document.CurrentOperation->EarliestInsDelStart(recorded, start);
     AdaptClipLook(document, look, destinationPar, destinationChars,
@@ -909,7 +1097,11 @@ void InsertFile(TDoc& document, const std::u16string& fileName) {
 void AddClipboardTransfers(TTypingServices& services) {
   if (!services.writeDraggedText) {
     services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment, std::uint32_t) {
-      if (fragment.Count() == 1) return WriteRangeToMemory(source, fragment.Range(0), kFormatRTF);
+      if (fragment.Count() == 1) {
+        const std::uint8_t kind =
+            fragment.Equals(source.Selection) ? CopiedTableKind(source) : std::uint8_t{255};
+        return WriteSelectionRtf(source, fragment.Range(0), kind);
+      }
       // Several ranges become one piece of document first.
       TCompoundFragment saved;
       saved.Assign(source.Selection);

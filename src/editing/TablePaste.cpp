@@ -190,7 +190,9 @@ void PasteCells(TDoc& doc, const std::vector<TScratchRow>& source) {
   const TRowFormat& caretFormat = table.Row(caretRow).format;
   const std::int32_t caretCell =
       std::min(CellIndex(doc, doc.Caret.paragraph), std::max(caretFormat.CellCount() - 1, 0));
-  const std::int32_t x = caretFormat.CellLeft(caretCell);
+  // On the row end the cells go after the row's last cell.
+  const std::int32_t x = IsRowEnd(doc, doc.Caret.paragraph) ? caretFormat.RightEnd()
+                                                              : caretFormat.CellLeft(caretCell);
   const auto n = static_cast<std::int32_t>(source.size());
   for (std::int32_t k = 0; k < n; ++k) {
     const TRowFormat& target = table.Row(std::min(caretRow + k, table.Rows() - 1)).format;
@@ -236,8 +238,12 @@ void PasteTableOverCells(TDoc& doc, const std::vector<TScratchRow>& source) {
     for (std::size_t c = 0; c < row.cells.size(); ++c)
       cells.emplace_back(row.texts[c], row.cells[c]);
   }
-  const std::vector<std::int32_t> selected = SelectedCells(doc);
+  std::vector<std::int32_t> selected = SelectedCells(doc);
   if (cells.empty() || selected.empty()) return;
+  // A selection reaching into a table below fills the first table only.
+  std::erase_if(selected, [&](std::int32_t first) {
+    return !InSameTable(doc, selected.front(), first);
+  });
   const std::int32_t tableFirst = TableFirstPar(doc, selected.front());
   ClearFragment(doc.Selection);
   const TFlagScope noRepair(doc, kFlagTablesNotTidied);
@@ -304,6 +310,7 @@ void PasteTextOverCells(TDoc& doc, std::vector<std::u16string> paragraphs) {
   std::vector<std::int32_t> cells = SelectedCells(doc);
   std::erase_if(cells, [&](std::int32_t first) { return CellRecord(doc, first).Covered(); });
   if (cells.empty()) return;
+  std::erase_if(cells, [&](std::int32_t first) { return !InSameTable(doc, cells.front(), first); });
   if (paragraphs.empty()) paragraphs.emplace_back();
   if (std::all_of(paragraphs.begin(), paragraphs.end(),
                   [](const std::u16string& text) { return text.find(u'\t') != text.npos; })) {
@@ -525,7 +532,8 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   TDoc& doc = document;
   const std::int32_t at =
       HasSelection(doc) ? doc.Selection.Range(0).start.paragraph : doc.Caret.paragraph;
-  if (!InTableRow(doc, at) || IsRowEnd(doc, at)) return;
+  // Only cells can go in at a row end, after the row's last cell.
+  if (!InTableRow(doc, at) || (IsRowEnd(doc, at) && mode != kPasteCells)) return;
   const std::vector<TScratchRow> source = ScratchRows(scratch);
   if (source.empty()) return;
   PlaceTableEdges(doc, at);

@@ -1042,6 +1042,9 @@ void TRtfWriter::WriteInfoGroup() {
     WordInt("wrttarg", doc_.WritingTarget);
     WordInt("wrttargrelto", doc_.WritingTargetRelativeTo);
   }
+  // A selection written on its own says what it held of a table, which
+  // decides how it is pasted into another table.
+  if (options_.flags & kSaveSelection) WordInt("tblseltype", doc_.TableSelectionKind);
   CloseGroup();
 }
 

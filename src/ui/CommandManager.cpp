@@ -9,6 +9,7 @@
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
+#include "editing/TableCommands.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandRoutines.h"
@@ -78,9 +79,19 @@ std::int32_t HotKeyAlias(std::int32_t command) {
 constexpr int kBrowseObjectKinds = 13;
 
 // Captions that follow the program's state rather than the table.
+constexpr std::int32_t kCmdDeleteCells = 16150;
+
 std::optional<std::string> StateCaption(const TCommandManager& manager, std::int32_t command) {
   const int kind = manager.browseObjectKind;
   switch (command) {
+    case kCmdDeleteCells: {
+      // Whole columns, rows or the table go as such; plain cells ask how.
+      static constexpr const char* kCaptions[] = {"Delete Cells...", "Delete Columns",
+                                                  "Delete Rows", "Delete Table"};
+      TDoc* target = CommandTargetDoc();
+      const std::uint8_t selected = target ? TableSelectionKind(*target) : 0;
+      return kCaptions[selected < 4 ? selected : 0];
+    }
     case kCmdInstallPortable:
       return UiText(IsPortable() ? kTxtInstallAsNonPortable : kTxtInstallAsPortable);
     case kCmdPreviousBrowseObject:

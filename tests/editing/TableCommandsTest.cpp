@@ -33,6 +33,7 @@ class TableCommandsTest : public EditingFixture {
   void TearDown() override {
     TableCommandSettings() = TTableCommandSettings{};
     platform::SetUserDefaultLocale(1033);
+    ClipboardManager().Options.smartCutAndPaste = true;
     EditingFixture::TearDown();
   }
 
@@ -794,6 +795,32 @@ TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   EXPECT_EQ(Cells(1), "1,2,1,2,1");
 }
 
+TEST_F(TablePasteTest, CellsOverASelectionIntoTheNextTableFillTheFirstTableOnly) {
+  P(u"before");
+  AddRow({u"a", u"b"});
+  P(u"mid");
+  AddRow({u"c", u"d", u"e"});
+  P(u"after");
+  Select(doc, {R(1, 0, 7, 1)});
+  RunUndoable([&] { PasteTable(kPasteTableOverCells, {{"1", "2", "3"}}); });
+  EXPECT_EQ(Cells(1), "1,2");
+  EXPECT_EQ(Cells(5), "c,d,e");
+}
+
+// A document that had no table before a paste holds one after it: a copy
+// of the pasted rows writes them as rows.
+TEST_F(TablePasteTest, PastedRowsAreCopiedAsRows) {
+  qm::testing::TFakeClipboardScope clipboard;
+  P(u"");
+  doc.Caret = MakePos(0, 0);
+  PasteTable(kPasteCommand, {{"1", "2"}});
+  ASSERT_TRUE(InTableRow(doc, 0));
+  const std::int32_t rowEnd = RowLastPar(doc, 0);
+  Select(doc, {R(0, 0, rowEnd, doc.Par(rowEnd).length)});
+  ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+  EXPECT_NE(clipboard->Data(kClipRtf).value_or("").find("\\trowd"), std::string::npos);
+}
+
 void PasteRtf(TDoc& doc, std::int32_t mode, const std::string& rtf) {
   TPasteRequest request;
   request.source = kPasteFromMemory;
@@ -856,6 +883,74 @@ TEST_F(TablePasteTest, AppendedRowsAreCheckedBeforeAnythingChanges) {
   ExpectRefused([&] { PasteTable(kPasteNewColumns, {{"1"}, {"2"}, thirty}); });
   doc.Caret = MakePos(CellPar(1, 39), 0);
   ExpectRefused([&] { PasteTable(kPasteCells, {{"1"}, std::vector<std::string>(30, "y")}); });
+}
+
+// What was copied from a table decides how Paste puts it into a table:
+// rows as rows (or as cells on a row end), columns as columns in the first
+// row and as cells below it, cells as cells; a table from elsewhere as new
+// rows, or over selected cells cell by cell; rows over selected rows
+// replace them; text spreads over selected cells.
+TEST_F(TablePasteTest, PasteChoosesTheModeByWhatWasCopiedAndWhereItGoes) {
+  qm::testing::TFakeClipboardScope clipboard;
+  ClipboardManager().Options.smartCutAndPaste = false;
+  Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  doc.SetFlag(kFlagHoldsTables, true);
+  const auto caretIn = [&](std::int32_t r, std::int32_t c) {
+    return [=, this] { doc.Caret = MakePos(CellPar(r, c), 0); };
+  };
+  const auto copyCells = [&](std::int32_t r0, std::int32_t c0, std::int32_t r1, std::int32_t c1,
+                             bool block) {
+    // Whole cells, their end marks included.
+    return [=, this] {
+      std::vector<TDocRange> ranges;
+      for (std::int32_t r = r0; r <= r1; ++r) {
+        if (!block && r > r0) break;
+        const std::int32_t last = CellLastPar(doc, CellPar(block ? r : r1, c1));
+        ranges.push_back(R(CellPar(r, c0), 0, last, doc.Par(last).length));
+      }
+      Select(doc, ranges);
+      ASSERT_TRUE(ClipboardManager().CopyFromDoc(doc));
+    };
+  };
+  const auto put = [&](std::string rtf) {
+    return [&clipboard, rtf] { clipboard->SetData({{std::string(kClipRtf), rtf}}); };
+  };
+  struct TCase {
+    const char* name;
+    std::function<void()> copy, target;
+    std::string cells;
+  };
+  const std::vector<TCase> cases = {
+      {"a row above the caret's row", copyCells(0, 0, 0, 2, false), caretIn(1, 1),
+       "a,b,c/a,b,c/d,e,f"},
+      {"a row at a row end: cells after the last one", copyCells(0, 0, 0, 2, false),
+       [&] { doc.Caret = MakePos(TTableWalk::Of(doc, 1).End(1), 0); }, "a,b,c/d,e,f,a,b,c"},
+      {"cells from the caret's cell", copyCells(0, 0, 0, 1, false), caretIn(1, 1),
+       "a,b,c/d,a,b"},
+      {"a column in the first row", copyCells(0, 1, 1, 1, true), caretIn(0, 0),
+       "b,a,b,c/e,d,e,f"},
+      {"a column lower down: cells", copyCells(0, 1, 1, 1, true), caretIn(1, 0),
+       "a,b,c/b,e,f/e,,"},
+      {"a table from elsewhere: new rows", put(RtfTable({{"1", "2"}})), caretIn(1, 2),
+       "a,b,c/1,2/d,e,f"},
+      {"a table from elsewhere over cells", put(RtfTable({{"1", "2"}})),
+       [&] { SelectCells(1, 0, 1, 2); }, "a,b,c/1,2,1"},
+      {"the table over a selected row replaces it", copyCells(0, 0, 1, 2, false),
+       [&] { SelectCells(1, 0, 1, 2); }, "a,b,c/a,b,c/d,e,f"},
+      {"text over cells", put("{\\rtf1 x\\par y}"), [&] { SelectBlock(0, 1, 1, 1); },
+       "a,x,c/d,y,f"},
+      {"text into a cell", put("{\\rtf1 x\\par y}"), caretIn(1, 1), "a,b,c/d,x+ye,f"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFragment(doc.Selection);
+    c.copy();
+    ClearFragment(doc.Selection);
+    c.target();
+    RunUndoable([&] { PerformCommand(doc, dcPaste, nullptr); });
+    EXPECT_EQ(Cells(1), c.cells);
+    doc.Undo();
+  }
 }
 
 // ---- Pasting a block of lines --------------------------------------------------------------

@@ -5,7 +5,13 @@
 
 #include <string>
 
+#include "core/AttrAccess.h"
 #include "core/TextLocalization.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "document/TableRows.h"
+#include "layout/SelectionState.h"
 #include "resources/CommandNames.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TempFiles.h"
@@ -68,6 +74,45 @@ TEST_F(CommandCaptionTest, CaptionsByNumberFlagsAndState) {
   for (const TCase& c : cases) {
     manager.browseObjectKind = c.browseObject;
     EXPECT_EQ(manager.GetCaption(c.command, c.flags), c.caption) << c.command;
+  }
+}
+
+// Delete Cells says what it deletes: whole columns, rows or the table, or
+// plain cells (asking how they shift).
+TEST_F(CommandCaptionTest, DeleteCellsIsNamedByWhatIsSelected) {
+  TDoc doc(false);
+  for (int r = 0; r < 2; ++r) {
+    doc.TableRows.push_back(std::make_unique<TTableRow>());
+    TTableRow& row = *doc.TableRows.back();
+    row.format.cellCount = 2;
+    for (int c = 0; c < 2; ++c) {
+      row.format.cells[static_cast<std::size_t>(c)].rightEdge = 1000 * (c + 1);
+      TPar& cell = r == 0 && c == 0 ? doc.Par(0) : doc.AppendPar();
+      cell.AppendText(u"x");
+      cell.AppendTag(kTagCellEnd, 0);
+      SetAttr(cell.format, kParTableLevel, 1);
+    }
+    TPar& end = doc.AppendPar();
+    end.AppendTag(kTagRowEnd, row.Ref());
+    SetAttr(end.format, kParTableLevel, 1);
+  }
+  doc.AppendPar().AppendTag(kTagSpecialChar, kSpecialParMark);
+  // Paragraphs: row 0 cells 0, 1, row end 2; row 1 cells 3, 4, row end 5.
+  struct TCase {
+    std::vector<TDocRange> ranges;
+    std::string caption;
+  } const cases[] = {
+      {{}, "Delete Cells..."},
+      {{{MakePos(0, 0), MakePos(1, 1)}}, "Delete Rows"},
+      {{{MakePos(1, 0), MakePos(1, 1)}, {MakePos(4, 0), MakePos(4, 1)}}, "Delete Columns"},
+      {{{MakePos(0, 0), MakePos(4, 1)}}, "Delete Table"},
+  };
+  const TCommandTargetScope target(&doc);
+  for (const TCase& c : cases) {
+    ClearFragment(doc.Selection);
+    doc.Caret = MakePos(3, 0);
+    for (const TDocRange& range : c.ranges) doc.Selection.Insert(doc.Selection.Count(), range);
+    EXPECT_EQ(manager.GetCaption(16150), c.caption);
   }
 }
 
