@@ -18,15 +18,6 @@ std::int32_t& MeasuredHeight() {
 
 }  // namespace
 
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
-  if (c == 0) return -1;
-  const std::int64_t product = std::int64_t{a} * b;
-  const std::int64_t half = std::llabs(c) / 2;
-  const bool negative = (product < 0) != (c < 0);
-  const std::int64_t magnitude = (std::llabs(product) + half) / std::llabs(c);
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
 std::int32_t PixelsToTwips(std::int32_t pixels) { return MulDiv(pixels, 1440, kScreenDpi); }
 
 std::int32_t UIFontHeight() { return MeasuredHeight() > 0 ? MeasuredHeight() : kDesignFontHeight; }

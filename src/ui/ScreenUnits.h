@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/Units.h"
+
 class QFont;
 class QWidget;
 
@@ -16,8 +18,6 @@ inline constexpr std::int32_t kScreenDpi = 96;
 // The interface font height that dialog layouts are designed for.
 inline constexpr std::int32_t kDesignFontHeight = 13;
 
-// a × b ÷ c rounded to the nearest, halves away from zero; -1 when c is 0.
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 // value × percent ÷ 100, rounded.
 inline std::int32_t PercentOf(std::int32_t value, std::int32_t percent) {
   return MulDiv(value, percent, 100);

@@ -167,7 +167,7 @@ TEST(FormsTest, ScreenUnits) {
   EXPECT_EQ(PixelsToTwips(96), 1440);
   EXPECT_EQ(MulDiv(7, 1, 2), 4);
   EXPECT_EQ(MulDiv(-7, 1, 2), -4);
-  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+  EXPECT_EQ(MulDiv(1, 1, 0), 0);
   EXPECT_EQ(PercentOf(1920, 75), 1440);
   EXPECT_LT(DayNumber(2024, 1, 31), DayNumber(2024, 2, 1));
   const std::int32_t measured = UIFontHeight();
