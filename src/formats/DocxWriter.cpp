@@ -131,6 +131,9 @@ TDocxWriter::TDocxWriter(TSaveContext& context)
 }
 
 void TDocxWriter::Write() {
+  // Which sections the range reaches decides their properties and headers;
+  // a document just read or edited may not have placed them yet.
+  doc_.UpdateSectionBounds();
   AddDefault("rels");
   AddDefault("xml");
   document_ = &NewPart("word/document.xml", "w:document", OoxmlContentType("document.main"));
@@ -149,6 +152,13 @@ void TDocxWriter::Write() {
   const TDocRange& range = options_.range;
   WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
                   *document_, body);
+  // A reader takes the body's last paragraph mark for the end of the
+  // document, not for part of the fragment: a selection that ends with a
+  // mark of its own keeps it with one more, empty paragraph.
+  if ((options_.flags & kSaveSelection) && range.end.paragraph < doc_.ParCount() &&
+      range.end.offset >= doc_.Par(range.end.paragraph).length) {
+    body.AddWChild("p");
+  }
   if ((doc_.NoteSeparators & 3) != 3) {
     NotePart(kFootnote);
     NotePart(kEndnote);
@@ -332,6 +342,10 @@ void TDocxWriter::WriteAppProperties() {
     AddComment(root, "xqv:wrtTarg", Ascii(Int(doc_.WritingTarget)));
     AddComment(root, "xqv:wrtTargRelTo", Ascii(Int(doc_.WritingTargetRelativeTo)));
   }
+  // The copy that made the selection recorded what it held of its table,
+  // which the paste of the fragment goes by.
+  if (options_.flags & kSaveSelection)
+    AddComment(root, "xqv:tblSelType", Ascii(Int(doc_.TableSelectionKind)));
 }
 
 void TDocxWriter::WriteSettings() {

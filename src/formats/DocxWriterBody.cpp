@@ -165,8 +165,11 @@ void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, 
     }
   }
   // The body's last section properties, once the range reaches the end of
-  // the document's last section (earlier sections travel with their breaks).
-  if (s_.story == kStoryMain && &part == document_ && !doc_.Sections.empty()) {
+  // the document's last section (earlier sections travel with their breaks);
+  // a fragment saved on its own (the clip library, Save Selection As) takes
+  // the page setup of wherever it is pasted or opened.
+  if (s_.story == kStoryMain && &part == document_ && !doc_.Sections.empty() &&
+      !(options_.flags & kSaveSelection)) {
     const TSection& section = *doc_.Sections.back();
     const bool reachesEnd =
         last >= section.lastPar && (lastOffset < 0 || lastOffset >= doc_.Par(last).length);

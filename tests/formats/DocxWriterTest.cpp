@@ -413,5 +413,56 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   EXPECT_EQ(again.Shapes.front()->props.fitToBox, 1);
 }
 
+// A selection saved on its own: the table-selection kind the copy recorded
+// travels and reads back, the body keeps no page setup, and a range that
+// ends with its paragraph's mark gets one more, empty paragraph. A plain
+// save of part of a document writes the last section's properties only
+// when the range reaches that section's end.
+TEST_F(DocxWriterTest, SelectionSaveCarriesItsTableSelectionKindAndClosingParagraph) {
+  struct TCase {
+    const char* name;
+    std::uint8_t flags;
+    std::int32_t first, last;  // the range's paragraphs
+    bool toEnd;                // the range ends with its last paragraph's mark
+    std::uint8_t kind;
+    bool sectPr;
+    std::vector<std::string> readBack;
+  };
+  const TCase cases[] = {
+      {"selection to the end", kSaveCopy | kSaveSelection, 1, 2, true, 2, false,
+       {"two", "three", ""}},
+      {"selection inside a paragraph", kSaveCopy | kSaveSelection, 0, 2, false, 1, false,
+       {"one", "two", "th"}},
+      {"no table selection", kSaveCopy | kSaveSelection, 1, 2, true, 255, false,
+       {"two", "three", ""}},
+      {"plain copy to the end", kSaveCopy, 1, 2, true, 2, true, {"two", "three"}},
+      {"plain copy short of the end", kSaveCopy, 0, 1, true, 2, false, {"one", "two"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = Read("\\pard one\\par\\pard two\\par\\pard three\\par");
+    TDoc& document = *read.document;
+    ASSERT_EQ(testing::StoryTexts(document), (std::vector<std::string>{"one", "two", "three"}));
+    document.TableSelectionKind = c.kind;
+    TDocRange range;
+    MakeRange(range, c.first, 0, c.last, c.toEnd ? document.Par(c.last).length : 2);
+    const std::string package = testing::DocxInMemory(document, c.flags, range);
+    const auto members = testing::PackageMembers(package);
+    const bool selection = (c.flags & kSaveSelection) != 0;
+    const std::string entry = "<!-- xqv:tblSelType=" + std::to_string(c.kind) + " -->";
+    EXPECT_EQ(members.at("docProps/app.xml").find(entry) != std::string::npos, selection);
+    const std::string& body = members.at("word/document.xml");
+    EXPECT_EQ(body.find("<w:sectPr") != std::string::npos, c.sectPr) << body;
+    EXPECT_EQ(body.ends_with("<w:p/></w:body></w:document>"), selection && c.toEnd) << body;
+
+    const testing::TOpened back = testing::OpenDocx(package);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(testing::StoryTexts(*back.document), c.readBack);
+    if (selection && c.kind != 255) {
+      EXPECT_EQ(back.document->TableSelectionKind, c.kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
