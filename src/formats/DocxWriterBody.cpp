@@ -246,6 +246,7 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   deferred.swap(s_.deferredEnds);
   for (const TField* field : deferred) RangeEnd(*field);
 
+  std::vector<const TField*> afterMark;
   std::int32_t pos = 0;
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
@@ -261,6 +262,10 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
         if (pos < end) RangeStart(*field);
       } else if (s_.paragraphEnded && !lastOfRange) {
         s_.deferredEnds.push_back(field);
+      } else if (s_.paragraphEnded && field->kind == kFieldBookmark) {
+        // A bookmark that takes in the range's last paragraph mark ends
+        // behind the paragraph.
+        afterMark.push_back(field);
       } else {
         RangeEnd(*field);
       }
@@ -294,9 +299,17 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
     }
   }
   if (lastOfRange) {
-    while (!s_.open.empty()) RangeEnd(*s_.open.back());
+    const std::vector<const TField*> stillOpen(s_.open.rbegin(), s_.open.rend());
+    for (const TField* field : stillOpen) {
+      if (std::find(afterMark.begin(), afterMark.end(), field) == afterMark.end()) RangeEnd(*field);
+    }
   }
   FinishParagraph();
+  if (!afterMark.empty()) {
+    s_.content = &container;
+    for (const TField* field : afterMark) RangeEnd(*field);
+    s_.content = nullptr;
+  }
 }
 
 TXML& TDocxWriter::CurrentRun() {
@@ -380,11 +393,11 @@ void TDocxWriter::RangeStart(const TField& field) {
     }
     case kFieldBookmark: {
       if (field.flags & kFieldHiddenBookmark) return;
-      const auto at = std::find_if(doc_.Fields.begin(), doc_.Fields.end(),
-                                   [&](const auto& owned) { return owned.get() == &field; });
-      s_.content->AddWChild("bookmarkStart")
-          .AddWAttr("id", Int(at - doc_.Fields.begin()))
-          .AddWAttrW("name", field.text);
+      // Numbered in the order written, so that a document read back and
+      // saved again gives the same identifiers.
+      const int id = static_cast<int>(bookmarkIds_.size());
+      bookmarkIds_.emplace(&field, id);
+      s_.content->AddWChild("bookmarkStart").AddWAttr("id", Int(id)).AddWAttrW("name", field.text);
       s_.run = nullptr;
       break;
     }
@@ -428,9 +441,7 @@ void TDocxWriter::RangeEnd(const TField& field) {
       break;
     }
     case kFieldBookmark: {
-      const auto at = std::find_if(doc_.Fields.begin(), doc_.Fields.end(),
-                                   [&](const auto& owned) { return owned.get() == &field; });
-      s_.content->AddWChild("bookmarkEnd").AddWAttr("id", Int(at - doc_.Fields.begin()));
+      s_.content->AddWChild("bookmarkEnd").AddWAttr("id", Int(bookmarkIds_.at(&field)));
       s_.run = nullptr;
       break;
     }

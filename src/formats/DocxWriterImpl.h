@@ -172,6 +172,7 @@ class TDocxWriter {
   };
   TStoryState s_;
   std::unordered_map<const TField*, TDocRange> places_;
+  std::unordered_map<const TField*, int> bookmarkIds_;
   std::vector<std::int32_t> rowEndOf_;
 };
 

@@ -15,6 +15,7 @@
 #include "document/AutoLists.h"
 #include "document/Shapes.h"
 #include "formats/DocxWriterTestSupport.h"
+#include "formats/RoundTripTestSupport.h"
 #include "formats/RtfTestSupport.h"
 
 namespace qm {
@@ -411,6 +412,29 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   EXPECT_EQ(again.Caret.offset, 2);
   ASSERT_FALSE(again.Shapes.empty());
   EXPECT_EQ(again.Shapes.front()->props.fitToBox, 1);
+}
+
+// Bookmarks that take in a paragraph mark, the last one's behind its
+// paragraph, come back where they were; identifiers follow the order
+// written, so a second save gives the same bytes.
+TEST_F(DocxWriterTest, BookmarksOverParagraphMarksReadBackInPlaceAndSaveAgainAlike) {
+  const std::string source = testing::BodyDocx(
+      "<w:bookmarkStart w:id=\"7\" w:name=\"whole\"/>" + testing::RunPar("one") +
+      "<w:bookmarkStart w:id=\"3\" w:name=\"inner\"/>" + testing::RunPar("two") +
+      "<w:bookmarkEnd w:id=\"3\"/>" + testing::RunPar("three") + "<w:bookmarkEnd w:id=\"7\"/>");
+  testing::TOpened read = testing::OpenDocx(source);
+  ASSERT_TRUE(read.ok);
+  const std::string written = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(written).at("word/document.xml");
+  EXPECT_NE(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"whole\"/>"), std::string::npos) << body;
+  EXPECT_NE(body.find("three</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/><w:sectPr>"),
+            std::string::npos)
+      << body;
+
+  const testing::TOpened back = testing::OpenDocx(written);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::RoundTripDump(*back.document), testing::RoundTripDump(*read.document));
+  EXPECT_EQ(testing::DocxInMemory(*back.document), written);
 }
 
 // A selection saved on its own: the table-selection kind the copy recorded
