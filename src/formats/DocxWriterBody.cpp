@@ -200,7 +200,7 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
 void TDocxWriter::FinishParagraph() {
   if (!s_.content) return;
   TXmlDocument& tree = *current_->tree;
-  TFontFormat mark = s_.running;
+  TFontFormat mark = s_.markFormat ? *s_.markFormat : s_.running;
   mark[kCharStyle] = kUndefined;
   RemoveEqualCharAttrs(mark, styleChars_[static_cast<std::size_t>(s_.paragraphStyle)]);
   const bool markFormat = !IsCharFormatEmpty(mark);
@@ -215,6 +215,7 @@ void TDocxWriter::FinishParagraph() {
   s_.properties = nullptr;
   s_.section = nullptr;
   s_.run = nullptr;
+  s_.markFormat.reset();
 }
 
 void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int32_t end,
@@ -297,6 +298,9 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
       default:
         break;
     }
+    // The mark takes the format it stands in; format tags behind it (the
+    // next paragraph's, left there by editing) are not its own.
+    if (s_.paragraphEnded && !s_.markFormat) s_.markFormat = s_.running;
   }
   if (lastOfRange) {
     const std::vector<const TField*> stillOpen(s_.open.rbegin(), s_.open.rend());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -165,6 +166,7 @@ class TDocxWriter {
     bool inFieldCode = false;
     int noteReference = -1;  // the note kind while inside a note reference or mark
     bool paragraphEnded = false;
+    std::optional<TFontFormat> markFormat;  // the format at the paragraph's end mark
     const TField* pendingDropCap = nullptr;
     std::vector<const TField*> open;
     std::vector<const TField*> deferredEnds;
