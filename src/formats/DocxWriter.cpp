@@ -772,6 +772,10 @@ void TDocxWriter::WriteStylesPart() {
     TFontFormat inheritedChars = based ? baseChars : DefaultCharFormat();
     if (!based) inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
     inheritedChars[kCharLanguage] = kUndefined;
+    // A font that no style of the chain names is the program's default,
+    // which a reader leaves unnamed: a style that names it keeps it.
+    if (based && !Defined(doc_.Styles[own.basedOn].charFormat[kCharFont]))
+      inheritedChars[kCharFont] = kUndefined;
     RemoveEqualCharAttrs(ownChars, inheritedChars);
     // Readers give a style without a base the document defaults' size, not
     // the program's: the style names the size it has here.

@@ -260,6 +260,13 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
       const TField* field = ObjectFromRef<TField>(item.value);
       if (!field || pos < start || (options_.flags & kSaveNoRangeObjects)) continue;
       if (item.code == kTagFieldStart) {
+        if (field->kind == kFieldNoteReference) {
+          // The reference's own format follows its start tag; its run is
+          // made at the start.
+          TContentWalker ahead = walker;
+          for (TStreamItem next; ahead.Next(next) && next.isTag && IsAttrCode(next.code);)
+            s_.running[next.code] = next.value;
+        }
         if (pos < end) RangeStart(*field);
       } else if (s_.paragraphEnded && !lastOfRange) {
         s_.deferredEnds.push_back(field);
@@ -321,12 +328,16 @@ TXML& TDocxWriter::CurrentRun() {
   TXML& run = s_.content->AddWChild("r");
   TFontFormat format = s_.running;
   TFontFormat base = styleChars_[static_cast<std::size_t>(s_.paragraphStyle)];
-  // Inside a note reference the run names the reference style; its own
-  // attributes stay written out, since readers do not all apply character
-  // styles to the model's run format.
+  // Inside a note reference the run names the reference style, which a
+  // reader applies on top of the paragraph style: what the run has of its
+  // own is written against both (a note's mark that is not raised says so).
   if (s_.noteReference >= 0) {
     const std::int32_t style = s_.noteReference == kEndnote ? endnoteRefStyle_ : footnoteRefStyle_;
-    if (ValidStyle(style)) format[kCharStyle] = style;
+    if (ValidStyle(style)) {
+      format[kCharStyle] = style;
+      MergeCharFormat(base,
+                      s_.noteReference == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
+    }
   }
   const std::int32_t style = format[kCharStyle];
   RemoveEqualCharAttrs(format, base);

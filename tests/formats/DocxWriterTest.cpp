@@ -437,6 +437,47 @@ TEST_F(DocxWriterTest, BookmarksOverParagraphMarksReadBackInPlaceAndSaveAgainAli
   EXPECT_EQ(testing::DocxInMemory(*back.document), written);
 }
 
+// Formats that travel outside the runs: a paragraph mark's own format
+// (with the format tags that close its group behind it), a note
+// reference's format that follows its start tag, and a note's mark that
+// the reference style would raise.
+TEST_F(DocxWriterTest, MarkAndNoteReferenceFormatsReadBackAsTheyWere) {
+  testing::TDocxParts notes;
+  notes.styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+      "<w:rPr><w:sz w:val=\"24\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Ref\"><w:name w:val=\"footnote reference\"/>"
+      "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+  notes.body =
+      "<w:p><w:r><w:t>text</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Ref\"/><w:sz w:val=\"28\"/>"
+      "</w:rPr><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:t xml:space=\"preserve\"> after"
+      "</w:t></w:r></w:p>";
+  notes.footnotes =
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:rStyle w:val=\"Ref\"/><w:b/>"
+      "<w:vertAlign w:val=\"baseline\"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="
+      "\"preserve\"> A note.</w:t></w:r></w:p></w:footnote>";
+  struct TCase {
+    const char* name;
+    bool docx;
+    std::string source;
+  };
+  const TCase cases[] = {
+      {"bold mark of the last paragraph", false, Rtf("\\pard one\\par{\\b\\par}")},
+      {"language of the last mark", false, Rtf("\\pard one\\par{\\lang1051\\par}")},
+      {"note reference and a mark that is not raised", true, testing::MakeDocx(notes)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = c.docx ? testing::OpenDocx(c.source) : testing::OpenRtf(c.source);
+    ASSERT_TRUE(read.ok);
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(*read.document),
+                                       testing::RoundTripDump(*back.document)),
+              "");
+  }
+}
+
 // A selection saved on its own: the table-selection kind the copy recorded
 // travels and reads back, the body keeps no page setup, and a range that
 // ends with its paragraph's mark gets one more, empty paragraph. A plain
