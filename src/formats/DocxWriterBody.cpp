@@ -893,11 +893,17 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
       cx = width * kEmuPerTwip;
       cy = height * kEmuPerTwip;
     }
-    frame.AddAttr("distT", Int(props.Get(kPropWrapDistTop, 0)))
-        .AddAttr("distB", Int(props.Get(kPropWrapDistBottom, 0)))
-        .AddAttr("distL", Int(props.Get(kPropWrapDistLeft, 0)))
-        .AddAttr("distR", Int(props.Get(kPropWrapDistRight, 0)))
-        .AddAttr("simplePos", "0")
+    // A distance the shape does not set is 0 here as for every reader: it
+    // stays unwritten, so that it reads back unset.
+    const std::pair<std::string_view, std::int32_t> distances[] = {
+        {"distL", kPropWrapDistLeft},
+        {"distT", kPropWrapDistTop},
+        {"distR", kPropWrapDistRight},
+        {"distB", kPropWrapDistBottom}};
+    for (const auto& [name, id] : distances) {
+      if (props.Has(id)) frame.AddAttr(name, Int(props.Get(id, 0)));
+    }
+    frame.AddAttr("simplePos", "0")
         .AddAttr("relativeHeight", Int(std::max(props.zOrder, 0)))
         .AddAttr("behindDoc", props.Get(kPropBehindDocument, 0) ? "1" : "0")
         .AddAttr("locked", "0")

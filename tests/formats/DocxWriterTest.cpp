@@ -332,6 +332,33 @@ TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
     EXPECT_NE(body.find(id), std::string::npos) << id;
 }
 
+// A floating picture writes the wrap distances it has and no others, so
+// that an unset one does not come back as a set 0.
+TEST_F(DocxWriterTest, FloatingPictureWritesOnlyTheWrapDistancesItHas) {
+  testing::TOpened read = Read("\\pard {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+                               std::string(kPngHex) + "}\\par");
+  ASSERT_EQ(read.document->Shapes.size(), 1u);
+  TShapeProps& props = read.document->Shapes.front()->props;
+  props.wrapType = kWrapSquare;
+  props.Set(kPropWrapDistLeft, 114300);
+  const std::string package = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(package).at("word/document.xml");
+  const std::size_t frame = body.find("<wp:anchor ");
+  ASSERT_NE(frame, std::string::npos) << body;
+  const std::string attributes = body.substr(frame, body.find('>', frame) - frame);
+  EXPECT_NE(attributes.find("distL=\"114300\""), std::string::npos) << attributes;
+  for (const char* unset : {"distT", "distR", "distB"})
+    EXPECT_EQ(attributes.find(unset), std::string::npos) << unset << " in " << attributes;
+
+  const testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.document->Shapes.size(), 1u);
+  const TShapeProps& again = back.document->Shapes.front()->props;
+  EXPECT_EQ(again.Get(kPropWrapDistLeft, 0), 114300);
+  for (const std::int32_t unset : {kPropWrapDistTop, kPropWrapDistRight, kPropWrapDistBottom})
+    EXPECT_FALSE(again.Has(unset)) << unset;
+}
+
 TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
   const std::string rtf =
       "{\\rtf1\\ansi" + std::string(kFonts) +
