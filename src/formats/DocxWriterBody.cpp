@@ -243,11 +243,12 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   }
   BeginParagraph(paragraph, format);
 
-  std::vector<const TField*> deferred;
-  deferred.swap(s_.deferredEnds);
-  for (const TField* field : deferred) RangeEnd(*field);
+  std::vector<TRangeMark> deferred;
+  deferred.swap(s_.deferred);
+  for (const auto& [field, isStart] : deferred) isStart ? RangeStart(*field) : RangeEnd(*field);
 
-  std::vector<const TField*> afterMark;
+  // Bookmark marks behind the range's last paragraph mark, in their order.
+  std::vector<TRangeMark> afterMark;
   std::int32_t pos = 0;
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
@@ -267,13 +268,19 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
           for (TStreamItem next; ahead.Next(next) && next.isTag && IsAttrCode(next.code);)
             s_.running[next.code] = next.value;
         }
-        if (pos < end) RangeStart(*field);
+        if (pos < end) {
+          RangeStart(*field);
+        } else if (s_.paragraphEnded && field->kind == kFieldBookmark) {
+          // A bookmark that begins behind a paragraph mark begins with the
+          // next paragraph, or behind the range's last one.
+          (lastOfRange ? afterMark : s_.deferred).push_back({field, true});
+        }
       } else if (s_.paragraphEnded && !lastOfRange) {
-        s_.deferredEnds.push_back(field);
+        s_.deferred.push_back({field, false});
       } else if (s_.paragraphEnded && field->kind == kFieldBookmark) {
         // A bookmark that takes in the range's last paragraph mark ends
         // behind the paragraph.
-        afterMark.push_back(field);
+        afterMark.push_back({field, false});
       } else {
         RangeEnd(*field);
       }
@@ -312,13 +319,16 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   if (lastOfRange) {
     const std::vector<const TField*> stillOpen(s_.open.rbegin(), s_.open.rend());
     for (const TField* field : stillOpen) {
-      if (std::find(afterMark.begin(), afterMark.end(), field) == afterMark.end()) RangeEnd(*field);
+      const auto behind = std::find(afterMark.begin(), afterMark.end(), TRangeMark{field, false});
+      if (behind == afterMark.end()) RangeEnd(*field);
     }
   }
   FinishParagraph();
   if (!afterMark.empty()) {
     s_.content = &container;
-    for (const TField* field : afterMark) RangeEnd(*field);
+    for (const auto& [field, isStart] : afterMark) isStart ? RangeStart(*field) : RangeEnd(*field);
+    // A bookmark begun there that ends beyond the range ends with it.
+    while (!s_.open.empty()) RangeEnd(*s_.open.back());
     s_.content = nullptr;
   }
 }
@@ -771,7 +781,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
     TContentWalker walker(doc_.Par(rowEnd).content);
     for (TStreamItem item; walker.Next(item);) {
       if (!item.isTag || item.code != kTagFieldEnd) continue;
-      if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferredEnds.push_back(field);
+      if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferred.push_back({field, false});
     }
     p = rowEnd + 1;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/FormatTypes.h"
@@ -151,6 +152,8 @@ class TDocxWriter {
   TFontFormat defaultChars_{};
   TParFormat defaultPars_{};
 
+  using TRangeMark = std::pair<const TField*, bool>;
+
   // The story being written; a note or header written in the middle of
   // another story puts it aside whole.
   struct TStoryState {
@@ -169,7 +172,9 @@ class TDocxWriter {
     std::optional<TFontFormat> markFormat;  // the format at the paragraph's end mark
     const TField* pendingDropCap = nullptr;
     std::vector<const TField*> open;
-    std::vector<const TField*> deferredEnds;
+    // Range marks met behind a paragraph mark, written at the next
+    // paragraph's start (true for a start).
+    std::vector<TRangeMark> deferred;
     int tableDepth = 0;
   };
   TStoryState s_;

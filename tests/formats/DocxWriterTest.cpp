@@ -442,19 +442,21 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
 }
 
 // Bookmarks that take in a paragraph mark, the last one's behind its
-// paragraph, come back where they were; identifiers follow the order
+// paragraph, and an empty one behind it, come back where they were; identifiers follow the order
 // written, so a second save gives the same bytes.
 TEST_F(DocxWriterTest, BookmarksOverParagraphMarksReadBackInPlaceAndSaveAgainAlike) {
   const std::string source = testing::BodyDocx(
       "<w:bookmarkStart w:id=\"7\" w:name=\"whole\"/>" + testing::RunPar("one") +
       "<w:bookmarkStart w:id=\"3\" w:name=\"inner\"/>" + testing::RunPar("two") +
-      "<w:bookmarkEnd w:id=\"3\"/>" + testing::RunPar("three") + "<w:bookmarkEnd w:id=\"7\"/>");
+      "<w:bookmarkEnd w:id=\"3\"/>" + testing::RunPar("three") + "<w:bookmarkEnd w:id=\"7\"/>" +
+      "<w:bookmarkStart w:id=\"5\" w:name=\"empty\"/><w:bookmarkEnd w:id=\"5\"/>");
   testing::TOpened read = testing::OpenDocx(source);
   ASSERT_TRUE(read.ok);
   const std::string written = testing::DocxInMemory(*read.document);
   const std::string body = testing::PackageMembers(written).at("word/document.xml");
   EXPECT_NE(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"whole\"/>"), std::string::npos) << body;
-  EXPECT_NE(body.find("three</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/><w:sectPr>"),
+  EXPECT_NE(body.find("three</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/><w:bookmarkStart "
+                      "w:id=\"2\" w:name=\"empty\"/><w:bookmarkEnd w:id=\"2\"/><w:sectPr>"),
             std::string::npos)
       << body;
 
