@@ -289,6 +289,8 @@ void TDocxWriter::WriteCoreProperties() {
   root.AddAttr("xmlns:dcterms", "http://purl.org/dc/terms/");
   root.AddAttr("xmlns:dcmitype", "http://purl.org/dc/dcmitype/");
   root.AddAttr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  // Blanks around a property text are its own, not layout.
+  root.preserveSpace = true;
   const TDocProps& props = doc_.Props;
   auto text = [&](std::string_view tag, std::u16string_view value) {
     if (!value.empty()) root.AddTextChild(tag, value);
@@ -319,6 +321,7 @@ void TDocxWriter::WriteAppProperties() {
                     .root;
   root.AddUriAttr("xmlns", "/officeDocument/2006/extended-properties");
   root.AddUriAttr("xmlns:vt", "/officeDocument/2006/docPropsVTypes");
+  root.preserveSpace = true;
   const TDocProps& props = doc_.Props;
   auto count = [&](std::string_view tag, std::int32_t value) {
     if (value > 0) root.AddTextChild(tag, Ascii(Int(value)));
@@ -538,7 +541,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
     if (attr != kParTableLevel && Defined(value(attr))) any = true;
   }
   if (!any && !dropCap) return;
-  TXML& pPr = parent.AddWChild("pPr");
+  // Built apart and added only when something was written in it: a value
+  // that writes nothing (an empty tab list, a heading not collapsed) leaves
+  // no empty element behind.
+  TXML& pPr = parent.Document()->NewElement("w:pPr");
   const std::int32_t style = value(kParStyle);
   if (!inStyles && Defined(style) && style > 0 && ValidStyle(style))
     pPr.AddWChild("pStyle").AddWVal(StyleId(style));
@@ -635,6 +641,7 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   const std::int32_t collapsed = value(kParCollapsed);
   if (Defined(collapsed) && collapsed > 0 && CurrentFormatSettings().collapsibleHeadings == 0)
     pPr.AddChild("w15:collapsed");
+  if (pPr.Count() > 0) parent.Append(pPr);
 }
 
 // ---- Styles ---------------------------------------------------------------------------------

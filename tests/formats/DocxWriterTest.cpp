@@ -422,6 +422,8 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   document.WritingTarget = 500;
   document.WritingTargetRelativeTo = 20;
   document.Caret = MakePos(1, 2);
+  document.Props.Title = u" padded title ";
+  document.Props.Company = u" ";
   for (const auto& shape : document.Shapes) shape->props.fitToBox = 1;
   testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
   const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(document, 0));
@@ -437,6 +439,8 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   EXPECT_EQ(again.WritingTargetRelativeTo, 20);
   EXPECT_EQ(again.Caret.paragraph, 1);
   EXPECT_EQ(again.Caret.offset, 2);
+  EXPECT_EQ(again.Props.Title, u" padded title ");
+  EXPECT_EQ(again.Props.Company, u" ");
   ASSERT_FALSE(again.Shapes.empty());
   EXPECT_EQ(again.Shapes.front()->props.fitToBox, 1);
 }
