@@ -312,8 +312,8 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
       default:
         break;
     }
-    // The mark takes the format it stands in; format tags behind it (the
-    // next paragraph's, left there by editing) are not its own.
+    // The mark takes the format it stands in; format tags behind it (which
+    // restore the format around it) are not its own.
     if (s_.paragraphEnded && !s_.markFormat) s_.markFormat = s_.running;
   }
   if (lastOfRange) {
