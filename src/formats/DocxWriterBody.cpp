@@ -184,7 +184,15 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   s_.paragraphStyle = Defined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
   const TParFormat& styleFormat = styleParFormats_[static_cast<std::size_t>(s_.paragraphStyle)];
   ClearAttr(format, kParTableLevel);
+  const TParFormat own = format;
   RemoveEqualParAttrs(format, styleFormat);
+  // A reader puts a list level's indents over the style's: a paragraph in a
+  // list names its own, even where they equal the style's.
+  const std::int32_t list = GetAttr(own, kParList);
+  if (Defined(list) && list != 0) {
+    CopyAttr(format, kParFirstIndent, own);
+    CopyAttr(format, kParLeftIndent, own);
+  }
   SetAttr(format, kParStyle, s_.paragraphStyle);
   TXmlDocument& tree = *current_->tree;
   s_.paragraph = &paragraph;

@@ -511,6 +511,24 @@ TEST_F(DocxWriterTest, MarkAndNoteReferenceFormatsReadBackAsTheyWere) {
   }
 }
 
+// A list level's indents come between the style's and the paragraph's for
+// a reader: a list paragraph whose indents equal its style's keeps them.
+TEST_F(DocxWriterTest, ListParagraphKeepsIndentsItSharesWithItsStyle) {
+  const std::string rtf =
+      "{\\rtf1\\ansi" + std::string(kFonts) +
+      "{\\stylesheet{Normal;}{\\s1\\fi284\\li0\\sbasedon0 Item;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi0\\li0}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1\\ls1\\ilvl0\\fi284\\li0 item\\par}";
+  testing::TOpened read = testing::OpenRtf(rtf);
+  ASSERT_TRUE(read.ok);
+  ASSERT_EQ(GetAttr(read.document->Par(0).format, kParFirstIndent), 284);
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(GetAttr(back.document->Par(0).format, kParFirstIndent), 284);
+}
+
 // A selection saved on its own: the table-selection kind the copy recorded
 // travels and reads back, the body keeps no page setup, and a range that
 // ends with its paragraph's mark gets one more, empty paragraph. A plain
