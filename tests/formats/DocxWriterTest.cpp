@@ -517,10 +517,11 @@ TEST_F(DocxWriterTest, ListParagraphKeepsIndentsItSharesWithItsStyle) {
   const std::string rtf =
       "{\\rtf1\\ansi" + std::string(kFonts) +
       "{\\stylesheet{Normal;}{\\s1\\fi284\\li0\\sbasedon0 Item;}}"
-      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
-      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi0\\li0}\\listid7}}"
-      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
-      "\\pard\\s1\\ls1\\ilvl0\\fi284\\li0 item\\par}";
+      "{\\*\\listtable{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
+      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1\\ls1\\ilvl1\\fi284\\li0 item\\par}";
   testing::TOpened read = testing::OpenRtf(rtf);
   ASSERT_TRUE(read.ok);
   ASSERT_EQ(GetAttr(read.document->Par(0).format, kParFirstIndent), 284);
