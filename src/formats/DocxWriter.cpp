@@ -803,6 +803,11 @@ void TDocxWriter::WriteStylesPart() {
     if (!basePars && GetAttr(inherited, kParWidowControl) != 0)
       ClearAttr(inherited, kParWidowControl);
     RemoveEqualParAttrs(ownPars, inherited);
+    // A style takes no outline level from its base here, but does in DOCX:
+    // one below a heading that has none of its own says it is body text.
+    if (basePars && !Defined(GetAttr(own.parFormat, kParOutlineLevel)) &&
+        GetAttrOr(*basePars, kParOutlineLevel, 9) < 9)
+      SetAttr(ownPars, kParOutlineLevel, 9);
     if (GetAttr(ownPars, kParList) == 0 &&
         !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);

@@ -75,7 +75,7 @@ std::string FirstDifferentPart(const std::string& first, const std::string& seco
 
 // The differing files are counted, not failed one by one: a count above the
 // figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 49;
+constexpr int kKnownDifferingFiles = 45;
 
 TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";

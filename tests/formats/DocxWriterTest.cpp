@@ -511,23 +511,42 @@ TEST_F(DocxWriterTest, MarkAndNoteReferenceFormatsReadBackAsTheyWere) {
   }
 }
 
-// A list level's indents come between the style's and the paragraph's for
-// a reader: a list paragraph whose indents equal its style's keeps them.
-TEST_F(DocxWriterTest, ListParagraphKeepsIndentsItSharesWithItsStyle) {
-  const std::string rtf =
-      "{\\rtf1\\ansi" + std::string(kFonts) +
-      "{\\stylesheet{Normal;}{\\s1\\fi284\\li0\\sbasedon0 Item;}}"
+// What a DOCX reader puts between a style and its paragraph, and the model
+// does not: a list level's indents (a list paragraph keeps the indents it
+// shares with its style) and a base style's outline level (a style below a
+// heading that has none of its own stays body text).
+TEST_F(DocxWriterTest, WhatReadersInheritAndTheModelDoesNotIsWrittenOut) {
+  const std::string lists =
       "{\\*\\listtable{\\list\\listtemplateid1"
       "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
       "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
-      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
-      "\\pard\\s1\\ls1\\ilvl1\\fi284\\li0 item\\par}";
-  testing::TOpened read = testing::OpenRtf(rtf);
-  ASSERT_TRUE(read.ok);
-  ASSERT_EQ(GetAttr(read.document->Par(0).format, kParFirstIndent), 284);
-  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
-  ASSERT_TRUE(back.ok);
-  EXPECT_EQ(GetAttr(back.document->Par(0).format, kParFirstIndent), 284);
+      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+  struct TCase {
+    const char* name;
+    std::string rtf;
+    int attribute;
+    std::int32_t value;
+  };
+  const TCase cases[] = {
+      {"list paragraph's indent",
+       "{\\rtf1\\ansi" + std::string(kFonts) + "{\\stylesheet{Normal;}{\\s1\\fi284\\li0\\sbasedon0 Item;}}" +
+           lists + "\\pard\\s1\\ls1\\ilvl1\\fi284\\li0 item\\par}",
+       kParFirstIndent, 284},
+      {"style below a heading",
+       "{\\rtf1\\ansi" + std::string(kFonts) +
+           "{\\stylesheet{Normal;}{\\s1\\outlinelevel0\\sbasedon0 heading 1;}"
+           "{\\s2\\sbasedon1 TOC Heading;}}\\pard\\s2 contents\\par}",
+       kParOutlineLevel, 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = testing::OpenRtf(c.rtf);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(GetAttrOr(read.document->Par(0).format, c.attribute, 9), c.value);
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetAttrOr(back.document->Par(0).format, c.attribute, 9), c.value);
+  }
 }
 
 // A selection saved on its own: the table-selection kind the copy recorded
