@@ -557,8 +557,12 @@ void TDocxReader::CompleteStyleFormats() {
   ownParFormats_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     TStyle& style = styles[i];
-    if (style.basedOn < 0 && style.charFormat[kCharFont] == kUndefined)
-      style.charFormat[kCharFont] = ctx_.defaultCharFormat[kCharFont];
+    // A root style without a font takes the file's default font; one that
+    // names the program's own default font leaves the style as it was.
+    const std::int32_t fileFont = ctx_.defaultCharFormat[kCharFont];
+    if (style.basedOn < 0 && style.charFormat[kCharFont] == kUndefined &&
+        fileFont != modelDefault_[kCharFont])
+      style.charFormat[kCharFont] = fileFont;
     ownCharFormats_[static_cast<std::size_t>(i)] = style.charFormat;
     ownParFormats_[static_cast<std::size_t>(i)] = style.parFormat;
   }

@@ -131,6 +131,9 @@ TDocxWriter::TDocxWriter(TSaveContext& context)
 }
 
 void TDocxWriter::Write() {
+  // Which sections the range reaches decides their properties and headers;
+  // a document just read or edited may not have placed them yet.
+  doc_.UpdateSectionBounds();
   AddDefault("rels");
   AddDefault("xml");
   document_ = &NewPart("word/document.xml", "w:document", OoxmlContentType("document.main"));
@@ -149,6 +152,13 @@ void TDocxWriter::Write() {
   const TDocRange& range = options_.range;
   WriteStoryRange(range.start.paragraph, range.start.offset, range.end.paragraph, range.end.offset,
                   *document_, body);
+  // A reader takes the body's last paragraph mark for the end of the
+  // document, not for part of the fragment: a selection that ends with a
+  // mark of its own keeps it with one more, empty paragraph.
+  if ((options_.flags & kSaveSelection) && range.end.paragraph < doc_.ParCount() &&
+      range.end.offset >= doc_.Par(range.end.paragraph).length) {
+    body.AddWChild("p");
+  }
   if ((doc_.NoteSeparators & 3) != 3) {
     NotePart(kFootnote);
     NotePart(kEndnote);
@@ -279,6 +289,8 @@ void TDocxWriter::WriteCoreProperties() {
   root.AddAttr("xmlns:dcterms", "http://purl.org/dc/terms/");
   root.AddAttr("xmlns:dcmitype", "http://purl.org/dc/dcmitype/");
   root.AddAttr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  // Blanks around a property text are its own, not layout.
+  root.preserveSpace = true;
   const TDocProps& props = doc_.Props;
   auto text = [&](std::string_view tag, std::u16string_view value) {
     if (!value.empty()) root.AddTextChild(tag, value);
@@ -309,6 +321,7 @@ void TDocxWriter::WriteAppProperties() {
                     .root;
   root.AddUriAttr("xmlns", "/officeDocument/2006/extended-properties");
   root.AddUriAttr("xmlns:vt", "/officeDocument/2006/docPropsVTypes");
+  root.preserveSpace = true;
   const TDocProps& props = doc_.Props;
   auto count = [&](std::string_view tag, std::int32_t value) {
     if (value > 0) root.AddTextChild(tag, Ascii(Int(value)));
@@ -332,6 +345,10 @@ void TDocxWriter::WriteAppProperties() {
     AddComment(root, "xqv:wrtTarg", Ascii(Int(doc_.WritingTarget)));
     AddComment(root, "xqv:wrtTargRelTo", Ascii(Int(doc_.WritingTargetRelativeTo)));
   }
+  // The copy that made the selection recorded what it held of its table,
+  // which the paste of the fragment goes by.
+  if (options_.flags & kSaveSelection)
+    AddComment(root, "xqv:tblSelType", Ascii(Int(doc_.TableSelectionKind)));
 }
 
 void TDocxWriter::WriteSettings() {
@@ -524,7 +541,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
     if (attr != kParTableLevel && Defined(value(attr))) any = true;
   }
   if (!any && !dropCap) return;
-  TXML& pPr = parent.AddWChild("pPr");
+  // Built apart and added only when something was written in it: a value
+  // that writes nothing (an empty tab list, a heading not collapsed) leaves
+  // no empty element behind.
+  TXML& pPr = parent.Document()->NewElement("w:pPr");
   const std::int32_t style = value(kParStyle);
   if (!inStyles && Defined(style) && style > 0 && ValidStyle(style))
     pPr.AddWChild("pStyle").AddWVal(StyleId(style));
@@ -621,6 +641,7 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   const std::int32_t collapsed = value(kParCollapsed);
   if (Defined(collapsed) && collapsed > 0 && CurrentFormatSettings().collapsibleHeadings == 0)
     pPr.AddChild("w15:collapsed");
+  if (pPr.Count() > 0) parent.Append(pPr);
 }
 
 // ---- Styles ---------------------------------------------------------------------------------
@@ -758,6 +779,10 @@ void TDocxWriter::WriteStylesPart() {
     TFontFormat inheritedChars = based ? baseChars : DefaultCharFormat();
     if (!based) inheritedChars[kCharFont] = inheritedChars[kCharSize] = kUndefined;
     inheritedChars[kCharLanguage] = kUndefined;
+    // A font that no style of the chain names is the program's default,
+    // which a reader leaves unnamed: a style that names it keeps it.
+    if (based && !Defined(doc_.Styles[own.basedOn].charFormat[kCharFont]))
+      inheritedChars[kCharFont] = kUndefined;
     RemoveEqualCharAttrs(ownChars, inheritedChars);
     // Readers give a style without a base the document defaults' size, not
     // the program's: the style names the size it has here.
@@ -778,6 +803,11 @@ void TDocxWriter::WriteStylesPart() {
     if (!basePars && GetAttr(inherited, kParWidowControl) != 0)
       ClearAttr(inherited, kParWidowControl);
     RemoveEqualParAttrs(ownPars, inherited);
+    // A style takes no outline level from its base here, but does in DOCX:
+    // one below a heading that has none of its own says it is body text.
+    if (basePars && !Defined(GetAttr(own.parFormat, kParOutlineLevel)) &&
+        GetAttrOr(*basePars, kParOutlineLevel, 9) < 9)
+      SetAttr(ownPars, kParOutlineLevel, 9);
     if (GetAttr(ownPars, kParList) == 0 &&
         !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);

@@ -165,8 +165,11 @@ void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, 
     }
   }
   // The body's last section properties, once the range reaches the end of
-  // the document's last section (earlier sections travel with their breaks).
-  if (s_.story == kStoryMain && &part == document_ && !doc_.Sections.empty()) {
+  // the document's last section (earlier sections travel with their breaks);
+  // a fragment saved on its own (the clip library, Save Selection As) takes
+  // the page setup of wherever it is pasted or opened.
+  if (s_.story == kStoryMain && &part == document_ && !doc_.Sections.empty() &&
+      !(options_.flags & kSaveSelection)) {
     const TSection& section = *doc_.Sections.back();
     const bool reachesEnd =
         last >= section.lastPar && (lastOffset < 0 || lastOffset >= doc_.Par(last).length);
@@ -181,7 +184,15 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   s_.paragraphStyle = Defined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
   const TParFormat& styleFormat = styleParFormats_[static_cast<std::size_t>(s_.paragraphStyle)];
   ClearAttr(format, kParTableLevel);
+  const TParFormat own = format;
   RemoveEqualParAttrs(format, styleFormat);
+  // A reader puts a list level's indents over the style's: a paragraph in a
+  // list names its own, even where they equal the style's.
+  const std::int32_t list = GetAttr(own, kParList);
+  if (Defined(list) && list != 0) {
+    CopyAttr(format, kParFirstIndent, own);
+    CopyAttr(format, kParLeftIndent, own);
+  }
   SetAttr(format, kParStyle, s_.paragraphStyle);
   TXmlDocument& tree = *current_->tree;
   s_.paragraph = &paragraph;
@@ -197,7 +208,7 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
 void TDocxWriter::FinishParagraph() {
   if (!s_.content) return;
   TXmlDocument& tree = *current_->tree;
-  TFontFormat mark = s_.running;
+  TFontFormat mark = s_.markFormat ? *s_.markFormat : s_.running;
   mark[kCharStyle] = kUndefined;
   RemoveEqualCharAttrs(mark, styleChars_[static_cast<std::size_t>(s_.paragraphStyle)]);
   const bool markFormat = !IsCharFormatEmpty(mark);
@@ -212,6 +223,7 @@ void TDocxWriter::FinishParagraph() {
   s_.properties = nullptr;
   s_.section = nullptr;
   s_.run = nullptr;
+  s_.markFormat.reset();
 }
 
 void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int32_t end,
@@ -239,10 +251,12 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   }
   BeginParagraph(paragraph, format);
 
-  std::vector<const TField*> deferred;
-  deferred.swap(s_.deferredEnds);
-  for (const TField* field : deferred) RangeEnd(*field);
+  std::vector<TRangeMark> deferred;
+  deferred.swap(s_.deferred);
+  for (const auto& [field, isStart] : deferred) isStart ? RangeStart(*field) : RangeEnd(*field);
 
+  // Bookmark marks behind the range's last paragraph mark, in their order.
+  std::vector<TRangeMark> afterMark;
   std::int32_t pos = 0;
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
@@ -255,9 +269,26 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
       const TField* field = ObjectFromRef<TField>(item.value);
       if (!field || pos < start || (options_.flags & kSaveNoRangeObjects)) continue;
       if (item.code == kTagFieldStart) {
-        if (pos < end) RangeStart(*field);
+        if (field->kind == kFieldNoteReference) {
+          // The reference's own format follows its start tag; its run is
+          // made at the start.
+          TContentWalker ahead = walker;
+          for (TStreamItem next; ahead.Next(next) && next.isTag && IsAttrCode(next.code);)
+            s_.running[next.code] = next.value;
+        }
+        if (pos < end) {
+          RangeStart(*field);
+        } else if (s_.paragraphEnded && field->kind == kFieldBookmark) {
+          // A bookmark that begins behind a paragraph mark begins with the
+          // next paragraph, or behind the range's last one.
+          (lastOfRange ? afterMark : s_.deferred).push_back({field, true});
+        }
       } else if (s_.paragraphEnded && !lastOfRange) {
-        s_.deferredEnds.push_back(field);
+        s_.deferred.push_back({field, false});
+      } else if (s_.paragraphEnded && field->kind == kFieldBookmark) {
+        // A bookmark that takes in the range's last paragraph mark ends
+        // behind the paragraph.
+        afterMark.push_back({field, false});
       } else {
         RangeEnd(*field);
       }
@@ -289,11 +320,25 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
       default:
         break;
     }
+    // The mark takes the format it stands in; format tags behind it (which
+    // restore the format around it) are not its own.
+    if (s_.paragraphEnded && !s_.markFormat) s_.markFormat = s_.running;
   }
   if (lastOfRange) {
-    while (!s_.open.empty()) RangeEnd(*s_.open.back());
+    const std::vector<const TField*> stillOpen(s_.open.rbegin(), s_.open.rend());
+    for (const TField* field : stillOpen) {
+      const auto behind = std::find(afterMark.begin(), afterMark.end(), TRangeMark{field, false});
+      if (behind == afterMark.end()) RangeEnd(*field);
+    }
   }
   FinishParagraph();
+  if (!afterMark.empty()) {
+    s_.content = &container;
+    for (const auto& [field, isStart] : afterMark) isStart ? RangeStart(*field) : RangeEnd(*field);
+    // A bookmark begun there that ends beyond the range ends with it.
+    while (!s_.open.empty()) RangeEnd(*s_.open.back());
+    s_.content = nullptr;
+  }
 }
 
 TXML& TDocxWriter::CurrentRun() {
@@ -301,12 +346,16 @@ TXML& TDocxWriter::CurrentRun() {
   TXML& run = s_.content->AddWChild("r");
   TFontFormat format = s_.running;
   TFontFormat base = styleChars_[static_cast<std::size_t>(s_.paragraphStyle)];
-  // Inside a note reference the run names the reference style; its own
-  // attributes stay written out, since readers do not all apply character
-  // styles to the model's run format.
+  // Inside a note reference the run names the reference style, which a
+  // reader applies on top of the paragraph style: what the run has of its
+  // own is written against both (a note's mark that is not raised says so).
   if (s_.noteReference >= 0) {
     const std::int32_t style = s_.noteReference == kEndnote ? endnoteRefStyle_ : footnoteRefStyle_;
-    if (ValidStyle(style)) format[kCharStyle] = style;
+    if (ValidStyle(style)) {
+      format[kCharStyle] = style;
+      MergeCharFormat(base,
+                      s_.noteReference == kEndnote ? doc_.EndnoteRefFormat : doc_.FootnoteRefFormat);
+    }
   }
   const std::int32_t style = format[kCharStyle];
   RemoveEqualCharAttrs(format, base);
@@ -377,11 +426,11 @@ void TDocxWriter::RangeStart(const TField& field) {
     }
     case kFieldBookmark: {
       if (field.flags & kFieldHiddenBookmark) return;
-      const auto at = std::find_if(doc_.Fields.begin(), doc_.Fields.end(),
-                                   [&](const auto& owned) { return owned.get() == &field; });
-      s_.content->AddWChild("bookmarkStart")
-          .AddWAttr("id", Int(at - doc_.Fields.begin()))
-          .AddWAttrW("name", field.text);
+      // Numbered in the order written, so that a document read back and
+      // saved again gives the same identifiers.
+      const int id = static_cast<int>(bookmarkIds_.size());
+      bookmarkIds_.emplace(&field, id);
+      s_.content->AddWChild("bookmarkStart").AddWAttr("id", Int(id)).AddWAttrW("name", field.text);
       s_.run = nullptr;
       break;
     }
@@ -425,9 +474,7 @@ void TDocxWriter::RangeEnd(const TField& field) {
       break;
     }
     case kFieldBookmark: {
-      const auto at = std::find_if(doc_.Fields.begin(), doc_.Fields.end(),
-                                   [&](const auto& owned) { return owned.get() == &field; });
-      s_.content->AddWChild("bookmarkEnd").AddWAttr("id", Int(at - doc_.Fields.begin()));
+      s_.content->AddWChild("bookmarkEnd").AddWAttr("id", Int(bookmarkIds_.at(&field)));
       s_.run = nullptr;
       break;
     }
@@ -742,7 +789,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
     TContentWalker walker(doc_.Par(rowEnd).content);
     for (TStreamItem item; walker.Next(item);) {
       if (!item.isTag || item.code != kTagFieldEnd) continue;
-      if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferredEnds.push_back(field);
+      if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferred.push_back({field, false});
     }
     p = rowEnd + 1;
   }
@@ -864,11 +911,17 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
       cx = width * kEmuPerTwip;
       cy = height * kEmuPerTwip;
     }
-    frame.AddAttr("distT", Int(props.Get(kPropWrapDistTop, 0)))
-        .AddAttr("distB", Int(props.Get(kPropWrapDistBottom, 0)))
-        .AddAttr("distL", Int(props.Get(kPropWrapDistLeft, 0)))
-        .AddAttr("distR", Int(props.Get(kPropWrapDistRight, 0)))
-        .AddAttr("simplePos", "0")
+    // A distance the shape does not set is 0 here as for every reader: it
+    // stays unwritten, so that it reads back unset.
+    const std::pair<std::string_view, std::int32_t> distances[] = {
+        {"distL", kPropWrapDistLeft},
+        {"distT", kPropWrapDistTop},
+        {"distR", kPropWrapDistRight},
+        {"distB", kPropWrapDistBottom}};
+    for (const auto& [name, id] : distances) {
+      if (props.Has(id)) frame.AddAttr(name, Int(props.Get(id, 0)));
+    }
+    frame.AddAttr("simplePos", "0")
         .AddAttr("relativeHeight", Int(std::max(props.zOrder, 0)))
         .AddAttr("behindDoc", props.Get(kPropBehindDocument, 0) ? "1" : "0")
         .AddAttr("locked", "0")

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/FormatTypes.h"
@@ -150,6 +152,8 @@ class TDocxWriter {
   TFontFormat defaultChars_{};
   TParFormat defaultPars_{};
 
+  using TRangeMark = std::pair<const TField*, bool>;
+
   // The story being written; a note or header written in the middle of
   // another story puts it aside whole.
   struct TStoryState {
@@ -165,13 +169,17 @@ class TDocxWriter {
     bool inFieldCode = false;
     int noteReference = -1;  // the note kind while inside a note reference or mark
     bool paragraphEnded = false;
+    std::optional<TFontFormat> markFormat;  // the format at the paragraph's end mark
     const TField* pendingDropCap = nullptr;
     std::vector<const TField*> open;
-    std::vector<const TField*> deferredEnds;
+    // Range marks met behind a paragraph mark, written at the next
+    // paragraph's start (true for a start).
+    std::vector<TRangeMark> deferred;
     int tableDepth = 0;
   };
   TStoryState s_;
   std::unordered_map<const TField*, TDocRange> places_;
+  std::unordered_map<const TField*, int> bookmarkIds_;
   std::vector<std::int32_t> rowEndOf_;
 };
 

@@ -44,8 +44,6 @@ std::vector<testing::TCannotCarry> CannotCarry() {
        replace(R"(shading (\S+) \S+ \S+)", "shading $1")},
       {"the order of the field list", "DOCX keeps fields where they stand, not their list",
        replace(R"(\nfields [^\n]*)", "")},
-      {"blank document properties", "readers trim the property texts",
-       replace(R"(\nprops [^\n]*)", "")},
       {"the extent a picture header states for a bitmap",
        "DOCX keeps a bitmap's pixels and its shown size, not an extent of its own",
        replace(R"((picture [12] bytes \d+ sum \d+ metafile \d+ \d+) \d+ \d+)", "$1")},
@@ -77,7 +75,7 @@ std::string FirstDifferentPart(const std::string& first, const std::string& seco
 
 // The differing files are counted, not failed one by one: a count above the
 // figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 104;
+constexpr int kKnownDifferingFiles = 45;
 
 TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";

@@ -15,6 +15,7 @@
 #include "document/AutoLists.h"
 #include "document/Shapes.h"
 #include "formats/DocxWriterTestSupport.h"
+#include "formats/RoundTripTestSupport.h"
 #include "formats/RtfTestSupport.h"
 
 namespace qm {
@@ -331,6 +332,33 @@ TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
     EXPECT_NE(body.find(id), std::string::npos) << id;
 }
 
+// A floating picture writes the wrap distances it has and no others, so
+// that an unset one does not come back as a set 0.
+TEST_F(DocxWriterTest, FloatingPictureWritesOnlyTheWrapDistancesItHas) {
+  testing::TOpened read = Read("\\pard {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+                               std::string(kPngHex) + "}\\par");
+  ASSERT_EQ(read.document->Shapes.size(), 1u);
+  TShapeProps& props = read.document->Shapes.front()->props;
+  props.wrapType = kWrapSquare;
+  props.Set(kPropWrapDistLeft, 114300);
+  const std::string package = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(package).at("word/document.xml");
+  const std::size_t frame = body.find("<wp:anchor ");
+  ASSERT_NE(frame, std::string::npos) << body;
+  const std::string attributes = body.substr(frame, body.find('>', frame) - frame);
+  EXPECT_NE(attributes.find("distL=\"114300\""), std::string::npos) << attributes;
+  for (const char* unset : {"distT", "distR", "distB"})
+    EXPECT_EQ(attributes.find(unset), std::string::npos) << unset << " in " << attributes;
+
+  const testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.document->Shapes.size(), 1u);
+  const TShapeProps& again = back.document->Shapes.front()->props;
+  EXPECT_EQ(again.Get(kPropWrapDistLeft, 0), 114300);
+  for (const std::int32_t unset : {kPropWrapDistTop, kPropWrapDistRight, kPropWrapDistBottom})
+    EXPECT_FALSE(again.Has(unset)) << unset;
+}
+
 TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
   const std::string rtf =
       "{\\rtf1\\ansi" + std::string(kFonts) +
@@ -394,6 +422,8 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   document.WritingTarget = 500;
   document.WritingTargetRelativeTo = 20;
   document.Caret = MakePos(1, 2);
+  document.Props.Title = u" padded title ";
+  document.Props.Company = u" ";
   for (const auto& shape : document.Shapes) shape->props.fitToBox = 1;
   testing::TFormatServicesScope scope(testing::ServicesWithLoadSaveFlags(kLoadSaveCursorPosition));
   const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(document, 0));
@@ -409,8 +439,165 @@ TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   EXPECT_EQ(again.WritingTargetRelativeTo, 20);
   EXPECT_EQ(again.Caret.paragraph, 1);
   EXPECT_EQ(again.Caret.offset, 2);
+  EXPECT_EQ(again.Props.Title, u" padded title ");
+  EXPECT_EQ(again.Props.Company, u" ");
   ASSERT_FALSE(again.Shapes.empty());
   EXPECT_EQ(again.Shapes.front()->props.fitToBox, 1);
+}
+
+// Bookmarks that take in a paragraph mark, the last one's behind its
+// paragraph, and an empty one behind it, come back where they were; identifiers follow the order
+// written, so a second save gives the same bytes.
+TEST_F(DocxWriterTest, BookmarksOverParagraphMarksReadBackInPlaceAndSaveAgainAlike) {
+  const std::string source = testing::BodyDocx(
+      "<w:bookmarkStart w:id=\"7\" w:name=\"whole\"/>" + testing::RunPar("one") +
+      "<w:bookmarkStart w:id=\"3\" w:name=\"inner\"/>" + testing::RunPar("two") +
+      "<w:bookmarkEnd w:id=\"3\"/>" + testing::RunPar("three") + "<w:bookmarkEnd w:id=\"7\"/>" +
+      "<w:bookmarkStart w:id=\"5\" w:name=\"empty\"/><w:bookmarkEnd w:id=\"5\"/>");
+  testing::TOpened read = testing::OpenDocx(source);
+  ASSERT_TRUE(read.ok);
+  const std::string written = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(written).at("word/document.xml");
+  EXPECT_NE(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"whole\"/>"), std::string::npos) << body;
+  EXPECT_NE(body.find("three</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/><w:bookmarkStart "
+                      "w:id=\"2\" w:name=\"empty\"/><w:bookmarkEnd w:id=\"2\"/><w:sectPr>"),
+            std::string::npos)
+      << body;
+
+  const testing::TOpened back = testing::OpenDocx(written);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::RoundTripDump(*back.document), testing::RoundTripDump(*read.document));
+  EXPECT_EQ(testing::DocxInMemory(*back.document), written);
+}
+
+// Formats that travel outside the runs: a paragraph mark's own format
+// (with the format tags that close its group behind it), a note
+// reference's format that follows its start tag, and a note's mark that
+// the reference style would raise.
+TEST_F(DocxWriterTest, MarkAndNoteReferenceFormatsReadBackAsTheyWere) {
+  testing::TDocxParts notes;
+  notes.styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+      "<w:rPr><w:sz w:val=\"24\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Ref\"><w:name w:val=\"footnote reference\"/>"
+      "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+  notes.body =
+      "<w:p><w:r><w:t>text</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Ref\"/><w:sz w:val=\"28\"/>"
+      "</w:rPr><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:t xml:space=\"preserve\"> after"
+      "</w:t></w:r></w:p>";
+  notes.footnotes =
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:rStyle w:val=\"Ref\"/><w:b/>"
+      "<w:vertAlign w:val=\"baseline\"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="
+      "\"preserve\"> A note.</w:t></w:r></w:p></w:footnote>";
+  struct TCase {
+    const char* name;
+    bool docx;
+    std::string source;
+  };
+  const TCase cases[] = {
+      {"bold mark of the last paragraph", false, Rtf("\\pard one\\par{\\b\\par}")},
+      {"language of the last mark", false, Rtf("\\pard one\\par{\\lang1051\\par}")},
+      {"note reference and a mark that is not raised", true, testing::MakeDocx(notes)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = c.docx ? testing::OpenDocx(c.source) : testing::OpenRtf(c.source);
+    ASSERT_TRUE(read.ok);
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(testing::FirstDifference(testing::RoundTripDump(*read.document),
+                                       testing::RoundTripDump(*back.document)),
+              "");
+  }
+}
+
+// What a DOCX reader puts between a style and its paragraph, and the model
+// does not: a list level's indents (a list paragraph keeps the indents it
+// shares with its style) and a base style's outline level (a style below a
+// heading that has none of its own stays body text).
+TEST_F(DocxWriterTest, WhatReadersInheritAndTheModelDoesNotIsWrittenOut) {
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi0\\li0}"
+      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+  struct TCase {
+    const char* name;
+    std::string rtf;
+    int attribute;
+    std::int32_t value;
+  };
+  const TCase cases[] = {
+      {"list paragraph's indent",
+       "{\\rtf1\\ansi" + std::string(kFonts) + "{\\stylesheet{Normal;}{\\s1\\fi284\\li0\\sbasedon0 Item;}}" +
+           lists + "\\pard\\s1\\ls1\\ilvl1\\fi284\\li0 item\\par}",
+       kParFirstIndent, 284},
+      {"style below a heading",
+       "{\\rtf1\\ansi" + std::string(kFonts) +
+           "{\\stylesheet{Normal;}{\\s1\\outlinelevel0\\sbasedon0 heading 1;}"
+           "{\\s2\\sbasedon1 TOC Heading;}}\\pard\\s2 contents\\par}",
+       kParOutlineLevel, 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = testing::OpenRtf(c.rtf);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(GetAttrOr(read.document->Par(0).format, c.attribute, 9), c.value);
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetAttrOr(back.document->Par(0).format, c.attribute, 9), c.value);
+  }
+}
+
+// A selection saved on its own: the table-selection kind the copy recorded
+// travels and reads back, the body keeps no page setup, and a range that
+// ends with its paragraph's mark gets one more, empty paragraph. A plain
+// save of part of a document writes the last section's properties only
+// when the range reaches that section's end.
+TEST_F(DocxWriterTest, SelectionSaveCarriesItsTableSelectionKindAndClosingParagraph) {
+  struct TCase {
+    const char* name;
+    std::uint8_t flags;
+    std::int32_t first, last;  // the range's paragraphs
+    bool toEnd;                // the range ends with its last paragraph's mark
+    std::uint8_t kind;
+    bool sectPr;
+    std::vector<std::string> readBack;
+  };
+  const TCase cases[] = {
+      {"selection to the end", kSaveCopy | kSaveSelection, 1, 2, true, 2, false,
+       {"two", "three", ""}},
+      {"selection inside a paragraph", kSaveCopy | kSaveSelection, 0, 2, false, 1, false,
+       {"one", "two", "th"}},
+      {"no table selection", kSaveCopy | kSaveSelection, 1, 2, true, 255, false,
+       {"two", "three", ""}},
+      {"plain copy to the end", kSaveCopy, 1, 2, true, 2, true, {"two", "three"}},
+      {"plain copy short of the end", kSaveCopy, 0, 1, true, 2, false, {"one", "two"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened read = Read("\\pard one\\par\\pard two\\par\\pard three\\par");
+    TDoc& document = *read.document;
+    ASSERT_EQ(testing::StoryTexts(document), (std::vector<std::string>{"one", "two", "three"}));
+    document.TableSelectionKind = c.kind;
+    TDocRange range;
+    MakeRange(range, c.first, 0, c.last, c.toEnd ? document.Par(c.last).length : 2);
+    const std::string package = testing::DocxInMemory(document, c.flags, range);
+    const auto members = testing::PackageMembers(package);
+    const bool selection = (c.flags & kSaveSelection) != 0;
+    const std::string entry = "<!-- xqv:tblSelType=" + std::to_string(c.kind) + " -->";
+    EXPECT_EQ(members.at("docProps/app.xml").find(entry) != std::string::npos, selection);
+    const std::string& body = members.at("word/document.xml");
+    EXPECT_EQ(body.find("<w:sectPr") != std::string::npos, c.sectPr) << body;
+    EXPECT_EQ(body.ends_with("<w:p/></w:body></w:document>"), selection && c.toEnd) << body;
+
+    const testing::TOpened back = testing::OpenDocx(package);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(testing::StoryTexts(*back.document), c.readBack);
+    if (selection && c.kind != 255) {
+      EXPECT_EQ(back.document->TableSelectionKind, c.kind);
+    }
+  }
 }
 
 }  // namespace

@@ -16,15 +16,18 @@ namespace qm::testing {
 
 // The document (or `range` of it) as a DOCX package in memory; empty when
 // the writer failed.
-inline std::string DocxInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) {
+inline std::string DocxInMemory(TDoc& document, std::uint8_t flags, const TDocRange& range) {
   InstallDocxWriter();
   TDocSavingOptions options;
   options.target = kTargetMemory;
   options.format = kFormatDOCX;
   options.flags = flags;
-  options.range = WholeDocumentRange(document);
+  options.range = range;
   if (WriteDocument(document, options) != kWriteDone) return {};
   return options.memory;
+}
+inline std::string DocxInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) {
+  return DocxInMemory(document, flags, WholeDocumentRange(document));
 }
 
 // Every member of the package by name; an unreadable member is missing.
