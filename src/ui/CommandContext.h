@@ -63,6 +63,9 @@ struct TPanelsState {
   int bookmarksHighlighted = 0;
   int indexEntriesHighlighted = 0;
   bool lockedFragmentHighlighted = false;
+  // The locked fragments whose lines are selected in the Selection panel, by
+  // their place in the document's list of locked ranges.
+  std::vector<int> highlightedLockedFragments;
   // The lists panel.
   bool listsPanelExists = false;
   bool listHighlighted = false;

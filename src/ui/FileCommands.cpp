@@ -32,6 +32,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/SelectionCommands.h"
 #include "ui/WebPageCommand.h"
 
 namespace qm {
@@ -87,6 +88,10 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
+  // The fold runs are a cache the query may rebuild.
+  THeadingFoldState HeadingFolds(const TDoc& document) override {
+    return HeadingFoldsOf(const_cast<TDoc&>(document));
+  }
 };
 
 bool MayClose(TDoc& document) {

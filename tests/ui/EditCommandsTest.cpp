@@ -138,6 +138,7 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
       {"delete to line end", {u"one two"}, At(0, 3), {}, 3320, "one"},
       {"cut", {u"one two"}, At(0, 3), At(0, 7), 3420, "one"},
       {"duplicate a whole word", {u"ab cd"}, At(0, 0), At(0, 2), 3500, "ab ab cd"},
+      {"duplicate a whole paragraph", {u"ab", u"cd"}, At(0, 0), At(0, 3), 3500, "ab|ab|cd"},
       {"section break", {u"abcd"}, At(0, 2), {}, 3081, "ab|cd"},
       {"join paragraphs", {u"a", u"b", u"c"}, At(0, 0), At(2, 1), 3920, "a b c"},
       {"sort ascending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3930, "a|b|c"},
@@ -160,6 +161,28 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
     ExecuteCommand(row.command);
     EXPECT_EQ(Text(doc), row.after);
     EXPECT_EQ(doc.UndoList.size(), steps + 1);
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+// Whole paragraphs copied after the story's last paragraph, or to before a
+// table, need a paragraph to go to: the handler makes one and removes the one
+// left over, so exactly one copy and no empty paragraph remain, and one Undo
+// takes back all of it.
+TEST_F(EditCommandsTest, DuplicatingWholeParagraphsAtTheEndLeavesOneCopy) {
+  const TCommandRow rows[] = {
+      {"the story's last paragraph", {u"ab", u"cd"}, At(1, 0), At(1, 3), 3500, "ab|cd|cd"},
+      {"two paragraphs up to the end", {u"ab", u"cd"}, At(0, 0), At(1, 3), 3500, "ab|cd|ab|cd"},
+      {"the only paragraph", {u"ab"}, At(0, 0), At(0, 3), 3500, "ab|ab"},
+  };
+  for (const TCommandRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDoc& doc = Open(row.paragraphs);
+    Place(row.from, row.to);
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(row.command);
+    EXPECT_EQ(Text(doc), row.after);
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
   }
