@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QUrl>
 
@@ -31,6 +32,7 @@
 #include "ui/CommandManager.h"
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
+#include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
 #include "ui/SelectionCommands.h"
 #include "ui/WebPageCommand.h"
@@ -255,9 +257,14 @@ void ExecuteFileCommand(std::int32_t command) {
     case kCmdExit:
       if (TMainWindow* window = MainWindow()) window->CloseProgram();
       break;
-    case kCmdCloseAll:
-      CloseDocuments(QApplication::keyboardModifiers() & Qt::ControlModifier ? target : nullptr);
+    case kCmdCloseAll: {
+      // Ctrl held while the item is chosen keeps the active document; a
+      // hot key with Ctrl in it does not.
+      const bool keepTarget = !GetHotKeyManager().dispatching &&
+                              (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+      CloseDocuments(keepTarget ? target : nullptr);
       break;
+    }
     case kCmdSaveAll:
       SaveAll();
       break;

@@ -575,6 +575,9 @@ TEST_F(EditCommandsTest, KeystrokeSequencesRunTheirCommandOrTypeTheirCharacter) 
     EXPECT_EQ(Text(doc), c.after);
     EXPECT_EQ(GetHotKeyManager().PendingKey(), 0u);
   }
+  // The application keeps the modifiers of the last key it saw; later tests
+  // read them.
+  QTest::keyRelease(form_, Qt::Key_Control);
 }
 
 }  // namespace
