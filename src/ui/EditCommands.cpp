@@ -227,6 +227,23 @@ void MatchJoinedTables(TDoc& doc) {
                  reinterpret_cast<void*>(static_cast<std::intptr_t>(p)));
 }
 
+// A selection that ends after the mark of the paragraph just before a
+// table stops before that mark, so that typing over it keeps the text apart
+// from the table.
+void TrimSelectionBeforeTable(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  TDocRange& first = doc.Selection.Range(0);
+  const std::int32_t p = first.end.paragraph;
+  if (first.end.offset != doc.Par(p).length || p >= doc.StoryEnd(doc.StoryOfPar(p)) ||
+      IsTablePar(doc, p) || !IsTablePar(doc, p + 1) || first.end.offset == 0) {
+    return;
+  }
+  --first.end.offset;
+  NormalizeSelection(doc, doc.Selection);
+  SelectionChanged(doc);
+  SetCaret(doc, doc.Selection.Range(0).end, 0);
+}
+
 void TypeBreak(TDoc& doc, std::int32_t command) {
   const char16_t code = kInsertedChars[static_cast<std::size_t>(command - kCmdParagraphEnd)];
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
@@ -236,6 +253,7 @@ void TypeBreak(TDoc& doc, std::int32_t command) {
     PerformCommand(doc, dcSplitTable, nullptr);
     return;
   }
+  TrimSelectionBeforeTable(doc);
   std::optional<std::size_t> afterSplit;
   if (command == kCmdPageBreak || command == kCmdColumnBreak)
     afterSplit = SplitTableForBreak(doc, start);
@@ -261,6 +279,7 @@ void InsertChar(TDoc& doc, std::int32_t command) {
 
 void TypeSectionBreak(TDoc& doc, std::int32_t command) {
   std::u16string text = {kSectionBreakLead, 0, static_cast<char16_t>(command - kCmdSectionBreak)};
+  TrimSelectionBeforeTable(doc);
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
   const std::optional<std::size_t> afterSplit = SplitTableForBreak(doc, start);
   const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);

@@ -239,6 +239,25 @@ TEST_F(EditCommandsTest, BreaksTypedInATableSplitItFirst) {
   }
 }
 
+// A selection that takes the mark before a table gives the mark back
+// before a break replaces it: the typed text stays out of the table.
+TEST_F(EditCommandsTest, BreaksTypedOverTheMarkBeforeATableKeepIt) {
+  for (const std::int32_t command : {3000, 3081}) {
+    SCOPED_TRACE(command);
+    TDoc& doc = Open({u"before", u"after"});
+    AddTable(doc);
+    ASSERT_EQ(FirstTablePar(doc), 1);
+    const std::int32_t count = doc.ParCount();
+    Place(At(0, 0), At(0, doc.Par(0).length));
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(command);
+    EXPECT_EQ(FirstTablePar(doc), 2);
+    EXPECT_EQ(doc.ParCount(), count + 1);
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
 // Deleting the empty paragraph between two tables, with Delete on it or
 // Backspace from the lower table, gives the lower table the column edges of
 // the upper one when they differ by little.
