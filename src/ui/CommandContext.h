@@ -120,6 +120,20 @@ struct TSpellingState {
   bool wordMisspelt = false;
 };
 
+// Tools and dialogs that some commands need and a version of the program
+// may lack; their commands are then disabled with a reason naming the tool.
+enum class TProgramTool : std::uint8_t {
+  kBackupOptions,
+  kDocumentBar,
+  kProjects,
+  kFavorites,
+  kEbookExport,
+  kBatchConversion,
+  kPropertiesDialog,
+  kPageSettingsDialog,
+};
+inline constexpr int kProgramToolCount = 8;
+
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {
   bool possible = false;
@@ -156,6 +170,7 @@ class ICommandContext {
   virtual bool SystemReportsTheme() { return false; }
 
   // ---- Tools ----
+  virtual bool Offers(TProgramTool) { return false; }
   virtual TDoc* DaderuVavi() { return nullptr; }
   // The bank is not empty or its document holds positioned shapes.
   virtual bool DaderuVaviHoldsContent() { return false; }

@@ -9,6 +9,7 @@
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 
 namespace qm {
@@ -60,6 +61,27 @@ TEST_F(FileCommandsTest, CommandsChangeTheOpenDocumentsAsTheySay) {
     for (const auto& document : DocDispatcher().Documents()) document->SetModified(true);
     ExecuteFileCommand(test.command);
     EXPECT_EQ(Open(), test.open) << test.command;
+  }
+}
+
+// Commands whose tool the program lacks are never offered: each is
+// disabled with a reason that names what is missing.
+TEST_F(FileCommandsTest, CommandsWithoutTheirToolAreDisabledWithItsName) {
+  const struct {
+    std::int32_t command;
+    const char* missing;
+  } cases[] = {
+      {123, "backup options dialog"},  {231, "eBook export"},
+      {233, "batch conversion"},       {240, "document properties dialog"},
+      {260, "page settings dialog"},   {1260, "Favorites"},
+      {1270, "Favorites"},             {1311, "document projects"},
+      {1312, "document projects"},     {1420, "document bar"},
+      {1426, "document bar"},          {1429, "document bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_FALSE(IsCommandEnabled(c.command));
+    EXPECT_NE(DisabledReasonText().find(c.missing), std::string::npos) << DisabledReasonText();
   }
 }
 
