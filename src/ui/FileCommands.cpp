@@ -22,6 +22,7 @@
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
 #include "language/AutocorrectTool.h"
+#include "output/pdf/PdfExport.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
@@ -58,6 +59,7 @@ enum : std::int32_t {
   kCmdSaveAll = 220,
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
+  kCmdSaveAsPdf = 232,
   kCmdMail = 300,
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
@@ -223,6 +225,27 @@ void Mail(const std::vector<TDoc*>& documents, bool zipped) {
   MailFiles(paths);
 }
 
+// The PDF goes beside the document under its name; the export writes the
+// file only once it is complete.
+void SaveAsPdf(TDoc& document) {
+  TSaveDialog dialog;
+  dialog.filter = "PDF files (*.pdf)|*.pdf";
+  const std::u16string& name = document.FileName;
+  const std::size_t dot = name.rfind(u'.');
+  const std::size_t slash = name.rfind(u'/');
+  const bool extension = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  dialog.fileName = (extension ? name.substr(0, dot) : name) + u".pdf";
+  dialog.folderSlot = 2;
+  if (!dialog.Execute(MainWindow())) return;
+  const TPdfOptions options;
+  const TFormatResult result = ExportToPdf(document, Utf16ToUtf8(dialog.fileName), options);
+  // A missing font was already explained; a failed write is told here.
+  if (!result && result.failure != TFormatFailure::kCancelled) {
+    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(dialog.fileName)),
+                               TMsgKind::kError, kBtnOK);
+  }
+}
+
 }  // namespace
 
 void ExecuteFileCommand(std::int32_t command) {
@@ -306,6 +329,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsWebPage:
           SaveAsWebPageCommand(*target);
+          break;
+        case kCmdSaveAsPdf:
+          SaveAsPdf(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:
