@@ -525,6 +525,7 @@ TProgramRun TProgram::Steps() {
              GetConfigMan().Load();
              ApplyLoadedSettings();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
+             InstallSystemWideKeys();
              SetCommandContext(MakeDispatcherCommandContext());
              InstallEditCommands();
              SetClipboard(MakeSystemClipboard());

@@ -18,6 +18,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "layout/SelectionState.h"
+#include "platform/gui/GlobalKeys.h"
 #include "platform/gui/KeyCodes.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
@@ -543,6 +544,18 @@ bool THotKeyManager::RegisterGlobalKeys(const std::vector<std::int32_t>& command
     }
   }
   return all;
+}
+
+void InstallSystemWideKeys() {
+  constexpr std::int32_t kCmdShowNextMisspelling = 845;
+  THotKeyServices services = Services();
+  services.registerGlobal = [](std::int32_t id, THotKey key) {
+    return GrabGlobalKey(id, static_cast<int>(HotKeyFirst(key)), HotKeyShift(key));
+  };
+  services.unregisterGlobal = [](std::int32_t id) { ReleaseGlobalKey(id); };
+  Services() = std::move(services);
+  SetGlobalKeyHandler([](std::int32_t command) { ExecuteCommand(command); });
+  GetHotKeyManager().RegisterGlobalKeys({kCmdShowNextMisspelling});
 }
 
 void THotKeyManager::UnregisterGlobalKeys() {

@@ -343,7 +343,7 @@ TEST_F(EditCommandsTest, EachAppendToTheDaderuVaviStartsAParagraphThatUndoTakesB
   auto fresh = std::make_unique<TDoc>(true);
   fresh->InitNewDocument();
   ClipboardManager().GetClippyBank().Adopt(std::move(fresh));
-  TDoc& doc = Open({u"one two"});
+  Open({u"one two"});
   TDoc& bank = ClipboardManager().GetClippyBank().Document();
   Place(At(0, 0), At(0, 3));
   ExecuteCommand(3440);
