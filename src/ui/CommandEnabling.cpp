@@ -121,7 +121,7 @@ constexpr TRuleRow kFileRules[] = {
     {340, 340, Always},
     {343, 343, Always},
     {345, 346, Always},
-    {351, 352, Always},
+    {349, 352, Always},
     {620, 620, Always},
     {640, 647, Always},
     {660, 660, Always},

@@ -64,6 +64,14 @@ enum : std::int32_t {
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
   kCmdMailAllZipped = 325,
+  kCmdRecentDropMissing = 340,
+  kCmdRecentClear = 343,
+  kCmdInsertedDropMissing = 345,
+  kCmdInsertedClear = 346,
+  kCmdPicturesDropMissing = 349,
+  kCmdPicturesClear = 350,
+  kCmdFoldersDropMissing = 351,
+  kCmdFoldersClear = 352,
   kCmdExit = 360,
   kCmdAutoCorrect = 850,
   kCmdNewOfFormat = 1000,
@@ -270,6 +278,30 @@ void ExecuteFileCommand(std::int32_t command) {
         dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat, kOpenDocNoRecent);
       break;
     }
+    case kCmdRecentDropMissing:
+      GetConfigMan().RecentDocuments().RemoveMissing();
+      break;
+    case kCmdRecentClear:
+      GetConfigMan().RecentDocuments().Clear();
+      break;
+    case kCmdInsertedDropMissing:
+      GetConfigMan().InsertedDocuments().RemoveMissing();
+      break;
+    case kCmdInsertedClear:
+      GetConfigMan().InsertedDocuments().Clear();
+      break;
+    case kCmdPicturesDropMissing:
+      GetConfigMan().InsertedPictures().RemoveMissing();
+      break;
+    case kCmdPicturesClear:
+      GetConfigMan().InsertedPictures().Clear();
+      break;
+    case kCmdFoldersDropMissing:
+      GetConfigMan().DocumentFolders().RemoveMissing();
+      break;
+    case kCmdFoldersClear:
+      GetConfigMan().DocumentFolders().Clear();
+      break;
     case kCmdViewBackups: {
       const QString folder =
           QString::fromStdU16String(GetProgramFolder(kUserDataFolder) + u"Backup/");
