@@ -69,6 +69,7 @@
 #include "ui/EditCommands.h"
 #include "ui/FileCommands.h"
 #include "ui/HotKeys.h"
+#include "ui/WindowPlacement.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowRules.h"
 #include "ui/ProgramRun.h"
@@ -394,6 +395,7 @@ void TProgram::MakeMainWindow() {
                        manager.cancel();
                        return;
                      }
+                     StoreMainWindowPlacement(*window_);
                      if (!settingsAlreadySaved_) SaveSettingsWithHotKeys(false);
                      settingsAlreadySaved_ = true;
                    });
@@ -530,6 +532,11 @@ TProgramRun TProgram::Steps() {
              InstallEditCommands();
              SetClipboard(MakeSystemClipboard());
            }),
+      step("window placement",
+           [this] {
+             if (RestoreMainWindowPlacement(*window_))
+               window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
+           }),
       step("start-up documents",
            [this] {
              const TCommandLine& line = CommandLine();
@@ -570,6 +577,7 @@ TProgramRun TProgram::Steps() {
   run.shutdown = {
       step("settings saved",
            [this] {
+             StoreMainWindowPlacement(*window_);
              if (!settingsAlreadySaved_ && !driveRemoved_)
                settingsSaveFailed_ = !SaveSettingsWithHotKeys(true);
            }),
