@@ -241,7 +241,8 @@ void SaveAsPdf(TDoc& document) {
   const std::u16string& name = document.FileName;
   const std::size_t dot = name.rfind(u'.');
   const std::size_t slash = name.rfind(u'/');
-  const bool extension = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  const bool extension =
+      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
   dialog.fileName = (extension ? name.substr(0, dot) : name) + u".pdf";
   dialog.folderSlot = 2;
   if (!dialog.Execute(MainWindow())) return;

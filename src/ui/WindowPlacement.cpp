@@ -25,8 +25,8 @@ bool RestoreMainWindowPlacement(QWidget& window) {
 void StoreMainWindowPlacement(const QWidget& window) {
   TMainWindowPlacement& placement = GetConfigMan().MainWindow();
   // A maximised or minimised window keeps the rectangle it returns to.
-  const QRect normal = window.isMaximized() || window.isMinimized() ? window.normalGeometry()
-                                                                      : window.geometry();
+  const QRect normal =
+      window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
   if (normal.isValid())
     placement.normal = {normal.left(), normal.top(), normal.left() + normal.width(),
                         normal.top() + normal.height()};

@@ -7,8 +7,8 @@
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -372,8 +372,8 @@ TEST_F(EditCommandsTest, PasteSpecialPastesTheChosenFormat) {
     TScriptedUserInterfaceScope ui;
     if (c.choice) ui->listChoices.push_back(*c.choice);
     TDoc& doc = Open({u""});
-    Clipboard().SetData({{std::string(kClipRtf), "{\\rtf1 rich}"},
-                         {std::string(kClipUnicodeText), "plain"}});
+    Clipboard().SetData(
+        {{std::string(kClipRtf), "{\\rtf1 rich}"}, {std::string(kClipUnicodeText), "plain"}});
     Place(At(0, 0), {});
     ExecuteCommand(3400);
     EXPECT_EQ(Text(doc), c.after);
@@ -412,8 +412,8 @@ TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
 // The page of a position's laid-out line.
 std::int32_t PageAt(TDoc& doc, TDocPos position) {
   LayOutToPos(doc, position, false);
-  return doc.LayoutState->PageOfLine(*doc.Par(position.paragraph).lines.at(
-      static_cast<std::size_t>(position.lineHint)));
+  return doc.LayoutState->PageOfLine(
+      *doc.Par(position.paragraph).lines.at(static_cast<std::size_t>(position.lineHint)));
 }
 
 // Select current page takes the main text from the page's first line to its

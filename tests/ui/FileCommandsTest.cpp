@@ -77,12 +77,18 @@ TEST_F(FileCommandsTest, CommandsWithoutTheirToolAreDisabledWithItsName) {
     std::int32_t command;
     const char* missing;
   } cases[] = {
-      {123, "backup options dialog"},  {231, "eBook export"},
-      {233, "batch conversion"},       {240, "document properties dialog"},
-      {260, "page settings dialog"},   {1260, "Favorites"},
-      {1270, "Favorites"},             {1311, "document projects"},
-      {1312, "document projects"},     {1420, "document bar"},
-      {1426, "document bar"},          {1429, "document bar"},
+      {123, "backup options dialog"},
+      {231, "eBook export"},
+      {233, "batch conversion"},
+      {240, "document properties dialog"},
+      {260, "page settings dialog"},
+      {1260, "Favorites"},
+      {1270, "Favorites"},
+      {1311, "document projects"},
+      {1312, "document projects"},
+      {1420, "document bar"},
+      {1426, "document bar"},
+      {1429, "document bar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

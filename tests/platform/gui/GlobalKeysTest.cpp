@@ -21,7 +21,6 @@
 namespace qm::platform {
 namespace {
 
-
 TEST(GlobalKeysTest, AGrabbedKeyRunsItsHandlerAndAKeyHeldElsewhereIsRefused) {
   int argc = 1;
   char name[] = "global-keys";
