@@ -22,6 +22,8 @@ namespace qm::platform {
 namespace {
 
 TEST(GlobalKeysTest, AGrabbedKeyRunsItsHandlerAndAKeyHeldElsewhereIsRefused) {
+  // Offscreen unless the run asks for a platform.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int argc = 1;
   char name[] = "global-keys";
   char* argv[] = {name, nullptr};
