@@ -18,17 +18,11 @@
 #include <vector>
 
 #include "platform/gui/KeyCodes.h"
+#include "platform/gui/X11Display.h"
 
 namespace qm::platform {
 
 namespace {
-
-Display* X11Display() {
-  auto* application = qGuiApp;
-  if (!application) return nullptr;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 // The X key symbol of a Qt key; 0 for one that is never grabbed.
 KeySym KeySymOfQtKey(int key) {
