@@ -19,6 +19,7 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "editing/FragmentHighlight.h"
+#include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
 #include "language/AutocorrectTool.h"
@@ -60,6 +61,7 @@ enum : std::int32_t {
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
   kCmdSaveAsPdf = 232,
+  kCmdPageOrientation = 265,
   kCmdMail = 300,
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
@@ -255,6 +257,21 @@ void SaveAsPdf(TDoc& document) {
   }
 }
 
+// The page setup at the caret turned the other way, for the scope the
+// document offers (the whole document, or the sections the selection
+// touches), as one step.
+void ChangePageOrientation(TDoc& document) {
+  constexpr std::uint8_t kAnyScope = 0x1F;
+  const int scope = GetScopeChoices(document, nullptr, kAnyScope);
+  TSectionFormatting formatting;
+  formatting.what = kApplyPageSetup;
+  formatting.pageSetup = document.PageSetupSectionOf(document.Caret.paragraph).pageSetup;
+  TPageParams& page = formatting.pageSetup;
+  page.landscape = page.landscape != 0 ? 0 : 1;
+  std::swap(page.pageWidth, page.pageHeight);
+  ApplySectionFormat(document, scope, nullptr, formatting);
+}
+
 }  // namespace
 
 void ExecuteFileCommand(std::int32_t command) {
@@ -365,6 +382,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsPdf:
           SaveAsPdf(*target);
+          break;
+        case kCmdPageOrientation:
+          ChangePageOrientation(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:

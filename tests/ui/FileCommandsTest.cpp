@@ -11,6 +11,7 @@
 
 #include "core/ConfigMan.h"
 #include "core/FileList.h"
+#include "document/Sections.h"
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
 #include "ui/CommandContext.h"
@@ -136,6 +137,22 @@ TEST_F(FileCommandsTest, TheRecentDocumentsListFollowsOpeningAndItsCommands) {
   EXPECT_EQ(fs::path(Utf16ToUtf8(recent.Entries()[0])).filename(), "a.rtf");
   ExecuteFileCommand(343);
   EXPECT_EQ(recent.Count(), 0u);
+}
+
+// Change page orientation turns the pages of the document as one step.
+TEST_F(FileCommandsTest, ChangePageOrientationTurnsThePagesAndUndoTurnsThemBack) {
+  TDoc& target = *DocDispatcher().ActiveDocument();
+  const TPageParams before = target.PageSetupSectionOf(0).pageSetup;
+  ASSERT_LT(before.pageWidth, before.pageHeight);
+  ExecuteFileCommand(265);
+  const TPageParams& after = target.PageSetupSectionOf(0).pageSetup;
+  EXPECT_NE(after.landscape, 0);
+  EXPECT_EQ(after.pageWidth, before.pageHeight);
+  EXPECT_EQ(after.pageHeight, before.pageWidth);
+  ASSERT_EQ(target.UndoList.size(), 1u);
+  target.Undo(true);
+  EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.pageWidth, before.pageWidth);
+  EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.landscape, before.landscape);
 }
 
 TEST_F(FileCommandsTest, ReadOnlyReleasesTheFileAndTakesItBack) {
