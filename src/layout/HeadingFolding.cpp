@@ -143,6 +143,19 @@ void ExpandHeading(TDoc& document, std::int32_t heading) {
   FoldingChanged(document, heading);
 }
 
+bool IsHeadingFolded(const TDoc& document, std::int32_t paragraph) {
+  return paragraph >= 0 && paragraph < document.ParCount() && IsFolded(document, paragraph);
+}
+
+void SetHeadingFolded(TDoc& document, std::int32_t paragraph, bool folded) {
+  if (paragraph < 0 || paragraph >= document.ParCount() ||
+      IsFolded(document, paragraph) == folded) {
+    return;
+  }
+  SetAttr(document.Par(paragraph).format, kParCollapsed, folded ? 1 : 0);
+  FoldingChanged(document, paragraph);
+}
+
 void ToggleCollapsed(TDoc& document, const TDocPos& position) {
   const std::int32_t p = position.paragraph;
   if (p < 0 || p >= document.ParCount()) return;

@@ -32,6 +32,10 @@ bool NoteRefCollapsed(TDoc& document, std::int32_t paragraph);
 std::int32_t CollapsedHeadingOf(TDoc& document, std::int32_t paragraph);
 // Unfolds the heading.
 void ExpandHeading(TDoc& document, std::int32_t heading);
+// The paragraph's folded mark, and setting it (the runs are then rebuilt and
+// the layout redone from the paragraph).
+bool IsHeadingFolded(const TDoc& document, std::int32_t paragraph);
+void SetHeadingFolded(TDoc& document, std::int32_t paragraph, bool folded);
 // Folds or unfolds the heading at the position, leaving the caret on it.
 void ToggleCollapsed(TDoc& document, const TDocPos& position);
 // Unfolds every heading that hides part of the fragment; true when any was.

@@ -55,6 +55,11 @@ void AddOptionHooks(TProgramServices& services) {
     };
   }
   if (!services.shell.configuredUserFolder) services.shell.configuredUserFolder = UserFolderSetting;
+  if (!services.formats.addRecentFile) {
+    services.formats.addRecentFile = [](const std::u16string& path) {
+      if (!path.empty()) GetConfigMan().RecentDocuments().MoveToTop(path);
+    };
+  }
 }
 
 void InstallProgramServices(TProgramServices services) {

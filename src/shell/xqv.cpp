@@ -72,6 +72,7 @@
 #include "ui/EditCommands.h"
 #include "ui/FileCommands.h"
 #include "ui/HotKeys.h"
+#include "ui/WindowPlacement.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowRules.h"
 #include "ui/ProgramRun.h"
@@ -407,6 +408,7 @@ void TProgram::MakeMainWindow() {
                        manager.cancel();
                        return;
                      }
+                     StoreMainWindowPlacement(*window_);
                      if (!settingsAlreadySaved_) SaveSettingsWithHotKeys(false);
                      settingsAlreadySaved_ = true;
                    });
@@ -538,9 +540,15 @@ TProgramRun TProgram::Steps() {
              GetConfigMan().Load();
              ApplyLoadedSettings();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
+             InstallSystemWideKeys();
              SetCommandContext(MakeDispatcherCommandContext());
              InstallEditCommands();
              SetClipboard(MakeSystemClipboard());
+           }),
+      step("window placement",
+           [this] {
+             if (RestoreMainWindowPlacement(*window_))
+               window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
            }),
       step("start-up documents",
            [this] {
@@ -582,6 +590,7 @@ TProgramRun TProgram::Steps() {
   run.shutdown = {
       step("settings saved",
            [this] {
+             StoreMainWindowPlacement(*window_);
              if (!settingsAlreadySaved_ && !driveRemoved_)
                settingsSaveFailed_ = !SaveSettingsWithHotKeys(true);
            }),

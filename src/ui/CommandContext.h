@@ -63,6 +63,9 @@ struct TPanelsState {
   int bookmarksHighlighted = 0;
   int indexEntriesHighlighted = 0;
   bool lockedFragmentHighlighted = false;
+  // The locked fragments whose lines are selected in the Selection panel, by
+  // their place in the document's list of locked ranges.
+  std::vector<int> highlightedLockedFragments;
   // The lists panel.
   bool listsPanelExists = false;
   bool listHighlighted = false;
@@ -117,6 +120,20 @@ struct TSpellingState {
   bool wordMisspelt = false;
 };
 
+// Tools and dialogs that some commands need and a version of the program
+// may lack; their commands are then disabled with a reason naming the tool.
+enum class TProgramTool : std::uint8_t {
+  kBackupOptions,
+  kDocumentBar,
+  kProjects,
+  kFavorites,
+  kEbookExport,
+  kBatchConversion,
+  kPropertiesDialog,
+  kPageSettingsDialog,
+};
+inline constexpr int kProgramToolCount = 8;
+
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {
   bool possible = false;
@@ -153,6 +170,7 @@ class ICommandContext {
   virtual bool SystemReportsTheme() { return false; }
 
   // ---- Tools ----
+  virtual bool Offers(TProgramTool) { return false; }
   virtual TDoc* DaderuVavi() { return nullptr; }
   // The bank is not empty or its document holds positioned shapes.
   virtual bool DaderuVaviHoldsContent() { return false; }

@@ -78,7 +78,30 @@ bool DeletableDocuments(TEnableQuery& q) {
   return q.Require(q.context.DeletableDocumentCount() > 0, 109);
 }
 
-bool SeveralInDocumentBar(TEnableQuery& q) { return q.context.DocumentBarSelectionCount() > 1; }
+// The reasons of the tools a version may lack follow the last of the
+// numbered texts.
+constexpr std::uint8_t kReasonFirstMissingTool = 112;
+
+bool Offered(TEnableQuery& q, TProgramTool tool) {
+  return q.Require(q.context.Offers(tool),
+                   static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
+}
+
+template <TProgramTool kTool>
+bool OfferedTool(TEnableQuery& q) {
+  return Offered(q, kTool);
+}
+
+template <TProgramTool kTool>
+bool TargetAndTool(TEnableQuery& q) {
+  return q.Target() && Offered(q, kTool);
+}
+
+bool DocumentBar(TEnableQuery& q) { return Offered(q, TProgramTool::kDocumentBar); }
+
+bool SeveralInDocumentBar(TEnableQuery& q) {
+  return DocumentBar(q) && q.context.DocumentBarSelectionCount() > 1;
+}
 
 bool HasFile(const TDoc& document) {
   return !document.FileName.empty() && !document.Flag(kFlagNeverSaved);
@@ -88,13 +111,17 @@ constexpr TRuleRow kFileRules[] = {
     {100, 100, Always},
     {105, 105, Always},
     {120, 120, Always},
-    {122, 123, Always},
+    {122, 122, Always},
+    {123, 123, OfferedTool<TProgramTool::kBackupOptions>},
+    {231, 231, TargetAndTool<TProgramTool::kEbookExport>},
+    {240, 240, TargetAndTool<TProgramTool::kPropertiesDialog>},
+    {260, 260, TargetAndTool<TProgramTool::kPageSettingsDialog>},
     {125, 125, Always},
-    {233, 233, Always},
+    {233, 233, OfferedTool<TProgramTool::kBatchConversion>},
     {340, 340, Always},
     {343, 343, Always},
     {345, 346, Always},
-    {351, 352, Always},
+    {349, 352, Always},
     {620, 620, Always},
     {640, 647, Always},
     {660, 660, Always},
@@ -102,15 +129,16 @@ constexpr TRuleRow kFileRules[] = {
     {1200, 1200, Always},
     {1245, 1245, Always},
     {1250, 1250, Always},
-    {1270, 1270, Always},
+    {1270, 1270, OfferedTool<TProgramTool::kFavorites>},
     {1302, 1302, Always},
-    {1310, 1312, Always},
+    {1310, 1310, Always},
+    {1311, 1312, OfferedTool<TProgramTool::kProjects>},
     {1500, 1506, Always},
     {810, 810, Never},
     {1600, 1600, Never},
     {121, 121, [](TEnableQuery& q) { return q.Target() && q.NotDaderuVavi(); }},
     {170, 170, DeletableDocuments},
-    {1429, 1429, DeletableDocuments},
+    {1429, 1429, [](TEnableQuery& q) { return DocumentBar(q) && DeletableDocuments(q); }},
     {180, 180, [](TEnableQuery& q) { return q.Target() && q.Require(Modified(q.target), 1); }},
     {220, 220, SomeDocumentModified},
     {360, 360, [](TEnableQuery& q) { return q.context.MainWindowEnabled(); }},
@@ -139,11 +167,14 @@ constexpr TRuleRow kFileRules[] = {
      }},
     {1260, 1260,
      [](TEnableQuery& q) {
-       if (!q.Target()) return false;
+       if (!q.Target() || !Offered(q, TProgramTool::kFavorites)) return false;
        if (q.context.DocumentProjectOpen()) return true;
        return q.NotDaderuVavi() && q.Require(HasFile(*q.target), 73);
      }},
-    {1313, 1316, [](TEnableQuery& q) { return q.context.DocumentProjectOpen(); }},
+    {1313, 1316,
+     [](TEnableQuery& q) {
+       return Offered(q, TProgramTool::kProjects) && q.context.DocumentProjectOpen();
+     }},
     {1400, 1400,
      [](TEnableQuery& q) { return q.Target() && q.context.WritingTime(*q.target) != 0; }},
     {1401, 1401,
@@ -153,7 +184,8 @@ constexpr TRuleRow kFileRules[] = {
        return std::any_of(documents.begin(), documents.end(),
                           [&](TDoc* document) { return q.context.WritingTime(*document) != 0; });
      }},
-    {1420, 1420, [](TEnableQuery& q) { return q.context.OpenDocuments().size() > 1; }},
+    {1420, 1420,
+     [](TEnableQuery& q) { return DocumentBar(q) && q.context.OpenDocuments().size() > 1; }},
     {1421, 1428, SeveralInDocumentBar},
     {1430, 1430, SeveralInDocumentBar},
 };
@@ -443,6 +475,20 @@ std::uint8_t DisabledReason() { return Reasons().slots[1]; }
 std::string DisabledReasonText() { return ReasonText(DisabledReason()); }
 
 std::string ReasonText(std::uint8_t reason) {
+  if (reason >= kReasonFirstMissingTool && reason < kReasonFirstMissingTool + kProgramToolCount) {
+    // By TProgramTool.
+    static constexpr const char* kMissingTools[kProgramToolCount] = {
+        "the backup options dialog is not part of this version",
+        "the document bar is not part of this version",
+        "document projects are not part of this version",
+        "Favorites are not part of this version",
+        "eBook export is not part of this version",
+        "batch conversion is not part of this version",
+        "the document properties dialog is not part of this version",
+        "the page settings dialog is not part of this version",
+    };
+    return kMissingTools[reason - kReasonFirstMissingTool];
+  }
   const std::int64_t id = reason <= 109 ? 1535 + reason : reason == 110 ? 2500 : 2502;
   const std::optional<TUiText> slot = UiTextSlotOfId(id);
   if (!slot || reason > 111) return {};

@@ -14,7 +14,8 @@ namespace qm {
 // made inside another one keeps the outer query's reason.
 bool IsCommandEnabled(std::int32_t command);
 
-// The reason code (0-111) of the most recent outermost query.
+// The reason code of the most recent outermost query: 0-111, and from 112
+// on one per tool of TProgramTool that the program lacks.
 std::uint8_t DisabledReason();
 // Its sentence, which completes "The "%s" command is currently unavailable
 // because %s." (UI texts 1645 and 1646).

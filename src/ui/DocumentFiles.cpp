@@ -18,6 +18,8 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "formats/Dispatch.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
@@ -99,6 +101,31 @@ bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   return true;
 }
 
+void AddRecentDocument(const std::u16string& path) {
+  if (!path.empty()) GetConfigMan().RecentDocuments().MoveToTop(path);
+}
+
+bool OpenPictureAsDocument(const std::u16string& path) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  if (!dispatcher.NewDocument({}, GetConfigMan().Options().templates.defaultFormat, false))
+    return false;
+  TDoc* document = dispatcher.ActiveDocument();
+  if (!document) return false;
+  TPasteRequest request;
+  request.source = kPasteFromFile;
+  request.text = path;
+  const std::size_t before = document->UndoList.size();
+  PerformCommand(*document, dcPaste, &request);
+  if (document->UndoList.size() == before) {
+    // Nothing could be read: the empty document goes again.
+    dispatcher.DocClosed(*document);
+    return false;
+  }
+  // The picture is where the document starts, not a change to undo.
+  document->ClearUndoHistory();
+  return true;
+}
+
 void InstallDocumentFileServices() {
   TDocumentServices documents = DocumentServices();
   documents.templatesFolder = [] { return GetProgramFolder(kUserDataFolder) + u"Templates/"; };
@@ -128,6 +155,8 @@ void InstallDocumentFileServices() {
   TDocDispatcher& dispatcher = DocDispatcher();
   dispatcher.services.settings = DispatcherSettingsFromOptions;
   dispatcher.services.showWindow = [](TDoc& document, bool) { ShowDocumentWindow(document); };
+  dispatcher.services.addRecentFile = AddRecentDocument;
+  dispatcher.services.openPicture = OpenPictureAsDocument;
   dispatcher.services.documentsChanged = [] {
     if (TMainWindow* window = MainWindow()) {
       window->RequestUIUpdate();

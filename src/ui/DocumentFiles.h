@@ -18,6 +18,12 @@ struct TSaveDialogRequest;
 // The save dialog over the writable formats; false when cancelled.
 bool ChooseSaveName(TDoc& document, TSaveDialogRequest& request);
 
+// Puts the file on top of the recent-documents list.
+void AddRecentDocument(const std::u16string& path);
+// A picture file opened as a document: a new document of the default format
+// holding the picture; false, with no document left, when it cannot be read.
+bool OpenPictureAsDocument(const std::u16string& path);
+
 // Fills the dispatcher's, the saves' and the document windows' hooks and
 // the document services' folders.
 void InstallDocumentFileServices();

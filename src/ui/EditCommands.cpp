@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/ConfigMan.h"
 #include "core/TextLocalization.h"
+#include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Operations.h"
@@ -16,6 +20,7 @@
 #include "document/TableRows.h"
 #include "editing/Calculator.h"
 #include "editing/CellCommands.h"
+#include "editing/Clipboard.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
@@ -25,6 +30,7 @@
 #include "editing/TableCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
+#include "formats/Dispatch.h"
 #include "language/AutocorrectOptions.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionQueries.h"
@@ -34,6 +40,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandRoutines.h"
+#include "ui/SelectionCommands.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -65,6 +72,7 @@ enum : std::int32_t {
   kCmdCutToBank = 3445,
   kCmdPasteFromBank = 3480,
   kCmdBankCollects = 3485,
+  kCmdCollectPlainText = 3486,
   kCmdDuplicate = 3500,
   kCmdCopyAllFormatting = 3510,
   kCmdPasteAllFormatting = 3511,
@@ -75,6 +83,7 @@ enum : std::int32_t {
   kCmdSelectLine = 3780,
   kCmdSelectSentence = 3785,
   kCmdSelectParagraph = 3800,
+  kCmdSelectPage = 3805,
   kCmdSelectSection = 3810,
   kCmdGoBack = 3820,
   kCmdUndo = 3840,
@@ -95,13 +104,22 @@ enum : std::int32_t {
   kCmdSentenceCase = 4025,
   kCmdHeadingCase = 4030,
   kCmdCycleCase = 4035,
+  kCmdChangeCase = 4040,
   kCmdCalculate = 4120,
   kCmdLockSelection = 5350,
   kCmdIncludeInLocked = 5351,
+  kCmdExcludeFromLocked = 5352,
+  kCmdDeleteLocked = 5353,
+  kCmdCopyLocked = 5354,
+  kCmdReselectLocked = 5355,
   kCmdInstances = 5800,
   kCmdInstancesExactMatch = 5801,
   kCmdEnterSelectsInstances = 5802,
   kCmdHoverPreviews = 5803,
+  kCmdCollapseHeadings = 5810,
+  kCmdExpandHeadings = 5811,
+  kCmdCollapseAllHeadings = 5812,
+  kCmdExpandAllHeadings = 5813,
   kCmdDeleteCells = 16150,
   kCmdCopyParFormat = 9020,
   kCmdPasteParFormat = 9040,
@@ -209,6 +227,23 @@ void MatchJoinedTables(TDoc& doc) {
                  reinterpret_cast<void*>(static_cast<std::intptr_t>(p)));
 }
 
+// A selection that ends after the mark of the paragraph just before a
+// table stops before that mark, so that typing over it keeps the text apart
+// from the table.
+void TrimSelectionBeforeTable(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  TDocRange& first = doc.Selection.Range(0);
+  const std::int32_t p = first.end.paragraph;
+  if (first.end.offset != doc.Par(p).length || p >= doc.StoryEnd(doc.StoryOfPar(p)) ||
+      IsTablePar(doc, p) || !IsTablePar(doc, p + 1) || first.end.offset == 0) {
+    return;
+  }
+  --first.end.offset;
+  NormalizeSelection(doc, doc.Selection);
+  SelectionChanged(doc);
+  SetCaret(doc, doc.Selection.Range(0).end, 0);
+}
+
 void TypeBreak(TDoc& doc, std::int32_t command) {
   const char16_t code = kInsertedChars[static_cast<std::size_t>(command - kCmdParagraphEnd)];
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
@@ -218,6 +253,7 @@ void TypeBreak(TDoc& doc, std::int32_t command) {
     PerformCommand(doc, dcSplitTable, nullptr);
     return;
   }
+  TrimSelectionBeforeTable(doc);
   std::optional<std::size_t> afterSplit;
   if (command == kCmdPageBreak || command == kCmdColumnBreak)
     afterSplit = SplitTableForBreak(doc, start);
@@ -243,6 +279,7 @@ void InsertChar(TDoc& doc, std::int32_t command) {
 
 void TypeSectionBreak(TDoc& doc, std::int32_t command) {
   std::u16string text = {kSectionBreakLead, 0, static_cast<char16_t>(command - kCmdSectionBreak)};
+  TrimSelectionBeforeTable(doc);
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
   const std::optional<std::size_t> afterSplit = SplitTableForBreak(doc, start);
   const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
@@ -462,13 +499,70 @@ void Cut(TDoc& doc) {
   if (!HasSelection(doc)) Sound(kSoundCut);
 }
 
+// The clipboard formats a paste can read, as Paste Special offers them.
+struct TPasteChoice {
+  std::string format;
+  std::string name;
+};
+std::vector<TPasteChoice> PasteChoices() {
+  TClipboardManager& manager = ClipboardManager();
+  std::vector<TPasteChoice> choices;
+  const auto offer = [&](std::string_view format, std::string name) {
+    if (manager.HasFormat(format)) choices.push_back({std::string(format), std::move(name)});
+  };
+  offer(kClipRtf, FormatDisplayName(kFormatRTF));
+  if (!manager.HasFormat(kClipRtf)) offer(kClipRtfAlternative, FormatDisplayName(kFormatRTF));
+  offer(kClipHtml, FormatDisplayName(kFormatHTML));
+  const std::string text = manager.TextFormat();
+  if (!text.empty()) choices.push_back({text, FormatDisplayName(kFormatTXT)});
+  offer(kClipPng, "PNG");
+  return choices;
+}
+
 void PasteCommand(TDoc& doc, std::int32_t command) {
   TPasteRequest request;
   request.source = kPasteFromClipboard;
   request.command = command == kCmdPasteSpecial ? kCmdPaste : command;
   request.asPasteCommand = true;
+  if (command == kCmdPasteSpecial) {
+    const std::vector<TPasteChoice> choices = PasteChoices();
+    std::vector<std::u16string> names;
+    for (const TPasteChoice& choice : choices) names.push_back(Utf8ToUtf16(choice.name));
+    const int chosen = UserInterface().ChooseFromList(
+        GetCommandManager().GetCaption(kCmdPasteSpecial), names, 0, 0);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= choices.size()) return;
+    request.format = choices[static_cast<std::size_t>(chosen)].format;
+  }
   PerformCommand(doc, dcPaste, &request);
   Sound(kSoundPaste);
+}
+
+// A whole paragraph copied to after the story's last paragraph, or to
+// before a table, has no paragraph to go to: a paragraph end typed first
+// makes one, and the one left over after the copy goes again.
+bool CopyNeedsNewParagraph(const TDoc& doc, const TDocRange& range) {
+  const std::int32_t p = range.end.paragraph;
+  if (range.end.offset != doc.Par(p).length) return false;
+  if (p == doc.StoryEnd(doc.StoryOfPar(p))) return true;
+  return !IsTablePar(doc, p) && p + 1 < doc.ParCount() && IsTablePar(doc, p + 1);
+}
+
+// Types the paragraph end before the range's last mark, as a paste step
+// whose selection afterwards is the range; false when nothing was typed.
+bool TypeParagraphForCopy(TDoc& doc, const TDocRange& range) {
+  const std::int32_t p = range.end.paragraph;
+  const std::size_t before = StepCount(doc);
+  SetCaret(doc, MakePos(p, doc.Par(p).length - 1), kCaretCollapseSelection | kCaretNoRefresh);
+  std::u16string text(1, u'\r');
+  PerformCommand(doc, dcTypeText, &text, 0);
+  SelectRange(doc, range, 0);
+  TOperation* step = NewStepSince(doc, before);
+  if (!step) return false;
+  step->Kind = kOpPaste;
+  step->SelectionAfter = std::make_unique<TCompoundFragment>();
+  step->SelectionAfter->SetRange(range.start.paragraph, range.start.offset, range.end.paragraph,
+                                 range.end.offset);
+  return true;
 }
 
 // A copy of the selection right after it, as one step; the source stays.
@@ -485,15 +579,44 @@ void Duplicate(TDoc& doc) {
     flags |= kInsertAdjustSpaces;
   TCompoundFragment fragment;
   if (several) fragment.Assign(doc.Selection);
+  std::optional<std::size_t> afterTypedEnd;
+  if (!several && CopyNeedsNewParagraph(doc, first) && TypeParagraphForCopy(doc, first))
+    afterTypedEnd = StepCount(doc);
   const TDocPos start = first.start;
-  const TDocPos drop = first.end;
+  TDocPos drop = first.end;
+  // After a paragraph's mark the copy begins the next paragraph.
+  if (drop.offset == doc.Par(drop.paragraph).length && drop.paragraph + 1 < doc.ParCount())
+    drop = MakePos(drop.paragraph + 1, 0);
   PerformCommand(doc, dcDropFragment, several ? &fragment : nullptr, PointerArg(&start), flags,
                  PointerArg(&drop), PointerArg(&sourceEnd));
+  if (!afterTypedEnd) return;
+  TOperation* dropStep = NewStepSince(doc, *afterTypedEnd);
+  if (!dropStep) return;
+  dropStep->Flags |= kOpFlagLinked;
+  // The copy's paragraphs follow the source's; after them stands the
+  // empty paragraph the typed end made, whose mark is the one left over.
+  const std::int32_t copied = first.end.paragraph - first.start.paragraph + 1;
+  const std::int32_t empty = drop.paragraph + copied;
+  if (empty >= doc.ParCount() || doc.Par(empty).length != 1) return;
+  const std::int32_t lastCopied = empty - 1;
+  const TDocPos markStart = MakePos(lastCopied, doc.Par(lastCopied).length - 1);
+  const TDocPos markEnd = MakePos(lastCopied, doc.Par(lastCopied).length);
+  const std::size_t beforeDelete = StepCount(doc);
+  PerformCommand(doc, dcDeleteRange, nullptr, PointerArg(&markStart), PointerArg(&markEnd),
+                 kDeleteKeepFinalMark);
+  TOperation* deleteStep = NewStepSince(doc, beforeDelete);
+  if (!deleteStep) return;
+  const TDocPos copyEnd = MakePos(lastCopied, doc.Par(lastCopied).length);
+  deleteStep->Flags |= kOpFlagLinked;
+  deleteStep->SelectionAfter = std::make_unique<TCompoundFragment>();
+  deleteStep->SelectionAfter->SetRange(drop.paragraph, 0, copyEnd.paragraph, copyEnd.offset);
+  SelectRange(doc, {drop, copyEnd}, 0);
 }
 
 // ---- Edit options of instance highlighting ----
 
-enum TInstanceBit : std::uint32_t {
+enum TEditOptionBit : std::uint32_t {
+  kEditCollectPlainText = 1u << 9,
   kInstancesOff = 1u << 16,
   kInstancesExactMatch = 1u << 17,
   kInstancesEnterSelects = 1u << 18,
@@ -516,9 +639,29 @@ void FlipEditOption(std::int32_t command) {
 
 // ---- The Daderu Vavi ----
 
+// Each appended piece starts a paragraph of its own in the bank; the
+// paragraph end typed for it is undone together with the piece.
 void AppendToBank(TDoc& doc) {
   if (!HasSelection(doc)) return;
-  ClipboardManager().GetClippyBank().AddFromDoc(doc);
+  TClippyBank& bank = ClipboardManager().GetClippyBank();
+  TDoc& bankDoc = bank.Document();
+  const std::int32_t last = bankDoc.StoryEnd(kStoryMain);
+  const TDocPos end = MakePos(last, std::max(bankDoc.Par(last).length - 1, 0));
+  SetCaret(bankDoc, end, kCaretCollapseSelection | kCaretNoRefresh);
+  std::optional<std::size_t> afterBreak;
+  if (end.offset > 0) {
+    const std::size_t before = StepCount(bankDoc);
+    std::u16string text(1, u'\r');
+    PerformCommand(bankDoc, dcTypeText, &text, 0);
+    if (TOperation* step = NewStepSince(bankDoc, before)) {
+      step->Kind = kOpPaste;
+      afterBreak = StepCount(bankDoc);
+    }
+  }
+  bank.AddFromDoc(doc);
+  if (afterBreak) {
+    if (TOperation* step = NewStepSince(bankDoc, *afterBreak)) step->Flags |= kOpFlagLinked;
+  }
   Sound(kSoundAppendToBank);
 }
 
@@ -717,6 +860,7 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdPasteCells:
     case kCmdPasteAsCellContents:
     case kPasteAsEnvironment:
+    case kCmdPasteSpecial:
       return PasteCommand(doc, command);
     case kCmdDuplicate:
       return Duplicate(doc);
@@ -736,6 +880,11 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdBankCollects:
       ClipboardManager().Options.bankCollects = !ClipboardManager().Options.bankCollects;
       return;
+    case kCmdCollectPlainText: {
+      auto& flags = GetConfigMan().Options().editing.flags;
+      flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(flags) ^ kEditCollectPlainText);
+      return;
+    }
     case kCmdCopyAllFormatting:
       return RunFormattingPair(doc, kCmdCopyParFormat, kCmdCopyFontFormat, false);
     case kCmdPasteAllFormatting:
@@ -774,6 +923,8 @@ void Run(TDoc& doc, std::int32_t command) {
     }
     case kCmdSelectSection:
       return SelectSection(doc);
+    case kCmdSelectPage:
+      return SelectCurrentPage(doc);
     case kCmdGoBack:
       return GoBack(doc);
     case kCmdJoinParagraphs:
@@ -800,11 +951,23 @@ void Run(TDoc& doc, std::int32_t command) {
       return ConvertCaseOfSelection(doc, kConvertHeading);
     case kCmdCycleCase:
       return ConvertCaseOfSelection(doc, NextCase(doc));
+    case kCmdChangeCase:
+      return ShowCaseMenu(doc);
     case kCmdCalculate:
       return Calculate(doc);
     case kCmdLockSelection:
     case kCmdIncludeInLocked:
       return LockSelection(doc, command == kCmdLockSelection);
+    case kCmdExcludeFromLocked:
+    case kCmdDeleteLocked:
+    case kCmdCopyLocked:
+    case kCmdReselectLocked:
+      return RunLockedFragmentCommand(doc, command);
+    case kCmdCollapseHeadings:
+    case kCmdExpandHeadings:
+    case kCmdCollapseAllHeadings:
+    case kCmdExpandAllHeadings:
+      return FoldHeadings(doc, command);
     default:
       return;
   }

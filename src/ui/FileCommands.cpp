@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QUrl>
 
@@ -18,9 +19,11 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "editing/FragmentHighlight.h"
+#include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
 #include "language/AutocorrectTool.h"
+#include "output/pdf/PdfExport.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
@@ -31,7 +34,9 @@
 #include "ui/CommandManager.h"
 #include "ui/DocumentWindow.h"
 #include "ui/FileDialogs.h"
+#include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
+#include "ui/SelectionCommands.h"
 #include "ui/WebPageCommand.h"
 
 namespace qm {
@@ -55,10 +60,20 @@ enum : std::int32_t {
   kCmdSaveAll = 220,
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
+  kCmdSaveAsPdf = 232,
+  kCmdPageOrientation = 265,
   kCmdMail = 300,
   kCmdMailZipped = 305,
   kCmdMailAll = 320,
   kCmdMailAllZipped = 325,
+  kCmdRecentDropMissing = 340,
+  kCmdRecentClear = 343,
+  kCmdInsertedDropMissing = 345,
+  kCmdInsertedClear = 346,
+  kCmdPicturesDropMissing = 349,
+  kCmdPicturesClear = 350,
+  kCmdFoldersDropMissing = 351,
+  kCmdFoldersClear = 352,
   kCmdExit = 360,
   kCmdAutoCorrect = 850,
   kCmdNewOfFormat = 1000,
@@ -87,6 +102,10 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
+  // The fold runs are a cache the query may rebuild.
+  THeadingFoldState HeadingFolds(const TDoc& document) override {
+    return HeadingFoldsOf(const_cast<TDoc&>(document));
+  }
 };
 
 bool MayClose(TDoc& document) {
@@ -216,6 +235,43 @@ void Mail(const std::vector<TDoc*>& documents, bool zipped) {
   MailFiles(paths);
 }
 
+// The PDF goes beside the document under its name; the export writes the
+// file only once it is complete.
+void SaveAsPdf(TDoc& document) {
+  TSaveDialog dialog;
+  dialog.filter = "PDF files (*.pdf)|*.pdf";
+  const std::u16string& name = document.FileName;
+  const std::size_t dot = name.rfind(u'.');
+  const std::size_t slash = name.rfind(u'/');
+  const bool extension =
+      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  dialog.fileName = (extension ? name.substr(0, dot) : name) + u".pdf";
+  dialog.folderSlot = 2;
+  if (!dialog.Execute(MainWindow())) return;
+  const TPdfOptions options;
+  const TFormatResult result = ExportToPdf(document, Utf16ToUtf8(dialog.fileName), options);
+  // A missing font was already explained; a failed write is told here.
+  if (!result && result.failure != TFormatFailure::kCancelled) {
+    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(dialog.fileName)),
+                               TMsgKind::kError, kBtnOK);
+  }
+}
+
+// The page setup at the caret turned the other way, for the scope the
+// document offers (the whole document, or the sections the selection
+// touches), as one step.
+void ChangePageOrientation(TDoc& document) {
+  constexpr std::uint8_t kAnyScope = 0x1F;
+  const int scope = GetScopeChoices(document, nullptr, kAnyScope);
+  TSectionFormatting formatting;
+  formatting.what = kApplyPageSetup;
+  formatting.pageSetup = document.PageSetupSectionOf(document.Caret.paragraph).pageSetup;
+  TPageParams& page = formatting.pageSetup;
+  page.landscape = page.landscape != 0 ? 0 : 1;
+  std::swap(page.pageWidth, page.pageHeight);
+  ApplySectionFormat(document, scope, nullptr, formatting);
+}
+
 }  // namespace
 
 void ExecuteFileCommand(std::int32_t command) {
@@ -240,6 +296,30 @@ void ExecuteFileCommand(std::int32_t command) {
         dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat, kOpenDocNoRecent);
       break;
     }
+    case kCmdRecentDropMissing:
+      GetConfigMan().RecentDocuments().RemoveMissing();
+      break;
+    case kCmdRecentClear:
+      GetConfigMan().RecentDocuments().Clear();
+      break;
+    case kCmdInsertedDropMissing:
+      GetConfigMan().InsertedDocuments().RemoveMissing();
+      break;
+    case kCmdInsertedClear:
+      GetConfigMan().InsertedDocuments().Clear();
+      break;
+    case kCmdPicturesDropMissing:
+      GetConfigMan().InsertedPictures().RemoveMissing();
+      break;
+    case kCmdPicturesClear:
+      GetConfigMan().InsertedPictures().Clear();
+      break;
+    case kCmdFoldersDropMissing:
+      GetConfigMan().DocumentFolders().RemoveMissing();
+      break;
+    case kCmdFoldersClear:
+      GetConfigMan().DocumentFolders().Clear();
+      break;
     case kCmdViewBackups: {
       const QString folder =
           QString::fromStdU16String(GetProgramFolder(kUserDataFolder) + u"Backup/");
@@ -250,9 +330,14 @@ void ExecuteFileCommand(std::int32_t command) {
     case kCmdExit:
       if (TMainWindow* window = MainWindow()) window->CloseProgram();
       break;
-    case kCmdCloseAll:
-      CloseDocuments(QApplication::keyboardModifiers() & Qt::ControlModifier ? target : nullptr);
+    case kCmdCloseAll: {
+      // Ctrl held while the item is chosen keeps the active document; a
+      // hot key with Ctrl in it does not.
+      const bool keepTarget = !GetHotKeyManager().dispatching &&
+                              (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+      CloseDocuments(keepTarget ? target : nullptr);
       break;
+    }
     case kCmdSaveAll:
       SaveAll();
       break;
@@ -294,6 +379,12 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsWebPage:
           SaveAsWebPageCommand(*target);
+          break;
+        case kCmdSaveAsPdf:
+          SaveAsPdf(*target);
+          break;
+        case kCmdPageOrientation:
+          ChangePageOrientation(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:

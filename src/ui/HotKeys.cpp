@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/ConfigMan.h"
+#include "core/Encrypt.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -17,6 +18,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "layout/SelectionState.h"
+#include "platform/gui/GlobalKeys.h"
 #include "platform/gui/KeyCodes.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
@@ -24,6 +26,7 @@
 #include "ui/CommandRoutines.h"
 #include "ui/DocKeys.h"
 #include "ui/DocumentWindow.h"
+#include "ui/MainWindowRules.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -163,6 +166,9 @@ std::string KeyName(std::uint32_t key) {
   return std::string();
 }
 
+// The timing of key strokes feeds the pool the encryption keys are drawn from.
+void FeedEntropy(int key) { GetEncryptionManager().AddEntropy(static_cast<std::uint8_t>(key)); }
+
 std::string StrokeText(std::uint32_t shift, std::uint32_t key) {
   std::string text;
   if (shift & kCtrlKey) text += UiText(kTxtKeyCtrl);
@@ -189,6 +195,7 @@ void InitHotKeyManager() { ManagerSlot() = std::make_unique<THotKeyManager>(); }
 // ---- Strokes ----
 
 bool THotKeyManager::KeyPressed(std::uint32_t shift, int key) {
+  FeedEntropy(key);
   if (key == kVkShift || key == kVkControl || key == kVkMenu) return false;
   if (AltGrDown()) return false;
   if (key == kVkClear && (shift & 7) != kAltKey) key = kVkNumpad0 + 5;
@@ -212,6 +219,7 @@ void THotKeyManager::TypeAltCode(TDoc& document, std::u16string_view digits) {
 
 bool THotKeyManager::SysKeyDown(TDoc* document, std::uint32_t shift, int key, bool numLock) {
   strokeTaken = false;
+  FeedEntropy(key);
   // A held modifier repeats its own key-down; it must not end the code.
   if (key == kVkShift || key == kVkControl || key == kVkMenu) return false;
   // Ctrl does not matter; Shift makes it another key.
@@ -293,6 +301,8 @@ bool THotKeyManager::DispatchKey(THotKey key) {
 bool THotKeyManager::DispatchToDocument(THotKey key) {
   TDoc* document = CommandContext().ActiveDocument();
   if (!document || !document->HasWindow()) return false;
+  // A key the document's window was offered counts as the user's activity.
+  ResetIdleTimer();
   TDoc& doc = *document;
   // Style keys are kept as the style records store them: the shift state
   // above the virtual key.
@@ -534,6 +544,18 @@ bool THotKeyManager::RegisterGlobalKeys(const std::vector<std::int32_t>& command
     }
   }
   return all;
+}
+
+void InstallSystemWideKeys() {
+  constexpr std::int32_t kCmdShowNextMisspelling = 845;
+  THotKeyServices services = Services();
+  services.registerGlobal = [](std::int32_t id, THotKey key) {
+    return GrabGlobalKey(id, static_cast<int>(HotKeyFirst(key)), HotKeyShift(key));
+  };
+  services.unregisterGlobal = [](std::int32_t id) { ReleaseGlobalKey(id); };
+  Services() = std::move(services);
+  SetGlobalKeyHandler([](std::int32_t command) { ExecuteCommand(command); });
+  GetHotKeyManager().RegisterGlobalKeys({kCmdShowNextMisspelling});
 }
 
 void THotKeyManager::UnregisterGlobalKeys() {

@@ -160,6 +160,10 @@ class THotKeyManager {
 };
 
 THotKeyManager& GetHotKeyManager();
+// Gives the manager the desktop's system-wide keys (an X grab; none on
+// other display servers), runs a grabbed key's command when it is pressed,
+// and registers the program's system-wide command, Show next misspelling.
+void InstallSystemWideKeys();
 // A fresh manager with only the built-in keys (start-up; tests).
 void InitHotKeyManager();
 

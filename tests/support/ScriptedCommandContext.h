@@ -67,6 +67,8 @@ class TScriptedCommandContext final : public ICommandContext {
   bool MainWindowEnabled() override { return mainWindowEnabled; }
   bool CustomizeToolbarsOpen() override { return customizingToolbars; }
   bool DocumentProjectOpen() override { return projectOpen; }
+  // A whole program: every tool is there.
+  bool Offers(TProgramTool) override { return true; }
   int DocumentBarSelectionCount() override { return documentBarSelection; }
   bool WritingDataStored() override { return writingDataStored; }
   std::int64_t WritingTime(const TDoc& document) override {

@@ -6,7 +6,9 @@
 #include "ui/EditCommands.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
@@ -27,15 +32,18 @@
 #include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/HeadingFolding.h"
 #include "layout/SelectionState.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
 #include "support/TestServices.h"
+#include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 #include "ui/DocumentWindow.h"
 #include "ui/HotKeys.h"
+#include "ui/SelectionCommands.h"
 
 namespace qm {
 namespace {
@@ -138,6 +146,7 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
       {"delete to line end", {u"one two"}, At(0, 3), {}, 3320, "one"},
       {"cut", {u"one two"}, At(0, 3), At(0, 7), 3420, "one"},
       {"duplicate a whole word", {u"ab cd"}, At(0, 0), At(0, 2), 3500, "ab ab cd"},
+      {"duplicate a whole paragraph", {u"ab", u"cd"}, At(0, 0), At(0, 3), 3500, "ab|ab|cd"},
       {"section break", {u"abcd"}, At(0, 2), {}, 3081, "ab|cd"},
       {"join paragraphs", {u"a", u"b", u"c"}, At(0, 0), At(2, 1), 3920, "a b c"},
       {"sort ascending", {u"b", u"c", u"a"}, At(0, 0), At(2, 1), 3930, "a|b|c"},
@@ -160,6 +169,28 @@ TEST_F(EditCommandsTest, EachChangingCommandIsOneStepThatUndoGivesBack) {
     ExecuteCommand(row.command);
     EXPECT_EQ(Text(doc), row.after);
     EXPECT_EQ(doc.UndoList.size(), steps + 1);
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+// Whole paragraphs copied after the story's last paragraph, or to before a
+// table, need a paragraph to go to: the handler makes one and removes the one
+// left over, so exactly one copy and no empty paragraph remain, and one Undo
+// takes back all of it.
+TEST_F(EditCommandsTest, DuplicatingWholeParagraphsAtTheEndLeavesOneCopy) {
+  const TCommandRow rows[] = {
+      {"the story's last paragraph", {u"ab", u"cd"}, At(1, 0), At(1, 3), 3500, "ab|cd|cd"},
+      {"two paragraphs up to the end", {u"ab", u"cd"}, At(0, 0), At(1, 3), 3500, "ab|cd|ab|cd"},
+      {"the only paragraph", {u"ab"}, At(0, 0), At(0, 3), 3500, "ab|ab"},
+  };
+  for (const TCommandRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDoc& doc = Open(row.paragraphs);
+    Place(row.from, row.to);
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(row.command);
+    EXPECT_EQ(Text(doc), row.after);
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
   }
@@ -203,6 +234,25 @@ TEST_F(EditCommandsTest, BreaksTypedInATableSplitItFirst) {
     ExecuteCommand(c.command);
     EXPECT_EQ(doc.UndoList.size(), c.steps);
     EXPECT_FALSE(IsTablePar(doc, target));  // the break stands between the parts
+    ExecuteCommand(3840);
+    EXPECT_EQ(DumpDocument(doc), before);
+  }
+}
+
+// A selection that takes the mark before a table gives the mark back
+// before a break replaces it: the typed text stays out of the table.
+TEST_F(EditCommandsTest, BreaksTypedOverTheMarkBeforeATableKeepIt) {
+  for (const std::int32_t command : {3000, 3081}) {
+    SCOPED_TRACE(command);
+    TDoc& doc = Open({u"before", u"after"});
+    AddTable(doc);
+    ASSERT_EQ(FirstTablePar(doc), 1);
+    const std::int32_t count = doc.ParCount();
+    Place(At(0, 0), At(0, doc.Par(0).length));
+    const std::string before = DumpDocument(doc);
+    ExecuteCommand(command);
+    EXPECT_EQ(FirstTablePar(doc), 2);
+    EXPECT_EQ(doc.ParCount(), count + 1);
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
   }
@@ -288,6 +338,49 @@ TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
   ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
 }
 
+TEST_F(EditCommandsTest, EachAppendToTheDaderuVaviStartsAParagraphThatUndoTakesBackWithIt) {
+  testing::TTempHome home;
+  auto fresh = std::make_unique<TDoc>(true);
+  fresh->InitNewDocument();
+  ClipboardManager().GetClippyBank().Adopt(std::move(fresh));
+  Open({u"one two"});
+  TDoc& bank = ClipboardManager().GetClippyBank().Document();
+  Place(At(0, 0), At(0, 3));
+  ExecuteCommand(3440);
+  Place(At(0, 4), At(0, 7));
+  ExecuteCommand(3440);
+  EXPECT_EQ(Text(bank), "one|two");
+  bank.Undo(true);
+  EXPECT_EQ(Text(bank), "one");
+  ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
+}
+
+// Paste special pastes the format chosen from those the clipboard holds;
+// cancelling changes nothing.
+TEST_F(EditCommandsTest, PasteSpecialPastesTheChosenFormat) {
+  const struct {
+    const char* name;
+    std::optional<int> choice;
+    std::string after;
+  } cases[] = {
+      {"rich text", 0, "rich"},
+      {"plain text", 1, "plain"},
+      {"cancelled", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUserInterfaceScope ui;
+    if (c.choice) ui->listChoices.push_back(*c.choice);
+    TDoc& doc = Open({u""});
+    Clipboard().SetData(
+        {{std::string(kClipRtf), "{\\rtf1 rich}"}, {std::string(kClipUnicodeText), "plain"}});
+    Place(At(0, 0), {});
+    ExecuteCommand(3400);
+    EXPECT_EQ(Text(doc), c.after);
+    EXPECT_EQ(doc.UndoList.size(), c.choice ? 1u : 0u);
+  }
+}
+
 TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
   struct TSelectRow {
     const char* name;
@@ -314,6 +407,127 @@ TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
               std::make_pair(row.end.paragraph, row.end.offset));
     EXPECT_TRUE(doc.UndoList.empty());
   }
+}
+
+// The page of a position's laid-out line.
+std::int32_t PageAt(TDoc& doc, TDocPos position) {
+  LayOutToPos(doc, position, false);
+  return doc.LayoutState->PageOfLine(
+      *doc.Par(position.paragraph).lines.at(static_cast<std::size_t>(position.lineHint)));
+}
+
+// Select current page takes the main text from the page's first line to its
+// last: the character before the selection and the one after it stand on
+// other pages.
+TEST_F(EditCommandsTest, SelectCurrentPageSelectsThePageOfTheCaret) {
+  std::vector<std::u16string> paragraphs(120, u"A line of text that fills part of a page.");
+  TDoc& doc = Open(paragraphs);
+  Place(At(70, 3), {});
+  const std::int32_t page = PageAt(doc, doc.Caret);
+  ASSERT_GT(page, 0);
+  ExecuteCommand(3805);
+  ASSERT_TRUE(HasSelection(doc));
+  const TDocRange range = FragmentBounds(doc.Selection);
+  EXPECT_EQ(PageAt(doc, range.start), page);
+  EXPECT_EQ(range.start.offset, 0);
+  EXPECT_LT(PageAt(doc, MakePos(range.start.paragraph - 1, 0)), page);
+  EXPECT_EQ(PageAt(doc, MakePos(range.end.paragraph, range.end.offset - 1)), page);
+  const TDocPos after = range.end.offset == doc.Par(range.end.paragraph).length
+                            ? MakePos(range.end.paragraph + 1, 0)
+                            : range.end;
+  EXPECT_GT(PageAt(doc, after), page);
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+// The locked-fragment commands work on the fragments picked in the
+// Selection panel, whatever is selected in the text.
+TEST_F(EditCommandsTest, LockedFragmentCommandsTakeThePickedFragments) {
+  struct TCase {
+    const char* name;
+    std::int32_t command;
+    std::string after;
+    std::size_t lockedAfter;
+  } const cases[] = {
+      {"exclude the second", 5352, "one two three", 1},
+      {"delete the second", 5353, "one  three", 1},
+      {"copy the second", 5354, "one two three", 2},
+      {"reselect the second", 5355, "one two three", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open({u"one two three"});
+    for (const auto& [from, to] : {std::pair{0, 3}, std::pair{4, 7}}) {
+      Place(At(0, from), At(0, to));
+      PerformCommand(doc, dcLockSelection, nullptr);
+    }
+    RefreshObjectPlaces(doc);
+    ASSERT_EQ(doc.LockedRangeObjects.size(), 2u);
+    const TDocRange second = doc.LockedRangeObjects[1]->Range();
+    context_->panels.lockedFragmentHighlighted = true;
+    context_->panels.highlightedLockedFragments = {1};
+    Place(At(0, 12), {});
+    const std::string before = DumpDocument(doc);
+    const std::size_t steps = doc.UndoList.size();
+    ExecuteCommand(c.command);
+    EXPECT_EQ(Text(doc), c.after);
+    RefreshObjectPlaces(doc);
+    EXPECT_EQ(doc.LockedRangeObjects.size(), c.lockedAfter);
+    if (c.command == 5354) {
+      EXPECT_EQ(Clipboard().Data(kClipUnicodeText).value_or(""), "two");
+      EXPECT_FALSE(HasSelection(doc));  // the selection before is back
+    }
+    if (c.command == 5355) {
+      EXPECT_EQ(ComparePos(FragmentBounds(doc.Selection).start, second.start), 0);
+    }
+    if (doc.UndoList.size() > steps) {
+      ExecuteCommand(3840);
+      EXPECT_EQ(DumpDocument(doc), before);
+    }
+  }
+}
+
+// Collapse and Expand fold the selection's headings, the All commands every
+// heading; a caret that folding would hide goes to the first heading folded.
+TEST_F(EditCommandsTest, HeadingFoldCommandsFoldAndKeepTheCaretVisible) {
+  TDoc& doc = Open({u"Head one", u"body one", u"Head two", u"body two"});
+  for (const std::int32_t heading : {0, 2}) SetAttr(doc.Par(heading).format, kParOutlineLevel, 0);
+  const auto run = [&](std::int32_t command) {
+    context_->folds = HeadingFoldsOf(doc);
+    ExecuteCommand(command);
+  };
+  const auto folded = [&] {
+    return std::make_pair(IsHeadingFolded(doc, 0), IsHeadingFolded(doc, 2));
+  };
+  Place(At(2, 1), {});
+  run(5810);
+  EXPECT_EQ(folded(), std::make_pair(false, true));
+  EXPECT_EQ(doc.Caret.paragraph, 2);
+  Place(At(1, 3), {});
+  run(5812);
+  EXPECT_EQ(folded(), std::make_pair(true, true));
+  EXPECT_EQ(std::make_pair(doc.Caret.paragraph, doc.Caret.offset), std::make_pair(0, 0));
+  context_->folds = HeadingFoldsOf(doc);
+  EXPECT_FALSE(IsCommandEnabled(5812));  // nothing left to collapse
+  run(5813);
+  EXPECT_EQ(folded(), std::make_pair(false, false));
+  EXPECT_TRUE(doc.UndoList.empty());
+}
+
+// Change case opens the case conversions as a menu at the caret.
+TEST_F(EditCommandsTest, ChangeCaseOffersTheCaseConversions) {
+  TDoc& doc = Open({u"word"});
+  Place(At(0, 0), At(0, 4));
+  QStringList captions;
+  QTimer::singleShot(0, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (const QAction* action : menu->actions()) captions << action->text().section('\t', 0, 0);
+      menu->close();
+    }
+  });
+  ExecuteCommand(4040);
+  EXPECT_TRUE(captions.contains("Uppercase")) << captions.join(", ").toStdString();
+  EXPECT_TRUE(captions.contains("Cycle through case")) << captions.join(", ").toStdString();
+  EXPECT_EQ(Text(doc), "word");
 }
 
 TEST_F(EditCommandsTest, AReadOnlyDocumentRefusesWithTheReasonAndChangesNothing) {
@@ -380,6 +594,9 @@ TEST_F(EditCommandsTest, KeystrokeSequencesRunTheirCommandOrTypeTheirCharacter) 
     EXPECT_EQ(Text(doc), c.after);
     EXPECT_EQ(GetHotKeyManager().PendingKey(), 0u);
   }
+  // The application keeps the modifiers of the last key it saw; later tests
+  // read them.
+  QTest::keyRelease(form_, Qt::Key_Control);
 }
 
 }  // namespace

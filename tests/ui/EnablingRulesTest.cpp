@@ -397,7 +397,7 @@ TEST(EnablingRulesTest, TheConditionCacheChangesNoAnswer) {
 TEST(EnablingRulesTest, EveryReasonHasItsText) {
   W w;
   w.context->panels.highlightedStyle = u"Quote";
-  for (int reason = 0; reason <= 111; ++reason) {
+  for (int reason = 0; reason <= 111 + kProgramToolCount; ++reason) {
     const std::string text = ReasonText(static_cast<std::uint8_t>(reason));
     EXPECT_FALSE(text.empty()) << reason;
     EXPECT_EQ(text.find('%'), std::string::npos) << reason;
@@ -405,7 +405,7 @@ TEST(EnablingRulesTest, EveryReasonHasItsText) {
   EXPECT_EQ(ReasonText(110), kReadOnly);
   EXPECT_EQ(ReasonText(111), "the table contains vertically merged cells");
   EXPECT_EQ(ReasonText(66), "the \"Quote\" style is the default style and cannot be deleted");
-  EXPECT_EQ(ReasonText(112), "");
+  EXPECT_EQ(ReasonText(112 + kProgramToolCount), "");
 }
 
 }  // namespace

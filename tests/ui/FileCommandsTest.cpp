@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <QImage>
 
+#include <filesystem>
+#include <fstream>
+
+#include "core/ConfigMan.h"
+#include "core/FileList.h"
+#include "document/Sections.h"
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
 #include "ui/CommandContext.h"
+#include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
+#include "ui/DocumentFiles.h"
 
 namespace qm {
 namespace {
@@ -61,6 +69,90 @@ TEST_F(FileCommandsTest, CommandsChangeTheOpenDocumentsAsTheySay) {
     ExecuteFileCommand(test.command);
     EXPECT_EQ(Open(), test.open) << test.command;
   }
+}
+
+// Commands whose tool the program lacks are never offered: each is
+// disabled with a reason that names what is missing.
+TEST_F(FileCommandsTest, CommandsWithoutTheirToolAreDisabledWithItsName) {
+  const struct {
+    std::int32_t command;
+    const char* missing;
+  } cases[] = {
+      {123, "backup options dialog"},
+      {231, "eBook export"},
+      {233, "batch conversion"},
+      {240, "document properties dialog"},
+      {260, "page settings dialog"},
+      {1260, "Favorites"},
+      {1270, "Favorites"},
+      {1311, "document projects"},
+      {1312, "document projects"},
+      {1420, "document bar"},
+      {1426, "document bar"},
+      {1429, "document bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_FALSE(IsCommandEnabled(c.command));
+    EXPECT_NE(DisabledReasonText().find(c.missing), std::string::npos) << DisabledReasonText();
+  }
+}
+
+// A picture file opens as a new document holding the picture, with nothing
+// to undo; a file that only looks like a picture leaves no document behind.
+TEST_F(FileCommandsTest, APictureFileOpensAsADocumentHoldingIt) {
+  const fs::path picture = TempPath("dot.png");
+  QImage image(4, 3, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+  const fs::path fake = TempPath("fake.png");
+  { std::ofstream(fake) << "not a picture"; }
+  const std::size_t open = DocDispatcher().Documents().size();
+  ASSERT_TRUE(OpenPictureAsDocument(Utf8ToUtf16(picture.string())));
+  ASSERT_EQ(DocDispatcher().Documents().size(), open + 1);
+  const TDoc& document = *DocDispatcher().Documents().back();
+  EXPECT_EQ(document.Shapes.size(), 1u);
+  EXPECT_TRUE(document.UndoList.empty());
+  EXPECT_FALSE(OpenPictureAsDocument(Utf8ToUtf16(fake.string())));
+  EXPECT_EQ(DocDispatcher().Documents().size(), open + 1);
+}
+
+// Opened files go on top of the recent-documents list; the list commands
+// drop the files that are gone, or everything.
+TEST_F(FileCommandsTest, TheRecentDocumentsListFollowsOpeningAndItsCommands) {
+  TFileList& recent = GetConfigMan().RecentDocuments();
+  recent.Clear();
+  const std::u16string gone = Rtf("gone.rtf", "soon deleted");
+  for (const std::u16string& path : {gone, a_}) {
+    ResetDocDispatcher();
+    DocDispatcher().services.addRecentFile = AddRecentDocument;
+    ASSERT_TRUE(DocDispatcher().OpenFile(path));
+  }
+  ASSERT_EQ(recent.Count(), 2u);
+  EXPECT_EQ(fs::path(Utf16ToUtf8(recent.Entries()[0])).filename(), "a.rtf");
+  ResetDocDispatcher();
+  fs::remove(Utf16ToUtf8(gone));
+  ExecuteFileCommand(340);
+  ASSERT_EQ(recent.Count(), 1u);
+  EXPECT_EQ(fs::path(Utf16ToUtf8(recent.Entries()[0])).filename(), "a.rtf");
+  ExecuteFileCommand(343);
+  EXPECT_EQ(recent.Count(), 0u);
+}
+
+// Change page orientation turns the pages of the document as one step.
+TEST_F(FileCommandsTest, ChangePageOrientationTurnsThePagesAndUndoTurnsThemBack) {
+  TDoc& target = *DocDispatcher().ActiveDocument();
+  const TPageParams before = target.PageSetupSectionOf(0).pageSetup;
+  ASSERT_LT(before.pageWidth, before.pageHeight);
+  ExecuteFileCommand(265);
+  const TPageParams& after = target.PageSetupSectionOf(0).pageSetup;
+  EXPECT_NE(after.landscape, 0);
+  EXPECT_EQ(after.pageWidth, before.pageHeight);
+  EXPECT_EQ(after.pageHeight, before.pageWidth);
+  ASSERT_EQ(target.UndoList.size(), 1u);
+  target.Undo(true);
+  EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.pageWidth, before.pageWidth);
+  EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.landscape, before.landscape);
 }
 
 TEST_F(FileCommandsTest, ReadOnlyReleasesTheFileAndTakesItBack) {

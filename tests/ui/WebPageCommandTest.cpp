@@ -51,5 +51,29 @@ TEST_F(WebPageCommandTest, WritesThePageAndLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(document.Modified);
 }
 
+// "Save as PDF" proposes the document's name with ".pdf" and writes a
+// complete PDF there, the document keeping its own name.
+TEST_F(WebPageCommandTest, SaveAsPdfWritesThePdfBesideTheDocument) {
+  const std::u16string name = Rtf("story.rtf", "once upon a time");
+  ASSERT_TRUE(DocDispatcher().OpenFile(name));
+  TDoc& document = *DocDispatcher().Documents().front();
+  const fs::path pdf = TempPath("story out.pdf");
+  std::string proposed;
+  {
+    uitest::TOnModal choose([&](QWidget& modal) {
+      auto& dialog = dynamic_cast<QFileDialog&>(modal);
+      proposed = dialog.selectedFiles().value(0).toStdString();
+      dialog.selectFile(QString::fromStdString(pdf.string()));
+      static_cast<QDialog&>(dialog).accept();
+    });
+    ExecuteFileCommand(232);
+  }
+  EXPECT_EQ(fs::path(proposed).filename(), "story.pdf");
+  const std::string bytes = testing::ReadFileBytes(pdf);
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(document.FileName, name);
+}
+
 }  // namespace
 }  // namespace qm

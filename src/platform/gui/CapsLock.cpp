@@ -11,16 +11,11 @@
 
 #include <QChar>
 
+#include "platform/gui/X11Display.h"
+
 namespace qm::platform {
 
 namespace {
-
-Display* X11Display() {
-  auto* application = qGuiApp;
-  if (!application) return nullptr;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 std::optional<bool>& Inferred() {
   static std::optional<bool> inferred;
