@@ -36,11 +36,12 @@ namespace fs = std::filesystem;
 // The shares measured on the default sample, list labels aside for the text
 // tools: LibreOffice 97.1 % of the paragraphs (the file that differs most
 // holds tracked deletions, which LibreOffice shows in the original and our
-// reader drops), antiword 96.5 %, catdoc 96.2 %. On the whole corpus the
-// text tools agree on about 91 % and 92 %: antiword prints the paragraphs of
-// a row's cells side by side, and catdoc takes an empty cell, and so a
-// merged one, for the row's end (LibreOffice's own .doc of an empty cell
-// prints alike; it writes merged cells as one wide cell).
+// reader drops), antiword 99.5 %, catdoc 96.0 %, table rows counted by their
+// words. On the whole corpus the text tools agree on 99.2 % and 95.7 %:
+// antiword cuts the words of a table with very narrow cells, catdoc prints
+// the instructions of fields nested in a field's result and of SYMBOL fields,
+// and deleted text of tracked changes, as it does for the files other
+// programs write.
 constexpr double kLibreOfficeShare = 0.96;
 constexpr double kAntiwordShare = 0.95;
 constexpr double kCatdocShare = 0.95;
@@ -59,6 +60,34 @@ std::string WithoutListLabels(const std::string& text) {
 std::string WithoutSoftHyphens(std::string text) {
   for (std::size_t at; (at = text.find("\xC2\xAD")) != std::string::npos;) text.erase(at, 2);
   return text;
+}
+
+// antiword prints a note reference as its number in brackets, which our
+// plain text leaves out: such numbers are left out on every side.
+std::string WithoutNoteNumbers(const std::string& text) {
+  static const std::regex number(R"(\[\d+\])");
+  return std::regex_replace(text, number, "");
+}
+
+// The text tools print a symbol font's characters (U+F020 to U+F0FF) as the
+// characters they stand for; for the signs the symbol font shares with
+// Latin-1 (the degree sign U+F0B0, plus-minus) that is the character of the
+// low byte, as ours are read here. Greek letters still differ.
+std::string SymbolCharactersByLowByte(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(i) == 0xEF && i + 2 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x83) {
+      const unsigned code = ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      if (code >= 0x20) {
+        out += Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 // antiword draws a table row as "|cell |cell |" and a picture as "[pic]";
@@ -176,12 +205,14 @@ testing::TAgreement TextToolAgreement(const std::vector<TPlainUnit>& ours, std::
     if (take(line) || (blank != std::string::npos && blank <= 12 && take(line.substr(blank + 1))))
       ++agreement.matched;
   }
+  // A bar separates words too: antiword runs the rows of a table it cannot
+  // follow into one line, their cells still between bars.
   const auto words = [](const std::string& line) {
     std::vector<std::string> out;
     for (std::size_t start = 0; start < line.size();) {
-      std::size_t end = line.find(' ', start);
+      std::size_t end = line.find_first_of(" |", start);
       if (end == std::string::npos) end = line.size();
-      out.push_back(line.substr(start, end - start));
+      if (end > start) out.push_back(line.substr(start, end - start));
       start = end + 1;
     }
     return out;
@@ -239,8 +270,9 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
       TSaved file{std::string(folder) + "/" + original.stem().string(),
                   original,
                   work / "ours" / folder / (original.stem().string() + ".doc"),
-                  PlainTextUnits(*read.document, WithoutListLabels(WithoutSoftHyphens(
-                                                     testing::TextInMemory(*read.document)))),
+                  PlainTextUnits(*read.document,
+                                 WithoutListLabels(SymbolCharactersByLowByte(WithoutNoteNumbers(
+                                     WithoutSoftHyphens(testing::TextInMemory(*read.document)))))),
                   Utf16ToUtf8(read.document->Props.Title),
                   Utf16ToUtf8(read.document->Props.Author)};
       fs::create_directories(file.ours.parent_path());
@@ -361,6 +393,10 @@ TEST(TextToolAgreementTest, ComparesTableRowsByTheirWords) {
       {"catdoc", catdoc, 6},
       {"antiword, a cell's word changed", replaced(AntiwordAsPlainText(antiword), "mid", "mud"), 5},
       {"catdoc, a cell's word lost", replaced(catdoc, "tail\n", "\n"), 5},
+      {"antiword, rows run into one line",
+       "Before table\nalpha one | |19 gamma |delta |merged wide | |first para |mid |last "
+       "|second para | | | | |tail |\nAfter\ttable\n",
+       6},
       // The paragraph the word went into is the one lost.
       {"catdoc, a row's word in the paragraph after", replaced(catdoc, "tail\nAfter", "After tail"),
        5},
@@ -480,9 +516,10 @@ TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
   std::vector<testing::TAgreement> antiwordFiles, catdocFiles;
   for (std::size_t i = 0; i < saved_.size(); ++i) {
     antiwordFiles.push_back(TextToolAgreement(
-        saved_[i].plainText, WithoutSoftHyphens(AntiwordAsPlainText(antiword[i].value_or("")))));
-    catdocFiles.push_back(
-        TextToolAgreement(saved_[i].plainText, WithoutSoftHyphens(catdoc[i].value_or(""))));
+        saved_[i].plainText,
+        WithoutNoteNumbers(WithoutSoftHyphens(AntiwordAsPlainText(antiword[i].value_or(""))))));
+    catdocFiles.push_back(TextToolAgreement(
+        saved_[i].plainText, WithoutNoteNumbers(WithoutSoftHyphens(catdoc[i].value_or("")))));
     antiwordFiles.back().name = catdocFiles.back().name = saved_[i].key;
   }
   EXPECT_GE(Share("antiword", std::move(antiwordFiles)), kAntiwordShare);
