@@ -38,10 +38,10 @@ namespace fs = std::filesystem;
 // holds tracked deletions, which LibreOffice shows in the original and our
 // reader drops), antiword 99.5 %, catdoc 96.0 %, table rows counted by their
 // words. On the whole corpus the text tools agree on 99.2 % and 95.7 %:
-// antiword cuts the words of a table with very narrow cells, catdoc prints
-// the instructions of fields nested in a field's result and of SYMBOL fields,
-// and deleted text of tracked changes, as it does for the files other
-// programs write.
+// antiword cuts the words of a table with very narrow cells, and catdoc
+// prints the instructions of some fields (those in another field's result,
+// SYMBOL fields, links among tracked changes), as both do for the files
+// other programs write.
 constexpr double kLibreOfficeShare = 0.96;
 constexpr double kAntiwordShare = 0.95;
 constexpr double kCatdocShare = 0.95;
