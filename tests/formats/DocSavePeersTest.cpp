@@ -17,7 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/Unicode.h"
+#include "document/ContentStream.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
 #include "formats/CorpusTestSupport.h"
 #include "formats/DocWriterTestSupport.h"
 #include "formats/DocxReader.h"
@@ -32,11 +36,12 @@ namespace fs = std::filesystem;
 // The shares measured on the default sample, list labels aside for the text
 // tools: LibreOffice 97.1 % of the paragraphs (the file that differs most
 // holds tracked deletions, which LibreOffice shows in the original and our
-// reader drops), antiword 96.5 %, catdoc 96.2 %. On the whole corpus the
-// text tools agree on about 91 % and 92 %: antiword prints the paragraphs of
-// a row's cells side by side, and catdoc takes an empty cell, and so a
-// merged one, for the row's end (LibreOffice's own .doc of an empty cell
-// prints alike; it writes merged cells as one wide cell).
+// reader drops), antiword 99.5 %, catdoc 96.0 %, table rows counted by their
+// words. On the whole corpus the text tools agree on 99.2 % and 95.7 %:
+// antiword cuts the words of a table with very narrow cells, and catdoc
+// prints the instructions of some fields (those in another field's result,
+// SYMBOL fields, links among tracked changes), as both do for the files
+// other programs write.
 constexpr double kLibreOfficeShare = 0.96;
 constexpr double kAntiwordShare = 0.95;
 constexpr double kCatdocShare = 0.95;
@@ -55,6 +60,34 @@ std::string WithoutListLabels(const std::string& text) {
 std::string WithoutSoftHyphens(std::string text) {
   for (std::size_t at; (at = text.find("\xC2\xAD")) != std::string::npos;) text.erase(at, 2);
   return text;
+}
+
+// antiword prints a note reference as its number in brackets, which our
+// plain text leaves out: such numbers are left out on every side.
+std::string WithoutNoteNumbers(const std::string& text) {
+  static const std::regex number(R"(\[\d+\])");
+  return std::regex_replace(text, number, "");
+}
+
+// The text tools print a symbol font's characters (U+F020 to U+F0FF) as the
+// characters they stand for; for the signs the symbol font shares with
+// Latin-1 (the degree sign U+F0B0, plus-minus) that is the character of the
+// low byte, as ours are read here. Greek letters still differ.
+std::string SymbolCharactersByLowByte(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(i) == 0xEF && i + 2 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x83) {
+      const unsigned code = ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      if (code >= 0x20) {
+        out += Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 // antiword draws a table row as "|cell |cell |" and a picture as "[pic]";
@@ -84,11 +117,134 @@ std::string AntiwordAsPlainText(const std::string& text) {
   return out;
 }
 
+// A paragraph of our plain text, or a whole table row: the text tools lay
+// rows out in their own ways (antiword puts the cells side by side between
+// bars, a cell's paragraphs in lines of their own; catdoc takes two cell
+// marks in a row, so an empty cell, for the row's end), so a row is compared
+// by its words alone.
+struct TPlainUnit {
+  std::string text;
+  bool row = false;
+};
+
+// The lines of our plain text grouped by the model's paragraphs: each line
+// out of a table is a unit, each table row's lines together are one.
+std::vector<TPlainUnit> PlainTextUnits(const TDoc& document, std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<TPlainUnit> units;
+  std::size_t next = 0;
+  std::optional<TPlainUnit> row;
+  for (std::int32_t p = 0; p < document.ParCount(); ++p) {
+    const TPar& paragraph = document.Par(p);
+    const bool rowEnd = paragraph.length == 1 && paragraph.LastChar() == kTextRowEnd;
+    if (GetAttr(paragraph.format, kParTableLevel) > 0 && !row) row = TPlainUnit{{}, true};
+    // The plain-text writer ends a line at these, and at a row's last cell.
+    const TParText chars = paragraph.GetText();
+    int lineEnds = 0;
+    for (std::int32_t i = 0; i < chars.Length(); ++i) {
+      const char16_t c = chars[i];
+      if (c == kSpecialParMark || c == kTextSectionBreak || c == kSpecialColumnBreak ||
+          c == kSpecialLineBreak || c == 13) {
+        ++lineEnds;
+      } else if (c == kTextCellEnd && p + 1 < document.ParCount()) {
+        const TPar& after = document.Par(p + 1);
+        if (after.length == 1 && after.LastChar() == kTextRowEnd) ++lineEnds;
+      }
+    }
+    for (int k = 0; k < lineEnds && next < lines.size(); ++k, ++next) {
+      if (row) {
+        row->text += std::string(lines[next]) + " ";
+      } else {
+        units.push_back({std::string(lines[next]), false});
+      }
+    }
+    if (row && (rowEnd || GetAttr(paragraph.format, kParTableLevel) == 0)) {
+      units.push_back(std::move(*row));
+      row.reset();
+    }
+  }
+  if (row) units.push_back(std::move(*row));
+  // The model and the text disagree on the lines: compare lines as they are.
+  if (next != lines.size()) {
+    units.clear();
+    for (const std::string_view line : lines) units.push_back({std::string(line), false});
+  }
+  return units;
+}
+
+// How many of our units (list labels left out) a text tool prints. A
+// paragraph must be one of the tool's lines without its list label (or
+// without its first word); a row's words must all be among the words of the
+// tool's lines that no paragraph took, labels kept, since the tool may break
+// a row where a cell's number then looks like a label. Each line and each
+// word is used once, so that a word lost or changed still counts.
+testing::TAgreement TextToolAgreement(const std::vector<TPlainUnit>& ours, std::string_view tool) {
+  std::map<std::string, std::vector<std::string>> lines;  // without labels: the lines as printed
+  for (const std::string& line : testing::NormalizedLines(tool)) {
+    std::string bare = testing::NormalizedLine(WithoutListLabels(line + "\n"));
+    lines[std::move(bare)].push_back(line);
+  }
+  auto take = [&](const std::string& text) {
+    const auto found = lines.find(text);
+    if (found == lines.end() || found->second.empty()) return false;
+    found->second.pop_back();
+    return true;
+  };
+  testing::TAgreement agreement;
+  for (const TPlainUnit& unit : ours) {
+    const std::string line = testing::NormalizedLine(unit.text);
+    if (unit.row || line.empty()) continue;
+    ++agreement.total;
+    const std::size_t blank = line.find(' ');
+    if (take(line) || (blank != std::string::npos && blank <= 12 && take(line.substr(blank + 1))))
+      ++agreement.matched;
+  }
+  // A bar separates words too: antiword runs the rows of a table it cannot
+  // follow into one line, their cells still between bars.
+  const auto words = [](const std::string& line) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < line.size();) {
+      std::size_t end = line.find_first_of(" |", start);
+      if (end == std::string::npos) end = line.size();
+      if (end > start) out.push_back(line.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  std::map<std::string, int> pool;
+  for (const auto& [bare, printed] : lines) {
+    for (const std::string& line : printed) {
+      for (const std::string& word : words(line)) ++pool[word];
+    }
+  }
+  for (const TPlainUnit& unit : ours) {
+    const std::string line = testing::NormalizedLine(unit.text);
+    if (!unit.row || line.empty()) continue;
+    ++agreement.total;
+    std::map<std::string, int> wanted;
+    for (const std::string& word : words(line)) ++wanted[word];
+    const bool all = std::ranges::all_of(wanted, [&](const auto& entry) {
+      const auto found = pool.find(entry.first);
+      return found != pool.end() && found->second >= entry.second;
+    });
+    if (!all) continue;
+    for (const auto& [word, count] : wanted) pool[word] -= count;
+    ++agreement.matched;
+  }
+  return agreement;
+}
+
 struct TSaved {
   std::string key;  // "rtf/name"
   fs::path original;
   fs::path ours;
-  std::string plainText;  // our plain-text writer's text of the same model
+  std::vector<TPlainUnit> plainText;  // our plain-text writer's text of the same model
   std::string title, author;
 };
 
@@ -114,7 +270,9 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
       TSaved file{std::string(folder) + "/" + original.stem().string(),
                   original,
                   work / "ours" / folder / (original.stem().string() + ".doc"),
-                  testing::TextInMemory(*read.document),
+                  PlainTextUnits(*read.document,
+                                 WithoutListLabels(SymbolCharactersByLowByte(WithoutNoteNumbers(
+                                     WithoutSoftHyphens(testing::TextInMemory(*read.document)))))),
                   Utf16ToUtf8(read.document->Props.Title),
                   Utf16ToUtf8(read.document->Props.Author)};
       fs::create_directories(file.ours.parent_path());
@@ -125,20 +283,13 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
   return saved;
 }
 
-// Paragraph agreement over all files; the worst files are printed.
-double Agreement(const char* peer, const std::map<std::string, std::string>& wanted,
-                 const std::map<std::string, std::string>& ours) {
+// The share of paragraphs that agree over all files; the worst files are
+// printed.
+double Share(const char* peer, std::vector<testing::TAgreement> files) {
   int matched = 0, total = 0;
-  std::vector<testing::TAgreement> files;
-  for (const auto& [key, text] : wanted) {
-    const auto found = ours.find(key);
-    testing::TAgreement agreement = testing::Agreement(
-        testing::NormalizedLines(found == ours.end() ? std::string() : found->second),
-        testing::NormalizedLines(text));
-    agreement.name = key;
+  for (const testing::TAgreement& agreement : files) {
     matched += agreement.matched;
     total += agreement.total;
-    files.push_back(agreement);
   }
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.total - a.matched > b.total - b.matched; });
@@ -151,6 +302,22 @@ double Agreement(const char* peer, const std::map<std::string, std::string>& wan
   }
   std::cout << "\n";
   return share;
+}
+
+// Paragraph agreement of LibreOffice's text of our files with its text of the
+// originals.
+double Agreement(const char* peer, const std::map<std::string, std::string>& wanted,
+                 const std::map<std::string, std::string>& ours) {
+  std::vector<testing::TAgreement> files;
+  for (const auto& [key, text] : wanted) {
+    const auto found = ours.find(key);
+    testing::TAgreement agreement = testing::Agreement(
+        testing::NormalizedLines(found == ours.end() ? std::string() : found->second),
+        testing::NormalizedLines(text));
+    agreement.name = key;
+    files.push_back(agreement);
+  }
+  return Share(peer, std::move(files));
 }
 
 // LibreOffice's text of the files, converted in runs that pick up what an
@@ -183,6 +350,62 @@ std::map<std::string, std::string> LibreOfficeTexts(const std::vector<const TSav
       std::cout << "LibreOffice did not convert " << file->key << "\n";
   }
   return texts;
+}
+
+// What antiword and catdoc print for a small table of ours (empty cells, a
+// merged pair, a cell of two paragraphs, a cell starting with a number that
+// catdoc's broken row puts where a list label would stand), and the same
+// prints with a word lost or changed.
+TEST(TextToolAgreementTest, ComparesTableRowsByTheirWords) {
+  testing::TDefaultFontScope defaults;
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\pard Before table\\par"
+      "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl alpha one\\cell \\cell 19 gamma\\cell \\row"
+      "\\trowd\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000\\pard\\intbl delta\\cell merged wide"
+      "\\cell \\cell \\row"
+      "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl first para\\par second para\\cell mid"
+      "\\cell last\\cell \\row"
+      "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl \\cell \\cell tail\\cell \\row"
+      "\\pard After\\tab table\\par}");
+  ASSERT_TRUE(opened.ok);
+  const std::vector<TPlainUnit> units =
+      PlainTextUnits(*opened.document, testing::TextInMemory(*opened.document));
+  const std::string antiword =
+      "\nBefore table\n"
+      "|alpha one     |              |19 gamma      |\n"
+      "|delta         |merged wide   |              |\n"
+      "|first para    |mid           |last          |\n"
+      "|second para   |              |              |\n"
+      "|              |              |tail          |\n\n\nAfter\ttable\n";
+  const std::string catdoc =
+      "Before table\nalpha one\n19 gamma\ndelta\tmerged wide\n\tfirst para\n"
+      "second para\tmid\tlast\n\ntail\nAfter\ttable\n";
+  struct TCase {
+    const char* name;
+    std::string print;
+    int matched;
+  };
+  const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const TCase cases[] = {
+      {"antiword", AntiwordAsPlainText(antiword), 6},
+      {"catdoc", catdoc, 6},
+      {"antiword, a cell's word changed", replaced(AntiwordAsPlainText(antiword), "mid", "mud"), 5},
+      {"catdoc, a cell's word lost", replaced(catdoc, "tail\n", "\n"), 5},
+      {"antiword, rows run into one line",
+       "Before table\nalpha one | |19 gamma |delta |merged wide | |first para |mid |last "
+       "|second para | | | | |tail |\nAfter\ttable\n",
+       6},
+      // The paragraph the word went into is the one lost.
+      {"catdoc, a row's word in the paragraph after", replaced(catdoc, "tail\nAfter", "After tail"),
+       5},
+  };
+  for (const TCase& c : cases) {
+    const testing::TAgreement agreement = TextToolAgreement(units, c.print);
+    EXPECT_EQ(agreement.total, 6) << c.name;
+    EXPECT_EQ(agreement.matched, c.matched) << c.name;
+  }
 }
 
 class DocSavePeersTest : public ::testing::Test {
@@ -290,15 +513,17 @@ TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
   std::vector<std::thread> workers;
   for (int k = 0; k < 3; ++k) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
-  std::map<std::string, std::string> wanted, antiwordTexts, catdocTexts;
+  std::vector<testing::TAgreement> antiwordFiles, catdocFiles;
   for (std::size_t i = 0; i < saved_.size(); ++i) {
-    wanted[saved_[i].key] = WithoutListLabels(WithoutSoftHyphens(saved_[i].plainText));
-    antiwordTexts[saved_[i].key] =
-        WithoutListLabels(WithoutSoftHyphens(AntiwordAsPlainText(antiword[i].value_or(""))));
-    catdocTexts[saved_[i].key] = WithoutListLabels(WithoutSoftHyphens(catdoc[i].value_or("")));
+    antiwordFiles.push_back(TextToolAgreement(
+        saved_[i].plainText,
+        WithoutNoteNumbers(WithoutSoftHyphens(AntiwordAsPlainText(antiword[i].value_or(""))))));
+    catdocFiles.push_back(TextToolAgreement(
+        saved_[i].plainText, WithoutNoteNumbers(WithoutSoftHyphens(catdoc[i].value_or("")))));
+    antiwordFiles.back().name = catdocFiles.back().name = saved_[i].key;
   }
-  EXPECT_GE(Agreement("antiword", wanted, antiwordTexts), kAntiwordShare);
-  EXPECT_GE(Agreement("catdoc", wanted, catdocTexts), kCatdocShare);
+  EXPECT_GE(Share("antiword", std::move(antiwordFiles)), kAntiwordShare);
+  EXPECT_GE(Share("catdoc", std::move(catdocFiles)), kCatdocShare);
 }
 
 // A row of 63 shaded cells, a paragraph of 100 tab changes against its
