@@ -90,6 +90,9 @@ TEST(HtmlWriter, WritesThePageWithItsDefaultStyleAndOnlyTheDifferences) {
   opened.document->Props.Title = u"T \"1\"";
   const std::string html = HtmlInMemory(*opened.document);
   EXPECT_EQ(html.find("<!DOCTYPE"), std::string::npos);  // clipboard mode
+  EXPECT_NE(html.find("<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15, "
+                      "https://www.quilmere.example/\">\r\n"),
+            std::string::npos);
   EXPECT_NE(html.find("<title>T \"1\"</title>"), std::string::npos);
   EXPECT_NE(html.find("<meta name=\"Author\" content=\"A &quot;B&quot; &lt;C&gt;\">"),
             std::string::npos);
@@ -337,6 +340,64 @@ TEST(HtmlWriter, GivesTheWebPageTheBackgroundOfTheOptions) {
   // A copy takes no page background.
   EXPECT_NE(copy.find("<body>"), std::string::npos);
   EXPECT_EQ(copy.find("white"), std::string::npos);
+}
+
+TEST(HtmlWriter, LinksNoteAndPageReferencesThatAskForIt) {
+  // Two footnotes numbered in small roman figures; the bookmark covers the
+  // second reference.
+  TOpened opened = OpenBytes(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\ftnnrlc\\f0 A{\\super\\chftn{\\footnote{\\super\\chftn} "
+      "One.}} B{\\*\\bkmkstart n2}{\\super\\chftn{\\footnote{\\super\\chftn} Two.}}"
+      "{\\*\\bkmkend n2} [{\\field{\\*\\fldinst NOTEREF n2 \\\\h}{\\fldrslt {\\super 9}}}]"
+      "[{\\field{\\*\\fldinst NOTEREF n2}{\\fldrslt 8}}]"
+      "[{\\field{\\*\\fldinst PAGEREF n2 \\\\h}{\\fldrslt 7}}]"
+      "[{\\field{\\*\\fldinst PAGEREF n2}{\\fldrslt 6}}]\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  const std::string html = HtmlInMemory(*opened.document);
+  // The anchor of the second note's text, in the notes after the rule.
+  const std::size_t notes = html.find("<hr");
+  ASSERT_NE(notes, std::string::npos);
+  const std::size_t two = html.find("Two.");
+  const std::size_t anchor = html.rfind("<a id=\"_", two);
+  ASSERT_TRUE(two != std::string::npos && anchor != std::string::npos && anchor > notes) << html;
+  const std::string id = html.substr(anchor + 7, html.find('"', anchor + 7) - anchor - 7);
+  const std::string sup = "<sup><span style=\"font-size:9.6pt;\">ii</span></sup>";
+  // The reference's own number and the NOTEREF both link to the note and
+  // show its number as the note shows it, not the field's stale result.
+  EXPECT_EQ(Count(html.substr(0, notes), "<a href=\"#" + id + "\">" + sup + "</a>"), 2u) << html;
+  EXPECT_EQ(html.find(">9<"), std::string::npos);
+  EXPECT_NE(html.find("[8]"), std::string::npos);  // no \h: no link, its own text
+  EXPECT_NE(html.find("[<a href=\"#n2\">7</a>]"), std::string::npos);
+  EXPECT_NE(html.find("[6]"), std::string::npos);
+}
+
+TEST(HtmlWriter, WritesFileLinksRelativeToThePage) {
+  TTempFolder folder("html-links");
+  const std::string root = (folder.Path() / "docs").string();
+  std::filesystem::create_directories(folder.Path() / "docs" / "web");
+  const struct {
+    std::string address, page, copy;
+  } cases[] = {
+      {"pics/a b.png", "../pics/a%20b.png", "file://" + root + "/pics/a%20b.png"},
+      {"web/sub/c.html", "sub/c.html", "file://" + root + "/web/sub/c.html"},
+      {"file://" + root + "/web/d.html", "d.html", "file://" + root + "/web/d.html"},
+      {root + "/e.txt", "../e.txt", "file://" + root + "/e.txt"},
+      {"http://example.org/x", "http://example.org/x", "http://example.org/x"},
+      {"news:comp.lang", "news:comp.lang", "news:comp.lang"},
+      {"#top", "#top", "#top"},
+  };
+  for (const auto& c : cases) {
+    TOpened opened = OpenBytes(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"" + c.address + "\"}{\\fldrslt go}}\\par}",
+        kFormatRTF);
+    ASSERT_TRUE(opened.ok);
+    opened.document->FileName = Utf8ToUtf16(root + "/report.rtf");
+    const std::string page = WebPage(*opened.document, folder.Path() / "docs" / "web" / "p.html");
+    EXPECT_NE(page.find("<a href=\"" + c.page + "\""), std::string::npos) << c.address << page;
+    const std::string copy = HtmlInMemory(*opened.document);
+    EXPECT_NE(copy.find("<a href=\"" + c.copy + "\""), std::string::npos) << c.address << copy;
+  }
 }
 }  // namespace
 }  // namespace qm::testing
