@@ -208,6 +208,8 @@ class THtmlWriter {
   }
 
   void Write() {
+    // The labels give the scale of picture bullets.
+    if (doc_.listsNeedRenumbering && doc_.renumberLists) doc_.renumberLists(doc_);
     BuildBodyStyle();
     if (!clipboard_) Emit("<!DOCTYPE html>\r\n");
     Emit(
@@ -433,9 +435,14 @@ class THtmlWriter {
       std::string css = ParFormatToCss(own);
       if (item && Defined(shading) && shading >= 0)
         css += (css.empty() ? "background:" : ";background:") + CssColor(shading);
+      // A picture bullet stands at the start of the item in place of the
+      // browser's own bullet.
+      bullet_ = item ? PictureBullet(paragraph) : nullptr;
+      if (bullet_) css += css.empty() ? "list-style-type:none" : ";list-style-type:none";
       const std::string tag = item ? "li" : "p";
       Emit(css.empty() ? "<" + tag + ">" : "<" + tag + " style=\"" + css + "\">");
       WriteContent(paragraph, start, end);
+      bullet_ = nullptr;
       Emit("</" + tag + ">\r\n");
     }
     if (shaded) Emit("</div>\r\n");
@@ -463,6 +470,14 @@ class THtmlWriter {
       Emit(ordered ? "<ol>\r\n" : "<ul>\r\n");
     }
     return true;
+  }
+
+  static const TShape* PictureBullet(const TPar& paragraph) {
+    const std::int32_t ref = GetAttr(paragraph.format, kParList);
+    const auto* list = Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+    if (!list) return nullptr;
+    const int level = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, 8);
+    return list->Level(list->EffectiveLevel(level)).pictureBullet;
   }
 
   void CloseLists(std::size_t depth) {
@@ -496,6 +511,13 @@ class THtmlWriter {
     bool wroteAny = false;
     for (TShape* shape : paragraph.anchoredShapes) {
       if (shape) WritePicture(*shape);
+    }
+    if (bullet_) {
+      // As large as the label's layout made it: the bullet scaled to the
+      // height of the item's text.
+      WritePicture(*bullet_, paragraph.listLabel ? paragraph.listLabel->pictureScale : 100);
+      Emit("&nbsp;");
+      wroteAny = true;
     }
     std::int32_t pos = 0;
     TContentWalker walker(paragraph.content);
@@ -1179,21 +1201,29 @@ class THtmlWriter {
     return true;
   }
 
-  void WritePicture(const TShape& shape) {
+  // A picture; a bullet's scale, when it is one, stands for its own.
+  void WritePicture(const TShape& shape, std::optional<std::int32_t> bulletScale = {}) {
     if (shape.IsHorizontalLine()) return;
     const std::string source = PictureSource(shape);
     if (source.empty()) return;
     Flush();
     const TShapeProps& props = shape.props;
     std::string tag = "<img alt=\"" + HtmlAttr(props.description) + "\" src=\"" + source + "\"";
+    if (props.fitToBox && tableDepth_ > 0 && !bulletScale) {
+      // Fitted to its cell: the browser sizes it to the cell it stands in.
+      Emit(tag + " style=\"width:100%;max-height:100%\">");
+      return;
+    }
     std::int64_t width = 0;
     std::int64_t height = 0;
-    const std::int32_t wrap = props.wrapType;
+    // A bullet stands inline whatever its own wrapping.
+    const std::int32_t wrap = bulletScale ? std::int32_t{kWrapInline} : props.wrapType;
     if (wrap != kWrapInline && shape.placedRect.Width() > 0) {
       width = shape.placedRect.Width();
       height = shape.placedRect.Height();
     } else {
-      const auto [scaleX, scaleY] = props.GetScale();
+      const auto [scaleX, scaleY] =
+          bulletScale ? std::pair{*bulletScale, *bulletScale} : props.GetScale();
       width = std::int64_t{props.naturalWidth} * scaleX / 100;
       height = std::int64_t{props.naturalHeight} * scaleY / 100;
     }
@@ -1246,6 +1276,7 @@ class THtmlWriter {
   std::u16string linkTip_;
   std::int32_t linkColor_ = 0;
   const TField* suppressed_ = nullptr;
+  const TShape* bullet_ = nullptr;  // the picture bullet of the item being written
   std::optional<TContentWalker> ahead_;  // just behind the field marker being written
   const TField* dropCap_ = nullptr;
   const TField* symbolField_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/ConfigMan.h"
 #include "core/Fonts.h"
 #include "core/Png.h"
+#include "document/AutoLists.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/HtmlTestSupport.h"
 #include "support/TempFiles.h"
@@ -398,6 +399,48 @@ TEST(HtmlWriter, WritesFileLinksRelativeToThePage) {
     const std::string copy = HtmlInMemory(*opened.document);
     EXPECT_NE(copy.find("<a href=\"" + c.copy + "\""), std::string::npos) << c.address << copy;
   }
+}
+
+// A 1 x 1 PNG shown 300 twips (20 pixels) square.
+std::string PictureRtf(std::string_view keywords = "") {
+  return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300" + std::string(keywords) +
+         " 89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b4944415478"
+         "9c6360000200000500017a5eab3f0000000049454e44ae426082}";
+}
+
+TEST(HtmlWriter, SizesPicturesFittedToCellsAndPictureBullets) {
+  TOpened opened = OpenBytes(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "{\\*\\listtable{\\*\\listpicture{\\shppict" + PictureRtf() + "}}"
+      "{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}\\f0\\fs24 "
+      "\\trowd\\cellx2000\\intbl " + PictureRtf("\\zoomtofitpage") + "\\cell\\row\\pard "
+      "out " + PictureRtf("\\zoomtofitpage") + "\\par\\pard\\ls1 item\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  ASSERT_TRUE(document.ListDefs.size() == 1 && document.ListDefs[0]->Level(0).pictureBullet);
+  const TPar& item = document.Par(document.ParCount() - 1);
+  const std::string html = HtmlInMemory(document);
+  ASSERT_TRUE(item.listLabel);
+  const std::int32_t scale = item.listLabel->pictureScale;
+  ASSERT_LT(scale, 100);  // a bullet as high as 12-point text
+  // In its cell the browser fits it; outside a cell it keeps its size.
+  const std::size_t cell = html.find("<td");
+  const std::size_t fitted = html.find(" style=\"width:100%;max-height:100%\">");
+  ASSERT_NE(fitted, std::string::npos) << html;
+  EXPECT_TRUE(cell < fitted && fitted < html.find("</td>"));
+  EXPECT_EQ(Count(html, "max-height:100%"), 1u);
+  EXPECT_NE(html.find("out <img"), std::string::npos);
+  // The bullet replaces the browser's own and is as large as laid out.
+  const std::string size = std::to_string((300 * scale / 100 * 96 + 720) / 1440);
+  EXPECT_NE(html.find("<li style=\"list-style-type:none\"><img alt=\"\" src=\"data:image/png;"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find(" width=\"" + size + "\" height=\"" + size + "\">&nbsp;item</li>"),
+            std::string::npos)
+      << html;
 }
 }  // namespace
 }  // namespace qm::testing
