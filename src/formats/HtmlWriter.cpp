@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Colors.h"
 #include "core/ConfigMan.h"
 #include "core/Fonts.h"
+#include "core/HttpDownload.h"
 #include "core/Formats.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
@@ -22,10 +25,12 @@
 #include "document/DocGraphic.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
@@ -35,6 +40,7 @@
 #include "formats/PictureBytes.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Shell.h"
 
 namespace qm {
 namespace {
@@ -202,12 +208,15 @@ class THtmlWriter {
   }
 
   void Write() {
+    // The labels give the scale of picture bullets.
+    if (doc_.listsNeedRenumbering && doc_.renumberLists) doc_.renumberLists(doc_);
     BuildBodyStyle();
     if (!clipboard_) Emit("<!DOCTYPE html>\r\n");
     Emit(
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
-        "charset=utf-8\">\r\n<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15\">"
-        "\r\n");
+        "charset=utf-8\">\r\n<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15, "
+        "https://" +
+        Utf16ToUtf8(kProgramWebHost) + "/\">\r\n");
     if (!doc_.Props.Title.empty()) Emit("<title>" + HtmlText(doc_.Props.Title) + "</title>\r\n");
     if (!doc_.Props.Author.empty())
       Emit("<meta name=\"Author\" content=\"" + HtmlAttr(doc_.Props.Author) + "\">\r\n");
@@ -426,9 +435,14 @@ class THtmlWriter {
       std::string css = ParFormatToCss(own);
       if (item && Defined(shading) && shading >= 0)
         css += (css.empty() ? "background:" : ";background:") + CssColor(shading);
+      // A picture bullet stands at the start of the item in place of the
+      // browser's own bullet.
+      bullet_ = item ? PictureBullet(paragraph) : nullptr;
+      if (bullet_) css += css.empty() ? "list-style-type:none" : ";list-style-type:none";
       const std::string tag = item ? "li" : "p";
       Emit(css.empty() ? "<" + tag + ">" : "<" + tag + " style=\"" + css + "\">");
       WriteContent(paragraph, start, end);
+      bullet_ = nullptr;
       Emit("</" + tag + ">\r\n");
     }
     if (shaded) Emit("</div>\r\n");
@@ -456,6 +470,14 @@ class THtmlWriter {
       Emit(ordered ? "<ol>\r\n" : "<ul>\r\n");
     }
     return true;
+  }
+
+  static const TShape* PictureBullet(const TPar& paragraph) {
+    const std::int32_t ref = GetAttr(paragraph.format, kParList);
+    const auto* list = Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+    if (!list) return nullptr;
+    const int level = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, 8);
+    return list->Level(list->EffectiveLevel(level)).pictureBullet;
   }
 
   void CloseLists(std::size_t depth) {
@@ -490,6 +512,13 @@ class THtmlWriter {
     for (TShape* shape : paragraph.anchoredShapes) {
       if (shape) WritePicture(*shape);
     }
+    if (bullet_) {
+      // As large as the label's layout made it: the bullet scaled to the
+      // height of the item's text.
+      WritePicture(*bullet_, paragraph.listLabel ? paragraph.listLabel->pictureScale : 100);
+      Emit("&nbsp;");
+      wroteAny = true;
+    }
     std::int32_t pos = 0;
     TContentWalker walker(paragraph.content);
     for (TStreamItem item; walker.Next(item);) {
@@ -500,8 +529,11 @@ class THtmlWriter {
       }
       if (item.isTag && IsFieldMarkCode(item.code)) {
         if (pos < start || pos > end) continue;
-        if (const TField* field = ObjectFromRef<TField>(item.value))
+        if (const TField* field = ObjectFromRef<TField>(item.value)) {
+          ahead_ = walker;
           item.code == kTagFieldStart ? FieldStart(*field) : FieldEnd(*field);
+          ahead_.reset();
+        }
         continue;
       }
       if (pos >= end) break;
@@ -562,6 +594,22 @@ class THtmlWriter {
       format[kCharUnderline] = kUndefined;
       const THtmlRunTags tags = CharFormatToHtml(format, bodyChar_);
       Emit(tags.open + "&nbsp;" + tags.close);
+    }
+  }
+
+  // A note number the writer puts in takes the format set just behind the
+  // group of markers (the superscript of a reference); the walk reaches
+  // those attributes again later and changes nothing then.
+  void ApplyFollowingAttrs() {
+    Flush();
+    if (!ahead_) return;
+    TContentWalker ahead = *ahead_;
+    for (TStreamItem item; ahead.Next(item) && item.isTag;) {
+      if (IsAttrCode(item.code)) {
+        current_[item.code] = item.code == kCharColor ? ResolveAutoColor(item.value) : item.value;
+      } else if (!IsFieldMarkCode(item.code)) {
+        return;
+      }
     }
   }
 
@@ -651,22 +699,69 @@ class THtmlWriter {
       if (address.size() >= 4 && (address[0] | 0x20) == u'w' && (address[1] | 0x20) == u'w' &&
           (address[2] | 0x20) == u'w' && address[3] == u'.')
         address = u"http://" + address;
-      if (!address.empty() && address[0] != u'#' && LooksLikeURL(address))
-        address = EnsureURLScheme(address);
+      if (!address.empty() && address[0] != u'#')
+        address = LooksLikeURL(address) && !IsFileURL(address) ? EnsureURLScheme(address)
+                                                                : FileLinkTarget(address);
       AppendLocationRef(address, parts.location);
       linkTip_ = parts.tip;
       return address;
     }
     if (field.fieldType == kFieldTypePageRef) {
-      const std::u16string_view code = field.text;
-      std::size_t at = code.find(u"PAGEREF");
-      at = at == std::u16string_view::npos ? 0 : at + 7;
-      while (at < code.size() && code[at] == u' ') ++at;
-      std::size_t stop = at;
-      while (stop < code.size() && code[stop] != u' ' && code[stop] != u'\\') ++stop;
-      return stop > at ? u"#" + std::u16string(code.substr(at, stop - at)) : u"";
+      const std::u16string name = ParseRefSwitches(field.text).argument;
+      return name.empty() ? u"" : u"#" + name;
+    }
+    if (field.fieldType == kFieldTypeNoteRef) {
+      TDocFieldLookup lookup(doc_);
+      const TField* reference = ResolveRefTarget(field, lookup);
+      if (!reference || !reference->linked) return {};
+      return u"#_" + Utf8ToUtf16(Int(FieldId(*reference->linked)));
     }
     return {};
+  }
+
+  // A link to a local file, taken relative to the document's own file, is
+  // written relative to the page so that it still works when the page and
+  // the files beside it are moved together. A copy has no folder of its
+  // own: it names the file absolutely. Addresses of other schemes stay.
+  std::u16string FileLinkTarget(const std::u16string& address) const {
+    namespace fs = std::filesystem;
+    std::u16string path = address;
+    if (IsFileURL(address)) {
+      const std::optional<std::u16string> local = FileURLToPath(address);
+      if (!local || local->empty()) return address;
+      path = *local;
+    } else if (const std::size_t colon = address.find(u':');
+               colon != std::u16string::npos && colon > 1 &&
+               address.find_first_of(u"/\\") > colon) {
+      return address;  // some scheme that is not ours to resolve
+    }
+    for (char16_t& c : path) {
+      if (c == u'\\') c = u'/';
+    }
+    fs::path target(Utf16ToUtf8(path));
+    if (target.is_relative()) {
+      const std::u16string& own =
+          ctx_.Options.ownFileName.empty() ? doc_.FileName : ctx_.Options.ownFileName;
+      if (own.empty() || own.find(u'/') == std::u16string::npos) return path;
+      target = fs::path(Utf16ToUtf8(own)).parent_path() / target;
+    }
+    target = target.lexically_normal();
+    if (clipboard_ || pageFolder_.empty())
+      return Utf8ToUtf16(platform::FileUriFromPath(target.string()));
+    const fs::path relative =
+        target.lexically_relative(fs::path(Utf16ToUtf8(pageFolder_)).lexically_normal());
+    return relative.empty() ? Utf8ToUtf16(target.string()) : Utf8ToUtf16(relative.string());
+  }
+
+  // A note's number in the numbering style of its kind in the first section.
+  std::string NoteNumber(const TField& reference, int number) const {
+    std::int32_t style = 0;
+    if (!doc_.Sections.empty() && doc_.Sections.front()) {
+      const bool endnote = reference.linked && reference.linked->noteKind == kEndnote;
+      const TSection& section = *doc_.Sections.front();
+      style = (endnote ? section.endnoteOptions : section.footnoteOptions).numberingStyle;
+    }
+    return HtmlText(FormatNumber(number, style));
   }
 
   void OpenLink(const std::u16string& address, const TField& field) {
@@ -699,9 +794,10 @@ class THtmlWriter {
           return;
         }
         if (link_) return;
-        if (field.fieldType == kFieldTypeHyperlink || field.fieldType == kFieldTypePageRef) {
+        if (field.fieldType == kFieldTypeHyperlink || RefFieldIsHyperlink(field)) {
           linkTip_.clear();
           OpenLink(LinkAddress(field), field);
+          if (field.fieldType == kFieldTypeNoteRef && linkWritten_) NoteRefNumber(field);
         }
         return;
       case kFieldBookmark:
@@ -789,7 +885,8 @@ class THtmlWriter {
     Emit("<a href=\"#_" + Int(target) + "\">");
     const auto number = noteNumber_.find(&reference);
     if (number != noteNumber_.end()) {
-      pending_ += Int(number->second);
+      ApplyFollowingAttrs();
+      pending_ += NoteNumber(reference, number->second);
       Flush();
       Emit("</a>");
       suppressed_ = &field;
@@ -798,6 +895,19 @@ class THtmlWriter {
       linkWritten_ = true;
       linkColor_ = current_[kCharColor];
     }
+  }
+
+  // A NOTEREF link to an automatically numbered note shows the note's
+  // number as this page writes it, instead of the field's stored result.
+  void NoteRefNumber(const TField& field) {
+    TDocFieldLookup lookup(doc_);
+    const TField* reference = ResolveRefTarget(field, lookup);
+    const auto number = reference ? noteNumber_.find(reference) : noteNumber_.end();
+    if (number == noteNumber_.end()) return;
+    ApplyFollowingAttrs();
+    pending_ += NoteNumber(*reference, number->second);
+    Flush();
+    suppressed_ = &field;
   }
 
   void FieldEnd(const TField& field) {
@@ -814,7 +924,6 @@ class THtmlWriter {
     if (suppressed_ == &field) {
       suppressed_ = nullptr;
       pendingText_.clear();
-      return;
     }
     if (link_ == &field) CloseLink();
   }
@@ -1092,21 +1201,29 @@ class THtmlWriter {
     return true;
   }
 
-  void WritePicture(const TShape& shape) {
+  // A picture; a bullet's scale, when it is one, stands for its own.
+  void WritePicture(const TShape& shape, std::optional<std::int32_t> bulletScale = {}) {
     if (shape.IsHorizontalLine()) return;
     const std::string source = PictureSource(shape);
     if (source.empty()) return;
     Flush();
     const TShapeProps& props = shape.props;
     std::string tag = "<img alt=\"" + HtmlAttr(props.description) + "\" src=\"" + source + "\"";
+    if (props.fitToBox && tableDepth_ > 0 && !bulletScale) {
+      // Fitted to its cell: the browser sizes it to the cell it stands in.
+      Emit(tag + " style=\"width:100%;max-height:100%\">");
+      return;
+    }
     std::int64_t width = 0;
     std::int64_t height = 0;
-    const std::int32_t wrap = props.wrapType;
+    // A bullet stands inline whatever its own wrapping.
+    const std::int32_t wrap = bulletScale ? std::int32_t{kWrapInline} : props.wrapType;
     if (wrap != kWrapInline && shape.placedRect.Width() > 0) {
       width = shape.placedRect.Width();
       height = shape.placedRect.Height();
     } else {
-      const auto [scaleX, scaleY] = props.GetScale();
+      const auto [scaleX, scaleY] =
+          bulletScale ? std::pair{*bulletScale, *bulletScale} : props.GetScale();
       width = std::int64_t{props.naturalWidth} * scaleX / 100;
       height = std::int64_t{props.naturalHeight} * scaleY / 100;
     }
@@ -1159,6 +1276,8 @@ class THtmlWriter {
   std::u16string linkTip_;
   std::int32_t linkColor_ = 0;
   const TField* suppressed_ = nullptr;
+  const TShape* bullet_ = nullptr;  // the picture bullet of the item being written
+  std::optional<TContentWalker> ahead_;  // just behind the field marker being written
   const TField* dropCap_ = nullptr;
   const TField* symbolField_ = nullptr;
   TFontRef symbolFont_ = 0;  // the symbol font the open SYMBOL field names, 0: none

@@ -9,15 +9,18 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/AsciiText.h"
 #include "core/CharClasses.h"
 #include "core/CodePages.h"
 #include "core/Errors.h"
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
@@ -615,7 +618,9 @@ class TPlainTextWriter {
           }
           break;
         case kTextRowEnd:
+          break;
         case kSpecialNoteRefMark:
+          for (const char16_t unit : NoteMark(paragraph, i)) Unit(unit);
           break;
         case kSpecialPageBreak:
           Unit(12);
@@ -651,6 +656,67 @@ class TPlainTextWriter {
   }
 
  private:
+  // The mark a note number shows, as on the page: the mark text of the note
+  // field that ends right behind it, or while no layout has numbered the
+  // notes, the note's place among the automatic notes of its kind in the
+  // numbering style of its section.
+  std::u16string NoteMark(const TPar& paragraph, std::int32_t charIndex) {
+    const TField* field = nullptr;
+    std::int32_t position = 0;
+    TContentWalker walker(paragraph.content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.IsCharacter()) continue;
+      if (position++ < charIndex) continue;
+      if (TStreamItem next; walker.Next(next) && next.isTag && next.code == kTagFieldEnd)
+        field = ObjectFromRef<TField>(next.value);
+      break;
+    }
+    if (!field || (field->kind != kFieldNoteReference && field->kind != kFieldNoteMark)) return {};
+    if (!field->markText.empty()) return field->markText;
+    const TField* reference = field;
+    if (field->kind == kFieldNoteMark) reference = NoteReferenceOf(*field);
+    if (!reference || !(reference->flags & kFieldAutoNumbered)) return {};
+    const auto number = NoteNumbers().find(reference);
+    if (number == NoteNumbers().end()) return {};
+    TDoc& doc = ctx_.Doc;
+    const bool endnote = reference->linked && reference->linked->noteKind == kEndnote;
+    const TSection& section = doc.SectionOfPar(std::max(paragraph.Index(), 0));
+    return FormatNumber(number->second, (endnote ? section.endnoteOptions : section.footnoteOptions)
+                                            .numberingStyle);
+  }
+
+  // The reference whose note text holds the note's own mark.
+  const TField* NoteReferenceOf(const TField& mark) const {
+    for (const auto& field : ctx_.Doc.Fields) {
+      if (field && field->kind == kFieldNoteReference && field->linked &&
+          field->linked->start.paragraph <= mark.start.paragraph &&
+          field->linked->end.paragraph >= mark.start.paragraph)
+        return field.get();
+    }
+    return nullptr;
+  }
+
+  // The automatic notes numbered in the order of their references, footnotes
+  // and endnotes apart.
+  const std::unordered_map<const TField*, std::int32_t>& NoteNumbers() {
+    if (noteNumbersMade_) return noteNumbers_;
+    noteNumbersMade_ = true;
+    std::array<std::int32_t, 2> counters{0, 0};
+    TDoc& doc = ctx_.Doc;
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+      TContentWalker walker(doc.Par(p).content);
+      for (TStreamItem item; walker.Next(item);) {
+        if (!item.isTag || item.code != kTagFieldStart) continue;
+        const TField* field = ObjectFromRef<TField>(item.value);
+        if (!field || field->kind != kFieldNoteReference || !(field->flags & kFieldAutoNumbered))
+          continue;
+        const bool endnote = field->linked && field->linked->noteKind == kEndnote;
+        noteNumbers_[field] = ++counters[endnote ? 1 : 0];
+      }
+    }
+    return noteNumbers_;
+  }
+
   static bool IsRowEndPar(const TPar& paragraph) {
     return paragraph.length == 1 && paragraph.LastChar() == kTextRowEnd;
   }
@@ -661,9 +727,48 @@ class TPlainTextWriter {
     if (!list || level < 0 || level >= kListLevelCount) return;
     const std::int32_t style = list->Level(list->EffectiveLevel(level)).numberingStyle;
     if (style == kNumberingNone) return;
+    const TListLevel& shown = list->Level(list->EffectiveLevel(level));
     const std::u16string prefix =
-        style >= kNumberingFirstBullet ? u"* " : paragraph.GetListLabelText();
+        style >= kNumberingFirstBullet ? BulletText(shown) + u" " : paragraph.GetListLabelText();
     for (const char16_t c : prefix) Unit(c);
+  }
+
+  // A bullet as text: its character, a character of a symbol font as the
+  // Unicode character it shows. A picture bullet has no text of its own:
+  // the character its level keeps for programs without pictures stands in.
+  static std::u16string BulletText(const TListLevel& level) {
+    std::u16string text;
+    for (const char16_t c : level.levelText) {
+      if (c >= kListLevelCount) text.push_back(c);
+    }
+    if (text.empty()) return u"\u2022";
+    const TRegFont* font = level.pictureBullet || level.charFormat[kCharFont] == kUndefined
+                               ? nullptr
+                               : RegFontByRef(level.charFormat[kCharFont]);
+    for (char16_t& c : text) c = SymbolBulletUnicode(font, c);
+    return text;
+  }
+
+  // The bullets of the symbol fonts that bullet libraries offer.
+  static char16_t SymbolBulletUnicode(const TRegFont* font, char16_t c) {
+    const char16_t code = c >= 0xF020 && c <= 0xF0FF ? static_cast<char16_t>(c - 0xF000) : c;
+    const bool fromSymbolArea = code != c;
+    if (!font || !(font->symbol || fromSymbolArea)) return c;
+    struct TBullet {
+      std::u16string_view font;
+      char16_t code, unicode;
+    };
+    static constexpr TBullet kBullets[] = {
+        {u"Symbol", 0xB7, 0x2022},    {u"Wingdings", 0xA7, 0x25AA}, {u"Wingdings", 0x6E, 0x25A0},
+        {u"Wingdings", 0x71, 0x2751}, {u"Wingdings", 0x76, 0x2756}, {u"Wingdings", 0xD8, 0x27A2},
+        {u"Wingdings", 0xFC, 0x2713}, {u"Wingdings", 0x9F, 0x2022},
+    };
+    for (const TBullet& bullet : kBullets) {
+      if (bullet.code == code && font->name.size() == bullet.font.size() &&
+          StartsWithNoCase(font->name, bullet.font))
+        return bullet.unicode;
+    }
+    return c;
   }
 
   void LineEnd() {
@@ -692,6 +797,8 @@ class TPlainTextWriter {
   TSaveContext& ctx_;
   std::int32_t encoding_;
   std::string out_;
+  std::unordered_map<const TField*, std::int32_t> noteNumbers_;
+  bool noteNumbersMade_ = false;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/ConfigMan.h"
 #include "core/Fonts.h"
 #include "core/Png.h"
+#include "document/AutoLists.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/HtmlTestSupport.h"
 #include "support/TempFiles.h"
@@ -90,6 +91,9 @@ TEST(HtmlWriter, WritesThePageWithItsDefaultStyleAndOnlyTheDifferences) {
   opened.document->Props.Title = u"T \"1\"";
   const std::string html = HtmlInMemory(*opened.document);
   EXPECT_EQ(html.find("<!DOCTYPE"), std::string::npos);  // clipboard mode
+  EXPECT_NE(html.find("<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15, "
+                      "https://www.quilmere.example/\">\r\n"),
+            std::string::npos);
   EXPECT_NE(html.find("<title>T \"1\"</title>"), std::string::npos);
   EXPECT_NE(html.find("<meta name=\"Author\" content=\"A &quot;B&quot; &lt;C&gt;\">"),
             std::string::npos);
@@ -337,6 +341,106 @@ TEST(HtmlWriter, GivesTheWebPageTheBackgroundOfTheOptions) {
   // A copy takes no page background.
   EXPECT_NE(copy.find("<body>"), std::string::npos);
   EXPECT_EQ(copy.find("white"), std::string::npos);
+}
+
+TEST(HtmlWriter, LinksNoteAndPageReferencesThatAskForIt) {
+  // Two footnotes numbered in small roman figures; the bookmark covers the
+  // second reference.
+  TOpened opened = OpenBytes(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\ftnnrlc\\f0 A{\\super\\chftn{\\footnote{\\super\\chftn} "
+      "One.}} B{\\*\\bkmkstart n2}{\\super\\chftn{\\footnote{\\super\\chftn} Two.}}"
+      "{\\*\\bkmkend n2} [{\\field{\\*\\fldinst NOTEREF n2 \\\\h}{\\fldrslt {\\super 9}}}]"
+      "[{\\field{\\*\\fldinst NOTEREF n2}{\\fldrslt 8}}]"
+      "[{\\field{\\*\\fldinst PAGEREF n2 \\\\h}{\\fldrslt 7}}]"
+      "[{\\field{\\*\\fldinst PAGEREF n2}{\\fldrslt 6}}]\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  const std::string html = HtmlInMemory(*opened.document);
+  // The anchor of the second note's text, in the notes after the rule.
+  const std::size_t notes = html.find("<hr");
+  ASSERT_NE(notes, std::string::npos);
+  const std::size_t two = html.find("Two.");
+  const std::size_t anchor = html.rfind("<a id=\"_", two);
+  ASSERT_TRUE(two != std::string::npos && anchor != std::string::npos && anchor > notes) << html;
+  const std::string id = html.substr(anchor + 7, html.find('"', anchor + 7) - anchor - 7);
+  const std::string sup = "<sup><span style=\"font-size:9.6pt;\">ii</span></sup>";
+  // The reference's own number and the NOTEREF both link to the note and
+  // show its number as the note shows it, not the field's stale result.
+  EXPECT_EQ(Count(html.substr(0, notes), "<a href=\"#" + id + "\">" + sup + "</a>"), 2u) << html;
+  EXPECT_EQ(html.find(">9<"), std::string::npos);
+  EXPECT_NE(html.find("[8]"), std::string::npos);  // no \h: no link, its own text
+  EXPECT_NE(html.find("[<a href=\"#n2\">7</a>]"), std::string::npos);
+  EXPECT_NE(html.find("[6]"), std::string::npos);
+}
+
+TEST(HtmlWriter, WritesFileLinksRelativeToThePage) {
+  TTempFolder folder("html-links");
+  const std::string root = (folder.Path() / "docs").string();
+  std::filesystem::create_directories(folder.Path() / "docs" / "web");
+  const struct {
+    std::string address, page, copy;
+  } cases[] = {
+      {"pics/a b.png", "../pics/a%20b.png", "file://" + root + "/pics/a%20b.png"},
+      {"web/sub/c.html", "sub/c.html", "file://" + root + "/web/sub/c.html"},
+      {"file://" + root + "/web/d.html", "d.html", "file://" + root + "/web/d.html"},
+      {root + "/e.txt", "../e.txt", "file://" + root + "/e.txt"},
+      {"http://example.org/x", "http://example.org/x", "http://example.org/x"},
+      {"news:comp.lang", "news:comp.lang", "news:comp.lang"},
+      {"#top", "#top", "#top"},
+  };
+  for (const auto& c : cases) {
+    TOpened opened = OpenBytes(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"" + c.address + "\"}{\\fldrslt go}}\\par}",
+        kFormatRTF);
+    ASSERT_TRUE(opened.ok);
+    opened.document->FileName = Utf8ToUtf16(root + "/report.rtf");
+    const std::string page = WebPage(*opened.document, folder.Path() / "docs" / "web" / "p.html");
+    EXPECT_NE(page.find("<a href=\"" + c.page + "\""), std::string::npos) << c.address << page;
+    const std::string copy = HtmlInMemory(*opened.document);
+    EXPECT_NE(copy.find("<a href=\"" + c.copy + "\""), std::string::npos) << c.address << copy;
+  }
+}
+
+// A 1 x 1 PNG shown 300 twips (20 pixels) square.
+std::string PictureRtf(std::string_view keywords = "") {
+  return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300" + std::string(keywords) +
+         " 89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b4944415478"
+         "9c6360000200000500017a5eab3f0000000049454e44ae426082}";
+}
+
+TEST(HtmlWriter, SizesPicturesFittedToCellsAndPictureBullets) {
+  TOpened opened = OpenBytes(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "{\\*\\listtable{\\*\\listpicture{\\shppict" + PictureRtf() + "}}"
+      "{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}\\f0\\fs24 "
+      "\\trowd\\cellx2000\\intbl " + PictureRtf("\\zoomtofitpage") + "\\cell\\row\\pard "
+      "out " + PictureRtf("\\zoomtofitpage") + "\\par\\pard\\ls1 item\\par}",
+      kFormatRTF);
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  ASSERT_TRUE(document.ListDefs.size() == 1 && document.ListDefs[0]->Level(0).pictureBullet);
+  const TPar& item = document.Par(document.ParCount() - 1);
+  const std::string html = HtmlInMemory(document);
+  ASSERT_TRUE(item.listLabel);
+  const std::int32_t scale = item.listLabel->pictureScale;
+  ASSERT_LT(scale, 100);  // a bullet as high as 12-point text
+  // In its cell the browser fits it; outside a cell it keeps its size.
+  const std::size_t cell = html.find("<td");
+  const std::size_t fitted = html.find(" style=\"width:100%;max-height:100%\">");
+  ASSERT_NE(fitted, std::string::npos) << html;
+  EXPECT_TRUE(cell < fitted && fitted < html.find("</td>"));
+  EXPECT_EQ(Count(html, "max-height:100%"), 1u);
+  EXPECT_NE(html.find("out <img"), std::string::npos);
+  // The bullet replaces the browser's own and is as large as laid out.
+  const std::string size = std::to_string((300 * scale / 100 * 96 + 720) / 1440);
+  EXPECT_NE(html.find("<li style=\"list-style-type:none\"><img alt=\"\" src=\"data:image/png;"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find(" width=\"" + size + "\" height=\"" + size + "\">&nbsp;item</li>"),
+            std::string::npos)
+      << html;
 }
 }  // namespace
 }  // namespace qm::testing

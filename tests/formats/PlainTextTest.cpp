@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "document/Fields.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlainText.h"
 #include "platform/base/Locale.h"
@@ -449,7 +450,53 @@ TEST_F(PlainTextTest, SpecialCharactersTablesAndListsBecomePlainText) {
             "after\n");
   const fs::path file = folder_ / "list.txt";
   ASSERT_EQ(testing::SaveText(*opened.document, file, kEncodingUtf8, kBreakLf), kWriteDone);
-  EXPECT_TRUE(testing::ReadFileBytes(file).starts_with("* item\n"));
+  EXPECT_TRUE(testing::ReadFileBytes(file).starts_with("\u2022 item\n"));
+}
+
+TEST_F(PlainTextTest, BulletsAreWrittenAsTheCharactersTheyShow) {
+  // A bullet of a symbol font, one of an ordinary font, and a picture bullet
+  // whose level keeps a character for programs without pictures.
+  const std::string png =
+      "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b49444154789c63"
+      "60000200000500017a5eab3f0000000049454e44ae426082";
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2 Courier New;}}"
+      "{\\*\\listtable{\\*\\listpicture{\\shppict{\\pict\\pngblip\\picw1\\pich1 " +
+      png +
+      "}}}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f1}\\listid1}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01o;}\\f2}\\listid2}"
+      "{\\list{\\listlevel\\levelnfc23\\levelpicture0{\\leveltext\\'01\\u9632 ?;}}\\listid3}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+      "{\\listoverride\\listid3\\ls3}}"
+      "\\pard\\ls1 a\\par\\pard\\ls2 b\\par\\pard\\ls3 c\\par}";
+  testing::TOpened opened = testing::OpenBytes(rtf, kFormatRTF, kOpenComplete);
+  ASSERT_TRUE(opened.ok);
+  const fs::path file = folder_ / "bullets.txt";
+  ASSERT_EQ(testing::SaveText(*opened.document, file, kEncodingUtf8, kBreakLf), kWriteDone);
+  EXPECT_EQ(testing::ReadFileBytes(file), "\u2022 a\no b\n\u25A0 c");
+}
+
+TEST_F(PlainTextTest, NoteReferencesShowTheirMarksAsOnThePage) {
+  // Footnotes in figures, endnotes in small roman figures, each counted apart.
+  const std::string rtf =
+      "{\\rtf1\\ansi\\aftnnrlc A{\\super\\chftn{\\footnote\\pard{\\super\\chftn} one}} "
+      "B{\\super\\chftn{\\footnote\\ftnalt\\pard{\\super\\chftn} two}} "
+      "C{\\super\\chftn{\\footnote\\pard{\\super\\chftn} three}}\\par}";
+  testing::TOpened opened = testing::OpenBytes(rtf, kFormatRTF, kOpenComplete);
+  ASSERT_TRUE(opened.ok);
+  TDoc& document = *opened.document;
+  std::vector<TField*> references;
+  for (const auto& field : document.Fields) {
+    if (field && field->kind == kFieldNoteReference) references.push_back(field.get());
+  }
+  ASSERT_EQ(references.size(), 3u);
+  // Before any layout numbered them: counted in the order of the text.
+  for (TField* reference : references) reference->markText.clear();
+  EXPECT_EQ(testing::TextInMemory(document), "A1 Bi C2\n");
+  // The marks the layout set are the ones the page shows.
+  for (TField* reference : references) reference->markText = u"\u2020";
+  EXPECT_EQ(testing::TextInMemory(document), "A\u2020 B\u2020 C\u2020\n");
 }
 
 }  // namespace

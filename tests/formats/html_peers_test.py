@@ -59,10 +59,12 @@ def norm(text):
     return re.sub(r"\s+", " ", text.replace("\u00a0", " ")).strip()
 
 
-LABEL = re.compile(r"^(\(?[0-9ivxlcdmIVXLCDM]+[.)]|[a-zA-Z][.)]|[\u2022\u00b7\uf0b7\u25aa\u25cf\u2013o\-*§])$")
+# A bullet is any one character that is neither letter, digit nor blank:
+# the plain text writes the bullet each level shows.
+LABEL = re.compile(r"^(\(?[0-9ivxlcdmIVXLCDM]+[.)]|[a-zA-Z][.)]|o|[^\w\s])$")
 
 
-LEADING_LABEL = re.compile(r"^(\(?[0-9ivxlcdmIVXLCDM]+[.)]|[a-zA-Z][.)]|[\u2022\u00b7\uf0b7\u25aa\u25cf\u2013o\-*§]) ")
+LEADING_LABEL = re.compile(r"^(\(?[0-9ivxlcdmIVXLCDM]+[.)]|[a-zA-Z][.)]|o|[^\w\s]) ")
 
 
 def paragraphs(text):
