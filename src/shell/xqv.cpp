@@ -51,11 +51,13 @@
 #include "language/AutocorrectRules.h"
 #include "language/HyphenationData.h"
 #include "language/SpellAtCaret.h"
+#include "language/SpellcheckManager.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
+#include "platform/base/Locale.h"
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
@@ -529,6 +531,13 @@ TProgramRun TProgram::Steps() {
              InstallEditCommands();
              SetClipboard(MakeSystemClipboard());
            }),
+      // The user's language and the documents' default are read while the
+      // window opens, so that the first typed word finds them ready.
+      step("spellcheckers",
+           [] {
+             LoadSpellcheckersInBackground(
+                 {platform::UserDefaultLanguage(), platform::kLangEnglishUs});
+           }),
       step("start-up documents",
            [this] {
              const TCommandLine& line = CommandLine();
@@ -577,6 +586,7 @@ TProgramRun TProgram::Steps() {
              ResetDocDispatcher();
              window_.reset();
            }),
+      step("spellcheckers read ahead", [] { StopLoadingSpellcheckers(); }),
   };
   run.closing = {
       step("recorded program",
