@@ -318,6 +318,8 @@ TSpellcheckManager& GetSpellcheckManager() {
   return *manager;
 }
 
+TSpellcheckManager* ExistingSpellcheckManager() { return ProgramManager().get(); }
+
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager) {
   PendingPreloader().reset();
   ProgramManager() = std::move(manager);

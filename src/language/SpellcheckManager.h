@@ -125,6 +125,8 @@ class TSpellcheckManager {
 // The program's manager, made on first use over the spellcheck folder
 // (which is seeded when empty) with its spellcheckers loaded.
 TSpellcheckManager& GetSpellcheckManager();
+// The program's manager when it is made already, else null.
+TSpellcheckManager* ExistingSpellcheckManager();
 // Replaces the program's manager (tests); null forgets it.
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager);
 // Seeds the program's spellcheck folder (when the manager is not made yet)

@@ -49,6 +49,7 @@
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
+#include "language/DocumentSpelling.h"
 #include "language/HyphenationData.h"
 #include "language/SpellAtCaret.h"
 #include "language/SpellcheckManager.h"
@@ -101,7 +102,10 @@ void OpenDocumentFile(const std::u16string& path, bool print) {
   DocDispatcher().OpenFile(path);
 }
 
-void CloseDocumentNow(TDoc& document) { DocDispatcher().DocClosed(document); }
+void CloseDocumentNow(TDoc& document) {
+  ForgetDocSpelling(document);
+  DocDispatcher().DocClosed(document);
+}
 
 // Every open document agrees to the program's end.
 bool DocumentsMayClose() {
@@ -183,6 +187,16 @@ void InstallServices() {
   autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   SetAutocorrectServices(std::move(autocorrect));
   InstallAutocorrect();
+  // Spelling follows the active document, the open ones and the caret.
+  TSpellServices spelling = SpellServices();
+  spelling.activeDocument = [] { return ActiveDocument(); };
+  spelling.openDocuments = [] {
+    std::vector<TDoc*> documents;
+    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+    return documents;
+  };
+  SetSpellServices(std::move(spelling));
+  InstallDocumentSpelling();
   TTypedCharServices typed = TypedCharServices();
   typed.afterTyped = [](TDoc& document, char32_t character) {
     platform::NoteTypedLetter(character,

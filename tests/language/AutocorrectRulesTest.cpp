@@ -17,11 +17,14 @@
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectTool.h"
+#include "language/DocumentSpelling.h"
 #include "language/SpellAtCaret.h"
 #include "language/SpellTestSupport.h"
 #include "layout/Overlays.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionFormats.h"
+#include "layout/SelectionServices.h"
+#include "layout/SelectionState.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -382,11 +385,15 @@ TEST_F(AutocorrectTool, WithoutSelectionItRunsFromTheCaretsParagraphRound) {
 
 // ---- Spelling at the caret ----
 
+// Only whole words are known, so every prefix of a word being typed is
+// misspelt: none of them may be marked.
+bool KnownWord(std::u16string_view word, std::int32_t) {
+  return word == u"a" || word == u"wrong" || word == u"right";
+}
+
 TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
   TSpellAtCaretServices services;
-  services.isCorrectlySpelt = [](std::u16string_view word, std::int32_t) {
-    return word != u"wrongg";
-  };
+  services.isCorrectlySpelt = KnownWord;
   SetSpellAtCaretServices(services);
   Start(0x409, u"a ");
   auto typeChecked = [this](std::u16string_view text) {
@@ -402,9 +409,11 @@ TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
     line.charCount = doc.Par(0).length;
     return MisspellingsFromMarks(doc, line);
   };
-  typeChecked(u"wrongg");
+  typeChecked(u"wron");
   EXPECT_TRUE(CaretSpelling().pending);
   EXPECT_TRUE(marked().empty());  // still being typed
+  typeChecked(u"gg,");
+  EXPECT_TRUE(marked().empty());  // punctuation does not leave the word
   typeChecked(u" ");
   const std::vector<TDocRange> ranges = marked();
   ASSERT_EQ(ranges.size(), 1u);
@@ -414,6 +423,54 @@ TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
   EXPECT_FALSE(CaretSpelling().pending);
   SetSpellAtCaretServices({});
   CaretSpelling() = {};
+}
+
+// With the program's hooks, the caret moved away from the word (or a
+// selection made) marks it and restarts the document's scan.
+TEST_F(AutocorrectTyping, MovingTheCaretAwayMarksThePendingWord) {
+  const TSpellServices savedSpelling = SpellServices();
+  const TSelectionServices savedSelection = SelectionServices();
+  const TUndoServices savedUndo = UndoServices();
+  TSpellServices spelling = SpellServices();
+  spelling.openDocuments = [this] { return std::vector<TDoc*>{&doc}; };
+  SetSpellServices(spelling);
+  InstallDocumentSpelling();
+  TSpellAtCaretServices caret = SpellAtCaretServices();
+  caret.isCorrectlySpelt = KnownWord;
+  SetSpellAtCaretServices(caret);
+  struct TCase {
+    const char* name;
+    TDocPos moveTo;
+    bool select;
+    bool marked;
+  };
+  for (const TCase& c : {TCase{"to the start", MakePos(0, 0), false, true},
+                         TCase{"within the word", MakePos(0, 4), false, false},
+                         TCase{"selecting in it", MakePos(0, 4), true, true}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Start(0x409, u"a ");
+    for (char16_t ch : std::u16string_view(u"wrongg")) {
+      std::u16string one(1, ch);
+      PerformCommand(doc, dcTypeText, &one, 0);
+      SpellingAfterCaretChange(doc);
+    }
+    ASSERT_TRUE(CaretSpelling().pending);
+    DocSpelling(doc) = {};
+    if (c.select) SelectRange(doc, {MakePos(0, 3), c.moveTo}, 0);
+    SetCaret(doc, c.moveTo, 0);
+    TMisspellingList marks;
+    doc.Par(0).GetMisspellings(marks);
+    EXPECT_EQ(marks.count, c.marked ? 1 : 0);
+    EXPECT_EQ(CaretSpelling().pending, !c.marked);
+    EXPECT_EQ(DocSpelling(doc).state, c.marked ? kScanning : kScanNotStarted);
+    ForgetDocSpelling(doc);
+  }
+  SetSpellAtCaretServices({});
+  CaretSpelling() = {};
+  SetSpellServices(savedSpelling);
+  SetSelectionServices(savedSelection);
+  SetUndoServices(savedUndo);
 }
 
 // The spellchecker takes AutoCorrect's lists through the hooks: a replace
