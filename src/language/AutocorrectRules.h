@@ -89,6 +89,14 @@ struct TAutocorrectServices {
   // the start of the paragraph, removing what was typed for it; true when
   // it did. Empty: no list is started.
   std::function<bool(TDoc&, std::int32_t paragraph)> startAutoList;
+  // The AutoCorrect tool's run: the program's other windows are disabled
+  // (false) while it asks, then enabled again (true) with the focus given
+  // back. Empty: nothing changes.
+  std::function<void(bool enabled)> enableOtherWindows;
+  // Shows or hides special symbols as the view command does; the tool shows
+  // them for its run. Empty: the view option is set and the document
+  // repainted.
+  std::function<void(TDoc&, bool shown)> showSpecialSymbols;
 };
 const TAutocorrectServices& AutocorrectServices();
 void SetAutocorrectServices(TAutocorrectServices services);

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -185,6 +186,25 @@ void InstallServices() {
   TAutocorrectServices autocorrect = AutocorrectServices();
   autocorrect.capsLockOn = platform::CapsLockOn;
   autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
+  // While the AutoCorrect tool runs, its questions are the only window the
+  // user can work in; the windows come back as they were.
+  autocorrect.enableOtherWindows = [](bool enabled) {
+    static std::vector<QPointer<QWidget>> disabled;
+    if (!enabled) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isEnabled()) continue;
+        window->setEnabled(false);
+        disabled.emplace_back(window);
+      }
+      return;
+    }
+    for (const QPointer<QWidget>& window : disabled) {
+      if (window) window->setEnabled(true);
+    }
+    disabled.clear();
+    if (TMainWindow* window = MainWindow(); window && !QApplication::activeWindow())
+      window->activateWindow();
+  };
   SetAutocorrectServices(std::move(autocorrect));
   InstallAutocorrect();
   // Spelling follows the active document, the open ones and the caret.

@@ -14,6 +14,7 @@
 #include "editing/EditingTestSupport.h"
 #include "document/Lines.h"
 #include "document/Operations.h"
+#include "document/StateFlags.h"
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectTool.h"
@@ -23,6 +24,7 @@
 #include "layout/Overlays.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionFormats.h"
+#include "layout/ViewGeometry.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
 #include "support/ScriptedUserInterface.h"
@@ -381,6 +383,52 @@ TEST_F(AutocorrectTool, WithoutSelectionItRunsFromTheCaretsParagraphRound) {
   Start(0x409, u"Nothing to do here.");
   EXPECT_EQ(AutoCorrectRange(doc), 0);
   EXPECT_EQ(LastMessage(), "AutoCorrect complete.\r0 change(s) made.");
+}
+
+// Around the run: the other windows off, special symbols on (unless they
+// were), the spelling scan held and restarted once changes were kept; a
+// second run cannot start inside the first.
+TEST_F(AutocorrectTool, TheRunHoldsTheProgramAroundIt) {
+  const TUndoServices savedUndo = UndoServices();
+  struct TCase {
+    int answer;
+    bool symbolsShown;
+    std::vector<std::string> events;
+  };
+  const TCase cases[] = {
+      {1, false, {"windows off", "inner run -1", "symbols on", "symbols off", "windows on", "restart"}},
+      {4, false, {"windows off", "inner run -1", "symbols on", "symbols off", "windows on"}},
+      {1, true, {"windows off", "inner run -1", "windows on", "restart"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Reset();
+    Start(0x409, u"The teh");
+    std::vector<std::string> events;
+    TAutocorrectServices services = AutocorrectServices();
+    services.enableOtherWindows = [&](bool enabled) {
+      events.push_back(enabled ? "windows on" : "windows off");
+      if (!enabled) events.push_back("inner run " + std::to_string(AutoCorrectRange(doc)));
+    };
+    services.showSpecialSymbols = [&](TDoc&, bool shown) {
+      events.push_back(shown ? "symbols on" : "symbols off");
+    };
+    SetAutocorrectServices(services);
+    TUndoServices undo = savedUndo;
+    undo.restartSpellScan = [&](TDoc& document) {
+      // Held during the run: only the restart after it gets through.
+      if (!document.Flag(kFlagSpellScanSuspended)) events.push_back("restart");
+    };
+    SetUndoServices(undo);
+    ViewOptions().specialSymbols = c.symbolsShown;
+    ui->autocorrectAnswers = {c.answer};
+    AutoCorrectRange(doc);
+    EXPECT_EQ(events, c.events);
+    EXPECT_FALSE(doc.Flag(kFlagSpellScanSuspended));
+    EXPECT_EQ(AutocorrectToolDocument(), nullptr);
+  }
+  ViewOptions().specialSymbols = false;
+  SetUndoServices(savedUndo);
 }
 
 // ---- Spelling at the caret ----
