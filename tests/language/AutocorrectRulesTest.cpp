@@ -253,6 +253,81 @@ TEST_F(AutocorrectTyping, ADrawnRowBecomesATableAndDashesALine) {
   }
 }
 
+// A drawn row of three cells takes the cell properties of the default
+// table's first row (told apart here by their shading) with its own edges,
+// and its paragraphs lose the indent the drawing had.
+TEST_F(AutocorrectTyping, ADrawnTableTakesTheDefaultTablesCells) {
+  struct TCase {
+    int modelCells;  // 0: no default table
+    std::vector<std::uint32_t> shading;
+  };
+  constexpr auto kAuto = static_cast<std::uint32_t>(kAutoColor);
+  for (const TCase& c : {TCase{0, {kAuto, kAuto, kAuto}}, TCase{1, {10, 10, 10}},
+                         TCase{2, {10, 11, 11}}, TCase{4, {10, 11, 13}}}) {
+    SCOPED_TRACE(c.modelCells);
+    Reset();
+    TAutocorrectServices services;
+    services.defaultTableFormat = [&c] {
+      std::vector<TRowFormat> rows;
+      if (c.modelCells == 0) return rows;
+      TRowFormat row;
+      row.cellCount = c.modelCells;
+      for (int i = 0; i < c.modelCells; ++i) {
+        row.Cells()[static_cast<std::size_t>(i)].shading = static_cast<std::uint32_t>(10 + i);
+        row.Cells()[static_cast<std::size_t>(i)].rightEdge = 5000 + i;
+      }
+      rows.push_back(row);
+      return rows;
+    };
+    SetAutocorrectServices(services);
+    Start(0x409);
+    SetAttr(doc.Par(0).format, kParLeftIndent, 720);
+    Type(u"+\t+\t+\t+\r");
+    ASSERT_EQ(doc.TableRows.size(), 1u);
+    const TRowFormat& row = doc.TableRows[0]->format;
+    ASSERT_EQ(row.CellCount(), 3);
+    std::int32_t edge = 720;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(row.Cells()[i].shading, c.shading[i]) << i;
+      EXPECT_GT(row.Cells()[i].rightEdge, edge) << i;  // the drawing's, not the model's
+      EXPECT_LT(row.Cells()[i].rightEdge, 5000) << i;
+      edge = row.Cells()[i].rightEdge;
+    }
+    for (std::int32_t p = 0; p <= 3; ++p) {
+      EXPECT_EQ(GetAttr(doc.Par(p).format, kParLeftIndent), 0) << p;
+    }
+    doc.Undo();
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParLeftIndent), 720);
+    EXPECT_EQ(Text(0), "+\t+\t+\t+");
+  }
+}
+
+// The line drawn from dashes looks as the settings' line properties say;
+// text there that is not a list of properties is left out.
+TEST_F(AutocorrectTyping, TheDashedLineTakesTheUsersLineProperties) {
+  struct TCase {
+    std::string properties;
+    std::int32_t fill;  // -1: none set
+    std::size_t shapes;
+  };
+  for (const TCase& c : {TCase{"{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn alignHR}{\\sv 2}}", 255, 1},
+                         TCase{"", -1, 1},
+                         TCase{"}}}{\\pict{\\*\\picprop{\\sp{\\sn fillColor}{\\sv 7}}}}{", -1, 1}}) {
+    SCOPED_TRACE(c.properties);
+    Reset();
+    doc.Shapes.clear();
+    TAutocorrectServices services;
+    services.horizontalLineProperties = [&c] { return c.properties; };
+    SetAutocorrectServices(services);
+    Start(0x409);
+    Type(u"---\r");
+    ASSERT_EQ(doc.Shapes.size(), c.shapes);
+    const TShape& line = *doc.Shapes.front();
+    EXPECT_TRUE(line.IsHorizontalLine());
+    EXPECT_EQ(line.props.Get(kPropFillColor, -1), c.fill);
+  }
+}
+
 TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
   int asked = -1;
   TAutocorrectServices services;
