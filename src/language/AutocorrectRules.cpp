@@ -1059,7 +1059,15 @@ std::uint32_t AutoCorrectTypedWorker(TDoc& document, const TCommandArgs& args) {
   const std::int32_t language = SelLanguage(document);
   const std::int32_t parsBefore = document.ParCount();
   const std::int32_t lengthBefore = document.Par(caret.paragraph).length;
+  const std::int32_t correctedBefore = document.Par(position.paragraph).length;
   AutoCorrectTyped(document, position, rules, language, kAcModeTyping);
+  // The animated character's place is gone once the text around it moved;
+  // an animation not drawn yet is dropped as well.
+  if (position.paragraph < document.ParCount() &&
+      document.Par(position.paragraph).length != correctedBefore) {
+    EndTypingAnimation(document);
+    document.TypingAnimation.State = 0;
+  }
   const bool tableMade = TableMade();
   if (!addressLike && character != u'@' && !tableMade) {
     TDocPos sentence = position;

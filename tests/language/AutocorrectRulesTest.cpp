@@ -372,6 +372,34 @@ TEST_F(AutocorrectTyping, OneRuleAtAWord) {
   }
 }
 
+// A correction that moves the text under the typing animation stops it,
+// also when its first frame is still to come; one of the same length, or
+// none, leaves it running.
+TEST_F(AutocorrectTyping, ACorrectionStopsTheTypingAnimation) {
+  struct TCase {
+    const char16_t* typed;
+    const char* text;
+    bool stops;
+  };
+  for (const TCase& c : {TCase{u"adress", "a address ", true}, TCase{u"teh", "a the ", false},
+                         TCase{u"the", "a the ", false}}) {
+    const std::u16string_view typed = c.typed;
+    SCOPED_TRACE(Utf16ToUtf8(typed));
+    Reset();
+    Start(0x409, u"a ");
+    for (const char16_t ch : typed) {
+      std::u16string one(1, ch);
+      PerformCommand(doc, dcTypeText, &one, 0);
+    }
+    std::u16string space(u" ");
+    PerformCommand(doc, dcTypeText, &space, 0);
+    doc.TypingAnimation.State = 2;
+    AutocorrectAfterTyped(doc, u' ');
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(doc.TypingAnimation.State, c.stops ? 0 : 2);
+  }
+}
+
 // ---- The AutoCorrect tool ----
 
 class AutocorrectTool : public AutocorrectTyping {
