@@ -59,8 +59,8 @@ std::optional<TSpellWord> AddressAt(std::u16string_view text, std::int32_t parag
   const std::size_t at = token.find(u'@');
   const bool mail = at != std::u16string_view::npos && at > 0 && at + 1 < token.size();
   if (!HasURLPrefix(token) && !mail) return std::nullopt;
-  return TSpellWord{{MakePos(paragraph, start), MakePos(paragraph, end)}, std::u16string(token), 0,
-                    true};
+  return TSpellWord{
+      {MakePos(paragraph, start), MakePos(paragraph, end)}, std::u16string(token), 0, true};
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ std::optional<TSpellWord> FindWordForSpelling(TDoc& document, const TDocPos& pos
                         start < length && IsWordChar(at(start)))))
     --start;
   while (end < length && (IsWordChar(at(end)) || (IsApostrophe(at(end)) && end > start &&
-                                                   end + 1 < length && IsWordChar(at(end + 1)))))
+                                                  end + 1 < length && IsWordChar(at(end + 1)))))
     ++end;
   if (end == start) return std::nullopt;
   TSpellWord word;

@@ -21,8 +21,8 @@ class TSpellcheckLexicon;
 class TSpellPreloader {
  public:
   struct TOptions {
-    std::u16string folder;              // the spellcheck folder, with a trailing "/"
-    std::u16string systemDictionaries;  // the system's Hunspell folder, with a trailing "/"
+    std::u16string folder;                // the spellcheck folder, with a trailing "/"
+    std::u16string systemDictionaries;    // the system's Hunspell folder, with a trailing "/"
     std::vector<std::int32_t> languages;  // the first read first
     bool seed = false;                    // seed the folder first when it holds no file
   };

@@ -308,11 +308,10 @@ TEST_F(AutocorrectTyping, TheDashedLineTakesTheUsersLineProperties) {
   struct TCase {
     std::string properties;
     std::int32_t fill;  // -1: none set
-    std::size_t shapes;
   };
-  for (const TCase& c : {TCase{"{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn alignHR}{\\sv 2}}", 255, 1},
-                         TCase{"", -1, 1},
-                         TCase{"}}}{\\pict{\\*\\picprop{\\sp{\\sn fillColor}{\\sv 7}}}}{", -1, 1}}) {
+  for (const TCase& c : {TCase{"{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn alignHR}{\\sv 2}}", 255},
+                         TCase{"", -1},
+                         TCase{"}}}{\\pict{\\*\\picprop{\\sp{\\sn fillColor}{\\sv 7}}}}{", -1}}) {
     SCOPED_TRACE(c.properties);
     Reset();
     doc.Shapes.clear();
@@ -321,7 +320,7 @@ TEST_F(AutocorrectTyping, TheDashedLineTakesTheUsersLineProperties) {
     SetAutocorrectServices(services);
     Start(0x409);
     Type(u"---\r");
-    ASSERT_EQ(doc.Shapes.size(), c.shapes);
+    ASSERT_EQ(doc.Shapes.size(), 1u);
     const TShape& line = *doc.Shapes.front();
     EXPECT_TRUE(line.IsHorizontalLine());
     EXPECT_EQ(line.props.Get(kPropFillColor, -1), c.fill);

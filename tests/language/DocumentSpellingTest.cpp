@@ -50,7 +50,9 @@ TEST_F(DocumentSpelling, ARestartRescansOpenDocumentsThatTakeSpelling) {
     SCOPED_TRACE(c.name);
     ForgetDocSpelling(doc);
     TSpellServices services = saved;
-    services.openDocuments = [&] { return c.open ? std::vector<TDoc*>{&doc} : std::vector<TDoc*>{}; };
+    services.openDocuments = [&] {
+      return c.open ? std::vector<TDoc*>{&doc} : std::vector<TDoc*>{};
+    };
     SetSpellServices(services);
     TDocSpelling& spelling = DocSpelling(doc);
     spelling.noSpelling = c.noSpelling;
@@ -90,15 +92,11 @@ TEST_F(DocumentSpelling, TheWordFinderTakesInnerApostrophesAndFlagsAddresses) {
     bool address;
   };
   for (const TCase& c : {
-           TCase{0, false, u"don't", false},
-           TCase{5, false, u"don't", false},
-           TCase{3, false, u"don't", false},
-           TCase{7, false, u"quoted", false},
+           TCase{0, false, u"don't", false}, TCase{5, false, u"don't", false},
+           TCase{3, false, u"don't", false}, TCase{7, false, u"quoted", false},
            TCase{6, false, nullptr, false},  // before the opening quote
-           TCase{20, true, u"www.example.com", true},
-           TCase{20, false, u"example", false},
-           TCase{34, true, u"ann@example.org", true},
-           TCase{50, false, u"end", false},
+           TCase{20, true, u"www.example.com", true}, TCase{20, false, u"example", false},
+           TCase{34, true, u"ann@example.org", true}, TCase{50, false, u"end", false},
            TCase{51, false, nullptr, false},  // after the full stop
        }) {
     SCOPED_TRACE(c.offset);

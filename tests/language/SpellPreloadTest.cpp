@@ -18,8 +18,7 @@ namespace {
 using testing::TSpellFolder;
 using testing::WriteFileBytes;
 
-std::unique_ptr<TSpellPreloader> Preloader(const TSpellFolder& folder,
-                                           const std::u16string& system,
+std::unique_ptr<TSpellPreloader> Preloader(const TSpellFolder& folder, const std::u16string& system,
                                            std::vector<std::int32_t> languages, bool seed) {
   return std::make_unique<TSpellPreloader>(TSpellPreloader::TOptions{
       .folder = folder.Folder(),
