@@ -96,6 +96,15 @@ void TSpellPreloader::Perform(TRead& read) {
   }
 }
 
+void TSpellPreloader::ReadWaiting(TRead& read, std::unique_lock<std::mutex>& lock) {
+  read.state = TState::kReading;
+  lock.unlock();
+  Perform(read);
+  lock.lock();
+  read.state = TState::kRead;
+  changed_.notify_all();
+}
+
 void TSpellPreloader::Run() {
   std::vector<TRead> reads;
   try {
@@ -110,13 +119,7 @@ void TSpellPreloader::Run() {
   changed_.notify_all();
   for (TRead& read : reads_) {
     if (stopping_) break;
-    if (read.state != TState::kWaiting) continue;
-    read.state = TState::kReading;
-    lock.unlock();
-    Perform(read);
-    lock.lock();
-    read.state = TState::kRead;
-    changed_.notify_all();
+    if (read.state == TState::kWaiting) ReadWaiting(read, lock);
   }
   // The built-in word lists each spellchecker's settings ask for.
   lock.unlock();
@@ -142,12 +145,7 @@ TSpellPreloader::TRead* TSpellPreloader::Claim(bool engine, const std::u16string
   TRead& read = *found;
   if (read.state == TState::kWaiting) {
     // Not started yet: reading it here beats waiting for the reads before it.
-    read.state = TState::kReading;
-    lock.unlock();
-    Perform(read);
-    lock.lock();
-    read.state = TState::kRead;
-    changed_.notify_all();
+    ReadWaiting(read, lock);
   }
   changed_.wait(lock, [&read] { return read.state == TState::kRead; });
   read.state = TState::kTaken;

@@ -64,6 +64,8 @@ class TSpellPreloader {
   std::vector<TRead> ListReads() const;
   // Reads outside the lock: the read in state kReading belongs to its reader.
   static void Perform(TRead& read);
+  // Reads a waiting read as its reader, the lock released meanwhile.
+  void ReadWaiting(TRead& read, std::unique_lock<std::mutex>& lock);
   TRead* Claim(bool engine, const std::u16string& path, int codePage,
                std::unique_lock<std::mutex>& lock);
 
