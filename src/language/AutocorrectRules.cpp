@@ -1,10 +1,13 @@
 #include "language/AutocorrectRules.h"
 
 #include <algorithm>
+#include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/CharClasses.h"
+#include "core/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/Fonts.h"
 #include "core/WebAddress.h"
@@ -15,6 +18,7 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
+#include "document/Undo.h"
 #include "editing/AutocorrectMarkup.h"
 #include "editing/Bookmarks.h"
 #include "editing/CommandDispatcher.h"
@@ -25,6 +29,7 @@
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
 #include "formats/CssValues.h"
+#include "formats/DefaultTableFormat.h"
 #include "language/AutocorrectOptions.h"
 #include "language/SpellingText.h"
 #include "core/AttrAccess.h"
@@ -787,6 +792,29 @@ std::optional<std::vector<std::int32_t>> DrawnTableEdges(TDoc& doc, std::int32_t
   return edges;
 }
 
+// The cells take the cell properties of the default table's first row, their
+// own edges kept: the first cell its first, the last its last, the others
+// its second onward up to its second-to-last.
+void TakeDefaultCellProperties(TRowFormat& row) {
+  const auto& source = AutocorrectServices().defaultTableFormat;
+  const std::vector<TRowFormat> defaults =
+      source ? source() : LoadDefaultTableFormat(nullptr);
+  if (defaults.empty() || defaults.front().cellCount <= 0 || row.cellCount <= 0) return;
+  const TRowFormat& model = defaults.front();
+  const std::int32_t last = row.cellCount - 1;
+  const std::int32_t modelLast = model.cellCount - 1;
+  for (std::int32_t i = 0; i <= last; ++i) {
+    std::int32_t from = std::clamp(i, 1, std::max(modelLast - 1, 1));
+    if (i == 0) from = 0;
+    if (i == last) from = modelLast;
+    from = std::min(from, modelLast);
+    TCellFormat& cell = row.Cells()[static_cast<std::size_t>(i)];
+    const std::int32_t edge = cell.rightEdge;
+    cell = model.Cells()[static_cast<std::size_t>(from)];
+    cell.rightEdge = edge;
+  }
+}
+
 bool RuleTables(TRuleContext& c) {
   if (!c.typing()) return false;
   const std::int32_t p = c.pos.paragraph;
@@ -805,17 +833,39 @@ bool RuleTables(TRuleContext& c) {
     for (TBorder& side : cell.borders) side = border;
   }
   DeleteText(c, 0, static_cast<std::int32_t>(par.size()));
+  TakeDefaultCellProperties(row);
   const TDocPos caret = c.doc.Caret;
   c.doc.Caret = MakePos(p, 0);
   const std::vector<TRowFormat> formats{row};
   InsertTable(c.doc, row.cellCount, 1, 0, &formats);
   c.doc.Caret = caret;
+  // The drawing's indent went into the cell edges; the table's own
+  // paragraphs start at the cells' margins.
+  auto indents = std::make_unique<TFormatParsOperation>(c.doc);
+  for (std::int32_t q = p; q <= p + row.cellCount && q < c.doc.ParCount(); ++q) {
+    const TParFormat& format = c.doc.Par(q).format;
+    for (const int attribute : {kParFirstIndent, kParLeftIndent, kParRightIndent}) {
+      if (GetAttr(format, attribute) != 0) indents->Add(q, attribute, 0);
+    }
+  }
+  if (!indents->Empty()) TSubOperation::Execute(std::move(indents));
   c.pos = MakePos(p, 0);
   NoteChange(kAcRuleTables, p, 0, 0, par);
   return true;
 }
 
 // ---- Rule 16: a horizontal line from dashes ----
+
+// The user's horizontal-line properties from the settings: a run of
+// "{\\sp{\\sn name}{\\sv value}}" groups. Anything else would steer the
+// pasted RTF, so it is left out and the line takes the built-in look.
+std::string HorizontalLineProperties() {
+  static const std::regex kProperties(R"((\{\\sp\{\\sn [A-Za-z0-9]+\}\{\\sv [^{}\\]*\}\})*)");
+  const auto& source = AutocorrectServices().horizontalLineProperties;
+  const std::string properties =
+      source ? source() : GetConfigMan().Options().general.horizontalLineProperties;
+  return std::regex_match(properties, kProperties) ? properties : std::string();
+}
 
 void RuleLines(TRuleContext& c) {
   const std::int32_t p = c.pos.paragraph;
@@ -828,7 +878,8 @@ void RuleLines(TRuleContext& c) {
   request.source = kPasteFromMemory;
   request.command = kPasteCommand;
   request.clipInsertion = true;
-  request.memory = "{\\rtf1\\ansi{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}}}}";
+  request.memory = "{\\rtf1\\ansi{\\pict{\\*\\picprop" + HorizontalLineProperties() +
+                   "{\\sp{\\sn fHorizRule}{\\sv 1}}}}}";
   const TDocPos caret = c.doc.Caret;
   c.doc.Caret = MakePos(p, 0);
   Paste(c.doc, request);
@@ -1008,7 +1059,15 @@ std::uint32_t AutoCorrectTypedWorker(TDoc& document, const TCommandArgs& args) {
   const std::int32_t language = SelLanguage(document);
   const std::int32_t parsBefore = document.ParCount();
   const std::int32_t lengthBefore = document.Par(caret.paragraph).length;
+  const std::int32_t correctedBefore = document.Par(position.paragraph).length;
   AutoCorrectTyped(document, position, rules, language, kAcModeTyping);
+  // The animated character's place is gone once the text around it moved;
+  // an animation not drawn yet is dropped as well.
+  if (position.paragraph < document.ParCount() &&
+      document.Par(position.paragraph).length != correctedBefore) {
+    EndTypingAnimation(document);
+    document.TypingAnimation.State = 0;
+  }
   const bool tableMade = TableMade();
   if (!addressLike && character != u'@' && !tableMade) {
     TDocPos sentence = position;

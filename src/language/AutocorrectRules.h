@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/Positions.h"
+#include "document/TableRows.h"
 
 namespace qm {
 
@@ -89,6 +91,21 @@ struct TAutocorrectServices {
   // the start of the paragraph, removing what was typed for it; true when
   // it did. Empty: no list is started.
   std::function<bool(TDoc&, std::int32_t paragraph)> startAutoList;
+  // The row formats of the user's default table (rule 15 gives a drawn
+  // table the cell properties of its first row). Empty: read from "Default
+  // Table.rtf" in the user data folder.
+  std::function<std::vector<TRowFormat>()> defaultTableFormat;
+  // The look of the line rule 16 draws, as RTF drawing properties. Empty:
+  // the settings' horizontal-line properties.
+  std::function<std::string()> horizontalLineProperties;
+  // The AutoCorrect tool's run: the program's other windows are disabled
+  // (false) while it asks, then enabled again (true) with the focus given
+  // back. Empty: nothing changes.
+  std::function<void(bool enabled)> enableOtherWindows;
+  // Shows or hides special symbols as the view command does; the tool shows
+  // them for its run. Empty: the view option is set and the document
+  // repainted.
+  std::function<void(TDoc&, bool shown)> showSpecialSymbols;
 };
 const TAutocorrectServices& AutocorrectServices();
 void SetAutocorrectServices(TAutocorrectServices services);

@@ -17,6 +17,7 @@
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 #include "resources/UiTexts.h"
 
@@ -178,7 +179,13 @@ void CorrectParagraph(TRun& run, std::int32_t paragraph) {
         if (!(rules & (1u << rule)) || rule == kAcRuleTables) continue;
         const std::uint32_t before = doc.LastOperationId();
         TDocPos at = MakePos(paragraph, offset);
-        PerformCommand(doc, dcAutoCorrectWord, &at, rule);
+        {
+          // Asking scrolls to each change itself; accepting all does not.
+          const TFlagScope noScroll(doc, kFlagNoScrollToCaret,
+                                    doc.Flag(kFlagNoScrollToCaret) || run.acceptAll);
+          const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage, true);
+          PerformCommand(doc, dcAutoCorrectWord, &at, rule);
+        }
         if (doc.LastOperationId() == before) continue;
         const TAutocorrectChange change = LastAutocorrectChange();
         if (Decide(run, rule)) {
@@ -205,6 +212,57 @@ void CorrectParagraph(TRun& run, std::int32_t paragraph) {
     }
   }
 }
+
+const TDoc*& ToolDocument() {
+  static const TDoc* document = nullptr;
+  return document;
+}
+
+void ShowSpecialSymbols(TDoc& document, bool shown) {
+  if (const auto& show = AutocorrectServices().showSpecialSymbols) {
+    show(document, shown);
+    return;
+  }
+  ViewOptions().specialSymbols = shown;
+  Repaint(document);
+}
+
+// What stands around a run of the tool: the other windows disabled, special
+// symbols shown (the spaces and tabs the rules change become visible), the
+// spelling scan held; all put back by End, or at the latest when it goes.
+class TToolSurroundings {
+ public:
+  explicit TToolSurroundings(TDoc& document)
+      : document_(document), symbolsSwitched_(!ViewOptions().specialSymbols) {
+    ToolDocument() = &document;
+    if (const auto& enable = AutocorrectServices().enableOtherWindows) enable(false);
+    if (symbolsSwitched_) ShowSpecialSymbols(document, true);
+    document.PushFlag(kFlagSpellScanSuspended);
+  }
+  ~TToolSurroundings() { End(false); }
+  TToolSurroundings(const TToolSurroundings&) = delete;
+  TToolSurroundings& operator=(const TToolSurroundings&) = delete;
+
+  // With changes kept, the spelling scan starts again over them.
+  void End(bool changed) const {
+    if (ended_) return;
+    ended_ = true;
+    if (symbolsSwitched_) ShowSpecialSymbols(document_, false);
+    document_.PopFlag();
+    if (const auto& enable = AutocorrectServices().enableOtherWindows) enable(true);
+    ToolDocument() = nullptr;
+    SetCaret(document_, document_.Caret, 0);
+    if (const auto& update = UndoServices().updateUINow) update();
+    if (changed) {
+      if (const auto& restart = UndoServices().restartSpellScan) restart(document_);
+    }
+  }
+
+ private:
+  TDoc& document_;
+  bool symbolsSwitched_;
+  mutable bool ended_ = false;
+};
 
 // The paragraphs to correct, in order.
 std::vector<std::int32_t> ParagraphsToCorrect(TDoc& doc) {
@@ -269,9 +327,13 @@ std::string AutocorrectQuestion() {
   return kRuleQuestions[change.rule];
 }
 
+const TDoc* AutocorrectToolDocument() { return ToolDocument(); }
+
 int AutoCorrectRange(TDoc& document) {
+  if (ToolDocument()) return -1;
   const std::vector<std::int32_t> pars = ParagraphsToCorrect(document);
   if (!pars.empty()) SetCaret(document, MakePos(pars.front(), 0), 0);
+  const TToolSurroundings surroundings(document);
   IUserInterface& ui = UserInterface();
   ui.ProgressStart(FormatUiText(kTxtPerformingOperation, UiText(kTxtOperationKindAutoCorrect)),
                    static_cast<std::int64_t>(pars.size()));
@@ -288,6 +350,7 @@ int AutoCorrectRange(TDoc& document) {
   }
   ui.ProgressEnd(!run.cancelled);
   AutocorrectAnswers() = {};
+  surroundings.End(run.changes > 0);
   if (run.cancelled) return -1;
   ui.MessageBox(FormatUiText(kTxtAutoCorrectCompleteChangeMade, run.changes),
                 TMsgKind::kInformation, kBtnOK);

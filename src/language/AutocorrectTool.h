@@ -14,8 +14,13 @@ class TDoc;
 // The question the tool asks about the last change a rule made.
 std::string AutocorrectQuestion();
 
-// Runs the tool; the number of changes kept, or -1 when cancelled. The
-// completion message tells the number unless the run was cancelled.
+// Runs the tool; the number of changes kept, or -1 when cancelled (or when
+// the tool runs already). The completion message tells the number unless
+// the run was cancelled. For the run the other windows are disabled,
+// special symbols are shown and the spelling scan is held; kept changes
+// restart it afterwards.
 int AutoCorrectRange(TDoc& document);
+// The document the tool is running on, or null.
+const TDoc* AutocorrectToolDocument();
 
 }  // namespace qm

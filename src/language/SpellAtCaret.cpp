@@ -5,9 +5,11 @@
 #include "core/CharClasses.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "language/SpellServices.h"
 #include "layout/SelectionFormats.h"
+#include "layout/SelectionState.h"
 
 namespace qm {
 
@@ -92,14 +94,29 @@ void CommitPendingSpelling(TDoc& document, bool repaint) {
   par.AddMisspelling({state.range.start.offset, state.range.end.offset - state.range.start.offset},
                      false);
   if (repaint && Services().repaintRange) Services().repaintRange(document, state.range);
+  // The scan passes over the word again with the marks as they now are.
+  if (const auto& restart = UndoServices().restartSpellScan) restart(document);
+}
+
+void CommitPendingSpellingIfLeft(TDoc& document) {
+  TCaretSpelling& state = CaretSpelling();
+  if (!state.pending || state.document != &document) return;
+  const TDocPos& caret = document.Caret;
+  if (!HasSelection(document) && caret.paragraph == state.range.start.paragraph &&
+      caret.paragraph < document.ParCount()) {
+    // Still in the word, or typing on at its end: the word grows, and the
+    // check that follows takes it whole.
+    if (Holds(state.range, caret)) return;
+    const TDocRange now = WordAtCaret(document, caret);
+    if (now.start.offset == state.range.start.offset && now.end.offset > now.start.offset) return;
+  }
+  CommitPendingSpelling(document, true);
 }
 
 void SpellingAfterCaretChange(TDoc& document) {
   TCaretSpelling& state = CaretSpelling();
-  if (state.pending && (state.document != &document || !Holds(state.range, document.Caret))) {
-    if (state.document == &document) CommitPendingSpelling(document, true);
-    state.pending = false;
-  }
+  if (state.pending && state.document != &document) state.pending = false;
+  CommitPendingSpellingIfLeft(document);
   CheckSpellingAtCaret(document, true);
 }
 

@@ -25,4 +25,9 @@ bool SettingsWritingAllowed() {
   return !allowed || allowed();
 }
 
+std::u16string SystemDictionaryFolder() {
+  const auto& folder = Services().systemDictionaryFolder;
+  return folder ? folder() : std::u16string(u"/usr/share/hunspell/");
+}
+
 }  // namespace qm

@@ -106,5 +106,7 @@ void SetSpellServices(TSpellServices services);
 // The installed option flags, or the defaults.
 std::uint16_t SpellingOptions();
 bool SettingsWritingAllowed();
+// The system's folder of Hunspell dictionaries, with a trailing "/".
+std::u16string SystemDictionaryFolder();
 
 }  // namespace qm

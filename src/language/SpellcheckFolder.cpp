@@ -55,11 +55,6 @@ void ImportLanguageData(const std::u16string& settingsPath, std::u16string_view 
     (void)SaveStringToFile(target, *converted);
 }
 
-std::u16string SystemDictionaryFolder() {
-  const auto& folder = SpellServices().systemDictionaryFolder;
-  return folder ? folder() : std::u16string(u"/usr/share/hunspell/");
-}
-
 }  // namespace
 
 std::string SpellcheckerSettingsText(int language, bool engine,
@@ -74,6 +69,10 @@ std::string SpellcheckerSettingsText(int language, bool engine,
 }
 
 bool SeedSpellcheckFolder(const std::u16string& folder) {
+  return SeedSpellcheckFolder(folder, SystemDictionaryFolder());
+}
+
+bool SeedSpellcheckFolder(const std::u16string& folder, const std::u16string& systemDictionaries) {
   const std::u16string base = WithBackslash(folder);
   if (!ForceFolders(base) || !FolderHasNoFiles(base)) return false;
   for (const TBuiltInFile& file : BuiltInLexicons()) {
@@ -89,7 +88,7 @@ bool SeedSpellcheckFolder(const std::u16string& folder) {
   }
   // One engine spellchecker per other language the system has a dictionary
   // of; the dictionary stays where it is and is found there.
-  for (const std::u16string& dictionary : ListFiles(SystemDictionaryFolder(), u".dic")) {
+  for (const std::u16string& dictionary : ListFiles(systemDictionaries, u".dic")) {
     std::u16string stem = WithExtension(FileNameOf(dictionary), u"");
     std::string tag = Utf16ToUtf8(stem);
     std::replace(tag.begin(), tag.end(), '_', '-');

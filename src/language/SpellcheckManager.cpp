@@ -15,7 +15,9 @@
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "language/LanguageIds.h"
+#include "language/SpellEngine.h"
 #include "language/SpellFiles.h"
+#include "language/SpellPreload.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellingText.h"
 
@@ -25,6 +27,13 @@ namespace {
 std::unique_ptr<TSpellcheckManager>& ProgramManager() {
   static std::unique_ptr<TSpellcheckManager> manager;
   return manager;
+}
+
+// The worker started before the program's manager exists; the manager takes
+// it over when it is made.
+std::unique_ptr<TSpellPreloader>& PendingPreloader() {
+  static std::unique_ptr<TSpellPreloader> preloader;
+  return preloader;
 }
 
 // The file lies directly in the folder: uninstalling never reaches further.
@@ -41,7 +50,24 @@ void DeleteFileIn(const std::u16string& path, const std::u16string& folder) {
 
 TSpellcheckManager::TSpellcheckManager(std::u16string folder) : folder_(WithBackslash(folder)) {}
 
-TSpellcheckManager::~TSpellcheckManager() { ClearSpellcheckers(); }
+TSpellcheckManager::~TSpellcheckManager() {
+  preloader_.reset();
+  ClearSpellcheckers();
+}
+
+void TSpellcheckManager::SetPreloader(std::unique_ptr<TSpellPreloader> preloader) {
+  preloader_ = std::move(preloader);
+}
+
+std::unique_ptr<TSpellEngine> TSpellcheckManager::TakePreloadedEngine(
+    const std::u16string& dictionaryPath) {
+  return preloader_ ? preloader_->TakeEngine(dictionaryPath) : nullptr;
+}
+
+std::unique_ptr<TSpellcheckLexicon> TSpellcheckManager::TakePreloadedLexicon(
+    const std::u16string& path, int codePage) {
+  return preloader_ ? preloader_->TakeLexicon(path, codePage) : nullptr;
+}
 
 void TSpellcheckManager::LoadSpellcheckers() {
   for (const std::u16string& path : ListFiles(folder_, u".asc")) {
@@ -277,16 +303,45 @@ bool TSpellcheckManager::CheckDoubledWord(TDoc& document, TSpellchecker& spellch
 TSpellcheckManager& GetSpellcheckManager() {
   auto& manager = ProgramManager();
   if (!manager) {
-    const std::u16string folder = GetProgramFolder(kSpellcheckFolder);
-    SeedSpellcheckFolder(folder);
+    std::unique_ptr<TSpellPreloader> preloader = std::move(PendingPreloader());
+    const std::u16string folder =
+        preloader ? preloader->Folder() : GetProgramFolder(kSpellcheckFolder);
+    if (preloader) {
+      preloader->WaitUntilListed();
+    } else {
+      SeedSpellcheckFolder(folder);
+    }
     manager = std::make_unique<TSpellcheckManager>(folder);
+    manager->SetPreloader(std::move(preloader));
     manager->LoadSpellcheckers();
   }
   return *manager;
 }
 
+TSpellcheckManager* ExistingSpellcheckManager() { return ProgramManager().get(); }
+
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager) {
+  PendingPreloader().reset();
   ProgramManager() = std::move(manager);
+}
+
+void LoadSpellcheckersInBackground(std::vector<std::int32_t> languages) {
+  TSpellPreloader::TOptions options;
+  options.systemDictionaries = SystemDictionaryFolder();
+  options.languages = std::move(languages);
+  if (TSpellcheckManager* manager = ProgramManager().get()) {
+    options.folder = manager->Folder();
+    manager->SetPreloader(std::make_unique<TSpellPreloader>(std::move(options)));
+    return;
+  }
+  options.folder = WithBackslash(GetProgramFolder(kSpellcheckFolder));
+  options.seed = true;
+  PendingPreloader() = std::make_unique<TSpellPreloader>(std::move(options));
+}
+
+void StopLoadingSpellcheckers() {
+  PendingPreloader().reset();
+  if (TSpellcheckManager* manager = ProgramManager().get()) manager->SetPreloader(nullptr);
 }
 
 }  // namespace qm

@@ -15,6 +15,9 @@
 
 namespace qm {
 
+class TSpellEngine;
+class TSpellPreloader;
+
 // Manager flags.
 inline constexpr std::uint8_t kSpellRestartWholeDocument = 1;
 inline constexpr std::uint8_t kSpellLigaturesExpanded = 4;
@@ -55,6 +58,15 @@ class TSpellcheckManager {
   void Uninstall(std::size_t index);
   // Settings and user dictionaries of every spellchecker.
   void SaveAll();
+
+  // ---- Dictionaries read ahead ----
+  // The worker whose reads the spellcheckers take over (none: they read
+  // their files themselves). Replacing it waits for the old one's read.
+  void SetPreloader(std::unique_ptr<TSpellPreloader> preloader);
+  TSpellPreloader* Preloader() const { return preloader_.get(); }
+  std::unique_ptr<TSpellEngine> TakePreloadedEngine(const std::u16string& dictionaryPath);
+  std::unique_ptr<TSpellcheckLexicon> TakePreloadedLexicon(const std::u16string& path,
+                                                           int codePage);
 
   // Checks the word at the active document's caret (see the members below).
   void CheckCaretWord();
@@ -101,6 +113,7 @@ class TSpellcheckManager {
   bool CheckDoubledWord(TDoc& document, TSpellchecker& spellchecker);
 
   std::u16string folder_;
+  std::unique_ptr<TSpellPreloader> preloader_;
   std::uint32_t checkGeneration_ = 1;
   std::vector<std::unique_ptr<TSpellchecker>> spellcheckers_;
   std::vector<std::unique_ptr<TSpellcheckLexicon>> lexicons_;
@@ -112,7 +125,16 @@ class TSpellcheckManager {
 // The program's manager, made on first use over the spellcheck folder
 // (which is seeded when empty) with its spellcheckers loaded.
 TSpellcheckManager& GetSpellcheckManager();
+// The program's manager when it is made already, else null.
+TSpellcheckManager* ExistingSpellcheckManager();
 // Replaces the program's manager (tests); null forgets it.
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager);
+// Seeds the program's spellcheck folder (when the manager is not made yet)
+// and reads the spellcheckers of the languages on a worker thread, so that
+// the first check finds them ready. The system's dictionary folder is taken
+// from spellchecking's hooks now; the worker reads no hook.
+void LoadSpellcheckersInBackground(std::vector<std::int32_t> languages);
+// Waits for the read under way and drops the rest (the program's end).
+void StopLoadingSpellcheckers();
 
 }  // namespace qm

@@ -52,6 +52,21 @@ bool IsExceptionWord(std::u16string_view word) {
   });
 }
 
+// The built-in lexicons replace the settings file's own list when every one
+// of them is in the folder.
+void ApplyBuiltInLexiconSet(TSpellcheckerSettings& settings, const std::u16string& folder) {
+  for (const TBuiltInSet& set : kBuiltInSets) {
+    if (set.language != settings.language) continue;
+    std::vector<std::u16string> paths;
+    for (const std::u16string_view file : set.files) {
+      std::u16string path = folder + std::u16string(file);
+      if (!SpellFileExists(path)) return;
+      paths.push_back(std::move(path));
+    }
+    settings.fixed = std::move(paths);
+  }
+}
+
 }  // namespace
 
 TSpellchecker::TSpellchecker(TSpellcheckManager& manager, std::u16string settingsPath)
@@ -82,22 +97,17 @@ std::u16string TSpellchecker::FromCodePage(std::string_view bytes) const {
 
 // ---- Settings ----
 
-bool TSpellchecker::LoadSettings() {
-  settingsLoaded_ = false;
-  TIniFile ini(settingsPath_, false);
-  if (ini.ReadError()) return false;
+std::optional<TSpellcheckerSettings> ReadSpellcheckerSettings(const std::u16string& settingsPath) {
+  TIniFile ini(settingsPath, false);
+  if (ini.ReadError()) return std::nullopt;
+  TSpellcheckerSettings settings;
   ini.OpenSection(kSectionGeneral);
-  language_ = ini.ReadIntegerOr0("Language");
-  if (language_ <= 0 || language_ > 0xFFFF) return false;
-  codePage_ = AnsiCodePageOfLanguage(static_cast<std::uint16_t>(language_));
-  externalEngine_ = ini.ReadString("Engine", "") == kEngineName;
-  utf_ = ini.ReadIntegerDef("UTF", 1) != 0;
-  priorityWords_ = &LoadWordListResource("PRIORITYWORDS_" + std::to_string(PrimaryLang(language_)));
-  vededOrarCollectsWords = ini.ReadBool("VededOrarCollectsWords", true);
-
-  const std::u16string folder = FolderOf();
-  fixed_.clear();
-  editable_.clear();
+  settings.language = ini.ReadIntegerOr0("Language");
+  if (settings.language <= 0 || settings.language > 0xFFFF) return std::nullopt;
+  settings.engine = ini.ReadString("Engine", "") == kEngineName;
+  settings.utf = ini.ReadIntegerDef("UTF", 1) != 0;
+  settings.collectsWords = ini.ReadBool("VededOrarCollectsWords", true);
+  const std::u16string folder = FolderOfPath(settingsPath);
   for (const bool editable : {false, true}) {
     ini.OpenSection(editable ? kSectionEditable : kSectionFixed);
     const std::int32_t count = ini.ReadInteger("Count", 0, limits::kMaxLexiconsPerList, 0);
@@ -106,10 +116,47 @@ bool TSpellchecker::LoadSettings() {
           FileNameOf(Utf8ToUtf16(ini.ReadString("Lexicon" + std::to_string(i), "")));
       // Only files of the spellcheck folder: the name alone, never ".." or ".".
       if (name.empty() || name == u"." || name == u"..") continue;
-      (editable ? editable_ : fixed_).push_back({folder + name, nullptr});
+      (editable ? settings.editable : settings.fixed).push_back(folder + name);
     }
   }
-  if (!externalEngine_) ApplyBuiltInLexiconSet();
+  if (!settings.engine) ApplyBuiltInLexiconSet(settings, folder);
+  return settings;
+}
+
+std::u16string EngineDictionaryPath(const std::u16string& fixedPath,
+                                    const std::u16string& systemDictionaries) {
+  return SpellFileExists(fixedPath) ? fixedPath : systemDictionaries + FileNameOf(fixedPath);
+}
+
+std::unique_ptr<TSpellcheckLexicon> ReadLexiconFile(const std::u16string& path, int codePage,
+                                                    bool enginePlaceholder) {
+  std::string bytes;
+  if (!ReadSpellFile(path, limits::kMaxWordListFileBytes, bytes)) return nullptr;
+  if (lexicon::LooksLikeZlx(bytes)) {
+    lexicon::TZlxReadResult read = lexicon::ReadZlx(bytes);
+    if (!read.lexicon) return nullptr;
+    return TSpellcheckLexicon::FromExpanded(path, std::move(*read.lexicon), codePage);
+  }
+  if (enginePlaceholder) return TSpellcheckLexicon::EnginePlaceholder(path);
+  auto lexicon = std::make_unique<TSpellcheckLexicon>(path);
+  lexicon->ReadWordListFile(bytes, codePage);
+  return lexicon;
+}
+
+bool TSpellchecker::LoadSettings() {
+  settingsLoaded_ = false;
+  std::optional<TSpellcheckerSettings> settings = ReadSpellcheckerSettings(settingsPath_);
+  if (!settings) return false;
+  language_ = settings->language;
+  codePage_ = AnsiCodePageOfLanguage(static_cast<std::uint16_t>(language_));
+  externalEngine_ = settings->engine;
+  utf_ = settings->utf;
+  priorityWords_ = &LoadWordListResource("PRIORITYWORDS_" + std::to_string(PrimaryLang(language_)));
+  vededOrarCollectsWords = settings->collectsWords;
+  fixed_.clear();
+  editable_.clear();
+  for (std::u16string& path : settings->fixed) fixed_.push_back({std::move(path), nullptr});
+  for (std::u16string& path : settings->editable) editable_.push_back({std::move(path), nullptr});
 
   const std::u16string cachePath = WithExtension(settingsPath_, u".cache");
   if (const auto& load = SpellServices().loadVededOrarCache) {
@@ -131,20 +178,6 @@ bool TSpellchecker::LoadSettings() {
   settingsLoaded_ = true;
   settingsModified_ = false;
   return true;
-}
-
-void TSpellchecker::ApplyBuiltInLexiconSet() {
-  const std::u16string folder = FolderOf();
-  for (const TBuiltInSet& set : kBuiltInSets) {
-    if (set.language != language_) continue;
-    std::vector<TLexiconEntry> entries;
-    for (const std::u16string_view file : set.files) {
-      const std::u16string path = folder + std::u16string(file);
-      if (!SpellFileExists(path)) return;
-      entries.push_back({path, nullptr});
-    }
-    fixed_ = std::move(entries);
-  }
 }
 
 void TSpellchecker::SaveSettings() {
@@ -195,12 +228,9 @@ void TSpellchecker::LoadLexicons() {
 // the spellcheck folder and then among the system's dictionaries.
 bool TSpellchecker::StartEngine() {
   if (fixed_.size() != 1) return false;
-  std::u16string path = fixed_[0].path;
-  if (!SpellFileExists(path)) {
-    const auto& system = SpellServices().systemDictionaryFolder;
-    path = (system ? system() : std::u16string(u"/usr/share/hunspell/")) + FileNameOf(path);
-  }
-  engine_ = TSpellEngine::Open(path);
+  const std::u16string path = EngineDictionaryPath(fixed_[0].path, SystemDictionaryFolder());
+  engine_ = manager_.TakePreloadedEngine(path);
+  if (!engine_) engine_ = TSpellEngine::Open(path);
   return engine_ != nullptr;
 }
 
@@ -257,17 +287,12 @@ void TSpellchecker::ReleaseLexicon(TSpellcheckLexicon* lexicon) {
 
 std::unique_ptr<TSpellcheckLexicon> TSpellchecker::ReadLexiconFile(const std::u16string& path,
                                                                    bool editable) {
-  std::string bytes;
-  if (!ReadSpellFile(path, limits::kMaxWordListFileBytes, bytes)) return nullptr;
-  if (lexicon::LooksLikeZlx(bytes)) {
-    lexicon::TZlxReadResult read = lexicon::ReadZlx(bytes);
-    if (!read.lexicon) return nullptr;
-    return TSpellcheckLexicon::FromExpanded(path, std::move(*read.lexicon), codePage_);
+  std::unique_ptr<TSpellcheckLexicon> lexicon;
+  if (!editable) lexicon = manager_.TakePreloadedLexicon(path, codePage_);
+  if (!lexicon) lexicon = qm::ReadLexiconFile(path, codePage_, externalEngine_ && !editable);
+  if (lexicon) {
+    for (const std::u16string& word : lexicon->Words()) NotePhraseLength(word);
   }
-  if (externalEngine_ && !editable) return TSpellcheckLexicon::EnginePlaceholder(path);
-  auto lexicon = std::make_unique<TSpellcheckLexicon>(path);
-  lexicon->ReadWordListFile(bytes, codePage_);
-  for (const std::u16string& word : lexicon->Words()) NotePhraseLength(word);
   return lexicon;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +41,31 @@ struct TLexiconEntry {
   std::u16string path;
   TSpellcheckLexicon* lexicon = nullptr;
 };
+
+// What a spellchecker's settings file names, read without a spellchecker so
+// that a worker thread may read ahead: the lexicon files are full paths in
+// the settings file's folder, the built-in set in place of the file's own
+// list where it applies.
+struct TSpellcheckerSettings {
+  std::int32_t language = 0;
+  bool engine = false;
+  bool utf = true;
+  bool collectsWords = true;
+  std::vector<std::u16string> fixed;
+  std::vector<std::u16string> editable;
+};
+// Nothing when the file cannot be read or names no language.
+std::optional<TSpellcheckerSettings> ReadSpellcheckerSettings(const std::u16string& settingsPath);
+// The dictionary an engine opens for its one fixed entry: the file in the
+// spellcheck folder, else the one of that name among the system's.
+std::u16string EngineDictionaryPath(const std::u16string& fixedPath,
+                                    const std::u16string& systemDictionaries);
+// A lexicon file read into memory: a compressed lexicon, or a word list in
+// `codePage`; with `enginePlaceholder`, a file that is no compressed lexicon
+// stands for the engine's dictionary. Null when it cannot be read. Touches
+// nothing shared.
+std::unique_ptr<TSpellcheckLexicon> ReadLexiconFile(const std::u16string& path, int codePage,
+                                                    bool enginePlaceholder);
 
 class TSpellchecker {
  public:
@@ -124,7 +150,6 @@ class TSpellchecker {
   void LoadLexicon(bool editable, std::size_t index);
   void ReleaseLexicon(TSpellcheckLexicon* lexicon);
   std::unique_ptr<TSpellcheckLexicon> ReadLexiconFile(const std::u16string& path, bool editable);
-  void ApplyBuiltInLexiconSet();
   bool StartEngine();
   void AddAutocorrectExceptions();
   void RefreshReplaceLexicon(std::int32_t language);

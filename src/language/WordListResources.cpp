@@ -3,20 +3,29 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "language/LexiconCodec.h"
 #include "resources/WordLists.h"
 
 namespace qm {
 
+// The spellcheckers' worker expands lists ahead while the user-interface
+// thread may ask for others: the table is locked, the expansion is not (an
+// entry, once in, never moves or changes).
 const std::vector<std::string>& LoadWordListResource(std::string_view name) {
+  static std::mutex mutex;
   static std::map<std::string, std::vector<std::string>, std::less<>> loaded;
-  if (const auto found = loaded.find(name); found != loaded.end()) return found->second;
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = loaded.find(name); found != loaded.end()) return found->second;
+  }
   std::vector<std::string> lines;
   for (const TBuiltInFile& file : BuiltInWordLists()) {
     if (file.name != name) continue;
     if (auto read = lexicon::ReadWordList(file.bytes)) lines = std::move(*read);
   }
+  const std::lock_guard lock(mutex);
   return loaded.emplace(std::string(name), std::move(lines)).first->second;
 }
 

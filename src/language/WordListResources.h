@@ -9,7 +9,7 @@
 namespace qm {
 
 // The lines of the resource, 8-bit, in their stored (sorted) order; empty
-// when there is no such resource or it is damaged.
+// when there is no such resource or it is damaged. Safe on any thread.
 const std::vector<std::string>& LoadWordListResource(std::string_view name);
 
 // Whether the sorted 8-bit list holds the word, letter case ignored by the

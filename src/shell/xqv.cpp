@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -51,14 +52,17 @@
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
+#include "language/DocumentSpelling.h"
 #include "language/HyphenationData.h"
 #include "language/OccurrenceSearch.h"
 #include "language/SpellAtCaret.h"
+#include "language/SpellcheckManager.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
+#include "platform/base/Locale.h"
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "platform/gui/QtScreens.h"
@@ -103,7 +107,10 @@ void OpenDocumentFile(const std::u16string& path, bool print) {
   DocDispatcher().OpenFile(path);
 }
 
-void CloseDocumentNow(TDoc& document) { DocDispatcher().DocClosed(document); }
+void CloseDocumentNow(TDoc& document) {
+  ForgetDocSpelling(document);
+  DocDispatcher().DocClosed(document);
+}
 
 // Every open document agrees to the program's end.
 bool DocumentsMayClose() {
@@ -183,8 +190,37 @@ void InstallServices() {
   TAutocorrectServices autocorrect = AutocorrectServices();
   autocorrect.capsLockOn = platform::CapsLockOn;
   autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
+  // While the AutoCorrect tool runs, its questions are the only window the
+  // user can work in; the windows come back as they were.
+  autocorrect.enableOtherWindows = [](bool enabled) {
+    static std::vector<QPointer<QWidget>> disabled;
+    if (!enabled) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isEnabled()) continue;
+        window->setEnabled(false);
+        disabled.emplace_back(window);
+      }
+      return;
+    }
+    for (const QPointer<QWidget>& window : disabled) {
+      if (window) window->setEnabled(true);
+    }
+    disabled.clear();
+    if (TMainWindow* window = MainWindow(); window && !QApplication::activeWindow())
+      window->activateWindow();
+  };
   SetAutocorrectServices(std::move(autocorrect));
   InstallAutocorrect();
+  // Spelling follows the active document, the open ones and the caret.
+  TSpellServices spelling = SpellServices();
+  spelling.activeDocument = [] { return ActiveDocument(); };
+  spelling.openDocuments = [] {
+    std::vector<TDoc*> documents;
+    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+    return documents;
+  };
+  SetSpellServices(std::move(spelling));
+  InstallDocumentSpelling();
   TTypedCharServices typed = TypedCharServices();
   typed.afterTyped = [](TDoc& document, char32_t character) {
     platform::NoteTypedLetter(character,
@@ -550,6 +586,13 @@ TProgramRun TProgram::Steps() {
              if (RestoreMainWindowPlacement(*window_))
                window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
            }),
+      // The user's language and the documents' default are read while the
+      // window opens, so that the first typed word finds them ready.
+      step("spellcheckers",
+           [] {
+             LoadSpellcheckersInBackground(
+                 {platform::UserDefaultLanguage(), platform::kLangEnglishUs});
+           }),
       step("start-up documents",
            [this] {
              const TCommandLine& line = CommandLine();
@@ -599,6 +642,7 @@ TProgramRun TProgram::Steps() {
              ResetDocDispatcher();
              window_.reset();
            }),
+      step("spellcheckers read ahead", [] { StopLoadingSpellcheckers(); }),
   };
   run.closing = {
       step("recorded program",

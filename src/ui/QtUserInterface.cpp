@@ -69,8 +69,12 @@ int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t la
 int TQtUserInterface::AskAutocorrectChange(const std::string& question, const std::u16string& word) {
   QString text = QString::fromStdString(question);
   text.replace(u'\r', u'\n');
+  // The tool disables the program's windows for its run: the question then
+  // stands on its own rather than inside a disabled parent.
+  QWidget* parent = QApplication::activeWindow();
+  if (parent && !parent->isEnabled()) parent = nullptr;
   QMessageBox box(QMessageBox::Question, QStringLiteral("AutoCorrect"), text, QMessageBox::NoButton,
-                  QApplication::activeWindow());
+                  parent);
   box.setInformativeText(QString::fromStdU16String(word));
   static constexpr const char* kCaptions[] = {"&Accept", "Accept A&ll", "A&utoCorrect All",
                                               "&Reject", "R&eject All", "Cancel"};

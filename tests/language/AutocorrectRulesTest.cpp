@@ -14,14 +14,19 @@
 #include "editing/EditingTestSupport.h"
 #include "document/Lines.h"
 #include "document/Operations.h"
+#include "document/StateFlags.h"
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectTool.h"
+#include "language/DocumentSpelling.h"
 #include "language/SpellAtCaret.h"
 #include "language/SpellTestSupport.h"
 #include "layout/Overlays.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionFormats.h"
+#include "layout/ViewGeometry.h"
+#include "layout/SelectionServices.h"
+#include "layout/SelectionState.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -248,6 +253,80 @@ TEST_F(AutocorrectTyping, ADrawnRowBecomesATableAndDashesALine) {
   }
 }
 
+// A drawn row of three cells takes the cell properties of the default
+// table's first row (told apart here by their shading) with its own edges,
+// and its paragraphs lose the indent the drawing had.
+TEST_F(AutocorrectTyping, ADrawnTableTakesTheDefaultTablesCells) {
+  struct TCase {
+    int modelCells;  // 0: no default table
+    std::vector<std::uint32_t> shading;
+  };
+  constexpr auto kAuto = static_cast<std::uint32_t>(kAutoColor);
+  for (const TCase& c : {TCase{0, {kAuto, kAuto, kAuto}}, TCase{1, {10, 10, 10}},
+                         TCase{2, {10, 11, 11}}, TCase{4, {10, 11, 13}}}) {
+    SCOPED_TRACE(c.modelCells);
+    Reset();
+    TAutocorrectServices services;
+    services.defaultTableFormat = [&c] {
+      std::vector<TRowFormat> rows;
+      if (c.modelCells == 0) return rows;
+      TRowFormat row;
+      row.cellCount = c.modelCells;
+      for (int i = 0; i < c.modelCells; ++i) {
+        row.Cells()[static_cast<std::size_t>(i)].shading = static_cast<std::uint32_t>(10 + i);
+        row.Cells()[static_cast<std::size_t>(i)].rightEdge = 5000 + i;
+      }
+      rows.push_back(row);
+      return rows;
+    };
+    SetAutocorrectServices(services);
+    Start(0x409);
+    SetAttr(doc.Par(0).format, kParLeftIndent, 720);
+    Type(u"+\t+\t+\t+\r");
+    ASSERT_EQ(doc.TableRows.size(), 1u);
+    const TRowFormat& row = doc.TableRows[0]->format;
+    ASSERT_EQ(row.CellCount(), 3);
+    std::int32_t edge = 720;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(row.Cells()[i].shading, c.shading[i]) << i;
+      EXPECT_GT(row.Cells()[i].rightEdge, edge) << i;  // the drawing's, not the model's
+      EXPECT_LT(row.Cells()[i].rightEdge, 5000) << i;
+      edge = row.Cells()[i].rightEdge;
+    }
+    for (std::int32_t p = 0; p <= 3; ++p) {
+      EXPECT_EQ(GetAttr(doc.Par(p).format, kParLeftIndent), 0) << p;
+    }
+    doc.Undo();
+    EXPECT_EQ(GetAttr(doc.Par(0).format, kParLeftIndent), 720);
+    EXPECT_EQ(Text(0), "+\t+\t+\t+");
+  }
+}
+
+// The line drawn from dashes looks as the settings' line properties say;
+// text there that is not a list of properties is left out.
+TEST_F(AutocorrectTyping, TheDashedLineTakesTheUsersLineProperties) {
+  struct TCase {
+    std::string properties;
+    std::int32_t fill;  // -1: none set
+  };
+  for (const TCase& c : {TCase{"{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn alignHR}{\\sv 2}}", 255},
+                         TCase{"", -1},
+                         TCase{"}}}{\\pict{\\*\\picprop{\\sp{\\sn fillColor}{\\sv 7}}}}{", -1}}) {
+    SCOPED_TRACE(c.properties);
+    Reset();
+    doc.Shapes.clear();
+    TAutocorrectServices services;
+    services.horizontalLineProperties = [&c] { return c.properties; };
+    SetAutocorrectServices(services);
+    Start(0x409);
+    Type(u"---\r");
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    const TShape& line = *doc.Shapes.front();
+    EXPECT_TRUE(line.IsHorizontalLine());
+    EXPECT_EQ(line.props.Get(kPropFillColor, -1), c.fill);
+  }
+}
+
 TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
   int asked = -1;
   TAutocorrectServices services;
@@ -289,6 +368,34 @@ TEST_F(AutocorrectTyping, OneRuleAtAWord) {
     TDocPos at = MakePos(0, c.offset);
     PerformCommand(doc, dcAutoCorrectWord, &at, c.rule);
     EXPECT_EQ(Text(), c.corrected);
+  }
+}
+
+// A correction that moves the text under the typing animation stops it,
+// also when its first frame is still to come; one of the same length, or
+// none, leaves it running.
+TEST_F(AutocorrectTyping, ACorrectionStopsTheTypingAnimation) {
+  struct TCase {
+    const char16_t* typed;
+    const char* text;
+    bool stops;
+  };
+  for (const TCase& c : {TCase{u"adress", "a address ", true}, TCase{u"teh", "a the ", false},
+                         TCase{u"the", "a the ", false}}) {
+    const std::u16string_view typed = c.typed;
+    SCOPED_TRACE(Utf16ToUtf8(typed));
+    Reset();
+    Start(0x409, u"a ");
+    for (const char16_t ch : typed) {
+      std::u16string one(1, ch);
+      PerformCommand(doc, dcTypeText, &one, 0);
+    }
+    std::u16string space(u" ");
+    PerformCommand(doc, dcTypeText, &space, 0);
+    doc.TypingAnimation.State = 2;
+    AutocorrectAfterTyped(doc, u' ');
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(doc.TypingAnimation.State, c.stops ? 0 : 2);
   }
 }
 
@@ -380,13 +487,63 @@ TEST_F(AutocorrectTool, WithoutSelectionItRunsFromTheCaretsParagraphRound) {
   EXPECT_EQ(LastMessage(), "AutoCorrect complete.\r0 change(s) made.");
 }
 
+// Around the run: the other windows off, special symbols on (unless they
+// were), the spelling scan held and restarted once changes were kept; a
+// second run cannot start inside the first.
+TEST_F(AutocorrectTool, TheRunHoldsTheProgramAroundIt) {
+  const TUndoServices savedUndo = UndoServices();
+  struct TCase {
+    int answer;
+    bool symbolsShown;
+    std::vector<std::string> events;
+  };
+  const TCase cases[] = {
+      {1, false, {"windows off", "inner run -1", "symbols on", "symbols off", "windows on", "restart"}},
+      {4, false, {"windows off", "inner run -1", "symbols on", "symbols off", "windows on"}},
+      {1, true, {"windows off", "inner run -1", "windows on", "restart"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Reset();
+    Start(0x409, u"The teh");
+    std::vector<std::string> events;
+    TAutocorrectServices services = AutocorrectServices();
+    services.enableOtherWindows = [&](bool enabled) {
+      events.push_back(enabled ? "windows on" : "windows off");
+      if (!enabled) events.push_back("inner run " + std::to_string(AutoCorrectRange(doc)));
+    };
+    services.showSpecialSymbols = [&](TDoc&, bool shown) {
+      events.push_back(shown ? "symbols on" : "symbols off");
+    };
+    SetAutocorrectServices(services);
+    TUndoServices undo = savedUndo;
+    undo.restartSpellScan = [&](TDoc& document) {
+      // Held during the run: only the restart after it gets through.
+      if (!document.Flag(kFlagSpellScanSuspended)) events.push_back("restart");
+    };
+    SetUndoServices(undo);
+    ViewOptions().specialSymbols = c.symbolsShown;
+    ui->autocorrectAnswers = {c.answer};
+    AutoCorrectRange(doc);
+    EXPECT_EQ(events, c.events);
+    EXPECT_FALSE(doc.Flag(kFlagSpellScanSuspended));
+    EXPECT_EQ(AutocorrectToolDocument(), nullptr);
+  }
+  ViewOptions().specialSymbols = false;
+  SetUndoServices(savedUndo);
+}
+
 // ---- Spelling at the caret ----
+
+// Only whole words are known, so every prefix of a word being typed is
+// misspelt: none of them may be marked.
+bool KnownWord(std::u16string_view word, std::int32_t) {
+  return word == u"a" || word == u"wrong" || word == u"right";
+}
 
 TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
   TSpellAtCaretServices services;
-  services.isCorrectlySpelt = [](std::u16string_view word, std::int32_t) {
-    return word != u"wrongg";
-  };
+  services.isCorrectlySpelt = KnownWord;
   SetSpellAtCaretServices(services);
   Start(0x409, u"a ");
   auto typeChecked = [this](std::u16string_view text) {
@@ -402,9 +559,11 @@ TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
     line.charCount = doc.Par(0).length;
     return MisspellingsFromMarks(doc, line);
   };
-  typeChecked(u"wrongg");
+  typeChecked(u"wron");
   EXPECT_TRUE(CaretSpelling().pending);
   EXPECT_TRUE(marked().empty());  // still being typed
+  typeChecked(u"gg,");
+  EXPECT_TRUE(marked().empty());  // punctuation does not leave the word
   typeChecked(u" ");
   const std::vector<TDocRange> ranges = marked();
   ASSERT_EQ(ranges.size(), 1u);
@@ -414,6 +573,54 @@ TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
   EXPECT_FALSE(CaretSpelling().pending);
   SetSpellAtCaretServices({});
   CaretSpelling() = {};
+}
+
+// With the program's hooks, the caret moved away from the word (or a
+// selection made) marks it and restarts the document's scan.
+TEST_F(AutocorrectTyping, MovingTheCaretAwayMarksThePendingWord) {
+  const TSpellServices savedSpelling = SpellServices();
+  const TSelectionServices savedSelection = SelectionServices();
+  const TUndoServices savedUndo = UndoServices();
+  TSpellServices spelling = SpellServices();
+  spelling.openDocuments = [this] { return std::vector<TDoc*>{&doc}; };
+  SetSpellServices(spelling);
+  InstallDocumentSpelling();
+  TSpellAtCaretServices caret = SpellAtCaretServices();
+  caret.isCorrectlySpelt = KnownWord;
+  SetSpellAtCaretServices(caret);
+  struct TCase {
+    const char* name;
+    TDocPos moveTo;
+    bool select;
+    bool marked;
+  };
+  for (const TCase& c : {TCase{"to the start", MakePos(0, 0), false, true},
+                         TCase{"within the word", MakePos(0, 4), false, false},
+                         TCase{"selecting in it", MakePos(0, 4), true, true}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Start(0x409, u"a ");
+    for (char16_t ch : std::u16string_view(u"wrongg")) {
+      std::u16string one(1, ch);
+      PerformCommand(doc, dcTypeText, &one, 0);
+      SpellingAfterCaretChange(doc);
+    }
+    ASSERT_TRUE(CaretSpelling().pending);
+    DocSpelling(doc) = {};
+    if (c.select) SelectRange(doc, {MakePos(0, 3), c.moveTo}, 0);
+    SetCaret(doc, c.moveTo, 0);
+    TMisspellingList marks;
+    doc.Par(0).GetMisspellings(marks);
+    EXPECT_EQ(marks.count, c.marked ? 1 : 0);
+    EXPECT_EQ(CaretSpelling().pending, !c.marked);
+    EXPECT_EQ(DocSpelling(doc).state, c.marked ? kScanning : kScanNotStarted);
+    ForgetDocSpelling(doc);
+  }
+  SetSpellAtCaretServices({});
+  CaretSpelling() = {};
+  SetSpellServices(savedSpelling);
+  SetSelectionServices(savedSelection);
+  SetUndoServices(savedUndo);
 }
 
 // The spellchecker takes AutoCorrect's lists through the hooks: a replace

@@ -1,0 +1,64 @@
+// Spelling around each open document: the state of its background scan, the
+// restart after edits, the repaint that waits until neither a scan step nor
+// the typing animation runs, the word finder of the spelling checks, and the
+// hooks that tie them and the caret checks into the program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "document/Positions.h"
+#include "language/SpellServices.h"
+
+namespace qm {
+
+class TDoc;
+
+enum TSpellScanState : std::uint8_t {
+  kScanNotStarted = 1,
+  kScanFoundNothing = 2,
+  kScanFoundOtherLanguages = 3,  // words in a language without a spellchecker
+  kScanFoundMisspellings = 4,
+  kScanning = 5,
+};
+
+struct TDocSpelling {
+  std::uint8_t state = kScanNotStarted;
+  bool stepRunning = false;  // a scan step is under way
+  bool sawMisspellings = false;
+  bool sawOtherLanguages = false;
+  // A restart interrupted a step; the next idle repaint shows the result.
+  bool repaintPending = false;
+  TDocPos scanPosition{};
+  bool noSpelling = false;  // the document is never scanned (a preview, a clip)
+};
+
+// The document's spelling state, made on first use; documents are told apart
+// by their serial, so a new document never inherits a closed one's state.
+TDocSpelling& DocSpelling(const TDoc& document);
+// Drops the state of a closed document.
+void ForgetDocSpelling(const TDoc& document);
+
+// Starts the background scan again from the start of the main text (or of
+// the header or footer being edited) and forgets the word waiting at the
+// caret; nothing for a document that takes no spelling or is not open.
+void RestartSpellingScan(TDoc& document);
+// The same unless the scan has not started yet.
+void MaybeRestartSpellingScan(TDoc& document);
+// Repaints the document unless a scan step or the typing animation runs.
+void RepaintIfIdle(TDoc& document);
+
+// The word at a position for spelling, with its language (the forced
+// spellchecker's, else the text's at the word's second character): letters
+// and digits joined by inner apostrophes, hyphens and periods taken as the
+// caller's separators. With "Ignore Internet and file addresses" on, the
+// address around the position, flagged.
+std::optional<TSpellWord> FindWordForSpelling(TDoc& document, const TDocPos& position);
+
+// Installs the scan restart of the undo records, the document hooks of
+// spellchecking (keeping the active and open documents the program gives),
+// the caret checks' repaints and clock, and the check of a pending word when
+// the caret moves away from it.
+void InstallDocumentSpelling();
+
+}  // namespace qm
