@@ -5,6 +5,7 @@
 // and commit, the caret and the focus, the view mode an activated window
 // leaves as the default, and the close question.
 #include "ui/DocumentWindow.h"
+#include "ui/ShownDocument.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -100,14 +101,7 @@ class DocumentWindowTest : public testing::TWithTestServices, public ::testing::
     TDoc& doc = *document_;
     build(doc);
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(width, height);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
-    context_->active = &doc;
-    context_->documents = {&doc};
+    form_ = uitest::ShowAsActiveDocument(doc, context_, width, height);
     return doc;
   }
 

@@ -44,6 +44,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/HotKeys.h"
 #include "ui/SelectionCommands.h"
+#include "ui/ShownDocument.h"
 
 namespace qm {
 namespace {
@@ -86,14 +87,7 @@ class EditCommandsTest : public testing::TWithTestServices, public ::testing::Te
       par.AppendTag(kTagSpecialChar, kSpecialParMark);
     }
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(600, 400);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
-    context_->active = &doc;
-    context_->documents = {&doc};
+    form_ = uitest::ShowAsActiveDocument(doc, context_, 600, 400);
     return doc;
   }
 

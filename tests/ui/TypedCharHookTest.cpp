@@ -20,6 +20,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
+#include "ui/ShownDocument.h"
 #include "ui/TypedChars.h"
 
 namespace qm {
@@ -50,14 +51,7 @@ class TypedCharHookTest : public testing::TWithTestServices, public ::testing::T
     doc.Par(0).AppendText(u"ab");
     doc.Par(0).AppendTag(kTagSpecialChar, kSpecialParMark);
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(600, 400);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
-    context_->active = &doc;
-    context_->documents = {&doc};
+    form_ = uitest::ShowAsActiveDocument(doc, context_, 600, 400);
     TDocPos caret = MakePos(0, 2);
     LayOutToPos(doc, caret, false);
     SetCaret(doc, caret, kCaretCollapseSelection);
