@@ -31,7 +31,7 @@ sleep 2
 setxkbmap us
 xdotool key --delay 60 space Multi_key o c space
 # Letters the layout lacks: xdotool maps a spare key to each in turn, so slowly.
-xdotool type --delay 150 "Жук λόγος"
+xdotool type --delay 250 "Жук λόγος"
 xdotool key --delay 30 Return
 sleep 0.5
 if [ -n "$shots" ]; then
@@ -43,15 +43,19 @@ if [ -n "$shots" ]; then
   fi
 fi
 
-# The end asks to save the changed document; Yes is the usual answer.
+# The end asks to save the changed document; Yes is the usual answer. Under
+# the sanitizers on a loaded machine the program may still be working through
+# the typed keys, so the answer waits for the question, however long it takes.
 kill -TERM "$program_pid"
-for _ in $(seq 1 100); do
-  grep -qF "has been modified. Save changes?" "$work/log" && break
+asked=0
+for _ in $(seq 1 600); do
+  grep -qF "has been modified. Save changes?" "$work/log" && { asked=1; break; }
   sleep 0.05
 done
+[ "$asked" -eq 1 ] || fail "the program did not ask to save the changed document"
 sleep 0.5
 xdotool key Return
-for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
 
 "$convert" "$document" "$work/typed.txt" >/dev/null 2>&1 || fail "the saved file does not open"
