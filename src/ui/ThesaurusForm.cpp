@@ -151,12 +151,13 @@ void ThesaurusCommand(TDoc& document) {
   // The point of the right-click that opened a context menu is not kept:
   // over several ranges no word is looked up.
   TThesaurusPlaces places;
-  if (!HasSelection(document)) {
-    TSpellcheckManager& spelling = GetSpellcheckManager();
-    spelling.CheckCaretWord();
-    if (spelling.caretWord.length > 0 && spelling.caretWord.misspelt &&
-        spelling.checkedWord.document == &document) {
-      places.misspeltAtCaret = spelling.caretWord.range;
+  // A spellchecker not yet started has no word at the caret to report.
+  TSpellcheckManager* spelling = ExistingSpellcheckManager();
+  if (spelling && !HasSelection(document)) {
+    spelling->CheckCaretWord();
+    if (spelling->caretWord.length > 0 && spelling->caretWord.misspelt &&
+        spelling->checkedWord.document == &document) {
+      places.misspeltAtCaret = spelling->caretWord.range;
     }
   }
   RunThesaurusCommand(document, ExecThesaurus, places);

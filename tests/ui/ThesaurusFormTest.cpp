@@ -10,11 +10,16 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/Unicode.h"
+#include "support/TempHome.h"
 #include "ui/DlgButtons.h"
+#include "ui/FileCommands.h"
+#include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
 
 namespace qm {
@@ -131,6 +136,27 @@ TEST_F(ThesaurusFormTest, InsertHandsBackTheTrimmedWordAndCloseNothing) {
     EXPECT_TRUE(script.Ran());
     EXPECT_EQ(form.Browser().Replacement(), u"cheerful");
   }
+}
+
+// The command over the real window: the word at the caret is looked up in
+// the language's file, a link followed and its word inserted in place.
+TEST(ThesaurusCommand, CommandLooksUpTheCaretWordAndInsertsTheChosenOne) {
+  qm::testing::TTempHome home;
+  const std::filesystem::path path = Utf16ToUtf8(GetThesaurusFileName(1033));
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << kThes;
+  test::TRuleWorld w;
+  w.LanguageRuns({{1033, u"so Happy now"}});
+  w.Caret(0, 5);
+  uitest::TOnModal script([](QWidget& modal) {
+    auto& form = dynamic_cast<TThesForm&>(modal);
+    EXPECT_EQ(form.LookupEdit().text(), "Happy");
+    Q_EMIT form.DefinitionsBox().anchorClicked(QUrl("#0"));
+    form.Buttons().Press(*form.Buttons().Button(TDlgButtonKind::kOK));
+  });
+  ExecuteFileCommand(880);
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(test::PlainText(w.doc, 0), "so Glad now");
 }
 
 }  // namespace
