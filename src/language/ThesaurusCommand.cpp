@@ -37,11 +37,17 @@ std::optional<TDocRange> WordRange(TDoc& document, const TThesaurusPlaces& place
     if (IsOneWord(document, range)) return range;
     return std::nullopt;
   }
-  if (places.misspeltAtCaret) return places.misspeltAtCaret;
-  const TParSpan word = WordAt(document, document.Caret);
-  if (word.count < 1 || word.count > kMaxThesaurusWord) return std::nullopt;
   TDocRange range;
-  MakeParRange(range, word.pos.paragraph, word.pos.offset, word.pos.offset + word.count);
+  if (places.misspeltAtCaret) {
+    range = *places.misspeltAtCaret;
+  } else {
+    const TParSpan word = WordAt(document, document.Caret);
+    MakeParRange(range, word.pos.paragraph, word.pos.offset, word.pos.offset + word.count);
+  }
+  const std::int32_t length = range.end.offset - range.start.offset;
+  if (range.start.paragraph != range.end.paragraph || length < 1 || length > kMaxThesaurusWord) {
+    return std::nullopt;
+  }
   return range;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/CharClasses.h"
 #include "core/FormatTypes.h"
 #include "document/DocumentDump.h"
 #include "editing/EditingTestSupport.h"
@@ -18,6 +19,16 @@ using test::R;
 
 class ThesaurusCommandTest : public test::EditingFixture {
  protected:
+  // Apostrophes inside words, as with "Always treat apostrophes as
+  // punctuation marks" off.
+  void SetUp() override {
+    EditingFixture::SetUp();
+    SetApostropheWordClass(kApostropheFromOption);
+  }
+  void TearDown() override {
+    ResetWordClassCache();
+    EditingFixture::TearDown();
+  }
   // Runs the command with a window that answers `answer`; returns the word
   // it was asked about.
   std::u16string Run(const std::u16string& answer, const TThesaurusPlaces& places = {}) {
