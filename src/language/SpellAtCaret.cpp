@@ -1,10 +1,12 @@
 #include "language/SpellAtCaret.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/CharClasses.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
+#include "document/Lines.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "language/SpellServices.h"
@@ -40,6 +42,49 @@ TDocRange WordAtCaret(TDoc& document, const TDocPos& caret) {
 bool Holds(const TDocRange& range, const TDocPos& position) {
   return position.paragraph == range.start.paragraph && position.offset >= range.start.offset &&
          position.offset <= range.end.offset;
+}
+
+// The laid-out line holding the word, its words whole; the paragraph when
+// it is not laid out.
+TDocRange LineAround(TDoc& document, const TDocRange& word) {
+  const std::int32_t p = word.start.paragraph;
+  const TPar& par = document.Par(p);
+  std::int32_t start = 0;
+  std::int32_t end = par.length - 1;
+  for (const TLine* line : par.lines) {
+    if (word.start.offset >= line->firstChar &&
+        word.start.offset < line->firstChar + line->charCount) {
+      start = line->firstChar;
+      end = std::min(end, line->firstChar + line->charCount);
+      break;
+    }
+  }
+  const TParText text = par.GetText();
+  while (start > 0 && IsWordChar(text[start - 1])) --start;
+  while (end < par.length - 1 && IsWordChar(text[end])) ++end;
+  return {MakePos(p, std::max(0, start)), MakePos(p, std::max(start, end))};
+}
+
+// Lists every word of the range the spellchecker does not accept.
+void MarkMisspeltWords(TDoc& document, const TDocRange& range) {
+  const auto& isCorrectlySpelt = Services().isCorrectlySpelt;
+  if (!isCorrectlySpelt) return;
+  const std::int32_t p = range.start.paragraph;
+  TPar& par = document.Par(p);
+  const TParText text = par.GetText();
+  std::int32_t at = range.start.offset;
+  while (at < range.end.offset) {
+    if (!IsWordChar(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::int32_t start = at;
+    while (at < range.end.offset && IsWordChar(text[at])) ++at;
+    const std::u16string_view word =
+        text.View().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
+    const std::int32_t language = CharFormatAtParOffset(document, p, start + 1)[kCharLanguage];
+    if (!isCorrectlySpelt(word, language)) par.AddMisspelling({start, at - start}, false);
+  }
 }
 
 }  // namespace
@@ -90,10 +135,14 @@ void CommitPendingSpelling(TDoc& document, bool repaint) {
   TPar& par = document.Par(p);
   if (state.range.end.offset >= par.length) return;  // the text changed under it
   par.SyncSpellCheckGeneration();
-  par.MarkSpellChecked(state.range.start.offset, state.range.end.offset);
+  // The whole line is checked again: an edit of the paragraph dropped the
+  // marks of its other words, which would otherwise wait for the scan.
+  const TDocRange line = LineAround(document, state.range);
+  MarkMisspeltWords(document, line);
+  par.MarkSpellChecked(line.start.offset, line.end.offset);
   par.AddMisspelling({state.range.start.offset, state.range.end.offset - state.range.start.offset},
                      false);
-  if (repaint && Services().repaintRange) Services().repaintRange(document, state.range);
+  if (repaint && Services().repaintRange) Services().repaintRange(document, line);
   // The scan passes over the word again with the marks as they now are.
   if (const auto& restart = UndoServices().restartSpellScan) restart(document);
 }

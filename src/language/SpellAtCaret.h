@@ -40,8 +40,9 @@ TCaretSpelling& CaretSpelling();
 // Checks the word that ends at or holds the caret (with spelling as you
 // type on); a misspelt one becomes the pending word.
 void CheckSpellingAtCaret(TDoc& document, bool repaint);
-// Marks the pending word as misspelt in its paragraph and forgets it, then
-// restarts the document's spelling scan.
+// Marks the pending word as misspelt, with every other misspelt word of
+// the line holding it, and forgets it; then restarts the document's
+// spelling scan.
 void CommitPendingSpelling(TDoc& document, bool repaint);
 // Commits the pending word once there is a selection or the caret has left
 // the word; typing on at the word's end does not leave it.

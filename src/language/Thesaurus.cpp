@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "core/AsciiText.h"
+#include "core/Languages.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -151,6 +153,36 @@ const TThesData* CachedThesaurus(const std::u16string& path) {
     UserInterface().MessageBox(FormatUiText(kTxtInvalidDataPlugin, path), TMsgKind::kError, kBtnOK);
   }
   return cache.emplace(path, std::move(data)).first->second.get();
+}
+
+namespace {
+
+std::function<void(std::int32_t)>& DownloadOffer() {
+  static std::function<void(std::int32_t)> offer;
+  return offer;
+}
+
+}  // namespace
+
+void SetThesaurusDownloadOffer(std::function<void(std::int32_t language)> offer) {
+  DownloadOffer() = std::move(offer);
+}
+
+const TThesData* ThesaurusOfLanguage(std::int32_t language) {
+  if (!HasThesaurus(language)) {
+    UserInterface().MessageBox(FormatUiText(kTxtSorryButThesaurusToolNot, GetLanguageName(language)),
+                               TMsgKind::kWarning, kBtnOK);
+    return nullptr;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::u16string path = GetThesaurusFileName(language);
+    if (!path.empty()) {
+      if (const TThesData* data = CachedThesaurus(path)) return data;
+    }
+    if (attempt > 0 || !DownloadOffer()) break;
+    DownloadOffer()(language);
+  }
+  return nullptr;
 }
 
 namespace {

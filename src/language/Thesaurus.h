@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,14 @@ std::u16string GetThesaurusFileName(std::int32_t language);
 // file is neither cached nor present. A file that is not valid is reported
 // and the part read before the fault is used.
 const TThesData* CachedThesaurus(const std::u16string& path);
+
+// Offers to download and install the proofing module of a language (its
+// spellchecker with the thesaurus). Unset: nothing can be downloaded.
+void SetThesaurusDownloadOffer(std::function<void(std::int32_t language)> offer);
+// The thesaurus the window shows for a language: a language without one
+// gets the warning; a missing file gets the download offer once and a
+// second look; nothing when there is still none.
+const TThesData* ThesaurusOfLanguage(std::int32_t language);
 
 // A piece of a definitions paragraph: plain, emphasised, or a link to the
 // entry named by `link` ("<-- Go back" links to the history).

@@ -2,6 +2,7 @@
 #include "ui/CommandMenus.h"
 
 #include "ui/CommandManager.h"
+#include "ui/ViewCommands.h"
 
 namespace qm {
 
@@ -16,6 +17,13 @@ void HookMenuCommands(QMenu& menu, bool mainMenu) {
     const TCommandItem clicked{item->Command(), mainMenu, -1};
     QObject::connect(item, &QAction::triggered, item,
                      [clicked] { GetCommandManager().ItemClick(clicked); });
+    if (IsCheckedCommand(item->Command())) {
+      // The mark follows the option whenever the menu opens.
+      item->setCheckable(true);
+      const auto refresh = [item] { item->setChecked(GetCheckState(item->Command()) == 1); };
+      refresh();
+      QObject::connect(&menu, &QMenu::aboutToShow, item, refresh);
+    }
   }
 }
 

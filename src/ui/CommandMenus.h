@@ -29,7 +29,9 @@ class TCommandAction : public QAction {
 // For every item of the tree, submenus before their item and the last item
 // first: an item with a command number and no click handler of its own runs
 // its command through TCommandManager::ItemClick, marked as clicked in the
-// main menu bar or in a popup menu. Items without a number are left alone.
+// main menu bar or in a popup menu; an item of a command with a check mark
+// shows its state each time the menu opens. Items without a number are left
+// alone.
 void HookMenuCommands(QMenu& menu, bool mainMenu);
 
 }  // namespace qm

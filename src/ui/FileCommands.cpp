@@ -37,6 +37,7 @@
 #include "ui/HotKeys.h"
 #include "ui/MainWindow.h"
 #include "ui/SelectionCommands.h"
+#include "ui/ThesaurusForm.h"
 #include "ui/WebPageCommand.h"
 
 namespace qm {
@@ -76,6 +77,7 @@ enum : std::int32_t {
   kCmdFoldersClear = 352,
   kCmdExit = 360,
   kCmdAutoCorrect = 850,
+  kCmdThesaurus = 880,
   kCmdNewOfFormat = 1000,
 };
 
@@ -392,6 +394,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdAutoCorrect:
           AutoCorrectRange(*target);
+          break;
+        case kCmdThesaurus:
+          ThesaurusCommand(*target);
           break;
         default:
           break;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/AttrAccess.h"
@@ -338,6 +340,13 @@ TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
   Start(0x409);
   Type(u"* item\r");
   EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Text(0), "* Item");
+  // Without the gallery the typed bullet stays as text, as when it declines.
+  SetAutocorrectServices({});
+  Reset();
+  Start(0x409);
+  Type(u"* item\r");
+  EXPECT_EQ(Text(0), "* Item");
 }
 
 // Command 26 runs one rule at a word, as the AutoCorrect tool does; the
@@ -571,6 +580,33 @@ TEST_F(AutocorrectTyping, AMisspeltWordIsMarkedOnceTheCaretLeavesIt) {
   EXPECT_EQ(ranges[0].end.offset, 8);
   typeChecked(u"right ");
   EXPECT_FALSE(CaretSpelling().pending);
+  SetSpellAtCaretServices({});
+  CaretSpelling() = {};
+}
+
+// An edit drops the marks of the paragraph; leaving the next misspelt word
+// marks the other misspelt words of its line again, without the scan.
+TEST_F(AutocorrectTyping, LeavingAMisspeltWordMarksItsWholeLineAgain) {
+  TSpellAtCaretServices services;
+  services.isCorrectlySpelt = KnownWord;
+  SetSpellAtCaretServices(services);
+  Start(0x409, u"zz a right xq ");
+  doc.Par(0).ResetSpellCheck();
+  for (char16_t c : std::u16string_view(u"wrongg ")) {
+    std::u16string one(1, c);
+    PerformCommand(doc, dcTypeText, &one, 0);
+    SpellingAfterCaretChange(doc);
+  }
+  TLine line;
+  line.paragraph = &doc.Par(0);
+  line.charCount = doc.Par(0).length;
+  std::vector<std::pair<std::int32_t, std::int32_t>> words;
+  for (const TDocRange& r : MisspellingsFromMarks(doc, line)) {
+    words.emplace_back(r.start.offset, r.end.offset);
+  }
+  std::sort(words.begin(), words.end());
+  EXPECT_EQ(words, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 2}, {11, 13}, {14, 20}}));
+  EXPECT_TRUE(doc.Par(0).SpellCheckCovers(0, 20));
   SetSpellAtCaretServices({});
   CaretSpelling() = {};
 }

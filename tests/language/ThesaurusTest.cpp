@@ -9,6 +9,8 @@
 #include "core/Unicode.h"
 #include "language/LanguageDataImport.h"
 #include "language/Thesaurus.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempHome.h"
 
 namespace qm {
 namespace {
@@ -115,6 +117,34 @@ TEST(Thesaurus, UnknownWordsListEntriesThatBeginAlike) {
 
 // Every word of the system thesaurus' index is found after the import, with
 // the lines that stand at its offset in the data file.
+TEST(Thesaurus, LanguageWithoutThesaurusIsToldAndAMissingFileOfferedOnce) {
+  testing::TScriptedUserInterfaceScope ui;
+  EXPECT_EQ(ThesaurusOfLanguage(1041), nullptr);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked[0].text,
+            "Sorry, but the thesaurus tool is not yet available for language Japanese (Japan).");
+  EXPECT_EQ(ui->asked[0].kind, TMsgKind::kWarning);
+
+  testing::TTempHome home;
+  std::vector<std::int32_t> offered;
+  SetThesaurusDownloadOffer([&](std::int32_t language) { offered.push_back(language); });
+  EXPECT_EQ(ThesaurusOfLanguage(1033), nullptr);
+  EXPECT_EQ(offered, std::vector<std::int32_t>{1033});
+  // An offer that installs the file: the second look finds it.
+  SetThesaurusDownloadOffer([&](std::int32_t language) {
+    offered.push_back(language);
+    const std::filesystem::path path = Utf16ToUtf8(GetThesaurusFileName(language));
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << kSmall;
+  });
+  const TThesData* data = ThesaurusOfLanguage(2057);
+  SetThesaurusDownloadOffer({});
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->Count(), 4u);
+  EXPECT_EQ(offered, (std::vector<std::int32_t>{1033, 2057}));
+  EXPECT_EQ(ui->asked.size(), 1u);
+}
+
 TEST(Thesaurus, ImportedEnglishThesaurusAgreesWithItsIndex) {
   const std::filesystem::path dat = "/usr/share/mythes/th_en_US_v2.dat";
   const std::filesystem::path idx = "/usr/share/mythes/th_en_US_v2.idx";
