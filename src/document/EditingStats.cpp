@@ -1,19 +1,47 @@
-// Editing time on a steady clock and the session's per-file statistics.
+// Editing time on a steady clock and the per-file statistics.
 #include "document/EditingStats.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
+
+#include "core/ByteOrder.h"
+#include "core/ConfigMan.h"
 
 namespace qm {
 namespace {
 
 constexpr std::int64_t kLongPauseMs = 30000;
 constexpr std::int64_t kPauseCountsMs = 1000;
+constexpr std::size_t kRecordSize = 12;
 
-std::map<std::u16string, TFileEditingRecord>& FileStats() {
-  static std::map<std::u16string, TFileEditingRecord> stats;
-  return stats;
+// Kept sorted by file name; a list read from the settings may come in
+// another order.
+TDocDataList& Records() {
+  TDocDataList& records = GetConfigMan().WritingData();
+  const auto byName = [](const TDocDataEntry& a, const TDocDataEntry& b) { return a.path < b.path; };
+  if (!std::is_sorted(records.begin(), records.end(), byName))
+    std::sort(records.begin(), records.end(), byName);
+  return records;
+}
+
+TDocDataList::iterator LowerBound(const std::u16string& fileName) {
+  return std::lower_bound(
+      Records().begin(), Records().end(), fileName,
+      [](const TDocDataEntry& entry, const std::u16string& name) { return entry.path < name; });
+}
+
+TDocDataList::iterator Find(const std::u16string& fileName) {
+  const auto it = LowerBound(fileName);
+  return it != Records().end() && it->path == fileName ? it : Records().end();
+}
+
+std::vector<std::uint8_t> Encode(const TFileEditingRecord& record) {
+  std::vector<std::uint8_t> bytes;
+  PutLe32(bytes, static_cast<std::uint32_t>(record.editingSeconds));
+  PutLe32(bytes, static_cast<std::uint32_t>(record.keystrokes));
+  PutLe32(bytes, static_cast<std::uint32_t>(record.dayNumber));
+  return bytes;
 }
 
 }  // namespace
@@ -32,16 +60,32 @@ void AddEditingTime(TEditingStats& stats, std::int64_t nowMs) {
 
 void RecordEditingStats(const std::u16string& fileName, const TEditingStats& stats,
                         std::int32_t dayNumber) {
-  TFileEditingRecord& record = FileStats()[fileName];
+  TFileEditingRecord record;
   // Rounded to the nearest second, halves to even.
   record.editingSeconds = static_cast<std::int32_t>(std::nearbyint(stats.editingTimeMs * 0.001));
   record.keystrokes = stats.keystrokeCount;
   record.dayNumber = dayNumber;
+  auto it = LowerBound(fileName);
+  if (it == Records().end() || it->path != fileName) it = Records().insert(it, {fileName, {}});
+  it->data = Encode(record);
 }
 
-const TFileEditingRecord* FindEditingStats(const std::u16string& fileName) {
-  const auto it = FileStats().find(fileName);
-  return it == FileStats().end() ? nullptr : &it->second;
+std::optional<TFileEditingRecord> FindEditingStats(const std::u16string& fileName) {
+  const auto it = Find(fileName);
+  if (it == Records().end() || it->data.size() < kRecordSize) return std::nullopt;
+  const std::uint8_t* bytes = it->data.data();
+  return TFileEditingRecord{static_cast<std::int32_t>(Le32(bytes)),
+                            static_cast<std::int32_t>(Le32(bytes + 4)),
+                            static_cast<std::int32_t>(Le32(bytes + 8))};
 }
+
+void ForgetEditingStats(const std::u16string& fileName) {
+  const auto it = Find(fileName);
+  if (it != Records().end()) Records().erase(it);
+}
+
+void ForgetAllEditingStats() { TDocDataList().swap(Records()); }
+
+bool AnyEditingStatsRecorded() { return !Records().empty(); }
 
 }  // namespace qm

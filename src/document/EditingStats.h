@@ -1,8 +1,9 @@
 // Editing time and keystrokes of a document, and the per-file statistics
-// kept for the session: seconds spent, keystrokes and the day last saved.
+// kept for it: seconds spent, keystrokes and the day last saved.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qm {
@@ -27,12 +28,16 @@ struct TFileEditingRecord {
   std::int32_t dayNumber = 0;  // days since 30 December 1899
 };
 
-// Stores the document's figures for its file name (a new entry when the
-// name is new) with the given day number, which keeps counting across year
-// ends.
+// The records live in the settings' "WritingData" list, so they outlast the
+// session. Stores the document's figures for its file name (a new entry
+// when the name is new) with the given day number, which keeps counting
+// across year ends.
 void RecordEditingStats(const std::u16string& fileName, const TEditingStats& stats,
                         std::int32_t dayNumber);
 // The recorded figures of a file, or none.
-const TFileEditingRecord* FindEditingStats(const std::u16string& fileName);
+std::optional<TFileEditingRecord> FindEditingStats(const std::u16string& fileName);
+void ForgetEditingStats(const std::u16string& fileName);
+void ForgetAllEditingStats();
+bool AnyEditingStatsRecorded();
 
 }  // namespace qm

@@ -90,6 +90,9 @@ enum TStateFlag : int {
   kFlagInclusiveFieldLookup = 97,  // a position at the very end of a range counts as inside
   kFlagNavigatingLinkHistory = 98,
   kFlagSpellScanSuspended = 99,
+  // Enter in a list paragraph: the new item takes the character format the
+  // caret had, when it keeps the paragraph style.
+  kFlagKeepListCharFormat = 100,
   kFlagIsClippyBank = 104,
   kFlagCentredDraft = 107,         // the draft view is centred in the window
   kFlagLastCommandRecorded = 109,  // the last command changed the document

@@ -562,10 +562,7 @@ class TCommandRun {
   // The inserted symbol takes the typing format it was inserted with, as a
   // linked step; a bare caret must not widen the formatting to its word.
   void GiveSymbolTheTypingFormat() {
-    struct TRestoredOption {
-      bool saved = std::exchange(FormattingOptions().formatWithoutSelection, false);
-      ~TRestoredOption() { FormattingOptions().formatWithoutSelection = saved; }
-    } option;
+    const TCaretFormattingOnly caretOnly;
     doc_.KindOverride = 16;
     PerformCommand(doc_, dcFormatFont, &doc_.Selection, 0, PointerArg(&symbolFormat_), 0);
     LinkNestedOperation(doc_);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FormatTypes.h"
@@ -38,6 +39,18 @@ struct TFormattingOptions {
                                              std::end(kDefaultFontSizes)};
 };
 TFormattingOptions& FormattingOptions();
+
+// Formatting at a bare caret goes to the typing format alone while it lives.
+class TCaretFormattingOnly {
+ public:
+  TCaretFormattingOnly() : saved_(std::exchange(FormattingOptions().formatWithoutSelection, false)) {}
+  ~TCaretFormattingOnly() { FormattingOptions().formatWithoutSelection = saved_; }
+  TCaretFormattingOnly(const TCaretFormattingOnly&) = delete;
+  TCaretFormattingOnly& operator=(const TCaretFormattingOnly&) = delete;
+
+ private:
+  bool saved_;
+};
 
 // A table row record and the format it takes.
 struct TTableRowChange {

@@ -78,12 +78,12 @@ std::map<std::int32_t, int> LevelsFromIndents(const TDoc& document,
   std::set<std::int32_t> indents;
   for (const std::int32_t p : pars) {
     const TPar& paragraph = document.Par(p);
-    if (!HasList(paragraph) && !HasListStyle(paragraph)) indents.insert(indentOf(p));
+    if (!IsListParagraph(paragraph)) indents.insert(indentOf(p));
   }
   if (indents.size() < 2 || indents.size() > 8) return levels;
   for (const std::int32_t p : pars) {
     const TPar& paragraph = document.Par(p);
-    if (HasList(paragraph) || HasListStyle(paragraph)) continue;
+    if (IsListParagraph(paragraph)) continue;
     levels[p] = static_cast<int>(std::distance(indents.begin(), indents.find(indentOf(p))));
   }
   return levels;
@@ -135,6 +135,8 @@ std::uint32_t RemoveListFormatWorker(TDoc& document, const TCommandArgs&) {
 }
 
 }  // namespace
+
+bool IsListParagraph(const TPar& paragraph) { return HasList(paragraph) || HasListStyle(paragraph); }
 
 void ApplyList(TDoc& document, const TAutoList& list) {
   const std::vector<std::int32_t> pars = TargetPars(document);

@@ -17,6 +17,9 @@ void ApplyList(TDoc& document, const TAutoList& list);
 // take the indents of their style.
 void RemoveListFormat(TDoc& document);
 
+// The paragraph or its style belongs to a list.
+bool IsListParagraph(const TPar& paragraph);
+
 void InstallListCommandWorkers();
 
 }  // namespace qm

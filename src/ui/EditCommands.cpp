@@ -26,16 +26,20 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/EditPositions.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/ListCommands.h"
 #include "editing/TableCommands.h"
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
 #include "language/AutocorrectOptions.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
@@ -244,6 +248,34 @@ void TrimSelectionBeforeTable(TDoc& doc) {
   SetCaret(doc, doc.Selection.Range(0).end, 0);
 }
 
+// Enter at the end of a bold list item gives a bold new item: the document
+// keeps a mark from Enter in a list paragraph until a break lands in a
+// paragraph of the same style.
+struct TKeptListFormat {
+  std::optional<TFontFormat> format;
+  std::int32_t style = 0;
+};
+
+TKeptListFormat RememberListFormat(TDoc& doc, std::int32_t command, std::int32_t paragraph) {
+  if (command == kCmdParagraphEnd)
+    doc.SetFlag(kFlagKeepListCharFormat, IsListParagraph(doc.Par(paragraph)));
+  if (!doc.Flag(kFlagKeepListCharFormat)) return {};
+  const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
+  return {HasSelection(doc) ? CharFormatAt(doc, start) : ViewOf(doc).TypingFormat,
+          GetAttr(doc.Par(paragraph).format, kParStyle)};
+}
+
+void GiveNewItemTheKeptFormat(TDoc& doc, const TKeptListFormat& kept) {
+  if (!kept.format || !doc.Flag(kFlagKeepListCharFormat) ||
+      GetAttr(doc.Par(doc.Caret.paragraph).format, kParStyle) != kept.style) {
+    return;
+  }
+  const TCaretFormattingOnly caretOnly;
+  TFontFormat format = *kept.format;
+  PerformCommand(doc, dcFormatFont, &doc.Selection, 0, PointerArg(&format), 0);
+  doc.SetFlag(kFlagKeepListCharFormat, false);
+}
+
 void TypeBreak(TDoc& doc, std::int32_t command) {
   const char16_t code = kInsertedChars[static_cast<std::size_t>(command - kCmdParagraphEnd)];
   const TDocPos start = HasSelection(doc) ? FragmentBounds(doc.Selection).start : doc.Caret;
@@ -264,8 +296,12 @@ void TypeBreak(TDoc& doc, std::int32_t command) {
   text.push_back(code);
   if (command == kCmdPageBreak) text.push_back(13);
   KeepFirstRange(doc);
-  const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
-  PerformCommand(doc, dcTypeText, &text, 0);
+  const TKeptListFormat kept = RememberListFormat(doc, command, start.paragraph);
+  {
+    const TFlagScope keepLanguage(doc, kFlagKeepCallerLanguage);
+    PerformCommand(doc, dcTypeText, &text, 0);
+  }
+  GiveNewItemTheKeptFormat(doc, kept);
   LinkToSplit(doc, afterSplit);
   Sound(kSoundTyping);
 }

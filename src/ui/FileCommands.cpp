@@ -18,6 +18,7 @@
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/EditingStats.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
@@ -78,6 +79,8 @@ enum : std::int32_t {
   kCmdExit = 360,
   kCmdAutoCorrect = 850,
   kCmdThesaurus = 880,
+  kCmdForgetWritingData = 1400,
+  kCmdForgetAllWritingData = 1401,
   kCmdNewOfFormat = 1000,
 };
 
@@ -104,6 +107,10 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
+  bool WritingDataStored() override { return AnyEditingStatsRecorded(); }
+  std::int64_t WritingTime(const TDoc& document) override {
+    return static_cast<std::int64_t>(document.EditingStats.editingTimeMs);
+  }
   // The fold runs are a cache the query may rebuild.
   THeadingFoldState HeadingFolds(const TDoc& document) override {
     return HeadingFoldsOf(const_cast<TDoc&>(document));
@@ -350,6 +357,10 @@ void ExecuteFileCommand(std::int32_t command) {
     case kCmdMailAllZipped:
       Mail(AllDocuments(), command == kCmdMailAllZipped);
       break;
+    case kCmdForgetAllWritingData:
+      for (const auto& document : dispatcher.Documents()) document->EditingStats = {};
+      ForgetAllEditingStats();
+      break;
     default:
       if (command >= kCmdNewOfFormat && command <= kCmdNewOfFormat + std::int32_t{kFormatTXT}) {
         dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
@@ -397,6 +408,10 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdThesaurus:
           ThesaurusCommand(*target);
+          break;
+        case kCmdForgetWritingData:
+          target->EditingStats = {};
+          ForgetEditingStats(target->FileName);
           break;
         default:
           break;

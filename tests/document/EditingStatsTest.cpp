@@ -27,7 +27,25 @@ TEST(EditingStatsTest, DayNumberKeepsRisingAcrossAYearEnd) {
   EXPECT_EQ(FindEditingStats(u"/tmp/a.rtf")->editingSeconds, 2);
   RecordEditingStats(u"/tmp/a.rtf", stats, DayNumberOfDate(2027, 1, 1));
   EXPECT_EQ(FindEditingStats(u"/tmp/a.rtf")->dayNumber, lastDay + 1);
-  EXPECT_EQ(FindEditingStats(u"/tmp/b.rtf"), nullptr);
+  EXPECT_EQ(FindEditingStats(u"/tmp/b.rtf"), std::nullopt);
+}
+
+TEST(EditingStatsTest, RecordsLiveInTheSettingsListAndCanBeForgotten) {
+  ForgetAllEditingStats();
+  TEditingStats stats;
+  stats.editingTimeMs = 61000;
+  stats.keystrokeCount = 300;
+  for (const char16_t* name : {u"/tmp/c.rtf", u"/tmp/a.rtf", u"/tmp/b.rtf"})
+    RecordEditingStats(name, stats, 46000);
+  const TDocDataList& list = GetConfigMan().WritingData();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].path, u"/tmp/a.rtf");  // sorted, so the stored value front-codes well
+  EXPECT_EQ(list[1].data, (std::vector<std::uint8_t>{61, 0, 0, 0, 44, 1, 0, 0, 0xB0, 0xB3, 0, 0}));
+  ForgetEditingStats(u"/tmp/b.rtf");
+  EXPECT_EQ(FindEditingStats(u"/tmp/b.rtf"), std::nullopt);
+  EXPECT_EQ(FindEditingStats(u"/tmp/c.rtf")->keystrokes, 300);
+  ForgetAllEditingStats();
+  EXPECT_FALSE(AnyEditingStatsRecorded());
 }
 
 }  // namespace

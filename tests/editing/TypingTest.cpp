@@ -192,13 +192,13 @@ TEST_F(Typing, TypedCharactersAreCountedAndRecordedForTheFileOnSave) {
     return options.fileName;
   };
   const std::int32_t today = static_cast<std::int32_t>(CurrentDateTime());
-  const TFileEditingRecord* saved = FindEditingStats(save("saved.rtf", 0));
-  ASSERT_NE(saved, nullptr);
+  const std::optional<TFileEditingRecord> saved = FindEditingStats(save("saved.rtf", 0));
+  ASSERT_TRUE(saved);
   EXPECT_EQ(saved->keystrokes, 4);
   EXPECT_GE(saved->editingSeconds, 1);
   EXPECT_GE(saved->dayNumber, today);
   EXPECT_LE(saved->dayNumber, today + 1);
-  EXPECT_EQ(FindEditingStats(save("copy.rtf", kSaveCopy)), nullptr);
+  EXPECT_EQ(FindEditingStats(save("copy.rtf", kSaveCopy)), std::nullopt);
 }
 
 // ---- Language -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/Formats.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -31,9 +32,11 @@
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/NoteCommands.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/HeadingFolding.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
@@ -536,6 +539,60 @@ TEST_F(EditCommandsTest, AReadOnlyDocumentRefusesWithTheReasonAndChangesNothing)
   EXPECT_NE(ui->asked[0].text.find("Insert paragraph end mark"), std::string::npos)
       << ui->asked[0].text;
   EXPECT_NE(ui->asked[0].text.find("read-only"), std::string::npos) << ui->asked[0].text;
+}
+
+// Word and line deletes that would take a note's final mark refuse with a
+// message and change nothing; one that stops short of it deletes.
+TEST_F(EditCommandsTest, DeletesThatWouldTakeANotesEndRefuse) {
+  const struct {
+    const char* name;
+    std::int32_t command;
+    bool refused;
+  } rows[] = {
+      {"Delete", 3200, true},
+      {"delete next word", 3260, true},
+      {"delete current line", 3280, true},
+      {"delete to line start", 3300, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TScriptedUserInterfaceScope ui;
+    TDoc& doc = Open({u"text"});
+    Place(At(0, 4), {});
+    InsertNote(doc, {});
+    const std::int32_t note = doc.StoryStart(kStoryFootnotes);
+    Place(At(note, 2), {});  // after the note's mark and its space
+    std::u16string words = u"noted";
+    PerformCommand(doc, dcTypeText, &words, 0);
+    ASSERT_EQ(doc.Caret.paragraph, note);
+    const std::string before = DumpDocument(doc);
+    const std::size_t steps = doc.UndoList.size();
+    ExecuteCommand(row.command);
+    EXPECT_EQ(DumpDocument(doc) == before, row.refused);
+    EXPECT_EQ(doc.UndoList.size(), steps + (row.refused ? 0 : 1));
+    EXPECT_EQ(ui->asked.size(), row.refused ? 1u : 0u);
+  }
+}
+
+// Enter in a list item hands the character format at the caret to the new
+// item; outside lists the new paragraph starts from its mark's format.
+TEST_F(EditCommandsTest, EnterInAListItemKeepsTheCharacterFormat) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    TDoc& doc = Open({u"item"});
+    if (listed) SetAttr(doc.Par(0).format, kParList, 1);
+    Place(At(0, 0), At(0, 4));
+    TFontFormat bold;
+    ClearCharFormat(bold);
+    bold[kCharBold] = 1;
+    PerformCommand(doc, dcFormatFont, &doc.Selection, 0, PointerArg(&bold), 0);
+    Place(At(0, 4), {});
+    ASSERT_EQ(ViewOf(doc).TypingFormat[kCharBold], 1);
+    ExecuteCommand(3000);
+    ASSERT_EQ(doc.Caret.paragraph, 1);
+    EXPECT_EQ(ViewOf(doc).TypingFormat[kCharBold] == 1, listed);
+    EXPECT_FALSE(doc.Flag(kFlagKeepListCharFormat));
+  }
 }
 
 // ---- Keystrokes ----

@@ -11,6 +11,7 @@
 
 #include "core/ConfigMan.h"
 #include "core/FileList.h"
+#include "document/EditingStats.h"
 #include "document/Sections.h"
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
@@ -153,6 +154,32 @@ TEST_F(FileCommandsTest, ChangePageOrientationTurnsThePagesAndUndoTurnsThemBack)
   target.Undo(true);
   EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.pageWidth, before.pageWidth);
   EXPECT_EQ(target.PageSetupSectionOf(0).pageSetup.landscape, before.landscape);
+}
+
+// 1400 forgets the target's writing time and its stored record, 1401 those
+// of every document; each is offered only while there is something to forget.
+TEST_F(FileCommandsTest, WritingDataCommandsForgetTheTargetsOrEverything) {
+  ForgetAllEditingStats();
+  TDoc& target = *DocDispatcher().ActiveDocument();
+  TDoc& other = *DocDispatcher().Documents().front();
+  ASSERT_NE(&target, &other);
+  EXPECT_FALSE(IsCommandEnabled(1400));
+  EXPECT_FALSE(IsCommandEnabled(1401));
+  for (TDoc* document : {&target, &other}) {
+    document->EditingStats.editingTimeMs = 5000;
+    RecordEditingStats(document->FileName, document->EditingStats, 46000);
+  }
+  ASSERT_TRUE(IsCommandEnabled(1400));
+  ExecuteFileCommand(1400);
+  EXPECT_EQ(target.EditingStats.editingTimeMs, 0);
+  EXPECT_FALSE(FindEditingStats(target.FileName));
+  EXPECT_TRUE(FindEditingStats(other.FileName));
+  EXPECT_FALSE(IsCommandEnabled(1400));
+  ASSERT_TRUE(IsCommandEnabled(1401));
+  ExecuteFileCommand(1401);
+  EXPECT_EQ(other.EditingStats.editingTimeMs, 0);
+  EXPECT_FALSE(AnyEditingStatsRecorded());
+  EXPECT_FALSE(IsCommandEnabled(1401));
 }
 
 TEST_F(FileCommandsTest, ReadOnlyReleasesTheFileAndTakesItBack) {
