@@ -40,9 +40,11 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/KeyCodes.h"
+#include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandManager.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocHints.h"
 #include "ui/DocPointers.h"
 #include "ui/DocKeys.h"
@@ -254,6 +256,93 @@ TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
   EXPECT_EQ(Selected(), "");
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].substr(0, 4), u"beta");
+}
+
+// The mouse tools act at the press through the command manager, and each
+// kind of click makes its own sound; the tools that work on a dragged
+// selection click silently.
+TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
+  testing::TScriptedCommandContextScope context;
+  Open(kText);
+  std::vector<std::int32_t> commands;
+  std::vector<TCommandValue> zooms;
+  GetCommandManager().SetHandler(TCommandRange::kFiles,
+                                 [&commands](std::int32_t command) { commands.push_back(command); });
+  GetCommandManager().SetValuedHandler(
+      TCommandRange::kValuedView,
+      [&zooms](std::int32_t command, const TCommandValue& value) {
+        if (command == kCmdZoomStepAt) zooms.push_back(value);
+      });
+  struct TCase {
+    const char* name;
+    TMouseMode tool;
+    std::function<void(DocMouseTest&)> act;
+    std::vector<std::int32_t> sounds;
+    std::vector<std::int32_t> commands;
+  };
+  const TCase cases[] = {
+      {"a click", kMouseModeNone,
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 2));
+         t.Release(t.At(0, 2));
+       },
+       {kSoundClick}, {}},
+      {"a double click", kMouseModeNone, [](DocMouseTest& t) { t.DoubleClick(t.At(0, 2)); },
+       {kSoundClick, kSoundDoubleClick}, {}},
+      {"Ctrl+click on a word", kMouseModeNone,
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 8), Qt::ControlModifier);
+         t.Release(t.At(0, 8), Qt::ControlModifier);
+       },
+       {kSoundClick, kSoundCtrlClickWord}, {}},
+      {"a text dragged and dropped", kMouseModeNone,
+       [](DocMouseTest& t) {
+         Select(t.Doc(), 0, 0, 0, 6, 0);
+         t.Drag(t.At(0, 2), t.At(1, 7));
+       },
+       {kSoundClick, kSoundDragBegins, kSoundTextDropped}, {}},
+      {"the Highlight tool", kMouseModeHighlight,
+       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(0, 5)); }, {}, {}},
+      {"the Easy Hand grabs and lets go", kMouseModeEasyHand,
+       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(1, 2)); },
+       {kSoundHandGrabs, kSoundHandReleases}, {}},
+      {"the Format Picker ends itself", kMouseModePickFormat,
+       [](DocMouseTest& t) {
+         t.Press(t.At(1, 2));
+         t.Release(t.At(1, 2));
+       },
+       {}, {700}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->active = &Open(kText);
+    context->sounds.clear();
+    commands.clear();
+    SetMouseMode(c.tool);
+    c.act(*this);
+    SetMouseMode(kMouseModeNone);
+    EXPECT_EQ(context->sounds, c.sounds);
+    EXPECT_EQ(commands, c.commands);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+  }
+  // The Magnifying Glass zooms in at the press: by a quarter, by a tenth
+  // with Ctrl, doubling with Shift.
+  SetMouseMode(kMouseModeMagnifier);
+  const QPoint point = At(1, 3);
+  for (const Qt::KeyboardModifiers keys :
+       {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier},
+        Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+    Press(point, keys);
+    Release(point, keys);
+  }
+  SetMouseMode(kMouseModeNone);
+  ASSERT_EQ(zooms.size(), 3u);
+  EXPECT_EQ(zooms[0].number, 25);
+  EXPECT_EQ(zooms[1].number, 10);
+  EXPECT_EQ(zooms[2].number, 100);
+  EXPECT_EQ(zooms[0].kind, 1) << "in";
+  EXPECT_EQ(QPoint(zooms[0].x, zooms[0].y), point);
+  EXPECT_EQ(context->sounds.size(), 3u);
 }
 
 TEST_F(DocMouseTest, AnAltBlockOverRaggedLines) {
@@ -762,7 +851,8 @@ TEST_F(DocMouseTest, ATextMovedToAnotherDocumentUndoesInBoth) {
                          LastDropInsertion() = {other.get(), other->UndoList.back()->Id};
                          return true;
                        },
-                   .runValueCommand = {}});
+                   .runValueCommand = {},
+                   .addPaletteFormat = {}});
   const QPoint inside = At(0, 8);
   mouse.Press(inside, {});
   mouse.Move(QPoint(-60, -60), Qt::LeftButton, {});
@@ -995,7 +1085,9 @@ TEST_F(DocMouseTest, ArrowsNudgeAndResizeTheSelectedShapes) {
                             .cancelMouseOperation = {},
                             .restoreCaret = {},
                             .runCommand = {},
-                            .tickMs = [&now] { return now; }});
+                            .tickMs = [&now] { return now; },
+                            .typingPopupKey = {},
+                            .openFastNavigation = {}});
     const TShapeRect before = shape.placedRect;
     const std::int32_t undoBefore = doc.UndoIndex;
     const std::uint32_t shift = c.shift ? std::uint32_t{kShiftKey} : 0u;
