@@ -29,8 +29,8 @@
 #include "layout/CaretMovement.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
-#include "layout/PagingMoves.h"
 #include "layout/Pagination.h"
+#include "layout/PagingMoves.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
@@ -782,7 +782,8 @@ void TDocKeyboard::Paging(int key, bool extending) {
     MoveTo(end, key);
     return;
   }
-  if (doc_.ViewMode == 0 && (doc_.ZoomFit == kZoomFitWholePage || doc_.ZoomFit == kZoomFitTwoPages)) {
+  if (doc_.ViewMode == 0 &&
+      (doc_.ZoomFit == kZoomFitWholePage || doc_.ZoomFit == kZoomFitTwoPages)) {
     PageByPage(key);
     return;
   }

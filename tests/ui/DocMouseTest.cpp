@@ -46,8 +46,8 @@
 #include "ui/CommandManager.h"
 #include "ui/CommandRoutines.h"
 #include "ui/DocHints.h"
-#include "ui/DocPointers.h"
 #include "ui/DocKeys.h"
+#include "ui/DocPointers.h"
 #include "ui/DocumentWindow.h"
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
@@ -266,13 +266,12 @@ TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
   Open(kText);
   std::vector<std::int32_t> commands;
   std::vector<TCommandValue> zooms;
-  GetCommandManager().SetHandler(TCommandRange::kFiles,
-                                 [&commands](std::int32_t command) { commands.push_back(command); });
-  GetCommandManager().SetValuedHandler(
-      TCommandRange::kValuedView,
-      [&zooms](std::int32_t command, const TCommandValue& value) {
-        if (command == kCmdZoomStepAt) zooms.push_back(value);
-      });
+  GetCommandManager().SetHandler(
+      TCommandRange::kFiles, [&commands](std::int32_t command) { commands.push_back(command); });
+  GetCommandManager().SetValuedHandler(TCommandRange::kValuedView,
+                                       [&zooms](std::int32_t command, const TCommandValue& value) {
+                                         if (command == kCmdZoomStepAt) zooms.push_back(value);
+                                       });
   struct TCase {
     const char* name;
     TMouseMode tool;
@@ -281,37 +280,53 @@ TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
     std::vector<std::int32_t> commands;
   };
   const TCase cases[] = {
-      {"a click", kMouseModeNone,
+      {"a click",
+       kMouseModeNone,
        [](DocMouseTest& t) {
          t.Press(t.At(0, 2));
          t.Release(t.At(0, 2));
        },
-       {kSoundClick}, {}},
-      {"a double click", kMouseModeNone, [](DocMouseTest& t) { t.DoubleClick(t.At(0, 2)); },
-       {kSoundClick, kSoundDoubleClick}, {}},
-      {"Ctrl+click on a word", kMouseModeNone,
+       {kSoundClick},
+       {}},
+      {"a double click",
+       kMouseModeNone,
+       [](DocMouseTest& t) { t.DoubleClick(t.At(0, 2)); },
+       {kSoundClick, kSoundDoubleClick},
+       {}},
+      {"Ctrl+click on a word",
+       kMouseModeNone,
        [](DocMouseTest& t) {
          t.Press(t.At(0, 8), Qt::ControlModifier);
          t.Release(t.At(0, 8), Qt::ControlModifier);
        },
-       {kSoundClick, kSoundCtrlClickWord}, {}},
-      {"a text dragged and dropped", kMouseModeNone,
+       {kSoundClick, kSoundCtrlClickWord},
+       {}},
+      {"a text dragged and dropped",
+       kMouseModeNone,
        [](DocMouseTest& t) {
          Select(t.Doc(), 0, 0, 0, 6, 0);
          t.Drag(t.At(0, 2), t.At(1, 7));
        },
-       {kSoundClick, kSoundDragBegins, kSoundTextDropped}, {}},
-      {"the Highlight tool", kMouseModeHighlight,
-       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(0, 5)); }, {}, {}},
-      {"the Easy Hand grabs and lets go", kMouseModeEasyHand,
+       {kSoundClick, kSoundDragBegins, kSoundTextDropped},
+       {}},
+      {"the Highlight tool",
+       kMouseModeHighlight,
+       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(0, 5)); },
+       {},
+       {}},
+      {"the Easy Hand grabs and lets go",
+       kMouseModeEasyHand,
        [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(1, 2)); },
-       {kSoundHandGrabs, kSoundHandReleases}, {}},
-      {"the Format Picker ends itself", kMouseModePickFormat,
+       {kSoundHandGrabs, kSoundHandReleases},
+       {}},
+      {"the Format Picker ends itself",
+       kMouseModePickFormat,
        [](DocMouseTest& t) {
          t.Press(t.At(1, 2));
          t.Release(t.At(1, 2));
        },
-       {}, {700}},
+       {},
+       {700}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -605,10 +605,26 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     bool popup = false;
   };
   const TCase cases[] = {
-      {"editing a wrap outline ends first", true, true, true, false, false, {15088},
-       kMouseModeHighlight, true, true},
-      {"then a typing popup closes alone", true, true, true, false, false, {},
-       kMouseModeHighlight, false, true},
+      {"editing a wrap outline ends first",
+       true,
+       true,
+       true,
+       false,
+       false,
+       {15088},
+       kMouseModeHighlight,
+       true,
+       true},
+      {"then a typing popup closes alone",
+       true,
+       true,
+       true,
+       false,
+       false,
+       {},
+       kMouseModeHighlight,
+       false,
+       true},
       {"a mouse operation ends next", true, true, true, false, true, {}, kMouseModeHighlight},
       {"then a mouse tool", false, true, true, false, false, {700}, kMouseModeFormatBrush},
       {"then full screen", false, true, true, false, false, {7000}},
@@ -683,8 +699,12 @@ TEST(DocumentKeysTest, ThreeQuickTapsOfCtrlOpenFastNavigation) {
        0},
       {"Shift held", {{0, kVkControl}, {quick, kVkControl, kShiftKey}, {quick, kVkControl}}, 0},
       {"six quick taps open it twice",
-       {{0, kVkControl}, {quick, kVkControl}, {quick, kVkControl}, {quick, kVkControl},
-        {quick, kVkControl}, {quick, kVkControl}},
+       {{0, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl}},
        2},
   };
   TDoc doc(false);
@@ -728,8 +748,8 @@ TEST_F(DocumentWindowTest, AShownTypingPopupTakesEnterAndTheKeysOfItsList) {
   for (const int key : {kVkReturn, kVkDown, kVkUp, kVkPrior, kVkNext, kVkHome, kVkEnd}) {
     EXPECT_TRUE(keyboard.KeyDown(key, 0));
   }
-  EXPECT_EQ(taken, (std::vector<int>{kVkReturn, kVkDown, kVkUp, kVkPrior, kVkNext, kVkHome,
-                                     kVkEnd}));
+  EXPECT_EQ(taken,
+            (std::vector<int>{kVkReturn, kVkDown, kVkUp, kVkPrior, kVkNext, kVkHome, kVkEnd}));
   EXPECT_EQ(doc.ParCount(), 2) << "Enter split nothing";
   EXPECT_EQ(doc.Caret.paragraph, 0);
   EXPECT_EQ(doc.Caret.offset, 3) << "the caret stayed";
