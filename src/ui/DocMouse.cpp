@@ -549,9 +549,8 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   }
   if (tracking_ & kTrackTableDragging) {
     ArmAutoScroll(point, modifiers);
-    TrackTableDrag(doc_, tableDrag_,
-                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
-                   ColumnResizeMode(modifiers));
+    TrackTableDrag(doc_, tableDrag_, {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
+                   ColumnResizeMode(modifiers), (modifiers & Qt::AltModifier) != 0);
     return;
   }
   if (tracking_ & kTrackHandDragging) {

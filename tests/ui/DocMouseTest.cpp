@@ -559,8 +559,10 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_EQ(edges(), before);
 
   Drag(border(0, 1), border(0, 1) - QPoint(400, 0));
-  EXPECT_NEAR(row(2).cells[1].rightEdge - row(2).cells[0].rightEdge, 180, 20)
-      << "the cell left of the border keeps 180 twips";
+  // The border snaps to the grid point nearest the limit on the allowed side.
+  const std::int32_t kept = row(2).cells[1].rightEdge - row(2).cells[0].rightEdge;
+  EXPECT_GE(kept, 180) << "the cell left of the border keeps 180 twips";
+  EXPECT_LT(kept, 180 + 150);
   doc.Undo();
 
   const QRect cell = CellRect(0, 0);
@@ -581,6 +583,31 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_TRUE(IsRectEmpty(LayoutOf(doc).TableDragLine)) << "nothing of the drag stays drawn";
   doc.Undo();
   EXPECT_EQ(edges(), before);
+}
+
+// A dragged column border snaps to another row's column edge near it, and
+// lies where the pointer leaves it while Alt is held.
+TEST_F(TableMouseTest, AColumnBorderSnapsToAnEdgeNearItUnlessAltIsHeld) {
+  for (const bool alt : {false, true}) {
+    SCOPED_TRACE(alt ? "Alt" : "snapping");
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      BuildTable(built);
+      built.TableRows[1]->format.cells[0].rightEdge = 2650;
+    });
+    const QRect cell = CellRect(0, 0);
+    const QPoint border(cell.x() + cell.width(), cell.center().y());
+    // 42 pixels are 630 twips: the border moves from 2000 to about 2630.
+    Drag(border, border + QPoint(42, 0), alt ? Qt::AltModifier : Qt::NoModifier);
+    const std::int32_t edge = RowOf(doc, CellPar(0, 0)).format.cells[0].rightEdge;
+    if (alt) {
+      EXPECT_NEAR(edge, 2630, 15);
+      EXPECT_NE(edge, 2650);
+    } else {
+      EXPECT_EQ(edge, 2650);
+      EXPECT_EQ(RowOf(doc, CellPar(2, 0)).format.cells[0].rightEdge, 2650);
+    }
+    EXPECT_EQ(RowOf(doc, CellPar(1, 0)).format.cells[0].rightEdge, 2650);
+  }
 }
 
 // The widths a column border drag gives, by mode: the next cell pays, the
