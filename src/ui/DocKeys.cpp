@@ -799,7 +799,11 @@ void TDocKeyboard::Paging(int key, bool extending) {
 void TDocKeyboard::PageByPage(int key) {
   const std::int32_t command = key == kVkPrior ? kCmdPreviousBrowseObject : kCmdNextBrowseObject;
   TCommandManager& manager = GetCommandManager();
-  const int browsing = std::exchange(manager.browseObjectKind, kBrowsePages);
+  struct TRestore {
+    int& kind;
+    int saved;
+    ~TRestore() { kind = saved; }
+  } browsing{manager.browseObjectKind, std::exchange(manager.browseObjectKind, kBrowsePages)};
   const auto caretPage = [this] {
     TDocPos caret = doc_.Caret;
     LayOutToPos(doc_, caret, false);
@@ -814,7 +818,6 @@ void TDocKeyboard::PageByPage(int key) {
       RunCommand(command);
     }
   }
-  manager.browseObjectKind = browsing;
   CommandContext().RequestUiUpdate();
   Repaint(doc_);
 }
