@@ -54,6 +54,8 @@ class TDocKeyboard {
   bool KeyDown(int key, std::uint32_t shift);
   // A key went up; `shift` holds the modifiers still down.
   void KeyUp(int key, std::uint32_t shift = 0);
+  // A mouse button went down or up: the taps of Ctrl count from the next one.
+  void ForgetCtrlTaps() { ctrlTapTime_ = 0; }
 
   // Read and cleared by typed characters.
   std::int32_t keyDownCount = 0;  // above 1 while a key repeats

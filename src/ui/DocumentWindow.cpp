@@ -486,6 +486,9 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+    keyboard_.ForgetCtrlTaps();
+  }
   if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
   if (event->type() == QEvent::KeyPress) {

@@ -677,7 +677,9 @@ TEST(DocumentKeysTest, ThreeQuickTapsOfCtrlOpenFastNavigation) {
   using namespace platform;
   const std::int64_t quick = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2;
   const std::int64_t slow = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
-  // A step: the time since the last one, the key released and the keys still held.
+  constexpr int kMouseClick = -1;
+  // A step: the time since the last one, the key released (or a mouse
+  // click) and the keys still held.
   struct TStep {
     std::int64_t after;
     int key;
@@ -698,6 +700,9 @@ TEST(DocumentKeysTest, ThreeQuickTapsOfCtrlOpenFastNavigation) {
        {{0, kVkControl}, {quick, kVkControl}, {1, 'A'}, {quick, kVkControl}},
        0},
       {"Shift held", {{0, kVkControl}, {quick, kVkControl, kShiftKey}, {quick, kVkControl}}, 0},
+      {"a mouse click between",
+       {{0, kVkControl}, {quick, kVkControl}, {1, kMouseClick}, {quick, kVkControl}},
+       0},
       {"six quick taps open it twice",
        {{0, kVkControl},
         {quick, kVkControl},
@@ -721,7 +726,11 @@ TEST(DocumentKeysTest, ThreeQuickTapsOfCtrlOpenFastNavigation) {
                                 .openFastNavigation = [&opened] { ++opened; }});
     for (const TStep& step : c.steps) {
       now += step.after;
-      keyboard.KeyUp(step.key, step.held);
+      if (step.key == kMouseClick) {
+        keyboard.ForgetCtrlTaps();
+      } else {
+        keyboard.KeyUp(step.key, step.held);
+      }
     }
     EXPECT_EQ(opened, c.opened);
   }
