@@ -25,6 +25,9 @@ struct TCommandValue {
   std::int32_t kind = 0;    // a second number: the zoom fit mode, a step flag
   std::u16string text;      // a style or font name, an address, a file name
   std::u16string folder;    // the favourites subfolder
+  // A point in the document window (the zoom keeps it in place).
+  std::int32_t x = 0;
+  std::int32_t y = 0;
 };
 
 using TCommandHandler = std::function<void(std::int32_t command)>;

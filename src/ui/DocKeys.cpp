@@ -1,8 +1,12 @@
 // The document window's keys.
 #include "ui/DocKeys.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
+#include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
@@ -24,8 +29,8 @@
 #include "layout/CaretMovement.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
-#include "layout/PagingMoves.h"
 #include "layout/Pagination.h"
+#include "layout/PagingMoves.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
@@ -53,6 +58,11 @@ namespace {
 constexpr std::int32_t kCmdPrintPreview = 290;
 constexpr std::int32_t kCmdPromoteListItem = 9340;
 constexpr std::int32_t kCmdDemoteListItem = 9341;
+constexpr std::int32_t kCmdEditWrapPoints = 15088;
+// The browse object that Previous and Next go by while whole pages show.
+constexpr int kBrowsePages = 4;
+constexpr std::uint8_t kZoomFitWholePage = 3;
+constexpr std::uint8_t kZoomFitTwoPages = 4;
 
 // Shape nudges, twips; the fast step once a run lasts this long.
 constexpr std::int32_t kNudge = 20;
@@ -195,6 +205,7 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
     ++keyDownCount;
     CommandContext().EndShowFragment(doc_);
   }
+  if (key != kVkControl) ctrlTapTime_ = 0;
   lastKeyCode = key;
   if (key == kVkEscape) {
     Escape();
@@ -225,18 +236,46 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
   if ((shift & kCtrlKey) && (key == kVkPrior || key == kVkNext)) {
     return HotKeyPressed(doc_, key, shift);
   }
+  // An open popup's list takes the keys that move through it.
+  const bool popupKey = key != kVkLeft && key != kVkRight;
+  if (popupKey && (shift & (kShiftKey | kCtrlKey)) == 0 && host_.typingPopupKey &&
+      host_.typingPopupKey(key)) {
+    return true;
+  }
   Navigate(key, shift);
   CommandContext().HideTypingPopups();
   return true;
 }
 
-void TDocKeyboard::KeyUp(int key) {
+void TDocKeyboard::KeyUp(int key, std::uint32_t shift) {
   keyDownCount = 0;
   nudgeStart_ = 0;
-  (void)key;
+  if (key != kVkControl) ctrlTapTime_ = 0;
   if (deferredEnter_) {
     deferredEnter_ = false;
     HotKeyPressed(doc_, kVkReturn, deferredShift_);
+    return;
+  }
+  const bool mouseHeld = host_.mouseBusy && host_.mouseBusy();
+  if (key == kVkControl && (shift & (kShiftKey | kAltKey)) == 0 && !mouseHeld &&
+      doc_.EditedHeaderFooter == nullptr) {
+    CtrlTapped();
+  }
+}
+
+void TDocKeyboard::CtrlTapped() {
+  if (!host_.openFastNavigation) return;
+  const std::int64_t now = host_.tickMs ? host_.tickMs() : SteadyMilliseconds();
+  const std::int64_t doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  if (ctrlTapTime_ == 0 || now - ctrlTapTime_ > doubleClick) {
+    ctrlTapTime_ = now;
+    ctrlTaps_ = 1;
+  } else if (ctrlTaps_ > 1) {
+    ctrlTapTime_ = 0;
+    host_.openFastNavigation();
+  } else {
+    ++ctrlTaps_;
+    ctrlTapTime_ = now;
   }
 }
 
@@ -247,6 +286,7 @@ bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
   const std::int32_t paragraph = doc_.Caret.paragraph;
   const bool atParStart = !textSelected && doc_.Caret.offset == 0;
   if (key == kVkReturn) {
+    if (host_.typingPopupKey && host_.typingPopupKey(key)) return true;
     if (!textSelected && IsTablePar(doc_, paragraph) && IsRowEnd(doc_, paragraph) &&
         InTableRow(doc_, paragraph) && IsCommandBuilt(dcInsertTableRow)) {
       if (!doc_.WarnIfReadOnly()) InsertRowAfter(paragraph);
@@ -329,7 +369,12 @@ void TDocKeyboard::RunCommand(std::int32_t command) {
 void TDocKeyboard::Escape() {
   if (!swallowNextEsc) {
     ICommandContext& context = CommandContext();
-    if (host_.mouseBusy && host_.mouseBusy()) {
+    if (ViewOf(doc_).EditedShape != nullptr) {
+      // Editing a picture's wrap outline ends.
+      RunCommand(kCmdEditWrapPoints);
+    } else if (host_.typingPopupKey && host_.typingPopupKey(kVkEscape)) {
+      // Only the popup closes.
+    } else if (host_.mouseBusy && host_.mouseBusy()) {
       if (host_.cancelMouseOperation) host_.cancelMouseOperation();
     } else if (MouseMode() != kMouseModeNone) {
       // Back to the ordinary mouse from the Format Brush, Highlight and the other tools.
@@ -737,6 +782,11 @@ void TDocKeyboard::Paging(int key, bool extending) {
     MoveTo(end, key);
     return;
   }
+  if (doc_.ViewMode == 0 &&
+      (doc_.ZoomFit == kZoomFitWholePage || doc_.ZoomFit == kZoomFitTwoPages)) {
+    PageByPage(key);
+    return;
+  }
   const std::int32_t step = std::min(height * 9 / 10, up ? origin : bottom - origin);
   if (!pagingRect_) pagingRect_ = PagingRect(doc_, up, height);
   if (const std::optional<TDocPos> target = PagingTarget(doc_, *pagingRect_, up ? -step : step)) {
@@ -744,6 +794,32 @@ void TDocKeyboard::Paging(int key, bool extending) {
   }
   ScrollToY(doc_, origin + (up ? -step : step));
   if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
+}
+
+void TDocKeyboard::PageByPage(int key) {
+  const std::int32_t command = key == kVkPrior ? kCmdPreviousBrowseObject : kCmdNextBrowseObject;
+  TCommandManager& manager = GetCommandManager();
+  struct TRestore {
+    int& kind;
+    int saved;
+    ~TRestore() { kind = saved; }
+  } browsing{manager.browseObjectKind, std::exchange(manager.browseObjectKind, kBrowsePages)};
+  const auto caretPage = [this] {
+    TDocPos caret = doc_.Caret;
+    LayOutToPos(doc_, caret, false);
+    return caret.pageHint;
+  };
+  const std::int32_t before = caretPage();
+  {
+    const TFlagScope noPaint(doc_, kFlagPaintingSuspended);
+    RunCommand(command);
+    // Two pages side by side: a step of one page lands on the pair's other half.
+    if (doc_.ZoomFit == kZoomFitTwoPages && std::abs(caretPage() - before) == 1) {
+      RunCommand(command);
+    }
+  }
+  CommandContext().RequestUiUpdate();
+  Repaint(doc_);
 }
 
 void TDocKeyboard::SetGoalColumn() {

@@ -31,6 +31,14 @@ struct TDocKeyHost {
   std::function<void(std::int32_t command)> runCommand;
   // Milliseconds of a steady clock. Empty: the system's.
   std::function<std::int64_t()> tickMs;
+  // The clip-name or the word-completion popup shows and takes the key:
+  // Enter takes its highlighted entry, Esc closes it, the paging and
+  // vertical keys move its highlight. True when it took the key. Empty: no
+  // popup shows.
+  std::function<bool(int key)> typingPopupKey;
+  // Opens the fast navigation window (three quick taps of Ctrl). Empty:
+  // fast navigation is off.
+  std::function<void()> openFastNavigation;
 };
 
 // Hands a key the window does not handle itself, with its shift state
@@ -44,7 +52,10 @@ class TDocKeyboard {
 
   // A key went down; true when it was handled (no default handling follows).
   bool KeyDown(int key, std::uint32_t shift);
-  void KeyUp(int key);
+  // A key went up; `shift` holds the modifiers still down.
+  void KeyUp(int key, std::uint32_t shift = 0);
+  // A mouse button went down or up: the taps of Ctrl count from the next one.
+  void ForgetCtrlTaps() { ctrlTapTime_ = 0; }
 
   // Read and cleared by typed characters.
   std::int32_t keyDownCount = 0;  // above 1 while a key repeats
@@ -78,6 +89,11 @@ class TDocKeyboard {
   // footer or the next page's header) becomes the edited one.
   void CrossHeaderFooter(bool down);
   void Paging(int key, bool extending);
+  // PgUp and PgDn while whole pages show: a page back or on.
+  void PageByPage(int key);
+  // Ctrl released alone: the third tap within a double-click time of the
+  // one before opens fast navigation.
+  void CtrlTapped();
   void SetGoalColumn();
   void AfterMove();
   void RunCommand(std::int32_t command);
@@ -95,6 +111,9 @@ class TDocKeyboard {
   std::uint32_t deferredShift_ = 0;
   // When the arrows' run of shape nudges began; 0 outside a run.
   std::int64_t nudgeStart_ = 0;
+  // The last release of Ctrl alone and the number of quick ones so far.
+  std::int64_t ctrlTapTime_ = 0;
+  int ctrlTaps_ = 0;
 };
 
 }  // namespace qm

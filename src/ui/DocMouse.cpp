@@ -32,6 +32,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
@@ -70,6 +71,16 @@ constexpr std::uint32_t kTrackingStates = kTrackPressedInSelection | kTrackSelec
 // of the offset each step scrolls.
 constexpr std::int32_t kWheelThreshold = 16;
 constexpr std::int32_t kWheelDivisor = 20;
+// The Magnifying Glass's zoom steps in percent: plain, with Ctrl, with Shift.
+constexpr std::int32_t kMagnifierStep = 25;
+constexpr std::int32_t kMagnifierFineStep = 10;
+constexpr std::int32_t kMagnifierCoarseStep = 100;
+
+// The tools that act on the text a drag selected: a click makes no sound.
+bool ToolAppliesAtRelease(std::uint8_t tool) {
+  return tool == kMouseModeFormatBrush || tool == kMouseModeHighlight ||
+         tool == kMouseModeFontColor;
+}
 
 bool CtrlOnly(Qt::KeyboardModifiers m) {
   return (m & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
@@ -312,9 +323,17 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
     handOrigin_ = doc_.ViewOrigin;
     handPress_ = point;
     SetPointer(kPointerHandClosed);
+    CommandContext().PlaySoundEvent(kSoundHandGrabs);
     return;
   }
-  if (tool == kMouseModeMagnifier || tool == kMouseModePickFormat) return;
+  if (tool == kMouseModeMagnifier) {
+    Magnify(point, modifiers);
+    return;
+  }
+  if (tool == kMouseModePickFormat) {
+    PickFormat(point);
+    return;
+  }
 
   const TDocHitInfo hit = HitAt(point);
   if (shapes_.Press(hit, point, modifiers)) {
@@ -385,6 +404,7 @@ void TDocMouse::PressTableZone(const TDocHitInfo& hit, bool triple) {
 
 void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifiers, bool triple) {
   const TMouseOptions& options = MouseOptions();
+  if (!ToolAppliesAtRelease(MouseMode())) CommandContext().PlaySoundEvent(kSoundClick);
   const bool ctrl = CtrlOnly(modifiers);
   if (AltOnly(modifiers) && !doc_.EditedHeaderFooter) {
     CaretTo(doc_, hit.Pos, true);
@@ -416,14 +436,10 @@ void TDocMouse::PressText(const TDocHitInfo& hit, Qt::KeyboardModifiers modifier
       StartSelecting(kUnitChars);
     } else if (hit.InWord) {
       CaretTo(doc_, hit.Pos, true);
-      const std::u16string word = RangeText(doc_, hit.Word, 0);
-      if (host_.runValueCommand) {
-        host_.runValueCommand(kCmdCtrlClickWord, word);
-      } else {
-        TCommandValue value;
-        value.text = word;
-        ExecuteValueCommand(kCmdCtrlClickWord, value);
-      }
+      TCommandValue value;
+      value.text = RangeText(doc_, hit.Word, 0);
+      CommandContext().PlaySoundEvent(kSoundCtrlClickWord);
+      RunValueCommand(kCmdCtrlClickWord, value);
     } else {
       const TDocRange sentence = SentenceAt(doc_, hit.Pos);
       SelectRange(doc_, sentence, 0);
@@ -533,9 +549,8 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   }
   if (tracking_ & kTrackTableDragging) {
     ArmAutoScroll(point, modifiers);
-    TrackTableDrag(doc_, tableDrag_,
-                   {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
-                   ColumnResizeMode(modifiers));
+    TrackTableDrag(doc_, tableDrag_, {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
+                   ColumnResizeMode(modifiers), (modifiers & Qt::AltModifier) != 0);
     return;
   }
   if (tracking_ & kTrackHandDragging) {
@@ -615,7 +630,10 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
   ArmAutoScroll(point, scrollModifiers_);
   const QRect inside = window_.rect().adjusted(-2, -2, 2, 2);
   if (inside.contains(point)) {
-    if (!(tracking_ & kTrackDragFeedbackBegun)) tracking_ |= kTrackDragFeedbackBegun;
+    if (!(tracking_ & kTrackDragFeedbackBegun)) {
+      tracking_ |= kTrackDragFeedbackBegun;
+      if (!(tracking_ & kTrackExternalDrag)) CommandContext().PlaySoundEvent(kSoundDragBegins);
+    }
     SetStatus(UiText((tracking_ & kTrackDragCopies) ? kTxtCopyToWhere : kTxtMoveToWhere));
     TDocPos drop = hit.HasParagraph() && !Dimmed(doc_, hit) ? hit.Pos : doc_.Caret;
     const bool moved = ComparePos(drop, doc_.Caret) != 0 || drop.lineHint != doc_.Caret.lineHint;
@@ -733,6 +751,7 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
         TDocPos start = bounds.start, end = bounds.end, at = caret;
         PerformCommand(doc_, dcDropFragment, &source, reinterpret_cast<std::intptr_t>(&start), drop,
                        reinterpret_cast<std::intptr_t>(&at), reinterpret_cast<std::intptr_t>(&end));
+        if (flags & kTrackDragFeedbackBegun) CommandContext().PlaySoundEvent(kSoundTextDropped);
       }
     } else if (PosInFragmentInclusive(caret, selection) && selection.Count() > 1) {
       // A Ctrl press in one of several fragments, not dragged: that one goes.
@@ -768,9 +787,13 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   pressPoint_ = point;
   pressPointValid_ = true;
   const std::uint8_t tool = MouseMode();
-  if (tool == kMouseModeEasyHand || tool == kMouseModePickFormat || tool == kMouseModeMagnifier)
+  if (tool == kMouseModeMagnifier) {
+    Magnify(point, modifiers);
     return;
+  }
+  if (tool == kMouseModeEasyHand || tool == kMouseModePickFormat) return;
   const TDocHitInfo hit = HitAt(point);
+  if (!ToolAppliesAtRelease(tool)) CommandContext().PlaySoundEvent(kSoundDoubleClick);
   if (hit.ShapeHandle || hit.Shape || hit.OnAnchorMark) {
     ExecuteCommand(kCmdPictureFormat);
     return;
@@ -860,6 +883,35 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (host_.clearGoalColumn) host_.clearGoalColumn();
 }
 
+// ---- Mouse tools ----
+
+void TDocMouse::Magnify(QPoint point, Qt::KeyboardModifiers modifiers) {
+  TCommandValue value;
+  value.kind = 1;  // in
+  value.number = (modifiers & Qt::ControlModifier) ? kMagnifierFineStep
+                 : (modifiers & Qt::ShiftModifier) ? kMagnifierCoarseStep
+                                                   : kMagnifierStep;
+  value.x = point.x();
+  value.y = point.y();
+  RunValueCommand(kCmdZoomStepAt, value);
+  CommandContext().PlaySoundEvent(kSoundMagnifier);
+}
+
+void TDocMouse::PickFormat(QPoint point) {
+  const TDocHitInfo hit = HitAt(point);
+  if (!hit.HasParagraph()) return;
+  if (host_.addPaletteFormat) host_.addPaletteFormat(CharFormatAt(doc_, hit.Pos));
+  ExecuteCommand(kMouseModeCommandBase);
+}
+
+void TDocMouse::RunValueCommand(std::int32_t command, const TCommandValue& value) {
+  if (host_.runValueCommand) {
+    host_.runValueCommand(command, value);
+  } else {
+    ExecuteValueCommand(command, value);
+  }
+}
+
 // ---- Ending, autoscroll, hover, hints ----
 
 void TDocMouse::EraseDropCaret() {
@@ -910,6 +962,7 @@ void TDocMouse::ShowOriginMark(bool shown) {
 }
 
 void TDocMouse::Cancel() {
+  if (tracking_ & kTrackHandDragging) CommandContext().PlaySoundEvent(kSoundHandReleases);
   wheelScroll_.stop();
   ShowOriginMark(false);
   autoScroll_.stop();

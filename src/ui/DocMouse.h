@@ -14,8 +14,10 @@
 #include <functional>
 #include <string>
 
+#include "core/FormatTypes.h"
 #include "layout/DocHitTest.h"
 #include "layout/MouseSelection.h"
+#include "ui/CommandManager.h"
 #include "ui/DocHints.h"
 #include "ui/ShapeMouse.h"
 #include "ui/TableDrag.h"
@@ -66,6 +68,20 @@ enum TMouseTrack : std::uint32_t {
 
 // The valued command a Ctrl+click on a word runs with the word's text.
 inline constexpr std::int32_t kCmdCtrlClickWord = 202500;
+// The valued command of a zoom step at a point (the Magnifying Glass).
+inline constexpr std::int32_t kCmdZoomStepAt = 206200;
+
+// The sound events of the mouse.
+enum TMouseSound : std::int32_t {
+  kSoundDragBegins = 10000,
+  kSoundTextDropped = 10020,
+  kSoundHandGrabs = 10040,
+  kSoundHandReleases = 10060,
+  kSoundMagnifier = 10100,
+  kSoundCtrlClickWord = 10140,
+  kSoundClick = 13000,
+  kSoundDoubleClick = 13100,
+};
 // Autoscroll: the inner margin of the view (96 DPI), the delay of a text
 // drag after the last move, and the tick (the system's shortest timer).
 inline constexpr std::int32_t kAutoScrollMargin = 16;
@@ -93,8 +109,11 @@ struct TDocMouseHost {
   // with the move effect. Empty: the desktop's drag and drop carries the
   // selection's text and the program's own marker.
   std::function<bool(TDoc&)> dragOut;
-  // Runs a valued command with a text. Empty: the command manager.
-  std::function<void(std::int32_t command, const std::u16string& text)> runValueCommand;
+  // Runs a valued command. Empty: the command manager.
+  std::function<void(std::int32_t command, const TCommandValue& value)> runValueCommand;
+  // The Format Picker adds the format it picked to the Format Palette.
+  // Empty: nothing is kept.
+  std::function<void(const TFontFormat&)> addPaletteFormat;
 };
 
 class TDocMouse {
@@ -149,6 +168,13 @@ class TDocMouse {
   void UpdateHover(const TDocHitInfo& hit);
   void SetStatus(const std::string& text);
   void WheelPress(QPoint point);
+  // The Magnifying Glass: a zoom step in at the point, finer with Ctrl,
+  // coarser with Shift.
+  void Magnify(QPoint point, Qt::KeyboardModifiers modifiers);
+  // The Format Picker: the character format under the point joins the
+  // Format Palette and the tool ends.
+  void PickFormat(QPoint point);
+  void RunValueCommand(std::int32_t command, const TCommandValue& value);
   void ShowOriginMark(bool shown);
 
   TDoc& doc_;

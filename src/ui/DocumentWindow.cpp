@@ -105,7 +105,9 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                                       .cancelMouseOperation = [this] { CancelMode(); },
                                       .restoreCaret = [this] { RestoreCaret(); },
                                       .runCommand = {},
-                                      .tickMs = {}}) {
+                                      .tickMs = {},
+                                      .typingPopupKey = {},
+                                      .openFastNavigation = {}}) {
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -116,7 +118,8 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); },
                     .dragStatus = {},
                     .dragOut = {},
-                    .runValueCommand = {}});
+                    .runValueCommand = {},
+                    .addPaletteFormat = {}});
   verticalBar_ = new QScrollBar(Qt::Vertical, this);
   horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
@@ -483,6 +486,9 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+    keyboard_.ForgetCtrlTaps();
+  }
   if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
   if (event->type() == QEvent::KeyPress) {
@@ -533,7 +539,8 @@ void TDocForm::keyReleaseEvent(QKeyEvent* event) {
   if (GetHotKeyManager().SysKeyUp(
           &doc_, event->key() == Qt::Key_Meta ? kVkMenu : VirtualKeyOfQtKey(event->key(), false)))
     return;
-  keyboard_.KeyUp(VirtualKeyOfQtKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+  keyboard_.KeyUp(VirtualKeyOfQtKey(event->key(), event->modifiers() & Qt::KeypadModifier),
+                  ShiftStateOfQtModifiers(event->modifiers()));
 }
 
 void TDocForm::TypeText(const QString& text) {

@@ -9,6 +9,7 @@
 #include "canvas/Canvas.h"
 #include "document/Document.h"
 #include "document/Lines.h"
+#include "document/NumberFormats.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "document/Undo.h"
@@ -20,6 +21,7 @@
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "program/OptionHooks.h"
 
 namespace qm {
 
@@ -225,6 +227,39 @@ std::int32_t ScaleRoom(const TRowFormat& format, const std::vector<std::int32_t>
   return std::max(0, sum - static_cast<std::int32_t>(std::int64_t{sum} * kMinCellWidth / narrowest));
 }
 
+// The column edges of the table's rows other than the dragged border.
+std::vector<std::int32_t> ColumnEdges(TDoc& doc, const TTableDrag& drag) {
+  std::vector<std::int32_t> edges;
+  const auto add = [&](std::int32_t edge) {
+    if (std::abs(edge - drag.border) > kSameEdge &&
+        std::find(edges.begin(), edges.end(), edge) == edges.end()) {
+      edges.push_back(edge);
+    }
+  };
+  for (const TTableRow* row : TableOfPar(doc, drag.tableParagraph).rows) {
+    add(row->format.leftEdge);
+    for (std::int32_t i = 0; i < row->format.CellCount(); ++i) {
+      add(row->format.cells[static_cast<std::size_t>(i)].rightEdge);
+    }
+  }
+  return edges;
+}
+
+// The border's place in twips snaps to the grid or a nearby column edge;
+// the drawn edge follows as far as the limits allow.
+void SnapColumnBorder(TDoc& doc, TTableDrag& drag, bool freely) {
+  const std::int32_t moved = drag.border + PixelsToTwipsX(doc, drag.current.x - drag.start.x);
+  drag.snappedDelta = moved - drag.border;
+  if (freely) return;
+  const std::vector<std::int32_t> edges = ColumnEdges(doc, drag);
+  const TOptionsSnapEnvironment environment;
+  const std::int32_t snapped = SnapToGrid(moved, drag.border, edges, false, environment);
+  const std::int32_t x = drag.start.x + TwipsToPixelsX(doc, snapped - drag.border);
+  if (x < drag.clamp.left || x > std::max(drag.clamp.left, drag.clamp.right)) return;
+  drag.current.x = x;
+  drag.snappedDelta = snapped - drag.border;
+}
+
 void ShowLine(TDoc& doc, const TTableDrag& drag) {
   TBoxRect& line = LayoutOf(doc).TableDragLine;
   const TDocView& view = ViewOf(doc);
@@ -371,8 +406,8 @@ bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
   return started;
 }
 
-void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint,
-                    TColumnResizeMode mode) {
+void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint, TColumnResizeMode mode,
+                    bool freely) {
   if (IsColumnDrag(drag)) {
     // Shift lets the row grow without limit; Ctrl scales and is limited at the release.
     const std::int32_t width = std::max(ViewOf(document).DocWidth, drag.start.x);
@@ -382,6 +417,7 @@ void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint,
   const TBoxRect& c = drag.clamp;
   drag.current = {std::clamp(viewPoint.x + drag.grab.x, c.left, std::max(c.left, c.right)),
                   std::clamp(viewPoint.y + drag.grab.y, c.top, std::max(c.top, c.bottom))};
+  if (IsColumnDrag(drag)) SnapColumnBorder(document, drag, freely);
   ShowLine(document, drag);
 }
 
@@ -483,7 +519,7 @@ void FinishTableDrag(TDoc& document, TTableDrag& drag, TColumnResizeMode mode) {
       }
     }
   } else {
-    std::int32_t delta = PixelsToTwipsX(document, drag.current.x - drag.start.x);
+    std::int32_t delta = drag.snappedDelta;
     std::vector<TExtents> selected;
     if (mode == kResizeScale) {
       selected = SelectedExtents(document, drag);
@@ -514,7 +550,7 @@ void FinishTableDrag(TDoc& document, TTableDrag& drag, TColumnResizeMode mode) {
     if (mode == kResizeNextCell) {
       const std::int32_t x = std::clamp(drag.current.x, drag.leftLimit,
                                         std::max(drag.leftLimit, drag.rightLimit));
-      delta = PixelsToTwipsX(document, x - drag.start.x);
+      if (x != drag.current.x) delta = PixelsToTwipsX(document, x - drag.start.x);
     }
     if (mode == kResizeScale || mode == kResizeScaleSelected) {
       // The narrowing side keeps its narrowest cell at the smallest width.

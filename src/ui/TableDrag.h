@@ -52,6 +52,9 @@ struct TTableDrag {
   // cells on either side keep their smallest width.
   std::int32_t leftLimit = 0;
   std::int32_t rightLimit = 0;
+  // How far a column border has moved once snapped (twips), which the
+  // edge drawn shows only to the pixel.
+  std::int32_t snappedDelta = 0;
   TDocPos caret{};
   bool Moved() const { return current.x != start.x || current.y != start.y; }
 };
@@ -61,9 +64,11 @@ struct TTableDrag {
 bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
                     TTableDrag& drag);
 // The edge follows the point within the drag's limits and is drawn there;
-// `mode` (Shift or Ctrl held) widens a column border's limits.
+// `mode` (Shift or Ctrl held) widens a column border's limits. A column
+// border snaps to the ruler's grid or to a column edge of the table's rows
+// near it, unless `freely` (Alt held).
 void TrackTableDrag(TDoc& document, TTableDrag& drag, TBoxPoint viewPoint,
-                    TColumnResizeMode mode = kResizeNextCell);
+                    TColumnResizeMode mode = kResizeNextCell, bool freely = false);
 // Applies the drag unless it ends where it started or the document is
 // read-only; the drawn edge goes. A mode that would break a vertical merge
 // or rows of different extents falls back to the plain one.

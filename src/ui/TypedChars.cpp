@@ -24,6 +24,7 @@
 #include "layout/ViewGeometry.h"
 #include "platform/gui/KeyCodes.h"
 #include "resources/UiTexts.h"
+#include "ui/CommandContext.h"
 #include "ui/DocKeys.h"
 
 namespace qm {
@@ -95,7 +96,11 @@ std::int32_t KeyboardLanguage() {
 }
 
 void PlaySound(std::int32_t event) {
-  if (const auto& play = Services().playSound) play(event);
+  if (const auto& play = Services().playSound) {
+    play(event);
+  } else {
+    CommandContext().PlaySoundEvent(event);
+  }
 }
 
 // The click of a typed key by its key code.

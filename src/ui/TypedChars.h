@@ -20,7 +20,7 @@ constexpr bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <
 // What typed characters need of the program. Every member may be empty;
 // the comment says what happens then.
 struct TTypedCharServices {
-  // Plays a sound event. Empty: silence.
+  // Plays a sound event. Empty: the program's sound events.
   std::function<void(std::int32_t event)> playSound;
   // The language of the keyboard layout, which chooses the code pages of
   // Alt codes. Empty: the typing services' keyboard language, else US English.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/ContentStream.h"
@@ -282,6 +283,18 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
   EXPECT_EQ(atEnd.Marker.row, nullptr);
   EXPECT_EQ(atEnd.Marker.lineLength, last.right - second.left + 2);
   EXPECT_EQ(At(second.left - 10, second.top + 1).Marker.kind, 0);
+  // The handles of the table under the mouse: the move handle above its
+  // top-left corner, the size handle beyond its bottom-right one.
+  THitContext hovering;
+  hovering.currentTable = cells[0]->EnclosingTable();
+  const auto handles = [&](std::int32_t x, std::int32_t y) {
+    TDocHitInfo hit;
+    HitTest(doc, x, y, hit, kNoStories, hovering);
+    return std::pair{hit.OnTableMoveHandle, hit.OnTableSizeHandle};
+  };
+  EXPECT_EQ(handles(first.left - 5, first.top - 5), std::pair(true, false));
+  EXPECT_EQ(handles(last.right + 3, last.bottom + 3), std::pair(false, true));
+  EXPECT_EQ(handles(midX, midY), std::pair(false, false));
 }
 
 // One shape an inch square over the first of three lines, in each of the

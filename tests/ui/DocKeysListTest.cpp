@@ -79,7 +79,9 @@ TEST_F(DocKeysListTest, ListKeysAtAParagraphStart) {
                             .cancelMouseOperation = {},
                             .restoreCaret = {},
                             .runCommand = [&commands](std::int32_t n) { commands.push_back(n); },
-                            .tickMs = {}});
+                            .tickMs = {},
+                            .typingPopupKey = {},
+                            .openFastNavigation = {}});
     EXPECT_TRUE(keys.KeyDown(c.key, 0));
     EXPECT_EQ(commands, c.commands);
     EXPECT_EQ(GetAttr(doc.Par(0).format, kParList) == 0, c.listRemoved);

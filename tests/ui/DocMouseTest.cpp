@@ -40,12 +40,14 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/KeyCodes.h"
+#include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/CommandManager.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocHints.h"
-#include "ui/DocPointers.h"
 #include "ui/DocKeys.h"
+#include "ui/DocPointers.h"
 #include "ui/DocumentWindow.h"
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
@@ -256,6 +258,108 @@ TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
   EXPECT_EQ(words[0].substr(0, 4), u"beta");
 }
 
+// The mouse tools act at the press through the command manager, and each
+// kind of click makes its own sound; the tools that work on a dragged
+// selection click silently.
+TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
+  testing::TScriptedCommandContextScope context;
+  Open(kText);
+  std::vector<std::int32_t> commands;
+  std::vector<TCommandValue> zooms;
+  GetCommandManager().SetHandler(
+      TCommandRange::kFiles, [&commands](std::int32_t command) { commands.push_back(command); });
+  GetCommandManager().SetValuedHandler(TCommandRange::kValuedView,
+                                       [&zooms](std::int32_t command, const TCommandValue& value) {
+                                         if (command == kCmdZoomStepAt) zooms.push_back(value);
+                                       });
+  struct TCase {
+    const char* name;
+    TMouseMode tool;
+    std::function<void(DocMouseTest&)> act;
+    std::vector<std::int32_t> sounds;
+    std::vector<std::int32_t> commands;
+  };
+  const TCase cases[] = {
+      {"a click",
+       kMouseModeNone,
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 2));
+         t.Release(t.At(0, 2));
+       },
+       {kSoundClick},
+       {}},
+      {"a double click",
+       kMouseModeNone,
+       [](DocMouseTest& t) { t.DoubleClick(t.At(0, 2)); },
+       {kSoundClick, kSoundDoubleClick},
+       {}},
+      {"Ctrl+click on a word",
+       kMouseModeNone,
+       [](DocMouseTest& t) {
+         t.Press(t.At(0, 8), Qt::ControlModifier);
+         t.Release(t.At(0, 8), Qt::ControlModifier);
+       },
+       {kSoundClick, kSoundCtrlClickWord},
+       {}},
+      {"a text dragged and dropped",
+       kMouseModeNone,
+       [](DocMouseTest& t) {
+         Select(t.Doc(), 0, 0, 0, 6, 0);
+         t.Drag(t.At(0, 2), t.At(1, 7));
+       },
+       {kSoundClick, kSoundDragBegins, kSoundTextDropped},
+       {}},
+      {"the Highlight tool",
+       kMouseModeHighlight,
+       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(0, 5)); },
+       {},
+       {}},
+      {"the Easy Hand grabs and lets go",
+       kMouseModeEasyHand,
+       [](DocMouseTest& t) { t.Drag(t.At(0, 2), t.At(1, 2)); },
+       {kSoundHandGrabs, kSoundHandReleases},
+       {}},
+      {"the Format Picker ends itself",
+       kMouseModePickFormat,
+       [](DocMouseTest& t) {
+         t.Press(t.At(1, 2));
+         t.Release(t.At(1, 2));
+       },
+       {},
+       {700}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->active = &Open(kText);
+    context->sounds.clear();
+    commands.clear();
+    SetMouseMode(c.tool);
+    c.act(*this);
+    SetMouseMode(kMouseModeNone);
+    EXPECT_EQ(context->sounds, c.sounds);
+    EXPECT_EQ(commands, c.commands);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+  }
+  // The Magnifying Glass zooms in at the press: by a quarter, by a tenth
+  // with Ctrl, doubling with Shift.
+  SetMouseMode(kMouseModeMagnifier);
+  const QPoint point = At(1, 3);
+  for (const Qt::KeyboardModifiers keys :
+       {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier},
+        Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+    Press(point, keys);
+    Release(point, keys);
+  }
+  SetMouseMode(kMouseModeNone);
+  ASSERT_EQ(zooms.size(), 3u);
+  EXPECT_EQ(zooms[0].number, 25);
+  EXPECT_EQ(zooms[1].number, 10);
+  EXPECT_EQ(zooms[2].number, 100);
+  EXPECT_EQ(zooms[0].kind, 1) << "in";
+  EXPECT_EQ(QPoint(zooms[0].x, zooms[0].y), point);
+  EXPECT_EQ(context->sounds.size(), 3u);
+}
+
 TEST_F(DocMouseTest, AnAltBlockOverRaggedLines) {
   Open({u"0123456789", u"01", u"0123456789"});
   Press(At(0, 3), Qt::AltModifier);
@@ -455,8 +559,10 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_EQ(edges(), before);
 
   Drag(border(0, 1), border(0, 1) - QPoint(400, 0));
-  EXPECT_NEAR(row(2).cells[1].rightEdge - row(2).cells[0].rightEdge, 180, 20)
-      << "the cell left of the border keeps 180 twips";
+  // The border snaps to the grid point nearest the limit on the allowed side.
+  const std::int32_t kept = row(2).cells[1].rightEdge - row(2).cells[0].rightEdge;
+  EXPECT_GE(kept, 180) << "the cell left of the border keeps 180 twips";
+  EXPECT_LT(kept, 180 + 150);
   doc.Undo();
 
   const QRect cell = CellRect(0, 0);
@@ -477,6 +583,31 @@ TEST_F(TableMouseTest, DraggedBordersAndHandleChangeTheRowsInOneStep) {
   EXPECT_TRUE(IsRectEmpty(LayoutOf(doc).TableDragLine)) << "nothing of the drag stays drawn";
   doc.Undo();
   EXPECT_EQ(edges(), before);
+}
+
+// A dragged column border snaps to another row's column edge near it, and
+// lies where the pointer leaves it while Alt is held.
+TEST_F(TableMouseTest, AColumnBorderSnapsToAnEdgeNearItUnlessAltIsHeld) {
+  for (const bool alt : {false, true}) {
+    SCOPED_TRACE(alt ? "Alt" : "snapping");
+    TDoc& doc = OpenBuilt([](TDoc& built) {
+      BuildTable(built);
+      built.TableRows[1]->format.cells[0].rightEdge = 2650;
+    });
+    const QRect cell = CellRect(0, 0);
+    const QPoint border(cell.x() + cell.width(), cell.center().y());
+    // 42 pixels are 630 twips: the border moves from 2000 to about 2630.
+    Drag(border, border + QPoint(42, 0), alt ? Qt::AltModifier : Qt::NoModifier);
+    const std::int32_t edge = RowOf(doc, CellPar(0, 0)).format.cells[0].rightEdge;
+    if (alt) {
+      EXPECT_NEAR(edge, 2630, 15);
+      EXPECT_NE(edge, 2650);
+    } else {
+      EXPECT_EQ(edge, 2650);
+      EXPECT_EQ(RowOf(doc, CellPar(2, 0)).format.cells[0].rightEdge, 2650);
+    }
+    EXPECT_EQ(RowOf(doc, CellPar(1, 0)).format.cells[0].rightEdge, 2650);
+  }
 }
 
 // The widths a column border drag gives, by mode: the next cell pays, the
@@ -762,7 +893,8 @@ TEST_F(DocMouseTest, ATextMovedToAnotherDocumentUndoesInBoth) {
                          LastDropInsertion() = {other.get(), other->UndoList.back()->Id};
                          return true;
                        },
-                   .runValueCommand = {}});
+                   .runValueCommand = {},
+                   .addPaletteFormat = {}});
   const QPoint inside = At(0, 8);
   mouse.Press(inside, {});
   mouse.Move(QPoint(-60, -60), Qt::LeftButton, {});
@@ -995,7 +1127,9 @@ TEST_F(DocMouseTest, ArrowsNudgeAndResizeTheSelectedShapes) {
                             .cancelMouseOperation = {},
                             .restoreCaret = {},
                             .runCommand = {},
-                            .tickMs = [&now] { return now; }});
+                            .tickMs = [&now] { return now; },
+                            .typingPopupKey = {},
+                            .openFastNavigation = {}});
     const TShapeRect before = shape.placedRect;
     const std::int32_t undoBefore = doc.UndoIndex;
     const std::uint32_t shift = c.shift ? std::uint32_t{kShiftKey} : 0u;

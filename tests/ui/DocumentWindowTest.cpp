@@ -7,10 +7,12 @@
 #include "ui/DocumentWindow.h"
 #include "ui/ShownDocument.h"
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 
@@ -31,6 +33,7 @@
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "editing/HeaderFooterEditing.h"
@@ -598,9 +601,31 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     bool cancelled;
     std::vector<std::int32_t> commands;
     TMouseMode tool = kMouseModeNone;
+    bool wrapEditing = false;
+    bool popup = false;
   };
   const TCase cases[] = {
-      {"a mouse operation ends first", true, true, true, false, true, {}, kMouseModeHighlight},
+      {"editing a wrap outline ends first",
+       true,
+       true,
+       true,
+       false,
+       false,
+       {15088},
+       kMouseModeHighlight,
+       true,
+       true},
+      {"then a typing popup closes alone",
+       true,
+       true,
+       true,
+       false,
+       false,
+       {},
+       kMouseModeHighlight,
+       false,
+       true},
+      {"a mouse operation ends next", true, true, true, false, true, {}, kMouseModeHighlight},
       {"then a mouse tool", false, true, true, false, false, {700}, kMouseModeFormatBrush},
       {"then full screen", false, true, true, false, false, {7000}},
       {"then print preview", false, false, true, false, false, {290}},
@@ -608,8 +633,11 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
       {"after a cancelled capture nothing more", true, true, false, true, false, {}},
   };
   TDoc doc(false);
+  TShape shape;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    ViewOf(doc).EditedShape = c.wrapEditing ? &shape : nullptr;
+    int popupKeys = 0;
     auto owned = std::make_unique<TEscContext>();
     owned->fullScreen = c.fullScreen;
     owned->preview = c.preview;
@@ -622,7 +650,13 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
                            .cancelMouseOperation = [&cancelled] { cancelled = true; },
                            .restoreCaret = [&restored] { ++restored; },
                            .runCommand = [&commands](std::int32_t n) { commands.push_back(n); },
-                           .tickMs = {}});
+                           .tickMs = {},
+                           .typingPopupKey =
+                               [&](int key) {
+                                 popupKeys += key == platform::kVkEscape;
+                                 return c.popup;
+                               },
+                           .openFastNavigation = {}});
     keyboard.swallowNextEsc = c.swallow;
     SetMouseMode(c.tool);
     EXPECT_TRUE(keyboard.KeyDown(platform::kVkEscape, 0));
@@ -630,9 +664,152 @@ TEST(DocumentKeysTest, EscEndsTheFirstModeThatApplies) {
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(commands, c.commands);
     EXPECT_EQ(restored, 1) << "the caret comes back in every case";
+    EXPECT_EQ(popupKeys, c.wrapEditing || c.swallow ? 0 : 1);
     EXPECT_FALSE(keyboard.swallowNextEsc);
     SetCommandContext(std::move(previous));
   }
+  ViewOf(doc).EditedShape = nullptr;
+}
+
+// Three releases of Ctrl alone, each within a double-click time of the one
+// before, open fast navigation; another key or a held modifier starts over.
+TEST(DocumentKeysTest, ThreeQuickTapsOfCtrlOpenFastNavigation) {
+  using namespace platform;
+  const std::int64_t quick = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2;
+  const std::int64_t slow = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+  constexpr int kMouseClick = -1;
+  // A step: the time since the last one, the key released (or a mouse
+  // click) and the keys still held.
+  struct TStep {
+    std::int64_t after;
+    int key;
+    std::uint32_t held = 0;
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TStep> steps;
+    int opened;
+  };
+  const TCase cases[] = {
+      {"three quick taps", {{0, kVkControl}, {quick, kVkControl}, {quick, kVkControl}}, 1},
+      {"two do not", {{0, kVkControl}, {quick, kVkControl}}, 0},
+      {"a slow third starts over",
+       {{0, kVkControl}, {quick, kVkControl}, {slow, kVkControl}, {quick, kVkControl}},
+       0},
+      {"another key between",
+       {{0, kVkControl}, {quick, kVkControl}, {1, 'A'}, {quick, kVkControl}},
+       0},
+      {"Shift held", {{0, kVkControl}, {quick, kVkControl, kShiftKey}, {quick, kVkControl}}, 0},
+      {"a mouse click between",
+       {{0, kVkControl}, {quick, kVkControl}, {1, kMouseClick}, {quick, kVkControl}},
+       0},
+      {"six quick taps open it twice",
+       {{0, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl},
+        {quick, kVkControl}},
+       2},
+  };
+  TDoc doc(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t now = 1000;
+    int opened = 0;
+    TDocKeyboard keyboard(doc, {.mouseBusy = {},
+                                .cancelMouseOperation = {},
+                                .restoreCaret = {},
+                                .runCommand = {},
+                                .tickMs = [&now] { return now; },
+                                .typingPopupKey = {},
+                                .openFastNavigation = [&opened] { ++opened; }});
+    for (const TStep& step : c.steps) {
+      now += step.after;
+      if (step.key == kMouseClick) {
+        keyboard.ForgetCtrlTaps();
+      } else {
+        keyboard.KeyUp(step.key, step.held);
+      }
+    }
+    EXPECT_EQ(opened, c.opened);
+  }
+}
+
+// A shown typing popup takes Enter and the keys that move through its list;
+// Left and Right and the keys with Shift still move the caret.
+TEST_F(DocumentWindowTest, AShownTypingPopupTakesEnterAndTheKeysOfItsList) {
+  using namespace platform;
+  TDoc& doc = Open({u"one two", u"three"});
+  std::vector<int> taken;
+  TDocKeyboard keyboard(doc, {.mouseBusy = {},
+                              .cancelMouseOperation = {},
+                              .restoreCaret = {},
+                              .runCommand = {},
+                              .tickMs = {},
+                              .typingPopupKey =
+                                  [&taken](int key) {
+                                    taken.push_back(key);
+                                    return true;
+                                  },
+                              .openFastNavigation = {}});
+  Caret(0, 3);
+  for (const int key : {kVkReturn, kVkDown, kVkUp, kVkPrior, kVkNext, kVkHome, kVkEnd}) {
+    EXPECT_TRUE(keyboard.KeyDown(key, 0));
+  }
+  EXPECT_EQ(taken,
+            (std::vector<int>{kVkReturn, kVkDown, kVkUp, kVkPrior, kVkNext, kVkHome, kVkEnd}));
+  EXPECT_EQ(doc.ParCount(), 2) << "Enter split nothing";
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  EXPECT_EQ(doc.Caret.offset, 3) << "the caret stayed";
+  taken.clear();
+  keyboard.KeyDown(kVkRight, 0);
+  keyboard.KeyDown(kVkDown, kShiftKey);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(doc.Caret.paragraph, 1);
+}
+
+// With whole pages in view PgDn and PgUp go a page at a time by the
+// Previous and Next commands, whatever object those browse otherwise; two
+// pages side by side go two at a time.
+TEST_F(DocumentWindowTest, PagingWhileWholePagesShowGoesByPages) {
+  const std::vector<std::u16string> texts(250, u"a line of text that fills part of the width");
+  TDoc& doc = Open(texts);
+  const auto pageOf = [&doc](TDocPos position) {
+    LayOutToPos(doc, position, false);
+    return position.pageHint;
+  };
+  // A stand-in for Previous and Next by pages: the first paragraph of the
+  // page after or before the caret's.
+  std::vector<std::pair<std::int32_t, int>> runs;
+  GetCommandManager().SetHandler(TCommandRange::kEditing, [&](std::int32_t command) {
+    runs.emplace_back(command, GetCommandManager().browseObjectKind);
+    EXPECT_TRUE(doc.Flag(kFlagPaintingSuspended));
+    const std::int32_t page = pageOf(doc.Caret) + (command == 4226 ? 1 : -1);
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+      if (pageOf(MakePos(p, 0)) == page) {
+        MoveCaretAndSelect(doc, MakePos(p, 0), kMoveCollapse, 0);
+        ScrollToCaret(doc, kScrollOrdinary);
+        return;
+      }
+    }
+  });
+  ASSERT_GE(pageOf(MakePos(249, 0)), 3) << "the fixture needs four pages";
+  GetCommandManager().browseObjectKind = 7;
+  SetZoomFitMode(doc, 3);
+  Caret(0, 0);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(runs, (std::vector<std::pair<std::int32_t, int>>{{4226, 4}}));
+  EXPECT_EQ(pageOf(doc.Caret), 1);
+  EXPECT_EQ(GetCommandManager().browseObjectKind, 7) << "the browse object is restored";
+  EXPECT_FALSE(doc.Flag(kFlagPaintingSuspended));
+  runs.clear();
+  SetZoomFitMode(doc, 4);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(runs.size(), 2u) << "a single page on lands beside the first";
+  EXPECT_EQ(pageOf(doc.Caret), 3);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(pageOf(doc.Caret), 1);
 }
 
 // While the toolbars are customised the window leaves every key alone, but
@@ -700,6 +877,8 @@ TEST_F(DocumentWindowTest, TypedSpacesAreSeparatorStepsAndOtherKeysCharacterStep
   EXPECT_EQ(doc.UndoList[0]->Flags & 3, kOpFlagTypedChar);
   EXPECT_EQ(doc.UndoList[1]->Flags & 3, kOpFlagTypedSeparator);
   EXPECT_EQ(doc.UndoList[2]->Flags & 3, kOpFlagTypedChar);
+  // Each key clicks by its own key code.
+  EXPECT_EQ(context_->sounds, (std::vector<std::int32_t>{12100, 12300, 12101}));
 }
 
 TEST_F(DocumentWindowTest, ACharacterTypedOverThreeRangesUndoesInOneStep) {
