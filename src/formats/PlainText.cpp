@@ -749,28 +749,6 @@ class TPlainTextWriter {
     return text;
   }
 
-  // The bullets of the symbol fonts that bullet libraries offer.
-  static char16_t SymbolBulletUnicode(const TRegFont* font, char16_t c) {
-    const char16_t code = c >= 0xF020 && c <= 0xF0FF ? static_cast<char16_t>(c - 0xF000) : c;
-    const bool fromSymbolArea = code != c;
-    if (!font || !(font->symbol || fromSymbolArea)) return c;
-    struct TBullet {
-      std::u16string_view font;
-      char16_t code, unicode;
-    };
-    static constexpr TBullet kBullets[] = {
-        {u"Symbol", 0xB7, 0x2022},    {u"Wingdings", 0xA7, 0x25AA}, {u"Wingdings", 0x6E, 0x25A0},
-        {u"Wingdings", 0x71, 0x2751}, {u"Wingdings", 0x76, 0x2756}, {u"Wingdings", 0xD8, 0x27A2},
-        {u"Wingdings", 0xFC, 0x2713}, {u"Wingdings", 0x9F, 0x2022},
-    };
-    for (const TBullet& bullet : kBullets) {
-      if (bullet.code == code && font->name.size() == bullet.font.size() &&
-          StartsWithNoCase(font->name, bullet.font))
-        return bullet.unicode;
-    }
-    return c;
-  }
-
   void LineEnd() {
     static constexpr char16_t kBreaks[4][2] = {
         {u'\r', u'\n'}, {u'\r', 0}, {u'\n', 0}, {u'\n', u'\r'}};
@@ -802,6 +780,28 @@ class TPlainTextWriter {
 };
 
 }  // namespace
+
+// The bullets of the symbol fonts that bullet libraries offer.
+char16_t SymbolBulletUnicode(const TRegFont* font, char16_t c) {
+  const char16_t code = c >= 0xF020 && c <= 0xF0FF ? static_cast<char16_t>(c - 0xF000) : c;
+  const bool fromSymbolArea = code != c;
+  if (!font || !(font->symbol || fromSymbolArea)) return c;
+  struct TBullet {
+    std::u16string_view font;
+    char16_t code, unicode;
+  };
+  static constexpr TBullet kBullets[] = {
+      {u"Symbol", 0xB7, 0x2022},    {u"Wingdings", 0xA7, 0x25AA}, {u"Wingdings", 0x6E, 0x25A0},
+      {u"Wingdings", 0x71, 0x2751}, {u"Wingdings", 0x76, 0x2756}, {u"Wingdings", 0xD8, 0x27A2},
+      {u"Wingdings", 0xFC, 0x2713}, {u"Wingdings", 0x9F, 0x2022},
+  };
+  for (const TBullet& bullet : kBullets) {
+    if (bullet.code == code && font->name.size() == bullet.font.size() &&
+        StartsWithNoCase(font->name, bullet.font))
+      return bullet.unicode;
+  }
+  return c;
+}
 
 // ---- Dialog record ----------------------------------------------------------------------
 

@@ -17,6 +17,7 @@ namespace qm {
 
 class TDocOpeningContext;
 class TSaveContext;
+struct TRegFont;
 
 // What the "File Conversion" dialog edits.
 struct TTextConvInfo {
@@ -38,6 +39,10 @@ std::string EncodingName(std::int32_t encoding);
 // the text as the encoding keeps it; every CR, LF, CR LF or LF CR one CR LF,
 // at most the first 64000 characters.
 std::u16string TextConvPreview(const TTextConvInfo& info);
+
+// The Unicode character that a bullet of a symbol font shows (Symbol's
+// 0xB7, also at U+F0B7, is "\u2022"); any other character as it is.
+char16_t SymbolBulletUnicode(const TRegFont* font, char16_t c);
 
 // ---- Encodings ----------------------------------------------------------------------------
 

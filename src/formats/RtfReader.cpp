@@ -138,6 +138,7 @@ TRtfReader::TWord TRtfReader::ReadWord() {
   word.index = KeywordIndex(scanned);
   word.hasParam = RtfParamLength(scanned) > 0;
   word.param = RtfParamValue(scanned);
+  if (word.index < 0 && ScannedWordIs(scanned, "itap")) paragraphNesting_ = word.param;
   Pos() += 1 + static_cast<std::size_t>(scanned.end);
   return word;
 }
@@ -939,6 +940,7 @@ void TRtfReader::Pard(TParFormat& format) {
   parShading_ = 0;
   parPatternColor_ = kAutoColor;
   dropCapKind_ = dropCapLines_ = dropCapDistance_ = 0;
+  paragraphNesting_ = 1;
 }
 
 void TRtfReader::FlushTabsAndBorders(TParFormat& format) {
@@ -1120,6 +1122,14 @@ void TRtfReader::EndParagraphWord() {
 }
 
 void TRtfReader::CellWord() {
+  // Some writers end the cells of tables nested deeper than two with "cell"
+  // where "nestcell" belongs; in a paragraph of a nested table that ends an
+  // inner cell, as "nestcell" does, or each would add a cell to the outer
+  // row that no cell definition places.
+  if (paragraphNesting_ > 1) {
+    EndParagraphWord();
+    return;
+  }
   if (!TablesKept() || cellEnds_ >= kMaxCellsPerRow) {
     ctx_.AppendSpecial(kSpecialParMark);
   } else {

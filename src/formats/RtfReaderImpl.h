@@ -335,6 +335,8 @@ class TRtfReader {
   TSection* section_ = nullptr;
   std::unique_ptr<TTableRow> rowDef_;
   std::int32_t cellEnds_ = 0;
+  // The current paragraph's table nesting ("itap"): 1 in an outer cell.
+  std::int32_t paragraphNesting_ = 1;
   TCellFormat cellDef_{};
   TBorderTarget borderTarget_ = TBorderTarget::kUnset;
   int borderSide_ = 0;

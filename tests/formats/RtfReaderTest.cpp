@@ -357,6 +357,28 @@ TEST(RtfReaderTest, ANestedTableIsReadIntoItsCellOneParagraphPerInnerCell) {
   EXPECT_EQ(document.Par(6).LastChar(), kTextRowEnd);
 }
 
+// Deeper tables whose inner cells end with "cell" (as one writer's files
+// have them): in a paragraph nested deeper than the outer row those words
+// end inner cells, and the outer row keeps the one cell it defines instead
+// of growing a cell per word beyond the page.
+TEST(RtfReaderTest, ACellWordInANestedParagraphEndsAnInnerCell) {
+  const std::string innerRow = "{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}{\\nonesttables\\par}";
+  const TReadRtfResult read =
+      ReadRtf(Body("\\trowd\\cellx4000\\pard\\intbl\\itap3 a\\nestcell\\cell\\cell" + innerRow +
+                   "\\pard\\intbl\\itap2 b\\nestcell" + innerRow +
+                   "\\pard\\intbl c\\cell\\row\\pard after\\par"));
+  const TDoc& document = *read.document;
+  ASSERT_EQ(read.tableRows.size(), 1u);
+  EXPECT_EQ(read.tableRows[0]->format.cellCount, 1);
+  const std::vector<std::string> texts = testing::StoryTexts(document);
+  const std::vector<std::string> wanted = {"a", "", "", "b", "c", "", "after"};
+  ASSERT_GE(texts.size(), wanted.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 7), wanted);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(document.Par(p).LastChar(), kSpecialParMark) << p;
+  EXPECT_EQ(document.Par(4).LastChar(), kTextCellEnd);
+  EXPECT_EQ(document.Par(5).LastChar(), kTextRowEnd);
+}
+
 TEST(RtfReaderTest, TablesAreFlattenedWhenTheTargetKeepsNone) {
   const TReadRtfResult read =
       ReadRtf(Body("\\trowd\\cellx1000\\intbl a\\cell\\row"), kLoadWithoutTables);

@@ -17,13 +17,16 @@ import shutil
 import subprocess
 import sys
 
-RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 DejaVu Math TeX Gyre;}}
+RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 DejaVu Math TeX Gyre;}{\f3\fcharset2 Symbol;}}
 {\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1\levelfollow0
 {\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1}
 {\list\listtemplateid2{\listlevel\levelnfc23\levelstartat1\levelfollow0
-{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid2}}
+{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid2}
+{\list\listtemplateid3{\listlevel\levelnfc23\levelstartat1\levelfollow0
+{\leveltext\'01\u-3913 ?;}{\levelnumbers;}\f3\fi-360\li720}\listid3}}
 {\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}
-{\listoverride\listid2\listoverridecount0\ls2}}\f0\fs24
+{\listoverride\listid2\listoverridecount0\ls2}
+{\listoverride\listid3\listoverridecount0\ls3}}\f0\fs24
 {\pard\outlinelevel0\f1\b Heading one\par}
 {\pard Intro with {\field{\*\fldinst HYPERLINK "https://example.com/a b"}{\fldrslt web link}} and
 {\field{\*\fldinst HYPERLINK "file:///etc/passwd"}{\fldrslt a file}}.\par}
@@ -35,7 +38,8 @@ RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 
 {\pard \u1513?\u1500?\u1493?\u1501? (\u1491?') \u1506?\u1493?\u1500?\u1501?\par}
 {\pard\ls1\ilvl0\fi-360\li720 Apples\par}
 {\pard\ls1\ilvl0\fi-360\li720 Pears\par}
-{\pard\ls2\ilvl0\fi-360\li720 Plums\par}}
+{\pard\ls2\ilvl0\fi-360\li720 Plums\par}
+{\pard\ls3\ilvl0\fi-360\li720 Figs\par}}
 """
 FAILURES = []
 
@@ -103,7 +107,8 @@ def main():
     plain_text = re.sub("[\u202a-\u202e]", "", text)
     expect("\u05e9\u05dc\u05d5\u05dd (\u05d3') \u05e2\u05d5\u05dc\u05dd" in plain_text,
            "right-to-left text does not read back:\n" + text)
-    expect(all(label in text for label in ("1. Apples", "2. Pears", "\u2022 Plums")),
+    # A symbol font's bullet reads as the Unicode bullet, not its private code.
+    expect(all(label in text for label in ("1. Apples", "2. Pears", "\u2022 Plums", "\u2022 Figs")),
            "list labels missing:\n" + text)
 
     # A family with one face: bold is stroked as well as filled, italic slanted.

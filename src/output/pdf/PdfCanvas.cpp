@@ -6,7 +6,9 @@
 
 #include "core/Bitmap.h"
 #include "core/FontManager.h"
+#include "core/Fonts.h"
 #include "core/FormatTypes.h"
+#include "formats/PlainText.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace qm {
@@ -203,13 +205,19 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   // Glyphs that read as their characters share one array; one whose
   // ToUnicode text is another character's stands alone in a span that
   // carries its own text. Using a glyph twice records nothing new.
+  // A bullet of a symbol font reads as the Unicode bullet it shows, as in
+  // the plain text, not as the font's private code.
   const std::size_t count = run.glyphs.size();
-  const auto reads = [&](std::size_t i) {
-    return font->Use(run.glyphs[i], i < run.chars.size() ? run.chars[i] : 0);
+  const TRegFont* documentFont = RegFontByRef(run.font->format[kCharFont]);
+  const auto character = [&](std::size_t i) -> char32_t {
+    if (i >= run.chars.size()) return 0;
+    const char32_t c = run.chars[i];
+    return c > 0xFFFF ? c : SymbolBulletUnicode(documentFont, static_cast<char16_t>(c));
   };
+  const auto reads = [&](std::size_t i) { return font->Use(run.glyphs[i], character(i)); };
   for (std::size_t from = 0; from < count;) {
     if (!reads(from)) {
-      const std::string text = PdfHexString(PdfTextString(CodePointText(run.chars[from])));
+      const std::string text = PdfHexString(PdfTextString(CodePointText(character(from))));
       content_ += "/Span<</ActualText" + text + ">>BDC\n";
       WriteGlyphArray(run, *font, from, from + 1, width, size, fakeItalic);
       content_ += "EMC\n";
