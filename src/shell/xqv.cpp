@@ -84,6 +84,7 @@
 #include "ui/SearchResponsiveness.h"
 #include "ui/SystemClipboard.h"
 #include "ui/TypedChars.h"
+#include "ui/ViewCommands.h"
 
 namespace {
 
@@ -579,6 +580,7 @@ TProgramRun TProgram::Steps() {
              InstallSystemWideKeys();
              SetCommandContext(MakeDispatcherCommandContext());
              InstallEditCommands();
+             InstallViewCommands();
              SetClipboard(MakeSystemClipboard());
            }),
       step("window placement",

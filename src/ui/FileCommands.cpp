@@ -18,6 +18,7 @@
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/SplitPanes.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
@@ -102,6 +103,10 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
+  bool SplitViewOn(const TDoc& document) override {
+    const TDocSplit* split = FindSplit(document);
+    return split && split->state.on;
+  }
   // The fold runs are a cache the query may rebuild.
   THeadingFoldState HeadingFolds(const TDoc& document) override {
     return HeadingFoldsOf(const_cast<TDoc&>(document));
