@@ -780,9 +780,11 @@ void TDocForm::RenderInactivePaneNow() {
   RenderInactivePane(doc_, canvas, dim);
   if (const QImage* image = canvas.Image()) paneImage_ = *image;
   paneUndoMark_ = UndoMark(doc_);
-  // The live view is as it was: its bars and caret stand where they stood.
+  // The live view is as it was: its bars and caret stand where they stood
+  // (painting hid the caret).
   LayoutControls();
   UpdateScrollPages();
+  RestoreCaret();
   update(inactive);
 }
 
