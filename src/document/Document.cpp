@@ -22,6 +22,7 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "document/SplitPanes.h"
 
 namespace qm {
 namespace {
@@ -169,6 +170,7 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
 }
 
 TDoc::~TDoc() {
+  ForgetSplit(*this);
   if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
   // Operations refer to paragraphs, fields and shapes: they go first.
   UndoList.clear();

@@ -16,6 +16,7 @@
 #include "document/Lines.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "document/SplitPanes.h"
 
 namespace qm {
 namespace {
@@ -790,9 +791,11 @@ void TInsDelOperation::Undo() {
   if (Direction == kDeletePending) {
     Delete();
     Direction = kInsertPending;
+    AdjustSplitPaneForReplace(Doc, {Start, End}, {Start, Start});
   } else {
     Insert();
     Direction = kDeletePending;
+    AdjustSplitPaneForReplace(Doc, {Start, Start}, {Start, End});
   }
   Doc.SetFlag(kFlagFieldListDirty, true);
   RestartSpellScan(Doc);

@@ -4,6 +4,7 @@
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/SplitPanes.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
@@ -66,8 +67,12 @@ void LoadViewSettings(TDoc& document) {
 void SetPrintPreview(TDoc& document, bool on) {
   TDocView& view = ViewOf(document);
   if (view.PrintPreview == on) return;
-  // The split view is not built yet: once it is, a split document is
-  // joined here first.
+  // Print preview shows one view: a split document is joined first (the
+  // window is arranged below).
+  if (TDocSplit* split = FindSplit(document); on && split && split->state.on) {
+    split->state.on = false;
+    split->inactive = TSplitPane{};
+  }
   printPreviewSwitching = true;
   document.PushFlag(kFlagPaintingSuspended);
   document.PushFlag(kFlagNoRepaintOnZoom);

@@ -12,15 +12,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "core/ConfigMan.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
+#include "document/SplitPanes.h"
 #include "document/StateFlags.h"
+#include "editing/SplitPaneViews.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretShapes.h"
@@ -39,6 +43,7 @@
 #include "ui/HotKeys.h"
 #include "ui/InputMethodText.h"
 #include "ui/TypedChars.h"
+#include "ui/ViewCommands.h"
 
 namespace qm {
 
@@ -69,6 +74,34 @@ QImage CaretPicture(const TCaretImage& image) {
     }
   }
   return picture;
+}
+
+QRect ToQRect(const TBoxRect& rect) {
+  return QRect(QPoint(rect.left, rect.top), QSize(rect.Width(), rect.Height()));
+}
+
+// The split state of the document, without making one for a document
+// never split (the window asks while the document is going, too).
+const TDocSplit& SplitShown(const TDoc& document) {
+  static const TDocSplit none;
+  const TDocSplit* split = FindSplit(document);
+  return split ? *split : none;
+}
+
+bool SamePanes(const TSplitGeometry& a, const TSplitGeometry& b) {
+  return a.active == b.active && a.inactive == b.inactive && a.splitter == b.splitter;
+}
+
+// Changes the document's undo history went through since a mark: the
+// inactive pane shows them once it is painted again.
+std::uint64_t UndoMark(const TDoc& document) {
+  const auto index = static_cast<std::uint32_t>(document.UndoIndex);
+  const TOperation* last =
+      document.UndoIndex >= 0 && document.UndoIndex < static_cast<std::int32_t>(document.UndoList.size())
+          ? document.UndoList[static_cast<std::size_t>(document.UndoIndex)].get()
+          : nullptr;
+  return (std::uint64_t{index} << 32) ^ reinterpret_cast<std::uintptr_t>(last) ^
+         document.UndoList.size();
 }
 
 // One character of the text: a surrogate pair whole.
@@ -194,25 +227,42 @@ void TDocForm::UpdateTitle() {
 
 // ---- Size and layout ----
 
+TSplitGeometry TDocForm::Panes() const {
+  return SplitPanes({0, 0, width(), height()}, SplitShown(doc_).state);
+}
+
+QPoint TDocForm::PaneOrigin() const {
+  const TBoxRect active = Panes().active;
+  return QPoint(active.left, active.top);
+}
+
 std::int32_t TDocForm::DocAreaWidth() const {
   const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->sizeHint().width();
-  return std::max(width() - bar, 0);
+  return std::max(Panes().active.Width() - bar, 0);
 }
 
 std::int32_t TDocForm::DocAreaHeight() const {
   const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->sizeHint().height();
-  return std::max(height() - bar, 0);
+  return std::max(Panes().active.Height() - bar, 0);
 }
 
 void TDocForm::LayoutControls() {
+  const TSplitGeometry panes = Panes();
+  const TBoxRect& pane = panes.active;
   const int barWidth = verticalBar_->sizeHint().width();
   const int barHeight = horizontalBar_->sizeHint().height();
   // The horizontal bar only while the document is wider than its room.
-  const bool wide = Usable() && ViewOf(doc_).DocWidth > width() - barWidth;
+  const bool wide = Usable() && ViewOf(doc_).DocWidth > pane.Width() - barWidth;
   horizontalBar_->setVisible(wide);
-  const int bottom = height() - (wide ? barHeight : 0);
-  verticalBar_->setGeometry(width() - barWidth, 0, barWidth, bottom);
-  horizontalBar_->setGeometry(0, bottom, width() - barWidth, barHeight);
+  const int bottom = pane.bottom - (wide ? barHeight : 0);
+  verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, bottom - pane.top);
+  horizontalBar_->setGeometry(pane.left, bottom, pane.Width() - barWidth, barHeight);
+  // While the inactive pane is being painted the window only borrows its
+  // place: nothing of the window changes for good.
+  if (SplitShown(doc_).renderingPane || SamePanes(panes, arranged_)) return;
+  arranged_ = panes;
+  if (TDocSplit* split = FindSplit(doc_)) split->paneStale = true;
+  update();
 }
 
 void TDocForm::Relayout() {
@@ -261,7 +311,8 @@ void TDocForm::UpdateScrollPages() {
   if (!Usable()) return;
   const TDocView& view = ViewOf(doc_);
   const bool wasWide = !horizontalBar_->isHidden();
-  if (wasWide != (view.DocWidth > width() - verticalBar_->sizeHint().width())) LayoutControls();
+  if (wasWide != (view.DocWidth > Panes().active.Width() - verticalBar_->sizeHint().width()))
+    LayoutControls();
   scrollBarsUpdating_ = true;
   verticalBar_->setRange(0, std::max(view.DocHeight - DocAreaHeight(), 0));
   verticalBar_->setPageStep(std::max(DocAreaHeight(), 1));
@@ -287,12 +338,13 @@ void TDocForm::BringToFront() {
 // ---- Painting ----
 
 void TDocForm::Invalidate(const TPixelRect& area) {
-  if (painting_) return;
-  update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
+  if (painting_ || SplitShown(doc_).renderingPane) return;
+  update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1))
+             .translated(PaneOrigin()));
 }
 
 void TDocForm::ScrollContents(std::int32_t dx, std::int32_t dy) {
-  const QRect area(0, 0, DocAreaWidth(), DocAreaHeight());
+  const QRect area(PaneOrigin(), QSize(DocAreaWidth(), DocAreaHeight()));
   scroll(dx, dy, area);
   UpdateScrollPages();
 }
@@ -303,22 +355,32 @@ void TDocForm::UpdateNow() {
 
 void TDocForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area(0, 0, DocAreaWidth(), DocAreaHeight());
+  const QPoint origin = PaneOrigin();
+  const QRect pane = ToQRect(Panes().active);
+  const QRect area(origin, QSize(DocAreaWidth(), DocAreaHeight()));
   // The corner between the scroll bars.
-  const QRect corner(area.right() + 1, area.bottom() + 1, width() - area.width(),
-                     height() - area.height());
+  const QRect corner(area.right() + 1, area.bottom() + 1, pane.right() - area.right(),
+                     pane.bottom() - area.bottom());
   if (!corner.isEmpty()) painter.fillRect(corner, palette().color(QPalette::Window));
   if (!Usable() || !isVisible()) {
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     return;
   }
+  if (SplitShown(doc_).state.on) PaintSplit(painter, event->rect());
   const QRect dirty = event->rect().intersected(area);
   if (!dirty.isEmpty()) {
-    TQtCanvas canvas(painter, area);
-    canvas.SetClipRect({dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
-    painting_ = true;
-    Paint(doc_, &canvas, nullptr);
-    painting_ = false;
+    // The document paints in text-area pixels.
+    painter.save();
+    painter.translate(origin);
+    {
+      TQtCanvas canvas(painter, QRect(QPoint(0, 0), area.size()));
+      const QRect local = dirty.translated(-origin);
+      canvas.SetClipRect({local.left(), local.top(), local.right() + 1, local.bottom() + 1});
+      painting_ = true;
+      Paint(doc_, &canvas, nullptr);
+      painting_ = false;
+    }
+    painter.restore();
   }
   // A caret waiting to be shown shows with the picture it belongs to.
   if (caretExists_ && !caretShown_ && CaretAllowed()) {
@@ -327,8 +389,8 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     if (blink_.interval() > 0) blink_.start();
   }
   painter.setClipRect(area);
-  for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at);
-  if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_);
+  for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at + origin);
+  if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_ + origin);
 }
 
 void TDocForm::PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at) {
@@ -351,7 +413,7 @@ void TDocForm::InvertImage(const TCaretImage& image, std::int32_t x, std::int32_
   } else {
     inverted_.push_back({image, at});
   }
-  if (!painting_) update(QRect(at, QSize(image.width, image.height)));
+  if (!painting_) update(QRect(at + PaneOrigin(), QSize(image.width, image.height)));
 }
 
 // ---- The caret ----
@@ -359,9 +421,12 @@ void TDocForm::InvertImage(const TCaretImage& image, std::int32_t x, std::int32_
 bool TDocForm::HasFocus() const { return hasFocus() && !closing_; }
 
 QRect TDocForm::CaretRect() const {
-  if (caretExists_) return QRect(caretAt_, QSize(std::max(caret_.width, 1), caret_.height));
+  const QPoint origin = PaneOrigin();
+  if (caretExists_)
+    return QRect(caretAt_ + origin, QSize(std::max(caret_.width, 1), caret_.height));
   const TDocView& view = ViewOf(doc_);
-  return QRect(view.CaretPoint.x - doc_.ViewOrigin.x, view.CaretPoint.y - doc_.ViewOrigin.y, 1,
+  return QRect(view.CaretPoint.x - doc_.ViewOrigin.x + origin.x(),
+               view.CaretPoint.y - doc_.ViewOrigin.y + origin.y(), 1,
                std::max(view.CaretMetrics.height, 1));
 }
 
@@ -447,6 +512,7 @@ void TDocForm::UpdateCaret() {
 }
 
 void TDocForm::CancelMode() {
+  EndSplitterDrag();
   mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
@@ -486,8 +552,35 @@ bool TDocForm::event(QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
     keyboard_.ForgetCtrlTaps();
+  if (Usable() && SplitShown(doc_).state.on && HandleSplitMouse(event)) return true;
+  if (Usable()) {
+    // The document takes mouse positions in text-area pixels.
+    const QPoint origin = PaneOrigin();
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: {
+        if (origin.isNull()) break;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QMouseEvent moved(mouse->type(), mouse->position() - QPointF(origin),
+                          mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                          mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        return mouse_->HandleEvent(&moved);
+      }
+      case QEvent::ToolTip: {
+        if (origin.isNull()) break;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QHelpEvent moved(help->type(), help->pos() - origin, help->globalPos());
+        const bool taken = mouse_->HandleEvent(&moved);
+        if (!moved.isAccepted()) event->ignore();
+        return taken;
+      }
+      default:
+        break;
+    }
   }
   if (Usable() && mouse_->HandleEvent(event)) return true;
   // Tab types or moves between cells; it never moves the focus.
@@ -605,6 +698,13 @@ QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TDocForm::wheelEvent(QWheelEvent* event) {
   if (!Usable()) return;
+  // The wheel over the inactive pane scrolls it as the live one.
+  if (SplitShown(doc_).state.on &&
+      ToQRect(Panes().inactive).contains(event->position().toPoint())) {
+    ActivateOtherPane(doc_, false);
+    UpdateCaret();
+    CommandContext().RequestUiUpdate();
+  }
   const int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
   event->accept();
@@ -619,6 +719,142 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
   const int page = std::max(DocAreaHeight(), 1);
   const int step = lines * kScrollLineStep >= page ? page : lines * kScrollLineStep;
   ScrollToY(doc_, doc_.ViewOrigin.y - notches * step);
+}
+
+// ---- Split view ----
+
+void TDocForm::PaintSplit(QPainter& painter, const QRect& dirty) {
+  const TSplitGeometry panes = Panes();
+  const QRect inactive = ToQRect(panes.inactive);
+  if (dirty.intersects(inactive)) {
+    painter.fillRect(inactive, palette().color(QPalette::Window));
+    if (!paneImage_.isNull()) painter.drawImage(inactive.topLeft(), paneImage_);
+  }
+  const bool sideBySide = SplitShown(doc_).state.sideBySide;
+  const QRect bar = ToQRect(panes.splitter);
+  if (dirty.intersects(bar)) {
+    // Edge lines on both sides of the bar's face.
+    painter.fillRect(bar, palette().color(QPalette::Button));
+    const QColor edge = palette().color(QPalette::Mid);
+    if (sideBySide) {
+      painter.fillRect(QRect(bar.left(), bar.top(), 1, bar.height()), edge);
+      painter.fillRect(QRect(bar.right(), bar.top(), 1, bar.height()), edge);
+    } else {
+      painter.fillRect(QRect(bar.left(), bar.top(), bar.width(), 1), edge);
+      painter.fillRect(QRect(bar.left(), bar.bottom(), bar.width(), 1), edge);
+    }
+  }
+  if (splitterDragging_) {
+    const QRect moved = sideBySide ? bar.translated(splitterOffset_, 0)
+                                   : bar.translated(0, splitterOffset_);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.fillRect(moved, Qt::white);
+    painter.restore();
+  }
+  if (SplitShown(doc_).paneStale || paneUndoMark_ != UndoMark(doc_) ||
+      paneImage_.size() != inactive.size()) {
+    QueuePaneRender();
+  }
+}
+
+void TDocForm::QueuePaneRender() {
+  if (paneRenderQueued_) return;
+  paneRenderQueued_ = true;
+  QPointer<TDocForm> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->paneRenderQueued_) self->RenderInactivePaneNow();
+  });
+}
+
+void TDocForm::RenderInactivePaneNow() {
+  paneRenderQueued_ = false;
+  if (!Usable() || !SplitShown(doc_).state.on || PaintRunning()) return;
+  const QRect inactive = ToQRect(Panes().inactive);
+  if (inactive.isEmpty()) return;
+  // The pane's picture is its text area; the strip of the scroll bar it
+  // would have stays in the window's colour.
+  TQtCanvas canvas(inactive.width(), inactive.height());
+  const QColor face = palette().color(QPalette::Window);
+  canvas.FillRect({0, 0, inactive.width(), inactive.height()},
+                  MakeRgb(static_cast<std::uint32_t>(face.red()),
+                          static_cast<std::uint32_t>(face.green()),
+                          static_cast<std::uint32_t>(face.blue())));
+  const bool dim =
+      (static_cast<std::uint32_t>(GetConfigMan().Options().view.flags) & kViewFlagDimInactivePane) !=
+      0;
+  RenderInactivePane(doc_, canvas, dim);
+  if (const QImage* image = canvas.Image()) paneImage_ = *image;
+  paneUndoMark_ = UndoMark(doc_);
+  // The live view is as it was: its bars and caret stand where they stood
+  // (painting hid the caret).
+  LayoutControls();
+  UpdateScrollPages();
+  RestoreCaret();
+  update(inactive);
+}
+
+void TDocForm::EndSplitterDrag() {
+  if (!splitterDragging_) return;
+  splitterDragging_ = false;
+  QToolTip::hideText();
+  update();
+}
+
+bool TDocForm::HandleSplitMouse(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
+    return false;
+  }
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint at = mouse->position().toPoint();
+  const TSplitGeometry panes = Panes();
+  const bool sideBySide = SplitShown(doc_).state.sideBySide;
+  const int along = sideBySide ? at.x() : at.y();
+  if (splitterDragging_) {
+    const std::int32_t ratio = SplitterRatio(panes, sideBySide, along - splitterStart_);
+    if (type == QEvent::MouseMove) {
+      const int offset = SplitterOffset(panes, sideBySide, ratio);
+      if (offset != splitterOffset_) {
+        splitterOffset_ = offset;
+        update();
+      }
+      QToolTip::showText(mouse->globalPosition().toPoint(),
+                         QString::fromStdString(SplitRatioText(ratio)), this);
+    } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+      EndSplitterDrag();
+      SplitOf(doc_).state.ratio = ratio;
+      Relayout();
+      UpdateViewLayout(doc_);
+    }
+    return true;
+  }
+  // A selection or drag running in the live pane goes on over the others.
+  if (mouse_->Busy(true)) return false;
+  if (ToQRect(panes.splitter).contains(at)) {
+    setCursor(sideBySide ? Qt::SplitHCursor : Qt::SplitVCursor);
+    if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+      GetCommandManager().Execute(kCmdCloseSplit);
+    } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      splitterDragging_ = true;
+      splitterStart_ = along;
+      splitterOffset_ = 0;
+      update();
+    }
+    return true;
+  }
+  if (ToQRect(panes.inactive).contains(at)) {
+    setCursor(Qt::ArrowCursor);
+    const bool button = mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton;
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && button) {
+      ActivateOtherPane(doc_, false);
+      UpdateCaret();
+      CommandContext().RequestUiUpdate();
+    }
+    return true;
+  }
+  return false;
 }
 
 // ---- Closing ----

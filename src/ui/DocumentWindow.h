@@ -5,6 +5,7 @@
 // before it closes a modified document, and keeps the caret with the focus.
 #pragma once
 
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "document/DocWindow.h"
 #include "ui/DocKeys.h"
 #include "ui/DocMouse.h"
+#include "ui/SplitView.h"
 
 class QMdiArea;
 class QScrollBar;
@@ -101,6 +103,16 @@ class TDocForm final : public QWidget, public IDocWindow {
 
   // Ends a running mouse operation (the window's own cancel routine).
   void CancelMode();
+
+  // ---- Split view ----
+  // The panes and the bar between them (client pixels); the active pane is
+  // the whole client without a split.
+  TSplitGeometry Panes() const;
+  // The inactive pane's picture is painted anew now (else once the event
+  // loop is idle after a change).
+  void RenderInactivePaneNow();
+  // The inactive pane's picture as last rendered.
+  const QImage& InactivePanePicture() const { return paneImage_; }
   // The child window's caption: the document's file name.
   void UpdateTitle();
 
@@ -123,6 +135,15 @@ class TDocForm final : public QWidget, public IDocWindow {
   void PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at);
   void BlinkCaret();
   void TypeText(const QString& text);
+  // Client pixels of the active pane's top-left corner: the text area
+  // starts there.
+  QPoint PaneOrigin() const;
+  // Clicks, the wheel and the bar's drag outside the active pane; true when
+  // the event was taken.
+  bool HandleSplitMouse(QEvent* event);
+  void PaintSplit(QPainter& painter, const QRect& dirty);
+  void QueuePaneRender();
+  void EndSplitterDrag();
 
   TDoc& doc_;
   TDocKeyboard keyboard_;
@@ -148,6 +169,18 @@ class TDocForm final : public QWidget, public IDocWindow {
     QPoint at;
   };
   std::vector<TInverted> inverted_;
+
+  // The split view: the inactive pane's picture, a render waiting for the
+  // event loop, the panes last arranged, and the bar being dragged (its
+  // start along the split axis and the offset it shows, snapped to the
+  // ratio steps).
+  QImage paneImage_;
+  bool paneRenderQueued_ = false;
+  TSplitGeometry arranged_;
+  std::uint64_t paneUndoMark_ = 0;
+  bool splitterDragging_ = false;
+  int splitterStart_ = 0;
+  int splitterOffset_ = 0;
 };
 
 // Makes each document's window: a child window of the area (none: windows

@@ -19,6 +19,7 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/EditingStats.h"
+#include "document/SplitPanes.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
@@ -110,6 +111,10 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool WritingDataStored() override { return AnyEditingStatsRecorded(); }
   std::int64_t WritingTime(const TDoc& document) override {
     return static_cast<std::int64_t>(document.EditingStats.editingTimeMs);
+  }
+  bool SplitViewOn(const TDoc& document) override {
+    const TDocSplit* split = FindSplit(document);
+    return split && split->state.on;
   }
   // The fold runs are a cache the query may rebuild.
   THeadingFoldState HeadingFolds(const TDoc& document) override {

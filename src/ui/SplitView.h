@@ -6,6 +6,7 @@
 #include <string>
 
 #include "canvas/Rects.h"
+#include "document/SplitPanes.h"
 
 namespace qm {
 
@@ -16,13 +17,6 @@ inline constexpr std::int32_t kSplitterThickness = 4;
 inline constexpr std::int32_t kSplitRatioMin = 2000;
 inline constexpr std::int32_t kSplitRatioMax = 8000;
 inline constexpr std::int32_t kSplitRatioStep = 50;
-
-struct TSplitState {
-  bool on = false;
-  bool sideBySide = false;  // else one pane above the other
-  std::int32_t ratio = 5000;
-  bool activeIsSecond = false;
-};
 
 // The active pane, the inactive one and the bar (client pixels). Without a
 // split the active pane is the whole client and the others are empty.

@@ -6,6 +6,12 @@
 
 namespace qm {
 
+// The split view's commands.
+inline constexpr std::int32_t kCmdSplit = 8125;
+inline constexpr std::int32_t kCmdSwapPanes = 8126;
+inline constexpr std::int32_t kCmdCloseSplit = 8128;
+inline constexpr std::int32_t kCmdSwitchPane = 8133;
+
 // Runs one command of the range; numbers it does not know do nothing.
 void ExecuteViewCommand(std::int32_t command);
 // Installs ExecuteViewCommand as the range's handler of the command manager.
