@@ -100,7 +100,8 @@ void ImportMissingFromTemplate(TDoc& document, const std::vector<std::int32_t>& 
   }
   const TStyleSourceDoc formatTemplate = LoadFormatTemplate(document);
   const TDoc* source = formatTemplate.get();
-  if (source && source != &document) ImportSourceStyles(document, source->Styles, ids, false, false);
+  if (source && source != &document)
+    ImportSourceStyles(document, source->Styles, ids, false, false);
 }
 
 std::int32_t ResolvedLeftIndent(const TStyle& style) {

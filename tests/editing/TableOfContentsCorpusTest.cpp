@@ -75,9 +75,13 @@ TEST_F(TocCorpus, RebuiltTablesShowTheEntriesOfThePeersText) {
   // lower-roman numbering is written as digits because the numbering style
   // is the one of the section that starts the count, the title's.
   const TTocFile files[] = {
-      {"rtf-lo/o_kurs.rtf", "oracle-lo-text/doc/o_kurs.txt", "Содержание",
+      {"rtf-lo/o_kurs.rtf",
+       "oracle-lo-text/doc/o_kurs.txt",
+       "Содержание",
        {"3", "3", "3", "5", "5", "6"}},
-      {"rtf-lo/0_level_headers.rtf", "oracle-lo-text/docx/0_level_headers.txt", "Section Page",
+      {"rtf-lo/0_level_headers.rtf",
+       "oracle-lo-text/docx/0_level_headers.txt",
+       "Section Page",
        {"4", "4", "4"}},
   };
   int checked = 0;
