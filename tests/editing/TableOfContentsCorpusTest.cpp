@@ -67,7 +67,7 @@ TEST_F(TocCorpus, RebuiltTablesShowTheEntriesOfThePeersText) {
   // The pages are those of LibreOffice's layout, with two differences of
   // rule. In o_kurs the space before a paragraph is reduced by the space
   // after the one above it, where LibreOffice adds the two: a page of short
-  // paragraphs then holds a line more, the empty paragraph before the
+  // paragraphs then holds some lines more, the empty paragraph before the
   // appendix stays on page 5 and the appendix, which starts a page, lands
   // on 6, not 7. In 0_level_headers the page after the title is left blank
   // so that the contents start on an odd page; LibreOffice's layout counts
