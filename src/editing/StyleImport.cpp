@@ -64,8 +64,9 @@ bool IsDocumentList(const TDoc& document, std::int32_t reference) {
 
 // Another document's styles of those ids, with links to lists of another
 // document dropped: those the document lacks, or with `replace` all of them.
+// `reapply` formats again the paragraphs whose style index stays.
 void ImportSourceStyles(TDoc& document, const TStyleList& source,
-                        const std::vector<std::int32_t>& ids, bool replace) {
+                        const std::vector<std::int32_t>& ids, bool replace, bool reapply = true) {
   TImportStylesInfo import(source);
   if (replace) import.options = TImportStylesInfo::kReplaceSameName;
   for (const std::int32_t id : ids) {
@@ -81,8 +82,26 @@ void ImportSourceStyles(TDoc& document, const TStyleList& source,
     if (style.HasList() && !IsDocumentList(document, GetAttr(style.parFormat, kParList)))
       SetAttr(style.parFormat, kParList, 0);
   }
-  info->Options = kStyleListReapplyKept;
+  if (reapply) info->Options = kStyleListReapplyKept;
   TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
+}
+
+TFormatTemplateLoader& TemplateLoader() {
+  static TFormatTemplateLoader loader;
+  return loader;
+}
+
+// The styles of those ids that the document lacks, from the template of its
+// format. A new style is used by no paragraph yet: nothing to format again.
+void ImportMissingFromTemplate(TDoc& document, const std::vector<std::int32_t>& ids) {
+  if (std::all_of(ids.begin(), ids.end(),
+                  [&](std::int32_t id) { return document.Styles.IndexOfId(id) >= 0; })) {
+    return;
+  }
+  const TStyleSourceDoc formatTemplate = LoadFormatTemplate(document);
+  const TDoc* source = formatTemplate.get();
+  if (source && source != &document)
+    ImportSourceStyles(document, source->Styles, ids, false, false);
 }
 
 std::int32_t ResolvedLeftIndent(const TStyle& style) {
@@ -151,7 +170,17 @@ std::uint32_t LockSelectionWorker(TDoc& document, const TCommandArgs& args) {
 
 }  // namespace
 
+void SetFormatTemplateLoader(TFormatTemplateLoader loader) { TemplateLoader() = std::move(loader); }
+
+// A template takes nothing from itself.
+TStyleSourceDoc LoadFormatTemplate(const TDoc& document) {
+  const TFormatTemplateLoader& loader = TemplateLoader();
+  if (!loader || document.IsTemplateDocument()) return {};
+  return loader(document.Format);
+}
+
 int ImportStyleIfMissing(TDoc& document, std::int32_t identifier) {
+  ImportMissingFromTemplate(document, {identifier});
   ImportMissing(document, {identifier}, [](TStyle&) {});
   return document.Styles.IndexOfId(identifier);
 }
@@ -159,6 +188,7 @@ int ImportStyleIfMissing(TDoc& document, std::int32_t identifier) {
 void ImportHeaderFooterStyles(TDoc& document) {
   const TPageParams& page = document.Sections.front()->pageSetup;
   const std::int32_t width = TextWidthOf(page);
+  ImportMissingFromTemplate(document, {kStyleHeader, kStyleFooter});
   ImportMissing(document, {kStyleHeader, kStyleFooter}, [&](TStyle& style) {
     TTabTable tabs;
     TabListAddStop(tabs, width / 2, 1, 0);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/Document.h"
@@ -14,9 +16,41 @@ namespace qm {
 class TField;
 class TStyleList;
 
-// Brings the built-in style in from the style manager unless the document
-// has it: one undoable style-list change. The new style's index, or the
-// existing one's; -1 when the manager lacks it too.
+// A document whose styles another one takes: one of the open documents,
+// which stays open, or one read for the moment and freed once its styles
+// were taken. Empty when there is none.
+class TStyleSourceDoc {
+ public:
+  TStyleSourceDoc() = default;
+  // Read for the moment (nullptr: none).
+  TStyleSourceDoc(std::unique_ptr<TDoc> loaded) : loaded_(std::move(loaded)) {}  // NOLINT
+  // An open document, lent.
+  static TStyleSourceDoc Open(TDoc& document) {
+    TStyleSourceDoc source;
+    source.open_ = &document;
+    return source;
+  }
+  TDoc* get() const { return open_ ? open_ : loaded_.get(); }
+
+ private:
+  std::unique_ptr<TDoc> loaded_;
+  TDoc* open_ = nullptr;
+};
+
+// Reads the template of a document format (TDocFormat): built-in styles a
+// document lacks come from it before the style manager.
+using TFormatTemplateLoader = std::function<TStyleSourceDoc(std::int32_t format)>;
+// Empty: no template is read.
+void SetFormatTemplateLoader(TFormatTemplateLoader loader);
+
+// The template of the document's format; none for a template itself or
+// without a loader.
+TStyleSourceDoc LoadFormatTemplate(const TDoc& document);
+
+// Brings the built-in style in unless the document has it, from the
+// template of the document's format or else from the style manager: one
+// undoable style-list change. The new style's index, or the existing one's;
+// -1 when neither has it.
 int ImportStyleIfMissing(TDoc& document, std::int32_t identifier);
 
 // The source's styles of those identifiers come in, replacing the
@@ -24,9 +58,10 @@ int ImportStyleIfMissing(TDoc& document, std::int32_t identifier);
 void ImportStylesReplacing(TDoc& document, const TStyleList& source,
                            const std::vector<std::int32_t>& ids);
 
-// Makes sure "Header" and "Footer" exist; those brought in get a centre stop
-// at half the text width and a right stop at the text width of the first
-// section's page.
+// Makes sure "Header" and "Footer" exist, taking them from the template of
+// the document's format or else from the style manager; those from the
+// style manager get a centre stop at half the text width and a right stop
+// at the text width of the first section's page.
 void ImportHeaderFooterStyles(TDoc& document);
 
 // Makes sure "TOC Title" and "TOC 1".."TOC n" (n = levels, 1..9) exist for

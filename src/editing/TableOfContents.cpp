@@ -400,23 +400,11 @@ TTocStyleSourceLoader& StyleSourceLoader() {
   return loader;
 }
 
-TTocTemplateLoader& TemplateLoader() {
-  static TTocTemplateLoader loader;
-  return loader;
-}
-
 // A rebuilt table keeps the styles its entries were given.
 TStyleSourceDoc LoadStyleSource(const TTOC_Options& options) {
   const TTocStyleSourceLoader& loader = StyleSourceLoader();
   if (!loader || options.rebuild || options.styleSource.empty()) return {};
   return loader(options.styleSource);
-}
-
-// A template takes nothing from itself.
-TStyleSourceDoc LoadFormatTemplate(const TDoc& document) {
-  const TTocTemplateLoader& loader = TemplateLoader();
-  if (!loader || document.IsTemplateDocument()) return {};
-  return loader(document.Format);
 }
 
 TDocPos InsertionPoint(TDoc& doc) {
@@ -595,8 +583,6 @@ std::uint32_t TableOfContentsWorker(TDoc& document, const TCommandArgs& args) {
 void SetTocStyleSourceLoader(TTocStyleSourceLoader loader) {
   StyleSourceLoader() = std::move(loader);
 }
-
-void SetTocTemplateLoader(TTocTemplateLoader loader) { TemplateLoader() = std::move(loader); }
 
 void InstallTableOfContentsWorker() { SetCommandWorker(dcTableOfContents, TableOfContentsWorker); }
 

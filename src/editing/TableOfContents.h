@@ -11,6 +11,7 @@
 
 #include "document/FieldCodes.h"
 #include "document/Positions.h"
+#include "editing/StyleImport.h"
 
 namespace qm {
 
@@ -34,38 +35,11 @@ void UpdateTocStyles(TDoc& document, const TDocRange& range);
 // Command 37: options = data (TTOC_Options*).
 void InstallTableOfContentsWorker();
 
-// A document whose TOC styles a table takes: one of the open documents,
-// which stays open, or one read for the moment and freed once its styles
-// were taken. Empty when there is none.
-class TStyleSourceDoc {
- public:
-  TStyleSourceDoc() = default;
-  // Read for the moment (nullptr: none).
-  TStyleSourceDoc(std::unique_ptr<TDoc> loaded) : loaded_(std::move(loaded)) {}  // NOLINT
-  // An open document, lent.
-  static TStyleSourceDoc Open(TDoc& document) {
-    TStyleSourceDoc source;
-    source.open_ = &document;
-    return source;
-  }
-  TDoc* get() const { return open_ ? open_ : loaded_.get(); }
-
- private:
-  std::unique_ptr<TDoc> loaded_;
-  TDoc* open_ = nullptr;
-};
-
 // Reads the document a table of contents names as its style source (a
 // document file path); none when it cannot be read, the user having been
 // told why.
 using TTocStyleSourceLoader = std::function<TStyleSourceDoc(const std::u16string& path)>;
 // Empty: a style source named by the table is not read.
 void SetTocStyleSourceLoader(TTocStyleSourceLoader loader);
-
-// Reads the template of a document format (TDocFormat): missing TOC styles
-// come from it before the built-in ones.
-using TTocTemplateLoader = std::function<TStyleSourceDoc(std::int32_t format)>;
-// Empty: no template is read.
-void SetTocTemplateLoader(TTocTemplateLoader loader);
 
 }  // namespace qm

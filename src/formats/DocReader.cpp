@@ -357,7 +357,32 @@ void TDocReader::ReadTextRun(const TPiece& piece, int story) {
     char16_t character;
     std::size_t consumed = 1;
     if (piece.unicode) {
-      character = static_cast<char16_t>(textBuffer_[2 * i] | textBuffer_[2 * i + 1] << 8);
+      const auto unit =
+          static_cast<std::uint16_t>(textBuffer_[2 * i] | textBuffer_[2 * i + 1] << 8);
+      if (word97_) {
+        character = unit;
+      } else if (unit >= 0x3000) {
+        // Word 6 and 95 keep extended text in 16-bit units of the code page,
+        // not UTF-16: from 0x3000 a double-byte character, lead byte high;
+        // below, the low byte alone is the character and the high one is
+        // no part of it.
+        const char pair[] = {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+        const std::u16string decoded = DecodeCodePage(std::string_view(pair, 2), codePage_);
+        character = decoded.empty() ? u'\uFFFD' : decoded[0];
+      } else {
+        const auto byte = static_cast<std::uint8_t>(unit & 0xFF);
+        // A lead byte of a double-byte code page is no character alone: a
+        // run in a font of that script that holds one is read as the
+        // system's single-byte text (curly quotes typed in such a font).
+        if (byte >= 0x80 && IsDoubleByteCodePage(codePage_) && IsLeadByte(codePage_, byte)) {
+          const char single = static_cast<char>(byte);
+          const std::u16string decoded =
+              DecodeCodePage(std::string_view(&single, 1), ansiCodePage_);
+          character = decoded.empty() ? u'\uFFFD' : decoded[0];
+        } else {
+          character = DecodeByte(byte);
+        }
+      }
     } else {
       const std::uint8_t byte = textBuffer_[i];
       character = byte;

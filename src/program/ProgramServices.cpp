@@ -121,7 +121,7 @@ void InstallProgramServices(TProgramServices services) {
     if (TDoc* open = DocDispatcher().FindOpenDoc(path, true)) return TStyleSourceDoc::Open(*open);
     return LoadStyleSourceDoc(path);
   });
-  SetTocTemplateLoader([](std::int32_t format) -> TStyleSourceDoc {
+  SetFormatTemplateLoader([](std::int32_t format) -> TStyleSourceDoc {
     const std::u16string name = TemplateOfFormat(GetConfigMan().Options().templates, format);
     if (TDoc* open = DocDispatcher().FindOpenDoc(TemplatePath(name), true))
       return TStyleSourceDoc::Open(*open);

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "core/AttrAccess.h"
+#include "core/SharedManagers.h"
 #include "core/Styles.h"
+#include "core/TabStops.h"
 #include "document/AutoLists.h"
 #include "editing/EditingTestSupport.h"
+#include "layout/Pages.h"
 
 namespace qm::test {
 namespace {
@@ -128,6 +131,55 @@ TEST_F(StyleImport, TheFormatTemplateFillsOnlyTheTocStylesStillMissing) {
   EXPECT_EQ(indent(kStyleToc1), 111);
   EXPECT_EQ(indent(kStyleToc1 + 1), 333);
   EXPECT_EQ(indent(kStyleToc1 + 2), 444);
+}
+
+// One style and the header and footer styles come from the template of the
+// document's format before the style manager; a template's style keeps its
+// own formatting and loses the link to a list of the template.
+TEST_F(StyleImport, MissingStylesComeFromTheFormatTemplateFirst) {
+  doc.Styles.AddDefaultStyles();
+  doc.Format = kFormatDOCX;
+  P(u"x");
+  TDoc formatTemplate;
+  formatTemplate.Styles.AddDefaultStyles();
+  formatTemplate.ListDefs.push_back(NewAutoList());
+  for (const std::int32_t id : {kStyleHeading1 + 2, kStyleHeader}) {
+    TStyle& style = formatTemplate.Styles[ImportStyleIfMissing(formatTemplate, id)];
+    SetAttr(style.parFormat, kParLeftIndent, 777);
+    SetAttr(style.parFormat, kParList,
+            static_cast<std::int32_t>(formatTemplate.ListDefs[0]->Ref()));
+  }
+  int asked = 0;
+  SetFormatTemplateLoader([&](std::int32_t format) {
+    EXPECT_EQ(format, kFormatDOCX);
+    ++asked;
+    return TStyleSourceDoc::Open(formatTemplate);
+  });
+  const auto styleOf = [this](std::int32_t id) -> const TStyle& {
+    return doc.Styles[doc.Styles.IndexOfId(id)];
+  };
+
+  ExpectOneStep([&] { ImportStyleIfMissing(doc, kStyleHeading1 + 2); });
+  EXPECT_EQ(GetAttr(styleOf(kStyleHeading1 + 2).parFormat, kParLeftIndent), 777);
+  EXPECT_FALSE(styleOf(kStyleHeading1 + 2).HasList());
+  ExpectOneStep([&] { ImportStyleIfMissing(doc, kStyleHeading1 + 2); }, false);
+  EXPECT_EQ(asked, 1) << "a style the document has needs no template";
+  // The template lacks it: the style manager's.
+  ExpectOneStep([&] { ImportStyleIfMissing(doc, kStyleIndexHeading); });
+  EXPECT_GE(doc.Styles.IndexOfId(kStyleIndexHeading), 0);
+
+  // "Header" from the template as it is there; "Footer", which the template
+  // lacks, from the style manager with stops at half and all the text width.
+  ExpectOneStep([&] { ImportHeaderFooterStyles(doc); });
+  EXPECT_EQ(GetAttr(styleOf(kStyleHeader).parFormat, kParLeftIndent), 777);
+  EXPECT_EQ(GetAttrOr(styleOf(kStyleHeader).parFormat, kParTabTable, 0), 0);
+  const std::int32_t width = TextWidthOf(doc.Sections.front()->pageSetup);
+  const TTabTable& tabs =
+      SharedTabManager().Table(GetAttr(styleOf(kStyleFooter).parFormat, kParTabTable));
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(TabPosition(tabs[0]), width / 2);
+  EXPECT_EQ(TabPosition(tabs[1]), width);
+  SetFormatTemplateLoader(nullptr);
 }
 
 struct TSiblingCase {

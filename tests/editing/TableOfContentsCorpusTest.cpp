@@ -1,7 +1,7 @@
 // Rebuilding the tables of contents of real documents: the entries are the
-// ones the other word processor's text shows for the table, each with a page
-// number once the page references are updated, and one undo gives the
-// document back as it was opened.
+// ones the other word processor's text shows for the table, each with the
+// page its heading is laid out on once the page references are updated, and
+// one undo gives the document back as it was opened.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,13 +59,30 @@ struct TTocFile {
   const char* file;
   const char* oracle;
   const char* caption;
+  std::vector<std::string> pages;  // where each entry's heading is laid out
 };
 
 TEST_F(TocCorpus, RebuiltTablesShowTheEntriesOfThePeersText) {
   const fs::path corpus = testing::SharedDir() / "corpus";
+  // The pages are those of LibreOffice's layout, with two differences of
+  // rule. In o_kurs the space before a paragraph is reduced by the space
+  // after the one above it, where LibreOffice adds the two: a page of short
+  // paragraphs then holds some lines more, the empty paragraph before the
+  // appendix stays on page 5 and the appendix, which starts a page, lands
+  // on 6, not 7. In 0_level_headers the page after the title is left blank
+  // so that the contents start on an odd page; LibreOffice's layout counts
+  // that page too (its PDF export drops such pages by default), and the
+  // lower-roman numbering is written as digits because the numbering style
+  // is the one of the section that starts the count, the title's.
   const TTocFile files[] = {
-      {"rtf-lo/o_kurs.rtf", "oracle-lo-text/doc/o_kurs.txt", "Содержание"},
-      {"rtf-lo/0_level_headers.rtf", "oracle-lo-text/docx/0_level_headers.txt", "Section Page"},
+      {"rtf-lo/o_kurs.rtf",
+       "oracle-lo-text/doc/o_kurs.txt",
+       "Содержание",
+       {"3", "3", "3", "5", "5", "6"}},
+      {"rtf-lo/0_level_headers.rtf",
+       "oracle-lo-text/docx/0_level_headers.txt",
+       "Section Page",
+       {"4", "4", "4"}},
   };
   int checked = 0;
   for (const TTocFile& f : files) {
@@ -112,17 +129,10 @@ TEST_F(TocCorpus, RebuiltTablesShowTheEntriesOfThePeersText) {
     }
     std::vector<std::string> theirs = OracleEntries(corpus / f.oracle, f.caption);
     std::vector<std::string> theirsWithoutPages;
-    std::vector<std::string> theirPages;
-    for (const std::string& line : theirs) {
+    for (const std::string& line : theirs)
       theirsWithoutPages.push_back(testing::NormalizedLine(line.substr(0, line.rfind('\t'))));
-      theirPages.push_back(line.substr(line.rfind('\t') + 1));
-    }
     EXPECT_EQ(oursWithoutPages, theirsWithoutPages);
-    int samePages = 0;
-    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
-      samePages += ours[i] == theirPages[i];
-    std::printf("%s: %zu entries, %d with the peer's page number\n", f.file, ours.size(),
-                samePages);
+    EXPECT_EQ(ours, f.pages);
     doc.Undo();
     const std::string after = DumpDocument(doc);
     EXPECT_EQ(after, before);

@@ -143,12 +143,12 @@ TEST_F(TableOfContents, TheFormatsOpenTemplateLendsTheMissingTocStyles) {
   SetAttr(formatTemplate.Styles[formatTemplate.Styles.IndexOfId(kStyleToc1)].parFormat,
           kParLeftIndent, 777);
   std::vector<std::int32_t> asked;
-  SetTocTemplateLoader([&](std::int32_t format) {
+  SetFormatTemplateLoader([&](std::int32_t format) {
     asked.push_back(format);
     return TStyleSourceDoc::Open(formatTemplate);
   });
   Build(TTOC_Options{});
-  SetTocTemplateLoader(nullptr);
+  SetFormatTemplateLoader(nullptr);
   EXPECT_EQ(asked, std::vector<std::int32_t>{kFormatDOCX});
   EXPECT_EQ(GetAttr(doc.Styles[doc.Styles.IndexOfId(kStyleToc1)].parFormat, kParLeftIndent), 777);
   EXPECT_GE(formatTemplate.Styles.IndexOfId(kStyleToc1), 0) << "the open template is not freed";

@@ -87,7 +87,10 @@ TEST_F(DocCorpusTest, Word6FilesReadByTheWord6Rules) {
 }
 
 // A Word 95 file of the extended character set (fast saved) keeps its text
-// in 16-bit units: read as bytes, its paragraphs lost most of their words.
+// in 16-bit units of the code page: read as bytes, its paragraphs lost most
+// of their words; read as UTF-16, a unit with a high byte became a
+// character of another script ("59" and two apostrophes, these in a
+// Chinese font).
 TEST_F(DocCorpusTest, ExtendedCharacterWord95TextIsReadIn16BitUnits) {
   const fs::path file = corpus_ / "doc" / "Bug51944.doc";
   testing::TOpened opened = testing::OpenFile(file);
@@ -95,9 +98,8 @@ TEST_F(DocCorpusTest, ExtendedCharacterWord95TextIsReadIn16BitUnits) {
   const testing::TAgreement agreement = testing::Agreement(
       testing::NormalizedLines(testing::TextInMemory(*opened.document), "\n\t\f"),
       testing::NormalizedLines(testing::ReadFileBytes(testing::OracleOf(corpus_, file)), "\n\t\f"));
-  // Read as bytes, 6 of its 29 paragraphs agreed; three still hold one
-  // character of their own ("59" and two apostrophes).
-  EXPECT_GE(agreement.Share(), 0.85);
+  EXPECT_EQ(agreement.matched, agreement.total);
+  EXPECT_GT(agreement.total, 20);
 }
 
 TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {
