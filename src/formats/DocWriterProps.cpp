@@ -70,6 +70,9 @@ std::string Brc(const TBorder& border) {
 
 bool HasBorder(const TBorder& border) { return Defined(border.style) && border.style != kNoBorder; }
 
+// Outset (26) and inset (27) lines came after the short border form.
+bool OutsetOrInset(const TBorder& border) { return border.style == 26 || border.style == 27; }
+
 const TTabTable& TabsOf(const TParFormat* format) {
   static const TTabTable none;
   if (!format) return none;
@@ -310,13 +313,16 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
                                                             {kBorderBottom, kPBrcBottom},
                                                             {kBorderRight, kPBrcRight},
                                                             {kBorderInside, kPBrcBetween}};
-    bool allBasic = true;
+    // The short forms hold only basic colours and no outset or inset line:
+    // a border beyond them is given again in the full form.
+    bool shortFormsHold = true;
     for (const auto& [side, sprm] : kSides80) {
       const TBorder& border = set.borders[static_cast<std::size_t>(side)];
       out.Sprm32(sprm, Brc80(border));
-      if (HasBorder(border) && !IsBasicColor(border.color)) allBasic = false;
+      if (HasBorder(border) && (!IsBasicColor(border.color) || OutsetOrInset(border)))
+        shortFormsHold = false;
     }
-    if (!allBasic) {
+    if (!shortFormsHold) {
       for (const auto& [side, sprm] : kSides) {
         const TBorder& border = set.borders[static_cast<std::size_t>(side)];
         if (HasBorder(border)) out.SprmVariable(sprm, Brc(border));
@@ -529,7 +535,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
   bool insetOrOutset = false, allBasic = true;
   for (const TCellFormat& cell : cells) {
     for (const TBorder& border : cell.borders) {
-      if (border.style == 26 || border.style == 27) insetOrOutset = true;
+      if (OutsetOrInset(border)) insetOrOutset = true;
       if (HasBorder(border) && !IsBasicColor(border.color)) allBasic = false;
     }
   }
