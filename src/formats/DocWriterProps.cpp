@@ -44,13 +44,20 @@ void AppendShd(TBytes& out, std::uint32_t background) {
   out.U16(0);
 }
 
+// The line width in eighths of a point, to the nearest: readers take the
+// eighths back to whole twips, and rounding down here would thin every
+// width they give (2 twips, one eighth, would become none).
+std::uint32_t WidthInEighths(const TBorder& border) {
+  if (!Defined(border.width)) return 0;
+  return static_cast<std::uint32_t>(std::clamp((border.width * 8 + 10) / 20, 0, 255));
+}
+
 std::uint32_t Brc80(const TBorder& border) {
   if (border.style == kNoBorder || !Defined(border.style)) return 0xFFFFFFFFu;
   std::uint32_t style = static_cast<std::uint32_t>(border.style) & 0xFF;
   if (style == 26) style = 14;
   if (style == 27) style = 15;
-  const auto width = static_cast<std::uint32_t>(
-      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255));
+  const std::uint32_t width = WidthInEighths(border);
   const auto spacing = static_cast<std::uint32_t>(
       std::clamp(Defined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
   const auto color = static_cast<std::uint32_t>(NearestBasicColor(border.color));
@@ -60,8 +67,7 @@ std::uint32_t Brc80(const TBorder& border) {
 std::string Brc(const TBorder& border) {
   TBytes out;
   out.U32(ColorRef(border.color));
-  out.U8(static_cast<std::uint32_t>(
-      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255)));
+  out.U8(WidthInEighths(border));
   out.U8(static_cast<std::uint32_t>(border.style) & 0xFF);
   out.U16(
       static_cast<std::uint32_t>(std::max(Defined(border.spacing) ? border.spacing / 20 : 0, 0)));

@@ -140,7 +140,7 @@ TEST_F(DocWriterTest, RichDocumentReadsBackAsTheSameModel) {
       "{\\i italic}{\\ul under}{\\cf1 red}{\\cf2 orange}{\\highlight1 lit}\\tab text "
       "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
       "{\\super\\chftn{\\footnote\\pard\\super\\chftn  A note.}}\\par"
-      "\\pard\\brdrl\\brdroutset\\brdrw15\\brdrb\\brdrinset\\brdrw15 framed\\par"
+      "\\pard\\brdrl\\brdroutset\\brdrw15\\brdrb\\brdrinset\\brdrw7 framed\\par"
       "\\trowd\\trgaph108\\trleft0\\clcbpat1\\cellx2000\\cellx4000"
       "\\pard\\intbl one\\cell two\\cell\\row"
       "\\pard\\sect\\sectd\\sbknone\\cols2\\pard last\\par");
