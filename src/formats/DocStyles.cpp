@@ -303,8 +303,7 @@ void TDocReader::ReadListTables() {
     list->fileListId = ReadS32(lstf, 0);
     const bool single = (ReadU8(lstf, 26) & 1) != 0;
     list->flags = single ? kListSingleLevel : 0;
-    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k)
-      ReadListLevel(lst, at, list->Level(k));
+    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k) ReadListLevel(lst, at, list->Level(k));
     ctx_.listDefsRead.push_back(std::move(list));
   }
 
