@@ -199,8 +199,7 @@ class TDocReader {
   void ReadStyleSheet();
   void ReadStyles(std::span<const std::uint8_t> stsh, TStyleList& list, int kind);
   void ReadListTables();
-  void ReadListLevel(std::span<const std::uint8_t> bytes, std::size_t& at, TListLevel& level,
-                     bool reduceSymbols);
+  void ReadListLevel(std::span<const std::uint8_t> bytes, std::size_t& at, TListLevel& level);
   void ApplyListOverride(std::uint32_t ilfo, TParRecord& record);
   void ApplyOldNumbering(const TSprmItem& sprm, TParRecord& record);
 

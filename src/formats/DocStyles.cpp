@@ -225,7 +225,7 @@ void TDocReader::ReadStyles(std::span<const std::uint8_t> stsh, TStyleList& list
 // ---- Lists --------------------------------------------------------------------------------
 
 void TDocReader::ReadListLevel(std::span<const std::uint8_t> bytes, std::size_t& at,
-                               TListLevel& level, bool reduceSymbols) {
+                               TListLevel& level) {
   if (at + kLvlfSize > bytes.size()) Damaged("list level");
   const std::span<const std::uint8_t> lvlf = bytes.subspan(at, kLvlfSize);
   level.startValue = ReadS32(lvlf, 0);
@@ -269,13 +269,13 @@ void TDocReader::ReadListLevel(std::span<const std::uint8_t> bytes, std::size_t&
   const std::size_t length = ReadU16(bytes, at);
   at += 2;
   if (at + 2 * length > bytes.size()) Damaged("list level text");
+  // A symbol font's characters stay at their private-use codes (U+F0xx), as
+  // the other readers keep them: lowering them here would make a bullet read
+  // from the list table differ from the same bullet in an override, or in the
+  // same file saved as RTF; a symbol font's lookup lowers them when drawn.
   std::u16string text;
-  for (std::size_t k = 0; k < length; ++k) {
-    auto c = static_cast<char16_t>(ReadU16(bytes, at + 2 * k));
-    // Symbol fonts' characters stand in their private-use copies.
-    if (reduceSymbols && c >= 0xF000 && c <= 0xF0FF) c = static_cast<char16_t>(c & 0xFF);
-    if (text.size() < kMaxLevelText) text.push_back(c);
-  }
+  for (std::size_t k = 0; k < length && k < kMaxLevelText; ++k)
+    text.push_back(static_cast<char16_t>(ReadU16(bytes, at + 2 * k)));
   at += 2 * length;
   level.levelText = std::move(text);
 }
@@ -303,8 +303,7 @@ void TDocReader::ReadListTables() {
     list->fileListId = ReadS32(lstf, 0);
     const bool single = (ReadU8(lstf, 26) & 1) != 0;
     list->flags = single ? kListSingleLevel : 0;
-    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k)
-      ReadListLevel(lst, at, list->Level(k), true);
+    for (int k = 0; k < (single ? 1 : kListLevelCount); ++k) ReadListLevel(lst, at, list->Level(k));
     ctx_.listDefsRead.push_back(std::move(list));
   }
 
@@ -331,7 +330,7 @@ void TDocReader::ReadListTables() {
       if (flags & 0x20) {
         TLevelRead read;
         const std::size_t begin = data;
-        ReadListLevel(lfo, data, read.level, false);
+        ReadListLevel(lfo, data, read.level);
         read.charsGiven = ReadU8(lfo, begin + 24) != 0;
         read.parGiven = ReadU8(lfo, begin + 25) != 0;
         read.textGiven = !read.level.levelText.empty();

@@ -44,13 +44,20 @@ void AppendShd(TBytes& out, std::uint32_t background) {
   out.U16(0);
 }
 
+// The line width in eighths of a point, to the nearest: readers take the
+// eighths back to whole twips, and rounding down here would thin every
+// width they give (2 twips, one eighth, would become none).
+std::uint32_t WidthInEighths(const TBorder& border) {
+  if (!Defined(border.width)) return 0;
+  return static_cast<std::uint32_t>(std::clamp((border.width * 8 + 10) / 20, 0, 255));
+}
+
 std::uint32_t Brc80(const TBorder& border) {
   if (border.style == kNoBorder || !Defined(border.style)) return 0xFFFFFFFFu;
   std::uint32_t style = static_cast<std::uint32_t>(border.style) & 0xFF;
   if (style == 26) style = 14;
   if (style == 27) style = 15;
-  const auto width = static_cast<std::uint32_t>(
-      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255));
+  const std::uint32_t width = WidthInEighths(border);
   const auto spacing = static_cast<std::uint32_t>(
       std::clamp(Defined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
   const auto color = static_cast<std::uint32_t>(NearestBasicColor(border.color));
@@ -60,8 +67,7 @@ std::uint32_t Brc80(const TBorder& border) {
 std::string Brc(const TBorder& border) {
   TBytes out;
   out.U32(ColorRef(border.color));
-  out.U8(static_cast<std::uint32_t>(
-      std::clamp(Defined(border.width) ? border.width * 8 / 20 : 0, 0, 255)));
+  out.U8(WidthInEighths(border));
   out.U8(static_cast<std::uint32_t>(border.style) & 0xFF);
   out.U16(
       static_cast<std::uint32_t>(std::max(Defined(border.spacing) ? border.spacing / 20 : 0, 0)));
@@ -69,6 +75,9 @@ std::string Brc(const TBorder& border) {
 }
 
 bool HasBorder(const TBorder& border) { return Defined(border.style) && border.style != kNoBorder; }
+
+// Outset (26) and inset (27) lines came after the short border form.
+bool OutsetOrInset(const TBorder& border) { return border.style == 26 || border.style == 27; }
 
 const TTabTable& TabsOf(const TParFormat* format) {
   static const TTabTable none;
@@ -310,13 +319,16 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
                                                             {kBorderBottom, kPBrcBottom},
                                                             {kBorderRight, kPBrcRight},
                                                             {kBorderInside, kPBrcBetween}};
-    bool allBasic = true;
+    // The short forms hold only basic colours and no outset or inset line:
+    // a border beyond them is given again in the full form.
+    bool shortFormsHold = true;
     for (const auto& [side, sprm] : kSides80) {
       const TBorder& border = set.borders[static_cast<std::size_t>(side)];
       out.Sprm32(sprm, Brc80(border));
-      if (HasBorder(border) && !IsBasicColor(border.color)) allBasic = false;
+      if (HasBorder(border) && (!IsBasicColor(border.color) || OutsetOrInset(border)))
+        shortFormsHold = false;
     }
-    if (!allBasic) {
+    if (!shortFormsHold) {
       for (const auto& [side, sprm] : kSides) {
         const TBorder& border = set.borders[static_cast<std::size_t>(side)];
         if (HasBorder(border)) out.SprmVariable(sprm, Brc(border));
@@ -529,7 +541,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
   bool insetOrOutset = false, allBasic = true;
   for (const TCellFormat& cell : cells) {
     for (const TBorder& border : cell.borders) {
-      if (border.style == 26 || border.style == 27) insetOrOutset = true;
+      if (OutsetOrInset(border)) insetOrOutset = true;
       if (HasBorder(border) && !IsBasicColor(border.color)) allBasic = false;
     }
   }

@@ -229,7 +229,15 @@ void TDocWriter::WriteStyleSheet() {
     // Other readers start a style without a base with widow control on.
     TParFormat reference = defaultPars_;
     SetAttr(reference, kParWidowControl, 1);
+    // A style's list is its own, never its base's: it is stated even when the
+    // base names the same list, with the level its indents come from.
+    const std::int32_t list = GetAttr(pars, kParList);
+    const std::int32_t level = GetAttr(pars, kParListLevel);
     RemoveEqualParAttrs(pars, based ? *basePars : reference);
+    if (Defined(list) && list != 0) {
+      SetAttr(pars, kParList, list);
+      if (Defined(level)) SetAttr(pars, kParListLevel, level);
+    }
     RemoveEqualCharAttrs(
         chars, based ? styleChars_[static_cast<std::size_t>(style.basedOn)] : defaultChars_);
     ClearAttr(pars, kParTableLevel);

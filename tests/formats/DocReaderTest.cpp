@@ -213,7 +213,7 @@ TEST_F(DocReaderTest, StyleNamesFontsAndTheirFallbacks) {
 }
 
 TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
-  // One nine-level list whose bullet level shows U+F0B7.
+  // One nine-level list whose bullet level shows a symbol font's U+F0B7.
   std::string lst;
   testing::Put16(lst, 1);
   std::string lstf = Bytes32(77) + Bytes32(0) + std::string(18, '\xFF') + std::string(2, '\0');
@@ -221,7 +221,8 @@ TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
   lst += testing::ListLevel(1, 23, u"\uF0B7");
   for (int k = 1; k < 9; ++k)
     lst += testing::ListLevel(1, 0, std::u16string(1, char16_t(k)) + u".");
-  // Three overrides: two plain ones and one restarting level 0 at 5.
+  // Three overrides: two plain ones and one restarting level 0 at 5 with a
+  // bullet of its own.
   std::string lfo = Bytes32(3);
   for (int j = 0; j < 3; ++j) {
     lfo += Bytes32(77) + std::string(8, '\0');
@@ -229,7 +230,8 @@ TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
     lfo += std::string(3, '\0');
   }
   lfo += Bytes32(0xFFFFFFFF) + Bytes32(0xFFFFFFFF);
-  lfo += Bytes32(0xFFFFFFFF) + Bytes32(5) + std::string(1, '\x10') + std::string(3, '\0');
+  lfo += Bytes32(0xFFFFFFFF) + Bytes32(5) + std::string(1, '\x30') + std::string(3, '\0');
+  lfo += testing::ListLevel(5, 23, u"\uF0A7");
 
   TDocBuilder builder;
   builder.text = u"a\rb\rc\r";
@@ -247,7 +249,9 @@ TEST_F(DocReaderTest, ListOverridesShareTheirDefinitionUnlessTheyRestart) {
   EXPECT_EQ(first, second);
   EXPECT_NE(first, third);
   ASSERT_EQ(document.ListDefs.size(), 2u);
-  EXPECT_EQ(document.ListDefs[0]->Level(0).levelText, u"\u00B7");
+  // Both ways of giving a level keep the symbol font's codes, as RTF does.
+  EXPECT_EQ(document.ListDefs[0]->Level(0).levelText, u"\uF0B7");
+  EXPECT_EQ(document.ListDefs[1]->Level(0).levelText, u"\uF0A7");
   EXPECT_EQ(document.ListDefs[1]->Level(0).startValue, 5);
 }
 

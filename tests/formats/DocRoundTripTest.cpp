@@ -1,20 +1,19 @@
 // Every corpus document the program opens, saved as a Word 97-2003 file and
-// read back by our Word reader, gives the same model (what the format cannot
-// carry left out with its reason); the files that still differ are counted
-// against the figure last measured, with the first differing line of each
-// tallied so that a new kind of difference shows.
+// read back by our Word reader, gives the same model: what the format cannot
+// carry is left out with its reason, the differences that remain are known
+// with theirs, and any other difference fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/DocWriterTestSupport.h"
 #include "formats/DocxReader.h"
 #include "formats/OdtReader.h"
+#include "formats/RoundTripTestSupport.h"
 
 namespace qm {
 namespace {
@@ -33,9 +32,66 @@ std::vector<fs::path> CorpusFiles(const fs::path& corpus) {
   return files;
 }
 
-// The differing files are counted, not failed one by one: a count above the
-// figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 192;
+// The differences that remain, each with the reason the file or our reader
+// cannot carry it; any other difference fails.
+std::vector<testing::TKnownDifference> KnownDifferences() {
+  return {
+      {"level indents in a list's paragraph or style",
+       "our reader gives a paragraph or style that names a list its level's indents, as the "
+       "list shows them; the DOCX and ODT readers leave them to the level",
+       R"((format|par) \{(?!0=)[^\n]*\n  [^\n]*(format|par) \{0=)"},
+      {"a floating picture's extent and scale",
+       "a floating picture is written at the size it is shown and reads back at 100 %",
+       R"(\n    size \d+x\d+ scale (?!100 100)\d+ \d+ [^\n]* float [^\n]*\n    size \d+x\d+ scale 100 100)"},
+      {"an in-line picture's extent",
+       "the picture record holds 1 to 31680 twips a side",
+       R"(\n    size \d+x\d+ [^\n]*\n    size \d+x\d+ )",
+       {"inline_images.rtf", "Bug51890.rtf"}},
+      {"the layer of a picture in a header",
+       "our Word reader puts every shape of a header or footer in the header layer; the other "
+       "readers leave an in-line picture there in the text's layer",
+       R"(\n    size [^\n]* layer 0 [^\n]*\n    size [^\n]* layer 3 )"},
+      {"a floating shape's relations left open", "the anchor record always states them",
+       R"(\n  shape H\d+ props [^\n]*\n  shape H\d+ props [^\n]* (912|914)=0)"},
+      {"properties of an in-line picture's shape",
+       "an in-line picture is written as a picture of the text, without its shape's properties",
+       R"(\n  shape H\d+ props (?:\d+=\d+ )*(443|508|911|944)=[^\n]*\n  shape H\d+ props )"},
+      {"the order of the shape list",
+       "the file keeps the shapes of headers and footers in a drawing of their own, read after "
+       "the main text's",
+       R"(\n  shapes [^\n]*\n  shapes )"},
+      {"a tab in a field's instruction",
+       "our reader keeps an instruction's characters from the space up",
+       R"(\\u0009[^\n]*\n  field [^\n]*)",
+       {"empty_field.rtf"}},
+      {"the anchor of a floating shape at a paragraph's start",
+       "not traced yet: the shape's anchor mark does not come back",
+       R"(\[(F\d+) \1\])",
+       {"german_styled_lists.rtf", "german_styled_lists.docx"}},
+      {"an empty bookmark",
+       "not traced yet: the empty bookmark \"_GoBack\" does not come back",
+       R"(\[(F\d+) \1\])",
+       {"Bug54771a.docx"}},
+      {"a left indent of 18913 twips in a style",
+       "not traced yet: the indent reads back open",
+       R"(1=18913)",
+       {"bib-chernigovka.netdo.ru_download_docs_17459.docx"}},
+      {"field marks at the end of a header story or beside another field's",
+       "not traced yet: a field ending with the story or starting where another ends comes "
+       "back one mark apart",
+       R"(\n    [^\n]*\n    )",
+       {"watermark.doc", "tika-testPhoneNumberExtractor.odt"}},
+      {"an empty last section",
+       "the file's last section ends where the text ends, so a section break that ends the "
+       "text closes the last section instead of opening an empty one",
+       R"(<section S\d+>\n    [^\n]* <par>)",
+       {"tika-testWORD_various.doc"}},
+      {"the height of a drawn picture of 1000x500",
+       "not traced yet",
+       R"(size 1000x500)",
+       {"Bug51890.doc"}},
+  };
+}
 
 TEST(DocRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";
@@ -46,8 +102,8 @@ TEST(DocRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   InstallDocReader();
   InstallDocxReader();
   InstallOdtReader();
-  int read = 0, differ = 0, failed = 0;
-  std::map<std::string, int> firstLines;
+  testing::TDifferenceTally tally(KnownDifferences());
+  int read = 0;
   for (const fs::path& file : files) {
     testing::TOpened first = testing::OpenFile(file);
     if (!first.ok) continue;
@@ -55,32 +111,22 @@ TEST(DocRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
     const std::string written = testing::DocInMemory(*first.document);
     if (written.empty()) {
       ADD_FAILURE() << file << ": the writer failed";
-      ++failed;
       continue;
     }
     testing::TOpened second = testing::OpenDocBytes(written);
     if (!second.ok) {
       ADD_FAILURE() << file << ": what was written does not read back: "
                     << second.options.readResult.detail;
-      ++failed;
       continue;
     }
-    const std::string difference = testing::FirstDifference(
-        testing::DocCarriedDump(*first.document), testing::DocCarriedDump(*second.document));
-    if (difference.empty()) continue;
-    ++differ;
-    const std::string line = difference.substr(difference.find('\n') + 3);
-    ++firstLines[line.substr(0, line.find_first_of(" \n"))];
-    if (std::getenv("QUILMERE_SHOW_DIFFERENCES"))
-      std::cout << file.filename().string() << ": " << difference << "\n";
+    tally.Add(file.filename().string(),
+              testing::FirstDifference(testing::DocCarriedDump(*first.document),
+                                       testing::DocCarriedDump(*second.document)));
   }
-  std::cout << files.size() << " files, " << read << " read, " << differ
-            << " differ in the model; first lines:";
-  for (const auto& [line, count] : firstLines) std::cout << " " << line << " " << count << ";";
-  std::cout << "\n";
+  std::cout << files.size() << " files, " << read << " read, " << tally.Differ()
+            << " differ in the model:\n";
+  tally.Print(std::cout);
   EXPECT_GT(read, 0);
-  EXPECT_EQ(failed, 0);
-  EXPECT_LE(differ, kKnownDifferingFiles);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ TEST_F(DocWriterTest, RichDocumentReadsBackAsTheSameModel) {
       "{\\i italic}{\\ul under}{\\cf1 red}{\\cf2 orange}{\\highlight1 lit}\\tab text "
       "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
       "{\\super\\chftn{\\footnote\\pard\\super\\chftn  A note.}}\\par"
+      "\\pard\\brdrl\\brdroutset\\brdrw15\\brdrb\\brdrinset\\brdrw7 framed\\par"
       "\\trowd\\trgaph108\\trleft0\\clcbpat1\\cellx2000\\cellx4000"
       "\\pard\\intbl one\\cell two\\cell\\row"
       "\\pard\\sect\\sectd\\sbknone\\cols2\\pard last\\par");
@@ -427,6 +428,33 @@ TEST_F(DocWriterTest, ParagraphOutOfItsStylesListStaysOut) {
   ASSERT_TRUE(back.ok);
   EXPECT_NE(GetAttr(back.document->Par(0).format, kParList), 0);
   EXPECT_EQ(GetAttr(back.document->Par(1).format, kParList), 0);
+}
+
+// A heading based on a style in the same list keeps the list and its own
+// level: a style's list does not pass from its base.
+TEST_F(DocWriterTest, StyleInItsBasesListKeepsTheList) {
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{\\ls1\\ilvl0 Normal;}{\\s1\\ls1\\ilvl2\\sbasedon0\\snext0 heading 1;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360}"
+      "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+      "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'02.;}{\\levelnumbers\\'01;}\\fi-360\\li1080}"
+      "\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\s1 Title\\par\\pard body\\par}");
+  ASSERT_TRUE(opened.ok);
+  ASSERT_NE(GetAttr(opened.document->Styles[1].parFormat, kParList), 0);
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
+  ASSERT_TRUE(back.ok);
+  const TStyleList& styles = back.document->Styles;
+  const TStyle* heading = nullptr;
+  for (int i = 0; i < styles.Count(); ++i) {
+    if (styles[i].name == u"Heading 1") heading = &styles[i];
+  }
+  ASSERT_NE(heading, nullptr);
+  EXPECT_NE(GetAttr(heading->parFormat, kParList), 0);
+  EXPECT_EQ(GetAttr(heading->parFormat, kParListLevel), 2);
 }
 
 // The font a SYMBOL field names is in the font table.

@@ -3,6 +3,7 @@
 // our reader.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -134,6 +135,53 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
     }
     return out;
   };
+  // Style numbers: the format gives Normal and the nine headings fixed
+  // places in its style sheet, so the list reads back in another order.
+  // Styles are named instead of numbered, and listed by name.
+  auto stylesByName = [](const std::string& dump) {
+    static const std::regex header(R"(^style (\d+) ("(?:[^"\\]|\\.)*"))");
+    static const std::regex reference(R"(( based | next |[{ ]15=)(-?\d+))");
+    std::map<std::string, std::string> names;
+    std::istringstream scan(dump);
+    for (std::string line; std::getline(scan, line);) {
+      std::smatch match;
+      if (std::regex_search(line, match, header)) names[match[1]] = match[2];
+    }
+    auto named = [&](const std::string& text) {
+      std::string out;
+      auto from = text.cbegin();
+      for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
+        const auto found = names.find((*it)[2]);
+        out.append(from, (*it)[0].first);
+        out += (*it)[1].str() + (found == names.end() ? (*it)[2].str() : found->second);
+        from = (*it)[0].second;
+      }
+      return out.append(from, text.cend());
+    };
+    std::istringstream lines(dump);
+    std::string out;
+    std::vector<std::string> styles;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("style ")) {
+        // The character format's colour (slot 15) is no style number.
+        const std::size_t par = line.find(" par {");
+        const std::string head = line.substr(0, line.find(" char {"));
+        styles.push_back(named(std::regex_replace(head, header, "style $2")) +
+                         line.substr(head.size(), par - head.size()) +
+                         (par == std::string::npos ? "" : named(line.substr(par))));
+        continue;
+      }
+      if (!styles.empty()) {
+        std::sort(styles.begin(), styles.end());
+        for (const std::string& style : styles) out += style + "\n";
+        styles.clear();
+      }
+      out += (line.starts_with("paragraph ") ? named(line) : line) + "\n";
+    }
+    std::sort(styles.begin(), styles.end());
+    for (const std::string& style : styles) out += style + "\n";
+    return out;
+  };
   auto lastSectionBreak = [](const std::string& dump) {
     const std::size_t at = dump.rfind("\nsection ");
     if (at == std::string::npos) return dump;
@@ -149,6 +197,14 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
       {"the order of the field list", "the file keeps fields by story, not their list",
        replace(R"(\nfields [^\n]*)", "")},
       {"a style's font and size left open", "readers fill in the root's", baseFontAndSize},
+      {"the order of the style list", "Normal and the headings have fixed places in the file",
+       stylesByName},
+      {"a row's pattern colour and shading percentage",
+       "the writer gives a table its background colour alone",
+       replace(R"((\nrow [^\n]* shading \S+) \S+ \S+)", "$1")},
+      {"a row's indent apart from its left edge",
+       "the file places a row by the edge of its first cell, which reads back as its left edge",
+       replace(R"((\nrow [^\n]*) indent -?\d+ height)", "$1 height")},
       {"the frame of a picture's metafile", "pictures carry their size, not a frame",
        replace(R"((metafile \S+ \S+) \S+ \S+)", "$1")},
   };

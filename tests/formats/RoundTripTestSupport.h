@@ -2,14 +2,18 @@
 // program opens is written in the format, read back, and the canonical dumps
 // of the two documents compared; written again, the document read back gives
 // the same bytes. What a format cannot carry is listed with its reason and
-// left out of both dumps before they are compared.
+// left out of both dumps before they are compared; the differences a writer
+// still shows are known with theirs, and any other fails.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,57 @@ inline std::string CarriedDump(const TDoc& document, const TRoundTripFormat& for
   for (const TCannotCarry& lost : format.cannotCarry) dump = lost.leaveOut(dump);
   return dump;
 }
+
+// A difference that a format's round trip still shows, known with its
+// reason: `pattern` is searched in the first difference as FirstDifference
+// gives it ("line N:\n  <first>\n  <read back>"); with `files`, only those
+// files (by name) may show it.
+struct TKnownDifference {
+  std::string what;
+  std::string reason;
+  std::string pattern;
+  std::vector<std::string> files = {};
+};
+
+// The first difference of every file that differs, counted under the known
+// difference it matches; one that matches none fails the test, so a new
+// difference shows at once. QUILMERE_ROUNDTRIP_VERBOSE=1 prints each file's
+// first difference.
+class TDifferenceTally {
+ public:
+  explicit TDifferenceTally(std::vector<TKnownDifference> known)
+      : known_(std::move(known)), counts_(known_.size(), 0) {
+    for (const TKnownDifference& entry : known_) patterns_.emplace_back(entry.pattern);
+  }
+
+  void Add(const std::string& file, const std::string& difference) {
+    if (difference.empty()) return;
+    ++differ_;
+    if (std::getenv("QUILMERE_ROUNDTRIP_VERBOSE")) std::cout << file << ": " << difference << "\n";
+    for (std::size_t i = 0; i < known_.size(); ++i) {
+      const std::vector<std::string>& files = known_[i].files;
+      if (!files.empty() && std::find(files.begin(), files.end(), file) == files.end()) continue;
+      if (!std::regex_search(difference, patterns_[i])) continue;
+      ++counts_[i];
+      return;
+    }
+    ADD_FAILURE() << file << ": a difference no known one explains: " << difference;
+  }
+
+  int Differ() const { return differ_; }
+
+  // The known differences with the number of files that showed each.
+  void Print(std::ostream& out) const {
+    for (std::size_t i = 0; i < known_.size(); ++i)
+      out << "  " << counts_[i] << " " << known_[i].what << ": " << known_[i].reason << "\n";
+  }
+
+ private:
+  std::vector<TKnownDifference> known_;
+  std::vector<std::regex> patterns_;
+  std::vector<int> counts_;
+  int differ_ = 0;
+};
 
 // Every file through every format; each difference is a test failure that
 // names the file, the format and the first differing line of the dumps.
