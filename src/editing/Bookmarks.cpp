@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CharClasses.h"
+#include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
 #include "core/ShellHelpers.h"
@@ -21,6 +22,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/InsertDelete.h"
+#include "editing/SplitPaneViews.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
@@ -129,6 +131,7 @@ bool GoToBookmark(TDoc& document, const std::u16string& name, bool select, TFiel
   TField* bookmark = FindBookmark(document, name);
   if (!bookmark) return false;
   if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
+  SyncSplitView(document, static_cast<std::uint32_t>(GetConfigMan().Options().view.flags));
   MoveCaret(document, bookmark->end);
   if (select) SelectRange(document, bookmark->Range(), 0);
   if (document.HasWindow()) ScrollToCaret(document, 0);

@@ -141,6 +141,12 @@ void SwapSplitPanes(TDoc& document) {
   Repaint(document);
 }
 
+void SyncSplitView(TDoc& document, std::uint32_t viewFlags) {
+  const TDocSplit* split = FindSplit(document);
+  if (split && split->state.on && (viewFlags & kViewFlagFollowLinksIntoNextPane) != 0)
+    ActivateOtherPane(document, true);
+}
+
 void ActivateOtherPane(TDoc& document, bool keepSelection) {
   TDocSplit& split = SplitOf(document);
   if (!split.state.on || split.renderingPane) return;

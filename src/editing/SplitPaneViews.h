@@ -12,6 +12,7 @@ namespace qm {
 // Bits of the view flags that the split view reads.
 inline constexpr std::uint32_t kViewFlagSplitSideBySide = 0x1000;
 inline constexpr std::uint32_t kViewFlagDimInactivePane = 0x2000;
+inline constexpr std::uint32_t kViewFlagFollowLinksIntoNextPane = 0x4000;
 
 // Splits the window (the second pane starts as a copy of the live view) or
 // joins the panes, keeping the live pane's view. The orientation is taken
@@ -24,6 +25,10 @@ void SwapSplitPanes(TDoc& document);
 // selection and caret stay (a mouse selection crossing into it), else the
 // pane's own come back.
 void ActivateOtherPane(TDoc& document, bool keepSelection);
+// Before a jump (a followed link, a bookmark): when the view flags ask for
+// jumps to land in the next pane, the other pane becomes the live one with
+// the selection kept, so the jump leaves the view it started from in place.
+void SyncSplitView(TDoc& document, std::uint32_t viewFlags);
 
 // Paints the inactive pane's view into the target (its text area at the
 // target's origin, as large as the pane's text area) and leaves the live

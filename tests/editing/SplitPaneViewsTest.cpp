@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigMan.h"
+#include "editing/Bookmarks.h"
 #include "editing/EditingTestSupport.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/ViewGeometry.h"
@@ -174,6 +176,29 @@ TEST_F(SplitPanes, EditsAndUndoMoveTheOtherPanesCaretWithItsText) {
 
 // Paragraphs can go by other means than text edits (sorting, moving): a
 // saved caret or selection beyond the document comes back inside it.
+// With "Follow Hyperlinks into Next Pane" a bookmark jump lands in the
+// other pane and the pane it started from keeps its place.
+TEST_F(SplitPanes, AJumpGoesToTheNextPaneWhenTheViewFlagsAskForIt) {
+  PutCaret(2, 0);
+  ASSERT_TRUE(InsertBookmark(doc, u"there"));
+  const std::int32_t savedFlags = GetConfigMan().Options().view.flags;
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow);
+    PutCaret(0, 1);
+    ToggleSplitMode(doc, 0);
+    PutCaret(1, 0);
+    GetConfigMan().Options().view.flags =
+        follow ? savedFlags | std::int32_t{kViewFlagFollowLinksIntoNextPane}
+               : savedFlags & ~std::int32_t{kViewFlagFollowLinksIntoNextPane};
+    ASSERT_TRUE(GoToBookmark(doc, u"there", false, nullptr));
+    EXPECT_EQ(Live(), "2:0");
+    EXPECT_EQ(Other(), follow ? "1:0" : "0:1");
+    EXPECT_EQ(SplitOf(doc).state.activeIsSecond, follow);
+    ToggleSplitMode(doc, 0);
+  }
+  GetConfigMan().Options().view.flags = savedFlags;
+}
+
 TEST_F(SplitPanes, ASavedPlaceBeyondTheDocumentIsBroughtBackInside) {
   PutCaret(0, 1);
   ToggleSplitMode(doc, 0);
