@@ -127,7 +127,7 @@ struct TReadDocSettings {
   std::int32_t writingTargetKind = 0;
   std::int32_t writingTarget = 0;
   std::int32_t writingTargetRelativeTo = 0;
-  std::int32_t tableSelectionKind = 255;  // 255: none given
+  std::int32_t tableSelectionKind = -1;  // -1: none given; 255: no table selection
   bool holdsSelectedShape = false;
   // Sections whose settings are complete ("sectfullsaved").
   std::vector<const TSection*> fullySavedSections;

@@ -594,9 +594,7 @@ TEST_F(DocxWriterTest, SelectionSaveCarriesItsTableSelectionKindAndClosingParagr
     const testing::TOpened back = testing::OpenDocx(package);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(testing::StoryTexts(*back.document), c.readBack);
-    if (selection && c.kind != 255) {
-      EXPECT_EQ(back.document->TableSelectionKind, c.kind);
-    }
+    if (selection) EXPECT_EQ(back.document->TableSelectionKind, c.kind);
   }
 }
 
