@@ -548,7 +548,8 @@ void TDocxReader::EndComplexField(TWalk& walk) {
   walk.fields.pop_back();
   if (top.field)
     CloseFieldHere(*top.field, top.startParCount, top.startLength,
-                   top.field->fieldType != kFieldTypeXE);
+                   top.field->fieldType != kFieldTypeXE &&
+                       top.field->fieldType != kFieldTypeFormCheckBox);
 }
 
 void TDocxReader::CloseFieldHere(TField& field, std::int32_t startParCount,
@@ -573,7 +574,7 @@ void TDocxReader::ReadSimpleField(const TXML& element, TWalk& walk) {
   const std::int32_t parCount = doc_.ParCount();
   const std::int32_t length = ctx_.currentPar->length;
   WalkChildren(element, walk);
-  if (field) CloseFieldHere(*field, parCount, length, true);
+  if (field) CloseFieldHere(*field, parCount, length, field->fieldType != kFieldTypeFormCheckBox);
 }
 
 void TDocxReader::ReadHyperlink(const TXML& element, TWalk& walk) {

@@ -701,6 +701,10 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
         .AddWAttr("fill", ColorText(first->shading));
   tblPr.AddWChild("tblLayout").AddWAttr("type", "fixed");
   if (first) AddMargins(tblPr, "tblCellMar", first->cellMargins, false);
+  // Some readers take a header row from the table look alone, and none
+  // when the look is missing: the look is written for a header row only.
+  if (first && first->headerRow)
+    tblPr.AddWChild("tblLook").AddWVal("0020").AddWAttr("firstRow", "1");
   TXML& tblGrid = table.AddWChild("tblGrid");
   for (std::size_t g = 1; g < grid.size(); ++g)
     tblGrid.AddWChild("gridCol").AddWAttr("w", Int(grid[g] - grid[g - 1]));

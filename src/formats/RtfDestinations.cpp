@@ -32,8 +32,6 @@ namespace {
 constexpr std::int32_t kOneInch = 1440;
 constexpr std::int32_t kTwipsPerPixel = 15;
 constexpr std::size_t kMaxNameLength = 255;
-// Word's field number of a form check box.
-constexpr std::uint8_t kFieldTypeFormCheckBox = 71;
 // Where a list level keeps a picture bullet that waits for its picture:
 // the flag byte and the four bytes of the picture index in its spare bytes.
 constexpr std::size_t kPendingBulletFlag = 0;
@@ -1230,8 +1228,6 @@ void TRtfReader::FinishField(TField* field, bool emptyResult, const TPar* startP
       case kFieldTypeXE:
         break;
       case kFieldTypeFormCheckBox:
-        // The box is drawn from the field's data; a result text would be
-        // read by other programs as text standing beside it.
         break;
       case kFieldTypeSymbol: {
         std::u16string fontName;
