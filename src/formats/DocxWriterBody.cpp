@@ -18,6 +18,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/DocxWriterImpl.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/OoxmlNames.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PlaceholderPictures.h"
@@ -297,7 +298,10 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
     if (pos >= end) break;
     if (pos++ < start) continue;
     if (!item.isTag) {
-      const char16_t unit = item.unit;
+      // Other programs map a symbol font's codes from the private-use block.
+      char16_t unit = item.unit;
+      if (unit >= 0x20 && unit <= 0xFF && IsSymbolFontFormat(s_.running))
+        unit = static_cast<char16_t>(unit + 0xF000);
       AppendText(std::u16string_view(&unit, 1));
       continue;
     }

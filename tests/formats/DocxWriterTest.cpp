@@ -412,6 +412,27 @@ TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
   EXPECT_EQ(again->graphic.Bytes(), bullet->graphic.Bytes());
 }
 
+// Other programs find a symbol font's codes in the private-use block, in
+// text as in a symbol element; the document keeps the font's own codes.
+TEST_F(DocxWriterTest, SymbolFontCodesTravelThroughThePrivateUseBlock) {
+  testing::TOpened read = Read(
+      "{\\fonttbl{\\f0 Times New Roman;}{\\f2\\fcharset2 Symbol;}}"
+      "\\pard angle {\\f2 q}=90 and a\\par");
+  const std::string body = Members(*read.document).at("word/document.xml");
+  EXPECT_NE(body.find("<w:t>\xEF\x81\xB1</w:t>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">=90 and a</w:t>"), std::string::npos)
+      << "text in other fonts keeps its letters";
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::MainTexts(*back.document), testing::MainTexts(*read.document));
+
+  const testing::TOpened symbol = testing::OpenDocx(testing::DocxInMemory(
+      *Read("\\pard {\\field{\\*\\fldinst SYMBOL 113 \\\\f \"Symbol\"}{\\fldrslt }}\\par")
+           .document));
+  ASSERT_TRUE(symbol.ok);
+  EXPECT_EQ(testing::MainTexts(*symbol.document), (std::vector<std::string>{"q"}));
+}
+
 TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
   // A control character and a lone surrogate in text, a field code and a bookmark name.
   testing::TOpened read = Read(
