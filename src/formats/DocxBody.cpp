@@ -433,9 +433,23 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
   WalkElement(child, walk);
 }
 
+namespace {
+
+// A symbol font's characters stand in the private-use block at U+F020 to
+// U+F0FF, where other programs look for the font's own codes; the document
+// keeps the codes themselves.
+char16_t SymbolFontCode(char16_t c, TFontRef font) {
+  if (c < 0xF020 || c > 0xF0FF) return c;
+  const TRegFont* record = RegFontByRef(font);
+  return record && record->symbol ? static_cast<char16_t>(c - 0xF000) : c;
+}
+
+}  // namespace
+
 void TDocxReader::ReadText(const TXML& element, TWalk& walk) {
   if (walk.collecting > 0) return;
-  for (const char16_t c : element.text) {
+  for (char16_t c : element.text) {
+    c = SymbolFontCode(c, walk.emitted[kCharFont]);
     if (c != 0 && !ctx_.AppendSpecialChar(c)) ctx_.AppendChar(c);
   }
   CloseCustomNoteMark(walk);
@@ -457,12 +471,13 @@ void TDocxReader::ReadSymbol(const TXML& element, TWalk& walk) {
   std::u16string font;
   element.GetWAttrW("font", font);
   TPar& paragraph = *ctx_.currentPar;
-  if (!font.empty()) paragraph.AppendTag(kCharFont, FindOrAddFont(font).ref);
+  const TFontRef symbolFont = font.empty() ? walk.emitted[kCharFont] : FindOrAddFont(font).ref;
+  if (!font.empty()) paragraph.AppendTag(kCharFont, symbolFont);
   std::string code;
   element.GetAttr("w:char", code);
   const std::uint32_t value = HexToInt(code);
   if (value != kInvalidHex && value > 0 && value <= 0xFFFF)
-    ctx_.AppendChar(static_cast<char16_t>(value));
+    ctx_.AppendChar(SymbolFontCode(static_cast<char16_t>(value), symbolFont));
   if (!font.empty()) paragraph.AppendTag(kCharFont, walk.emitted[kCharFont]);
   CloseCustomNoteMark(walk);
 }
@@ -548,7 +563,8 @@ void TDocxReader::EndComplexField(TWalk& walk) {
   walk.fields.pop_back();
   if (top.field)
     CloseFieldHere(*top.field, top.startParCount, top.startLength,
-                   top.field->fieldType != kFieldTypeXE);
+                   top.field->fieldType != kFieldTypeXE &&
+                       top.field->fieldType != kFieldTypeFormCheckBox);
 }
 
 void TDocxReader::CloseFieldHere(TField& field, std::int32_t startParCount,
@@ -573,7 +589,7 @@ void TDocxReader::ReadSimpleField(const TXML& element, TWalk& walk) {
   const std::int32_t parCount = doc_.ParCount();
   const std::int32_t length = ctx_.currentPar->length;
   WalkChildren(element, walk);
-  if (field) CloseFieldHere(*field, parCount, length, true);
+  if (field) CloseFieldHere(*field, parCount, length, field->fieldType != kFieldTypeFormCheckBox);
 }
 
 void TDocxReader::ReadHyperlink(const TXML& element, TWalk& walk) {

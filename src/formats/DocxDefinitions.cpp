@@ -298,7 +298,7 @@ void TDocxReader::ReadDocInfoPart(const TXML& root) {
         break;
       case TDocInfoTarget::kTableSelection: {
         const std::int32_t kind = number(-1);
-        settings.tableSelectionKind = kind >= 0 && kind < 255 ? kind : 255;
+        settings.tableSelectionKind = kind >= 0 && kind <= 255 ? kind : -1;
         break;
       }
       case TDocInfoTarget::kWritingTarget:

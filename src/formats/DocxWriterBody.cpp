@@ -18,6 +18,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/DocxWriterImpl.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/OoxmlNames.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PlaceholderPictures.h"
@@ -297,7 +298,10 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
     if (pos >= end) break;
     if (pos++ < start) continue;
     if (!item.isTag) {
-      const char16_t unit = item.unit;
+      // Other programs map a symbol font's codes from the private-use block.
+      char16_t unit = item.unit;
+      if (unit >= 0x20 && unit <= 0xFF && IsSymbolFontFormat(s_.running))
+        unit = static_cast<char16_t>(unit + 0xF000);
       AppendText(std::u16string_view(&unit, 1));
       continue;
     }
@@ -701,6 +705,10 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
         .AddWAttr("fill", ColorText(first->shading));
   tblPr.AddWChild("tblLayout").AddWAttr("type", "fixed");
   if (first) AddMargins(tblPr, "tblCellMar", first->cellMargins, false);
+  // Some readers take a header row from the table look alone, and none
+  // when the look is missing: the look is written for a header row only.
+  if (first && first->headerRow)
+    tblPr.AddWChild("tblLook").AddWVal("0020").AddWAttr("firstRow", "1");
   TXML& tblGrid = table.AddWChild("tblGrid");
   for (std::size_t g = 1; g < grid.size(); ++g)
     tblGrid.AddWChild("gridCol").AddWAttr("w", Int(grid[g] - grid[g - 1]));

@@ -320,7 +320,9 @@ void ApplyReadSettings(TDocOpeningContext& context) {
   document.WritingTargetKind = settings.writingTargetKind;
   document.WritingTarget = settings.writingTarget;
   document.WritingTargetRelativeTo = settings.writingTargetRelativeTo;
-  if (settings.tableSelectionKind != 255)
+  // 255 is a kind of its own (the copy held no table selection), which a
+  // paste must see as such rather than as plain cells.
+  if (settings.tableSelectionKind >= 0)
     document.TableSelectionKind = static_cast<std::uint8_t>(settings.tableSelectionKind);
 }
 

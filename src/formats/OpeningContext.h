@@ -48,6 +48,11 @@ enum TSourceKind : std::uint8_t { kSourceFile = 0, kSourceMemory = 1 };
 // A format above plain text asks for the format to be detected.
 inline constexpr std::int32_t kDetectFormat = 7;
 
+// Word's field number of a form check box, whose box is drawn from the
+// field's data: readers leave its empty result empty, since other programs
+// would read a stand-in character as text beside the box.
+inline constexpr std::uint8_t kFieldTypeFormCheckBox = 71;
+
 // Where a document is loaded to be inserted (paste); 0 for a document opened
 // on its own. The document model will carry these as the document's
 // insertion flags; until then the caller states them here.
@@ -127,7 +132,7 @@ struct TReadDocSettings {
   std::int32_t writingTargetKind = 0;
   std::int32_t writingTarget = 0;
   std::int32_t writingTargetRelativeTo = 0;
-  std::int32_t tableSelectionKind = 255;  // 255: none given
+  std::int32_t tableSelectionKind = -1;  // -1: none given; 255: no table selection
   bool holdsSelectedShape = false;
   // Sections whose settings are complete ("sectfullsaved").
   std::vector<const TSection*> fullySavedSections;

@@ -1227,6 +1227,8 @@ void TRtfReader::FinishField(TField* field, bool emptyResult, const TPar* startP
     switch (field->fieldType) {
       case kFieldTypeXE:
         break;
+      case kFieldTypeFormCheckBox:
+        break;
       case kFieldTypeSymbol: {
         std::u16string fontName;
         const std::int32_t code = std::max(ParseSymbolField(field->text, fontName), 32);

@@ -1665,7 +1665,7 @@ bool TRtfReader::DispatchProgramStateWord(const TWord& word) {
       ctx_.settings.writingTargetKind = param;
       return true;
     case RtfKw("tblseltype"):
-      ctx_.settings.tableSelectionKind = param >= 0 && param < 255 ? param : 255;
+      ctx_.settings.tableSelectionKind = param >= 0 && param <= 255 ? param : -1;
       return true;
     case RtfKw("collapsedh"):
       if (ctx_.options.collapsibleHeadings == 0 && !InsertingIntoStoryOrCell()) {

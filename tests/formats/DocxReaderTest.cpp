@@ -333,6 +333,20 @@ TEST(DocxReaderTest, SimpleFieldsAndHyperlinks) {
   EXPECT_EQ(MainText(*opened.document), "Ann site");
 }
 
+// An empty result reads as a blank, except a check box's, whose box is its
+// result: a blank would be read by other programs as text beside it.
+TEST(DocxReaderTest, EmptyCheckBoxResultStaysEmpty) {
+  const auto opened = OpenBody(
+      "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText> FORMCHECKBOX </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:fldSimple w:instr=\" FORMCHECKBOX \"/><w:fldSimple w:instr=\"DATE\"/>"
+      "<w:r><w:t>b</w:t></w:r></w:p>");
+  EXPECT_EQ(FieldsOfKind(*opened.document, kFieldField).size(), 3u);
+  EXPECT_EQ(MainText(*opened.document), "a b");
+}
+
 TEST(DocxReaderTest, BookmarkEndingAtAParagraphStartEndsThePreviousOne) {
   const auto opened = OpenBody(
       "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"mark\"/><w:r><w:t>one</w:t></w:r></w:p>"

@@ -51,7 +51,7 @@ constexpr std::string_view kRichBody =
     "{\\i italic}{\\ul under}{\\cf1 red}{\\highlight1 lit}\\tab text "
     "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} and a note"
     "{\\super\\chftn{\\footnote\\pard\\super\\chftn\\nosupersub  A note.}}\\par"
-    "\\trowd\\trgaph108\\trleft0\\trrh-"
+    "\\trowd\\trhdr\\trgaph108\\trleft0\\trrh-"
     "400\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10\\clvmgf\\cellx2000\\cellx4000"
     "\\pard\\intbl one\\cell two\\cell\\row"
     "\\trowd\\trgaph108\\trleft720\\clvmrg\\cellx2000\\cellx4000"
@@ -101,7 +101,7 @@ const std::vector<TChildOrder>& SchemaOrders() {
       {"w:endnotePr", {"w:pos", "w:numFmt", "w:numStart", "w:numRestart", "w:endnote"}},
       {"w:tblPr",
        {"w:tblStyle", "w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblLayout",
-        "w:tblCellMar"}},
+        "w:tblCellMar", "w:tblLook"}},
       {"w:tblPrEx", {"w:tblW", "w:jc", "w:tblInd", "w:tblBorders", "w:shd", "w:tblCellMar"}},
       {"w:tblBorders", {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}},
       {"w:tbl", {"w:tblPr", "w:tblGrid", "w:tr"}},
@@ -233,6 +233,25 @@ TEST_F(DocxWriterTest, ShiftedRowWritesGridBeforeAndWidthBeforeAndMergedCellsVMe
   EXPECT_NE(body.find("<w:vMerge w:val=\"restart\"/>"), std::string::npos);
   EXPECT_NE(body.find("<w:vMerge w:val=\"continue\"/>"), std::string::npos);
   EXPECT_NE(body.find("<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"), std::string::npos);
+}
+
+// A header row is said twice, as the row's own mark and in the table look
+// that some readers go by alone; a table without one names no look.
+TEST_F(DocxWriterTest, OnlyATableWithAHeaderRowNamesItInItsLook) {
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header row" : "plain row");
+    testing::TOpened read = Read(std::string("\\trowd") + (header ? "\\trhdr" : "") +
+                                 "\\cellx2000\\pard\\intbl one\\cell\\row\\trowd\\cellx2000"
+                                 "\\pard\\intbl two\\cell\\row\\pard\\par");
+    const std::string body = Members(*read.document).at("word/document.xml");
+    EXPECT_EQ(body.find("<w:tblLook w:val=\"0020\" w:firstRow=\"1\"/>") != std::string::npos,
+              header)
+        << body;
+    if (!header) {
+      EXPECT_EQ(body.find("<w:tblLook"), std::string::npos) << body;
+    }
+    EXPECT_EQ(body.find("<w:tblHeader/>") != std::string::npos, header) << body;
+  }
 }
 
 // What a reader resolves on its own (a style's paragraph toggles against
@@ -391,6 +410,27 @@ TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
   const TShape* again = back.document->ListDefs.front()->Level(0).pictureBullet;
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->graphic.Bytes(), bullet->graphic.Bytes());
+}
+
+// Other programs find a symbol font's codes in the private-use block, in
+// text as in a symbol element; the document keeps the font's own codes.
+TEST_F(DocxWriterTest, SymbolFontCodesTravelThroughThePrivateUseBlock) {
+  testing::TOpened read = Read(
+      "{\\fonttbl{\\f0 Times New Roman;}{\\f2\\fcharset2 Symbol;}}"
+      "\\pard angle {\\f2 q}=90 and a\\par");
+  const std::string body = Members(*read.document).at("word/document.xml");
+  EXPECT_NE(body.find("<w:t>\xEF\x81\xB1</w:t>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">=90 and a</w:t>"), std::string::npos)
+      << "text in other fonts keeps its letters";
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::MainTexts(*back.document), testing::MainTexts(*read.document));
+
+  const testing::TOpened symbol = testing::OpenDocx(testing::DocxInMemory(
+      *Read("\\pard {\\field{\\*\\fldinst SYMBOL 113 \\\\f \"Symbol\"}{\\fldrslt }}\\par")
+           .document));
+  ASSERT_TRUE(symbol.ok);
+  EXPECT_EQ(testing::MainTexts(*symbol.document), (std::vector<std::string>{"q"}));
 }
 
 TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
@@ -594,7 +634,7 @@ TEST_F(DocxWriterTest, SelectionSaveCarriesItsTableSelectionKindAndClosingParagr
     const testing::TOpened back = testing::OpenDocx(package);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(testing::StoryTexts(*back.document), c.readBack);
-    if (selection && c.kind != 255) {
+    if (selection) {
       EXPECT_EQ(back.document->TableSelectionKind, c.kind);
     }
   }

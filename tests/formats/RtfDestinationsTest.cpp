@@ -160,6 +160,13 @@ TEST(RtfDestinationsTest, FieldsWithEmptyResults) {
     EXPECT_EQ(MainTexts(*read.document), (std::vector<std::string>{"?"}));
   }
   {
+    // A check box shows its box, not a text: other programs would read a "?".
+    const TReadRtfResult read =
+        ReadRtf(Body("a{\\field{\\*\\fldinst { FORMCHECKBOX }}{\\fldrslt {}}} Yes"));
+    EXPECT_EQ(MainTexts(*read.document), (std::vector<std::string>{"a Yes"}));
+    EXPECT_EQ(FieldsOfKind(*read.document, kFieldField).size(), 1u);
+  }
+  {
     const TReadRtfResult read = ReadRtf(Body("a{\\field{\\*\\fldinst PRIVATE data}{\\fldrslt }}b"));
     EXPECT_TRUE(FieldsOfKind(*read.document, kFieldField).empty());
     EXPECT_EQ(testing::Items(read.document->Par(0)).size(), 2u) << "no mark is left behind";
