@@ -1024,6 +1024,9 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (content.read.asText) {
     if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);
     if (content.text.empty()) return;
+    // The table modes work at the caret: text typed over a selection across
+    // cells would tear the table's rows.
+    if (IsTablePasteMode(mode)) ClearFragment(document.Selection);
     TypeText(document, content.text, flags);
     if (request.source == kPasteCharacter) {
       AdaptPastedCharacter(document, request, static_cast<std::int32_t>(content.text.size()));

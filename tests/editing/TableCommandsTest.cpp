@@ -788,6 +788,33 @@ TEST_F(TablePasteTest, RowsColumnsAndCellsGoWhereTheModeSays) {
   EXPECT_EQ(Cells(1), "a,b/c,d/e,1,2/,3,4");
 }
 
+// Rows pasted into a vertical merge, and text pasted as rows over a
+// selection across rows: the table keeps whole rows and no covered cell is
+// left without its merged cell above.
+TEST_F(TablePasteTest, PastesAsRowsKeepTheTableWhole) {
+  Table({{u"a", u"b"}, {u"c", u""}, {u"e", u"f"}});
+  TTableWalk table = TTableWalk::Of(doc, 1);
+  table.Row(0).format.cells[1].merged = table.Row(0).format.cells[1].mergeStart = 1;
+  table.Row(1).format.cells[1].merged = 1;
+  doc.Caret = MakePos(CellPar(1, 0), 0);
+  RunUndoable([&] { PasteTable(kPasteNewRows, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "a,b/1,2/c,/e,f");
+  table = TTableWalk::Of(doc, 1);
+  EXPECT_FALSE(table.Row(2).format.cells[1].Covered());
+  EXPECT_FALSE(table.Row(0).format.cells[1].merged);
+  doc.Undo();
+
+  qm::testing::TFakeClipboardScope clipboard;
+  clipboard->SetData({{std::string(kClipUnicodeText), "x"}});
+  const std::int32_t last = CellPar(2, 0);
+  Select(doc, {R(CellPar(0, 1), 0, last, doc.Par(last).length - 1)});
+  doc.Caret = MakePos(last, 1);
+  TPasteRequest request;
+  request.command = kPasteNewRows;
+  RunUndoable([&] { PerformCommand(doc, dcPaste, &request); });
+  EXPECT_EQ(Cells(1), "a,b/c,/ex,f");
+}
+
 TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   Table({{u"a", u"b", u"c", u"d", u"e"}});
   SelectCells(0, 0, 0, 4);
