@@ -815,6 +815,24 @@ TEST_F(TablePasteTest, PastesAsRowsKeepTheTableWhole) {
   EXPECT_EQ(Cells(1), "a,b/c,/ex,f");
 }
 
+// A copy that ended inside a row: its cells after the last whole row go in
+// as paragraphs, so that no row lacks its end.
+TEST_F(TablePasteTest, CellsAfterTheLastWholeRowGoInAsParagraphs) {
+  P(u"before");
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  TPasteRequest request;
+  request.source = kPasteFromMemory;
+  request.memory =
+      "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell \\row "
+      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell }";
+  RunUndoable([&] { PerformCommand(doc, dcPaste, &request); });
+  EXPECT_EQ(Cells(1), "a,b");
+  for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (IsTablePar(doc, p)) EXPECT_NO_THROW(RowOf(doc, p)) << "paragraph " << p;
+  }
+}
+
 TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   Table({{u"a", u"b", u"c", u"d", u"e"}});
   SelectCells(0, 0, 0, 4);
@@ -952,12 +970,9 @@ TEST_F(TablePasteTest, PasteChoosesTheModeByWhatWasCopiedAndWhereItGoes) {
        "a,b,c/a,b,c/d,e,f"},
       {"a row at a row end: cells after the last one", copyCells(0, 0, 0, 2, false),
        [&] { doc.Caret = MakePos(TTableWalk::Of(doc, 1).End(1), 0); }, "a,b,c/d,e,f,a,b,c"},
-      {"cells from the caret's cell", copyCells(0, 0, 0, 1, false), caretIn(1, 1),
-       "a,b,c/d,a,b"},
-      {"a column in the first row", copyCells(0, 1, 1, 1, true), caretIn(0, 0),
-       "b,a,b,c/e,d,e,f"},
-      {"a column lower down: cells", copyCells(0, 1, 1, 1, true), caretIn(1, 0),
-       "a,b,c/b,e,f/e,,"},
+      {"cells from the caret's cell", copyCells(0, 0, 0, 1, false), caretIn(1, 1), "a,b,c/d,a,b"},
+      {"a column in the first row", copyCells(0, 1, 1, 1, true), caretIn(0, 0), "b,a,b,c/e,d,e,f"},
+      {"a column lower down: cells", copyCells(0, 1, 1, 1, true), caretIn(1, 0), "a,b,c/b,e,f/e,,"},
       {"a table from elsewhere: new rows", put(RtfTable({{"1", "2"}})), caretIn(1, 2),
        "a,b,c/1,2/d,e,f"},
       {"a table from elsewhere over cells", put(RtfTable({{"1", "2"}})),
