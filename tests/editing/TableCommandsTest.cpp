@@ -435,6 +435,7 @@ TEST_F(CellCommandsTest, AMergedBlockGathersItsTextsInTheTopCell) {
 
 TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
   Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  AddRow({u"g", u"h"});
   struct TCase {
     std::function<void()> select;
     std::uint16_t reason;
@@ -448,6 +449,11 @@ TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
       // Two cells of the first row and one of the second.
       {[&] {
          Select(doc, {R(1, 0, 2, 1), R(5, 0, 5, 1)});
+       },
+       kReasonCannotMerge},
+      // From the row end of the table above into both cells of the one below.
+      {[&] {
+         Select(doc, {R(8, 0, 11, 1)});
        },
        kReasonCannotMerge},
   };
