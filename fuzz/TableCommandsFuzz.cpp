@@ -2,22 +2,31 @@
 // pick a command and where it acts (caret or selection). After every
 // command no row holds more than the most cells a row may, every row has as
 // many cells as its format says, and every covered cell lies under a merged
-// one; undoing everything gives the first document back.
+// one; undoing everything gives the first document back. An input that
+// starts with three 0xFF bytes also copies and pastes: the selection to the
+// clipboard, and tables, text and blocks from it or from memory in every
+// paste mode.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "../tests/support/FakeClipboard.h"
 #include "../tests/support/HeadlessDocWindow.h"
 #include "core/AttrAccess.h"
+#include "core/FontManager.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "editing/CellCommands.h"
+#include "editing/Clipboard.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/TableCommands.h"
+#include "editing/TablePaste.h"
 #include "editing/TableWorkers.h"
 #include "layout/LineBreaking.h"
 #include "layout/SelectionState.h"
@@ -103,9 +112,65 @@ void Place(TDoc& doc, std::uint8_t a, std::uint8_t b) {
   SelectionChanged(doc);
 }
 
-void RunCommand(TDoc& doc, std::uint8_t op, std::uint8_t b) {
+// RTF of a table of rows × columns short cells, 1000 twips wide each.
+std::string SmallTable(int rows, int columns) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int r = 0; r < rows; ++r) {
+    rtf += "\\trowd";
+    for (int c = 0; c < columns; ++c) rtf += "\\cellx" + std::to_string(1000 * (c + 1));
+    rtf += "\\pard\\intbl ";
+    for (int c = 0; c < columns; ++c) rtf += std::to_string(r * columns + c) + "\\cell ";
+    rtf += "\\row ";
+  }
+  return rtf + "\\pard\\par}";
+}
+
+constexpr int kTableCommands = 11;
+constexpr int kAllCommands = 16;
+
+// The copy and paste operations, numbered after the table commands.
+void RunPaste(TDoc& doc, int op, std::uint8_t b, testing::TFakeClipboard& clipboard) {
+  TPasteRequest request;
+  switch (op) {
+    case kTableCommands:
+      ClipboardManager().CopyFromDoc(doc);
+      return;
+    case kTableCommands + 1:
+      // Paste, the mode chosen by what was copied and the selection, which
+      // may be of two fragments.
+      if (b & 0x40 && HasSelection(doc)) {
+        const std::int32_t p = doc.Selection.LastRange().end.paragraph + 1 + (b >> 7);
+        if (p < doc.ParCount()) {
+          doc.Selection.Insert(doc.Selection.Count(),
+                               TDocRange{MakePos(p, 0), MakePos(p, doc.Par(p).length - 1)});
+          SelectionChanged(doc);
+        }
+      }
+      break;
+    case kTableCommands + 2:
+      request.command = kPasteNewRows + b % 4;
+      break;
+    case kTableCommands + 3:
+      request.source = kPasteFromMemory;
+      request.memory = SmallTable(1 + b % 3, 1 + (b / 3) % 4);
+      request.command = b & 0x80 ? kPasteCommand : kPasteNewRows + (b / 12) % 4;
+      break;
+    default: {
+      // Text from another program, or the lines of a block selection.
+      std::vector<TClipFormat> formats{
+          {std::string(kClipUnicodeText), b & 1 ? "1\t2\r\n3\t4" : "x y\r\nz\r\n"}};
+      if (b & 2) formats.push_back({std::string(kClipOwnData), OwnDataBytes(kOwnDataBlockSelection)});
+      clipboard.SetData(std::move(formats));
+      request.command = b & 4 ? kPasteAsCellContents : kPasteCommand;
+      break;
+    }
+  }
+  PerformCommand(doc, dcPaste, &request);
+}
+
+void RunCommand(TDoc& doc, int op, std::uint8_t b) {
   TTableCommandSettings& settings = TableCommandSettings();
-  switch (op % 11) {
+  switch (op) {
     case 0:
       PerformCommand(doc, dcInsertTable, nullptr, b % 66 - 1, b / 66);
       break;
@@ -155,16 +220,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool installed = [] {
     InstallEditingWorkers();
     InstallLineBreaker();
+    // The program has its fonts before any document is edited. Made lazily
+    // by the first layout, the manager would change the default font in the
+    // middle of an input, and text inserted before it would keep the old one.
+    FontManager();
     return true;
   }();
   (void)installed;
   const testing::THeadlessWindows windows;
+  testing::TFakeClipboardScope clipboard;
+  clipboard->SetData({{std::string(kClipRtf), SmallTable(2, 2)}});
+  const bool pastes = size >= 3 && data[0] == 0xFF && data[1] == 0xFF && data[2] == 0xFF;
+  if (pastes) {
+    data += 3;
+    size -= 3;
+  }
   TDoc doc(true);
   FillTable(doc);
   const std::string first = DumpDocument(doc);
   for (std::size_t at = 0; at + 3 <= size && at / 3 < kMostCommands; at += 3) {
     Place(doc, data[at + 1], data[at + 2]);
-    RunCommand(doc, data[at], data[at + 2]);
+    const int op = data[at] % (pastes ? kAllCommands : kTableCommands);
+    if (op >= kTableCommands) {
+      RunPaste(doc, op, data[at + 2], *clipboard);
+    } else {
+      RunCommand(doc, op, data[at + 2]);
+    }
     CheckTables(doc);
   }
   TableCommandSettings() = TTableCommandSettings{};

@@ -218,7 +218,11 @@ TMergeVerdict CanMergeCells(TDoc& document) {
   });
   if (!beyond) return verdict;
   verdict.reason = kReasonCannotMerge;
-  if (!InSameTable(doc, first, cells.back().end.paragraph)) return verdict;
+  // A selection from the row end of a table above reaches across two tables
+  // as well, though that row end holds no cell.
+  if (!InSameTable(doc, first, cells.back().end.paragraph) ||
+      !InSameTable(doc, doc.Selection.Range(0).start.paragraph, first))
+    return verdict;
 
   PlaceTableEdges(doc, first);
   const TTableWalk table = TTableWalk::Of(doc, first);

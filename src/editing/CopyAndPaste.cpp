@@ -777,6 +777,31 @@ void AdaptPastedCharacter(TDoc& document, const TPasteRequest& request, std::int
       NewInsDelFieldOperation(document, std::move(field), start, end, 0, INT32_MAX));
 }
 
+// A copy that ends inside a row reads back as cells with no row end after
+// them. Pasted so, they would make a row without its end in the target:
+// they go in as ordinary paragraphs instead.
+void EndUnfinishedRow(TDoc& scratch, std::int32_t parCount) {
+  for (std::int32_t p = std::clamp(parCount, 0, scratch.StoryEnd(kStoryMain));
+       p >= 0 && IsTablePar(scratch, p) && !IsRowEnd(scratch, p); --p) {
+    TPar& par = scratch.Par(p);
+    const TByteBuffer content = std::move(par.content);
+    par.content.clear();
+    par.length = 0;
+    TContentWalker walker(content);
+    for (TStreamItem item; walker.Next(item);) {
+      if (!item.isTag) {
+        const char16_t unit = item.unit;
+        par.AppendText(std::u16string_view(&unit, 1));
+      } else if (item.code == kTagCellEnd) {
+        par.AppendTag(kTagSpecialChar, kSpecialParMark);
+      } else {
+        par.AppendTag(item.code, item.value);
+      }
+    }
+    SetAttr(par.format, kParTableLevel, 0);
+  }
+}
+
 // ---- The paste mode ----
 
 // What the pasted content holds of tables: rows anywhere in it, and whether
@@ -848,9 +873,8 @@ TSelectionPlace PlaceOfSelection(const TDoc& document) {
 // over the cells from the caret on. Over selected cells a whole table fills
 // them cell by cell, other content spreads over them or goes into each
 // selected fragment.
-std::int32_t ChoosePasteMode(TDoc& document, const TPasteRequest& request,
-                             const TPasteRead& read, const TDoc* scratch, bool block,
-                             bool& rowsReplaced) {
+std::int32_t ChoosePasteMode(TDoc& document, const TPasteRequest& request, const TPasteRead& read,
+                             const TDoc* scratch, bool block, bool& rowsReplaced) {
   rowsReplaced = false;
   if (block) return kPasteBlock;
   if (request.command != kPasteCommand || read.picture) return request.command;
@@ -860,8 +884,8 @@ std::int32_t ChoosePasteMode(TDoc& document, const TPasteRequest& request,
   const bool keep = (request.flags & kPasteKeepSelection) != 0;
   const bool selection = HasSelection(document);
   const std::int32_t caret = document.Caret.paragraph;
-  if (!read.asText && (selection ? keep && IsTablePar(document, caret)
-                                 : InTableRow(document, caret))) {
+  if (!read.asText &&
+      (selection ? keep && IsTablePar(document, caret) : InTableRow(document, caret))) {
     std::int32_t mode = kPasteAsCellContents;
     const bool rowEnd = IsRowEnd(document, caret);
     switch (kind) {
@@ -989,6 +1013,8 @@ void Paste(TDoc& document, const TPasteRequest& request) {
       break;
   }
   if (!read) return;
+  if (content.scratch && !content.read.asText)
+    EndUnfinishedRow(*content.scratch, content.read.parCount);
   GiveTargetLanguage(document, content);
   FitPastedPicture(document, content);
 
@@ -997,8 +1023,8 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   const bool block = clipboard && !item && !document.EditedHeaderFooter &&
                      (manager.GetOwnFormatValue() & kOwnDataBlockSelection);
   bool rowsReplaced = false;
-  const std::int32_t mode = ChoosePasteMode(document, request, content.read,
-                                            content.scratch.get(), block, rowsReplaced);
+  const std::int32_t mode =
+      ChoosePasteMode(document, request, content.read, content.scratch.get(), block, rowsReplaced);
   // Rows pasted over rows leave a table to tidy.
   const std::int32_t tableAtStart =
       rowsReplaced ? TableFirstPar(document, document.Selection.Range(0).start.paragraph) : kNone;
@@ -1024,6 +1050,9 @@ void Paste(TDoc& document, const TPasteRequest& request) {
   if (content.read.asText) {
     if (content.text.empty() && content.scratch) content.text = ScratchText(*content.scratch);
     if (content.text.empty()) return;
+    // The table modes work at the caret: text typed over a selection across
+    // cells would tear the table's rows.
+    if (IsTablePasteMode(mode)) ClearFragment(document.Selection);
     TypeText(document, content.text, flags);
     if (request.source == kPasteCharacter) {
       AdaptPastedCharacter(document, request, static_cast<std::int32_t>(content.text.size()));

@@ -546,7 +546,10 @@ void PasteIntoTable(TDoc& document, std::int32_t mode, TDoc& scratch) {
   }
   switch (mode) {
     case kPasteNewRows:
-      return PasteNewRows(doc, scratch);
+      // Rows put into a vertical merge leave its lower cells covered by
+      // nothing: the tidying below mends them.
+      PasteNewRows(doc, scratch);
+      break;
     case kPasteNewColumns:
       PasteNewColumns(doc, source);
       break;

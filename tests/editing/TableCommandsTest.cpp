@@ -435,6 +435,7 @@ TEST_F(CellCommandsTest, AMergedBlockGathersItsTextsInTheTopCell) {
 
 TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
   Table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+  AddRow({u"g", u"h"});
   struct TCase {
     std::function<void()> select;
     std::uint16_t reason;
@@ -448,6 +449,11 @@ TEST_F(CellCommandsTest, MergesThatAreNoRectangleAreRefusedWithTheirReason) {
       // Two cells of the first row and one of the second.
       {[&] {
          Select(doc, {R(1, 0, 2, 1), R(5, 0, 5, 1)});
+       },
+       kReasonCannotMerge},
+      // From the row end of the table above into both cells of the one below.
+      {[&] {
+         Select(doc, {R(8, 0, 11, 1)});
        },
        kReasonCannotMerge},
   };
@@ -788,6 +794,51 @@ TEST_F(TablePasteTest, RowsColumnsAndCellsGoWhereTheModeSays) {
   EXPECT_EQ(Cells(1), "a,b/c,d/e,1,2/,3,4");
 }
 
+// Rows pasted into a vertical merge, and text pasted as rows over a
+// selection across rows: the table keeps whole rows and no covered cell is
+// left without its merged cell above.
+TEST_F(TablePasteTest, PastesAsRowsKeepTheTableWhole) {
+  Table({{u"a", u"b"}, {u"c", u""}, {u"e", u"f"}});
+  TTableWalk table = TTableWalk::Of(doc, 1);
+  table.Row(0).format.cells[1].merged = table.Row(0).format.cells[1].mergeStart = 1;
+  table.Row(1).format.cells[1].merged = 1;
+  doc.Caret = MakePos(CellPar(1, 0), 0);
+  RunUndoable([&] { PasteTable(kPasteNewRows, {{"1", "2"}}); });
+  EXPECT_EQ(Cells(1), "a,b/1,2/c,/e,f");
+  table = TTableWalk::Of(doc, 1);
+  EXPECT_FALSE(table.Row(2).format.cells[1].Covered());
+  EXPECT_FALSE(table.Row(0).format.cells[1].merged);
+  doc.Undo();
+
+  qm::testing::TFakeClipboardScope clipboard;
+  clipboard->SetData({{std::string(kClipUnicodeText), "x"}});
+  const std::int32_t last = CellPar(2, 0);
+  Select(doc, {R(CellPar(0, 1), 0, last, doc.Par(last).length - 1)});
+  doc.Caret = MakePos(last, 1);
+  TPasteRequest request;
+  request.command = kPasteNewRows;
+  RunUndoable([&] { PerformCommand(doc, dcPaste, &request); });
+  EXPECT_EQ(Cells(1), "a,b/c,/ex,f");
+}
+
+// A copy that ended inside a row: its cells after the last whole row go in
+// as paragraphs, so that no row lacks its end.
+TEST_F(TablePasteTest, CellsAfterTheLastWholeRowGoInAsParagraphs) {
+  P(u"before");
+  P(u"after");
+  doc.Caret = MakePos(1, 0);
+  TPasteRequest request;
+  request.source = kPasteFromMemory;
+  request.memory =
+      "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell \\row "
+      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell }";
+  RunUndoable([&] { PerformCommand(doc, dcPaste, &request); });
+  EXPECT_EQ(Cells(1), "a,b");
+  for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (IsTablePar(doc, p)) EXPECT_NO_THROW(RowOf(doc, p)) << "paragraph " << p;
+  }
+}
+
 TEST_F(TablePasteTest, ATableOverSelectedCellsRepeatsItsCells) {
   Table({{u"a", u"b", u"c", u"d", u"e"}});
   SelectCells(0, 0, 0, 4);
@@ -925,12 +976,9 @@ TEST_F(TablePasteTest, PasteChoosesTheModeByWhatWasCopiedAndWhereItGoes) {
        "a,b,c/a,b,c/d,e,f"},
       {"a row at a row end: cells after the last one", copyCells(0, 0, 0, 2, false),
        [&] { doc.Caret = MakePos(TTableWalk::Of(doc, 1).End(1), 0); }, "a,b,c/d,e,f,a,b,c"},
-      {"cells from the caret's cell", copyCells(0, 0, 0, 1, false), caretIn(1, 1),
-       "a,b,c/d,a,b"},
-      {"a column in the first row", copyCells(0, 1, 1, 1, true), caretIn(0, 0),
-       "b,a,b,c/e,d,e,f"},
-      {"a column lower down: cells", copyCells(0, 1, 1, 1, true), caretIn(1, 0),
-       "a,b,c/b,e,f/e,,"},
+      {"cells from the caret's cell", copyCells(0, 0, 0, 1, false), caretIn(1, 1), "a,b,c/d,a,b"},
+      {"a column in the first row", copyCells(0, 1, 1, 1, true), caretIn(0, 0), "b,a,b,c/e,d,e,f"},
+      {"a column lower down: cells", copyCells(0, 1, 1, 1, true), caretIn(1, 0), "a,b,c/b,e,f/e,,"},
       {"a table from elsewhere: new rows", put(RtfTable({{"1", "2"}})), caretIn(1, 2),
        "a,b,c/1,2/d,e,f"},
       {"a table from elsewhere over cells", put(RtfTable({{"1", "2"}})),
