@@ -835,7 +835,9 @@ TEST_F(TablePasteTest, CellsAfterTheLastWholeRowGoInAsParagraphs) {
   RunUndoable([&] { PerformCommand(doc, dcPaste, &request); });
   EXPECT_EQ(Cells(1), "a,b");
   for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
-    if (IsTablePar(doc, p)) EXPECT_NO_THROW(RowOf(doc, p)) << "paragraph " << p;
+    if (IsTablePar(doc, p)) {
+      EXPECT_NO_THROW(RowOf(doc, p)) << "paragraph " << p;
+    }
   }
 }
 
