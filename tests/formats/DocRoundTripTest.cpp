@@ -86,6 +86,13 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "text closes the last section instead of opening an empty one",
        R"(<section S\d+>\n    [^\n]* <par>)",
        {"tika-testWORD_various.doc"}},
+      {"an empty check box result",
+       "our Word reader gives every empty field result but an index entry's a blank, which the "
+       "RTF and DOCX readers leave out for a check box",
+       R"(paragraph \d+ story \d+ length \d+ )",
+       {"checkboxes.rtf", "checkboxes.docx", "tika-017091.rtf", "tika-017091.docx",
+        "au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-"
+        "Request-Form.rtf"}},
       {"the height of a drawn picture of 1000x500",
        "not traced yet",
        R"(size 1000x500)",
