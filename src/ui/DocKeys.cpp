@@ -21,6 +21,7 @@
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/ListCommands.h"
 #include "editing/OccurrenceMarks.h"
 #include "editing/StyleListFormat.h"
 #include "editing/TableWorkers.h"
@@ -73,14 +74,6 @@ std::int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-bool HasListFormat(const TPar& par) {
-  const auto listed = [](const TParFormat& format) {
-    const std::int32_t list = GetAttr(format, kParList);
-    return list != 0 && list != kUndefined;
-  };
-  return listed(par.format) || listed(par.GetStyle().parFormat);
 }
 
 bool IsModifier(int key) { return key == kVkShift || key == kVkControl || key == kVkMenu; }
@@ -328,7 +321,7 @@ bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
     RunCommand(kCmdDemoteListItem);
     return true;
   }
-  if (key == kVkBack && atParStart && HasListFormat(doc_.Par(paragraph))) {
+  if (key == kVkBack && atParStart && IsListParagraph(doc_.Par(paragraph))) {
     if (CheckStyleListFormat(doc_) && !doc_.WarnIfReadOnly()) {
       PerformSimple(doc_, dcRemoveListFormat);
     }

@@ -113,11 +113,6 @@ inline std::vector<std::string> DocBookmarkNames(
 
 // What the Word 97-2003 format cannot carry, each left out of both dumps.
 inline std::vector<TCannotCarry> DocCannotCarry() {
-  auto replace = [](const char* pattern, const char* with) {
-    return [re = std::regex(pattern), with](const std::string& dump) {
-      return std::regex_replace(dump, re, with);
-    };
-  };
   // Style chains: readers of the format give the root of every chain a font
   // and a size, which the model may leave open, and the chain passes them on.
   auto baseFontAndSize = [](const std::string& dump) {
@@ -193,20 +188,20 @@ inline std::vector<TCannotCarry> DocCannotCarry() {
   return {
       {"the break that ends the last section", "sections record how they begin", lastSectionBreak},
       {"a floating shape's relations left open", "the anchor record always states them",
-       replace(R"((\nshape [^\n]*) 912=0( [^\n]*)? 914=0)", "$1$2")},
+       LeaveOutByReplacing(R"((\nshape [^\n]*) 912=0( [^\n]*)? 914=0)", "$1$2")},
       {"the order of the field list", "the file keeps fields by story, not their list",
-       replace(R"(\nfields [^\n]*)", "")},
+       LeaveOutByReplacing(R"(\nfields [^\n]*)", "")},
       {"a style's font and size left open", "readers fill in the root's", baseFontAndSize},
       {"the order of the style list", "Normal and the headings have fixed places in the file",
        stylesByName},
       {"a row's pattern colour and shading percentage",
        "the writer gives a table its background colour alone",
-       replace(R"((\nrow [^\n]* shading \S+) \S+ \S+)", "$1")},
+       LeaveOutByReplacing(R"((\nrow [^\n]* shading \S+) \S+ \S+)", "$1")},
       {"a row's indent apart from its left edge",
        "the file places a row by the edge of its first cell, which reads back as its left edge",
-       replace(R"((\nrow [^\n]*) indent -?\d+ height)", "$1 height")},
+       LeaveOutByReplacing(R"((\nrow [^\n]*) indent -?\d+ height)", "$1 height")},
       {"the frame of a picture's metafile", "pictures carry their size, not a frame",
-       replace(R"((metafile \S+ \S+) \S+ \S+)", "$1")},
+       LeaveOutByReplacing(R"((metafile \S+ \S+) \S+ \S+)", "$1")},
   };
 }
 

@@ -34,24 +34,19 @@ std::vector<fs::path> CorpusFiles(const fs::path& corpus) {
 
 // What DOCX cannot carry, each left out of both dumps.
 std::vector<testing::TCannotCarry> CannotCarry() {
-  auto replace = [](const char* pattern, const char* with) {
-    return [re = std::regex(pattern), with](const std::string& dump) {
-      return std::regex_replace(dump, re, with);
-    };
-  };
   return {
       {"shading patterns", "rows and cells take a fill colour, not a pattern colour and share",
-       replace(R"(shading (\S+) \S+ \S+)", "shading $1")},
+       testing::LeaveOutByReplacing(R"(shading (\S+) \S+ \S+)", "shading $1")},
       {"the order of the field list", "DOCX keeps fields where they stand, not their list",
-       replace(R"(\nfields [^\n]*)", "")},
+       testing::LeaveOutByReplacing(R"(\nfields [^\n]*)", "")},
       {"the extent a picture header states for a bitmap",
        "DOCX keeps a bitmap's pixels and its shown size, not an extent of its own",
-       replace(R"((picture [12] bytes \d+ sum \d+ metafile \d+ \d+) \d+ \d+)", "$1")},
+       testing::LeaveOutByReplacing(R"((picture [12] bytes \d+ sum \d+ metafile \d+ \d+) \d+ \d+)", "$1")},
       {"a row's indent apart from its left edge",
        "DOCX places a table by its indent, which reads back as the left edge of its first row",
-       replace(R"( indent -?\d+ height)", " height")},
+       testing::LeaveOutByReplacing(R"( indent -?\d+ height)", " height")},
       {"lone surrogates", "XML text cannot hold them; U+FFFD stands in",
-       replace(R"(\\uD[89A-F][0-9A-F][0-9A-F])", "\\uFFFD")},
+       testing::LeaveOutByReplacing(R"(\\uD[89A-F][0-9A-F][0-9A-F])", "\\uFFFD")},
   };
 }
 

@@ -30,6 +30,14 @@ struct TCannotCarry {
   std::function<std::string(const std::string& dump)> leaveOut;
 };
 
+// A `leaveOut` that replaces every match of the pattern in a dump.
+inline std::function<std::string(const std::string& dump)> LeaveOutByReplacing(
+    const char* pattern, const char* with) {
+  return [re = std::regex(pattern), with](const std::string& dump) {
+    return std::regex_replace(dump, re, with);
+  };
+}
+
 struct TRoundTripFormat {
   std::string name;
   // The document written in the format; empty when the writer failed.
