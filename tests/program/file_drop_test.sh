@@ -15,18 +15,12 @@ for name in first second; do
 done
 "$program" -uilp en >/dev/null 2>"$work/log" &
 pids+=($!)
-for _ in $(seq 1 200); do
-  xdotool search --name '^Quilmere Word Processor$' >/dev/null 2>&1 && break
-  sleep 0.05
-done
+visible_window '^Quilmere Word Processor$' >/dev/null || fail "no main window"
 sleep 1.5
 
 "$drag_source" "$work/first.rtf" "$work/second.rtf" >"$work/drag.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 200); do
-  xdotool search --name '^Quilmere drag source$' >/dev/null 2>&1 && break
-  sleep 0.05
-done
+visible_window '^Quilmere drag source$' >/dev/null || fail "no drag source window"
 sleep 0.5
 xdotool mousemove 75 75 mousedown 1
 for step in $(seq 1 20); do

@@ -19,15 +19,8 @@ mkdir -p "$home/Documents/Quilmere"
 printf '[General]\r\nFlagsDOff=16384\r\n[LoadSave]\r\nAutoSave=1\r\n' \
   >"$home/Documents/Quilmere/Quilmere.ini"
 
-window_named() {  # window_named <regex>: waits for a window whose title matches
-  for _ in $(seq 1 200); do
-    xdotool search --name "$1" 2>/dev/null | head -1 | grep . && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_for_line() {  # wait_for_line <file> <fixed text>
-  for _ in $(seq 1 200); do
+wait_for_line() {  # wait_for_line <fixed text> <file>
+  for _ in $(seq 1 400); do
     grep -qF -- "$1" "$2" 2>/dev/null && return 0
     sleep 0.05
   done
@@ -40,7 +33,8 @@ printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear reader\\par}' >"$document
 "$program" -uilp en "$document" >/dev/null 2>"$work/first.log" &
 first=$!
 pids+=("$first")
-window="$(window_named '^Quilmere Word Processor$')" || { cat "$work/first.log"; echo "FAIL: no main window"; exit 1; }
+window="$(visible_window '^Quilmere Word Processor$')" || { cat "$work/first.log"; echo "FAIL: no main window"; exit 1; }
+wait_for_line "document window: letter.rtf" "$work/first.log"
 sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.3

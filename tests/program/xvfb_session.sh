@@ -31,25 +31,40 @@ home="$work/home"
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+# No session bus: without an address libdbus launches one through the X
+# server, and Qt's accessibility bridge waits on that launch at the first
+# show, for ever at times on a loaded machine. A socket that does not exist
+# fails at once.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus"
+
+# visible_window <title regex>: waits up to a minute for a mapped window whose
+# title matches and prints its id. The program names its main window before
+# mapping it, and focus or input given to an unmapped window is lost; a
+# sanitizer build under load takes seconds between the two.
+visible_window() {
+  for _ in $(seq 1 1200); do
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep . && return 0
+    sleep 0.05
+  done
+  return 1
+}
 
 # open_copy <source> <name>: starts the program on a writable copy of the
-# source in `work` and waits for its main window, focused. Leaves
-# `document`, `program_pid` and `window`; the program's output goes to
-# "$work/log".
+# source in `work` and waits for its main window, shown and focused, with
+# the document open in it. Leaves `document`, `program_pid` and `window`;
+# the program's output goes to "$work/log".
 open_copy() {
   document="$work/$2"
   cp "$1" "$document"
   chmod u+w "$document"
-  "$program" "$document" >"$work/log" 2>&1 &
+  QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  window=""
-  for _ in $(seq 1 200); do
-    window="$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
+  window="$(visible_window '^Quilmere Word Processor$')" || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
+  for _ in $(seq 1 1200); do
+    grep -qF "document window: $2" "$work/log" && break
     sleep 0.05
   done
-  [ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
   sleep 1
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.3
