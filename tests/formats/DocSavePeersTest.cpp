@@ -38,16 +38,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shares measured on the default sample, list labels aside for the text
-// tools: LibreOffice 97.1 % of the paragraphs (the file that differs most
-// holds tracked deletions, which LibreOffice shows in the original and our
-// reader drops), antiword 99.5 %, catdoc 96.0 %, table rows counted by their
-// words. On the whole corpus the text tools agree on 99.2 % and 95.7 %:
-// antiword cuts the words of a table with very narrow cells, and catdoc
-// prints the instructions of some fields (those in another field's result,
-// SYMBOL fields, links among tracked changes), as both do for the files
-// other programs write.
-constexpr double kLibreOfficeShare = 0.96;
-constexpr double kAntiwordShare = 0.95;
+// tools: LibreOffice 99.2 % of the paragraphs (files whose originals hold
+// tracked deletions left out), antiword 99.4 %, catdoc 95.9 %, table rows
+// counted by their words. On the whole corpus: LibreOffice 99.6 %, antiword
+// 99.0 %, catdoc 95.5 %. What differs is mostly the peers' own: LibreOffice
+// numbers lists and headings of some originals its own way and shows a
+// symbol font's characters as private-use ones; antiword cuts the words of a
+// table with very narrow cells (a row whose merged cells our Word reader
+// keeps apart); catdoc prints the instructions of some fields (those in
+// another field's result, SYMBOL fields, links among tracked changes), as
+// both do for the files other programs write.
+constexpr double kLibreOfficeShare = 0.99;
+constexpr double kAntiwordShare = 0.985;
 constexpr double kCatdocShare = 0.95;
 
 // Text tools print list labels (antiword numbers every list, bullets too) and
