@@ -54,6 +54,7 @@ void DefineTable(std::span<const std::uint8_t> operand, bool word97, TDocRowProp
     if (at + tcSize > operand.size()) break;
     TDocCellProps& cell = row.cells[i];
     static constexpr int kSides = 4;
+    cell.horizMerge = static_cast<std::int32_t>(ReadU16(operand, at) & 3);
     if (!word97) {
       for (int side = 0; side < kSides; ++side)
         cell.borders[side] =
@@ -97,7 +98,7 @@ void InsertTableCells(TDocRowProps& row, int itc, int count, std::int32_t width)
   for (int i = itc; i < itc + count; ++i) {
     row.edges[i + 1] = Edge(std::int64_t{DefinedOrZero(row.edges[i])} + width);
     TDocCellProps& cell = row.cells[i];
-    cell.vertMerge = cell.vertRestart = cell.vertAlign = 0;
+    cell.vertMerge = cell.vertRestart = cell.vertAlign = cell.horizMerge = 0;
     cell.borders.fill({0, 0, 0, 0});
     cell.margins.fill(0);
   }
@@ -247,6 +248,16 @@ void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row) {
     case kTDelete:
       DeleteTableCells(row, CellIndex(sprm.Byte(0)), CellIndex(sprm.Byte(1)));
       break;
+    case kTMerge:
+    case kTSplit: {
+      // Merging marks the range's first cell as the group's start and the
+      // rest as merged into it; splitting clears the marks.
+      const int first = CellIndex(sprm.Byte(0));
+      const int lim = std::min(CellIndex(sprm.Byte(1)), CellCount(row));
+      for (int i = first; i < lim; ++i)
+        row.cells[i].horizMerge = sprm.sprm == kTSplit ? 0 : (i == first ? 1 : 2);
+      break;
+    }
     case kTDxaCol:
       SetTableCellWidths(row, CellIndex(sprm.Byte(0)), CellIndex(sprm.Byte(1)), sprm.S16(2));
       break;
@@ -309,6 +320,30 @@ void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row) {
     default:
       break;
   }
+}
+
+std::vector<int> JoinMergedCells(TDocRowProps& row) {
+  std::vector<int> joined;
+  const int n = CellCount(row);
+  bool inGroup = false;
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t bits = DefinedOrZero(row.cells[i].horizMerge);
+    if ((bits & 3) == 2 && inGroup) {
+      // The group's cell reaches this one's right edge and border.
+      row.edges[kept] = row.edges[i + 1];
+      row.cells[kept - 1].borders[3] = row.cells[i].borders[3];
+      joined.push_back(i);
+      continue;
+    }
+    inGroup = (bits & 1) != 0;
+    row.cells[kept] = row.cells[i];
+    row.cells[kept].horizMerge = 0;
+    row.edges[kept + 1] = row.edges[i + 1];
+    ++kept;
+  }
+  if (!joined.empty()) row.cellCount = kept;
+  return joined;
 }
 
 std::unique_ptr<TTableRow> BuildTableRow(const TDocRowProps& props) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Formats.h"
 #include "document/TableRows.h"
@@ -20,6 +21,9 @@ struct TDocCellProps {
   std::int32_t vertMerge = kUndefined;
   std::int32_t vertRestart = kUndefined;
   std::int32_t vertAlign = kUndefined;
+  // The horizontal merge bits: 1 first cell of a merged group, 2 merged into
+  // the cell before it.
+  std::int32_t horizMerge = kUndefined;
   // Top, left, bottom, right.
   std::array<TBorder, 4> borders;
   std::int32_t shading = kUndefined;
@@ -71,6 +75,13 @@ class TDocRowPropsSlot {
 // Applies one table SPRM of either generation to the row properties;
 // other SPRMs leave them as they are.
 void ApplyTableSprm(const TSprmItem& sprm, bool word97, TDocRowProps& row);
+
+// Joins each cell merged into the one before it (a horizontal merge) to the
+// group's first cell, which then spans their widths and takes the last
+// one's right border. Gives the file's indices of the joined cells in
+// ascending order: their cell marks end paragraphs of the group's cell, not
+// cells of the row.
+std::vector<int> JoinMergedCells(TDocRowProps& row);
 
 // The row a row end with these properties becomes; nothing without a cell
 // count. The edges and flags left undefined read as 0, the shading as none.

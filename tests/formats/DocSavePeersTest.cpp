@@ -23,9 +23,13 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/CorpusTestSupport.h"
+#include "formats/DocSprms.h"
+#include "formats/DocStructures.h"
 #include "formats/DocWriterTestSupport.h"
+#include "formats/DocxPackage.h"
 #include "formats/DocxReader.h"
 #include "formats/OdtReader.h"
+#include "platform/base/CompoundFile.h"
 #include "support/ExternalTools.h"
 
 namespace qm {
@@ -34,16 +38,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shares measured on the default sample, list labels aside for the text
-// tools: LibreOffice 97.1 % of the paragraphs (the file that differs most
-// holds tracked deletions, which LibreOffice shows in the original and our
-// reader drops), antiword 99.5 %, catdoc 96.0 %, table rows counted by their
-// words. On the whole corpus the text tools agree on 99.2 % and 95.7 %:
-// antiword cuts the words of a table with very narrow cells, and catdoc
-// prints the instructions of some fields (those in another field's result,
-// SYMBOL fields, links among tracked changes), as both do for the files
-// other programs write.
-constexpr double kLibreOfficeShare = 0.96;
-constexpr double kAntiwordShare = 0.95;
+// tools: LibreOffice 99.2 % of the paragraphs (files whose originals hold
+// tracked deletions left out), antiword 99.4 %, catdoc 95.9 %, table rows
+// counted by their words. On the whole corpus: LibreOffice 99.6 %, antiword
+// 99.0 %, catdoc 95.5 %. What differs is mostly the peers' own: LibreOffice
+// numbers lists and headings of some originals its own way and shows a
+// symbol font's characters as private-use ones; antiword cuts the words of a
+// table with very narrow cells (a row whose merged cells our Word reader
+// keeps apart); catdoc prints the instructions of some fields (those in
+// another field's result, SYMBOL fields, links among tracked changes), as
+// both do for the files other programs write.
+constexpr double kLibreOfficeShare = 0.99;
+constexpr double kAntiwordShare = 0.985;
 constexpr double kCatdocShare = 0.95;
 
 // Text tools print list labels (antiword numbers every list, bullets too) and
@@ -240,12 +246,81 @@ testing::TAgreement TextToolAgreement(const std::vector<TPlainUnit>& ours, std::
   return agreement;
 }
 
+// Whether a Word 97-2003 file marks text of its character runs as deleted
+// (a tracked deletion); Word 6 files are left unexamined.
+bool DocMarksDeletedText(const fs::path& path) {
+  const auto storage = platform::OpenCompoundFile(path.string());
+  if (!storage) return false;
+  const auto read = [&](std::string_view name) {
+    std::vector<std::uint8_t> bytes;
+    const auto stream = storage->OpenStream(name);
+    if (!stream) return bytes;
+    bytes.resize(static_cast<std::size_t>(stream->Size()));
+    if (!stream->ReadAt(0, bytes.data(), bytes.size())) bytes.clear();
+    return bytes;
+  };
+  const std::vector<std::uint8_t> word = read("WordDocument");
+  if (word.size() < doc::kFibSize) return false;
+  const doc::TFib fib(word);
+  if (!fib.IsWord97() || (fib.Flags() & doc::kFibEncrypted)) return false;
+  const std::vector<std::uint8_t> table =
+      read((fib.Flags() & doc::kFibWhichTable) ? "1Table" : "0Table");
+  const doc::TFcLcb pair = fib.Pair(doc::TFibField::kPlcfBteChpx);
+  if (pair.lcb <= 0 || pair.fc + std::uint64_t(pair.lcb) > table.size()) return false;
+  const doc::TBinTable bins{std::span(table).subspan(pair.fc, std::size_t(pair.lcb)), true};
+  for (std::size_t b = 0; b < bins.Count(); ++b) {
+    const std::uint64_t pageAt = std::uint64_t{bins.PageAt(b)} * doc::kFkpPageSize;
+    if (pageAt + doc::kFkpPageSize > word.size()) continue;
+    const auto page = std::span(word).subspan(pageAt, doc::kFkpPageSize);
+    if (!doc::FkpPageIsWhole(page, doc::TFkpKind::kChpx, true)) continue;
+    for (std::size_t run = 0; run < page[doc::kFkpPageSize - 1]; ++run) {
+      const std::uint32_t start = doc::ReadU32(page, 4 * run);
+      const auto found = doc::FindFkpRun(page, start, doc::TFkpKind::kChpx, true);
+      if (!found) continue;
+      const auto properties =
+          doc::FkpRunProperties(page, found->propertyOffset, doc::TFkpKind::kChpx, true);
+      if (!properties) continue;
+      doc::TSprmWalker walker(*properties, true);
+      for (doc::TSprmItem item; walker.Next(item);) {
+        if (item.sprm == doc::TSprm::kCFRMarkDel && item.Byte() == 1) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether the original holds tracked deletions, which our readers drop (the
+// model keeps no revisions) and LibreOffice's text of it shows.
+bool HoldsTrackedDeletions(const fs::path& original) {
+  const std::string extension = original.extension().string();
+  if (extension == ".doc") return DocMarksDeletedText(original);
+  if (extension == ".rtf") {
+    static const std::regex deleted(R"(\\deleted(?![0-9a-zA-Z]|0))");
+    return std::regex_search(testing::ReadFileBytes(original), deleted);
+  }
+  TDocxPackage package;
+  if ((extension != ".docx" && extension != ".odt") ||
+      !package.OpenFile(Utf8ToUtf16(original.string()))) {
+    return false;
+  }
+  const bool docx = extension == ".docx";
+  std::string part;
+  try {
+    if (!package.ReadMember(docx ? u"word/document.xml" : u"content.xml", 1u << 28, part))
+      return false;
+  } catch (const EFormatFailure&) {
+    return false;
+  }
+  return part.find(docx ? "<w:delText" : "<text:deletion") != std::string::npos;
+}
+
 struct TSaved {
   std::string key;  // "rtf/name"
   fs::path original;
   fs::path ours;
   std::vector<TPlainUnit> plainText;  // our plain-text writer's text of the same model
   std::string title, author;
+  bool trackedDeletions = false;  // the original holds them: see HoldsTrackedDeletions
 };
 
 // Each corpus document the program opens, saved as .doc under `work`: every
@@ -274,7 +349,8 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
                                  WithoutListLabels(SymbolCharactersByLowByte(WithoutNoteNumbers(
                                      WithoutSoftHyphens(testing::TextInMemory(*read.document)))))),
                   Utf16ToUtf8(read.document->Props.Title),
-                  Utf16ToUtf8(read.document->Props.Author)};
+                  Utf16ToUtf8(read.document->Props.Author),
+                  HoldsTrackedDeletions(original)};
       fs::create_directories(file.ours.parent_path());
       testing::WriteFileBytes(file.ours, bytes);
       saved.push_back(std::move(file));
@@ -408,6 +484,24 @@ TEST(TextToolAgreementTest, ComparesTableRowsByTheirWords) {
   }
 }
 
+// The tracked deletions of each format, found in corpus files; the Word
+// file LibreOffice made the second RTF from keeps its deletions nowhere.
+TEST(HoldsTrackedDeletionsTest, FindsTheDeletionsOfEachFormat) {
+  const fs::path corpus = testing::SharedDir() / "corpus";
+  if (testing::SharedDir().empty() || !fs::is_directory(corpus))
+    GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus";
+  const std::pair<const char*, bool> cases[] = {
+      {"rtf-lo/Bug52032_3.rtf", true},     {"doc/Bug52032_3.doc", false},
+      {"doc/MarkAuthorsTable.doc", true},  {"docx/delins.docx", true},
+      {"odt/trackedChanges.odt", true},    {"rtf-lo/delins.rtf", true},
+      {"docx/track_changes_move.docx", false}, {"rtf-lo/Bug52032_2.rtf", false},
+  };
+  for (const auto& [name, holds] : cases) {
+    if (!fs::exists(corpus / name)) continue;
+    EXPECT_EQ(HoldsTrackedDeletions(corpus / name), holds) << name;
+  }
+}
+
 class DocSavePeersTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -480,17 +574,25 @@ TEST_F(DocSavePeersTest, OlefileSeesTheStreamsAndTheSummaryProperties) {
   std::cout << saved_.size() << " files checked by olefile\n";
 }
 
+// Files whose original holds tracked deletions are left out: LibreOffice's
+// text of the original shows the deleted text, which our readers drop.
 TEST_F(DocSavePeersTest, LibreOfficeReadsTheOriginalsText) {
   if (!testing::HaveCommand("soffice"))
     GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   std::map<std::string, std::string> oracle;
   std::vector<const TSaved*> files;
+  std::string leftOut;
   for (const TSaved& file : saved_) {
     const fs::path text = testing::OracleOf(corpus_, file.original);
     if (!fs::exists(text)) continue;
+    if (file.trackedDeletions) {
+      leftOut += " " + file.key;
+      continue;
+    }
     oracle[file.key] = testing::ReadFileBytes(text);
     files.push_back(&file);
   }
+  if (!leftOut.empty()) std::cout << "left out for their tracked deletions:" << leftOut << "\n";
   const auto ours = LibreOfficeTexts(files, Work());
   EXPECT_GE(Agreement("LibreOffice", oracle, ours), kLibreOfficeShare);
 }
