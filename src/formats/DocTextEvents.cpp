@@ -472,8 +472,19 @@ void TDocTextEvents::StartBookmark(std::size_t index) {
   if (r_.CurrentStory() == kDocHeaders) return;
   TField& bookmark = *bookmarks_[index];
   r_.FlushText();
-  bookmark.start = MakePos(doc_.ParCount() - 1, ctx_.currentPar->length);
-  r_.AppendTag(kTagFieldStart, bookmark.Ref());
+  // One at the very end of the main text, after its last mark, closes the last paragraph: the
+  // paragraph begun there holds the next story's text.
+  TPar* target = ctx_.currentPar;
+  std::int32_t at = doc_.ParCount() - 1;
+  const bool atMainEnd = r_.CurrentStory() == kDocMain &&
+                         r_.CurrentCp() >= r_.StoryStart(kDocMain) + r_.StoryLength(kDocMain);
+  if (atMainEnd && target->length == 0 && ParagraphBeforeCurrent()) {
+    target = ParagraphBeforeCurrent();
+    --at;
+  }
+  bookmark.start = MakePos(at, target->length);
+  target->AppendTag(kTagFieldStart, bookmark.Ref());
+  target->flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
   ctx_.openFields.Push(&bookmark);
   bookmarkStates_[index] = kBookmarkStarted;
 }
@@ -691,12 +702,18 @@ void TDocTextEvents::FieldEnd() {
     if (TField* field = top.field) {
       r_.FlushText();
       TPar& current = *ctx_.currentPar;
-      const bool empty =
-          field->start.paragraph == doc_.ParCount() - 1 && field->start.offset == current.length;
-      if (field->fieldType != kFieldTypeXE && empty) r_.AppendChar(u' ');
+      const bool startedHere = field->start.paragraph == doc_.ParCount() - 1;
+      const bool empty = startedHere && field->start.offset == current.length;
+      // An empty result keeps a blank to show the field by, but an index entry shows nothing
+      // and a check box draws its box from the field itself.
+      if (empty && field->fieldType != kFieldTypeXE && field->fieldType != kFieldTypeFormCheckBox)
+        r_.AppendChar(u' ');
       r_.FlushText();
+      // An end met at the start of a paragraph belongs to the paragraph before, unless the
+      // field began in this one.
       TPar* before = ParagraphBeforeCurrent();
-      const bool here = current.length > 0 || !before || field->fieldType == kFieldTypeXE;
+      const bool here =
+          current.length > 0 || startedHere || !before || field->fieldType == kFieldTypeXE;
       AppendEndMark(here ? current : *before, *field);
     }
   }

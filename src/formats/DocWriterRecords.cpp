@@ -175,12 +175,19 @@ void TDocWriter::NumberStyles() {
     istdOfStyle_[static_cast<std::size_t>(i)] = istd;
   }
   TStyleResolver resolver(doc_.Styles, kResolveFromUndefined);
+  // A style that sets one indent of the pair moves the other from where its chain leaves it,
+  // starting from the defaults; the file's indents are independent, so both are written as shown.
+  TStyleResolver shown(doc_.Styles, 0);
   styleChars_.assign(static_cast<std::size_t>(count), defaultChars_);
   stylePars_.assign(static_cast<std::size_t>(count), defaultPars_);
   for (int i = 0; i < count; ++i) {
     TFontFormat chars;
     TParFormat pars;
     resolver.Resolve(doc_.Styles[i], &chars, &pars);
+    TParFormat shownPars;
+    shown.Resolve(doc_.Styles[i], nullptr, &shownPars);
+    CopyAttr(pars, kParFirstIndent, shownPars);
+    CopyAttr(pars, kParLeftIndent, shownPars);
     CompleteCharFormat(chars, defaultChars_);
     CompleteParFormat(pars, defaultPars_);
     SetAttr(pars, kParStyle, i);

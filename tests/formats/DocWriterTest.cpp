@@ -457,6 +457,50 @@ TEST_F(DocWriterTest, StyleInItsBasesListKeepsTheList) {
   EXPECT_EQ(GetAttr(heading->parFormat, kParListLevel), 2);
 }
 
+// Marks at the edges of paragraphs and stories come back where they were: an
+// empty check box result (left empty, its end in its own paragraph even with
+// nothing before it), a bookmark after the main text's last mark, and a
+// floating picture anchored in a header.
+TEST_F(DocWriterTest, MarksAtParagraphAndStoryEdgesReadBackInPlace) {
+  const std::string box = "{\\field{\\*\\fldinst FORMCHECKBOX }{\\fldrslt }}";
+  const std::string floating =
+      "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright400\\shpbottom500\\shpwr3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " +
+      PictureRtf() + "}}}}";
+  for (const std::string& body : {
+           "\\pard first\\par\\pard " + box + "\\par\\pard last\\par",
+           "\\pard first\\par\\pard " + box + " ticked\\par",
+           "\\pard " + box + "\\par",
+           std::string("\\pard main\\par{\\*\\bkmkstart end}{\\*\\bkmkend end}"),
+           "{\\header\\pard head\\par\\pard " + floating + "\\par}\\pard main\\par",
+       }) {
+    SCOPED_TRACE(body);
+    testing::TOpened opened = ReadRtf(body);
+    testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                       testing::DocCarriedDump(*back.document)),
+              "");
+  }
+}
+
+// A style that sets only its first-line indent keeps the first line where its
+// base puts it and moves the left indent; the file's indents are independent,
+// so the style comes back with both as shown.
+TEST_F(DocWriterTest, StyleSettingOneIndentReadsBackAsShown) {
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{Normal;}{\\s1\\fi-600\\sbasedon0\\snext1 Hanging;}"
+      "{\\s2\\li400\\sbasedon1\\snext2 Moved;}}"
+      "\\pard\\s1 one\\par\\pard\\s2 two\\par}");
+  ASSERT_TRUE(opened.ok);
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
+                                     testing::DocCarriedDump(*back.document)),
+            "");
+}
+
 // The font a SYMBOL field names is in the font table.
 TEST_F(DocWriterTest, FontsOfSymbolFieldsAreInTheFontTable) {
   testing::TOpened opened = ReadRtf(
