@@ -605,8 +605,11 @@ void TDocWriter::WriteInlinePicture(const TShape& shape, bool pictureBullet) {
   std::int32_t goalX = props.naturalWidth, goalY = props.naturalHeight, mx = 1000, my = 1000;
   bool fitted = false;
   if (line) {
+    // The rule's picture keeps its own height, which its scale shows at the rule's; a rule
+    // without one is as high as the rule.
     const std::int32_t height = props.Get(kPropHeightHR, 0);
-    goalY = height >= 2 && height <= 31680 ? height : 30;
+    const auto fits = [](std::int32_t side) { return side >= 2 && side <= 31680; };
+    goalY = fits(props.naturalHeight) ? props.naturalHeight : fits(height) ? height : 30;
     mx = props.scaleX * 10;
     my = props.scaleY * 10;
   } else {

@@ -74,10 +74,6 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "text closes the last section instead of opening an empty one",
        R"(<section S\d+>\n    [^\n]* <par>)",
        {"tika-testWORD_various.doc"}},
-      {"the height of a drawn picture of 1000x500",
-       "not traced yet",
-       R"(size 1000x500)",
-       {"Bug51890.doc"}},
   };
 }
 

@@ -16,6 +16,7 @@
 #include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/DocWriterImpl.h"
 #include "formats/DocWriterTestSupport.h"
@@ -499,6 +500,23 @@ TEST_F(DocWriterTest, StyleSettingOneIndentReadsBackAsShown) {
   EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
                                      testing::DocCarriedDump(*back.document)),
             "");
+}
+
+// A horizontal rule drawn as a picture keeps the picture's height, which its
+// scale shows at the rule's height.
+TEST_F(DocWriterTest, HorizontalRulePictureKeepsItsOwnHeight) {
+  testing::TOpened opened = ReadRtf("\\pard " + PictureRtf() + "\\par");
+  ASSERT_EQ(opened.document->Shapes.size(), 1u);
+  TShapeProps& props = opened.document->Shapes[0]->props;
+  props.Set(kPropHeightHR, 30);
+  props.scaleY = 10;
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.document->Shapes.size(), 1u);
+  const TShapeProps& read = back.document->Shapes[0]->props;
+  EXPECT_EQ(read.naturalHeight, props.naturalHeight);
+  EXPECT_EQ(read.scaleY, 10);
+  EXPECT_EQ(read.Get(kPropHeightHR, 0), 30);
 }
 
 // The font a SYMBOL field names is in the font table.
