@@ -382,6 +382,11 @@ void TDocTextEvents::EndStory(int story) {
   const auto added = [&] { return doc_.ParCount() - parsBefore_; };
   switch (story) {
     case kDocMain:
+      // A bookmark of the main text ends with it at the latest: an end CP beyond lies in
+      // another story.
+      for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+        if (bookmarkStates_[i] == kBookmarkStarted) EndBookmark(i);
+      }
       FillSectionFormat(*doc_.Sections.back(), sections_.PropsAt(-1), *doc_.Sections.front());
       if (r_.StoryLength(kDocHeaders) > 0) NormalizeHeaderTable();
       break;
@@ -428,12 +433,17 @@ void TDocTextEvents::ProcessEvents(std::int32_t cp) {
 
 void TDocTextEvents::HandleEvents(std::int32_t low, std::int32_t high) {
   const int story = r_.CurrentStory();
+  // Bookmarks that end here close before those that start here, and an empty one closes last.
+  const auto endBookmarks = [&] {
+    for (const auto& [cp, j] : events_[kBookmarkEnds].Between(low, high)) {
+      const std::int32_t bookmark = bookmarkOfEnd_[static_cast<std::size_t>(j)];
+      if (bookmark >= 0) EndBookmark(static_cast<std::size_t>(bookmark));
+    }
+  };
+  endBookmarks();
   for (const auto& [cp, j] : events_[kBookmarkStarts].Between(low, high))
     StartBookmark(static_cast<std::size_t>(j));
-  for (const auto& [cp, j] : events_[kBookmarkEnds].Between(low, high)) {
-    const std::int32_t bookmark = bookmarkOfEnd_[static_cast<std::size_t>(j)];
-    if (bookmark >= 0) EndBookmark(static_cast<std::size_t>(bookmark));
-  }
+  endBookmarks();
   for (const int kind : {kFootnote, kEndnote}) {
     if (events_[kind == kFootnote ? kFootnoteRefs : kEndnoteRefs].Between(low, high).empty())
       continue;

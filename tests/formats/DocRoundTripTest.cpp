@@ -64,11 +64,12 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "our reader keeps an instruction's characters from the space up",
        R"(\\u0009[^\n]*\n  field [^\n]*)",
        {"empty_field.rtf"}},
-      {"field marks at the end of a header story or beside another field's",
-       "not traced yet: a field ending with the story or starting where another ends comes "
-       "back one mark apart",
-       R"(\n    [^\n]*\n    )",
-       {"watermark.doc", "tika-testPhoneNumberExtractor.odt"}},
+      {"the order of a bookmark's start and another's end at one place",
+       "the file keeps bookmark starts and ends in tables of their own, so marks at one place "
+       "come back with the ends first",
+       // The marks stand past the part of the line the difference shows.
+       R"(\n    (\[F\d+ [^\n]*)\n    \1$)",
+       {"bug65649.docx"}},
       {"an empty last section",
        "the file's last section ends where the text ends, so a section break that ends the "
        "text closes the last section instead of opening an empty one",

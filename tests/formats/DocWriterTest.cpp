@@ -460,8 +460,8 @@ TEST_F(DocWriterTest, StyleInItsBasesListKeepsTheList) {
 
 // Marks at the edges of paragraphs and stories come back where they were: an
 // empty check box result (left empty, its end in its own paragraph even with
-// nothing before it), a bookmark after the main text's last mark, and a
-// floating picture anchored in a header.
+// nothing before it), a bookmark after the main text's last mark, an empty
+// bookmark where another ends, and a floating picture anchored in a header.
 TEST_F(DocWriterTest, MarksAtParagraphAndStoryEdgesReadBackInPlace) {
   const std::string box = "{\\field{\\*\\fldinst FORMCHECKBOX }{\\fldrslt }}";
   const std::string floating =
@@ -473,6 +473,8 @@ TEST_F(DocWriterTest, MarksAtParagraphAndStoryEdgesReadBackInPlace) {
            "\\pard first\\par\\pard " + box + " ticked\\par",
            "\\pard " + box + "\\par",
            std::string("\\pard main\\par{\\*\\bkmkstart end}{\\*\\bkmkend end}"),
+           std::string("\\pard {\\*\\bkmkstart a}text{\\*\\bkmkend a}{\\*\\bkmkstart b}"
+                       "{\\*\\bkmkend b}\\par"),
            "{\\header\\pard head\\par\\pard " + floating + "\\par}\\pard main\\par",
        }) {
     SCOPED_TRACE(body);
