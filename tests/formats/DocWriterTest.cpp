@@ -51,6 +51,15 @@ std::string PictureRtf() {
   return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
 }
 
+// The first difference between the document and its Word file read back by
+// our reader; empty when they agree.
+std::string DifferenceReadBack(TDoc& document) {
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(document));
+  if (!back.ok) return "the file does not read back";
+  return testing::FirstDifference(testing::DocCarriedDump(document),
+                                  testing::DocCarriedDump(*back.document));
+}
+
 class DocWriterTest : public ::testing::Test {
  protected:
   testing::TDefaultFontScope defaults_;
@@ -478,12 +487,7 @@ TEST_F(DocWriterTest, MarksAtParagraphAndStoryEdgesReadBackInPlace) {
            "{\\header\\pard head\\par\\pard " + floating + "\\par}\\pard main\\par",
        }) {
     SCOPED_TRACE(body);
-    testing::TOpened opened = ReadRtf(body);
-    testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
-    ASSERT_TRUE(back.ok);
-    EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
-                                       testing::DocCarriedDump(*back.document)),
-              "");
+    EXPECT_EQ(DifferenceReadBack(*ReadRtf(body).document), "");
   }
 }
 
@@ -497,11 +501,7 @@ TEST_F(DocWriterTest, StyleSettingOneIndentReadsBackAsShown) {
       "{\\s2\\li400\\sbasedon1\\snext2 Moved;}}"
       "\\pard\\s1 one\\par\\pard\\s2 two\\par}");
   ASSERT_TRUE(opened.ok);
-  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
-  ASSERT_TRUE(back.ok);
-  EXPECT_EQ(testing::FirstDifference(testing::DocCarriedDump(*opened.document),
-                                     testing::DocCarriedDump(*back.document)),
-            "");
+  EXPECT_EQ(DifferenceReadBack(*opened.document), "");
 }
 
 // A horizontal rule drawn as a picture keeps the picture's height, which its
