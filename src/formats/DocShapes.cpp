@@ -405,7 +405,8 @@ void TDocShapeReader::InsertFloatingShape(bool inShapeField,
   const std::span<const std::uint8_t> anchors =
       story == kDocHeaders ? anchorsHeader_ : anchorsMain_;
   const TPlc plc(anchors, kFspaSize);
-  const std::int32_t cp = reader_.CurrentCp();
+  // The anchors' CPs count from the start of their own story.
+  const std::int32_t cp = reader_.CurrentCp() - reader_.StoryStart(story);
   std::size_t low = 0, high = plc.Count();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;

@@ -382,6 +382,11 @@ void TDocTextEvents::EndStory(int story) {
   const auto added = [&] { return doc_.ParCount() - parsBefore_; };
   switch (story) {
     case kDocMain:
+      // A bookmark of the main text ends with it at the latest: an end CP beyond lies in
+      // another story.
+      for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+        if (bookmarkStates_[i] == kBookmarkStarted) EndBookmark(i);
+      }
       FillSectionFormat(*doc_.Sections.back(), sections_.PropsAt(-1), *doc_.Sections.front());
       if (r_.StoryLength(kDocHeaders) > 0) NormalizeHeaderTable();
       break;
@@ -428,12 +433,17 @@ void TDocTextEvents::ProcessEvents(std::int32_t cp) {
 
 void TDocTextEvents::HandleEvents(std::int32_t low, std::int32_t high) {
   const int story = r_.CurrentStory();
+  // Bookmarks that end here close before those that start here, and an empty one closes last.
+  const auto endBookmarks = [&] {
+    for (const auto& [cp, j] : events_[kBookmarkEnds].Between(low, high)) {
+      const std::int32_t bookmark = bookmarkOfEnd_[static_cast<std::size_t>(j)];
+      if (bookmark >= 0) EndBookmark(static_cast<std::size_t>(bookmark));
+    }
+  };
+  endBookmarks();
   for (const auto& [cp, j] : events_[kBookmarkStarts].Between(low, high))
     StartBookmark(static_cast<std::size_t>(j));
-  for (const auto& [cp, j] : events_[kBookmarkEnds].Between(low, high)) {
-    const std::int32_t bookmark = bookmarkOfEnd_[static_cast<std::size_t>(j)];
-    if (bookmark >= 0) EndBookmark(static_cast<std::size_t>(bookmark));
-  }
+  endBookmarks();
   for (const int kind : {kFootnote, kEndnote}) {
     if (events_[kind == kFootnote ? kFootnoteRefs : kEndnoteRefs].Between(low, high).empty())
       continue;
@@ -472,8 +482,19 @@ void TDocTextEvents::StartBookmark(std::size_t index) {
   if (r_.CurrentStory() == kDocHeaders) return;
   TField& bookmark = *bookmarks_[index];
   r_.FlushText();
-  bookmark.start = MakePos(doc_.ParCount() - 1, ctx_.currentPar->length);
-  r_.AppendTag(kTagFieldStart, bookmark.Ref());
+  // One at the very end of the main text, after its last mark, closes the last paragraph: the
+  // paragraph begun there holds the next story's text.
+  TPar* target = ctx_.currentPar;
+  std::int32_t at = doc_.ParCount() - 1;
+  const bool atMainEnd = r_.CurrentStory() == kDocMain &&
+                         r_.CurrentCp() >= r_.StoryStart(kDocMain) + r_.StoryLength(kDocMain);
+  if (atMainEnd && target->length == 0 && ParagraphBeforeCurrent()) {
+    target = ParagraphBeforeCurrent();
+    --at;
+  }
+  bookmark.start = MakePos(at, target->length);
+  target->AppendTag(kTagFieldStart, bookmark.Ref());
+  target->flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
   ctx_.openFields.Push(&bookmark);
   bookmarkStates_[index] = kBookmarkStarted;
 }
@@ -691,12 +712,18 @@ void TDocTextEvents::FieldEnd() {
     if (TField* field = top.field) {
       r_.FlushText();
       TPar& current = *ctx_.currentPar;
-      const bool empty =
-          field->start.paragraph == doc_.ParCount() - 1 && field->start.offset == current.length;
-      if (field->fieldType != kFieldTypeXE && empty) r_.AppendChar(u' ');
+      const bool startedHere = field->start.paragraph == doc_.ParCount() - 1;
+      const bool empty = startedHere && field->start.offset == current.length;
+      // An empty result keeps a blank to show the field by, but an index entry shows nothing
+      // and a check box draws its box from the field itself.
+      if (empty && field->fieldType != kFieldTypeXE && field->fieldType != kFieldTypeFormCheckBox)
+        r_.AppendChar(u' ');
       r_.FlushText();
+      // An end met at the start of a paragraph belongs to the paragraph before, unless the
+      // field began in this one.
       TPar* before = ParagraphBeforeCurrent();
-      const bool here = current.length > 0 || !before || field->fieldType == kFieldTypeXE;
+      const bool here =
+          current.length > 0 || startedHere || !before || field->fieldType == kFieldTypeXE;
       AppendEndMark(here ? current : *before, *field);
     }
   }

@@ -371,7 +371,10 @@ void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int
       }
       if (!field || pos < start || (options_.flags & kSaveNoRangeObjects)) continue;
       if (item.code == kTagFieldStart) {
-        if (pos < end) RangeStart(*field);
+        // A bookmark after the main text's last mark starts where the text ends.
+        const bool atTextEnd = lastOfMain && paragraphEnded_ && end == length &&
+                               field->kind == kFieldBookmark;
+        if (pos < end || atTextEnd) RangeStart(*field);
       } else if (paragraphEnded_ && !lastOfRange) {
         deferredEnds_.push_back(field);
       } else {

@@ -175,12 +175,19 @@ void TDocWriter::NumberStyles() {
     istdOfStyle_[static_cast<std::size_t>(i)] = istd;
   }
   TStyleResolver resolver(doc_.Styles, kResolveFromUndefined);
+  // A style that sets one indent of the pair moves the other from where its chain leaves it,
+  // starting from the defaults; the file's indents are independent, so both are written as shown.
+  TStyleResolver shown(doc_.Styles, 0);
   styleChars_.assign(static_cast<std::size_t>(count), defaultChars_);
   stylePars_.assign(static_cast<std::size_t>(count), defaultPars_);
   for (int i = 0; i < count; ++i) {
     TFontFormat chars;
     TParFormat pars;
     resolver.Resolve(doc_.Styles[i], &chars, &pars);
+    TParFormat shownPars;
+    shown.Resolve(doc_.Styles[i], nullptr, &shownPars);
+    CopyAttr(pars, kParFirstIndent, shownPars);
+    CopyAttr(pars, kParLeftIndent, shownPars);
     CompleteCharFormat(chars, defaultChars_);
     CompleteParFormat(pars, defaultPars_);
     SetAttr(pars, kParStyle, i);
@@ -598,8 +605,11 @@ void TDocWriter::WriteInlinePicture(const TShape& shape, bool pictureBullet) {
   std::int32_t goalX = props.naturalWidth, goalY = props.naturalHeight, mx = 1000, my = 1000;
   bool fitted = false;
   if (line) {
+    // The rule's picture keeps its own height, which its scale shows at the rule's; a rule
+    // without one is as high as the rule.
     const std::int32_t height = props.Get(kPropHeightHR, 0);
-    goalY = height >= 2 && height <= 31680 ? height : 30;
+    const auto fits = [](std::int32_t side) { return side >= 2 && side <= 31680; };
+    goalY = fits(props.naturalHeight) ? props.naturalHeight : fits(height) ? height : 30;
     mx = props.scaleX * 10;
     my = props.scaleY * 10;
   } else {

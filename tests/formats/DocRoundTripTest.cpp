@@ -64,39 +64,17 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "our reader keeps an instruction's characters from the space up",
        R"(\\u0009[^\n]*\n  field [^\n]*)",
        {"empty_field.rtf"}},
-      {"the anchor of a floating shape at a paragraph's start",
-       "not traced yet: the shape's anchor mark does not come back",
-       R"(\[(F\d+) \1\])",
-       {"german_styled_lists.rtf", "german_styled_lists.docx"}},
-      {"an empty bookmark",
-       "not traced yet: the empty bookmark \"_GoBack\" does not come back",
-       R"(\[(F\d+) \1\])",
-       {"Bug54771a.docx"}},
-      {"a left indent of 18913 twips in a style",
-       "not traced yet: the indent reads back open",
-       R"(1=18913)",
-       {"bib-chernigovka.netdo.ru_download_docs_17459.docx"}},
-      {"field marks at the end of a header story or beside another field's",
-       "not traced yet: a field ending with the story or starting where another ends comes "
-       "back one mark apart",
-       R"(\n    [^\n]*\n    )",
-       {"watermark.doc", "tika-testPhoneNumberExtractor.odt"}},
+      {"the order of a bookmark's start and another's end at one place",
+       "the file keeps bookmark starts and ends in tables of their own, so marks at one place "
+       "come back with the ends first",
+       // The marks stand past the part of the line the difference shows.
+       R"(\n    (\[F\d+ [^\n]*)\n    \1$)",
+       {"bug65649.docx"}},
       {"an empty last section",
        "the file's last section ends where the text ends, so a section break that ends the "
        "text closes the last section instead of opening an empty one",
        R"(<section S\d+>\n    [^\n]* <par>)",
        {"tika-testWORD_various.doc"}},
-      {"an empty check box result",
-       "our Word reader gives every empty field result but an index entry's a blank, which the "
-       "RTF and DOCX readers leave out for a check box",
-       R"(paragraph \d+ story \d+ length \d+ )",
-       {"checkboxes.rtf", "checkboxes.docx", "tika-017091.rtf", "tika-017091.docx",
-        "au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-"
-        "Request-Form.rtf"}},
-      {"the height of a drawn picture of 1000x500",
-       "not traced yet",
-       R"(size 1000x500)",
-       {"Bug51890.doc"}},
   };
 }
 

@@ -16,6 +16,7 @@
 #include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/DocWriterImpl.h"
 #include "formats/DocWriterTestSupport.h"
@@ -48,6 +49,15 @@ testing::TOpened ReadRtf(std::string_view body,
 
 std::string PictureRtf() {
   return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
+}
+
+// The first difference between the document and its Word file read back by
+// our reader; empty when they agree.
+std::string DifferenceReadBack(TDoc& document) {
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(document));
+  if (!back.ok) return "the file does not read back";
+  return testing::FirstDifference(testing::DocCarriedDump(document),
+                                  testing::DocCarriedDump(*back.document));
 }
 
 class DocWriterTest : public ::testing::Test {
@@ -455,6 +465,60 @@ TEST_F(DocWriterTest, StyleInItsBasesListKeepsTheList) {
   ASSERT_NE(heading, nullptr);
   EXPECT_NE(GetAttr(heading->parFormat, kParList), 0);
   EXPECT_EQ(GetAttr(heading->parFormat, kParListLevel), 2);
+}
+
+// Marks at the edges of paragraphs and stories come back where they were: an
+// empty check box result (left empty, its end in its own paragraph even with
+// nothing before it), a bookmark after the main text's last mark, an empty
+// bookmark where another ends, and a floating picture anchored in a header.
+TEST_F(DocWriterTest, MarksAtParagraphAndStoryEdgesReadBackInPlace) {
+  const std::string box = "{\\field{\\*\\fldinst FORMCHECKBOX }{\\fldrslt }}";
+  const std::string floating =
+      "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright400\\shpbottom500\\shpwr3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " +
+      PictureRtf() + "}}}}";
+  for (const std::string& body : {
+           "\\pard first\\par\\pard " + box + "\\par\\pard last\\par",
+           "\\pard first\\par\\pard " + box + " ticked\\par",
+           "\\pard " + box + "\\par",
+           std::string("\\pard main\\par{\\*\\bkmkstart end}{\\*\\bkmkend end}"),
+           std::string("\\pard {\\*\\bkmkstart a}text{\\*\\bkmkend a}{\\*\\bkmkstart b}"
+                       "{\\*\\bkmkend b}\\par"),
+           "{\\header\\pard head\\par\\pard " + floating + "\\par}\\pard main\\par",
+       }) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(DifferenceReadBack(*ReadRtf(body).document), "");
+  }
+}
+
+// A style that sets only its first-line indent keeps the first line where its
+// base puts it and moves the left indent; the file's indents are independent,
+// so the style comes back with both as shown.
+TEST_F(DocWriterTest, StyleSettingOneIndentReadsBackAsShown) {
+  testing::TOpened opened = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\stylesheet{Normal;}{\\s1\\fi-600\\sbasedon0\\snext1 Hanging;}"
+      "{\\s2\\li400\\sbasedon1\\snext2 Moved;}}"
+      "\\pard\\s1 one\\par\\pard\\s2 two\\par}");
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(DifferenceReadBack(*opened.document), "");
+}
+
+// A horizontal rule drawn as a picture keeps the picture's height, which its
+// scale shows at the rule's height.
+TEST_F(DocWriterTest, HorizontalRulePictureKeepsItsOwnHeight) {
+  testing::TOpened opened = ReadRtf("\\pard " + PictureRtf() + "\\par");
+  ASSERT_EQ(opened.document->Shapes.size(), 1u);
+  TShapeProps& props = opened.document->Shapes[0]->props;
+  props.Set(kPropHeightHR, 30);
+  props.scaleY = 10;
+  testing::TOpened back = testing::OpenDocBytes(testing::DocInMemory(*opened.document));
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.document->Shapes.size(), 1u);
+  const TShapeProps& read = back.document->Shapes[0]->props;
+  EXPECT_EQ(read.naturalHeight, props.naturalHeight);
+  EXPECT_EQ(read.scaleY, 10);
+  EXPECT_EQ(read.Get(kPropHeightHR, 0), 30);
 }
 
 // The font a SYMBOL field names is in the font table.
