@@ -254,6 +254,51 @@ TEST_F(DocxWriterTest, OnlyATableWithAHeaderRowNamesItInItsLook) {
   }
 }
 
+// The main story's paragraphs as "text" plus "|" where a cell ends and "||"
+// where a row does, each marked "~" when it is a table paragraph.
+std::vector<std::string> CellLayout(const TDoc& document) {
+  std::vector<std::string> layout;
+  for (std::int32_t p = document.StoryStart(kStoryMain); p <= document.StoryEnd(kStoryMain); ++p) {
+    const TPar& paragraph = document.Par(p);
+    std::string text = testing::ParText8(paragraph);
+    std::erase_if(text, [](char c) { return c == kTextCellEnd || c == kTextRowEnd; });
+    if (paragraph.LastChar() == kTextCellEnd) text += "|";
+    if (paragraph.LastChar() == kTextRowEnd) text += "||";
+    if (GetAttrOr(paragraph.format, kParTableLevel, 0) > 0) text = "~" + text;
+    layout.push_back(std::move(text));
+  }
+  return layout;
+}
+
+// The model holds one level of tables: a table nested in a cell is read as
+// that cell's paragraphs, the inner cell ends as paragraph ends. Written as
+// DOCX, those paragraphs stay in the outer cell, which still ends where it
+// did, and the file reads back, and goes through RTF, with the same cells.
+TEST_F(DocxWriterTest, TableReadFromANestedOneKeepsItsCellsThroughDocxAndRtf) {
+  testing::TOpened read = Read(
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl outer\\par"
+      "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+      "\\pard\\intbl\\itap1 after\\cell right\\cell\\row\\pard last\\par");
+  const std::vector<std::string> layout = CellLayout(*read.document);
+  ASSERT_EQ(layout,
+            (std::vector<std::string>{"~outer", "~x", "~y", "~after|", "~right|", "~||", "last"}));
+
+  const std::string docx = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(docx).at("word/document.xml");
+  int cells = 0;
+  for (std::size_t at = body.find("<w:tc>"); at != std::string::npos;
+       at = body.find("<w:tc>", at + 1))
+    ++cells;
+  EXPECT_EQ(cells, 2) << body;
+  const testing::TOpened fromDocx = testing::OpenDocx(docx);
+  ASSERT_TRUE(fromDocx.ok);
+  EXPECT_EQ(CellLayout(*fromDocx.document), layout);
+  const testing::TOpened fromRtf = testing::OpenRtf(testing::RtfInMemory(*fromDocx.document));
+  ASSERT_TRUE(fromRtf.ok);
+  EXPECT_EQ(CellLayout(*fromRtf.document), layout);
+}
+
 // What a reader resolves on its own (a style's paragraph toggles against
 // its base, a table's indent) comes back as it was written.
 TEST_F(DocxWriterTest, StyleTogglesRunStylesAndTableIndentReadBackAsTheyWere) {
