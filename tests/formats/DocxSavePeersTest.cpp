@@ -24,9 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The share of paragraphs a peer must read as it reads the original. The
-// whole corpus reaches 99 % with LibreOffice; a quarter of it holds the few
-// files that differ most, and tables that pandoc lays out by column width.
-constexpr double kWantedShare = 0.95;
+// whole corpus reaches 99 % with both; the quarter sampled by default holds
+// the few files LibreOffice reads most differently (97.6 % there) and gives
+// 99.3 % with pandoc.
+constexpr double kLibreOfficeShare = 0.95;
+constexpr double kPandocShare = 0.98;
 
 struct TSaved {
   std::string key;  // "rtf/name"
@@ -238,7 +240,7 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
     for (const TSaved* file : members)
       std::cout << "LibreOffice did not convert " << file->key << "\n";
   }
-  ExpectAgreement("LibreOffice", oracle, loOurs, kWantedShare);
+  ExpectAgreement("LibreOffice", oracle, loOurs, kLibreOfficeShare);
 
   if (!testing::HaveCommand("pandoc"))
     GTEST_SKIP() << "pandoc is not installed; scripts/install-deps installs it";
@@ -268,7 +270,7 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
     pandocOriginal[todo[i]->key] = *originals[i];
     pandocOurs[todo[i]->key] = ours[i].value_or("");
   }
-  ExpectAgreement("pandoc", pandocOriginal, pandocOurs, kWantedShare, PandocTextPieces);
+  ExpectAgreement("pandoc", pandocOriginal, pandocOurs, kPandocShare, PandocTextPieces);
 }
 
 }  // namespace
