@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -394,6 +395,31 @@ TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
   const std::string& body = members.at("word/document.xml");
   for (const char* id : {"wp:docPr id=\"1\"", "wp:docPr id=\"2\"", "wp:docPr id=\"3\""})
     EXPECT_NE(body.find(id), std::string::npos) << id;
+}
+
+// A reader may take a run holding a drawing for the drawing alone: text and
+// pictures in one format still give each picture a run of its own.
+TEST_F(DocxWriterTest, EachPictureStandsInARunOfItsOwn) {
+  const std::string picture =
+      "{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
+  testing::TOpened read = Read("\\pard before " + picture + picture + " after\\par");
+  const auto tree = ParseXml(Members(*read.document).at("word/document.xml"));
+  ASSERT_TRUE(tree);
+  std::vector<std::string> runs;
+  std::function<void(const TXML&)> walk = [&](const TXML& element) {
+    if (element.tag != "w:r") {
+      for (const TXML* child : element.Children()) walk(*child);
+      return;
+    }
+    std::string kinds;
+    for (const TXML* child : element.Children()) {
+      if (child->tag == "w:t") kinds += "t";
+      if (child->tag == "w:drawing") kinds += "d";
+    }
+    runs.push_back(kinds);
+  };
+  walk(tree->Root());
+  EXPECT_EQ(runs, (std::vector<std::string>{"t", "d", "d", "t"}));
 }
 
 // A floating picture writes the wrap distances it has and no others, so
