@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // The share of paragraphs a peer must read as it reads the original. The
 // whole corpus reaches 99 % with both; the quarter sampled by default holds
 // the few files LibreOffice reads most differently (97.6 % there) and gives
-// 99.3 % with pandoc.
+// 99.4 % with pandoc.
 constexpr double kLibreOfficeShare = 0.95;
 constexpr double kPandocShare = 0.98;
 
