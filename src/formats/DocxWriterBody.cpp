@@ -318,8 +318,14 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
         s_.paragraphEnded = true;
         break;
       case kTagShape:
-        if (const TShape* shape = ObjectFromRef<TShape>(item.value))
+        // Some readers take a run that holds a drawing for that drawing
+        // alone and drop the run's text and any further drawing in it: each
+        // drawing gets a run of its own.
+        if (const TShape* shape = ObjectFromRef<TShape>(item.value)) {
+          s_.run = nullptr;
           WriteDrawing(*shape, CurrentRun());
+          s_.run = nullptr;
+        }
         break;
       default:
         break;
@@ -454,7 +460,11 @@ void TDocxWriter::RangeStart(const TField& field) {
       s_.run = nullptr;
       break;
     case kFieldShapeAnchor:
-      if (field.shape) WriteDrawing(*field.shape, CurrentRun());
+      if (field.shape) {
+        s_.run = nullptr;  // a run of its own, as for an inline drawing
+        WriteDrawing(*field.shape, CurrentRun());
+        s_.run = nullptr;
+      }
       break;
     case kFieldDropCap:
       break;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The share of paragraphs a peer must read as it reads the original. The
-// whole corpus reaches 99 % with LibreOffice; a quarter of it holds the few
-// files that differ most, and tables that pandoc lays out by column width.
-constexpr double kWantedShare = 0.95;
+// whole corpus reaches 99 % with both; the quarter sampled by default holds
+// the few files LibreOffice reads most differently (97.6 % there) and gives
+// 99.4 % with pandoc.
+constexpr double kLibreOfficeShare = 0.95;
+constexpr double kPandocShare = 0.98;
 
 struct TSaved {
   std::string key;  // "rtf/name"
@@ -62,17 +65,48 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
   return saved;
 }
 
+// pandoc's plain text of a table is drawn: rule lines of dashes, a line of
+// "=" under a header row, and grid rows framed and split by "|", with cells
+// wrapped to the widths pandoc gives the columns. Which rule a row gets
+// follows table properties our model does not keep (the table look's header
+// row, tables nested in cells, which the model holds as the cell's own
+// paragraphs), so the drawing is left out on both sides: rule lines are
+// dropped and each cell of a grid row is a piece of its own. The text in the
+// cells is compared as any other.
+bool IsTableRule(std::string_view line) {
+  return line.find_first_not_of("-=+|: ") == std::string_view::npos;
+}
+
+std::vector<std::string> PandocTextPieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  for (std::string& line : testing::NormalizedLines(text)) {
+    if (IsTableRule(line)) continue;
+    if (!line.starts_with('|')) {
+      pieces.push_back(std::move(line));
+      continue;
+    }
+    for (std::string& cell : testing::NormalizedLines(line, "|")) {
+      if (!IsTableRule(cell)) pieces.push_back(std::move(cell));
+    }
+  }
+  return pieces;
+}
+
 // Paragraph agreement of a peer's text of ours with its text of the
 // original, over all files; the worst files are printed.
 void ExpectAgreement(const char* peer, const std::map<std::string, std::string>& originals,
-                     const std::map<std::string, std::string>& ours, double wanted) {
+                     const std::map<std::string, std::string>& ours, double wanted,
+                     std::vector<std::string> (*pieces)(std::string_view) = nullptr) {
   int matched = 0, total = 0;
   std::vector<testing::TAgreement> files;
+  const auto split = [&](std::string_view text) {
+    return pieces ? pieces(text) : testing::NormalizedLines(text);
+  };
   for (const auto& [key, text] : originals) {
     const auto found = ours.find(key);
     testing::TAgreement agreement = testing::Agreement(
-        testing::NormalizedLines(found == ours.end() ? std::string() : found->second),
-        testing::NormalizedLines(text));
+        split(found == ours.end() ? std::string_view() : std::string_view(found->second)),
+        split(text));
     agreement.name = key;
     matched += agreement.matched;
     total += agreement.total;
@@ -206,7 +240,7 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
     for (const TSaved* file : members)
       std::cout << "LibreOffice did not convert " << file->key << "\n";
   }
-  ExpectAgreement("LibreOffice", oracle, loOurs, kWantedShare);
+  ExpectAgreement("LibreOffice", oracle, loOurs, kLibreOfficeShare);
 
   if (!testing::HaveCommand("pandoc"))
     GTEST_SKIP() << "pandoc is not installed; scripts/install-deps installs it";
@@ -236,7 +270,7 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
     pandocOriginal[todo[i]->key] = *originals[i];
     pandocOurs[todo[i]->key] = ours[i].value_or("");
   }
-  ExpectAgreement("pandoc", pandocOriginal, pandocOurs, kWantedShare);
+  ExpectAgreement("pandoc", pandocOriginal, pandocOurs, kPandocShare, PandocTextPieces);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,6 +255,51 @@ TEST_F(DocxWriterTest, OnlyATableWithAHeaderRowNamesItInItsLook) {
   }
 }
 
+// The main story's paragraphs as "text" plus "|" where a cell ends and "||"
+// where a row does, each marked "~" when it is a table paragraph.
+std::vector<std::string> CellLayout(const TDoc& document) {
+  std::vector<std::string> layout;
+  for (std::int32_t p = document.StoryStart(kStoryMain); p <= document.StoryEnd(kStoryMain); ++p) {
+    const TPar& paragraph = document.Par(p);
+    std::string text = testing::ParText8(paragraph);
+    std::erase_if(text, [](char c) { return c == kTextCellEnd || c == kTextRowEnd; });
+    if (paragraph.LastChar() == kTextCellEnd) text += "|";
+    if (paragraph.LastChar() == kTextRowEnd) text += "||";
+    if (GetAttrOr(paragraph.format, kParTableLevel, 0) > 0) text = "~" + text;
+    layout.push_back(std::move(text));
+  }
+  return layout;
+}
+
+// The model holds one level of tables: a table nested in a cell is read as
+// that cell's paragraphs, the inner cell ends as paragraph ends. Written as
+// DOCX, those paragraphs stay in the outer cell, which still ends where it
+// did, and the file reads back, and goes through RTF, with the same cells.
+TEST_F(DocxWriterTest, TableReadFromANestedOneKeepsItsCellsThroughDocxAndRtf) {
+  testing::TOpened read = Read(
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl outer\\par"
+      "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+      "\\pard\\intbl\\itap1 after\\cell right\\cell\\row\\pard last\\par");
+  const std::vector<std::string> layout = CellLayout(*read.document);
+  ASSERT_EQ(layout,
+            (std::vector<std::string>{"~outer", "~x", "~y", "~after|", "~right|", "~||", "last"}));
+
+  const std::string docx = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(docx).at("word/document.xml");
+  int cells = 0;
+  for (std::size_t at = body.find("<w:tc>"); at != std::string::npos;
+       at = body.find("<w:tc>", at + 1))
+    ++cells;
+  EXPECT_EQ(cells, 2) << body;
+  const testing::TOpened fromDocx = testing::OpenDocx(docx);
+  ASSERT_TRUE(fromDocx.ok);
+  EXPECT_EQ(CellLayout(*fromDocx.document), layout);
+  const testing::TOpened fromRtf = testing::OpenRtf(testing::RtfInMemory(*fromDocx.document));
+  ASSERT_TRUE(fromRtf.ok);
+  EXPECT_EQ(CellLayout(*fromRtf.document), layout);
+}
+
 // What a reader resolves on its own (a style's paragraph toggles against
 // its base, a table's indent) comes back as it was written.
 TEST_F(DocxWriterTest, StyleTogglesRunStylesAndTableIndentReadBackAsTheyWere) {
@@ -349,6 +395,31 @@ TEST_F(DocxWriterTest, SamePictureTwiceIsOneMediaPartAndTheNextNewOneIsImage3) {
   const std::string& body = members.at("word/document.xml");
   for (const char* id : {"wp:docPr id=\"1\"", "wp:docPr id=\"2\"", "wp:docPr id=\"3\""})
     EXPECT_NE(body.find(id), std::string::npos) << id;
+}
+
+// A reader may take a run holding a drawing for the drawing alone: text and
+// pictures in one format still give each picture a run of its own.
+TEST_F(DocxWriterTest, EachPictureStandsInARunOfItsOwn) {
+  const std::string picture =
+      "{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + std::string(kPngHex) + "}";
+  testing::TOpened read = Read("\\pard before " + picture + picture + " after\\par");
+  const auto tree = ParseXml(Members(*read.document).at("word/document.xml"));
+  ASSERT_TRUE(tree);
+  std::vector<std::string> runs;
+  std::function<void(const TXML&)> walk = [&](const TXML& element) {
+    if (element.tag != "w:r") {
+      for (const TXML* child : element.Children()) walk(*child);
+      return;
+    }
+    std::string kinds;
+    for (const TXML* child : element.Children()) {
+      if (child->tag == "w:t") kinds += "t";
+      if (child->tag == "w:drawing") kinds += "d";
+    }
+    runs.push_back(kinds);
+  };
+  walk(tree->Root());
+  EXPECT_EQ(runs, (std::vector<std::string>{"t", "d", "d", "t"}));
 }
 
 // A floating picture writes the wrap distances it has and no others, so
