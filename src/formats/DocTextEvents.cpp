@@ -125,6 +125,8 @@ class TDocTextEvents final : public IDocTextEvents {
   void AddToFieldCode(char16_t character) override;
   bool InTableOfContentsResult() const override;
   void CellMark(bool rowEnd) override;
+  void EndCell();
+  std::unique_ptr<TTableRow> RowJoiningMergedCells(const TDocRowProps& props);
   void SectionMark(std::size_t section) override;
   bool TakeDropCap() override;
   void Finish() override;
@@ -202,6 +204,7 @@ class TDocTextEvents final : public IDocTextEvents {
 
   std::int32_t parsBefore_ = 0;
   int cellEnds_ = 0;
+  std::vector<TPar*> cellEndPars_;  // the paragraphs ending the row's cells so far
   const TPar* dropCapPar_ = nullptr;
 };
 
@@ -360,6 +363,7 @@ void TDocTextEvents::BeginStory(int story) {
   fieldsTooDeep_ = 0;
   pendingRef_ = nullptr;
   cellEnds_ = 0;
+  cellEndPars_.clear();
   parsBefore_ = doc_.ParCount();
   static constexpr TFibField kFieldTables[] = {TFibField::kPlcfFldMom,    TFibField::kPlcfFldFtn,
                                                TFibField::kPlcfFldHdr,    TFibField::kPlcfFldMom,
@@ -802,22 +806,72 @@ void TDocTextEvents::HandleSpecialChar(char16_t character) {
 
 // ---- Tables, sections and drop caps -----------------------------------------------------------
 
+void TDocTextEvents::EndCell() {
+  cellEndPars_.push_back(ctx_.currentPar);
+  r_.AppendTag(kTagCellEnd, 0);
+  ++cellEnds_;
+  r_.EndParagraph(false);
+}
+
+// A paragraph holding nothing but formatting and the mark that ended its
+// cell, with no shape anchored to it.
+bool OnlyEndsACell(const TPar& paragraph) {
+  if (paragraph.length != 1 || !paragraph.anchoredShapes.empty()) return false;
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.isTag) return false;
+    if (!IsAttrCode(item.code) && item.code != kTagCellEnd) return false;
+  }
+  return true;
+}
+
+// The cells of a horizontal merge after its first are joined to it. The
+// marks that ended them become paragraph marks inside the joined cell, and
+// an empty one goes, so that the text of the group is not pushed below the
+// row's height. Paragraphs go only while no field or bookmark is open:
+// those hold paragraph numbers.
+std::unique_ptr<TTableRow> TDocTextEvents::RowJoiningMergedCells(const TDocRowProps& props) {
+  TDocRowProps joined = props;
+  const std::vector<int> folded = JoinMergedCells(joined);
+  for (auto cell = folded.rbegin(); cell != folded.rend(); ++cell) {
+    if (*cell >= static_cast<int>(cellEndPars_.size())) continue;
+    TPar& paragraph = *cellEndPars_[static_cast<std::size_t>(*cell)];
+    TByteBuffer& content = paragraph.content;
+    if (content.size() < kFormatChangeSize) continue;
+    const std::size_t last = content.size() - kFormatChangeSize;
+    if (!IsTagAt(content.data(), content.size(), last) ||
+        ReadFormatChange(content.data() + last).code != kTagCellEnd)
+      continue;
+    --cellEnds_;
+    if (OnlyEndsACell(paragraph) && &paragraph != dropCapPar_ && ctx_.openFields.Empty() &&
+        fields_.empty()) {
+      const std::int32_t index = paragraph.Index();
+      doc_.Pars.erase(doc_.Pars.begin() + index);
+      for (std::int32_t i = index; i < doc_.ParCount(); ++i) doc_.Par(i).cachedIndex = i;
+      continue;
+    }
+    content.resize(last);
+    --paragraph.length;
+    paragraph.AppendTag(kTagSpecialChar, kSpecialParMark);
+  }
+  return BuildTableRow(joined);
+}
+
 void TDocTextEvents::CellMark(bool rowEnd) {
   TPar& paragraph = *ctx_.currentPar;
-  const TDocRowProps* props = r_.WantedPar().row.Get();
-  std::unique_ptr<TTableRow> row = rowEnd && props ? BuildTableRow(*props) : nullptr;
   if (!rowEnd) {
     // A row holds at most 63 cells: later cell marks end paragraphs.
     if (cellEnds_ < kMaxCellsPerRow) {
-      r_.AppendTag(kTagCellEnd, 0);
-      ++cellEnds_;
-      r_.EndParagraph(false);
+      EndCell();
     } else {
       r_.EndParagraph(true);
     }
     r_.RefreshAfterParagraph();
     return;
   }
+  const TDocRowProps* props = r_.WantedPar().row.Get();
+  std::unique_ptr<TTableRow> row = props ? RowJoiningMergedCells(*props) : nullptr;
+  cellEndPars_.clear();
   if (!row) {
     // A row end without a row definition ends its paragraph as text.
     SetAttr(paragraph.format, kParTableLevel, 0);
@@ -829,11 +883,8 @@ void TDocTextEvents::CellMark(bool rowEnd) {
   if (ctx_.tableRows.size() >= static_cast<std::size_t>(limits::kMaxReadTableRows))
     throw EFormatFailure(TFormatFailure::kTooLarge, "too many table rows");
   TRowFormat& format = row->format;
-  while (cellEnds_ < format.cellCount) {
-    r_.AppendTag(kTagCellEnd, 0);
-    ++cellEnds_;
-    r_.EndParagraph(false);
-  }
+  while (cellEnds_ < format.cellCount) EndCell();
+  cellEndPars_.clear();
   TDocOpeningContext::ExtendRowCells(format, cellEnds_);
   TPar& end = *ctx_.currentPar;
   KeepOnlyFieldMarks(end);

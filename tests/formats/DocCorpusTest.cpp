@@ -102,6 +102,21 @@ TEST_F(DocCorpusTest, ExtendedCharacterWord95TextIsReadIn16BitUnits) {
   EXPECT_GT(agreement.total, 20);
 }
 
+// The file's price lists merge cells across: each group is one cell as wide
+// as the group, holding the group's text and no empty paragraphs of the
+// cells it took in (they pushed the text below the rows' exact height).
+TEST_F(DocCorpusTest, HorizontallyMergedCellsBecomeOneCell) {
+  testing::TOpened opened = testing::OpenFile(corpus_ / "doc" / "Bug49933.doc");
+  ASSERT_TRUE(opened.ok);
+  const std::string text = testing::TextInMemory(*opened.document);
+  EXPECT_NE(text.find("\xD0\x90\xD0\xBB\xD0\xB8\xD0\xB3\xD0\xBE\xD1\x82\xD0\xB5, "
+                      "\xD0\xB1\xD0\xB5\xD0\xBB\xD0\xBE\xD0\xB5 \xD0\xBF/\xD1\x81\t"
+                      "\xD0\x91\xD0\xB0\xD1\x81\xD0\xB2\xD0\xB8\xD0\xBD\xD0\xB5\xD0\xBA\xD1\x81\t"),
+            std::string::npos)
+      << text.substr(0, 600);
+  for (const auto& row : opened.document->TableRows) EXPECT_LE(row->format.cellCount, 5);
+}
+
 TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {
   std::vector<testing::TAgreement> agreements;
   int matched = 0, total = 0;
