@@ -1028,6 +1028,14 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
   shapeProps.AddChild("a:prstGeom").AddAttr("prst", "rect").AddChild("a:avLst");
   shapeProps.AddChild("a:noFill");
   if (props.fitToBox) AddComment(frame, "xqv:zoomToFitPage", u"1");
+  // The extent above is the shown size only: the natural size, the scales
+  // and the metafile extent the picture came with go beside it, so that the
+  // picture reads back as it was and not as its pixels suggest.
+  const TDocGraphic& graphic = shape.graphic;
+  AddComment(frame, "xqv:picSize",
+             Utf8ToUtf16(Int(props.naturalWidth) + ' ' + Int(props.naturalHeight) + ' ' +
+                   Int(props.scaleX) + ' ' + Int(props.scaleY) + ' ' + Int(graphic.metafileExtX) +
+                   ' ' + Int(graphic.metafileExtY)));
 }
 
 }  // namespace qm
