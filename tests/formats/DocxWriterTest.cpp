@@ -452,6 +452,39 @@ TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
 }
 
+// A picture's natural size need not be its pixels' (a picture header states
+// its own), and a floating one is shown at its placed rectangle: the extent
+// alone would give other sizes and scales when read back.
+TEST_F(DocxWriterTest, PictureKeepsItsNaturalSizeScalesAndMetafileExtent) {
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "in line");
+    testing::TOpened read = Read("\\pard {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+                                 std::string(kPngHex) + "}\\par");
+    ASSERT_EQ(read.document->Shapes.size(), 1u);
+    TShape& shape = *read.document->Shapes.front();
+    shape.props.naturalWidth = 15238;
+    shape.props.naturalHeight = 11618;
+    shape.props.scaleX = 23;
+    shape.props.scaleY = 31;
+    shape.graphic.metafileExtX = 115;
+    shape.graphic.metafileExtY = 20;
+    if (floating) {
+      shape.props.wrapType = kWrapSquare;
+      shape.props.floatRect = {0, 0, 3600, 2700};
+    }
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.document->Shapes.size(), 1u);
+    const TShape& again = *back.document->Shapes.front();
+    EXPECT_EQ(again.props.naturalWidth, 15238);
+    EXPECT_EQ(again.props.naturalHeight, 11618);
+    EXPECT_EQ(again.props.scaleX, 23);
+    EXPECT_EQ(again.props.scaleY, 31);
+    EXPECT_EQ(again.graphic.metafileExtX, 115);
+    EXPECT_EQ(again.graphic.metafileExtY, 20);
+  }
+}
+
 TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   testing::TOpened read =
       Read("\\pard one\\par\\pard two {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
