@@ -622,6 +622,40 @@ TEST_F(DocxWriterTest, WhatReadersInheritAndTheModelDoesNotIsWrittenOut) {
   }
 }
 
+// Shading turned off ("auto") under a style that has it stays off in a
+// paragraph and in a style based on the shaded one: left out, both would
+// take the white of the style when read back.
+TEST_F(DocxWriterTest, ShadingTurnedOffUnderAShadedStyleStaysOff) {
+  testing::TDocxParts parts;
+  parts.styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Shaded\"><w:name w:val=\"Shaded\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"FFFFFF\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/>"
+      "<w:basedOn w:val=\"Shaded\"/><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"auto\"/></w:pPr></w:style>";
+  parts.body =
+      "<w:p><w:pPr><w:pStyle w:val=\"Shaded\"/><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"auto\"/></w:pPr><w:r><w:t>plain</w:t></w:r></w:p>";
+  const testing::TOpened read = testing::OpenDocx(testing::MakeDocx(parts));
+  ASSERT_TRUE(read.ok);
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(GetAttr(back.document->Par(0).format, kParShading),
+            GetAttr(read.document->Par(0).format, kParShading));
+  const auto plainShading = [](const TDoc& document) {
+    for (int i = 0; i < document.Styles.Count(); ++i) {
+      if (document.Styles[i].name == u"Plain")
+        return GetAttr(document.Styles[i].parFormat, kParShading);
+    }
+    return std::int32_t{-2};
+  };
+  EXPECT_NE(plainShading(*read.document), -2);
+  EXPECT_EQ(plainShading(*back.document), plainShading(*read.document));
+}
+
 // A selection saved on its own: the table-selection kind the copy recorded
 // travels and reads back, the body keeps no page setup, and a range that
 // ends with its paragraph's mark gets one more, empty paragraph. A plain
