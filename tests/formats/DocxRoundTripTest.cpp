@@ -83,9 +83,9 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "not come back through the reference styles",
        R"(\n  note-ref-formats [^\n]*\n  note-ref-formats )",
        {"tika-testRTFCorruptListOverride.rtf", "tika-testRTFListOverride.rtf"}},
-      {"a line feed behind a literal \"_x000d_\" in a document property",
-       "not traced yet: the line feed that follows the literal text \"_x000d_\" in the comments "
-       "does not come back",
+      {"a line feed in a document property",
+       "the line feed is written as it is in the comments, and our XML reader drops the "
+       "control characters but tab of an element's text",
        R"(_x000d_\\u000A[^\n]*\n  props [^\n]*_x000d_[^\\])",
        {"golden-document-properties.rtf"}},
       {"a symbol font's character in the private-use block",
