@@ -78,9 +78,9 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "take them for a picture and leaves them out",
        R"(paragraph 0 story 0 length 6 [^\n]*\n  paragraph 0 story 0 length 5 )",
        {"tika-testBinControlWord.rtf"}},
-      {"the note reference formats",
-       "not traced yet: a size or colour of the note reference format beside its raising does "
-       "not come back through the reference styles",
+      {"the note reference formats of a document without notes",
+       "the formats travel as the note reference styles, which a document without notes does "
+       "not write; read back, both are the reader's raised default",
        R"(\n  note-ref-formats [^\n]*\n  note-ref-formats )",
        {"tika-testRTFCorruptListOverride.rtf", "tika-testRTFListOverride.rtf"}},
       {"a line feed in a document property",
