@@ -95,8 +95,9 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        R"(\\uF0B7[^\n]*\n[^\n]*\\u00B7)",
        {"tika-017097.rtf"}},
       {"the number of a shared border set",
-       "not traced yet: read back, a paragraph names a border set one further on",
-       R"( 22=88\}\n[^\n]* 22=89\})",
+       "not traced yet: read back, a paragraph names another of the shared border sets, "
+       "whose numbers the program counts across documents",
+       R"( 22=\d+\}\n  paragraph [^\n]* 22=\d+\})",
        {"pictures_escher.rtf"}},
       {"a cell's right edge",
        "not traced yet: one cell comes back 415 twips wider",
