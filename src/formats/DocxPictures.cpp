@@ -2,6 +2,7 @@
 // package (linked ones become INCLUDEPICTURE fields and are not fetched),
 // VML horizontal lines, and DrawingML pictures in line or floating.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -46,6 +47,34 @@ std::int32_t ScaleOf(std::int64_t extent, std::int32_t natural) {
   const std::int64_t divisor = std::int64_t{natural} * 9144;
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>((extent * 1440 + divisor / 2) / divisor, 1, 1000));
+}
+
+// The program's own record of a picture's size: natural width and height,
+// horizontal and vertical scale, metafile extent. Written beside the extent,
+// which only gives the shown size; a record that does not read as six
+// numbers in range is ignored and the extent stands.
+void ReadOwnPictureSize(const TXML& record, TShape& shape) {
+  if (record.IsEmptyElement()) return;
+  std::array<std::int32_t, 6> values{};
+  const std::string text = Utf16ToUtf8(record.text);
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  for (std::int32_t& value : values) {
+    while (at != end && *at == ' ') ++at;
+    const auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc()) return;
+    at = next;
+  }
+  if (at != end) return;
+  const auto [width, height, scaleX, scaleY, extX, extY] = values;
+  if (width <= 0 || height <= 0 || scaleX < 1 || scaleX > 1000 || scaleY < 1 || scaleY > 1000)
+    return;
+  shape.props.naturalWidth = width;
+  shape.props.naturalHeight = height;
+  shape.props.scaleX = scaleX;
+  shape.props.scaleY = scaleY;
+  shape.graphic.metafileExtX = extX;
+  shape.graphic.metafileExtY = extY;
 }
 
 // A VML length of the style attribute ("72pt", "1.5in") in EMU; only points
@@ -267,6 +296,7 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
   if (props.naturalHeight <= 0) props.naturalHeight = ClampTo32(extentY_ / kEmuPerTwip);
   props.scaleX = ScaleOf(extentX_, props.naturalWidth);
   props.scaleY = ScaleOf(extentY_, props.naturalHeight);
+  ReadOwnPictureSize(frame->FindChild("xqv:picSize"), *shape);
 
   if (!floating) {
     if (!frame->FindChild("xqv:zoomToFitPage").IsEmptyElement()) props.fitToBox = 1;

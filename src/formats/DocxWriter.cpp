@@ -590,8 +590,10 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
       BuildBorder(written, pBdr.AddWChild(name), true);
     }
   }
+  // "auto" is written too: it turns off the shading a style or its base
+  // gives, which a paragraph or style without it would otherwise take.
   const std::int32_t shading = value(kParShading);
-  if (Defined(shading) && shading >= 0)
+  if (Defined(shading) && (shading >= 0 || shading == kAutoColor))
     pPr.AddWChild("shd")
         .AddWVal("clear")
         .AddWAttr("color", "auto")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "core/Formats.h"
 #include "core/Svg.h"
@@ -32,6 +33,35 @@ constexpr std::int64_t kEmuPerTwip = 635;
 bool Defined(std::int32_t value) { return value != kUndefined; }
 
 std::string Int(std::int64_t value) { return std::to_string(value); }
+
+bool SameTree(const TXML& a, const TXML& b) {
+  if (a.tag != b.tag || a.text != b.text || a.AttrCount() != b.AttrCount() ||
+      a.Count() != b.Count())
+    return false;
+  for (int i = 0; i < a.AttrCount(); ++i) {
+    if (a.AttrName(i) != b.AttrName(i) || a.AttrValue(i) != b.AttrValue(i)) return false;
+  }
+  for (int i = 0; i < a.Count(); ++i) {
+    if (!SameTree(*a.Children()[static_cast<std::size_t>(i)],
+                  *b.Children()[static_cast<std::size_t>(i)]))
+      return false;
+  }
+  return true;
+}
+
+// `closed`, the run a format tag closed, when it is still the last in
+// `content`, ends in text and has the same properties as `run`: a tag that
+// changes nothing written (it names what is not written) then goes on in it.
+TXML* RunToContinue(TXML& content, const TXML& run, TXML* closed) {
+  if (!closed || content.Count() == 0 || content.Children().back() != closed) return nullptr;
+  TXML& last = *closed;
+  if (last.Count() == 0 || last.Children().back()->tag != "w:t") return nullptr;
+  const TXML& properties = run.FindChild("w:rPr");
+  const TXML& previous = last.FindChild("w:rPr");
+  if (properties.IsEmptyElement() != previous.IsEmptyElement()) return nullptr;
+  if (!properties.IsEmptyElement() && !SameTree(properties, previous)) return nullptr;
+  return &last;
+}
 
 // Points for VML, from twips.
 std::string Points(std::int32_t twips) {
@@ -262,6 +292,8 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   TContentWalker walker(paragraph.content);
   for (TStreamItem item; walker.Next(item);) {
     if (item.isTag && IsAttrCode(item.code)) {
+      if (s_.running[item.code] == item.value) continue;
+      if (s_.run) s_.closedByFormat = s_.run;
       s_.run = nullptr;
       s_.running[item.code] = item.value;
       continue;
@@ -351,9 +383,9 @@ void TDocxWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::in
   }
 }
 
-TXML& TDocxWriter::CurrentRun() {
+TXML& TDocxWriter::CurrentRun(bool forText) {
   if (s_.run) return *s_.run;
-  TXML& run = s_.content->AddWChild("r");
+  TXML& run = s_.content->Document()->NewElement("w:r");
   TFontFormat format = s_.running;
   TFontFormat base = styleChars_[static_cast<std::size_t>(s_.paragraphStyle)];
   // Inside a note reference the run names the reference style, which a
@@ -371,12 +403,14 @@ TXML& TDocxWriter::CurrentRun() {
   RemoveEqualCharAttrs(format, base);
   format[kCharStyle] = IsCharacterStyle(style) ? style : kUndefined;
   BuildRunPr(format, run, s_.inFieldCode);
-  s_.run = &run;
-  return run;
+  TXML* const closed = std::exchange(s_.closedByFormat, nullptr);
+  TXML* continued = forText ? RunToContinue(*s_.content, run, closed) : nullptr;
+  s_.run = continued ? continued : &s_.content->Append(run);
+  return *s_.run;
 }
 
 void TDocxWriter::AppendText(std::u16string_view text) {
-  TXML& run = CurrentRun();
+  TXML& run = CurrentRun(true);
   if (run.Count() > 0 && run.Children().back()->tag == "w:t") {
     run.Children().back()->text.append(text);
   } else {
@@ -1038,6 +1072,14 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
   shapeProps.AddChild("a:prstGeom").AddAttr("prst", "rect").AddChild("a:avLst");
   shapeProps.AddChild("a:noFill");
   if (props.fitToBox) AddComment(frame, "xqv:zoomToFitPage", u"1");
+  // The extent above is the shown size only: the natural size, the scales
+  // and the metafile extent the picture came with go beside it, so that the
+  // picture reads back as it was and not as its pixels suggest.
+  const TDocGraphic& graphic = shape.graphic;
+  AddComment(frame, "xqv:picSize",
+             Utf8ToUtf16(Int(props.naturalWidth) + ' ' + Int(props.naturalHeight) + ' ' +
+                   Int(props.scaleX) + ' ' + Int(props.scaleY) + ' ' + Int(graphic.metafileExtX) +
+                   ' ' + Int(graphic.metafileExtY)));
 }
 
 }  // namespace qm

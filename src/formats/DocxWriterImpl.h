@@ -101,7 +101,8 @@ class TDocxWriter {
   // Puts the paragraph together (properties first, then the content) into
   // the container.
   void FinishParagraph();
-  TXML& CurrentRun();
+  // With `forText`, text may go on in the run a format tag closed.
+  TXML& CurrentRun(bool forText = false);
   void AppendText(std::u16string_view text);
   void SpecialCharacter(std::int32_t kind);
   void RangeStart(const TField& field);
@@ -165,6 +166,9 @@ class TDocxWriter {
     const TSection* section = nullptr;  // a section break ended it
     const TPar* paragraph = nullptr;
     TXML* run = nullptr;
+    // The run a format tag closed, which the next run may go on in when
+    // its properties come out the same.
+    TXML* closedByFormat = nullptr;
     int story = 0;
     bool inFieldCode = false;
     int noteReference = -1;  // the note kind while inside a note reference or mark

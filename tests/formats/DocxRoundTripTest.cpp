@@ -1,7 +1,7 @@
 // Every corpus document the program opens, saved as DOCX and read back by our
 // DOCX reader, gives the same model (what DOCX cannot carry left out with its
-// reason), and saving what was read back gives the same bytes; the files that
-// still differ are counted against the figure last measured.
+// reason), and saving what was read back gives the same bytes; the differences
+// that remain are known with theirs, and any other fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,9 +39,6 @@ std::vector<testing::TCannotCarry> CannotCarry() {
        testing::LeaveOutByReplacing(R"(shading (\S+) \S+ \S+)", "shading $1")},
       {"the order of the field list", "DOCX keeps fields where they stand, not their list",
        testing::LeaveOutByReplacing(R"(\nfields [^\n]*)", "")},
-      {"the extent a picture header states for a bitmap",
-       "DOCX keeps a bitmap's pixels and its shown size, not an extent of its own",
-       testing::LeaveOutByReplacing(R"((picture [12] bytes \d+ sum \d+ metafile \d+ \d+) \d+ \d+)", "$1")},
       {"a row's indent apart from its left edge",
        "DOCX places a table by its indent, which reads back as the left edge of its first row",
        testing::LeaveOutByReplacing(R"( indent -?\d+ height)", " height")},
@@ -68,9 +65,57 @@ std::string FirstDifferentPart(const std::string& first, const std::string& seco
   return "members differ in number or order";
 }
 
-// The differing files are counted, not failed one by one: a count above the
-// figure measured when the writer was built is a new difference.
-constexpr int kKnownDifferingFiles = 45;
+// The differences that remain, each with its reason; any other fails. A
+// file whose model comes back the same but whose second save differs is
+// reported as "bytes: <part>" with the text around the first differing byte.
+std::vector<testing::TKnownDifference> KnownDifferences() {
+  return {
+      {"properties of an in-line picture's shape",
+       "an in-line picture is written as a picture of the text, without its shape's properties",
+       R"(\n  shape H\d+ props (?:\d+=\d+ )*(443|508|944)=[^\n]*\n  shape H\d+ props )"},
+      {"a picture whose bytes are no picture",
+       "ten bytes stated as a metafile are written as they are; read back, our reader does not "
+       "take them for a picture and leaves them out",
+       R"(paragraph 0 story 0 length 6 [^\n]*\n  paragraph 0 story 0 length 5 )",
+       {"tika-testBinControlWord.rtf"}},
+      {"the note reference formats of a document without notes",
+       "the formats travel as the note reference styles, which a document without notes does "
+       "not write; read back, both are the reader's raised default",
+       R"(\n  note-ref-formats [^\n]*\n  note-ref-formats )",
+       {"tika-testRTFCorruptListOverride.rtf", "tika-testRTFListOverride.rtf"}},
+      {"a line feed in a document property",
+       "the line feed is written as it is in the comments, and our XML reader drops the "
+       "control characters but tab of an element's text",
+       R"(_x000d_\\u000A[^\n]*\n  props [^\n]*_x000d_[^\\])",
+       {"golden-document-properties.rtf"}},
+      {"a symbol font's character in the private-use block",
+       "the RTF file gives the character as U+F0B7 in a symbol font and our RTF reader keeps "
+       "it there; the DOCX reader keeps a symbol font's own code, as other programs write it "
+       "in the private-use block",
+       R"(\\uF0B7[^\n]*\n[^\n]*\\u00B7)",
+       {"tika-017097.rtf"}},
+      {"the number of a shared border set",
+       "not traced yet: read back, a paragraph names another of the shared border sets, "
+       "whose numbers the program counts across documents",
+       R"( 22=\d+\}\n  paragraph [^\n]* 22=\d+\})",
+       {"pictures_escher.rtf"}},
+      {"a cell's right edge",
+       "not traced yet: one cell comes back 415 twips wider",
+       R"(cell 1 edge 7399 [^\n]*\n    cell 1 edge 7814 )",
+       {"Bug49933.rtf"}},
+      {"a field's start run keeps its format on the first save only",
+       "not traced yet: read back, the run that starts the index entry field has no format of "
+       "its own (the dumps agree)",
+       R"(^bytes: word/document.xml\n[^\n]*<w:sz w:val="21"/></w:rPr><w:fldChar)",
+       {"empty_field.docx"}},
+      {"a style's left indent written on the second save only",
+       "not traced yet: read back, a style based on another writes its left indent again, or "
+       "no more, where the first save did the other (the dumps agree)",
+       R"(^bytes: word/styles.xml\n[\s\S]*<w:ind w:left="\d+"/>)",
+       {"tika-testRTFWithCurlyBraces.rtf", "Bug53380_2.rtf", "checkboxes.rtf",
+        "image_vml_as_object.rtf"}},
+  };
+}
 
 TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   const fs::path corpus = testing::SharedDir() / "corpus";
@@ -80,10 +125,8 @@ TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
   testing::TDefaultFontScope defaults;
   InstallDocxReader();
   testing::TRoundTripFormat format{"DOCX", {}, {}, CannotCarry()};
-  // QUILMERE_ROUNDTRIP_VERBOSE=1 names every differing file with its first difference.
-  const bool verbose = std::getenv("QUILMERE_ROUNDTRIP_VERBOSE") != nullptr;
-  int read = 0, differ = 0, bytesDiffer = 0;
-  std::map<std::string, int> firstLines;
+  testing::TDifferenceTally tally(KnownDifferences());
+  int read = 0;
   for (const fs::path& file : files) {
     testing::TOpened first = testing::OpenFile(file);
     if (!first.ok) continue;
@@ -92,27 +135,21 @@ TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
     ASSERT_FALSE(written.empty()) << file;
     testing::TOpened second = testing::OpenDocx(written);
     ASSERT_TRUE(second.ok) << file << ": what was written does not read back";
+    const std::string name = file.filename().string();
     const std::string difference =
         testing::FirstDifference(testing::CarriedDump(*first.document, format),
                                  testing::CarriedDump(*second.document, format));
     if (!difference.empty()) {
-      ++differ;
-      if (verbose) std::cout << file.filename().string() << ": " << difference << "\n";
-      const std::string line = difference.substr(difference.find('\n') + 3);
-      ++firstLines[line.substr(0, line.find_first_of(" \n"))];
+      tally.Add(name, difference);
     } else if (const std::string again = testing::DocxInMemory(*second.document);
                again != written) {
-      ++bytesDiffer;
-      if (verbose)
-        std::cout << file.filename().string() << ": " << FirstDifferentPart(written, again) << "\n";
+      tally.Add(name, "bytes: " + FirstDifferentPart(written, again));
     }
   }
-  std::cout << files.size() << " files, " << read << " read, " << differ << " differ in the model, "
-            << bytesDiffer << " write other bytes; first lines:";
-  for (const auto& [line, count] : firstLines) std::cout << " " << line << " " << count << ";";
-  std::cout << "\n";
+  std::cout << files.size() << " files, " << read << " read, " << tally.Differ()
+            << " differ in the model or in the bytes of a second save:\n";
+  tally.Print(std::cout);
   EXPECT_GT(read, 0);
-  EXPECT_LE(differ + bytesDiffer, kKnownDifferingFiles);
 }
 
 }  // namespace

@@ -523,6 +523,39 @@ TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
 }
 
+// A picture's natural size need not be its pixels' (a picture header states
+// its own), and a floating one is shown at its placed rectangle: the extent
+// alone would give other sizes and scales when read back.
+TEST_F(DocxWriterTest, PictureKeepsItsNaturalSizeScalesAndMetafileExtent) {
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "in line");
+    testing::TOpened read = Read("\\pard {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+                                 std::string(kPngHex) + "}\\par");
+    ASSERT_EQ(read.document->Shapes.size(), 1u);
+    TShape& shape = *read.document->Shapes.front();
+    shape.props.naturalWidth = 15238;
+    shape.props.naturalHeight = 11618;
+    shape.props.scaleX = 23;
+    shape.props.scaleY = 31;
+    shape.graphic.metafileExtX = 115;
+    shape.graphic.metafileExtY = 20;
+    if (floating) {
+      shape.props.wrapType = kWrapSquare;
+      shape.props.floatRect = {0, 0, 3600, 2700};
+    }
+    const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.document->Shapes.size(), 1u);
+    const TShape& again = *back.document->Shapes.front();
+    EXPECT_EQ(again.props.naturalWidth, 15238);
+    EXPECT_EQ(again.props.naturalHeight, 11618);
+    EXPECT_EQ(again.props.scaleX, 23);
+    EXPECT_EQ(again.props.scaleY, 31);
+    EXPECT_EQ(again.graphic.metafileExtX, 115);
+    EXPECT_EQ(again.graphic.metafileExtY, 20);
+  }
+}
+
 TEST_F(DocxWriterTest, OwnEntriesReadBack) {
   testing::TOpened read =
       Read("\\pard one\\par\\pard two {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
@@ -658,6 +691,40 @@ TEST_F(DocxWriterTest, WhatReadersInheritAndTheModelDoesNotIsWrittenOut) {
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(GetAttrOr(back.document->Par(0).format, c.attribute, 9), c.value);
   }
+}
+
+// Shading turned off ("auto") under a style that has it stays off in a
+// paragraph and in a style based on the shaded one: left out, both would
+// take the white of the style when read back.
+TEST_F(DocxWriterTest, ShadingTurnedOffUnderAShadedStyleStaysOff) {
+  testing::TDocxParts parts;
+  parts.styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Shaded\"><w:name w:val=\"Shaded\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"FFFFFF\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/>"
+      "<w:basedOn w:val=\"Shaded\"/><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"auto\"/></w:pPr></w:style>";
+  parts.body =
+      "<w:p><w:pPr><w:pStyle w:val=\"Shaded\"/><w:shd w:val=\"clear\" w:color=\"auto\" "
+      "w:fill=\"auto\"/></w:pPr><w:r><w:t>plain</w:t></w:r></w:p>";
+  const testing::TOpened read = testing::OpenDocx(testing::MakeDocx(parts));
+  ASSERT_TRUE(read.ok);
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(GetAttr(back.document->Par(0).format, kParShading),
+            GetAttr(read.document->Par(0).format, kParShading));
+  const auto plainShading = [](const TDoc& document) {
+    for (int i = 0; i < document.Styles.Count(); ++i) {
+      if (document.Styles[i].name == u"Plain")
+        return GetAttr(document.Styles[i].parFormat, kParShading);
+    }
+    return std::int32_t{-2};
+  };
+  EXPECT_NE(plainShading(*read.document), -2);
+  EXPECT_EQ(plainShading(*back.document), plainShading(*read.document));
 }
 
 // A selection saved on its own: the table-selection kind the copy recorded
