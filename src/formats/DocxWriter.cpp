@@ -490,7 +490,9 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
 void TDocxWriter::BuildBorder(const TBorder& border, TXML& element, bool withSpacing) {
   const std::string_view name = NameByValue(kDocxBorderStyles, border.style);
   if (!name.empty()) element.AddWVal(name);
-  element.AddWAttr("sz", Int(std::int64_t{border.width} * 8 / 20));
+  // A hairline border would come out as size 0, which reads back as no width.
+  const std::int64_t eighths = std::int64_t{border.width} * 8 / 20;
+  element.AddWAttr("sz", Int(border.width > 0 ? std::max<std::int64_t>(eighths, 1) : eighths));
   if (withSpacing) element.AddWAttr("space", Int(border.spacing / 20));
   element.AddWAttr("color", ColorText(border.color));
 }

@@ -94,23 +94,21 @@ std::vector<testing::TKnownDifference> KnownDifferences() {
        "in the private-use block",
        R"(\\uF0B7[^\n]*\n[^\n]*\\u00B7)",
        {"tika-017097.rtf"}},
-      {"the number of a shared border set",
-       "not traced yet: read back, a paragraph names another of the shared border sets, "
-       "whose numbers the program counts across documents",
-       R"( 22=\d+\}\n  paragraph [^\n]* 22=\d+\})",
-       {"pictures_escher.rtf"}},
-      {"a cell's right edge",
-       "not traced yet: one cell comes back 415 twips wider",
+      {"a cell of no width",
+       "the RTF gives the cells a horizontal merge took in no width; a DOCX cell covers one grid "
+       "column at least, so read back they reach the next column's edge",
        R"(cell 1 edge 7399 [^\n]*\n    cell 1 edge 7814 )",
        {"Bug49933.rtf"}},
       {"a field's start run keeps its format on the first save only",
-       "not traced yet: read back, the run that starts the index entry field has no format of "
-       "its own (the dumps agree)",
+       "an index entry field has no result, so its marks show nothing: the first save gives its "
+       "runs the format before the field, the reader keeps none for them, and the second save "
+       "writes them without (the dumps agree)",
        R"(^bytes: word/document.xml\n[^\n]*<w:sz w:val="21"/></w:rPr><w:fldChar)",
        {"empty_field.docx"}},
       {"a style's left indent written on the second save only",
-       "not traced yet: read back, a style based on another writes its left indent again, or "
-       "no more, where the first save did the other (the dumps agree)",
+       "the style's left indent equals its base's: one save leaves it to the base, the reader "
+       "makes it the style's own (or the other way round), and the next save writes what it "
+       "then holds (the dumps agree)",
        R"(^bytes: word/styles.xml\n[\s\S]*<w:ind w:left="\d+"/>)",
        {"tika-testRTFWithCurlyBraces.rtf", "Bug53380_2.rtf", "checkboxes.rtf",
         "image_vml_as_object.rtf"}},

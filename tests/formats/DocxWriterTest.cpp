@@ -727,6 +727,24 @@ TEST_F(DocxWriterTest, ShadingTurnedOffUnderAShadedStyleStaysOff) {
   EXPECT_EQ(plainShading(*back.document), plainShading(*read.document));
 }
 
+// A border thinner than one eighth of a point keeps its width: written as
+// size 0 it read back as a border of no width.
+TEST_F(DocxWriterTest, HairlineBorderKeepsItsWidth) {
+  testing::TDocxParts parts;
+  parts.body =
+      "<w:p><w:pPr><w:pBdr><w:bottom w:val=\"double\" w:sz=\"1\" w:space=\"0\" "
+      "w:color=\"808080\"/></w:pBdr></w:pPr><w:r><w:t>ruled</w:t></w:r></w:p>";
+  const testing::TOpened read = testing::OpenDocx(testing::MakeDocx(parts));
+  ASSERT_TRUE(read.ok);
+  const TBorder& before =
+      BorderSetByIndex(GetAttr(read.document->Par(0).format, kParBorderSet)).borders[kBorderBottom];
+  ASSERT_GT(before.width, 0);
+  const testing::TOpened back = testing::OpenDocx(testing::DocxInMemory(*read.document));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(GetAttr(back.document->Par(0).format, kParBorderSet),
+            GetAttr(read.document->Par(0).format, kParBorderSet));
+}
+
 // A selection saved on its own: the table-selection kind the copy recorded
 // travels and reads back, the body keeps no page setup, and a range that
 // ends with its paragraph's mark gets one more, empty paragraph. A plain
