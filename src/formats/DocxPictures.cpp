@@ -170,6 +170,7 @@ TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
     return nullptr;  // a damaged picture is left out; the text stays
   }
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  GifAsPng(data);
   const TPictureBytesInfo info = InspectPictureBytes(data);
   if (info.kind == kGraphicNone) return nullptr;
   auto shape = std::make_unique<TShape>();

@@ -718,6 +718,7 @@ class THtmlBuilder {
   void InsertPicture(const THtmlNode& node, std::size_t own, const TFontFormat& format) {
     std::vector<std::uint8_t> data = PictureBytes(node);
     if (data.empty()) return;
+    GifAsPng(data);
     const TPictureBytesInfo info = InspectPictureBytes(data);
     if (info.kind == kGraphicNone) return;
     auto shape = std::make_unique<TShape>();

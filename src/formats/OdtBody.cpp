@@ -729,6 +729,7 @@ TShape* TOdtReader::LoadPicture(std::u16string_view href, std::int32_t twipsWide
     }
   }
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  GifAsPng(data);
   const TPictureBytesInfo info = read ? InspectPictureBytes(data) : TPictureBytesInfo{};
   if (info.kind == kGraphicNone) return nullptr;
   auto shape = std::make_unique<TShape>();

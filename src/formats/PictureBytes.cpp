@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/Gif.h"
+#include "core/Png.h"
 #include "document/DocGraphic.h"
 
 namespace qm {
@@ -75,6 +77,17 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
     at += 2 + BigEndian(&data[at + 2], 2);
   }
   return false;
+}
+
+void GifAsPng(std::vector<std::uint8_t>& bytes) {
+  if (!StartsWith(bytes, "GIF8")) return;
+  TGifImage gif;
+  if (!gif.Load(bytes)) return;
+  const TBitmap* frame = gif.FrameBitmap();
+  if (!frame) return;
+  TBitmap copy = *frame;
+  std::vector<std::uint8_t> png = SavePng(copy);
+  if (!png.empty()) bytes = std::move(png);
 }
 
 TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes) {

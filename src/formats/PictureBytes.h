@@ -22,6 +22,10 @@ struct TPictureBytesInfo {
 
 TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes);
 
+// The model keeps no GIF: a GIF's bytes become a PNG of its first frame.
+// Other bytes, and a GIF that does not decode, stay as they are.
+void GifAsPng(std::vector<std::uint8_t>& bytes);
+
 // The pixel size that a PNG or JPEG picture states in its header.
 bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
                        std::int32_t& width, std::int32_t& height);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ZipReader.h"
+#include "document/Shapes.h"
 #include "formats/CorpusTestSupport.h"
 #include "formats/DocxTestSupport.h"
 
@@ -113,6 +114,18 @@ TEST_F(DocxCorpusTest, EveryFileOpensOrIsRefusedAndItsTextAgreesWithLibreOffice)
     std::cout << "  " << a.name << ": " << a.matched << " of " << a.total << "\n";
   }
   EXPECT_GE(share, 0.95);
+}
+
+// The model keeps no GIF: a GIF picture becomes a PNG of its first frame,
+// at the GIF's own size, rather than being left out.
+TEST_F(DocxCorpusTest, GifPictureIsKeptAsPng) {
+  const testing::TOpened opened = testing::OpenFile(corpus_ / "docx" / "issue_51265_1.docx");
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->Shapes.size(), 1u);
+  const TShape& picture = *opened.document->Shapes[0];
+  EXPECT_EQ(picture.graphic.Kind(), kGraphicPng);
+  EXPECT_EQ(picture.props.naturalWidth, 1024 * 15);
+  EXPECT_EQ(picture.props.naturalHeight, 768 * 15);
 }
 
 TEST_F(DocxCorpusTest, RefusalsSayWhy) {
