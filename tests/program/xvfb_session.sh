@@ -22,7 +22,10 @@ shot() {
   [ -n "$shots" ] && command -v import >/dev/null && { mkdir -p "$shots"; import -window root "$shots/$1.png"; }
 }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: the server would otherwise reset whenever its last client
+# leaves (each kill -9 of the program), and a program starting meanwhile
+# cannot connect.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
@@ -37,13 +40,15 @@ export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUN
 # fails at once.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus"
 
-# visible_window <title regex>: waits up to a minute for a mapped window whose
-# title matches and prints its id. The program names its main window before
+# visible_window <title regex> [pid]: waits up to a minute for a mapped
+# window whose title matches and prints its id; fails at once when the
+# process given has ended. The program names its main window before
 # mapping it, and focus or input given to an unmapped window is lost; a
 # sanitizer build under load takes seconds between the two.
 visible_window() {
   for _ in $(seq 1 1200); do
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep . && return 0
+    [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 1
     sleep 0.05
   done
   return 1
@@ -51,16 +56,23 @@ visible_window() {
 
 # open_copy <source> <name>: starts the program on a writable copy of the
 # source in `work` and waits for its main window, shown and focused, with
-# the document open in it. Leaves `document`, `program_pid` and `window`;
-# the program's output goes to "$work/log".
+# the document open in it; a program that ends before showing it is started
+# once more. Leaves `document`, `program_pid` and `window`; the program's
+# output goes to "$work/log".
 open_copy() {
   document="$work/$2"
   cp "$1" "$document"
   chmod u+w "$document"
-  QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-  window="$(visible_window '^Quilmere Word Processor$')" || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
+  window=""
+  for attempt in 1 2; do
+    QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" && break
+    kill -0 "$program_pid" 2>/dev/null && break
+    [ "$attempt" = 1 ] && { cat "$work/log"; echo "the program ended before showing its window; once more"; sleep 1; }
+  done
+  [ -n "$window" ] || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
   for _ in $(seq 1 1200); do
     grep -qF "document window: $2" "$work/log" && break
     sleep 0.05
