@@ -605,4 +605,12 @@ std::vector<std::uint8_t> TGifImage::Save() {
   return out;
 }
 
+std::optional<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes) {
+  TGifImage gif;
+  if (!gif.Load(bytes)) return std::nullopt;
+  const TBitmap* frame = gif.FrameBitmap();
+  if (!frame) return std::nullopt;
+  return *frame;
+}
+
 }  // namespace qm

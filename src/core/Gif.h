@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,5 +78,9 @@ class TGifImage {
   std::int32_t screenWidth_ = 0;
   std::int32_t screenHeight_ = 0;
 };
+
+// The first frame of a GIF file, decoded; none for bytes that are no GIF or
+// whose first frame does not decode.
+std::optional<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes);
 
 }  // namespace qm

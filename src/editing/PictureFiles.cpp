@@ -97,12 +97,9 @@ std::optional<TLoadedPicture> LoadJpegFile(const TPictureSource& source) {
 }
 
 std::optional<TLoadedPicture> LoadGifFile(const TPictureSource& source) {
-  TGifImage gif;
-  if (!gif.Load(source.bytes)) return std::nullopt;
-  const TBitmap* frame = gif.FrameBitmap();
+  std::optional<TBitmap> frame = GifFirstFrame(source.bytes);
   if (!frame) return std::nullopt;
-  TBitmap bitmap = *frame;
-  return KeepAsPng(source, bitmap);
+  return KeepAsPng(source, *frame);
 }
 
 std::optional<TLoadedPicture> LoadBmpFile(const TPictureSource& source) {

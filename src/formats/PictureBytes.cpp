@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/Gif.h"
@@ -81,12 +82,9 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
 
 void GifAsPng(std::vector<std::uint8_t>& bytes) {
   if (!StartsWith(bytes, "GIF8")) return;
-  TGifImage gif;
-  if (!gif.Load(bytes)) return;
-  const TBitmap* frame = gif.FrameBitmap();
+  std::optional<TBitmap> frame = GifFirstFrame(bytes);
   if (!frame) return;
-  TBitmap copy = *frame;
-  std::vector<std::uint8_t> png = SavePng(copy);
+  std::vector<std::uint8_t> png = SavePng(*frame);
   if (!png.empty()) bytes = std::move(png);
 }
 
