@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
 #include "editing/ClipboardManager.h"
@@ -23,22 +24,6 @@
 namespace qm {
 namespace {
 
-std::filesystem::path SharedFolder() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return shared ? shared : QUILMERE_SHARED_DEFAULT;
-}
-
-TDoc* LongDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    InstallEditingWorkers();
-    const std::filesystem::path path = SharedFolder() / "bench-docs" / "long.rtf";
-    if (!std::filesystem::exists(path)) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(path.string()));
-  }();
-  return read.document.get();
-}
-
 void SelectAll(TDoc& document) {
   const TDocRange range = WholeDocumentRange(document);
   document.Selection.SetRange(range.start.paragraph, range.start.offset, range.end.paragraph,
@@ -49,7 +34,7 @@ void SelectAll(TDoc& document) {
 // conversion does; measured once per run.
 const std::string& ConversionFigure() {
   static const std::string figure = [] {
-    TDoc* document = LongDocument();
+    TDoc* document = bench::LongRtfEditingDocument();
     const auto start = std::chrono::steady_clock::now();
     TDocSavingOptions options;
     options.target = kTargetMemory;
@@ -73,7 +58,7 @@ const std::string& ConversionFigure() {
 }
 
 void BM_CopyLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfEditingDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
@@ -92,7 +77,7 @@ void BM_CopyLongRtf(benchmark::State& state) {
 BENCHMARK(BM_CopyLongRtf)->Unit(benchmark::kMillisecond);
 
 void BM_PasteLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfEditingDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "LongRtf.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -24,20 +25,14 @@ namespace {
 
 constexpr const char* kTarget = "target: under 5 ms an update with the condition cache";
 
-std::filesystem::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
 // long.rtf opened once, its main text selected, as the active document.
 TDoc* SelectedLongDocument() {
   static std::unique_ptr<TDoc> document = [] {
     auto opened = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;
-    options.fileName = Utf8ToUtf16(LongRtf().string());
+    options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());
     options.mode = kOpenComplete;
-    if (!std::filesystem::exists(LongRtf()) || !LoadFromFile(*opened, options)) {
+    if (!std::filesystem::exists(bench::LongRtfPath()) || !LoadFromFile(*opened, options)) {
       opened.reset();
       return opened;
     }

@@ -18,9 +18,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kPage = 199;  // page 200, counted from 0
-constexpr double kFrameMs = 16.0;
-
 void SendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
   QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
   QApplication::sendEvent(&window, &event);
@@ -28,7 +25,7 @@ void SendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButtons h
 
 void BM_DragSelectionStepAtPage200(benchmark::State& state) {
   bench::TLongDocWindow opened;
-  if (const std::string error = opened.OpenAtPage(kPage); !error.empty()) {
+  if (const std::string error = opened.OpenAtPage(bench::kWindowBenchPage); !error.empty()) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -36,7 +33,7 @@ void BM_DragSelectionStepAtPage200(benchmark::State& state) {
     TDoc& document = opened.Document();
     TDocForm& window = opened.Window();
     UpdateViewLayout(document);
-    ScrollTo(document, {0, PageGeometry(document, kPage).top});
+    ScrollTo(document, {0, PageGeometry(document, bench::kWindowBenchPage).top});
     window.repaint();
     const QPoint press(200, 120);
     SendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton);
@@ -61,7 +58,7 @@ void BM_DragSelectionStepAtPage200(benchmark::State& state) {
     }
     state.counters["median ms"] = bench::Percentile(times, 0.5);
     state.counters["p99 ms"] = bench::Percentile(times, 0.99);
-    state.counters["goal ms"] = kFrameMs;
+    state.counters["goal ms"] = bench::kFrameMs;
     state.counters["page"] = PageOfPar(document, document.Caret.paragraph) + 1;
     state.counters["moved"] = moved;
     state.counters["selected pars"] =

@@ -17,9 +17,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kPage = 199;  // page 200, counted from 0
-constexpr double kFrameMs = 16.0;
-
 void SendKey(QWidget& window, Qt::Key key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(&window, &press);
@@ -29,7 +26,7 @@ void SendKey(QWidget& window, Qt::Key key, const QString& text) {
 
 void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
   bench::TLongDocWindow opened;
-  if (const std::string error = opened.OpenAtPage(kPage); !error.empty()) {
+  if (const std::string error = opened.OpenAtPage(bench::kWindowBenchPage); !error.empty()) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -55,7 +52,7 @@ void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
     }
     state.counters["median ms"] = bench::Percentile(times, 0.5);
     state.counters["p99 ms"] = bench::Percentile(times, 0.99);
-    state.counters["goal ms"] = kFrameMs;
+    state.counters["goal ms"] = bench::kFrameMs;
     // Where the keys went: the caret's page (from 1) and the steps they made.
     state.counters["page"] = PageOfPar(document, document.Caret.paragraph) + 1;
     state.counters["steps"] = static_cast<double>(document.UndoList.size());

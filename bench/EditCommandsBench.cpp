@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "LongRtf.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
@@ -22,16 +23,6 @@
 
 namespace qm {
 namespace {
-
-const std::string& LongRtfBytes() {
-  static const std::string bytes = [] {
-    const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-    const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-    std::ifstream in(folder / "bench-docs" / "long.rtf", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  return bytes;
-}
 
 enum TWholeCommand : int { kUpperCase = 0, kSort = 1, kJoin = 2 };
 
@@ -54,7 +45,7 @@ void RunCommand(TDoc& document, int command) {
 }
 
 void BM_WholeDocumentCommand(benchmark::State& state) {
-  const std::string& bytes = LongRtfBytes();
+  const std::string& bytes = bench::LongRtf();
   if (bytes.empty()) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -28,7 +29,10 @@
 namespace qm {
 namespace {
 
-using namespace platform;
+using platform::kAltKey;
+using platform::kCtrlKey;
+using platform::kShiftKey;
+using platform::kVkF1;
 
 void BM_KeyPressToCommandWith100Overrides(benchmark::State& state) {
   testing::TScriptedCommandContextScope context;
@@ -51,20 +55,6 @@ void BM_KeyPressToCommandWith100Overrides(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPressToCommandWith100Overrides)->Unit(benchmark::kMicrosecond);
 
-TDoc* LongDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    InstallEditingWorkers();
-    const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-    const std::filesystem::path path =
-        std::filesystem::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "bench-docs" /
-        "long.rtf";
-    if (!std::filesystem::exists(path)) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(path.string()));
-  }();
-  return read.document.get();
-}
-
 // Seconds to write the whole document as RTF to memory, in this run.
 std::string RtfWriteFigure(TDoc& document) {
   const auto start = std::chrono::steady_clock::now();
@@ -82,7 +72,7 @@ std::string RtfWriteFigure(TDoc& document) {
 }
 
 void BM_SelectAllAndCopyLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfEditingDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

@@ -24,17 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TDoc* LongDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    if (!fs::exists(bench::LongRtfPath())) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(bench::LongRtfPath().string()));
-  }();
-  return read.document.get();
-}
-
 void BM_LongRtfAsHtmlAndPastedBack(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

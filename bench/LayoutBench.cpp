@@ -28,7 +28,7 @@
 #include "support/PlainDocument.h"
 #include "support/TableDocument.h"
 
-namespace qm {
+namespace qm::layout_bench {
 namespace {
 
 constexpr int kParagraphs = 1500;
@@ -203,4 +203,4 @@ BENCHMARK(BM_TypeOneCharacterInTableOnPage30)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::layout_bench

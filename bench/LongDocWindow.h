@@ -1,7 +1,8 @@
 // The long benchmark document open in a document window of 1000 × 800
 // pixels, laid out to a page with the caret at that page's first
-// paragraph, for the benchmarks of the window's input; and the percentile
-// of a run's times that they report.
+// paragraph, for the benchmarks of the window's input; the page they open
+// at, the frame time they are held against, and the percentile of a run's
+// times that they report.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +28,9 @@
 #include "ui/DocumentWindow.h"
 
 namespace qm::bench {
+
+inline constexpr std::int32_t kWindowBenchPage = 199;  // page 200, counted from 0
+inline constexpr double kFrameMs = 16.0;
 
 inline double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;

@@ -11,22 +11,11 @@
 
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
-#include "core/Fonts.h"
 #include "core/Unicode.h"
 #include "formats/Dispatch.h"
-#include "formats/RtfReader.h"
 #include "support/TempFiles.h"
 
 namespace qm::bench {
-
-inline TDoc* LongRtfDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    if (!std::filesystem::exists(LongRtfPath())) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(LongRtfPath().string()));
-  }();
-  return read.document.get();
-}
 
 // Saves long.rtf in the format (its writer installed) once per iteration;
 // `extension` without its dot.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "LibreOfficePdfPeer.h"
+#include "LongRtf.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -23,25 +24,15 @@
 namespace qm {
 namespace {
 
-constexpr const char* kReference =
-    "reference long.rtf: LibreOffice 7.4 6.8 s to text, 10.3 s to PDF (313 pages); "
-    "AbiWord 3.0 1.6 s to text, 8.6 s to PDF (300 pages)";
-
-std::filesystem::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
 bool Open(TDoc& document) {
   TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(LongRtf().string());
+  options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());
   options.mode = kOpenComplete;
   return LoadFromFile(document, options);
 }
 
 void BM_LoadLongRtf(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
+  if (!std::filesystem::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -49,14 +40,14 @@ void BM_LoadLongRtf(benchmark::State& state) {
     TDoc document(false);
     if (!Open(document)) state.SkipWithError("long.rtf did not open");
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(std::filesystem::file_size(LongRtf())));
-  state.SetLabel(kReference);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(
+                                                   bench::LongRtfPath())));
+  state.SetLabel(bench::kLongRtfReference);
 }
 BENCHMARK(BM_LoadLongRtf)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndPaginateLongRtf(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
+  if (!std::filesystem::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -70,15 +61,15 @@ void BM_LoadAndPaginateLongRtf(benchmark::State& state) {
     CompletePagination(document);
     pages = PageCount(document);
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(std::filesystem::file_size(LongRtf())));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(
+                                                   bench::LongRtfPath())));
   state.counters["pages"] = pages;
-  state.SetLabel(kReference);
+  state.SetLabel(bench::kLongRtfReference);
 }
 BENCHMARK(BM_LoadAndPaginateLongRtf)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLongRtfAsText(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
+  if (!std::filesystem::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -97,14 +88,14 @@ void BM_SaveLongRtfAsText(benchmark::State& state) {
   }
   std::filesystem::remove(target);
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.SetLabel(kReference);
+  state.SetLabel(bench::kLongRtfReference);
 }
 BENCHMARK(BM_SaveLongRtfAsText)->Unit(benchmark::kMillisecond);
 
 // Open and Save of the program: the open routine, then an atomic save of
 // the whole document as RTF over the file it came from (a copy here).
 void BM_OpenAndSaveLongRtf(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
+  if (!std::filesystem::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -112,8 +103,9 @@ void BM_OpenAndSaveLongRtf(benchmark::State& state) {
   const std::filesystem::path copy = temp / "long.rtf";
   const std::filesystem::path peerFolder = temp / "peer";
   std::filesystem::create_directories(peerFolder);
-  const double peerSeconds = bench::LibreOfficeConversionSeconds(LongRtf(), "rtf", peerFolder);
-  std::filesystem::copy_file(LongRtf(), copy);
+  const double peerSeconds =
+      bench::LibreOfficeConversionSeconds(bench::LongRtfPath(), "rtf", peerFolder);
+  std::filesystem::copy_file(bench::LongRtfPath(), copy);
   std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   double ourSeconds = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "LongRtf.h"
 #include "core/Colors.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
@@ -23,14 +24,8 @@ namespace {
 
 constexpr std::int32_t kPagesPainted = 20;
 
-std::filesystem::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const std::filesystem::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
 void BM_PaintPagesOfLongRtf(benchmark::State& state) {
-  if (!std::filesystem::exists(LongRtf())) {
+  if (!std::filesystem::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -40,7 +35,7 @@ void BM_PaintPagesOfLongRtf(benchmark::State& state) {
   InstallAfterOperationLayout();
   TDoc document(false);
   TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(LongRtf().string());
+  options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());
   options.mode = kOpenComplete;
   if (!LoadFromFile(document, options)) {
     state.SkipWithError("long.rtf did not open");

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "LibreOfficePdfPeer.h"
+#include "LongRtf.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -23,15 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtfFile() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const fs::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
 // Opening is part of the time, as it is of LibreOffice's conversion.
 void BM_PdfExportOfLongRtf(benchmark::State& state) {
-  const fs::path source = LongRtfFile();
+  const fs::path source = bench::LongRtfPath();
   if (!fs::exists(source)) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

@@ -16,11 +16,6 @@
 namespace qm {
 namespace {
 
-// Wall time of the whole process on the same machine (bench-docs/README.md).
-constexpr const char* kReference =
-    "reference long.rtf: LibreOffice 7.4 6.8 s to text, 10.3 s to PDF (313 pages); "
-    "AbiWord 3.0 1.6 s to text, 8.6 s to PDF (300 pages)";
-
 using bench::LongRtf;
 using bench::LongRtfPath;
 
@@ -38,7 +33,7 @@ void BM_OpenLongRtfFromMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
   state.counters["paragraphs"] = static_cast<double>(paragraphs);
-  state.SetLabel(kReference);
+  state.SetLabel(bench::kLongRtfReference);
 }
 BENCHMARK(BM_OpenLongRtfFromMemory)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Styles.h"
 #include "core/Unicode.h"
@@ -21,24 +22,8 @@
 namespace qm {
 namespace {
 
-std::filesystem::path SharedFolder() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  return shared ? shared : QUILMERE_SHARED_DEFAULT;
-}
-
-// long.rtf read once (with the rows its tables carry), the writer installed.
-TDoc* LongDocument() {
-  static const TReadRtfResult read = [] {
-    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
-    const std::filesystem::path path = SharedFolder() / "bench-docs" / "long.rtf";
-    if (!std::filesystem::exists(path)) return TReadRtfResult{};
-    return ReadRtfFile(Utf8ToUtf16(path.string()));
-  }();
-  return read.document.get();
-}
-
 void BM_WriteLongRtfToMemory(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
@@ -63,7 +48,7 @@ void BM_WriteLongRtfToMemory(benchmark::State& state) {
 BENCHMARK(BM_WriteLongRtfToMemory)->Unit(benchmark::kMillisecond);
 
 void BM_WriteLongRtfCompactFile(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = bench::LongRtfDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;

@@ -26,7 +26,7 @@ namespace {
 using bench::LongRtf;
 using bench::LongRtfPath;
 
-TDoc& LongDocument() {
+TDoc& LongDocumentToSearch() {
   static const TReadRtfResult read = ReadRtfDocument(LongRtf());
   return *read.document;
 }
@@ -34,7 +34,7 @@ TDoc& LongDocument() {
 // The document's text, one line a paragraph, for the peers.
 const std::string& LongText() {
   static const std::string text = [] {
-    TDoc& document = LongDocument();
+    TDoc& document = LongDocumentToSearch();
     std::u16string all;
     for (std::int32_t p = 0; p < document.ParCount(); ++p) {
       const TParText par = document.Par(p).GetText();
@@ -47,7 +47,7 @@ const std::string& LongText() {
 }
 
 std::int64_t CountOurs(const std::u16string& pattern, const TSearchOptions& options) {
-  TDoc& document = LongDocument();
+  TDoc& document = LongDocumentToSearch();
   TFindPattern compiled;
   CompileFindPattern(pattern, {options.wildcards, options.wholeWords, false}, compiled);
   TDocSearchText text(document, nullptr);

@@ -5,7 +5,6 @@
 // Hunspell's; its figures are the peer's.
 #include <benchmark/benchmark.h>
 #include <hunspell.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapInUse.h"
 #include "core/Unicode.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckFolder.h"
@@ -29,7 +29,7 @@ constexpr const char* kCodespell =
 constexpr const char* kHunspellAff = "/usr/share/hunspell/en_US.aff";
 constexpr const char* kHunspellDic = "/usr/share/hunspell/en_US.dic";
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+using bench::HeapInUse;
 
 std::vector<std::string> Lines(const char* path, bool misspellings) {
   std::vector<std::string> lines;

@@ -26,8 +26,6 @@ extern char** environ;
 namespace qm {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // One Xvfb for the whole run; empty when it cannot be started.
 class TVirtualDisplay {
  public:
@@ -91,6 +89,7 @@ double StartToFirstPaint(const testing::TTempFolder& home) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   const std::string h = home.Path().string();
+  using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const pid_t pid = TVirtualDisplay::Spawn(
       {QUILMERE_PROGRAM, "-uilp", "en"},
@@ -126,6 +125,7 @@ std::string PeerFigure() {
                               (temp / "profile").string() +
                               " --terminate_after_init >/dev/null 2>&1";
   testing::CommandOutput(command);  // the first start makes the profile
+  using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   testing::CommandOutput(command);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

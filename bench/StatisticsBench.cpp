@@ -11,6 +11,7 @@
 #include <string>
 
 #include "LibreOfficePdfPeer.h"
+#include "LongRtf.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -28,22 +29,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtf() {
-  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
-  const fs::path folder = shared ? shared : QUILMERE_SHARED_DEFAULT;
-  return folder / "bench-docs" / "long.rtf";
-}
-
 // The document opened and laid out once for the benchmarks that read it.
-TDoc* LongDocument() {
+TDoc* PaginatedLongDocument() {
   static std::unique_ptr<TDoc> document = [] {
-    if (!fs::exists(LongRtf())) return std::unique_ptr<TDoc>();
+    if (!fs::exists(bench::LongRtfPath())) return std::unique_ptr<TDoc>();
     FontManager();
     InstallLineBreaker();
     InstallAfterOperationLayout();
     auto opened = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;
-    options.fileName = Utf8ToUtf16(LongRtf().string());
+    options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());
     options.mode = kOpenComplete;
     if (!LoadFromFile(*opened, options)) return std::unique_ptr<TDoc>();
     CompletePagination(*opened);
@@ -53,7 +48,7 @@ TDoc* LongDocument() {
 }
 
 void BM_StatisticsOfLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = PaginatedLongDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
@@ -71,7 +66,7 @@ BENCHMARK(BM_StatisticsOfLongRtf)->Unit(benchmark::kMillisecond);
 
 // Ctrl+Right from the document's start until it stops, one call a key press.
 void BM_WordRightThroughLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = PaginatedLongDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
@@ -94,7 +89,7 @@ BENCHMARK(BM_WordRightThroughLongRtf)->Unit(benchmark::kMillisecond);
 // The overused-words tool's frequencies: every paragraph's word index built
 // again, grouped and filtered.
 void BM_WordFrequenciesOfLongRtf(benchmark::State& state) {
-  TDoc* document = LongDocument();
+  TDoc* document = PaginatedLongDocument();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
@@ -115,7 +110,7 @@ BENCHMARK(BM_WordFrequenciesOfLongRtf)->Unit(benchmark::kMillisecond);
 // The peer: LibreOffice's whole process converting long.rtf to ODT, with a
 // profile of its own so that a running office is left alone.
 void BM_LibreOfficeOdtOfLongRtf(benchmark::State& state) {
-  if (!fs::exists(LongRtf())) {
+  if (!fs::exists(bench::LongRtfPath())) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
@@ -128,7 +123,8 @@ void BM_LibreOfficeOdtOfLongRtf(benchmark::State& state) {
     fs::remove_all(folder);
     const std::string command = "soffice -env:UserInstallation=file://" + folder.string() +
                                 "/profile --headless --convert-to odt --outdir '" +
-                                folder.string() + "' '" + LongRtf().string() + "' >/dev/null 2>&1";
+                                folder.string() + "' '" + bench::LongRtfPath().string() +
+                                "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::exists(folder / "long.odt"))
       state.SkipWithError("LibreOffice did not convert long.rtf");
   }

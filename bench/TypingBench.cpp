@@ -28,7 +28,7 @@
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
 
-namespace qm {
+namespace qm::typing_bench {
 namespace {
 
 // About 400 letter pages of 12-point serif text.
@@ -182,4 +182,4 @@ BENCHMARK(BM_TypeIntoLongRtfAutocorrectOffAndOn)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::typing_bench

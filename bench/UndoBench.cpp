@@ -2,10 +2,10 @@
 // every one of them: the time per operation each way and the memory the undo
 // list holds for them.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 
+#include "HeapInUse.h"
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Undo.h"
@@ -16,7 +16,7 @@ namespace {
 // Typed text starts a new paragraph this often, as prose does.
 constexpr int kCharsPerParagraph = 80;
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+using bench::HeapInUse;
 
 void TypeOne(TDoc& document, int i) {
   auto operation = document.BeginOperation(kOpTextInput);

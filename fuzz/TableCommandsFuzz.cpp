@@ -31,9 +31,8 @@
 #include "layout/LineBreaking.h"
 #include "layout/SelectionState.h"
 
+namespace qm {
 namespace {
-
-using namespace qm;
 
 constexpr int kMostCommands = 24;
 
@@ -215,8 +214,10 @@ void RunCommand(TDoc& doc, int op, std::uint8_t b) {
 }
 
 }  // namespace
+}  // namespace qm
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace qm;
   static const bool installed = [] {
     InstallEditingWorkers();
     InstallLineBreaker();

@@ -5,17 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 namespace qm {
 namespace {
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
-         (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 bool Fail(std::string* why, const char* reason) {
   if (why) *why = reason;

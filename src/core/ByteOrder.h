@@ -2,7 +2,9 @@
 // formats store them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,13 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 inline std::uint32_t Le32(const char* p) { return Le32(reinterpret_cast<const std::uint8_t*>(p)); }
+// The same at an offset into bytes whose size the caller has checked.
+inline std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return Le16(bytes.data() + at);
+}
+inline std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return Le32(bytes.data() + at);
+}
 
 inline void PutLe16(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>(value & 0xFF));

@@ -87,6 +87,7 @@ inline constexpr int kNonWordChar = 1;
 // characters) and cached. In link mode the answer is membership of
 // LinkStopChars instead and the cache is not consulted.
 int IsNonWordChar(char16_t c);
+inline bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar; }
 // A non-word character that is not white space: punctuation.
 bool IsNonSpaceSeparator(char16_t c);
 // A letter or digit, and a letter, by the Unicode properties (a lone

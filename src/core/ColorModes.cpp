@@ -79,7 +79,7 @@ struct TModeState {
   int textContrast = 0;
 };
 
-TModeState& State() {
+TModeState& ModeState() {
   static TModeState state = [] {
     TModeState initial;
     for (int i = 0; i < kColorModeCount; ++i) initial.settings.modes[i] = BuiltinColorMode(i);
@@ -122,17 +122,17 @@ const TColorMode& BuiltinColorMode(int index) {
   return modes[static_cast<std::size_t>(std::clamp(index, 0, kColorModeCount - 1))];
 }
 
-TColorModeSettings& ColorModeSettings() { return State().settings; }
-const TColorMode& CurrentColorMode() { return State().current; }
+TColorModeSettings& ColorModeSettings() { return ModeState().settings; }
+const TColorMode& CurrentColorMode() { return ModeState().current; }
 
 bool SystemUsesDarkTheme() {
-  const auto& probe = State().darkThemeProbe;
+  const auto& probe = ModeState().darkThemeProbe;
   const std::optional<bool> dark = probe ? probe() : platform::DesktopPrefersDarkTheme();
   return dark.value_or(false);
 }
 
 void SetDarkThemeProbe(std::function<std::optional<bool>()> probe) {
-  State().darkThemeProbe = std::move(probe);
+  ModeState().darkThemeProbe = std::move(probe);
 }
 
 TColor DarkenedWindowColor(TColor color) {
@@ -142,10 +142,10 @@ TColor DarkenedWindowColor(TColor color) {
   return MakeRgb(darken(RedOf(color)), darken(GreenOf(color)), darken(BlueOf(color)));
 }
 
-void SetColorModeHooks(TColorModeHooks hooks) { State().hooks = std::move(hooks); }
+void SetColorModeHooks(TColorModeHooks hooks) { ModeState().hooks = std::move(hooks); }
 
 void ActivateColorMode(const TColorMode& mode) {
-  TModeState& state = State();
+  TModeState& state = ModeState();
   state.current = mode;
   ColorManager().ApplyColorMode(mode.scheme);
   if (state.hooks.setMainWindowColor)
@@ -153,12 +153,12 @@ void ActivateColorMode(const TColorMode& mode) {
 }
 
 void RefreshGuiColors() {
-  ActivateColorMode(State().current);
-  if (State().hooks.refreshWindows) State().hooks.refreshWindows();
+  ActivateColorMode(ModeState().current);
+  if (ModeState().hooks.refreshWindows) ModeState().hooks.refreshWindows();
 }
 
 void LoadColorModes(TSettingsStorage& settings) {
-  TColorModeSettings& chosen = State().settings;
+  TColorModeSettings& chosen = ModeState().settings;
   settings.OpenSection("ColorScheme");
   for (int i = 0; i < kColorModeCount; ++i) {
     TColorMode& mode = chosen.modes[static_cast<std::size_t>(i)];
@@ -178,7 +178,7 @@ void LoadColorModes(TSettingsStorage& settings) {
 }
 
 void SaveColorModes(TSettingsStorage& settings) {
-  const TColorModeSettings& chosen = State().settings;
+  const TColorModeSettings& chosen = ModeState().settings;
   settings.OpenSection("ColorScheme");
   for (int i = 0; i < kColorModeCount; ++i) {
     const TColorMode& mode = chosen.modes[static_cast<std::size_t>(i)];
@@ -193,22 +193,22 @@ void SaveColorModes(TSettingsStorage& settings) {
   settings.WriteBytes("ColorMode", {&active, &follow, nullptr, nullptr}, 0x0100);
 }
 
-void BackupColorModes() { State().backup = State().settings; }
+void BackupColorModes() { ModeState().backup = ModeState().settings; }
 
 void RestoreColorModes() {
-  TModeState& state = State();
+  TModeState& state = ModeState();
   if (!state.backup) return;
   state.settings = *state.backup;
   state.current = state.settings.modes[static_cast<std::size_t>(state.settings.activeIndex)];
   ColorManager().ApplyColorMode(state.current.scheme);
 }
 
-int TextContrastMode() { return State().textContrast; }
+int TextContrastMode() { return ModeState().textContrast; }
 
 void ApplyTextContrastOption(std::uint32_t defaultOnFlags, std::uint32_t defaultOffFlags) {
   int mode = 0;
   if ((defaultOnFlags & (1u << 20)) != 0) mode = (defaultOffFlags & (1u << 19)) != 0 ? 2 : 1;
-  State().textContrast = mode;
+  ModeState().textContrast = mode;
 }
 
 }  // namespace qm

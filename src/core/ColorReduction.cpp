@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/ByteOrder.h"
+
 namespace qm {
 namespace {
 
@@ -199,14 +201,8 @@ std::uint8_t Lighten(std::uint8_t value, int tenths) {
   return static_cast<std::uint8_t>(value + (255 - value) * tenths / 10);
 }
 
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::int32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
-                                   (std::uint32_t{bytes[at + 2]} << 16) |
-                                   (std::uint32_t{bytes[at + 3]} << 24));
+std::int32_t SignedLe32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::int32_t>(Le32(bytes, at));
 }
 
 // value * numerator / denominator rounded half away from zero, as the
@@ -352,17 +348,21 @@ void LightenBitmap(TBitmap& bitmap, int tenths) {
 
 TPixelSize MetafileFrameSize(std::span<const std::uint8_t> metafile) {
   constexpr std::int32_t kEmfSignature = 0x464D4520;  // " EMF"
-  if (metafile.size() >= 88 && Le32(metafile, 0) == 1 && Le32(metafile, 40) == kEmfSignature) {
+  if (metafile.size() >= 88 && SignedLe32(metafile, 0) == 1 &&
+      SignedLe32(metafile, 40) == kEmfSignature) {
     // The frame is in hundredths of a millimetre of the reference device.
-    const std::int64_t frameWidth = std::int64_t{Le32(metafile, 32)} - Le32(metafile, 24);
-    const std::int64_t frameHeight = std::int64_t{Le32(metafile, 36)} - Le32(metafile, 28);
-    const std::int32_t devicePixelsX = Le32(metafile, 72), devicePixelsY = Le32(metafile, 76);
-    const std::int32_t deviceMmX = Le32(metafile, 80), deviceMmY = Le32(metafile, 84);
+    const std::int64_t frameWidth =
+        std::int64_t{SignedLe32(metafile, 32)} - SignedLe32(metafile, 24);
+    const std::int64_t frameHeight =
+        std::int64_t{SignedLe32(metafile, 36)} - SignedLe32(metafile, 28);
+    const std::int32_t devicePixelsX = SignedLe32(metafile, 72),
+                       devicePixelsY = SignedLe32(metafile, 76);
+    const std::int32_t deviceMmX = SignedLe32(metafile, 80), deviceMmY = SignedLe32(metafile, 84);
     return {ClampSide(MulDivRound(frameWidth, devicePixelsX, std::int64_t{deviceMmX} * 100)),
             ClampSide(MulDivRound(frameHeight, devicePixelsY, std::int64_t{deviceMmY} * 100))};
   }
   constexpr std::int32_t kPlaceableKey = static_cast<std::int32_t>(0x9AC6CDD7u);
-  if (metafile.size() >= 22 && Le32(metafile, 0) == kPlaceableKey) {
+  if (metafile.size() >= 22 && SignedLe32(metafile, 0) == kPlaceableKey) {
     const auto side = [&](std::size_t from, std::size_t to) {
       const std::int64_t units = static_cast<std::int16_t>(Le16(metafile, to)) -
                                  static_cast<std::int16_t>(Le16(metafile, from));

@@ -15,6 +15,7 @@
 #include "core/DateTimeFormats.h"
 #include "core/FileList.h"
 #include "core/OptionKeys.h"
+#include "core/OptionalMessages.h"
 #include "core/OverusedWords.h"
 #include "core/Settings.h"
 
@@ -22,7 +23,6 @@ namespace qm {
 
 // The version number the settings file records as its writer.
 inline constexpr std::int32_t kProgramVersionNumber = 50000015;
-inline constexpr int kOptionalMessageCount = 49;
 inline constexpr std::uint32_t kAutomaticColor = 0xFF000000u;
 
 struct TGeneralOptions {

@@ -31,7 +31,7 @@ struct TRelaunchRecord {
   std::vector<std::u16string> arguments;
 };
 
-TEnvironmentState& State() {
+TEnvironmentState& EnvironmentState() {
   static TEnvironmentState state;
   return state;
 }
@@ -106,7 +106,7 @@ bool DecidePortable(bool removable, std::u16string_view programFolder) {
 }
 
 void SetProgramPath(std::u16string_view programPath) {
-  TEnvironmentState& state = State();
+  TEnvironmentState& state = EnvironmentState();
   state.programFolder = FolderOf(programPath);
   state.programDrive = DrivePart(programPath);
   state.removable = !programPath.empty() && IsRemovableDrive(programPath);
@@ -116,19 +116,19 @@ void SetProgramPath(std::u16string_view programPath) {
 void InitEnvironment(int argc, const char* const* argv, const TStartupServices& services) {
   ParseCommandLine(argc, argv);
   SetProgramPath(CommandLine().programPath);
-  TEnvironmentState& state = State();
+  TEnvironmentState& state = EnvironmentState();
   state.zoom = services.loadSysData ? services.loadSysData() : kNoZoom;
   const TInterfaceMetrics system =
       services.systemMetrics ? services.systemMetrics() : TInterfaceMetrics{};
   state.metrics = ScaleInterfaceMetrics(system, state.zoom);
 }
 
-std::u16string ProgramFolder() { return State().programFolder; }
-std::u16string ProgramDrive() { return State().programDrive; }
-bool RunsFromRemovableDrive() { return State().removable; }
-bool IsPortable() { return State().portable; }
-const TInterfaceMetrics& InterfaceMetrics() { return State().metrics; }
-int InterfaceZoom() { return State().zoom; }
+std::u16string ProgramFolder() { return EnvironmentState().programFolder; }
+std::u16string ProgramDrive() { return EnvironmentState().programDrive; }
+bool RunsFromRemovableDrive() { return EnvironmentState().removable; }
+bool IsPortable() { return EnvironmentState().portable; }
+const TInterfaceMetrics& InterfaceMetrics() { return EnvironmentState().metrics; }
+int InterfaceZoom() { return EnvironmentState().zoom; }
 
 // ---- Process-level services ----
 

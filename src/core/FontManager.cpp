@@ -45,8 +45,6 @@ std::u16string LowerAscii(std::u16string_view text) {
   return lower;
 }
 
-bool IsOn(std::int32_t slot) { return slot == 1; }
-
 std::int32_t ScaleOf(const TFontFormat& format) {
   const std::int32_t scale = format[kCharScale];
   if (scale == kUndefined || scale <= 0) return 100;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "core/AsciiText.h"
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "platform/fonts/FontCoverage.h"
@@ -29,11 +30,9 @@ constexpr std::array<std::u16string_view, 2> kFixedSymbolFonts = {u"Symbol", u"W
 constexpr std::array<std::u16string_view, 5> kCharsetSuffixes = {u" Baltic", u" Tur", u" Greek",
                                                                  u" Cyr", u" CE"};
 
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
-
 std::u16string CaseKey(std::u16string_view name) {
   std::u16string key(name);
-  for (char16_t& c : key) c = LowerAscii(c);
+  for (char16_t& c : key) c = AsciiLower(c);
   return key;
 }
 

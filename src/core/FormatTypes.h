@@ -12,6 +12,7 @@ namespace qm {
 inline constexpr std::int32_t kUndefined = INT32_MIN;    // 0x80000000
 inline constexpr std::int16_t kUndefined16 = INT16_MIN;  // 0x8000
 inline constexpr std::int8_t kUndefined8 = INT8_MIN;     // 0x80
+constexpr bool IsDefined(std::int32_t value) { return value != kUndefined; }
 // 0x80000000 also means "none" for indices, positions and remembered indices.
 inline constexpr std::int32_t kNone = kUndefined;
 // An offset that means "to the end".
@@ -19,6 +20,10 @@ inline constexpr std::int32_t kToTheEnd = 0x7FFFFFFF;
 // Colour values are Windows RGB values (red in the low byte); this one is
 // "automatic" (or "none" for highlight and shading).
 inline constexpr std::int32_t kAutoColor = static_cast<std::int32_t>(0xFF000000u);
+// A highlight colour is set unless it is "none" or undefined.
+constexpr bool IsHighlightSet(std::int32_t value) {
+  return value != kAutoColor && value != kUndefined;
+}
 
 // Slots of a character format.
 enum CharSlot : int {
@@ -57,6 +62,9 @@ struct TFontFormat {
 };
 static_assert(sizeof(TFontFormat) == 92);
 
+// A switch slot (bold, small capitals, ...) is on when it holds 1.
+constexpr bool IsOn(std::int32_t slot) { return slot == 1; }
+
 // Attributes of a paragraph format, by index.
 enum ParAttr : int {
   kParFirstIndent = 0,  // relative to the left indent
@@ -85,6 +93,9 @@ enum ParAttr : int {
   kParShading = 23,    // colour; negative means none
 };
 inline constexpr int kParAttrCount = 24;
+
+// The space before or after that a paragraph leaves automatically.
+inline constexpr std::int32_t kAutoSpacing = -20;
 
 // The paragraph format: a packed 40-byte record of attributes of 8, 16 and
 // 32 bits. Its bytes are copied whole into paragraph-end records, so the

@@ -16,7 +16,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kLineBreak = "\r\n";
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -31,7 +31,7 @@ struct TSettingsFileState {
   std::u16string userFolder;
 };
 
-TSettingsFileState& State() {
+TSettingsFileState& SettingsFileState() {
   static TSettingsFileState state;
   return state;
 }
@@ -65,7 +65,7 @@ int LoadSysData() {
   TSysData data(SysDataPath());
   data.Load();
   data.Validate();
-  State().userFolder = Utf8ToUtf16(data.GetItem(kSysItemUserFolder));
+  SettingsFileState().userFolder = Utf8ToUtf16(data.GetItem(kSysItemUserFolder));
   const std::string zoomText = data.GetItem(kSysItemUiZoom);
   int zoom = kNoZoom;
   const auto [end, error] =
@@ -76,13 +76,13 @@ int LoadSysData() {
   return zoom;
 }
 
-const std::u16string& UserFolderSetting() { return State().userFolder; }
+const std::u16string& UserFolderSetting() { return SettingsFileState().userFolder; }
 
 void ChangeUserFolder(const TChangeUserFolderServices& services) {
   TSysData data(SysDataPath());
   data.Load();
   data.Validate();
-  std::u16string& current = State().userFolder;
+  std::u16string& current = SettingsFileState().userFolder;
   current = Utf8ToUtf16(data.GetItem(kSysItemUserFolder));
   if (CommandLine().Has(kSwitchUninstall)) return;
   const std::u16string requested = Utf8ToUtf16(data.GetItem(kSysItemMoveFolderTo));

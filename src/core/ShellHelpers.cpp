@@ -56,7 +56,7 @@ struct TState {
   std::array<u16string, kProgramFolderKinds> programFolders;
 };
 
-TState& State() {
+TState& ShellState() {
   static TState state;
   return state;
 }
@@ -69,7 +69,7 @@ void ShowError(const string& text) { UserInterface().MessageBox(text, TMsgKind::
 
 // Retry and Cancel for a file that cannot be created; true for Retry.
 bool AskRetryFileError(const string& file) {
-  const auto& services = State().services;
+  const auto& services = ShellState().services;
   const u16string name = Utf8ToUtf16(file);
   const TMsgResult answer = services.reportFileError
                                 ? services.reportFileError(name)
@@ -124,7 +124,7 @@ void OpenWebOrMailAddress(const u16string& url) {
   }
   const int result = ShellOpen(url);
   if (result > 32 || result == platform::kShellFileNotFound) return;
-  if (State().services.copyTextToClipboard) State().services.copyTextToClipboard(url);
+  if (ShellState().services.copyTextToClipboard) ShellState().services.copyTextToClipboard(url);
   ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
 }
 
@@ -136,7 +136,7 @@ bool OpenLinkedFile(const u16string& file) {
       UserInterface().MessageBox(FormatUiText(kTxtOpenPossiblyHarmfulFile, file),
                                  TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo);
   if (answer != kResultYes) return false;
-  const TShellServices& services = State().services;
+  const TShellServices& services = ShellState().services;
   if (Is(services.activateOpenDocument, file)) return true;
   const bool inProgram = services.openLinkedFilesInProgram && services.openLinkedFilesInProgram();
   if (inProgram && services.openInProgram && !IsProgramFile(file) &&
@@ -210,7 +210,7 @@ u16string ApplicationFolder(TShellFolder base) {
 }
 
 u16string ComputeProgramFolder(int kind) {
-  const TShellServices& services = State().services;
+  const TShellServices& services = ShellState().services;
   const bool portable = IsPortable();
   switch (kind) {
     case kSharedFolder:
@@ -433,11 +433,11 @@ bool SameItem(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 void SetShellServices(TShellServices services) {
-  State().services = std::move(services);
-  State().programFolders = {};
+  ShellState().services = std::move(services);
+  ShellState().programFolders = {};
 }
 
-const TShellServices& ShellServices() { return State().services; }
+const TShellServices& ShellServices() { return ShellState().services; }
 
 // ---- Opening ----
 
@@ -501,7 +501,7 @@ u16string GetShellFolder(TShellFolder folder) {
 
 u16string GetProgramFolder(int kind) {
   Check(kind >= 0 && kind < kProgramFolderKinds, "GetProgramFolder: unknown kind");
-  u16string& cached = State().programFolders[static_cast<std::size_t>(kind)];
+  u16string& cached = ShellState().programFolders[static_cast<std::size_t>(kind)];
   if (!cached.empty()) return cached;
   const u16string folder = ComputeProgramFolder(kind);
   if (folder.empty()) return {};
@@ -517,6 +517,11 @@ u16string DataFilePath(u16string_view name) {
 }
 
 // ---- Paths ----
+
+u16string FileNamePart(u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  return u16string(slash == u16string_view::npos ? path : path.substr(slash + 1));
+}
 
 bool HasTrailingBackslash(u16string_view path) {
   return !path.empty() && path.back() == kSeparator;
@@ -629,7 +634,7 @@ void WipeFile(u16string_view file) {
 
 bool RecycleFile(u16string_view file) {
   const string path = Native(file);
-  const TShellServices& services = State().services;
+  const TShellServices& services = ShellState().services;
   const bool turnedOff = services.recyclingTurnedOff && services.recyclingTurnedOff();
   if (!IsPortable() && !turnedOff && platform::MoveToTrash(path)) return true;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;

@@ -126,6 +126,9 @@ std::u16string DataFilePath(std::u16string_view name);
 
 // ---- Paths ----
 
+// The name after the path's last separator; the whole path without one.
+std::u16string FileNamePart(std::u16string_view path);
+
 bool HasTrailingBackslash(std::u16string_view path);
 // Adds the separator to a non-empty path that has none.
 void AddBackslash(std::u16string& path);

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/CharClasses.h"
 #include "core/Errors.h"
@@ -25,7 +26,7 @@ constexpr std::string_view kNewStyleNamePattern = "Style %d";
 constexpr std::string_view kBaseJoiner = " + ";
 constexpr std::string_view kDescriptionSeparator = "; ";
 // Multi-line interface texts break lines with a carriage return alone.
-constexpr std::string_view kLineBreak = "\r";
+constexpr std::string_view kUiTextLineBreak = "\r";
 
 // Flags of the format-description routine.
 constexpr unsigned kDescribeDefaultFontAndSize = 1;
@@ -69,12 +70,6 @@ std::u16string FoldCase(std::u16string_view text) {
   return folded;
 }
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
-  return text;
-}
-
 // The items of a comma-separated setting, one per comma or line break, each
 // trimmed; a break at the very end does not start another item.
 std::vector<std::u16string_view> SplitSettingItems(std::u16string_view text) {
@@ -115,8 +110,6 @@ bool ParseSmallInteger(std::u16string_view text, int& value) {
 std::int32_t ClampIndent(std::int32_t value) {
   return std::clamp(value, -kIndentLimit, kIndentLimit);
 }
-
-bool IsDefined(std::int32_t value) { return value != kUndefined; }
 
 // Applies a style's paragraph format over the format resolved so far. The
 // indents are a pair: a style that sets only one of them adjusts the other so
@@ -386,7 +379,7 @@ std::string TStyle::Describe(bool withBase, const TStyleDescriptionServices& ser
   }
   if (hotKey != 0) {
     Check(static_cast<bool>(services.hotKeyText), "style description without hot-key texts");
-    text += kLineBreak;
+    text += kUiTextLineBreak;
     text += FormatUiText(kTxtStyleHintHotKey, services.hotKeyText(hotKey));
   }
   return text;

@@ -454,7 +454,7 @@ TUiTextReplacements ParseLangPackTexts(std::string_view content) {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimSpacesAndTabs(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -491,8 +491,9 @@ std::optional<TLangPackNames> ParseLangPackNameList(std::string_view content) {
     line = line.substr(0, line.find(';'));
     const std::size_t tilde = line.find('~');
     if (tilde == std::string_view::npos) continue;
-    const std::optional<std::int32_t> id = ParseNameListId(TrimBlanks(line.substr(0, tilde)));
-    const std::string_view name = TrimBlanks(line.substr(tilde + 1));
+    const std::optional<std::int32_t> id =
+        ParseNameListId(TrimSpacesAndTabs(line.substr(0, tilde)));
+    const std::string_view name = TrimSpacesAndTabs(line.substr(tilde + 1));
     if (!id || name.empty()) return std::nullopt;
     names.emplace(*id, std::string(name));
   }
@@ -679,7 +680,7 @@ struct TLangPackState {
   std::function<void(const fs::path&)> deleteFolderTree;
 };
 
-TLangPackState& State() {
+TLangPackState& LangPackState() {
   static TLangPackState state;
   return state;
 }
@@ -729,7 +730,7 @@ void RunDownloadStep(const TLangPackOptions& options, std::string& code) {
 
 std::unique_ptr<ILangPackFiles> OpenPackArchive(const TLangPackOptions& options,
                                                 const std::string& code) {
-  TLangPackState& state = State();
+  TLangPackState& state = LangPackState();
   const fs::path archive = PackArchivePath(options.langFolder, code);
   std::error_code error;
   if (!options.openArchive || !options.makeTempFolder || !fs::is_regular_file(archive, error)) {
@@ -759,7 +760,7 @@ std::unique_ptr<ILangPackFiles> MakeMemoryLangPack(std::map<std::string, std::st
 
 void LoadLangPack(const TLangPackOptions& options) {
   UnloadLangPack();
-  TLangPackState& state = State();
+  TLangPackState& state = LangPackState();
   state.deleteFolderTree = options.deleteFolderTree;
 
   std::string code = options.interfaceLanguage;
@@ -792,7 +793,7 @@ void LoadLangPack(const TLangPackOptions& options) {
 }
 
 std::optional<fs::path> GetLangPackFile(std::string_view name) {
-  TLangPackState& state = State();
+  TLangPackState& state = LangPackState();
   if (!state.files) return std::nullopt;
   return state.files->FilePath(name);
 }
@@ -807,7 +808,7 @@ TLangPackNames ReadLangPackNameList(std::string_view listName) {
 
 void ApplyLangPackButtons(
     const std::function<void(std::int32_t command, const fs::path& picture)>& copyButton) {
-  TLangPackState& state = State();
+  TLangPackState& state = LangPackState();
   if (!state.files) return;
   constexpr std::string_view kButtonsPrefix = "buttons\\";
   std::vector<std::string> names;
@@ -831,7 +832,7 @@ void ApplyLangPackButtons(
 }
 
 void UnloadLangPack() {
-  TLangPackState& state = State();
+  TLangPackState& state = LangPackState();
   state.files.reset();
   if (state.extractionFolder && state.deleteFolderTree) {
     state.deleteFolderTree(*state.extractionFolder);
@@ -840,14 +841,16 @@ void UnloadLangPack() {
   RestoreBuiltinUiTexts();
 }
 
-const std::string& CurrentInterfaceLanguage() { return State().currentLanguage; }
+const std::string& CurrentInterfaceLanguage() { return LangPackState().currentLanguage; }
 
-void SetCurrentInterfaceLanguage(std::string code) { State().currentLanguage = std::move(code); }
+void SetCurrentInterfaceLanguage(std::string code) {
+  LangPackState().currentLanguage = std::move(code);
+}
 
-std::int32_t LangPackVersion() { return State().version; }
+std::int32_t LangPackVersion() { return LangPackState().version; }
 
-bool IsFrenchInterface() { return State().french; }
+bool IsFrenchInterface() { return LangPackState().french; }
 
-bool IsLangPackTestMode() { return State().testMode; }
+bool IsLangPackTestMode() { return LangPackState().testMode; }
 
 }  // namespace qm

@@ -6,6 +6,14 @@
 
 namespace qm {
 
+// Screen pixels at 96 per inch, and the English metric units of the
+// office file formats.
+inline constexpr std::int32_t kTwipsPerPixel = 15;
+inline constexpr std::int64_t kEmuPerTwip = 635;
+// The longest length a page can hold (22 inches); lengths read from files
+// are held to it.
+inline constexpr std::int32_t kMaxTwips = 31680;
+
 // numerator / divisor truncated toward zero, raised by one when the remainder
 // is at least half the divisor: non-negative values round half up, negative
 // ones truncate.

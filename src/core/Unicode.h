@@ -7,9 +7,16 @@
 
 namespace qm {
 
+// The byte order mark that may open UTF-8 text.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // Ill-formed input (a lone surrogate, a bad UTF-8 sequence) becomes U+FFFD;
 // neither direction fails.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The halves of a surrogate pair, as UTF-16 code units or as code points.
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace qm

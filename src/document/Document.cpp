@@ -76,7 +76,7 @@ std::unique_ptr<IWindowFactory>& InstalledWindowFactory() {
   return factory;
 }
 
-TDocumentServices& Services() {
+TDocumentServices& MutableDocumentServices() {
   static TDocumentServices services;
   return services;
 }
@@ -131,12 +131,14 @@ std::unique_ptr<IWindowFactory> MakeNoWindowFactory() {
   return std::make_unique<TNoWindowFactory>();
 }
 
-const TDocumentServices& DocumentServices() { return Services(); }
+const TDocumentServices& DocumentServices() { return MutableDocumentServices(); }
 
 void RequestUIUpdate() {
-  if (const auto& request = Services().requestUIUpdate) request();
+  if (const auto& request = MutableDocumentServices().requestUIUpdate) request();
 }
-void SetDocumentServices(TDocumentServices services) { Services() = std::move(services); }
+void SetDocumentServices(TDocumentServices services) {
+  MutableDocumentServices() = std::move(services);
+}
 
 // ---- Construction ------------------------------------------------------------------
 

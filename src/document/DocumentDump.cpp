@@ -29,7 +29,7 @@ std::string Number(std::int64_t value) {
 
 // Printable ASCII as it is; quotes, backslashes and everything else escaped,
 // so that control characters in text (separators included) stay visible.
-std::string Quoted(std::u16string_view text) {
+std::string EscapedQuoted(std::u16string_view text) {
   std::string out = "\"";
   for (char16_t unit : text) {
     if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\') {
@@ -148,7 +148,7 @@ class TDumper {
     std::int32_t index = 0;
     auto flushText = [&] {
       if (text.empty()) return;
-      out += ' ' + Quoted(text);
+      out += ' ' + EscapedQuoted(text);
       text.clear();
     };
     TContentWalker walker(paragraph.content);
@@ -199,7 +199,7 @@ class TDumper {
     for (const std::u16string* value :
          {&props.Title, &props.Subject, &props.Author, &props.Manager, &props.Company,
           &props.Category, &props.Keywords, &props.Comments}) {
-      out += ' ' + Quoted(*value);
+      out += ' ' + EscapedQuoted(*value);
     }
     out += "\n";
     for (std::int32_t p = 0; p < doc_.ParCount(); ++p) out += Paragraph(p);
@@ -309,9 +309,10 @@ class TDumper {
     for (const TField* f : sorted) {
       out += "field " + names_.Name('F', f) + " kind " + Number(f->kind) + " type " +
              Number(f->fieldType) + " note " + Number(f->noteKind) + " flags " + Number(f->flags) +
-             " marks " + Place(starts_, f) + ' ' + Place(ends_, f) + " text " + Quoted(f->text) +
-             " mark-text " + Quoted(f->markText) + " number " + Number(f->number) + " linked " +
-             names_.Name('F', f->linked) + " shape " + names_.Name('H', f->shape);
+             " marks " + Place(starts_, f) + ' ' + Place(ends_, f) + " text " +
+             EscapedQuoted(f->text) + " mark-text " + EscapedQuoted(f->markText) + " number " +
+             Number(f->number) + " linked " + names_.Name('F', f->linked) + " shape " +
+             names_.Name('H', f->shape);
       if (f->dropCap) {
         out += " drop-cap " + Number(f->dropCap->position) + ' ' + Number(f->dropCap->lines) + ' ' +
                Number(f->dropCap->distance) + ' ' + Number(f->dropCap->lineSpacing);
@@ -408,7 +409,7 @@ class TDumper {
       }
       out += " polygon";
       for (const auto& [x, y] : p.wrapPolygon) out += " (" + Number(x) + ',' + Number(y) + ')';
-      out += " description " + Quoted(p.description) + "\n";
+      out += " description " + EscapedQuoted(p.description) + "\n";
     }
     return out;
   }
@@ -425,7 +426,7 @@ class TDumper {
                Number(level.numberingStyle) + " bullet " + names_.Name('H', level.pictureBullet) +
                " align " + Number(level.numberAlignment) + " follow " + Number(level.followChar) +
                " no-restart " + Number(level.noRestart) + " legal " + Number(level.legal) +
-               " text " + Quoted(level.levelText) + " char " +
+               " text " + EscapedQuoted(level.levelText) + " char " +
                CharFormatText(level.charFormat, nullptr, !options_.contentOnly) + " par " +
                ParFormatText(level.parFormat, AllUndefinedParFormat(), nullptr) + "\n";
       }
@@ -442,10 +443,10 @@ class TDumper {
       TFontFormat chars;
       TParFormat pars;
       ResolveStyleFormat(s, &chars, &pars, kResolveKeepLanguage);
-      out += "style " + std::to_string(i) + ' ' + Quoted(s.name) + " display " +
-             Quoted(s.displayName) + " id " + Number(s.identifier) + " based " + Number(s.basedOn) +
-             " next " + Number(s.nextStyle) + " hot-key " + Number(s.hotKey) + " character " +
-             Number(s.characterStyle) + " char " +
+      out += "style " + std::to_string(i) + ' ' + EscapedQuoted(s.name) + " display " +
+             EscapedQuoted(s.displayName) + " id " + Number(s.identifier) + " based " +
+             Number(s.basedOn) + " next " + Number(s.nextStyle) + " hot-key " + Number(s.hotKey) +
+             " character " + Number(s.characterStyle) + " char " +
              CharFormatText(chars, &DefaultCharFormat(), !options_.contentOnly) + " par " +
              ParFormatText(pars, DefaultParFormat(), &names_) + "\n";
     }

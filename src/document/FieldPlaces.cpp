@@ -103,7 +103,7 @@ class TFieldListWalk {
   std::size_t locked_ = 0;
 };
 
-bool Contains(const TField& field, const TDocPos& position, bool inclusive) {
+bool FieldContains(const TField& field, const TDocPos& position, bool inclusive) {
   if (ComparePos(field.start, position) > 0) return false;
   const std::int32_t atEnd = ComparePos(position, field.end);
   return inclusive ? atEnd <= 0 : atEnd < 0;
@@ -217,7 +217,7 @@ TField* FindFieldAt(TDoc& document, const TDocPos& position, TDocRange* range,
     if (excluded && FieldTypeIn(*excluded, candidate->fieldType)) continue;
     const bool inclusive =
         inclusiveAll || candidate->kind == kFieldNoteText || candidate->kind == kFieldHeaderFooter;
-    if (!Contains(*candidate, position, inclusive)) continue;
+    if (!FieldContains(*candidate, position, inclusive)) continue;
     if (!found || (ComparePos(candidate->start, found->start) >= 0 &&
                    ComparePos(candidate->end, found->end) <= 0)) {
       found = candidate;

@@ -27,21 +27,21 @@ constexpr std::int32_t kProgressThreshold = 50;
 
 std::uint32_t lastOperationId = 0;
 
-TUndoServices& Services() {
+TUndoServices& MutableUndoServices() {
   static TUndoServices services;
   return services;
 }
 
 void UpdateUINow() {
-  if (const auto& update = Services().updateUINow) update();
+  if (const auto& update = MutableUndoServices().updateUINow) update();
 }
 
 void RestartSpellScan(TDoc& document) {
-  if (const auto& restart = Services().restartSpellScan) restart(document);
+  if (const auto& restart = MutableUndoServices().restartSpellScan) restart(document);
 }
 
 bool GroupUndo() {
-  const auto& option = Services().groupUndo;
+  const auto& option = MutableUndoServices().groupUndo;
   return option && option();
 }
 
@@ -55,7 +55,7 @@ std::unique_ptr<TCompoundFragment> CopyOfSelection(const TDoc& document) {
 // The texts of the page-dependent fields inside an edited header or footer,
 // in document order; none when there are none.
 std::unique_ptr<TFieldTexts> CaptureFieldTexts(TDoc& document, const TField& headerFooter) {
-  const auto& isPageField = Services().isPageField;
+  const auto& isPageField = MutableUndoServices().isPageField;
   if (!isPageField) return nullptr;
   auto texts = std::make_unique<TFieldTexts>();
   std::vector<std::size_t> open;  // entries whose end mark is still to come
@@ -86,7 +86,7 @@ std::unique_ptr<TFieldTexts> CaptureFieldTexts(TDoc& document, const TField& hea
 // without leaving anything in the undo history.
 void RestoreFieldTexts(TDoc& document, const TFieldTexts* texts) {
   if (!texts) return;
-  const auto& update = Services().updateFields;
+  const auto& update = MutableUndoServices().updateFields;
   if (!update) return;
   document.SetFlag(kFlagRestoringFieldTexts, true);
   document.PushOperation(nullptr);
@@ -187,8 +187,8 @@ const std::string& OperationName(int kind) {
   return UiText(static_cast<TUiText>(kTxtOperationKindOperation + kind));
 }
 
-const TUndoServices& UndoServices() { return Services(); }
-void SetUndoServices(TUndoServices services) { Services() = std::move(services); }
+const TUndoServices& UndoServices() { return MutableUndoServices(); }
+void SetUndoServices(TUndoServices services) { MutableUndoServices() = std::move(services); }
 std::uint32_t LastHandedOutOperationId() { return lastOperationId; }
 
 // ---- TOperation ----------------------------------------------------------------------
@@ -239,8 +239,8 @@ void TOperation::Undo() {
       other.SetFlag(kFlagTwinUndoRedo, true);
       other.Undo(true);
       other.SetFlag(kFlagTwinUndoRedo, false);
-      if (TwinDocAfterUndo && Services().bringToFrontAtIdle) {
-        Services().bringToFrontAtIdle(*TwinDocAfterUndo);
+      if (TwinDocAfterUndo && MutableUndoServices().bringToFrontAtIdle) {
+        MutableUndoServices().bringToFrontAtIdle(*TwinDocAfterUndo);
       }
     }
   }
@@ -275,8 +275,8 @@ void TOperation::Redo() {
       other.SetFlag(kFlagTwinUndoRedo, true);
       other.Redo();
       other.SetFlag(kFlagTwinUndoRedo, false);
-      if (TwinDocAfterRedo && Services().bringToFrontAtIdle) {
-        Services().bringToFrontAtIdle(*TwinDocAfterRedo);
+      if (TwinDocAfterRedo && MutableUndoServices().bringToFrontAtIdle) {
+        MutableUndoServices().bringToFrontAtIdle(*TwinDocAfterRedo);
       }
     }
   }
@@ -313,7 +313,7 @@ std::int32_t CountOperationsAfter(const TDoc& document, std::uint32_t id) {
 // ---- The operation bracket ---------------------------------------------------------------
 
 std::unique_ptr<TOperation> TDoc::BeginOperation(std::uint8_t kind) {
-  if (const auto& end = Services().endTypingAnimation) end(*this);
+  if (const auto& end = MutableUndoServices().endTypingAnimation) end(*this);
   auto operation = std::make_unique<TOperation>(*this, kind);
   operation->SelectionBefore = CopyOfSelection(*this);
   operation->CaretBefore = Caret;

@@ -596,6 +596,11 @@ bool TPar::SyncNoteMarkText() {
 
 bool TPar::HasListLabel() const { return !(flags & kParIsListLabel) && listLabel != nullptr; }
 
+bool TPar::HasList() const {
+  const std::int32_t list = GetAttr(format, kParList);
+  return list != kUndefined && list != 0;
+}
+
 bool TPar::HasNumberedListLevel() const {
   const TAutoList* list = ObjectFromRef<TAutoList>(GetAttr(format, kParList));
   if (!list) return false;

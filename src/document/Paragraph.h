@@ -221,6 +221,8 @@ class TPar {
   bool SyncNoteMarkText();
 
   bool HasListLabel() const;
+  // The paragraph's own format puts it in a list (its style's list aside).
+  bool HasList() const;
   // The paragraph belongs to a list whose level shows a number.
   bool HasNumberedListLevel() const;
   // The text of the list label, the follower replaced by one space (none
@@ -253,6 +255,8 @@ class TPar {
   std::int32_t BottomBorderSpace() const;
   // Laid out, and its first line sits in a layout box.
   bool IsPlaced() const;
+  // Laid out, and its last line sits in a layout box.
+  bool IsPlacedToEnd() const;
   // Numbers the note references from the line on with the running counters
   // (advanced past the automatic ones); true when a mark text changed, so
   // that the note's text must be laid out again.

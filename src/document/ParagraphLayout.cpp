@@ -493,6 +493,10 @@ std::int32_t TPar::BottomBorderSpace() const {
 
 bool TPar::IsPlaced() const { return !lines.empty() && lines.front()->box != nullptr; }
 
+bool TPar::IsPlacedToEnd() const {
+  return (flags & kParLaidOut) && !lines.empty() && lines.back()->box != nullptr;
+}
+
 bool TPar::NumberNoteRefs(std::int32_t lineIndex, std::int32_t& footnoteCounter,
                           std::int32_t& endnoteCounter) {
   Check(lineIndex >= 0 && lineIndex < LineCount(), "line index out of range");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/CharClasses.h"
+#include "core/Twips.h"
 
 namespace qm {
 namespace {
@@ -138,7 +139,6 @@ void TShape::ConvertToFloating(const TInlinePlace& place) {
 void TShape::ConvertToInline(TPixelSize decoded) {
   if (props.wrapType == kWrapInline) return;
   props.RemoveKnownButLock();
-  constexpr std::int32_t kTwipsPerPixel = 15;
   constexpr std::int32_t kSizeWithoutPicture = 1440;
   const auto& rect = props.floatRect;
   const bool sized = rect[0] != kUndefined && rect[2] != kUndefined && rect[1] != kUndefined &&

@@ -52,11 +52,7 @@ TDocRange ParSpan(const TDoc& document, std::int32_t first, std::int32_t last) {
 }
 
 TTableRow* RowOfRowEnd(const TDoc& document, std::int32_t paragraph) {
-  TContentWalker walker(document.Par(paragraph).content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
+  return qm::RowOfRowEnd(document.Par(paragraph));
 }
 
 // The newest cached span that holds the paragraph, or none.
@@ -100,6 +96,14 @@ TDocRange CachedSpanEndingAt(const TDoc& document, std::int32_t paragraph,
 }
 
 }  // namespace
+
+TTableRow* RowOfRowEnd(const TPar& paragraph) {
+  TContentWalker walker(paragraph.content);
+  for (TStreamItem item; walker.Next(item);) {
+    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
+  }
+  return nullptr;
+}
 
 bool SameCellRecord(const TCellFormat& a, const TCellFormat& b) {
   return a.rightEdge == b.rightEdge && a.margins == b.margins &&

@@ -21,6 +21,7 @@
 namespace qm {
 
 class TDoc;
+class TPar;
 class TTableRow;
 
 // The record holds exactly this many cell slots, so a row never has more cells.
@@ -269,6 +270,8 @@ std::int32_t RowFirstPar(const TDoc& document, std::int32_t paragraph);
 std::int32_t RowLastPar(const TDoc& document, std::int32_t paragraph);
 // The row object of the paragraph's row.
 TTableRow& RowOf(const TDoc& document, std::int32_t paragraph);
+// The row that a row-end paragraph ends; none for any other paragraph.
+TTableRow* RowOfRowEnd(const TPar& paragraph);
 // The rows the selection touches, each once, in selection order (the
 // caret's row without one); each gets its row range stored.
 std::vector<TTableRow*> RowsOfSelection(const TDoc& document);

@@ -60,11 +60,6 @@ void RefreshParIndices(TDoc& document, std::int32_t from) {
   }
 }
 
-bool HasList(const TPar& paragraph) {
-  const std::int32_t list = GetAttr(paragraph.format, kParList);
-  return list != kUndefined && list != 0;
-}
-
 bool IsBodyText(const TPar& paragraph) { return GetAttr(paragraph.format, kParOutlineLevel) == 9; }
 
 // ---- Content streams ---------------------------------------------------------------------
@@ -1082,7 +1077,7 @@ void TInsDelOperation::DeleteParagraphs() {
 void TInsDelOperation::AfterChange(std::int32_t firstPar, std::int32_t lastPar) {
   for (std::int32_t p = firstPar; p <= lastPar; ++p) {
     const TPar& paragraph = Doc.Par(p);
-    if (HasList(paragraph) && (Breaks > 0 || paragraph.HasBreakChar(false))) {
+    if (paragraph.HasList() && (Breaks > 0 || paragraph.HasBreakChar(false))) {
       SetFlags(Doc, {kFlagListNumbersDirty});
     }
     if (!IsBodyText(paragraph)) Doc.SetFlag(kFlagDocMapDirty, true);

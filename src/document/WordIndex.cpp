@@ -16,7 +16,7 @@
 namespace qm {
 namespace {
 
-TWordIndexServices& Services() {
+TWordIndexServices& MutableWordIndexServices() {
   static TWordIndexServices services;
   return services;
 }
@@ -51,7 +51,7 @@ bool ReadsAsNumber(const std::u16string& word) {
 }
 
 char16_t NormalizeQuote(char16_t c) {
-  const auto& hook = Services().normalizeQuote;
+  const auto& hook = MutableWordIndexServices().normalizeQuote;
   return hook ? hook(c) : c;
 }
 
@@ -97,7 +97,7 @@ class TWordIndexBuilder {
 };
 
 std::int32_t TWordIndexBuilder::SentenceEndFrom(std::int32_t offset) const {
-  const auto& hook = Services().sentenceEnd;
+  const auto& hook = MutableWordIndexServices().sentenceEnd;
   if (!hook || !par_.document || parIndex_ < 0) return par_.length;
   return std::clamp(hook(*par_.document, parIndex_, offset), offset, par_.length);
 }
@@ -119,7 +119,7 @@ void TWordIndexBuilder::EndWord() {
   word_.clear();
   std::int32_t start = wordStart_;
   std::int32_t end = wordEnd_;
-  const TWordIndexServices& services = Services();
+  const TWordIndexServices& services = MutableWordIndexServices();
   if (services.withinLink && par_.document && parIndex_ >= 0 &&
       services.withinLink(*par_.document, parIndex_, start, end)) {
     return DropWord();
@@ -276,8 +276,10 @@ std::int32_t TParWordIndex::Find(std::u16string_view key, std::int32_t start) co
   return *at;
 }
 
-const TWordIndexServices& WordIndexServices() { return Services(); }
-void SetWordIndexServices(TWordIndexServices services) { Services() = std::move(services); }
+const TWordIndexServices& WordIndexServices() { return MutableWordIndexServices(); }
+void SetWordIndexServices(TWordIndexServices services) {
+  MutableWordIndexServices() = std::move(services);
+}
 
 bool ApostropheSeparatesWords(std::int32_t language) {
   const std::int32_t primary = language & 0x3FF;

@@ -32,7 +32,6 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kSuggestedNameLength = 40;
-constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
 
 std::vector<TDocRange> SelectedRanges(TDoc& doc) {
   std::vector<TDocRange> ranges;
@@ -41,15 +40,6 @@ std::vector<TDocRange> SelectedRanges(TDoc& doc) {
   }
   if (ranges.empty()) ranges.push_back({doc.Caret, doc.Caret});
   return ranges;
-}
-
-TField* InsertObject(TDoc& doc, std::unique_ptr<TField> field, const TDocRange& range,
-                     std::int32_t startRank, std::int32_t endRank) {
-  TField* made = field.get();
-  TSubOperation::Execute(
-      NewInsDelFieldOperation(doc, std::move(field), range.start, range.end, startRank, endRank));
-  doc.SetFlag(kFlagFieldListDirty, true);
-  return made;
 }
 
 void MoveCaret(TDoc& doc, const TDocPos& position) {
@@ -97,7 +87,8 @@ TField* InsertBookmark(TDoc& document, const std::u16string& name) {
       } while (BookmarkExists(document, bookmarkName));
     }
     first = false;
-    last = InsertObject(document, NewBookmarkField(bookmarkName), range, 0, kAfterAllMarks);
+    last = InsertRangeObject(document, NewBookmarkField(bookmarkName), range.start, range.end, 0,
+                             kAfterAllMarks);
   }
   document.SavePostSelection();
   return last;
@@ -183,7 +174,8 @@ void InsertHyperlink(TDoc& document, const std::u16string& code, const std::u16s
     }
     auto field = NewFieldOfType(kFieldTypeHyperlink);
     field->text = code;
-    InsertObject(document, std::move(field), link, kAfterAllMarks, kAfterAllMarks);
+    InsertRangeObject(document, std::move(field), link.start, link.end, kAfterAllMarks,
+                      kAfterAllMarks);
     FormatFont(document, nullptr, &link, HyperlinkFormat());
   }
 }

@@ -24,7 +24,7 @@
 namespace qm {
 namespace {
 
-TCalculatorServices& Services() {
+TCalculatorServices& MutableCalculatorServices() {
   static TCalculatorServices services;
   return services;
 }
@@ -340,7 +340,9 @@ std::u16string FormatCalcResult(const TCalcResult& result, char16_t decimalSepar
   return text;
 }
 
-void SetCalculatorServices(TCalculatorServices services) { Services() = std::move(services); }
+void SetCalculatorServices(TCalculatorServices services) {
+  MutableCalculatorServices() = std::move(services);
+}
 
 namespace {
 
@@ -363,7 +365,9 @@ void ReportCalcError(TDoc& document, std::int32_t paragraph, std::int32_t offset
 }
 
 char16_t DecimalSeparator() {
-  return Services().decimalSeparator ? Services().decimalSeparator() : u'.';
+  return MutableCalculatorServices().decimalSeparator
+             ? MutableCalculatorServices().decimalSeparator()
+             : u'.';
 }
 
 }  // namespace
@@ -439,10 +443,11 @@ void Calculate(TDoc& document) {
     return;
   }
   std::u16string text = FormatCalcResult(total, DecimalSeparator());
-  if (Services().replacesSelection && Services().replacesSelection()) {
+  if (MutableCalculatorServices().replacesSelection &&
+      MutableCalculatorServices().replacesSelection()) {
     PerformCommand(document, dcTypeText, &text, 0);
-  } else if (Services().putOnClipboard) {
-    Services().putOnClipboard(text);
+  } else if (MutableCalculatorServices().putOnClipboard) {
+    MutableCalculatorServices().putOnClipboard(text);
   } else {
     Clipboard().SetData({TClipFormat{std::string(kClipUnicodeText), Utf16ToUtf8(text)}});
   }

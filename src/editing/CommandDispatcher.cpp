@@ -145,7 +145,7 @@ std::array<TInstalledWorker, kDocCommandCount>& Workers() {
   return workers;
 }
 
-TDispatcherServices& Services() {
+TDispatcherServices& MutableDispatcherServices() {
   static TDispatcherServices services;
   return services;
 }
@@ -199,7 +199,7 @@ void RecreateCaret(TDoc& document) {
 
 bool CaretAllowed(TDoc& document) {
   if (!document.HasWindow()) return false;
-  const auto& allowed = Services().caretAllowed;
+  const auto& allowed = MutableDispatcherServices().caretAllowed;
   return !allowed || allowed(document);
 }
 
@@ -281,7 +281,7 @@ void UpdateFieldsLinked(TDoc& doc, std::uint8_t kind, TDocRange range, TFieldTyp
 // targets of its internal links and a bookmark starting where it starts.
 std::vector<std::u16string> CollectTocBookmarks(TDoc& doc) {
   std::vector<std::u16string> names;
-  const auto& current = Services().currentTableOfContents;
+  const auto& current = MutableDispatcherServices().currentTableOfContents;
   const TField* contents = current ? current(doc) : nullptr;
   if (!contents) return names;
   doc.SetFlag(kFlagFieldListDirty, true);
@@ -388,7 +388,7 @@ class TCommandRun {
     doc_.SetFlag(kFlagLastCommandRecorded, false);
     doc_.SetFlag(kFlagCaretLost, false);
     if (!doc_.Flag(kFlagBuildingMarginSelection)) doc_.SetFlag(kFlagMarginSelectionMark, false);
-    const auto& forgetReturn = Services().forgetFastNavigationReturn;
+    const auto& forgetReturn = MutableDispatcherServices().forgetFastNavigationReturn;
     if (!Running().internalTransfer && forgetReturn) forgetReturn();
   }
 
@@ -403,7 +403,7 @@ class TCommandRun {
     // still have moved marks and put them back.
     RefreshObjectPlaces(doc_);
     if (doc_.Flag(kFlagPaintRefused)) {
-      if (const auto& repaint = Services().repaintAllWindows) repaint(doc_);
+      if (const auto& repaint = MutableDispatcherServices().repaintAllWindows) repaint(doc_);
     }
     const bool changed = operation_->Changed();
     doc_.SetFlag(kFlagLastCommandRecorded, changed);
@@ -440,7 +440,7 @@ class TCommandRun {
     switch (command_) {
       case dcInsertText:
       case dcTypeText:
-        if (const auto& update = Services().updateTypingFormat) update(doc_);
+        if (const auto& update = MutableDispatcherServices().updateTypingFormat) update(doc_);
         break;
       case dcPaste:
         running.pasteTarget = &doc_;
@@ -546,7 +546,8 @@ class TCommandRun {
   // Page numbers: the page fields of the section they went to are updated.
   void UpdatePageFieldsOfSection() {
     TSection* section = nullptr;
-    if (const auto& edited = Services().sectionOfEditedHeader) section = edited(doc_);
+    if (const auto& edited = MutableDispatcherServices().sectionOfEditedHeader)
+      section = edited(doc_);
     if (!section) {
       const std::int32_t paragraph =
           HasSelection(doc_) ? doc_.Selection.Range(0).start.paragraph : doc_.Caret.paragraph;
@@ -732,8 +733,10 @@ bool IsCommandBuilt(int command) {
          Workers()[static_cast<std::size_t>(command)].worker != nullptr;
 }
 
-const TDispatcherServices& DispatcherServices() { return Services(); }
-void SetDispatcherServices(TDispatcherServices services) { Services() = std::move(services); }
+const TDispatcherServices& DispatcherServices() { return MutableDispatcherServices(); }
+void SetDispatcherServices(TDispatcherServices services) {
+  MutableDispatcherServices() = std::move(services);
+}
 
 bool InternalTransfer() { return Running().internalTransfer; }
 void SetInternalTransfer(bool on) { Running().internalTransfer = on; }

@@ -38,7 +38,7 @@ void KeepCaretForAfterwards(TDoc& document) {
 }
 
 template <class T>
-const T& Required(const void* data, const char* what) {
+const T& RequiredData(const void* data, const char* what) {
   Check(data != nullptr, what);
   return *static_cast<const T*>(data);
 }
@@ -68,14 +68,15 @@ std::uint32_t AssignSectionWorker(TDoc& document, const TCommandArgs& args) {
 
 // 47: the page numbering = data.
 std::uint32_t PageNumbersWorker(TDoc& document, const TCommandArgs& args) {
-  SetPageNumbers(document, Required<TPageNumbering>(args.data, "page numbers without settings"));
+  SetPageNumbers(document,
+                 RequiredData<TPageNumbering>(args.data, "page numbers without settings"));
   return 0;
 }
 
 // 49: the hyphenation settings = data.
 std::uint32_t HyphenationOptionsWorker(TDoc& document, const TCommandArgs& args) {
   ChangeHyphenationOptions(
-      document, Required<THyphenationSettings>(args.data, "hyphenation without settings"));
+      document, RequiredData<THyphenationSettings>(args.data, "hyphenation without settings"));
   return 0;
 }
 
@@ -92,7 +93,7 @@ std::uint32_t FieldPropertiesWorker(TDoc& document, const TCommandArgs& args) {
 
 // 79: the properties = data.
 std::uint32_t DocPropertiesWorker(TDoc& document, const TCommandArgs& args) {
-  ChangeDocProperties(document, Required<TDocProps>(args.data, "properties without a record"));
+  ChangeDocProperties(document, RequiredData<TDocProps>(args.data, "properties without a record"));
   return 0;
 }
 

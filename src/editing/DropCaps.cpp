@@ -28,18 +28,17 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
 constexpr std::int32_t kScreenDpi = 96;
 constexpr std::int32_t kSmallestSize = 2;  // half-points
 constexpr std::int32_t kLargestSize = 2000;
 
-std::int32_t MulDiv(std::int64_t value, std::int64_t numerator, std::int64_t divisor) {
+std::int32_t MulDivClamped(std::int64_t value, std::int64_t numerator, std::int64_t divisor) {
   return platform::ScaleRounded(value, numerator, divisor);
 }
 
 // A size in half-points as 1/16 pixels at the screen's resolution.
 std::int32_t SixteenthsOfSize(std::int32_t halfPoints) {
-  return MulDiv(halfPoints, kScreenDpi * 16, 144);
+  return MulDivClamped(halfPoints, kScreenDpi * 16, 144);
 }
 
 std::shared_ptr<platform::IFontFace> FaceOf(const TFontFormat& format) {
@@ -72,8 +71,8 @@ TCapInk InkOf(const platform::IFontFace& face, std::u16string_view letters,
   for (const char16_t letter : letters) {
     const auto glyph = platform::GlyphInkOf(face, letter);
     if (!glyph) continue;
-    ink.top = std::max(ink.top, MulDiv(glyph->top, em, units));
-    ink.below = std::max(ink.below, MulDiv(glyph->bottom, em, units));
+    ink.top = std::max(ink.top, MulDivClamped(glyph->top, em, units));
+    ink.below = std::max(ink.below, MulDivClamped(glyph->bottom, em, units));
   }
   ink.below = std::max(ink.below, 0);
   return ink;
@@ -85,8 +84,8 @@ std::int32_t LinePitch(const TParFormat& format, std::int32_t& h) {
   const std::int32_t spacing = GetAttrOr(format, kParLineSpacing, 0);
   const bool multiple = GetAttrOr(format, kParLineSpacingMultiple, 0) != 0;
   if (spacing == 0) return std::max(1, h);
-  const std::int32_t spacingSixteenths = MulDiv(std::abs(spacing), kScreenDpi * 16, 1440);
-  if (multiple) return std::max(1, h + MulDiv(h, spacing - 240, 240));
+  const std::int32_t spacingSixteenths = MulDivClamped(std::abs(spacing), kScreenDpi * 16, 1440);
+  if (multiple) return std::max(1, h + MulDivClamped(h, spacing - 240, 240));
   if (spacing < 0) {
     h = spacingSixteenths;
   } else {
@@ -218,9 +217,9 @@ TCapSize FitCapital(const TDropCapMetrics& text, std::int32_t pitch, std::int32_
     if (ink.top + ink.below >= target) break;
     size.halfPoints = i;
     const std::int32_t e = text.internalLeading + ink.top + ink.below + text.descent / 2;
-    const std::int32_t lowered = text.descent / 2 + ink.below - MulDiv(e, 20, 100);
-    size.verticalOffset = MulDiv(MulDiv(lowered, 1440, kScreenDpi), 1, 320);
-    size.lineSpacing = -MulDiv(e, 1440, kScreenDpi) / 16;
+    const std::int32_t lowered = text.descent / 2 + ink.below - MulDivClamped(e, 20, 100);
+    size.verticalOffset = MulDivClamped(MulDivClamped(lowered, 1440, kScreenDpi), 1, 320);
+    size.lineSpacing = -MulDivClamped(e, 1440, kScreenDpi) / 16;
   }
   return size;
 }

@@ -16,13 +16,13 @@ TEditPositions& Slots() {
   return slots;
 }
 
-TEditPositionServices& Services() {
+TEditPositionServices& MutableEditPositionServices() {
   static TEditPositionServices services;
   return services;
 }
 
 std::int64_t Now() {
-  if (Services().tick) return Services().tick();
+  if (MutableEditPositionServices().tick) return MutableEditPositionServices().tick();
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -30,7 +30,8 @@ std::int64_t Now() {
 
 // The open document of a slot; `known` counts as open without the hook.
 TDoc* OpenDocument(std::int32_t serial, TDoc& known) {
-  if (Services().openDocument) return Services().openDocument(serial);
+  if (MutableEditPositionServices().openDocument)
+    return MutableEditPositionServices().openDocument(serial);
   return serial == known.Serial ? &known : nullptr;
 }
 
@@ -52,7 +53,9 @@ void DropInvalidSlots(TDoc& known) {
 
 }  // namespace
 
-void SetEditPositionServices(TEditPositionServices services) { Services() = std::move(services); }
+void SetEditPositionServices(TEditPositionServices services) {
+  MutableEditPositionServices() = std::move(services);
+}
 
 const TEditPositions& EditPositions() { return Slots(); }
 void ClearEditPositions() { Slots() = {}; }
@@ -93,7 +96,9 @@ void ForgetEditPositionsIn(TDoc& document, const TCompoundFragment& fragment) {
 }
 
 void GoBack(TDoc& current) {
-  if (Services().returnFromJump && Services().returnFromJump()) return;
+  if (MutableEditPositionServices().returnFromJump &&
+      MutableEditPositionServices().returnFromJump())
+    return;
 
   DropInvalidSlots(current);
   TEditPositions sorted = Slots();
@@ -129,7 +134,8 @@ void GoBack(TDoc& current) {
   TDoc* target = next ? OpenDocument(next->document, current) : &current;
   if (!target) target = &current;
   const TDocPos place = next ? next->position : current.Caret;
-  if (Services().bringToFront) Services().bringToFront(*target);
+  if (MutableEditPositionServices().bringToFront)
+    MutableEditPositionServices().bringToFront(*target);
   SetCaret(*target, place, kCaretCollapseSelection);
 }
 

@@ -37,8 +37,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kBeforeAllMarks = 0;
-constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
 constexpr int kBrokenLinksQuestionId = 31;
 
 TFontFormat& LinkLook() {
@@ -50,15 +48,6 @@ TFontFormat& LinkLook() {
     return format;
   }();
   return look;
-}
-
-TField* InsertObject(TDoc& doc, std::unique_ptr<TField> field, const TDocPos& start,
-                     const TDocPos& end, std::int32_t startRank, std::int32_t endRank) {
-  TField* made = field.get();
-  TSubOperation::Execute(
-      NewInsDelFieldOperation(doc, std::move(field), start, end, startRank, endRank));
-  doc.SetFlag(kFlagFieldListDirty, true);
-  return made;
 }
 
 std::unique_ptr<TField> FieldWithCode(std::uint8_t fieldType, std::u16string code) {
@@ -249,8 +238,8 @@ bool SelectBrokenHyperlinks(TDoc& document) {
 
 TField* InsertFieldAtCaret(TDoc& document, const std::u16string& code) {
   const TDocPos caret = document.Caret;
-  TField* field = InsertObject(document, FieldWithCode(TypeOfCode(code), code), caret, caret,
-                               kAfterAllMarks, kBeforeAllMarks);
+  TField* field = InsertRangeObject(document, FieldWithCode(TypeOfCode(code), code), caret, caret,
+                                    kAfterAllMarks, kBeforeAllMarks);
   document.PostActions().Caret = caret;
   return field;
 }
@@ -269,16 +258,16 @@ TField* InsertFieldOfType(TDoc& document, std::uint8_t fieldType, const std::u16
   std::u16string code = Utf8ToUtf16(FieldTypeNames().NameOf(fieldType));
   if (argument) code += u" " + *argument;
   const TDocPos start = MakePos(caret.paragraph, std::max(caret.offset - 1, 0));
-  TField* field = InsertObject(document, FieldWithCode(fieldType, std::move(code)), start, caret,
-                               kAfterAllMarks, kBeforeAllMarks);
+  TField* field = InsertRangeObject(document, FieldWithCode(fieldType, std::move(code)), start,
+                                    caret, kAfterAllMarks, kBeforeAllMarks);
   document.PostActions().Caret = caret;
   return field;
 }
 
 void MarkIndexEntry(TDoc& document, const std::u16string& code) {
   for (const TDocRange& range : SelectedRangesOrCaret(document)) {
-    InsertObject(document, FieldWithCode(kFieldTypeXE, code), range.start, range.start,
-                 kBeforeAllMarks, kAfterAllMarks);
+    InsertRangeObject(document, FieldWithCode(kFieldTypeXE, code), range.start, range.start,
+                      kBeforeAllMarks, kAfterAllMarks);
   }
   document.SavePostSelection();
 }
@@ -305,8 +294,8 @@ std::int32_t MarkAllIndexEntries(TDoc& document, const std::vector<std::u16strin
       if (!found) continue;
       const TDocPos place = MakePos(p, *found);
       if (IndexMarkedAt(document, place, codes[t])) continue;
-      InsertObject(document, FieldWithCode(kFieldTypeXE, codes[t]), place, place, kBeforeAllMarks,
-                   kAfterAllMarks);
+      InsertRangeObject(document, FieldWithCode(kFieldTypeXE, codes[t]), place, place,
+                        kBeforeAllMarks, kAfterAllMarks);
       ++made;
     }
   }

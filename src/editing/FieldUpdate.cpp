@@ -44,7 +44,7 @@ TFieldTypeSet TypeSet(std::initializer_list<std::uint8_t> types) {
   return set;
 }
 
-TFieldClock& Clock() {
+TFieldClock& FieldClock() {
   static TFieldClock clock;
   return clock;
 }
@@ -233,7 +233,7 @@ class TEvaluator {
 
   std::u16string User() const { return UserName() ? UserName()() : doc_.Props.Author; }
 
-  double Now() const { return Clock() ? Clock()() : CurrentDateTime(); }
+  double Now() const { return FieldClock() ? FieldClock()() : CurrentDateTime(); }
 
   std::u16string Date(const TField& field, double value) const {
     const std::int32_t language = LanguageAfterStart(field);
@@ -484,7 +484,7 @@ bool FitsHeaderFooterUpdate(TDoc& doc, const TField& field) {
   return true;
 }
 
-bool InList(const TDoc& doc, const TField* field) {
+bool InFieldList(const TDoc& doc, const TField* field) {
   return std::find(doc.FieldList.begin(), doc.FieldList.end(), field) != doc.FieldList.end();
 }
 
@@ -529,7 +529,7 @@ const TFieldTypeSet& PerPageFieldTypes() {
   return set;
 }
 
-void SetFieldClock(TFieldClock clock) { Clock() = std::move(clock); }
+void SetFieldClock(TFieldClock clock) { FieldClock() = std::move(clock); }
 void SetFieldUserName(TFieldUserName name) { UserName() = std::move(name); }
 void SetIdleTimeSource(std::function<std::int64_t()> source) { IdleTime() = std::move(source); }
 
@@ -596,7 +596,7 @@ void UpdateFields(TDoc& document, const TCompoundFragment* fragment, const TDocR
   TCompoundFragment selection;
   selection.Assign(doc.Selection);
   for (const TUpdate& update : updates) {
-    if (!InList(doc, update.field)) continue;
+    if (!InFieldList(doc, update.field)) continue;
     ApplyUpdate(doc, update);
   }
   RefreshFieldList(doc);

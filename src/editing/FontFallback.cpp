@@ -13,7 +13,7 @@
 namespace qm {
 namespace {
 
-TFontFallbackServices& Services() {
+TFontFallbackServices& MutableFontFallbackServices() {
   static TFontFallbackServices services;
   return services;
 }
@@ -52,8 +52,10 @@ bool TryDocumentFonts(TDoc& document, TFontSearch& search) {
 
 }  // namespace
 
-const TFontFallbackServices& FontFallbackServices() { return Services(); }
-void SetFontFallbackServices(TFontFallbackServices services) { Services() = std::move(services); }
+const TFontFallbackServices& FontFallbackServices() { return MutableFontFallbackServices(); }
+void SetFontFallbackServices(TFontFallbackServices services) {
+  MutableFontFallbackServices() = std::move(services);
+}
 
 bool FontCovers(TFontRef font, char32_t character) {
   const TRegFont* record = RegFontByRef(font);
@@ -72,7 +74,7 @@ TFontRef FindFontForChar(TDoc& document, char32_t& character, TFontRef font, boo
   if (searchDocument) {
     TFontSearch search(character, font);
     if (TryDocumentFonts(document, search)) return search.Found();
-    if (const auto& recent = Services().recentFonts) {
+    if (const auto& recent = MutableFontFallbackServices().recentFonts) {
       for (TFontRef candidate : recent()) {
         if (search.Try(candidate)) return search.Found();
       }

@@ -38,7 +38,6 @@ constexpr std::int32_t kListLevelIndentStep = 360;
 // Spacing before or after changes by this much a step; automatic spacing
 // counts as kAutoSpacingValue when increased.
 constexpr std::int32_t kSpacingStep = 60;
-constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kAutoSpacingValue = 280;
 // The smallest character size, half-points.
 constexpr std::int32_t kMinFontSize = 2;
@@ -75,7 +74,7 @@ constexpr std::array<TSlotLimits, 3> kSteppedSlotLimits = {{
     {kCharVerticalOffset, -1000, 1000},
 }};
 
-TFormattingServices& Services() {
+TFormattingServices& MutableFormattingServices() {
   static TFormattingServices services;
   return services;
 }
@@ -189,7 +188,7 @@ TAutoList* ListOf(const TParFormat& format) {
 }
 
 void FormatAutoList(TDoc& document, TAutoList& list, std::unique_ptr<TAutoList> definition) {
-  if (const auto& format = Services().formatAutoList) {
+  if (const auto& format = MutableFormattingServices().formatAutoList) {
     format(document, list, std::move(definition));
     return;
   }
@@ -214,7 +213,7 @@ TDocRange LocalWordAt(TDoc& document, const TDocPos& position) {
 }
 
 TDocRange WordAt(TDoc& document, const TDocPos& position, std::int32_t language) {
-  const TFormattingServices& services = Services();
+  const TFormattingServices& services = MutableFormattingServices();
   if (language != kUndefined && services.spellWordAt) {
     return services.spellWordAt(document, position, language);
   }
@@ -610,7 +609,7 @@ bool SamePictureIdentity(const TShape& a, const TShape& b) { return &a == &b; }
 // List Gallery, its levels indented from the model paragraph. False when
 // no gallery list fits.
 bool MakeMultiLevel(TDoc& document, TAutoList& list, const TParFormat& model) {
-  const auto& gallery = Services().listGallery;
+  const auto& gallery = MutableFormattingServices().listGallery;
   if (!gallery) return false;
   const bool bullets = list.IsBulletLevel(0);
   for (const TAutoList* candidate : gallery()) {
@@ -811,7 +810,7 @@ void CopyRowLevelFormat(TRowFormat& target, const TRowFormat& model) {
 
 void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
                        const TFormatBrushState& brush) {
-  const auto& formatRows = Services().formatTableRows;
+  const auto& formatRows = MutableFormattingServices().formatTableRows;
   if (brush.rows.empty() || !formatRows || !TargetInTable(document)) return;
   const bool wholeRows = brush.tableSelectionKind == 2 || brush.tableSelectionKind == 3;
   TDocPos caret = document.Caret;
@@ -900,8 +899,10 @@ TFormattingOptions& FormattingOptions() {
   return options;
 }
 
-const TFormattingServices& FormattingServices() { return Services(); }
-void SetFormattingServices(TFormattingServices services) { Services() = std::move(services); }
+const TFormattingServices& FormattingServices() { return MutableFormattingServices(); }
+void SetFormattingServices(TFormattingServices services) {
+  MutableFormattingServices() = std::move(services);
+}
 
 void InstallStyleApplyServices() {
   TStyleApplyServices services;

@@ -13,6 +13,7 @@
 #include "core/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
@@ -33,26 +34,20 @@
 namespace qm {
 namespace {
 
-TInsertDeleteServices& Services() {
+TInsertDeleteServices& MutableInsertDeleteServices() {
   static TInsertDeleteServices services;
   return services;
 }
 
 std::int32_t LengthOf(const TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length; }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 char32_t CodePointOf(char16_t high, char16_t low) {
   return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
 }
 
-bool HasList(const TPar& paragraph) {
-  const std::int32_t list = GetAttr(paragraph.format, kParList);
-  return list != kUndefined && list != 0;
-}
-
 void RemoveInvalidDropCaps(TDoc& doc, std::int32_t paragraph) {
-  if (const auto& remove = Services().removeInvalidDropCaps) remove(doc, paragraph);
+  if (const auto& remove = MutableInsertDeleteServices().removeInvalidDropCaps)
+    remove(doc, paragraph);
 }
 
 bool TableParAtOrBefore(const TDoc& doc, std::int32_t paragraph, std::int32_t storyStart) {
@@ -399,7 +394,7 @@ class TDeleter {
   bool JoinsCellWithFollowing(const TDocPos& start, const TDocPos& end) {
     if (end.paragraph != start.paragraph + 1 || end.offset != 0) return false;
     if (!IsTablePar(doc_, start.paragraph) || !EndsCell(doc_, start.paragraph)) return false;
-    const auto& allowed = Services().tableEditingAllowed;
+    const auto& allowed = MutableInsertDeleteServices().tableEditingAllowed;
     return !(allowed && allowed(doc_));
   }
 
@@ -428,7 +423,7 @@ class TDeleter {
   }
 
   void TidyTouchedTables() {
-    const auto& normalize = Services().normalizeTable;
+    const auto& normalize = MutableInsertDeleteServices().normalizeTable;
     for (std::int32_t first : touchedTables_) {
       if (normalize && IsTablePar(doc_, first)) normalize(doc_, first);
     }
@@ -438,7 +433,8 @@ class TDeleter {
   // the range objects left in it go.
   void EmptyStory() {
     const std::int32_t paragraph = doc_.PostActions().Caret.paragraph;
-    if (const auto& reset = Services().resetStoryParagraph) reset(doc_, paragraph);
+    if (const auto& reset = MutableInsertDeleteServices().resetStoryParagraph)
+      reset(doc_, paragraph);
     const int story = doc_.StoryOfPar(paragraph);
     std::vector<TField*> left;
     for (std::int32_t p = doc_.StoryStart(story); p <= doc_.StoryEnd(story); ++p) {
@@ -488,10 +484,10 @@ class TDeleter {
     const std::int32_t pe = end.paragraph;
     if (ps == pe || pe >= doc_.ParCount() || doc_.StoryOfPar(pe) != story) return;
     const TPar& first = doc_.Par(ps);
-    const bool listJoin = (flags & kDeleteListFormatJoin) && HasList(first);
+    const bool listJoin = (flags & kDeleteListFormatJoin) && first.HasList();
     if (start.offset == 0 && !listJoin) return;
     GiveParFormat(doc_, pe, first.format);
-    if (HasList(first)) GiveMarkCharFormat(doc_, pe, FormatOfChar(doc_, ps, first.length - 1));
+    if (first.HasList()) GiveMarkCharFormat(doc_, pe, FormatOfChar(doc_, ps, first.length - 1));
   }
 
   // When the step joins two sections, the survivor takes the headers and
@@ -749,8 +745,10 @@ class TFirstStoryParOperation final : public TSubOperation {
 
 }  // namespace
 
-const TInsertDeleteServices& InsertDeleteServices() { return Services(); }
-void SetInsertDeleteServices(TInsertDeleteServices services) { Services() = std::move(services); }
+const TInsertDeleteServices& InsertDeleteServices() { return MutableInsertDeleteServices(); }
+void SetInsertDeleteServices(TInsertDeleteServices services) {
+  MutableInsertDeleteServices() = std::move(services);
+}
 
 // ---- Formats at an insertion point ---------------------------------------------------------
 
@@ -1058,6 +1056,15 @@ std::unique_ptr<TInsDelFieldOperation> NewInsDelFieldOperation(
   record->StartRank = startRank;
   record->EndRank = endRank;
   return record;
+}
+
+TField* InsertRangeObject(TDoc& document, std::unique_ptr<TField> field, const TDocPos& startPlace,
+                          const TDocPos& endPlace, std::int32_t startRank, std::int32_t endRank) {
+  TField* made = field.get();
+  TSubOperation::Execute(NewInsDelFieldOperation(document, std::move(field), startPlace, endPlace,
+                                                 startRank, endRank));
+  document.SetFlag(kFlagFieldListDirty, true);
+  return made;
 }
 
 // ---- Command workers -------------------------------------------------------------------------

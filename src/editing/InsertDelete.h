@@ -197,6 +197,12 @@ void CaretTextAreaSize(TDoc& document, std::int32_t& width, std::int32_t& height
 std::unique_ptr<TInsDelFieldOperation> NewInsDelFieldOperation(
     TDoc& document, std::unique_ptr<TField> field, const TDocPos& startPlace,
     const TDocPos& endPlace, std::int32_t startRank, std::int32_t endRank);
+// The ranks that put a mark before or after every mark standing at its place.
+inline constexpr std::int32_t kBeforeAllMarks = 0;
+inline constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
+// Executes that record and marks the field list for rebuilding; the object.
+TField* InsertRangeObject(TDoc& document, std::unique_ptr<TField> field, const TDocPos& startPlace,
+                          const TDocPos& endPlace, std::int32_t startRank, std::int32_t endRank);
 
 // Command workers. 16: fragment = data, start = A and end = B (TDocPos*),
 // flags = C. 17: start = data and end = A (TDocPos*), flags = B, text = C

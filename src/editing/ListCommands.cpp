@@ -24,26 +24,11 @@ namespace {
 // A typed list number stands within this many characters of the start.
 constexpr std::size_t kTypedNumberReach = 13;
 
-std::vector<std::int32_t> TargetPars(const TDoc& document) {
-  std::set<std::int32_t> pars;
-  if (!HasSelection(document)) {
-    pars.insert(document.Caret.paragraph);
-  } else {
-    for (const TDocRange& range : document.Selection.Ranges()) {
-      std::int32_t last = range.end.paragraph;
-      if (last > range.start.paragraph && range.end.offset == 0) --last;
-      for (std::int32_t p = range.start.paragraph; p <= last; ++p) pars.insert(p);
-    }
-  }
-  return {pars.begin(), pars.end()};
-}
-
 std::int32_t Attr(const TParFormat& format, int attribute) {
   const std::int32_t value = GetAttr(format, attribute);
   return value == kUndefined ? 0 : value;
 }
 
-bool HasList(const TPar& paragraph) { return Attr(paragraph.format, kParList) != 0; }
 bool HasListStyle(const TPar& paragraph) {
   return Attr(paragraph.GetStyle().parFormat, kParList) != 0;
 }
@@ -136,10 +121,26 @@ std::uint32_t RemoveListFormatWorker(TDoc& document, const TCommandArgs&) {
 
 }  // namespace
 
-bool IsListParagraph(const TPar& paragraph) { return HasList(paragraph) || HasListStyle(paragraph); }
+std::vector<std::int32_t> ListTargetPars(const TDoc& document) {
+  std::set<std::int32_t> pars;
+  if (!HasSelection(document)) {
+    pars.insert(document.Caret.paragraph);
+  } else {
+    for (const TDocRange& range : document.Selection.Ranges()) {
+      std::int32_t last = range.end.paragraph;
+      if (last > range.start.paragraph && range.end.offset == 0) --last;
+      for (std::int32_t p = range.start.paragraph; p <= last; ++p) pars.insert(p);
+    }
+  }
+  return {pars.begin(), pars.end()};
+}
+
+bool IsListParagraph(const TPar& paragraph) {
+  return paragraph.HasList() || HasListStyle(paragraph);
+}
 
 void ApplyList(TDoc& document, const TAutoList& list) {
-  const std::vector<std::int32_t> pars = TargetPars(document);
+  const std::vector<std::int32_t> pars = ListTargetPars(document);
   const bool targetEmpty = std::all_of(pars.begin(), pars.end(),
                                        [&](std::int32_t p) { return IsEmptyPar(document.Par(p)); });
   const std::map<std::int32_t, int> outline =
@@ -149,10 +150,10 @@ void ApplyList(TDoc& document, const TAutoList& list) {
   for (const std::int32_t p : pars) {
     const TPar& paragraph = document.Par(p);
     if (HasListStyle(paragraph)) continue;
-    if (IsEmptyPar(paragraph) && !targetEmpty && !HasList(paragraph)) continue;
+    if (IsEmptyPar(paragraph) && !targetEmpty && !paragraph.HasList()) continue;
     const auto found = outline.find(p);
     const int level = found != outline.end() ? found->second
-                      : HasList(paragraph)   ? Attr(paragraph.format, kParListLevel)
+                      : paragraph.HasList()  ? Attr(paragraph.format, kParListLevel)
                                              : 0;
     const int effective = list.EffectiveLevel(std::clamp(level, 0, kListLevelCount - 1));
     const TParFormat& levelFormat = list.Level(effective).parFormat;
@@ -176,9 +177,9 @@ void ApplyList(TDoc& document, const TAutoList& list) {
 }
 
 void RemoveListFormat(TDoc& document) {
-  for (const std::int32_t p : TargetPars(document)) {
+  for (const std::int32_t p : ListTargetPars(document)) {
     const TPar& paragraph = document.Par(p);
-    if (!HasList(paragraph) || HasListStyle(paragraph)) continue;
+    if (!paragraph.HasList() || HasListStyle(paragraph)) continue;
     const TParFormat& style = paragraph.GetStyle().parFormat;
     TParFormat change = AllUndefinedParFormat();
     SetAttr(change, kParList, 0);

@@ -3,6 +3,9 @@
 // get list levels in the order of their indents.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "document/Document.h"
 
 namespace qm {
@@ -19,6 +22,10 @@ void RemoveListFormat(TDoc& document);
 
 // The paragraph or its style belongs to a list.
 bool IsListParagraph(const TPar& paragraph);
+
+// What the list commands work on: the selected paragraphs (not one that a
+// range only reaches the start of), else the caret's; in document order.
+std::vector<std::int32_t> ListTargetPars(const TDoc& document);
 
 void InstallListCommandWorkers();
 

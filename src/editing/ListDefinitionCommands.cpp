@@ -134,21 +134,6 @@ std::int32_t SteppedLabelSize(std::int32_t size, bool grow) {
               : std::max(kSmallestLabelSize, size - step);
 }
 
-// The target of the list commands: the selected paragraphs or the caret's.
-std::set<std::int32_t> TargetPars(const TDoc& document) {
-  std::set<std::int32_t> pars;
-  if (!HasSelection(document)) {
-    pars.insert(document.Caret.paragraph);
-    return pars;
-  }
-  for (const TDocRange& range : document.Selection.Ranges()) {
-    std::int32_t last = range.end.paragraph;
-    if (last > range.start.paragraph && range.end.offset == 0) --last;
-    for (std::int32_t p = range.start.paragraph; p <= last; ++p) pars.insert(p);
-  }
-  return pars;
-}
-
 TAutoList& ListArg(const TCommandArgs& args) {
   auto* list = static_cast<TAutoList*>(args.data);
   Check(list != nullptr, "list command without its list");
@@ -304,7 +289,7 @@ void ListNumbersToText(TDoc& document, TAutoList& list) {
 
 bool FormatListLevel(TDoc& document, bool grow, bool apply) {
   std::set<std::pair<TAutoList*, int>> used;
-  for (const std::int32_t p : TargetPars(document)) {
+  for (const std::int32_t p : ListTargetPars(document)) {
     const TPar& paragraph = document.Par(p);
     const std::int32_t ref = GetAttr(paragraph.format, kParList);
     auto* list = ref > 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;

@@ -14,6 +14,7 @@
 #include "core/Png.h"
 #include "core/Svg.h"
 #include "core/TextLocalization.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
@@ -26,7 +27,6 @@ namespace qm {
 namespace {
 
 // A picture pixel is 15 twips (96 pixels per inch).
-constexpr std::int32_t kTwipsPerPixel = 15;
 // The size of a metafile whose header gives none: an inch square.
 constexpr std::int32_t kUnsizedMetafilePixels = 96;
 

@@ -17,9 +17,6 @@
 namespace qm {
 namespace {
 
-// Inserted marks go after every mark standing at their place.
-constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
-
 bool IsFloating(const TShape& shape) { return shape.props.wrapType != kWrapInline; }
 
 bool InNotes(const TDoc& document, std::int32_t paragraph) {

@@ -36,7 +36,6 @@ namespace {
 
 constexpr std::int32_t kMessageColor = 0xC0;
 constexpr int kRightTab = 2;
-constexpr std::int32_t kAfterAllMarks = 0x7FFFFFFF;
 
 // One heading found for the table and the level of its entry.
 struct THeading {
@@ -160,18 +159,10 @@ TDocRange HeadingTextRange(TDoc& doc, std::int32_t paragraph) {
   return {MakePos(paragraph, start), MakePos(paragraph, end)};
 }
 
-void CollapseSelectionTo(TDoc& doc, const TDocPos& position) {
+void SelectEmptyRangeAt(TDoc& doc, const TDocPos& position) {
   doc.Caret = position;
   doc.Selection.SetCount(1);
   doc.Selection.Range(0) = {position, position};
-}
-
-TField* InsertRangeObject(TDoc& doc, std::unique_ptr<TField> field, const TDocRange& range) {
-  TField* made = field.get();
-  TSubOperation::Execute(
-      NewInsDelFieldOperation(doc, std::move(field), range.start, range.end, 0, kAfterAllMarks));
-  doc.SetFlag(kFlagFieldListDirty, true);
-  return made;
 }
 
 // The bookmark an entry links to: the first one starting in the heading,
@@ -186,7 +177,7 @@ std::u16string HeadingBookmark(TDoc& doc, std::int32_t paragraph) {
   }
   const TDocRange range = HeadingTextRange(doc, paragraph);
   const std::u16string name = SuggestBookmarkName(doc, range);
-  InsertRangeObject(doc, NewBookmarkField(name), range);
+  InsertRangeObject(doc, NewBookmarkField(name), range.start, range.end, 0, kAfterAllMarks);
   return name;
 }
 
@@ -507,7 +498,7 @@ void AlignPageNumbers(TDoc& doc, std::int32_t first, std::int32_t last,
 void MakeTableOfContents(TDoc& document, TTOC_Options options) {
   TDocPos at = InsertionPoint(document);
   ClampCaret(document, at);
-  CollapseSelectionTo(document, at);
+  SelectEmptyRangeAt(document, at);
   std::int32_t insertionPar = at.paragraph;
   TDocPos before = at;
   before.offset = std::max(before.offset - 1, 0);
@@ -562,7 +553,7 @@ void MakeTableOfContents(TDoc& document, TTOC_Options options) {
   }
   document.SetFlag(kFlagFieldListDirty, true);
   const TDocPos end = MakePos(lastPar, std::max(document.Par(lastPar).length - 1, 0));
-  CollapseSelectionTo(document, end);
+  SelectEmptyRangeAt(document, end);
   TPostActions& post = document.PostActions();
   post.Caret = end;
   post.Selection.SetCount(1);

@@ -35,7 +35,7 @@
 namespace qm {
 namespace {
 
-TTypingServices& Services() {
+TTypingServices& MutableTypingServices() {
   static TTypingServices services;
   return services;
 }
@@ -67,11 +67,6 @@ constexpr std::array<std::int32_t, 24> kCodePage1252Languages{
     0x62,  // Frisian
     0x6E,  // Luxembourgish
 };
-
-bool HasList(const TPar& paragraph) {
-  const std::int32_t list = GetAttr(paragraph.format, kParList);
-  return list != kUndefined && list != 0;
-}
 
 TDocPos ClampedCaret(const TDoc& document) {
   TDocPos caret = document.Caret;
@@ -163,7 +158,7 @@ bool BookmarkNameUsed(const TDoc& document, std::u16string_view name) {
 }
 
 void RemoveListFormatOfSelection(TDoc& document) {
-  if (const auto& remove = Services().removeListFormat) {
+  if (const auto& remove = MutableTypingServices().removeListFormat) {
     remove(document);
     return;
   }
@@ -189,7 +184,7 @@ void AfterEnterAtParagraphEnd(TDoc& document) {
     }
   }
   const TPar& previous = document.Par(paragraph - 1);
-  if (previous.length != 1 || !HasList(previous)) return;
+  if (previous.length != 1 || !previous.HasList()) return;
   const TDocPos caret = document.PostActions().Caret;
   document.Selection.SetRange(paragraph - 1, 0, paragraph, 0);
   RemoveListFormatOfSelection(document);
@@ -326,8 +321,8 @@ TTypingState& TypingState() {
   return state;
 }
 
-const TTypingServices& TypingServices() { return Services(); }
-void SetTypingServices(TTypingServices services) { Services() = std::move(services); }
+const TTypingServices& TypingServices() { return MutableTypingServices(); }
+void SetTypingServices(TTypingServices services) { MutableTypingServices() = std::move(services); }
 
 // ---- Typing and inserting at the caret --------------------------------------------------
 
@@ -414,7 +409,7 @@ bool LanguageUsesCodePage1252(std::int32_t language) {
 
 void InputLanguage(TDoc& document, std::int32_t& language) {
   if (document.Flag(kFlagKeepCallerLanguage)) return;
-  const TTypingServices& services = Services();
+  const TTypingServices& services = MutableTypingServices();
   std::int32_t candidate = 0;
   if (document.Flag(kFlagLanguageFromClipboard) && services.clipboardLanguage) {
     candidate = services.clipboardLanguage();
@@ -511,7 +506,7 @@ void AnimateTypedChar(TDoc& document, std::int64_t now) {
   constexpr std::uint8_t kFirstFrame = 3, kLastFrame = 14;
   constexpr std::int64_t kFrameTime = 24;
   if (animation.State < kFirstFrame) return;
-  const TTypingServices& services = Services();
+  const TTypingServices& services = MutableTypingServices();
   if (animation.State == kFirstFrame) {
     if (services.saveAnimationBackground)
       services.saveAnimationBackground(document, animation.Rect);
@@ -542,7 +537,8 @@ void EndTypingAnimation(TDoc& document) {
 
 void SetFastNavMarks(TDoc& document, int slot) {
   const TFlagScope noSpellScan(document, kFlagSpellScanSuspended, true);
-  TFastNavSlot* target = Services().fastNavSlot ? Services().fastNavSlot(slot) : nullptr;
+  TFastNavSlot* target =
+      MutableTypingServices().fastNavSlot ? MutableTypingServices().fastNavSlot(slot) : nullptr;
   if (target) {
     target->document = &document;
     target->marks.clear();
@@ -599,7 +595,7 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
 
 void CancelImeComposition(TDoc& document) {
   if (document.ImeComposition.empty()) return;
-  if (const auto& cancel = Services().cancelInputMethod) cancel(document);
+  if (const auto& cancel = MutableTypingServices().cancelInputMethod) cancel(document);
   SetImeComposition(document, nullptr, false);
 }
 
@@ -607,7 +603,7 @@ void CancelImeComposition(TDoc& document) {
 
 void DropFragment(TDoc& document, const TCompoundFragment* fragment, const TDocPos& sourceStart,
                   std::uint32_t flags, const TDocPos& dropPosition, const TDocPos& sourceEnd) {
-  const TTypingServices& services = Services();
+  const TTypingServices& services = MutableTypingServices();
   if (!services.writeDraggedText || !services.pasteDropped) return;
   TCompoundFragment source;
   if (fragment) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ByteOrder.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/ContainerProbes.h"
@@ -53,12 +54,6 @@ constexpr std::uint16_t kWriteTool = 0xAB00;
 // The detection order; plain text when none passes.
 constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
                                             kFormatDOC, kFormatODT,  kFormatWRI};
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(Le16(p)) | (static_cast<std::uint32_t>(Le16(p + 2)) << 16);
-}
 
 // A Windows Write header: its signature and tool words, and a page count at
 // 0x60. Files that leave the page count 0 (as some writers of the format

@@ -26,7 +26,6 @@ constexpr int kToggleSlots[] = {kCharBold,      kCharItalic,  kCharStrike, kChar
                                 kCharEmboss,    kCharEngrave};
 constexpr std::int32_t kSameAsStyle = 128;
 constexpr std::int32_t kOppositeOfStyle = 129;
-constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kHyperlinkSti = 85;
 
 bool IsToggleSlot(int slot) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ByteOrder.h"
 #include "formats/DocStructures.h"
 
 namespace qm::doc {
@@ -411,10 +412,6 @@ const TLookup& Lookup() {
     return made;
   }();
   return lookup;
-}
-
-std::uint32_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
 TBorder NilBorder() { return {0, kNoBorder, static_cast<std::int32_t>(kAutoColor), 0}; }

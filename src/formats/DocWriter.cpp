@@ -92,8 +92,6 @@ bool FitsEightBits(char16_t unit) {
          std::end(kEightBitExtras);
 }
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
 std::string CFSpec() {
   TGrpprl out;
   out.Sprm8(doc::TSprm::kCFSpec, 1);
@@ -328,7 +326,7 @@ void TDocWriter::WriteParagraph(std::int32_t index, std::int32_t start, std::int
   const bool lastOfMain = story_ == kStoryMain && index == doc_.StoryEnd(kStoryMain);
 
   std::int32_t style = GetAttr(paragraph.format, kParStyle);
-  if (!Defined(style) || style < 0 || style >= static_cast<std::int32_t>(styleChars_.size()))
+  if (!IsDefined(style) || style < 0 || style >= static_cast<std::int32_t>(styleChars_.size()))
     style = 0;
   charBase_ = styleChars_[static_cast<std::size_t>(style)];
   charBase_[kCharLanguage] = kUndefined;
@@ -591,14 +589,14 @@ void TDocWriter::WriteReservedMarks() {
 bool TDocWriter::CollapsedHeading(const TPar& paragraph) const {
   if (!collapsedSaved_ || GetAttr(paragraph.format, kParCollapsed) != 1) return false;
   const std::int32_t table = GetAttr(paragraph.format, kParTableLevel);
-  if (Defined(table) && table > 0) return false;
+  if (IsDefined(table) && table > 0) return false;
   std::int32_t level = GetAttr(paragraph.format, kParOutlineLevel);
-  if (!Defined(level)) {
+  if (!IsDefined(level)) {
     const std::int32_t style = GetAttr(paragraph.format, kParStyle);
-    if (Defined(style) && style >= 0 && static_cast<std::size_t>(style) < stylePars_.size())
+    if (IsDefined(style) && style >= 0 && static_cast<std::size_t>(style) < stylePars_.size())
       level = GetAttr(stylePars_[static_cast<std::size_t>(style)], kParOutlineLevel);
   }
-  return Defined(level) && level >= 0 && level < 9;
+  return IsDefined(level) && level >= 0 && level < 9;
 }
 
 std::u16string TDocWriter::NextCollapsedName() {

@@ -22,7 +22,6 @@ namespace {
 
 using enum doc::TSprm;
 
-constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kAutoSpacingTwips = 280;
 constexpr std::uint32_t kAutomatic = 0xFF000000u;
 constexpr int kWhiteIndex = 8;
@@ -32,10 +31,8 @@ constexpr std::uint32_t kBasicColors[16] = {
     0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
     0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
 std::uint32_t ColorRef(std::int32_t color) {
-  return color == kAutoColor || !Defined(color) ? kAutomatic : static_cast<std::uint32_t>(color);
+  return color == kAutoColor || !IsDefined(color) ? kAutomatic : static_cast<std::uint32_t>(color);
 }
 
 void AppendShd(TBytes& out, std::uint32_t background) {
@@ -48,18 +45,18 @@ void AppendShd(TBytes& out, std::uint32_t background) {
 // eighths back to whole twips, and rounding down here would thin every
 // width they give (2 twips, one eighth, would become none).
 std::uint32_t WidthInEighths(const TBorder& border) {
-  if (!Defined(border.width)) return 0;
+  if (!IsDefined(border.width)) return 0;
   return static_cast<std::uint32_t>(std::clamp((border.width * 8 + 10) / 20, 0, 255));
 }
 
 std::uint32_t Brc80(const TBorder& border) {
-  if (border.style == kNoBorder || !Defined(border.style)) return 0xFFFFFFFFu;
+  if (border.style == kNoBorder || !IsDefined(border.style)) return 0xFFFFFFFFu;
   std::uint32_t style = static_cast<std::uint32_t>(border.style) & 0xFF;
   if (style == 26) style = 14;
   if (style == 27) style = 15;
   const std::uint32_t width = WidthInEighths(border);
   const auto spacing = static_cast<std::uint32_t>(
-      std::clamp(Defined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
+      std::clamp(IsDefined(border.spacing) ? border.spacing / 20 : 0, 0, 31));
   const auto color = static_cast<std::uint32_t>(NearestBasicColor(border.color));
   return width | style << 8 | color << 16 | spacing << 24;
 }
@@ -70,11 +67,13 @@ std::string Brc(const TBorder& border) {
   out.U8(WidthInEighths(border));
   out.U8(static_cast<std::uint32_t>(border.style) & 0xFF);
   out.U16(
-      static_cast<std::uint32_t>(std::max(Defined(border.spacing) ? border.spacing / 20 : 0, 0)));
+      static_cast<std::uint32_t>(std::max(IsDefined(border.spacing) ? border.spacing / 20 : 0, 0)));
   return out.bytes;
 }
 
-bool HasBorder(const TBorder& border) { return Defined(border.style) && border.style != kNoBorder; }
+bool HasBorder(const TBorder& border) {
+  return IsDefined(border.style) && border.style != kNoBorder;
+}
 
 // Outset (26) and inset (27) lines came after the short border form.
 bool OutsetOrInset(const TBorder& border) { return border.style == 26 || border.style == 27; }
@@ -84,7 +83,7 @@ const TTabTable& TabsOf(const TParFormat* format) {
   if (!format) return none;
   const std::int32_t index = GetAttr(*format, kParTabTable);
   TTabManager& manager = SharedTabManager();
-  if (!Defined(index) || index <= 0 || index >= manager.Count()) return none;
+  if (!IsDefined(index) || index <= 0 || index >= manager.Count()) return none;
   return manager.Table(index);
 }
 
@@ -96,7 +95,7 @@ bool HasPosition(const TTabTable& table, std::int32_t position) {
 }  // namespace
 
 int NearestBasicColor(std::int32_t color, int excluded) {
-  if (color == kAutoColor || !Defined(color) || color < 0) return 0;
+  if (color == kAutoColor || !IsDefined(color) || color < 0) return 0;
   const auto value = static_cast<std::uint32_t>(color);
   int best = 0;
   int bestDistance = 0x7FFFFFFF;
@@ -117,7 +116,7 @@ int NearestBasicColor(std::int32_t color, int excluded) {
 
 bool IsBasicColor(std::int32_t color) {
   const int index = NearestBasicColor(color);
-  return index == 0 ? (color == kAutoColor || !Defined(color))
+  return index == 0 ? (color == kAutoColor || !IsDefined(color))
                     : kBasicColors[index - 1] == static_cast<std::uint32_t>(color);
 }
 
@@ -152,12 +151,12 @@ std::vector<std::string> TabChangeOperands(const std::vector<std::int32_t>& dele
 
 void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
   auto flag = [&](int slot, doc::TSprm sprm) {
-    if (Defined(format[slot])) out.Sprm8(sprm, static_cast<std::uint32_t>(format[slot]));
+    if (IsDefined(format[slot])) out.Sprm8(sprm, static_cast<std::uint32_t>(format[slot]));
   };
   auto word = [&](int slot, doc::TSprm sprm) {
-    if (Defined(format[slot])) out.Sprm16(sprm, static_cast<std::uint32_t>(format[slot]));
+    if (IsDefined(format[slot])) out.Sprm16(sprm, static_cast<std::uint32_t>(format[slot]));
   };
-  if (Defined(format[kCharFont])) {
+  if (IsDefined(format[kCharFont])) {
     const auto found = fontNumbers_.find(format[kCharFont]);
     const std::uint32_t number =
         found != fontNumbers_.end() ? static_cast<std::uint32_t>(found->second) : 0;
@@ -170,7 +169,7 @@ void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
   flag(kCharStrike, kCFStrike);
   flag(kCharDoubleStrike, kCFDStrike);
   flag(kCharUnderline, kCKul);
-  if (Defined(format[kCharUnderlineColor]))
+  if (IsDefined(format[kCharUnderlineColor]))
     out.Sprm32(kCCvUl, ColorRef(format[kCharUnderlineColor]));
   flag(kCharSmallCaps, kCFSmallCaps);
   flag(kCharAllCaps, kCFCaps);
@@ -178,11 +177,11 @@ void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
   flag(kCharShadow, kCFShadow);
   flag(kCharEmboss, kCFEmboss);
   flag(kCharEngrave, kCFImprint);
-  if (Defined(format[kCharColor])) {
+  if (IsDefined(format[kCharColor])) {
     out.Sprm8(kCIco, static_cast<std::uint32_t>(NearestBasicColor(format[kCharColor])));
     out.Sprm32(kCCv, ColorRef(format[kCharColor]));
   }
-  if (Defined(format[kCharHighlight])) {
+  if (IsDefined(format[kCharHighlight])) {
     const std::int32_t color = format[kCharHighlight];
     const int index = NearestBasicColor(color, kWhiteIndex);
     const bool exact = index == 0 ? color == kAutoColor || color < 0
@@ -198,10 +197,10 @@ void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
   flag(kCharVerticalPosition, kCIss);
   word(kCharScale, kCCharScale);
   word(kCharSpacing, kCDxaSpace);
-  if (Defined(format[kCharVerticalOffset]))
+  if (IsDefined(format[kCharVerticalOffset]))
     out.Sprm16(kCHpsPos, static_cast<std::uint32_t>(format[kCharVerticalOffset] * 2));
   word(kCharKerning, kCHpsKern);
-  if (Defined(format[kCharLanguage])) {
+  if (IsDefined(format[kCharLanguage])) {
     out.Sprm16(kCRgLid0_80, static_cast<std::uint32_t>(format[kCharLanguage]));
     out.Sprm16(kCRgLid0, static_cast<std::uint32_t>(format[kCharLanguage]));
   }
@@ -211,7 +210,7 @@ void TDocWriter::BuildCharProps(const TFontFormat& format, TGrpprl& out) const {
 
 void TDocWriter::BuildTabs(const TParFormat& format, TGrpprl& out, bool forStyle,
                            const TParFormat* styleFormat) const {
-  if (!Defined(GetAttr(format, kParTabTable))) return;
+  if (!IsDefined(GetAttr(format, kParTabTable))) return;
   const TTabTable& own = TabsOf(&format);
   const TTabTable& inherited = TabsOf(styleFormat);
   std::vector<std::int32_t> deleted;
@@ -239,43 +238,43 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
                                const TParFormat* styleFormat) const {
   auto value = [&](int attr) { return GetAttr(format, attr); };
   auto flag = [&](int attr, doc::TSprm sprm) {
-    if (Defined(value(attr))) out.Sprm8(sprm, static_cast<std::uint32_t>(value(attr) != 0));
+    if (IsDefined(value(attr))) out.Sprm8(sprm, static_cast<std::uint32_t>(value(attr) != 0));
   };
   const std::int32_t style = value(kParStyle);
-  if (Defined(style)) {
+  if (IsDefined(style)) {
     const bool valid = style >= 0 && static_cast<std::size_t>(style) < istdOfStyle_.size();
     out.U16(valid ? static_cast<std::uint32_t>(istdOfStyle_[static_cast<std::size_t>(style)]) : 0);
   }
-  if (Defined(value(kParListLevel)))
+  if (IsDefined(value(kParListLevel)))
     out.Sprm8(kPIlvl, static_cast<std::uint32_t>(std::clamp(value(kParListLevel), 0, 8)));
-  if (Defined(value(kParList)) && value(kParList) != 0) {
+  if (IsDefined(value(kParList)) && value(kParList) != 0) {
     const auto* list = ObjectFromRef<TAutoList>(value(kParList));
     const auto found = list ? listNumbers_.find(list) : listNumbers_.end();
     if (found != listNumbers_.end()) out.Sprm16(kPIlfo, static_cast<std::uint32_t>(found->second));
-  } else if (Defined(value(kParList)) && styleFormat && !forStyle) {
+  } else if (IsDefined(value(kParList)) && styleFormat && !forStyle) {
     // A paragraph taken out of its style's list says so.
     const std::int32_t styleList = GetAttr(*styleFormat, kParList);
-    if (Defined(styleList) && styleList != 0) out.Sprm16(kPIlfo, 0);
+    if (IsDefined(styleList) && styleList != 0) out.Sprm16(kPIlfo, 0);
   }
-  if (Defined(value(kParFirstIndent))) {
+  if (IsDefined(value(kParFirstIndent))) {
     out.Sprm16(kPDxaLeft180, static_cast<std::uint32_t>(value(kParFirstIndent)));
     out.Sprm16(kPDxaLeft1, static_cast<std::uint32_t>(value(kParFirstIndent)));
   }
-  if (Defined(value(kParLeftIndent))) {
+  if (IsDefined(value(kParLeftIndent))) {
     out.Sprm16(kPDxaLeft80, static_cast<std::uint32_t>(value(kParLeftIndent)));
     out.Sprm16(kPDxaLeft, static_cast<std::uint32_t>(value(kParLeftIndent)));
   }
-  if (Defined(value(kParLineSpacing))) {
+  if (IsDefined(value(kParLineSpacing))) {
     out.Sprm(kPDyaLine);
     out.U16(static_cast<std::uint32_t>(value(kParLineSpacing)));
     const std::int32_t multiple = value(kParLineSpacingMultiple);
-    out.U16(Defined(multiple) && multiple != 0 ? 1 : 0);
+    out.U16(IsDefined(multiple) && multiple != 0 ? 1 : 0);
   }
-  if (Defined(value(kParRightIndent))) {
+  if (IsDefined(value(kParRightIndent))) {
     out.Sprm16(kPDxaRight80, static_cast<std::uint32_t>(value(kParRightIndent)));
     out.Sprm16(kPDxaRight, static_cast<std::uint32_t>(value(kParRightIndent)));
   }
-  if (Defined(value(kParAlignment))) {
+  if (IsDefined(value(kParAlignment))) {
     out.Sprm8(kPJc80, static_cast<std::uint32_t>(value(kParAlignment)));
     out.Sprm8(kPJc, static_cast<std::uint32_t>(value(kParAlignment)));
   }
@@ -285,7 +284,7 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
   flag(kParWidowControl, kPFWidowControl);
   flag(kParNoHyphenation, kPFNoAutoHyph);
   auto spacing = [&](int attr, doc::TSprm sprm, doc::TSprm autoSprm) {
-    if (!Defined(value(attr))) return;
+    if (!IsDefined(value(attr))) return;
     const bool automatic = value(attr) == kAutoSpacing;
     out.Sprm16(sprm, static_cast<std::uint32_t>(automatic ? kAutoSpacingTwips : value(attr)));
     out.Sprm8(autoSprm, automatic ? 1 : 0);
@@ -294,9 +293,9 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
   spacing(kParSpaceAfter, kPDyaAfter, kPFDyaAfterAuto);
   flag(kParNoSpaceSameStyle, kPFContextualSpacing);
   flag(kParSuppressLineNumbers, kPFNoLineNumb);
-  if (Defined(value(kParOutlineLevel))) {
+  if (IsDefined(value(kParOutlineLevel))) {
     const std::int32_t ownStyle = styleFormat ? GetAttr(*styleFormat, kParStyle) : kUndefined;
-    const bool heading = Defined(ownStyle) && ownStyle >= 0 &&
+    const bool heading = IsDefined(ownStyle) && ownStyle >= 0 &&
                          static_cast<std::size_t>(ownStyle) < istdOfStyle_.size() &&
                          istdOfStyle_[static_cast<std::size_t>(ownStyle)] >= 1 &&
                          istdOfStyle_[static_cast<std::size_t>(ownStyle)] <= 9;
@@ -304,9 +303,9 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
       out.Sprm8(kPOutLvl, static_cast<std::uint32_t>(std::clamp(value(kParOutlineLevel), 0, 9)));
   }
   BuildTabs(format, out, forStyle, styleFormat);
-  if (Defined(value(kParTableLevel)) && ctx_.TablesAsTables)
+  if (IsDefined(value(kParTableLevel)) && ctx_.TablesAsTables)
     out.Sprm8(kPFInTable, value(kParTableLevel) > 0 ? 1 : 0);
-  if (Defined(value(kParBorderSet))) {
+  if (IsDefined(value(kParBorderSet))) {
     const std::int32_t index = value(kParBorderSet);
     const TBorderSet& set = BorderSetByIndex(index > 0 && index < BorderSetCount() ? index : 0);
     static constexpr std::pair<int, doc::TSprm> kSides80[] = {{kBorderTop, kPBrcTop80},
@@ -335,7 +334,7 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
       }
     }
   }
-  if (Defined(value(kParShading))) {
+  if (IsDefined(value(kParShading))) {
     TBytes shd;
     AppendShd(shd,
               value(kParShading) < 0 ? kAutomatic : static_cast<std::uint32_t>(value(kParShading)));
@@ -346,7 +345,7 @@ void TDocWriter::BuildParProps(const TParFormat& format, TGrpprl& out, bool forS
 std::string TDocWriter::ParagraphRunProps(const TParFormat& own, const TTableRow* row,
                                           TCellSpan span) {
   std::int32_t style = GetAttr(own, kParStyle);
-  if (!Defined(style) || style < 0 || static_cast<std::size_t>(style) >= stylePars_.size())
+  if (!IsDefined(style) || style < 0 || static_cast<std::size_t>(style) >= stylePars_.size())
     style = 0;
   const TParFormat& styleFormat = stylePars_[static_cast<std::size_t>(style)];
   TParFormat format = own;
@@ -357,24 +356,25 @@ std::string TDocWriter::ParagraphRunProps(const TParFormat& own, const TTableRow
   // The list level's attributes would override what the paragraph holds
   // unless the paragraph states them itself.
   const std::int32_t listRef = GetAttr(own, kParList);
-  if (Defined(listRef) && listRef != 0) {
+  if (IsDefined(listRef) && listRef != 0) {
     if (const auto* list = ObjectFromRef<TAutoList>(listRef)) {
       const std::int32_t level = GetAttr(own, kParListLevel);
       const TParFormat& levelFormat =
-          list->Level(list->EffectiveLevel(Defined(level) ? std::clamp(level, 0, 8) : 0)).parFormat;
+          list->Level(list->EffectiveLevel(IsDefined(level) ? std::clamp(level, 0, 8) : 0))
+              .parFormat;
       for (int attr = 0; attr < kParAttrCount; ++attr) {
         if (attr == kParStyle || attr == kParList || attr == kParListLevel) continue;
-        if (Defined(GetAttr(levelFormat, attr)) && Defined(GetAttr(own, attr)))
+        if (IsDefined(GetAttr(levelFormat, attr)) && IsDefined(GetAttr(own, attr)))
           SetAttr(format, attr, GetAttr(own, attr));
       }
       SetAttr(format, kParList, listRef);
-      if (Defined(level)) SetAttr(format, kParListLevel, level);
+      if (IsDefined(level)) SetAttr(format, kParListLevel, level);
     }
   }
   SetAttr(format, kParStyle, style);
   const std::int32_t tableLevel = GetAttr(own, kParTableLevel);
   ClearAttr(format, kParTableLevel);
-  if (ctx_.TablesAsTables && Defined(tableLevel) && tableLevel > 0)
+  if (ctx_.TablesAsTables && IsDefined(tableLevel) && tableLevel > 0)
     SetAttr(format, kParTableLevel, 1);
   TGrpprl list;
   BuildParProps(format, list, false, &styleFormat);
@@ -430,7 +430,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
   const std::size_t n = cells.size();
   out.Sprm8(kPFTtp, 1);
   out.Sprm16(kTDxaGapHalf, static_cast<std::uint32_t>(
-                               Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0));
+                               IsDefined(format.cellMargins[0]) ? format.cellMargins[0] : 0));
   // The cell definitions: count, edges, then a 20-byte record per cell.
   out.Sprm(kTDefTable);
   out.U16(static_cast<std::uint32_t>(22 * n + 4));
@@ -508,7 +508,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
   for (std::size_t i = 0; i < n; ++i) {
     for (const auto& [margin, bit] : kSides) {
       const std::int32_t width = cells[i].margins[margin];
-      if (!Defined(width)) continue;
+      if (!IsDefined(width)) continue;
       TBytes operand;
       operand.U8(static_cast<std::uint32_t>(i));
       operand.U8(static_cast<std::uint32_t>(i + 1));
@@ -520,7 +520,7 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
   }
   for (const auto& [margin, bit] : kSides) {
     const std::int32_t width = format.cellMargins[margin];
-    if (!Defined(width) || width == 0) continue;
+    if (!IsDefined(width) || width == 0) continue;
     TBytes operand;
     operand.U8(0);
     operand.U8(1);
@@ -530,9 +530,9 @@ void TDocWriter::BuildRowProps(const TTableRow& row, TGrpprl& out, TCellSpan spa
     out.SprmVariable(kTCellPaddingDefault, operand.bytes);
   }
   const std::int32_t firstMargin =
-      n > 0 && Defined(cells[0].margins[0])
+      n > 0 && IsDefined(cells[0].margins[0])
           ? cells[0].margins[0]
-          : (Defined(format.cellMargins[0]) ? format.cellMargins[0] : 0);
+          : (IsDefined(format.cellMargins[0]) ? format.cellMargins[0] : 0);
   out.Sprm(kTWidthIndent);
   out.U8(3);
   out.U16(static_cast<std::uint32_t>(format.leftEdge + firstMargin));

@@ -8,6 +8,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/Svg.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
@@ -42,8 +43,6 @@ constexpr int kStiDefaultParagraphFont = 65, kStiFootnoteReference = 38, kStiEnd
 constexpr std::string_view kApplicationName = "Quilmere Word Processor 5.0.0.15";
 constexpr std::size_t kMaxAssociatedString = 256;
 constexpr std::size_t kDopSize = 500;
-
-bool Defined(std::int32_t value) { return value != kUndefined; }
 
 // One STD of the style sheet.
 struct TStyleEntry {
@@ -82,7 +81,6 @@ std::string StdBytes(const TStyleEntry& entry) {
 // A metafile's record header after the identifier: its size, bounds and
 // frame, stored uncompressed.
 void AppendMetafileHeader(TBytes& body, std::size_t size, std::int32_t width, std::int32_t height) {
-  constexpr std::int64_t kEmuPerTwip = 635;
   body.U32(static_cast<std::uint32_t>(size));
   body.U32(0);
   body.U32(0);
@@ -241,9 +239,9 @@ void TDocWriter::WriteStyleSheet() {
     const std::int32_t list = GetAttr(pars, kParList);
     const std::int32_t level = GetAttr(pars, kParListLevel);
     RemoveEqualParAttrs(pars, based ? *basePars : reference);
-    if (Defined(list) && list != 0) {
+    if (IsDefined(list) && list != 0) {
       SetAttr(pars, kParList, list);
-      if (Defined(level)) SetAttr(pars, kParListLevel, level);
+      if (IsDefined(level)) SetAttr(pars, kParListLevel, level);
     }
     RemoveEqualCharAttrs(
         chars, based ? styleChars_[static_cast<std::size_t>(style.basedOn)] : defaultChars_);
@@ -331,7 +329,7 @@ void TDocWriter::WriteLists() {
       TGrpprl papx;
       BuildParProps(pars, papx, true, nullptr);
       const std::int32_t tabs = GetAttr(level.parFormat, kParTabTable);
-      if (Defined(tabs) && tabs > 0) {
+      if (IsDefined(tabs) && tabs > 0) {
         TParFormat onlyTabs = AllUndefinedParFormat();
         SetAttr(onlyTabs, kParTabTable, tabs);
         TGrpprl tabList;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -22,7 +23,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int64_t kEmuPerTwip = 635;
 constexpr std::int64_t kEmuPerPoint = 12700;
 // The extension that gives the SVG version of a picture.
 constexpr std::u16string_view kSvgBlipExtension = u"{96DAC541-7B7A-43D3-8B79-37D633B846F1}";

@@ -15,9 +15,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kAutoSpacing = -20;
-constexpr std::int32_t kNoProofLanguage = 1024;
-
 std::int32_t Clamp16(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -31680, 31680));
 }

@@ -24,6 +24,9 @@ struct TNoteOptions;
 inline constexpr std::int32_t kStyleCharToggle = 129;
 inline constexpr std::int32_t kStyleParToggle = 127;
 
+// The language of text that is not proofed (w:noProof).
+inline constexpr std::int32_t kNoProofLanguage = 1024;
+
 // ---- Attribute values ----------------------------------------------------------
 
 // The attribute as a decimal integer (an optional sign and digits, nothing

@@ -37,19 +37,13 @@ namespace {
 
 constexpr std::string_view kApplication = "Quilmere Word Processor";
 constexpr std::string_view kAppVersion = "5.0.0.15";
-constexpr std::int32_t kDefaultStyleSize = 20;
-constexpr std::int32_t kNoProofLanguage = 1024;
-constexpr std::int32_t kAutoSpacing = -20;  // "automatic" space before or after
-
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
-std::string Int(std::int64_t value) { return std::to_string(value); }
+constexpr std::int32_t kDocDefaultsSize = 20;
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // A Windows colour (0x00BBGGRR) as "rrggbb", the automatic colour as "auto".
 std::string ColorText(std::int32_t color) {
-  if (color == kAutoColor || !Defined(color)) return "auto";
+  if (color == kAutoColor || !IsDefined(color)) return "auto";
   const auto value = static_cast<std::uint32_t>(color);
   char text[8];
   std::snprintf(text, sizeof text, "%.2x%.2x%.2x", value & 0xFF, (value >> 8) & 0xFF,
@@ -78,13 +72,13 @@ std::string_view ContentTypeOfExtension(std::string_view extension) {
 }
 
 void OnOff(TXML& parent, std::string_view name, std::int32_t value) {
-  if (!Defined(value)) return;
+  if (!IsDefined(value)) return;
   TXML& element = parent.AddWChild(name);
   if (value == 0) element.AddWVal("0");
 }
 
 void IntVal(TXML& parent, std::string_view name, std::int32_t value) {
-  if (Defined(value)) parent.AddWChild(name).AddWVal(Int(value));
+  if (IsDefined(value)) parent.AddWChild(name).AddWVal(Int(value));
 }
 
 std::string_view NameByValue(std::span<const TDocxNamedValue> table, std::int32_t value) {
@@ -168,9 +162,9 @@ void TDocxWriter::Write() {
 
 // ---- Package ------------------------------------------------------------------------------
 
-TDocxPart& TDocxWriter::NewPart(std::string name, std::string_view rootTag,
-                                std::string_view contentType) {
-  auto part = std::make_unique<TDocxPart>();
+TDocxOutputPart& TDocxWriter::NewPart(std::string name, std::string_view rootTag,
+                                      std::string_view contentType) {
+  auto part = std::make_unique<TDocxOutputPart>();
   part->name = std::move(name);
   part->tree = std::make_unique<TXmlDocument>();
   part->root = &part->tree->NewRoot(rootTag);
@@ -184,9 +178,9 @@ void TDocxWriter::AddDefault(std::string_view extension) {
     defaults_.emplace_back(extension);
 }
 
-std::string TDocxWriter::AddRelationship(TDocxPart& part, std::string_view type,
+std::string TDocxWriter::AddRelationship(TDocxOutputPart& part, std::string_view type,
                                          const std::string& target) {
-  for (const TDocxPart::TRelationship& existing : part.relationships) {
+  for (const TDocxOutputPart::TRelationship& existing : part.relationships) {
     if (existing.target == target) return existing.id;
   }
   std::string id = "rId" + Int(relationshipCounter_++);
@@ -258,7 +252,7 @@ void TDocxWriter::WritePackage() {
     TXmlDocument tree;
     TXML& rels = tree.NewRoot("Relationships");
     rels.AddUriAttr("xmlns", "/package/2006/relationships");
-    for (const TDocxPart::TRelationship& relationship : part->relationships) {
+    for (const TDocxOutputPart::TRelationship& relationship : part->relationships) {
       rels.AddChild("Relationship")
           .AddAttr("Id", relationship.id)
           .AddAttrW("Type", Utf8ToUtf16(OoxmlRelationshipUri(relationship.type)))
@@ -352,7 +346,7 @@ void TDocxWriter::WriteAppProperties() {
 }
 
 void TDocxWriter::WriteSettings() {
-  TDocxPart& part = NewPart("word/settings.xml", "w:settings", OoxmlContentType("settings"));
+  TDocxOutputPart& part = NewPart("word/settings.xml", "w:settings", OoxmlContentType("settings"));
   AddRelationship(*document_, "settings", "settings.xml");
   TXML& root = *part.root;
   root.AddAttr("xmlns:o", "urn:schemas-microsoft-com:office:office");
@@ -387,12 +381,12 @@ void TDocxWriter::WriteSettings() {
   }
 }
 
-TDocxPart& TDocxWriter::NotePart(int noteKind) {
+TDocxOutputPart& TDocxWriter::NotePart(int noteKind) {
   const auto kind = static_cast<std::size_t>(noteKind == kEndnote ? 1 : 0);
   if (noteParts_[kind]) return *noteParts_[kind];
   const std::string name = kind == 0 ? "footnotes" : "endnotes";
   const std::string element = kind == 0 ? "footnote" : "endnote";
-  TDocxPart& part = NewPart("word/" + name + ".xml", "w:" + name, OoxmlContentType(name));
+  TDocxOutputPart& part = NewPart("word/" + name + ".xml", "w:" + name, OoxmlContentType(name));
   AddRelationship(*document_, name, name + ".xml");
   DeclareDocumentFamily(*part.root);
   const bool drawn = (doc_.NoteSeparators & (kind == 0 ? 1 : 2)) != 0;
@@ -417,7 +411,7 @@ TDocxPart& TDocxWriter::NotePart(int noteKind) {
 void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFieldCode) {
   bool any = false;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
-    if (Defined(format[slot]) && !(inFieldCode && slot == kCharFont) && slot != kCharStyle)
+    if (IsDefined(format[slot]) && !(inFieldCode && slot == kCharFont) && slot != kCharStyle)
       any = true;
   }
   if (IsCharacterStyle(format[kCharStyle])) any = true;
@@ -425,7 +419,7 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
   TXML& rPr = parent.AddWChild("rPr");
   const std::int32_t style = format[kCharStyle];
   if (IsCharacterStyle(style)) rPr.AddWChild("rStyle").AddWVal(StyleId(style));
-  if (Defined(format[kCharFont]) && !inFieldCode) {
+  if (IsDefined(format[kCharFont]) && !inFieldCode) {
     const std::u16string name = FontName(format[kCharFont]);
     rPr.AddWChild("rFonts")
         .AddWAttrW("ascii", name)
@@ -444,16 +438,16 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
   OnOff(rPr, "imprint", format[kCharEngrave]);
   const std::int32_t language = format[kCharLanguage];
   if (language == kNoProofLanguage) rPr.AddWChild("noProof").AddWVal("1");
-  if (Defined(format[kCharColor])) rPr.AddWChild("color").AddWVal(ColorText(format[kCharColor]));
+  if (IsDefined(format[kCharColor])) rPr.AddWChild("color").AddWVal(ColorText(format[kCharColor]));
   IntVal(rPr, "spacing", format[kCharSpacing]);
   IntVal(rPr, "w", format[kCharScale]);
   IntVal(rPr, "kern", format[kCharKerning]);
-  if (Defined(format[kCharVerticalOffset]))
+  if (IsDefined(format[kCharVerticalOffset]))
     rPr.AddWChild("position").AddWVal(Int(std::int64_t{format[kCharVerticalOffset]} * 2));
   IntVal(rPr, "sz", format[kCharSize]);
   const std::int32_t highlight = format[kCharHighlight];
   bool shaded = false;
-  if (Defined(highlight)) {
+  if (IsDefined(highlight)) {
     const std::string_view name = NameByValue(kDocxHighlightNames, highlight);
     if (!name.empty() && name != "white") {
       rPr.AddWChild("highlight").AddWVal(name);
@@ -461,13 +455,13 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
       shaded = true;
     }
   }
-  if (Defined(format[kCharUnderline]) || Defined(format[kCharUnderlineColor])) {
+  if (IsDefined(format[kCharUnderline]) || IsDefined(format[kCharUnderlineColor])) {
     TXML& underline = rPr.AddWChild("u");
-    if (Defined(format[kCharUnderline])) {
+    if (IsDefined(format[kCharUnderline])) {
       const std::string_view name = NameByValue(kDocxUnderlineNames, format[kCharUnderline]);
       if (!name.empty()) underline.AddWVal(name);
     }
-    if (Defined(format[kCharUnderlineColor]))
+    if (IsDefined(format[kCharUnderlineColor]))
       underline.AddWAttr("color", ColorText(format[kCharUnderlineColor]));
   }
   if (shaded) {
@@ -476,11 +470,11 @@ void TDocxWriter::BuildRunPr(const TFontFormat& format, TXML& parent, bool inFie
         .AddWAttr("color", "auto")
         .AddWAttr("fill", ColorText(highlight));
   }
-  if (Defined(format[kCharVerticalPosition])) {
+  if (IsDefined(format[kCharVerticalPosition])) {
     static constexpr std::string_view kPositions[] = {"baseline", "superscript", "subscript"};
     rPr.AddWChild("vertAlign").AddWVal(kPositions[std::clamp(format[kCharVerticalPosition], 0, 2)]);
   }
-  if (Defined(language) && language != kNoProofLanguage) {
+  if (IsDefined(language) && language != kNoProofLanguage) {
     const std::string code = ISOCodeFromLangId(static_cast<platform::LangId>(language));
     if (!code.empty()) rPr.AddWChild("lang").AddWVal(code);
   }
@@ -501,7 +495,7 @@ void TDocxWriter::BuildTabs(const TParFormat& format, TXML& pPr, const TParForma
   TTabManager& manager = SharedTabManager();
   auto table = [&](const TParFormat* source) {
     const std::int32_t index = source ? GetAttr(*source, kParTabTable) : kUndefined;
-    if (!Defined(index) || index <= 0 || index >= manager.Count()) return TTabTable{};
+    if (!IsDefined(index) || index <= 0 || index >= manager.Count()) return TTabTable{};
     return manager.Table(index);
   };
   const TTabTable own = table(&format);
@@ -540,7 +534,7 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   auto value = [&](int attr) { return GetAttr(format, attr); };
   bool any = false;
   for (int attr = 0; attr < kParAttrCount; ++attr) {
-    if (attr != kParTableLevel && Defined(value(attr))) any = true;
+    if (attr != kParTableLevel && IsDefined(value(attr))) any = true;
   }
   if (!any && !dropCap) return;
   // Built apart and added only when something was written in it: a value
@@ -548,7 +542,7 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   // no empty element behind.
   TXML& pPr = parent.Document()->NewElement("w:pPr");
   const std::int32_t style = value(kParStyle);
-  if (!inStyles && Defined(style) && style > 0 && ValidStyle(style))
+  if (!inStyles && IsDefined(style) && style > 0 && ValidStyle(style))
     pPr.AddWChild("pStyle").AddWVal(StyleId(style));
   OnOff(pPr, "keepNext", value(kParKeepWithNext));
   OnOff(pPr, "keepLines", value(kParKeepTogether));
@@ -562,13 +556,13 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
     frame.AddWAttr("hAnchor", dropCap->position == 2 ? "page" : "text");
   }
   OnOff(pPr, "widowControl", value(kParWidowControl));
-  if (Defined(value(kParList)) || Defined(value(kParListLevel))) {
+  if (IsDefined(value(kParList)) || IsDefined(value(kParListLevel))) {
     TXML& numPr = pPr.AddWChild("numPr");
     // A style's numbering without a level is at level 0; naming that level
     // would also give the level's indents to every paragraph of the style
     // that sets none of its own when the file is read.
     if (!(inStyles && value(kParListLevel) == 0)) IntVal(numPr, "ilvl", value(kParListLevel));
-    if (Defined(value(kParList))) {
+    if (IsDefined(value(kParList))) {
       const auto* list = ObjectFromRef<TAutoList>(value(kParList));
       const auto found = list ? listNumbers_.find(list) : listNumbers_.end();
       numPr.AddWChild("numId").AddWVal(Int(found != listNumbers_.end() ? found->second : 0));
@@ -576,7 +570,7 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   }
   OnOff(pPr, "suppressLineNumbers", value(kParSuppressLineNumbers));
   const std::int32_t borders = value(kParBorderSet);
-  if (Defined(borders) && borders >= 0 && borders < BorderSetCount()) {
+  if (IsDefined(borders) && borders >= 0 && borders < BorderSetCount()) {
     const TBorderSet& set = BorderSetByIndex(borders);
     TXML& pBdr = pPr.AddWChild("pBdr");
     const std::pair<int, std::string_view> sides[] = {{kBorderTop, "top"},
@@ -595,29 +589,29 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   // "auto" is written too: it turns off the shading a style or its base
   // gives, which a paragraph or style without it would otherwise take.
   const std::int32_t shading = value(kParShading);
-  if (Defined(shading) && (shading >= 0 || shading == kAutoColor))
+  if (IsDefined(shading) && (shading >= 0 || shading == kAutoColor))
     pPr.AddWChild("shd")
         .AddWVal("clear")
         .AddWAttr("color", "auto")
         .AddWAttr("fill", ColorText(shading));
-  if (Defined(value(kParTabTable))) BuildTabs(format, pPr, styleFormat);
+  if (IsDefined(value(kParTabTable))) BuildTabs(format, pPr, styleFormat);
   OnOff(pPr, "suppressAutoHyphens", value(kParNoHyphenation));
   const std::int32_t before = value(kParSpaceBefore);
   const std::int32_t after = value(kParSpaceAfter);
   const std::int32_t line = value(kParLineSpacing);
-  if (Defined(before) || Defined(after) || Defined(line)) {
+  if (IsDefined(before) || IsDefined(after) || IsDefined(line)) {
     TXML& spacing = pPr.AddWChild("spacing");
     auto space = [&](std::string_view name, std::string_view autoName, std::int32_t amount) {
-      if (!Defined(amount)) return;
+      if (!IsDefined(amount)) return;
       const bool automatic = amount == kAutoSpacing;
       spacing.AddWAttr(name, automatic ? "280" : Int(amount));
       spacing.AddWAttr(autoName, automatic ? "1" : "0");
     };
     space("before", "beforeAutospacing", before);
     space("after", "afterAutospacing", after);
-    if (Defined(line)) {
+    if (IsDefined(line)) {
       const std::int32_t multiple = value(kParLineSpacingMultiple);
-      if (Defined(multiple) && multiple != 0) {
+      if (IsDefined(multiple) && multiple != 0) {
         spacing.AddWAttr("line", Int(line)).AddWAttr("lineRule", "auto");
       } else if (line < 0) {
         spacing.AddWAttr("line", Int(-std::int64_t{line})).AddWAttr("lineRule", "exact");
@@ -629,21 +623,21 @@ void TDocxWriter::BuildParPr(const TParFormat& format, TXML& parent, bool inStyl
   const std::int32_t first = value(kParFirstIndent);
   const std::int32_t left = value(kParLeftIndent);
   const std::int32_t right = value(kParRightIndent);
-  if (Defined(first) || Defined(left) || Defined(right)) {
+  if (IsDefined(first) || IsDefined(left) || IsDefined(right)) {
     TXML& ind = pPr.AddWChild("ind");
-    if (Defined(left)) ind.AddWAttr("left", Int(left));
-    if (Defined(first) && first < 0) ind.AddWAttr("hanging", Int(-std::int64_t{first}));
-    if (Defined(first) && first >= 0) ind.AddWAttr("firstLine", Int(first));
-    if (Defined(right)) ind.AddWAttr("right", Int(right));
+    if (IsDefined(left)) ind.AddWAttr("left", Int(left));
+    if (IsDefined(first) && first < 0) ind.AddWAttr("hanging", Int(-std::int64_t{first}));
+    if (IsDefined(first) && first >= 0) ind.AddWAttr("firstLine", Int(first));
+    if (IsDefined(right)) ind.AddWAttr("right", Int(right));
   }
   OnOff(pPr, "contextualSpacing", value(kParNoSpaceSameStyle));
-  if (Defined(value(kParAlignment))) {
+  if (IsDefined(value(kParAlignment))) {
     static constexpr std::string_view kAlignments[] = {"left", "center", "right", "both"};
     pPr.AddWChild("jc").AddWVal(kAlignments[std::clamp(value(kParAlignment), 0, 3)]);
   }
   IntVal(pPr, "outlineLvl", value(kParOutlineLevel));
   const std::int32_t collapsed = value(kParCollapsed);
-  if (Defined(collapsed) && collapsed > 0 && CurrentFormatSettings().collapsibleHeadings == 0)
+  if (IsDefined(collapsed) && collapsed > 0 && CurrentFormatSettings().collapsibleHeadings == 0)
     pPr.AddChild("w15:collapsed");
   if (pPr.Count() > 0) parent.Append(pPr);
 }
@@ -658,7 +652,7 @@ bool TDocxWriter::ValidStyle(std::int32_t index) const {
 // one naming a character style of the list is written, never a paragraph
 // style that happens to have that index.
 bool TDocxWriter::IsCharacterStyle(std::int32_t index) const {
-  if (!Defined(index) || !ValidStyle(index)) return false;
+  if (!IsDefined(index) || !ValidStyle(index)) return false;
   if (index == footnoteRefStyle_ || index == endnoteRefStyle_) return true;
   return index < doc_.Styles.Count() && doc_.Styles[index].characterStyle != 0;
 }
@@ -730,7 +724,7 @@ void TDocxWriter::WriteStylesPart() {
   TXML& defaults = root.AddWChild("docDefaults");
   TFontFormat chars = AllUndefinedCharFormat();
   chars[kCharFont] = defaultChars_[kCharFont];
-  chars[kCharSize] = kDefaultStyleSize;
+  chars[kCharSize] = kDocDefaultsSize;
   BuildRunPr(chars, defaults.AddWChild("rPrDefault"));
   TParFormat pars = AllUndefinedParFormat();
   SetAttr(pars, kParLineSpacing, GetAttr(defaultPars_, kParLineSpacing));
@@ -785,12 +779,12 @@ void TDocxWriter::WriteStylesPart() {
     inheritedChars[kCharLanguage] = kUndefined;
     // A font that no style of the chain names is the program's default,
     // which a reader leaves unnamed: a style that names it keeps it.
-    if (based && !Defined(doc_.Styles[own.basedOn].charFormat[kCharFont]))
+    if (based && !IsDefined(doc_.Styles[own.basedOn].charFormat[kCharFont]))
       inheritedChars[kCharFont] = kUndefined;
     RemoveEqualCharAttrs(ownChars, inheritedChars);
     // Readers give a style without a base the document defaults' size, not
     // the program's: the style names the size it has here.
-    if (!based && !Defined(ownChars[kCharSize])) ownChars[kCharSize] = defaultChars_[kCharSize];
+    if (!based && !IsDefined(ownChars[kCharSize])) ownChars[kCharSize] = defaultChars_[kCharSize];
     TParFormat ownPars = own.parFormat;
     ClearAttr(ownPars, kParStyle);
     ClearAttr(ownPars, kParTableLevel);
@@ -809,11 +803,11 @@ void TDocxWriter::WriteStylesPart() {
     RemoveEqualParAttrs(ownPars, inherited);
     // A style takes no outline level from its base here, but does in DOCX:
     // one below a heading that has none of its own says it is body text.
-    if (basePars && !Defined(GetAttr(own.parFormat, kParOutlineLevel)) &&
+    if (basePars && !IsDefined(GetAttr(own.parFormat, kParOutlineLevel)) &&
         GetAttrOr(*basePars, kParOutlineLevel, 9) < 9)
       SetAttr(ownPars, kParOutlineLevel, 9);
     if (GetAttr(ownPars, kParList) == 0 &&
-        !(basePars && Defined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
+        !(basePars && IsDefined(GetAttr(*basePars, kParList)) && GetAttr(*basePars, kParList) != 0))
       ClearAttr(ownPars, kParList);
     BuildParPr(ownPars, style, true, basePars);
     BuildRunPr(ownChars, style);
@@ -825,7 +819,8 @@ void TDocxWriter::WriteStylesPart() {
 
 void TDocxWriter::WriteNumberingPart() {
   if (doc_.ListDefs.empty()) return;
-  TDocxPart& part = NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering"));
+  TDocxOutputPart& part =
+      NewPart("word/numbering.xml", "w:numbering", OoxmlContentType("numbering"));
   TXML& root = *part.root;
   AddRelationship(*document_, "numbering", "numbering.xml");
   root.AddUriAttr("xmlns:ve", "/markup-compatibility/2006");
@@ -843,9 +838,9 @@ void TDocxWriter::WriteNumberingPart() {
     const TParFormat& format = doc_.Styles[s].parFormat;
     const std::int32_t list = GetAttr(format, kParList);
     const std::int32_t level = GetAttr(format, kParListLevel);
-    if (!Defined(list) || list == 0) continue;
+    if (!IsDefined(list) || list == 0) continue;
     if (const TAutoList* linked = ObjectFromRef<TAutoList>(list))
-      levelStyles_[{linked, Defined(level) ? level : 0}] = s;
+      levelStyles_[{linked, IsDefined(level) ? level : 0}] = s;
   }
   static constexpr std::pair<std::int32_t, std::string_view> kNumberFormats[] = {
       {0, "decimal"},      {1, "upperRoman"}, {2, "lowerRoman"},   {3, "upperLetter"},
@@ -855,7 +850,7 @@ void TDocxWriter::WriteNumberingPart() {
   static constexpr std::string_view kSuffixes[] = {"tab", "space", "nothing"};
   // Picture bullets come first in the part; the levels name them by number.
   std::map<std::pair<const TAutoList*, int>, int> pictureBullets;
-  TDocxPart* const story = current_;
+  TDocxOutputPart* const story = current_;
   current_ = &part;
   for (const auto& list : doc_.ListDefs) {
     for (int k = 0; k < list->UsedLevelCount(); ++k) {

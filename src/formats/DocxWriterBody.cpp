@@ -7,6 +7,7 @@
 
 #include "core/Formats.h"
 #include "core/Svg.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -27,12 +28,6 @@
 
 namespace qm {
 namespace {
-
-constexpr std::int64_t kEmuPerTwip = 635;
-
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
-std::string Int(std::int64_t value) { return std::to_string(value); }
 
 bool SameTree(const TXML& a, const TXML& b) {
   if (a.tag != b.tag || a.text != b.text || a.AttrCount() != b.AttrCount() ||
@@ -78,7 +73,7 @@ std::string Hex(std::int32_t color) {
   return text;
 }
 
-std::string ColorText(std::uint32_t color) {
+std::string ShadingColorText(std::uint32_t color) {
   return color == static_cast<std::uint32_t>(kAutoColor) ? "auto"
                                                          : Hex(static_cast<std::int32_t>(color));
 }
@@ -114,9 +109,11 @@ void AddMargins(TXML& parent, std::string_view tag, const std::array<std::int32_
   TXML* element = nullptr;
   for (const auto& [index, name] : sides) {
     const std::int32_t value = margins[index];
-    if (onlyDefined && !Defined(value)) continue;
+    if (onlyDefined && !IsDefined(value)) continue;
     if (!element) element = &parent.AddWChild(tag);
-    element->AddWChild(name).AddWAttr("w", Int(Defined(value) ? value : 0)).AddWAttr("type", "dxa");
+    element->AddWChild(name)
+        .AddWAttr("w", Int(IsDefined(value) ? value : 0))
+        .AddWAttr("type", "dxa");
   }
 }
 
@@ -145,7 +142,7 @@ void TDocxWriter::LocateObjects() {
 
 bool TDocxWriter::IsTablePar(std::int32_t paragraph) const {
   const std::int32_t level = GetAttr(doc_.Par(paragraph).format, kParTableLevel);
-  return Defined(level) && level > 0;
+  return IsDefined(level) && level > 0;
 }
 
 std::int32_t TDocxWriter::RowEndOf(std::int32_t paragraph) const {
@@ -156,9 +153,9 @@ std::int32_t TDocxWriter::RowEndOf(std::int32_t paragraph) const {
 // ---- Stories ----------------------------------------------------------------------------------
 
 void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, std::int32_t last,
-                                  std::int32_t lastOffset, TDocxPart& part, TXML& container) {
+                                  std::int32_t lastOffset, TDocxOutputPart& part, TXML& container) {
   if (places_.empty() && rowEndOf_.empty()) LocateObjects();
-  TDocxPart* savedPart = current_;
+  TDocxOutputPart* savedPart = current_;
   TStoryState saved = std::move(s_);
   s_ = TStoryState{};
   current_ = &part;
@@ -212,7 +209,7 @@ void TDocxWriter::WriteStoryRange(std::int32_t first, std::int32_t firstOffset, 
 
 void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   const std::int32_t style = GetAttr(format, kParStyle);
-  s_.paragraphStyle = Defined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
+  s_.paragraphStyle = IsDefined(style) && style >= 0 && style < doc_.Styles.Count() ? style : 0;
   const TParFormat& styleFormat = styleParFormats_[static_cast<std::size_t>(s_.paragraphStyle)];
   ClearAttr(format, kParTableLevel);
   const TParFormat own = format;
@@ -220,7 +217,7 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   // A reader puts a list level's indents over the style's: a paragraph in a
   // list names its own, even where they equal the style's.
   const std::int32_t list = GetAttr(own, kParList);
-  if (Defined(list) && list != 0) {
+  if (IsDefined(list) && list != 0) {
     CopyAttr(format, kParFirstIndent, own);
     CopyAttr(format, kParLeftIndent, own);
   }
@@ -551,7 +548,7 @@ int TDocxWriter::WriteNote(const TField& reference) {
   const TField* note = reference.linked;
   const int kind = note ? note->noteKind : reference.noteKind;
   const int id = noteIds_[kind == kEndnote ? 1 : 0]++;
-  TDocxPart& part = NotePart(kind);
+  TDocxOutputPart& part = NotePart(kind);
   TXML& element = part.root->AddWChild(kind == kEndnote ? "endnote" : "footnote");
   element.AddWAttr("id", Int(id));
   const auto place = note ? places_.find(note) : places_.end();
@@ -584,7 +581,7 @@ void TDocxWriter::WriteHeaderFooterReferences(const TSection& section, TXML& sec
     const std::string kind = slot.header ? "header" : "footer";
     const int number = slot.header ? ++headerCounter_ : ++footerCounter_;
     const std::string file = kind + Int(number) + ".xml";
-    TDocxPart& part =
+    TDocxOutputPart& part =
         NewPart("word/" + file, slot.header ? "w:hdr" : "w:ftr", OoxmlContentType(kind));
     const std::string id = AddRelationship(*document_, kind, file);
     DeclareDocumentFamily(*part.root);
@@ -746,7 +743,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
     tblPr.AddWChild("shd")
         .AddWVal("clear")
         .AddWAttr("color", "auto")
-        .AddWAttr("fill", ColorText(first->shading));
+        .AddWAttr("fill", ShadingColorText(first->shading));
   tblPr.AddWChild("tblLayout").AddWAttr("type", "fixed");
   if (first) AddMargins(tblPr, "tblCellMar", first->cellMargins, false);
   // Some readers take a header row from the table look alone, and none
@@ -778,7 +775,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
         exceptions.AddWChild("shd")
             .AddWVal("clear")
             .AddWAttr("color", "auto")
-            .AddWAttr("fill", ColorText(format.shading));
+            .AddWAttr("fill", ShadingColorText(format.shading));
       if (format.cellMargins != first->cellMargins)
         AddMargins(exceptions, "tblCellMar", format.cellMargins, false);
       if (exceptions.Count() > 0) tr.Append(exceptions);
@@ -821,7 +818,7 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
         tcPr.AddWChild("shd")
             .AddWVal("clear")
             .AddWAttr("color", "auto")
-            .AddWAttr("fill", ColorText(cell.shading));
+            .AddWAttr("fill", ShadingColorText(cell.shading));
       AddMargins(tcPr, "tcMar", cell.margins, true);
       if (cell.relativeWidth) AddComment(tcPr, "xqv:tcRelativeWidth", u"");
       static constexpr std::string_view kVertical[] = {"top", "center", "bottom"};
@@ -954,7 +951,8 @@ void TDocxWriter::WriteDrawing(const TShape& shape, TXML& run) {
   std::int64_t cy = props.naturalHeight * scaleY / 100 * kEmuPerTwip;
   if (floating) {
     const auto& rect = props.floatRect;
-    const bool given = Defined(rect[0]) && Defined(rect[1]) && Defined(rect[2]) && Defined(rect[3]);
+    const bool given =
+        IsDefined(rect[0]) && IsDefined(rect[1]) && IsDefined(rect[2]) && IsDefined(rect[3]);
     const std::int64_t left = given ? rect[0] : shape.placedRect.left;
     const std::int64_t top = given ? rect[1] : shape.placedRect.top;
     const std::int64_t width = given ? rect[2] - rect[0] : shape.placedRect.Width();

@@ -34,8 +34,11 @@ struct TDocSavingOptions;
 struct TBorder;
 struct TDropCap;
 
+// A number as the XML attributes write it.
+inline std::string Int(std::int64_t value) { return std::to_string(value); }
+
 // One part of the package with its relationships.
-struct TDocxPart {
+struct TDocxOutputPart {
   struct TRelationship {
     std::string id;
     std::string type;  // the relationship name ("image", "header")
@@ -65,15 +68,17 @@ class TDocxWriter {
 
  private:
   // ---- Package (DocxWriter.cpp) -----------------------------------------------------------
-  TDocxPart& NewPart(std::string name, std::string_view rootTag, std::string_view contentType);
+  TDocxOutputPart& NewPart(std::string name, std::string_view rootTag,
+                           std::string_view contentType);
   void AddDefault(std::string_view extension);
-  std::string AddRelationship(TDocxPart& part, std::string_view type, const std::string& target);
+  std::string AddRelationship(TDocxOutputPart& part, std::string_view type,
+                              const std::string& target);
   void DeclareDocumentFamily(TXML& root);
   void WritePackage();
   void WriteCoreProperties();
   void WriteAppProperties();
   void WriteSettings();
-  TDocxPart& NotePart(int noteKind);
+  TDocxOutputPart& NotePart(int noteKind);
   void AddComment(TXML& parent, std::string_view name, std::u16string_view value);
 
   // ---- Formats, styles, numbering (DocxWriter.cpp) ------------------------------------------
@@ -92,7 +97,7 @@ class TDocxWriter {
 
   // ---- Stories (DocxWriterBody.cpp) -----------------------------------------------------------
   void WriteStoryRange(std::int32_t first, std::int32_t firstOffset, std::int32_t last,
-                       std::int32_t lastOffset, TDocxPart& part, TXML& container);
+                       std::int32_t lastOffset, TDocxOutputPart& part, TXML& container);
   void WriteParagraph(std::int32_t index, std::int32_t start, std::int32_t end, TXML& container,
                       bool lastOfRange);
   // Starts a paragraph whose properties come from the format (the style
@@ -129,7 +134,7 @@ class TDocxWriter {
   TDoc& doc_;
   TDocSavingOptions& options_;
 
-  std::vector<std::unique_ptr<TDocxPart>> parts_;
+  std::vector<std::unique_ptr<TDocxOutputPart>> parts_;
   std::vector<std::string> defaults_;
   std::vector<std::pair<std::string, std::string>> overrides_;
   int relationshipCounter_ = 0;
@@ -139,9 +144,9 @@ class TDocxWriter {
   int headerCounter_ = 0;
   int footerCounter_ = 0;
   std::array<int, 2> noteIds_{2, 2};
-  std::array<TDocxPart*, 2> noteParts_{};
-  TDocxPart* document_ = nullptr;
-  TDocxPart* current_ = nullptr;
+  std::array<TDocxOutputPart*, 2> noteParts_{};
+  TDocxOutputPart* document_ = nullptr;
+  TDocxOutputPart* current_ = nullptr;
 
   std::vector<std::string> styleIds_;
   std::vector<TFontFormat> styleChars_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
@@ -79,24 +80,12 @@ constexpr std::int64_t kKeywordSizes[] = {15, 20, 24, 27, 36, 48, 72};
 constexpr std::u16string_view kKeywords[] = {u"xx-small", u"x-small", u"small",   u"medium",
                                              u"large",    u"x-large", u"xx-large"};
 
-std::u16string Lower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  return out;
-}
-
 std::u16string Trim(std::u16string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && text[start] <= u' ') ++start;
   while (end > start && text[end - 1] <= u' ') --end;
   return std::u16string(text.substr(start, end - start));
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
 }
 
 bool ParseColor(std::u16string_view text, std::int32_t& color) {
@@ -172,7 +161,7 @@ TCssLength ParseCssLength(std::u16string_view text, std::int32_t sizeHalfPoints,
   if (stop != number.c_str() + number.size() || !std::isfinite(value)) return length;
   length.valid = true;
   length.number = value;
-  const std::u16string unit = Lower(Trim(text.substr(end)));
+  const std::u16string unit = AsciiLowered(Trim(text.substr(end)));
   static constexpr std::u16string_view kUnits[] = {u"%",  u"cm", u"em", u"in", u"mm",
                                                    u"pc", u"pt", u"px", u"rem"};
   length.unit = kCssOtherUnit;
@@ -238,7 +227,7 @@ std::vector<std::u16string> SplitCssValue(std::u16string_view value) {
 }
 
 void THtmlCss::Add(std::u16string_view property, std::u16string_view value) {
-  const std::u16string name = Lower(property);
+  const std::u16string name = AsciiLowered(property);
   if (std::find(std::begin(kKnownProperties), std::end(kKnownProperties), name) ==
       std::end(kKnownProperties))
     return;
@@ -355,7 +344,7 @@ void THtmlCss::ApplyFont(std::u16string_view property, std::u16string_view value
       while (at <= rest.size()) {
         std::size_t comma = rest.find(u',', at);
         if (comma == std::u16string::npos) comma = rest.size();
-        std::u16string family = Lower(Trim(rest.substr(at, comma - at)));
+        std::u16string family = AsciiLowered(Trim(rest.substr(at, comma - at)));
         if (family.size() > 1 && (family.front() == u'\'' || family.front() == u'"'))
           family = family.substr(1, family.size() - 2);
         if (family == u"monospace" || family == u"courier new") {
@@ -452,7 +441,7 @@ THtmlFormat THtmlCss::Compute(const THtmlNode& node, std::size_t own, const TFon
   const bool cell = node.element == kHtmlTd || node.element == kHtmlTh;
   for (std::size_t i = own; i < declarations.size(); ++i) {
     const std::u16string& property = declarations[i].first;
-    const std::u16string value = Lower(declarations[i].second);
+    const std::u16string value = AsciiLowered(declarations[i].second);
     const std::int32_t half = static_cast<std::int32_t>(size / 1024);
     if (property == u"background") {
       const std::vector<std::u16string> words = SplitCssValue(value);
@@ -556,7 +545,7 @@ TCssLength THtmlCss::OwnLength(std::size_t own, std::u16string_view property,
                                const TFontFormat& format) const {
   for (std::size_t i = declarations.size(); i-- > own;) {
     if (declarations[i].first == property)
-      return ParseCssLength(Lower(declarations[i].second), format[kCharSize], rootSize);
+      return ParseCssLength(AsciiLowered(declarations[i].second), format[kCharSize], rootSize);
   }
   return {};
 }
@@ -570,7 +559,7 @@ void THtmlCss::ApplyParagraph(const THtmlNode& node, std::size_t own, THtmlForma
   paddings.fill(kUndefined);
   for (std::size_t i = 0; i < declarations.size(); ++i) {
     const std::u16string& property = declarations[i].first;
-    const std::u16string value = Lower(declarations[i].second);
+    const std::u16string value = AsciiLowered(declarations[i].second);
     const bool ownDeclaration = i >= own && IsBlockHtmlElement(node.element);
     if (property == u"text-align") {
       static constexpr std::u16string_view kAlign[] = {u"left", u"center", u"right", u"justify"};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/AsciiText.h"
 #include "core/Unicode.h"
 #include "formats/HtmlElements.h"
 #include "formats/HtmlReader.h"
@@ -12,17 +13,9 @@
 namespace qm {
 namespace {
 
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrControl(char32_t c) { return c >= 1 && c <= 32; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
   if (c >= 0x10000) {

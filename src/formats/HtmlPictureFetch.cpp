@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -19,16 +20,6 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
 
 // The length of the scheme ("http" in "http://"), 0 when the address has none.
 std::size_t SchemeLength(std::u16string_view address) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/CharClasses.h"
 #include "core/Fonts.h"
 #include "core/NumberText.h"
@@ -47,12 +48,6 @@ bool IsHeading(int element) { return element >= kHtmlH1 && element <= kHtmlH9; }
 bool IsCell(int element) { return element == kHtmlTd || element == kHtmlTh; }
 
 bool IsList(int element) { return element == kHtmlOl || element == kHtmlUl; }
-
-std::u16string Lower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  return out;
-}
 
 int CountAncestors(const THtmlNode& node, int element) {
   int count = 0;
@@ -382,7 +377,7 @@ class THtmlBuilder {
     for (std::size_t i = own; i < css_.declarations.size(); ++i) {
       const auto& [property, value] = css_.declarations[i];
       if (property != u"list-style" && property != u"list-style-type") continue;
-      for (const std::u16string& word : SplitCssValue(Lower(value))) {
+      for (const std::u16string& word : SplitCssValue(AsciiLowered(value))) {
         if (word == u"circle")
           SetBullet(listLevel, 1);
         else if (word == u"disc")
@@ -675,7 +670,7 @@ class THtmlBuilder {
     props.Set(kPropFillColor, 0x808080);
     std::int32_t align = 1;
     if (const std::u16string* value = node.Attribute("align")) {
-      const std::u16string lower = Lower(*value);
+      const std::u16string lower = AsciiLowered(*value);
       if (lower == u"left") align = 0;
       if (lower == u"right") align = 2;
     }
@@ -703,7 +698,7 @@ class THtmlBuilder {
     const std::u16string* source = node.Attribute("src");
     if (!source) return {};
     const std::u16string lower =
-        Lower(source->substr(0, std::min<std::size_t>(source->size(), 64)));
+        AsciiLowered(source->substr(0, std::min<std::size_t>(source->size(), 64)));
     const std::size_t marker = source->find(u";base64,");
     if (lower.rfind(u"data:", 0) != 0 || marker == std::u16string::npos) {
       if (const auto& load = HtmlPictureLoader())

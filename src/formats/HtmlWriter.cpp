@@ -45,8 +45,6 @@
 namespace qm {
 namespace {
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
 std::string Int(std::int64_t value) { return std::to_string(value); }
 
 // Standard Base64 for the pictures a copy carries inside its page.
@@ -144,17 +142,9 @@ std::string PaddingCss(std::int32_t left, std::int32_t right, std::int32_t top,
 // Twips to pixels at 96 per inch.
 std::int64_t Pixels(std::int64_t twips) { return (twips * 96 + 720) / 1440; }
 
-const TTableRow* RowOfRowEnd(const TPar& paragraph) {
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
-}
-
 bool IsTablePar(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
-  return Defined(level) && level > 0;
+  return IsDefined(level) && level > 0;
 }
 
 struct TParKey {
@@ -315,7 +305,7 @@ class THtmlWriter {
     SetDefaultParFormat(bodyPar_);
     if (!parFormats.Empty()) std::memcpy(bodyPar_.bytes.data(), parFormats.Best().bytes.data(), 40);
     for (int attr : {kParSpaceBefore, kParSpaceAfter}) {
-      if (!Defined(GetAttr(bodyPar_, attr)) || GetAttr(bodyPar_, attr) < 0)
+      if (!IsDefined(GetAttr(bodyPar_, attr)) || GetAttr(bodyPar_, attr) < 0)
         SetAttr(bodyPar_, attr, 0);
     }
     TParFormat bodyCss = bodyPar_;
@@ -378,7 +368,7 @@ class THtmlWriter {
 
   std::int32_t Background(const TPar& paragraph) const {
     const std::int32_t shading = GetAttr(paragraph.format, kParShading);
-    if (Defined(shading) && shading >= 0) return shading;
+    if (IsDefined(shading) && shading >= 0) return shading;
     return cellBackground_ >= 0 ? cellBackground_ : pageBackground_;
   }
 
@@ -402,7 +392,7 @@ class THtmlWriter {
     if (line) CloseLists(0);
     const std::int32_t borderSet = GetAttr(paragraph.format, kParBorderSet);
     const bool bordered =
-        !item && Defined(borderSet) && borderSet > 0 && borderSet < BorderSetCount();
+        !item && IsDefined(borderSet) && borderSet > 0 && borderSet < BorderSetCount();
     if (bordered) {
       const TBorderSet& set = BorderSetByIndex(borderSet);
       const auto& b = set.borders;
@@ -413,7 +403,7 @@ class THtmlWriter {
            "\">\r\n");
     }
     const std::int32_t shading = GetAttr(paragraph.format, kParShading);
-    const bool shaded = !item && Defined(shading) && shading >= 0;
+    const bool shaded = !item && IsDefined(shading) && shading >= 0;
     if (shaded) Emit("<div style=\"background:" + CssColor(shading) + "\">\r\n");
 
     if (line) {
@@ -433,7 +423,7 @@ class THtmlWriter {
         ClearAttr(own, kParFirstIndent);
       }
       std::string css = ParFormatToCss(own);
-      if (item && Defined(shading) && shading >= 0)
+      if (item && IsDefined(shading) && shading >= 0)
         css += (css.empty() ? "background:" : ";background:") + CssColor(shading);
       // A picture bullet stands at the start of the item in place of the
       // browser's own bullet.
@@ -453,7 +443,7 @@ class THtmlWriter {
   // its list at its level; false for a paragraph of no list.
   bool EnterList(const TPar& paragraph) {
     const std::int32_t ref = GetAttr(paragraph.format, kParList);
-    const auto* list = Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+    const auto* list = IsDefined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
     if (!list) {
       CloseLists(0);
       return false;
@@ -474,7 +464,7 @@ class THtmlWriter {
 
   static const TShape* PictureBullet(const TPar& paragraph) {
     const std::int32_t ref = GetAttr(paragraph.format, kParList);
-    const auto* list = Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+    const auto* list = IsDefined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
     if (!list) return nullptr;
     const int level = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, 8);
     return list->Level(list->EffectiveLevel(level)).pictureBullet;
@@ -1079,7 +1069,7 @@ class THtmlWriter {
       if (defining) td += CellWidth(cell.rightEdge - format.CellLeft(c), tableWidth, relative);
       std::array<std::int32_t, 4> pad{};
       for (std::size_t side = 0; side < 4; ++side)
-        pad[side] = Defined(cell.margins[side]) ? cell.margins[side] : format.cellMargins[side];
+        pad[side] = IsDefined(cell.margins[side]) ? cell.margins[side] : format.cellMargins[side];
       td += PaddingCss(pad[0], pad[2], pad[1], pad[3]);
       const bool shaded = cell.shading != kNoShading && cell.shading != kNoPatternColor &&
                           (cell.shading & 0xFF000000u) == 0;

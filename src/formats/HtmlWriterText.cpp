@@ -15,8 +15,6 @@
 namespace qm {
 namespace {
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
 // A number as "%g" with at most five significant digits and "." as point.
 std::string GeneralNumber(double value) {
   char text[32];
@@ -43,7 +41,7 @@ std::string CssFontFamily(std::int32_t ref) { return CssFontFamilyName(Utf8ToUtf
 std::string CharCss(const TFontFormat& format, const TFontFormat* body) {
   std::string css;
   const auto takes = [&](int slot) {
-    return Defined(format[slot]) && (!body || format[slot] != (*body)[slot]);
+    return IsDefined(format[slot]) && (!body || format[slot] != (*body)[slot]);
   };
   const bool bodyMode = body == nullptr;
   if (takes(kCharFont) && format[kCharFont] > 0)
@@ -159,11 +157,11 @@ std::string CssPoints(std::int32_t twips) {
 std::string ParFormatToCss(const TParFormat& format) {
   std::string css;
   const std::int32_t first = GetAttr(format, kParFirstIndent);
-  if (Defined(first)) AppendDeclaration(css, "text-indent", CssPoints(first));
+  if (IsDefined(first)) AppendDeclaration(css, "text-indent", CssPoints(first));
   const std::int32_t left = GetAttr(format, kParLeftIndent);
-  if (Defined(left)) AppendDeclaration(css, "margin-left", CssPoints(left));
+  if (IsDefined(left)) AppendDeclaration(css, "margin-left", CssPoints(left));
   const std::int32_t spacing = GetAttr(format, kParLineSpacing);
-  if (Defined(spacing)) {
+  if (IsDefined(spacing)) {
     const std::int32_t multiple = GetAttr(format, kParLineSpacingMultiple);
     std::string value = "1";
     if (multiple == 1 && spacing > 0) {
@@ -174,19 +172,19 @@ std::string ParFormatToCss(const TParFormat& format) {
     AppendDeclaration(css, "line-height", value);
   }
   const std::int32_t right = GetAttr(format, kParRightIndent);
-  if (Defined(right)) AppendDeclaration(css, "margin-right", CssPoints(right));
+  if (IsDefined(right)) AppendDeclaration(css, "margin-right", CssPoints(right));
   static constexpr std::array<std::string_view, 4> kAlignments = {"left", "center", "right",
                                                                   "justify"};
   const std::int32_t alignment = GetAttr(format, kParAlignment);
   if (alignment >= 0 && alignment <= 3)
     AppendDeclaration(css, "text-align", kAlignments[static_cast<std::size_t>(alignment)]);
   const std::int32_t pageBreak = GetAttr(format, kParPageBreakBefore);
-  if (Defined(pageBreak))
+  if (IsDefined(pageBreak))
     AppendDeclaration(css, "page-break-before", pageBreak > 0 ? "always" : "auto");
   const std::int32_t before = GetAttr(format, kParSpaceBefore);
-  if (Defined(before)) AppendDeclaration(css, "margin-top", CssPoints(std::max(before, 0)));
+  if (IsDefined(before)) AppendDeclaration(css, "margin-top", CssPoints(std::max(before, 0)));
   const std::int32_t after = GetAttr(format, kParSpaceAfter);
-  if (Defined(after)) AppendDeclaration(css, "margin-bottom", CssPoints(std::max(after, 0)));
+  if (IsDefined(after)) AppendDeclaration(css, "margin-bottom", CssPoints(std::max(after, 0)));
   return WithoutLastSemicolon(std::move(css));
 }
 
@@ -207,7 +205,7 @@ THtmlRunTags CharFormatToHtml(const TFontFormat& source, const TFontFormat& body
     tags.open.append(open);
     tags.close.insert(0, close);
   };
-  const auto on = [&](int slot) { return Defined(format[slot]) && format[slot] != 0; };
+  const auto on = [&](int slot) { return IsDefined(format[slot]) && format[slot] != 0; };
   if (on(kCharBold) && format[kCharBold] != body[kCharBold]) wrap("<b>", "</b>");
   if (on(kCharItalic) && format[kCharItalic] != body[kCharItalic]) wrap("<i>", "</i>");
   if (on(kCharStrike)) wrap("<s>", "</s>");
@@ -216,11 +214,11 @@ THtmlRunTags CharFormatToHtml(const TFontFormat& source, const TFontFormat& body
   if (on(kCharVerticalPosition) && format[kCharVerticalPosition] != body[kCharVerticalPosition]) {
     const bool super = format[kCharVerticalPosition] == 1;
     wrap(super ? "<sup>" : "<sub>", super ? "</sup>" : "</sub>");
-    const std::int32_t size = Defined(format[kCharSize]) ? format[kCharSize] : body[kCharSize];
+    const std::int32_t size = IsDefined(format[kCharSize]) ? format[kCharSize] : body[kCharSize];
     if (size > 0)
       wrap("<span style=\"font-size:" + GeneralNumber(size * 8 / 20.0) + "pt;\">", "</span>");
   }
-  if (Defined(format[kCharVerticalOffset]) && format[kCharVerticalOffset] != 0 &&
+  if (IsDefined(format[kCharVerticalOffset]) && format[kCharVerticalOffset] != 0 &&
       format[kCharVerticalOffset] != body[kCharVerticalOffset]) {
     const bool raised = format[kCharVerticalOffset] > 0;
     wrap(raised ? "<sup>" : "<sub>", raised ? "</sup>" : "</sub>");

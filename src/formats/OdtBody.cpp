@@ -27,13 +27,7 @@
 namespace qm {
 namespace {
 
-std::u16string Attr(const TXML& element, std::string_view name) {
-  std::u16string value;
-  element.GetAttrW(name, value);
-  return value;
-}
-
-std::int32_t IntOf(std::u16string_view text, std::int32_t fallback) {
+std::int32_t UnsignedIntOf(std::u16string_view text, std::int32_t fallback) {
   std::int64_t value = 0;
   std::size_t i = 0;
   for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
@@ -245,8 +239,8 @@ void TOdtReader::ReadParagraph(const TXML& element, TWalk& walk) {
   std::u16string levelText;
   std::int32_t outline = heading ? 0 : 9;
   if (element.GetAttrW("text:outline-level", levelText))
-    outline = std::clamp(IntOf(levelText, 10) - 1, 0, 9);
-  std::u16string styleName = Attr(element, "text:style-name");
+    outline = std::clamp(UnsignedIntOf(levelText, 10) - 1, 0, 9);
+  std::u16string styleName = OdtAttr(element, "text:style-name");
   if (styleName.empty() && heading && outline < 9)
     styleName = u"Heading " + Utf8ToUtf16(std::to_string(outline + 1));
   const TOdtStyle* style = ParagraphStyle(styleName, walk);
@@ -407,8 +401,8 @@ void TOdtReader::ReadList(const TXML& element, TWalk& walk) {
 }
 
 TAutoList* TOdtReader::ChooseList(const TXML& element) {
-  const std::u16string styleName = Attr(element, "text:style-name");
-  if (Attr(element, "text:continue-numbering") == u"true" && !doc_.ListDefs.empty()) {
+  const std::u16string styleName = OdtAttr(element, "text:style-name");
+  if (OdtAttr(element, "text:continue-numbering") == u"true" && !doc_.ListDefs.empty()) {
     for (auto paragraph = doc_.Pars.rbegin(); paragraph != doc_.Pars.rend(); ++paragraph) {
       const std::int32_t ref = GetAttr((*paragraph)->format, kParList);
       if (ref == kUndefined || ref == 0) continue;
@@ -419,11 +413,11 @@ TAutoList* TOdtReader::ChooseList(const TXML& element) {
         return list;
     }
   }
-  const std::u16string continued = Attr(element, "text:continue-list");
+  const std::u16string continued = OdtAttr(element, "text:continue-list");
   if (!continued.empty()) {
     const auto found = listsById_.find(continued);
     if (found != listsById_.end()) {
-      const std::u16string id = Attr(element, "xml:id");
+      const std::u16string id = OdtAttr(element, "xml:id");
       if (!id.empty()) listsById_[id] = found->second;
       return found->second;
     }
@@ -439,7 +433,7 @@ TAutoList* TOdtReader::ChooseList(const TXML& element) {
   if (!styleName.empty() || !listStyle->IsEmptyElement()) ReadListLevels(*listStyle, *list);
   TAutoList& added = ctx_.AddDocumentList(std::move(list));
   listStyleNames_[&added] = styleName;
-  const std::u16string id = Attr(element, "xml:id");
+  const std::u16string id = OdtAttr(element, "xml:id");
   if (!id.empty()) listsById_[id] = &added;
   return &added;
 }
@@ -457,7 +451,7 @@ void TOdtReader::ReadListItem(const TXML& element, TWalk& walk) {
 // ---- Runs ---------------------------------------------------------------------------------
 
 void TOdtReader::ReadSpan(const TXML& element, TWalk& walk) {
-  const TOdtStyle* style = TextStyle(Attr(element, "text:style-name"), walk);
+  const TOdtStyle* style = TextStyle(OdtAttr(element, "text:style-name"), walk);
   if (!style) {
     Walk(element, walk);
     return;
@@ -501,7 +495,7 @@ void TOdtReader::ReadSpaces(const TXML& element) {
   std::u16string count;
   std::int32_t spaces = 1;
   if (element.GetAttrW("text:c", count)) {
-    spaces = IntOf(count, 0);
+    spaces = UnsignedIntOf(count, 0);
     if (spaces < 1 || spaces > 65535) spaces = 0;
   }
   repeatedSpaces_ += spaces;
@@ -526,7 +520,7 @@ void TOdtReader::ReadLineBreak(TWalk& walk) {
 // ---- Bookmarks and fields -------------------------------------------------------------------
 
 void TOdtReader::ReadBookmark(const TXML& element, int which, const TWalk& walk) {
-  const std::u16string name = Attr(element, "text:name");
+  const std::u16string name = OdtAttr(element, "text:name");
   if (which == 2) {
     const auto found = openBookmarks_.find(name);
     if (found == openBookmarks_.end()) return;
@@ -556,17 +550,17 @@ bool TOdtReader::ReadField(const TXML& element, TWalk& walk) {
   if (tag == "text:file-name") {
     type = kFieldTypeFileName;
     code = u"FILENAME";
-    if (Attr(element, "text:display") == u"full") code += u" \\p";
+    if (OdtAttr(element, "text:display") == u"full") code += u" \\p";
   } else if (tag == "text:chapter") {
     type = kFieldTypeStyleRef;
-    std::u16string level = Attr(element, "text:outline-level");
+    std::u16string level = OdtAttr(element, "text:outline-level");
     if (level.empty()) level = u"1";
     code = u"STYLEREF \"Heading " + level + u"\"";
     chapterFieldMet_ = true;
   } else if (tag == "text:table-of-content") {
     std::u16string limit =
-        Attr(element.FindChild("text:table-of-content-source"), "text:outline-level");
-    const std::int32_t levels = std::clamp(IntOf(limit, 9), 1, 9);
+        OdtAttr(element.FindChild("text:table-of-content-source"), "text:outline-level");
+    const std::int32_t levels = std::clamp(UnsignedIntOf(limit, 9), 1, 9);
     TField* field = ctx_.AddFieldFromCode(u"TOC \\h \\o \"1-9\"", kFieldTypeTOC, walk.phase == 3);
     const bool inToc = walk.inToc;
     const int saved = walk.tocLevelLimit;
@@ -613,7 +607,7 @@ void TOdtReader::FinishField(const TXML& element, TField* field, TWalk& walk) {
 // ---- Notes --------------------------------------------------------------------------------
 
 void TOdtReader::ReadNote(const TXML& element, TWalk& walk) {
-  const std::u16string noteClass = Attr(element, "text:note-class");
+  const std::u16string noteClass = OdtAttr(element, "text:note-class");
   if (noteClass.empty() || walk.phase != 0 || (ctx_.options.loadTarget & kLoadIntoOtherStory))
     return;
   const bool endnote = noteClass != u"footnote";
@@ -687,9 +681,9 @@ void TOdtReader::ReadTableElement(const TXML& element, TWalk& walk) {
   if (element.GetAttrW("table:style-name", styleName) && walk.phase == 0) {
     const TXML& style = content_->FindChild("office:automatic-styles")
                             .FindChildWithAttrW("style:style", "style:name", styleName);
-    std::u16string master = Attr(style, "style:master-page-name");
+    std::u16string master = OdtAttr(style, "style:master-page-name");
     if (master.empty() &&
-        Attr(style.FindChild("style:table-properties"), "fo:break-before") == u"page")
+        OdtAttr(style.FindChild("style:table-properties"), "fo:break-before") == u"page")
       master = u"Standard";
     if (!master.empty()) walk.pendingMasterPage = master;
   }
@@ -768,7 +762,7 @@ void TOdtReader::ReadSection(const TXML& element, TWalk& walk) {
   TSection& section = *doc_.Sections.back();
   const TXML& style =
       content_->FindChild("office:automatic-styles")
-          .FindChildWithAttrW("style:style", "style:name", Attr(element, "text:style-name"));
+          .FindChildWithAttrW("style:style", "style:name", OdtAttr(element, "text:style-name"));
   section.format.columnCount = 1;
   section.format.equalColumns = 1;
   OdtReadColumns(style.FindChild("style:section-properties"), section.format, section.pageSetup);
@@ -805,7 +799,7 @@ void TOdtReader::ApplyMasterPage(std::u16string_view name, TSection& section, TW
   }
   const TXML& layout = stylesRoot_->FindChild("office:automatic-styles")
                            .FindChildWithAttrW("style:page-layout", "style:name",
-                                               Attr(master, "style:page-layout-name"));
+                                               OdtAttr(master, "style:page-layout-name"));
   const TXML& properties = layout.FindChild("style:page-layout-properties");
   TPageParams& page = section.pageSetup;
   const std::pair<std::string_view, std::int32_t*> lengths[] = {
@@ -831,9 +825,10 @@ void TOdtReader::ApplyMasterPage(std::u16string_view name, TSection& section, TW
     std::u16string text;
     if (!props.GetAttrW(margin, text)) return;
     distance = pageMargin;
-    pageMargin = std::clamp(pageMargin + std::max(OdtLengthToTwips(text),
-                                                  OdtLengthToTwips(Attr(props, "fo:min-height"))),
-                            0, 31680);
+    pageMargin =
+        std::clamp(pageMargin + std::max(OdtLengthToTwips(text),
+                                         OdtLengthToTwips(OdtAttr(props, "fo:min-height"))),
+                   0, 31680);
   };
   extent(layout.FindChild("style:header-style"), "fo:margin-bottom", page.headerDistance,
          page.topMargin);
@@ -850,7 +845,7 @@ void TOdtReader::ReadHeaderFooter(const TXML& master, std::string_view tag, int 
   pars.push_back(NewStoryParagraph());
   auto field = NewFieldOfKind(kFieldHeaderFooter);
   pars.back()->AppendTag(kTagFieldStart, field->Ref());
-  if (element.IsEmptyElement() || Attr(element, "style:display") == u"false") {
+  if (element.IsEmptyElement() || OdtAttr(element, "style:display") == u"false") {
     // An empty one stops the previous section's from carrying over.
     if (!previous || !previous->HeaderFooter(slot)) return;
     pars.back()->AppendTag(kTagSpecialChar, kSpecialParMark);

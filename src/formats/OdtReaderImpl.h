@@ -30,6 +30,8 @@ struct TListLevel;
 struct TSectFormat;
 struct TPageParams;
 
+// The attribute's value, empty when the element has none.
+std::u16string OdtAttr(const TXML& element, std::string_view name);
 // A length in twips: "pt", "in", "cm" and "mm" converted; a number without
 // unit, a percentage or another unit rounded as it stands.
 std::int32_t OdtLengthToTwips(std::u16string_view text);

@@ -29,12 +29,6 @@ namespace {
 
 constexpr std::u16string_view kHeaderPrefix = u"_xqv_";
 
-std::u16string Attr(const TXML& element, std::string_view name) {
-  std::u16string value;
-  element.GetAttrW(name, value);
-  return value;
-}
-
 bool AttrIs(const TXML& element, std::string_view name, std::u16string_view value) {
   std::u16string found;
   return element.GetAttrW(name, found) && found == value;
@@ -70,7 +64,7 @@ std::int32_t ColorOf(std::u16string_view text) {
   return static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-std::int32_t ClampTwips(double value) {
+std::int32_t ClampOdtTwips(double value) {
   return static_cast<std::int32_t>(std::clamp(std::round(value), -31680.0 * 4, 31680.0 * 4));
 }
 
@@ -125,6 +119,12 @@ void SizePictureBullet(TListLevel& level, std::int32_t dpi) {
 
 }  // namespace
 
+std::u16string OdtAttr(const TXML& element, std::string_view name) {
+  std::u16string value;
+  element.GetAttrW(name, value);
+  return value;
+}
+
 // ---- Values ---------------------------------------------------------------------------------
 
 int OdtParseLength(std::u16string_view text, double& number) {
@@ -153,15 +153,15 @@ std::int32_t OdtLengthToTwips(std::u16string_view text) {
   double number = 0;
   switch (OdtParseLength(text, number)) {
     case 1:
-      return ClampTwips(number * 20);
+      return ClampOdtTwips(number * 20);
     case 2:
-      return ClampTwips(number * 1440);
+      return ClampOdtTwips(number * 1440);
     case 3:
-      return ClampTwips(std::round(number * 100) * 720 / 127);
+      return ClampOdtTwips(std::round(number * 100) * 720 / 127);
     case 5:
-      return ClampTwips(std::round(number * 10) * 720 / 127);
+      return ClampOdtTwips(std::round(number * 10) * 720 / 127);
     default:
-      return ClampTwips(number);
+      return ClampOdtTwips(number);
   }
 }
 
@@ -184,8 +184,8 @@ int OdtNumFormatCode(std::u16string_view text) {
 void OdtReadColumns(const TXML& properties, TSectFormat& section, const TPageParams& page) {
   const TXML& columns = properties.FindChild("style:columns");
   if (columns.IsEmptyElement()) return;
-  section.columnCount = std::clamp(IntOf(Attr(columns, "fo:column-count"), 1), 1, kMaxColumns);
-  section.gap = std::clamp(OdtLengthToTwips(Attr(columns, "fo:column-gap")), 0, 31680);
+  section.columnCount = std::clamp(IntOf(OdtAttr(columns, "fo:column-count"), 1), 1, kMaxColumns);
+  section.gap = std::clamp(OdtLengthToTwips(OdtAttr(columns, "fo:column-gap")), 0, 31680);
   const TXML& separator = columns.FindChild("style:column-sep");
   section.separatorLine =
       !separator.IsEmptyElement() && !AttrIs(separator, "style:style", u"none") ? 1 : 0;
@@ -198,12 +198,12 @@ void OdtReadColumns(const TXML& properties, TSectFormat& section, const TPagePar
   for (const TXML* column : columns.Children()) {
     if (column->tag != "style:column" || read.size() >= static_cast<std::size_t>(kMaxColumns))
       continue;
-    std::u16string width = Attr(*column, "style:rel-width");
+    std::u16string width = OdtAttr(*column, "style:rel-width");
     if (!width.empty()) width.pop_back();
-    const std::u16string end = Attr(*column, "fo:end-indent");
+    const std::u16string end = OdtAttr(*column, "fo:end-indent");
     read.push_back({std::max<std::int64_t>(0, IntOf(width, 0)),
                     end.empty() ? section.gap : OdtLengthToTwips(end),
-                    read.empty() ? 0 : OdtLengthToTwips(Attr(*column, "fo:start-indent"))});
+                    read.empty() ? 0 : OdtLengthToTwips(OdtAttr(*column, "fo:start-indent"))});
   }
   if (read.empty()) return;
   section.columnCount = static_cast<std::int32_t>(read.size());
@@ -455,10 +455,10 @@ void TOdtReader::ReadTabStops(const TXML& element, TParFormat& par) {
   TTabTable table;
   for (const TXML* stop : element.Children()) {
     if (stop->tag != "style:tab-stop") continue;
-    const std::int32_t position = OdtLengthToTwips(Attr(*stop, "style:position"));
+    const std::int32_t position = OdtLengthToTwips(OdtAttr(*stop, "style:position"));
     if (position <= 0) continue;
-    const std::u16string type = Attr(*stop, "style:type");
-    const std::u16string leader = Attr(*stop, "style:leader-text");
+    const std::u16string type = OdtAttr(*stop, "style:type");
+    const std::u16string leader = OdtAttr(*stop, "style:leader-text");
     const int alignment = type == u"center"  ? kTabCentre
                           : type == u"char"  ? kTabDecimal
                           : type == u"right" ? kTabRight
@@ -493,20 +493,20 @@ void TOdtReader::ShiftTabs(TParFormat& format) const {
 // ---- Styles ---------------------------------------------------------------------------------
 
 void TOdtReader::ReadStyleElement(const TXML& element, bool automatic, bool prefixed) {
-  const std::u16string name = Attr(element, "style:name");
-  const std::u16string family = Attr(element, "style:family");
+  const std::u16string name = OdtAttr(element, "style:name");
+  const std::u16string family = OdtAttr(element, "style:family");
   if (name.empty() || (family != u"paragraph" && family != u"text")) return;
   const bool paragraph = family == u"paragraph";
   TOdtStyle style;
   style.id = prefixed ? std::u16string(kHeaderPrefix) + name : name;
-  style.parent = Attr(element, "style:parent-style-name");
-  style.masterPage = Attr(element, "style:master-page-name");
+  style.parent = OdtAttr(element, "style:parent-style-name");
+  style.masterPage = OdtAttr(element, "style:master-page-name");
   ClearParFormat(style.ownPar);
   ClearCharFormat(style.ownChar);
   ReadStyleProps(element.FindChild("style:paragraph-properties"), style.ownPar, style.ownChar);
   ReadStyleProps(element.FindChild("style:text-properties"), style.ownPar, style.ownChar);
   style.breaksPage = GetAttr(style.ownPar, kParPageBreakBefore) == 1;
-  const std::u16string outline = Attr(element, "style:default-outline-level");
+  const std::u16string outline = OdtAttr(element, "style:default-outline-level");
   if (!outline.empty())
     SetAttr(style.ownPar, kParOutlineLevel, std::clamp(IntOf(outline, 10) - 1, 0, 9));
   if (automatic) {
@@ -518,11 +518,11 @@ void TOdtReader::ReadStyleElement(const TXML& element, bool automatic, bool pref
   TStyle& model = list.AddNewStyle();
   const int index = model.Index();
   model.readIdentifier = name;
-  model.name = Attr(element, "style:display-name");
+  model.name = OdtAttr(element, "style:display-name");
   if (model.name.empty()) model.name = name;
   model.displayName = model.name;
   model.readBasedOn = style.parent;
-  model.readNext = Attr(element, "style:next-style-name");
+  model.readNext = OdtAttr(element, "style:next-style-name");
   model.charFormat = style.ownChar;
   model.parFormat = style.ownPar;
   SetAttr(model.parFormat, kParStyle, index);
@@ -538,30 +538,30 @@ void TOdtReader::ReadNotesConfiguration(const TXML& styles) {
   TSection& section = *doc_.Sections.front();
   for (const TXML* child : styles.Children()) {
     if (child->tag != "text:notes-configuration") continue;
-    const std::u16string noteClass = Attr(*child, "text:note-class");
+    const std::u16string noteClass = OdtAttr(*child, "text:note-class");
     if (noteClass != u"footnote" && noteClass != u"endnote") continue;
     TNoteOptions& options =
         noteClass == u"footnote" ? section.footnoteOptions : section.endnoteOptions;
-    const std::u16string format = Attr(*child, "style:num-format");
+    const std::u16string format = OdtAttr(*child, "style:num-format");
     if (!format.empty()) {
       const std::u16string_view codes = u"1IiAa";
       const std::size_t code = codes.find(format[0]);
       if (code != std::u16string_view::npos)
         options.numberingStyle = static_cast<std::int32_t>(code);
     }
-    const std::u16string position = Attr(*child, "text:footnotes-position");
+    const std::u16string position = OdtAttr(*child, "text:footnotes-position");
     if (!position.empty()) {
       options.position = position == u"page"       ? kNotesBottomOfPage
                          : position == u"text"     ? kNotesBeneathText
                          : position == u"document" ? kNotesEndOfDocument
                                                    : kNotesEndOfSection;
     }
-    const std::u16string restart = Attr(*child, "text:start-numbering-at");
+    const std::u16string restart = OdtAttr(*child, "text:start-numbering-at");
     if (!restart.empty())
       options.restart = restart == u"chapter" ? kNotesRestartEachSection
                         : restart == u"page"  ? kNotesRestartEachPage
                                               : kNotesContinuous;
-    const std::u16string start = Attr(*child, "text:start-value");
+    const std::u16string start = OdtAttr(*child, "text:start-value");
     if (!start.empty()) options.startNumber = std::clamp(IntOf(start, 0) + 1, 1, 32767);
   }
 }
@@ -570,13 +570,13 @@ void TOdtReader::ReadStyles() {
   for (const TXML* root : {stylesRoot_, content_}) {
     for (const TXML* face : root->FindChild("office:font-face-decls").Children()) {
       if (face->tag != "style:font-face") continue;
-      std::u16string family = Attr(*face, "svg:font-family");
+      std::u16string family = OdtAttr(*face, "svg:font-family");
       family.erase(std::remove(family.begin(), family.end(), u'\''), family.end());
       std::u16string name = family.substr(0, family.find(u','));
       name = std::u16string(TrimBlanks(name));
       if (name.empty()) name = family;
-      if (name.empty()) name = Attr(*face, "style:name");
-      if (!name.empty()) fontFaces_[Attr(*face, "style:name")] = FindOrAddFont(name).ref;
+      if (name.empty()) name = OdtAttr(*face, "style:name");
+      if (!name.empty()) fontFaces_[OdtAttr(*face, "style:name")] = FindOrAddFont(name).ref;
     }
   }
   const TXML& styles = stylesRoot_->FindChild("office:styles");
@@ -722,24 +722,24 @@ void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
     const bool image = tag == "text:list-level-style-image";
     const bool number = tag == "text:list-level-style-number" || tag == "text:outline-level-style";
     if (!bullet && !image && !number) continue;
-    const std::int32_t levelNumber = IntOf(Attr(*child, "text:level"), 1);
+    const std::int32_t levelNumber = IntOf(OdtAttr(*child, "text:level"), 1);
     if (levelNumber < 1 || levelNumber > 9) continue;
     const int index = levelNumber - 1;
     TListLevel& level = list.levels[static_cast<std::size_t>(index)];
     ClearCharFormat(level.charFormat);
     TWalk none;
-    if (const TOdtStyle* text = TextStyle(Attr(*child, "text:style-name"), none)) {
+    if (const TOdtStyle* text = TextStyle(OdtAttr(*child, "text:style-name"), none)) {
       level.charFormat = text->fullChar;
       if (level.charFormat[kCharHighlight] != kUndefined) level.charFormat[kCharColor] = kUndefined;
     }
     if (bullet) {
-      level.levelText = Attr(*child, "text:bullet-char").substr(0, 1);
+      level.levelText = OdtAttr(*child, "text:bullet-char").substr(0, 1);
       if (level.levelText.empty()) level.levelText = u"\u2022";
       level.numberingStyle = kNumberingFirstBullet;
     } else if (image) {
       level.levelText = u"\u00B7";
       level.numberingStyle = kNumberingFirstBullet;
-      if (TShape* picture = LoadPicture(Attr(*child, "xlink:href"), 0, 0)) {
+      if (TShape* picture = LoadPicture(OdtAttr(*child, "xlink:href"), 0, 0)) {
         level.pictureBullet = picture;
       }
     } else {
@@ -750,13 +750,14 @@ void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
         level.numberingStyle = kNumberingNone;
       }
       std::u16string text(1, static_cast<char16_t>(index));
-      const std::int32_t shown = IntOf(Attr(*child, "text:display-levels"), 1);
+      const std::int32_t shown = IntOf(OdtAttr(*child, "text:display-levels"), 1);
       for (int lower = index - 1; lower >= std::max(0, index - shown + 1); --lower) {
         text.insert(0, 1, u'.');
         text.insert(0, 1, static_cast<char16_t>(lower));
       }
-      level.levelText = Attr(*child, "style:num-prefix") + text + Attr(*child, "style:num-suffix");
-      level.startValue = std::clamp(IntOf(Attr(*child, "text:start-value"), 1), 0, 32767);
+      level.levelText =
+          OdtAttr(*child, "style:num-prefix") + text + OdtAttr(*child, "style:num-suffix");
+      level.startValue = std::clamp(IntOf(OdtAttr(*child, "text:start-value"), 1), 0, 32767);
     }
     TParFormat unused;
     ClearParFormat(unused);
@@ -769,11 +770,11 @@ void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
 void TOdtReader::ReadListLevelPosition(const TXML& properties, TListLevel& level) {
   if (AttrIs(properties, "text:list-level-position-and-space-mode", u"label-alignment")) {
     const TXML& alignment = properties.FindChild("style:list-level-label-alignment");
-    const std::u16string follow = Attr(alignment, "text:label-followed-by");
+    const std::u16string follow = OdtAttr(alignment, "text:label-followed-by");
     if (follow == u"nothing") level.followChar = kFollowNothing;
     if (follow == u"space") level.followChar = kFollowSpace;
     if (follow == u"listtab") level.followChar = kFollowTab;
-    const std::u16string align = Attr(properties, "fo:text-align");
+    const std::u16string align = OdtAttr(properties, "fo:text-align");
     if (align == u"center") level.numberAlignment = 1;
     if (align == u"end" || align == u"right") level.numberAlignment = 2;
     std::u16string value;
@@ -785,10 +786,10 @@ void TOdtReader::ReadListLevelPosition(const TXML& properties, TListLevel& level
   }
   std::int32_t offset = 0;
   if (AttrIs(properties, "fo:text-align", u"end")) {
-    offset = OdtLengthToTwips(Attr(properties, "text:min-label-width")) +
-             OdtLengthToTwips(Attr(properties, "text:min-label-distance"));
+    offset = OdtLengthToTwips(OdtAttr(properties, "text:min-label-width")) +
+             OdtLengthToTwips(OdtAttr(properties, "text:min-label-distance"));
   }
-  const std::int32_t before = OdtLengthToTwips(Attr(properties, "text:space-before"));
+  const std::int32_t before = OdtLengthToTwips(OdtAttr(properties, "text:space-before"));
   if (before != 0 || offset != 0) {
     SetAttr(level.parFormat, kParLeftIndent, before + offset);
     oldPlacedLevels_.insert(&level);

@@ -15,7 +15,7 @@ constexpr std::string_view kRelationshipPrefix =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // Sorted in byte order; the position + 1 is the number of TDocxElement.
-constexpr std::array<std::string_view, kDocxElementCount> kElementNames = {
+constexpr std::array<std::string_view, kDocxElementCount> kDocxElementNames = {
     "autoHyphenation",
     "b",
     "bookmarkEnd",
@@ -141,7 +141,7 @@ constexpr bool SortedInByteOrder(const auto& names) {
   }
   return true;
 }
-static_assert(SortedInByteOrder(kElementNames));
+static_assert(SortedInByteOrder(kDocxElementNames));
 static_assert(SortedInByteOrder(kKeywordNames));
 
 // For each letter "a".."z": the first and one past the last position of the
@@ -166,7 +166,7 @@ constexpr TLetterIndex BuildLetterIndex(const std::array<std::string_view, N>& n
   return index;
 }
 
-constexpr TLetterIndex kElementLetters = BuildLetterIndex(kElementNames);
+constexpr TLetterIndex kElementLetters = BuildLetterIndex(kDocxElementNames);
 constexpr TLetterIndex kKeywordLetters = BuildLetterIndex(kKeywordNames);
 
 template <std::size_t N>
@@ -205,14 +205,14 @@ std::string OoxmlRelationshipUri(std::string_view suffix) {
 
 int DocxElementIndex(std::string_view qualifiedName) {
   if (!qualifiedName.starts_with("w:")) return 0;
-  return Lookup(kElementNames, kElementLetters, qualifiedName.substr(2));
+  return Lookup(kDocxElementNames, kElementLetters, qualifiedName.substr(2));
 }
 
 int DocxKeywordIndex(std::string_view text) { return Lookup(kKeywordNames, kKeywordLetters, text); }
 
 std::string_view DocxElementName(int number) {
   return number >= 1 && number <= kDocxElementCount
-             ? kElementNames[static_cast<std::size_t>(number - 1)]
+             ? kDocxElementNames[static_cast<std::size_t>(number - 1)]
              : std::string_view{};
 }
 

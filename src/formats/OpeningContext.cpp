@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/AsciiText.h"
 #include "core/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -47,7 +48,6 @@ constexpr std::u16string_view kEnglishSwitchWords[] = {
     u"alphabetic", u"ALPHABETIC", u"Arabic", u"Caps", u"FirstCap", u"MERGEFORMAT"};
 
 bool IsSwitchWordChar(char16_t c) { return (c >= u'A' && c <= u'Z') || c >= u'a'; }
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // Trimmed of blanks, every control character but the tab removed.
 std::u16string CleanInstruction(std::u16string_view instruction) {

@@ -8,13 +8,13 @@
 
 #include "core/Gif.h"
 #include "core/Png.h"
+#include "core/Twips.h"
 #include "document/DocGraphic.h"
 
 namespace qm {
 namespace {
 
 // A picture pixel is 15 twips (96 pixels per inch).
-constexpr std::int32_t kTwipsPerPixel = 15;
 constexpr std::int32_t kMaxPixels = 100000;
 constexpr std::uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"

@@ -9,7 +9,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kDefaultRuleHeight = 30;
 
 }  // namespace
 

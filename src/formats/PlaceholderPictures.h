@@ -15,6 +15,9 @@ class TShape;
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
 
+// The height of a horizontal line that gives none, twips.
+inline constexpr std::int32_t kDefaultRuleHeight = 30;
+
 // Makes the shape a horizontal line: the line's fixed properties (filled,
 // no outline, 30 twips high unless given) and a one-pixel picture of its
 // fill colour (white unless given).

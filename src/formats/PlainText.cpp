@@ -17,6 +17,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
+#include "core/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -212,9 +213,6 @@ const std::unordered_map<char16_t, std::uint8_t>& CodePageBytes(int encoding) {
 bool IsCodePageEncoding(std::int32_t encoding) {
   return encoding >= kFirstCodePageEncoding && encoding <= kLastCodePageEncoding;
 }
-
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The length of a UTF-8 sequence by its lead byte; 0 for a byte no sequence
 // begins with.

@@ -46,8 +46,6 @@ constexpr std::u16string_view kEndnoteReferenceStyle = u"Endnote Reference";
 
 constexpr std::int32_t kNoCharStyle = -1;
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
 // Rebuilds a paragraph's content item by item: `keep` decides for each
 // item whether its bytes stay, and may add bytes of its own before it.
 template <class TKeep>
@@ -78,15 +76,7 @@ std::int32_t ParStyleIndex(const TDoc& document, const TPar& paragraph) {
   return style >= 0 && style < document.Styles.Count() ? style : 0;
 }
 
-const TTableRow* RowOfPar(const TPar& paragraph) {
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
-}
-
-bool IsRowEndPar(const TPar& paragraph) { return RowOfPar(paragraph) != nullptr; }
+bool IsRowEndPar(const TPar& paragraph) { return RowOfRowEnd(paragraph) != nullptr; }
 
 // The inline picture at a character index; nullptr when another character
 // stands there.
@@ -103,7 +93,7 @@ const TShape* PictureAt(const TPar& paragraph, std::int32_t charIndex) {
 
 std::int32_t TableLevel(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
-  return Defined(level) && level > 0 ? level : 0;
+  return IsDefined(level) && level > 0 ? level : 0;
 }
 
 // ---- Styles -----------------------------------------------------------------------------
@@ -185,12 +175,12 @@ void MakeStylesRelative(TStyleList& styles) {
 
 TAutoList* ListOfPar(const TPar& paragraph) {
   const std::int32_t ref = GetAttr(paragraph.format, kParList);
-  return Defined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+  return IsDefined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
 }
 
 int ListLevelOfPar(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParListLevel);
-  return Defined(level) ? std::clamp(level, 0, kListLevelCount - 1) : 0;
+  return IsDefined(level) ? std::clamp(level, 0, kListLevelCount - 1) : 0;
 }
 
 // The texts before and after the number of a level as read. Readers keep
@@ -221,7 +211,7 @@ void CollectTables(TDoc& document, std::vector<TTable>& tables) {
       const TPar& paragraph = document.Par(p);
       const std::int32_t level = TableLevel(paragraph);
       open.erase(open.upper_bound(level), open.end());
-      auto* row = const_cast<TTableRow*>(RowOfPar(paragraph));
+      auto* row = RowOfRowEnd(paragraph);
       if (!row || level == 0) continue;
       auto at = open.find(level);
       if (at == open.end()) {
@@ -256,7 +246,7 @@ void SnapTableEdges(TTable& table) {
     edges.push_back(row->format.leftEdge);
     for (int c = 0; c < row->format.cellCount; ++c) {
       const std::int32_t edge = row->format.cells[static_cast<std::size_t>(c)].rightEdge;
-      if (Defined(edge)) edges.push_back(edge);
+      if (IsDefined(edge)) edges.push_back(edge);
     }
   }
   std::sort(edges.begin(), edges.end());
@@ -265,7 +255,7 @@ void SnapTableEdges(TTable& table) {
     row->format.leftEdge = SnapToNearValue(row->format.leftEdge, edges);
     for (int c = 0; c < row->format.cellCount; ++c) {
       std::int32_t& edge = row->format.cells[static_cast<std::size_t>(c)].rightEdge;
-      if (Defined(edge)) edge = SnapToNearValue(edge, edges);
+      if (IsDefined(edge)) edge = SnapToNearValue(edge, edges);
     }
   }
 }
@@ -581,7 +571,7 @@ void NormalizeStyles(TDocOpeningContext& context, std::int32_t format) {
     if (style.identifier >= kStyleHeading1 && style.identifier <= kStyleHeading9)
       SetAttr(style.parFormat, kParOutlineLevel, style.identifier - 1);
     std::int32_t list = GetAttr(style.parFormat, kParList);
-    if (!Defined(list)) {
+    if (!IsDefined(list)) {
       list = 0;
     } else if (listNumbers && list != 0) {
       const TAutoList* carrier = context.ListOfOverride(list);
@@ -590,7 +580,7 @@ void NormalizeStyles(TDocOpeningContext& context, std::int32_t format) {
     SetAttr(style.parFormat, kParList, list);
     if (list != 0) {
       const std::int32_t level = GetAttr(style.parFormat, kParListLevel);
-      if (!Defined(level) || level < 0 || level >= kListLevelCount)
+      if (!IsDefined(level) || level < 0 || level >= kListLevelCount)
         SetAttr(style.parFormat, kParListLevel, 0);
     } else {
       ClearAttr(style.parFormat, kParListLevel);
@@ -604,7 +594,7 @@ void NormalizeStyles(TDocOpeningContext& context, std::int32_t format) {
     if (styleIndex < 0 || styleIndex >= styles.Count()) SetAttr(paragraph.format, kParStyle, 0);
     const TStyle& style = styles[ParStyleIndex(document, paragraph)];
     // A paragraph's own list setting (also "no list") wins over its style's.
-    if (style.HasList() && !Defined(GetAttr(paragraph.format, kParList))) {
+    if (style.HasList() && !IsDefined(GetAttr(paragraph.format, kParList))) {
       CopyAttr(paragraph.format, kParList, style.parFormat);
       CopyAttr(paragraph.format, kParListLevel, style.parFormat);
     }
@@ -663,7 +653,7 @@ void MergeLists(TDoc& document) {
         if (!list.Level(k).levelText.empty()) continue;
         list.Level(k) = list.Level(k - 1);
         const std::int32_t indent = GetAttr(list.Level(k).parFormat, kParLeftIndent);
-        if (Defined(indent))
+        if (IsDefined(indent))
           SetAttr(list.Level(k).parFormat, kParLeftIndent, indent + kLevelIndentStep);
       }
     }
@@ -691,7 +681,7 @@ void MergeLists(TDoc& document) {
 
   auto repoint = [&](TParFormat& format) {
     const std::int32_t ref = GetAttr(format, kParList);
-    if (!Defined(ref) || ref == 0) return;
+    if (!IsDefined(ref) || ref == 0) return;
     if (TAutoList* list = ObjectFromRef<TAutoList>(ref); list && mergedInto.contains(list))
       SetAttr(format, kParList, target(list)->Ref());
   };
@@ -710,7 +700,7 @@ void CompleteListIndents(TDoc& document) {
   for (const auto& list : document.ListDefs) {
     for (TListLevel& level : list->levels) {
       for (const int attr : {kParFirstIndent, kParLeftIndent}) {
-        if (!Defined(GetAttr(level.parFormat, attr))) SetAttr(level.parFormat, attr, 0);
+        if (!IsDefined(GetAttr(level.parFormat, attr))) SetAttr(level.parFormat, attr, 0);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "core/CodePages.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -30,7 +31,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kOneInch = 1440;
-constexpr std::int32_t kTwipsPerPixel = 15;
 constexpr std::size_t kMaxNameLength = 255;
 // Where a list level keeps a picture bullet that waits for its picture:
 // the flag byte and the four bytes of the picture index in its spare bytes.

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -25,10 +26,8 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kMaxTwips = 31680;
 constexpr std::int32_t kSymbolCharsetNumber = 2;
 constexpr std::int32_t kBuiltinFontNumber = 0x7FFFFFFF;
-constexpr std::int32_t kAutoSpacing = -20;
 
 bool IsHexDigit(std::uint8_t byte) { return HexDigitValue(byte) != 255; }
 

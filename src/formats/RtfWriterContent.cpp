@@ -11,6 +11,7 @@
 #include "core/Styles.h"
 #include "core/Svg.h"
 #include "core/TabStops.h"
+#include "core/Twips.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -24,10 +25,7 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kAutoSpacing = -20;
 constexpr std::int32_t kAutoSpacingValue = 280;
-constexpr std::int32_t kMaxTwips = 31680;
-constexpr std::int32_t kDefaultRuleHeight = 30;
 constexpr std::int32_t kPaddingUnitTwips = 3;
 // Reading lowers code units above this in a symbol font into 0x20..0xFF.
 constexpr char16_t kSymbolArea = 0xF000;
@@ -66,19 +64,9 @@ struct TTableSide {
   TRtfKw word;
 };
 
-bool Defined(std::int32_t value) { return value != kUndefined; }
-
-std::int32_t TableLevel(const TPar& paragraph) {
+std::int32_t DefinedTableLevel(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
-  return Defined(level) ? level : 0;
-}
-
-const TTableRow* RowOfPar(const TPar& paragraph) {
-  TContentWalker walker(paragraph.content);
-  for (TStreamItem item; walker.Next(item);) {
-    if (item.isTag && item.code == kTagRowEnd) return ObjectFromRef<TTableRow>(item.value);
-  }
-  return nullptr;
+  return IsDefined(level) ? level : 0;
 }
 
 // The shape properties written as numbers: the picture, the wrap polygon
@@ -146,7 +134,7 @@ bool IsAttrItem(const TRtfItem& item) { return item.isTag && IsAttrCode(item.cod
 // ---- Character formats ---------------------------------------------------------------
 
 void TRtfWriter::CharAttr(int slot, std::int32_t value) {
-  if (!Defined(value)) return;
+  if (!IsDefined(value)) return;
   cur_[slot] = value;
   switch (slot) {
     case kCharFont: {
@@ -252,7 +240,7 @@ void TRtfWriter::CharAttr(int slot, std::int32_t value) {
 
 void TRtfWriter::CharDiff(const TFontFormat& format, int firstSlot) {
   for (int slot = firstSlot; slot < kCharSlotCount; ++slot) {
-    if (format[slot] != cur_[slot] && Defined(format[slot])) CharAttr(slot, format[slot]);
+    if (format[slot] != cur_[slot] && IsDefined(format[slot])) CharAttr(slot, format[slot]);
   }
 }
 
@@ -262,7 +250,7 @@ void TRtfWriter::CharDefined(const TFontFormat& format) {
   const int savedSet = curSet_;
   curSet_ = -1;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
-    if (slot != kCharStyle && Defined(format[slot])) CharAttr(slot, format[slot]);
+    if (slot != kCharStyle && IsDefined(format[slot])) CharAttr(slot, format[slot]);
   }
   cur_ = saved;
   curSet_ = savedSet;
@@ -283,7 +271,7 @@ void TRtfWriter::WriteBorder(const TBorder& border, bool withSpacing) {
 }
 
 void TRtfWriter::WriteBorders(std::int32_t borderSet, bool explicitNone) {
-  if (!Defined(borderSet) || borderSet < 0 || borderSet >= BorderSetCount()) return;
+  if (!IsDefined(borderSet) || borderSet < 0 || borderSet >= BorderSetCount()) return;
   const TBorderSet& set = BorderSetByIndex(borderSet);
   struct TSide {
     int side;
@@ -304,7 +292,7 @@ void TRtfWriter::WriteBorders(std::int32_t borderSet, bool explicitNone) {
 
 void TRtfWriter::WriteTabs(std::int32_t tabTable) {
   TTabManager& manager = SharedTabManager();
-  if (!Defined(tabTable) || tabTable <= 0 || tabTable >= manager.Count()) return;
+  if (!IsDefined(tabTable) || tabTable <= 0 || tabTable >= manager.Count()) return;
   for (const TPackedTab packed : manager.Table(tabTable)) {
     const TTabStop stop = UnpackTabStop(packed);
     if (listTableMode_) Word("jclisttab");
@@ -335,21 +323,21 @@ void TRtfWriter::WriteTabs(std::int32_t tabTable) {
 }
 
 bool TRtfWriter::IsHeadingStyle(std::int32_t styleIndex) const {
-  if (!Defined(styleIndex) || styleIndex < 0 || styleIndex >= doc_.Styles.Count()) return false;
+  if (!IsDefined(styleIndex) || styleIndex < 0 || styleIndex >= doc_.Styles.Count()) return false;
   return HasOutlineLevel(doc_.Styles[styleIndex]);
 }
 
 void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
   auto changed = [&](int attr) {
     const std::int32_t value = GetAttr(next, attr);
-    return Defined(value) && value != GetAttr(old, attr);
+    return IsDefined(value) && value != GetAttr(old, attr);
   };
   auto value = [&](int attr) { return GetAttr(next, attr); };
   if (changed(kParFirstIndent)) WordInt("fi", value(kParFirstIndent));
   if (changed(kParLeftIndent)) WordInt("li", value(kParLeftIndent));
   if (changed(kParLineSpacing) || changed(kParLineSpacingMultiple)) {
-    if (Defined(value(kParLineSpacing))) WordInt("sl", value(kParLineSpacing));
-    if (Defined(value(kParLineSpacingMultiple)))
+    if (IsDefined(value(kParLineSpacing))) WordInt("sl", value(kParLineSpacing));
+    if (IsDefined(value(kParLineSpacingMultiple)))
       WordInt("slmult", value(kParLineSpacingMultiple) != 0 ? 1 : 0);
   }
   if (changed(kParRightIndent)) WordInt("ri", value(kParRightIndent));
@@ -440,13 +428,13 @@ bool TRtfWriter::ParChange(const TParFormat& next) {
   const std::int32_t currentTabs = GetAttr(curPar_, kParTabTable);
   const std::int32_t nextTable = GetAttr(next, kParTableLevel);
   const bool incremental =
-      fromDefault >= differing && (stays(kParList) || (Defined(nextList) && nextList != 0)) &&
+      fromDefault >= differing && (stays(kParList) || (IsDefined(nextList) && nextList != 0)) &&
       staysOrSet(kParKeepWithNext) && staysOrSet(kParKeepTogether) &&
       staysOrSet(kParPageBreakBefore) && staysOrSet(kParNoSpaceSameStyle) &&
       !(GetAttr(next, kParSuppressLineNumbers) == 1 && !stays(kParSuppressLineNumbers)) &&
       !(GetAttr(next, kParOutlineLevel) == 9 && !stays(kParOutlineLevel)) &&
-      (stays(kParTabTable) || !Defined(currentTabs) || currentTabs == 0) &&
-      (stays(kParTableLevel) || (Defined(nextTable) && nextTable > 0)) &&
+      (stays(kParTabTable) || !IsDefined(currentTabs) || currentTabs == 0) &&
+      (stays(kParTableLevel) || (IsDefined(nextTable) && nextTable > 0)) &&
       !(GetAttr(curPar_, kParCollapsed) == 1 && collapsedSaved_) && stays(kParBorderSet) &&
       stays(kParShading);
   if (incremental) {
@@ -482,7 +470,7 @@ void TRtfWriter::WriteDropCapStart(const TPar& paragraph, const TField& dropCap)
   std::snprintf(text, sizeof text, "\\sl%d\\slmult0", settings.lineSpacing);
   RawText(text, true);
   const std::int32_t left = GetAttr(paragraph.format, kParLeftIndent);
-  WordInt("li", Defined(left) ? left : 0);
+  WordInt("li", IsDefined(left) ? left : 0);
   if (GetAttr(paragraph.format, kParPageBreakBefore) == 1) Word("pagebb");
   std::snprintf(text, sizeof text, "\\keepn\\pvpara\\dropcapli%d\\dropcapt%d", settings.lines,
                 settings.position);
@@ -640,7 +628,7 @@ bool TRtfWriter::QualifiesForGroup(const std::vector<TRtfItem>& items, std::size
   std::array<bool, kCharSlotCount> changed{};
   bool any = false;
   for (int slot = 0; slot < kCharSlotCount; ++slot) {
-    changed[static_cast<std::size_t>(slot)] = opened[slot] != cur_[slot] && Defined(opened[slot]);
+    changed[static_cast<std::size_t>(slot)] = opened[slot] != cur_[slot] && IsDefined(opened[slot]);
     any = any || changed[static_cast<std::size_t>(slot)];
   }
   if (!any) return false;
@@ -760,7 +748,7 @@ void TRtfWriter::WriteParagraphOpening(const TPar& paragraph, std::int32_t index
   if (dropCap) {
     WriteDropCapStart(paragraph, *dropCap);
   } else if (index >= 0) {
-    if (ctx_.TablesAsTables && !inListText_ && TableLevel(paragraph) > 0 &&
+    if (ctx_.TablesAsTables && !inListText_ && DefinedTableLevel(paragraph) > 0 &&
         (FirstOfRow(index) || index == rangeStartPar_)) {
       WriteRowDefinition(index);
     }
@@ -917,14 +905,14 @@ void TRtfWriter::FieldStart(const TField& field, const TFontFormat& formatHere,
   const bool dated = type == kFieldTypeCreateDate || type == kFieldTypeSaveDate ||
                      type == kFieldTypePrintDate || type == kFieldTypeDate ||
                      type == kFieldTypeTime;
-  if (dated && inner[kCharLanguage] != cur_[kCharLanguage] && Defined(inner[kCharLanguage]))
+  if (dated && inner[kCharLanguage] != cur_[kCharLanguage] && IsDefined(inner[kCharLanguage]))
     WordInt("lang", inner[kCharLanguage]);
   RawText("  ", false);
   Text(field.text);
   RawText(" }}", false);
   GroupWord("fldrslt");
   OpenGroup();
-  CharAttr(kCharFont, Defined(inner[kCharFont]) ? inner[kCharFont] : cur_[kCharFont]);
+  CharAttr(kCharFont, IsDefined(inner[kCharFont]) ? inner[kCharFont] : cur_[kCharFont]);
   if (type == kFieldTypeSymbol) ++inSymbolField_;
 }
 
@@ -994,7 +982,7 @@ void TRtfWriter::WriteShadingPattern(TRtfKw colorWord, std::uint32_t color, TRtf
 void TRtfWriter::WriteRowDefinition(std::int32_t index) {
   const std::int32_t rowEnd = rowEndOf_[static_cast<std::size_t>(index)];
   if (rowEnd < 0 || rowEnd == index) return;
-  const TTableRow* row = RowOfPar(doc_.Par(rowEnd));
+  const TTableRow* row = RowOfRowEnd(doc_.Par(rowEnd));
   if (!row) return;
   const TRowFormat& format = row->format;
   const int cellCount = std::clamp(format.cellCount, 0, kMaxCellsPerRow);
@@ -1082,7 +1070,7 @@ void TRtfWriter::WriteRowDefinition(std::int32_t index) {
          {TPadding{1, "clpadl", "clpadfl"}, TPadding{0, "clpadt", "clpadft"},
           TPadding{3, "clpadb", "clpadfb"}, TPadding{2, "clpadr", "clpadfr"}}) {
       const std::int32_t value = cell.margins[static_cast<std::size_t>(padding.index)];
-      if (!Defined(value)) continue;
+      if (!IsDefined(value)) continue;
       WordInt(padding.word, value);
       anyPadding = true;
     }
@@ -1229,17 +1217,17 @@ void TRtfWriter::WriteShape(const TShape& shape, std::int32_t anchorPar) {
   StarWord("shpinst");
   const TRtfKw rectWords[] = {"shpleft", "shptop", "shpright", "shpbottom"};
   for (std::size_t k = 0; k < 4; ++k) {
-    if (Defined(props.floatRect[k])) WordInt(rectWords[k], props.floatRect[k]);
+    if (IsDefined(props.floatRect[k])) WordInt(rectWords[k], props.floatRect[k]);
   }
   const std::int32_t posh = props.Get(kPropPosH, 0);
   const std::int32_t posv = props.Get(kPropPosV, 0);
   if (!(posh >= 1 && posh <= 3)) {
-    if (Defined(shape.pageRect[0])) WordInt("shpleftpg", shape.pageRect[0]);
-    if (Defined(shape.pageRect[2])) WordInt("shprightpg", shape.pageRect[2]);
+    if (IsDefined(shape.pageRect[0])) WordInt("shpleftpg", shape.pageRect[0]);
+    if (IsDefined(shape.pageRect[2])) WordInt("shprightpg", shape.pageRect[2]);
   }
   if (!(posv >= 1 && posv <= 3)) {
-    if (Defined(shape.pageRect[1])) WordInt("shptoppg", shape.pageRect[1]);
-    if (Defined(shape.pageRect[3])) WordInt("shpbottompg", shape.pageRect[3]);
+    if (IsDefined(shape.pageRect[1])) WordInt("shptoppg", shape.pageRect[1]);
+    if (IsDefined(shape.pageRect[3])) WordInt("shpbottompg", shape.pageRect[3]);
   }
   const bool inHeader = shape.layer == kHeaderFooterLayer ||
                         (anchorPar >= 0 && doc_.StoryOfPar(anchorPar) == kStoryHeadersFooters);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/CharClasses.h"
 #include "core/ConfigMan.h"
 #include "core/Formats.h"
@@ -44,7 +45,7 @@ namespace qm {
 
 namespace {
 
-TAutocorrectServices& Services() {
+TAutocorrectServices& MutableAutocorrectServices() {
   static TAutocorrectServices services;
   return services;
 }
@@ -83,8 +84,6 @@ std::u16string ParString(TDoc& doc, std::int32_t paragraph) {
   return std::u16string(text.View().substr(0, static_cast<std::size_t>(text.Length() - 1)));
 }
 
-bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsQuoteLike(char16_t c) {
   return c == u'\'' || c == u'`' || c == u'\u2018' || c == u'\u2019';
 }
@@ -138,7 +137,7 @@ bool IsExceptionWord(const TAutocorrectLangOptions& options, std::u16string_view
 }
 
 bool IsCorrectlySpelt(std::u16string_view word, std::int32_t language) {
-  const auto& check = Services().isCorrectlySpelt;
+  const auto& check = MutableAutocorrectServices().isCorrectlySpelt;
   return check && check(word, language);
 }
 
@@ -326,7 +325,7 @@ void RuleTwoCapitals(TRuleContext& c) {
 
 void RuleCapsLock(TRuleContext& c) {
   if (c.typing()) {
-    const auto& reader = Services().capsLockOn;
+    const auto& reader = MutableAutocorrectServices().capsLockOn;
     const std::optional<bool> on = reader ? reader() : std::optional<bool>(false);
     if (!on.value_or(false)) return;
   }
@@ -343,7 +342,8 @@ void RuleCapsLock(TRuleContext& c) {
   if (InSymbolFontField(c.doc, p, span.start) || InField(c.doc, p, span.start)) return;
   Convert(c.doc, p, span.start, span.end, kConvertInvert);
   NoteChange(kAcRuleCapsLock, p, span.start, span.end, word);
-  if (c.typing() && Services().switchCapsLockOff) Services().switchCapsLockOff();
+  if (c.typing() && MutableAutocorrectServices().switchCapsLockOff)
+    MutableAutocorrectServices().switchCapsLockOff();
 }
 
 void RuleSentenceStart(TRuleContext& c) {
@@ -415,7 +415,7 @@ void RuleQuotes(TRuleContext& c) {
     const std::u16string word(Slice(par, span));
     const bool closedAfter = std::any_of(par.begin() + span.end, par.begin() + c.pos.offset,
                                          [](char16_t ch) { return ch == u'\'' || ch == u'\u2019'; });
-    const bool number = std::all_of(word.begin(), word.end(), IsDigit);
+    const bool number = std::all_of(word.begin(), word.end(), IsAsciiDigit);
     if ((opener == u'\'' || opener == u'\u2018') && !closedAfter &&
         (number || (c.language == kEnglishLanguage && EqualNoCase(word, u"em")))) {
       ReplaceText(c, at, at + 1, u"\u2019");
@@ -518,8 +518,8 @@ void RuleSpareSpaces(TRuleContext& c) {
 bool IsNumberWithSeparator(const std::u16string& text, std::int32_t index) {
   if (index <= 0 || index + 1 >= static_cast<std::int32_t>(text.size())) return false;
   const char16_t mark = text[static_cast<std::size_t>(index)];
-  return IsDigit(text[static_cast<std::size_t>(index - 1)]) &&
-         IsDigit(text[static_cast<std::size_t>(index + 1)]) &&
+  return IsAsciiDigit(text[static_cast<std::size_t>(index - 1)]) &&
+         IsAsciiDigit(text[static_cast<std::size_t>(index + 1)]) &&
          (mark == u',' || mark == u'.' || mark == u'/');
 }
 
@@ -633,18 +633,18 @@ void RuleFractions(TRuleContext& c) {
   if (changed) NoteChange(kAcRuleFractions, p, start, end, word);
 }
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+bool StartsWithEqualNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The address as the link's target: "www." and bare host names get "http://".
 std::u16string LinkTarget(std::u16string_view address) {
-  if (StartsWithNoCase(address, u"www.")) return u"http://" + std::u16string(address);
+  if (StartsWithEqualNoCase(address, u"www.")) return u"http://" + std::u16string(address);
   if (HasURLPrefix(address) || address.find(u'@') != std::u16string_view::npos) {
     return std::u16string(address);
   }
   for (std::u16string_view scheme : {u"ftp.", u"http.", u"https.", u"mailto.", u"file."}) {
-    if (StartsWithNoCase(address, scheme)) return std::u16string(address);
+    if (StartsWithEqualNoCase(address, scheme)) return std::u16string(address);
   }
   return u"http://" + std::u16string(address);
 }
@@ -685,7 +685,7 @@ void RuleHyperlinks(TRuleContext& c) {
 
 void RuleLists(TRuleContext& c) {
   const std::int32_t p = c.pos.paragraph;
-  const auto& start = Services().startAutoList;
+  const auto& start = MutableAutocorrectServices().startAutoList;
   if (!start) return;
   if (c.pos.offset != static_cast<std::int32_t>(ParString(c.doc, p).size())) return;
   if (FieldWithTypeAt(c.doc, c.pos, kFieldTypeTOC)) return;
@@ -711,7 +711,7 @@ void FrenchLigatures(TRuleContext& c) {
 
 void FrenchThousands(TRuleContext& c) {
   const auto [p, par, span, word] = WordBefore(c);
-  if (word.size() <= 4 || !std::all_of(word.begin(), word.end(), IsDigit)) return;
+  if (word.size() <= 4 || !std::all_of(word.begin(), word.end(), IsAsciiDigit)) return;
   if (IsExceptionWord(c.options, word)) return;
   std::u16string grouped;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -915,8 +915,10 @@ char16_t QuoteOfStyle(int style, int which) {
   return kQuotes[std::clamp(style, 0, 3)][std::clamp(which, 0, 3)];
 }
 
-const TAutocorrectServices& AutocorrectServices() { return Services(); }
-void SetAutocorrectServices(TAutocorrectServices services) { Services() = std::move(services); }
+const TAutocorrectServices& AutocorrectServices() { return MutableAutocorrectServices(); }
+void SetAutocorrectServices(TAutocorrectServices services) {
+  MutableAutocorrectServices() = std::move(services);
+}
 
 std::optional<TReplaceHit> FindReplacementFor(std::u16string_view original,
                                               TAutocorrectLangOptions& options,
@@ -931,7 +933,7 @@ std::optional<TReplaceHit> FindReplacementFor(std::u16string_view original,
   std::size_t run = n;
   if (!endsOpen) {
     while (run > 0 && IsCharAlphaNumeric(text[run - 1])) {
-      if (run < n && IsDigit(text[run]) && !IsDigit(text[run - 1])) break;
+      if (run < n && IsAsciiDigit(text[run]) && !IsAsciiDigit(text[run - 1])) break;
       --run;
     }
   }

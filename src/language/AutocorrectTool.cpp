@@ -13,6 +13,7 @@
 #include "editing/CommandDispatcher.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
+#include "language/LanguageIds.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
@@ -58,13 +59,12 @@ enum TAnswer : int {
 };
 
 std::string LanguageRuleCaption(std::int32_t language, int rule) {
-  constexpr std::int32_t kFrench = 12, kSpanish = 10;
-  if (language == kFrench) {
+  if (language == kPrimaryFrench) {
     return UiText(rule == kAcRuleLanguage1   ? kTxtRuleFrenchLigatures
                   : rule == kAcRuleLanguage2 ? kTxtRuleFrenchThousands
                                              : kTxtRuleFrenchUnaccentedCaps);
   }
-  if (language == kSpanish && rule != kAcRuleLanguage3) {
+  if (language == kPrimarySpanish && rule != kAcRuleLanguage3) {
     return UiText(rule == kAcRuleLanguage1 ? kTxtRuleSpanishOrdinals : kTxtRuleSpanishInvertedMarks);
   }
   return {};

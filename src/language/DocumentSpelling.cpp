@@ -41,7 +41,9 @@ bool IsOpen(TDoc& document) {
 
 // Apostrophes are decided by their neighbours, whatever class the table
 // gives them at the moment.
-bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar && !IsApostrophe(c); }
+bool IsWordCharNotApostrophe(char16_t c) {
+  return IsNonWordChar(c) == kWordChar && !IsApostrophe(c);
+}
 
 // An address runs between blanks; it counts when it starts like one or
 // holds an at sign between other characters (a mail address).
@@ -116,12 +118,14 @@ std::optional<TSpellWord> FindWordForSpelling(TDoc& document, const TDocPos& pos
   std::int32_t end = offset;
   // Apostrophes join letters ("don't", "l'homme" is split later by the
   // spellchecker's own rules), never stand at a word's ends.
-  while (start > 0 && (IsWordChar(at(start - 1)) ||
-                       (IsApostrophe(at(start - 1)) && start > 1 && IsWordChar(at(start - 2)) &&
-                        start < length && IsWordChar(at(start)))))
+  while (start > 0 &&
+         (IsWordCharNotApostrophe(at(start - 1)) ||
+          (IsApostrophe(at(start - 1)) && start > 1 && IsWordCharNotApostrophe(at(start - 2)) &&
+           start < length && IsWordCharNotApostrophe(at(start)))))
     --start;
-  while (end < length && (IsWordChar(at(end)) || (IsApostrophe(at(end)) && end > start &&
-                                                  end + 1 < length && IsWordChar(at(end + 1)))))
+  while (end < length && (IsWordCharNotApostrophe(at(end)) ||
+                          (IsApostrophe(at(end)) && end > start && end + 1 < length &&
+                           IsWordCharNotApostrophe(at(end + 1)))))
     ++end;
   if (end == start) return std::nullopt;
   TSpellWord word;

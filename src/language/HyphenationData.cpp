@@ -6,6 +6,7 @@
 #include <charconv>
 #include <utility>
 
+#include "core/AsciiText.h"
 #include "core/CodePages.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -20,7 +21,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kDefaultMinimum = 2;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
@@ -51,8 +51,6 @@ std::int32_t HeaderNumber(std::u16string_view rest) {
   }
   return value;
 }
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::u16string WithoutHyphens(std::u16string_view word) {
   std::u16string key;
@@ -101,7 +99,7 @@ void TPatternHyphData::AddPattern(std::u16string line) {
   if (const std::size_t slash = line.find(u'/'); slash != std::u16string::npos) line.resize(slash);
   std::u16string letters;
   for (char16_t c : line) {
-    if (!IsDigit(c)) letters.push_back(c);
+    if (!IsAsciiDigit(c)) letters.push_back(c);
   }
   const std::size_t index = patterns_.size();
   if (letters.find(u'?') != std::u16string::npos) {
@@ -205,7 +203,7 @@ void TPatternHyphData::RaiseWeights(std::size_t pattern, std::u16string_view fra
   }
   std::size_t met = 0;
   for (char16_t c : patterns_[pattern]) {
-    if (!IsDigit(c)) {
+    if (!IsAsciiDigit(c)) {
       ++met;
       continue;
     }

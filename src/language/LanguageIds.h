@@ -9,6 +9,7 @@
 namespace qm {
 
 inline constexpr std::int32_t kPrimaryEnglish = 9;
+inline constexpr std::int32_t kPrimarySpanish = 10;
 inline constexpr std::int32_t kPrimaryFrench = 12;
 inline constexpr std::int32_t kPrimaryDutch = 19;
 inline constexpr std::int32_t kLangEnglishUS = 1033;

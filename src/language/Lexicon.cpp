@@ -11,12 +11,10 @@
 namespace qm {
 namespace {
 
-bool LessNoCase(std::u16string_view a, std::u16string_view b) {
+bool LessNoCaseThenExact(std::u16string_view a, std::u16string_view b) {
   const int order = CompareNoCase(a, b);
   return order != 0 ? order < 0 : a < b;
 }
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Text is taken as UTF-8 when every byte sequence is well formed.
 bool IsWellFormedUtf8(std::string_view bytes) {
@@ -166,9 +164,10 @@ bool TSpellcheckLexicon::ContainsExactly(std::u16string_view word) const {
 }
 
 bool TSpellcheckLexicon::AddWord(std::u16string_view word, std::u16string value) {
-  const auto at = std::lower_bound(
-      words_.begin(), words_.end(), word,
-      [](const std::u16string& entry, std::u16string_view key) { return LessNoCase(entry, key); });
+  const auto at = std::lower_bound(words_.begin(), words_.end(), word,
+                                   [](const std::u16string& entry, std::u16string_view key) {
+                                     return LessNoCaseThenExact(entry, key);
+                                   });
   if (at != words_.end() && *at == word) return false;
   const auto index = at - words_.begin();
   words_.insert(at, std::u16string(word));
@@ -188,7 +187,7 @@ bool TSpellcheckLexicon::RemoveWord(std::u16string_view word) {
 
 void TSpellcheckLexicon::SetWords(std::vector<std::u16string> words) {
   Clear();
-  std::sort(words.begin(), words.end(), LessNoCase);
+  std::sort(words.begin(), words.end(), LessNoCaseThenExact);
   words.erase(std::unique(words.begin(), words.end()), words.end());
   for (const std::u16string& word : words) {
     AddLetters(word);

@@ -17,12 +17,10 @@ namespace qm {
 
 namespace {
 
-TSpellAtCaretServices& Services() {
+TSpellAtCaretServices& MutableSpellAtCaretServices() {
   static TSpellAtCaretServices services;
   return services;
 }
-
-bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar; }
 
 // The word holding the caret or ending just before it (punctuation typed
 // after it left aside); an empty range when there is none.
@@ -67,7 +65,7 @@ TDocRange LineAround(TDoc& document, const TDocRange& word) {
 
 // Lists every word of the range the spellchecker does not accept.
 void MarkMisspeltWords(TDoc& document, const TDocRange& range) {
-  const auto& isCorrectlySpelt = Services().isCorrectlySpelt;
+  const auto& isCorrectlySpelt = MutableSpellAtCaretServices().isCorrectlySpelt;
   if (!isCorrectlySpelt) return;
   const std::int32_t p = range.start.paragraph;
   TPar& par = document.Par(p);
@@ -89,8 +87,10 @@ void MarkMisspeltWords(TDoc& document, const TDocRange& range) {
 
 }  // namespace
 
-const TSpellAtCaretServices& SpellAtCaretServices() { return Services(); }
-void SetSpellAtCaretServices(TSpellAtCaretServices services) { Services() = std::move(services); }
+const TSpellAtCaretServices& SpellAtCaretServices() { return MutableSpellAtCaretServices(); }
+void SetSpellAtCaretServices(TSpellAtCaretServices services) {
+  MutableSpellAtCaretServices() = std::move(services);
+}
 
 TCaretSpelling& CaretSpelling() {
   static TCaretSpelling state;
@@ -105,24 +105,24 @@ void CheckSpellingAtCaret(TDoc& document, bool repaint) {
   const TDocRange word = WordAtCaret(document, caret);
   const std::int32_t length = word.end.offset - word.start.offset;
   bool misspelt = false;
-  if (length > 0 && Services().isCorrectlySpelt) {
+  if (length > 0 && MutableSpellAtCaretServices().isCorrectlySpelt) {
     const TParText text = document.Par(caret.paragraph).GetText();
     const std::u16string_view spelling =
         text.View().substr(static_cast<std::size_t>(word.start.offset), static_cast<std::size_t>(length));
     const std::int32_t language =
         CharFormatAtParOffset(document, caret.paragraph, word.start.offset + 1)[kCharLanguage];
-    misspelt = !Services().isCorrectlySpelt(spelling, language);
+    misspelt = !MutableSpellAtCaretServices().isCorrectlySpelt(spelling, language);
   }
   // A word marked on a line above the caret's disappears from there once
   // it is pending again.
-  if (repaint && misspelt && state.pending && Services().repaintRange &&
+  if (repaint && misspelt && state.pending && MutableSpellAtCaretServices().repaintRange &&
       state.range.start.paragraph != word.start.paragraph) {
-    Services().repaintRange(document, state.range);
+    MutableSpellAtCaretServices().repaintRange(document, state.range);
   }
   state.document = &document;
   state.pending = misspelt;
   state.range = misspelt ? word : TDocRange{};
-  state.lastCheck = Services().now ? Services().now() : 0;
+  state.lastCheck = MutableSpellAtCaretServices().now ? MutableSpellAtCaretServices().now() : 0;
   state.checking = false;
 }
 
@@ -142,7 +142,8 @@ void CommitPendingSpelling(TDoc& document, bool repaint) {
   par.MarkSpellChecked(line.start.offset, line.end.offset);
   par.AddMisspelling({state.range.start.offset, state.range.end.offset - state.range.start.offset},
                      false);
-  if (repaint && Services().repaintRange) Services().repaintRange(document, line);
+  if (repaint && MutableSpellAtCaretServices().repaintRange)
+    MutableSpellAtCaretServices().repaintRange(document, line);
   // The scan passes over the word again with the marks as they now are.
   if (const auto& restart = UndoServices().restartSpellScan) restart(document);
 }

@@ -10,12 +10,19 @@
 #include "core/Unicode.h"
 
 namespace qm {
-namespace {
+// Not in the anonymous namespace: the engine's state, a member of a class
+// with linkage, holds a converter.
+namespace spell_engine {
 
 struct TConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
-using TConverter = std::unique_ptr<UConverter, TConverterCloser>;
+
+}  // namespace spell_engine
+
+namespace {
+
+using TConverter = std::unique_ptr<UConverter, spell_engine::TConverterCloser>;
 
 // Hunspell names encodings "ISO8859-1", "microsoft-cp1251", "KOI8-R"; ICU
 // knows most of them as they are and the ISO ones with a hyphen.

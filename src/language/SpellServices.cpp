@@ -4,29 +4,29 @@
 namespace qm {
 namespace {
 
-TSpellServices& Services() {
+TSpellServices& MutableSpellServices() {
   static TSpellServices services;
   return services;
 }
 
 }  // namespace
 
-const TSpellServices& SpellServices() { return Services(); }
+const TSpellServices& SpellServices() { return MutableSpellServices(); }
 
-void SetSpellServices(TSpellServices services) { Services() = std::move(services); }
+void SetSpellServices(TSpellServices services) { MutableSpellServices() = std::move(services); }
 
 std::uint16_t SpellingOptions() {
-  const auto& options = Services().spellingOptions;
+  const auto& options = MutableSpellServices().spellingOptions;
   return options ? options() : kDefaultSpellOptions;
 }
 
 bool SettingsWritingAllowed() {
-  const auto& allowed = Services().settingsWritingAllowed;
+  const auto& allowed = MutableSpellServices().settingsWritingAllowed;
   return !allowed || allowed();
 }
 
 std::u16string SystemDictionaryFolder() {
-  const auto& folder = Services().systemDictionaryFolder;
+  const auto& folder = MutableSpellServices().systemDictionaryFolder;
   return folder ? folder() : std::u16string(u"/usr/share/hunspell/");
 }
 

@@ -22,8 +22,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 // A decimal count of at least 1, as the whole of `text`.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
 #include "core/NumberText.h"
 #include "language/LanguageIds.h"
 #include "language/SpellEngine.h"
@@ -16,18 +17,16 @@
 namespace qm {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // The ignore rules of the spelling options.
 bool IsIgnored(std::u16string_view word, std::uint16_t options) {
   if (word.empty()) return false;
   if ((options & kSpellIgnoreCapitalized) && IsUpperChar(word[0])) return true;
   if ((options & kSpellIgnoreAllCaps) && IsAllUpper(word)) return true;
   if (std::all_of(word.begin(), word.end(),
-                  [](char16_t c) { return IsDigit(c) || c == u'-' || c == u'.'; })) {
+                  [](char16_t c) { return IsAsciiDigit(c) || c == u'-' || c == u'.'; })) {
     return true;
   }
-  if ((options & kSpellIgnoreWithNumbers) && std::any_of(word.begin(), word.end(), IsDigit)) {
+  if ((options & kSpellIgnoreWithNumbers) && std::any_of(word.begin(), word.end(), IsAsciiDigit)) {
     return true;
   }
   return (options & kSpellIgnoreMixedCase) && CaseClassOf(word) == kCaseIrregular;

@@ -59,10 +59,6 @@ class TPushedFlags {
   int count_ = 0;
 };
 
-bool IsPlaced(const TPar& par) {
-  return (par.flags & kParLaidOut) && !par.lines.empty() && par.lines.back()->box != nullptr;
-}
-
 std::int32_t PageOfPlacedLine(TDoc& doc, const TLine* line) {
   return line && line->box ? LayoutOf(doc).PageOfLine(*line) : kNone;
 }
@@ -288,7 +284,7 @@ bool ScrollToMarkedPoint(TDoc& doc, const TPostActions& actions) {
   const TDocPos& pos = actions.ScrollPos;
   if (pos.paragraph < 0 || pos.paragraph >= doc.ParCount()) return false;
   const TPar& par = doc.Par(pos.paragraph);
-  if (!IsPlaced(par)) return false;
+  if (!par.IsPlacedToEnd()) return false;
   const std::int32_t index =
       par.LineOfChar(std::clamp(pos.offset, 0, par.length), pos.lineHint, false);
   const TBox* box = BoxOfLine(*par.lines[static_cast<std::size_t>(index)]);
@@ -314,7 +310,7 @@ bool SelectedShapesBounds(TDoc& doc, TBoxRect& bounds) {
   for (const TShape* shape : doc.SelectedShapes) {
     const std::int32_t anchor = AnchorParOf(*shape);
     if (anchor < 0 || anchor >= doc.ParCount()) continue;
-    while (!IsPlaced(doc.Par(anchor)) && !doc.Flag(kFlagPaginationComplete)) {
+    while (!doc.Par(anchor).IsPlacedToEnd() && !doc.Flag(kFlagPaginationComplete)) {
       const std::int32_t count = PageCount(doc);
       Paginate(doc, count, count + kShapeAnchorBatch - 1);
       paginated = true;

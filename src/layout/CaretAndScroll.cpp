@@ -27,10 +27,6 @@
 namespace qm {
 namespace {
 
-bool IsPlaced(const TPar& par) {
-  return (par.flags & kParLaidOut) && !par.lines.empty() && par.lines.back()->box != nullptr;
-}
-
 std::int32_t PageIndexOfBox(const TBox& box) {
   if (box.Kind == kPageBox) return static_cast<const TPage&>(box).PageIndex;
   return box.Page ? box.Page->PageIndex : kNone;
@@ -162,7 +158,7 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
   document.PushFlagOff(kFlagViewRefreshOn);
   std::int32_t batch = 2;
   bool firstPass = true;
-  while (!IsPlaced(par) && !document.Flag(kFlagPaginationComplete)) {
+  while (!par.IsPlacedToEnd() && !document.Flag(kFlagPaginationComplete)) {
     std::int32_t count = PageCount(document);
     if (firstPass) {
       // Text under a collapsed heading is shown before it is laid out.
@@ -183,7 +179,7 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
   }
   document.PopFlag();
   if (paginated) UpdateViewLayout(document);
-  if (!IsPlaced(par)) return;
+  if (!par.IsPlacedToEnd()) return;
   const std::int32_t line = par.LineOfChar(position.offset, position.lineHint, preferLineEnd);
   position.lineHint = line;
   const TBox* box = BoxOfLine(*par.lines[static_cast<std::size_t>(line)]);

@@ -28,11 +28,6 @@ enum TAlignment : std::int32_t {
   kAlignJustify = 3
 };
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 // The alignment a horizontal rule on the line asks for (left unless 1 or 2).
 std::int32_t RuleAlignment(const TLine& line) {
   const TPar& par = *line.paragraph;
@@ -99,7 +94,7 @@ void TLineBreaker::ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TPar
   auto& positions = layout.positions;
   const std::int32_t alignment = (line.flags & kLineRuleLine)
                                      ? RuleAlignment(line)
-                                     : AttrOr(par.format, kParAlignment, kAlignLeft);
+                                     : GetAttrOr(par.format, kParAlignment, kAlignLeft);
   if (alignment != kAlignLeft && line.charCount > 0 &&
       positions.size() == static_cast<std::size_t>(line.charCount) + 1) {
     std::int32_t end = line.charCount;

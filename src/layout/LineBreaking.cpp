@@ -15,6 +15,7 @@
 #include "core/SharedManagers.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
+#include "core/Unicode.h"
 #include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -43,8 +44,6 @@ constexpr std::int32_t kManualBreakPixels = 11;
 constexpr std::int32_t kBreakMarkMinPixels = 150;
 constexpr std::int32_t kBreakMarkHalfPoints = 16;
 constexpr std::int32_t kMaxHyphenatedWord = 48;
-constexpr std::int32_t kMaxPictureTwips = 1 << 24;  // far beyond any page
-constexpr std::int32_t kMaxPictureScale = 100000;   // percent
 constexpr std::int32_t kNeutralLanguage = 1024;
 constexpr std::int32_t kFallbackLanguage = 1033;
 constexpr std::int32_t kPrimaryEnglish = 9;
@@ -54,24 +53,6 @@ constexpr std::int32_t kPrimaryAzeri = 0x2C;
 bool IsLineEndingBreak(char16_t c) {
   return c == kTextSectionBreak || c == kSpecialColumnBreak || c == kSpecialLineBreak ||
          c == kSpecialPageBreak;
-}
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-bool IsHighlightSet(std::int32_t value) { return value != kAutoColor && value != kUndefined; }
-
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
-std::int32_t LanguageOf(const TFontFormat& format) {
-  const std::int32_t language = format[kCharLanguage];
-  if (language == kUndefined || language == 0 || language == kNeutralLanguage) {
-    return kFallbackLanguage;
-  }
-  return language;
 }
 
 // The character's upper-case form in the language; itself when it has none.
@@ -125,7 +106,13 @@ bool IsPointInList(const std::vector<std::int32_t>& points, std::int32_t n) {
   return std::find(points.begin(), points.end(), n) != points.end();
 }
 
+}  // namespace
+
 // ---- One run of the breaker over one line ---------------------------------------------
+
+// The walk's state has a named namespace: the walk, the breaker's friend,
+// cannot live in the anonymous one, and it holds the state as fields.
+namespace line_walk {
 
 struct TPendingTab {
   bool active = false;
@@ -153,6 +140,10 @@ struct TWalkState {
   bool opportunityWasSpace = false;
 };
 
+}  // namespace line_walk
+
+namespace {
+
 constexpr std::uint32_t kBreakerFlags = kLineHyphenBreak | kLineFittedPicture | kLineRuleLine |
                                         kLineSectionBreakLine | kLineHighlighted |
                                         kLineBreakBeforeEnd;
@@ -161,7 +152,18 @@ enum class TStep { kContinue, kStop };
 
 }  // namespace
 
+std::int32_t RunLanguage(const TFontFormat& format) {
+  const std::int32_t language = format[kCharLanguage];
+  if (language == kUndefined || language == 0 || language == kNeutralLanguage) {
+    return kFallbackLanguage;
+  }
+  return language;
+}
+
 class TLineWalk {
+  using TPendingTab = line_walk::TPendingTab;
+  using TWalkState = line_walk::TWalkState;
+
  public:
   TLineWalk(TLineBreaker& breaker, TLine& line, TLineLayout& layout, TLineCursor& cursor,
             const TParText& text, TWrapContext* context, std::optional<std::int32_t> startX)
@@ -388,7 +390,7 @@ class TLineWalk {
     ApplyCharFont(index);
     EnsureFont();
     const TFontFormat& format = state_.running.format;
-    const std::int32_t language = LanguageOf(format);
+    const std::int32_t language = RunLanguage(format);
     const bool capitals = format[kCharAllCaps] == 1 || format[kCharSmallCaps] == 1;
 
     char16_t measured = c;
@@ -452,8 +454,8 @@ class TLineWalk {
   }
 
   bool ExactSpacing() const {
-    return AttrOr(par_.format, kParLineSpacingMultiple, 1) != 1 &&
-           AttrOr(par_.format, kParLineSpacing, 0) < 0;
+    return GetAttrOr(par_.format, kParLineSpacingMultiple, 1) != 1 &&
+           GetAttrOr(par_.format, kParLineSpacing, 0) < 0;
   }
 
   // Adds a character that takes part in the fit test; `objectForcesBreak`
@@ -615,7 +617,7 @@ class TLineWalk {
     }
     const std::int32_t index = CharIndex();
     const bool last = index == par_.length - 1;
-    const bool bordered = AttrOr(par_.format, kParBorderSet, 0) > 0;
+    const bool bordered = GetAttrOr(par_.format, kParBorderSet, 0) > 0;
     const bool lastButOne = index == par_.length - 2 && !IsLineEndingBreak(TextAt(index));
     if (recomputeBand_ || last || (lastButOne && bordered)) {
       c.probeHeight = std::max(c.probeHeight, BandHeight(ascent, descent, textAscent, last));
@@ -780,7 +782,7 @@ class TLineWalk {
   }
 
   bool IsOwnStop(std::int32_t position) const {
-    const std::int32_t table = AttrOr(par_.format, kParTabTable, 0);
+    const std::int32_t table = GetAttrOr(par_.format, kParTabTable, 0);
     const TTabManager& tabs = SharedTabManager();
     return table > 0 && table < tabs.Count() && TabListContains(tabs.Table(table), position);
   }
@@ -788,7 +790,7 @@ class TLineWalk {
   // The left indent in layout units: the indent of a line that does not
   // start the paragraph.
   std::int32_t LeftIndentUnits() const {
-    const std::int32_t leftTwips = AttrOr(par_.format, kParLeftIndent, 0);
+    const std::int32_t leftTwips = GetAttrOr(par_.format, kParLeftIndent, 0);
     return TwipsToSixteenthsX(leftTwips, doc_);
   }
 
@@ -808,10 +810,10 @@ class TLineWalk {
     int alignment = stop.alignment;
     int leader = stop.leader;
     const bool firstLine = line_.firstChar == 0 || par_.OnlyBreaksBefore(line_.firstChar);
-    const bool hanging = AttrOr(par_.format, kParFirstIndent, 0) < 0;
+    const bool hanging = GetAttrOr(par_.format, kParFirstIndent, 0) < 0;
     const std::int32_t leftIndent = LeftIndentUnits();
     if (firstLine && hanging && x < leftIndent) {
-      const std::int32_t leftTwips = AttrOr(par_.format, kParLeftIndent, 0);
+      const std::int32_t leftTwips = GetAttrOr(par_.format, kParLeftIndent, 0);
       if (!(stop.position <= leftTwips && IsOwnStop(stop.position))) {
         stopUnits = leftIndent;
         alignment = kTabLeft;
@@ -866,7 +868,7 @@ class TLineWalk {
       descent = markFont.descent;
       breaker_.runFont_ = markFont;
       state_.fontDirty = true;
-      const int alignment = AttrOr(par_.format, kParAlignment, 0);
+      const int alignment = GetAttrOr(par_.format, kParAlignment, 0);
       if ((alignment == 0 || alignment == 3) && !beforeEnd) {
         advance = std::max(0, TwipsToSixteenthsX(line_.width, doc_) - Last());
       }
@@ -983,7 +985,7 @@ class TLineWalk {
   bool TryHyphenation() {
     const THyphenationSettings& settings = doc_.Hyphenation;
     if (pointsKnown_ || !settings.AutoHyphenate) return false;
-    if (AttrOr(par_.format, kParNoHyphenation, 0) == 1) return false;
+    if (GetAttrOr(par_.format, kParNoHyphenation, 0) == 1) return false;
     if (settings.MaxConsecutiveHyphens > 0 &&
         HyphenatedLinesBefore() >= settings.MaxConsecutiveHyphens) {
       return false;

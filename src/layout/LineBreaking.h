@@ -66,6 +66,14 @@ void InstallLineBreaker();
 // for the format after the last character.
 TFontFormat CharFormatAt(const TPar& paragraph, std::int32_t charIndex);
 
+// The language a run is broken, hyphenated and capitalised in: its own, or
+// US English when it names none or the neutral language.
+std::int32_t RunLanguage(const TFontFormat& format);
+
+// Pictures are held to these sizes however a file scales them.
+inline constexpr std::int32_t kMaxPictureTwips = 1 << 24;  // far beyond any page
+inline constexpr std::int32_t kMaxPictureScale = 100000;   // percent
+
 // Line-breaking character classes.
 bool IsSpaceChar(char16_t c);          // breaking and nonbreaking spaces
 bool IsBreakingSpaceChar(char16_t c);  // spaces that break, and the tab

@@ -26,11 +26,6 @@ namespace {
 // from its laid-out place before the character before it gives or takes a pixel.
 constexpr std::int64_t kDriftLimit = 1600;
 
-std::int32_t AttrOr(const TParFormat& format, int index, std::int32_t fallback) {
-  const std::int32_t value = GetAttr(format, index);
-  return value == kUndefined ? fallback : value;
-}
-
 bool IsPageOrColumnBreak(char16_t c) { return c == kSpecialColumnBreak || c == kSpecialPageBreak; }
 
 TDoc& DocOf(const TLine& line) { return *line.paragraph->document; }
@@ -137,7 +132,7 @@ void EnsureWidths(TLine& line) {
 
   // Each boundary drawn at the zoom stays within a pixel of its laid-out
   // place: the character before it gives or takes a pixel when it drifts.
-  const bool justified = AttrOr(par.format, kParAlignment, 0) == 3;
+  const bool justified = GetAttrOr(par.format, kParAlignment, 0) == 3;
   const bool justifyNoBreak = LayoutOptions().justifyNonBreakingSpaces;
   std::int32_t g = MulDivHalfUp(start, z, 1600);
   for (std::int32_t k = 0; k < count; ++k) {
@@ -241,7 +236,7 @@ std::int32_t LineHeightTwips(const TPar& paragraph, const TDoc& document, std::i
   const std::int32_t natural = SixteenthsToTwipsY(ascent + descent, document);
   const std::int32_t value = GetAttr(paragraph.format, kParLineSpacing);
   if (value == kUndefined) return natural;
-  if (AttrOr(paragraph.format, kParLineSpacingMultiple, 1) == 1) {
+  if (GetAttrOr(paragraph.format, kParLineSpacingMultiple, 1) == 1) {
     const std::int32_t text = SixteenthsToTwipsY(textAscent + descent, document);
     const std::int64_t extra = std::int64_t{text} * (value - 240) / 240;
     return static_cast<std::int32_t>(std::max<std::int64_t>(natural + extra, 1));
@@ -290,7 +285,7 @@ std::int32_t SpaceAbove(const TLine& line) {
     if (first == kTextSectionBreak || IsPageOrColumnBreak(first)) return 0;
   }
   std::int32_t space = par->spacingAbove;
-  const std::int32_t borderSet = AttrOr(par->format, kParBorderSet, 0);
+  const std::int32_t borderSet = GetAttrOr(par->format, kParBorderSet, 0);
   if (borderSet > 0 && borderSet < BorderSetCount()) {
     // The group's first paragraph carries the top border, the others the
     // border between paragraphs.

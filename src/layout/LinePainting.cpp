@@ -13,6 +13,7 @@
 #include "core/Formats.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
+#include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
@@ -38,14 +39,9 @@ namespace qm {
 namespace {
 
 constexpr TColor kDimmedGrey = 0xC0C0C0;
-constexpr TColor kEmbossGrey = 0x808080;
 constexpr std::int32_t kLabelHalfPoints = 16;  // break labels: 8 points
 constexpr std::int32_t kLabelPadding = 30;
 constexpr std::int32_t kFormattingMarkTwips = 60;
-constexpr std::int32_t kSmallCapsPercent = 80;
-constexpr std::int32_t kRaisedPercent = 65;
-constexpr std::int32_t kMaxPictureTwips = 1 << 24;
-constexpr std::int32_t kMaxPictureScale = 100000;
 
 // The marks the "Special Symbols" mode shows in place of characters.
 struct TMarkGlyph {
@@ -77,15 +73,6 @@ constexpr std::array<char16_t, 5> kLeaderGlyphs = {0, u'.', u'-', u'_', u'.'};
 
 std::int32_t Percent(std::int32_t value, std::int32_t percent) {
   return static_cast<std::int32_t>((std::int64_t{value} * percent + 50) / 100);
-}
-
-bool IsOn(std::int32_t slot) { return slot == 1; }
-
-bool IsHighlightSet(std::int32_t value) { return value != kAutoColor && value != kUndefined; }
-
-std::int32_t LanguageOf(const TFontFormat& format) {
-  const std::int32_t language = format[kCharLanguage];
-  return language == kUndefined || language == 0 || language == 1024 ? 1033 : language;
 }
 
 // The upper-case form that measuring used (Turkish and Azeri dotted i).
@@ -126,9 +113,6 @@ char16_t ShownChar(char16_t c, bool symbols, bool spaceDots) {
   if (IsSpaceChar(c) || c == 0x00A0) return u' ';
   return c;
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::int32_t ZoomUnits(const TDoc& doc, std::int32_t units) {
   return MulDivHalfUp(units, std::max(doc.Zoom, 1), 1600);
@@ -584,7 +568,7 @@ TDrawFont TLinePainter::MarkFont(char16_t mark, const TDrawFont& running) {
 
 void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
   const TFontFormat format = format_;
-  const std::int32_t language = LanguageOf(format);
+  const std::int32_t language = RunLanguage(format);
   const bool allCaps = IsOn(format[kCharAllCaps]);
   const bool smallCaps = IsOn(format[kCharSmallCaps]);
   const TDrawFont full = SelectDrawFont(s_.doc, format, false);

@@ -97,6 +97,8 @@ bool IsParDimmed(TDoc& document, const TPar& paragraph);
 
 // The colour text of the format is drawn in at the line's character.
 TColor TextColorAt(const TLinePaint& paint, const TFontFormat& format, std::int32_t index);
+// The grey of the edges that embossed and engraved text show.
+inline constexpr TColor kEmbossGrey = 0x808080;
 // A colour as a dimmed line shows it.
 TColor DimmedColor(TColor color);
 

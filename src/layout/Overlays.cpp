@@ -28,7 +28,6 @@ namespace qm {
 namespace {
 
 constexpr TColor kShadowGrey = 0xC0C0C0;
-constexpr TColor kEmbossGrey = 0x808080;
 constexpr TColor kCompositionColor = 0x0000FF;
 constexpr std::int32_t kBarTabTwips = 20;
 // "Underline &boldness:": how strongly the edge rows of a misspelling
@@ -50,8 +49,6 @@ std::optional<TBoxRect>& FrameClip() {
 std::int32_t Permille(std::int32_t a, std::int32_t tenths) {
   return static_cast<std::int32_t>((std::int64_t{a} * tenths + 500) / 1000);
 }
-
-bool IsOn(std::int32_t slot) { return slot == 1; }
 
 bool IsColorSet(std::int32_t value) { return value != kUndefined && value >= 0; }
 
@@ -305,7 +302,7 @@ bool IsFirstTextLine(const TLine& line) {
          (line.paragraph->lines.front()->flags & kLineDropCapLine);
 }
 
-bool IsLastLine(const TLine& line) {
+bool IsLastLineOrBand(const TLine& line) {
   const auto& lines = line.paragraph->lines;
   return (!lines.empty() && lines.back() == &line) || (line.flags & kLineLastBand);
 }
@@ -518,7 +515,7 @@ TBoxRect ParagraphFrameRect(TLinePaint& paint) {
       frame.top = paint.y + TwipsToPixelsY(doc, par.spacingAbove);
     }
   }
-  if (IsLastLine(paint.line) && index == groupLast) {
+  if (IsLastLineOrBand(paint.line) && index == groupLast) {
     frame.bottom -= TwipsToPixelsY(doc, par.spacingBelow);
   }
   if (FrameClip()) frame = IntersectRects(frame, *FrameClip());
@@ -559,7 +556,7 @@ void PaintParagraphBorders(TLinePaint& paint) {
       if (opens) frame.top = bar.bottom;
     }
   }
-  if (IsLastLine(paint.line) && index == groupLast && Present(side(kBorderBottom))) {
+  if (IsLastLineOrBand(paint.line) && index == groupLast && Present(side(kBorderBottom))) {
     const TBorder& border = side(kBorderBottom);
     const TBoxRect bar{frame.left, frame.bottom - thickness(border), frame.right, frame.bottom};
     paint.canvas.FillRect(bar, BorderColor(paint, border));

@@ -899,7 +899,7 @@ std::int32_t MostVisiblePage(const TPageRowsView& view,
 
 // ---- Paragraph accessors -------------------------------------------------------------------
 
-std::int32_t GetParLength(TDoc& document, std::int32_t paragraph) {
+std::int32_t GetParLength(const TDoc& document, std::int32_t paragraph) {
   return document.Par(paragraph).length;
 }
 

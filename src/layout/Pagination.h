@@ -106,7 +106,7 @@ std::int32_t MostVisiblePage(const TPageRowsView& view,
                              const std::function<TBoxRect(std::int32_t)>& pageRect);
 
 // Paragraph accessors.
-std::int32_t GetParLength(TDoc& document, std::int32_t paragraph);
+std::int32_t GetParLength(const TDoc& document, std::int32_t paragraph);
 char16_t GetChar(TDoc& document, std::int32_t paragraph, std::int32_t offset);
 TLine* GetLine(TDoc& document, std::int32_t paragraph, std::int32_t line);
 

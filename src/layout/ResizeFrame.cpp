@@ -17,7 +17,7 @@ bool Corner(std::uint8_t h) { return h == 1 || h == 3 || h == 6 || h == 8; }
 std::int32_t Round(double value) { return static_cast<std::int32_t>(std::lround(value)); }
 
 // value × 100 / whole, rounded as MulDiv rounds.
-std::int32_t Percent(std::int32_t value, std::int32_t whole) {
+std::int32_t PercentageOf(std::int32_t value, std::int32_t whole) {
   const std::int64_t scaled = std::int64_t{value} * 100;
   const std::int64_t half = whole / 2;
   return static_cast<std::int32_t>((scaled >= 0 ? scaled + half : scaled - half) / whole);
@@ -76,7 +76,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ResizePercentages(std::int3
                                                                        std::int32_t naturalWidth,
                                                                        std::int32_t naturalHeight) {
   if (naturalWidth <= 0 || naturalHeight <= 0) return std::nullopt;
-  return std::make_pair(Percent(width, naturalWidth), Percent(height, naturalHeight));
+  return std::make_pair(PercentageOf(width, naturalWidth), PercentageOf(height, naturalHeight));
 }
 
 }  // namespace qm

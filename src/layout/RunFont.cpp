@@ -5,9 +5,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kSmallCapsPercent = 80;
-constexpr std::int32_t kRaisedPercent = 65;
-
 TRunFont& Current() {
   static TRunFont font;
   return font;
@@ -22,8 +19,6 @@ std::int32_t HeightOf(const TDoc& document, const TFontFormat& format, std::int3
   }
   return LayoutFontHeight(document, size, percent);
 }
-
-bool IsOn(std::int32_t slot) { return slot == 1; }
 
 }  // namespace
 

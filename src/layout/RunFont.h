@@ -22,6 +22,11 @@ enum TRunFontFlag : int {
 
 inline constexpr int kMeasuringRunFontFlags = kRunFontKerning | kRunFontRaised | kRunFontSmallCaps;
 
+// The sizes, in per cent of the run's, of small capitals and of raised and
+// lowered text.
+inline constexpr std::int32_t kSmallCapsPercent = 80;
+inline constexpr std::int32_t kRaisedPercent = 65;
+
 struct TRunFont {
   TSharedFont* font = nullptr;  // measures the characters
   // The full-size font's ascent and descent (a raised or lowered run still

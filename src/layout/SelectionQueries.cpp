@@ -23,8 +23,6 @@
 namespace qm {
 namespace {
 
-std::int32_t Length(const TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length; }
-
 bool InSameTableAt(const TDoc& doc, std::int32_t a, std::int32_t b) {
   return IsTablePar(doc, a) && IsTablePar(doc, b) && InSameTable(doc, a, b);
 }
@@ -58,7 +56,7 @@ void ForEachPart(const TDoc& doc, const TCompoundFragment& fragment, F visit) {
   for (const TDocRange& r : fragment.Ranges()) {
     for (std::int32_t p = r.start.paragraph; p <= r.end.paragraph && p < doc.ParCount(); ++p) {
       const std::int32_t from = p == r.start.paragraph ? r.start.offset : 0;
-      const std::int32_t to = p == r.end.paragraph ? r.end.offset : Length(doc, p);
+      const std::int32_t to = p == r.end.paragraph ? r.end.offset : GetParLength(doc, p);
       visit(p, from, to);
     }
   }
@@ -132,7 +130,7 @@ bool FragmentInOneTable(const TDoc& document, const TCompoundFragment& fragment)
     if (CellFirstPar(document, r.start.paragraph) != CellFirstPar(document, r.end.paragraph))
       continue;
     const std::int32_t last = CellLastPar(document, r.end.paragraph);
-    if (r.end.paragraph != last || r.end.offset != Length(document, last)) return false;
+    if (r.end.paragraph != last || r.end.offset != GetParLength(document, last)) return false;
   }
   return true;
 }
@@ -157,7 +155,7 @@ bool ParWhollySelected(const TDoc& document, std::int32_t paragraph) {
   if (!HasSelection(document)) return false;
   for (const TDocRange& r : document.Selection.Ranges()) {
     if (ComparePos(r.start, MakePos(paragraph, 0)) <= 0 &&
-        ComparePos(r.end, MakePos(paragraph, Length(document, paragraph))) >= 0) {
+        ComparePos(r.end, MakePos(paragraph, GetParLength(document, paragraph))) >= 0) {
       return true;
     }
   }
@@ -214,7 +212,7 @@ bool RangeCutsTableRow(const TDoc& document, const TDocRange& range) {
   if (IsTablePar(document, s) && IsTablePar(document, e) &&
       CellFirstPar(document, s) == CellFirstPar(document, e)) {
     const std::int32_t last = CellLastPar(document, e);
-    if (e < last || range.end.offset < Length(document, last)) return false;
+    if (e < last || range.end.offset < GetParLength(document, last)) return false;
   }
   if (IsTablePar(document, s) &&
       ComparePos(range.start, MakePos(RowFirstPar(document, s), 0)) > 0) {
@@ -222,7 +220,7 @@ bool RangeCutsTableRow(const TDoc& document, const TDocRange& range) {
   }
   if (IsTablePar(document, e)) {
     const std::int32_t rowEnd = RowLastPar(document, e);
-    if (ComparePos(range.end, MakePos(rowEnd, Length(document, rowEnd))) < 0) return true;
+    if (ComparePos(range.end, MakePos(rowEnd, GetParLength(document, rowEnd))) < 0) return true;
   }
   return false;
 }

@@ -7,15 +7,17 @@
 namespace qm {
 namespace {
 
-TSelectionServices& Services() {
+TSelectionServices& MutableSelectionServices() {
   static TSelectionServices services;
   return services;
 }
 
 }  // namespace
 
-const TSelectionServices& SelectionServices() { return Services(); }
-void SetSelectionServices(TSelectionServices services) { Services() = std::move(services); }
+const TSelectionServices& SelectionServices() { return MutableSelectionServices(); }
+void SetSelectionServices(TSelectionServices services) {
+  MutableSelectionServices() = std::move(services);
+}
 
 TCaretMoveOptions& CaretMoveOptions() {
   static TCaretMoveOptions options;

@@ -13,6 +13,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
@@ -23,15 +24,13 @@ namespace {
 
 bool HasTables(const TDoc& doc) { return doc.Flag(kFlagHoldsTables); }
 
-std::int32_t Length(const TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length; }
-
 TDocPos CellStart(const TDoc& doc, std::int32_t paragraph) {
   return MakePos(CellFirstPar(doc, paragraph), 0);
 }
 
 TDocPos CellEnd(const TDoc& doc, std::int32_t paragraph) {
   const std::int32_t last = CellLastPar(doc, paragraph);
-  return MakePos(last, Length(doc, last));
+  return MakePos(last, GetParLength(doc, last));
 }
 
 TDocPos RowStart(const TDoc& doc, std::int32_t paragraph) {
@@ -40,7 +39,7 @@ TDocPos RowStart(const TDoc& doc, std::int32_t paragraph) {
 
 TDocPos RowEnd(const TDoc& doc, std::int32_t paragraph) {
   const std::int32_t last = RowLastPar(doc, paragraph);
-  return MakePos(last, Length(doc, last));
+  return MakePos(last, GetParLength(doc, last));
 }
 
 bool SameCell(const TDoc& doc, std::int32_t a, std::int32_t b) {
@@ -55,7 +54,7 @@ bool IsWholeTable(const TDoc& doc, const TDocRange& range) {
   const std::int32_t p = range.start.paragraph;
   if (!IsTablePar(doc, p) || range.start.offset != 0 || TableFirstPar(doc, p) != p) return false;
   const std::int32_t last = TableLastPar(doc, p);
-  return range.end.paragraph == last && range.end.offset == Length(doc, last);
+  return range.end.paragraph == last && range.end.offset == GetParLength(doc, last);
 }
 
 // The cells of the rows from the start's to the end's whose extent meets
@@ -68,7 +67,7 @@ void AppendColumnCells(const TDoc& doc, std::int32_t startPar, std::int32_t endP
     const auto [left, right] = CellXExtent(doc, p);
     if (left < extent.second && right > extent.first) {
       TDocRange cell;
-      MakeRange(cell, p, 0, last, Length(doc, last));
+      MakeRange(cell, p, 0, last, GetParLength(doc, last));
       out.Insert(out.Count(), cell);
     }
     p = last;
@@ -140,7 +139,7 @@ void MergeNeighbours(TDoc& doc, TCompoundFragment& f, int pass) {
     const TDocRange& p = f.Range(i - 1);
     const TDocRange& r = f.Range(i);
     if (r.start.offset != 0 || r.start.paragraph != p.end.paragraph + 1) continue;
-    if (p.end.offset != Length(doc, p.end.paragraph)) continue;
+    if (p.end.offset != GetParLength(doc, p.end.paragraph)) continue;
     if (doc.StoryOfPar(p.end.paragraph) != doc.StoryOfPar(r.start.paragraph)) continue;
     const bool plain = !HasTables(doc) ||
                        (!IsTablePar(doc, p.end.paragraph) && !IsTablePar(doc, r.start.paragraph));
@@ -204,17 +203,17 @@ void NormalizeRangeEnds(const TDoc& document, TDocRange& range, bool keepTableEn
     s.paragraph = s.offset = e.paragraph = e.offset = 0;
     return;
   }
-  s.offset = std::clamp(s.offset, 0, Length(document, s.paragraph));
-  e.offset = std::clamp(e.offset, 0, Length(document, e.paragraph));
+  s.offset = std::clamp(s.offset, 0, GetParLength(document, s.paragraph));
+  e.offset = std::clamp(e.offset, 0, GetParLength(document, e.paragraph));
   if (ComparePos(e, s) < 0) std::swap(s, e);
-  if (s.offset == Length(document, s.paragraph) && s.paragraph + 1 < count &&
+  if (s.offset == GetParLength(document, s.paragraph) && s.paragraph + 1 < count &&
       (!IsTablePar(document, s.paragraph) || CellLastPar(document, s.paragraph) != s.paragraph)) {
     s.paragraph += 1;
     s.offset = 0;
   }
   if (e.offset == 0 && e.paragraph > 0 && !(keepTableEnds && IsTablePar(document, e.paragraph))) {
     e.paragraph -= 1;
-    e.offset = Length(document, e.paragraph);
+    e.offset = GetParLength(document, e.paragraph);
   }
   if (ComparePos(e, s) < 0) e = s;
 }
@@ -223,8 +222,9 @@ void NormalizeSelection(TDoc& document, TCompoundFragment& fragment) {
   for (int i = 0; i < fragment.Count(); ++i) {
     TDocRange& r = fragment.Range(i);
     const std::int32_t p = r.start.paragraph;
-    if (p == r.end.paragraph && IsTablePar(document, p) && r.end.offset == Length(document, p) &&
-        CellLastPar(document, p) == p && !IsRowEnd(document, p)) {
+    if (p == r.end.paragraph && IsTablePar(document, p) &&
+        r.end.offset == GetParLength(document, p) && CellLastPar(document, p) == p &&
+        !IsRowEnd(document, p)) {
       r.start = CellStart(document, p);
     }
   }
@@ -391,10 +391,10 @@ bool IncludeCollapsedText(TDoc& document, TCompoundFragment& fragment) {
   bool changed = false;
   for (int i = 0; i < fragment.Count(); ++i) {
     TDocRange& r = fragment.Range(i);
-    if (r.start.offset != 0 || r.end.offset < Length(document, r.end.paragraph)) continue;
+    if (r.start.offset != 0 || r.end.offset < GetParLength(document, r.end.paragraph)) continue;
     for (const TDocRange& run : runs) {
       if (run.start.paragraph != r.end.paragraph + 1) continue;
-      r.end = MakePos(run.end.paragraph, Length(document, run.end.paragraph));
+      r.end = MakePos(run.end.paragraph, GetParLength(document, run.end.paragraph));
       changed = true;
     }
   }
@@ -410,7 +410,7 @@ void ExcludeCollapsed(TDoc& document, TCompoundFragment& fragment) {
   for (const TDocRange& run : runs) {
     TDocRange whole;
     MakeRange(whole, run.start.paragraph, 0, run.end.paragraph,
-              Length(document, run.end.paragraph));
+              GetParLength(document, run.end.paragraph));
     hidden.Insert(hidden.Count(), whole);
   }
   // Notes whose references are hidden go with them.
@@ -454,7 +454,7 @@ void SplitAtCells(TDoc& document, TCompoundFragment& fragment) {
         r.end = r.start;
         break;
       }
-      r.end = MakePos(start.paragraph - 1, Length(document, start.paragraph - 1));
+      r.end = MakePos(start.paragraph - 1, GetParLength(document, start.paragraph - 1));
     }
   }
   for (const TDocRange& r : added) fragment.Insert(fragment.Count(), r);
@@ -466,11 +466,11 @@ void ComplementFragment(TDoc& document, TCompoundFragment& fragment, const TDocR
   TDocPos from = range.start;
   auto addGap = [&](TDocPos start, TDocPos end) {
     if (start.paragraph < range.end.paragraph &&
-        start.offset == Length(document, start.paragraph)) {
+        start.offset == GetParLength(document, start.paragraph)) {
       start = MakePos(start.paragraph + 1, 0);
     }
     if (end.offset == 0 && end.paragraph > range.start.paragraph) {
-      end = MakePos(end.paragraph - 1, Length(document, end.paragraph - 1));
+      end = MakePos(end.paragraph - 1, GetParLength(document, end.paragraph - 1));
     }
     if (ComparePos(end, start) < 0) end = start;
     TDocRange gap;

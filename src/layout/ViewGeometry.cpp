@@ -371,20 +371,20 @@ void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
   ScrollToPos(doc, PageGeometry(doc, doc.Caret.pageHint), kScrollDefault);
 }
 
-TViewServices& Services() {
+TViewServices& MutableViewServices() {
   static TViewServices services;
   return services;
 }
 
 // The document whose scrolls the side-by-side partner follows.
 bool LeadsSyncScrolling(TDoc& doc) {
-  const auto& toFront = Services().documentToFront;
+  const auto& toFront = MutableViewServices().documentToFront;
   TDoc* front = toFront ? toFront() : nullptr;
   return front ? front == &doc : doc.IsActive();
 }
 
 void FollowSyncScrolling(TDoc& doc) {
-  const auto& partnerOf = Services().syncScrollPartner;
+  const auto& partnerOf = MutableViewServices().syncScrollPartner;
   TDoc* partner = partnerOf ? partnerOf(doc) : nullptr;
   if (!partner) return;
   if (!LeadsSyncScrolling(doc) && !doc.Flag(kFlagSyncScrollRequest)) return;
@@ -412,8 +412,8 @@ bool StampSpotlightInput(TDoc& document) {
   return centering;
 }
 
-const TViewServices& ViewServices() { return Services(); }
-void SetViewServices(TViewServices services) { Services() = std::move(services); }
+const TViewServices& ViewServices() { return MutableViewServices(); }
+void SetViewServices(TViewServices services) { MutableViewServices() = std::move(services); }
 
 bool IsSpotlightOn(TDoc& document) {
   const TDocView& view = ViewOf(document);
@@ -835,7 +835,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
   }
   window->UpdateScrollPages();
   if (document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();
-  if (const auto& moved = Services().viewMoved) moved();
+  if (const auto& moved = MutableViewServices().viewMoved) moved();
   FollowSyncScrolling(document);
 }
 

@@ -38,7 +38,6 @@ const TCharSetW& FileNameTrimChars() {
   return set;
 }
 
-bool IsWordChar(char16_t c) { return IsNonWordChar(c) == kWordChar; }
 bool IsWhite(char16_t c) { return WhiteSpaceChars().Contains(c); }
 bool IsObjectChar(char16_t c) { return c >= 2 && c <= 8; }
 bool IsBlankOrObject(char16_t c) { return BreakOrSpaceChars().Contains(c); }

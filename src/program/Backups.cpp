@@ -41,11 +41,6 @@ std::optional<std::time_t> ModifiedAt(const fs::path& path) {
   return facts.st_mtime;
 }
 
-std::u16string FileNamePart(std::u16string_view path) {
-  const std::size_t slash = path.rfind(u'/');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The extension with its dot, of the name part; empty when none.
 std::size_t ExtensionStart(std::u16string_view name) {
   const std::size_t dot = name.rfind(u'.');

@@ -32,10 +32,6 @@ std::unique_ptr<TDocDispatcher>& Instance() {
   return dispatcher;
 }
 
-std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
-
-bool FileExists(const std::u16string& path) { return ::access(Utf8(path).c_str(), F_OK) == 0; }
-
 // Documents whose extension says rich text get the rich view mode; every
 // other name (".txt" and unknown ones) opens as plain text.
 bool HasRichTextExtension(std::u16string_view path) {
@@ -124,7 +120,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
         !open->Modified && !open->Flag(kFlagNeverSaved) && !FileStateOf(*open).restored;
     const bool revert =
         !(state & kDispatchStartup) && !unchanged &&
-        UserInterface().OptionalMessage(1, FormatUiText(kTxtAlreadyOpenRevert, Utf8(path)),
+        UserInterface().OptionalMessage(1, FormatUiText(kTxtAlreadyOpenRevert, Utf16ToUtf8(path)),
                                         TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes;
     if (!revert) {
       if (!(flags & kOpenDocNoRecent)) AddRecent(path);
@@ -277,7 +273,7 @@ bool TDocDispatcher::FindSafeCopies() {
   const std::u16string folder = GetTempFolder();
   if (folder.empty()) return false;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(Utf8(folder), error), end; !error && it != end;
+  for (std::filesystem::directory_iterator it(Utf16ToUtf8(folder), error), end; !error && it != end;
        it.increment(error)) {
     if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
     const std::string name = it->path().filename().string();
@@ -303,7 +299,7 @@ void TDocDispatcher::OfferSafeCopies() {
       kResultYes) {
     RestoreSafeCopies();
   } else {
-    for (const std::u16string& copy : safeCopiesFound_) ::unlink(Utf8(copy).c_str());
+    for (const std::u16string& copy : safeCopiesFound_) ::unlink(Utf16ToUtf8(copy).c_str());
   }
   safeCopiesFound_.clear();
 }

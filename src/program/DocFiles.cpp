@@ -58,6 +58,10 @@ bool IsFileInUse(const std::u16string& path) {
   return locked;
 }
 
+bool FileExists(const std::u16string& path) {
+  return ::access(Utf16ToUtf8(path).c_str(), F_OK) == 0;
+}
+
 TDocFileState& FileStateOf(const TDoc& document) {
   auto& state = States()[&document];
   if (!state) state = std::make_unique<TDocFileState>();

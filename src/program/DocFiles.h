@@ -33,6 +33,8 @@ class TFileLock {
 // True when another open file (of this or another process) holds a lock on
 // the file, so that it is being kept by a document somewhere.
 bool IsFileInUse(const std::u16string& path);
+// True when the path names an existing item (symbolic links followed).
+bool FileExists(const std::u16string& path);
 
 struct TDocFileState {
   TFileLock own;

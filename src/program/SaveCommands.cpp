@@ -25,8 +25,6 @@ TSaveServices& Services() {
   return services;
 }
 
-std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
-
 bool SamePath(const std::u16string& a, const std::u16string& b) {
   return ShellCanonicalPath(a) == ShellCanonicalPath(b);
 }
@@ -106,19 +104,20 @@ bool RefuseChosenName(TDoc& document, const std::u16string& name) {
   const TDocFileState& state = FileStateOf(document);
   if (SamePath(name, document.FileName) && !document.Flag(kFlagNeverSaved)) {
     if (state.openedAsCopy) {
-      UserInterface().MessageBox(FormatUiText(kTxtFileUsedByAnotherProgram, Utf8(name)),
+      UserInterface().MessageBox(FormatUiText(kTxtFileUsedByAnotherProgram, Utf16ToUtf8(name)),
                                  TMsgKind::kWarning, kBtnOK);
       return true;
     }
     if (document.Flag(kFlagOpenedReadOnly)) {
-      UserInterface().MessageBox(FormatUiText(kTxtDocumentOpenedReadOnly, Utf8(name)),
+      UserInterface().MessageBox(FormatUiText(kTxtDocumentOpenedReadOnly, Utf16ToUtf8(name)),
                                  TMsgKind::kInformation, kBtnOK);
       return true;
     }
   }
   if (OtherOpenDocument(name, document)) {
-    UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument, Utf8(name)),
-                               TMsgKind::kWarning, kBtnOK);
+    UserInterface().MessageBox(
+        FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument, Utf16ToUtf8(name)),
+        TMsgKind::kWarning, kBtnOK);
     return true;
   }
   return false;
@@ -126,8 +125,8 @@ bool RefuseChosenName(TDoc& document, const std::u16string& name) {
 
 bool MoveDocumentFile(TDoc& document, const std::u16string& target) {
   FileStateOf(document).own.Release();
-  if (::rename(Utf8(document.FileName).c_str(), Utf8(target).c_str()) != 0) {
-    UserInterface().MessageBox(FormatUiText(kTxtErrorMovingFile, Utf8(document.FileName)),
+  if (::rename(Utf16ToUtf8(document.FileName).c_str(), Utf16ToUtf8(target).c_str()) != 0) {
+    UserInterface().MessageBox(FormatUiText(kTxtErrorMovingFile, Utf16ToUtf8(document.FileName)),
                                TMsgKind::kError, kBtnOK);
     RelockDocumentFile(document);
     return false;
@@ -158,7 +157,7 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
     request.format = format;
     request.offerMove = !document.Flag(kFlagNeverSaved) && !state.restored && !state.openedAsCopy &&
                         !document.Flag(kFlagOpenedReadOnly) &&
-                        ::access(Utf8(document.FileName).c_str(), F_OK) == 0;
+                        ::access(Utf16ToUtf8(document.FileName).c_str(), F_OK) == 0;
     do {
       if (!choose || !choose(document, request)) return kSaveCancelled;
     } while (RefuseChosenName(document, request.fileName));
@@ -178,7 +177,7 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
     const std::int32_t fallback = DefaultSaveFormat();
     return SaveDocumentAs(document, WithExtension(name, fallback), true);
   }
-  const bool exists = ::access(Utf8(name).c_str(), F_OK) == 0;
+  const bool exists = ::access(Utf16ToUtf8(name).c_str(), F_OK) == 0;
   if (exists && !SamePath(name, document.FileName) &&
       !MakeBackup(&document, name, kBackupNamedSource))
     return kSaveCancelled;
@@ -192,7 +191,7 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
   if (!WriteWhole(document, name, format, 0)) return kSaveFailed;
   ++document.Props.Revision;
   if (ask) document.Props.Revision = 1;
-  if (move && !oldName.empty() && !SamePath(oldName, name)) ::unlink(Utf8(oldName).c_str());
+  if (move && !oldName.empty() && !SamePath(oldName, name)) ::unlink(Utf16ToUtf8(oldName).c_str());
   AfterSave(document);
   CaptionsChanged(document);
   return kSaved;
@@ -200,7 +199,7 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
 
 TSaveResult SaveDocument(TDoc& document) {
   TDocFileState& state = FileStateOf(document);
-  const std::string name = Utf8(document.FileName);
+  const std::string name = Utf16ToUtf8(document.FileName);
   if (state.openedAsCopy && !document.Flag(kFlagNeverSaved)) {
     if (IsFileInUse(document.FileName) || ::access(name.c_str(), R_OK) != 0) {
       UserInterface().MessageBox(FormatUiText(kTxtFileUsedByAnotherProgram, name),
@@ -249,9 +248,9 @@ TSaveResult SaveDocumentCopyAs(TDoc& document) {
   do {
     if (!choose || !choose(document, request)) return kSaveCancelled;
   } while (OtherOpenDocument(request.fileName, document) &&
-           UserInterface().MessageBox(
-               FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument, Utf8(request.fileName)),
-               TMsgKind::kWarning, kBtnOK));
+           UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
+                                                   Utf16ToUtf8(request.fileName)),
+                                      TMsgKind::kWarning, kBtnOK));
   TSecretBytes password = document.Password.Clone();
   if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
   const std::uint8_t format = document.Format;
@@ -273,7 +272,7 @@ void AutoSaveSafeCopy(TDoc& document) {
   while (first && copy.empty()) {
     copy = TempFileName(kTempAutoSave);
     if (!copy.empty()) break;
-    if (UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFile, Utf8(GetTempFolder())),
+    if (UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFile, Utf16ToUtf8(GetTempFolder())),
                                    TMsgKind::kError, kBtnRetry | kBtnCancel) != kResultRetry)
       return;
   }
@@ -287,7 +286,7 @@ void AutoSaveSafeCopy(TDoc& document) {
   // The copy is replaced whole, so a crash while it is written leaves the
   // previous copy to be offered at the next start.
   if (WriteDocument(document, options) != kWriteDone) {
-    if (first) ::unlink(Utf8(copy).c_str());
+    if (first) ::unlink(Utf16ToUtf8(copy).c_str());
     return;
   }
   document.SafeCopyName = copy;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core/Files.h"
+#include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -16,19 +17,6 @@
 #include "resources/UiTexts.h"
 
 namespace qm {
-
-namespace {
-
-std::u16string FileNamePart(const std::u16string& path) {
-  const std::size_t slash = path.rfind(u'/');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-bool FileExists(const std::u16string& path) {
-  return ::access(Utf16ToUtf8(path).c_str(), F_OK) == 0;
-}
-
-}  // namespace
 
 bool PrepareFilesForSending(const std::vector<TDoc*>& documents, std::vector<TFileToSend>& files) {
   for (TDoc* document : documents) {

@@ -10,6 +10,7 @@
 #include "core/AsciiText.h"
 #include "core/ConfigMan.h"
 #include "core/Files.h"
+#include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -28,11 +29,6 @@ namespace {
 
 constexpr std::u16string_view kNormalName = u"Normal.rtf";
 constexpr std::u16string_view kPlainName = u"Plain.rtf";
-
-std::u16string FileNamePart(std::u16string_view path) {
-  const std::size_t slash = path.rfind(u'/');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
 
 bool SameNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && StartsWithNoCase(a, b);

@@ -60,7 +60,7 @@ constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
 // The typing animation hides the caret from this frame on.
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
-TDocFormServices& Services() {
+TDocFormServices& MutableDocFormServices() {
   static TDocFormServices services;
   return services;
 }
@@ -123,8 +123,10 @@ class TDocFormFactory final : public IWindowFactory {
 
 }  // namespace
 
-const TDocFormServices& DocFormServices() { return Services(); }
-void SetDocFormServices(TDocFormServices services) { Services() = std::move(services); }
+const TDocFormServices& DocFormServices() { return MutableDocFormServices(); }
+void SetDocFormServices(TDocFormServices services) {
+  MutableDocFormServices() = std::move(services);
+}
 
 TDocCaptionMarks& CaptionMarks() {
   static TDocCaptionMarks marks;
@@ -187,7 +189,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
     subWindow_->installEventFilter(this);
     QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
       if (!window || window != subWindow_ || !Usable()) return;
-      if (const auto& activated = Services().activated) {
+      if (const auto& activated = MutableDocFormServices().activated) {
         activated(doc_);
       } else {
         doc_.Activate();
@@ -859,7 +861,7 @@ bool TDocForm::HandleSplitMouse(QEvent* event) {
 
 // ---- Closing ----
 
-bool TDocForm::CloseQuery() { return DocCloseQuery(doc_, Services().save); }
+bool TDocForm::CloseQuery() { return DocCloseQuery(doc_, MutableDocFormServices().save); }
 
 bool TDocForm::RequestClose() {
   if (closing_ || !Usable() || !CloseQuery()) return false;
@@ -869,7 +871,7 @@ bool TDocForm::RequestClose() {
   Frame()->hide();
   CommandContext().PlaySoundEvent(kSoundDocumentClosed);
   // The document goes once this event has been handled, never inside it.
-  if (const auto& closed = Services().closed) {
+  if (const auto& closed = MutableDocFormServices().closed) {
     QPointer<TDocForm> self(this);
     QTimer::singleShot(0, qApp, [self, closed] {
       if (self) closed(self->doc_);

@@ -44,6 +44,7 @@
 #include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandRoutines.h"
+#include "ui/MessageBoxes.h"
 #include "ui/SelectionCommands.h"
 #include "ui/TypedChars.h"
 
@@ -149,8 +150,6 @@ enum TSoundEvent : std::int32_t {
 constexpr std::uint8_t kOperationKindPasteAllFormatting = 14;
 
 void Sound(std::int32_t event) { CommandContext().PlaySoundEvent(event); }
-
-void Tell(TUiText text, TMsgKind kind) { UserInterface().MessageBox(UiText(text), kind, kBtnOK); }
 
 std::size_t StepCount(const TDoc& doc) { return doc.UndoList.size(); }
 TOperation* NewStepSince(TDoc& doc, std::size_t before) {
@@ -331,7 +330,7 @@ bool IsWhiteSpace(char16_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-void RefuseNoteEnd() { Tell(kTxtCannotDeleteLastNoteMark, TMsgKind::kInformation); }
+void RefuseNoteEnd() { TellUser(kTxtCannotDeleteLastNoteMark, TMsgKind::kInformation); }
 
 // Deletes one character (a surrogate pair whole) and marks the step so
 // that grouped undo joins it with the typing around it.
@@ -513,7 +512,7 @@ bool CopyToClipboard(TDoc& doc) {
 void Copy(TDoc& doc) {
   if (!HasSelection(doc)) return;
   if (!CopyToClipboard(doc)) {
-    Tell(kTxtErrorCopyingDataClipboard, TMsgKind::kError);
+    TellUser(kTxtErrorCopyingDataClipboard, TMsgKind::kError);
   } else if (!ClipboardManager().Options.bankCollects) {
     Sound(kSoundCopy);
   }
@@ -670,7 +669,7 @@ void FlipEditOption(std::int32_t command) {
   if (command == kCmdInstancesExactMatch || (command == kCmdInstances && nowOff))
     RefreshDocsAfterCommand(command);
   if (command == kCmdInstances && nowOff)
-    Tell(kTxtHighlightInstancesSelectedTextNow, TMsgKind::kInformation);
+    TellUser(kTxtHighlightInstancesSelectedTextNow, TMsgKind::kInformation);
 }
 
 // ---- The Daderu Vavi ----
@@ -815,7 +814,7 @@ void MoveParagraphs(TDoc& doc, bool down) {
   const auto [first, last] = SelectedPars(doc);
   const TDocRange range{MakePos(first, 0), MakePos(last, doc.Par(last).length)};
   if (RangeMeetsFields(doc, range, false, nullptr)) {
-    Tell(kTxtOperationCannotAppliedCurrentSelection, TMsgKind::kInformation);
+    TellUser(kTxtOperationCannotAppliedCurrentSelection, TMsgKind::kInformation);
     return;
   }
   PerformCommand(doc, dcMovePars,

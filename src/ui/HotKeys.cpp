@@ -51,7 +51,7 @@ constexpr std::int32_t kCmdFontSize = 212200;
 constexpr std::int32_t kCmdFontColor = 705;
 constexpr std::int32_t kCmdHighlight = 704;
 
-THotKeyServices& Services() {
+THotKeyServices& MutableHotKeyServices() {
   static THotKeyServices services;
   return services;
 }
@@ -119,7 +119,7 @@ std::optional<TSymbolLine> ParseSymbol(std::string_view line) {
 }
 
 bool AltGrDown() {
-  if (Services().altGrDown) return Services().altGrDown();
+  if (MutableHotKeyServices().altGrDown) return MutableHotKeyServices().altGrDown();
   if (!QGuiApplication::instance()) return false;
   return (QGuiApplication::queryKeyboardModifiers() & Qt::GroupSwitchModifier) != 0;
 }
@@ -179,8 +179,8 @@ std::string StrokeText(std::uint32_t shift, std::uint32_t key) {
 
 }  // namespace
 
-const THotKeyServices& HotKeyServices() { return Services(); }
-void SetHotKeyServices(THotKeyServices services) { Services() = std::move(services); }
+const THotKeyServices& HotKeyServices() { return MutableHotKeyServices(); }
+void SetHotKeyServices(THotKeyServices services) { MutableHotKeyServices() = std::move(services); }
 
 THotKeyManager::THotKeyManager() {
   for (const THotKeyRow& row : BuiltinHotKeyTable()) {
@@ -210,8 +210,8 @@ bool THotKeyManager::KeyPressed(std::uint32_t shift, int key) {
 }
 
 void THotKeyManager::TypeAltCode(TDoc& document, std::u16string_view digits) {
-  if (Services().insertAltCode) {
-    Services().insertAltCode(document, digits);
+  if (MutableHotKeyServices().insertAltCode) {
+    MutableHotKeyServices().insertAltCode(document, digits);
   } else if (TDocForm* form = DocFormOf(document)) {
     InsertAltCode(document, &form->Keyboard(), digits);
   }
@@ -268,14 +268,14 @@ bool THotKeyManager::EnableCheck(std::int32_t command) {
 
 bool THotKeyManager::DispatchKey(THotKey key) {
   if (key == 0) return false;
-  if (hintHelpContext != 0 && key == kHelpKey && Services().showHelpTopic) {
-    Services().showHelpTopic(hintHelpContext);
+  if (hintHelpContext != 0 && key == kHelpKey && MutableHotKeyServices().showHelpTopic) {
+    MutableHotKeyServices().showHelpTopic(hintHelpContext);
     return true;
   }
   const std::uint32_t first = HotKeyFirst(key);
   if (HotKeyShift(key) == kCtrlKey && first >= '0' && first <= '9' && HotKeySecond(key) == 0 &&
-      Services().restoreSavedSelection &&
-      Services().restoreSavedSelection(static_cast<int>(first - '0'))) {
+      MutableHotKeyServices().restoreSavedSelection &&
+      MutableHotKeyServices().restoreSavedSelection(static_cast<int>(first - '0'))) {
     return true;
   }
   message_.clear();
@@ -530,7 +530,8 @@ bool THotKeyManager::RegisterGlobalKeys(const std::vector<std::int32_t>& command
     const std::vector<THotKey> keys = KeysOfCommand(command);
     if (keys.empty()) continue;
     const THotKey key = keys.front() & 0xFFFF;
-    if (Services().registerGlobal && Services().registerGlobal(command, key)) {
+    if (MutableHotKeyServices().registerGlobal &&
+        MutableHotKeyServices().registerGlobal(command, key)) {
       globalIds_.push_back(command);
       continue;
     }
@@ -548,19 +549,19 @@ bool THotKeyManager::RegisterGlobalKeys(const std::vector<std::int32_t>& command
 
 void InstallSystemWideKeys() {
   constexpr std::int32_t kCmdShowNextMisspelling = 845;
-  THotKeyServices services = Services();
+  THotKeyServices services = MutableHotKeyServices();
   services.registerGlobal = [](std::int32_t id, THotKey key) {
     return GrabGlobalKey(id, static_cast<int>(HotKeyFirst(key)), HotKeyShift(key));
   };
   services.unregisterGlobal = [](std::int32_t id) { ReleaseGlobalKey(id); };
-  Services() = std::move(services);
+  MutableHotKeyServices() = std::move(services);
   SetGlobalKeyHandler([](std::int32_t command) { ExecuteCommand(command); });
   GetHotKeyManager().RegisterGlobalKeys({kCmdShowNextMisspelling});
 }
 
 void THotKeyManager::UnregisterGlobalKeys() {
   for (std::int32_t id : globalIds_) {
-    if (Services().unregisterGlobal) Services().unregisterGlobal(id);
+    if (MutableHotKeyServices().unregisterGlobal) MutableHotKeyServices().unregisterGlobal(id);
   }
   globalIds_.clear();
 }

@@ -1,5 +1,6 @@
 // The password dialogs and the passwords remembered for the run.
 #include "ui/PasswordDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -74,10 +75,6 @@ QCheckBox* BoldCheckBox(QWidget* parent, const QString& text, int x, int y, int 
   return box;
 }
 
-void Tell(TUiText text, TMsgKind kind = TMsgKind::kWarning) {
-  UserInterface().MessageBox(UiText(text), kind, kBtnOK);
-}
-
 std::optional<TSecretBytes> PasswordOf(const QLineEdit& edit) {
   TSecretBytes bytes = Latin1Password(edit.text().toStdString());
   if (bytes.empty()) return std::nullopt;
@@ -107,7 +104,7 @@ TEncPswdForOpeningForm::TEncPswdForOpeningForm(QWidget* parent) : TStdDlgForm(pa
 void TEncPswdForOpeningForm::CheckInput(QObject* sender) {
   TStdDlgForm::CheckInput(sender);
   if (ModalResult() != kModalOK || !Edt->text().isEmpty()) return;
-  Tell(kTxtValueCannotBeBlank);
+  TellUser(kTxtValueCannotBeBlank, TMsgKind::kWarning);
   Edt->setFocus();
   SetModalResult(kModalNone);
 }
@@ -138,7 +135,7 @@ void TEncPswdForSavingForm::CheckInput(QObject* sender) {
     SetModalResult(kModalNone);
   };
   if (Edt->text().isEmpty()) {
-    Tell(kTxtValueCannotBeBlank);
+    TellUser(kTxtValueCannotBeBlank, TMsgKind::kWarning);
     Edt2->clear();
     return refuse(Edt);
   }
@@ -155,13 +152,13 @@ void TEncPswdForSavingForm::CheckInput(QObject* sender) {
     return refuse(Edt2);
   }
   if (Edt->text() != Edt2->text()) {
-    Tell(kTxtBothPasswordEntriesMustMatch);
+    TellUser(kTxtBothPasswordEntriesMustMatch, TMsgKind::kWarning);
     Edt->clear();
     Edt2->clear();
     return refuse(Edt);
   }
   if (!PasswordOf(*Edt)) {
-    Tell(kTxtPasswordLatin1Only);
+    TellUser(kTxtPasswordLatin1Only, TMsgKind::kWarning);
     return refuse(Edt);
   }
 }
@@ -172,7 +169,7 @@ bool AskPasswordForOpening(TSecretBytes& password, QWidget* parent) {
   if (form.exec() != kModalOK) return false;
   auto typed = PasswordOf(*form.Edt);
   if (!typed) {
-    Tell(kTxtPasswordLatin1Only);
+    TellUser(kTxtPasswordLatin1Only, TMsgKind::kWarning);
     return false;
   }
   Remember(OpeningMemory(), form.MemChkBx->isChecked(), *typed);

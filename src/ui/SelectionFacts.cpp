@@ -106,7 +106,7 @@ bool WordAtCaret(TDoc& document) {
   return isWord(caret.offset) || isWord(caret.offset - 1);
 }
 
-bool InTable(const TDoc& document) {
+bool CaretOrRangeEndInTable(const TDoc& document) {
   if (IsTablePar(document, document.Caret.paragraph)) return true;
   for (const TDocRange& range : SelectedRanges(document)) {
     if (IsTablePar(document, range.start.paragraph) || IsTablePar(document, range.end.paragraph)) {
@@ -235,7 +235,7 @@ bool SelectionCondition(TDoc& document, TSelectionCondition condition) {
       return HasTextSelection(document) ? OnlyRowEnds(document)
                                         : IsRowEnd(document, document.Caret.paragraph);
     case kCondInTable:
-      return InTable(document);
+      return CaretOrRangeEndInTable(document);
   }
   return false;
 }

@@ -31,7 +31,7 @@ namespace qm {
 
 namespace {
 
-TTypedCharServices& Services() {
+TTypedCharServices& MutableTypedCharServices() {
   static TTypedCharServices services;
   return services;
 }
@@ -88,7 +88,7 @@ std::u16string Utf16Of(char32_t character) {
 }
 
 std::int32_t KeyboardLanguage() {
-  if (const auto& language = Services().keyboardLanguage) return language();
+  if (const auto& language = MutableTypedCharServices().keyboardLanguage) return language();
   if (const auto& language = TypingServices().keyboardLanguage) {
     if (const std::int32_t value = language()) return value;
   }
@@ -96,7 +96,7 @@ std::int32_t KeyboardLanguage() {
 }
 
 void PlaySound(std::int32_t event) {
-  if (const auto& play = Services().playSound) {
+  if (const auto& play = MutableTypedCharServices().playSound) {
     play(event);
   } else {
     CommandContext().PlaySoundEvent(event);
@@ -199,8 +199,10 @@ bool ToggleCodeAndChar(TDoc& doc, TDocKeyboard* keyboard) {
 
 }  // namespace
 
-const TTypedCharServices& TypedCharServices() { return Services(); }
-void SetTypedCharServices(TTypedCharServices services) { Services() = std::move(services); }
+const TTypedCharServices& TypedCharServices() { return MutableTypedCharServices(); }
+void SetTypedCharServices(TTypedCharServices services) {
+  MutableTypedCharServices() = std::move(services);
+}
 
 void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view character,
               bool fromKeyboard) {
@@ -228,7 +230,7 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
     step.Flags |= keyCode == platform::kVkSpace ? kOpFlagTypedSeparator : kOpFlagTypedChar;
   }
   PlaySound(KeyClickEvent(keyCode));
-  if (const auto& after = Services().afterTyped) {
+  if (const auto& after = MutableTypedCharServices().afterTyped) {
     const char32_t code = pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) +
                                      (char32_t{character[1]} - 0xDC00)
                                : character[0];

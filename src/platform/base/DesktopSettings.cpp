@@ -102,7 +102,7 @@ std::vector<TLayoutName> Combine(std::string_view layouts, std::string_view vari
 }
 
 // The value after "key" up to the end of its line ("layout:  de,us").
-std::string_view ValueOf(std::string_view text, std::string_view key) {
+std::string_view ValueAfterKey(std::string_view text, std::string_view key) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
@@ -150,11 +150,11 @@ std::optional<bool> DesktopPrefersDarkTheme() {
 }
 
 std::vector<TLayoutName> ParseXkbQuery(std::string_view text) {
-  return Combine(ValueOf(text, "layout:"), ValueOf(text, "variant:"));
+  return Combine(ValueAfterKey(text, "layout:"), ValueAfterKey(text, "variant:"));
 }
 
 std::vector<TLayoutName> ParseDefaultKeyboardFile(std::string_view text) {
-  return Combine(ValueOf(text, "XKBLAYOUT="), ValueOf(text, "XKBVARIANT="));
+  return Combine(ValueAfterKey(text, "XKBLAYOUT="), ValueAfterKey(text, "XKBVARIANT="));
 }
 
 std::vector<TLayoutName> ConfiguredKeyboardLayouts() {

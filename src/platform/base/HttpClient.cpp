@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/base/AsciiText.h"
+
 namespace qm::platform {
 namespace {
 
@@ -23,14 +25,6 @@ constexpr long kMaxRedirects = 10;
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
 }
 
 std::int64_t ParseNumber(std::string_view text) {

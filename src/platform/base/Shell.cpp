@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/base/AsciiText.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Limits.h"
@@ -156,14 +157,6 @@ std::string PercentDecode(std::string_view text) {
     decoded += text[i];
   }
   return decoded;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
 }
 
 // The absolute path of the item itself: its folder's real path and its own

@@ -10,14 +10,6 @@
 namespace qm::platform {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
 class TFallbackFace final : public IFontFace {
  public:
   TFallbackFace() {
@@ -68,7 +60,7 @@ std::shared_ptr<IFontFace> MatchInstalled(std::string_view family, bool bold, bo
 
 std::shared_ptr<IFontFace> FaceFor(std::string_view family, bool bold, bool italic) {
   if (auto registered = RegisteredFace(family)) return registered;
-  const TStyleKey key{Lower(family), bold, italic};
+  const TStyleKey key{FamilyKey(family), bold, italic};
   auto& matches = Matches();
   if (auto found = matches.find(key); found != matches.end()) return found->second;
   auto face = MatchInstalled(family, bold, italic);
@@ -78,16 +70,16 @@ std::shared_ptr<IFontFace> FaceFor(std::string_view family, bool bold, bool ital
 
 void RegisterFace(std::string_view family, std::shared_ptr<IFontFace> face) {
   if (face) {
-    Registered()[Lower(family)] = std::move(face);
+    Registered()[FamilyKey(family)] = std::move(face);
   } else {
-    Registered().erase(Lower(family));
+    Registered().erase(FamilyKey(family));
   }
 }
 
 std::shared_ptr<IFontFace> RegisteredFace(std::string_view family) {
   const auto& faces = Registered();
   if (faces.empty()) return nullptr;
-  const auto found = faces.find(Lower(family));
+  const auto found = faces.find(FamilyKey(family));
   return found == faces.end() ? nullptr : found->second;
 }
 

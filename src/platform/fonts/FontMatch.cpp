@@ -28,13 +28,6 @@ bool FontFileOf(FcPattern* font, TFontFile& file) {
   return true;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool GetBool(FcPattern* font, const char* object) {
   FcBool value = FcFalse;
   return FcPatternGetBool(font, object, 0, &value) == FcResultMatch && value;
@@ -47,6 +40,14 @@ bool LooksLikeSymbolFont(FcPattern* font) {
 }
 
 }  // namespace
+
+std::string FamilyKey(std::string_view family) {
+  std::string key(family);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
 
 std::vector<TFontFile> MatchFontFiles(std::string_view family, bool bold, bool italic, bool all) {
   std::vector<TFontFile> files;
@@ -82,7 +83,7 @@ std::vector<TInstalledFamily> ListInstalledFamilies() {
     for (int id = 0;; ++id) {
       std::string name = PatternString(font, FC_FAMILY, id);
       if (name.empty()) break;
-      const auto [at, added] = seen.emplace(Lower(name), families.size());
+      const auto [at, added] = seen.emplace(FamilyKey(name), families.size());
       if (!added) {
         families[at->second].outline |= outline;
         continue;
@@ -118,7 +119,7 @@ std::vector<std::string> ListFaceNames() {
 bool HasMetricCompatibleFont(std::string_view family) {
   TFcPatternPtr pattern = FamilyPattern(std::string(family));
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  const std::string requested = Lower(std::string(family));
+  const std::string requested = FamilyKey(family);
   FcValue value;
   FcValueBinding binding = FcValueBindingWeak;
   for (int id = 0;
@@ -126,7 +127,7 @@ bool HasMetricCompatibleFont(std::string_view family) {
        ++id) {
     if (binding == FcValueBindingWeak || value.type != FcTypeString) continue;
     const std::string alias = reinterpret_cast<const char*>(value.u.s);
-    if (Lower(alias) == requested) continue;
+    if (FamilyKey(alias) == requested) continue;
     TFcPatternPtr exact = FamilyPattern(alias);
     TFcObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, nullptr));
     TFcFontSetPtr fonts(FcFontList(nullptr, exact.get(), objects.get()));

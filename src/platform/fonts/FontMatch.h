@@ -16,6 +16,10 @@ struct TFontFile {
   std::string family;
 };
 
+// The family name with its ASCII capitals lowered: family names compare
+// without case.
+std::string FamilyKey(std::string_view family);
+
 // The font files that serve a family in the style, best first: fontconfig's
 // match, then (`all`) the rest of its sorted list. Empty when fontconfig has
 // no fonts at all.

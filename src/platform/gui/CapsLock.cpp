@@ -1,17 +1,12 @@
 #include "platform/gui/CapsLock.h"
 
+#include <QChar>
 #include <QGuiApplication>
 
-#include <X11/XKBlib.h>
-
-// Xlib's macros clash with ordinary names further down.
-#undef None
-#undef Bool
-#undef Status
-
-#include <QChar>
-
 #include "platform/gui/X11Display.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include "platform/gui/X11Headers.h"
 
 namespace qm::platform {
 
@@ -49,3 +44,5 @@ void NoteTypedLetter(char32_t character, bool shiftHeld) {
 }
 
 }  // namespace qm::platform
+
+#include "platform/gui/X11Undef.h"

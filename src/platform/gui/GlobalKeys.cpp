@@ -6,19 +6,14 @@
 
 #include <xcb/xcb.h>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
-// Xlib's macros clash with ordinary names further down.
-#undef None
-#undef Bool
-#undef Status
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/X11Display.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include "platform/gui/X11Headers.h"
 
 namespace qm::platform {
 
@@ -159,3 +154,5 @@ void SetGlobalKeyHandler(std::function<void(std::int32_t id)> handler) {
 }
 
 }  // namespace qm::platform
+
+#include "platform/gui/X11Undef.h"
