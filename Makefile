@@ -15,11 +15,10 @@ CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 SEED_TEST_COSTS = mkdir -p $(1)/Testing/Temporary && \
 	{ [ -f $(1)/Testing/Temporary/CTestCostData.txt ] || cp tests/test-costs.txt $(1)/Testing/Temporary/CTestCostData.txt; }
 
-FUZZ_DIR ?= build-fuzz
 # The time of one fuzzing run, shared among all fuzz targets.
 FUZZ_SECONDS ?= 300
 
-.PHONY: deps configure build test run bench check fuzz format clean
+.PHONY: deps configure configure-check build test test-full run bench check fuzz fuzz-build format clean
 
 deps:
 	@scripts/install-deps
@@ -35,38 +34,53 @@ test: build
 	@$(call SEED_TEST_COSTS,$(BUILD_DIR))
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The comparisons with other programs over the whole corpus instead of their
+# usual samples: an hour or more.
+test-full:
+	QUILMERE_FULL_CORPUS=1 $(MAKE) test
+
 run: build
 	$(BUILD_DIR)/src/shell/quilmere
 
 bench: build
 	$(BUILD_DIR)/bench/quilmere_bench
 
-# A second build with AddressSanitizer and UndefinedBehaviorSanitizer that
-# runs the same tests, but for the comparisons with other programs over the
+# A second build, with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# that runs the same tests but the comparisons with other programs over the
 # whole corpus (QUILMERE_SANITIZER_RUN), which test agreement, not memory
 # safety. Line tables (-g1) are all the sanitizers' reports need, and build
 # in about half the time of full debug information. Its warnings are not
-# errors: g++ reports false positives under the sanitizers; the main build
-# holds the warning line.
-check: deps
-	@$(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-		-DQUILMERE_SANITIZE=ON -DQUILMERE_BENCH=OFF > $(CHECK_DIR).configure.log 2>&1 \
-		|| (cat $(CHECK_DIR).configure.log; exit 1)
-	cmake --build $(CHECK_DIR) -j $(JOBS)
+# errors: the main build holds the warning line. CHECK_SCOPE=readers builds
+# and runs only the tests of the libraries that read outside input (files,
+# settings, pictures, dictionaries) and the replays of the fuzz targets' kept
+# inputs (CI on a small machine). Its libraries are instrumented for the
+# fuzzer too, so the libFuzzer targets link against the same build.
+CHECK_SCOPE ?= all
+CHECK_BUILD_TARGET = $(if $(filter readers,$(CHECK_SCOPE)),--target reader_tests)
+CHECK_LABELS = $(if $(filter readers,$(CHECK_SCOPE)),-L readers)
+# A folder configured for another compiler is made anew.
+configure-check: deps
+	@grep -qs 'CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(CHECK_DIR)/CMakeCache.txt || rm -rf $(CHECK_DIR)
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(CHECK_DIR) -DQUILMERE_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUILMERE_SANITIZE=ON -DQUILMERE_FUZZ=ON -DQUILMERE_BENCH=OFF \
+		> $(CHECK_DIR).configure.log 2>&1 || (cat $(CHECK_DIR).configure.log; exit 1)
+
+check: configure-check
+	cmake --build $(CHECK_DIR) -j $(JOBS) $(CHECK_BUILD_TARGET)
 	@$(call SEED_TEST_COSTS,$(CHECK_DIR))
 	QUILMERE_SANITIZER_RUN=1 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -LE peers
+		ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -LE peers $(CHECK_LABELS)
 
-# The libFuzzer targets, built with clang, sharing FUZZ_SECONDS among them.
-fuzz: deps
-	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_DIR) -DQUILMERE_WERROR=OFF -DQUILMERE_FUZZ=ON -DQUILMERE_TESTS=OFF \
-		-DQUILMERE_BENCH=OFF > $(FUZZ_DIR).configure.log 2>&1 || (cat $(FUZZ_DIR).configure.log; exit 1)
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+# The libFuzzer targets of the sanitizer build, sharing FUZZ_SECONDS among them.
+fuzz-build: configure-check
+	cmake --build $(CHECK_DIR) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	scripts/run-fuzzers $(CHECK_DIR) $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(CHECK_DIR) $(FUZZ_DIR) *.configure.log
+	rm -rf $(BUILD_DIR) $(CHECK_DIR) build-fuzz *.configure.log

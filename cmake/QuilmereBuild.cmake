@@ -1,9 +1,38 @@
 # Compiler settings shared by every target, and the helpers that declare
 # the libraries of src/ and their test executables.
 
+# ccache takes paths relative to the repository and leaves the working
+# folder out of its keys, so a second clone in another folder (CI's) finds
+# what the first compiled. The sloppiness lets it cache compiles that use a
+# precompiled header. The settings travel with the build, not a user's file.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_MAXSIZE=20G "${CCACHE_PROGRAM}")
+endif()
+
+# Unity builds: each target compiles its sources in batches of 16 files, so
+# the headers they share are read and their templates instantiated once a
+# batch. A file's helpers in an anonymous namespace share the batch with its
+# neighbours' and need names of their own. -DQUILMERE_UNITY=OFF builds each
+# file alone (quicker rebuilds while working on one file).
+option(QUILMERE_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(CMAKE_UNITY_BUILD ${QUILMERE_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
+# The test programs precompile GoogleTest's headers, which every test file
+# includes.
+option(QUILMERE_PCH "Precompile the headers every test file includes" ON)
+if(QUILMERE_PCH AND CCACHE_PROGRAM)
+  # ccache caches a compile that uses a precompiled header only when it
+  # sees the header's preprocessed text.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 # lld links the large test executables (above all the sanitizer builds')
@@ -92,13 +121,17 @@ if(NOT QUILMERE_SHARED_DIR)
   set(QUILMERE_SHARED_DIR "${shared_default}" CACHE PATH "Folder of the shared corpus and benchmark documents")
 endif()
 
-# quilmere_test_suite(<name> SOURCES ... DEPENDS ...)
+# quilmere_test_suite(<name> [READERS] SOURCES ... DEPENDS ...)
 # One GoogleTest executable per library, its cases registered with CTest.
 # Cases that run other programs (LibreOffice, pandoc) belong to a test suite
 # whose name holds "Peers" (RtfPeersTest): they carry the label "peers", so
 # `ctest -L peers` runs them alone and `ctest -LE peers` everything else.
+# READERS marks the tests of a library that reads outside input (files,
+# settings, pictures, dictionaries): they carry the label "readers" and build
+# with the target reader_tests, which a short sanitizer run builds and runs
+# alone.
 function(quilmere_test_suite name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "READERS" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # Test code is built for build speed: the libraries it drives keep the
   # build's optimisation, and -O1 halves the compile time of test sources.
@@ -112,12 +145,31 @@ function(quilmere_test_suite name)
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
   endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  if(QUILMERE_PCH)
+    target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main quilmere_warnings)
   set(environment "QUILMERE_SHARED_DIR=${QUILMERE_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
+  # The peer comparisons never run under the sanitizers: "peers" alone.
+  set(labels "")
+  if(ARG_READERS)
+    set(labels LABELS readers)
+    quilmere_reader_test(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Peers*.*"
-    PROPERTIES ENVIRONMENT "${environment}")
+    PROPERTIES ${labels} ENVIRONMENT "${environment}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Peers*.*"
     PROPERTIES LABELS peers ENVIRONMENT "${environment}")
+endfunction()
+
+# quilmere_reader_test(<target>)
+# Adds a test program of the libraries that read outside input to the
+# target reader_tests.
+function(quilmere_reader_test target)
+  if(NOT TARGET reader_tests)
+    add_custom_target(reader_tests)
+  endif()
+  add_dependencies(reader_tests ${target})
 endfunction()
 
 # The sources of a folder: every .cpp in it. New files need no CMake edit;

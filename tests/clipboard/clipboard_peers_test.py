@@ -9,6 +9,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import peers  # noqa: E402  (scripts/peers.py)
 
 SKIP = 77
 
@@ -37,10 +39,7 @@ def main():
     harness = sys.argv[1]
     shared = os.environ.get("QUILMERE_SHARED_DIR", "")
     corpus = os.path.join(shared, "corpus")
-    for tool in ("Xvfb", "xclip", "pandoc", "soffice"):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return SKIP
+    peers.exit_without(("Xvfb", "xclip", "pandoc", "soffice"))
     if not os.path.isdir(os.path.join(corpus, "rtf")):
         print("skipped: no shared corpus")
         return SKIP

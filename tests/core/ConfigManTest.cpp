@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
+#include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 #include "support/TempHome.h"
 
@@ -228,7 +229,7 @@ TEST_F(ConfigManTest, AFileWithEveryKeyChangedComesBackByteForByte) {
 
   // And Python's configparser reads the file as we do.
   if (std::system("command -v python3 >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3 is not installed; cannot check the file with configparser";
+    SKIP_WITHOUT_TOOL() << "python3 is not installed; cannot check the file with configparser";
   const fs::path file = home_ / "every.ini";
   testing::WriteFileBytes(file, output);
   const std::string command =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Png.h"
+#include "support/ExternalTools.h"
 #include "support/PictureOracles.h"
 
 namespace qm {
@@ -56,8 +57,8 @@ wwzz
 
 TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
   if (!testing::HaveProgram("convert") || !testing::HaveProgram("gifbuild"))
-    GTEST_SKIP() << "ImageMagick (imagemagick) or gifbuild (giflib-tools) is not installed";
-  if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+    SKIP_WITHOUT_TOOL() << "ImageMagick (imagemagick) or gifbuild (giflib-tools) is not installed";
+  if (testing::PythonWithPillow().empty()) SKIP_WITHOUT_TOOL() << "Pillow (python3-pil) is not installed";
   testing::TTempFolder folder;
   const auto at = [&](const char* name) { return folder / name; };
   testing::WriteFileBytes(at("frames.txt"), kGifBuildScript);
@@ -103,7 +104,7 @@ TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
 
 TEST(GifPeersTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   if (!testing::HaveProgram("giftext") || !testing::HaveProgram("gifbuild"))
-    GTEST_SKIP() << "giflib-tools is not installed";
+    SKIP_WITHOUT_TOOL() << "giflib-tools is not installed";
   testing::TTempFolder folder;
   testing::WriteFileBytes(folder / "frames.txt", kGifBuildScript);
   ASSERT_TRUE(testing::RunQuietly("gifbuild " + Quoted(folder / "frames.txt") + " > " +

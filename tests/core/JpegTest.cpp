@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExternalTools.h"
 #include "support/PictureOracles.h"
 
 namespace qm {
@@ -18,8 +19,8 @@ using testing::Quoted;
 
 TEST(JpegPeersTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
   if (!testing::HaveProgram("convert"))
-    GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
-  if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+    SKIP_WITHOUT_TOOL() << "ImageMagick (imagemagick) is not installed";
+  if (testing::PythonWithPillow().empty()) SKIP_WITHOUT_TOOL() << "Pillow (python3-pil) is not installed";
   testing::TTempFolder folder;
   const std::string source =
       "convert -size 61x47 xc:black -channel R -fx '(i*19+j*7)%23/22' -channel G "

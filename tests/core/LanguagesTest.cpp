@@ -6,6 +6,7 @@
 
 #include "core/Settings.h"
 #include "core/TextLocalization.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
@@ -53,7 +54,7 @@ TEST(LanguagesTest, UsAndGermanLayoutsSwapYAndZ) {
   TLayoutManager layouts;
   layouts.LoadNames({{"us", ""}, {"de", ""}, {"fr", ""}});
   if (!platform::TKeyboardLayout::Create({"de", ""}))
-    GTEST_SKIP() << "XKB data (xkb-data) is not installed";
+    SKIP_WITHOUT_TOOL() << "XKB data (xkb-data) is not installed";
   EXPECT_EQ(layouts.MapCharToLayout(u'y', 0, 1), u'z');
   EXPECT_EQ(layouts.MapCharToLayout(u'Z', 0, 1), u'Y');
   EXPECT_EQ(layouts.MapCharToLayout(u'z', 1, 0), u'y');

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExternalTools.h"
 #include "support/PictureOracles.h"
 
 namespace qm {
@@ -101,8 +102,8 @@ struct TMadeCase {
 
 TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
   if (!testing::HaveProgram("convert"))
-    GTEST_SKIP() << "ImageMagick (imagemagick) is not installed";
-  if (testing::PythonWithPillow().empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+    SKIP_WITHOUT_TOOL() << "ImageMagick (imagemagick) is not installed";
+  if (testing::PythonWithPillow().empty()) SKIP_WITHOUT_TOOL() << "Pillow (python3-pil) is not installed";
   const auto type = [](int colorType, int depth) {
     return "-define png:color-type=" + std::to_string(colorType) +
            " -define png:bit-depth=" + std::to_string(depth);
@@ -164,7 +165,7 @@ TEST(PngPeersTest, EveryColourTypeAndDepthDecodesAsPillowDoes) {
 }
 
 TEST(PngPeersTest, WrittenFilesPassPngcheckAndReadBack) {
-  if (!testing::HaveProgram("pngcheck")) GTEST_SKIP() << "pngcheck is not installed";
+  if (!testing::HaveProgram("pngcheck")) SKIP_WITHOUT_TOOL() << "pngcheck is not installed";
   testing::TTempFolder folder;
   for (const int bits : {1, 4, 8, 24, 32}) {
     TBitmap bitmap;

@@ -28,6 +28,7 @@
 #include "core/FileList.h"
 #include "core/NumberText.h"
 #include "core/SysData.h"
+#include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
 namespace qm {
@@ -225,7 +226,7 @@ using SettingsPeersTest = SettingsTest;
 
 TEST_F(SettingsPeersTest, PythonConfigParserReadsWhatWeWrite) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "python3 is not installed; cannot check the file with configparser";
+    SKIP_WITHOUT_TOOL() << "python3 is not installed; cannot check the file with configparser";
   }
   UseAnnsRoots();
   TempFolder folder;

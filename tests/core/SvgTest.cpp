@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Png.h"
+#include "support/ExternalTools.h"
 #include "support/PictureOracles.h"
 
 namespace qm {
@@ -28,7 +29,7 @@ constexpr std::string_view kDrawing =
 
 TEST(SvgPeersTest, RenderingEqualsRsvgConvert) {
   if (!testing::HaveProgram("rsvg-convert"))
-    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    SKIP_WITHOUT_TOOL() << "rsvg-convert (librsvg2-bin) is not installed";
   testing::TTempFolder folder;
   testing::WriteFileBytes(folder / "drawing.svg", kDrawing);
   ASSERT_TRUE(testing::RunQuietly("rsvg-convert -b white -o " + Quoted(folder / "theirs.png") +

@@ -95,29 +95,29 @@ TEST(UnitsTest, IsoDateTimes) {
 }
 
 TEST(DateTimeFormatsTest, FrenchListsAndWhatCountsAsChanged) {
-  constexpr platform::LangId kFrench = 1036;
-  constexpr platform::LangId kGerman = 1031;
+  constexpr platform::LangId kFrenchFrance = 1036;
+  constexpr platform::LangId kGermanGermany = 1031;
   const double now = DateTimeValue(2024, 5, 6, 7, 8, 9);
-  const TLangDateTimeFormatInfo french(kFrench, u"", -1, -1, -1, kGerman);
+  const TLangDateTimeFormatInfo french(kFrenchFrance, u"", -1, -1, -1, kGermanGermany);
   EXPECT_EQ(french.GetFormatList(kListDates | kListTimes, false, now).size(), 29u);
   EXPECT_EQ(french.GetFormatList(kListTimes, false, now).size(), 3u);
-  const TLangDateTimeFormatInfo system(kFrench, u"", -1, -1, -1, kFrench);
+  const TLangDateTimeFormatInfo system(kFrenchFrance, u"", -1, -1, -1, kFrenchFrance);
   EXPECT_EQ(system.GetFormatList(kListDates | kListTimes, false, now).size(), 31u);
 
   // The system's own dates are not offered to other languages.
-  const TLangDateTimeFormatInfo other(kGerman, u"", 1, -1, -1, kFrench);
+  const TLangDateTimeFormatInfo other(kGermanGermany, u"", 1, -1, -1, kFrenchFrance);
   EXPECT_EQ(other.defaultDate, 2);
   EXPECT_FALSE(other.IsModified());
   EXPECT_FALSE(french.IsModified());
-  const TLangDateTimeFormatInfo changed(kGerman, u"\r\n\r\nd.M.", -1, -1, -1, kFrench);
+  const TLangDateTimeFormatInfo changed(kGermanGermany, u"\r\n\r\nd.M.", -1, -1, -1, kFrenchFrance);
   EXPECT_TRUE(changed.IsModified());
   EXPECT_EQ(changed.Format(2), u"d.M.");
 
   // Only changed languages are stored, numbered in reverse order.
-  TDateTimeFormatInfo formats(kFrench);
-  formats.ForLanguage(kGerman);
+  TDateTimeFormatInfo formats(kFrenchFrance);
+  formats.ForLanguage(kGermanGermany);
   formats.ForLanguage(1033).defaultTime = 19;
-  formats.ForLanguage(kFrench).overrides[4] = u"dd MM";
+  formats.ForLanguage(kFrenchFrance).overrides[4] = u"dd MM";
   TIniFile file(u"unused", true);
   file.OpenSection("DateTime");
   formats.Save(file);
@@ -128,10 +128,10 @@ TEST(DateTimeFormatsTest, FrenchListsAndWhatCountsAsChanged) {
 
   auto read = TIniFile::FromBytes(file.FileBytes());
   read->OpenSection("DateTime");
-  TDateTimeFormatInfo loaded(kFrench);
+  TDateTimeFormatInfo loaded(kFrenchFrance);
   loaded.Load(*read);
-  EXPECT_EQ(loaded.DefaultFormat(kFrench, false), u"ddddd");
-  EXPECT_EQ(loaded.ForLanguage(kFrench).Format(4), u"dd MM");
+  EXPECT_EQ(loaded.DefaultFormat(kFrenchFrance, false), u"ddddd");
+  EXPECT_EQ(loaded.ForLanguage(kFrenchFrance).Format(4), u"dd MM");
   EXPECT_EQ(loaded.DefaultFormat(1033, true), u"HH:mm:ss");
 }
 

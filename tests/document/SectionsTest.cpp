@@ -168,7 +168,7 @@ TEST(Sections, EndsBefore) {
   FakeHost host;
   host.lengths = {{3, 1}, {4, 3}, {5, 8}, {6, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << c.paragraph << "/" << c.offset << " copy " << c.selectionCopy);
     host.selectionCopy = c.selectionCopy;
     TDocRange range;

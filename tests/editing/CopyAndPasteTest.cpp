@@ -797,7 +797,7 @@ class DaderuVaviPeers : public CopyAndPaste {};
 
 TEST_F(DaderuVaviPeers, TheBankFileOpensInLibreOffice) {
   if (!testing::HaveCommand("soffice")) {
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   }
   testing::TTempHome home;
   auto bank = LoadGlobalClippyBank();

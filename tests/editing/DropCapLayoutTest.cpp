@@ -20,6 +20,7 @@
 #include "layout/SelectionFormats.h"
 #include "layout/ViewGeometry.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 #include "support/TestServices.h"
 
 namespace qm::test {
@@ -55,7 +56,7 @@ TLineAt Where(const TPage& page, const TLine& line) {
 TEST_F(DropCapLayout, TheCapitalStandsOnItsLastLineAtTheColumnsEdge) {
   if (!platform::FaceFor("DejaVu Serif", false, false) ||
       !platform::FaceFor("Liberation Serif", false, false))
-    GTEST_SKIP() << "DejaVu Serif or Liberation Serif is not installed";
+    SKIP_WITHOUT_TOOL() << "DejaVu Serif or Liberation Serif is not installed";
   std::string text;
   for (int i = 0; i < 12; ++i) text += "lorem ipsum dolor sit amet consectetur adipiscing elit ";
   const std::string rtf =

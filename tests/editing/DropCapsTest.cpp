@@ -9,6 +9,7 @@
 #include "editing/InsertDelete.h"
 #include "layout/SelectionFormats.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 
 namespace qm::test {
 namespace {
@@ -53,7 +54,7 @@ class DropCapsTest : public EditingFixture {
 
 TEST_F(DropCapsTest, ThreeLinesGiveALargerCapitalThanTwoWithDejaVu) {
   if (!platform::FaceFor("DejaVu Sans", false, false))
-    GTEST_SKIP() << "DejaVu Sans is not installed";
+    SKIP_WITHOUT_TOOL() << "DejaVu Sans is not installed";
   P(u"Once upon a time there was a long paragraph of text.");
   P(u"Once upon a time there was another paragraph.");
   MakeDropCap(0, 3);

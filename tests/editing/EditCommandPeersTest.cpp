@@ -26,7 +26,7 @@ class EditCommandPeers : public EditingFixture {
     EditingFixture::SetUp();
     for (const char* tool : {"soffice", "unzip"}) {
       if (!testing::HaveCommand(tool))
-        GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
     }
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()
@@ -98,7 +98,7 @@ TEST_F(EditCommandPeers, PropertiesAppearInTheMetadata) {
 // envelope's size (684 x 297 points for 13680 x 5940 twips), landscape.
 TEST_F(EditCommandPeers, TheEnvelopePageHasTheEnvelopesSizeInLandscape) {
   if (!testing::HaveCommand("pdfinfo"))
-    GTEST_SKIP() << "pdfinfo is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "pdfinfo is not installed; scripts/install-deps installs it";
   doc.Styles.AddDefaultStyles();
   P(u"Dear Ann, the letter.");
   doc.Caret = MakePos(0, 21);

@@ -183,13 +183,13 @@ TEST_F(FieldList, BookmarkNamesAreFoundWithoutRegardToCaseButWithAccents) {
   EXPECT_EQ(FindBookmark(doc, u"rÉsumÉ"), objects[0]);
   EXPECT_EQ(FindBookmark(doc, u"Resume"), nullptr);
   EXPECT_EQ(FindBookmark(doc, u"hidden"), nullptr);
-  EXPECT_EQ(Bookmarks(doc, true), (std::vector<TField*>{objects[1], objects[0]}));
-  EXPECT_EQ(Bookmarks(doc, false), (std::vector<TField*>{objects[0], objects[1]}));
+  EXPECT_EQ(qm::Bookmarks(doc, true), (std::vector<TField*>{objects[1], objects[0]}));
+  EXPECT_EQ(qm::Bookmarks(doc, false), (std::vector<TField*>{objects[0], objects[1]}));
 
   // Renamed in place: the same object sorts by its new name.
   objects[1]->text = u"zulu";
   doc.SetFlag(kFlagFieldListDirty, true);
-  EXPECT_EQ(Bookmarks(doc, true), (std::vector<TField*>{objects[0], objects[1]}));
+  EXPECT_EQ(qm::Bookmarks(doc, true), (std::vector<TField*>{objects[0], objects[1]}));
   EXPECT_EQ(FindBookmark(doc, u"alpha"), nullptr);
   platform::SetUserDefaultLocale(0);
 }

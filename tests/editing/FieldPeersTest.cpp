@@ -32,7 +32,7 @@ class FieldPeers : public qm::testing::TWithTestServices, public ::testing::Test
     if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
     for (const char* tool : {"soffice", "pdftotext", "python3"}) {
       if (!testing::HaveCommand(tool))
-        GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
     }
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()

@@ -268,7 +268,8 @@ TEST_P(CharWorkerTargets, ReachExactlyTheTargetAndUndo) {
   fragment.SetCount(0);
   for (const TDocRange& range : target.ranges) fragment.Insert(fragment.Count(), range);
 
-  ASSERT_TRUE(Run([&] { worker.apply(doc, fragment); }));
+  const auto& apply = worker.apply;  // clang 14 lambdas cannot capture a structured binding
+  ASSERT_TRUE(Run([&] { apply(doc, fragment); }));
   const auto after = AllCharFormats();
   for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
     for (std::int32_t i = 0; i < doc.Par(p).length; ++i) {
@@ -329,7 +330,8 @@ TEST_P(ParWorkerTargets, ChangeTheTouchedParagraphsAndUndo) {
   fragment.SetCount(0);
   for (const TDocRange& range : target.ranges) fragment.Insert(fragment.Count(), range);
 
-  ASSERT_TRUE(Run([&] { worker.apply(doc, fragment); }));
+  const auto& apply = worker.apply;  // clang 14 lambdas cannot capture a structured binding
+  ASSERT_TRUE(Run([&] { apply(doc, fragment); }));
   for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
     bool touched = false;
     for (const TDocRange& range : target.ranges) {

@@ -30,7 +30,7 @@ class NumbersToTextPeers : public testing::TWithTestServices, public ::testing::
   void SetUp() override {
     if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
     if (!testing::HaveCommand("soffice"))
-      GTEST_SKIP() << "soffice is not installed; scripts/install-deps installs it";
+      SKIP_WITHOUT_TOOL() << "soffice is not installed; scripts/install-deps installs it";
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()
           << "the sanitizer run leaves the comparisons with other programs to the main run";

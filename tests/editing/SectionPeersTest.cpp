@@ -66,7 +66,7 @@ class SectionPeers : public qm::testing::TWithTestServices, public ::testing::Te
     if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
     for (const char* tool : {"soffice", "pdftotext", "pdfinfo"}) {
       if (!testing::HaveCommand(tool))
-        GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
     }
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()

@@ -313,7 +313,7 @@ TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
       break;
     }
   }
-  if (python.empty()) GTEST_SKIP() << "python3-icu is not installed";
+  if (python.empty()) SKIP_WITHOUT_TOOL() << "python3-icu is not installed";
   const std::vector<std::u16string_view> words = {
       u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10",      u"eclair", u"B", u"\u00E4rger",
       u"Zebra", u"apple",       u"9",     u"ob", u"\u00D6l", u"b",      u"x", u"ol"};

@@ -42,14 +42,14 @@ class TablePeers : public EditingFixture {
   void SetUp() override {
     EditingFixture::SetUp();
     if (!testing::HaveCommand("soffice"))
-      GTEST_SKIP() << "soffice is not installed; scripts/install-deps installs it";
+      SKIP_WITHOUT_TOOL() << "soffice is not installed; scripts/install-deps installs it";
     for (const char* candidate : {"/usr/bin/python3", "python3"}) {
       if (testing::CommandOutput(std::string(candidate) + " -c 'import docx' 2>/dev/null")) {
         python = candidate;
         break;
       }
     }
-    if (python.empty()) GTEST_SKIP() << "python3-docx is not installed";
+    if (python.empty()) SKIP_WITHOUT_TOOL() << "python3-docx is not installed";
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()
           << "the sanitizer run leaves the comparisons with other programs to the main run";

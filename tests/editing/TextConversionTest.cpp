@@ -94,7 +94,7 @@ TEST_F(ConvertTextCommand, WithoutSelectionConvertsTheWordOrSentenceAtTheCaret) 
 TEST(ConvertCaseCorpus, AgreesWithPythonWhereTheLengthStays) {
   namespace fs = std::filesystem;
   if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
-  if (!testing::HaveCommand("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!testing::HaveCommand("python3")) SKIP_WITHOUT_TOOL() << "python3 is not installed";
   testing::TTempFolder work;
   const fs::path input = work.Path() / "paragraphs.txt";
   std::vector<std::u16string> paragraphs;

@@ -134,7 +134,7 @@ class WrapPeers : public qm::testing::TWithTestServices, public ::testing::Test 
   void SetUp() override {
     for (const char* tool : {"soffice", "pdftotext"}) {
       if (!testing::HaveCommand(tool))
-        GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
     }
     if (std::getenv("QUILMERE_SANITIZER_RUN"))
       GTEST_SKIP()

@@ -9,19 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/Unicode.h"
 #include "platform/base/CompoundFile.h"
 
 namespace qm::testing {
 
-inline void Put16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-inline void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+// Little-endian numbers appended to the bytes being built.
+inline void Put16(std::string& out, std::uint32_t value) { PutLe16(out, value); }
+inline void Put32(std::string& out, std::uint32_t value) { PutLe32(out, value); }
 
 struct TZipMember {
   std::string name;

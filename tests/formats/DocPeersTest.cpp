@@ -494,7 +494,7 @@ std::string Difference(const TLines& ours, const TLines& theirs) {
 
 TEST_F(DocPeersTest, HeadersNotesPicturesAndTablesAgreeWithLibreOffice) {
   if (!testing::HaveCommand("soffice"))
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   const std::string python = PythonWith("zipfile");
   if (python.empty()) GTEST_SKIP() << "needs python3";
   const std::map<std::string, std::unique_ptr<TDoc>> read = ReadCorpus();
@@ -554,7 +554,7 @@ constexpr int kWord97Fib = 0xC1;
 TEST_F(DocPeersTest, DocumentInformationEqualsOlefiles) {
   const std::string python = PythonWith("olefile");
   if (python.empty())
-    GTEST_SKIP() << "python3-olefile is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "python3-olefile is not installed; scripts/install-deps installs it";
   const std::map<std::string, std::unique_ptr<TDoc>> read = ReadCorpus();
   std::vector<fs::path> files;
   for (const auto& [stem, document] : read) files.push_back(corpus_ / (stem + ".doc"));

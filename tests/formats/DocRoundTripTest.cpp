@@ -15,7 +15,7 @@
 #include "formats/OdtReader.h"
 #include "formats/RoundTripTestSupport.h"
 
-namespace qm {
+namespace qm::doc_round_trip {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ TEST(DocRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::doc_round_trip

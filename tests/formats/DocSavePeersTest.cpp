@@ -31,8 +31,9 @@
 #include "formats/OdtReader.h"
 #include "platform/base/CompoundFile.h"
 #include "support/ExternalTools.h"
+#include "support/PeerSample.h"
 
-namespace qm {
+namespace qm::doc_save_peers {
 namespace {
 
 namespace fs = std::filesystem;
@@ -324,10 +325,9 @@ struct TSaved {
 };
 
 // Each corpus document the program opens, saved as .doc under `work`: every
-// eighth of each folder, which keeps LibreOffice's run to about a minute, or
-// all of them when QUILMERE_FULL_CORPUS is set.
+// eighth of each folder, which keeps LibreOffice's run to about a minute, as
+// testing::PeerSample thins or widens it.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
-  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 8;
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "doc", "docx", "odt"}) {
     if (!fs::is_directory(corpus / folder)) continue;
@@ -336,8 +336,8 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
       if (entry.is_regular_file()) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    for (std::size_t i = 0; i < files.size(); i += stride) {
-      const fs::path& original = files[i];
+    for (const fs::path& original :
+         testing::PeerSample(files, 8, std::string("corpus/") + folder)) {
       testing::TOpened read = testing::OpenFile(original);
       if (!read.ok) continue;  // a file the reader refuses is the reader's matter
       const std::string bytes = testing::DocInMemory(*read.document);
@@ -540,7 +540,7 @@ class DocSavePeersTest : public ::testing::Test {
 
 TEST_F(DocSavePeersTest, OlefileSeesTheStreamsAndTheSummaryProperties) {
   if (!testing::CommandOutput("/usr/bin/python3 -c 'import olefile' 2>/dev/null"))
-    GTEST_SKIP() << "python3-olefile is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "python3-olefile is not installed; scripts/install-deps installs it";
   const fs::path script = Work() / "ole.py";
   testing::WriteFileBytes(
       script,
@@ -578,7 +578,7 @@ TEST_F(DocSavePeersTest, OlefileSeesTheStreamsAndTheSummaryProperties) {
 // text of the original shows the deleted text, which our readers drop.
 TEST_F(DocSavePeersTest, LibreOfficeReadsTheOriginalsText) {
   if (!testing::HaveCommand("soffice"))
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   std::map<std::string, std::string> oracle;
   std::vector<const TSaved*> files;
   std::string leftOut;
@@ -600,7 +600,7 @@ TEST_F(DocSavePeersTest, LibreOfficeReadsTheOriginalsText) {
 TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
   for (const char* tool : {"antiword", "catdoc"}) {
     if (!testing::HaveCommand(tool))
-      GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+      SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
   }
   std::vector<std::optional<std::string>> antiword(saved_.size()), catdoc(saved_.size());
   std::atomic<std::size_t> next = 0;
@@ -634,7 +634,7 @@ TEST_F(DocSavePeersTest, AntiwordAndCatdocPrintOurPlainText) {
 TEST_F(DocSavePeersTest, FilesAtTheOneByteLimitsOpenInLibreOfficeAndAntiword) {
   for (const char* tool : {"soffice", "antiword"}) {
     if (!testing::HaveCommand(tool))
-      GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+      SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
   }
   std::string styleTabs, ownTabs;
   for (int i = 1; i <= 50; ++i) {
@@ -672,4 +672,4 @@ TEST_F(DocSavePeersTest, FilesAtTheOneByteLimitsOpenInLibreOfficeAndAntiword) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::doc_save_peers

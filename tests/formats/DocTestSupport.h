@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
+#include "formats/ContainerFixtures.h"
 #include "platform/base/CompoundFile.h"
 
 namespace qm::testing {
@@ -18,8 +19,6 @@ namespace qm::testing {
 inline void Put8(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
 }
-inline void Put16(std::string& out, std::uint32_t value) { PutLe16(out, value); }
-inline void Put32(std::string& out, std::uint32_t value) { PutLe32(out, value); }
 inline std::string Bytes16(std::uint32_t value) {
   std::string out;
   Put16(out, value);

@@ -15,7 +15,7 @@
 #include "formats/DocxWriterTestSupport.h"
 #include "formats/RoundTripTestSupport.h"
 
-namespace qm {
+namespace qm::docx_round_trip {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,4 +151,4 @@ TEST(DocxRoundTripTest, CorpusFilesReadBackAsTheSameModel) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::docx_round_trip

@@ -17,8 +17,9 @@
 #include "formats/CorpusTestSupport.h"
 #include "formats/DocxWriterTestSupport.h"
 #include "support/ExternalTools.h"
+#include "support/PeerSample.h"
 
-namespace qm {
+namespace qm::docx_save_peers {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,10 +38,9 @@ struct TSaved {
 };
 
 // Each corpus document the program opens, saved as DOCX under `work`: every
-// fourth of each folder, which keeps the peers' runs to minutes, or all of
-// them when QUILMERE_FULL_CORPUS is set.
+// fourth of each folder, which keeps the peers' runs to minutes, as
+// testing::PeerSample thins or widens it.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
-  const std::size_t stride = std::getenv("QUILMERE_FULL_CORPUS") ? 1 : 4;
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "docx", "doc", "odt"}) {
     if (!fs::is_directory(corpus / folder)) continue;
@@ -49,8 +49,8 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
       if (entry.is_regular_file()) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    for (std::size_t i = 0; i < files.size(); i += stride) {
-      const fs::path& original = files[i];
+    for (const fs::path& original :
+         testing::PeerSample(files, 4, std::string("corpus/") + folder)) {
       testing::TOpened read = testing::OpenFile(original);
       if (!read.ok) continue;  // a file the reader refuses is the reader's matter
       const std::string bytes = testing::DocxInMemory(*read.document);
@@ -163,10 +163,10 @@ class DocxSavePeersTest : public ::testing::Test {
 TEST_F(DocxSavePeersTest, ArchivesAreCleanPartsWellFormedAndPythonDocxOpensThem) {
   for (const char* tool : {"unzip", "xmllint", "/usr/bin/python3"}) {
     if (!testing::HaveCommand(tool))
-      GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+      SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
   }
   if (!testing::CommandOutput("/usr/bin/python3 -c 'import docx' 2>/dev/null"))
-    GTEST_SKIP() << "python3-docx is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "python3-docx is not installed; scripts/install-deps installs it";
   int faults = 0;
   for (const TSaved& file : saved_) {
     const fs::path parts = Work() / "parts" / file.key;
@@ -209,7 +209,7 @@ TEST_F(DocxSavePeersTest, ArchivesAreCleanPartsWellFormedAndPythonDocxOpensThem)
 
 TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
   if (!testing::HaveCommand("soffice"))
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   std::map<std::string, std::string> oracle, loOurs;
   std::map<std::string, std::vector<const TSaved*>> byFolder;
   for (const TSaved& file : saved_) {
@@ -243,7 +243,7 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
   ExpectAgreement("LibreOffice", oracle, loOurs, kLibreOfficeShare);
 
   if (!testing::HaveCommand("pandoc"))
-    GTEST_SKIP() << "pandoc is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "pandoc is not installed; scripts/install-deps installs it";
   // pandoc's text of the DOCX originals: its readers of the other formats
   // differ from its DOCX reader more than our files do from the originals.
   std::vector<const TSaved*> todo;
@@ -274,4 +274,4 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::docx_save_peers

@@ -10,6 +10,7 @@
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlainText.h"
 #include "platform/base/Locale.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -323,7 +324,7 @@ class PlainTextIconvPeersTest : public PlainTextTest {
  protected:
   void SetUp() override {
     PlainTextTest::SetUp();
-    if (!testing::HaveCommand("iconv")) GTEST_SKIP() << "iconv is not installed (libc-bin)";
+    if (!testing::HaveCommand("iconv")) SKIP_WITHOUT_TOOL() << "iconv is not installed (libc-bin)";
   }
 
   std::string Iconv(const std::string& utf8, const char* to) {

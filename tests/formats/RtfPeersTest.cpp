@@ -19,6 +19,8 @@
 
 #include "core/Unicode.h"
 #include "formats/RtfWriterTestSupport.h"
+#include "support/ExternalTools.h"
+#include "support/PeerSample.h"
 
 namespace qm {
 namespace {
@@ -313,7 +315,7 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
   if (testing::SharedDir().empty() || corpusFiles.empty())
     GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus/rtf folder";
   if (!testing::HaveCommand("soffice"))
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   // It checks what other programs read, not memory safety: the sanitizer run
   // covers the writer through the round trip.
   if (std::getenv("QUILMERE_SANITIZER_RUN"))
@@ -322,7 +324,7 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
   testing::TDefaultFontScope defaults;
   testing::TTempFolder work;
   std::vector<TPeerFile> files;
-  for (const fs::path& original : corpusFiles) {
+  for (const fs::path& original : testing::PeerSample(corpusFiles, 1, "RTF corpus")) {
     testing::TOpened read = testing::OpenFile(original);
     if (!read.ok) continue;  // a file the reader refuses is the reader's matter
     const std::string folder = original.parent_path().filename().string();
@@ -345,7 +347,7 @@ TEST(RtfPeersTest, LibreOfficeAndPandocReadOurRtfWithTheOriginalsText) {
                   [](const std::string&) { return true; });
 
   if (!testing::HaveCommand("pandoc"))
-    GTEST_SKIP() << "pandoc is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "pandoc is not installed; scripts/install-deps installs it";
   const TPeerCache pandocCache("pandoc");
   const std::map<std::string, std::string> originalPandoc =
       PandocTexts(files, true, &pandocCache, [](const std::string&) { return true; });

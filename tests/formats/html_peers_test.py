@@ -12,7 +12,7 @@ LibreOffice, pasted into our reader.
    clipboard HTML) and keep at least 95 % of the oracle texts' paragraphs;
    files whose page has bold, italic, headings, lists or tables keep them.
 
-A quarter of the corpus is sampled unless QUILMERE_PEERS_ALL is set. The
+A quarter of the corpus is sampled (scripts/peers.py says what changes it). The
 files are checked four at a time, and LibreOffice converts the files to
 paste while our pages are written and read, so that the whole takes little
 wall time.
@@ -27,11 +27,12 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import peers  # noqa: E402  (scripts/peers.py)
 
 XQVCONV, WORK = sys.argv[1], Path(sys.argv[2])
 SHARED = Path(os.environ.get("QUILMERE_SHARED_DIR") or Path(__file__).resolve().parents[3] / "shared")
 CORPUS = SHARED / "corpus"
-ALL = bool(os.environ.get("QUILMERE_PEERS_ALL"))
 FAILURES = []
 LOCK = threading.Lock()
 WORKERS = 4
@@ -95,9 +96,8 @@ def share(expected, found_text):
     return found, len(expected)
 
 
-def sample(files):
-    files = sorted(files)
-    return files if ALL else files[::4]
+def sample(files, what):
+    return peers.sample(files, 4, what)
 
 
 def soffice_convert(target, files, outdir, profile_name="lo-profile"):
@@ -111,7 +111,7 @@ def soffice_convert(target, files, outdir, profile_name="lo-profile"):
 def our_pages():
     sources = []
     for folder in ("rtf", "doc", "docx", "odt"):
-        sources += sample((CORPUS / folder).glob("*.*"))
+        sources += sample((CORPUS / folder).glob("*.*"), "pages of corpus/" + folder)
     pages = WORK / "pages"
     pages.mkdir(parents=True, exist_ok=True)
     totals = [0, 0]
@@ -183,7 +183,7 @@ FEATURES = {
 def pasted_sources():
     sources = []
     for folder in ("docx", "odt", "doc"):
-        for source in sample((CORPUS / folder).glob("*.*")):
+        for source in sample((CORPUS / folder).glob("*.*"), "pasted from corpus/" + folder):
             if (CORPUS / "oracle-lo-text" / folder / (source.stem + ".txt")).exists():
                 sources.append(source)
     return sources[:24]
@@ -243,9 +243,7 @@ def pasted_pages(sources):
 
 
 def main():
-    for tool in ("tidy", "pandoc", "soffice"):
-        if not shutil.which(tool):
-            skip(tool + " is not installed")
+    peers.exit_without(("tidy", "pandoc", "soffice"))
     if not CORPUS.is_dir():
         skip("no corpus at " + str(CORPUS))
     shutil.rmtree(WORK, ignore_errors=True)

@@ -88,7 +88,7 @@ TEST(AutocorrectOptions, ChangesAreStoredAsDifferencesAndReadBackTheSame) {
   EXPECT_EQ(again.quoteStyle, 1);
 
   // Python's configparser reads the same file and the same values.
-  if (!testing::HaveCommand("python3")) GTEST_SKIP() << "python3 is missing";
+  if (!testing::HaveCommand("python3")) SKIP_WITHOUT_TOOL() << "python3 is missing";
   testing::TTempFolder dir;
   testing::WriteFileBytes(dir / "settings.ini", text);
   const auto parsed = testing::CommandOutput(

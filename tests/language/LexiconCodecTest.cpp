@@ -148,7 +148,7 @@ TEST(LexiconCodecTest, DamagedFilesAreRefusedWithTheirFault) {
 // in its place, nothing else does, and any zlib reader takes the stream.
 TEST(LexiconCodecTest, AmericanWordListRoundTrips) {
   const std::vector<std::string> lines = testing::ReadLines(testing::kAmericanWords);
-  if (lines.empty()) GTEST_SKIP() << "wamerican is not installed";
+  if (lines.empty()) SKIP_WITHOUT_TOOL() << "wamerican is not installed";
   std::vector<std::string> words;
   for (const std::string& line : lines) {
     std::string word;

@@ -14,7 +14,7 @@
 namespace qm {
 namespace {
 
-using namespace std::chrono_literals;
+using std::chrono_literals::operator""s;
 
 class OccurrenceSearch : public test::EditingFixture {
  protected:

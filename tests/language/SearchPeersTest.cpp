@@ -149,7 +149,7 @@ std::string OurMatches(const std::string& pattern, const std::string& text) {
 
 TEST(SearchPeersTest, GeneratedPatternsFindWhatPythonReFinds) {
   if (std::system("python3 -c 'import re' > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "python3 is not installed";
+    SKIP_WITHOUT_TOOL() << "python3 is not installed";
   }
   testing::TTempFolder dir;
   const std::string cases = (dir / "cases.txt").string();
@@ -206,7 +206,7 @@ class SearchLongDocumentPeers : public test::EditingFixture {
 TEST_F(SearchLongDocumentPeers, ReplaceAllOfAWholeWordCountsWhatGrepCounts) {
   const std::filesystem::path source = testing::SharedDir() / "bench-docs" / "long.rtf";
   if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing";
-  if (std::system("grep --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "grep is missing";
+  if (std::system("grep --version > /dev/null 2>&1") != 0) SKIP_WITHOUT_TOOL() << "grep is missing";
   // With a window, so that the document keeps its undo history.
   TDoc document(true);
   TDocOpeningOptions options;

@@ -163,13 +163,14 @@ TEST_F(AfterOperation, UndoingAHeaderInsertionAfterLeavingTheHeaderPutsTheCaretI
   EXPECT_EQ(doc.Par(headerPar).length, 5) << "the insertion was undone";
 }
 
-struct TScrollCase {
+struct TScrollFlagCase {
   const char* name;
   bool noScrollToCaret;
   bool viewMoves;
 };
 
-class ScrollModeThree : public AfterOperation, public ::testing::WithParamInterface<TScrollCase> {};
+class ScrollModeThree : public AfterOperation,
+                        public ::testing::WithParamInterface<TScrollFlagCase> {};
 
 TEST_P(ScrollModeThree, FollowsTheCaretUnlessTold) {
   ShortPars(60);
@@ -190,8 +191,8 @@ TEST_P(ScrollModeThree, FollowsTheCaretUnlessTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollModeThree,
-                         ::testing::Values(TScrollCase{"ViewStaysWithFlag39", true, false},
-                                           TScrollCase{"ViewFollowsWithout", false, true}),
+                         ::testing::Values(TScrollFlagCase{"ViewStaysWithFlag39", true, false},
+                                           TScrollFlagCase{"ViewFollowsWithout", false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AfterOperation, OnlySelectedShapesAreScrolledToNotTheCaret) {

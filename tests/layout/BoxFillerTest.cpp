@@ -12,11 +12,12 @@
 namespace qm::test {
 namespace {
 
-constexpr std::int32_t kChars = 10;
-constexpr std::int32_t kPageLines = 10;
-
 class BoxFillerTest : public LayoutFixture {
  protected:
+  // The page of every test: lines a page, characters a line.
+  static constexpr std::int32_t kPageLines = 10;
+  static constexpr std::int32_t kChars = 10;
+
   void SetUp() override {
     LayoutFixture::SetUp();
     SetPage(kPageLines, kChars);

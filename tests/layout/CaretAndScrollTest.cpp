@@ -133,18 +133,18 @@ TEST_F(Caret, TheWindowGetsItsCaretOnlyWhileItHasTheFocus) {
   EXPECT_EQ(Window().Count("InvertImage"), 1);
 }
 
-struct TScrollCase {
+struct TCaretScrollCase {
   int mode;
   int margin;
   std::int32_t clientHeight;
   bool fromBelow;  // the view starts below the caret (it scrolls up)
 };
 
-class CaretScrolling : public Caret, public ::testing::WithParamInterface<TScrollCase> {};
+class CaretScrolling : public Caret, public ::testing::WithParamInterface<TCaretScrollCase> {};
 
 // Where the caret line or the caret rectangle ends up in the window.
 TEST_P(CaretScrolling, PutsTheCaretWhereTheModeAndMarginSay) {
-  const TScrollCase& c = GetParam();
+  const TCaretScrollCase& c = GetParam();
   ViewOptions().scrolling = c.mode;
   Window().height = c.clientHeight;
   ShortPars(200);
@@ -182,8 +182,8 @@ TEST_P(CaretScrolling, PutsTheCaretWhereTheModeAndMarginSay) {
   }
 }
 
-std::vector<TScrollCase> ScrollCases() {
-  std::vector<TScrollCase> cases;
+std::vector<TCaretScrollCase> ScrollCases() {
+  std::vector<TCaretScrollCase> cases;
   for (int mode = 0; mode <= 3; ++mode) {
     for (int margin : {kScrollLinesAbove, kScrollLinesBelow, kScrollCaretAtBottom}) {
       for (std::int32_t height : {100, 300, 700}) {
@@ -195,8 +195,8 @@ std::vector<TScrollCase> ScrollCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesMarginsHeights, CaretScrolling, ::testing::ValuesIn(ScrollCases()),
-                         [](const ::testing::TestParamInfo<TScrollCase>& param) {
-                           const TScrollCase& c = param.param;
+                         [](const ::testing::TestParamInfo<TCaretScrollCase>& param) {
+                           const TCaretScrollCase& c = param.param;
                            return "Mode" + std::to_string(c.mode) + "Margin" +
                                   std::to_string(c.margin) + "Height" +
                                   std::to_string(c.clientHeight) + (c.fromBelow ? "Up" : "Down");

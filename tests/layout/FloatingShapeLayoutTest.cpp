@@ -13,13 +13,15 @@
 namespace qm::test {
 namespace {
 
-constexpr std::int32_t kChars = 20;
-constexpr std::int32_t kPageLines = 10;
 constexpr std::int32_t kCharW = TGridBreaker::kCharWidth;
 constexpr std::int32_t kLineH = TGridBreaker::kLineHeight;
 
 class FloatingShapeLayoutTest : public LayoutFixture {
  protected:
+  // The page of every test: lines a page, characters a line.
+  static constexpr std::int32_t kPageLines = 10;
+  static constexpr std::int32_t kChars = 20;
+
   void SetUp() override {
     LayoutFixture::SetUp();
     SetPage(kPageLines, kChars);

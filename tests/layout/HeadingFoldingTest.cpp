@@ -17,6 +17,7 @@
 #include "layout/StoryRanges.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 #include "support/PlainDocument.h"
 
 namespace qm {
@@ -112,7 +113,7 @@ TEST_F(HeadingFoldingTest, HiddenParagraphsUnfoldForAFragmentAndTheCaretSkipsThe
 
 TEST_F(HeadingFoldingTest, FoldedDocumentPaginatesLikeACopyWithoutItsHiddenParagraphs) {
   if (!platform::IsFamilyInstalled("Liberation Serif"))
-    GTEST_SKIP() << "Liberation Serif is not installed (fonts-liberation2)";
+    SKIP_WITHOUT_TOOL() << "Liberation Serif is not installed (fonts-liberation2)";
   FontManager();
   ILineBreaker* previous = SetLineBreaker(&TheLineBreaker());
   constexpr int kParagraphs = 200;

@@ -17,6 +17,7 @@
 #include "layout/Pagination.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 #include "support/PlainDocument.h"
 
 namespace qm::test {
@@ -62,7 +63,7 @@ class LongDocumentTest : public ::testing::Test {
 
   void SetUp() override {
     if (!platform::IsFamilyInstalled("Liberation Serif"))
-      GTEST_SKIP() << "Liberation Serif is not installed (fonts-liberation2)";
+      SKIP_WITHOUT_TOOL() << "Liberation Serif is not installed (fonts-liberation2)";
     FontManager();
     previousBreaker = SetLineBreaker(&TheLineBreaker());
     InstallAfterOperationLayout();

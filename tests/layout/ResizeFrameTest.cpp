@@ -38,7 +38,7 @@ TEST(ResizeFrame, HandlesMoveTheirSidesAndCornersKeepALockedRatio) {
       {4, {299, 150}, false, {290, 100, 300, 200}},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.handle) << " to " << c.to.x << "," << c.to.y);
+    SCOPED_TRACE(::testing::Message() << int(c.handle) << " to " << c.to.x << "," << c.to.y);
     TResizeFrame r = FrameOf(c.handle);
     TrackResizeFrame(r, c.to, c.locked ? std::optional<double>(2.0) : std::nullopt);
     EXPECT_EQ(r.frame.left, c.frame.left);

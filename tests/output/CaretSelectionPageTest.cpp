@@ -31,10 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtf() { return testing::SharedDir() / "bench-docs" / "long.rtf"; }
-
 TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSecondsEnd) {
-  if (!fs::exists(LongRtf())) GTEST_SKIP() << "no " << LongRtf() << " (QUILMERE_SHARED_DIR)";
+  if (!fs::exists(testing::LongRtfPath()))
+    GTEST_SKIP() << "no " << testing::LongRtfPath() << " (QUILMERE_SHARED_DIR)";
   platform::EnsureGuiApplication();
   platform::InstallQtBitmapFactory();
   FontManager();
@@ -43,7 +42,7 @@ TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSeconds
   testing::THeadlessWindows windows;
   TDoc doc(true);
   TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(LongRtf().string());
+  options.fileName = Utf8ToUtf16(testing::LongRtfPath().string());
   options.mode = kOpenComplete;
   ASSERT_TRUE(LoadFromFile(doc, options));
   testing::THeadlessDocWindow& window = testing::HeadlessWindowOf(doc);

@@ -22,11 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LongRtf() { return testing::SharedDir() / "bench-docs" / "long.rtf"; }
-
 bool Open(TDoc& document) {
   TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(LongRtf().string());
+  options.fileName = Utf8ToUtf16(testing::LongRtfPath().string());
   options.mode = kOpenComplete;
   return LoadFromFile(document, options);
 }
@@ -40,7 +38,8 @@ std::int32_t FirstParOfPage(TDoc& document, std::int32_t page) {
 }
 
 TEST(LongDocumentCaret, LaysOutInDoublingBatchesUpToTheEnd) {
-  if (!fs::exists(LongRtf())) GTEST_SKIP() << "no " << LongRtf() << " (QUILMERE_SHARED_DIR)";
+  if (!fs::exists(testing::LongRtfPath()))
+    GTEST_SKIP() << "no " << testing::LongRtfPath() << " (QUILMERE_SHARED_DIR)";
   if (std::getenv("QUILMERE_SANITIZER_RUN"))
     GTEST_SKIP() << "laying out 313 pages twice is the main run's work";
   FontManager();

@@ -10,6 +10,7 @@
 
 #include "layout/LineGeometry.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "support/ExternalTools.h"
 
 namespace qm::painttest {
 namespace {
@@ -19,7 +20,7 @@ class PageRendering : public GuiPaintFixture {
   void SetUp() override {
     GuiPaintFixture::SetUp();
     if (!UseFont(u"DejaVu Serif"))
-      GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-core) is not installed";
+      SKIP_WITHOUT_TOOL() << "DejaVu Serif (fonts-dejavu-core) is not installed";
   }
 };
 

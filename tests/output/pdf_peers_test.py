@@ -16,6 +16,8 @@ import re
 import shutil
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import peers  # noqa: E402  (scripts/peers.py)
 
 RTF = r"""{\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 DejaVu Math TeX Gyre;}{\f3\fcharset2 Symbol;}}
 {\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1\levelfollow0
@@ -81,10 +83,7 @@ def outline_items(table, parent, depth, items):
 
 def main():
     xqvconv, work = sys.argv[1], sys.argv[2]
-    missing = [t for t in ("qpdf", "pdftotext", "pdffonts", "pdfinfo") if not shutil.which(t)]
-    if missing:
-        print("SKIPPED: not installed: " + ", ".join(missing))
-        return 77
+    peers.exit_without(("qpdf", "pdftotext", "pdffonts", "pdfinfo"))
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     source = os.path.join(work, "headings.rtf")

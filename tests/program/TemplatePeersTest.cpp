@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(TemplatePeersTest, LibreOfficeReadsTheBuiltInTemplates) {
   if (!testing::HaveCommand("soffice"))
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
+    SKIP_WITHOUT_TOOL() << "LibreOffice (soffice) is not installed; scripts/install-deps installs it";
   testing::TTempFolder folder("qm-templates-");
   for (const char* name : {"NORMAL", "PLAIN"}) {
     testing::WriteFileBytes(folder / (std::string(name) + ".rtf"), DocTemplateResource(name));

@@ -3,8 +3,13 @@
 # (the programs they need besides Xvfb). Starts Xvfb in a home of its own
 # and leaves `work` (removed at exit with every process in `pids`),
 # `failures`, and `fail` and `shot` for the checks.
+# Where scripts/install-deps installed the tools (QUILMERE_REQUIRE_TOOLS), a
+# missing one fails the test instead of skipping it.
 for tool in Xvfb $xvfb_tools; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  command -v "$tool" >/dev/null && continue
+  if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then echo "FAILED: $tool is missing"; exit 1; fi
+  echo "skipped: $tool is missing"
+  exit 77
 done
 work="$(mktemp -d)"
 pids=()

@@ -15,6 +15,9 @@ inline std::filesystem::path SharedDir() {
   return dir ? std::filesystem::path(dir) : std::filesystem::path();
 }
 
+// The long benchmark document of the shared folder.
+inline std::filesystem::path LongRtfPath() { return SharedDir() / "bench-docs" / "long.rtf"; }
+
 // The standard output of a shell command; nothing when it could not run or
 // failed.
 inline std::optional<std::string> CommandOutput(const std::string& command) {
@@ -25,6 +28,10 @@ inline std::optional<std::string> CommandOutput(const std::string& command) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
   return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
 }
+
+// Where scripts/install-deps installed every tool the tests use (CI sets
+// QUILMERE_REQUIRE_TOOLS), a missing one fails the test instead of skipping it.
+inline bool ToolsRequired() { return std::getenv("QUILMERE_REQUIRE_TOOLS") != nullptr; }
 
 inline bool HaveCommand(const std::string& name) {
   return CommandOutput("command -v " + name + " >/dev/null 2>&1").has_value();
@@ -44,3 +51,13 @@ inline std::string ShellQuoted(const std::filesystem::path& path) {
 }
 
 }  // namespace qm::testing
+
+// Ends the test for a missing tool, streaming why: a skip, or a failure when
+// ToolsRequired(). Used as GTEST_SKIP() is: SKIP_WITHOUT_TOOL() << "pandoc is not installed";
+#define SKIP_WITHOUT_TOOL()                                                                  \
+  return ::testing::internal::AssertHelper(::qm::testing::ToolsRequired()                    \
+                                               ? ::testing::TestPartResult::kFatalFailure    \
+                                               : ::testing::TestPartResult::kSkip,           \
+                                           __FILE__, __LINE__, "tool missing") =             \
+             ::testing::Message()
+

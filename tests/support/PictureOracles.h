@@ -86,7 +86,8 @@ def table(info):
     return [max(0, min(255, round(((i / 255.0) ** e) * 255))) for i in range(256)]
 def over(c, a):
     return (a * c + 255 * (255 - a)) // 255
-for path in sys.argv[1:]:
+out_dir = sys.argv[1]
+for index, path in enumerate(sys.argv[2:]):
     im = Image.open(path)
     head = open(path, 'rb').read(32)
     png = head[:4] == b'\x89PNG'
@@ -110,7 +111,7 @@ for path in sys.argv[1:]:
             out += bytes((over(t[r], a), over(t[g], a), over(t[b], a)))
     else:
         out += im.convert('RGB').tobytes()
-    with open(path + '.rgb', 'wb') as f:
+    with open('%s/%d.rgb' % (out_dir, index), 'wb') as f:
         f.write(b'%d %d\n' % (w, h))
         f.write(out)
 )PY";
@@ -119,12 +120,14 @@ for path in sys.argv[1:]:
   TTempFolder folder("qm-pillow-");
   const std::filesystem::path script = folder / "decode.py";
   WriteFileBytes(script, kScript);
-  std::string command = python + " " + Quoted(script);
+  // The decoded rows go to the temporary folder: the pictures may lie in a
+  // folder the test cannot write to.
+  std::string command = python + " " + Quoted(script) + " " + Quoted(folder.Path());
   for (const auto& file : files) command += " " + Quoted(file);
   if (!RunQuietly(command)) return std::nullopt;
   std::vector<TRgbImage> images;
-  for (const auto& file : files) {
-    const std::string data = ReadFileBytes(file.string() + ".rgb");
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    const std::string data = ReadFileBytes(folder / (std::to_string(index) + ".rgb"));
     const std::size_t line = data.find('\n');
     TRgbImage image;
     if (line == std::string::npos ||

@@ -52,18 +52,14 @@
 #include "ui/EditCommands.h"
 #include "ui/HotKeys.h"
 #include "ui/ListSelection.h"
+#include "ui/ShownDocument.h"
 #include "ui/TableDrag.h"
 #include "ui/TableFixture.h"
 
 namespace qm {
 namespace {
 
-std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
-  const TPar& par = doc.Par(paragraph);
-  std::u16string text;
-  for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
-  return text;
-}
+using uitest::ParText;
 
 class DocMouseTest : public testing::TWithTestServices, public ::testing::Test {
  public:

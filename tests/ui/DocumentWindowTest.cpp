@@ -64,12 +64,7 @@ namespace {
 
 using testing::TScriptedUserInterfaceScope;
 
-std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
-  const TPar& par = doc.Par(paragraph);
-  std::u16string text;
-  for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
-  return text;
-}
+using uitest::ParText;
 
 // A document in a window of its own, shown, active and focused.
 class DocumentWindowTest : public testing::TWithTestServices, public ::testing::Test {

@@ -25,7 +25,20 @@
 namespace qm {
 namespace {
 
-using namespace platform;
+using platform::kAltKey;
+using platform::kCtrlKey;
+using platform::kShiftKey;
+using platform::kVkBack;
+using platform::kVkClear;
+using platform::kVkDelete;
+using platform::kVkDivide;
+using platform::kVkEscape;
+using platform::kVkF1;
+using platform::kVkLeft;
+using platform::kVkNumpad0;
+using platform::kVkOem4;
+using platform::kVkOemPlus;
+using platform::kVkSpace;
 
 constexpr THotKey kCtrlB = MakeHotKey(kCtrlKey, 'B');
 constexpr THotKey kCtrlK = MakeHotKey(kCtrlKey, 'K');

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/PaperSizes.h"
+#include "support/ExternalTools.h"
 
 namespace qm {
 namespace {
@@ -48,7 +49,7 @@ void ExpectRowMatches(int row, double widthTwips, double heightTwips, const std:
 
 TEST(PaperSizesTest, RowsAgreeWithLibpaper) {
   const auto sizes = PaperconfSizes();
-  if (sizes.empty()) GTEST_SKIP() << "paperconf (libpaper-utils) is not installed";
+  if (sizes.empty()) SKIP_WITHOUT_TOOL() << "paperconf (libpaper-utils) is not installed";
   const std::map<std::string, int> rows = {
       {"letter", 0},    {"legal", 1}, {"tabloid", 3}, {"statement", 4},
       {"executive", 5}, {"folio", 6}, {"quarto", 7},  {"a3", 8},

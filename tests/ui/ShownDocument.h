@@ -1,17 +1,29 @@
 // Shared by the window tests that type or run commands: a document shown in
 // its own window, active and focused, and the one document the scripted
-// command context knows.
+// command context knows; the text a paragraph holds after the test acted.
 #pragma once
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "document/Document.h"
+#include "document/Paragraph.h"
 #include "support/ScriptedCommandContext.h"
 #include "ui/DocumentWindow.h"
 
 namespace qm::uitest {
+
+// The paragraph's characters without its end mark.
+inline std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
+  const TPar& par = doc.Par(paragraph);
+  std::u16string text;
+  for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
+  return text;
+}
 
 inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContextScope& context,
                                       int width, int height) {

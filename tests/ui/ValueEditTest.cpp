@@ -12,6 +12,7 @@
 #include "core/Unicode.h"
 #include "document/NumberFormats.h"
 #include "platform/base/Locale.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/ValueEdit.h"
 #include "ui/ValueText.h"
@@ -109,7 +110,7 @@ TEST(ValueTextTest, RomanNumeralsAgreeWithAnIndependentImplementation) {
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
     if (::pclose(pipe) != 0) out.clear();
   }
-  if (out.empty()) GTEST_SKIP() << "python3-roman is not installed";
+  if (out.empty()) SKIP_WITHOUT_TOOL() << "python3-roman is not installed";
   std::istringstream lines(out);
   TValueFormat upper, lower;
   upper.numberingStyle = 1;

@@ -18,6 +18,7 @@
 #include "platform/fonts/FreeTypeFace.h"
 #include "platform/fonts/KernTable.h"
 #include "platform/fonts/ScaledFont.h"
+#include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
 namespace qm::platform {
@@ -107,7 +108,7 @@ class InstalledFontTables : public ::testing::TestWithParam<const char*> {};
 TEST_P(InstalledFontTables, ScaledMetricsAgreeWithTheFontsOwnTables) {
   const std::string family = GetParam();
   if (!IsFamilyInstalled(family))
-    GTEST_SKIP() << family << " is not installed (fonts-dejavu-core, fonts-liberation2)";
+    SKIP_WITHOUT_TOOL() << family << " is not installed (fonts-dejavu-core, fonts-liberation2)";
   const std::shared_ptr<IFontFace> face = FaceFor(family, false, false);
   ASSERT_EQ(face->FamilyName(), family);
   const std::u16string samples = u"AVTWaeoy.,-W1 \u00E9";
@@ -165,7 +166,7 @@ TEST(FontFaces, KerningPairsAreSortedAndHorizontalScalingStretchesAdvances) {
 }
 
 TEST(FontMatching, WindowsFamilyNamesResolveToMetricCompatibleFonts) {
-  if (!IsFamilyInstalled("Liberation Sans")) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  if (!IsFamilyInstalled("Liberation Sans")) SKIP_WITHOUT_TOOL() << "fonts-liberation2 is not installed";
   const struct {
     const char* requested;
     const char* served;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
 namespace qm::platform {
@@ -26,7 +27,7 @@ class FontSubset : public ::testing::Test {
     face = FaceFor("DejaVu Sans", false, false);
     source = FaceSourceOf(*face);
     if (!source || face->FamilyName() != "DejaVu Sans") {
-      GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+      SKIP_WITHOUT_TOOL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
     }
   }
   std::shared_ptr<IFontFace> face;

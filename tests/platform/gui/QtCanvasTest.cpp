@@ -11,6 +11,7 @@
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/ExternalTools.h"
 
 namespace qm::platform {
 namespace {
@@ -167,7 +168,7 @@ TEST_F(QtCanvasTest, RectangleAndSegmentGeometry) {
 // that is: glyphs are placed, not flowed.
 TEST_F(QtCanvasTest, GlyphsStandWhereLayoutPutThem) {
   const std::shared_ptr<IFontFace> face = FaceFor("DejaVu Sans", false, false);
-  if (face->FontData(0).empty()) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  if (face->FontData(0).empty()) SKIP_WITHOUT_TOOL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
   TFontFormat format;
   SetDefaultCharFormat(format);
   format[kCharFont] = FindOrAddFont(u"DejaVu Sans").ref;

@@ -1,0 +1,51 @@
+"""What the comparisons with other programs share: which corpus files they
+take, and what a missing tool means.
+
+Each comparison over the corpus names its usual stride, every Nth file of a
+folder in name order; QUILMERE_PEER_THINNING=K takes every N*Kth file (CI on
+a small machine), QUILMERE_FULL_CORPUS every file. The same files run every
+time, and their names are printed.
+
+A tool that is not installed skips the comparison (exit 77), or fails it
+where QUILMERE_REQUIRE_TOOLS says scripts/install-deps installed every tool.
+"""
+import os
+import shutil
+import sys
+
+SKIP = 77
+
+
+def missing(tools):
+    return [tool for tool in tools if not shutil.which(tool)]
+
+
+def exit_without(tools):
+    """Ends the run when one of `tools` is not installed."""
+    absent = missing(tools)
+    if not absent:
+        return
+    required = bool(os.environ.get("QUILMERE_REQUIRE_TOOLS"))
+    print(("FAILED" if required else "SKIPPED") + ": not installed: " + ", ".join(absent))
+    sys.exit(1 if required else SKIP)
+
+
+def stride(usual):
+    if os.environ.get("QUILMERE_FULL_CORPUS"):
+        return 1
+    try:
+        thinning = max(int(os.environ.get("QUILMERE_PEER_THINNING", "1")), 1)
+    except ValueError:
+        thinning = 1
+    return max(usual, 1) * thinning
+
+
+def sample(files, usual, what):
+    """Every stride(usual)th of the files in name order, printed under `what`."""
+    files = sorted(files, key=str)
+    step = stride(usual)
+    picked = files[::step]
+    names = " ".join(os.path.join(os.path.basename(os.path.dirname(str(f))), os.path.basename(str(f)))
+                     for f in picked)
+    print(f"{what}: {len(picked)} of {len(files)} files (every {step}): {names}", flush=True)
+    return picked
