@@ -3,8 +3,8 @@ take, and what a missing tool means.
 
 Each comparison over the corpus names its usual stride, every Nth file of a
 folder in name order; QUILMERE_PEER_THINNING=K takes every N*Kth file (CI on
-a small machine), QUILMERE_FULL_CORPUS every file. The same files run every
-time, and their names are printed.
+a small machine) where the comparison allows it, QUILMERE_FULL_CORPUS every
+file. The same files run every time, and their names are printed.
 
 A tool that is not installed skips the comparison (exit 77), or fails it
 where QUILMERE_REQUIRE_TOOLS says scripts/install-deps installed every tool.
@@ -30,20 +30,22 @@ def exit_without(tools):
     sys.exit(1 if required else SKIP)
 
 
-def stride(usual):
+def stride(usual, thinnable=True):
+    """A comparison that asserts a share over its whole sample is not
+    thinnable: fewer files would move the figure, not the code."""
     if os.environ.get("QUILMERE_FULL_CORPUS"):
         return 1
     try:
         thinning = max(int(os.environ.get("QUILMERE_PEER_THINNING", "1")), 1)
     except ValueError:
         thinning = 1
-    return max(usual, 1) * thinning
+    return max(usual, 1) * (thinning if thinnable else 1)
 
 
-def sample(files, usual, what):
+def sample(files, usual, what, thinnable=True):
     """Every stride(usual)th of the files in name order, printed under `what`."""
     files = sorted(files, key=str)
-    step = stride(usual)
+    step = stride(usual, thinnable)
     picked = files[::step]
     names = " ".join(os.path.join(os.path.basename(os.path.dirname(str(f))), os.path.basename(str(f)))
                      for f in picked)

@@ -326,7 +326,7 @@ struct TSaved {
 
 // Each corpus document the program opens, saved as .doc under `work`: every
 // eighth of each folder, which keeps LibreOffice's run to about a minute, as
-// testing::PeerSample thins or widens it.
+// testing::PeerSample widens it; the shares asserted over it keep it whole.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "doc", "docx", "odt"}) {
@@ -337,7 +337,8 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& original :
-         testing::PeerSample(files, 8, std::string("corpus/") + folder)) {
+         testing::PeerSample(files, 8, std::string("corpus/") + folder,
+                             testing::TThinning::kNever)) {
       testing::TOpened read = testing::OpenFile(original);
       if (!read.ok) continue;  // a file the reader refuses is the reader's matter
       const std::string bytes = testing::DocInMemory(*read.document);

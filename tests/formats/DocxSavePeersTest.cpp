@@ -39,7 +39,7 @@ struct TSaved {
 
 // Each corpus document the program opens, saved as DOCX under `work`: every
 // fourth of each folder, which keeps the peers' runs to minutes, as
-// testing::PeerSample thins or widens it.
+// testing::PeerSample widens it; the shares asserted over it keep it whole.
 std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
   std::vector<TSaved> saved;
   for (const char* folder : {"rtf", "rtf-lo", "docx", "doc", "odt"}) {
@@ -50,7 +50,8 @@ std::vector<TSaved> SaveCorpus(const fs::path& corpus, const fs::path& work) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& original :
-         testing::PeerSample(files, 4, std::string("corpus/") + folder)) {
+         testing::PeerSample(files, 4, std::string("corpus/") + folder,
+                             testing::TThinning::kNever)) {
       testing::TOpened read = testing::OpenFile(original);
       if (!read.ok) continue;  // a file the reader refuses is the reader's matter
       const std::string bytes = testing::DocxInMemory(*read.document);

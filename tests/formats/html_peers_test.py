@@ -97,7 +97,8 @@ def share(expected, found_text):
 
 
 def sample(files, what):
-    return peers.sample(files, 4, what)
+    # The shares hold for the whole quarter: it is never thinned.
+    return peers.sample(files, 4, what, thinnable=False)
 
 
 def soffice_convert(target, files, outdir, profile_name="lo-profile"):
