@@ -36,6 +36,10 @@ wait_for_line() {  # wait_for_line <file> <pattern> <pid>: false when the proces
 run() {  # run <home> [arguments...]
   local home="$1"
   shift
+  # Emptied here: the program's own redirection happens after the fork, and
+  # the loop below could read the previous run's lines first and signal the
+  # program before it handles the signal.
+  : >"$work/err.txt"
   # A simple command, so that $! is the program itself.
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime" \
