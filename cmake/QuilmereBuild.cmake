@@ -16,8 +16,10 @@ endif()
 # Unity builds: each target compiles its sources in batches of 16 files, so
 # the headers they share are read and their templates instantiated once a
 # batch. A file's helpers in an anonymous namespace share the batch with its
-# neighbours' and need names of their own. -DQUILMERE_UNITY=OFF builds each
-# file alone (quicker rebuilds while working on one file).
+# neighbours' and need names of their own. quilmere_unity_batches, at the
+# end of the top folder's CMakeLists.txt, writes the batches. Unity builds
+# are on by default; -DQUILMERE_UNITY=OFF builds each file alone (quicker
+# rebuilds while working on one file).
 option(QUILMERE_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(QUILMERE_UNITY_BATCH_SIZE 16)
 
