@@ -391,7 +391,11 @@ void TDocReader::ApplyParSprm(const TSprmItem& sprm, TParRecord& record, bool st
 }
 
 void TDocReader::ApplyBorder(int side, const TBorder& border) {
-  ctx_.borderSet.borders[static_cast<std::size_t>(side)] = border;
+  // Border type 0 is Word's "no border". Table borders left so are given
+  // their row's borders after loading; a paragraph's would be drawn as a
+  // black hairline, so it is stored as no border at once.
+  ctx_.borderSet.borders[static_cast<std::size_t>(side)] =
+      border.style == 0 ? TBorder{0, kNoBorder, static_cast<std::int32_t>(kAutoColor), 0} : border;
   bordersChanged_ = true;
 }
 

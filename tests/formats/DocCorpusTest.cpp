@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "document/Paragraph.h"
 #include "formats/CorpusTestSupport.h"
 #include "formats/DocReader.h"
 #include "formats/DocTestSupport.h"
@@ -115,6 +116,29 @@ TEST_F(DocCorpusTest, HorizontallyMergedCellsBecomeOneCell) {
             std::string::npos)
       << text.substr(0, 600);
   for (const auto& row : opened.document->TableRows) EXPECT_LE(row->format.cellCount, 5);
+}
+
+// The file's paragraph styles give every side a zero border code: no
+// paragraph is boxed; the one rule drawn is the grey double line below the
+// separator paragraphs.
+TEST_F(DocCorpusTest, ZeroBorderCodesBoxNoParagraph) {
+  testing::TOpened opened = testing::OpenFile(corpus_ / "doc" / "pictures_escher.doc");
+  ASSERT_TRUE(opened.ok);
+  int rules = 0;
+  for (std::int32_t i = 0; i < opened.document->ParCount(); ++i) {
+    const TBorderSet& set =
+        BorderSetByIndex(GetAttr(opened.document->Par(i).format, kParBorderSet));
+    for (int side : {kBorderLeft, kBorderTop, kBorderRight, kBorderInside}) {
+      EXPECT_EQ(set.borders[static_cast<std::size_t>(side)].style, kNoBorder)
+          << "paragraph " << i << ", side " << side;
+    }
+    const TBorder& bottom = set.borders[kBorderBottom];
+    if (bottom.style == kNoBorder) continue;
+    ++rules;
+    EXPECT_EQ(bottom.style, 3) << "paragraph " << i;
+    EXPECT_EQ(bottom.color, 0x808080) << "paragraph " << i;
+  }
+  EXPECT_GE(rules, 1);
 }
 
 TEST_F(DocCorpusTest, MainStoryTextAgreesWithLibreOffice) {

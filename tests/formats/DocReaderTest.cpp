@@ -69,6 +69,14 @@ class DocReaderTest : public ::testing::Test {
     return testing::OpenBytes(bytes_, kFormatDOC, kOpenComplete);
   }
 
+  // One paragraph "one" with the paragraph SPRMs.
+  testing::TOpened OpenParagraph(const std::string& sprms) {
+    TDocBuilder builder;
+    builder.text = u"one\r";
+    builder.parRuns = {{0, 0, sprms}};
+    return Open(builder);
+  }
+
   // A character slot in effect before the character at the index.
   static std::int32_t SlotAt(const TPar& paragraph, std::int32_t index, int slot) {
     TFontFormat format;
@@ -183,12 +191,39 @@ TEST_F(DocReaderTest, ParagraphSprmsSetTheirAttributes) {
        kParAlignment, 1},
   };
   for (const auto& c : cases) {
-    TDocBuilder builder;
-    builder.text = u"one\r";
-    builder.parRuns = {{0, 0, c.sprms}};
-    testing::TOpened opened = Open(builder);
+    testing::TOpened opened = OpenParagraph(c.sprms);
     ASSERT_TRUE(opened.ok) << c.what;
     EXPECT_EQ(GetAttr(opened.document->Par(0).format, c.attribute), c.expected) << c.what;
+  }
+}
+
+// Border type 0 is Word's "no border", whatever else the code holds; the
+// paragraph shows nothing there (a black hairline box before).
+TEST_F(DocReaderTest, ParagraphBordersOfTypeNoneAreNoBorders) {
+  constexpr std::uint16_t kBrcTop80 = 0x6424, kBrcBottom80 = 0x6426, kBrcLeft = 0xC64F;
+  const TBorder none{0, kNoBorder, kAutoColor, 0}, grey{2, 3, 0x808080, 0};
+  const std::string zeroBrc = std::string(1, 8) + std::string(8, '\0');
+  const struct {
+    const char* what;
+    std::string sprms;
+    int side;
+    TBorder expected;
+  } cases[] = {
+      {"a zero code", Sprm(kBrcTop80, Bytes32(0)), kBorderTop, none},
+      {"the nil code", Sprm(kBrcTop80, Bytes32(0xFFFFFFFF)), kBorderTop, none},
+      {"a zero 8-byte code", Sprm(kBrcLeft, zeroBrc), kBorderLeft, none},
+      {"a grey double line", Sprm(kBrcBottom80, Bytes32(0x000F0301)), kBorderBottom, grey},
+  };
+  for (const auto& c : cases) {
+    testing::TOpened opened = OpenParagraph(c.sprms);
+    ASSERT_TRUE(opened.ok) << c.what;
+    const TBorderSet& set =
+        BorderSetByIndex(GetAttr(opened.document->Par(0).format, kParBorderSet));
+    const TBorder& border = set.borders[static_cast<std::size_t>(c.side)];
+    EXPECT_EQ(border.style, c.expected.style) << c.what;
+    if (c.expected.style == kNoBorder) continue;
+    EXPECT_EQ(border.width, c.expected.width) << c.what;
+    EXPECT_EQ(border.color, c.expected.color) << c.what;
   }
 }
 
