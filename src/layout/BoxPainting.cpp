@@ -249,9 +249,10 @@ struct TTableBorderPainter {
     const std::int32_t limit = isVertical ? table.ViewRect.Height() : table.ViewRect.Width();
     const std::int32_t from = std::max(0, s.start), to = std::min(limit, s.end);
     if (from >= to) return;
-    std::int32_t across = std::max(0, position - width / 2);
-    if (!isVertical && doc.ViewMode != 0)
-      across = std::min(across, table.ViewRect.Height() - width);
+    // A border on the table's last edge stands at the box's far pixel edge
+    // once twips are rounded: it is kept inside, or the box's clip cuts it.
+    const std::int32_t acrossLimit = isVertical ? table.ViewRect.Width() : table.ViewRect.Height();
+    const std::int32_t across = std::max(0, std::min(position - width / 2, acrossLimit - width));
     const auto rect = [&](std::int32_t a, std::int32_t thickness) {
       return isVertical ? TBoxRect{x + a, y + from, x + a + thickness, y + to}
                         : TBoxRect{x + from, y + a, x + to, y + a + thickness};

@@ -111,6 +111,28 @@ TEST_F(BoxPainting, TheStrongerBorderWinsAlongTheWholeSharedEdge) {
   Release(table);
 }
 
+// Rounded to pixels, a table box often ends exactly where its last row's
+// bottom border and its last column's right border stand; the box's clip
+// must not cut them off, on the screen or in a page picture.
+TEST_F(BoxPainting, TheBordersOnATablesFarEdgesArePaintedInsideItsBox) {
+  Par(u"x");
+  Show();
+  const TBorder thin{15, 1, 0x000000, 0};
+  for (const bool direct : {false, true}) {
+    TTableBox& table = Table(2, 2, thin);
+    table.ViewRect = {0, 0, 100, 40};  // the cells' extent, nothing more
+    TMemoryCanvas canvas(200, 100);
+    PaintTable(table, canvas, direct);
+    EXPECT_EQ(canvas.Row(10 + 39, 10, 110, 0x000000), std::string(100, '#'))
+        << "bottom, direct " << direct;
+    for (std::int32_t y : {15, 25, 45}) {
+      EXPECT_EQ(canvas.Row(y, 10 + 98, 10 + 101, 0x000000), ".#.") << "right at " << y;
+    }
+    Release(table);
+    records.clear();
+  }
+}
+
 TEST_F(BoxPainting, AContinuedTablePartPaintsTheHeaderRowsAtItsTop) {
   for (int r = 0; r < 30; ++r) {
     doc.TableRows.push_back(std::make_unique<TTableRow>());
