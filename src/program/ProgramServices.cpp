@@ -55,6 +55,13 @@ void AddOptionHooks(TProgramServices& services) {
     };
   }
   if (!services.shell.configuredUserFolder) services.shell.configuredUserFolder = UserFolderSetting;
+  if (!services.undo.groupUndo) {
+    services.undo.groupUndo = [] {
+      constexpr std::uint32_t kEditGroupUndo = 1u << 1;
+      const auto flags = static_cast<std::uint32_t>(GetConfigMan().Options().editing.flags);
+      return (flags & kEditGroupUndo) != 0;
+    };
+  }
   if (!services.formats.addRecentFile) {
     services.formats.addRecentFile = [](const std::u16string& path) {
       if (!path.empty()) GetConfigMan().RecentDocuments().MoveToTop(path);

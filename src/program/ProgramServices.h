@@ -68,8 +68,9 @@ struct TProgramServices {
 };
 
 // Fills the hooks that read the configuration manager's options (the text
-// encoding of new documents, the options of opening and saving) and the user
-// data folder the item file records, where the set leaves them empty.
+// encoding of new documents, the options of opening and saving, undo by
+// words) and the user data folder the item file records, where the set
+// leaves them empty.
 void AddOptionHooks(TProgramServices& services);
 
 // Installs the set and the engine's own wiring, replacing whatever was

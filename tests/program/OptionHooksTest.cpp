@@ -1,6 +1,7 @@
 // The engine's hooks read the live options: the measurement unit that ruler
 // positions snap to, the language's default date format, style names, and
-// the text encoding and save options that AddOptionHooks installs.
+// the text encoding, save options and undo by words that AddOptionHooks
+// installs.
 #include "program/OptionHooks.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,11 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   AddOptionHooks(services);
   EXPECT_EQ(services.documents.newTextEncoding(), (std::pair<std::int32_t, std::uint8_t>(3, 2)));
   EXPECT_EQ(services.formats.settings().loadSaveFlags, 0x1234u);
+  // "Group undo" is bit 1 of the Edit flags.
+  options.editing.flags = 2;
+  EXPECT_TRUE(services.undo.groupUndo());
+  options.editing.flags = ~2;
+  EXPECT_FALSE(services.undo.groupUndo());
   options = saved;
   GetConfigMan().DateTimeFormats().Clear();
 }
