@@ -641,7 +641,10 @@ void DropFragment(TDoc& document, const TCompoundFragment* fragment, const TDocP
         document, std::move(owned), target, MakePos(target.paragraph, markEnd), 0, INT32_MAX));
     {
       const TFlagScope cells(document, kFlagEmptyWholeCells, true);
-      DeleteRange(document, &source, source.Range(0).start, source.LastRange().end, 0);
+      // The drop's smart-spacing bits are the deletion's: the words moved
+      // away leave one space behind, not two.
+      const std::uint32_t spacing = flags & (kDeleteAdjustSpaces | kDeleteSpacesForWholeWords);
+      DeleteRange(document, &source, source.Range(0).start, source.LastRange().end, spacing);
     }
     const bool survived = std::any_of(document.Fields.begin(), document.Fields.end(),
                                       [&](const auto& field) { return field.get() == marker; });

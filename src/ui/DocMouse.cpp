@@ -23,6 +23,7 @@
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
 #include "editing/Clipboard.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/Typing.h"
@@ -737,7 +738,7 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     } else if (flags & kTrackDropCaretShown) {
       if (!doc_.WarnIfReadOnly()) {
         std::uint32_t drop = kDropInside;
-        if (MouseOptions().smartCutAndPaste) {
+        if (ClipboardManager().Options.smartCutAndPaste) {
           if (selection.Count() == 1 && RangeIsWholeWords(doc_, only)) {
             drop |= kDropWholeWords;
           } else if (selection.Count() > 1) {

@@ -42,7 +42,6 @@ struct TMouseOptions {
   bool dragAndDrop = true;            // "&Drag && Drop"
   bool selectWholeWords = false;      // "Select &whole words automatically"
   bool ctrlClickFollowsLinks = true;  // "Us&e Ctrl+Click to follow hyperlink"
-  bool smartCutAndPaste = true;       // "&Smart Cut && Paste"
   bool clickableListNumbers = true;   // "Clickable automatic bullets/&numbers"
   bool collapsibleHeadings = true;    // "Colla&psible headings:" not "Disabled"
 };

@@ -20,6 +20,7 @@
 #include "document/Document.h"
 #include "document/EditingStats.h"
 #include "document/SplitPanes.h"
+#include "editing/ClipboardManager.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
@@ -120,6 +121,8 @@ class TDispatcherCommandContext final : public ICommandContext {
   THeadingFoldState HeadingFolds(const TDoc& document) override {
     return HeadingFoldsOf(const_cast<TDoc&>(document));
   }
+  // "Smart Cut && Paste" also puts the spaces right where words were deleted.
+  bool AdjustSpacesOnDelete() override { return ClipboardManager().Options.smartCutAndPaste; }
 };
 
 bool MayClose(TDoc& document) {

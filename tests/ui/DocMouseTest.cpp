@@ -30,6 +30,7 @@
 #include "document/Shapes.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/AnchorMark.h"
 #include "layout/CaretAndScroll.h"
@@ -832,6 +833,32 @@ TEST_F(DocMouseTest, DraggedTextMovesOrCopiesInOneUndoStep) {
     EXPECT_EQ(ParText(doc, 0), kText[0]);
     EXPECT_EQ(ParText(doc, 1), kText[1]);
   }
+}
+
+// A word moved away leaves one space between its neighbours while "Smart
+// Cut && Paste" is on, and the two spaces that were around it while it is off.
+TEST_F(DocMouseTest, AWordMovedAwayLeavesOneSpaceWithSmartCutAndPaste) {
+  const struct {
+    bool smart;
+    std::u16string left;
+  } cases[] = {
+      {true, u"The lazy dog. my cat."},
+      {false, u"The lazy dog.  my cat."},
+  };
+  const bool saved = ClipboardManager().Options.smartCutAndPaste;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.smart);
+    ClipboardManager().Options.smartCutAndPaste = c.smart;
+    TDoc& doc = Open({u"The lazy dog. Brown my cat.", u"second line of text"});
+    Select(doc, 0, 14, 0, 19, 0);
+    Press(At(0, 16));
+    MoveTo(At(0, 16) + QPoint(10, 0));
+    MoveTo(At(1, 6));
+    Release(At(1, 6));
+    EXPECT_EQ(ParText(doc, 0), c.left);
+    EXPECT_NE(ParText(doc, 1).find(u"Brown"), std::u16string::npos) << Utf16ToUtf8(ParText(doc, 1));
+  }
+  ClipboardManager().Options.smartCutAndPaste = saved;
 }
 
 TEST_F(DocMouseTest, ADropOntoItselfOnlyCollapsesAndEscLeavesNothingDrawn) {

@@ -13,11 +13,14 @@
 #include "core/FileList.h"
 #include "document/EditingStats.h"
 #include "document/Sections.h"
+#include "editing/ClipboardManager.h"
+#include "layout/SelectionState.h"
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
+#include "ui/CommandRoutines.h"
 #include "ui/DocumentFiles.h"
 
 namespace qm {
@@ -70,6 +73,27 @@ TEST_F(FileCommandsTest, CommandsChangeTheOpenDocumentsAsTheySay) {
     ExecuteFileCommand(test.command);
     EXPECT_EQ(Open(), test.open) << test.command;
   }
+}
+
+// The program's own context deletes a selected word with the spaces around
+// it put right while "Smart Cut && Paste" is on, and leaves them as they
+// were while it is off.
+TEST_F(FileCommandsTest, ADeletedWordLeavesOneSpaceWithSmartCutAndPaste) {
+  const std::u16string words = Rtf("words.rtf", "The lazy dog. Brown my cat.");
+  const bool saved = ClipboardManager().Options.smartCutAndPaste;
+  for (const bool smart : {true, false}) {
+    ClipboardManager().Options.smartCutAndPaste = smart;
+    ASSERT_TRUE(DocDispatcher().OpenFile(words));
+    TDoc& document = *DocDispatcher().FindOpenDoc(words, true);
+    Select(document, 0, 14, 0, 19, 0);
+    {
+      const TCommandTargetScope target(&document);
+      DeleteSelection(false);
+    }
+    EXPECT_EQ(FirstLine(document), smart ? "The lazy dog. my cat." : "The lazy dog.  my cat.");
+    DocDispatcher().DocClosed(document);
+  }
+  ClipboardManager().Options.smartCutAndPaste = saved;
 }
 
 // Commands whose tool the program lacks are never offered: each is
