@@ -283,6 +283,22 @@ class TFirstPaintNote : public QObject {
   bool noted_ = false;
 };
 
+// Notes in the log where a document window stands when it becomes the
+// active one, and the room the document area gives it.
+void NoteActiveDocumentWindow(const QMdiArea& area, const QMdiSubWindow& window) {
+  const QRect place = window.geometry();
+  const QSize room = area.viewport()->size();
+  qCDebug(lcShell).noquote() << "active document window:" << window.windowTitle()
+                             << QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                    .arg(place.x())
+                                    .arg(place.y())
+                                    .arg(place.width())
+                                    .arg(place.height())
+                                    .arg(room.width())
+                                    .arg(room.height())
+                             << (window.isMaximized() ? "maximized" : "normal");
+}
+
 // ---- SIGTERM ----
 
 // The signal only writes a byte; the event loop reads it and closes the
@@ -427,6 +443,10 @@ void TProgram::MakeMainWindow() {
   new TFileDropTarget(*window_);
   window_->centralWidget()->installEventFilter(&firstPaint_);
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
+  QObject::connect(window_->DocumentArea(), &QMdiArea::subWindowActivated, window_.get(),
+                   [area = window_->DocumentArea()](QMdiSubWindow* window) {
+                     if (window) NoteActiveDocumentWindow(*area, *window);
+                   });
   SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
   InstallDocumentFileServices();
   InstallFileCommands();

@@ -77,6 +77,8 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   documentArea->setObjectName("documentArea");
   documentArea->setBackground(palette().color(QPalette::Dark));
   setCentralWidget(documentArea);
+  QObject::connect(documentArea, &QMdiArea::subWindowActivated, this,
+                   [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -99,6 +101,21 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
 TMainWindow::~TMainWindow() {
   if (qApp != nullptr) qApp->removeEventFilter(this);
   if (theMainWindow == this) theMainWindow = nullptr;
+}
+
+// ---- Document windows ----
+
+// The area hands maximisation on when the user switches windows, but not
+// when the maximised window closes: the next one would show at the normal
+// size it never had. It takes the closed one's place instead.
+void TMainWindow::FollowActiveDocumentWindow(QMdiSubWindow* window) {
+  if (window == nullptr) return;
+  const bool previousClosed = activeDocumentWindow_.isNull() ||
+                              !DocumentArea()->subWindowList().contains(activeDocumentWindow_);
+  if (previousClosed && activeDocumentWindowMaximized_ && !window->isMaximized())
+    window->showMaximized();
+  activeDocumentWindow_ = window;
+  activeDocumentWindowMaximized_ = window->isMaximized();
 }
 
 // ---- User-interface updates ----
@@ -306,6 +323,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (IsUserInput(event->type())) ResetIdleTimer();
   if (event->type() == QEvent::ApplicationActivate) RequestUIUpdate();
+  if (event->type() == QEvent::WindowStateChange && watched == activeDocumentWindow_.data())
+    activeDocumentWindowMaximized_ = activeDocumentWindow_->isMaximized();
   return QMainWindow::eventFilter(watched, event);
 }
 

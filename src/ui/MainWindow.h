@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -110,6 +112,7 @@ class TMainWindow : public QMainWindow {
 
  private:
   void BuildIdlePass();
+  void FollowActiveDocumentWindow(QMdiSubWindow* window);
   void PeriodicTick();
   bool OpenPendingFile();
   bool Quiet() const;
@@ -126,6 +129,10 @@ class TMainWindow : public QMainWindow {
   QTimer idleTimer_;
   QTimer periodicTimer_;
   std::deque<TPendingFile> pendingFiles_;
+  // The active document window and whether it is maximised, kept up to date
+  // so that the window that follows it when it closes can take its place.
+  QPointer<QMdiSubWindow> activeDocumentWindow_;
+  bool activeDocumentWindowMaximized_ = false;
   bool openingPendingFile_ = false;
   bool settingsSavePending_ = false;
   bool activeDocumentWorkWaits_ = false;

@@ -1,0 +1,62 @@
+#!/bin/bash
+# The real program under Xvfb with a window manager, started on two copies
+# of a corpus RTF: each document window opens maximised in the main window's
+# document area. Ctrl+W closes the active one; the other must take its
+# place, filling the area as it did, instead of shrinking to the small
+# normal size it never had. The program's log says where each document
+# window stands when it becomes active; pictures before and after the close
+# are left to be looked at.
+# Usage: two_documents_test.sh <program> <rtf> [folder for the screenshots]
+set -u
+program="$1"
+source="$2"
+shots="${3:-}"
+[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
+xvfb_tools="xdotool"
+. "$(dirname "$0")/xvfb_session.sh"
+start_window_manager
+
+cp "$source" "$work/one.rtf"
+cp "$source" "$work/two.rtf"
+chmod u+w "$work/one.rtf" "$work/two.rtf"
+QT_LOGGING_RULES="quilmere.shell.debug=true" "$program" "$work/one.rtf" "$work/two.rtf" >"$work/log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" || {
+  cat "$work/log"
+  echo "FAIL: no main window"
+  exit 1
+}
+for _ in $(seq 1 600); do
+  grep -qF "document window: two.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
+  sleep 0.05
+done
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.3
+shot two-documents-open
+
+# "active document window: <title> <x>,<y> <w>x<h> in <area w>x<h> <state>"
+last_place() { grep -F "active document window: $1 " "$work/log" | tail -1 | sed 's/.*window: [^ ]* //'; }
+fills_area() { [[ "$1" =~ ^0,0\ ([0-9]+x[0-9]+)\ in\ ([0-9]+x[0-9]+)\ maximized$ ]] &&
+  [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ]; }
+before="$(last_place two.rtf)"
+fills_area "$before" || fail "the second document window does not fill the area: $before"
+
+activations="$(grep -c "active document window: one.rtf " "$work/log")"
+xdotool key ctrl+w
+for _ in $(seq 1 100); do
+  [ "$(grep -c "active document window: one.rtf " "$work/log")" -gt "$activations" ] && break
+  sleep 0.05
+done
+sleep 0.5
+shot two-documents-one-closed
+after="$(last_place one.rtf)"
+fills_area "$after" || fail "after the close, the other document window stands at $after"
+
+if [ "$failures" -eq 0 ]; then
+  echo "all two-document checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
