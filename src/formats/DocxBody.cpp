@@ -433,19 +433,6 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
   WalkElement(child, walk);
 }
 
-namespace {
-
-// A symbol font's characters stand in the private-use block at U+F020 to
-// U+F0FF, where other programs look for the font's own codes; the document
-// keeps the codes themselves.
-char16_t SymbolFontCode(char16_t c, TFontRef font) {
-  if (c < 0xF020 || c > 0xF0FF) return c;
-  const TRegFont* record = RegFontByRef(font);
-  return record && record->symbol ? static_cast<char16_t>(c - 0xF000) : c;
-}
-
-}  // namespace
-
 void TDocxReader::ReadText(const TXML& element, TWalk& walk) {
   if (walk.collecting > 0) return;
   for (char16_t c : element.text) {

@@ -471,6 +471,7 @@ void TDocxReader::ReadLevel(const TXML& element, TAutoList& list) {
         break;
     }
   }
+  KeepSymbolFontCodes(level);
 }
 
 // ---- Styles -------------------------------------------------------------------------------

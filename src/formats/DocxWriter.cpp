@@ -29,6 +29,7 @@
 #include "formats/DocxRunFormat.h"
 #include "formats/DocxWriterImpl.h"
 #include "formats/FormatServices.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/OoxmlNames.h"
 #include "formats/OutputBuffer.h"
 
@@ -884,10 +885,15 @@ void TDocxWriter::WriteNumberingPart() {
       if (level.legal) lvl.AddWChild("isLgl");
       lvl.AddWChild("suff").AddWVal(kSuffixes[std::min<int>(level.followChar, 2)]);
       std::u16string text;
+      const bool symbolFont = IsSymbolFontFormat(level.charFormat);
       for (const char16_t c : level.levelText) {
         if (c < kListLevelCount) {
           text.push_back(u'%');
           text.push_back(static_cast<char16_t>(u'1' + c));
+        } else if (symbolFont && c >= 0x20 && c <= 0xFF) {
+          // As in the text: other programs take a symbol font's codes from
+          // the private-use block.
+          text.push_back(static_cast<char16_t>(c + 0xF000));
         } else {
           text.push_back(c);
         }

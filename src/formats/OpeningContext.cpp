@@ -170,6 +170,16 @@ void KeepOnlyFieldMarks(TPar& paragraph) {
   paragraph.length = 0;
 }
 
+char16_t SymbolFontCode(char16_t c, TFontRef font) {
+  if (c < 0xF020 || c > 0xF0FF) return c;
+  const TRegFont* record = RegFontByRef(font);
+  return record && record->symbol ? static_cast<char16_t>(c - 0xF000) : c;
+}
+
+void KeepSymbolFontCodes(TListLevel& level) {
+  for (char16_t& c : level.levelText) c = SymbolFontCode(c, level.charFormat[kCharFont]);
+}
+
 // ---- Context -------------------------------------------------------------------
 
 TDocOpeningContext::TDocOpeningContext(TDoc& doc, TDocOpeningOptions& opening)

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
@@ -38,6 +39,7 @@ class TDoc;
 class TPar;
 class TField;
 class TAutoList;
+struct TListLevel;
 class TTableRow;
 class TSection;
 struct TCellFormat;
@@ -393,5 +395,13 @@ class TParListScope {
 // Makes a paragraph ready to end a table row: its text and other marks go,
 // the marks of fields that start or end in it stay (their fields point here).
 void KeepOnlyFieldMarks(TPar& paragraph);
+
+// A symbol font's characters stand in the private-use block at U+F020 to
+// U+F0FF, where other programs look for the font's own codes; the document
+// keeps the codes themselves, which every symbol face answers.
+char16_t SymbolFontCode(char16_t c, TFontRef font);
+// A list level whose label is set in a symbol font keeps that font's own
+// codes, as the text does.
+void KeepSymbolFontCodes(TListLevel& level);
 
 }  // namespace qm

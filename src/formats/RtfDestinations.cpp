@@ -1030,6 +1030,7 @@ void TRtfReader::ReadListLevel() {
   if (record.textGiven) level.levelText = record.levelText;
   MergeCharFormat(level.charFormat, record.charFormat);
   OverrideParFormat(level.parFormat, record.parFormat);
+  KeepSymbolFontCodes(level);
   if (record.pictureIndex != kUndefined) {
     if (!listPictures_.empty()) {
       if (record.pictureIndex >= 0 &&
@@ -1093,6 +1094,7 @@ void TRtfReader::ReadListOverride() {
     if (given.textGiven) level.levelText = given.levelText;
     MergeCharFormat(level.charFormat, given.charFormat);
     OverrideParFormat(level.parFormat, given.parFormat);
+    KeepSymbolFontCodes(level);
   }
   ctx_.AddDocumentList(std::move(list));
 }

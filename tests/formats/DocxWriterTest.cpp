@@ -484,7 +484,8 @@ TEST_F(DocxWriterTest, PictureBulletIsAMediaPartOfTheNumberingAndReadsBack) {
 }
 
 // Other programs find a symbol font's codes in the private-use block, in
-// text as in a symbol element; the document keeps the font's own codes.
+// text, in a symbol element and in a list's bullet; the document keeps the
+// font's own codes.
 TEST_F(DocxWriterTest, SymbolFontCodesTravelThroughThePrivateUseBlock) {
   testing::TOpened read = Read(
       "{\\fonttbl{\\f0 Times New Roman;}{\\f2\\fcharset2 Symbol;}}"
@@ -502,6 +503,23 @@ TEST_F(DocxWriterTest, SymbolFontCodesTravelThroughThePrivateUseBlock) {
            .document));
   ASSERT_TRUE(symbol.ok);
   EXPECT_EQ(testing::MainTexts(*symbol.document), (std::vector<std::string>{"q"}));
+
+  testing::TOpened bulleted = testing::OpenRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f2\\fcharset2 Symbol;}}"
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f2}"
+      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\ls1 item\\par}");
+  ASSERT_TRUE(bulleted.ok);
+  ASSERT_EQ(bulleted.document->ListDefs.size(), 1u);
+  EXPECT_EQ(bulleted.document->ListDefs.front()->Level(0).levelText, u"\u00B7");
+  const std::string package = testing::DocxInMemory(*bulleted.document);
+  const std::string numbering = testing::PackageMembers(package).at("word/numbering.xml");
+  EXPECT_NE(numbering.find("<w:lvlText w:val=\"\xEF\x82\xB7\"/>"), std::string::npos)
+      << numbering;
+  const testing::TOpened bulletBack = testing::OpenDocx(package);
+  ASSERT_TRUE(bulletBack.ok);
+  ASSERT_EQ(bulletBack.document->ListDefs.size(), 1u);
+  EXPECT_EQ(bulletBack.document->ListDefs.front()->Level(0).levelText, u"\u00B7");
 }
 
 TEST_F(DocxWriterTest, TextXmlCannotCarryIsDroppedAndEveryPartStaysWellFormed) {

@@ -138,6 +138,34 @@ TEST(RtfDestinationsTest, ListTableAndOverridesGiveParagraphsTheirLists) {
   EXPECT_EQ(MainTexts(document), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// Word writes a bullet of the Symbol font as U+F0B7 and names the font after
+// the level text; the label keeps the font's own code, which every symbol
+// face can draw, as the text in that font does.
+TEST(RtfDestinationsTest, BulletsInASymbolFontKeepTheFontsOwnCode) {
+  // A one-level bullet list of the given number text and font.
+  const auto list = [](int id, std::string_view text, std::string_view font) {
+    return "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01" + std::string(text) + " ;}" +
+           std::string(font) + "}\\listid" + std::to_string(id) + "}";
+  };
+  const auto use = [](int id, std::string_view levels = "\\listoverridecount0") {
+    return "{\\listoverride\\listid" + std::to_string(id) + std::string(levels) + "\\ls" +
+           std::to_string(id) + "}";
+  };
+  const TReadRtfResult read = ReadRtf(
+      Body("{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f3\\froman\\fcharset2 Symbol;}"
+           "{\\f5\\fnil\\fcharset2 Wingdings;}}{\\*\\listtable" +
+           list(1, "\\u-3913", "\\f3") + list(2, "\\u-3913", "\\f0") + list(3, "\\u8226", "\\f0") +
+           "}{\\*\\listoverridetable" + use(1) + use(2) +
+           use(3, "\\listoverridecount1{\\lfolevel{\\listlevel{\\leveltext\\'01\\u-3929 ;}\\f5}}") +
+           "}\\pard\\ls1 a\\par\\pard\\ls2 b\\par\\pard\\ls3 c\\par"));
+  ASSERT_TRUE(read.ok);
+  const TDoc& document = *read.document;
+  ASSERT_EQ(document.ListDefs.size(), 3u);
+  EXPECT_EQ(document.ListDefs[0]->Level(0).levelText, u"\u00B7") << "Symbol";
+  EXPECT_EQ(document.ListDefs[1]->Level(0).levelText, u"\uF0B7") << "not a symbol font";
+  EXPECT_EQ(document.ListDefs[2]->Level(0).levelText, u"\u00A7") << "an override in Wingdings";
+}
+
 // ---- Fields, bookmarks and index entries -----------------------------------------------------
 
 TEST(RtfDestinationsTest, FieldsKeepTheirCodeAndMarkTheirResult) {
