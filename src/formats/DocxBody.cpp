@@ -50,6 +50,27 @@ bool IsTerminated(const TPar& paragraph) {
          last == kTextRowEnd;
 }
 
+// The story of a text box drawn in VML ("v:shape", "v:rect" and the other
+// shapes of a "w:pict"), or the empty element.
+const TXML& VmlTextBoxContent(const TXML& picture) {
+  for (const TXML* shape : picture.Children()) {
+    const TXML& content = shape->FindChild("v:textbox").FindChild("w:txbxContent");
+    if (!content.IsEmptyElement()) return content;
+  }
+  return TXML::Empty();
+}
+
+// The story of a text box drawn in DrawingML (a "wps:wsp" shape in line or
+// floating), or the empty element.
+const TXML& DrawingTextBoxContent(const TXML& drawing) {
+  const TXML& frame = drawing.FindChild2("wp:inline", "wp:anchor");
+  return frame.FindChild("a:graphic")
+      .FindChild("a:graphicData")
+      .FindChild("wps:wsp")
+      .FindChild("wps:txbx")
+      .FindChild("w:txbxContent");
+}
+
 // A section's column layout from "w:cols".
 void ReadColumns(const TXML& element, TSectFormat& format) {
   bool equal = format.equalColumns != 0;
@@ -407,10 +428,18 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
       return;
     case kWPict:
     case kWObject:
-      if (TShape* shape = ReadVmlPicture(child, walk)) AppendInlineShape(*shape);
+      if (TShape* shape = ReadVmlPicture(child, walk)) {
+        AppendInlineShape(*shape);
+      } else if (const TXML& content = VmlTextBoxContent(child); !content.IsEmptyElement()) {
+        ReadTextBox(content, walk);
+      }
       return;
     case kWDrawing:
-      ReadDrawing(child, walk);
+      if (const TXML& content = DrawingTextBoxContent(child); !content.IsEmptyElement()) {
+        ReadTextBox(content, walk);
+      } else {
+        ReadDrawing(child, walk);
+      }
       return;
     default:
       break;
@@ -420,15 +449,20 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
     return;
   }
   if (child.tag == "mc:AlternateContent") {
-    const TXML& content = child.FindChild("mc:Fallback")
-                              .FindChild("w:pict")
-                              .FindChild("v:shape")
-                              .FindChild("v:textbox")
-                              .FindChild("w:txbxContent");
+    // A text box given both ways is read once, from its drawing for older
+    // programs.
+    const TXML& content = VmlTextBoxContent(child.FindChild("mc:Fallback").FindChild("w:pict"));
     if (!content.IsEmptyElement()) {
       ReadTextBox(content, walk);
       return;
     }
+    // Otherwise the first choice, else the fallback, is the run's content:
+    // its pictures and text boxes are read as the run's own.
+    const TXML& choice = child.FindChild("mc:Choice");
+    for (const TXML* part :
+         (choice.IsEmptyElement() ? child.FindChild("mc:Fallback") : choice).Children())
+      ReadRunChild(*part, walk);
+    return;
   }
   WalkElement(child, walk);
 }

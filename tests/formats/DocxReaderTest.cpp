@@ -694,6 +694,59 @@ TEST(DocxReaderTest, PicturesInLineFloatingAndAsMetafiles) {
   EXPECT_EQ(floating.anchor->kind, kFieldShapeAnchor);
 }
 
+// The model has no text-box story: a text box's paragraphs join the flow
+// where the box is anchored, read once whichever ways the box is drawn.
+TEST(DocxReaderTest, TextBoxesJoinTheFlowOnceHoweverTheyAreDrawn) {
+  const auto vml = [](std::string_view shape, std::string_view text) {
+    return "<w:pict><" + std::string(shape) + "><v:textbox><w:txbxContent>" + RunPar(text) +
+           "</w:txbxContent></v:textbox></" + std::string(shape) + "></w:pict>";
+  };
+  const auto drawing = [](std::string_view text) {
+    return "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" +
+           RunPar(text) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic>" +
+           "</wp:anchor></w:drawing>";
+  };
+  const auto alternatives = [](std::string_view choice, std::string_view fallback) {
+    std::string xml =
+        "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + std::string(choice) + "</mc:Choice>";
+    if (!fallback.empty()) xml += "<mc:Fallback>" + std::string(fallback) + "</mc:Fallback>";
+    return xml + "</mc:AlternateContent>";
+  };
+  const struct {
+    const char* name;
+    std::string box;
+    const char* text;
+  } cases[] = {
+      {"VML shape", vml("v:shape", "box"), "beforebox||after"},
+      {"VML rectangle", vml("v:rect", "box"), "beforebox||after"},
+      {"drawing", drawing("box"), "beforebox||after"},
+      {"both ways", alternatives(drawing("choice"), vml("v:shape", "fallback")),
+       "beforefallback||after"},
+      {"drawing without fallback", alternatives(drawing("choice"), ""), "beforechoice||after"},
+  };
+  for (const auto& c : cases) {
+    const auto opened = OpenBody("<w:p><w:r><w:t>before</w:t></w:r><w:r>" + c.box + "</w:r></w:p>" +
+                                 RunPar("after"));
+    EXPECT_EQ(MainText(*opened.document), c.text) << c.name;
+  }
+
+  // A picture standing in a text box, as a word processor writes a captioned
+  // figure: it follows the text before the box.
+  TDocxParts parts;
+  parts.relationships = ImageRelationship("rIdPng", "media/image1.png");
+  parts.members = {{"word/media/image1.png", PngBytes()}};
+  parts.body =
+      "<w:p><w:r><w:t>before</w:t></w:r><w:r><w:pict><v:shape><v:textbox>"
+      "<w:txbxContent><w:p>" +
+      PictureRun("rIdPng") + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>" +
+      RunPar("after");
+  const auto pictured = Open(parts);
+  const TDoc& document = *pictured.document;
+  ASSERT_EQ(document.Shapes.size(), 1u);
+  EXPECT_EQ(document.Par(0).CharAt(6), kTextPicture);
+  EXPECT_EQ(document.Shapes[0]->props.wrapType, kWrapInline);
+}
+
 TEST(DocxReaderTest, TargetsOutsideThePackageNameNothingAndLinksAreNotFetched) {
   TDocxParts parts;
   parts.relationships =
