@@ -57,9 +57,10 @@ struct TDisplayOptions {
   bool titlePageAlone = false;
   // "H&ide space between pages under the Print Layout view"
   bool hideSpaceBetweenPages = false;
-  // "Centered Draft &view" and "Cen&tered Print Layout view"
-  bool centeredDraft = false;
-  bool centeredPrintLayout = false;
+  // "Centered Draft &view" and "Cen&tered Print Layout view", both on
+  // until the user switches them off.
+  bool centeredDraft = true;
+  bool centeredPrintLayout = true;
 
   // The "Special Symbols" mode and what it shows.
   bool specialSymbols = false;

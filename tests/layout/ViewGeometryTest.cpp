@@ -20,6 +20,7 @@ class ViewGeometry : public PaintFixture {};
 
 TEST_F(ViewGeometry, ATitlePageStandsAloneOnTheRightUnderTwoPages) {
   Par(u"only page");
+  ViewOptions().centeredPrintLayout = false;
   ViewOptions().titlePageAlone = true;
   doc.ZoomFit = 4;
   Window().width = 1000;
@@ -33,6 +34,12 @@ TEST_F(ViewGeometry, ATitlePageStandsAloneOnTheRightUnderTwoPages) {
   ViewOptions().titlePageAlone = false;
   UpdateViewLayout(doc);
   EXPECT_EQ(Pages(doc).front()->ViewRect.left, gap);
+  // Centred, the row of two slots leaves as much room on its right as on its left.
+  ViewOptions().centeredPrintLayout = true;
+  UpdateViewLayout(doc);
+  const std::int32_t left = Pages(doc).front()->ViewRect.left;
+  EXPECT_GT(left, gap);
+  EXPECT_NEAR(view.DocWidth - (left + 2 * 384 + gap), left, 1);
 }
 
 TEST_F(ViewGeometry, HiddenSpaceBetweenPagesKeepsRowsTwoPixelsApart) {
@@ -259,6 +266,7 @@ TEST_F(ViewGeometry, MaxPageMetricsCountOnlySectionsThatStartAPage) {
 }
 
 TEST_F(ViewGeometry, TextWidthFitHoldsTheTextOfTheCaretPage) {
+  ViewOptions().centeredPrintLayout = false;
   Par(u"x");
   Show();
   doc.ZoomFit = 2;
@@ -275,6 +283,7 @@ TEST_F(ViewGeometry, TextWidthFitHoldsTheTextOfTheCaretPage) {
 }
 
 TEST_F(ViewGeometry, ZoomingKeepsTheTargetPointUnderTheMouse) {
+  ViewOptions().centeredPrintLayout = false;
   Par(u"x");
   Show();
   const TBoxRect page = PageGeometry(doc, 0);
