@@ -32,6 +32,9 @@ class IDocWindow {
 
   // Lays the window out again (panes, rulers, scroll bars) and re-measures.
   virtual void Relayout() = 0;
+  // Positions the panes, rulers and scroll bars for the view as it is; the
+  // document is not measured again, so the view stays where it is.
+  virtual void ArrangeControls() {}
   // Marks part of the document area for repainting.
   virtual void Invalidate(const TPixelRect& area) = 0;
   // Sets the scroll bars from the document extent and view origin.

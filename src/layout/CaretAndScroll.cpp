@@ -154,7 +154,6 @@ std::int32_t CaretBaseline(TDoc& doc, const TLine& line, std::int32_t boxTop) {
 
 void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
   TPar& par = document.Par(position.paragraph);
-  bool paginated = false;
   document.PushFlagOff(kFlagViewRefreshOn);
   std::int32_t batch = 2;
   bool firstPass = true;
@@ -174,11 +173,9 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
       firstPass = false;
     }
     Paginate(document, count, count + batch - 1);
-    paginated = true;
     batch = std::min(batch * 2, 0x4000000);
   }
   document.PopFlag();
-  if (paginated) UpdateViewLayout(document);
   if (!par.IsPlacedToEnd()) return;
   const std::int32_t line = par.LineOfChar(position.offset, position.lineHint, preferLineEnd);
   position.lineHint = line;

@@ -19,6 +19,7 @@
 #include "layout/LineLayout.h"
 #include "layout/Pages.h"
 #include "layout/ShapePlacement.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -702,6 +703,9 @@ void Paginate(TDoc& document, std::int32_t first, std::int32_t last) {
     layout.FinishedPageCount = static_cast<std::int32_t>(layout.Pages.size());
     if (PageLayout(document)) layout.ViewPageCount = layout.FinishedPageCount;
   }
+  // New pages reach the scroll range and get their places in the view,
+  // whoever laid them out: the caret, painting or the background.
+  UpdateViewLayout(document);
   if (document.Flag(kFlagViewRefreshOn)) {
     if (const auto& request = DocumentServices().requestUIUpdate) request();
   }

@@ -501,7 +501,7 @@ std::int32_t ComputeFitZoom(TDoc& document) {
   const bool pages = PageLayoutView(document);
   if (pages && (mode == 3 || mode == 4) && !document.Flag(kFlagViewLayoutFrozen)) {
     // The window's controls decide the room the page gets.
-    window->Relayout();
+    window->ArrangeControls();
   }
   UpdatePageExtents(document);
   const auto& e = ViewOf(document).MaxPageExtents;
@@ -710,7 +710,7 @@ void ResetView(TDoc& document) {
 void UpdateViewLayout(TDoc& document) {
   IDocWindow* window = document.Form();
   if (!window) return;
-  if (!document.Flag(kFlagViewLayoutFrozen)) window->Relayout();
+  if (!document.Flag(kFlagViewLayoutFrozen)) window->ArrangeControls();
   TDocView& view = ViewOf(document);
   const std::int32_t clientWidth = window->DocAreaWidth();
   const std::int32_t clientHeight = window->DocAreaHeight();

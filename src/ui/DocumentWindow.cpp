@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -22,6 +23,7 @@
 #include "core/ConfigMan.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
+#include "document/Paragraph.h"
 #include "document/SplitPanes.h"
 #include "document/StateFlags.h"
 #include "editing/SplitPaneViews.h"
@@ -50,6 +52,10 @@ namespace qm {
 using namespace platform;
 
 namespace {
+
+// What the window shows after each move through the document, for tests
+// and for reports of pages that cannot be reached.
+Q_LOGGING_CATEGORY(lcWindow, "quilmere.window", QtInfoMsg)
 
 // Smaller, and nothing of the document shows.
 constexpr int kMinimumSide = 100;
@@ -108,6 +114,32 @@ std::uint64_t UndoMark(const TDoc& document) {
 std::size_t CharLength(std::u16string_view text, std::size_t at) {
   return at + 1 < text.size() && IsLeadSurrogate(text[at]) && IsTrailSurrogate(text[at + 1]) ? 2
                                                                                              : 1;
+}
+
+// The page most in view, the caret's page and line, and whether the caret
+// stands on its page inside the window, as one line of text.
+QString ViewReport(TDoc& document) {
+  const TDocPos& caret = document.Caret;
+  const TPar& par = document.Par(caret.paragraph);
+  const bool lastLine = caret.paragraph == document.StoryEnd(kStoryMain) &&
+                        caret.lineHint == par.LineCount() - 1;
+  const TDocView& view = ViewOf(document);
+  const TBoxRect page = PageGeometry(document, caret.pageHint);
+  const TViewPoint at = view.CaretPoint;
+  const bool onPage =
+      at.x >= page.left && at.x < page.right && at.y >= page.top && at.y < page.bottom;
+  const TBoxRect shown = ViewRect(document);
+  const bool inView = at.x >= shown.left && at.x < shown.right && at.y >= shown.top &&
+                      at.y + view.CaretMetrics.height <= shown.bottom;
+  return QStringLiteral("view: pages %1-%2 of %3%4, caret on page %5%6%7%8")
+      .arg(FirstVisiblePage(document) + 1)
+      .arg(LastVisiblePage(document) + 1)
+      .arg(PageCount(document))
+      .arg(document.Flag(kFlagPaginationComplete) ? "" : "+")
+      .arg(caret.pageHint + 1)
+      .arg(lastLine ? " in the last line" : "")
+      .arg(onPage ? "" : ", off its page")
+      .arg(inView ? "" : ", out of view");
 }
 
 class TDocFormFactory final : public IWindowFactory {
@@ -169,9 +201,9 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
     if (value > verticalBar_->maximum() / 10 * 9 && !doc_.Flag(kFlagPaginationComplete)) {
       const std::int32_t pages = PageCount(doc_);
       Paginate(doc_, pages, pages + std::max(pages / 4, 1) - 1);
-      UpdateViewLayout(doc_);
     }
     ScrollToY(doc_, value);
+    ReportViewSoon();
   });
   QObject::connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (scrollBarsUpdating_ || !Usable()) return;
@@ -609,6 +641,7 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
   // keypad digit arrives as one only while Num Lock is on.
   if ((shift & kAltKey) && GetHotKeyManager().SysKeyDown(&doc_, shift, vk, true)) return;
   const bool handled = vk != kVkNone ? keyboard_.KeyDown(vk, shift) : false;
+  ReportViewSoon();
   if (vk == kVkNone) {
     // A layout's letter without a key code of its own: any key but the
     // modifiers ends the column that Up and Down keep.
@@ -721,6 +754,18 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
   const int page = std::max(DocAreaHeight(), 1);
   const int step = lines * kScrollLineStep >= page ? page : lines * kScrollLineStep;
   ScrollToY(doc_, doc_.ViewOrigin.y - notches * step);
+  ReportViewSoon();
+}
+
+void TDocForm::ReportViewSoon() {
+  if (viewReportQueued_ || !lcWindow().isDebugEnabled()) return;
+  viewReportQueued_ = true;
+  QPointer<TDocForm> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->viewReportQueued_ = false;
+    if (self->Usable()) qCDebug(lcWindow).noquote() << ViewReport(self->doc_);
+  });
 }
 
 // ---- Split view ----

@@ -67,6 +67,7 @@ class TDocForm final : public QWidget, public IDocWindow {
   std::int32_t DocAreaWidth() const override;
   std::int32_t DocAreaHeight() const override;
   void Relayout() override;
+  void ArrangeControls() override { LayoutControls(); }
   void Invalidate(const TPixelRect& area) override;
   void UpdateScrollPages() override;
   void UpdateCaret() override;
@@ -144,6 +145,9 @@ class TDocForm final : public QWidget, public IDocWindow {
   void PaintSplit(QPainter& painter, const QRect& dirty);
   void QueuePaneRender();
   void EndSplitterDrag();
+  // Logs what the window shows once the event loop is back, when the
+  // window's debug log is on.
+  void ReportViewSoon();
 
   TDoc& doc_;
   TDocKeyboard keyboard_;
@@ -152,6 +156,7 @@ class TDocForm final : public QWidget, public IDocWindow {
   QScrollBar* verticalBar_ = nullptr;
   QScrollBar* horizontalBar_ = nullptr;
   bool scrollBarsUpdating_ = false;
+  bool viewReportQueued_ = false;
   bool painting_ = false;
   bool closing_ = false;
 

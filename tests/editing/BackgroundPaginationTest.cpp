@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/DocumentServices.h"
 #include "editing/EditingTestSupport.h"
+#include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::test {
 namespace {
@@ -59,6 +64,59 @@ TEST_F(BackgroundPagination, StopsAtThePageLimitAndSaysSo) {
   EXPECT_LT(PageCount(doc), kBackgroundPageLimit + 50);
   EXPECT_FALSE(doc.Flag(kFlagPaginationComplete));
   EXPECT_GT(uiUpdates, 0);
+}
+
+// Pages laid out after the window first showed the document reach its
+// canvas, whoever lays them out: scrolled to the bottom the view shows the
+// last page, and the caret at the end stands on that page.
+TEST_F(BackgroundPagination, PagesLaidOutLaterCanBeScrolledTo) {
+  const struct {
+    const char* way;
+    std::function<void()> paginate;
+  } cases[] = {
+      {"in the background", [this] { StepUntilDone(1000); }},
+      {"by a command", [this] { CompletePagination(doc); }},
+      {"up to the caret",
+       [this] {
+         TDocPos end = ParEndPos(doc, doc.StoryEnd(kStoryMain));
+         LayOutToPos(doc, end, false);
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.way);
+    StartOver();
+    SetPage(10, 10);
+    for (int i = 0; i < 60; ++i) Lines(1 + i % 4, 10);
+    // A window smaller than a page, one page across.
+    qm::testing::THeadlessDocWindow& window = qm::testing::HeadlessWindowOf(doc);
+    window.width = 150;
+    window.height = 60;
+    // As the window first shows a document: its first pages only.
+    Paginate(doc, 0, 1);
+    UpdateViewLayout(doc);
+    ASSERT_FALSE(doc.Flag(kFlagPaginationComplete));
+
+    row.paginate();
+    ASSERT_TRUE(doc.Flag(kFlagPaginationComplete));
+    const std::int32_t last = PageCount(doc) - 1;
+    ASSERT_GT(last, 10);
+    ScrollToY(doc, ViewOf(doc).DocHeight);
+    const TBoxRect shown = ViewRect(doc);
+    const TBoxRect lastPage = PageGeometry(doc, last);
+    EXPECT_TRUE(lastPage.top < shown.bottom && lastPage.bottom > shown.top)
+        << "the view from " << shown.top << " to " << shown.bottom << ", the last page from "
+        << lastPage.top << " to " << lastPage.bottom;
+
+    TDocPos end = ParEndPos(doc, doc.StoryEnd(kStoryMain));
+    LayOutToPos(doc, end, false);
+    SetCaret(doc, end, 0);
+    EXPECT_EQ(doc.Caret.pageHint, last);
+    const TBoxRect page = PageGeometry(doc, last);
+    const TViewPoint caret = ViewOf(doc).CaretPoint;
+    EXPECT_TRUE(caret.y >= page.top && caret.y < page.bottom)
+        << "the caret stands at " << caret.y << ", its page from " << page.top << " to "
+        << page.bottom;
+  }
 }
 
 TEST_F(BackgroundPagination, PageCountFieldsWaitForALongerPause) {
