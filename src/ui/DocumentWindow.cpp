@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -146,11 +147,30 @@ class TDocFormFactory final : public IWindowFactory {
  public:
   explicit TDocFormFactory(QMdiArea* area) : area_(area) {}
   std::unique_ptr<IDocWindow> CreateWindow(TDoc& document) override {
-    return std::make_unique<TDocForm>(document, area_);
+    auto form = std::make_unique<TDocForm>(document, area_);
+    if (QMdiSubWindow* window = form->SubWindow()) window->setGeometry(NextNormalPlace());
+    return form;
   }
 
  private:
+  // Where a new window stands when it is not maximised: cascaded a caption
+  // below and right of the one before, its far corner 12 pixels in from the
+  // area's, so that restoring a maximised window gives it a usable size.
+  QRect NextNormalPlace() {
+    const QSize room = area_->viewport()->size();
+    const QStyle* style = area_->style();
+    const int step = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) +
+                     style->pixelMetric(QStyle::PM_TitleBarHeight);
+    cascade_ = area_->subWindowList().size() <= 1 ? 0 : cascade_ + step;
+    if (2 * kMinimumSide + cascade_ >= room.width() || 2 * kMinimumSide + cascade_ >= room.height())
+      cascade_ = 0;
+    const int side = cascade_ + 6;
+    return QRect(side, side, std::max(room.width() - 12 - side, kMinimumSide),
+                 std::max(room.height() - 12 - side, kMinimumSide));
+  }
+
   QPointer<QMdiArea> area_;
+  int cascade_ = 0;
 };
 
 }  // namespace
@@ -640,7 +660,10 @@ void TDocForm::keyPressEvent(QKeyEvent* event) {
   // Alt held: the keypad's digits collect an Alt code; Alt+X converts. A
   // keypad digit arrives as one only while Num Lock is on.
   if ((shift & kAltKey) && GetHotKeyManager().SysKeyDown(&doc_, shift, vk, true)) return;
+  // A key's command may close the document and this window with it.
+  const QPointer<TDocForm> alive(this);
   const bool handled = vk != kVkNone ? keyboard_.KeyDown(vk, shift) : false;
+  if (!alive) return;
   ReportViewSoon();
   if (vk == kVkNone) {
     // A layout's letter without a key code of its own: any key but the
@@ -764,7 +787,15 @@ void TDocForm::ReportViewSoon() {
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
     self->viewReportQueued_ = false;
-    if (self->Usable()) qCDebug(lcWindow).noquote() << ViewReport(self->doc_);
+    if (!self->Usable()) return;
+    // Where the first page's corner stands on the screen, so that a test
+    // can point at text wherever the view has placed the pages.
+    const TBoxRect first = PageGeometry(self->doc_, 0);
+    const QPoint corner = self->mapToGlobal(
+        self->PaneOrigin() + QPoint(first.left - self->doc_.ViewOrigin.x,
+                                    first.top - self->doc_.ViewOrigin.y));
+    qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
+                                       QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
   });
 }
 
