@@ -16,20 +16,17 @@ xvfb_tools="xdotool"
 [ -n "$shots" ] && mkdir -p "$shots"
 
 open_copy "$source" mouse.rtf
-# The window stands at a known place: its text begins 110 pixels right of
-# and 94 below its top-left corner, a line every 18 pixels, under the
-# document window's own caption bar (no window manager runs here).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-Y=$((Y + 24))
-at() { echo "$((X + $1)) $((Y + $2))"; }
+# The text begins 96 pixels right of the page's left edge, the first line's
+# middle 104 below its top, a line every 18 pixels.
+press key ctrl+Home
 
 # From the first line's "is" to "italics", four lines down, in steps.
-xdotool mousemove $(at 140 94) mousedown 1
+xdotool mousemove $(page_at 126 104) mousedown 1
 for step in 1 2 3 4 5 6; do
-  xdotool mousemove $(at $((140 + step * 5)) $((94 + step * 9)))
+  xdotool mousemove $(page_at $((126 + step * 5)) $((104 + step * 9)))
   sleep 0.05
 done
-xdotool mousemove $(at 170 150)
+xdotool mousemove $(page_at 156 160)
 sleep 0.2
 shot document-window-mouse-drag
 xdotool mouseup 1
@@ -38,7 +35,7 @@ xdotool type --delay 30 "X"
 sleep 0.2
 
 # A double click on "underlined", three lines below what was "italics".
-xdotool mousemove $(at 140 132)
+xdotool mousemove $(page_at 126 142)
 sleep 0.1
 xdotool click --repeat 2 --delay 60 1
 sleep 0.3
@@ -46,15 +43,7 @@ shot document-window-mouse-double-click
 xdotool type --delay 30 "Y"
 sleep 0.3
 
-kill -TERM "$program_pid"
-for _ in $(seq 1 100); do
-  grep -qF "has been modified. Save changes?" "$work/log" && break
-  sleep 0.05
-done
-sleep 0.5
-xdotool key Return
-for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
+end_saving
 
 "$convert" "$document" "$work/mouse.txt" >/dev/null 2>&1 || fail "the saved file does not open"
 text="$(tr -d '\r' <"$work/mouse.txt" 2>/dev/null)"

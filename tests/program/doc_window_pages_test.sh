@@ -17,26 +17,8 @@ template="$corpus/docx/ChronologicalResume.dotx"
 [ -f "$long" ] && [ -f "$template" ] || { echo "skipped: no $long (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool"
 . "$(dirname "$0")/xvfb_session.sh"
-export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 start_window_manager
 
-# The window logs "view: pages FIRST-LAST of COUNT[+], caret on page N
-# [in the last line][, off its page][, out of view]" once each move is done.
-view_lines() { grep -c "view: pages" "$work/log"; }
-last_view() { grep "view: pages" "$work/log" | tail -1 | sed 's/.*view: //'; }
-# press <xdotool arguments...>: sends the input and waits for the window's
-# next report of what it shows (a minute at most, for a loaded machine).
-press() {
-  local before
-  before="$(view_lines)"
-  xdotool "$@"
-  for _ in $(seq 1 600); do
-    [ "$(view_lines)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  # A drag or the wheel reports on each step: the last report counts.
-  sleep 0.3
-}
 first_page() { last_view | sed -n 's/^pages \([0-9]*\)-.*/\1/p'; }
 last_page() { last_view | sed -n 's/^pages [0-9]*-\([0-9]*\) .*/\1/p'; }
 page_count() { last_view | sed -n 's/^pages [0-9]*-[0-9]* of \([0-9+]*\),.*/\1/p'; }
@@ -52,7 +34,7 @@ case "$pages" in
 esac
 [ "${pages%+}" -ge 100 ] 2>/dev/null || fail "the document has $pages pages, not its 180 or so"
 case "$(last_view)" in
-  *"caret on page $pages in the last line") ;;
+  *"caret on page $pages in the last line;"*) ;;
   *) fail "Ctrl+End: $(last_view)" ;;
 esac
 
@@ -98,17 +80,7 @@ press key ctrl+End
 xdotool type --delay 30 " Typed on the last page"
 sleep 0.5
 shot pages-typed-at-end
-kill -TERM "$program_pid"
-asked=0
-for _ in $(seq 1 600); do
-  grep -qF "has been modified. Save changes?" "$work/log" && { asked=1; break; }
-  sleep 0.05
-done
-[ "$asked" -eq 1 ] || fail "the program did not ask to save the changed document"
-sleep 0.5
-xdotool key Return
-for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
+end_saving
 "$convert" "$document" "$work/long.txt" >/dev/null 2>&1 || fail "the saved file does not open"
 ending="$(tr '\r\n' '  ' <"$work/long.txt" | sed 's/ *$//' | tail -c 60)"
 case "$ending" in

@@ -43,20 +43,7 @@ if [ -n "$shots" ]; then
   fi
 fi
 
-# The end asks to save the changed document; Yes is the usual answer. Under
-# the sanitizers on a loaded machine the program may still be working through
-# the typed keys, so the answer waits for the question, however long it takes.
-kill -TERM "$program_pid"
-asked=0
-for _ in $(seq 1 600); do
-  grep -qF "has been modified. Save changes?" "$work/log" && { asked=1; break; }
-  sleep 0.05
-done
-[ "$asked" -eq 1 ] || fail "the program did not ask to save the changed document"
-sleep 0.5
-xdotool key Return
-for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
+end_saving
 
 "$convert" "$document" "$work/typed.txt" >/dev/null 2>&1 || fail "the saved file does not open"
 first="$(head -c 200 "$work/typed.txt" 2>/dev/null | tr -d '\r')"

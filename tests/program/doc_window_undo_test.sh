@@ -29,24 +29,20 @@ edit_plain=$((edit_defaults & ~2 & ~32))
 # run <name> <expected text, one line a paragraph, trailing blanks dropped>
 run() {
   open_copy "$work/words.rtf" "$1.rtf"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  at() { echo "$((X + $1)) $((Y + $2))"; }
-  # Scrolled to the top, the first line stands 120 pixels below the window's
-  # top, its text from 110 pixels right of its left edge: "Brown" at 210 to
-  # 255, the line's end at 362.
-  xdotool mousemove $(at 400 300) click --repeat 5 --delay 50 4
-  sleep 0.3
-  xdotool mousemove $(at 232 120)
+  # The first line's middle stands 106 pixels down the page, its text from
+  # 96 pixels in: "Brown" at 196 to 241, the line's end at 345.
+  press key ctrl+Home
+  xdotool mousemove $(page_at 218 106)
   sleep 0.1
   xdotool click --repeat 2 --delay 60 1
   # A press soon after a double click would be a triple click.
   sleep 1
-  xdotool mousemove $(at 230 120) mousedown 1
+  xdotool mousemove $(page_at 216 106) mousedown 1
   for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(at $((230 + step * 17)) 121)
+    xdotool mousemove $(page_at $((216 + step * 17)) 107)
     sleep 0.05
   done
-  xdotool mousemove $(at 366 120)
+  xdotool mousemove $(page_at 352 106)
   sleep 0.2
   xdotool mouseup 1
   sleep 0.3

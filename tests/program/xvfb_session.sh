@@ -89,7 +89,7 @@ open_copy() {
   chmod u+w "$document"
   window=""
   for attempt in 1 2; do
-    QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
+    QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true;quilmere.window.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
     window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" && break
@@ -104,4 +104,54 @@ open_copy() {
   sleep 1
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.3
+}
+
+# The document window logs "view: pages FIRST-LAST of COUNT[+], caret on
+# page N[ in the last line][, off its page][, out of view]; page 1 at X,Y"
+# once each key, wheel or scroll-bar move is done (X,Y: the first page's
+# top-left corner on the screen).
+view_lines() { grep -c "view: pages" "$work/log"; }
+last_view() { grep "view: pages" "$work/log" | tail -1 | sed 's/.*view: //'; }
+
+# press <xdotool arguments...>: sends the input and waits for the window's
+# next report of what it shows (a minute at most, for a loaded machine).
+press() {
+  local before
+  before="$(view_lines)"
+  xdotool "$@"
+  for _ in $(seq 1 600); do
+    [ "$(view_lines)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  # A drag or the wheel reports on each step: the last report counts.
+  sleep 0.3
+}
+
+# page_at <x> <y>: the screen point x, y pixels into the first page, as the
+# last report placed it; the tests point at text this way wherever the view
+# puts the pages.
+page_at() {
+  local corner
+  corner="$(last_view | sed -n 's/.*; page 1 at \(-\?[0-9]*\),\(-\?[0-9]*\)$/\1 \2/p')"
+  [ -n "$corner" ] || { echo "FAIL: no page corner in: $(last_view)" >&2; echo "0 0"; return; }
+  set -- "$1" "$2" $corner
+  echo "$(($3 + $1)) $(($4 + $2))"
+}
+
+# end_saving: ends the program as the desktop does and answers Yes to its
+# question to save the changed document. Under the sanitizers on a loaded
+# machine the program may still be working through the typed keys, so the
+# answer waits for the question, however long it takes.
+end_saving() {
+  local asked=0
+  kill -TERM "$program_pid"
+  for _ in $(seq 1 600); do
+    grep -qF "has been modified. Save changes?" "$work/log" && { asked=1; break; }
+    sleep 0.05
+  done
+  [ "$asked" -eq 1 ] || fail "the program did not ask to save the changed document"
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
 }
