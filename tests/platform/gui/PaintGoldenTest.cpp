@@ -25,6 +25,8 @@ class PaintGolden : public GuiPaintFixture {
  protected:
   void SetUp() override {
     GuiPaintFixture::SetUp();
+    // The pictures hold the page at the window's left gap.
+    ViewOptions().centeredPrintLayout = false;
     Window().width = 420;
     Window().height = 300;
   }
