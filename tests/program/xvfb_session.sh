@@ -45,22 +45,24 @@ export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUN
 # fails at once.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus"
 
-# start_window_manager: runs openbox on the display, as a desktop would:
-# it places, frames, sizes and focuses the program's windows. Tests that
-# check what a user sees start it before the program.
+# start_window_manager: runs fvwm on the display, as a desktop would: it
+# places, frames, sizes and focuses the program's windows (a click or a new
+# window takes the focus). Tests that check what a user sees start it
+# before the program.
 start_window_manager() {
-  if ! command -v openbox >/dev/null; then
-    if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then echo "FAILED: openbox is missing"; exit 1; fi
-    echo "skipped: openbox is missing"
+  if ! command -v fvwm >/dev/null; then
+    if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then echo "FAILED: fvwm is missing"; exit 1; fi
+    echo "skipped: fvwm is missing"
     exit 77
   fi
-  openbox --sm-disable >/dev/null 2>&1 &
+  printf '%s\n' 'Style * ClickToFocus, MinOverlapPlacement, GrabFocus' >"$work/fvwm.config"
+  fvwm -f "$work/fvwm.config" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.05
   done
-  echo "FAILED: openbox did not start"
+  echo "FAILED: fvwm did not start"
   exit 1
 }
 
