@@ -324,5 +324,57 @@ TEST_F(LinePainting, ALineOutsideTheClipIsNotDrawnAndLeavesNoState) {
   EXPECT_EQ(line.flags & kLinePainting, 0u);
 }
 
+// Where the Symbol family is served by a Unicode face (no symbol character
+// map), its bullet code draws and measures as the face's bullet, not as the
+// middle dot that shares its code; the document keeps the code.
+class TUnicodeSymbolSubstitute final : public platform::IFontFace {
+ public:
+  TUnicodeSymbolSubstitute() {
+    metrics_.ascender = metrics_.winAscent = 800;
+    metrics_.descender = -200;
+    metrics_.winDescent = 200;
+  }
+  const std::string& FamilyName() const override { return family_; }
+  const platform::TFaceMetrics& Metrics() const override { return metrics_; }
+  std::uint32_t GlyphIndex(char32_t c) const override { return c < 0xE000 ? c : 0; }
+  std::int32_t GlyphAdvance(std::uint32_t glyph) const override {
+    return glyph == 0x2022 ? 875 : 250;
+  }
+  std::vector<platform::TKernPair> KerningPairs() const override { return {}; }
+  std::vector<std::uint8_t> FontData(std::uint32_t) const override { return {}; }
+
+ private:
+  std::string family_ = "Unicode Symbols";
+  platform::TFaceMetrics metrics_;
+};
+
+TEST_F(LinePainting, SymbolBulletCodesDrawTheSubstituteFacesBullet) {
+  platform::RegisterFace("Symbol", std::make_shared<TUnicodeSymbolSubstitute>());
+  FontManager().FontsChanged();
+  const std::int32_t text = FindOrAddFont(u"Quilmere Test Fixed").ref;
+  TPar& par = OpenPar();
+  Text(par, u"a");
+  AppendFormatted(par, u"\u00B7\uF0B7", kCharFont, FindOrAddFont(u"Symbol", kSymbolCharset).ref,
+                  text);
+  Text(par, u"b");
+  End(par);
+  Show();
+  PaintView();
+  platform::RegisterFace("Symbol", nullptr);
+  FontManager().FontsChanged();
+
+  std::vector<std::uint32_t> bullets;
+  for (const auto& drawn : Bitmap().texts) {
+    for (std::size_t i = 0; i < drawn.chars.size(); ++i) {
+      if (drawn.chars[i] == 0xB7 || drawn.chars[i] == 0xF0B7) bullets.push_back(drawn.glyphs[i]);
+    }
+  }
+  EXPECT_EQ(bullets, (std::vector<std::uint32_t>{0x2022, 0x2022}));
+  // Each bullet takes the bullet's advance: 875 units of the 16-pixel em.
+  const TLine& line = *doc.Par(0).lines.front();
+  EXPECT_EQ(XsOf(U'b', line).at(0) - XsOf(0xB7, line).at(0), 2 * 14);
+  EXPECT_EQ(doc.Par(0).GetText().View().substr(1, 2), u"\u00B7\uF0B7");
+}
+
 }  // namespace
 }  // namespace qm::painttest

@@ -208,10 +208,13 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   // A bullet of a symbol font reads as the Unicode bullet it shows, as in
   // the plain text, not as the font's private code.
   const std::size_t count = run.glyphs.size();
+  // A Symbol code drawn with a Unicode face reads as the character it shows.
   const TRegFont* documentFont = RegFontByRef(run.font->format[kCharFont]);
+  const platform::IFontFace& face = run.font->Scaled().Face();
   const auto character = [&](std::size_t i) -> char32_t {
     if (i >= run.chars.size()) return 0;
     const char32_t c = run.chars[i];
+    if (const char32_t shown = face.ShownCharacter(c); shown != c) return shown;
     return c > 0xFFFF ? c : SymbolBulletUnicode(documentFont, static_cast<char16_t>(c));
   };
   const auto reads = [&](std::size_t i) { return font->Use(run.glyphs[i], character(i)); };

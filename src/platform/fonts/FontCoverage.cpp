@@ -7,6 +7,7 @@
 
 #include "platform/fonts/FontConfigHandles.h"
 #include "platform/fonts/FontFaces.h"
+#include "platform/fonts/SymbolEncoding.h"
 
 namespace qm::platform {
 
@@ -14,6 +15,9 @@ namespace qm::platform {
 struct TCoverage {
   FcCharSet* charset = nullptr;
   std::shared_ptr<IFontFace> face;
+  // The family's codes are drawn as the characters they stand for when its
+  // font is a Unicode one (FaceForSymbolCodes), so they are covered as those.
+  bool symbolCodes = false;
 };
 
 namespace {
@@ -48,6 +52,7 @@ class TFamilyCache {
     if (fonts.sorted && fonts.sorted->nfont > 0) {
       fonts.coverage.charset = CharSetOf(fonts.sorted->fonts[0]);
     }
+    fonts.coverage.symbolCodes = IsSymbolEncodedFamily(family);
     return families_.emplace(key, std::move(fonts)).first->second;
   }
 
@@ -93,6 +98,10 @@ const TCoverage* CoverageOf(std::string_view family) {
 bool Covers(const TCoverage* coverage, char32_t character) {
   if (!coverage) return false;
   if (coverage->face) return coverage->face->GlyphIndex(character) != 0;
+  if (coverage->symbolCodes) {
+    const char32_t unicode = SymbolCodeToUnicode(character);
+    if (unicode != character && FcCharSetHasChar(coverage->charset, unicode)) return true;
+  }
   return FcCharSetHasChar(coverage->charset, character);
 }
 

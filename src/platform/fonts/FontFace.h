@@ -48,6 +48,12 @@ class IFontFace {
   // The raw bytes of a table (tag as MakeTableTag builds it), or of the whole
   // font file for tag 0; empty when there is no such table.
   virtual std::vector<std::uint8_t> FontData(std::uint32_t tableTag) const = 0;
+  // The face whose glyphs and font file these are: this one, unless it only
+  // looks characters up in another face by other characters.
+  virtual const IFontFace& GlyphSource() const { return *this; }
+  // The Unicode character that the character's glyph shows, for text read
+  // back from what was drawn.
+  virtual char32_t ShownCharacter(char32_t character) const { return character; }
 };
 
 // "kern" -> the big-endian 32-bit tag of the table.

@@ -6,6 +6,7 @@
 
 #include "platform/fonts/FontMatch.h"
 #include "platform/fonts/FreeTypeFace.h"
+#include "platform/fonts/SymbolEncoding.h"
 
 namespace qm::platform {
 namespace {
@@ -63,14 +64,14 @@ std::shared_ptr<IFontFace> FaceFor(std::string_view family, bool bold, bool ital
   const TStyleKey key{FamilyKey(family), bold, italic};
   auto& matches = Matches();
   if (auto found = matches.find(key); found != matches.end()) return found->second;
-  auto face = MatchInstalled(family, bold, italic);
+  auto face = FaceForSymbolCodes(family, MatchInstalled(family, bold, italic));
   matches.emplace(key, face);
   return face;
 }
 
 void RegisterFace(std::string_view family, std::shared_ptr<IFontFace> face) {
   if (face) {
-    Registered()[FamilyKey(family)] = std::move(face);
+    Registered()[FamilyKey(family)] = FaceForSymbolCodes(family, std::move(face));
   } else {
     Registered().erase(FamilyKey(family));
   }

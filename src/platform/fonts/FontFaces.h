@@ -11,14 +11,17 @@
 
 namespace qm::platform {
 
-// Never null. Families compare without regard to ASCII case.
+// Never null. Families compare without regard to ASCII case. The Symbol
+// family's codes are looked up by the characters they stand for when the face
+// that serves it has no symbol character map (SymbolEncoding.h).
 std::shared_ptr<IFontFace> FaceFor(std::string_view family, bool bold, bool italic);
 
 // A face that serves the family in every style ahead of the installed fonts;
 // a null face removes the registration. Call ForgetFaceMatches (or the font
 // manager's FontsChanged) when faces already handed out must be looked up again.
 void RegisterFace(std::string_view family, std::shared_ptr<IFontFace> face);
-// The registered face of the family, or null.
+// The registered face of the family (serving Symbol codes as FaceFor does),
+// or null.
 std::shared_ptr<IFontFace> RegisteredFace(std::string_view family);
 
 // Forgets which face serves which family (the installed fonts changed).

@@ -108,8 +108,7 @@ class TFreeTypeFace final : public IFontFace {
 
   const TFaceSource& File() const { return file_; }
 
-  std::optional<TGlyphInk> Ink(char32_t character) const {
-    const std::uint32_t glyph = GlyphIndex(character);
+  std::optional<TGlyphInk> Ink(std::uint32_t glyph) const {
     if (glyph == 0) return std::nullopt;
     if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
       return std::nullopt;
@@ -197,12 +196,12 @@ std::shared_ptr<IFontFace> OpenFontFile(const std::string& path, int faceIndex) 
 }
 
 std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character) {
-  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face);
-  return freeType ? freeType->Ink(character) : std::nullopt;
+  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face.GlyphSource());
+  return freeType ? freeType->Ink(face.GlyphIndex(character)) : std::nullopt;
 }
 
 std::optional<TFaceSource> FaceSourceOf(const IFontFace& face) {
-  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face);
+  const auto* freeType = dynamic_cast<const TFreeTypeFace*>(&face.GlyphSource());
   if (!freeType) return std::nullopt;
   return freeType->File();
 }

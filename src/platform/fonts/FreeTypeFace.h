@@ -22,8 +22,9 @@ struct TGlyphInk {
   std::int32_t top = 0;
   std::int32_t bottom = 0;
 };
-// The ink of the character's glyph in a face that OpenFontFile opened;
-// nullopt for other faces and for characters the face lacks.
+// The ink of the character's glyph in a face that OpenFontFile opened (or
+// one that looks characters up in such a face); nullopt for other faces and
+// for characters the face lacks.
 std::optional<TGlyphInk> GlyphInkOf(const IFontFace& face, char32_t character);
 
 // Where a face that OpenFontFile opened comes from, and the style its font
