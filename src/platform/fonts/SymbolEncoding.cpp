@@ -15,6 +15,7 @@ namespace {
 // The glyph pieces of tall brackets and integrals take the Unicode 3.2
 // fragments, and the radical extender the overline, so that a Unicode face
 // has them.
+// clang-format off
 constexpr std::array<char16_t, 0xE0> kSymbolToUnicode = {
     // 0x20
     0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B,
@@ -57,6 +58,7 @@ constexpr std::array<char16_t, 0xE0> kSymbolToUnicode = {
     0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F,
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0,
 };
+// clang-format on
 
 // A Unicode face serving the Symbol family: each code is looked up as the
 // character it stands for, and as itself when the face lacks that character.

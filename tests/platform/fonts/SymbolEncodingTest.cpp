@@ -18,20 +18,19 @@ TEST(SymbolEncoding, CodesOfTheSymbolFamilyReadAsTheirUnicodeCharacters) {
     char32_t code, unicode;
   };
   const TCase cases[] = {
-      {"Symbol", 0xB7, 0x2022},     // the list bullet
-      {"Symbol", 0xF0B7, 0x2022},   // its private-use form
-      {"SYMBOL", 0xB7, 0x2022},     // family names ignore case
-      {"Symbol", 0x61, 0x03B1},     // alpha
-      {"Symbol", 0x41, 0x0391},     // Alpha
-      {"Symbol", 0xD3, 0x00A9},     // copyright (serif)
-      {"Symbol", 0xAE, 0x2192},     // arrow right
-      {"Symbol", 0x20, 0x20},       // space
-      {"Symbol", 0x09, 0x09},       // a tab is no code
-      {"Symbol", 0x80, 0x80},       // undefined in the encoding
-      {"Symbol", 0x2022, 0x2022},   // already Unicode
-      {"Wingdings", 0xB7, 0xB7},    // no standard Unicode mapping
-      {"Wingdings", 0xF0A7, 0xF0A7},
-      {"Symbol MT", 0xB7, 0xB7},    // another family
+      {"Symbol", 0xB7, 0x2022},                                  // the list bullet
+      {"Symbol", 0xF0B7, 0x2022},                                // its private-use form
+      {"SYMBOL", 0xB7, 0x2022},                                  // family names ignore case
+      {"Symbol", 0x61, 0x03B1},                                  // alpha
+      {"Symbol", 0x41, 0x0391},                                  // Alpha
+      {"Symbol", 0xD3, 0x00A9},                                  // copyright (serif)
+      {"Symbol", 0xAE, 0x2192},                                  // arrow right
+      {"Symbol", 0x20, 0x20},                                    // space
+      {"Symbol", 0x09, 0x09},                                    // a tab is no code
+      {"Symbol", 0x80, 0x80},                                    // undefined in the encoding
+      {"Symbol", 0x2022, 0x2022},                                // already Unicode
+      {"Wingdings", 0xB7, 0xB7},                                 // no standard Unicode mapping
+      {"Wingdings", 0xF0A7, 0xF0A7}, {"Symbol MT", 0xB7, 0xB7},  // another family
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(SymbolFontCharacter(c.family, c.code), c.unicode)
@@ -46,7 +45,9 @@ class TUnicodeFace final : public IFontFace {
   const std::string& FamilyName() const override { return name_; }
   const TFaceMetrics& Metrics() const override { return metrics_; }
   std::uint32_t GlyphIndex(char32_t c) const override { return c < 0xE000 ? c : 0; }
-  std::int32_t GlyphAdvance(std::uint32_t glyph) const override { return glyph == 0x2022 ? 700 : 400; }
+  std::int32_t GlyphAdvance(std::uint32_t glyph) const override {
+    return glyph == 0x2022 ? 700 : 400;
+  }
   std::vector<TKernPair> KerningPairs() const override {
     return {{u'A', u'V', -80}, {0x391, 0x392, -30}};
   }
