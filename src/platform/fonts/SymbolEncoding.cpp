@@ -129,10 +129,6 @@ char32_t SymbolCodeToUnicode(char32_t code) {
 
 bool IsSymbolEncodedFamily(std::string_view family) { return FamilyKey(family) == "symbol"; }
 
-char32_t SymbolFontCharacter(std::string_view family, char32_t code) {
-  return IsSymbolEncodedFamily(family) ? SymbolCodeToUnicode(code) : code;
-}
-
 std::shared_ptr<IFontFace> FaceForSymbolCodes(std::string_view family,
                                               std::shared_ptr<IFontFace> face) {
   if (!face || face->Metrics().symbol || !IsSymbolEncodedFamily(family)) return face;

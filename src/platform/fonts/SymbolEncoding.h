@@ -24,12 +24,6 @@ bool IsSymbolEncodedFamily(std::string_view family);
 // undefined, unchanged.
 char32_t SymbolCodeToUnicode(char32_t code);
 
-// The Unicode character that a code of the family stands for: for the Symbol
-// family, the codes 0x20..0xFF and U+F020..U+F0FF through the Symbol
-// encoding; anything else (other families, other characters, codes the
-// encoding leaves undefined) unchanged.
-char32_t SymbolFontCharacter(std::string_view family, char32_t code);
-
 // The face that serves the family: `face` itself, unless the family is Symbol
 // and `face` has no symbol character map; then a face that looks its codes up
 // in `face` by the Unicode characters they stand for.
