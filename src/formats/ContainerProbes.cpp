@@ -13,6 +13,8 @@ namespace {
 
 // Bounds on what a damaged or hostile container can make detection read.
 constexpr int kMaxScannedLocalHeaders = 4096;
+constexpr std::size_t kMaxMimeTypeBytes = 100;
+constexpr std::string_view kOpenDocumentPrefix = "application/vnd.oasis.opendocument.";
 
 // ---- ZIP ----------------------------------------------------------------------------------
 
@@ -49,6 +51,33 @@ std::optional<std::string> ReadZipMember(const TSourceReader& read, std::int64_t
   if (ReadZipEntryHead(source, *entry, maxBytes, data) != TZipReadResult::kOk) return std::nullopt;
   if (fullSize) *fullSize = entry->size;
   return data;
+}
+
+TFormatResult ZipArchiveRefusal(const TSourceReader& read, std::int64_t sourceSize) {
+  const TZipSource source = TZipSource::FromReader(read, sourceSize);
+  const std::optional<TZipDirectory> directory = ReadZipDirectory(source);
+  if (!directory) {
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "the ZIP archive has lost its central directory (the file is "
+                                 "cut short)");
+  }
+  if (directory->entries.empty() || !directory->complete) {
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "the central directory of the ZIP archive is cut short or lists "
+                                 "no members");
+  }
+  const std::optional<std::string> mime =
+      ReadZipMember(read, sourceSize, "mimetype", kMaxMimeTypeBytes);
+  if (mime && mime->starts_with(kOpenDocumentPrefix)) {
+    return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat,
+                                 "an OpenDocument file of another kind than text (" + *mime + ")");
+  }
+  if (FindZipEntry(source, "[Content_Types].xml")) {
+    return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat,
+                                 "an Office package that holds no word-processing document");
+  }
+  return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat,
+                               "a ZIP archive that holds no document");
 }
 
 }  // namespace qm

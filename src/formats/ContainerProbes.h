@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/ZipDirectory.h"
+#include "formats/FormatResult.h"
 
 namespace qm {
 
@@ -27,5 +28,11 @@ bool StartsLikeZip(std::string_view head);
 std::optional<std::string> ReadZipMember(const TSourceReader& read, std::int64_t sourceSize,
                                          std::string_view name, std::size_t maxBytes,
                                          std::uint32_t* fullSize = nullptr);
+
+// Why an archive that no package format took cannot be opened: damaged when
+// its central directory is lost, cut short or lists no members (a file
+// beginning with a local header holds at least one); unsupported when it is
+// whole but holds no document of a format this program reads.
+TFormatResult ZipArchiveRefusal(const TSourceReader& read, std::int64_t sourceSize);
 
 }  // namespace qm

@@ -51,6 +51,19 @@ constexpr std::int64_t kWriteBlock = 128;
 constexpr std::uint16_t kWriteMagics[] = {0xBE31, 0xBE32};
 constexpr std::uint16_t kWriteTool = 0xAB00;
 
+// Pictures and other files that are no documents, told by their first bytes.
+struct TForeignSignature {
+  std::string_view bytes;
+  std::string_view what;
+};
+constexpr TForeignSignature kForeignSignatures[] = {
+    {"\x89PNG\r\n\x1a\n", "a PNG picture"},
+    {"\xFF\xD8\xFF", "a JPEG picture"},
+    {"GIF87a", "a GIF picture"},
+    {"GIF89a", "a GIF picture"},
+    {"%PDF-", "a PDF file"},
+};
+
 // The detection order; plain text when none passes.
 constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
                                             kFormatDOC, kFormatODT,  kFormatWRI};
@@ -70,6 +83,22 @@ bool TestWriteHeader(const std::uint8_t* data, std::size_t buffered, std::int64_
   const std::int64_t paragraphPage = Le16(data + 0x12);
   return textEnd > kWriteBlock && textEnd <= size && paragraphPage * kWriteBlock < size &&
          paragraphPage * kWriteBlock >= textEnd;
+}
+
+bool StartsLikeWrite(const std::uint8_t* data, std::size_t buffered) {
+  return buffered >= 6 &&
+         std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) !=
+             std::end(kWriteMagics) &&
+         Le16(data + 4) == kWriteTool;
+}
+
+// Why a file with a Write header failed the Write test.
+TFormatResult WriteHeaderRefusal(std::int64_t size) {
+  const std::string why = size % kWriteBlock != 0 || size < 0x62
+                              ? "the Write file is cut short: its length is no whole number of "
+                                "128-byte pages"
+                              : "the Write header places the text and its pages outside the file";
+  return TFormatResult::Failed(TFormatFailure::kDamaged, why);
 }
 
 }  // namespace
@@ -169,6 +198,67 @@ std::string_view TDocOpeningContext::OldWordVersion() const {
     if (magic == old.magic && version < kMinWordVersion) return old.name;
   }
   return {};
+}
+
+// The main streams of the other programs' compound files, by which a file
+// of another kind is told from a Word file that lost its stream.
+struct TForeignStream {
+  std::string_view name;
+  std::string_view what;
+};
+constexpr TForeignStream kForeignStreams[] = {
+    {"Workbook", "a spreadsheet"},
+    {"Book", "a spreadsheet"},
+    {"PowerPoint Document", "a presentation"},
+    {"VisioDocument", "a drawing"},
+    {"__properties_version1.0", "a mail message"},
+};
+
+// Why a compound file failed the Word test: unsupported when it is another
+// program's file or holds a Word stream of a version this program does not
+// know; damaged when its tables or its Word stream cannot be read.
+static TFormatResult CompoundFileRefusal(const TDocOpeningContext& context) {
+  const auto damaged = [](const char* why) {
+    return TFormatResult::Failed(TFormatFailure::kDamaged, why);
+  };
+  const std::unique_ptr<platform::ICompoundStorage> storage = OpenSourceStorage(context);
+  if (!storage)
+    return damaged("the sector tables or the directory of the compound file are damaged");
+  const std::unique_ptr<platform::ICompoundStream> stream = storage->OpenStream("WordDocument");
+  if (!stream) {
+    for (const TForeignStream& foreign : kForeignStreams) {
+      if (storage->ListsEntry(foreign.name)) {
+        return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat,
+                                     "a compound file holding " + std::string(foreign.what));
+      }
+    }
+    return damaged("the compound file holds no readable Word stream (its directory is damaged)");
+  }
+  std::string fib(static_cast<std::size_t>(std::min<std::int64_t>(stream->Size(), kWordFibSize)),
+                  '\0');
+  if (fib.size() < 4 || !stream->ReadAt(0, fib.data(), fib.size()))
+    return damaged("the Word stream is cut short or its sectors are damaged");
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(fib.data());
+  return TFormatResult::Failed(
+      TFormatFailure::kUnsupportedVersion,
+      "a Word stream of unknown version " + std::to_string(Le16(bytes + 2)));
+}
+
+TFormatResult TDocOpeningContext::RefusalAsText() {
+  const std::string_view head(reinterpret_cast<const char*>(buffer()), dataEnd);
+  if (StartsLikeZip(head)) {
+    const TSourceReader read = [this](std::int64_t offset, void* data, std::size_t size) {
+      return ReadSourceAt(offset, data, size);
+    };
+    return ZipArchiveRefusal(read, sourceSize);
+  }
+  if (platform::StartsLikeCompoundFile(head)) return CompoundFileRefusal(*this);
+  if (StartsLikeWrite(buffer(), dataEnd)) return WriteHeaderRefusal(sourceSize);
+  for (const TForeignSignature& foreign : kForeignSignatures) {
+    if (head.starts_with(foreign.bytes))
+      return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat, std::string(foreign.what));
+  }
+  return TFormatResult::Done();
 }
 
 std::int32_t TDocOpeningContext::DetectFormat() {

@@ -266,7 +266,7 @@ void TDocxReader::ReadSettings() {
 }
 
 void TDocxReader::ReadTheme() {
-  const TDocxPart theme = package_.FindPart(ContentType(kOfficePrefix, "theme"));
+  const TDocxPart theme = package_.FindOptionalPart(ContentType(kOfficePrefix, "theme"));
   const TXML& scheme = theme.Root().FindChild("a:themeElements").FindChild("a:fontScheme");
   scheme.FindChild("a:minorFont").FindChild("a:latin").GetAttrW("typeface", minorFont_);
   scheme.FindChild("a:majorFont").FindChild("a:latin").GetAttrW("typeface", majorFont_);
@@ -275,8 +275,8 @@ void TDocxReader::ReadTheme() {
 // ---- Document properties ----------------------------------------------------------------
 
 void TDocxReader::LoadDocInfo() {
-  ReadDocInfoPart(package_.FindPart(ContentType(kPackagePrefix, "core-properties")).Root());
-  ReadDocInfoPart(package_.FindPart(ContentType(kOfficePrefix, "extended-properties")).Root());
+  ReadDocInfoPart(package_.FindOptionalPart(ContentType(kPackagePrefix, "core-properties")).Root());
+  ReadDocInfoPart(package_.FindOptionalPart(ContentType(kOfficePrefix, "extended-properties")).Root());
 }
 
 void TDocxReader::ReadDocInfoPart(const TXML& root) {

@@ -38,6 +38,19 @@ std::u16string PercentDecoded(std::u16string_view text) {
   return decoded ? out : std::u16string(text);
 }
 
+// Limits are not damage, and an encrypted or oddly compressed member is
+// neither: the user is told which of them stopped the reading.
+TFormatFailure ZipFailureKind(TZipReadResult result) {
+  switch (result) {
+    case TZipReadResult::kTooLarge:
+      return TFormatFailure::kTooLarge;
+    case TZipReadResult::kUnsupported:
+      return TFormatFailure::kUnsupportedFormat;
+    default:
+      return TFormatFailure::kDamaged;
+  }
+}
+
 const char* ZipFailureText(TZipReadResult result) {
   switch (result) {
     case TZipReadResult::kUnsupported:
@@ -72,6 +85,14 @@ TDocxPart TDocxPackage::FindPart(std::string_view contentType) {
   std::u16string name;
   if (!entry.GetAttrW("PartName", name)) return {};
   return LoadPart(ResolveTarget(u"", name));
+}
+
+TDocxPart TDocxPackage::FindOptionalPart(std::string_view contentType) {
+  try {
+    return FindPart(contentType);
+  } catch (const EFormatFailure&) {
+    return {};
+  }
 }
 
 TDocxPart TDocxPackage::LoadPart(std::u16string_view memberPath) {
@@ -145,8 +166,8 @@ bool TDocxPackage::ReadMember(std::u16string_view memberPath, std::size_t maxByt
   const TZipReadResult result = zip_.ReadMember(name, maxBytes, bytes);
   if (result == TZipReadResult::kOk) return true;
   if (result == TZipReadResult::kNotFound) return false;
-  throw EFormatFailure(TFormatFailure::kDamaged, "the package member \"" + Utf16ToUtf8(name) +
-                                                     "\" " + ZipFailureText(result));
+  throw EFormatFailure(ZipFailureKind(result), "the package member \"" + Utf16ToUtf8(name) + "\" " +
+                                                   ZipFailureText(result));
 }
 
 const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {

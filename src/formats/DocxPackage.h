@@ -49,6 +49,10 @@ class TDocxPackage {
   // The part whose content type is given by an "Override" of the content
   // types; an empty part when none is listed or its member is missing.
   TDocxPart FindPart(std::string_view contentType);
+  // The same for a part the document reads well without (its theme, its
+  // properties): damaged or over a cap, it is left out as if missing, as
+  // other word processors do.
+  TDocxPart FindOptionalPart(std::string_view contentType);
   // The part at a member path; empty when the member is missing.
   TDocxPart LoadPart(std::u16string_view memberPath);
   // The part that a relationship of `from` names by its id; empty when the

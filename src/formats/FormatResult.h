@@ -14,6 +14,7 @@ enum class TFormatFailure : std::uint8_t {
   kDone,
   kDamaged,             // the bytes break the format's rules or the reader's limits
   kUnsupportedVersion,  // a version of the format this program does not read
+  kUnsupportedFormat,   // a kind of file (a picture, a spreadsheet) that is no document we read
   kEncrypted,           // encrypted in a way this program cannot open
   kInputOutput,         // the file could not be read or written
   kInternal,            // our own mistake, or memory ran out

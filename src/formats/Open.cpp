@@ -46,6 +46,8 @@ constexpr TFailureMessage kFailureMessages[] = {
     {TFormatFailure::kTooLarge, kTxtErrorOpeningDocument, "The document is too large: "},
     {TFormatFailure::kUnsupportedVersion, kTxtErrorOpeningDocument,
      "Documents of this version cannot be read: "},
+    {TFormatFailure::kUnsupportedFormat, kTxtErrorOpeningDocument,
+     "This kind of file cannot be opened as a document: "},
     {TFormatFailure::kEncrypted, kTxtDocumentCannotOpenedBecauseDoesnt, {}},
     {TFormatFailure::kInputOutput, kTxtErrorReadingFile, {}},
     {TFormatFailure::kInternal, kTxtErrorOpeningDocument, "Internal error: "},
@@ -489,6 +491,17 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
     return FailReported(options, TOpenFailure::kNoReader,
                         TFormatResult::Failed(TFormatFailure::kUnsupportedVersion,
                                               std::string(context.OldWordVersion())));
+  }
+  // A container or picture that no reader took would open as a screen of
+  // binary garbage, which a save would then write over the file.
+  if (fileSource && format >= kFormatTXT && format != kFormatHTML) {
+    TFormatResult refusal = context.RefusalAsText();
+    if (!refusal.Ok()) {
+      const TOpenFailure failure = refusal.failure == TFormatFailure::kDamaged
+                                       ? TOpenFailure::kReaderFailed
+                                       : TOpenFailure::kNoReader;
+      return FailReported(options, failure, std::move(refusal));
+    }
   }
   // Encrypted documents are deciphered as they are read from their file.
   if (format == kFormatCOD && !fileSource) return Fail(options, TOpenFailure::kFormatRefused);

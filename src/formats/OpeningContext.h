@@ -256,6 +256,10 @@ class TDocOpeningContext {
   // The name of a version of the Word format older than this program reads
   // (Word for Windows 1.x and 2.0) when the source is one; empty otherwise.
   std::string_view OldWordVersion() const;
+  // Why a source that no format test took cannot be read as plain text
+  // either: its first bytes name a ZIP archive, a compound file, a Write
+  // file or a picture. Done when they name none of these.
+  TFormatResult RefusalAsText();
   // The first 1536 bytes of the "WordDocument" stream, read by the Word test.
   std::string wordFib;
   std::uint8_t wordTest = 0;  // 0 not tested, 1 a Word document, 2 not one

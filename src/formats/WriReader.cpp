@@ -89,7 +89,8 @@ class TWriReader {
   void LoadFile() {
     const std::int64_t size = ctx_.sourceSize;
     if (size < kPage) Damaged("the file is shorter than its header");
-    if (size > limits::kMaxWriFileBytes) Damaged("the file is larger than the reader accepts");
+    if (size > limits::kMaxWriFileBytes)
+      throw EFormatFailure(TFormatFailure::kTooLarge, "the file is larger than the reader accepts");
     bytes_.resize(static_cast<std::size_t>(size));
     if (!ctx_.ReadSourceAt(0, bytes_.data(), bytes_.size()))
       throw EFormatFailure(TFormatFailure::kInputOutput, "the file cannot be read");
@@ -109,6 +110,13 @@ class TWriReader {
     if (textEnd_ < kPage || textEnd_ > FileSize()) Damaged("the text ends outside the file", 14);
     if (parFirstPage_ * kPage < textEnd_ || parFirstPage_ >= filePages)
       Damaged("the paragraph pages lie outside the file", 18);
+    // A file cut at a page boundary passes the tests above; what it lost
+    // (its font table, property pages) is read as defaults, and the user is told.
+    if (pageCount > filePages) {
+      ctx_.options.partialRead = TFormatResult::Failed(
+          TFormatFailure::kDamaged,
+          "the file ends before the " + std::to_string(pageCount) + " pages its header gives", 96);
+    }
     fontPage_ =
         fontPage > parFirstPage_ && fontPage < pageCount && fontPage < filePages ? fontPage : -1;
     parEndPage_ =

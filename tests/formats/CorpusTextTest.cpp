@@ -48,8 +48,10 @@ TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
         testing::TextInMemory(*result.document);
       } else {
         ++refused;
+        // A damaged container is refused as such, never read as text.
         EXPECT_TRUE(result.options.failure == TOpenFailure::kNoReader ||
-                    result.options.failure == TOpenFailure::kEncryptedNotSupported)
+                    result.options.failure == TOpenFailure::kEncryptedNotSupported ||
+                    result.options.readResult.failure == TFormatFailure::kDamaged)
             << entry.path();
       }
     }

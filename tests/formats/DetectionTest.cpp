@@ -118,6 +118,113 @@ TEST(DetectionTest, CraftedFilesAreRecognisedOrLeftToPlainText) {
   }
 }
 
+// The archive with its end record changed: the directory cut to its first
+// `keep` bytes, and the member count replaced when one is given.
+std::string WithDamagedDirectory(std::string zip, std::size_t keep, int count = -1) {
+  constexpr std::size_t kEndRecord = 22;
+  const std::string end = zip.substr(zip.size() - kEndRecord);
+  const std::uint32_t offset = Le32(reinterpret_cast<const std::uint8_t*>(end.data()) + 16);
+  zip.resize(offset + keep);
+  zip += end;
+  std::string size, members;
+  Put32(size, static_cast<std::uint32_t>(keep));
+  zip.replace(zip.size() - kEndRecord + 12, 4, size);
+  if (count >= 0) {
+    Put16(members, static_cast<std::uint32_t>(count));
+    zip.replace(zip.size() - kEndRecord + 8, 2, members);
+    zip.replace(zip.size() - kEndRecord + 10, 2, members);
+  }
+  return zip;
+}
+
+// A file whose first bytes name a container or a picture never opens as
+// text: the user learns whether it is damaged or of a kind not read.
+TEST(DetectionTest, SignaturesThatNoReaderTakesAreRefusedWithTheirCause) {
+  const std::string docx = MakeZip(
+      {{"[Content_Types].xml",
+        ContentTypes("application/vnd.openxmlformats-officedocument.wordprocessingml.document."
+                     "main+xml")},
+       {"word/document.xml", "<w/>"}});
+  const std::string word = MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1));
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    TFormatFailure kind;
+    const char* cause;
+  };
+  const TCase cases[] = {
+      {"directory-cut.docx", WithDamagedDirectory(docx, 30), TFormatFailure::kDamaged,
+       "The file is damaged: the central directory of the ZIP archive is cut short or lists no "
+       "members."},
+      {"directory-empty.docx", WithDamagedDirectory(docx, 0, 0), TFormatFailure::kDamaged,
+       "The file is damaged: the central directory of the ZIP archive is cut short or lists no "
+       "members."},
+      {"no-directory.docx", MakeZip({{"word/document.xml", "<w/>"}}, false),
+       TFormatFailure::kDamaged,
+       "The file is damaged: the ZIP archive has lost its central directory (the file is cut "
+       "short)."},
+      {"sheet.xlsx",
+       MakeZip({{"[Content_Types].xml", ContentTypes("application/vnd.ms-excel.main+xml")}}),
+       TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: an Office package that holds no "
+       "word-processing document."},
+      {"sheet.ods",
+       MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false}}),
+       TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: an OpenDocument file of another kind "
+       "than text (application/vnd.oasis.opendocument.spreadsheet)."},
+      {"archive.docx", MakeZip({{"readme.txt", "hello"}}), TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: a ZIP archive that holds no document."},
+      {"cut.doc", word.substr(0, 600), TFormatFailure::kDamaged,
+       "The file is damaged: the sector tables or the directory of the compound file are "
+       "damaged."},
+      {"book.doc", MakeCompoundFile(u"Workbook", WordFib(0xA5EC, 0xC1)),
+       TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: a compound file holding a "
+       "spreadsheet."},
+      {"unknown.doc", MakeCompoundFile(u"WordDocument", WordFib(0x1234, 50)),
+       TFormatFailure::kUnsupportedVersion,
+       "Documents of this version cannot be read: a Word stream of unknown version 50."},
+      {"cut.wri", WriteHeader(1, 130), TFormatFailure::kDamaged,
+       "The file is damaged: the Write file is cut short: its length is no whole number of "
+       "128-byte pages."},
+      {"photo.doc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: a PNG picture."},
+      {"photo.txt", "\xFF\xD8\xFF\xE0 JFIF", TFormatFailure::kUnsupportedFormat,
+       "This kind of file cannot be opened as a document: a JPEG picture."},
+  };
+  TTempFolder folder;
+  testing::TScriptedUserInterfaceScope ui;
+  for (const TCase& c : cases) {
+    const fs::path path = folder / c.name;
+    testing::WriteFileBytes(path, c.bytes);
+    // Named as plain text or detected, it is refused all the same.
+    for (const std::int32_t format : {kDetectFormat, std::int32_t{kFormatTXT}}) {
+      ui->asked.clear();
+      const testing::TOpened opened = testing::OpenFile(path, format);
+      EXPECT_FALSE(opened.ok) << c.name;
+      EXPECT_EQ(opened.options.readResult.failure, c.kind) << c.name;
+      ASSERT_EQ(ui->asked.size(), 1u) << c.name;
+      EXPECT_EQ(ui->asked[0].text,
+                "Error opening document \"" + path.string() + "\".\r\r" + c.cause);
+    }
+  }
+}
+
+// The damaged containers found in the field: each is refused as damaged.
+TEST(DetectionCorpusTest, DamagedContainersOfTheReliabilityCasesAreRefused) {
+  const fs::path cases = testing::SharedDir() / "reliability-cases";
+  if (testing::SharedDir().empty() || !fs::is_directory(cases)) GTEST_SKIP() << "no cases";
+  testing::TScriptedUserInterfaceScope ui;
+  for (const char* name :
+       {"docx_cd_truncated.docx", "doc_ole_free_in_chain.doc", "doc_ole_truncated.doc"}) {
+    const testing::TOpened opened = testing::OpenFile(cases / name);
+    EXPECT_FALSE(opened.ok) << name;
+    EXPECT_EQ(opened.options.readResult.failure, TFormatFailure::kDamaged) << name;
+  }
+}
+
 TEST(DetectionTest, ZipMembersAreReadWithinTheirCap) {
   std::string big(3 << 20, 'a');
   const std::string zip = MakeZip({{"big.xml", big}, {"small", "tiny", false}});

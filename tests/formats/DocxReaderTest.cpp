@@ -807,6 +807,59 @@ TEST(DocxReaderTest, DamagedPackagesFailAndDamagedPicturesAreLeftOut) {
   EXPECT_EQ(MainText(*opened.document), "kept");
 }
 
+// The package with a 32-bit field of a member's central record replaced
+// (16: its CRC, 24: its size).
+std::string WithCentralField(std::string zip, std::string_view member, std::size_t field,
+                             std::uint32_t value) {
+  const std::size_t record = zip.rfind(member) - 46;
+  EXPECT_EQ(zip.compare(record, 4, "PK\1\2"), 0) << member;
+  std::string bytes;
+  PutLe32(bytes, value);
+  zip.replace(record + field, 4, bytes);
+  return zip;
+}
+
+// Parts that only decorate the document (its theme, its properties) are
+// left out when damaged, as other word processors do; damage in the text
+// or a size beyond the caps still refuses the package, each with its kind.
+TEST(DocxReaderTest, DamagedOptionalPartsAreLeftOutAndLimitsAreNoDamage) {
+  TDocxParts parts;
+  parts.body = RunPar("kept");
+  parts.members = {{"word/theme/theme1.xml", "<a:theme><a:themeElements/></a:theme>"},
+                   {"docProps/core.xml",
+                    "<cp:coreProperties><dc:title>T</dc:title>"
+                    "</cp:coreProperties>"}};
+  parts.overrides =
+      "<Override PartName=\"/word/theme/theme1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+      "<Override PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
+  const std::string bytes = MakeDocx(parts);
+  constexpr std::size_t kCrc = 16, kSize = 24;
+  const struct {
+    const char* what;
+    std::string bytes;
+    TFormatFailure kind;
+  } cases[] = {
+      {"intact", bytes, TFormatFailure::kDone},
+      {"theme checksum", WithCentralField(bytes, "word/theme/theme1.xml", kCrc, 1),
+       TFormatFailure::kDone},
+      {"properties checksum", WithCentralField(bytes, "docProps/core.xml", kCrc, 1),
+       TFormatFailure::kDone},
+      {"text checksum", WithCentralField(bytes, "word/document.xml", kCrc, 1),
+       TFormatFailure::kDamaged},
+      {"text beyond the cap", WithCentralField(bytes, "word/document.xml", kSize, 0xF0000000),
+       TFormatFailure::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    const auto opened = OpenDocx(c.bytes);
+    EXPECT_EQ(opened.options.readResult.failure, c.kind) << c.what;
+    if (c.kind == TFormatFailure::kDone) {
+      EXPECT_EQ(MainText(*opened.document), "kept") << c.what;
+    }
+  }
+}
+
 // Counts that a few bytes each can drive beyond their caps make the document
 // too large to open, not damaged: the file may be sound.
 TEST(DocxReaderTest, CountsBeyondTheCapsAreTooLarge) {
@@ -830,10 +883,10 @@ TEST(DocxReaderTest, CountsBeyondTheCapsAreTooLarge) {
   pictures.body = repeated("<w:p w:rsidR=\"%\">" + PictureRun("rIdPng") + "</w:p>",
                            limits::kMaxReadPictures + 1);
   TDocxParts rows;
-  rows.body = "<w:tbl>" +
-              repeated("<w:tr w:rsidR=\"%\"><w:tc><w:p/></w:tc></w:tr>",
-                       limits::kMaxReadTableRows + 1) +
-              "</w:tbl>";
+  rows.body =
+      "<w:tbl>" +
+      repeated("<w:tr w:rsidR=\"%\"><w:tc><w:p/></w:tc></w:tr>", limits::kMaxReadTableRows + 1) +
+      "</w:tbl>";
   const struct {
     const char* detail;
     const TDocxParts& parts;

@@ -238,6 +238,24 @@ TEST(WriReaderTest, DamagedFilesAreRefusedNeverRead) {
   }
 }
 
+// A file cut at a page boundary passes every test of its header; what was
+// read is kept and the user is told that the rest is missing.
+TEST(WriReaderTest, AFileCutBeforeItsFontTableOpensWithAWarning) {
+  TWriFile file;
+  file.text = "Text\r\n";
+  file.charRuns = {{file.TextEnd(), std::nullopt}};
+  file.parRuns = {{file.TextEnd(), std::string()}};
+  file.fonts = {"Arial"};
+  const std::string whole = file.Bytes();
+  EXPECT_TRUE(OpenWri(whole).options.partialRead.Ok());
+
+  const testing::TOpened cut = OpenWri(whole.substr(0, whole.size() - 128));
+  ASSERT_TRUE(cut.ok);
+  EXPECT_EQ(ParText8(cut.document->Par(0)), "Text");
+  EXPECT_EQ(cut.options.partialRead.failure, TFormatFailure::kDamaged);
+  EXPECT_EQ(cut.options.partialRead.detail, "the file ends before the 5 pages its header gives");
+}
+
 TEST(WriReaderTest, CountBytesLongerThanTheirBlockReadOnlyTheBlock) {
   TWriFile file;
   file.text = "ab\r\n";

@@ -31,8 +31,8 @@
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/HtmlReader.h"
 #include "formats/HtmlPictureFetch.h"
+#include "formats/HtmlReader.h"
 #include "formats/Open.h"
 #include "layout/BidiOrder.h"
 #include "layout/DocumentPainting.h"
@@ -85,7 +85,14 @@ constexpr const char* kUsage =
     "  OUTPUT.pdf takes: --pdf-title=T --pdf-author=T --pdf-subject=T --pdf-keywords=T\n"
     "                  (document information), --pdf-password=TEXT (Latin-1, encrypts;\n"
     "                  also XQVCONV_PDF_PASSWORD), --pdf-a (PDF/A-3B metadata),\n"
-    "                  --no-outline (no bookmarks of the headings)\n";
+    "                  --no-outline (no bookmarks of the headings)\n"
+    "exit codes:\n"
+    "  0 done                    6 INPUT is damaged\n"
+    "  1 usage                   7 INPUT is of a kind or version not supported\n"
+    "  2 INPUT cannot be read    8 INPUT is larger than the readers accept\n"
+    "  3 OUTPUT cannot be written 9 INPUT is encrypted and cannot be opened\n"
+    "  4 no writer for OUTPUT   10 internal error\n"
+    "  5 a bad password\n";
 
 constexpr const char* kPasswordVariable = "XQVCONV_PASSWORD";
 constexpr std::string_view kPasswordOption = "--password=";
@@ -95,10 +102,15 @@ constexpr std::string_view kPdfPasswordOption = "--pdf-password=";
 enum TExit : int {
   kExitOk = 0,
   kExitUsage = 1,
-  kExitOpen = 2,
+  kExitOpen = 2,  // the input cannot be opened or read
   kExitWrite = 3,
   kExitFormat = 4,
   kExitPassword = 5,
+  kExitDamaged = 6,
+  kExitUnsupported = 7,
+  kExitTooLarge = 8,
+  kExitEncrypted = 9,
+  kExitInternal = 10,
 };
 
 struct TArguments {
@@ -260,22 +272,38 @@ class TStopwatch {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-const char* FailureText(TOpenFailure failure) {
-  switch (failure) {
-    case TOpenFailure::kCannotOpen:
-      return "the file cannot be opened or read";
-    case TOpenFailure::kFormatRefused:
-      return "the file is not in the format named";
-    case TOpenFailure::kEncryptedNotSupported:
-      return "an encrypted document of a kind this build cannot open";
-    case TOpenFailure::kNoReader:
-      return "a format this build has no reader for yet";
-    case TOpenFailure::kReaderFailed:
-      return "the document could not be read (an encrypted one: no password or a wrong one)";
-    case TOpenFailure::kNothing:
+// Why the input was not opened, and the exit code that says so.
+struct TRefusal {
+  const char* text;
+  TExit exit;
+};
+
+TRefusal RefusalOf(const TDocOpeningOptions& opening, bool encryptedInput) {
+  switch (opening.readResult.failure) {
+    case TFormatFailure::kDamaged:
+      return {"the file is damaged", kExitDamaged};
+    case TFormatFailure::kUnsupportedVersion:
+    case TFormatFailure::kUnsupportedFormat:
+      return {"the file is of a kind or version this program does not read", kExitUnsupported};
+    case TFormatFailure::kTooLarge:
+      return {"the document is larger than the readers accept", kExitTooLarge};
+    case TFormatFailure::kEncrypted:
+      return {"the document is encrypted in a way this program cannot read", kExitEncrypted};
+    case TFormatFailure::kInputOutput:
+      return {"the file cannot be opened or read", kExitOpen};
+    case TFormatFailure::kInternal:
+      return {"internal error", kExitInternal};
+    case TFormatFailure::kCancelled:
+    case TFormatFailure::kDone:
       break;
   }
-  return "unknown failure";
+  // The one question a console run cancels is the password of an encrypted document.
+  if (encryptedInput)
+    return {"the encrypted document needs its password (none or a wrong one was given)",
+            kExitEncrypted};
+  if (opening.failure == TOpenFailure::kFormatRefused)
+    return {"the file is not in the format named", kExitUnsupported};
+  return {"the opening was cancelled", kExitInternal};
 }
 
 // Pixels at the zoom as points, two decimals whatever the locale.
@@ -574,9 +602,12 @@ int Run(const TArguments& arguments) {
     opening.blockSize = static_cast<std::uint32_t>(pastedPage.size());
   }
   if (!LoadFromFile(document, opening)) {
-    std::fprintf(stderr, "xqvconv: cannot open %s: %s\n", arguments.input.c_str(),
-                 FailureText(opening.failure));
-    return kExitOpen;
+    const bool encrypted = DetectFileFormat(opening.fileName) == kFormatCOD;
+    const TRefusal refusal = RefusalOf(opening, encrypted);
+    const std::string& detail = opening.readResult.detail;
+    std::fprintf(stderr, "xqvconv: cannot open %s: %s%s%s\n", arguments.input.c_str(), refusal.text,
+                 detail.empty() ? "" : ": ", detail.c_str());
+    return refusal.exit;
   }
   watch.Lap("open");
 
@@ -665,6 +696,6 @@ int main(int argc, char** argv) {
     return Run(arguments);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "xqvconv: internal error: %s\n", error.what());
-    return kExitOpen;
+    return kExitInternal;
   }
 }

@@ -172,6 +172,15 @@ class TGsfStorage final : public ICompoundStorage {
     return child ? std::make_unique<TGsfStream>(child) : nullptr;
   }
 
+  bool ListsEntry(std::string_view name) const override {
+    const int count = gsf_infile_num_children(root_.get());
+    for (int i = 0; i < count; ++i) {
+      const char* childName = gsf_infile_name_by_index(root_.get(), i);
+      if (childName && SameNameIgnoringAsciiCase(childName, name)) return true;
+    }
+    return false;
+  }
+
   std::optional<TPropertySet> ReadPropertySet(TPropertySetKind kind) override {
     const char* name = kind == TPropertySetKind::kSummary ? "\005SummaryInformation"
                                                           : "\005DocumentSummaryInformation";

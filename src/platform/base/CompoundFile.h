@@ -49,6 +49,9 @@ class ICompoundStorage {
   // The top-level stream of that name, compared ignoring ASCII case as the
   // format does; nullptr when there is none or it cannot be opened.
   virtual std::unique_ptr<ICompoundStream> OpenStream(std::string_view name) = 0;
+  // The directory names a top-level entry so (case ignored): with
+  // OpenStream failing, the stream is there but its sectors are damaged.
+  virtual bool ListsEntry(std::string_view name) const = 0;
   // The property set of that kind; nothing when the storage has none or it
   // cannot be read. Only the properties the document information uses are
   // given: summary 2 title, 3 subject, 4 author, 5 keywords, 6 comments,

@@ -69,9 +69,9 @@ std::optional<TFileError> RefuseNode(const struct stat& info, const std::string&
   if (S_ISREG(info.st_mode)) {
     // Even where the user could write it anyway (as root), a file without
     // any write permission was made read-only on purpose.
-    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
-      return MakeError(EACCES, "The file is read-only:", path);
-    }
+    if ((info.st_mode & 0222) == 0) return MakeError(EACCES, "The file is read-only:", path);
+    // Otherwise the system says why (no permission, a read-only file system).
+    if (::access(path.c_str(), W_OK) != 0) return MakeError(errno, "Cannot write", path);
     return std::nullopt;
   }
   if (S_ISDIR(info.st_mode)) return MakeError(EISDIR, "Cannot replace", path);
