@@ -68,28 +68,24 @@ constexpr TForeignSignature kForeignSignatures[] = {
 constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
                                             kFormatDOC, kFormatODT,  kFormatWRI};
 
-// A Windows Write header: its signature and tool words, and a page count at
-// 0x60. Files that leave the page count 0 (as some writers of the format
-// did) pass when their text end and paragraph pages lie inside the file.
-bool TestWriteHeader(const std::uint8_t* data, std::size_t buffered, std::int64_t size) {
-  if (size <= 0 || size % kWriteBlock != 0 || buffered < 0x62) return false;
-  if (std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) ==
-          std::end(kWriteMagics) ||
-      Le16(data + 4) != kWriteTool) {
-    return false;
-  }
-  if (Le16(data + 0x60) != 0) return true;
-  const std::int64_t textEnd = Le32(data + 0x0E);
-  const std::int64_t paragraphPage = Le16(data + 0x12);
-  return textEnd > kWriteBlock && textEnd <= size && paragraphPage * kWriteBlock < size &&
-         paragraphPage * kWriteBlock >= textEnd;
-}
-
 bool StartsLikeWrite(const std::uint8_t* data, std::size_t buffered) {
   return buffered >= 6 &&
          std::find(std::begin(kWriteMagics), std::end(kWriteMagics), Le16(data)) !=
              std::end(kWriteMagics) &&
          Le16(data + 4) == kWriteTool;
+}
+
+// A Windows Write header: its signature and tool words, and a page count at
+// 0x60. Files that leave the page count 0 (as some writers of the format
+// did) pass when their text end and paragraph pages lie inside the file.
+bool TestWriteHeader(const std::uint8_t* data, std::size_t buffered, std::int64_t size) {
+  if (size <= 0 || size % kWriteBlock != 0 || buffered < 0x62 || !StartsLikeWrite(data, buffered))
+    return false;
+  if (Le16(data + 0x60) != 0) return true;
+  const std::int64_t textEnd = Le32(data + 0x0E);
+  const std::int64_t paragraphPage = Le16(data + 0x12);
+  return textEnd > kWriteBlock && textEnd <= size && paragraphPage * kWriteBlock < size &&
+         paragraphPage * kWriteBlock >= textEnd;
 }
 
 // Why a file with a Write header failed the Write test.
