@@ -18,7 +18,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {
     qm::InstallHtmlReader();
-    qm::HtmlPictureLoader() = [](std::u16string_view) { return std::vector<std::uint8_t>(); };
+    qm::HtmlPictureLoader() = [](std::u16string_view, std::u16string_view) {
+      return std::vector<std::uint8_t>();
+    };
     return true;
   }();
   (void)installed;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "core/AsciiText.h"
 #include "core/Files.h"
@@ -59,6 +61,53 @@ std::vector<std::uint8_t> ReadLocal(const std::string& path, const THtmlPictureF
       platform::ReadWholeFile(path, static_cast<std::size_t>(Cap(fetch)), bytes))
     return {};
   return {bytes.begin(), bytes.end()};
+}
+
+// The local path an address names: an absolute path, or a file: address of
+// this machine ("file:///path", "file://localhost/path") with its escapes
+// decoded; nothing for any other address.
+std::optional<std::string> LocalPath(std::u16string_view address) {
+  if (address.starts_with(u"/") && !address.starts_with(u"//")) return Utf16ToUtf8(address);
+  if (!StartsWithNoCase(address, u"file:")) return std::nullopt;
+  std::u16string_view rest = address.substr(5);
+  if (rest.starts_with(u"//")) {
+    rest.remove_prefix(2);
+    const std::size_t slash = rest.find(u'/');
+    const std::u16string_view host = rest.substr(0, slash);
+    // Another host's file is not on this machine: nothing to read.
+    if (slash == std::u16string_view::npos ||
+        (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, u"localhost"))))
+      return std::string();
+    rest.remove_prefix(slash);
+  }
+  return PercentDecoded(Utf16ToUtf8(rest.substr(0, rest.find_first_of(u"?#"))));
+}
+
+// The folder of a page read from a local file, links resolved and ending in
+// "/"; empty for a page from anywhere else or of unknown source, whose
+// pictures may not come from this machine's files.
+std::string LocalPageFolder(std::u16string_view pageAddress) {
+  const std::optional<std::string> page = LocalPath(pageAddress);
+  if (!page || page->empty() || page->front() != '/') return {};
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::canonical(std::filesystem::path(*page).parent_path(), error);
+  if (error) return {};
+  std::string text = folder.string();
+  if (!text.ends_with('/')) text.push_back('/');
+  return text;
+}
+
+// A regular file in or below `folder` (a canonical one ending in "/"): "..",
+// links and escapes that lead elsewhere are followed first and then refused,
+// so that a page cannot take any other file on the disk as its picture.
+std::vector<std::uint8_t> ReadLocalBelow(const std::string& folder, const std::string& path,
+                                         const THtmlPictureFetch& fetch) {
+  if (path.empty() || path.front() != '/') return {};
+  std::error_code error;
+  const std::string real = std::filesystem::canonical(path, error).string();
+  if (error || !real.starts_with(folder)) return {};
+  return ReadLocal(real, fetch);
 }
 
 // Receives the body into the file; false when it fails, outgrows the cap or
@@ -122,27 +171,17 @@ std::u16string ResolveHtmlAddress(std::u16string_view base, std::u16string_view 
   return folder + std::u16string(address);
 }
 
-std::vector<std::uint8_t> FetchHtmlPicture(std::u16string_view address,
+std::vector<std::uint8_t> FetchHtmlPicture(std::u16string_view pageAddress,
+                                           std::u16string_view address,
                                            const THtmlPictureFetch& fetch) {
-  if (address.starts_with(u"/") && !address.starts_with(u"//"))
-    return ReadLocal(Utf16ToUtf8(address), fetch);
-  if (StartsWithNoCase(address, u"file:")) {
-    std::u16string_view rest = address.substr(5);
-    // file:///path and file://localhost/path; another host is not this machine.
-    if (rest.starts_with(u"//")) {
-      rest.remove_prefix(2);
-      const std::size_t slash = rest.find(u'/');
-      if (slash == std::u16string_view::npos) return {};
-      const std::u16string_view host = rest.substr(0, slash);
-      if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, u"localhost"))) return {};
-      rest.remove_prefix(slash);
-    }
-    std::u16string_view path = rest.substr(0, rest.find_first_of(u"?#"));
-    return ReadLocal(PercentDecoded(Utf16ToUtf8(path)), fetch);
+  const std::u16string absolute = ResolveHtmlAddress(pageAddress, address);
+  if (const std::optional<std::string> path = LocalPath(absolute)) {
+    const std::string folder = LocalPageFolder(pageAddress);
+    return folder.empty() ? std::vector<std::uint8_t>() : ReadLocalBelow(folder, *path, fetch);
   }
   if (!fetch.downloads) return {};
-  if (!StartsWithNoCase(address, u"http://") && !StartsWithNoCase(address, u"https://")) return {};
-  std::u16string url(address.substr(0, address.find(u'#')));
+  if (!StartsWithNoCase(absolute, u"http://") && !StartsWithNoCase(absolute, u"https://")) return {};
+  std::u16string url(absolute.substr(0, absolute.find(u'#')));
   // Blanks and controls have no place in a request line.
   for (const char16_t c : url) {
     if (c <= u' ' || c == 0x7F) return {};
@@ -162,8 +201,8 @@ std::string FileUrlOfPath(std::string_view absolutePath) {
 }
 
 void InstallHtmlPictureLoader(const THtmlPictureFetch& fetch) {
-  HtmlPictureLoader() = [fetch](std::u16string_view address) {
-    return FetchHtmlPicture(address, fetch);
+  HtmlPictureLoader() = [fetch](std::u16string_view pageAddress, std::u16string_view address) {
+    return FetchHtmlPicture(pageAddress, address, fetch);
   };
 }
 

@@ -24,12 +24,14 @@ struct THtmlPictureFetch {
 // no base the address is returned unchanged.
 std::u16string ResolveHtmlAddress(std::u16string_view base, std::u16string_view address);
 
-// The bytes behind an absolute address: a file: address or an absolute path
-// reads a regular local file; http: and https: download into a new temporary
-// file of their own (removed again) when downloads are allowed. Empty for
-// other schemes, relative addresses, anything above the size cap, a download
-// that fails or takes too long.
-std::vector<std::uint8_t> FetchHtmlPicture(std::u16string_view address,
+// The bytes behind `address` as named on the page at `pageAddress` (read
+// against it first). A local file is read only when the page itself is a
+// local file and the picture a regular file in or below the page's folder;
+// http: and https: download into a new temporary file of their own (removed
+// again) when downloads are allowed. Empty for other schemes, anything above
+// the size cap, a download that fails or takes too long.
+std::vector<std::uint8_t> FetchHtmlPicture(std::u16string_view pageAddress,
+                                           std::u16string_view address,
                                            const THtmlPictureFetch& fetch = {});
 
 // "file://" and the absolute path, escaped for an address ("%" included),

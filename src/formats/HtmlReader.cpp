@@ -29,7 +29,6 @@
 #include "formats/Dispatch.h"
 #include "formats/HtmlCss.h"
 #include "formats/HtmlElements.h"
-#include "formats/HtmlPictureFetch.h"
 #include "formats/HtmlWriter.h"
 #include "formats/Open.h"
 #include "formats/OpeningContext.h"
@@ -702,7 +701,7 @@ class THtmlBuilder {
     const std::size_t marker = source->find(u";base64,");
     if (lower.rfind(u"data:", 0) != 0 || marker == std::u16string::npos) {
       if (const auto& load = HtmlPictureLoader())
-        return load(ResolveHtmlAddress(page_.sourceUrl, *source));
+        return load(page_.sourceUrl, *source);
       return {};
     }
     if (source->size() - marker > limits::kMaxPastedPictureBytes * 4 / 3 + 4) return {};

@@ -126,12 +126,13 @@ std::u16string ClipboardHtmlSourceUrl(std::string_view block, std::int64_t start
 // a source address, when given, becomes the header's SourceURL line.
 std::string FrameBareHtml(std::string_view html, std::string_view sourceUrl = {});
 
-// Where a picture that is no data address comes from, given its address
-// made absolute against the page's source address when that is known: the
-// program installs a loader that reads local files and downloads web
-// addresses within its caps (HtmlPictureFetch.h); without one such pictures
-// are left out.
-using THtmlPictureLoader = std::function<std::vector<std::uint8_t>(std::u16string_view address)>;
+// Where a picture that is no data address comes from, given the address of
+// the page (its source address, empty when unknown) and the picture's address
+// as the page names it: the program installs a loader that reads the files
+// beside a local page and downloads web addresses within its caps
+// (HtmlPictureFetch.h); without one such pictures are left out.
+using THtmlPictureLoader = std::function<std::vector<std::uint8_t>(
+    std::u16string_view pageAddress, std::u16string_view address)>;
 THtmlPictureLoader& HtmlPictureLoader();
 
 // Reads a clipboard block (format code 0xF000) into the document.

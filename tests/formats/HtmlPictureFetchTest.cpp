@@ -1,10 +1,11 @@
 // Pictures that pasted HTML names by address: addresses read against the
-// page's source, files beside the page, and downloads from a loopback
+// page's source, files beside the page and no others, and downloads from a loopback
 // server within their caps on size and time, received into temporary files
 // that do not stay behind.
 #include "formats/HtmlPictureFetch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,35 +70,58 @@ class THtmlLoaderScope {
   THtmlLoaderScope& operator=(const THtmlLoaderScope&) = delete;
 };
 
-TEST(HtmlPictureFetch, PastedPagesTakeTheLocalPicturesTheyName) {
+// A page takes the pictures in or below its own folder and no other file of
+// the machine, however the address leads there; a page that is not a local
+// file takes none.
+TEST(HtmlPictureFetch, PagesTakeOnlyTheLocalPicturesBesideThem) {
   TTempFolder folder("html-local");
-  WriteFileBytes(folder.Path() / "page files" / "p.png", PngBytes());
-  WriteFileBytes(folder.Path() / "notes.txt", "not a picture");
-  const std::string page = (folder.Path() / "page.html").string();
-  const std::string absolute = (folder.Path() / "page files" / "p.png").string();
+  const fs::path site = folder.Path() / "site";
+  WriteFileBytes(site / "page files" / "p.png", PngBytes());
+  WriteFileBytes(site / "deep" / "q.png", PngBytes());
+  WriteFileBytes(site / "notes.txt", "not a picture");
+  WriteFileBytes(folder.Path() / "outside.png", PngBytes());
+  fs::create_symlink(folder.Path() / "outside.png", site / "link.png");
+  ASSERT_EQ(::mkfifo((site / "fifo").c_str(), 0600), 0);
+  const std::string page = FileUrlOfPath((site / "page.html").string());
+  const std::string inside = (site / "page files" / "p.png").string();
+  const std::string outside = (folder.Path() / "outside.png").string();
   THtmlPictureFetch localOnly;
   localOnly.downloads = false;
   const THtmlLoaderScope loader(localOnly);
   struct TCase {
+    std::string pageAddress;
     std::string source;
     bool inserted;
   };
   const TCase cases[] = {
-      {"page%20files/p.png", true},          // beside the page, escaped
-      {FileUrlOfPath(absolute), true},       // a file address
-      {absolute, true},                      // an absolute path
-      {"file://elsewhere" + absolute, false},  // another machine's file
-      {"notes.txt", false},                  // no picture
-      {"missing.png", false},
-      {"http://127.0.0.1:9/p.png", false},  // downloads are not allowed here
+      {page, "page%20files/p.png", true},  // beside the page, escaped
+      {page, "deep/q.png", true},
+      {page, FileUrlOfPath(inside), true},
+      {page, inside, true},
+      {page, "../outside.png", false},
+      {page, "deep/../../outside.png", false},
+      {page, "page%20files/..%2F..%2Foutside.png", false},
+      {page, outside, false},
+      {page, FileUrlOfPath(outside), false},
+      {page, "link.png", false},  // a link that leads out of the folder
+      {page, "fifo", false},
+      {page, "/dev/zero", false},
+      {page, "/proc/self/environ", false},
+      {page, "file://elsewhere" + inside, false},  // another machine's file
+      {page, "notes.txt", false},                  // no picture
+      {page, "missing.png", false},
+      {page, "http://127.0.0.1:9/p.png", false},  // downloads are not allowed here
+      {"", inside, false},                        // pasted from nowhere known
+      {"http://h.org/page.html", FileUrlOfPath(inside), false},
   };
   for (const TCase& c : cases) {
     InstallHtml();
     const std::string block =
-        FrameBareHtml("<p>a<img src=\"" + c.source + "\">b</p>", FileUrlOfPath(page));
+        FrameBareHtml("<p>a<img src=\"" + c.source + "\">b</p>", c.pageAddress);
     TOpened opened = OpenBytes(block, kFormatHTML);
     ASSERT_TRUE(opened.ok) << c.source;
-    EXPECT_EQ(opened.document->Shapes.size(), c.inserted ? 1u : 0u) << c.source;
+    EXPECT_EQ(opened.document->Shapes.size(), c.inserted ? 1u : 0u)
+        << c.pageAddress << " names " << c.source;
   }
 }
 
@@ -160,13 +184,13 @@ TEST_F(HtmlPictureDownload, DownloadsWithinTheCapsAndLeavesNoFileBehind) {
                                 .timeoutSeconds = 1,
                                 .downloads = true,
                                 .tempFolder = Utf8ToUtf16((temp_.Path() / "received").string())};
-  EXPECT_EQ(FetchHtmlPicture(address_ + u"/p.png", fetch).size(), PngBytes().size());
+  EXPECT_EQ(FetchHtmlPicture(u"", address_ + u"/p.png", fetch).size(), PngBytes().size());
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/slow", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(u"", address_ + u"/slow", fetch).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/big", fetch).empty());
-  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/missing", fetch).empty());
-  EXPECT_TRUE(FetchHtmlPicture(address_ + u"/p.png extra", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(u"", address_ + u"/big", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(u"", address_ + u"/missing", fetch).empty());
+  EXPECT_TRUE(FetchHtmlPicture(u"", address_ + u"/p.png extra", fetch).empty());
   EXPECT_TRUE(fs::is_empty(temp_.Path() / "received"));
 
   // Pasted with the page's own address, a relative source is downloaded.
