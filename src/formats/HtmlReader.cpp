@@ -41,6 +41,8 @@ namespace {
 
 constexpr std::int32_t kDefaultAvailableWidth = 12240;
 constexpr std::int32_t kDefaultAvailableHeight = 15840;
+// The largest first number of a list that the Word formats can keep.
+constexpr long kMaxListStart = 32767;
 
 bool IsHeading(int element) { return element >= kHtmlH1 && element <= kHtmlH9; }
 
@@ -373,6 +375,7 @@ class THtmlBuilder {
     if (!list_) return;
     const int level = std::min(level_, 8);
     TListLevel& listLevel = list_->levels[static_cast<std::size_t>(level)];
+    if (node.element == kHtmlOl) ApplyOrderedListAttributes(node, listLevel, level);
     for (std::size_t i = own; i < css_.declarations.size(); ++i) {
       const auto& [property, value] = css_.declarations[i];
       if (property != u"list-style" && property != u"list-style-type") continue;
@@ -399,7 +402,26 @@ class THtmlBuilder {
           SetNumbered(listLevel, level, kNumberingNone);
       }
     }
-    (void)node;
+  }
+
+  // The numbering style and first number an ol's attributes give; a
+  // list-style-type of its style, applied after them, wins as in a browser.
+  static void ApplyOrderedListAttributes(const THtmlNode& node, TListLevel& listLevel, int level) {
+    static constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 5> kTypes = {{
+        {u"1", kNumberingDecimal},
+        {u"a", kNumberingLowerLetter},
+        {u"A", kNumberingUpperLetter},
+        {u"i", kNumberingLowerRoman},
+        {u"I", kNumberingUpperRoman},
+    }};
+    if (const std::u16string* type = node.Attribute("type")) {
+      for (const auto& [letter, style] : kTypes) {
+        if (*type == letter) SetNumbered(listLevel, level, style);
+      }
+    }
+    const std::u16string* start = node.Attribute("start");
+    if (start && !start->empty() && (*start)[0] >= u'0' && (*start)[0] <= u'9')
+      listLevel.startValue = static_cast<std::int32_t>(std::min(ParseSpan(*start), kMaxListStart));
   }
 
   // ---- Lists and tables ---------------------------------------------------------------------

@@ -449,7 +449,8 @@ class THtmlWriter {
       return false;
     }
     const int level = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, 8);
-    const bool ordered = !IsBulletStyle(list->Level(list->EffectiveLevel(level)).numberingStyle);
+    const TListLevel& shown = list->Level(list->EffectiveLevel(level));
+    const bool ordered = !IsBulletStyle(shown.numberingStyle);
     const auto depth = static_cast<std::size_t>(level) + 1;
     if (openLists_.size() >= depth &&
         (openLists_[depth - 1].first != list || openLists_[depth - 1].second != ordered))
@@ -457,7 +458,18 @@ class THtmlWriter {
     CloseLists(depth);
     while (openLists_.size() < depth) {
       openLists_.emplace_back(list, ordered);
-      Emit(ordered ? "<ol>\r\n" : "<ul>\r\n");
+      if (!ordered) {
+        Emit("<ul>\r\n");
+        continue;
+      }
+      // The paragraph's own list goes on from its number, so that a list
+      // opened again after other paragraphs does not start over.
+      const bool ownLevel = openLists_.size() == depth;
+      const TListLevel& opened =
+          ownLevel ? shown : list->Level(list->EffectiveLevel(static_cast<int>(openLists_.size()) - 1));
+      const std::int32_t first =
+          ownLevel && paragraph.listLabel ? paragraph.listNumber : opened.startValue;
+      Emit("<ol" + OrderedListAttributes(opened.numberingStyle, first) + ">\r\n");
     }
     return true;
   }

@@ -73,6 +73,11 @@ std::string CssFontFamilyName(std::u16string_view fontName);
 // The body's CSS of a character format (font, size and what is defined).
 std::string CharFormatToBodyCss(const TFontFormat& format);
 
+// The attributes of an ol element (with a leading blank; empty for a
+// decimal list from 1) that keep the list's numbering style and its first
+// number, which a browser would otherwise show as 1., 2., ...
+std::string OrderedListAttributes(std::int32_t numberingStyle, std::int32_t firstNumber);
+
 // The clipboard block of a page written in clipboard mode: the 105-byte
 // header whose offsets point at the page and at the fragment between the
 // StartFragment and EndFragment comments. Empty for an empty page.

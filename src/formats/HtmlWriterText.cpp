@@ -8,6 +8,7 @@
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Unicode.h"
+#include "document/NumberFormats.h"
 #include "formats/CssValues.h"
 #include "formats/HtmlElements.h"
 #include "formats/HtmlWriter.h"
@@ -224,6 +225,35 @@ THtmlRunTags CharFormatToHtml(const TFontFormat& source, const TFontFormat& body
     wrap(raised ? "<sup>" : "<sub>", raised ? "</sup>" : "</sub>");
   }
   return tags;
+}
+
+std::string OrderedListAttributes(std::int32_t numberingStyle, std::int32_t firstNumber) {
+  std::string attributes;
+  switch (numberingStyle) {
+    case kNumberingLowerLetter:
+      attributes = " type=\"a\"";
+      break;
+    case kNumberingUpperLetter:
+      attributes = " type=\"A\"";
+      break;
+    case kNumberingLowerRoman:
+      attributes = " type=\"i\"";
+      break;
+    case kNumberingUpperRoman:
+      attributes = " type=\"I\"";
+      break;
+    // No type letter stands for these; the style says it.
+    case kNumberingLeadingZero:
+      attributes = " style=\"list-style-type:decimal-leading-zero\"";
+      break;
+    case kNumberingNone:
+      attributes = " style=\"list-style-type:none\"";
+      break;
+    default:
+      break;
+  }
+  if (firstNumber != 1) attributes += " start=\"" + std::to_string(firstNumber) + "\"";
+  return attributes;
 }
 
 std::string MakeClipboardHtmlBlock(std::string_view page) {

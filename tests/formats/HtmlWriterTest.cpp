@@ -12,6 +12,7 @@
 #include "core/Fonts.h"
 #include "core/Png.h"
 #include "document/AutoLists.h"
+#include "document/ListNumbering.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/HtmlTestSupport.h"
 #include "support/TempFiles.h"
@@ -441,6 +442,73 @@ TEST(HtmlWriter, SizesPicturesFittedToCellsAndPictureBullets) {
   EXPECT_NE(html.find(" width=\"" + size + "\" height=\"" + size + "\">&nbsp;item</li>"),
             std::string::npos)
       << html;
+}
+
+// The label texts of the document's list paragraphs, numbered afresh.
+std::vector<std::string> ListLabels(TDoc& document) {
+  RenumberLists(document);
+  std::vector<std::string> labels;
+  for (const auto& paragraph : document.Pars) {
+    if (paragraph->listLabel) labels.push_back(ParText8(*paragraph->listLabel));
+  }
+  return labels;
+}
+
+// Numbers in letters and Roman numerals, and a first number other than 1,
+// survive a web page: a browser, and our reader, number from 1 in digits
+// unless the ol says otherwise.
+TEST(HtmlWriter, KeepsTheStyleAndFirstNumberOfOrderedLists) {
+  struct TCase {
+    std::string list;
+    std::string written;
+    std::string firstLabel;
+  };
+  const TCase cases[] = {
+      {"<ol type=\"a\">", "<ol type=\"a\">", "a."},
+      {"<ol type=\"A\">", "<ol type=\"A\">", "A."},
+      {"<ol type=\"i\">", "<ol type=\"i\">", "i."},
+      {"<ol type=\"I\" start=\"4\">", "<ol type=\"I\" start=\"4\">", "IV."},
+      {"<ol start=\"7\">", "<ol start=\"7\">", "7."},
+      {"<ol style=\"list-style-type:upper-alpha\" type=\"i\">", "<ol type=\"A\">", "A."},
+      {"<ol style=\"list-style-type:decimal-leading-zero\">",
+       "<ol style=\"list-style-type:decimal-leading-zero\">", "01."},
+      {"<ol>", "<ol>", "1."},
+  };
+  for (const TCase& c : cases) {
+    TOpened pasted = PasteHtml(c.list + "<li>one<li>two</ol>");
+    ASSERT_TRUE(pasted.ok) << c.list;
+    const std::vector<std::string> labels = ListLabels(*pasted.document);
+    ASSERT_EQ(labels.size(), 2u) << c.list;
+    EXPECT_TRUE(labels[0].starts_with(c.firstLabel)) << c.list << " gave " << labels[0];
+    const std::string html = HtmlInMemory(*pasted.document);
+    EXPECT_NE(html.find(c.written + "\r\n<li>one"), std::string::npos) << html;
+    TOpened again = PasteHtml(html);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(ListLabels(*again.document), labels) << html;
+  }
+}
+
+// A list that goes on after other paragraphs is written as a second ol that
+// starts at the number its next item has.
+TEST(HtmlWriter, ContinuesAListInterruptedByOtherParagraphs) {
+  TOpened pasted = PasteHtml("<ol type=\"a\"><li>one<li>two</ol><p>between</p><ol><li>three</ol>");
+  ASSERT_TRUE(pasted.ok);
+  TDoc& document = *pasted.document;
+  const TPar& first = document.Par(0);
+  TPar& third = document.Par(3);
+  ASSERT_EQ(ParText8(third).substr(0, 5), "three");
+  // The third item joins the first list, as in a document where a
+  // paragraph was put between two items.
+  SetAttr(third.format, kParList, GetAttr(first.format, kParList));
+  document.listsNeedRenumbering = true;
+  const std::vector<std::string> labels = ListLabels(document);
+  ASSERT_EQ(labels.size(), 3u);
+  ASSERT_TRUE(labels[2].starts_with("c."));
+  const std::string html = HtmlInMemory(document);
+  EXPECT_NE(html.find("<ol type=\"a\" start=\"3\">"), std::string::npos) << html;
+  TOpened again = PasteHtml(html);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(ListLabels(*again.document), labels);
 }
 }  // namespace
 }  // namespace qm::testing
