@@ -3,6 +3,7 @@
 // browser shows, and the rules of the page's style sheets.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/AsciiText.h"
 #include "core/Unicode.h"
@@ -46,6 +47,22 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   return c;
 }
 
+// A page that begins with a UTF-16 byte-order mark (some browsers put
+// HTML on the desktop's clipboard so) as UTF-8 without the mark; nothing
+// for any other page.
+std::optional<std::string> Utf16PageAsUtf8(std::string_view html) {
+  const bool little = html.starts_with("\xFF\xFE");
+  if (!little && !html.starts_with("\xFE\xFF")) return std::nullopt;
+  std::u16string text;
+  text.reserve(html.size() / 2);
+  for (std::size_t at = 2; at + 1 < html.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(html[at]);
+    const auto second = static_cast<unsigned char>(html[at + 1]);
+    text.push_back(static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
+  }
+  return Utf16ToUtf8(text);
+}
+
 class THtmlTokenizer {
  public:
   explicit THtmlTokenizer(THtmlPage& page) : page_(page), current_(page.root.get()) {}
@@ -53,8 +70,8 @@ class THtmlTokenizer {
   void Run(std::string_view html) {
     std::size_t at = 0;
     while (at < html.size()) {
-      if (html[at] == '\0') break;
-      const char32_t c = NextCodePoint(html, at);
+      // A stray NUL reads as a blank, so that the text after it stays.
+      const char32_t c = html[at] == '\0' ? (++at, U' ') : NextCodePoint(html, at);
       Feed(c, html, at);
     }
     EndText();
@@ -536,6 +553,9 @@ std::u16string DecodeHtmlEntities(std::u16string_view text) {
 
 std::unique_ptr<THtmlPage> ParseHtmlPage(std::string_view html) {
   auto page = std::make_unique<THtmlPage>();
+  const std::optional<std::string> utf16Page = Utf16PageAsUtf8(html);
+  if (utf16Page) html = *utf16Page;
+  if (html.starts_with("\xEF\xBB\xBF")) html.remove_prefix(3);
   THtmlTokenizer(*page).Run(html);
   MarkBlocksInside(*page->root);
   NormalizeWhitespace(*page->root, false);

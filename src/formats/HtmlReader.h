@@ -110,7 +110,8 @@ int HtmlElementNumber(std::string_view name, std::vector<std::string>& unknownNa
 // apos, lt, gt and nbsp. A code that names no character (0, surrogates,
 // above 0x10FFFF) becomes U+FFFD; other references stay as they are.
 std::u16string DecodeHtmlEntities(std::u16string_view text);
-// The page of UTF-8 HTML text, white space collapsed as a browser shows it,
+// The page of UTF-8 HTML text (UTF-16 after its byte-order mark; a NUL
+// reads as a blank), white space collapsed as a browser shows it,
 // the style sheets of its head collected. Nesting beyond the reader's depth
 // cap opens no further elements; their text stays.
 std::unique_ptr<THtmlPage> ParseHtmlPage(std::string_view html);

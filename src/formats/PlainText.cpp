@@ -507,7 +507,9 @@ class TPlainTextReader {
     char32_t c = 0;
     bool pending = NextChar(c);
     while (pending) {
-      if (c == 0) break;
+      // A NUL stands between words as often as it pads them; read as a
+      // blank it keeps them apart, and the text after it stays.
+      if (c == 0) c = u' ';
       if (c == u'\r' || c == u'\n') {
         char32_t next = 0;
         pending = NextChar(next);

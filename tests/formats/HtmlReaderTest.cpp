@@ -30,7 +30,7 @@ std::vector<std::string> PastedTexts(std::string_view html) {
 }
 
 struct TTextCase {
-  const char* html;
+  std::string html;
   std::vector<std::string> paragraphs;
 };
 
@@ -54,6 +54,12 @@ TEST(HtmlReader, TokenizesReferencesAndWhiteSpaceAsABrowserShowsThem) {
       {"<p>&#x1F600;&#128512;</p>", {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80"}},
       {"<p>\xF0\x9F\x98\x80 \xFF\xFE</p>", {"\xF0\x9F\x98\x80 \xEF\xBF\xBD\xEF\xBF\xBD"}},
       {"<p>a<q>b</q></p>", {"a\"b\""}},
+      // A NUL is a blank, not the end of the page.
+      {std::string("<p>before</p>\0<p>af\0ter</p>", 27), {"before", "af ter"}},
+      // Byte-order marks: UTF-16 as some browsers put pages on the clipboard.
+      {std::string("\xFF\xFE<\0p\0>\0\xE9\0\x3D\xD8\0\xDE", 14), {"\xC3\xA9\xF0\x9F\x98\x80"}},
+      {std::string("\xFE\xFF\0<\0p\0>\0\xE9", 10), {"\xC3\xA9"}},
+      {"\xEF\xBB\xBF<p>x</p>", {"x"}},
   };
   for (const TTextCase& c : cases) EXPECT_EQ(PastedTexts(c.html), c.paragraphs) << c.html;
 }

@@ -227,7 +227,7 @@ TEST_F(PlainTextTest, LinesBecomeParagraphsAndTheirBreaksAreRemembered) {
       {"a\r\rb", kBreakCr, {"a", "", "b"}},
       {"a\n\rb\n\r", kBreakLfCr, {"a", "b"}},
       {"a\r\n\r\nb\n\nc", kBreakCrLf, {"a", "", "b", "", "c"}},  // mixed pairs
-      {std::string("ab\0cd\nef", 8), kBreakCrLf, {"ab"}},        // NUL ends the text
+      {std::string("ab\0cd\nef\0", 9), kBreakLf, {"ab cd", "ef "}},  // a NUL is a blank
       {"tab\there\x0Cpage", kBreakCrLf, {"tab\there\x0Cpage"}},
   };
   for (const TLineCase& c : cases) {
