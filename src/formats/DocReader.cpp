@@ -258,8 +258,9 @@ void TDocReader::ReadStories() {
   ReadSectionEnds();
   const bool bodyOnly = doc_.Flag(kFlagBodyOnly);
   for (const int story : kStoryOrder) {
-    if (!events_->ReadsStory(story) || storyLengths_[static_cast<std::size_t>(story)] == 0)
-      continue;
+    // The main text is read even when empty: it gets a paragraph all the same.
+    const bool empty = storyLengths_[static_cast<std::size_t>(story)] == 0;
+    if (!events_->ReadsStory(story) || (empty && story != kDocMain)) continue;
     if (bodyOnly && story != kDocMain && story != kDocTextBoxes && story != kDocHeaderTextBoxes)
       continue;
     if (story == kDocMain) {
@@ -283,16 +284,26 @@ void TDocReader::ReadStories() {
 void TDocReader::ReadStory(int story) {
   story_ = story;
   events_->BeginStory(story);
+  const std::int32_t parsBefore = doc_.ParCount();
   for (const TPiece& piece : pieces_.pieces) ReadTextRun(piece, story);
-  FlushText();
-  // A story whose last paragraph lost its mark (a field left open swallows
-  // it) keeps that text: the next story must not start inside it.
-  if (ctx_.currentPar->length > 0) {
-    EndParagraph(true);
-    RefreshAfterParagraph();
+  CloseParagraphLeftOpen();
+  if (story == kDocMain) {
+    // A main text that made no paragraph (an empty piece table) gets an
+    // empty one, as every document has: the layout and the caret need it.
+    if (doc_.ParCount() == parsBefore) {
+      EndParagraph(true);
+      RefreshAfterParagraph();
+    }
+    doc_.StoryLen[kStoryMain] = std::max(doc_.ParCount() - 1, 0);
   }
-  if (story == kDocMain) doc_.StoryLen[kStoryMain] = std::max(doc_.ParCount() - 1, 0);
   events_->EndStory(story);
+}
+
+void TDocReader::CloseParagraphLeftOpen() {
+  FlushText();
+  if (ctx_.currentPar->length == 0) return;
+  EndParagraph(true);
+  RefreshAfterParagraph();
 }
 
 void TDocReader::DropTrailingSectionBreak() {

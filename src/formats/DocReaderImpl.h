@@ -140,6 +140,11 @@ class TDocReader {
   void EndParagraph(bool withMark);
   // After a paragraph end: the properties at the next character.
   void RefreshAfterParagraph();
+  // Ends the current paragraph with a mark when it holds text: a story or
+  // note whose last mark is lost (a field left open swallows it, a damaged
+  // file) keeps its text in a paragraph of its own, and whatever comes next
+  // starts after it.
+  void CloseParagraphLeftOpen();
   // Decodes one 8-bit character of the run's code page.
   char16_t DecodeByte(std::uint8_t byte) const;
   // Exactly `length` bytes of a stream; throws EFormatFailure when they are not there.

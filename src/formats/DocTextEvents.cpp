@@ -561,7 +561,9 @@ void TDocTextEvents::StartNoteText(int kind, std::size_t index) {
 void TDocTextEvents::EndNoteText(int kind, std::size_t index) {
   const std::vector<TField*>& texts = noteTexts_[static_cast<std::size_t>(kind)];
   if (index >= texts.size() || !texts[index] || !ctx_.openFields.Contains(texts[index])) return;
-  r_.FlushText();
+  // The note ends after its last mark, so a note that lost it gets one;
+  // its end would otherwise fall into the paragraph before the note.
+  r_.CloseParagraphLeftOpen();
   TPar* target = ParagraphBeforeCurrent();
   AppendEndMark(target ? *target : *ctx_.currentPar, *texts[index]);
 }

@@ -606,6 +606,49 @@ TEST_F(DocReaderTest, NotesAndSeparatorsKeepTheirPlaces) {
   EXPECT_EQ(headers, u"H");
 }
 
+// Stories that lost their last paragraph mark in a damaged file open with
+// it added: an empty main text gets one paragraph, and a note whose mark is
+// gone keeps its text and its range in a paragraph of its own.
+TEST_F(DocReaderTest, StoriesWithoutTheirLastMarkGetOne) {
+  // The main text's length counts characters that no piece holds.
+  TDocBuilder empty;
+  empty.text = u"";
+  empty.fibPatches = {{0x4C, 2}};
+  testing::TOpened opened = Open(empty);
+  ASSERT_TRUE(opened.ok);
+  ASSERT_EQ(opened.document->StoryLen[kStoryMain], 1);
+  EXPECT_EQ(opened.document->Par(0).length, 1);
+  EXPECT_EQ(opened.document->Par(0).LastChar(), kSpecialParMark);
+
+  TDocBuilder lostMark;
+  lostMark.text =
+      u"a\x02"
+      u"b\r";
+  lostMark.footnotes = std::u16string(u"\x02note\0\r", 7);  // the note's mark became NUL
+  lostMark.footnoteRefs = {{1, 1}};
+  lostMark.footnoteTexts = {0, 6, 7};
+  const std::string special = Sprm8(kSpecial, 1);
+  lostMark.charRuns = {{1, special}, {2, ""}, {3, special}, {4, ""}};
+  opened = Open(lostMark);
+  ASSERT_TRUE(opened.ok);
+  const TDoc& document = *opened.document;
+  ASSERT_EQ(document.StoryLen[kStoryMain], 1);
+  ASSERT_EQ(document.StoryLen[kStoryFootnotes], 1);
+  const TPar& note = document.Par(document.StoryStart(kStoryFootnotes));
+  EXPECT_EQ(Text(note), u"note");
+  EXPECT_EQ(note.LastChar(), kSpecialParMark);
+  std::vector<int> ends;
+  for (std::int32_t p = 0; p < document.ParCount(); ++p) {
+    TContentWalker walker(document.Par(p).content);
+    for (TStreamItem item; walker.Next(item);) {
+      const TField* field =
+          item.isTag && item.code == kTagFieldEnd ? ObjectFromRef<TField>(item.value) : nullptr;
+      if (field && field->kind == kFieldNoteText) ends.push_back(p);
+    }
+  }
+  EXPECT_EQ(ends, std::vector<int>{document.StoryStart(kStoryFootnotes)});
+}
+
 TEST_F(DocReaderTest, NotesNeverHoldReferencesOfNotes) {
   const std::string special = Sprm8(kSpecial, 1);
   TDocBuilder base;
