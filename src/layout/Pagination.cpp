@@ -5,10 +5,12 @@
 #include "layout/Pagination.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"
 #include "document/Fields.h"
@@ -658,7 +660,26 @@ TLine* LastMainLine(TDoc& document) {
   return nullptr;
 }
 
+namespace {
+
+// Pages that place nothing, one after another, mean text the page loop
+// cannot place (a story in a state no reader should leave). The document
+// opened, so it keeps the pages laid out so far instead of an error: the
+// empty pages go, and the log says where the layout stopped.
+void EndStalledPagination(TDoc& document, TDocLayout& layout, std::size_t start, int emptyPages) {
+  const std::size_t kept = std::max<std::size_t>(
+      layout.Pages.size() - static_cast<std::size_t>(emptyPages), std::max<std::size_t>(start, 1));
+  ReleasePagesFrom(layout, kept);
+  std::fprintf(stderr,
+               "quilmere: layout: %s: pagination placed nothing after page %zu; ended there\n",
+               Utf16ToUtf8(document.FileName).c_str(), layout.Pages.size());
+}
+
+}  // namespace
+
 bool MainStoryPlaced(TDoc& document) {
+  // An empty main story has nothing to place.
+  if (document.StoryLen[kStoryMain] <= 0) return true;
   const TPar& last = document.Par(document.StoryEnd(kStoryMain));
   return last.LineCount() > 0 && last.lines.back()->box != nullptr;
 }
@@ -693,7 +714,11 @@ void Paginate(TDoc& document, std::int32_t first, std::int32_t last) {
       if (static_cast<std::int64_t>(layout.Pages.size()) > last) break;
       PaginateOnePage(document, layout);
       withoutProgress = layout.Pages.back()->IsEmpty() ? withoutProgress + 1 : 0;
-      Check(withoutProgress < kMaxPagesWithoutProgress, "pagination makes no progress");
+      if (withoutProgress >= kMaxPagesWithoutProgress) {
+        EndStalledPagination(document, layout, start, withoutProgress);
+        complete = true;
+        break;
+      }
     }
     for (std::size_t i = start; i < layout.Pages.size(); ++i) layout.Pages[i]->UpdateViewRects();
   }

@@ -296,6 +296,26 @@ TEST_F(PaginationTest, EndnotesFollowTheLastLineOfText) {
   EXPECT_FALSE(Pages(doc)[0]->HasPendingNotes());
 }
 
+// Stories the page loop cannot place end the pagination with the pages
+// laid out so far: the document opened, so its layout never fails.
+TEST_F(PaginationTest, StoriesItCannotPlaceEndThePaginationInsteadOfFailing) {
+  Lines(3);
+  TPar& withNote = Par(u"ref");
+  // The note's text ends before it starts, in the main text: it never fits.
+  TField* reference = AddNote(withNote, u"footnote");
+  reference->linked->end = MakePos(withNote.Index(), withNote.length);
+  ASSERT_NO_THROW(PaginateAll());
+  EXPECT_TRUE(withNote.IsPlaced());
+  // The pages that placed nothing are gone.
+  for (TPage* page : Pages(doc)) EXPECT_FALSE(page->IsEmpty()) << page->PageIndex;
+  EXPECT_TRUE(doc.Flag(kFlagPaginationComplete));
+
+  StartOver();
+  doc.StoryLen[kStoryMain] = 0;
+  ASSERT_NO_THROW(PaginateAll());
+  EXPECT_TRUE(doc.Flag(kFlagPaginationComplete));
+}
+
 TEST_F(PaginationTest, DraftViewKeepsTextOnOneTallPageWithoutPageBreaks) {
   doc.ViewMode = 1;
   Lines(30);
