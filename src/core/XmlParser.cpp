@@ -287,11 +287,13 @@ class TParser {
 
   // "&name;" at pos_. A known reference gives its character, a character
   // reference any Unicode scalar value; an unknown one gives nothing. An "&"
-  // that starts no reference (no ";" soon after) stays as it is.
+  // that starts no reference (no ";" soon after) stays as it is. The ";" is
+  // looked for only as far as the longest reference reaches, so that text
+  // full of "&" is read in linear time.
   void Reference(std::u16string& out) {
     constexpr std::size_t kMaxReference = 12;
-    const std::size_t semicolon = s_.find(';', pos_);
-    if (semicolon == std::string_view::npos || semicolon - pos_ > kMaxReference) {
+    const std::size_t semicolon = s_.substr(0, pos_ + kMaxReference + 1).find(';', pos_);
+    if (semicolon == std::string_view::npos) {
       out.push_back(u'&');
       ++pos_;
       return;

@@ -53,6 +53,9 @@ TEST(XmlParserTest, ReadsWhatThePackageFormatsWrite) {
       {"impossible references give nothing", "<a>x&#xD800;&#0;&#x110000;&bogus;y</a>", "a 'xy'"},
       {"an ampersand that starts no reference", "<a>AT&T and more text</a>",
        "a 'AT&T and more text'"},
+      {"the longest reference that is read", "<a>&#0000009731;</a>", "a '☃'"},
+      {"a semicolon beyond the longest reference", "<a>&#00000009731;</a>",
+       "a '&#00000009731;'"},
       {"four-byte UTF-8", "<a>\xF0\x9F\x98\x80\xF0\xA0\x80\x80</a>", "a '😀𠀀'"},
       {"ill-formed UTF-8", "<a>\xC3(\xE2\x82\xED\xA0\x80\xF8\xC0\xAF\xF0\x9F</a>",
        "a '\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
