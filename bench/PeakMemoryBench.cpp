@@ -10,8 +10,6 @@
 // picture of which once cost a file of its own.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "ChildPeak.h"
 #include "LibreOfficePdfPeer.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -63,28 +62,6 @@ void WriteOneLine(const fs::path& path, int part) {
   for (std::size_t written = 0; written < kLineBytes / part; written += words.size()) out << words;
 }
 
-// Waits for the child: its peak resident size in bytes (with its own
-// children's), -1 when it failed.
-double WaitPeakBytes(pid_t child) {
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
-
-// The peak resident size in bytes of a child that runs `work` and ends;
-// -1 when the child could not run or failed.
-double ChildPeakBytes(const std::function<bool()>& work) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) ::_exit(work() ? 0 : 1);
-  return WaitPeakBytes(child);
-}
-
 bool Convert(const fs::path& input, const fs::path& output, std::int32_t format) {
   TDoc document(false);
   TDocOpeningOptions open;
@@ -115,7 +92,7 @@ double LibreOfficePeakBytes(const fs::path& input, const fs::path& folder) {
              "--outdir", outdir.c_str(), input.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  return WaitPeakBytes(child);
+  return bench::WaitPeakBytes(child);
 }
 
 void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), const char* name,
@@ -131,8 +108,8 @@ void PeakMemory(benchmark::State& state, void (*write)(const fs::path&, int), co
   double largePeak = -1;
   double smallPeak = -1;
   for (auto _ : state) {
-    smallPeak = ChildPeakBytes([&] { return Convert(small, output, format); });
-    largePeak = ChildPeakBytes([&] { return Convert(large, output, format); });
+    smallPeak = bench::ChildPeakBytes([&] { return Convert(small, output, format); });
+    largePeak = bench::ChildPeakBytes([&] { return Convert(large, output, format); });
   }
   if (largePeak < 0 || smallPeak < 0) {
     state.SkipWithError("the conversion failed");

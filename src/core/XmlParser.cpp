@@ -46,9 +46,9 @@ class TParser {
   TParser(std::string_view text, const TXmlParseOptions& options, TXmlDocument& document)
       : s_(text), options_(options), doc_(document) {}
 
-  // False when the nesting went past its cap.
-  bool Run() {
-    while (pos_ < s_.size() && !done_) {
+  // Stops at the first cap broken.
+  TXmlParseError Run() {
+    while (pos_ < s_.size() && !done_ && error_ == TXmlParseError::kOk) {
       if (stack_.empty()) {
         const std::size_t open = s_.find('<', pos_);
         if (open == std::string_view::npos) break;
@@ -57,27 +57,27 @@ class TParser {
         Text();
         continue;
       }
-      if (!Markup()) return false;
+      Markup();
     }
-    return true;
+    return error_;
   }
 
  private:
   // At a "<": an end tag, a comment, CDATA, a declaration or an element.
-  bool Markup() {
+  void Markup() {
     const std::string_view rest = s_.substr(pos_);
     if (rest.starts_with("</")) {
       SkipPast('>');
       Close();
-      return true;
+      return;
     }
     if (rest.starts_with("<!--")) {
       Comment();
-      return true;
+      return;
     }
     if (rest.starts_with("<![CDATA[")) {
       CData();
-      return true;
+      return;
     }
     ++pos_;
     const std::size_t nameStart = pos_;
@@ -85,22 +85,35 @@ class TParser {
     const std::string_view name = s_.substr(nameStart, pos_ - nameStart);
     if (name.empty() || name.front() == '!' || name.front() == '?') {
       SkipDeclaration();
-      return true;
+      return;
     }
-    if (static_cast<int>(stack_.size()) >= limits::kMaxXmlDepth) return false;
-    TXML& element = doc_.NewElement(name);
+    if (static_cast<int>(stack_.size()) >= limits::kMaxXmlDepth) {
+      error_ = TXmlParseError::kTooDeep;
+      return;
+    }
+    TXML* element = NewElement(name);
+    if (!element) return;
     if (!stack_.empty()) {
-      element.preserveSpace = stack_.back()->preserveSpace;
-      stack_.back()->Append(element);
+      element->SetPreserveSpace(stack_.back()->PreservesSpace());
+      stack_.back()->Append(*element);
     } else {
-      doc_.SetRoot(element);
+      doc_.SetRoot(*element);
     }
-    if (Attributes(element)) {
-      stack_.push_back(&element);
+    if (Attributes(*element)) {
+      stack_.push_back(element);
     } else if (stack_.empty()) {
       done_ = true;  // an empty root
     }
-    return true;
+    if (doc_.NameCount() > limits::kMaxXmlNames) error_ = TXmlParseError::kTooLarge;
+  }
+
+  // A new element without a parent, counted against the cap; nullptr beyond.
+  TXML* NewElement(std::string_view name) {
+    if (doc_.ElementCount() >= options_.maxElements || doc_.NameCount() > limits::kMaxXmlNames) {
+      error_ = TXmlParseError::kTooLarge;
+      return nullptr;
+    }
+    return &doc_.NewElement(name);
   }
 
   // Reads the attributes; true when the element has content to follow.
@@ -125,13 +138,13 @@ class TParser {
       while (pos_ < s_.size() && (IsBlank(s_[pos_]) || s_[pos_] == '=')) ++pos_;
       if (pos_ < s_.size() && (s_[pos_] == '"' || s_[pos_] == '\'')) {
         const char quote = s_[pos_++];
-        std::u16string value;
-        Decode(quote, true, value);
+        decoded_.clear();
+        Decode(quote, true, decoded_);
         if (pos_ < s_.size()) ++pos_;  // the closing quote
         if (!name.empty()) {
           if (name == "xml:space" && !options_.openDocumentRules)
-            element.preserveSpace = value != u"default";
-          element.AddAttrW(name, value);
+            element.SetPreserveSpace(decoded_ != u"default");
+          element.AddAttrW(name, decoded_);
         }
       } else if (pos_ == start) {
         ++pos_;  // a stray character: step over it
@@ -146,23 +159,25 @@ class TParser {
   }
 
   void Text() {
-    std::u16string segment;
-    Decode('<', true, segment);
-    AddText(std::move(segment));
+    decoded_.clear();
+    Decode('<', true, decoded_);
+    AddText(decoded_);
   }
 
-  void AddText(std::u16string segment) {
+  void AddText(std::u16string& segment) {
     if (segment.empty()) return;
     TXML& element = *stack_.back();
-    const bool trim = options_.openDocumentRules ? !KeepsOpenDocumentBlanks(element.tag)
-                                                 : options_.trimText && !element.preserveSpace;
+    const bool trim = options_.openDocumentRules ? !KeepsOpenDocumentBlanks(element.Tag())
+                                                 : options_.trimText && !element.PreservesSpace();
     if (options_.mixedContent) {
       if (trim) TrimBlanks(segment);
-      if (!segment.empty()) element.AddTextChild("content:xqv", segment);
+      if (segment.empty()) return;
+      if (TXML* child = NewElement("content:xqv")) element.Append(*child).SetText(segment);
       return;
     }
-    element.text += segment;
-    if (trim) TrimBlanks(element.text);
+    std::u16string& text = element.MutableText();
+    text += segment;
+    if (trim) TrimBlanks(text);
   }
 
   void CData() {
@@ -173,7 +188,7 @@ class TParser {
       std::u16string segment;
       TParser inner(s_.substr(pos_, stop - pos_), options_, doc_);
       inner.Decode('\0', false, segment);
-      AddText(std::move(segment));
+      AddText(segment);
     }
     pos_ = end == std::string_view::npos ? s_.size() : end + 3;
   }
@@ -193,8 +208,10 @@ class TParser {
     // the tree is written again.
     const std::string_view name = data.substr(0, equals);
     if (name.find_first_of(" \t\r\n<>&\"'/") != std::string_view::npos) return;
-    TXML& element = stack_.back()->AddChild(name);
-    if (equals != std::string_view::npos) element.text = DataCommentValue(data.substr(equals + 1));
+    TXML* element = NewElement(name);
+    if (!element) return;
+    stack_.back()->Append(*element);
+    if (equals != std::string_view::npos) element->SetText(DataCommentValue(data.substr(equals + 1)));
   }
 
   // The writer turns "&" and "-" into references; values written before it
@@ -327,12 +344,18 @@ class TParser {
   const TXmlParseOptions& options_;
   TXmlDocument& doc_;
   std::vector<TXML*> stack_;
+  std::u16string decoded_;  // reused for each text and attribute value
   bool done_ = false;
+  TXmlParseError error_ = TXmlParseError::kOk;
 };
 
 }  // namespace
 
-std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOptions& options) {
+std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOptions& options,
+                                       TXmlParseError* error) {
+  TXmlParseError ignored;
+  TXmlParseError& result = error ? *error : ignored;
+  result = TXmlParseError::kTooLarge;
   if (text.size() > limits::kMaxXmlTextBytes) return nullptr;
   // The text ends at its first NUL.
   if (const void* nul = std::memchr(text.data(), 0, text.size())) {
@@ -340,7 +363,10 @@ std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOpt
   }
   auto document = std::make_unique<TXmlDocument>();
   TParser parser(text, options, *document);
-  if (!parser.Run() || document->Root().IsEmptyElement()) return nullptr;
+  result = parser.Run();
+  if (result == TXmlParseError::kOk && document->Root().IsEmptyElement())
+    result = TXmlParseError::kNoElement;
+  if (result != TXmlParseError::kOk) return nullptr;
   return document;
 }
 

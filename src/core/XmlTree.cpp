@@ -1,7 +1,10 @@
 // XML elements: lookups, builders, the UTF-8 serialiser and archive parts.
 #include "core/XmlTree.h"
 
+#include <algorithm>
 #include <charconv>
+#include <new>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/ShellHelpers.h"
@@ -77,15 +80,15 @@ struct TWriter {
   void Element(const TXML& element) {
     if (options.lineBreaks) out += "\r\n";
     out += '<';
-    if ((element.key & 0xFF) != 0) {
+    if (element.IsDataComment()) {
       out += "!-- ";
-      out += element.tag;
+      out += element.Tag();
       out += '=';
-      WriteXmlText(out, element.text, TTextMode::kDataComment);
+      WriteXmlText(out, element.Text(), TTextMode::kDataComment);
       out += " -->";
       return;
     }
-    out += element.tag;
+    out += element.Tag();
     for (int i = 0; i < element.AttrCount(); ++i) {
       out += ' ';
       out += element.AttrName(i);
@@ -93,23 +96,19 @@ struct TWriter {
       WriteXmlText(out, element.AttrValue(i), TTextMode::kAttribute);
       out += '"';
     }
-    const std::u16string& text = element.text;
+    const std::u16string& text = element.Text();
     if (rootPreservesSpace && !text.empty() && (text.front() == u' ' || text.back() == u' '))
       out += " xml:space=\"preserve\"";
-    if (text.empty() && element.Children().empty() && element.rawMarkup.empty()) {
+    if (text.empty() && !element.HasChildren()) {
       out += "/>";
       return;
     }
     out += '>';
     WriteXmlText(out, text, TTextMode::kElement);
     for (const TXML* child : element.Children()) Element(*child);
-    if (!element.Children().empty() && options.lineBreaks) out += "\r\n";
-    if (!element.rawMarkup.empty()) {
-      out += element.rawMarkup;
-      if (element.rawMarkup.back() != '\n') out += "\r\n";
-    }
+    if (element.HasChildren() && options.lineBreaks) out += "\r\n";
     out += "</";
-    out += element.tag;
+    out += element.Tag();
     out += '>';
   }
 };
@@ -119,22 +118,66 @@ struct TWriter {
 // ---- Elements ----
 
 const TXML& TXML::Empty() {
-  static const TXML empty;
+  static TXmlDocument owner;
+  static const TXML& empty = owner.NewElement("");
   return empty;
 }
 
+TXmlDocument* TXML::Document() const {
+  return IsEmptyElement() ? nullptr : TXmlDocument::BlockOf(*this).document;
+}
+
+std::uint32_t TXML::Number() const {
+  const TXmlDocument::TBlock& block = TXmlDocument::BlockOf(*this);
+  return block.number * TXmlDocument::kBlockSlots +
+         static_cast<std::uint32_t>(this - block.elements) + 1;
+}
+
+const std::u16string& TXML::Text() const {
+  static const std::u16string none;
+  const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
+  const TXmlDocument::TExtra* extra = doc.FindExtra(*this);
+  return extra && extra->text ? doc.texts_[extra->text - 1] : none;
+}
+
+std::u16string& TXML::MutableText() {
+  Check(!IsEmptyElement(), "text set on the shared empty XML element");
+  TXmlDocument& doc = *Document();
+  TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
+  if (extra.text == 0) {
+    doc.texts_.emplace_back();
+    extra.text = static_cast<std::uint32_t>(doc.texts_.size());
+  }
+  return doc.texts_[extra.text - 1];
+}
+
+int TXML::Count() const {
+  int count = 0;
+  for ([[maybe_unused]] const TXML* child : Children()) ++count;
+  return count;
+}
+
+int TXML::AttrCount() const {
+  const TXmlDocument::TExtra* extra = TXmlDocument::BlockOf(*this).document->FindExtra(*this);
+  return extra ? static_cast<int>(extra->attrCount) : 0;
+}
+
 std::string_view TXML::AttrName(int index) const {
-  const TXmlDocument::TAttr& a = document_->attrs_[firstAttr_ + static_cast<std::uint32_t>(index)];
-  return std::string_view(document_->names_).substr(a.nameStart, a.nameLength);
+  const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
+  const TXmlDocument::TAttr& a =
+      doc.attrs_[doc.FindExtra(*this)->firstAttr + static_cast<std::uint32_t>(index)];
+  return doc.names_[a.name];
 }
 
 std::u16string_view TXML::AttrValue(int index) const {
-  const TXmlDocument::TAttr& a = document_->attrs_[firstAttr_ + static_cast<std::uint32_t>(index)];
-  return std::u16string_view(document_->values_).substr(a.valueStart, a.valueLength);
+  const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
+  const TXmlDocument::TAttr& a =
+      doc.attrs_[doc.FindExtra(*this)->firstAttr + static_cast<std::uint32_t>(index)];
+  return std::u16string_view(doc.values_).substr(a.valueStart, a.valueLength);
 }
 
 std::int32_t TXML::TextAsInt(std::int32_t defaultValue) const {
-  const std::string digits = Utf16ToUtf8(text);
+  const std::string digits = Utf16ToUtf8(Text());
   std::int32_t value = 0;
   const char* begin = digits.data();
   if (!digits.empty() && digits.front() == '+') ++begin;
@@ -182,8 +225,13 @@ bool TXML::AttrIs(std::string_view name, std::string_view value) const {
 }
 
 const TXML& TXML::FindChild(std::string_view wanted) const {
-  for (const TXML* child : children_) {
-    if (child->tag == wanted) return *child;
+  if (!HasChildren()) return Empty();
+  // Compared by the name's number: long lists of children are common.
+  const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
+  const auto found = doc.nameNumbers_.find(wanted);
+  if (found == doc.nameNumbers_.end()) return Empty();
+  for (const TXML* child : Children()) {
+    if (child->name_ == found->second) return *child;
   }
   return Empty();
 }
@@ -201,36 +249,31 @@ const TXML& TXML::FindChildWithAttr(std::string_view wanted, std::string_view na
 const TXML& TXML::FindChildWithAttrW(std::string_view wanted, std::string_view name,
                                      std::u16string_view value) const {
   std::u16string found;
-  for (const TXML* child : children_) {
-    if (child->tag == wanted && child->GetAttrW(name, found) && found == value) return *child;
-  }
-  return Empty();
-}
-
-const TXML& TXML::FindChildByKey(std::int32_t wanted) const {
-  for (const TXML* child : children_) {
-    if (child->key == wanted) return *child;
+  for (const TXML* child : Children()) {
+    if (child->Tag() == wanted && child->GetAttrW(name, found) && found == value) return *child;
   }
   return Empty();
 }
 
 void TXML::AppendAttr(std::string_view name, std::u16string_view value) {
-  Check(document_ != nullptr, "attribute added to the shared empty XML element");
-  TXmlDocument& doc = *document_;
+  Check(!IsEmptyElement(), "attribute added to the shared empty XML element");
+  TXmlDocument& doc = *Document();
+  const std::uint32_t nameNumber = doc.NameNumber(name);
+  Check(doc.values_.size() + value.size() <= UINT32_MAX, "XML attribute values over 4 GiB");
+  TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
   // An element's attributes are one range of the pool: when another element
   // took attributes since, this element's move to the end first.
-  if (attrCount_ > 0 && firstAttr_ + attrCount_ != doc.attrs_.size()) {
-    const std::uint32_t moved = static_cast<std::uint32_t>(doc.attrs_.size());
-    for (std::uint32_t i = 0; i < attrCount_; ++i) doc.attrs_.push_back(doc.attrs_[firstAttr_ + i]);
-    firstAttr_ = moved;
+  if (extra.attrCount > 0 && extra.firstAttr + extra.attrCount != doc.attrs_.size()) {
+    const auto moved = static_cast<std::uint32_t>(doc.attrs_.size());
+    for (std::uint32_t i = 0; i < extra.attrCount; ++i)
+      doc.attrs_.push_back(doc.attrs_[extra.firstAttr + i]);
+    extra.firstAttr = moved;
   }
-  if (attrCount_ == 0) firstAttr_ = static_cast<std::uint32_t>(doc.attrs_.size());
-  doc.attrs_.push_back(
-      {static_cast<std::uint32_t>(doc.names_.size()), static_cast<std::uint32_t>(name.size()),
-       static_cast<std::uint32_t>(doc.values_.size()), static_cast<std::uint32_t>(value.size())});
-  doc.names_.append(name);
+  if (extra.attrCount == 0) extra.firstAttr = static_cast<std::uint32_t>(doc.attrs_.size());
+  doc.attrs_.push_back({nameNumber, static_cast<std::uint32_t>(doc.values_.size()),
+                        static_cast<std::uint32_t>(value.size())});
   doc.values_.append(value);
-  ++attrCount_;
+  ++extra.attrCount;
 }
 
 TXML& TXML::AddAttrW(std::string_view name, std::u16string_view value) {
@@ -269,23 +312,51 @@ TXML& TXML::AddAttrs(const std::string_view* names, const std::string_view* valu
 }
 
 TXML& TXML::AddChild(std::string_view childTag) {
-  Check(document_ != nullptr, "child added to the shared empty XML element");
-  TXML& child = document_->NewElement(childTag);
-  children_.push_back(&child);
-  return child;
+  Check(!IsEmptyElement(), "child added to the shared empty XML element");
+  return Append(Document()->NewElement(childTag));
 }
 
 TXML& TXML::Append(TXML& child) {
-  Check(document_ != nullptr && child.document_ == document_, "XML element of another tree");
-  children_.push_back(&child);
+  Check(!IsEmptyElement() && child.Document() == Document() && child.nextSibling_ == 0 &&
+            &child != this,
+        "XML element of another tree, or one that has a parent");
+  const std::uint32_t number = child.Number();
+  TXmlDocument& doc = *Document();
+  if (lastChild_ == 0) {
+    child.nextSibling_ = number;
+  } else {
+    TXML& last = doc.Element(lastChild_);
+    child.nextSibling_ = last.nextSibling_;
+    last.nextSibling_ = number;
+  }
+  lastChild_ = number;
   return child;
+}
+
+void TXML::TakeChildren(TXML& from) {
+  if (!from.HasChildren() || &from == this) return;
+  Check(!IsEmptyElement() && from.Document() == Document(), "XML element of another tree");
+  if (HasChildren()) {
+    // Two rings become one: each last child leads to the other's first.
+    TXmlDocument& doc = *Document();
+    TXML& last = doc.Element(lastChild_);
+    TXML& fromLast = doc.Element(from.lastChild_);
+    std::swap(last.nextSibling_, fromLast.nextSibling_);
+  }
+  lastChild_ = std::exchange(from.lastChild_, 0);
+}
+
+void TXML::DetachChildren() {
+  std::vector<TXML*> children(Children().begin(), Children().end());
+  for (TXML* child : children) child->nextSibling_ = 0;
+  lastChild_ = 0;
 }
 
 TXML& TXML::AddWChild(std::string_view name) { return AddChild(WName(name)); }
 
 TXML& TXML::AddTextChild(std::string_view childTag, std::u16string_view childText) {
   TXML& child = AddChild(childTag);
-  child.text = childText;
+  child.SetText(childText);
   return child;
 }
 
@@ -293,10 +364,67 @@ TXML& TXML::AddIntChild(std::string_view childTag, std::int64_t value) {
   return AddTextChild(childTag, Utf8ToUtf16(std::to_string(value)));
 }
 
+// ---- Documents ----
+
+static_assert(sizeof(TXML) == 16, "an XML element is kept at 16 bytes");
+
+void TXmlDocument::TSlabFree::operator()(std::byte* slab) const {
+  ::operator delete[](slab, std::align_val_t{kBlockBytes});
+}
+
+TXmlDocument::TXmlDocument() { NameNumber(""); }
+
+TXmlDocument::~TXmlDocument() = default;
+
+std::uint32_t TXmlDocument::NameNumber(std::string_view name) {
+  const auto found = nameNumbers_.find(name);
+  if (found != nameNumbers_.end()) return found->second;
+  Check(names_.size() < (1u << 30), "more than 2^30 XML names");
+  const auto number = static_cast<std::uint32_t>(names_.size());
+  const std::string& kept = names_.emplace_back(name);
+  nameNumbers_.emplace(kept, number);
+  return number;
+}
+
+TXmlDocument::TExtra& TXmlDocument::ExtraOf(TXML& element) {
+  if (element.extra_ == 0) {
+    if (extras_.empty()) extras_.emplace_back();  // number 0 stands for none
+    Check(extras_.size() < UINT32_MAX, "more than 2^32 XML elements with attributes");
+    element.extra_ = static_cast<std::uint32_t>(extras_.size());
+    extras_.emplace_back();
+  }
+  return extras_[element.extra_];
+}
+
+// Slabs of blocks double up to a megabyte: a small part takes one block, a
+// large one loses at most a block's alignment per megabyte.
+TXmlDocument::TBlock& TXmlDocument::NewBlock() {
+  static_assert(sizeof(TBlock) == kBlockBytes);
+  constexpr std::size_t kMaxSlabBlocks = 64;
+  Check(blocks_.size() < UINT32_MAX / kBlockSlots, "more than 2^32 XML elements");
+  if (blocksLeftInSlab_ == 0) {
+    const std::size_t count = std::clamp<std::size_t>(blocks_.size(), 1, kMaxSlabBlocks);
+    slabs_.emplace_back(static_cast<std::byte*>(
+        ::operator new[](count * kBlockBytes, std::align_val_t{kBlockBytes})));
+    slabBlocks_ = count;
+    blocksLeftInSlab_ = count;
+  }
+  std::byte* place = slabs_.back().get() + (slabBlocks_ - blocksLeftInSlab_) * kBlockBytes;
+  --blocksLeftInSlab_;
+  TBlock* block = new (place) TBlock;
+  block->document = this;
+  block->number = static_cast<std::uint32_t>(blocks_.size());
+  blocks_.push_back(block);
+  nextSlot_ = 1;
+  return *block;
+}
+
 TXML& TXmlDocument::NewElement(std::string_view tag) {
-  TXML& element = elements_.emplace_back(TXML());
-  element.document_ = this;
-  element.tag = tag;
+  const std::uint32_t name = NameNumber(tag);
+  if (blocks_.empty() || nextSlot_ == kBlockSlots) NewBlock();
+  TXML& element = blocks_.back()->elements[nextSlot_++ - 1];
+  element.name_ = name;
+  ++elementCount_;
   return element;
 }
 
@@ -309,7 +437,7 @@ TXML& TXmlDocument::NewRoot(std::string_view tag) {
 
 std::string SaveXml(const TXML& root, std::string_view header, const TXmlWriteOptions& options) {
   std::string out(header);
-  TWriter writer{out, options, root.preserveSpace};
+  TWriter writer{out, options, root.PreservesSpace()};
   writer.Element(root);
   return out;
 }

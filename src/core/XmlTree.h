@@ -9,7 +9,7 @@
 //
 // Reading a package part:
 //   std::unique_ptr<TXmlDocument> doc = ParseXml(bytes, {.trimText = true});
-//   if (!doc) ...;                                   // no element, or nested too deep
+//   if (!doc) ...;                          // no element, nested too deep or too large
 //   for (const TXML* p : doc->Root().FindChild("w:body").Children()) ...
 // Writing one:
 //   TXmlDocument doc;
@@ -18,13 +18,18 @@
 //   std::string bytes = SaveXml(root, kXmlDeclaration);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/base/Limits.h"
 
 namespace qm {
 
@@ -35,30 +40,38 @@ class TUnpackedZip;
 inline constexpr std::string_view kXmlDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
+class TXmlChildren;
+
+// An element. It costs 16 bytes: its name, text and attributes are numbers
+// into tables of its document, its children a ring of sibling numbers, and it
+// finds its document from its own address (see TXmlDocument), since package
+// parts hold millions of elements.
 class TXML {
  public:
   // The qualified name as written ("w:p"); empty for the shared empty element.
-  std::string tag;
+  const std::string& Tag() const;
   // The text content (for a data comment: its value).
-  std::u16string text;
-  // Markup written unchanged after the children (writers of HTML use it).
-  std::string rawMarkup;
+  const std::u16string& Text() const;
+  // The text to change in place; an element without text gets an empty one.
+  std::u16string& MutableText();
+  void SetText(std::u16string_view text) { MutableText().assign(text); }
   // Set by an "xml:space" attribute other than "default", inherited when parsed.
-  bool preserveSpace = false;
-  // Free for the users (the HTML reader keeps an element code here). When its
-  // low byte is not 0 the serialiser writes the element as a data comment.
-  std::int32_t key = 0;
-  std::int32_t user1 = 0;
-  std::int32_t user2 = 0;
-  void* reference = nullptr;
+  bool PreservesSpace() const { return preserveSpace_; }
+  void SetPreserveSpace(bool preserve) { preserveSpace_ = preserve; }
+  // Written by the serialiser as a data comment "<!-- tag=text -->".
+  bool IsDataComment() const { return dataComment_; }
+  void MarkAsDataComment() { dataComment_ = true; }
 
-  bool IsEmptyElement() const { return document_ == nullptr; }
-  TXmlDocument* Document() const { return document_; }
+  bool IsEmptyElement() const { return this == &Empty(); }
+  // The owner; nullptr for the shared empty element.
+  TXmlDocument* Document() const;
 
   // ---- Children and attributes ----
-  const std::vector<TXML*>& Children() const { return children_; }
-  int Count() const { return static_cast<int>(children_.size()); }
-  int AttrCount() const { return static_cast<int>(attrCount_); }
+  TXmlChildren Children() const;
+  bool HasChildren() const { return lastChild_ != 0; }
+  // Walks the children: prefer HasChildren where that is the question.
+  int Count() const;
+  int AttrCount() const;
   std::string_view AttrName(int index) const;
   std::u16string_view AttrValue(int index) const;
 
@@ -80,7 +93,6 @@ class TXML {
                                 std::string_view value) const;
   const TXML& FindChildWithAttrW(std::string_view tag, std::string_view name,
                                  std::u16string_view value) const;
-  const TXML& FindChildByKey(std::int32_t key) const;
 
   // ---- Building (not on the shared empty element) ----
   TXML& AddAttr(std::string_view name, std::string_view value);
@@ -98,27 +110,41 @@ class TXML {
   TXML& AddWChild(std::string_view name);
   TXML& AddTextChild(std::string_view tag, std::u16string_view text);
   TXML& AddIntChild(std::string_view tag, std::int64_t value);
-  // Appends an element made by NewElement of the same document.
+  // Appends an element made by NewElement of the same document that has no
+  // parent yet (an element has one parent).
   TXML& Append(TXML& child);
+  // Moves all children of `from` to the end of this element's.
+  void TakeChildren(TXML& from);
+  // Lets go of the children, which may then be appended elsewhere.
+  void DetachChildren();
 
   // The shared empty element that lookups return when nothing is found.
   static const TXML& Empty();
 
  private:
   friend class TXmlDocument;
+  friend class TXmlChildren;
   TXML() = default;
+  std::uint32_t Number() const;
   void AppendAttr(std::string_view name, std::u16string_view value);
 
-  TXmlDocument* document_ = nullptr;
-  std::uint32_t firstAttr_ = 0;
-  std::uint32_t attrCount_ = 0;
-  std::vector<TXML*> children_;
+  std::uint32_t name_ : 30 = 0;
+  std::uint32_t preserveSpace_ : 1 = 0;
+  std::uint32_t dataComment_ : 1 = 0;
+  // Numbers of the document's tables; 0 for none.
+  std::uint32_t extra_ = 0;        // attributes and text
+  std::uint32_t lastChild_ = 0;    // whose next sibling is the first child
+  std::uint32_t nextSibling_ = 0;  // 0 while the element has no parent
 };
 
-// Owns the elements and attributes of one tree.
+// Owns the elements and attributes of one tree. Elements live in blocks
+// aligned to their size, whose first slot names the document and the block's
+// number: so an element needs no pointer to its document, and its number is
+// its place.
 class TXmlDocument {
  public:
-  TXmlDocument() = default;
+  TXmlDocument();
+  ~TXmlDocument();
   TXmlDocument(const TXmlDocument&) = delete;
   TXmlDocument& operator=(const TXmlDocument&) = delete;
 
@@ -131,20 +157,122 @@ class TXmlDocument {
   TXML* MutableRoot() { return root_; }
   void SetRoot(TXML& root) { root_ = &root; }
 
+  // The elements made, and the different names of elements and attributes.
+  std::size_t ElementCount() const { return elementCount_; }
+  std::size_t NameCount() const { return names_.size(); }
+
   // The file or archive member the tree was read from or is written to.
   std::u16string fileName;
 
  private:
   friend class TXML;
-  struct TAttr {
-    std::uint32_t nameStart, nameLength, valueStart, valueLength;
+  friend class TXmlChildren;
+  static constexpr std::size_t kBlockBytes = 16 * 1024;
+  static constexpr std::uint32_t kBlockSlots = kBlockBytes / 16;
+  struct alignas(kBlockBytes) TBlock {
+    TXmlDocument* document;
+    std::uint32_t number;
+    std::uint32_t unused;
+    TXML elements[kBlockSlots - 1];
   };
-  std::deque<TXML> elements_;
+  struct TSlabFree {
+    void operator()(std::byte* slab) const;
+  };
+  struct TExtra {
+    std::uint32_t firstAttr = 0;
+    std::uint32_t attrCount = 0;
+    std::uint32_t text = 0;  // 1 + its index in texts_; 0 for none
+  };
+  struct TAttr {
+    std::uint32_t name, valueStart, valueLength;
+  };
+
+  static const TBlock& BlockOf(const TXML& element) {
+    return *reinterpret_cast<const TBlock*>(reinterpret_cast<std::uintptr_t>(&element) &
+                                            ~std::uintptr_t{kBlockBytes - 1});
+  }
+  TXML& Element(std::uint32_t number) const {
+    return blocks_[number / kBlockSlots]->elements[number % kBlockSlots - 1];
+  }
+  std::uint32_t NameNumber(std::string_view name);
+  TExtra& ExtraOf(TXML& element);
+  const TExtra* FindExtra(const TXML& element) const {
+    return element.extra_ ? &extras_[element.extra_] : nullptr;
+  }
+  TBlock& NewBlock();
+
+  std::vector<std::unique_ptr<std::byte[], TSlabFree>> slabs_;
+  std::vector<TBlock*> blocks_;
+  std::size_t slabBlocks_ = 0;        // of the last slab
+  std::size_t blocksLeftInSlab_ = 0;  // not yet made there
+  std::uint32_t nextSlot_ = 0;        // of the last block
+  std::size_t elementCount_ = 0;
+  std::deque<std::string> names_;
+  std::unordered_map<std::string_view, std::uint32_t> nameNumbers_;
+  std::vector<TExtra> extras_;
   std::vector<TAttr> attrs_;
-  std::string names_;
   std::u16string values_;
+  std::deque<std::u16string> texts_;
   TXML* root_ = nullptr;
 };
+
+// The children of an element, first to last.
+class TXmlChildren {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TXML*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TXML*;
+
+    iterator() = default;
+    TXML* operator*() const { return &document_->Element(current_); }
+    iterator& operator++() {
+      current_ = current_ == last_ ? 0 : document_->Element(current_).nextSibling_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return current_ == other.current_; }
+
+   private:
+    friend class TXmlChildren;
+    iterator(const TXmlDocument* document, std::uint32_t current, std::uint32_t last)
+        : document_(document), current_(current), last_(last) {}
+    const TXmlDocument* document_ = nullptr;
+    std::uint32_t current_ = 0;
+    std::uint32_t last_ = 0;
+  };
+
+  iterator begin() const {
+    if (last_ == 0) return end();
+    return iterator(document_, document_->Element(last_).nextSibling_, last_);
+  }
+  iterator end() const { return iterator(document_, 0, last_); }
+  bool empty() const { return last_ == 0; }
+  TXML* front() const { return *begin(); }
+  TXML* back() const { return &document_->Element(last_); }
+
+ private:
+  friend class TXML;
+  TXmlChildren(const TXmlDocument* document, std::uint32_t last)
+      : document_(document), last_(last) {}
+  const TXmlDocument* document_;
+  std::uint32_t last_;
+};
+
+inline TXmlChildren TXML::Children() const {
+  return TXmlChildren(TXmlDocument::BlockOf(*this).document, lastChild_);
+}
+
+inline const std::string& TXML::Tag() const {
+  return TXmlDocument::BlockOf(*this).document->names_[name_];
+}
 
 struct TXmlParseOptions {
   // Blanks around text are trimmed unless the element preserves space
@@ -155,14 +283,25 @@ struct TXmlParseOptions {
   // The white-space rules of OpenDocument: text is trimmed except in the
   // paragraph-level elements, "xml:space" is not read.
   bool openDocumentRules = false;
+  // The elements the tree may hold: a package reading several parts passes
+  // what its earlier parts left of the cap.
+  std::size_t maxElements = limits::kMaxXmlElements;
+};
+
+enum class TXmlParseError : std::uint8_t {
+  kOk,
+  kNoElement,  // the text holds no element
+  kTooDeep,    // elements nest deeper than the cap
+  kTooLarge,   // the text, its elements or their different names are over their caps
 };
 
 // Parses UTF-8 text into a tree: the first element at the top level becomes
 // the root. Forgiving: what is recognised is kept, ill-formed UTF-8 becomes
 // U+FFFD, and end tags are not matched by name. Nothing when the text holds
-// no element, is larger than its cap, or nests deeper than the cap (an error
-// rather than a stack overflow or a hang).
-std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOptions& options = {});
+// no element or breaks a cap (an error rather than a stack overflow, a hang
+// or memory without end); `error`, when given, says which.
+std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOptions& options = {},
+                                       TXmlParseError* error = nullptr);
 
 struct TXmlWriteOptions {
   // A line break before every element (EPUB).

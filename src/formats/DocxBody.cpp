@@ -84,7 +84,7 @@ void ReadColumns(const TXML& element, TSectFormat& format) {
   if (equal) return;
   int count = 0;
   for (const TXML* column : element.Children()) {
-    if (column->tag != "w:col" || count >= kMaxColumns) continue;
+    if (column->Tag() != "w:col" || count >= kMaxColumns) continue;
     const std::int32_t width = DocxIntAttrOr(*column, "w:w", 0);
     if (width == 0) continue;
     TColumn& target = format.columns[static_cast<std::size_t>(count++)];
@@ -140,7 +140,7 @@ std::int8_t PageNumberFormat(std::string_view format) {
 
 void TDocxReader::CountWork() {
   if (++elementsWalked_ > limits::kMaxDocxElementsWalked)
-    throw EFormatFailure(TFormatFailure::kDamaged, "the document asks for too much work to read");
+    throw EFormatFailure(TFormatFailure::kTooLarge, "the document asks for too much work to read");
 }
 
 bool TDocxReader::OtherStoryOrCell() const {
@@ -176,7 +176,7 @@ void TDocxReader::WalkChildren(const TXML& element, TWalk& walk) {
 
 void TDocxReader::WalkElement(const TXML& element, TWalk& walk) {
   CountWork();
-  switch (DocxElementIndex(element.tag)) {
+  switch (DocxElementIndex(element.Tag())) {
     case kWBookmarkStart:
       ReadBookmarkStart(element, walk);
       return;
@@ -216,8 +216,8 @@ void TDocxReader::WalkElement(const TXML& element, TWalk& walk) {
     default:
       break;
   }
-  if (element.tag == "w:delText" || element.tag == "w:instrText") return;
-  if (element.tag == "mc:AlternateContent") {
+  if (element.Tag() == "w:delText" || element.Tag() == "w:instrText") return;
+  if (element.Tag() == "mc:AlternateContent") {
     // One of the alternatives: the first choice, else the fallback, so that
     // a picture given both ways is read once.
     const TXML& choice = element.FindChild("mc:Choice");
@@ -373,14 +373,14 @@ void TDocxReader::ReadRun(const TXML& element, TWalk& walk) {
     CountWork();
     // Inside a field's instruction only the instruction and the field
     // marks count: the results of fields nested there are not shown.
-    const int number = DocxElementIndex(child->tag);
+    const int number = DocxElementIndex(child->Tag());
     if (walk.collecting > 0 && number != kWFldChar && number != kWInstrText) continue;
     ReadRunChild(*child, walk);
   }
 }
 
 void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
-  switch (DocxElementIndex(child.tag)) {
+  switch (DocxElementIndex(child.Tag())) {
     case kWRPr:
       ClearCharFormat(walk.runFormat);
       if (walk.tableDepth == 1) ReadStylePartsInto("w:rPr", walk.runFormat, walk);
@@ -414,7 +414,7 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
       ReadFieldChar(child, walk);
       return;
     case kWInstrText:
-      if (walk.collecting > 0 && !walk.fields.empty()) walk.fields.back().instruction += child.text;
+      if (walk.collecting > 0 && !walk.fields.empty()) walk.fields.back().instruction += child.Text();
       return;
     case kWSym:
       ReadSymbol(child, walk);
@@ -444,11 +444,11 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
     default:
       break;
   }
-  if (child.tag == "w:cr") {
+  if (child.Tag() == "w:cr") {
     ctx_.AppendSpecial(kSpecialLineBreak);
     return;
   }
-  if (child.tag == "mc:AlternateContent") {
+  if (child.Tag() == "mc:AlternateContent") {
     // A text box given both ways is read once, from its drawing for older
     // programs.
     const TXML& content = VmlTextBoxContent(child.FindChild("mc:Fallback").FindChild("w:pict"));
@@ -469,7 +469,7 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
 
 void TDocxReader::ReadText(const TXML& element, TWalk& walk) {
   if (walk.collecting > 0) return;
-  for (char16_t c : element.text) {
+  for (char16_t c : element.Text()) {
     c = SymbolFontCode(c, walk.emitted[kCharFont]);
     if (c != 0 && !ctx_.AppendSpecialChar(c)) ctx_.AppendChar(c);
   }
@@ -783,7 +783,7 @@ void TDocxReader::ReadSection(const TXML& element, TWalk& walk) {
   section.endnoteOptions = endnoteOptions_;
   TPageParams& page = section.pageSetup;
   for (const TXML* child : element.Children()) {
-    switch (DocxElementIndex(child->tag)) {
+    switch (DocxElementIndex(child->Tag())) {
       case kWCols:
         ReadColumns(*child, section.format);
         break;
@@ -817,7 +817,7 @@ void TDocxReader::ReadSection(const TXML& element, TWalk& walk) {
         break;
       case kWHeaderReference:
       case kWFooterReference: {
-        const bool header = DocxElementIndex(child->tag) == kWHeaderReference;
+        const bool header = DocxElementIndex(child->Tag()) == kWHeaderReference;
         std::string type;
         child->GetAttr("w:type", type);
         const int slot = type == "even"    ? (header ? kEvenHeader : kEvenFooter)

@@ -205,7 +205,7 @@ void TDocxReader::LoadParts() {
                                                                  {&endnotes_, "w:endnote"}};
   for (int kind = 0; kind < 2; ++kind) {
     for (const TXML* note : notes[kind].first->Root().Children()) {
-      if (note->tag != notes[kind].second || !note->WAttrIs("type", "separator")) continue;
+      if (note->Tag() != notes[kind].second || !note->WAttrIs("type", "separator")) continue;
       const TXML& run = note->FindChild("w:p").FindChild("w:r");
       if (run.FindChild("w:separator").IsEmptyElement())
         doc_.NoteSeparators &= static_cast<std::uint8_t>(~(1u << kind));
@@ -223,7 +223,7 @@ void TDocxReader::ReadSettings() {
   endnoteOptions_ = first.endnoteOptions;
   const TDocxPart settings = package_.FindPart(OoxmlContentType("settings"));
   for (const TXML* child : settings.Root().Children()) {
-    switch (DocxElementIndex(child->tag)) {
+    switch (DocxElementIndex(child->Tag())) {
       case kWAutoHyphenation:
         doc_.Hyphenation.AutoHyphenate = DocxToggle(*child);
         break;
@@ -283,9 +283,9 @@ void TDocxReader::ReadDocInfoPart(const TXML& root) {
   TDocProps& props = doc_.Props;
   TReadDocSettings& settings = ctx_.settings;
   for (const TXML* child : root.Children()) {
-    const TDocInfoName* entry = FindDocInfoName(child->tag);
+    const TDocInfoName* entry = FindDocInfoName(child->Tag());
     if (!entry) continue;
-    const std::u16string& text = child->text;
+    const std::u16string& text = child->Text();
     const auto number = [&](std::int32_t fallback) {
       return DocxParseInt(text).value_or(fallback);
     };
@@ -376,20 +376,20 @@ void TDocxReader::ReadNumbering() {
     return count < static_cast<std::size_t>(limits::kMaxReadListDefinitions);
   };
   for (const TXML* element : root.Children()) {
-    if (element->tag != "w:abstractNum" || !room(ctx_.listDefsRead.size())) continue;
+    if (element->Tag() != "w:abstractNum" || !room(ctx_.listDefsRead.size())) continue;
     std::unique_ptr<TAutoList> list = NewAutoList();
     list->fileListId = DocxIntAttrOr(*element, "w:abstractNumId", 0);
     if (element->FindChild("w:multiLevelType").WAttrIs("val", "singleLevel"))
       list->flags |= kListSingleLevel;
     for (const TXML* child : element->Children()) {
-      if (child->tag == "w:lvl") ReadLevel(*child, *list);
+      if (child->Tag() == "w:lvl") ReadLevel(*child, *list);
     }
     std::u16string link;
     if (element->FindChild("w:numStyleLink").GetWAttrW("val", link)) styleLinks_[list.get()] = link;
     ctx_.listDefsRead.push_back(std::move(list));
   }
   for (const TXML* element : root.Children()) {
-    if (element->tag != "w:num" || !room(doc_.ListDefs.size())) continue;
+    if (element->Tag() != "w:num" || !room(doc_.ListDefs.size())) continue;
     std::unique_ptr<TAutoList> list = NewAutoList();
     const std::int32_t abstractId =
         DocxIntAttrOr(element->FindChild("w:abstractNumId"), "w:val", -1);
@@ -402,7 +402,7 @@ void TDocxReader::ReadNumbering() {
     }
     list->fileListId = DocxIntAttrOr(*element, "w:numId", 0);
     for (const TXML* child : element->Children()) {
-      if (child->tag != "w:lvlOverride") continue;
+      if (child->Tag() != "w:lvlOverride") continue;
       const TXML& level = child->FindChild("w:lvl");
       if (!level.IsEmptyElement()) ReadLevel(level, *list);
     }
@@ -415,7 +415,7 @@ void TDocxReader::ReadLevel(const TXML& element, TAutoList& list) {
   const int number = std::clamp(DocxIntAttrOr(element, "w:ilvl", 0), 0, kListLevelCount - 1);
   TListLevel& level = list.Level(number);
   for (const TXML* child : element.Children()) {
-    switch (DocxElementIndex(child->tag)) {
+    switch (DocxElementIndex(child->Tag())) {
       case kWStart:
         level.startValue = DocxIntAttrOr(*child, "w:val", 0);
         break;
@@ -480,14 +480,14 @@ void TDocxReader::ReadStyles() {
   SetAttr(ctx_.defaultParFormat, kParWidowControl, 1);
   ctx_.defaultCharFormat[kCharSize] = 20;
   for (const TXML* child : styles_.Root().Children()) {
-    switch (DocxElementIndex(child->tag)) {
+    switch (DocxElementIndex(child->Tag())) {
       case kWDocDefaults: {
         ReadParProps(ctx_.defaultParFormat, child->FindChild("w:pPrDefault").FindChild("w:pPr"),
                      false);
         ReadRunProps(ctx_.defaultCharFormat, child->FindChild("w:rPrDefault").FindChild("w:rPr"));
         const TXML& language = child->FindChild("xqv:defLang");
         if (!language.IsEmptyElement()) {
-          if (const auto value = DocxParseInt(language.text)) doc_.DefaultLanguage = *value;
+          if (const auto value = DocxParseInt(language.Text())) doc_.DefaultLanguage = *value;
         }
         break;
       }
@@ -546,7 +546,7 @@ void TDocxReader::ReadStyle(const TXML& element) {
   ReadRunProps(style.charFormat, element.FindChild("w:rPr"));
   readingStyle_ = false;
   const TXML& hotKey = element.FindChild("xqv:hotKey");
-  style.hotKey = hotKey.IsEmptyElement() ? 0 : DocxParseInt(hotKey.text).value_or(0);
+  style.hotKey = hotKey.IsEmptyElement() ? 0 : DocxParseInt(hotKey.Text()).value_or(0);
 }
 
 // Each style's formats become its own completed along its based-on chain

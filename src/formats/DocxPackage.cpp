@@ -174,7 +174,17 @@ const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
   std::string bytes;
   if (!ReadMember(memberPath, limits::kMaxXmlTextBytes, bytes) || bytes.empty())
     return TXML::Empty();
-  std::unique_ptr<TXmlDocument> tree = ParseXml(bytes, {.trimText = true});
+  // The parts of a package share one cap on their elements.
+  std::size_t elements = 0;
+  for (const auto& tree : trees_) elements += tree->ElementCount();
+  TXmlParseError error = TXmlParseError::kOk;
+  std::unique_ptr<TXmlDocument> tree = ParseXml(
+      bytes, {.trimText = true, .maxElements = limits::kMaxXmlElements - elements}, &error);
+  if (error == TXmlParseError::kTooLarge) {
+    throw EFormatFailure(TFormatFailure::kTooLarge, "the package part \"" +
+                                                        Utf16ToUtf8(memberPath) +
+                                                        "\" holds more XML than the reader accepts");
+  }
   if (!tree) {
     throw EFormatFailure(TFormatFailure::kDamaged, "the package part \"" + Utf16ToUtf8(memberPath) +
                                                        "\" holds no XML or nests too deeply");

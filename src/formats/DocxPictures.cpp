@@ -56,7 +56,7 @@ std::int32_t ScaleOf(std::int64_t extent, std::int32_t natural) {
 void ReadOwnPictureSize(const TXML& record, TShape& shape) {
   if (record.IsEmptyElement()) return;
   std::array<std::int32_t, 6> values{};
-  const std::string text = Utf16ToUtf8(record.text);
+  const std::string text = Utf16ToUtf8(record.Text());
   const char* at = text.data();
   const char* const end = text.data() + text.size();
   for (std::int32_t& value : values) {
@@ -134,13 +134,13 @@ int KeywordIndexOf(std::string_view value, std::initializer_list<std::string_vie
 
 TShape* TDocxReader::ReadPicture(const TXML& element, const TWalk& walk) {
   std::u16string id;
-  if (element.tag == "a:blip") {
+  if (element.Tag() == "a:blip") {
     if (!element.GetAttrW("r:embed", id)) element.GetAttrW("r:link", id);
     const TXML& extension =
         element.FindChild("a:extLst").FindChildWithAttrW("a:ext", "uri", kSvgBlipExtension);
     std::u16string svg;
     if (extension.FindChild("asvg:svgBlip").GetAttrW("r:embed", svg)) id = svg;
-  } else if (element.tag == "v:imagedata") {
+  } else if (element.Tag() == "v:imagedata") {
     element.GetAttrW("r:id", id);
   } else {
     return nullptr;
@@ -329,7 +329,7 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
     wrap.GetAttr("wrapText", side);
     props.wrapSide = KeywordIndexOf(side, {"left", "right", "largest"});
     for (const TXML* point : wrap.FindChild("wp:wrapPolygon").Children()) {
-      if (point->tag != "wp:lineTo") continue;
+      if (point->Tag() != "wp:lineTo") continue;
       const auto x = Int64Attr(*point, "x"), y = Int64Attr(*point, "y");
       if (x && y && props.wrapPolygon.size() < 10000)
         props.wrapPolygon.emplace_back(ClampTo32(*x), ClampTo32(*y));
@@ -339,10 +339,10 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
   const TXML& horizontal = frame->FindChild("wp:positionH");
   std::string text;
   if (horizontal.FindChild("wp:align").IsEmptyElement()) {
-    if (const auto offset = DocxParseInt(horizontal.FindChild("wp:posOffset").text))
+    if (const auto offset = DocxParseInt(horizontal.FindChild("wp:posOffset").Text()))
       props.floatRect[0] = ClampTo32(*offset / kEmuPerTwip);
   } else {
-    props.Set(kPropPosH, KeywordIndexOf(Utf16ToUtf8(horizontal.FindChild("wp:align").text),
+    props.Set(kPropPosH, KeywordIndexOf(Utf16ToUtf8(horizontal.FindChild("wp:align").Text()),
                                         {"left", "center", "right", "inside", "outside"}));
     props.floatRect[0] = 0;
   }
@@ -355,10 +355,10 @@ void TDocxReader::ReadDrawing(const TXML& element, TWalk& walk) {
   }
   const TXML& vertical = frame->FindChild("wp:positionV");
   if (vertical.FindChild("wp:align").IsEmptyElement()) {
-    if (const auto offset = DocxParseInt(vertical.FindChild("wp:posOffset").text))
+    if (const auto offset = DocxParseInt(vertical.FindChild("wp:posOffset").Text()))
       props.floatRect[1] = ClampTo32(*offset / kEmuPerTwip);
   } else {
-    props.Set(kPropPosV, KeywordIndexOf(Utf16ToUtf8(vertical.FindChild("wp:align").text),
+    props.Set(kPropPosV, KeywordIndexOf(Utf16ToUtf8(vertical.FindChild("wp:align").Text()),
                                         {"top", "center", "bottom", "inside", "outside"}));
     props.floatRect[1] = 0;
   }

@@ -140,7 +140,7 @@ const TParFormat* TDocxReader::ListLevelParFormat(const TParFormat& format) cons
 
 void TDocxReader::ReadParProps(TParFormat& format, const TXML& element, bool mergeListFormat) {
   for (const TXML* child : element.Children()) {
-    const int number = DocxElementIndex(child->tag);
+    const int number = DocxElementIndex(child->Tag());
     if (const int attr = Mapped(kParToggles, number); attr >= 0) {
       SetAttr(format, attr, ToggleValue(*child, false));
       continue;
@@ -205,7 +205,7 @@ void TDocxReader::ReadParProps(TParFormat& format, const TXML& element, bool mer
         break;
       }
       default:
-        if (child->tag == "w15:collapsed" && readingBody_ &&
+        if (child->Tag() == "w15:collapsed" && readingBody_ &&
             ctx_.options.collapsibleHeadings == 0 && !OtherStoryOrCell()) {
           SetAttr(format, kParCollapsed, 1);
           doc_.SetFlag(kFlagCollapsedRangesDirty, true);
@@ -238,7 +238,7 @@ void TDocxReader::ReadParBorders(TParFormat& format, const TXML& element) {
 
 void TDocxReader::ReadRunProps(TFontFormat& format, const TXML& element) {
   for (const TXML* child : element.Children()) {
-    const int number = DocxElementIndex(child->tag);
+    const int number = DocxElementIndex(child->Tag());
     if (const int slot = Mapped(kCharToggles, number); slot >= 0) {
       format[slot] = ToggleValue(*child, true);
       continue;
@@ -307,8 +307,8 @@ void TDocxReader::ReadRunProps(TFontFormat& format, const TXML& element) {
         ReadFonts(format, *child);
         break;
       default:
-        if (child->tag == "xqv:hilite")
-          format[kCharHighlight] = DocxParseInt(child->text).value_or(kAutoColor);
+        if (child->Tag() == "xqv:hilite")
+          format[kCharHighlight] = DocxParseInt(child->Text()).value_or(kAutoColor);
         break;
     }
   }

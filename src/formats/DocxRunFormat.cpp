@@ -187,7 +187,7 @@ void DocxReadShading(const TXML& element, std::int32_t& color) {
 void DocxReadTabs(const TXML& element, TParFormat& format) {
   TTabTable table;
   for (const TXML* tab : element.Children()) {
-    if (tab->tag != "w:tab") continue;
+    if (tab->Tag() != "w:tab") continue;
     const std::optional<std::int32_t> position = DocxIntAttr(*tab, "w:pos");
     if (!position) continue;
     int alignment = 0;
@@ -228,7 +228,7 @@ void DocxReadTabs(const TXML& element, TParFormat& format) {
 
 void DocxReadNoteOptions(const TXML& element, TNoteOptions& options) {
   for (const TXML* child : element.Children()) {
-    switch (DocxElementIndex(child->tag)) {
+    switch (DocxElementIndex(child->Tag())) {
       case kWNumFmt: {
         const std::string format = DocxVal(*child);
         options.numberingStyle = format == "chicago"       ? kNumberingSymbols

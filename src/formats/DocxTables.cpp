@@ -114,7 +114,7 @@ void TDocxReader::ReadTable(const TXML& element, TWalk& walk) {
   walk.appliedStyles.clear();
   walk.grid.clear();
   for (const TXML* column : element.FindChild("w:tblGrid").Children()) {
-    if (column->tag != "w:gridCol") continue;
+    if (column->Tag() != "w:gridCol") continue;
     walk.grid.push_back(std::clamp(DocxIntAttrOr(*column, "w:w", kDefaultGridWidth), 0, 31680));
   }
   walk.templateRow = std::make_unique<TTableRow>();
@@ -125,7 +125,7 @@ void TDocxReader::ReadTable(const TXML& element, TWalk& walk) {
   if (!defaultTableStyleSearched_) {
     defaultTableStyleSearched_ = true;
     for (const TXML* style : styles_.Root().Children()) {
-      if (style->tag == "w:style" && style->WAttrIs("type", "table") &&
+      if (style->Tag() == "w:style" && style->WAttrIs("type", "table") &&
           style->WAttrIs("default", "1")) {
         defaultTableStyle_ = style;
         break;
@@ -255,7 +255,7 @@ void TDocxReader::ReadTableProps(const TXML& properties, TTableRow& row, TWalk& 
   properties.FindChild("w:tblpPr").GetAttr("w:tblpXSpec", alignment);
   format.alignment = TableAlignment(alignment, format.alignment);
   for (const TXML* child : properties.Children()) {
-    const std::string& tag = child->tag;
+    const std::string& tag = child->Tag();
     if (tag == "w:tblStyle") {
       if (!followStyle) continue;
       std::u16string id;
@@ -320,7 +320,7 @@ void TDocxReader::ApplyTableStyle(std::u16string_view styleId, TTableRow& row, T
 void TDocxReader::ReadRowProps(const TXML& properties, TTableRow& row) {
   TRowFormat& format = row.format;
   for (const TXML* child : properties.Children()) {
-    const std::string& tag = child->tag;
+    const std::string& tag = child->Tag();
     if (tag == "w:trHeight") {
       const std::int32_t height = std::clamp(DocxIntAttrOr(*child, "w:val", 0), 0, 31680);
       format.height = child->WAttrIs("hRule", "exact") ? -height : height;
@@ -337,7 +337,7 @@ void TDocxReader::ReadRowProps(const TXML& properties, TTableRow& row) {
 
 void TDocxReader::ReadCellProps(const TXML& properties, TCellFormat& cell, int& span) {
   for (const TXML* child : properties.Children()) {
-    const std::string& tag = child->tag;
+    const std::string& tag = child->Tag();
     if (tag == "w:tcMar") {
       ReadMargins(*child, cell.margins);
     } else if (tag == "xqv:tcRelativeWidth") {
@@ -384,7 +384,7 @@ std::vector<const TXML*> TDocxReader::TableStyleParts(const TWalk& walk) const {
   std::vector<const TXML*> parts;
   for (const TXML* style : walk.appliedStyles) {
     for (const TXML* part : style->Children()) {
-      if (part->tag != "w:tblStylePr") continue;
+      if (part->Tag() != "w:tblStylePr") continue;
       std::string type;
       part->GetAttr("w:type", type);
       for (std::size_t flag = 0; flag < std::size(kCnfTypes) && flag < walk.cnfFlags.size();

@@ -190,7 +190,7 @@ std::string TDocxWriter::AddRelationship(TDocxOutputPart& part, std::string_view
 }
 
 void TDocxWriter::DeclareDocumentFamily(TXML& root) {
-  root.preserveSpace = true;
+  root.SetPreserveSpace(true);
   root.AddUriAttr("xmlns:mc", "/markup-compatibility/2006");
   root.AddAttr("xmlns:o", "urn:schemas-microsoft-com:office:office");
   root.AddUriAttr("xmlns:r", "/officeDocument/2006/relationships");
@@ -207,8 +207,8 @@ void TDocxWriter::DeclareDocumentFamily(TXML& root) {
 
 void TDocxWriter::AddComment(TXML& parent, std::string_view name, std::u16string_view value) {
   TXML& comment = parent.AddChild(name);
-  comment.text = value;
-  comment.key = 1;
+  comment.SetText(value);
+  comment.MarkAsDataComment();
 }
 
 void TDocxWriter::WritePackage() {
@@ -285,7 +285,7 @@ void TDocxWriter::WriteCoreProperties() {
   root.AddAttr("xmlns:dcmitype", "http://purl.org/dc/dcmitype/");
   root.AddAttr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
   // Blanks around a property text are its own, not layout.
-  root.preserveSpace = true;
+  root.SetPreserveSpace(true);
   const TDocProps& props = doc_.Props;
   auto text = [&](std::string_view tag, std::u16string_view value) {
     if (!value.empty()) root.AddTextChild(tag, value);
@@ -316,7 +316,7 @@ void TDocxWriter::WriteAppProperties() {
                     .root;
   root.AddUriAttr("xmlns", "/officeDocument/2006/extended-properties");
   root.AddUriAttr("xmlns:vt", "/officeDocument/2006/docPropsVTypes");
-  root.preserveSpace = true;
+  root.SetPreserveSpace(true);
   const TDocProps& props = doc_.Props;
   auto count = [&](std::string_view tag, std::int32_t value) {
     if (value > 0) root.AddTextChild(tag, Ascii(Int(value)));

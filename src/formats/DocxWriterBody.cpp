@@ -30,27 +30,23 @@ namespace qm {
 namespace {
 
 bool SameTree(const TXML& a, const TXML& b) {
-  if (a.tag != b.tag || a.text != b.text || a.AttrCount() != b.AttrCount() ||
-      a.Count() != b.Count())
-    return false;
+  if (a.Tag() != b.Tag() || a.Text() != b.Text() || a.AttrCount() != b.AttrCount()) return false;
   for (int i = 0; i < a.AttrCount(); ++i) {
     if (a.AttrName(i) != b.AttrName(i) || a.AttrValue(i) != b.AttrValue(i)) return false;
   }
-  for (int i = 0; i < a.Count(); ++i) {
-    if (!SameTree(*a.Children()[static_cast<std::size_t>(i)],
-                  *b.Children()[static_cast<std::size_t>(i)]))
-      return false;
-  }
-  return true;
+  const TXmlChildren aChildren = a.Children();
+  const TXmlChildren bChildren = b.Children();
+  return std::equal(aChildren.begin(), aChildren.end(), bChildren.begin(), bChildren.end(),
+                    [](const TXML* x, const TXML* y) { return SameTree(*x, *y); });
 }
 
 // `closed`, the run a format tag closed, when it is still the last in
 // `content`, ends in text and has the same properties as `run`: a tag that
 // changes nothing written (it names what is not written) then goes on in it.
 TXML* RunToContinue(TXML& content, const TXML& run, TXML* closed) {
-  if (!closed || content.Count() == 0 || content.Children().back() != closed) return nullptr;
+  if (!closed || !content.HasChildren() || content.Children().back() != closed) return nullptr;
   TXML& last = *closed;
-  if (last.Count() == 0 || last.Children().back()->tag != "w:t") return nullptr;
+  if (!last.HasChildren() || last.Children().back()->Tag() != "w:t") return nullptr;
   const TXML& properties = run.FindChild("w:rPr");
   const TXML& previous = last.FindChild("w:rPr");
   if (properties.IsEmptyElement() != previous.IsEmptyElement()) return nullptr;
@@ -228,7 +224,8 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   TXML& holder = tree.NewElement("holder");
   const TDropCap* dropCap = s_.pendingDropCap ? s_.pendingDropCap->dropCap.get() : nullptr;
   BuildParPr(format, holder, false, &styleFormat, dropCap);
-  s_.properties = holder.Count() > 0 ? holder.Children().front() : nullptr;
+  s_.properties = holder.HasChildren() ? holder.Children().front() : nullptr;
+  holder.DetachChildren();  // the properties go to the paragraph when it is finished
   s_.section = nullptr;
   s_.run = nullptr;
 }
@@ -245,8 +242,8 @@ void TDocxWriter::FinishParagraph() {
   if (properties && markFormat) BuildRunPr(mark, *properties);
   if (properties && s_.section) WriteSectPr(*s_.section, *properties);
   TXML& paragraph = s_.container->AddWChild("p");
-  if (properties && properties->Count() > 0) paragraph.Append(*properties);
-  for (TXML* child : s_.content->Children()) paragraph.Append(*child);
+  if (properties && properties->HasChildren()) paragraph.Append(*properties);
+  paragraph.TakeChildren(*s_.content);
   s_.content = nullptr;
   s_.properties = nullptr;
   s_.section = nullptr;
@@ -408,8 +405,8 @@ TXML& TDocxWriter::CurrentRun(bool forText) {
 
 void TDocxWriter::AppendText(std::u16string_view text) {
   TXML& run = CurrentRun(true);
-  if (run.Count() > 0 && run.Children().back()->tag == "w:t") {
-    run.Children().back()->text.append(text);
+  if (run.HasChildren() && run.Children().back()->Tag() == "w:t") {
+    run.Children().back()->MutableText().append(text);
   } else {
     run.AddTextChild("w:t", text);
   }

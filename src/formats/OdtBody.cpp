@@ -155,9 +155,9 @@ void TOdtReader::Walk(const TXML& element, TWalk& walk) {
 
 void TOdtReader::WalkChild(const TXML& child, TWalk& walk) {
   CountWork();
-  const std::string& tag = child.tag;
+  const std::string& tag = child.Tag();
   if (tag == "content:xqv") {
-    AppendText(child.text);
+    AppendText(child.Text());
   } else if (tag == "text:p" || tag == "text:h") {
     ReadParagraph(child, walk);
   } else if (tag == "text:span") {
@@ -235,7 +235,7 @@ void TOdtReader::ReadParagraph(const TXML& element, TWalk& walk) {
     return;
   }
   TPar& paragraph = *ctx_.currentPar;
-  const bool heading = element.tag == "text:h";
+  const bool heading = element.Tag() == "text:h";
   std::u16string levelText;
   std::int32_t outline = heading ? 0 : 9;
   if (element.GetAttrW("text:outline-level", levelText))
@@ -295,7 +295,7 @@ void TOdtReader::ReadParagraph(const TXML& element, TWalk& walk) {
   walk.list = nullptr;
   walk.listDepth = -1;
   for (const TXML* item : deferred) {
-    if (item->tag == "text:list") {
+    if (item->Tag() == "text:list") {
       ReadList(*item, walk);
     } else {
       ReadParagraph(*item, walk);
@@ -544,7 +544,7 @@ void TOdtReader::ReadBookmark(const TXML& element, int which, const TWalk& walk)
 }
 
 bool TOdtReader::ReadField(const TXML& element, TWalk& walk) {
-  const std::string& tag = element.tag;
+  const std::string& tag = element.Tag();
   std::u16string code;
   std::uint8_t type = 0;
   if (tag == "text:file-name") {
@@ -615,8 +615,8 @@ void TOdtReader::ReadNote(const TXML& element, TWalk& walk) {
   std::u16string label;
   const bool labelled = citation.GetAttrW("text:label", label);
   std::u16string citationText;
-  for (const TXML* part : citation.Children()) citationText += part->text;
-  citationText += citation.text;
+  for (const TXML* part : citation.Children()) citationText += part->Text();
+  citationText += citation.Text();
   if (labelled && citationText.empty()) citationText = label;
   if (labelled && citationText.empty()) citationText = u"?";
 
@@ -971,9 +971,9 @@ void TOdtReader::ReadMeta() {
   TDocProps& props = doc_.Props;
   for (const TXML* child : root->FindChild("office:meta").Children()) {
     std::u16string text;
-    for (const TXML* part : child->Children()) text += part->text;
-    text += child->text;
-    const std::string& tag = child->tag;
+    for (const TXML* part : child->Children()) text += part->Text();
+    text += child->Text();
+    const std::string& tag = child->Tag();
     if (tag == "dc:creator") props.LastAuthor = text;
     if (tag == "dc:date") props.Revised = Iso8601DateValue(text);
     if (tag == "meta:creation-date") props.Created = Iso8601DateValue(text);

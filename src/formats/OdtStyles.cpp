@@ -196,7 +196,7 @@ void OdtReadColumns(const TXML& properties, TSectFormat& section, const TPagePar
   };
   std::vector<TRead> read;
   for (const TXML* column : columns.Children()) {
-    if (column->tag != "style:column" || read.size() >= static_cast<std::size_t>(kMaxColumns))
+    if (column->Tag() != "style:column" || read.size() >= static_cast<std::size_t>(kMaxColumns))
       continue;
     std::u16string width = OdtAttr(*column, "style:rel-width");
     if (!width.empty()) width.pop_back();
@@ -258,8 +258,19 @@ const TXML& TOdtReader::LoadMember(std::u16string_view name) {
   std::string bytes;
   if (!package_.ReadMember(name, limits::kMaxXmlTextBytes, bytes) || bytes.empty())
     return TXML::Empty();
-  std::unique_ptr<TXmlDocument> tree =
-      ParseXml(bytes, {.mixedContent = true, .openDocumentRules = true});
+  // The parts of a package share one cap on their elements.
+  std::size_t elements = 0;
+  for (const auto& tree : trees_) elements += tree->ElementCount();
+  TXmlParseError error = TXmlParseError::kOk;
+  std::unique_ptr<TXmlDocument> tree = ParseXml(bytes,
+                                                {.mixedContent = true,
+                                                 .openDocumentRules = true,
+                                                 .maxElements = limits::kMaxXmlElements - elements},
+                                                &error);
+  if (error == TXmlParseError::kTooLarge) {
+    throw EFormatFailure(TFormatFailure::kTooLarge, "the package part \"" + Utf16ToUtf8(name) +
+                                                        "\" holds more XML than the reader accepts");
+  }
   if (!tree) return TXML::Empty();
   trees_.push_back(std::move(tree));
   return trees_.back()->Root();
@@ -310,16 +321,16 @@ void TOdtReader::ReadSettings() {
           set->FindChildWithAttrW("config:config-item-map-indexed", "config:name", u"Views");
       const TXML& entry = views.FindChild("config:config-item-map-entry");
       const std::int32_t type =
-          IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomType").text, 0);
+          IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomType").Text(), 0);
       doc_.ZoomFit = type == 1 ? 2 : type == 2 ? 3 : type == 3 ? 1 : 0;
       doc_.Zoom = std::clamp(
-          IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomFactor").text,
+          IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomFactor").Text(),
                 100),
           10, 500);
     } else if (AttrIs(*set, "config:name", u"ooo:configuration-settings")) {
       const TXML& item =
           set->FindChildWithAttrW("config:config-item", "config:name", u"TabsRelativeToIndent");
-      tabsRelativeToIndent_ = item.text != u"false";
+      tabsRelativeToIndent_ = item.Text() != u"false";
     }
   }
 }
@@ -454,7 +465,7 @@ void TOdtReader::ReadStyleProps(const TXML& element, TParFormat& par, TFontForma
 void TOdtReader::ReadTabStops(const TXML& element, TParFormat& par) {
   TTabTable table;
   for (const TXML* stop : element.Children()) {
-    if (stop->tag != "style:tab-stop") continue;
+    if (stop->Tag() != "style:tab-stop") continue;
     const std::int32_t position = OdtLengthToTwips(OdtAttr(*stop, "style:position"));
     if (position <= 0) continue;
     const std::u16string type = OdtAttr(*stop, "style:type");
@@ -537,7 +548,7 @@ void TOdtReader::ReadStyleElement(const TXML& element, bool automatic, bool pref
 void TOdtReader::ReadNotesConfiguration(const TXML& styles) {
   TSection& section = *doc_.Sections.front();
   for (const TXML* child : styles.Children()) {
-    if (child->tag != "text:notes-configuration") continue;
+    if (child->Tag() != "text:notes-configuration") continue;
     const std::u16string noteClass = OdtAttr(*child, "text:note-class");
     if (noteClass != u"footnote" && noteClass != u"endnote") continue;
     TNoteOptions& options =
@@ -569,7 +580,7 @@ void TOdtReader::ReadNotesConfiguration(const TXML& styles) {
 void TOdtReader::ReadStyles() {
   for (const TXML* root : {stylesRoot_, content_}) {
     for (const TXML* face : root->FindChild("office:font-face-decls").Children()) {
-      if (face->tag != "style:font-face") continue;
+      if (face->Tag() != "style:font-face") continue;
       std::u16string family = OdtAttr(*face, "svg:font-family");
       family.erase(std::remove(family.begin(), family.end(), u'\''), family.end());
       std::u16string name = family.substr(0, family.find(u','));
@@ -582,7 +593,7 @@ void TOdtReader::ReadStyles() {
   const TXML& styles = stylesRoot_->FindChild("office:styles");
   ReadNotesConfiguration(styles);
   for (const TXML* child : styles.Children()) {
-    if (child->tag == "style:default-style" && AttrIs(*child, "style:family", u"paragraph")) {
+    if (child->Tag() == "style:default-style" && AttrIs(*child, "style:family", u"paragraph")) {
       TParFormat par;
       TFontFormat character;
       ClearParFormat(par);
@@ -594,16 +605,16 @@ void TOdtReader::ReadStyles() {
       OverrideParFormat(ctx_.defaultParFormat, par);
       MergeCharFormat(ctx_.defaultCharFormat, character);
       ShiftTabs(ctx_.defaultParFormat);
-    } else if (child->tag == "style:style") {
+    } else if (child->Tag() == "style:style") {
       ReadStyleElement(*child, false, false);
     }
   }
   ResolveCommonStyles();
   for (const TXML* child : content_->FindChild("office:automatic-styles").Children()) {
-    if (child->tag == "style:style") ReadStyleElement(*child, true, false);
+    if (child->Tag() == "style:style") ReadStyleElement(*child, true, false);
   }
   for (const TXML* child : stylesRoot_->FindChild("office:automatic-styles").Children()) {
-    if (child->tag == "style:style") ReadStyleElement(*child, true, true);
+    if (child->Tag() == "style:style") ReadStyleElement(*child, true, true);
   }
   ResolveAutomaticStyles();
   ReadOutlineStyle(styles);
@@ -717,7 +728,7 @@ void TOdtReader::ResolveAutomaticStyles() {
 
 void TOdtReader::ReadListLevels(const TXML& listStyle, TAutoList& list) {
   for (const TXML* child : listStyle.Children()) {
-    const std::string& tag = child->tag;
+    const std::string& tag = child->Tag();
     const bool bullet = tag == "text:list-level-style-bullet";
     const bool image = tag == "text:list-level-style-image";
     const bool number = tag == "text:list-level-style-number" || tag == "text:outline-level-style";
@@ -844,7 +855,7 @@ std::u16string TOdtReader::DateTimePicture(std::u16string_view styleName) const 
   for (const TXML* child : style->Children()) {
     const bool isShort = AttrIs(*child, "number:style", u"short");
     const bool textual = AttrIs(*child, "number:textual", u"true");
-    const std::string& tag = child->tag;
+    const std::string& tag = child->Tag();
     if (tag == "number:year") {
       picture += isShort ? u"yy" : u"yyyy";
     } else if (tag == "number:month") {
@@ -862,8 +873,8 @@ std::u16string TOdtReader::DateTimePicture(std::u16string_view styleName) const 
     } else if (tag == "number:am-pm") {
       picture += u"tt";
     } else if (tag == "number:text") {
-      for (const TXML* part : child->Children()) picture += part->text;
-      picture += child->text;
+      for (const TXML* part : child->Children()) picture += part->Text();
+      picture += child->Text();
     }
   }
   return picture;

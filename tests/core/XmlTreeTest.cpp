@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/Unicode.h"
 #include "core/ZipReader.h"
+#include "platform/base/Limits.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
@@ -22,11 +24,11 @@ namespace fs = std::filesystem;
 
 // The tree as one line: tag, attributes, text and children, in order.
 std::string Dump(const TXML& element) {
-  std::string out = element.tag;
+  std::string out = element.Tag();
   for (int i = 0; i < element.AttrCount(); ++i)
     out += " " + std::string(element.AttrName(i)) + "=" + Utf16ToUtf8(element.AttrValue(i));
-  if (!element.text.empty()) out += " '" + Utf16ToUtf8(element.text) + "'";
-  if (element.Count() > 0) {
+  if (!element.Text().empty()) out += " '" + Utf16ToUtf8(element.Text()) + "'";
+  if (element.HasChildren()) {
     out += " (";
     for (const TXML* child : element.Children()) out += Dump(*child) + ";";
     out += ")";
@@ -95,6 +97,53 @@ TEST(XmlParserTest, DeepNestingIsAnErrorNotAStackOverflow) {
   EXPECT_NE(ParseXml(fits), nullptr);
 }
 
+TEST(XmlParserTest, CapsAreErrorsThatSayWhich) {
+  const auto repeated = [](const std::function<std::string(int)>& piece, int times) {
+    std::string text = "<r>";
+    for (int i = 0; i < times; ++i) text += piece(i);
+    return text + "</r>";
+  };
+  const auto same = [](int) { return std::string("<b/>"); };
+  const auto newName = [](int i) { return "<b" + std::to_string(i) + "/>"; };
+  const auto newAttribute = [](int i) { return "<b a" + std::to_string(i) + "=\"1\"/>"; };
+  const auto textChild = [](int) { return std::string("<b/> t "); };
+  const auto dataComment = [](int) { return std::string("<!-- xqv:n=1 -->"); };
+  const int names = static_cast<int>(limits::kMaxXmlNames);
+  struct TCase {
+    const char* what;
+    std::string text;
+    std::size_t maxElements;
+    TXmlParseError expected;
+    TXmlParseOptions options = {};
+  };
+  const TCase cases[] = {
+      {"elements up to the cap", repeated(same, 9), 10, TXmlParseError::kOk},
+      {"one element over the cap", repeated(same, 10), 10, TXmlParseError::kTooLarge},
+      {"data comments count", repeated(dataComment, 10), 10, TXmlParseError::kTooLarge},
+      {"text children count", repeated(textChild, 5), 10, TXmlParseError::kTooLarge,
+       {.mixedContent = true}},
+      {"different names up to the cap", repeated(newName, names - 2), 1u << 20,
+       TXmlParseError::kOk},
+      {"element names over the cap", repeated(newName, names), 1u << 20,
+       TXmlParseError::kTooLarge},
+      {"attribute names over the cap", repeated(newAttribute, names), 1u << 20,
+       TXmlParseError::kTooLarge},
+      {"no element", "text only", 10, TXmlParseError::kNoElement},
+  };
+  for (TCase c : cases) {
+    c.options.maxElements = c.maxElements;
+    TXmlParseError error = TXmlParseError::kNoElement;
+    const auto document = ParseXml(c.text, c.options, &error);
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_EQ(document != nullptr, c.expected == TXmlParseError::kOk) << c.what;
+  }
+  std::string deep;
+  for (int i = 0; i <= limits::kMaxXmlDepth; ++i) deep += "<a>";
+  TXmlParseError error = TXmlParseError::kOk;
+  EXPECT_EQ(ParseXml(deep, {}, &error), nullptr);
+  EXPECT_EQ(error, TXmlParseError::kTooDeep);
+}
+
 TEST(XmlWriterTest, EscapesAndLeavesOutWhatXmlCannotCarry) {
   TXmlDocument document;
   TXML& root = document.NewRoot("w:document");
@@ -116,14 +165,14 @@ TEST(XmlWriterTest, DataCommentsReadBackUnchanged) {
     TXmlDocument document;
     TXML& root = document.NewRoot("w:body");
     TXML& data = root.AddTextChild("xqv:caretPosPar", value);
-    data.key = 1;
+    data.MarkAsDataComment();
     root.AddWChild("p");
     const std::string saved = SaveXml(root, "");
     EXPECT_EQ(saved.find("--", saved.find("<!--") + 4), saved.find("-->")) << saved;
     const auto parsed = ParseXml(saved);
     ASSERT_TRUE(parsed);
     const TXML& back = parsed->Root().FindChild("xqv:caretPosPar");
-    EXPECT_EQ(back.text, value) << saved;
+    EXPECT_EQ(back.Text(), value) << saved;
     EXPECT_FALSE(parsed->Root().FindChild("w:p").IsEmptyElement()) << saved;
   }
 }
@@ -134,14 +183,16 @@ TEST(XmlTreeTest, LookupsChainThroughTheEmptyElement) {
   ASSERT_TRUE(document);
   const TXML& root = document->Root();
   EXPECT_TRUE(root.FindChild("missing").FindChild("w:p").FindChild("w:r").IsEmptyElement());
-  EXPECT_EQ(&root.FindChildWithAttr("w:p", "id", "7"), root.Children()[1]);
-  EXPECT_TRUE(root.Children()[0]->WAttrIs("val", "x"));
-  EXPECT_FALSE(root.Children()[1]->WAttrIs("val", ""));
-  EXPECT_TRUE(root.Children()[1]->AttrIs("w:val", ""));
-  EXPECT_EQ(root.Children()[1]->FindChild("n").TextAsInt(-1), 42);
-  EXPECT_EQ(root.Children()[1]->Children()[1]->TextAsInt(-1), -1);
+  const TXML& first = *root.Children().front();
+  const TXML& second = *root.Children().back();
+  EXPECT_EQ(&root.FindChildWithAttr("w:p", "id", "7"), &second);
+  EXPECT_TRUE(first.WAttrIs("val", "x"));
+  EXPECT_FALSE(second.WAttrIs("val", ""));
+  EXPECT_TRUE(second.AttrIs("w:val", ""));
+  EXPECT_EQ(second.FindChild("n").TextAsInt(-1), 42);
+  EXPECT_EQ(second.Children().back()->TextAsInt(-1), -1);
   std::string value = "stale";
-  EXPECT_FALSE(root.Children()[0]->GetWAttr("missing", value));
+  EXPECT_FALSE(first.GetWAttr("missing", value));
   EXPECT_EQ(value, "");
 }
 
@@ -152,6 +203,26 @@ TEST(XmlTreeTest, AttributesAddedOutOfTurnStayWithTheirElement) {
   root.AddChild("b").AddAttr("y", "2");
   a.AddAttr("z", "3");
   EXPECT_EQ(Dump(root), "r (a x=1 z=3;b y=2;)");
+}
+
+TEST(XmlTreeTest, ChildrenMoveAsAWholeAndAnElementHasOneParent) {
+  TXmlDocument document;
+  TXML& root = document.NewRoot("r");
+  TXML& holder = document.NewElement("holder");
+  holder.AddChild("a");
+  holder.AddChild("b");
+  root.TakeChildren(holder);
+  EXPECT_EQ(Dump(root), "r (a;b;)") << "into no children";
+  holder.AddChild("c");
+  holder.AddChild("d");
+  root.TakeChildren(holder);
+  EXPECT_EQ(Dump(root), "r (a;b;c;d;)") << "after children";
+  EXPECT_EQ(Dump(holder), "holder");
+  EXPECT_THROW(holder.Append(*root.Children().front()), EInternalError);
+  TXML* last = root.Children().back();
+  root.DetachChildren();
+  holder.Append(*last);
+  EXPECT_EQ(Dump(root) + " " + Dump(holder), "r holder (d;)");
 }
 
 // ---- Peers and real files ----
@@ -167,7 +238,7 @@ TEST(XmlPeersTest, XmllintAndPythonReadOurOutput) {
   body.AddTextChild("p", u"  blanks  ").AddAttr("xml:space", "preserve");
   body.AddChild("empty");
   TXML& data = body.AddTextChild("xqv:data", u"a--b");
-  data.key = 1;
+  data.MarkAsDataComment();
   testing::TTempFolder temp;
   const fs::path file = temp / "out.xml";
   ASSERT_TRUE(SaveXmlFile(root, kXmlDeclaration, Utf8ToUtf16(file.string())));

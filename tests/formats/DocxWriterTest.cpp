@@ -137,17 +137,17 @@ const std::vector<TChildOrder>& SchemaOrders() {
 void CheckChildOrder(const TXML& element, const std::string& part,
                      std::vector<std::string>& faults) {
   for (const TChildOrder& order : SchemaOrders()) {
-    if (order.element != element.tag) continue;
+    if (order.element != element.Tag()) continue;
     std::size_t reached = 0;
     for (const TXML* child : element.Children()) {
-      if (child->tag.starts_with("xqv:")) continue;
+      if (child->Tag().starts_with("xqv:")) continue;
       std::size_t position = order.children.size();
       for (std::size_t k = 0; k < order.children.size(); ++k) {
         const std::string alternatives = "|" + std::string(order.children[k]) + "|";
-        if (alternatives.find("|" + child->tag + "|") != std::string::npos) position = k;
+        if (alternatives.find("|" + child->Tag() + "|") != std::string::npos) position = k;
       }
       if (position == order.children.size() || position < reached) {
-        faults.push_back(part + ": " + element.tag + " holds " + child->tag + " out of order");
+        faults.push_back(part + ": " + element.Tag() + " holds " + child->Tag() + " out of order");
         break;
       }
       reached = position;
@@ -407,14 +407,14 @@ TEST_F(DocxWriterTest, EachPictureStandsInARunOfItsOwn) {
   ASSERT_TRUE(tree);
   std::vector<std::string> runs;
   std::function<void(const TXML&)> walk = [&](const TXML& element) {
-    if (element.tag != "w:r") {
+    if (element.Tag() != "w:r") {
       for (const TXML* child : element.Children()) walk(*child);
       return;
     }
     std::string kinds;
     for (const TXML* child : element.Children()) {
-      if (child->tag == "w:t") kinds += "t";
-      if (child->tag == "w:drawing") kinds += "d";
+      if (child->Tag() == "w:t") kinds += "t";
+      if (child->Tag() == "w:drawing") kinds += "d";
     }
     runs.push_back(kinds);
   };

@@ -142,6 +142,15 @@ inline constexpr std::uint64_t kMaxZipExtractedBytes = 2ull * 1024 * 1024 * 1024
 // than a stack overflow.
 inline constexpr std::size_t kMaxXmlTextBytes = 512 * 1024 * 1024;
 inline constexpr int kMaxXmlDepth = 256;
+// Bounds the elements of the trees one package's parts build together, counted
+// while parsing: six bytes of "<w:b/>" make an element, so the text cap alone
+// would let a small file ask for gigabytes. Real parts spend about 32 bytes
+// an element, so this is what the text cap holds of real markup. Beyond it
+// the package is too large to read.
+inline constexpr std::size_t kMaxXmlElements = kMaxXmlTextBytes / 32;
+// Bounds the different element and attribute names of one tree: real parts
+// use a few hundred, a generated one could make every name new.
+inline constexpr std::size_t kMaxXmlNames = 100'000;
 // Bounds a downloaded file: a server that never stops sending cannot fill
 // the disk.
 inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
