@@ -2075,6 +2075,12 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "Search complete. Quilmere found and selected %d occurrence(s)."},
     {kTxtParagraphEndMarksCannotBeReplaced, 2509,
      "The selected paragraph end marks cannot be replaced."},
+    {kTxtInterruptedSavesRestored, 2510,
+     "Quilmere was stopped while it saved these files. They have their contents from before "
+     "that save again:\r\r%s"},
+    {kTxtInterruptedSavesBackupsKept, 2511,
+     "Quilmere was stopped while it saved files that are gone now. Their earlier contents are "
+     "kept in:\r\r%s"},
 }};
 
 namespace {

@@ -1501,6 +1501,8 @@ enum TUiText : std::uint16_t {
   kTxtFoundTooManyItems,
   kTxtSearchCompleteFoundSelected,
   kTxtParagraphEndMarksCannotBeReplaced,
+  kTxtInterruptedSavesRestored,
+  kTxtInterruptedSavesBackupsKept,
   kUiTextCount
 };
 
@@ -1511,7 +1513,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2509;
+inline constexpr std::uint16_t kLastUiTextId = 2511;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

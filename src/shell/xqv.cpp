@@ -108,6 +108,37 @@ void OpenDocumentFile(const std::u16string& path, bool print) {
   DocDispatcher().OpenFile(path);
 }
 
+// A save in place that a crash cut short leaves the file's old contents in a
+// backup beside it; they go back before any document opens, from the folders
+// of the recent documents, of the files to open and of the program. The
+// message waits until the window shows.
+void RestoreInterruptedSaves(QObject* messageParent) {
+  std::vector<std::string> folders = {
+      Utf16ToUtf8(GetProgramFolder(kUserDataFolder)), Utf16ToUtf8(GetProgramFolder(kPerUserFolder)),
+      Utf16ToUtf8(GetTempFolder())};
+  for (const auto& files : {GetConfigMan().RecentDocuments().Entries(), CommandLine().files}) {
+    for (const std::u16string& file : files) folders.push_back(platform::ParentFolder(Utf16ToUtf8(file)));
+  }
+  const platform::TInterruptedSaves found = platform::RestoreInterruptedSaves(folders);
+  const auto lines = [](const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) text += (text.empty() ? "" : "\r") + path;
+    return text;
+  };
+  std::string text;
+  if (!found.restored.empty())
+    text = FormatUiText(kTxtInterruptedSavesRestored, lines(found.restored));
+  if (!found.keptBackups.empty()) {
+    text += (text.empty() ? "" : "\r\r") +
+            FormatUiText(kTxtInterruptedSavesBackupsKept, lines(found.keptBackups));
+  }
+  if (text.empty()) return;
+  QMetaObject::invokeMethod(
+      messageParent,
+      [text] { UserInterface().MessageBox(text, TMsgKind::kInformation, kBtnOK); },
+      Qt::QueuedConnection);
+}
+
 void CloseDocumentNow(TDoc& document) {
   ForgetDocSpelling(document);
   DocDispatcher().DocClosed(document);
@@ -615,6 +646,7 @@ TProgramRun TProgram::Steps() {
              LoadSpellcheckersInBackground(
                  {platform::UserDefaultLanguage(), platform::kLangEnglishUs});
            }),
+      step("interrupted saves", [this] { RestoreInterruptedSaves(window_.get()); }),
       step("start-up documents",
            [this] {
              const TCommandLine& line = CommandLine();

@@ -1,10 +1,12 @@
 // Whole-file reads, safe whole-file replacement through a flushed temporary
-// file renamed over the target, and the shared descriptor helpers.
+// file renamed over the target (or copied over it, behind a backup), the
+// restoring of backups that a crash left, and the shared descriptor helpers.
 #include "platform/base/FileIO.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +46,13 @@ std::string CutUtf8(std::string text, std::size_t maxBytes) {
 // clean-up after a killed save can never take a file of the user's.
 constexpr char kTempEnding[] = ".quilmere-save";
 constexpr char kBackupEnding[] = ".quilmere-backup";
+// A backup whose file's name had to be cut to fit names no file for sure:
+// it is kept for the user and never copied back by itself.
+constexpr char kCutBackupEnding[] = ".quilmere-backup-cut";
 constexpr int kRandomPartBytes = 6;
+// The longest file name whose backup name ".NAME.XXXXXX.quilmere-backup"
+// still fits in the usual 255 bytes.
+constexpr std::size_t kMaxBackupBaseBytes = 255 - 2 - kRandomPartBytes - (sizeof kBackupEnding - 1);
 // Links followed at most before the target counts as a loop, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 
@@ -131,17 +139,21 @@ bool TFileSink::Write(const void* data, std::size_t size) {
 
 namespace {
 
+// False with errno set when the folder's entries cannot be made durable;
+// file systems that cannot flush a folder at all (EINVAL) count as done.
+bool SyncFolder(int folderFd) {
+  if (::fsync(folderFd) == 0 || errno == EINVAL) return true;
+  return false;
+}
+
+bool SyncFolder(const std::string& folder) {
+  TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Get() >= 0 && SyncFolder(fd.Get());
+}
+
 std::optional<TFileError> FlushFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return MakeError(errno, "Replaced, but cannot open the folder to flush it:", folder);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  // Some file systems cannot flush a folder at all; that is no failure.
-  if (result != 0 && error != EINVAL) {
-    return MakeError(error, "Replaced, but cannot flush the folder", folder);
-  }
-  return std::nullopt;
+  if (SyncFolder(folder)) return std::nullopt;
+  return MakeError(errno, "Replaced, but cannot flush the folder", folder);
 }
 
 // Makes ".NAME.XXXXXX<ending>" beside `target`, readable by the user alone.
@@ -156,30 +168,41 @@ int MakeHiddenFile(const std::string& folder, const std::string& target, const c
   return fd;
 }
 
-bool IsOurTemporaryName(std::string_view name) {
-  const std::string_view ending = kTempEnding;
+// NAME of a hidden file of ours named ".NAME.XXXXXX<ending>", or nothing.
+std::optional<std::string_view> HiddenFileBase(std::string_view name, std::string_view ending) {
   if (name.size() < 2 + kRandomPartBytes + 1 + ending.size() || name.front() != '.' ||
       !name.ends_with(ending)) {
-    return false;
+    return std::nullopt;
   }
   name.remove_suffix(ending.size());
   const std::string_view random = name.substr(name.size() - kRandomPartBytes);
-  return name[name.size() - kRandomPartBytes - 1] == '.' &&
-         std::all_of(random.begin(), random.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  if (name[name.size() - kRandomPartBytes - 1] != '.' ||
+      !std::all_of(random.begin(), random.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+    return std::nullopt;
+  }
+  return name.substr(1, name.size() - kRandomPartBytes - 2);
 }
 
-bool CopyFileContents(const std::string& from, int to) {
-  TFileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (source.Get() < 0) return false;
+bool IsOurTemporaryName(std::string_view name) {
+  return HiddenFileBase(name, kTempEnding).has_value();
+}
+
+// Makes `to` hold exactly the bytes of `from`, flushed to disk. False with
+// errno set on failure, when `to` may hold anything.
+bool ReplaceContents(int from, int to) {
+  if (::lseek(to, 0, SEEK_SET) != 0) return false;
   char buffer[65536];
+  off_t size = 0;
   while (true) {
-    const ssize_t count = ::read(source.Get(), buffer, sizeof buffer);
+    const ssize_t count = ::pread(from, buffer, sizeof buffer, size);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
-    if (count == 0) return true;
+    if (count == 0) break;
     if (!WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(count)))) return false;
+    size += count;
   }
+  return ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
 }
 
 // Gives the new file the old one's owner and group where the user may;
@@ -190,15 +213,151 @@ bool TakeOwnerOf(int fd, const struct stat& old) {
   return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
 }
 
+// The complete old contents of a file written in place, beside it. It is
+// written under a temporary's name and takes the backup name only once it is
+// whole on disk, so that a backup found after a crash can always be copied
+// back. It stays locked until it is removed: a restore by another instance
+// leaves a save's own backup alone.
+class TBackupCopy {
+ public:
+  TBackupCopy() = default;
+  ~TBackupCopy() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TBackupCopy(const TBackupCopy&) = delete;
+  TBackupCopy& operator=(const TBackupCopy&) = delete;
+
+  std::optional<TFileError> Make(const std::string& target, int targetFd) {
+    const std::string folder = ParentFolder(target);
+    std::string writing;
+    fd_ = MakeHiddenFile(folder, target, kTempEnding, writing);
+    if (fd_ < 0) return MakeError(errno, "Cannot create a backup copy in", folder);
+    const std::string random =
+        writing.substr(writing.size() - std::strlen(kTempEnding) - kRandomPartBytes, kRandomPartBytes);
+    const std::string base = BaseName(target);
+    path_ = base.size() <= kMaxBackupBaseBytes
+                ? folder + "/." + base + "." + random + kBackupEnding
+                : folder + "/." + CutUtf8(base, kMaxTempBaseBytes) + "." + random + kCutBackupEnding;
+    // Where the file system has no locks, the backup is simply never restored by another instance.
+    (void)::flock(fd_, LOCK_EX);
+    if (!ReplaceContents(targetFd, fd_) ||
+        ::rename(writing.c_str(), path_.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(writing.c_str());
+      path_.clear();
+      return MakeError(error, "Cannot make a backup copy of", target);
+    }
+    // The target is touched only once the backup's name is on disk too.
+    if (!SyncFolder(folder)) {
+      const int error = errno;
+      Remove(folder);
+      return MakeError(error, "Cannot flush the backup copy in", folder);
+    }
+    return std::nullopt;
+  }
+
+  // The new contents are on disk: the backup goes, and its removal is made
+  // durable, or a crash could bring it back and undo a finished save.
+  std::optional<TFileError> Remove(const std::string& folder) {
+    ::unlink(path_.c_str());
+    path_.clear();
+    if (!SyncFolder(folder)) return MakeError(errno, "Replaced, but cannot flush the folder", folder);
+    return std::nullopt;
+  }
+
+  // The copy over the target failed: the old contents go back. When even
+  // that fails the backup stays, and the next start or save restores it.
+  void PutBack(int targetFd, const std::string& folder) {
+    if (ReplaceContents(fd_, targetFd)) (void)Remove(folder);
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+enum class TBackupFate { kRestored, kKept, kLeftAlone };
+
+// Copies a backup left by a save cut short back into its file beside it.
+// Left alone: not ours, or held by a save that still runs. Kept: its file
+// is gone, or cannot be written.
+TBackupFate RestoreBackup(int folderFd, const std::string& backupName,
+                          std::optional<std::string_view> fileName) {
+  TFileDescriptor backup(
+      ::openat(folderFd, backupName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (backup.Get() < 0 || ::fstat(backup.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_uid != ::geteuid() || ::flock(backup.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return TBackupFate::kLeftAlone;
+  }
+  // Locked only after its save removed it: nothing to restore.
+  struct stat named {};
+  if (::fstatat(folderFd, backupName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
+    return TBackupFate::kLeftAlone;
+  }
+  if (!fileName) return TBackupFate::kKept;
+  const std::string file(*fileName);
+  struct stat target {};
+  if (::fstatat(folderFd, file.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(target.st_mode)) {
+    return TBackupFate::kKept;
+  }
+  TFileDescriptor writable(
+      ::openat(folderFd, file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (writable.Get() < 0 || !ReplaceContents(backup.Get(), writable.Get())) return TBackupFate::kKept;
+  ::unlinkat(folderFd, backupName.c_str(), 0);
+  (void)SyncFolder(folderFd);
+  return TBackupFate::kRestored;
+}
+
+// Restores the backups in the open folder (of the file `onlyFile` alone when
+// given) and adds what became of them to `found`; closes the folder.
+void RestoreBackupsAt(int folderFd, const std::string& folder, const std::string* onlyFile,
+                      TInterruptedSaves& found) {
+  DIR* listing = ::fdopendir(folderFd);
+  if (listing == nullptr) {
+    ::close(folderFd);
+    return;
+  }
+  std::vector<std::string> backups;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    const auto file = HiddenFileBase(name, kBackupEnding);
+    if (onlyFile ? file == std::string_view(*onlyFile)
+                 : file || HiddenFileBase(name, kCutBackupEnding)) {
+      backups.emplace_back(name);
+    }
+  }
+  for (const std::string& name : backups) {
+    const auto file = HiddenFileBase(name, kBackupEnding);
+    switch (RestoreBackup(::dirfd(listing), name, file)) {
+      case TBackupFate::kRestored:
+        found.restored.push_back(JoinPath(folder, std::string(*file)));
+        break;
+      case TBackupFate::kKept:
+        found.keptBackups.push_back(JoinPath(folder, name));
+        break;
+      case TBackupFate::kLeftAlone:
+        break;
+    }
+  }
+  ::closedir(listing);
+}
+
+void RestoreBackupsOf(const std::string& target) {
+  const std::string folder = ParentFolder(target);
+  const std::string file = BaseName(target);
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TInterruptedSaves ignored;
+  if (folderFd >= 0) RestoreBackupsAt(folderFd, folder, &file, ignored);
+}
+
 }  // namespace
 
 TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolveTarget(path)) {}
 
 TAtomicFile::~TAtomicFile() {
-  if (!backupPath_.empty()) {
-    RestoreFromBackup();
-    return;
-  }
   if (fd_ >= 0) ::close(fd_);
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
@@ -211,16 +370,13 @@ std::optional<TFileError> TAtomicFile::Begin() {
   }
   const std::string folder = ParentFolder(target_);
   RemoveStaleSaveTemporaries(folder);
-  if (exists && old.st_nlink > 1) return BeginInPlace();
+  // A backup of an earlier save cut short would otherwise outlive this save
+  // and be restored over it later.
+  if (exists) RestoreBackupsOf(target_);
   if (auto error = CreateTemporary(folder)) return error;
-  if (exists && !TakeOwnerOf(fd_, old)) {
-    // Renamed over the target, the file would change hands: write in place.
-    ::close(fd_);
-    fd_ = -1;
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-    return BeginInPlace();
-  }
+  // Renamed over the target, the new file would lose the target's other
+  // names or change hands: its contents are copied over the target instead.
+  inPlace_ = exists && (old.st_nlink > 1 || !TakeOwnerOf(fd_, old));
   sink_.emplace(TFileSink(fd_, tempPath_));
   return std::nullopt;
 }
@@ -228,8 +384,15 @@ std::optional<TFileError> TAtomicFile::Begin() {
 std::optional<TFileError> TAtomicFile::Commit() {
   if (!sink_) return MakeError(EBADF, "Nothing was begun for", target_);
   if (sink_->error_) return sink_->error_;
-  if (!backupPath_.empty()) return CommitInPlace();
   if (::fsync(fd_) != 0) return MakeError(errno, "Cannot flush", tempPath_);
+  if (inPlace_) {
+    auto error = CopyOverTarget();
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    return error;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return MakeError(errno, "Cannot close", tempPath_);
@@ -249,51 +412,22 @@ std::optional<TFileError> TAtomicFile::CreateTemporary(const std::string& folder
   return std::nullopt;
 }
 
-// The new contents go straight into the target; its old contents wait in a
-// backup beside it until they are no longer needed.
-std::optional<TFileError> TAtomicFile::BeginInPlace() {
+// The new contents are whole on disk in the temporary file. The target is
+// touched only while they are copied over it, with a complete backup of its
+// old contents beside it: a crash during the copy leaves that backup, which
+// the next start or the next save of the file copies back.
+std::optional<TFileError> TAtomicFile::CopyOverTarget() {
+  TFileDescriptor target(::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (target.Get() < 0) return MakeError(errno, "Cannot write", target_);
   const std::string folder = ParentFolder(target_);
-  const int backup = MakeHiddenFile(folder, target_, kBackupEnding, backupPath_);
-  if (backup < 0) return MakeError(errno, "Cannot create a backup copy in", folder);
-  TFileDescriptor backupFile(backup);
-  if (!CopyFileContents(target_, backup) || ::fsync(backup) != 0) {
+  TBackupCopy backup;
+  if (auto error = backup.Make(target_, target.Get())) return error;
+  if (!ReplaceContents(fd_, target.Get())) {
     const int error = errno;
-    ::unlink(backupPath_.c_str());
-    backupPath_.clear();
-    return MakeError(error, "Cannot make a backup copy of", target_);
-  }
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-  if (fd_ < 0) {
-    const int error = errno;
-    ::unlink(backupPath_.c_str());
-    backupPath_.clear();
+    backup.PutBack(target.Get(), folder);
     return MakeError(error, "Cannot write", target_);
   }
-  sink_.emplace(TFileSink(fd_, target_));
-  return std::nullopt;
-}
-
-std::optional<TFileError> TAtomicFile::CommitInPlace() {
-  if (::fsync(fd_) != 0) return MakeError(errno, "Cannot flush", target_);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return MakeError(errno, "Cannot close", target_);
-  ::unlink(backupPath_.c_str());
-  backupPath_.clear();
-  return std::nullopt;
-}
-
-// The write in place failed: the old contents go back, and the backup stays
-// only when even that failed, as the user's one copy of them.
-void TAtomicFile::RestoreFromBackup() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  TFileDescriptor target(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-  if (target.Get() >= 0 && CopyFileContents(backupPath_, target.Get()) &&
-      ::fsync(target.Get()) == 0 && target.Close()) {
-    ::unlink(backupPath_.c_str());
-  }
-  backupPath_.clear();
+  return backup.Remove(folder);
 }
 
 namespace {
@@ -331,6 +465,18 @@ void RemoveStaleSaveTemporariesAtStart(std::span<const std::string> folders, lon
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd >= 0) RemoveStaleSaveTemporariesAt(folderFd, minimumAge);
   }
+}
+
+TInterruptedSaves RestoreInterruptedSaves(std::span<const std::string> folders) {
+  TInterruptedSaves found;
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    if (folder.empty() || std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+    seen.push_back(folder);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) RestoreBackupsAt(folderFd, folder, nullptr, found);
+  }
+  return found;
 }
 
 std::optional<TFileError> WriteFileAtomically(const std::string& path, std::string_view contents) {

@@ -1,8 +1,9 @@
 // Whole files in and out: the one bounded whole-file reader, and whole-file
 // writes that replace a file safely (the new contents go to a temporary file
 // beside the target, are flushed to disk and renamed over the target, so the
-// file on disk is always either the old one or the complete new one). Also the
-// small descriptor helpers the file code shares.
+// file on disk is always either the old one or the complete new one; a file
+// that must keep its inode is copied over behind a backup that a crash leaves
+// to be restored). Also the small descriptor helpers the file code shares.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::platform {
 
@@ -55,9 +57,11 @@ using TFileProducer = std::function<bool(TFileSink&)>;
 //   refused with the reason, and so is a file without write permission.
 // - The replaced file keeps its permission bits, owner and group (a new one
 //   gets 0666 less the umask). A file with several hard links, or whose owner
-//   cannot be kept, is written in place after a backup copy beside it, which
-//   is removed once the new contents are on disk and copied back if the
-//   write fails.
+//   cannot be kept, cannot be renamed over: once the new contents are whole
+//   on disk in the temporary file, a complete backup of the old contents is
+//   made beside it, the new contents are copied over it and flushed, and the
+//   backup is removed. A crash during that copy leaves the backup, which
+//   RestoreInterruptedSaves or the next save of the file copies back.
 // - Our temporary files left by a save that was killed are removed at the
 //   next save into that folder (RemoveStaleSaveTemporaries).
 // Flushing the folder after the rename is the one step whose failure is
@@ -86,15 +90,13 @@ class TAtomicFile {
 
  private:
   std::optional<TFileError> CreateTemporary(const std::string& folder);
-  std::optional<TFileError> BeginInPlace();
-  std::optional<TFileError> CommitInPlace();
-  void RestoreFromBackup();
+  std::optional<TFileError> CopyOverTarget();
 
   std::string target_;
   std::string tempPath_;
-  // Set when the target is written in place: the copy of its old contents.
-  std::string backupPath_;
   int fd_ = -1;
+  // The target keeps its inode: the new contents are copied over it.
+  bool inPlace_ = false;
   std::optional<TFileSink> sink_;
 };
 
@@ -107,6 +109,19 @@ void RemoveStaleSaveTemporaries(const std::string& folder, long minimumAge = 360
 // folder given as a symbolic link is left alone, like every link inside.
 void RemoveStaleSaveTemporariesAtStart(std::span<const std::string> folders,
                                        long minimumAge = 3600);
+
+// What became of the backups that saves in place leave when a crash cuts
+// them short: the files that got their old contents back, and the backups
+// kept because their file is gone (or its name too long to be sure of it).
+struct TInterruptedSaves {
+  std::vector<std::string> restored;
+  std::vector<std::string> keptBackups;
+  bool Empty() const { return restored.empty() && keptBackups.empty(); }
+};
+// Copies each such backup in the folders back into its file and removes it.
+// Backups of other users, and those of saves still running in another
+// instance, are left alone.
+TInterruptedSaves RestoreInterruptedSaves(std::span<const std::string> folders);
 
 // Reads a regular file whole into `contents`. A file larger than `maxBytes`
 // (take the cap from Limits.h), or one that is no regular file (a folder, a

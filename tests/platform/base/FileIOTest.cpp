@@ -1,13 +1,16 @@
 // Tests of safe file replacement (contents and permissions on success, and on
 // every kind of failure an error with the system's text, the old file intact
-// and no temporary left behind) and of the bounded whole-file reader.
+// and no temporary left behind; saves in place killed at any moment, and the
+// backups such a kill leaves put back) and of the bounded whole-file reader.
 #include "platform/base/FileIO.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <functional>
+#include <random>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -322,26 +328,193 @@ TEST_F(AtomicFileTest, FailedWriteInPlaceRestoresTheOldContents) {
   ExpectOldFileKept();
 }
 
-// A full disk, where the test may mount a small one.
+// A full disk, where the test may mount a small one: too small for the new
+// contents, and for a file written in place big enough for them but not for
+// the backup beside them as well.
 TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFile) {
   const fs::path disk = folder_ / "disk";
   fs::create_directories(disk);
   if (geteuid() != 0 ||
-      std::system(("mount -t tmpfs -o size=64k tmpfs " + disk.string() + " 2>/dev/null").c_str()) !=
+      std::system(("mount -t tmpfs -o size=256k tmpfs " + disk.string() + " 2>/dev/null").c_str()) !=
           0) {
     GTEST_SKIP() << "cannot mount a small file system here";
   }
-  const fs::path file = disk / "document.rtf";
-  WriteFileBytes(file, "old contents");
-  const auto error = WriteFileAtomically(file.string(), std::string(256 * 1024, 'x'));
-  const std::string left = ReadFileBytes(file);
-  const auto entries = std::distance(fs::directory_iterator(disk), fs::directory_iterator());
+  struct Case {
+    const char* name;
+    std::size_t oldSize, newSize;
+    bool hardLinked;
+  };
+  const Case cases[] = {{"new contents too big", 12, 512 * 1024, false},
+                        {"no room for the backup", 100 * 1024, 100 * 1024, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = disk / "document.rtf";
+    const std::string old(c.oldSize, 'o');
+    WriteFileBytes(file, old);
+    if (c.hardLinked) fs::create_hard_link(file, disk / "second.rtf");
+    const auto error = WriteFileAtomically(file.string(), std::string(c.newSize, 'x'));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCode, ENOSPC);
+    EXPECT_NE(error->message.find(ErrorText(ENOSPC)), std::string::npos) << error->message;
+    EXPECT_TRUE(ReadFileBytes(file) == old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()),
+              c.hardLinked ? 2 : 1);
+    fs::remove(file);
+    fs::remove(disk / "second.rtf");
+  }
   (void)std::system(("umount " + disk.string()).c_str());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->errorCode, ENOSPC);
-  EXPECT_NE(error->message.find(ErrorText(ENOSPC)), std::string::npos) << error->message;
-  EXPECT_EQ(left, "old contents");
-  EXPECT_EQ(entries, 1);
+}
+
+// Killed at any moment, a save over a file with a second hard link leaves
+// the old contents or the complete new ones under both names, once the
+// backup a kill during the copy leaves is put back. Half the kills fall
+// anywhere in the save, half after the new contents are whole beside the
+// file, while the backup is made and the copy runs.
+TEST_F(AtomicFileTest, ASaveInPlaceKilledAtAnyMomentLeavesOldOrNewContents) {
+  const int trials = std::getenv("QUILMERE_FULL_CORPUS") ? 20 : 5;
+  const std::string oldContents(2 << 20, 'o');
+  const std::string newContents(3 << 20, 'n');
+  const fs::path second = folder_ / "second-name";
+  // Runs the save in a child, which writes a byte into `ready` once the new
+  // contents are whole in the temporary file; returns the child's id.
+  const auto startSave = [&](int ready) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const auto error = WriteFileAtomically(target_.string(), [&](TFileSink& sink) {
+        for (std::size_t at = 0; at < newContents.size(); at += 64 * 1024) {
+          if (!sink.Write(std::string_view(newContents).substr(at, 64 * 1024))) return false;
+        }
+        (void)!write(ready, "r", 1);
+        return true;
+      });
+      _exit(error ? 1 : 0);
+    }
+    return child;
+  };
+  const auto prepare = [&] {
+    fs::remove(second);
+    WriteFileBytes(target_, oldContents);
+    fs::create_hard_link(target_, second);
+  };
+  // How long a whole save takes, and its commit after the contents are written.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  prepare();
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = startSave(pipeEnds[1]);
+  char byte = 0;
+  ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
+  const auto written = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  const auto commit = std::chrono::steady_clock::now() - written;
+
+  std::mt19937 random(11);
+  int oldSeen = 0;
+  int newSeen = 0;
+  int restored = 0;
+  for (int trial = 0; trial < 2 * trials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    prepare();
+    const bool duringCommit = trial % 2 == 1;
+    child = startSave(pipeEnds[1]);
+    if (duringCommit) {
+      ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
+    }
+    const auto span = duringCommit ? commit : whole;
+    std::this_thread::sleep_for(span * std::uniform_real_distribution<>(0.0, 1.1)(random));
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    if (!duringCommit) {
+      // The byte a killed save may have written must not wake the next trial early.
+      const int flags = fcntl(pipeEnds[0], F_GETFL);
+      fcntl(pipeEnds[0], F_SETFL, flags | O_NONBLOCK);
+      (void)!read(pipeEnds[0], &byte, 1);
+      fcntl(pipeEnds[0], F_SETFL, flags);
+    }
+    const std::string folders[] = {folder_.string()};
+    const TInterruptedSaves found = RestoreInterruptedSaves(folders);
+    EXPECT_TRUE(found.keptBackups.empty());
+    const std::string now = ReadFileBytes(target_);
+    EXPECT_TRUE(now == oldContents || now == newContents) << now.size() << " bytes";
+    oldSeen += now == oldContents;
+    newSeen += now == newContents;
+    restored += static_cast<int>(found.restored.size());
+    EXPECT_EQ(fs::hard_link_count(target_), 2u);
+    EXPECT_TRUE(ReadFileBytes(second) == now);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().filename().string().find(".quilmere-backup"), std::string::npos)
+          << entry.path();
+    }
+  }
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  std::printf("  %d kills left the old contents (%d restored from the backup), %d the new\n",
+              oldSeen, restored, newSeen);
+}
+
+// What a start finds of saves in place that a crash cut short: a backup
+// beside a half-copied file is copied back and removed; one whose file is
+// gone, or whose name was cut, is kept and named; a half-made backup, a
+// backup a running save holds and another user's are left alone.
+TEST_F(AtomicFileTest, BackupsLeftByACrashAreRestoredOrKept) {
+  const fs::path second = folder_ / "second-name";
+  WriteFileBytes(target_, "half of the new");
+  fs::create_hard_link(target_, second);
+  const fs::path backup = folder_ / ".settings.ini.a1B2c3.quilmere-backup";
+  WriteFileBytes(backup, "old contents");
+  const fs::path orphan = folder_ / ".gone.rtf.d4E5f6.quilmere-backup";
+  WriteFileBytes(orphan, "old of a file now gone");
+  const fs::path cut = folder_ / ".longname.g7H8i9.quilmere-backup-cut";
+  WriteFileBytes(cut, "old of a long name");
+  WriteFileBytes(folder_ / "busy.rtf", "being copied");
+  const fs::path busy = folder_ / ".busy.rtf.j1K2l3.quilmere-backup";
+  WriteFileBytes(busy, "held by a running save");
+  WriteFileBytes(folder_ / "half.rtf", "half");
+  const fs::path halfMade = folder_ / ".half.rtf.m4N5o6.quilmere-save";
+  WriteFileBytes(halfMade, "backup not yet whole");
+  WriteFileBytes(folder_ / "theirs.rtf", "theirs");
+  const fs::path theirs = folder_ / ".theirs.rtf.p7Q8r9.quilmere-backup";
+  WriteFileBytes(theirs, "planted");
+  const bool otherOwner = geteuid() == 0 && chown(theirs.c_str(), 65534, 65534) == 0;
+
+  TFileDescriptor holder(open(busy.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(holder.Get(), LOCK_EX), 0);
+  const std::string folders[] = {folder_.string(), folder_.string()};
+  const TInterruptedSaves found = RestoreInterruptedSaves(folders);
+
+  EXPECT_EQ(found.restored, std::vector<std::string>{target_.string()});
+  auto kept = found.keptBackups;
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{orphan.string(), cut.string()}));
+  EXPECT_EQ(ReadFileBytes(target_), "old contents");
+  EXPECT_EQ(ReadFileBytes(second), "old contents");
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(fs::exists(orphan) && fs::exists(cut) && fs::exists(busy) && fs::exists(halfMade));
+  EXPECT_EQ(ReadFileBytes(folder_ / "busy.rtf"), "being copied");
+  EXPECT_EQ(ReadFileBytes(folder_ / "half.rtf"), "half");
+  if (otherOwner) {
+    EXPECT_EQ(ReadFileBytes(folder_ / "theirs.rtf"), "theirs");
+  }
+}
+
+// A backup left by an earlier save cut short is put back when the file is
+// saved again, so that it cannot later undo the new save.
+TEST_F(AtomicFileTest, ASaveOverAFileWithALeftoverBackupIsNotUndoneLater) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "written in place" : "renamed over");
+    WriteFileBytes(target_, "half of the new");
+    if (hardLinked) fs::create_hard_link(target_, folder_ / "second-name");
+    WriteFileBytes(folder_ / ".settings.ini.a1B2c3.quilmere-backup", "old contents");
+    ASSERT_FALSE(WriteFileAtomically(target_.string(), "newest"));
+    const std::string folders[] = {folder_.string()};
+    EXPECT_TRUE(RestoreInterruptedSaves(folders).Empty());
+    EXPECT_EQ(ReadFileBytes(target_), "newest");
+    fs::remove(folder_ / "second-name");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"});
+  }
 }
 
 // A save killed half-way leaves its temporary file; the next save into the
