@@ -148,6 +148,7 @@ std::uint8_t WriteFile(TDoc& document, TDocSavingOptions& options, const TFormat
           return result.Ok();
         });
     const bool written = !error && result.Ok();
+    for (const auto& finish : context.WhenFinished) finish(written);
     EndSaveProgress(context, written);
     if (written) return kWriteDone;
     if (!error || error->errorCode == ECANCELED) return kWriteFailed;

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "core/Colors.h"
@@ -173,6 +176,120 @@ class TFrequency {
   Key best_{};
 };
 
+// The pictures of one save of a web page, in its folder "NAME_files". A
+// picture never overwrites a file that the page saved before may name: it
+// takes a free name, or the name of a file holding the same bytes. Once the
+// new page stands, the pictures it no longer names go; a save that fails
+// takes back the files it added. A save killed at any moment thus leaves the
+// old page with its own pictures, or the new page with its.
+class TPictureFolder {
+ public:
+  explicit TPictureFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // The name in the folder of a file holding the bytes, written when none
+  // does; throws when it cannot be written. A picture saved again keeps its
+  // name, wherever the gaps in the numbering lie.
+  std::string Place(std::string_view bytes, const std::string& stem, const std::string& extension) {
+    if (!folderMade_) {
+      ForceFolders(Utf8ToUtf16(folder_.string()));
+      ListFolder();
+      folderMade_ = true;
+    }
+    const auto variant = [&](int number) {
+      return stem + (number == 1 ? "" : "-" + Int(number)) + "." + extension;
+    };
+    int free = 0;
+    for (int number = 1; number <= highestVariant_ + 1; ++number) {
+      const std::string name = variant(number);
+      if (!existing_.contains(name)) {
+        if (free == 0) free = number;
+      } else if (HoldsBytes(folder_ / name, bytes)) {
+        named_.insert(name);
+        return name;
+      }
+    }
+    while (free == 0 || existing_.contains(variant(free))) ++free;
+    const std::string name = variant(free);
+    if (platform::WriteFileAtomically((folder_ / name).string(), bytes))
+      throw EFormatFailure(TFormatFailure::kInputOutput, "a picture file cannot be written");
+    added_.push_back(folder_ / name);
+    existing_.insert(name);
+    highestVariant_ = std::max(highestVariant_, free);
+    named_.insert(name);
+    return name;
+  }
+
+  void Finish(bool pageWritten) {
+    std::error_code ignored;
+    if (!pageWritten) {
+      for (const auto& path : added_) std::filesystem::remove(path, ignored);
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (IsPictureName(name) && !named_.contains(name) && entry.is_regular_file(ignored) &&
+            !entry.is_symlink(ignored)) {
+          std::filesystem::remove(entry.path(), ignored);
+        }
+      }
+    }
+    // Only an empty folder goes, never a link.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder_, ignored)))
+      std::filesystem::remove(folder_, ignored);
+  }
+
+ private:
+  void ListFolder() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
+      const std::string name = entry.path().filename().string();
+      existing_.insert(name);
+      const std::size_t dash = name.rfind('-');
+      if (IsPictureName(name) && dash != std::string::npos)
+        highestVariant_ = std::clamp(std::atoi(name.c_str() + dash + 1), highestVariant_, 1000);
+    }
+  }
+
+  static bool HoldsBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code ignored;
+    std::string held;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)) &&
+           !platform::ReadWholeFile(path.string(), bytes.size(), held) && held == bytes;
+  }
+
+  // The names this writer gives pictures: "image12.png", "symbol3-2.png",
+  // "background.jpg"; other files in the folder are the user's.
+  static bool IsPictureName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    if (extension != "png" && extension != "jpg" && extension != "svg" && extension != "gif")
+      return false;
+    std::string_view stem = name.substr(0, dot);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto dropNumber = [&](std::string_view& text) {
+      std::size_t end = text.size();
+      while (end > 0 && isDigit(text[end - 1])) --end;
+      const bool had = end < text.size();
+      text = text.substr(0, end);
+      return had;
+    };
+    if (const std::size_t dash = stem.rfind('-'); dash != std::string_view::npos) {
+      std::string_view variant = stem.substr(dash + 1);
+      if (!dropNumber(variant) || !variant.empty()) return false;
+      stem = stem.substr(0, dash);
+    }
+    if (stem == "background") return true;
+    return dropNumber(stem) && (stem == "image" || stem == "symbol");
+  }
+
+  std::filesystem::path folder_;
+  bool folderMade_ = false;
+  std::set<std::string> existing_;  // the folder's names, with those this save added
+  int highestVariant_ = 1;          // of the "-N" endings among them
+  std::set<std::string> named_;
+  std::vector<std::filesystem::path> added_;
+};
+
 struct TCharKey {
   std::array<std::int32_t, kCharSlotCount> slots;
   bool operator<(const TCharKey& other) const { return slots < other.slots; }
@@ -192,6 +309,9 @@ class THtmlWriter {
         stem.resize(dot);
       pictureFolder_ = stem + u"_files/";
       filesBeside_ = true;
+      pictures_ = std::make_shared<TPictureFolder>(Utf16ToUtf8(pageFolder_ + stem + u"_files"));
+      ctx_.WhenFinished.push_back(
+          [pictures = pictures_](bool written) { pictures->Finish(written); });
     }
     const std::int32_t background = GetConfigMan().Options().misc.webBackgroundColor;
     if (!clipboard_ && background >= 0 && background <= 0xFFFFFF) pageBackground_ = background;
@@ -1169,15 +1289,9 @@ class THtmlWriter {
                                                     : "image/png";
       return "data:" + type + ";base64," + Base64(bytes);
     }
-    const std::u16string name = pictureFolder_ + stem + u"." + Utf8ToUtf16(extension);
-    if (!folderMade_) {
-      ForceFolders(pageFolder_ + pictureFolder_);
-      folderMade_ = true;
-    }
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (const auto error = platform::WriteFileAtomically(Utf16ToUtf8(pageFolder_ + name), data))
-      throw EFormatFailure(TFormatFailure::kInputOutput, "a picture file cannot be written");
-    return HtmlUrlPath(name);
+    return HtmlUrlPath(pictureFolder_ +
+                       Utf8ToUtf16(pictures_->Place(data, Utf16ToUtf8(stem), extension)));
   }
 
   // A character of a symbol font as a picture, one file for each character
@@ -1252,7 +1366,7 @@ class THtmlWriter {
   std::u16string pageFolder_;     // with its final "/"; empty: the current folder
   bool filesBeside_ = false;      // pictures are files beside the page
   std::u16string pictureFolder_;  // relative to the page, with its final "/"
-  bool folderMade_ = false;
+  std::shared_ptr<TPictureFolder> pictures_;
   int pictureCount_ = 0;
   int glyphCount_ = 0;
   TParFormat bodyPar_{};

@@ -71,6 +71,9 @@ class TSaveContext {
   IDocumentCipher* Cipher = nullptr;
   // The progress display is shown for this write.
   bool ShowsProgress = false;
+  // Called once the file target is replaced (true) or the write failed
+  // (false): a writer that leaves files beside the target settles them.
+  std::vector<std::function<void(bool written)>> WhenFinished;
 };
 
 void WriteBytes(const void* data, std::size_t count, TSaveContext& context);

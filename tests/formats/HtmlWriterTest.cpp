@@ -4,8 +4,11 @@
 // read back with the same text, lists and tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/Bitmap.h"
 #include "core/ConfigMan.h"
@@ -407,6 +410,77 @@ std::string PictureRtf(std::string_view keywords = "") {
   return "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300" + std::string(keywords) +
          " 89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000b4944415478"
          "9c6360000200000500017a5eab3f0000000049454e44ae426082}";
+}
+
+// An RTF document showing one PNG picture of each width given, all black.
+std::string DocumentWithPictures(std::initializer_list<int> widths) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (const int width : widths) {
+    TBitmap bitmap;
+    EXPECT_TRUE(bitmap.Create(width, 2, 24));
+    std::string hex;
+    for (const std::uint8_t byte : SavePng(bitmap)) {
+      hex.push_back("0123456789abcdef"[byte >> 4]);
+      hex.push_back("0123456789abcdef"[byte & 15]);
+    }
+    rtf += "{\\pict\\pngblip\\picw" + std::to_string(width) + "\\pich2 " + hex + "}\\par ";
+  }
+  return rtf + "}";
+}
+
+// A page saved over another: its folder ends up holding the pictures the new
+// page names and no picture of the old one, and the pictures of a page saved
+// again keep their names. The user's own file in the folder stays. While the
+// new page is written, no file the old page names is touched (the kill test
+// of web pages shows that side).
+TEST(HtmlWriter, APageSavedOverAnotherLeavesOnlyItsOwnPictures) {
+  TTempFolder folder("html-resave");
+  const std::filesystem::path page = folder.Path() / "out.html";
+  const std::filesystem::path pictures = folder.Path() / "out_files";
+  const auto namedFiles = [&](const std::string& html) {
+    std::vector<std::string> names;
+    for (std::size_t at = html.find("src=\"out_files/"); at != std::string::npos;
+         at = html.find("src=\"out_files/", at + 1)) {
+      const std::size_t start = at + std::strlen("src=\"out_files/");
+      names.push_back(html.substr(start, html.find('"', start) - start));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto folderFiles = [&] {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(pictures)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  TOpened large = OpenBytes(DocumentWithPictures({3, 4, 5}), kFormatRTF);
+  TOpened small = OpenBytes(DocumentWithPictures({6}), kFormatRTF);
+  TOpened none = OpenBytes("{\\rtf1\\ansi no pictures\\par}", kFormatRTF);
+  ASSERT_TRUE(large.ok && small.ok && none.ok);
+
+  const std::string first = WebPage(*large.document, page);
+  ASSERT_EQ(namedFiles(first).size(), 3u) << first;
+  EXPECT_EQ(folderFiles(), namedFiles(first));
+  WriteFileBytes(pictures / "notes.txt", "the user's");
+
+  const std::string second = WebPage(*small.document, page);
+  ASSERT_EQ(namedFiles(second).size(), 1u) << second;
+  const std::string picture = ReadFileBytes(pictures / namedFiles(second)[0]);
+  TBitmap read;
+  ASSERT_TRUE(LoadPng({reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size()}, read));
+  EXPECT_EQ(read.Width(), 6);
+  auto expected = namedFiles(second);
+  expected.push_back("notes.txt");
+  EXPECT_EQ(folderFiles(), expected);
+
+  EXPECT_EQ(WebPage(*small.document, page), second);
+  EXPECT_EQ(folderFiles(), expected);
+
+  std::filesystem::remove(pictures / "notes.txt");
+  EXPECT_FALSE(WebPage(*none.document, page).empty());
+  EXPECT_FALSE(std::filesystem::exists(pictures));
 }
 
 TEST(HtmlWriter, SizesPicturesFittedToCellsAndPictureBullets) {
