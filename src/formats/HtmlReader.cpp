@@ -722,8 +722,7 @@ class THtmlBuilder {
         AsciiLowered(source->substr(0, std::min<std::size_t>(source->size(), 64)));
     const std::size_t marker = source->find(u";base64,");
     if (lower.rfind(u"data:", 0) != 0 || marker == std::u16string::npos) {
-      if (const auto& load = HtmlPictureLoader())
-        return load(page_.sourceUrl, *source);
+      if (const auto& load = HtmlPictureLoader()) return load(page_.sourceUrl, *source);
       return {};
     }
     if (source->size() - marker > limits::kMaxPastedPictureBytes * 4 / 3 + 4) return {};

@@ -5,8 +5,8 @@
 #include "formats/HtmlPictureFetch.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,8 +196,8 @@ TEST_F(HtmlPictureDownload, DownloadsWithinTheCapsAndLeavesNoFileBehind) {
   // Pasted with the page's own address, a relative source is downloaded.
   const THtmlLoaderScope loader(fetch);
   InstallHtml();
-  const std::string block =
-      FrameBareHtml("<p><img src=\"p.png\"><img src=\"slow\"></p>", Utf16ToUtf8(address_) + "/page.html");
+  const std::string block = FrameBareHtml("<p><img src=\"p.png\"><img src=\"slow\"></p>",
+                                          Utf16ToUtf8(address_) + "/page.html");
   TOpened opened = OpenBytes(block, kFormatHTML);
   ASSERT_TRUE(opened.ok);
   EXPECT_EQ(opened.document->Shapes.size(), 1u);
