@@ -45,6 +45,12 @@ struct TBidiCloser {
 }  // namespace
 
 bool StartsRightToLeft(std::u16string_view paragraph) {
+  // A strong left-to-right letter before the Hebrew block settles it; most
+  // paragraphs start with one, and the full scan below costs the paragraph.
+  for (const char16_t c : paragraph) {
+    if (c >= kFirstRightToLeft) break;
+    if (u_charDirection(c) == U_LEFT_TO_RIGHT) return false;
+  }
   if (!MayTurnRightToLeft(paragraph)) return false;
   return ubidi_getBaseDirection(paragraph.data(), static_cast<int32_t>(paragraph.size())) ==
          UBIDI_RTL;

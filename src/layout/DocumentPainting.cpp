@@ -11,6 +11,7 @@
 #include "layout/BoxPainting.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/HighlightLayers.h"
+#include "layout/KeptTexts.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
@@ -127,7 +128,11 @@ bool PaintPages(TDoc& document, ICanvas& bitmap, const TCompoundFragment* fragme
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     const TBoxRect r = OffsetRect(page.ViewRect, -origin.x, -origin.y);
     if (pageLayout) bitmap.FillRect(r, pageColor);
-    PaintBox(page, bitmap, r.left, r.top, fragment);
+    {
+      // Kept for one page only: paginating the next one may change texts.
+      const TKeptTexts keptTexts;
+      PaintBox(page, bitmap, r.left, r.top, fragment);
+    }
     if (pageLayout && (!fragment || spotlight) && !direct) PaintPageFrame(document, bitmap, r);
     any = true;
   }
@@ -319,6 +324,7 @@ void PaintPageDirect(TDoc& document, std::int32_t page, ICanvas& canvas, std::in
   box.UpdateViewRects();
   const TBoxRect rect{x, y, x + box.ViewRect.Width(), y + box.ViewRect.Height()};
   canvas.FillRect(rect, ColorManager().DrawingPalette().Color(kColorPageBackground));
+  const TKeptTexts keptTexts;
   PaintBox(box, canvas, x, y, nullptr);
   document.PopFlag();
 }

@@ -50,23 +50,23 @@ bool IsLastLine(const TLine& line) {
   return !lines.empty() && line.index >= static_cast<std::int32_t>(lines.size()) - 1;
 }
 
-void Justify(const TLine& line, const TParText& text, std::vector<std::int32_t>& positions,
+void Justify(const TLine& line, std::u16string_view text, std::vector<std::int32_t>& positions,
              std::int32_t end, std::int32_t free) {
   const std::int32_t first = line.firstChar;
   std::int32_t from = 0;
-  while (from < end && text[first + from] == u' ') ++from;
+  while (from < end && TextUnitAt(text, first + from) == u' ') ++from;
   for (std::int32_t k = end - 1; k >= from; --k) {
-    if (text[first + k] == kSpecialTab) {
+    if (TextUnitAt(text, first + k) == kSpecialTab) {
       from = k + 1;
       break;
     }
   }
   const bool noBreakToo = LayoutOptions().justifyNonBreakingSpaces;
   const auto stretchable = [&](std::int32_t k) {
-    const char16_t c = text[first + k];
+    const char16_t c = TextUnitAt(text, first + k);
     if (c == u' ') return true;
     if (!noBreakToo || c != kSpecialNoBreakSpace) return false;
-    const char16_t next = first + k + 1 < text.Length() ? text[first + k + 1] : u'\0';
+    const char16_t next = TextUnitAt(text, first + k + 1);
     return kNoStretchBefore.find(next) == std::u16string_view::npos;
   };
   std::int32_t total = 0;
@@ -81,7 +81,8 @@ void Justify(const TLine& line, const TParText& text, std::vector<std::int32_t>&
 
 }  // namespace
 
-void TLineBreaker::ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TParText& text) {
+void TLineBreaker::ApplyAlignmentTo(TLine& line, TLineLayout& layout,
+                                    std::u16string_view text) {
   TPar& par = *line.paragraph;
   TDoc& document = *par.document;
   if (line.flags & kLineDropCapLine) {
@@ -98,8 +99,8 @@ void TLineBreaker::ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TPar
   if (alignment != kAlignLeft && line.charCount > 0 &&
       positions.size() == static_cast<std::size_t>(line.charCount) + 1) {
     std::int32_t end = line.charCount;
-    while (end > 0 && IsEndMarkOrBreak(text[line.firstChar + end - 1])) --end;
-    while (end > 0 && text[line.firstChar + end - 1] == u' ') --end;
+    while (end > 0 && IsEndMarkOrBreak(TextUnitAt(text, line.firstChar + end - 1))) --end;
+    while (end > 0 && TextUnitAt(text, line.firstChar + end - 1) == u' ') --end;
     std::int32_t limit = line.width;
     if ((line.flags & kLineSegment) && line.rightLimit > 0)
       limit = std::min(limit, line.rightLimit);
@@ -109,7 +110,7 @@ void TLineBreaker::ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TPar
       const std::int32_t shift = alignment == kAlignCentre ? free / 2 : free;
       for (std::int32_t& x : positions) x += shift;
     } else if (alignment == kAlignJustify && !IsLastLine(line)) {
-      const bool endsWithLineBreak = text[line.firstChar + line.charCount - 1] == kSpecialLineBreak;
+      const bool endsWithLineBreak = TextUnitAt(text, line.firstChar + line.charCount - 1) == kSpecialLineBreak;
       if (LayoutOptions().justifyLineWithManualBreak || !endsWithLineBreak) {
         Justify(line, text, positions, end, free);
       }

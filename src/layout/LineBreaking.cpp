@@ -166,7 +166,7 @@ class TLineWalk {
 
  public:
   TLineWalk(TLineBreaker& breaker, TLine& line, TLineLayout& layout, TLineCursor& cursor,
-            const TParText& text, TWrapContext* context, std::optional<std::int32_t> startX)
+            std::u16string_view text, TWrapContext* context, std::optional<std::int32_t> startX)
       : breaker_(breaker),
         line_(line),
         layout_(layout),
@@ -188,7 +188,7 @@ class TLineWalk {
   TLine& line_;
   TLineLayout& layout_;
   TLineCursor& cursor_;
-  const TParText& text_;
+  std::u16string_view text_;
   TWrapContext* context_;
   TPar& par_;
   TDoc& doc_;
@@ -221,7 +221,7 @@ class TLineWalk {
     return layout_.positions[static_cast<std::size_t>(k)];
   }
   char16_t TextAt(std::int32_t index) const {
-    return index >= 0 && index < text_.Length() ? text_[index] : char16_t{0};
+    return TextUnitAt(text_, index);
   }
   const TRunFont& Font() { return breaker_.runFont_; }
 
@@ -1005,7 +1005,7 @@ class TLineWalk {
       }
       std::int32_t start = search, end = search + 1;
       while (start > 0 && IsWordChar(TextAt(start - 1), apostrophes)) --start;
-      while (end < text_.Length() && IsWordChar(TextAt(end), apostrophes)) ++end;
+      while (end < static_cast<std::int32_t>(text_.size()) && IsWordChar(TextAt(end), apostrophes)) ++end;
       if (FindPoints(start, end, breakAt, afterOpportunity)) return true;
       if (start < afterOpportunity || start == 0) return false;
       search = start - 1;
@@ -1129,17 +1129,17 @@ TFontFormat TLineBreaker::ParCharFormatAt(TPar& paragraph, std::int32_t charInde
 
 void TLineBreaker::BreakLine(TLine& line, TLineCursor& cursor, const TParText& text,
                              TWrapContext* context) {
-  BreakLineInto(line, LineLayoutOf(line), cursor, text, context);
+  BreakLineInto(line, LineLayoutOf(line), cursor, text.View(), context);
 }
 
 void TLineBreaker::BreakLineInto(TLine& line, TLineLayout& layout, TLineCursor& cursor,
-                                 const TParText& text, TWrapContext* context,
+                                 std::u16string_view text, TWrapContext* context,
                                  std::optional<std::int32_t> startX) {
   TLineWalk(*this, line, layout, cursor, text, context, startX).Run();
 }
 
 void TLineBreaker::ApplyAlignment(TLine& line, const TParText& text) {
-  ApplyAlignmentTo(line, LineLayoutOf(line), text);
+  ApplyAlignmentTo(line, LineLayoutOf(line), text.View());
 }
 
 void TLineBreaker::SetDropCapMeasuring(TDoc& document, bool on) {

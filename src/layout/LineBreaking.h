@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "core/FormatTypes.h"
 #include "document/LineBreakerInterface.h"
@@ -14,6 +15,13 @@
 #include "layout/RunFont.h"
 
 namespace qm {
+
+// The unit at a character index of a paragraph's plain text; 0 outside it.
+inline char16_t TextUnitAt(std::u16string_view text, std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < text.size()
+             ? text[static_cast<std::size_t>(index)]
+             : char16_t{0};
+}
 
 class TLineBreaker final : public ILineBreaker {
  public:
@@ -35,11 +43,13 @@ class TLineBreaker final : public ILineBreaker {
   std::int32_t PositionAt(const TLine& line, std::int32_t i) override;
   void SetPositionAt(const TLine& line, std::int32_t i, std::int32_t x) override;
 
-  // BreakLine into a given record; `startX` replaces the line's start
-  // position (the widths cache measures a copy of a laid-out line).
-  void BreakLineInto(TLine& line, TLineLayout& layout, TLineCursor& cursor, const TParText& text,
-                     TWrapContext* context, std::optional<std::int32_t> startX = std::nullopt);
-  void ApplyAlignmentTo(TLine& line, TLineLayout& layout, const TParText& text);
+  // BreakLine into a given record, reading the paragraph's plain text;
+  // `startX` replaces the line's start position (the widths cache measures
+  // a copy of a laid-out line).
+  void BreakLineInto(TLine& line, TLineLayout& layout, TLineCursor& cursor,
+                     std::u16string_view text, TWrapContext* context,
+                     std::optional<std::int32_t> startX = std::nullopt);
+  void ApplyAlignmentTo(TLine& line, TLineLayout& layout, std::u16string_view text);
 
   const TRunning& Running() const { return running_; }
   void SetRunning(const TRunning& running) { running_ = running; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/AttrAccess.h"
@@ -14,6 +15,7 @@
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "layout/KeptTexts.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineBreaking.h"
@@ -67,7 +69,8 @@ class TMeasuringAtZoom {
 
 // The line measured again at the document's zoom: its boundaries in whole
 // pixels at the zoom.
-std::vector<std::int32_t> MeasureAtZoom(TLine& line, const TParText& text, std::int32_t startX) {
+std::vector<std::int32_t> MeasureAtZoom(TLine& line, std::u16string_view text,
+                                        std::int32_t startX) {
   TPar& par = *line.paragraph;
   TDoc& document = *par.document;
   TMeasuringAtZoom measuring(document);
@@ -122,8 +125,9 @@ void EnsureWidths(TLine& line) {
                : 0;
   };
   const std::int32_t start = laid(0);
-  const TParText text = par.GetText();
-  const std::vector<std::int32_t> zoomed = MeasureAtZoom(line, text, MulDivHalfUp(start, z, 1600));
+  const TPlainText text(par);
+  const std::vector<std::int32_t> zoomed =
+      MeasureAtZoom(line, text.View(), MulDivHalfUp(start, z, 1600));
   std::vector<std::int32_t> widths(static_cast<std::size_t>(std::max(count, 0)), 0);
   for (std::size_t k = 0; k < widths.size() && k + 1 < zoomed.size(); ++k) {
     widths[k] = std::max(0, zoomed[k + 1] - zoomed[k]);
@@ -137,7 +141,7 @@ void EnsureWidths(TLine& line) {
   std::int32_t g = MulDivHalfUp(start, z, 1600);
   for (std::int32_t k = 0; k < count; ++k) {
     const std::int32_t index = line.firstChar + k;
-    const char16_t c = index < text.Length() ? text[index] : char16_t{0};
+    const char16_t c = text.At(index);
     const std::int64_t target = std::int64_t{laid(k + 1)} * z;
     const bool stretched =
         justified && (c == u' ' || (justifyNoBreak && c == kSpecialNoBreakSpace));

@@ -25,6 +25,7 @@
 #include "document/TableRows.h"
 #include "layout/BidiOrder.h"
 #include "layout/HighlightLayers.h"
+#include "layout/KeptTexts.h"
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineBreaking.h"
@@ -188,13 +189,13 @@ TDrawFont SelectDrawFont(const TDoc& doc, TFontFormat format, bool reducedCaps) 
 class TLinePainter {
  public:
   explicit TLinePainter(TLinePaint& paint)
-      : s_(paint), text_(paint.par.GetText()), options_(ViewOptions()) {}
+      : s_(paint), text_(paint.par), options_(ViewOptions()) {}
 
   void Paint();
 
  private:
   TLinePaint& s_;
-  TParText text_;
+  TPlainText text_;
   const TDisplayOptions& options_;
   TFontFormat format_{};
   bool symbolActive_ = false;
@@ -219,8 +220,7 @@ class TLinePainter {
     return {visual_.left[i], visual_.mirrored[i]};
   }
   char16_t TextAt(std::int32_t k) const {
-    const std::int32_t index = s_.line.firstChar + k;
-    return index >= 0 && index < text_.Length() ? text_[index] : char16_t{0};
+    return text_.At(s_.line.firstChar + k);
   }
   bool Screen() const { return !s_.direct; }
   bool Pass(int pass) const { return (s_.pass & pass) != 0; }
@@ -290,7 +290,7 @@ void TLinePainter::Paint() {
     const std::u16string_view text = text_.View();
     const auto first = static_cast<std::size_t>(std::clamp(s_.line.firstChar, 0, text_.Length()));
     visual_ = VisualOrder(text.substr(first, static_cast<std::size_t>(s_.line.charCount)), s_.xs,
-                          StartsRightToLeft(text));
+                          text_.StartsRightToLeft());
   }
   Walk();
   if (Pass(kPassOverlays)) {

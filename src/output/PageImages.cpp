@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layout/DocumentPainting.h"
+#include "layout/KeptTexts.h"
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
 
@@ -35,6 +36,8 @@ QStringList RenderPagesToPng(TDoc& document, const QString& folder, std::int32_t
   QStringList written;
   if (!QDir().mkpath(folder)) return written;
   CompletePagination(document);
+  // A paragraph running over many pages has its text read once, not per page.
+  const TKeptTexts keptTexts;
   for (std::int32_t page = 0; page < PageCount(document); ++page) {
     const QImage image = RenderPage(document, page, zoom);
     const QString path =

@@ -11,6 +11,7 @@
 #include "formats/FormatServices.h"
 #include "layout/Boxes.h"
 #include "layout/DocumentPainting.h"
+#include "layout/KeptTexts.h"
 #include "layout/Pagination.h"
 #include "layout/PdfLinks.h"
 #include "layout/ViewGeometry.h"
@@ -293,6 +294,8 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
   std::map<std::string, std::uint32_t> sharedResources;
 
   std::string kids;
+  // A paragraph running over many pages has its text read once, not per page.
+  const TKeptTexts keptTexts;
   for (std::int32_t page = 0; page < pageCount; ++page) {
     TPage& box = *Pages(document)[static_cast<std::size_t>(page)];
     box.UpdateViewRects();
