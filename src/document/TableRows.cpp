@@ -282,11 +282,13 @@ std::vector<TTableRow*> RowsOfSelection(const TDoc& document) {
 
 namespace {
 
-const TTableCaches::TTable& CachedTable(const TDoc& document, std::int32_t paragraph) {
+const std::shared_ptr<const TTableCaches::TTable>& CachedTable(const TDoc& document,
+                                                               std::int32_t paragraph) {
   RequireTablePar(document, paragraph);
   auto& tables = Caches(document).tables;
   for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-    if (it->range.start.paragraph <= paragraph && paragraph <= it->range.end.paragraph) return *it;
+    const TDocRange& range = (*it)->range;
+    if (range.start.paragraph <= paragraph && paragraph <= range.end.paragraph) return *it;
   }
   const std::int32_t storyFirst = StoryFirstPar(document, paragraph);
   const std::int32_t storyLast = StoryLastPar(document, paragraph);
@@ -294,12 +296,13 @@ const TTableCaches::TTable& CachedTable(const TDoc& document, std::int32_t parag
   while (first - 1 >= storyFirst && IsTablePar(document, first - 1)) --first;
   std::int32_t last = paragraph;
   while (last + 1 <= storyLast && IsTablePar(document, last + 1)) ++last;
-  TTableCaches::TTable table{ParSpan(document, first, last), {}, {}};
+  auto table = std::make_shared<TTableCaches::TTable>();
+  table->range = ParSpan(document, first, last);
   for (std::int32_t p = first; p <= last; ++p) {
     if (!IsRowEnd(document, p)) continue;
     if (TTableRow* row = RowOfRowEnd(document, p)) {
-      table.rows.push_back(row);
-      table.rowEnds.push_back(p);
+      table->rows.push_back(row);
+      table->rowEnds.push_back(p);
     }
   }
   tables.push_back(std::move(table));
@@ -310,24 +313,28 @@ const TTableCaches::TTable& CachedTable(const TDoc& document, std::int32_t parag
 
 bool InTableRow(const TDoc& document, std::int32_t paragraph) {
   if (!IsTablePar(document, paragraph)) return false;
-  const TTableCaches::TTable& table = CachedTable(document, paragraph);
+  const TTableCaches::TTable& table = *CachedTable(document, paragraph);
   return !table.rowEnds.empty() && paragraph <= table.rowEnds.back();
 }
 
 TTableCaches::TTable TableOfPar(const TDoc& document, std::int32_t paragraph) {
+  return *CachedTable(document, paragraph);
+}
+
+std::shared_ptr<const TTableCaches::TTable> SharedTableOfPar(const TDoc& document,
+                                                             std::int32_t paragraph) {
   return CachedTable(document, paragraph);
 }
 
 TDocRange TableRangeAndRows(const TDoc& document, std::int32_t paragraph,
                             std::vector<TTableRow*>& rows) {
-  const TTableCaches::TTable& table = CachedTable(document, paragraph);
+  const TTableCaches::TTable& table = *CachedTable(document, paragraph);
   rows.insert(rows.end(), table.rows.begin(), table.rows.end());
   return table.range;
 }
 
 TDocRange TableRange(const TDoc& document, std::int32_t paragraph) {
-  std::vector<TTableRow*> rows;
-  return TableRangeAndRows(document, paragraph, rows);
+  return CachedTable(document, paragraph)->range;
 }
 
 std::int32_t TableFirstPar(const TDoc& document, std::int32_t paragraph) {

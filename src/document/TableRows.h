@@ -217,7 +217,8 @@ struct TTableCaches {
     std::vector<TTableRow*> rows;
     std::vector<std::int32_t> rowEnds;  // the row-end paragraph of each row
   };
-  std::vector<TTable> tables;
+  // Shared: a caller may go on reading a table after the cache is emptied.
+  std::vector<std::shared_ptr<const TTable>> tables;
   std::vector<std::pair<std::int32_t, std::int32_t>> rows;   // first, row-end paragraph
   std::vector<std::pair<std::int32_t, std::int32_t>> cells;  // first, last paragraph
   std::vector<std::array<std::int32_t, 3>> cellIndices;      // first, last, cell index
@@ -288,6 +289,10 @@ bool InTableRow(const TDoc& document, std::int32_t paragraph);
 // The paragraph's table as the cache holds it: its range, its rows and
 // their row-end paragraphs (a copy: the cache may change meanwhile).
 TTableCaches::TTable TableOfPar(const TDoc& document, std::int32_t paragraph);
+// The same without the copy: what the cache held when asked, kept alive for
+// the holder (the layout of a long table asks once a page).
+std::shared_ptr<const TTableCaches::TTable> SharedTableOfPar(const TDoc& document,
+                                                             std::int32_t paragraph);
 // The same for the first selected paragraph, or the caret's.
 TDocRange TableRangeAtSelection(const TDoc& document, std::vector<TTableRow*>& rows);
 // The paragraph lies in a cell that the cell above covers (its record is

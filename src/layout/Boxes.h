@@ -214,6 +214,9 @@ class TTableBox : public TBox {
   std::int32_t HeaderRows = 0;
   std::int32_t HeaderHeight = 0;
   std::int32_t HeaderLastPar = 0;
+  // The index of the page holding the table's first part: a later part finds
+  // it there instead of searching every page back.
+  std::int32_t StartPage = -1;
 };
 
 // One saved state of a page's subtree.

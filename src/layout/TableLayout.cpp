@@ -247,7 +247,7 @@ class TTablePart {
 
   std::uint8_t Run() {
     keyed_.Push(kKeyTable);
-    table_ = TableOfPar(doc_, range_.start.paragraph);
+    table_ = SharedTableOfPar(doc_, range_.start.paragraph);
     atTop_ = box_.IsAtPageTop();
     MakeTableBox();
     const bool continued = Continue();
@@ -255,7 +255,7 @@ class TTablePart {
     if (ordinal_ >= RowCount()) {
       // Every row stands on earlier pages already.
       keyed_.RollBack(kKeyTable);
-      MoveRangeBehind(table_.rowEnds.back());
+      MoveRangeBehind(table_->rowEnds.back());
       return kFillComplete;
     }
     RowLoop();
@@ -280,9 +280,10 @@ class TTablePart {
   std::uint8_t result_ = 0;
   TKeyedCheckpoints keyed_;
   const bool pageLayout_;
-  TTableCaches::TTable table_;
+  std::shared_ptr<const TTableCaches::TTable> table_;
   TTableBox* part_ = nullptr;
   bool atTop_ = false;
+  std::int32_t bordersWidth_ = 0;  // the width the table's borders are resolved for
   // The cells of the row before the one being laid out, and whether they
   // stand in this part.
   std::vector<TCellBox*> previous_;
@@ -300,13 +301,13 @@ class TTablePart {
   bool shapePlaced_ = false;  // a cell placed a floating shape: lay out again
 
   std::int32_t RowFirstParOf(std::int32_t ordinal) const {
-    return ordinal == 0 ? table_.range.start.paragraph
-                        : table_.rowEnds[static_cast<std::size_t>(ordinal - 1)] + 1;
+    return ordinal == 0 ? table_->range.start.paragraph
+                        : table_->rowEnds[static_cast<std::size_t>(ordinal - 1)] + 1;
   }
   std::int32_t RowEndOf(std::int32_t ordinal) const {
-    return table_.rowEnds[static_cast<std::size_t>(ordinal)];
+    return table_->rowEnds[static_cast<std::size_t>(ordinal)];
   }
-  std::int32_t RowCount() const { return static_cast<std::int32_t>(table_.rows.size()); }
+  std::int32_t RowCount() const { return static_cast<std::int32_t>(table_->rows.size()); }
 
   void MakeTableBox() {
     std::int32_t top = box_.Margins.top;
@@ -314,7 +315,7 @@ class TTablePart {
     part_ = static_cast<TTableBox*>(box_.AppendChild(kTableBox));
     part_->Flags = kBoxTablePart;
     part_->Story = box_.Story;
-    part_->FirstPar = table_.range.start.paragraph;
+    part_->FirstPar = table_->range.start.paragraph;
     part_->Bounds = {0, top, box_.Width(), top};
     part_->Margins.left = box_.Margins.left;
     part_->Margins.right = box_.Margins.right;
@@ -323,14 +324,15 @@ class TTablePart {
   // Picks the table up from its part on an earlier page; false when this
   // part starts the table.
   bool Continue() {
-    if (box_.Story == kStoryHeadersFooters || table_.rows.empty()) return false;
+    if (box_.Story == kStoryHeadersFooters || table_->rows.empty()) return false;
     if (!doc_.Par(part_->FirstPar).IsPlaced()) return false;
     TTableBox* earlier = FindPart(doc_, part_->FirstPar, part_, false);
     if (!earlier) return false;
     std::int32_t lastRow = -1;
     previous_ = CollectLastRowCells(*earlier, lastRow);
     if (lastRow < 0) return false;
-    ResolveTableBorders(table_.rows.front()->layout.bordersWidth, table_.rows);
+    bordersWidth_ = table_->rows.front()->layout.bordersWidth;
+    part_->StartPage = earlier->StartPage;
     previousHere_ = false;
     if (CellsComplete(previous_, lastRow, true)) {
       ordinal_ = lastRow + 1;
@@ -343,9 +345,21 @@ class TTablePart {
     return true;
   }
 
+  const TTableBox* FirstPart() const {
+    const auto& pages = Pages(doc_);
+    const std::int32_t at = part_->StartPage;
+    if (at >= 0 && static_cast<std::size_t>(at) < pages.size()) {
+      if (TTableBox* found = FindPartIn(*pages[static_cast<std::size_t>(at)], part_->FirstPar,
+                                        part_, true)) {
+        return found;
+      }
+    }
+    return FindPart(doc_, part_->FirstPar, part_, true);
+  }
+
   void AdoptHeaderRows() {
     if (!pageLayout_) return;
-    const TTableBox* first = FindPart(doc_, part_->FirstPar, part_, true);
+    const TTableBox* first = FirstPart();
     if (!first || first->HeaderRows <= 0 || first->HeaderHeight <= 0) return;
     if (ordinal_ < first->HeaderRows) return;
     if (first->HeaderHeight * kMaxHeaderShareOfPage >= page_.ContentHeight()) return;
@@ -357,13 +371,15 @@ class TTablePart {
 
   void Start() {
     part_->Flags |= kBoxTableStart;
+    part_->StartPage = page_.PageIndex;
     previous_.clear();
     std::int32_t width = part_->ContentWidth();
     if (!pageLayout_) width = TextWidthOf(PageSetupOfPar(doc_, part_->FirstPar));
-    ResolveTableBorders(width, table_.rows);
+    bordersWidth_ = width;
+    ResolveTableBorders(width, table_->rows);
     if (pageLayout_) {
       std::int32_t header = 0;
-      while (header < RowCount() && table_.rows[static_cast<std::size_t>(header)]->format.headerRow)
+      while (header < RowCount() && table_->rows[static_cast<std::size_t>(header)]->format.headerRow)
         ++header;
       part_->HeaderRows = header;
       if (header > 0) part_->HeaderLastPar = RowEndOf(header - 1);
@@ -373,9 +389,25 @@ class TTablePart {
 
   // ---- The row loop ----
 
+  // A row's borders meet its neighbours': when one of the three is stale the
+  // whole table is resolved again. A part checks only the rows it lays out,
+  // since checking the whole table for every part costs its length a page.
+  void ResolveBordersAround(std::int32_t ordinal) {
+    const auto& rows = table_->rows;
+    const auto at = [&](std::size_t r) { return r < rows.size() ? rows[r] : nullptr; };
+    const auto first = static_cast<std::size_t>(std::max(ordinal - 1, 0));
+    const std::size_t last = std::min(static_cast<std::size_t>(ordinal) + 1, rows.size() - 1);
+    for (std::size_t r = first; r <= last; ++r) {
+      if (RowBordersStale(*rows[r], r > 0 ? rows[r - 1] : nullptr, at(r + 1), bordersWidth_)) {
+        ResolveTableBorders(bordersWidth_, rows);
+        return;
+      }
+    }
+  }
+
   void RowLoop() {
     while (!ended_ && ordinal_ < RowCount()) {
-      TTableRow& row = *table_.rows[static_cast<std::size_t>(ordinal_)];
+      TTableRow& row = *table_->rows[static_cast<std::size_t>(ordinal_)];
       const std::int32_t first = RowFirstParOf(ordinal_);
       const std::int32_t rowEnd = RowEndOf(ordinal_);
       row.rowNumber = ordinal_;
@@ -388,6 +420,7 @@ class TTablePart {
         keyed_.Push(kKeyChain);
       }
       keyed_.Push(kKeyRow);
+      ResolveBordersAround(ordinal_);
       const bool placed = LayOutRow(row, first, rowEnd);
       if (!placed) {
         keyed_.RollBack(kKeyRow);
@@ -472,7 +505,7 @@ class TTablePart {
     }
     if (repeatsHeader_) return part_->HeaderHeight;
     if (pageLayout_ || part_->Has(kBoxTableStart)) {
-      const TTableRow& row = *table_.rows[static_cast<std::size_t>(ordinal_)];
+      const TTableRow& row = *table_->rows[static_cast<std::size_t>(ordinal_)];
       return row.layout.cells.empty() ? 0 : row.layout.cells.front()[kBorderTop].shared / 2;
     }
     return 0;
@@ -536,7 +569,7 @@ class TTablePart {
   std::int32_t LastCoveredRow(const TCellFormat& start) const {
     std::int32_t last = ordinal_;
     for (std::int32_t r = ordinal_ + 1; r < RowCount(); ++r) {
-      const auto cells = table_.rows[static_cast<std::size_t>(r)]->format.Cells();
+      const auto cells = table_->rows[static_cast<std::size_t>(r)]->format.Cells();
       const auto at = std::find_if(cells.begin(), cells.end(), [&](const TCellFormat& cell) {
         return NearlyEqual(cell.rightEdge, start.rightEdge);
       });
@@ -698,13 +731,13 @@ class TTablePart {
   }
 
   void AlignTable() {
-    const TRowFormat& first = table_.rows.front()->format;
+    const TRowFormat& first = table_->rows.front()->format;
     if (pageLayout_ && first.alignment != 1 && first.alignment != 2) {
       UpdateExtent();
       return;
     }
     std::int32_t left = 0x7FFFFFFF, right = -0x7FFFFFFF;
-    for (const TTableRow* row : table_.rows) {
+    for (const TTableRow* row : table_->rows) {
       left = std::min(left, row->format.leftEdge);
       right = std::max(right, row->format.RightEnd());
     }
