@@ -1,5 +1,6 @@
 // JPEG decoding over libjpeg: an error manager that jumps back instead of
-// exiting, a scan limit, and the conversion of CMYK rows.
+// exiting, a scan limit, the conversion of CMYK rows, and pictures over the
+// decode limit reduced as they decode (libjpeg's own scaling first).
 #include "core/Jpeg.h"
 
 // clang-format off
@@ -61,8 +62,44 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width) {
   }
 }
 
-// Only plain data lives in this frame, so the jump back skips no destructor.
-bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegErrors* errors) {
+// The largest of libjpeg's reductions (1/2, 1/4, 1/8) that keeps the
+// picture at least the size.
+unsigned ScaleDenominator(const jpeg_decompress_struct& info, TPixelSize size) {
+  for (unsigned denominator = 8; denominator > 1; denominator /= 2) {
+    if (info.image_width / denominator >= static_cast<unsigned>(size.width) &&
+        info.image_height / denominator >= static_cast<unsigned>(size.height))
+      return denominator;
+  }
+  return 1;
+}
+
+// Reads the scanlines into the reduction; `line` holds one of them, `bgr`
+// one converted from CMYK.
+void ReadReduced(jpeg_decompress_struct& info, TBoxReducer& reducer, bool grey, bool cmyk) {
+  auto* common = reinterpret_cast<j_common_ptr>(&info);
+  const JDIMENSION width = info.output_width;
+  JSAMPARRAY line =
+      (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * (grey ? 1 : cmyk ? 4 : 3), 1);
+  JSAMPARRAY bgr = cmyk ? (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 3, 1) : line;
+  while (info.output_scanline < info.output_height) {
+    const JDIMENSION y = info.output_scanline;
+    if (jpeg_read_scanlines(&info, line, 1) != 1) break;
+    reducer.BeginRow(y);
+    if (grey) {
+      for (JDIMENSION x = 0; x < width; ++x) reducer.Put(line[0][x], line[0][x], line[0][x]);
+      continue;
+    }
+    if (cmyk) CmykRowToBgr(line[0], bgr[0], width);
+    for (const JSAMPLE* pixel = bgr[0]; pixel != bgr[0] + 3 * width; pixel += 3)
+      reducer.Put(pixel[0], pixel[1], pixel[2]);
+  }
+  reducer.Finish();
+}
+
+// Only plain data lives in this frame, so the jump back skips no destructor
+// (the reduction is the caller's).
+bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegErrors* errors,
+            const TDecodeLimit& limit, TBoxReducer* reducer) {
   jpeg_decompress_struct info;
   info.err = jpeg_std_error(&errors->manager);
   errors->manager.error_exit = ExitWithError;
@@ -88,6 +125,21 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  const TPixelSize decoded = DecodedSize(info.image_width, info.image_height, limit);
+  if (decoded.width != static_cast<std::int32_t>(info.image_width) ||
+      decoded.height != static_cast<std::int32_t>(info.image_height)) {
+    info.scale_num = 1;
+    info.scale_denom = ScaleDenominator(info, decoded);
+    jpeg_start_decompress(&info);
+    if (!reducer->Start(*bitmap, decoded, info.output_width, info.output_height)) {
+      std::strcpy(errors->message, "the picture is too large");
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
+    ReadReduced(info, *reducer, grey, cmyk);
+    jpeg_destroy_decompress(&info);
+    return true;
+  }
   jpeg_start_decompress(&info);
   if (!bitmap->Create(static_cast<std::int32_t>(info.output_width),
                       static_cast<std::int32_t>(info.output_height), grey ? 8 : 24)) {
@@ -110,10 +162,12 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
 
 }  // namespace
 
-bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
+bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why,
+              const TDecodeLimit& limit) {
   bitmap.Clear();
   TJpegErrors errors{};
-  if (bytes.empty() || !Decode(bytes.data(), bytes.size(), &bitmap, &errors)) {
+  TBoxReducer reducer;
+  if (bytes.empty() || !Decode(bytes.data(), bytes.size(), &bitmap, &errors, limit, &reducer)) {
     bitmap.Clear();
     if (why) *why = errors.message[0] ? errors.message : "no JPEG data";
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Bitmap.h"
+#include "core/Resample.h"
 
 namespace qm {
 
@@ -14,8 +15,9 @@ namespace qm {
 // colour and CMYK (Adobe's inverted form, as CMYK files are written) into 24
 // bits. Data cut short shows as libjpeg fills it. False, with the reason in
 // `why`, for damage libjpeg cannot get past, a size beyond the pixel cap or
-// more scans than limits::kMaxJpegScans.
+// more scans than limits::kMaxJpegScans. A picture beyond `limit` is
+// decoded reduced, into 24 bits.
 [[nodiscard]] bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
-                            std::string* why = nullptr);
+                            std::string* why = nullptr, const TDecodeLimit& limit = {});
 
 }  // namespace qm

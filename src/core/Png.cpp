@@ -1,6 +1,7 @@
 // PNG pictures: the chunk reader, gamma and palette set-up, row unfiltering
-// with Adam7, conversion of each row into the bitmap; and the writer with its
-// per-row filter choice.
+// with Adam7, conversion of each row into the bitmap (or, for a picture over
+// the decode limit, into its reduction); and the writer with its per-row
+// filter choice.
 #include "core/Png.h"
 
 #include <zlib.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -130,9 +133,11 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
 }
 
 // Hands out the inflated image data; what the stream lacks reads as zeros.
+// Inflated a block at a time: a picture of narrow rows would otherwise cost
+// a call into zlib for every few bytes.
 class TInflater {
  public:
-  explicit TInflater(const TBytes& data) {
+  explicit TInflater(const TBytes& data) : block_(64 * 1024) {
     stream_.next_in = const_cast<Bytef*>(data.data());
     stream_.avail_in = static_cast<uInt>(data.size());
     initialized_ = inflateInit(&stream_) == Z_OK;
@@ -147,15 +152,11 @@ class TInflater {
   // Fills `count` bytes; returns how many came from the data.
   std::size_t Read(std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
-    while (ok_ && done < count) {
-      stream_.next_out = out + done;
-      stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(count - done, 1u << 30));
-      const int result = inflate(&stream_, Z_NO_FLUSH);
-      done = static_cast<std::size_t>(stream_.next_out - out);
-      if (result == Z_OK) continue;
-      ok_ = false;
-      // Data cut short reads as zeros; data that is no deflate stream is damage.
-      damaged_ = result != Z_STREAM_END && result != Z_BUF_ERROR;
+    while (done < count && (at_ < end_ || Refill())) {
+      const std::size_t part = std::min(count - done, end_ - at_);
+      std::memcpy(out + done, block_.data() + at_, part);
+      at_ += part;
+      done += part;
     }
     std::memset(out + done, 0, count - done);
     return done;
@@ -163,7 +164,24 @@ class TInflater {
   bool Damaged() const { return damaged_; }
 
  private:
+  bool Refill() {
+    at_ = end_ = 0;
+    while (ok_ && end_ == 0) {
+      stream_.next_out = block_.data();
+      stream_.avail_out = static_cast<uInt>(block_.size());
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      end_ = static_cast<std::size_t>(stream_.next_out - block_.data());
+      if (result == Z_OK) continue;
+      ok_ = false;
+      // Data cut short reads as zeros; data that is no deflate stream is damage.
+      damaged_ = result != Z_STREAM_END && result != Z_BUF_ERROR;
+    }
+    return end_ > 0;
+  }
+
   z_stream stream_{};
+  TBytes block_;
+  std::size_t at_ = 0, end_ = 0;  // the part of the block not yet handed out
   bool initialized_ = false;
   bool ok_ = false;  // more data may come
   bool damaged_ = false;
@@ -182,8 +200,9 @@ constexpr std::array<TAdam7Pass, 7> kAdam7{{{0, 0, 8, 8},
 
 class TPngDecoder {
  public:
-  TPngDecoder(const std::array<TBytes, kChunkKinds>& chunks, TBitmap& bitmap)
-      : chunks_(chunks), bitmap_(bitmap) {}
+  TPngDecoder(const std::array<TBytes, kChunkKinds>& chunks, TBitmap& bitmap,
+              const TDecodeLimit& limit)
+      : chunks_(chunks), bitmap_(bitmap), limit_(limit) {}
 
   bool Decode(std::string* why) {
     const TBytes& header = chunks_[kIHDR];
@@ -192,19 +211,30 @@ class TPngDecoder {
     const std::uint32_t height = BigEndian32(&header[4]);
     depth_ = header[8];
     colorType_ = header[9];
-    const bool interlaced = header[12] == 1;
+    interlaced_ = header[12] == 1;
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
       return Fail(why, "the picture has no pixels");
     if (!AllowedDepth(colorType_, depth_))
       return Fail(why, "a bit depth that the colour type does not allow");
-    ReadGamma();
-    if (!bitmap_.Create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
-                        BitmapBits()))
+    if (std::uint64_t{width} * height > static_cast<std::uint64_t>(limits::kMaxPicturePixels))
       return Fail(why, "the picture is too large");
+    ReadGamma();
     if (!SetPalette(why)) return false;
+    sourceWidth_ = width;
+    sourceHeight_ = height;
+    const TPixelSize size = DecodedSize(width, height, limit_);
+    reduced_ = size.width != sourceWidth_ || size.height != sourceHeight_;
+    if (reduced_ ? !reducer_.Start(bitmap_, size, width, height)
+                 : !bitmap_.Create(size.width, size.height, BitmapBits()))
+      return Fail(why, "the picture is too large");
+    if (!reduced_) bitmap_.Palette() = palette_;
     bpp_ = std::max<std::size_t>(static_cast<std::size_t>(Channels(colorType_) * depth_ / 8), 1);
     TInflater inflater(chunks_[kIDAT]);
-    if (!interlaced) return DecodePass(inflater, {0, 0, 1, 1}, why);
+    if (!interlaced_) {
+      if (!DecodePass(inflater, {0, 0, 1, 1}, why)) return false;
+      if (reduced_) reducer_.Finish();
+      return true;
+    }
     for (const TAdam7Pass& pass : kAdam7) {
       if (!DecodePass(inflater, pass, why)) return false;
     }
@@ -243,7 +273,7 @@ class TPngDecoder {
   std::uint8_t Gamma(std::uint8_t value) const { return gamma_ ? (*gamma_)[value] : value; }
 
   bool SetPalette(std::string* why) {
-    std::vector<TPaletteEntry>& palette = bitmap_.Palette();
+    std::vector<TPaletteEntry>& palette = palette_;
     if (colorType_ == kGrey || colorType_ == kGreyAlpha) {
       const int levels = colorType_ == kGrey && depth_ < 8 ? 1 << depth_ : 256;
       palette = GreyRamp(levels);
@@ -281,7 +311,7 @@ class TPngDecoder {
   }
 
   bool DecodePass(TInflater& inflater, const TAdam7Pass& pass, std::string* why) {
-    const std::int64_t width = bitmap_.Width(), height = bitmap_.Height();
+    const std::int64_t width = sourceWidth_, height = sourceHeight_;
     if (pass.startColumn >= width || pass.startRow >= height) return true;
     const std::int64_t passWidth =
         (width - pass.startColumn + pass.columnStep - 1) / pass.columnStep;
@@ -293,7 +323,13 @@ class TPngDecoder {
     for (std::int64_t y = pass.startRow; y < height; y += pass.rowStep) {
       const bool empty = inflater.Read(current.data(), current.size()) == 0;
       if (inflater.Damaged()) return Fail(why, "the image data is damaged");
-      if (empty && pass.columnStep == 1) {
+      if (empty && reduced_ && !interlaced_) {
+        // The rest is rows of zeros, whose pixels are all of one colour.
+        const auto [blue, green, red] = PixelBgr(&current[1], 0);
+        reducer_.PutUniformRows(y, height - y, blue, green, red);
+        return true;
+      }
+      if (empty && pass.columnStep == 1 && !reduced_) {
         if (zeroRow >= 0) {
           std::memcpy(bitmap_.Row(static_cast<std::int32_t>(y)), bitmap_.Row(zeroRow),
                       bitmap_.Stride());
@@ -303,7 +339,11 @@ class TPngDecoder {
       }
       if (!Unfilter(current[0], &current[1], &previous[1], rowBytes, bpp_))
         return Fail(why, "an unknown filter type");
-      StoreRow(&current[1], passWidth, pass, static_cast<std::int32_t>(y));
+      if (reduced_) {
+        StoreReducedRow(&current[1], passWidth, pass, y);
+      } else {
+        StoreRow(&current[1], passWidth, pass, static_cast<std::int32_t>(y));
+      }
       current.swap(previous);
     }
     return true;
@@ -378,8 +418,78 @@ class TPngDecoder {
     }
   }
 
+  // A pixel of any colour type as blue, green, red, as StoreRow shows it.
+  std::array<std::uint8_t, 3> PixelBgr(const std::uint8_t* row, std::int64_t i) const {
+    switch (colorType_) {
+      case kGrey:
+      case kIndexed:
+      case kGreyAlpha: {
+        const std::uint32_t value = colorType_ == kGreyAlpha ? row[i * 2 * (depth_ / 8)]
+                                    : depth_ == 2            ? Sample(row, i) * 5
+                                                             : Sample(row, i);
+        if (value >= palette_.size()) return {0, 0, 0};
+        const TPaletteEntry& entry = palette_[value];
+        return {entry.blue, entry.green, entry.red};
+      }
+      default: {
+        const std::size_t sample = static_cast<std::size_t>(depth_ / 8);
+        const std::uint8_t* in =
+            row + static_cast<std::size_t>(i) * static_cast<std::size_t>(Channels(colorType_)) * sample;
+        std::uint8_t red = Gamma(in[0]), green = Gamma(in[sample]), blue = Gamma(in[2 * sample]);
+        if (colorType_ == kTrueColorAlpha) {
+          const std::uint8_t alpha = in[3 * sample];
+          red = OverWhite(red, alpha);
+          green = OverWhite(green, alpha);
+          blue = OverWhite(blue, alpha);
+        }
+        return {blue, green, red};
+      }
+    }
+  }
+
+  // A row of a picture decoded reduced: summed into the reduction, or, for
+  // an interlaced picture, whose rows come out of order, each target pixel
+  // taken from the first source pixel it covers.
+  void StoreReducedRow(const std::uint8_t* row, std::int64_t count, const TAdam7Pass& pass,
+                       std::int64_t y) {
+    if (!interlaced_) {
+      reducer_.BeginRow(y);
+      for (std::int64_t i = 0; i < count; ++i) {
+        const auto [blue, green, red] = PixelBgr(row, i);
+        reducer_.Put(blue, green, red);
+      }
+      return;
+    }
+    const std::int64_t targetY = FirstCovered(y, bitmap_.Height(), sourceHeight_);
+    if (targetY < 0) return;
+    std::uint8_t* out = bitmap_.Row(static_cast<std::int32_t>(targetY));
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t x = pass.startColumn + i * pass.columnStep;
+      const std::int64_t targetX = FirstCovered(x, bitmap_.Width(), sourceWidth_);
+      if (targetX < 0) continue;
+      const auto [blue, green, red] = PixelBgr(row, i);
+      std::uint8_t* pixel = out + 3 * static_cast<std::size_t>(targetX);
+      pixel[0] = blue;
+      pixel[1] = green;
+      pixel[2] = red;
+    }
+  }
+
+  // The target pixel whose block of `source` pixels starts at `at`; -1 when
+  // `at` starts none.
+  static std::int64_t FirstCovered(std::int64_t at, std::int64_t target, std::int64_t source) {
+    const std::int64_t t = at * target / source;
+    return (t * source + target - 1) / target == at ? t : -1;
+  }
+
   const std::array<TBytes, kChunkKinds>& chunks_;
   TBitmap& bitmap_;
+  const TDecodeLimit& limit_;
+  std::vector<TPaletteEntry> palette_;
+  bool interlaced_ = false;
+  bool reduced_ = false;
+  std::int64_t sourceWidth_ = 0, sourceHeight_ = 0;
+  TBoxReducer reducer_;
   int depth_ = 8;
   int colorType_ = kTrueColor;
   std::size_t bpp_ = 1;
@@ -471,7 +581,8 @@ std::uint32_t HighestIndex(const TBitmap& bitmap) {
 
 }  // namespace
 
-bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
+bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why,
+             const TDecodeLimit& limit) {
   bitmap.Clear();
   if (bytes.size() < 8 ||
       !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
@@ -503,7 +614,7 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
         std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
   }
   if (!present[kIHDR] || !present[kIDAT]) return Fail(why, "no IHDR or no IDAT chunk");
-  if (!TPngDecoder(chunks, bitmap).Decode(why)) {
+  if (!TPngDecoder(chunks, bitmap, limit).Decode(why)) {
     bitmap.Clear();
     return false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Bitmap.h"
+#include "core/Resample.h"
 
 namespace qm {
 
@@ -19,9 +20,10 @@ namespace qm {
 // signature, IHDR, IDAT or palette, a depth its colour type does not allow,
 // an unknown filter, a chunk cut short, image data that is no deflate
 // stream, or a size beyond the pixel cap. Compressed data that ends early
-// leaves the remaining rows zero.
+// leaves the remaining rows zero. A picture beyond `limit` is decoded
+// reduced, into 24 bits.
 [[nodiscard]] bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
-                           std::string* why = nullptr);
+                           std::string* why = nullptr, const TDecodeLimit& limit = {});
 
 // Encodes a bitmap: 1-, 4- and 8-bit bitmaps as palette pictures (an 8-bit
 // one with the palette up to the highest index used), any other after

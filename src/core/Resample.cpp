@@ -1,5 +1,6 @@
 // Mitchell-Netravali resampling: per-column and per-row contributor lists,
-// the two passes through a reused work buffer, and the sharpening finish.
+// the two passes through a reused work buffer, and the sharpening finish;
+// the box reduction of pictures while they decode.
 #include "core/Resample.h"
 
 #include <algorithm>
@@ -158,6 +159,105 @@ TBitmap ResizeBitmap(const TBitmap& source, std::int32_t width, std::int32_t hei
   TBitmap resized;
   if (resized.Create(width, height, 24)) ResampleBitmap(source, resized, sharpen);
   return resized;
+}
+
+TPixelSize DecodedSize(std::int64_t width, std::int64_t height, const TDecodeLimit& limit) {
+  const double side = static_cast<double>(std::max(width, height));
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  double factor = std::min(1.0, limit.maxSide / side);
+  factor = std::min(factor, std::sqrt(static_cast<double>(limit.maxPixels) / pixels));
+  if (factor >= 1.0) return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+  // The small allowance keeps a side the factor makes whole from rounding down.
+  const auto reduced = [&](std::int64_t length) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(length * factor + 1e-6), 1, length));
+  };
+  TPixelSize size{reduced(width), reduced(height)};
+  if (std::int64_t{size.width} * size.height > limit.maxPixels)
+    --(size.width >= size.height ? size.width : size.height);
+  return size;
+}
+
+std::int64_t TBoxReducer::BlockStart(std::int64_t t, std::int64_t count, std::int64_t source) {
+  return (t * source + count - 1) / count;
+}
+
+bool TBoxReducer::Start(TBitmap& target, TPixelSize size, std::int64_t sourceWidth,
+                        std::int64_t sourceHeight) {
+  if (size.width > sourceWidth || size.height > sourceHeight ||
+      !target.Create(size.width, size.height, 24))
+    return false;
+  target_ = &target;
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  sums_.assign(3 * static_cast<std::size_t>(size.width), 0);
+  columnCounts_.resize(static_cast<std::size_t>(size.width));
+  for (std::int32_t t = 0; t < size.width; ++t) {
+    columnCounts_[static_cast<std::size_t>(t)] =
+        static_cast<std::uint32_t>(BlockStart(t + 1, size.width, sourceWidth) -
+                                   BlockStart(t, size.width, sourceWidth));
+  }
+  band_ = -1;
+  bandEnd_ = 0;
+  bandRows_ = 0;
+  return true;
+}
+
+void TBoxReducer::EnterBand(std::int64_t y) {
+  if (y < bandEnd_) return;
+  FlushBand();
+  band_ = static_cast<std::int32_t>(y * target_->Height() / sourceHeight_);
+  bandEnd_ = BlockStart(band_ + 1, target_->Height(), sourceHeight_);
+}
+
+void TBoxReducer::BeginRow(std::int64_t y) {
+  EnterBand(y);
+  ++bandRows_;
+  x_ = 0;
+  column_ = 0;
+  columnEnd_ = BlockStart(1, target_->Width(), sourceWidth_);
+}
+
+void TBoxReducer::NextColumn() {
+  ++column_;
+  columnEnd_ = BlockStart(column_ + 1, target_->Width(), sourceWidth_);
+}
+
+void TBoxReducer::PutUniformRows(std::int64_t y, std::int64_t count, std::uint8_t blue,
+                                 std::uint8_t green, std::uint8_t red) {
+  const std::int64_t end = std::min(y + count, sourceHeight_);
+  while (y < end) {
+    EnterBand(y);
+    const std::int64_t rows = std::min(end, bandEnd_) - y;
+    for (std::size_t t = 0; t < columnCounts_.size(); ++t) {
+      const std::uint64_t pixels = std::uint64_t{columnCounts_[t]} * static_cast<std::uint64_t>(rows);
+      sums_[3 * t] += blue * pixels;
+      sums_[3 * t + 1] += green * pixels;
+      sums_[3 * t + 2] += red * pixels;
+    }
+    bandRows_ += rows;
+    y += rows;
+  }
+}
+
+void TBoxReducer::FlushBand() {
+  if (band_ < 0 || bandRows_ == 0) return;
+  std::uint8_t* out = target_->Row(band_);
+  for (std::size_t t = 0; t < columnCounts_.size(); ++t) {
+    const std::uint64_t count = std::uint64_t{columnCounts_[t]} * static_cast<std::uint64_t>(bandRows_);
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      std::uint64_t& sum = sums_[3 * t + channel];
+      out[3 * t + channel] = static_cast<std::uint8_t>((sum + count / 2) / count);
+      sum = 0;
+    }
+  }
+  bandRows_ = 0;
+}
+
+void TBoxReducer::Finish() {
+  FlushBand();
+  band_ = -1;
+  bandEnd_ = 0;
 }
 
 }  // namespace qm

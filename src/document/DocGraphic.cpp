@@ -1,7 +1,9 @@
 // Document pictures: small ones held in memory under one budget, the rest
-// in one shared backing file; decoding on demand under the memory budget
-// shared by all documents, and the queries on the decoded picture (bitmap,
-// PNG copy, colours, wrap polygon, faded copy).
+// in one shared backing file under a cap, each distinct picture stored once
+// however many shapes show it; decoding on demand, reduced for very large
+// pictures, under the memory budget shared by all documents, and the queries
+// on the decoded picture (bitmap, PNG copy, colours, wrap polygon, faded
+// copy).
 #include "document/DocGraphic.h"
 
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/Files.h"
 #include "core/Jpeg.h"
@@ -24,7 +28,7 @@
 
 namespace qm {
 
-struct TDocGraphic::TStored {
+struct TDocGraphic::TStored : std::enable_shared_from_this<TDocGraphic::TStored> {
   TStored();
   ~TStored();
   TStored(const TStored&) = delete;
@@ -35,8 +39,9 @@ struct TDocGraphic::TStored {
   std::optional<std::vector<std::uint8_t>> ReadBytes() const;
   // Keeps the bytes: in memory when they must stay there or are small and
   // the held budget allows, else in the shared backing file (in memory
-  // still when that cannot be written).
-  void Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing);
+  // still when that cannot be written). False when the backing file has no
+  // room left under its cap.
+  bool Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing);
   bool MemoryOnly() const { return memoryOnly; }
 
   std::uint8_t kind = kGraphicNone;
@@ -53,6 +58,9 @@ struct TDocGraphic::TStored {
   bool spilled = false;
   std::int64_t spillOffset = 0;
   std::int64_t spillLength = 0;
+  // Found by its bytes' hash, so that the same picture attached again shares
+  // this one: kept bytes only, not an adopted file.
+  std::optional<std::size_t> bytesHash;
 
   bool unloaded = true;
   bool damaged = false;
@@ -79,6 +87,10 @@ constexpr std::int64_t kDefaultBudget = 0x10000000;
 constexpr std::int64_t kSmallPictureBytes = 256 * 1024;
 constexpr std::int64_t kDefaultHeldBudget = 64 * 1024 * 1024;
 constexpr std::int32_t kMaxStandInSide = 4000;
+// Pages never show more of a picture than this; beyond it a picture is
+// decoded reduced, which bounds what drawing, export and the queries cost.
+constexpr TDecodeLimit kDocumentPictureLimit{limits::kMaxDecodedPictureSide,
+                                            limits::kMaxDecodedPicturePixels};
 
 // The backing file shared by the pictures not held in memory: made on first
 // need and deleted from its folder at once, so that nothing stays behind
@@ -86,10 +98,14 @@ constexpr std::int32_t kMaxStandInSide = 4000;
 // file goes when the last picture in it goes.
 class TSpillFile {
  public:
+  bool HasRoomFor(std::int64_t length) const { return live_ + length <= cap_; }
+  void SetCap(std::int64_t bytes) { cap_ = bytes; }
+  std::int64_t Live() const { return live_; }
+
   // The offset the bytes were written at; none when they could not be.
   std::optional<std::int64_t> Put(std::span<const std::uint8_t> bytes) {
-    if (!Open()) return std::nullopt;
     const auto length = static_cast<std::int64_t>(bytes.size());
+    if (!HasRoomFor(length) || !Open()) return std::nullopt;
     const std::int64_t offset = Allocate(length);
     if (!WriteAt(offset, bytes)) {
       Release(offset, length);
@@ -193,6 +209,7 @@ class TSpillFile {
   std::optional<platform::TFileDescriptor> file_;
   std::int64_t end_ = 0;                       // the end of the used part
   std::int64_t live_ = 0;                      // bytes of pictures in the file
+  std::int64_t cap_ = limits::kMaxPictureSpillBytes;
   std::map<std::int64_t, std::int64_t> free_;  // offset -> length, below end_
 };
 
@@ -202,6 +219,8 @@ struct TPictureStore {
   std::int64_t held = 0;
   std::int64_t heldBudget = kDefaultHeldBudget;
   TSpillFile spill;
+  // The stored pictures with kept bytes, by the hash of their bytes.
+  std::unordered_multimap<std::size_t, TDocGraphic::TStored*> byBytes;
   TDocGraphic::TStored* first = nullptr;
   TDocGraphic::TStored* last = nullptr;
   const TDocGraphic::TStored* drawnLast = nullptr;
@@ -212,6 +231,33 @@ struct TPictureStore {
 TPictureStore& Store() {
   static TPictureStore* const store = new TPictureStore;
   return *store;
+}
+
+std::size_t HashOf(std::span<const std::uint8_t> bytes) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool SameKeptBytes(const TDocGraphic::TStored& stored, std::span<const std::uint8_t> bytes) {
+  if (stored.held) return std::ranges::equal(stored.memory, bytes);
+  if (!stored.spilled || stored.spillLength != static_cast<std::int64_t>(bytes.size()))
+    return false;
+  const auto kept = Store().spill.Get(stored.spillOffset, stored.spillLength);
+  return kept && std::ranges::equal(*kept, bytes);
+}
+
+// A stored picture of the kind and backing that keeps the same bytes.
+std::shared_ptr<TDocGraphic::TStored> FindStored(std::uint8_t kind,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 std::size_t hash, TPictureBacking backing) {
+  const bool memoryOnly = backing == TPictureBacking::kMemory;
+  const auto [begin, end] = Store().byBytes.equal_range(hash);
+  for (auto candidate = begin; candidate != end; ++candidate) {
+    TDocGraphic::TStored& stored = *candidate->second;
+    if (stored.kind == kind && stored.memoryOnly == memoryOnly && SameKeptBytes(stored, bytes))
+      return stored.shared_from_this();
+  }
+  return nullptr;
 }
 
 TPixelSize StandInSize(TPixelSize natural) {
@@ -236,22 +282,30 @@ TDocGraphic::TStored::~TStored() {
   (previous ? previous->next : store.first) = next;
   (next ? next->previous : store.last) = previous;
   if (store.drawnLast == this) store.drawnLast = nullptr;
+  if (bytesHash) {
+    const auto [begin, end] = store.byBytes.equal_range(*bytesHash);
+    const auto self = std::find_if(begin, end, [&](const auto& entry) { return entry.second == this; });
+    if (self != end) store.byBytes.erase(self);
+  }
   if (ownsFile) ::unlink(path.c_str());
   if (held && !memoryOnly) store.held -= static_cast<std::int64_t>(memory.size());
   if (spilled) store.spill.Free(spillOffset, spillLength);
 }
 
-void TDocGraphic::TStored::Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing) {
+bool TDocGraphic::TStored::Keep(std::span<const std::uint8_t> bytes, TPictureBacking backing) {
   TPictureStore& store = Store();
   const auto size = static_cast<std::int64_t>(bytes.size());
   memoryOnly = backing == TPictureBacking::kMemory;
   if (!memoryOnly && size > 0 &&
       (size > kSmallPictureBytes || store.held + size > store.heldBudget)) {
+    // Past the cap the picture is refused rather than held in memory, which
+    // would only move the cost from the disk to the memory.
+    if (!store.spill.HasRoomFor(size)) return false;
     if (const std::optional<std::int64_t> offset = store.spill.Put(bytes)) {
       spilled = true;
       spillOffset = *offset;
       spillLength = size;
-      return;
+      return true;
     }
   }
   // Without room in the shared file the bytes stay in memory rather than
@@ -259,6 +313,7 @@ void TDocGraphic::TStored::Keep(std::span<const std::uint8_t> bytes, TPictureBac
   held = true;
   memory.assign(bytes.begin(), bytes.end());
   if (!memoryOnly) store.held += size;
+  return true;
 }
 
 std::optional<std::vector<std::uint8_t>> TDocGraphic::TStored::ReadBytes() const {
@@ -283,7 +338,10 @@ void TDocGraphic::TStored::Decode() {
     case kGraphicPng:
     case kGraphicJpeg: {
       auto decoded = std::make_unique<TBitmap>();
-      if (!(kind == kGraphicPng ? LoadPng(*bytes, *decoded) : LoadJpeg(*bytes, *decoded))) {
+      const bool loaded = kind == kGraphicPng
+                              ? LoadPng(*bytes, *decoded, nullptr, kDocumentPictureLimit)
+                              : LoadJpeg(*bytes, *decoded, nullptr, kDocumentPictureLimit);
+      if (!loaded) {
         damaged = true;
         return;
       }
@@ -336,9 +394,16 @@ bool TDocGraphic::AttachData(std::uint8_t kind, std::span<const std::uint8_t> by
                              TPictureBacking backing) {
   Reset();
   if (kind == kGraphicNone) return false;
-  auto stored = std::make_unique<TStored>();
+  const std::size_t hash = HashOf(bytes);
+  if (auto same = FindStored(kind, bytes, hash, backing)) {
+    stored_ = std::move(same);
+    return true;
+  }
+  auto stored = std::make_shared<TStored>();
   stored->kind = kind;
-  stored->Keep(bytes, backing);
+  if (!stored->Keep(bytes, backing)) return false;
+  stored->bytesHash = hash;
+  Store().byBytes.emplace(hash, stored.get());
   stored_ = std::move(stored);
   return true;
 }
@@ -348,7 +413,7 @@ bool TDocGraphic::AttachFile(std::uint8_t kind, const std::string& path, bool ad
   if (adopt && backing == TPictureBacking::kFile && kind != kGraphicNone &&
       IsOwnTemporaryFile(path)) {
     Reset();
-    stored_ = std::make_unique<TStored>();
+    stored_ = std::make_shared<TStored>();
     stored_->kind = kind;
     stored_->path = path;
     stored_->ownsFile = true;
@@ -363,16 +428,17 @@ bool TDocGraphic::AttachFile(std::uint8_t kind, const std::string& path, bool ad
 
 void TDocGraphic::Reset() { stored_.reset(); }
 
+bool TDocGraphic::SharesStoreWith(const TDocGraphic& other) const {
+  return stored_ && stored_ == other.stored_;
+}
+
 TDocGraphic TDocGraphic::Clone() const {
   TDocGraphic copy;
   copy.metafileMapMode = metafileMapMode;
   copy.metafileExtX = metafileExtX;
   copy.metafileExtY = metafileExtY;
   copy.isWindowsMetafile = isWindowsMetafile;
-  if (const auto bytes = Bytes()) {
-    copy.AttachData(Kind(), *bytes,
-                    stored_->MemoryOnly() ? TPictureBacking::kMemory : TPictureBacking::kFile);
-  }
+  copy.stored_ = stored_;
   return copy;
 }
 
@@ -383,7 +449,7 @@ std::optional<std::vector<std::uint8_t>> TDocGraphic::Bytes() const {
 
 bool TDocGraphic::SameBytes(const TDocGraphic& other) const {
   if (!stored_ || !other.stored_) return !stored_ && !other.stored_;
-  return Bytes() == other.Bytes();
+  return stored_ == other.stored_ || Bytes() == other.Bytes();
 }
 
 const std::string& TDocGraphic::BackingPath() const {
@@ -704,6 +770,10 @@ TWrapPolygon TDocGraphic::TraceWrapPolygon(TPixelSize natural) const {
 
 std::int64_t LoadedPictureBytes() { return Store().loaded; }
 std::int64_t HeldPictureBytes() { return Store().held; }
+std::int64_t SpilledPictureBytes() { return Store().spill.Live(); }
+void SetPictureSpillCap(std::int64_t bytes) {
+  Store().spill.SetCap(bytes < 0 ? limits::kMaxPictureSpillBytes : bytes);
+}
 void SetHeldPictureBudget(std::int64_t bytes) {
   Store().heldBudget = bytes < 0 ? kDefaultHeldBudget : bytes;
 }

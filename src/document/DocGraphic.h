@@ -1,6 +1,7 @@
 // The picture behind a shape: its bytes held in memory when small (under one
 // budget for all documents), else in one backing file that all pictures
-// share (in memory only, for encrypted documents), decoded when first drawn
+// share, under a cap (in memory only, for encrypted documents); the same
+// bytes attached again share the picture already stored. Decoded when first drawn
 // or asked for and dropped again while the decoded pictures of all
 // documents exceed the budget, the least drawn first; with the queries that
 // writers and wrapping ask of it.
@@ -49,10 +50,12 @@ class TDocGraphic {
   // 255 (kGraphicNone) until bytes are attached.
   std::uint8_t Kind() const;
 
-  // Keeps the bytes as the picture of the kind: held in memory when small
-  // and the held budget allows (always when asked for memory only, or when
-  // the shared backing file cannot be written), else in the shared backing
-  // file. False, and no picture, when they cannot be kept.
+  // Keeps the bytes as the picture of the kind: shared with a stored picture
+  // of the kind and backing that has the same bytes, else held in memory
+  // when small and the held budget allows (always when asked for memory
+  // only, or when the shared backing file cannot be written), else in the
+  // shared backing file. False, and no picture, when they cannot be kept:
+  // the backing file would grow past its cap.
   bool AttachData(std::uint8_t kind, std::span<const std::uint8_t> bytes,
                   TPictureBacking backing = TPictureBacking::kFile);
   // Keeps a file's bytes: the file itself becomes the picture's own backing
@@ -63,8 +66,11 @@ class TDocGraphic {
                   TPictureBacking backing = TPictureBacking::kFile);
   // Drops the picture and gives back its memory or file space.
   void Reset();
-  // A picture of its own with a copy of the bytes.
+  // Another picture over the same stored bytes and decoded picture: nothing
+  // is copied, read or decoded again, and the bytes stay while either
+  // picture keeps them.
   TDocGraphic Clone() const;
+  bool SharesStoreWith(const TDocGraphic& other) const;
 
   // The bytes as attached; none when the backing file cannot be read.
   std::optional<std::vector<std::uint8_t>> Bytes() const;
@@ -121,7 +127,9 @@ class TDocGraphic {
   struct TStored;
 
  private:
-  std::unique_ptr<TStored> stored_;
+  // Shared by the pictures attached with the same bytes; never changed
+  // through one of them but by dropping it (attaching replaces it).
+  std::shared_ptr<TStored> stored_;
 };
 
 // ---- The process-wide store ----
@@ -135,6 +143,10 @@ void SetPictureBudget(std::int64_t bytes);
 // which new ones go to the shared backing file (64 MiB; negative restores it).
 std::int64_t HeldPictureBytes();
 void SetHeldPictureBudget(std::int64_t bytes);
+// The bytes of the pictures in the shared backing file, and its cap
+// (limits::kMaxPictureSpillBytes; negative restores it).
+std::int64_t SpilledPictureBytes();
+void SetPictureSpillCap(std::int64_t bytes);
 
 // True for a file the program made in its temporary folder.
 bool IsOwnTemporaryFile(const std::string& path);

@@ -160,9 +160,12 @@ void TDocxReader::CountPicture() {
     throw EFormatFailure(TFormatFailure::kTooLarge, "too many pictures");
 }
 
-TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
-  if (memberPath.empty()) return nullptr;
-  CountPicture();
+const TDocxReader::TMemberPicture* TDocxReader::ReadPictureMember(std::u16string_view memberPath) {
+  const std::u16string key(memberPath);
+  if (const auto found = pictureMembers_.find(key); found != pictureMembers_.end())
+    return found->second.graphic.Kind() == kGraphicNone ? nullptr : &found->second;
+  // A member that cannot be used is remembered too, so that it is not read again.
+  TMemberPicture& picture = pictureMembers_[key];
   std::string bytes;
   try {
     if (!package_.ReadMember(memberPath, limits::kMaxDocxPictureBytes, bytes)) return nullptr;
@@ -170,15 +173,25 @@ TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
     return nullptr;  // a damaged picture is left out; the text stays
   }
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  bytes = {};
   GifAsPng(data);
-  const TPictureBytesInfo info = InspectPictureBytes(data);
-  if (info.kind == kGraphicNone) return nullptr;
+  picture.info = InspectPictureBytes(data);
+  if (picture.info.kind == kGraphicNone) return nullptr;
+  KeepReadPicture(picture.graphic, picture.info.kind, data, doc_.PictureBacking());
+  picture.graphic.isWindowsMetafile = picture.info.windowsMetafile ? 1 : 0;
+  picture.graphic.metafileExtX = picture.info.metafileExtX;
+  picture.graphic.metafileExtY = picture.info.metafileExtY;
+  return &picture;
+}
+
+TShape* TDocxReader::LoadPictureMember(std::u16string_view memberPath) {
+  if (memberPath.empty()) return nullptr;
+  CountPicture();
+  const TMemberPicture* picture = ReadPictureMember(memberPath);
+  if (!picture) return nullptr;
+  const TPictureBytesInfo& info = picture->info;
   auto shape = std::make_unique<TShape>();
-  TDocGraphic& graphic = shape->graphic;
-  if (!graphic.AttachData(info.kind, data, doc_.PictureBacking())) return nullptr;
-  graphic.isWindowsMetafile = info.windowsMetafile ? 1 : 0;
-  graphic.metafileExtX = info.metafileExtX;
-  graphic.metafileExtY = info.metafileExtY;
+  shape->graphic = picture->graphic.Clone();
   shape->props.naturalWidth = info.widthTwips;
   shape->props.naturalHeight = info.heightTwips;
   std::int32_t top = -1;

@@ -14,10 +14,12 @@
 
 #include "core/Formats.h"
 #include "core/Styles.h"
+#include "document/DocGraphic.h"
 #include "document/Sections.h"
 #include "document/TableRows.h"
 #include "formats/DocxPackage.h"
 #include "formats/OpeningContext.h"
+#include "formats/PictureBytes.h"
 
 namespace qm {
 
@@ -161,6 +163,10 @@ class TDocxReader {
   TShape* ReadVmlPicture(const TXML& element, const TWalk& walk);
   void ReadDrawing(const TXML& element, TWalk& walk);
   TShape* LoadPictureMember(std::u16string_view memberPath);
+  struct TMemberPicture;
+  // The picture of a package member, read and kept on first use; none
+  // when the member is missing, damaged or no picture.
+  const TMemberPicture* ReadPictureMember(std::u16string_view memberPath);
   // Counts a picture about to be made; beyond the cap the document is too large.
   void CountPicture();
   void AddIncludePictureField(std::u16string_view target);
@@ -203,6 +209,13 @@ class TDocxReader {
   // The extent of the DrawingML picture being read, in EMU; 0 when none.
   std::int64_t extentX_ = 0;
   std::int64_t extentY_ = 0;
+  // The pictures read so far by their member: a member that many
+  // relationships name is read and stored once.
+  struct TMemberPicture {
+    TDocGraphic graphic;
+    TPictureBytesInfo info;
+  };
+  std::unordered_map<std::u16string, TMemberPicture> pictureMembers_;
   // Counts that outside input drives.
   std::int32_t picturesMade_ = 0;
   std::int64_t elementsWalked_ = 0;

@@ -10,6 +10,8 @@
 #include "core/Png.h"
 #include "core/Twips.h"
 #include "document/DocGraphic.h"
+#include "formats/FormatResult.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
@@ -86,6 +88,14 @@ void GifAsPng(std::vector<std::uint8_t>& bytes) {
   if (!frame) return;
   std::vector<std::uint8_t> png = SavePng(*frame);
   if (!png.empty()) bytes = std::move(png);
+}
+
+void KeepReadPicture(TDocGraphic& graphic, std::uint8_t kind, std::span<const std::uint8_t> bytes,
+                     TPictureBacking backing) {
+  if (graphic.AttachData(kind, bytes, backing)) return;
+  throw EFormatFailure(TFormatFailure::kTooLarge,
+                       "the pictures of the open documents would take more than " +
+                           std::to_string(limits::kMaxPictureSpillBytes >> 20) + " MB");
 }
 
 TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes) {

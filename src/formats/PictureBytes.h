@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qm {
+
+class TDocGraphic;
+enum class TPictureBacking : std::uint8_t;
 
 struct TPictureBytesInfo {
   std::uint8_t kind = 255;  // TGraphicKind; kGraphicNone when not a kind the model keeps
@@ -21,6 +25,12 @@ struct TPictureBytesInfo {
 };
 
 TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes);
+
+// Keeps the bytes as the picture of a shape being read. The document is too
+// large (EFormatFailure) when the pictures already kept leave no room for
+// them: opened without some of its pictures, saving it would lose them.
+void KeepReadPicture(TDocGraphic& graphic, std::uint8_t kind, std::span<const std::uint8_t> bytes,
+                     TPictureBacking backing);
 
 // The model keeps no GIF: a GIF's bytes become a PNG of its first frame.
 // Other bytes, and a GIF that does not decode, stay as they are.

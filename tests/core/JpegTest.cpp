@@ -1,6 +1,6 @@
 // JPEG decoding through libjpeg: the corpus pictures, greyscale and CMYK
-// files decode as Pillow decodes them, and damage fails the load without
-// ending the program.
+// files decode as Pillow decodes them, damage fails the load without
+// ending the program, and pictures beyond a decode limit come out reduced.
 #include "core/Jpeg.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,42 @@ TEST(JpegTest, DamageFailsTheLoad) {
     EXPECT_FALSE(LoadJpeg(*bytes, bitmap, &why));
     EXPECT_FALSE(why.empty());
     EXPECT_TRUE(bitmap.Empty());
+  }
+}
+
+// Beyond the limit libjpeg's own scaling and the box reduction give about
+// the average of the pixels each target pixel covers, for colour, grey and
+// CMYK pictures alike, without the whole picture ever decoded.
+TEST(JpegTest, PicturesOverTheLimitDecodeReducedToAboutTheirAverage) {
+  if (!testing::HaveProgram("convert"))
+    SKIP_WITHOUT_TOOL() << "ImageMagick (imagemagick) is not installed";
+  testing::TTempFolder folder;
+  const std::string source =
+      "convert -size 120x90 gradient:'#F04020'-'#20A0E0' -quality 95 ";
+  ASSERT_TRUE(testing::RunQuietly(source + Quoted(folder / "colour.jpg") + " && " + source +
+                                  "-colorspace gray " + Quoted(folder / "grey.jpg") + " && " +
+                                  source + "-colorspace CMYK " + Quoted(folder / "cmyk.jpg")));
+  const TDecodeLimit limit{25, 10'000};  // 120 x 90 to 25 x 18, past libjpeg's quarter
+  for (const char* name : {"colour.jpg", "grey.jpg", "cmyk.jpg"}) {
+    const TBytes bytes = testing::PictureFileBytes(folder / name);
+    TBitmap whole, reduced;
+    ASSERT_TRUE(LoadJpeg(bytes, whole)) << name;
+    ASSERT_TRUE(LoadJpeg(bytes, reduced, nullptr, limit)) << name;
+    ASSERT_EQ(reduced.Width(), 25) << name;
+    ASSERT_EQ(reduced.Height(), 18) << name;
+    int worst = 0;
+    for (std::int32_t ty = 0; ty < 18; ++ty) {
+      for (std::int32_t tx = 0; tx < 25; ++tx) {
+        // The target pixel's share of the whole picture, its centre sampled.
+        const std::uint32_t expected = whole.PixelRgb(tx * 120 / 25 + 2, ty * 90 / 18 + 2);
+        const std::uint32_t got = reduced.PixelRgb(tx, ty);
+        for (int shift = 0; shift <= 16; shift += 8) {
+          worst = std::max(worst, std::abs(static_cast<int>((expected >> shift) & 0xFF) -
+                                           static_cast<int>((got >> shift) & 0xFF)));
+        }
+      }
+    }
+    EXPECT_LE(worst, 12) << name << ": a smooth gradient reduces to about its own colours";
   }
 }
 

@@ -1,11 +1,13 @@
 // PNG codec: every colour type and depth that ImageMagick makes decodes as
-// Pillow does (over white), our files pass pngcheck, and the rules that no
-// other decoder shares (2-bit pictures, compositing, gamma, filter choice).
+// Pillow does (over white), our files pass pngcheck, the rules that no
+// other decoder shares (2-bit pictures, compositing, gamma, filter choice),
+// and pictures beyond a decode limit reduced as they decode.
 #include "core/Png.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,103 @@ TEST(PngTest, WriterChoosesFiltersAndPaletteLength) {
   // PLTE of an 8-bit bitmap: up to the highest index used (9), so 10 entries.
   EXPECT_EQ(greyPng[8 + 25 + 3], 30);
   EXPECT_TRUE(std::equal(greyPng.begin() + 37, greyPng.begin() + 41, "PLTE"));
+}
+
+// The raw rows of a picture, every byte varying, with filter 0; for an
+// interlaced one, the rows of each Adam7 pass.
+TBytes VaryingRows(const THeader& header, int channels) {
+  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                                        {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+  static constexpr int kWhole[1][4] = {{0, 0, 1, 1}};
+  const auto passes = header.interlace ? std::span<const int[4]>(kPasses) : std::span<const int[4]>(kWhole);
+  TBytes rows;
+  std::uint32_t seed = 7;
+  for (const auto& pass : passes) {
+    const std::int64_t width = (std::int64_t{header.width} - pass[1] + pass[3] - 1) / pass[3];
+    const std::int64_t height = (std::int64_t{header.height} - pass[0] + pass[2] - 1) / pass[2];
+    if (width <= 0 || height <= 0) continue;
+    const std::size_t bytes = static_cast<std::size_t>((width * header.depth * channels + 7) / 8);
+    for (std::int64_t y = 0; y < height; ++y) {
+      rows.push_back(0);
+      for (std::size_t i = 0; i < bytes; ++i) rows.push_back(static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16));
+    }
+  }
+  return rows;
+}
+
+// A picture over the decode limit comes out reduced, as the average of the
+// pixels of the whole decode each target pixel covers (interlaced ones, whose
+// rows come out of order, as the first of them), whatever its colour type.
+TEST(PngTest, PicturesOverTheLimitDecodeReducedToWhatTheirPixelsAverage) {
+  TBytes palette, alphas;
+  for (int i = 0; i < 256; ++i) {
+    palette.insert(palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                   static_cast<std::uint8_t>(i * 7)});
+    alphas.push_back(static_cast<std::uint8_t>(i * 3));
+  }
+  const struct {
+    const char* name;
+    THeader header;
+    int channels;
+    std::vector<std::pair<const char*, TBytes>> chunks;
+  } cases[] = {
+      {"grey, 1 bit", {37, 23, 1, 0, 0}, 1, {}},
+      {"grey, 2 bits", {37, 23, 2, 0, 0}, 1, {}},
+      {"palette with alpha", {37, 23, 8, 3, 0}, 1, {{"PLTE", palette}, {"tRNS", alphas}}},
+      {"grey and alpha", {37, 23, 8, 4, 0}, 2, {}},
+      {"true colour with gamma", {37, 23, 8, 2, 0}, 3, {{"gAMA", {0, 0, 0xAF, 0xC8}}}},
+      {"true colour and alpha, 16 bits", {37, 23, 16, 6, 0}, 4, {}},
+      {"interlaced true colour", {37, 23, 8, 2, 1}, 3, {}},
+  };
+  const TDecodeLimit limit{10, 1000};
+  for (const auto& c : cases) {
+    const TBytes png = MakePng(c.header, c.chunks, VaryingRows(c.header, c.channels));
+    const TBitmap whole = Decoded(png);
+    TBitmap reduced;
+    std::string why;
+    ASSERT_TRUE(LoadPng(png, reduced, &why, limit)) << c.name << ": " << why;
+    ASSERT_EQ(reduced.Width(), 10) << c.name;
+    ASSERT_EQ(reduced.Height(), 6) << c.name;
+    const auto start = [](std::int64_t t, std::int64_t count, std::int64_t source) {
+      return static_cast<std::int32_t>((t * source + count - 1) / count);
+    };
+    for (std::int32_t ty = 0; ty < reduced.Height(); ++ty) {
+      for (std::int32_t tx = 0; tx < reduced.Width(); ++tx) {
+        const std::int32_t left = start(tx, 10, 37), right = start(tx + 1, 10, 37);
+        const std::int32_t top = start(ty, 6, 23), bottom = start(ty + 1, 6, 23);
+        std::uint32_t expected = whole.PixelRgb(left, top);
+        if (!c.header.interlace) {
+          std::uint32_t sums[3] = {};
+          for (std::int32_t y = top; y < bottom; ++y) {
+            for (std::int32_t x = left; x < right; ++x) {
+              const std::uint32_t rgb = whole.PixelRgb(x, y);
+              for (int k = 0; k < 3; ++k) sums[k] += (rgb >> (16 - 8 * k)) & 0xFF;
+            }
+          }
+          const std::uint32_t n = static_cast<std::uint32_t>((right - left) * (bottom - top));
+          expected = RgbOf((sums[0] + n / 2) / n, (sums[1] + n / 2) / n, (sums[2] + n / 2) / n);
+        }
+        ASSERT_EQ(reduced.PixelRgb(tx, ty), expected) << c.name << " at " << tx << ", " << ty;
+      }
+    }
+  }
+}
+
+// A picture at the pixel cap, one pixel wide and a hundred million tall, of
+// a few bytes: it decodes in the memory of its reduction, its rows past
+// the end of the data black, and a picture beyond the cap still fails.
+TEST(PngTest, APictureAtThePixelCapDecodesReducedAndBeyondItFails) {
+  const TBytes tall = MakePng({1, 100'000'000, 8, 2, 0}, {}, {0, 255, 255, 255, 0, 255, 255, 255});
+  TBitmap reduced;
+  std::string why;
+  ASSERT_TRUE(LoadPng(tall, reduced, &why, {8192, 4096 * 4096})) << why;
+  EXPECT_EQ(reduced.Width(), 1);
+  EXPECT_EQ(reduced.Height(), 8192);
+  EXPECT_EQ(reduced.PixelRgb(0, 0), 0u) << "two white rows in 12,207 are black on average";
+  EXPECT_EQ(reduced.PixelRgb(0, 8191), 0u);
+  const TBytes beyond = MakePng({2, 100'000'000, 8, 2, 0}, {}, {0, 0, 0, 0});
+  EXPECT_FALSE(LoadPng(beyond, reduced, &why, {8192, 4096 * 4096}));
+  EXPECT_EQ(why, "the picture is too large");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Mitchell-Netravali resampling: the filter's own numbers at the edges, flat
-// pictures staying flat at any scale, and the sharpening finish.
+// pictures staying flat at any scale, and the sharpening finish; the sizes
+// large pictures decode at and the box reduction that makes them.
 #include "core/Resample.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,72 @@ TEST(ResampleTest, SharpeningWhitensNearWhiteAndLeavesFlatAreas) {
   ResampleBitmap(nearWhite, destination, true);
   EXPECT_EQ(destination.PixelRgb(1, 1), 0xFFFFFFu) << "near white became white first";
   EXPECT_EQ(ResizeBitmap(nearWhite, 4, 3, true), nearWhite) << "the same size is a copy";
+}
+
+TEST(DecodedSizeTest, PicturesBeyondTheLimitShrinkByOneFactorToWithinIt) {
+  const TDecodeLimit limit{8192, 4096 * 4096};
+  const struct {
+    std::int64_t width, height;
+    std::int32_t decodedWidth, decodedHeight;
+  } cases[] = {
+      {640, 480, 640, 480},              // within: whole
+      {8192, 2048, 8192, 2048},          // at both bounds
+      {1, 100'000'000, 1, 8192},         // a side too long; the other stays 1
+      {100'000'000, 1, 8192, 1},
+      {10'000, 10'000, 4096, 4096},      // too many pixels
+      {20'000, 500, 8192, 204},          // the side is the tighter bound
+      {16'000, 4'000, 8192, 2048},
+  };
+  for (const auto& c : cases) {
+    const TPixelSize size = DecodedSize(c.width, c.height, limit);
+    EXPECT_EQ(size.width, c.decodedWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(size.height, c.decodedHeight) << c.width << " x " << c.height;
+    EXPECT_LE(std::int64_t{size.width} * size.height, limit.maxPixels);
+  }
+  const TPixelSize whole = DecodedSize(70'000, 70'000, {});
+  EXPECT_EQ(whole.width, 70'000) << "no limit keeps every picture whole";
+}
+
+TEST(DecodedSizeTest, TheReductionAveragesTheSourcePixelsEachTargetPixelCovers) {
+  // 5 x 3 to 2 x 2: columns 0-2 and 3-4, rows 0-1 and 2.
+  const std::uint8_t source[3][5] = {{0, 10, 20, 100, 200}, {30, 40, 50, 100, 201}, {7, 8, 9, 0, 2}};
+  TBitmap target;
+  TBoxReducer reducer;
+  ASSERT_TRUE(reducer.Start(target, {2, 2}, 5, 3));
+  for (std::int64_t y = 0; y < 3; ++y) {
+    reducer.BeginRow(y);
+    for (const std::uint8_t value : source[y])
+      reducer.Put(value, value, static_cast<std::uint8_t>(255 - value));
+  }
+  reducer.Finish();
+  const std::uint32_t expected[2][2] = {{25, 150}, {8, 1}};  // (0+10+20+30+40+50)/6, ...
+  for (std::int32_t y = 0; y < 2; ++y) {
+    for (std::int32_t x = 0; x < 2; ++x) {
+      const std::uint32_t v = expected[y][x];
+      EXPECT_EQ(target.PixelRgb(x, y), RgbOf(255 - v, v, v)) << x << ", " << y;
+    }
+  }
+
+  // Rows never handed over (data cut short) stay black; the rows given are exact.
+  TBitmap cut;
+  ASSERT_TRUE(reducer.Start(cut, {2, 2}, 5, 3));
+  reducer.BeginRow(0);
+  for (int x = 0; x < 5; ++x) reducer.Put(90, 90, 90);
+  reducer.Finish();
+  EXPECT_EQ(cut.PixelRgb(1, 0), RgbOf(90, 90, 90));
+  EXPECT_EQ(cut.PixelRgb(1, 1), 0u);
+  EXPECT_FALSE(reducer.Start(cut, {6, 2}, 5, 3)) << "a reduction never enlarges";
+
+  // Rows of one colour (the zeros after data cut short) fall in their bands.
+  TBitmap uniform;
+  ASSERT_TRUE(reducer.Start(uniform, {2, 2}, 5, 3));
+  reducer.BeginRow(0);
+  for (const std::uint8_t value : source[0]) reducer.Put(value, value, value);
+  reducer.PutUniformRows(1, 5, 30, 30, 30);  // past the end: rows 1 and 2 only
+  reducer.Finish();
+  EXPECT_EQ(uniform.PixelRgb(0, 0), RgbOf(20, 20, 20));  // (0 + 10 + 20 + 3 x 30) / 6
+  EXPECT_EQ(uniform.PixelRgb(1, 0), RgbOf(90, 90, 90));  // (100 + 200 + 2 x 30) / 4
+  EXPECT_EQ(uniform.PixelRgb(1, 1), RgbOf(30, 30, 30));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Document pictures: small ones held in memory, the rest sharing one backing
-// file whose space is reused, decoding under the budget shared by all
+// file whose space is reused and whose total is capped, the same bytes
+// stored once, decoding under the budget shared by all
 // documents (the least drawn goes, one per draw), damaged pictures that keep
 // their bytes, and the queries writers and wrapping ask.
 #include "document/DocGraphic.h"
@@ -46,6 +47,7 @@ class DocGraphicTest : public ::testing::Test {
     SetTempFolder(u"");
     SetPictureBudget(0x10000000);
     SetHeldPictureBudget(-1);
+    SetPictureSpillCap(-1);
   }
   std::size_t FilesInTemp() const {
     return static_cast<std::size_t>(std::distance(
@@ -66,7 +68,8 @@ TEST_F(DocGraphicTest, SmallPicturesAreHeldInMemoryUnderTheirBudget) {
   auto original = std::make_unique<TDocGraphic>();
   ASSERT_TRUE(original->AttachData(kGraphicPng, png));
   TDocGraphic clone = original->Clone();
-  EXPECT_EQ(HeldPictureBytes() - before, 2 * static_cast<std::int64_t>(png.size()));
+  EXPECT_EQ(HeldPictureBytes() - before, static_cast<std::int64_t>(png.size()))
+      << "the clone's bytes are the same: stored once";
   EXPECT_EQ(FilesInTemp(), 0u);
   original.reset();
   EXPECT_EQ(HeldPictureBytes() - before, static_cast<std::int64_t>(png.size()));
@@ -74,10 +77,11 @@ TEST_F(DocGraphicTest, SmallPicturesAreHeldInMemoryUnderTheirBudget) {
 
   // Beyond the budget new pictures go to the shared file; those held stay.
   SetHeldPictureBudget(HeldPictureBytes());
+  const TBytes other = PngOf(3, 2, [](std::int32_t x, std::int32_t) { return x == 1; });
   TDocGraphic spilled;
-  ASSERT_TRUE(spilled.AttachData(kGraphicPng, png));
+  ASSERT_TRUE(spilled.AttachData(kGraphicPng, other));
   EXPECT_EQ(HeldPictureBytes() - before, static_cast<std::int64_t>(png.size()));
-  EXPECT_EQ(spilled.Bytes(), png);
+  EXPECT_EQ(spilled.Bytes(), other);
   EXPECT_EQ(spilled.BackingPath(), "") << "no file of its own";
 
   // Encrypted documents' pictures never reach the disk, whatever the budget.
@@ -126,6 +130,48 @@ TEST_F(DocGraphicTest, PicturesBeyondTheBudgetShareOneFileThatReusesItsSpace) {
   EXPECT_EQ(OpenFiles(), filesBefore) << "the file goes with its last picture";
 }
 
+// Bytes that need the backing file: larger than what is held in memory.
+TBytes LargeBytes(std::uint8_t seed) {
+  TBytes bytes(300 * 1024);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+  return bytes;
+}
+
+TEST_F(DocGraphicTest, TheSameBytesAreStoredOnceAndTheBackingFileStaysUnderItsCap) {
+  const TBytes big = LargeBytes(1);
+  const auto size = static_cast<std::int64_t>(big.size());
+  const std::int64_t before = SpilledPictureBytes();
+  std::vector<TDocGraphic> pictures(20);
+  for (TDocGraphic& picture : pictures) ASSERT_TRUE(picture.AttachData(kGraphicJpeg, big));
+  EXPECT_EQ(SpilledPictureBytes() - before, size) << "twenty pictures, one stored";
+  EXPECT_TRUE(pictures[19].SharesStoreWith(pictures[0]));
+  TDocGraphic otherKind, encrypted;
+  ASSERT_TRUE(otherKind.AttachData(kGraphicPng, big));
+  ASSERT_TRUE(encrypted.AttachData(kGraphicJpeg, big, TPictureBacking::kMemory));
+  EXPECT_FALSE(otherKind.SharesStoreWith(pictures[0]));
+  EXPECT_FALSE(encrypted.SharesStoreWith(pictures[0])) << "never shares the disk's copy";
+  otherKind.Reset();
+  pictures.erase(pictures.begin(), pictures.begin() + 19);
+  EXPECT_EQ(pictures[0].Bytes(), big) << "the last one keeps the stored bytes";
+
+  // Room for one more picture of the size: the same bytes need none, other
+  // bytes fill it, and beyond it a picture is refused, not held in memory.
+  SetPictureSpillCap(SpilledPictureBytes() + size);
+  const std::int64_t held = HeldPictureBytes();
+  TDocGraphic same, second, third;
+  EXPECT_TRUE(same.AttachData(kGraphicJpeg, big));
+  EXPECT_TRUE(second.AttachData(kGraphicJpeg, LargeBytes(2)));
+  EXPECT_FALSE(third.AttachData(kGraphicJpeg, LargeBytes(3)));
+  EXPECT_EQ(third.Kind(), kGraphicNone);
+  EXPECT_EQ(HeldPictureBytes(), held);
+  second.Reset();
+  EXPECT_TRUE(third.AttachData(kGraphicJpeg, LargeBytes(3))) << "room given back is room again";
+  pictures.clear();
+  same.Reset();
+  third.Reset();
+  EXPECT_EQ(SpilledPictureBytes(), before);
+}
+
 TEST_F(DocGraphicTest, DamagedPicturesKeepTheirBytesAndCostNothing) {
   const TBytes garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
   TDocGraphic damaged;
@@ -147,9 +193,12 @@ TEST_F(DocGraphicTest, DamagedPicturesKeepTheirBytesAndCostNothing) {
 TEST_F(DocGraphicTest, OverTheBudgetTheLeastDrawnGoesOnePerDraw) {
   // Pictures of 10 x 10 count 300 bytes each; three in two documents are over 700.
   TDoc first(false), second(false);
+  std::int32_t inked = 0;
   for (TDoc* doc : {&first, &first, &second}) {
     doc->Shapes.push_back(std::make_unique<TShape>());
-    ASSERT_TRUE(doc->Shapes.back()->graphic.AttachData(kGraphicPng, PngOf(10, 10)));
+    const TBytes png = PngOf(10, 10, [&](std::int32_t x, std::int32_t) { return x == inked; });
+    ASSERT_TRUE(doc->Shapes.back()->graphic.AttachData(kGraphicPng, png));
+    ++inked;
   }
   const TDocGraphic& a = first.Shapes[0]->graphic;
   const TDocGraphic& b = first.Shapes[1]->graphic;

@@ -55,15 +55,35 @@ std::uint32_t TPdfImages::FromBitmap(const TBitmap& bitmap) {
       samples += static_cast<char>(rgb);
     }
   }
-  const std::string key = "B" + std::to_string(bitmap.Width()) + samples;
-  if (const auto found = stored_.find(key); found != stored_.end()) return found->second;
+  const std::string width = std::to_string(bitmap.Width());
+  if (const std::uint32_t found = Find('B', width, samples)) return found;
   TPdfObject& image = pdf_.NewObject(false);
   image.Add("/Type/XObject/Subtype/Image/ColorSpace/DeviceRGB/BitsPerComponent 8");
   image.AddInt("Width", bitmap.Width());
   image.AddInt("Height", bitmap.Height());
   image.stream = std::move(samples);
-  stored_.emplace(key, image.Number());
+  Remember('B', width, image);
   return image.Number();
+}
+
+std::size_t TPdfImages::Key(char kind, std::string_view shape, std::string_view stream) {
+  const std::hash<std::string_view> hash;
+  return hash(stream) ^ (hash(shape) * 31 + static_cast<std::size_t>(kind));
+}
+
+std::uint32_t TPdfImages::Find(char kind, std::string_view shape, std::string_view stream) {
+  const auto [begin, end] = stored_.equal_range(Key(kind, shape, stream));
+  for (auto candidate = begin; candidate != end; ++candidate) {
+    const TStoredImage& image = candidate->second;
+    const std::optional<std::string>& kept = pdf_.Object(image.object).stream;
+    if (image.kind == kind && image.shape == shape && kept && *kept == stream) return image.object;
+  }
+  return 0;
+}
+
+void TPdfImages::Remember(char kind, std::string_view shape, const TPdfObject& image) {
+  stored_.emplace(Key(kind, shape, *image.stream),
+                  TStoredImage{kind, std::string(shape), image.Number()});
 }
 
 std::optional<TJpegInfo> ReadJpegInfo(std::span<const std::uint8_t> jpeg) {
@@ -100,8 +120,7 @@ std::uint32_t TPdfImages::FromJpeg(std::span<const std::uint8_t> jpeg) {
   const std::optional<TJpegInfo> info = ReadJpegInfo(jpeg);
   if (!info) return 0;
   std::string bytes(jpeg.begin(), jpeg.end());
-  const std::string key = "J" + bytes;
-  if (const auto found = stored_.find(key); found != stored_.end()) return found->second;
+  if (const std::uint32_t found = Find('J', {}, bytes)) return found;
   TPdfObject& image = pdf_.NewObject(false);
   image.Add("/Type/XObject/Subtype/Image/BitsPerComponent 8/Filter/DCTDecode/ColorSpace");
   image.Add(info->components == 1   ? "/DeviceGray"
@@ -112,7 +131,7 @@ std::uint32_t TPdfImages::FromJpeg(std::span<const std::uint8_t> jpeg) {
   image.AddInt("Height", info->height);
   image.uncompressed = true;
   image.stream = std::move(bytes);
-  stored_.emplace(key, image.Number());
+  Remember('J', {}, image);
   return image.Number();
 }
 

@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/Canvas.h"
@@ -27,8 +28,19 @@ class TPdfImages {
   std::uint32_t FromJpeg(std::span<const std::uint8_t> jpeg);
 
  private:
+  // An image is found by its stream, compared with the stream the object
+  // keeps, so that a picture's samples are held once, not again as a key.
+  struct TStoredImage {
+    char kind;          // 'B' samples of a bitmap, 'J' a JPEG file
+    std::string shape;  // the width of a bitmap's samples
+    std::uint32_t object;
+  };
+  static std::size_t Key(char kind, std::string_view shape, std::string_view stream);
+  std::uint32_t Find(char kind, std::string_view shape, std::string_view stream);
+  void Remember(char kind, std::string_view shape, const TPdfObject& image);
+
   TPdfDocument& pdf_;
-  std::map<std::string, std::uint32_t> stored_;  // by the image's stream
+  std::unordered_multimap<std::size_t, TStoredImage> stored_;  // by Key
 };
 
 // What a JPEG file's frame header and markers say about its pixels.

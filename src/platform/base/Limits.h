@@ -169,6 +169,15 @@ inline constexpr int kMaxGifFrames = 10'000;
 inline constexpr int kMaxJpegScans = 1000;
 // Bounds a picture file read whole, when it is inserted and when it is decoded.
 inline constexpr std::size_t kMaxPictureFileBytes = 256u * 1024 * 1024;
+// Bounds the pictures of all open documents kept in the shared backing file
+// together: a few kilobytes of a package can name gigabytes of distinct
+// pictures. A picture beyond it is not kept.
+inline constexpr std::int64_t kMaxPictureSpillBytes = 1024ll * 1024 * 1024;
+// Bounds a decoded picture's sides and pixels: larger ones are decoded
+// reduced to within both, about what a page shows at 400 dots an inch, so
+// that a picture at the pixel cap does not cost gigabytes to draw.
+inline constexpr std::int32_t kMaxDecodedPictureSide = 8192;
+inline constexpr std::int64_t kMaxDecodedPicturePixels = 4096 * 4096;
 
 // ---- Document model ----
 
