@@ -153,6 +153,7 @@ TEST_F(PictureStoreTest, TwentyPicturesOfOneLargeMemberTakeItsRoomOnce) {
   const std::filesystem::path file =
       testing::SharedDir() / "reliability-cases/docx_picture_x20.docx";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+  InstallDocxReader();
   const std::int64_t before = SpilledPictureBytes();
   testing::TOpened opened = testing::OpenFile(file);
   ASSERT_TRUE(opened.ok);
