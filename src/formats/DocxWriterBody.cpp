@@ -2,7 +2,6 @@
 // section properties with header and footer parts, tables, and pictures.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -113,31 +112,6 @@ void AddMargins(TXML& parent, std::string_view tag, const std::array<std::int32_
         .AddWAttr("type", "dxa");
   }
 }
-
-// A table row built in a tree of its own, which stands in for the part's
-// tree while the row is written; once finished the row joins its table as
-// markup and its elements are freed, so a long table costs its markup rather
-// than a tree of elements for every row.
-class TRowTree {
- public:
-  explicit TRowTree(TDocxOutputPart& part)
-      : part_(part), saved_(std::make_unique<TXmlDocument>()) {
-    std::swap(part_.tree, saved_);
-    row_ = &part_.tree->NewRoot("w:tr");
-    row_->preserveSpace = part_.root && part_.root->preserveSpace;
-  }
-  ~TRowTree() { std::swap(part_.tree, saved_); }
-  TRowTree(const TRowTree&) = delete;
-  TRowTree& operator=(const TRowTree&) = delete;
-
-  TXML& Row() const { return *row_; }
-  void AppendTo(TXML& table) const { table.rawMarkup += SaveXml(*row_, ""); }
-
- private:
-  TDocxOutputPart& part_;
-  std::unique_ptr<TXmlDocument> saved_;
-  TXML* row_ = nullptr;
-};
 
 }  // namespace
 
@@ -780,17 +754,15 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
   std::int32_t p = firstPar;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::int32_t rowEnd = rowEnds[r];
-    const TRowTree rowTree(*current_);
-    TXML& tr = rowTree.Row();
+    TXML& tr = table.AddWChild("tr");
     const TTableRow* row = rows[r];
     if (!row) {
-      rowTree.AppendTo(table);
       p = rowEnd + 1;
       continue;
     }
     const TRowFormat& format = row->format;
     if (r > 0 && first) {
-      TXML& exceptions = tr.Document()->NewElement("w:tblPrEx");
+      TXML& exceptions = table.Document()->NewElement("w:tblPrEx");
       if (format.preferredWidth > 0) width(exceptions, format);
       if (format.alignment != first->alignment)
         exceptions.AddWChild("jc").AddWVal(kAlignments[std::clamp(format.alignment, 0, 2)]);
@@ -865,9 +837,6 @@ void TDocxWriter::WriteTable(const std::vector<std::int32_t>& rowEnds, std::int3
       if (!item.isTag || item.code != kTagFieldEnd) continue;
       if (const TField* field = ObjectFromRef<TField>(item.value)) s_.deferred.push_back({field, false});
     }
-    s_.container = nullptr;
-    s_.closedByFormat = nullptr;
-    rowTree.AppendTo(table);
     p = rowEnd + 1;
   }
 }
