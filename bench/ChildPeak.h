@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 namespace qm::bench {
 
@@ -33,6 +35,26 @@ inline double ChildPeakBytes(const std::function<bool()>& work) {
   if (child < 0) return -1;
   if (child == 0) ::_exit(work() ? 0 : 1);
   return WaitPeakBytes(child);
+}
+
+// The peak resident size in bytes of the converter turning `input` into
+// `output` (its format from the extension), as the converter reports it;
+// -1 when it failed. A forked child's own figures count the pages it shares
+// with the benchmark process, even after exec, so the converter reads its
+// peak itself.
+inline double ConverterPeakBytes(const std::filesystem::path& input,
+                                 const std::filesystem::path& output) {
+  const std::string command = std::string("'") + QUILMERE_XQVCONV + "' --time '" +
+                              input.string() + "' '" + output.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  double peak = -1;
+  char line[256];
+  long kilobytes = 0;
+  while (std::fgets(line, sizeof line, pipe)) {
+    if (std::sscanf(line, "peak memory: %ld kB", &kilobytes) == 1) peak = kilobytes * 1024.0;
+  }
+  return ::pclose(pipe) == 0 ? peak : -1;
 }
 
 }  // namespace qm::bench

@@ -59,19 +59,10 @@ void WritePicturePage(const fs::path& path, const std::vector<std::uint8_t>& png
   out << "}\\par and after it.\\par}";
 }
 
-bool ExportPage(const fs::path& source, const fs::path& target) {
-  FontManager();
-  InstallLineBreaker();
-  InstallAfterOperationLayout();
-  TDoc document(false);
-  TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(source.string());
-  options.mode = kOpenComplete;
-  return LoadFromFile(document, options) && ExportToPdf(document, target.string(), {}).Ok();
-}
-
 void BM_PdfPeakMemoryOfAPictureAtThePixelCap(benchmark::State& state) {
-  const fs::path tall = testing::SharedDir() / "reliability-cases" / "png_1x100000000.png";
+  const char* shared = std::getenv("QUILMERE_SHARED_DIR");
+  const fs::path tall = fs::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "reliability-cases" /
+                        "png_1x100000000.png";
   std::ifstream in(tall, std::ios::binary);
   const std::vector<std::uint8_t> tallPng{std::istreambuf_iterator<char>(in), {}};
   if (tallPng.empty()) {
@@ -84,8 +75,8 @@ void BM_PdfPeakMemoryOfAPictureAtThePixelCap(benchmark::State& state) {
   double tallPeak = -1, ordinaryPeak = -1;
   for (auto _ : state) {
     ordinaryPeak =
-        bench::ChildPeakBytes([&] { return ExportPage(folder / "ordinary.rtf", folder / "o.pdf"); });
-    tallPeak = bench::ChildPeakBytes([&] { return ExportPage(folder / "tall.rtf", folder / "t.pdf"); });
+        bench::ConverterPeakBytes(folder / "ordinary.rtf", folder / "o.pdf");
+    tallPeak = bench::ConverterPeakBytes(folder / "tall.rtf", folder / "t.pdf");
   }
   if (tallPeak < 0 || ordinaryPeak < 0) {
     state.SkipWithError("an export failed");

@@ -19,9 +19,6 @@
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
-#include "formats/Dispatch.h"
-#include "formats/DocxReader.h"
-#include "formats/DocxWriter.h"
 #include "formats/Open.h"
 #include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
@@ -74,16 +71,6 @@ bool Open(TDoc& document, const fs::path& path) {
   options.fileName = Utf8ToUtf16(path.string());
   options.mode = kOpenComplete;
   return LoadFromFile(document, options);
-}
-
-bool Save(TDoc& document, const fs::path& path, std::int32_t format) {
-  TDocSavingOptions save;
-  save.target = kTargetFile;
-  save.format = format;
-  save.flags = kSaveCopy;
-  save.fileName = Utf8ToUtf16(path.string());
-  save.range = WholeDocumentRange(document);
-  return WriteDocument(document, save) == kWriteDone;
 }
 
 double SecondsOf(const std::function<bool()>& work, bool& ok) {
@@ -150,25 +137,17 @@ double PerRow(double small, double large) {
 }
 
 void BM_DocxTableMemoryPerRow(benchmark::State& state) {
-  InstallLayout();
-  InstallDocxWriter();
-  InstallDocxReader();
   const testing::TTempFolder folder("qm-bench-scaling-");
   const fs::path smallRtf = folder / "small.rtf", largeRtf = folder / "large.rtf";
   const fs::path smallDocx = folder / "small.docx", largeDocx = folder / "large.docx";
   WriteRows(smallRtf, kMemoryRowsSmall, 4);
   WriteRows(largeRtf, kMemoryRowsLarge, 4);
-  const auto openOnly = [](const fs::path& source) {
-    return bench::ChildPeakBytes([&] {
-      TDoc document(false);
-      return Open(document, source);
-    });
+  const fs::path text = folder / "out.txt";
+  const auto openOnly = [&](const fs::path& source) {
+    return bench::ConverterPeakBytes(source, text);
   };
   const auto openAndWrite = [](const fs::path& source, const fs::path& target) {
-    return bench::ChildPeakBytes([&] {
-      TDoc document(false);
-      return Open(document, source) && Save(document, target, kFormatDOCX);
-    });
+    return bench::ConverterPeakBytes(source, target);
   };
   // Each figure is the slope from the small table to the large one, so that
   // what every conversion costs whatever its length does not count.

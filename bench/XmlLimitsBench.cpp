@@ -78,15 +78,6 @@ void BM_XmlAmpersandsBesideOrdinaryText(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlAmpersandsBesideOrdinaryText)->Unit(benchmark::kMillisecond);
 
-bool OpenDocx(const fs::path& path) {
-  InstallDocxReader();
-  TDoc document(false);
-  TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(path.string());
-  options.mode = kOpenComplete;
-  return LoadFromFile(document, options);
-}
-
 void BM_PeakOpeningMillionsOfElements(benchmark::State& state) {
   const char* shared = std::getenv("QUILMERE_SHARED_DIR");
   const fs::path cases = fs::path(shared ? shared : QUILMERE_SHARED_DEFAULT) / "reliability-cases";
@@ -103,9 +94,9 @@ void BM_PeakOpeningMillionsOfElements(benchmark::State& state) {
   double elementsPeak = -1;
   double paragraphsPeak = -1;
   for (auto _ : state) {
-    smallPeak = bench::ChildPeakBytes([&] { return OpenDocx(small); });
-    elementsPeak = bench::ChildPeakBytes([&] { return OpenDocx(elements); });
-    paragraphsPeak = bench::ChildPeakBytes([&] { return OpenDocx(paragraphs); });
+    smallPeak = bench::ConverterPeakBytes(small, folder / "out.txt");
+    elementsPeak = bench::ConverterPeakBytes(elements, folder / "out.txt");
+    paragraphsPeak = bench::ConverterPeakBytes(paragraphs, folder / "out.txt");
   }
   if (smallPeak < 0 || elementsPeak < 0 || paragraphsPeak < 0) {
     state.SkipWithError("a document did not open");

@@ -61,7 +61,7 @@ constexpr const char* kUsage =
     "  Opens INPUT (format detected) and writes OUTPUT in the format of its extension.\n"
     "  INPUT.html is read as pasted HTML; OUTPUT.html is a web page with NAME_files.\n"
     "  --paginate      lay the document out and print its page count\n"
-    "  --time          print the time each stage took\n"
+    "  --time          print the time each stage took, then \"peak memory: N kB\"\n"
     "  --format        print the format detection finds for INPUT\n"
     "  --encoding=N    plain text: 0 UTF-8, 1 UTF-8 with BOM, 2/3 UTF-16 LE/BE,\n"
     "                  4..11 Windows-1250..1257 (default: the input's own, else 0)\n"
@@ -686,16 +686,35 @@ int Run(const TArguments& arguments) {
 
 }  // namespace
 
+// The largest resident size this process had, as the kernel keeps it for
+// this program's own memory; wait4() of a forked parent would also count the
+// pages of whoever started it.
+void PrintPeakMemory() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    long kilobytes = 0;
+    if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) {
+      std::printf("peak memory: %ld kB\n", kilobytes);
+      break;
+    }
+  }
+  std::fclose(status);
+}
+
 int main(int argc, char** argv) {
   TArguments arguments;
   if (!ParseArguments(argc, argv, arguments)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
+  int exit = kExitInternal;
   try {
-    return Run(arguments);
+    exit = Run(arguments);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "xqvconv: internal error: %s\n", error.what());
-    return kExitInternal;
   }
+  if (arguments.time) PrintPeakMemory();
+  return exit;
 }
