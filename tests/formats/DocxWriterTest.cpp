@@ -300,6 +300,35 @@ TEST_F(DocxWriterTest, TableReadFromANestedOneKeepsItsCellsThroughDocxAndRtf) {
   EXPECT_EQ(CellLayout(*fromRtf.document), layout);
 }
 
+// Rows are written one at a time and leave their elements behind: what
+// runs from one row into the next (a bookmark, a format, the space kept at a
+// cell's ends, a note written to its own part from inside a cell) comes back
+// as it was, and a second save gives the same bytes.
+TEST_F(DocxWriterTest, WhatRunsAcrossTableRowsReadsBackAndSavesAgainAlike) {
+  testing::TOpened read = Read(
+      "\\pard before\\par"
+      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl {\\b one {\\*\\bkmkstart span}x}\\cell"
+      " two \\cell\\row"
+      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl {\\b three}"
+      "{\\super\\chftn{\\footnote\\pard\\super\\chftn\\nosupersub  A note.}}\\cell"
+      " fo{\\*\\bkmkend span}ur\\cell\\row"
+      "\\pard after\\par");
+  ASSERT_TRUE(read.ok);
+  const std::string written = testing::DocxInMemory(*read.document);
+  const std::string body = testing::PackageMembers(written).at("word/document.xml");
+  EXPECT_NE(body.find("<w:t xml:space=\"preserve\">two </w:t>"), std::string::npos) << body;
+  EXPECT_LT(body.find("<w:tblGrid>"), body.find("<w:tr>")) << body;
+  EXPECT_NE(body.find("<w:t>fo</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>ur</w:t>"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(testing::PackageMembers(written).at("word/footnotes.xml").find("A note."),
+            std::string::npos);
+
+  const testing::TOpened back = testing::OpenDocx(written);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(testing::DocxInMemory(*back.document), written);
+}
+
 // What a reader resolves on its own (a style's paragraph toggles against
 // its base, a table's indent) comes back as it was written.
 TEST_F(DocxWriterTest, StyleTogglesRunStylesAndTableIndentReadBackAsTheyWere) {
