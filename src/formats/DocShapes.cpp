@@ -15,6 +15,7 @@
 #include "document/StateFlags.h"
 #include "formats/DocReaderImpl.h"
 #include "formats/DocReaderParts.h"
+#include "formats/PictureBytes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/ZlibData.h"
 #include "platform/base/Limits.h"
@@ -63,7 +64,7 @@ bool IsFopt(std::uint16_t type) {
 // keeps its pictures.
 void AttachPicture(TShape& shape, std::uint8_t kind, std::span<const std::uint8_t> bytes,
                    TPictureBacking backing) {
-  shape.graphic.AttachData(kind, bytes, backing);
+  KeepReadPicture(shape.graphic, kind, bytes, backing);
 }
 
 // A device-independent bitmap (a BITMAPINFO and its pixels) as a PNG file;

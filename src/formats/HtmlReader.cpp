@@ -737,7 +737,7 @@ class THtmlBuilder {
     const TPictureBytesInfo info = InspectPictureBytes(data);
     if (info.kind == kGraphicNone) return;
     auto shape = std::make_unique<TShape>();
-    if (!shape->graphic.AttachData(info.kind, data, doc_.PictureBacking())) return;
+    KeepReadPicture(shape->graphic, info.kind, data, doc_.PictureBacking());
     shape->graphic.isWindowsMetafile = info.windowsMetafile ? 1 : 0;
     TShapeProps& props = shape->props;
     // A picture without a size of its own is taken as one inch square, so

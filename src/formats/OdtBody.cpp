@@ -727,7 +727,7 @@ TShape* TOdtReader::LoadPicture(std::u16string_view href, std::int32_t twipsWide
   const TPictureBytesInfo info = read ? InspectPictureBytes(data) : TPictureBytesInfo{};
   if (info.kind == kGraphicNone) return nullptr;
   auto shape = std::make_unique<TShape>();
-  if (!shape->graphic.AttachData(info.kind, data, doc_.PictureBacking())) return nullptr;
+  KeepReadPicture(shape->graphic, info.kind, data, doc_.PictureBacking());
   TShapeProps& props = shape->props;
   shape->graphic.isWindowsMetafile = info.windowsMetafile ? 1 : 0;
   shape->graphic.metafileExtX = info.metafileExtX;

@@ -92,7 +92,7 @@ void GifAsPng(std::vector<std::uint8_t>& bytes) {
 
 void KeepReadPicture(TDocGraphic& graphic, std::uint8_t kind, std::span<const std::uint8_t> bytes,
                      TPictureBacking backing) {
-  if (graphic.AttachData(kind, bytes, backing)) return;
+  if (kind == kGraphicNone || graphic.AttachData(kind, bytes, backing)) return;
   throw EFormatFailure(TFormatFailure::kTooLarge,
                        "the pictures of the open documents would take more than " +
                            std::to_string(limits::kMaxPictureSpillBytes >> 20) + " MB");

@@ -29,6 +29,7 @@ TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes);
 // Keeps the bytes as the picture of a shape being read. The document is too
 // large (EFormatFailure) when the pictures already kept leave no room for
 // them: opened without some of its pictures, saving it would lose them.
+// Bytes of no known kind are not kept.
 void KeepReadPicture(TDocGraphic& graphic, std::uint8_t kind, std::span<const std::uint8_t> bytes,
                      TPictureBacking backing);
 

@@ -1682,18 +1682,18 @@ bool TRtfReader::AttachPictureData(TShape& shape, const TPictureHeader& header,
   TDocGraphic& graphic = shape.graphic;
   const TPictureBacking backing = doc_.PictureBacking();
   if (pictureKind2_ == kGraphicJpeg && !pictureData2_.empty()) {
-    if (!graphic.AttachData(kGraphicJpeg, pictureData2_, backing)) return false;
+    KeepReadPicture(graphic, kGraphicJpeg, pictureData2_, backing);
     headerData = &pictureData2_;
     return true;
   }
   if (pictureKind2_ == kGraphicSvg && !pictureData2_.empty()) {
     std::vector<std::uint8_t> svg;
-    if (InflateZlibCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg) &&
-        graphic.AttachData(kGraphicSvg, svg, backing)) {
+    if (InflateZlibCapped(pictureData2_, limits::kMaxInflatedSvgBytes, svg)) {
+      KeepReadPicture(graphic, kGraphicSvg, svg, backing);
       return true;
     }
-  } else if (header.kind != kGraphicNone && !pictureData_.empty() &&
-             graphic.AttachData(header.kind, pictureData_, backing)) {
+  } else if (header.kind != kGraphicNone && !pictureData_.empty()) {
+    KeepReadPicture(graphic, header.kind, pictureData_, backing);
     headerData = &pictureData_;
     graphic.isWindowsMetafile = header.windowsMetafile ? 1 : 0;
     graphic.metafileMapMode = header.mapMode;

@@ -24,6 +24,7 @@
 #include "document/Shapes.h"
 #include "formats/Open.h"
 #include "formats/OpeningContext.h"
+#include "formats/PictureBytes.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -271,11 +272,9 @@ class TWriReader {
     const auto* data = bytes_.data() + start + kPictureHeaderSize;
     auto shape = std::make_unique<TShape>();
     TDocGraphic& graphic = shape->graphic;
-    if (!graphic.AttachData(kGraphicMetafile,
-                            std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)),
-                            doc_.PictureBacking())) {
-      return;
-    }
+    KeepReadPicture(graphic, kGraphicMetafile,
+                    std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)),
+                    doc_.PictureBacking());
     graphic.isWindowsMetafile = 1;
     graphic.metafileMapMode = mapMode & 0x0F;
     graphic.metafileExtX = static_cast<std::int16_t>(U16(start + 2));

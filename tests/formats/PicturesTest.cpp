@@ -122,6 +122,21 @@ TEST_F(PictureStoreTest, AMemberNamedManyTimesIsStoredOnceAndSavedForEachPicture
   }
 }
 
+// An RTF document of one picture for each shade, each a LargePng.
+std::string RtfOfPictures(const std::vector<std::string>& shades) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (const std::string& shade : shades) {
+    rtf += "{\\pict\\pngblip\\picw2\\pich2 ";
+    static const char kDigits[] = "0123456789abcdef";
+    for (const char byte : LargePng(static_cast<std::uint8_t>(shade[0]))) {
+      rtf += kDigits[static_cast<std::uint8_t>(byte) >> 4];
+      rtf += kDigits[static_cast<std::uint8_t>(byte) & 15];
+    }
+    rtf += "}\\par ";
+  }
+  return rtf + "}";
+}
+
 // The backing file is shared by all open documents and capped: a document
 // whose pictures would pass the cap is refused as too large, with the cause,
 // rather than opened without pictures that a save would then lose.
@@ -130,16 +145,24 @@ TEST_F(PictureStoreTest, PicturesBeyondTheRoomLeftRefuseTheDocumentWithTheCause)
   SetPictureSpillCap(SpilledPictureBytes() + size);  // room for one picture
   const struct {
     const char* name;
-    std::vector<std::string> members;
+    std::vector<std::string> pictures;
+    bool rtf;
     bool opens;
   } cases[] = {
-      {"one member named five times", {"b", "b", "b", "b", "b"}, true},
-      {"two members", {"b", "c"}, false},
+      {"DOCX, one member named five times", {"b", "b", "b", "b", "b"}, false, true},
+      {"DOCX, two members", {"b", "c"}, false, false},
+      {"RTF, one picture twice", {"b", "b"}, true, true},
+      {"RTF, two pictures", {"b", "c"}, true, false},
   };
   for (const auto& c : cases) {
-    testing::TOpened opened = testing::OpenDocx(DocxOfPictures(c.members));
+    testing::TOpened opened = c.rtf ? testing::OpenBytes(RtfOfPictures(c.pictures), kFormatRTF,
+                                                         kOpenComplete)
+                                    : testing::OpenDocx(DocxOfPictures(c.pictures));
     EXPECT_EQ(opened.ok, c.opens) << c.name;
-    if (c.opens) continue;
+    if (c.opens) {
+      EXPECT_EQ(Pictures(*opened.document).size(), c.pictures.size()) << c.name;
+      continue;
+    }
     EXPECT_EQ(opened.options.readResult.failure, TFormatFailure::kTooLarge) << c.name;
     EXPECT_EQ(opened.options.readResult.detail,
               "the pictures of the open documents would take more than 1024 MB")
