@@ -23,6 +23,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "layout/Boxes.h"
+#include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
@@ -48,6 +49,9 @@ class TGridBreaker : public ILineBreaker {
   }
 
   void BreakLine(TLine& line, TLineCursor& cursor, const TParText&, TWrapContext* c) override {
+    // As the real breaker does: a pooled line must not keep the character
+    // positions of its last use, which table row ends measure.
+    LineLayoutOf(line) = TLineLayout{};
     const TPar& par = *line.paragraph;
     const std::size_t end = cursor.position + static_cast<std::size_t>(cursor.bytesLeft);
     struct TChar {

@@ -2,6 +2,7 @@
 // staircase, the indicators and the big navigation caret), drawn over white
 // paper as the window draws them, and of the page thumbnails (a page with
 // header, footer and page number, facing pages, columns, an envelope).
+// Both are drawn without a layout, so they keep no box-tree text.
 // Set QUILMERE_UPDATE_GOLDENS to write the images again after a change that
 // is meant to alter them.
 #include "platform/gui/QtCanvas.h"

@@ -1,6 +1,7 @@
 // Shared by the painting tests on Qt: the painting fixture of the layout
 // tests with the service bitmap made by the Qt canvas, rendering the view
-// into an image, and golden images kept beside the tests.
+// into an image, and golden images kept beside the tests with the text of
+// the box tree they were painted from.
 #pragma once
 
 #include "platform/gui/QtCanvas.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/Unicode.h"
 #include "layout/PaintTestSupport.h"
@@ -91,6 +97,64 @@ inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char*
          << name << ": " << differing << " pixels differ, first at (" << firstX << ", " << firstY
          << "); the rendering is in "
          << QDir::temp().filePath(QString(name) + "-actual.png").toStdString();
+}
+
+namespace detail {
+
+inline std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first differing lines of two texts, numbered from 1, as "-" expected
+// and "+" actual.
+inline std::string FirstDifferences(const std::string& expected, const std::string& actual) {
+  const std::vector<std::string> want = TextLines(expected), got = TextLines(actual);
+  constexpr int kShown = 6;
+  std::string out;
+  int shown = 0;
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()) && shown < kShown; ++i) {
+    const std::string* a = i < want.size() ? &want[i] : nullptr;
+    const std::string* b = i < got.size() ? &got[i] : nullptr;
+    if (a && b && *a == *b) continue;
+    out += "  line " + std::to_string(i + 1) + ":\n";
+    out += "    - " + (a ? *a : std::string("(none)")) + "\n";
+    out += "    + " + (b ? *b : std::string("(none)")) + "\n";
+    ++shown;
+  }
+  return out;
+}
+
+}  // namespace detail
+
+// Compares the text of a layout's box tree (layout/BoxTreeDump.h) with the
+// golden text of the name, <name>.boxes.txt beside the golden images, and
+// shows the first differing lines: a layout change reads there before it
+// shows in pixels. QUILMERE_UPDATE_GOLDENS writes the text as the images.
+inline ::testing::AssertionResult MatchesGoldenBoxes(const std::string& dump, const char* name) {
+  const std::string file = std::string(name) + ".boxes.txt";
+  const std::string path =
+      QDir::cleanPath(GoldenFolder() + "/" + QString::fromStdString(file)).toStdString();
+  const std::string actualPath = QDir::temp().filePath(QString::fromStdString(file)).toStdString();
+  if (std::getenv("QUILMERE_UPDATE_GOLDENS")) {
+    QDir().mkpath(GoldenFolder());
+    std::ofstream(path, std::ios::binary) << dump;
+    return ::testing::AssertionSuccess() << "wrote " << path;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::ofstream(actualPath, std::ios::binary) << dump;
+    return ::testing::AssertionFailure() << path << " is missing; the box tree is in " << actualPath
+                                         << " (QUILMERE_UPDATE_GOLDENS=1 writes it)";
+  }
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  if (expected == dump) return ::testing::AssertionSuccess();
+  std::ofstream(actualPath, std::ios::binary) << dump;
+  return ::testing::AssertionFailure()
+         << name << ": the box tree differs from " << path << "\n"
+         << detail::FirstDifferences(expected, dump) << "the whole tree is in " << actualPath;
 }
 
 }  // namespace qm::painttest

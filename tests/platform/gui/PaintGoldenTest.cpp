@@ -3,8 +3,10 @@
 // list numbers, table borders, page decorations and the highlight layers.
 // Text is in the fixed test face, which the canvas shows as boxes, so that
 // the images do not depend on the fonts or the font renderer a machine has.
-// Set QUILMERE_UPDATE_GOLDENS to write the images again after a change that
-// is meant to alter them.
+// Each case first compares the text of the box tree it paints (golden/
+// <name>.boxes.txt), so that a layout change reads as lines of text before
+// it shows as pixels. Set QUILMERE_UPDATE_GOLDENS to write the images and
+// the texts again after a change that is meant to alter them.
 #include "platform/gui/QtCanvas.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "document/Sections.h"
 #include "document/TableRows.h"
 #include "layout/BoxPainting.h"
+#include "layout/BoxTreeDump.h"
 #include "layout/Overlays.h"
 #include "platform/gui/GuiPaintSupport.h"
 
@@ -69,6 +72,7 @@ TEST_F(PaintGolden, SpecialSymbolMarks) {
   Par(u"x|");
   Par(u"end");
   Show();
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "formatting-marks"));
   EXPECT_TRUE(MatchesGolden(RenderView(), "formatting-marks"));
 }
 
@@ -80,6 +84,7 @@ TEST_F(PaintGolden, TabLeaders) {
   SetFormat(Par(u"Hy\tcentre"), kParTabTable, centre);
   SetFormat(Par(u"Line\tx"), kParTabTable, underline);
   Show();
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "tab-leaders"));
   EXPECT_TRUE(MatchesGolden(RenderView(), "tab-leaders"));
 }
 
@@ -102,6 +107,7 @@ TEST_F(PaintGolden, UnderlinesAndStrikethrough) {
   TPageParams& page = doc.Sections.back()->pageSetup;
   page.pageHeight = 6 * 1440;
   Show();
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "underlines"));
   EXPECT_TRUE(MatchesGolden(RenderView(), "underlines"));
 }
 
@@ -139,6 +145,7 @@ TEST_F(PaintGolden, ShadingHighlightsBordersAndListNumbers) {
   label.ResolveFormats();
   label.Layout(0, 1440, nullptr);
   Show();
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "shading-borders-lists"));
   EXPECT_TRUE(MatchesGolden(RenderView(), "shading-borders-lists"));
 }
 
@@ -147,6 +154,8 @@ TEST_F(PaintGolden, HighlightLayers) {
   Par(u"locked text here");
   Par(u"word and word again");
   Show();
+  // The two pictures are painted from one layout.
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "layers"));
   doc.Selection.SetRange(0, 0, 0, 8);
   doc.Fields.push_back(NewFieldOfKind(kFieldLockedRange));
   doc.Fields.back()->start = MakePos(1, 0);
@@ -170,6 +179,7 @@ TEST_F(PaintGolden, PageDecorations) {
   ColorManager().ApplyColorMode(scheme);
   Par(u"Text between the boundaries");
   Show();
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(doc), "page-decorations"));
   const QImage image = RenderView();
   ColorManager().ApplyColorMode(TColorScheme{});
   EXPECT_TRUE(MatchesGolden(image, "page-decorations"));
@@ -207,6 +217,7 @@ TEST_F(PaintGolden, TableBordersStrongerWins) {
   // The lower right cell's top border is dotted: the single line above wins.
   records[3]->borders[kBorderTop] = dotted;
   records[2]->shading = 0xD0F0FF;
+  EXPECT_TRUE(MatchesGoldenBoxes(BoxTreeDump(*table), "table-borders"));
   platform::TQtCanvas canvas(220, 100);
   doc.PushFlag(kFlagOffscreenRendering);
   PaintBox(*table, canvas, 10, 10, nullptr);
