@@ -1,6 +1,7 @@
 // Rectangle arithmetic, painting metrics, the drawing helpers built on the
 // canvas, and the shared service bitmap.
 #include "canvas/Canvas.h"
+#include "core/SharedManagers.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,8 @@ void WalkPattern(std::int32_t a, std::int32_t b, int style, std::int32_t scale, 
   }
 }
 
+// Scratch space of the installed bitmap factory: it goes with the factory,
+// and every user draws it afresh.
 std::unique_ptr<ICanvas>& SharedBitmap() {
   static std::unique_ptr<ICanvas> bitmap;
   return bitmap;
@@ -91,10 +94,7 @@ TBoxRect InflateRect(const TBoxRect& rect, std::int32_t dx, std::int32_t dy) {
   return {rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy};
 }
 
-TPaintMetrics& PaintMetrics() {
-  static TPaintMetrics metrics;
-  return metrics;
-}
+TPaintMetrics& PaintMetrics() { return ProgramState().Part<TPaintMetrics>(); }
 
 void ScalePaintMetrics(std::int32_t screenDpi) {
   const std::int32_t factor = std::max(screenDpi / 96, 1);

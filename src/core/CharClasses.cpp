@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include "core/FormatTypes.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 
 namespace qm {
@@ -158,12 +159,16 @@ class TWordClassCache {
   std::array<std::uint8_t, 0x10000 / 4> bits{};
 };
 
-TWordClassCache& WordClassCache() {
-  static TWordClassCache cache;
-  return cache;
-}
+// The word classes, with the apostrophes' class the options chose, and the
+// link mode that makes only the link stop characters separate words.
+struct TWordClasses {
+  TWordClassCache cache;
+  bool linkMode = false;
+};
 
-bool linkMode = false;
+TWordClasses& WordClasses() { return ProgramState().Part<TWordClasses>(); }
+
+TWordClassCache& WordClassCache() { return WordClasses().cache; }
 
 std::function<bool()>& ApostropheOptionReader() {
   static std::function<bool()> reader;
@@ -182,8 +187,9 @@ int ClassFromUnicodeProperties(char16_t c) {
 }  // namespace
 
 int IsNonWordChar(char16_t c) {
-  if (linkMode) return LinkStopChars().Contains(c) ? kNonWordChar : kWordChar;
-  TWordClassCache& cache = WordClassCache();
+  TWordClasses& classes = WordClasses();
+  if (classes.linkMode) return LinkStopChars().Contains(c) ? kNonWordChar : kWordChar;
+  TWordClassCache& cache = classes.cache;
   const int cached = cache.Get(c);
   if (cached != kClassUnknown) return cached;
   const int decided = ClassFromUnicodeProperties(c);
@@ -246,9 +252,9 @@ void SetApostropheOptionReader(std::function<bool()> reader) {
 
 void ResetWordClassCache() { WordClassCache().Reset(); }
 
-void SetLinkMode(bool on) { linkMode = on; }
+void SetLinkMode(bool on) { WordClasses().linkMode = on; }
 
-bool LinkMode() { return linkMode; }
+bool LinkMode() { return WordClasses().linkMode; }
 
 // ---------------------------------------------------------------------------
 // Single-character tests

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "platform/base/DesktopSettings.h"
 
 namespace qm {
@@ -74,19 +75,26 @@ struct TModeState {
   TColorModeSettings settings;
   TColorMode current;
   std::optional<TColorModeSettings> backup;
-  std::function<std::optional<bool>()> darkThemeProbe;
-  TColorModeHooks hooks;
   int textContrast = 0;
 };
 
 TModeState& ModeState() {
-  static TModeState state = [] {
-    TModeState initial;
-    for (int i = 0; i < kColorModeCount; ++i) initial.settings.modes[i] = BuiltinColorMode(i);
-    initial.current = initial.settings.modes[0];
+  return ProgramState().Part<TModeState>([] {
+    auto initial = std::make_unique<TModeState>();
+    for (int i = 0; i < kColorModeCount; ++i) initial->settings.modes[i] = BuiltinColorMode(i);
+    initial->current = initial->settings.modes[0];
     return initial;
-  }();
-  return state;
+  });
+}
+
+struct TModeHooks {
+  std::function<std::optional<bool>()> darkThemeProbe;
+  TColorModeHooks hooks;
+};
+
+TModeHooks& ModeHooks() {
+  static TModeHooks hooks;
+  return hooks;
 }
 
 std::string ModeKey(int index, std::string_view suffix) {
@@ -126,13 +134,13 @@ TColorModeSettings& ColorModeSettings() { return ModeState().settings; }
 const TColorMode& CurrentColorMode() { return ModeState().current; }
 
 bool SystemUsesDarkTheme() {
-  const auto& probe = ModeState().darkThemeProbe;
+  const auto& probe = ModeHooks().darkThemeProbe;
   const std::optional<bool> dark = probe ? probe() : platform::DesktopPrefersDarkTheme();
   return dark.value_or(false);
 }
 
 void SetDarkThemeProbe(std::function<std::optional<bool>()> probe) {
-  ModeState().darkThemeProbe = std::move(probe);
+  ModeHooks().darkThemeProbe = std::move(probe);
 }
 
 TColor DarkenedWindowColor(TColor color) {
@@ -142,19 +150,19 @@ TColor DarkenedWindowColor(TColor color) {
   return MakeRgb(darken(RedOf(color)), darken(GreenOf(color)), darken(BlueOf(color)));
 }
 
-void SetColorModeHooks(TColorModeHooks hooks) { ModeState().hooks = std::move(hooks); }
+void SetColorModeHooks(TColorModeHooks hooks) { ModeHooks().hooks = std::move(hooks); }
 
 void ActivateColorMode(const TColorMode& mode) {
   TModeState& state = ModeState();
   state.current = mode;
   ColorManager().ApplyColorMode(mode.scheme);
-  if (state.hooks.setMainWindowColor)
-    state.hooks.setMainWindowColor(DarkenedWindowColor(mode.color));
+  const TColorModeHooks& hooks = ModeHooks().hooks;
+  if (hooks.setMainWindowColor) hooks.setMainWindowColor(DarkenedWindowColor(mode.color));
 }
 
 void RefreshGuiColors() {
   ActivateColorMode(ModeState().current);
-  if (ModeState().hooks.refreshWindows) ModeState().hooks.refreshWindows();
+  if (ModeHooks().hooks.refreshWindows) ModeHooks().hooks.refreshWindows();
 }
 
 void LoadColorModes(TSettingsStorage& settings) {

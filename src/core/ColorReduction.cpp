@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/ByteOrder.h"
+#include "core/SharedManagers.h"
 
 namespace qm {
 namespace {
@@ -195,7 +196,12 @@ class TDitherer {
   std::array<std::array<std::vector<int>, 3>, 3> rows_;
 };
 
-int g_lightenFactor = 7;
+// How far pictures are lightened, in tenths, as the options set it.
+struct TLightening {
+  int factor = 7;
+};
+
+int& LighteningFactor() { return ProgramState().Part<TLightening>().factor; }
 
 std::uint8_t Lighten(std::uint8_t value, int tenths) {
   return static_cast<std::uint8_t>(value + (255 - value) * tenths / 10);
@@ -327,9 +333,9 @@ void RotateBitmap90(TBitmap& bitmap) {
   bitmap = std::move(turned);
 }
 
-int LightenFactor() { return g_lightenFactor; }
-void SetLightenFactor(int tenths) { g_lightenFactor = tenths; }
-std::uint8_t LightenChannel(std::uint8_t value) { return Lighten(value, g_lightenFactor); }
+int LightenFactor() { return LighteningFactor(); }
+void SetLightenFactor(int tenths) { LighteningFactor() = tenths; }
+std::uint8_t LightenChannel(std::uint8_t value) { return Lighten(value, LighteningFactor()); }
 
 std::uint32_t LightenColor(std::uint32_t color) {
   return std::uint32_t{LightenChannel(static_cast<std::uint8_t>(color))} |

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 
 namespace qm {
@@ -272,6 +273,7 @@ void TColorPalette::LoadScheme(const TColorScheme& scheme) {
 }
 
 float ColorLuminance(TColor color) {
+  // Keyed by the colour alone: a cache that cannot change the result.
   static std::unordered_map<TColor, float> cache;
   color &= 0xFFFFFF;
   if (const auto found = cache.find(color); found != cache.end()) return found->second;
@@ -348,9 +350,6 @@ TColor TColorManager::ReadableOn(TColor color, TColor background) const {
   return ReadableColor(color, background, 32);
 }
 
-TColorManager& ColorManager() {
-  static TColorManager manager;
-  return manager;
-}
+TColorManager& ColorManager() { return ProgramState().Part<TColorManager>(); }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"
@@ -19,10 +20,7 @@ constexpr char16_t kQuote = u'"';
 // printer).
 constexpr std::size_t kPrinterWordIndex = 3;
 
-TCommandLine& ProcessCommandLine() {
-  static TCommandLine commandLine;
-  return commandLine;
-}
+TCommandLine& ProcessCommandLine() { return ProgramState().Part<TCommandLine>(); }
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 

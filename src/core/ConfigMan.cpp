@@ -15,6 +15,7 @@
 #include "core/Files.h"
 #include "core/Languages.h"
 #include "core/NumberText.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "platform/base/Locale.h"
@@ -682,10 +683,7 @@ void AssignOptions(const TGlobalDynamicOptions& source, TGlobalDynamicOptions& t
   if (&source != &target) target = source;
 }
 
-TConfigMan& GetConfigMan() {
-  static TConfigMan manager;
-  return manager;
-}
+TConfigMan& GetConfigMan() { return ProgramState().Part<TConfigMan>(); }
 
 // ---- The manager ----
 

@@ -372,19 +372,8 @@ void MD5Digest(const std::uint8_t* data, std::size_t size, std::uint8_t* digest)
 
 // ---- RC4 ----------------------------------------------------------------------------------
 
-namespace {
-
-std::unique_ptr<TSecretBlock<256>>& Rc4Schedule() {
-  static std::unique_ptr<TSecretBlock<256>> schedule;
-  return schedule;
-}
-
-}  // namespace
-
-void RC4Init(const std::uint8_t* key, std::size_t keySize) {
-  auto& schedule = Rc4Schedule();
-  if (!schedule) schedule = std::make_unique<TSecretBlock<256>>();
-  std::array<std::uint8_t, 256>& s = schedule->bytes;
+TRc4Key::TRc4Key(const std::uint8_t* key, std::size_t keySize) {
+  std::array<std::uint8_t, 256>& s = schedule_.bytes;
   for (int i = 0; i < 256; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
   if (keySize == 0) return;
   std::uint8_t j = 0;
@@ -394,11 +383,9 @@ void RC4Init(const std::uint8_t* key, std::size_t keySize) {
   }
 }
 
-void RC4Crypt(std::uint8_t* buffer, std::size_t size) {
-  const auto& schedule = Rc4Schedule();
-  if (!schedule) return;
+void TRc4Key::Crypt(std::uint8_t* buffer, std::size_t size) const {
   TSecretBlock<256> s;
-  s.bytes = schedule->bytes;
+  s.bytes = schedule_.bytes;
   std::uint8_t i = 0, j = 0;
   for (std::size_t n = 0; n < size; ++n) {
     i = static_cast<std::uint8_t>(i + 1);
@@ -407,8 +394,6 @@ void RC4Crypt(std::uint8_t* buffer, std::size_t size) {
     buffer[n] ^= s.bytes[static_cast<std::uint8_t>(s.bytes[i] + s.bytes[j])];
   }
 }
-
-void RC4Done() { Rc4Schedule().reset(); }
 
 // ---- AES-128 --------------------------------------------------------------------------------
 

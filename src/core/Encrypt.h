@@ -178,12 +178,16 @@ TSecretBytes RevealPassword(const TSecretBytes& protectedPassword);
 // RFC 1321. Inputs must stay below 512 MiB.
 void MD5Digest(const std::uint8_t* data, std::size_t size, std::uint8_t* digest);
 
-// RC4 with a process-wide schedule: RC4Init schedules the key, every
-// RC4Crypt XORs the buffer with the keystream starting again from that
-// schedule, RC4Done wipes and frees it.
-void RC4Init(const std::uint8_t* key, std::size_t keySize);
-void RC4Crypt(std::uint8_t* buffer, std::size_t size);
-void RC4Done();
+// An RC4 key schedule, wiped with the object: every Crypt XORs the buffer
+// with the keystream starting again from the schedule.
+class TRc4Key {
+ public:
+  TRc4Key(const std::uint8_t* key, std::size_t keySize);
+  void Crypt(std::uint8_t* buffer, std::size_t size) const;
+
+ private:
+  TSecretBlock<256> schedule_;
+};
 
 // AES-128 (FIPS-197) in CBC mode, in place: the buffer holds `blocks`
 // 16-byte blocks, the first being the initialisation vector, which stays.

@@ -4,6 +4,7 @@
 
 #include "core/CommandLine.h"
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -31,15 +32,9 @@ struct TRelaunchRecord {
   std::vector<std::u16string> arguments;
 };
 
-TEnvironmentState& EnvironmentState() {
-  static TEnvironmentState state;
-  return state;
-}
+TEnvironmentState& EnvironmentState() { return ProgramState().Part<TEnvironmentState>(); }
 
-TRelaunchRecord& Relaunch() {
-  static TRelaunchRecord record;
-  return record;
-}
+TRelaunchRecord& Relaunch() { return ProgramState().Part<TRelaunchRecord>(); }
 
 bool LiesInside(std::u16string_view path, std::u16string_view folder) {
   return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == u'/');

@@ -15,6 +15,7 @@
 
 #include "core/Environment.h"
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -170,16 +171,21 @@ std::mutex& StateMutex() {
   return mutex;
 }
 
+// The process's working folders: one process has one working folder, whatever
+// program state is current.
 std::vector<std::string>& FolderStack() {
   static std::vector<std::string> stack;
   return stack;
 }
 
-std::optional<std::u16string>& TempFolderState() {
-  static std::optional<std::u16string> folder;
-  return folder;
-}
+// The temporary folder the options chose or the first use found.
+struct TTempFolder {
+  std::optional<std::u16string> folder;
+};
 
+std::optional<std::u16string>& TempFolderState() { return ProgramState().Part<TTempFolder>().folder; }
+
+// Keyed by the mount point: whether a drive is removable does not change while it is mounted.
 std::map<std::string, bool>& RemovableDriveCache() {
   static std::map<std::string, bool> cache;
   return cache;

@@ -7,6 +7,7 @@
 
 #include "core/Environment.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -31,11 +32,6 @@ constexpr std::array<std::string_view, 3> kPrivateFontExtensions = {".otf", ".tt
 // font second.
 constexpr std::array<std::u16string_view, 4> kFixedFonts = {u"Arial", u"Times New Roman", u"Symbol",
                                                             u"Wingdings"};
-
-std::unique_ptr<TFontManager>& TheManager() {
-  static std::unique_ptr<TFontManager> manager;
-  return manager;
-}
 
 std::u16string LowerAscii(std::u16string_view text) {
   std::u16string lower(text);
@@ -349,18 +345,14 @@ void TFontManager::FontsChanged() {
   if (onFontsChanged) onFontsChanged();
 }
 
-TFontManager& FontManager() {
-  auto& manager = TheManager();
-  if (!manager) manager = std::make_unique<TFontManager>();
-  return *manager;
-}
+TFontManager& FontManager() { return ProgramState().Part<TFontManager>(); }
 
-bool FontManagerExists() { return TheManager() != nullptr; }
+bool FontManagerExists() { return ProgramState().Find<TFontManager>() != nullptr; }
 
-void FreeFontManager() { TheManager().reset(); }
+void FreeFontManager() { ProgramState().Drop<TFontManager>(); }
 
 bool IsInstalledFaceName(std::u16string_view name) {
-  const auto& manager = TheManager();
+  const TFontManager* manager = ProgramState().Find<TFontManager>();
   return manager && manager->IsFaceName(name);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/SharedManagers.h"
 
 namespace qm {
 namespace {
@@ -37,6 +38,8 @@ TParFormat MakeParFormat(std::initializer_list<std::pair<int, std::int32_t>> val
 
 struct Templates {
   TFontFormat defaultChar{kDefaultCharSlots};
+  // The font of new text (SetDefaultFontAndLanguage).
+  std::int32_t defaultFontReference = 0;
   TFontFormat allUndefinedChar = MakeCharFormat(kUndefined);
   TFontFormat writerReferenceChar = [] {
     TFontFormat format{kDefaultCharSlots};
@@ -71,12 +74,7 @@ struct Templates {
   }
 };
 
-Templates& TheTemplates() {
-  static Templates templates;
-  return templates;
-}
-
-std::int32_t defaultFontReference = 0;
+Templates& TheTemplates() { return ProgramState().Part<Templates>(); }
 
 // The character-format intern table, with a hash index so that interning
 // stays fast however many formats a document brings.
@@ -95,11 +93,14 @@ struct CharFormatTable {
   std::unordered_map<TFontFormat, std::int32_t, CharFormatHash, CharFormatEqual> offsets;
 };
 
+// An intern pool, not state: an offset always names the same format, and the
+// documents of every program state keep theirs valid.
 CharFormatTable& TheCharFormatTable() {
   static CharFormatTable table;
   return table;
 }
 
+// An intern pool like the character formats.
 std::vector<TBorderSet>& TheBorderSets() {
   static std::vector<TBorderSet> sets = [] {
     TBorderSet none;
@@ -124,7 +125,7 @@ void SetDefaultCharFormat(TFontFormat& format) { format = TheTemplates().default
 
 void SetDefaultCharFormatWithFont(TFontFormat& format) {
   format = TheTemplates().defaultChar;
-  format[kCharFont] = defaultFontReference;
+  format[kCharFont] = TheTemplates().defaultFontReference;
 }
 
 void SetDefaultBoldCharFormat(TFontFormat& format) {
@@ -183,7 +184,7 @@ const TFontFormat& InternedCharFormat(std::int32_t offset) {
 }
 
 void SetDefaultFontAndLanguage(std::int32_t fontReference, std::int32_t language) {
-  defaultFontReference = fontReference;
+  TheTemplates().defaultFontReference = fontReference;
   TheTemplates().defaultChar[kCharLanguage] = language;
 }
 

@@ -1,6 +1,7 @@
 // Downloads with resume and retry prompts, and the hand-over of a worker's
 // questions to the user-interface thread.
 #include "core/HttpDownload.h"
+#include "core/SharedManagers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,10 +136,7 @@ bool TDownloadThreadStatus::WaitWhilePausedOrStopped() {
   return state_ == kDownloadFinished || state_ == kDownloadFailed;
 }
 
-TDownloadThreadStatus& DownloadStatus() {
-  static TDownloadThreadStatus status;
-  return status;
-}
+TDownloadThreadStatus& DownloadStatus() { return ProgramState().Part<TDownloadThreadStatus>(); }
 
 void SetUiThread() { gUiThread = std::this_thread::get_id(); }
 bool IsUiThread() { return std::this_thread::get_id() == gUiThread; }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 
@@ -118,12 +119,11 @@ std::vector<TLanguageEntry> TLangManager::FillList(bool includeNeutral,
 }
 
 TLangManager& LangManager() {
-  static TLangManager manager = [] {
-    TLangManager made;
-    made.LoadNames();
+  return ProgramState().Part<TLangManager>([] {
+    auto made = std::make_unique<TLangManager>();
+    made->LoadNames();
     return made;
-  }();
-  return manager;
+  });
 }
 
 std::string GetLanguageName(std::int32_t language) {

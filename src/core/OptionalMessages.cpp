@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/MessageButtons.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 
 namespace qm {
 namespace {
@@ -127,9 +128,6 @@ void TOptionalAnswers::Write(TSettingsStorage& store) const {
   if (!pairs.empty()) store.WriteBinary("OptMsg", pairs);
 }
 
-TOptionalAnswers& OptionalAnswers() {
-  static TOptionalAnswers answers;
-  return answers;
-}
+TOptionalAnswers& OptionalAnswers() { return ProgramState().Part<TOptionalAnswers>(); }
 
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include "core/CodePages.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "platform/base/Limits.h"
 
@@ -78,19 +79,17 @@ struct TStoredPathRoots {
   bool driveFormSuppressed = false;
 };
 
-TStoredPathRoots& PathRoots() {
-  static TStoredPathRoots roots;
-  return roots;
-}
+TStoredPathRoots& PathRoots() { return ProgramState().Part<TStoredPathRoots>(); }
 
 bool LiesOnDrive(std::u16string_view path, std::u16string_view root) {
   return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == u'/');
 }
 
-std::unique_ptr<TSettingsStorage>& CurrentStore() {
-  static std::unique_ptr<TSettingsStorage> store;
-  return store;
-}
+struct TCurrentStore {
+  std::unique_ptr<TSettingsStorage> store;
+};
+
+std::unique_ptr<TSettingsStorage>& CurrentStore() { return ProgramState().Part<TCurrentStore>().store; }
 
 // Marks a missing key: no value read from a file can hold a NUL.
 const std::string kMissingMarker(1, '\0');

@@ -12,6 +12,7 @@
 #include "core/Environment.h"
 #include "core/Files.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/SysData.h"
 #include "core/TextLocalization.h"
@@ -31,10 +32,7 @@ struct TSettingsFileState {
   std::u16string userFolder;
 };
 
-TSettingsFileState& SettingsFileState() {
-  static TSettingsFileState state;
-  return state;
-}
+TSettingsFileState& SettingsFileState() { return ProgramState().Part<TSettingsFileState>(); }
 
 std::u16string SysDataPath() {
   return GetProgramFolder(kPerUserFolder) + std::u16string(kSysDataFileName);

@@ -13,6 +13,7 @@
 #include "core/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -823,9 +824,6 @@ void TStyleManager::TranslateStyleNames(TStyleList& list) const {
   }
 }
 
-TStyleManager& StyleManager() {
-  static TStyleManager manager;
-  return manager;
-}
+TStyleManager& StyleManager() { return ProgramState().Part<TStyleManager>(); }
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
@@ -24,14 +25,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The texts of the interface: the built-in ones until a language pack
+// replaces them.
+struct TCurrentTexts {
+  std::vector<std::string> texts;
+};
+
 std::vector<std::string>& CurrentTexts() {
-  static std::vector<std::string> texts = [] {
-    std::vector<std::string> built;
-    built.reserve(kUiTextTable.size());
-    for (const TUiTextEntry& entry : kUiTextTable) built.emplace_back(entry.text);
-    return built;
-  }();
-  return texts;
+  return ProgramState()
+      .Part<TCurrentTexts>([] {
+        auto built = std::make_unique<TCurrentTexts>();
+        built->texts.reserve(kUiTextTable.size());
+        for (const TUiTextEntry& entry : kUiTextTable) built->texts.emplace_back(entry.text);
+        return built;
+      })
+      .texts;
 }
 
 std::size_t SlotIndex(TUiText slot) {
@@ -680,10 +688,7 @@ struct TLangPackState {
   std::function<void(const fs::path&)> deleteFolderTree;
 };
 
-TLangPackState& LangPackState() {
-  static TLangPackState state;
-  return state;
-}
+TLangPackState& LangPackState() { return ProgramState().Part<TLangPackState>(); }
 
 // A language code names a file, so it may hold only letters, digits, "-"
 // and "_" ("fr", "pt-BR").

@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/FileErrorReport.h"
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -68,9 +69,12 @@ const TFormatWriter* WriterOf(std::int32_t format) {
 }
 
 // The serials of documents already told that plain text loses their formatting.
+struct TWarnedDocuments {
+  std::unordered_set<std::int32_t> serials;
+};
+
 std::unordered_set<std::int32_t>& WarnedDocuments() {
-  static std::unordered_set<std::int32_t> warned;
-  return warned;
+  return ProgramState().Part<TWarnedDocuments>().serials;
 }
 
 bool InRange(const TDocRange& range, std::int32_t paragraph, std::int32_t offset) {

@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -325,10 +326,7 @@ struct TTextEncodingChoice {
   std::u16string fileName;
   std::int32_t encoding = -1;
 };
-TTextEncodingChoice& LastChoice() {
-  static TTextEncodingChoice choice;
-  return choice;
-}
+TTextEncodingChoice& LastChoice() { return ProgramState().Part<TTextEncodingChoice>(); }
 
 class TPlainTextReader {
  public:

@@ -50,10 +50,12 @@ constexpr std::size_t kFlushSize = 0x8000;
 constexpr std::size_t kReservePerParagraph = 256;
 constexpr std::size_t kReservePerPicture = 64 * 1024;
 
-int& BinaryCounter() {
-  static int counter = 0;
-  return counter;
-}
+// How many TBinaryPicturesScopes are open.
+struct TBinaryPictureScopes {
+  int open = 0;
+};
+
+int& BinaryCounter() { return ProgramState().Part<TBinaryPictureScopes>().open; }
 
 // ---- The collection pass ----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "language/SpellingText.h"
 #include "platform/base/Locale.h"
@@ -669,9 +670,10 @@ void TAutocorrectManager::ForgetDecisions() {
 }
 
 TAutocorrectManager& GetAutocorrectManager() {
-  static TAutocorrectManager manager(CurrentSettings(),
-                                     static_cast<std::int32_t>(platform::UserDefaultLanguage()));
-  return manager;
+  return ProgramState().Part<TAutocorrectManager>([] {
+    return std::make_unique<TAutocorrectManager>(
+        CurrentSettings(), static_cast<std::int32_t>(platform::UserDefaultLanguage()));
+  });
 }
 
 }  // namespace qm

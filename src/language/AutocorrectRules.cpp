@@ -894,22 +894,23 @@ bool LanguageRuleOn(const TAutocorrectLangOptions& options, int rule) {
   return index >= 0 && n < count && (options.languageFlags & (1u << n)) != 0;
 }
 
-bool& TableMade() {
-  static bool made = false;
-  return made;
-}
+// What AutoCorrect remembers between runs: the user's answers for each rule
+// and what the last run changed.
+struct TAutocorrectMemory {
+  std::array<std::uint8_t, kAcRuleCount> answers{};
+  TAutocorrectChange lastChange;
+  bool tableMade = false;
+};
+
+TAutocorrectMemory& AutocorrectMemory() { return ProgramState().Part<TAutocorrectMemory>(); }
+
+bool& TableMade() { return AutocorrectMemory().tableMade; }
 
 }  // namespace
 
-std::array<std::uint8_t, kAcRuleCount>& AutocorrectAnswers() {
-  static std::array<std::uint8_t, kAcRuleCount> answers{};
-  return answers;
-}
+std::array<std::uint8_t, kAcRuleCount>& AutocorrectAnswers() { return AutocorrectMemory().answers; }
 
-TAutocorrectChange& LastAutocorrectChange() {
-  static TAutocorrectChange change;
-  return change;
-}
+TAutocorrectChange& LastAutocorrectChange() { return AutocorrectMemory().lastChange; }
 
 char16_t QuoteOfStyle(int style, int which) {
   return kQuotes[std::clamp(style, 0, 3)][std::clamp(which, 0, 3)];

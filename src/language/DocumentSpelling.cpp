@@ -7,6 +7,7 @@
 
 #include "core/CharClasses.h"
 #include "core/FormatTypes.h"
+#include "core/SharedManagers.h"
 #include "core/WebAddress.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
@@ -27,9 +28,13 @@ namespace {
 // The typing animation's frames up to this one leave the text as it is.
 constexpr std::uint8_t kLastQuietAnimationState = 3;
 
+// The scan of each open document, by its serial.
+struct TDocSpellings {
+  std::unordered_map<std::int32_t, TDocSpelling> bySerial;
+};
+
 std::unordered_map<std::int32_t, TDocSpelling>& States() {
-  static std::unordered_map<std::int32_t, TDocSpelling> states;
-  return states;
+  return ProgramState().Part<TDocSpellings>().bySerial;
 }
 
 bool IsOpen(TDoc& document) {

@@ -10,6 +10,7 @@
 #include "core/CodePages.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
@@ -266,8 +267,20 @@ void TPatternHyphManager::SaveSettings(TSettingsStorage& file) {
   }
 }
 
+namespace {
+
+// The program's hyphenation, installed for layout while it lives.
+struct TProgramHyphenation {
+  std::unique_ptr<TPatternHyphManager> manager;
+  ~TProgramHyphenation() {
+    if (GetHyphManager() == manager.get()) SetHyphManager(nullptr);
+  }
+};
+
+}  // namespace
+
 TPatternHyphManager& GetPatternHyphManager() {
-  static TPatternHyphManager* manager = [] {
+  return *ProgramState().Part<TProgramHyphenation>([] {
     THyphDataSources sources;
     sources.patternFile = [](std::int32_t key) -> std::u16string {
       const TSpellchecker* spellchecker = GetSpellcheckManager().FindSpellchecker(key, false, true);
@@ -276,11 +289,11 @@ TPatternHyphManager& GetPatternHyphManager() {
       return SpellFileExists(path) ? path : std::u16string();
     };
     sources.settings = []() -> TSettingsStorage& { return CurrentSettings(); };
-    auto* made = new TPatternHyphManager(std::move(sources));
-    SetHyphManager(made);
+    auto made = std::make_unique<TProgramHyphenation>();
+    made->manager = std::make_unique<TPatternHyphManager>(std::move(sources));
+    SetHyphManager(made->manager.get());
     return made;
-  }();
-  return *manager;
+  }).manager;
 }
 
 }  // namespace qm

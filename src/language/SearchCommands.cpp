@@ -6,6 +6,7 @@
 
 #include "core/CharClasses.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Operations.h"
@@ -44,17 +45,21 @@ std::unique_ptr<ISearchResponsiveness>& ResponsivenessSlot() {
   return slot;
 }
 
-bool gSearchRunning = false;
+struct TSearchRun {
+  bool running = false;
+};
+
+bool& SearchRunningFlag() { return ProgramState().Part<TSearchRun>().running; }
 
 // Sets the search-running flag for a command's run.
 class TRunningScope {
  public:
-  TRunningScope() : previous_(gSearchRunning) {
-    gSearchRunning = true;
+  TRunningScope() : previous_(SearchRunningFlag()) {
+    SearchRunningFlag() = true;
     if (!previous_) SearchResponsiveness().BeginSearch();
   }
   ~TRunningScope() {
-    gSearchRunning = previous_;
+    SearchRunningFlag() = previous_;
     if (!previous_) SearchResponsiveness().EndSearch();
   }
   TRunningScope(const TRunningScope&) = delete;
@@ -153,7 +158,7 @@ std::unique_ptr<ISearchResponsiveness> SetSearchResponsiveness(
   return service;
 }
 
-bool SearchRunning() { return gSearchRunning; }
+bool SearchRunning() { return SearchRunningFlag(); }
 
 void ResetFindStart(TDoc& document) { document.Search.hasFindStart = false; }
 

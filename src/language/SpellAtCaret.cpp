@@ -5,6 +5,7 @@
 
 #include "core/CharClasses.h"
 #include "core/FormatTypes.h"
+#include "core/SharedManagers.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Operations.h"
@@ -92,10 +93,7 @@ void SetSpellAtCaretServices(TSpellAtCaretServices services) {
   MutableSpellAtCaretServices() = std::move(services);
 }
 
-TCaretSpelling& CaretSpelling() {
-  static TCaretSpelling state;
-  return state;
-}
+TCaretSpelling& CaretSpelling() { return ProgramState().Part<TCaretSpelling>(); }
 
 void CheckSpellingAtCaret(TDoc& document, bool repaint) {
   if (!(SpellingOptions() & kSpellAsYouType)) return;

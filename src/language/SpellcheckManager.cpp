@@ -7,6 +7,7 @@
 
 #include "core/CharClasses.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -24,17 +25,18 @@
 namespace qm {
 namespace {
 
-std::unique_ptr<TSpellcheckManager>& ProgramManager() {
-  static std::unique_ptr<TSpellcheckManager> manager;
-  return manager;
-}
+// The program's spelling: the manager, made on first use, and the worker
+// started before it exists, which the manager takes over when it is made.
+struct TProgramSpelling {
+  std::unique_ptr<TSpellPreloader> pendingPreloader;
+  std::unique_ptr<TSpellcheckManager> manager;
+};
 
-// The worker started before the program's manager exists; the manager takes
-// it over when it is made.
-std::unique_ptr<TSpellPreloader>& PendingPreloader() {
-  static std::unique_ptr<TSpellPreloader> preloader;
-  return preloader;
-}
+TProgramSpelling& ProgramSpelling() { return ProgramState().Part<TProgramSpelling>(); }
+
+std::unique_ptr<TSpellcheckManager>& ProgramManager() { return ProgramSpelling().manager; }
+
+std::unique_ptr<TSpellPreloader>& PendingPreloader() { return ProgramSpelling().pendingPreloader; }
 
 // The file lies directly in the folder: uninstalling never reaches further.
 bool IsInFolder(const std::u16string& path, const std::u16string& folder) {

@@ -186,14 +186,13 @@ TEST(CipherPrimitivesTest, Rc4MatchesKnownStreamsAndRestartsFromTheScheduleEvery
       {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
   }};
   for (const auto& [key, plain, cipher] : cases) {
-    RC4Init(Bytes(key).data(), key.size());
+    const TRc4Key schedule(Bytes(key).data(), key.size());
     std::vector<std::uint8_t> buffer(plain.begin(), plain.end());
-    RC4Crypt(buffer.data(), buffer.size());
+    schedule.Crypt(buffer.data(), buffer.size());
     EXPECT_EQ(Hex(buffer.data(), buffer.size()), cipher) << key;
-    RC4Crypt(buffer.data(), buffer.size());
+    schedule.Crypt(buffer.data(), buffer.size());
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), plain) << key;
   }
-  RC4Done();
 }
 
 TEST(CipherPrimitivesTest, AesCbcMatchesFips197AndChainsBlocks) {

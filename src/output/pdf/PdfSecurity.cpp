@@ -30,9 +30,7 @@ void Rc4TwentyPasses(const std::uint8_t* key, std::uint8_t* data, std::size_t si
   TSecretBlock<16> passKey;
   for (std::uint8_t pass = 0; pass < 20; ++pass) {
     for (std::size_t i = 0; i < 16; ++i) passKey.bytes[i] = key[i] ^ pass;
-    RC4Init(passKey.data(), 16);
-    RC4Crypt(data, size);
-    RC4Done();
+    TRc4Key(passKey.data(), 16).Crypt(data, size);
   }
 }
 
