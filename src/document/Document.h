@@ -19,6 +19,7 @@
 #include "core/Encrypt.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
+#include "document/DocExtras.h"
 #include "document/DocGraphic.h"
 #include "document/DocSearchState.h"
 #include "document/DocWindow.h"
@@ -443,6 +444,7 @@ class TDoc {
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;
+  TDocExtras Extras;
 
   // ---- Layout ---------------------------------------------------------------------
   // Created by the layout on first use. Declared after the paragraphs so that

@@ -28,8 +28,6 @@
 namespace qm {
 namespace {
 
-bool listLabelsChanged = false;
-
 // Labels are one line whatever their length.
 constexpr std::int32_t kLabelWidth = 1 << 24;
 // The picture bullet stands at this share of the font's pixel height.
@@ -268,7 +266,7 @@ void EmptyLabel(TDoc& document, std::int32_t p, TPar& paragraph) {
   label.labelOffset = 0;
   document.MarkRelayoutFrom(p);
   paragraph.ClearLines(false);
-  listLabelsChanged = true;
+  document.Extras.listLabelsChanged = true;
 }
 
 TAutoListPar& LabelOf(TDoc& document, TPar& paragraph) {
@@ -303,7 +301,7 @@ void UpdateLabel(TDoc& document, std::int32_t p, TPar& paragraph, const TListLev
   }
   document.MarkRelayoutFrom(p);
   paragraph.ClearLines(false);
-  listLabelsChanged = true;
+  document.Extras.listLabelsChanged = true;
 }
 
 bool TakesNoNumber(TDoc& document, std::int32_t p, const TPar& paragraph) {
@@ -425,7 +423,7 @@ void RestoreAutoLists(TDoc& document, std::vector<std::unique_ptr<TAutoList>> co
   for (std::size_t i = copies.size(); i-- > 0;) document.ListDefs[i]->Assign(*copies[i]);
 }
 
-bool ListLabelsChanged() { return listLabelsChanged; }
-void ClearListLabelsChanged() { listLabelsChanged = false; }
+bool ListLabelsChanged(const TDoc& document) { return document.Extras.listLabelsChanged; }
+void ClearListLabelsChanged(TDoc& document) { document.Extras.listLabelsChanged = false; }
 
 }  // namespace qm

@@ -38,9 +38,9 @@ std::vector<std::unique_ptr<TAutoList>> CopyAutoLists(const TDoc& document);
 // and frees the copies. The document holding fewer definitions is our bug.
 void RestoreAutoLists(TDoc& document, std::vector<std::unique_ptr<TAutoList>> copies);
 
-// Set whenever a label's content changes; the lists panel clears it once
-// it has rebuilt its previews.
-bool ListLabelsChanged();
-void ClearListLabelsChanged();
+// Set whenever a label of the document changes; the lists panel clears it
+// once it has rebuilt its previews.
+bool ListLabelsChanged(const TDoc& document);
+void ClearListLabelsChanged(TDoc& document);
 
 }  // namespace qm

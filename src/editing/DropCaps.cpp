@@ -3,8 +3,9 @@
 #include "editing/DropCaps.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
@@ -184,18 +185,6 @@ void ApplyDropCap(TDoc& document, std::int32_t p, const TDropCap& request,
   ApplyFormat(document, p, count, format);
 }
 
-struct TSavedDropCap {
-  std::int32_t paragraph = 0;
-  std::int32_t count = 0;
-  TDropCap settings{};
-  TFontFormat format{};
-};
-
-std::map<const TDoc*, TSavedDropCap>& SavedDropCaps() {
-  static std::map<const TDoc*, TSavedDropCap> saved;
-  return saved;
-}
-
 bool BreaksDropCap(char16_t c) { return c < 9 || (c >= 10 && c <= 13); }
 
 std::uint32_t DropCapsWorker(TDoc& document, const TCommandArgs& args) {
@@ -300,14 +289,12 @@ void SaveDropCapBeforeReplace(TDoc& document, const TDocPos& position) {
   saved.settings = *dropCap->dropCap;
   saved.format = ParCharFormatAt(document, position.paragraph, 0);
   RemoveDropCap(document, *dropCap);
-  SavedDropCaps()[&document] = saved;
+  document.Extras.savedDropCap = saved;
 }
 
 void RestoreDropCapAfterReplace(TDoc& document) {
-  const auto found = SavedDropCaps().find(&document);
-  if (found == SavedDropCaps().end()) return;
-  const TSavedDropCap saved = found->second;
-  SavedDropCaps().erase(found);
+  if (!document.Extras.savedDropCap) return;
+  const TSavedDropCap saved = *std::exchange(document.Extras.savedDropCap, std::nullopt);
   if (saved.paragraph >= document.ParCount()) return;
   if (document.StoryOfPar(saved.paragraph) != kStoryMain) return;
   if (document.Par(saved.paragraph).length <= saved.count) return;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "core/Errors.h"
@@ -19,12 +18,6 @@
 
 namespace qm {
 namespace {
-
-// Documents with detached marks, and how many sets of them are open.
-std::unordered_map<const TDoc*, int>& DetachDepths() {
-  static std::unordered_map<const TDoc*, int> depths;
-  return depths;
-}
 
 bool SamePos(const TDocPos& a, const TDocPos& b) { return ComparePos(a, b) == 0; }
 
@@ -222,7 +215,9 @@ bool FindMarkAnywhere(const TDoc& doc, std::int32_t hint, std::uint8_t code, TOb
 
 }  // namespace
 
-TDetachedMarks::TDetachedMarks(TDoc& document) : doc_(&document) { ++DetachDepths()[doc_]; }
+TDetachedMarks::TDetachedMarks(TDoc& document) : doc_(&document) {
+  ++doc_->Extras.detachedMarkSets;
+}
 
 TDetachedMarks::TDetachedMarks(TDetachedMarks&& other) noexcept
     : pending(std::move(other.pending)),
@@ -235,13 +230,12 @@ void TDetachedMarks::Close() {
   pending.clear();
   movedNoteReference = false;
   if (!doc_) return;
-  auto& depths = DetachDepths();
-  const auto at = depths.find(doc_);
-  if (at != depths.end() && --at->second <= 0) depths.erase(at);
+  int& sets = doc_->Extras.detachedMarkSets;
+  sets = std::max(sets - 1, 0);
   doc_ = nullptr;
 }
 
-bool FieldMarksDetached(const TDoc& document) { return DetachDepths().contains(&document); }
+bool FieldMarksDetached(const TDoc& document) { return document.Extras.detachedMarkSets > 0; }
 
 TDetachedMarks DetachFieldMarksInRange(TDoc& document, const TDocPos& from, const TDocPos& to,
                                        bool removing) {

@@ -57,18 +57,6 @@ std::function<std::int64_t()>& IdleTime() {
   return source;
 }
 
-// The counts that every header and footer shows alike while the pages are
-// rebuilt, and the statistics counted once per update.
-struct TSavedCounts {
-  std::int32_t pages = 0;
-  std::int32_t words = 0;
-  std::int32_t chars = 0;
-};
-TSavedCounts& SavedCounts() {
-  static TSavedCounts counts;
-  return counts;
-}
-
 std::u16string NameWithoutFolder(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"/\\");
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
@@ -108,7 +96,7 @@ std::optional<std::int32_t> PageOfPosition(TDoc& doc, const TDocPos& position) {
 namespace {
 
 std::int32_t PageCountForFields(TDoc& doc, bool saved) {
-  if (saved && SavedCounts().pages > 0) return SavedCounts().pages;
+  if (saved && doc.Extras.savedCounts.pages > 0) return doc.Extras.savedCounts.pages;
   TDocLayout& layout = LayoutOf(doc);
   return std::max(layout.FinishedPageCount > 0 ? layout.FinishedPageCount
                                                : static_cast<std::int32_t>(layout.Pages.size()),
@@ -187,7 +175,7 @@ class TEvaluator {
       case kFieldTypeNumWords:
       case kFieldTypeNumChars: {
         const TSavedCounts counts =
-            inHeader && SavedCounts().pages > 0 ? SavedCounts() : Statistics();
+            inHeader && doc_.Extras.savedCounts.pages > 0 ? doc_.Extras.savedCounts : Statistics();
         return FormatFieldNumber(
             field, field.fieldType == kFieldTypeNumWords ? counts.words : counts.chars,
             kDefaultNumberKind);
@@ -685,12 +673,12 @@ void UpdatePageFields(TDoc& document, bool force) {
   }
   CompletePagination(doc);
   counts.pages = PageCountForFields(doc, false);
-  SavedCounts() = counts;
+  doc.Extras.savedCounts = counts;
   doc.PushFlag(kFlagSavedPageCounts);
   const TDocPos caret = doc.Caret;
   Paginate(doc, 0, 0x7FFFFFFF);
   doc.PopFlag();
-  SavedCounts() = {};
+  doc.Extras.savedCounts = {};
   RefreshEditedHeaderFooter(doc);
   doc.Caret = caret;
   Repaint(doc);

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <map>
 #include <memory>
 
 #include "core/Unicode.h"
@@ -21,11 +20,6 @@ bool SetWholeFileLock(int fd, short type, int command) {
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   return ::fcntl(fd, command, &lock) == 0;
-}
-
-std::map<const TDoc*, std::unique_ptr<TDocFileState>>& States() {
-  static std::map<const TDoc*, std::unique_ptr<TDocFileState>> states;
-  return states;
 }
 
 }  // namespace
@@ -63,12 +57,13 @@ bool FileExists(const std::u16string& path) {
 }
 
 TDocFileState& FileStateOf(const TDoc& document) {
-  auto& state = States()[&document];
+  std::unique_ptr<TDocAttachment>& state = document.Extras.files;
   if (!state) state = std::make_unique<TDocFileState>();
-  return *state;
+  // Only this file fills the slot.
+  return static_cast<TDocFileState&>(*state);
 }
 
-void ForgetFileState(const TDoc& document) { States().erase(&document); }
+void ForgetFileState(const TDoc& document) { document.Extras.files.reset(); }
 
 void RelockDocumentFile(TDoc& document) {
   TDocFileState& state = FileStateOf(document);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "document/DocExtras.h"
+
 namespace qm {
 
 class TDoc;
@@ -36,7 +38,7 @@ bool IsFileInUse(const std::u16string& path);
 // True when the path names an existing item (symbolic links followed).
 bool FileExists(const std::u16string& path);
 
-struct TDocFileState {
+struct TDocFileState final : TDocAttachment {
   TFileLock own;
   TFileLock safeCopy;
   bool restored = false;      // restored from a safe copy, not yet saved
@@ -44,9 +46,9 @@ struct TDocFileState {
   bool userReadOnly = false;  // read-only by the user's request
 };
 
-// The state of the document, made on first use.
+// The state of the document, made on first use; it goes with the document.
 TDocFileState& FileStateOf(const TDoc& document);
-// Drops the state (and its locks) when the document goes.
+// Drops the state (and its locks) before the document goes.
 void ForgetFileState(const TDoc& document);
 
 // Locks the document's own file again (after a save replaced it).

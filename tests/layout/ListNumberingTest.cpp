@@ -109,9 +109,9 @@ TEST_F(ListNumberingTest, EmptyItemsAreNumberedAndLeavingAListEmptiesTheLabel) {
   EXPECT_EQ(Labels(), "1> 2> 3>");
 
   SetAttr(onlyMark.format, kParList, 0);
-  ClearListLabelsChanged();
+  ClearListLabelsChanged(doc);
   EXPECT_EQ(Labels(), "1>  2>");
-  EXPECT_TRUE(ListLabelsChanged());
+  EXPECT_TRUE(ListLabelsChanged(doc));
   EXPECT_EQ(onlyMark.listLabel->length, 0) << "the label object stays, emptied";
   EXPECT_EQ(last.listNumber, 2);
 }
@@ -194,12 +194,12 @@ TEST_F(ListNumberingTest, SecondRenumberingChangesNothing) {
   RenumberLists(doc);
   for (std::int32_t p = 1; p < doc.ParCount(); ++p) doc.Par(p).Layout(0, 10000, nullptr);
   doc.PostActions() = TPostActions{};
-  ClearListLabelsChanged();
+  ClearListLabelsChanged(doc);
   doc.SetFlag(kFlagListNumbersDirty, true);
   doc.listsNeedRenumbering = true;
 
   RenumberLists(doc);
-  EXPECT_FALSE(ListLabelsChanged());
+  EXPECT_FALSE(ListLabelsChanged(doc));
   EXPECT_EQ(doc.PostActions().RelayoutFromPar, kNone);
   for (std::int32_t p = 1; p < doc.ParCount(); ++p) EXPECT_FALSE(doc.Par(p).lines.empty()) << p;
   EXPECT_FALSE(doc.Flag(kFlagListNumbersDirty));
@@ -207,7 +207,7 @@ TEST_F(ListNumberingTest, SecondRenumberingChangesNothing) {
 
   list.Level(1).startValue = 5;
   RenumberLists(doc);
-  EXPECT_TRUE(ListLabelsChanged());
+  EXPECT_TRUE(ListLabelsChanged(doc));
   EXPECT_TRUE(doc.Par(2).lines.empty()) << "a changed label lays its paragraph out again";
   EXPECT_FALSE(doc.Par(3).lines.empty()) << "an unchanged one does not";
   EXPECT_EQ(Label(doc.Par(2)), "1.5>");
