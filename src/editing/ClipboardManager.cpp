@@ -12,6 +12,7 @@
 #include "core/Unicode.h"
 #include "core/WebAddress.h"
 #include "editing/ClippyBank.h"
+#include "editing/EditingSession.h"
 #include "editing/CopyAndPaste.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
@@ -131,10 +132,7 @@ std::optional<std::string> TClipHistoryItem::LoadData() const {
 TClipboardManager::TClipboardManager() = default;
 TClipboardManager::~TClipboardManager() = default;
 
-TClipboardManager& ClipboardManager() {
-  static TClipboardManager manager;
-  return manager;
-}
+TClipboardManager& ClipboardManager() { return EditingSession().clipboard; }
 
 bool TClipboardManager::Open() {
   if (open_) return true;

@@ -1,4 +1,4 @@
-// The program-wide slots of recent edit positions and Go Back.
+// The last five places edited, kept in the editing session, and Go Back.
 #include "editing/EditPositions.h"
 
 #include <algorithm>
@@ -6,15 +6,13 @@
 #include <utility>
 
 #include "document/Document.h"
+#include "editing/EditingSession.h"
 #include "layout/CaretAndScroll.h"
 
 namespace qm {
 namespace {
 
-TEditPositions& Slots() {
-  static TEditPositions slots{};
-  return slots;
-}
+TEditPositions& Slots() { return EditingSession().editPositions; }
 
 TEditPositionServices& MutableEditPositionServices() {
   static TEditPositionServices services;

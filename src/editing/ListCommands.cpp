@@ -17,6 +17,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "layout/SelectionState.h"
+#include "layout/StoryRanges.h"
 
 namespace qm {
 namespace {
@@ -98,12 +99,6 @@ std::map<int, TIndents> SharedItemIndents(const TDoc& document, const TAutoList&
   }
   for (const int level : disagreeing) shared.erase(level);
   return shared;
-}
-
-TDocRange ParRange(const TDoc& document, std::int32_t p) {
-  TDocRange range;
-  MakeRange(range, p, 0, p, document.Par(p).length);
-  return range;
 }
 
 // 51: the list = data.

@@ -21,6 +21,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/EditingSession.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/ParagraphCommands.h"
@@ -407,10 +408,7 @@ int CompareKeys(TKeyKind kind, const TSortRow& a, const TSortRow& b, std::size_t
 
 // ---- Settings ------------------------------------------------------------------------------
 
-TTableCommandSettings& TableCommandSettings() {
-  static TTableCommandSettings settings;
-  return settings;
-}
+TTableCommandSettings& TableCommandSettings() { return EditingSession().tableSettings; }
 
 // ---- Inserting a table -------------------------------------------------------------------
 
