@@ -30,6 +30,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/PasswordDialogs.h"
+#include "ui/UiSession.h"
 
 namespace qm {
 
@@ -74,8 +75,7 @@ std::vector<std::int32_t> WritableFormats() {
 }
 
 std::chrono::steady_clock::time_point& LastSafeCopyPass() {
-  static std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  return last;
+  return UiSession().lastSafeCopyPass;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "ui/ScreenUnits.h"
+#include "ui/UiSession.h"
 
 namespace qm {
 namespace {
@@ -109,10 +110,7 @@ void TFileDialogMemory::WriteCustomColors(TSettingsStorage& store) const {
   if (!bytes.empty()) store.WriteBinary("ColDlg_CustCols", bytes);
 }
 
-TFileDialogMemory& FileDialogMemory() {
-  static TFileDialogMemory memory;
-  return memory;
-}
+TFileDialogMemory& FileDialogMemory() { return UiSession().fileDialogs; }
 
 void CenterWindow(QWidget& window) {
   const QRect screen = ScreenArea(window);

@@ -5,6 +5,7 @@
 
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
+#include "ui/UiSession.h"
 
 namespace qm {
 
@@ -17,10 +18,7 @@ std::function<TTicks()>& ClockOverride() {
   return clock;
 }
 
-TTicks& LastActivity() {
-  static TTicks ticks = 0;
-  return ticks;
-}
+TTicks& LastActivity() { return UiSession().lastActivity; }
 
 }  // namespace
 

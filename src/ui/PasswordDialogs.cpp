@@ -11,24 +11,14 @@
 #include "core/UserInterface.h"
 #include "formats/EncryptedDocument.h"
 #include "resources/UiTexts.h"
+#include "ui/UiSession.h"
 
 namespace qm {
 
 namespace {
 
-struct TRemembered {
-  bool active = false;
-  TSecretBytes password;  // enciphered
-};
-
-TRemembered& OpeningMemory() {
-  static TRemembered memory;
-  return memory;
-}
-TRemembered& SavingMemory() {
-  static TRemembered memory;
-  return memory;
-}
+TRememberedPassword& OpeningMemory() { return UiSession().openingPassword; }
+TRememberedPassword& SavingMemory() { return UiSession().savingPassword; }
 
 constexpr const char* kRamNote =
     "For maximum security, this password will be encrypted and stored in RAM for the current "
@@ -81,7 +71,7 @@ std::optional<TSecretBytes> PasswordOf(const QLineEdit& edit) {
   return bytes;
 }
 
-void Remember(TRemembered& memory, bool active, const TSecretBytes& password) {
+void Remember(TRememberedPassword& memory, bool active, const TSecretBytes& password) {
   memory.active = active;
   if (active) memory.password = ProtectPassword({password.data(), password.size()});
 }
@@ -179,7 +169,7 @@ bool AskPasswordForOpening(TSecretBytes& password, QWidget* parent) {
 
 bool AskPasswordForSaving(TSecretBytes& password, QWidget* parent) {
   TEncPswdForSavingForm form(parent);
-  TRemembered& memory = SavingMemory();
+  TRememberedPassword& memory = SavingMemory();
   if (memory.active) {
     const TSecretBytes plain = RevealPassword(memory.password);
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(plain.data()),
@@ -197,7 +187,7 @@ bool AskPasswordForSaving(TSecretBytes& password, QWidget* parent) {
 }
 
 bool RememberedOpeningPassword(TSecretBytes& password) {
-  const TRemembered& memory = OpeningMemory();
+  const TRememberedPassword& memory = OpeningMemory();
   if (!memory.active || memory.password.empty()) return false;
   password = RevealPassword(memory.password);
   return true;
