@@ -1,23 +1,12 @@
 #include "editing/EditingSession.h"
 
-#include <memory>
+#include "core/SharedManagers.h"
 
 namespace qm {
-namespace {
 
-std::unique_ptr<TEditingSession>& Session() {
-  static std::unique_ptr<TEditingSession> session = std::make_unique<TEditingSession>();
-  return session;
-}
+TEditingSession& EditingSession() { return ProgramState().Part<TEditingSession>(); }
 
-}  // namespace
-
-TEditingSession& EditingSession() { return *Session(); }
-
-void StartFreshEditingSession() {
-  // The old one goes first: its clip history deletes its files.
-  Session().reset();
-  Session() = std::make_unique<TEditingSession>();
-}
+// The old one goes first: its clip history deletes its files.
+void StartFreshEditingSession() { ProgramState().Drop<TEditingSession>(); }
 
 }  // namespace qm

@@ -1,6 +1,6 @@
 // What the editing commands keep for the run of the program apart from any
 // one document: the clipboard manager, the last places edited and the
-// choices the table dialogs remember. One object made in one place, so that
+// choices the table dialogs remember: a part of the program state, so that
 // a test can start from a fresh one.
 #pragma once
 

@@ -1,19 +1,11 @@
 #include "ui/UiSession.h"
 
-#include <memory>
+#include "core/SharedManagers.h"
 
 namespace qm {
-namespace {
 
-std::unique_ptr<TUiSession>& Session() {
-  static std::unique_ptr<TUiSession> session = std::make_unique<TUiSession>();
-  return session;
-}
+TUiSession& UiSession() { return ProgramState().Part<TUiSession>(); }
 
-}  // namespace
-
-TUiSession& UiSession() { return *Session(); }
-
-void StartFreshUiSession() { Session() = std::make_unique<TUiSession>(); }
+void StartFreshUiSession() { ProgramState().Drop<TUiSession>(); }
 
 }  // namespace qm

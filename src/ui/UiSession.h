@@ -1,7 +1,7 @@
 // What the windows and dialogs remember for the run of the program: the
 // file dialogs' folders and size, the passwords the user asked to remember
 // (enciphered), the time of the last input and of the last pass over the
-// safe copies. One object made in one place, so that a test can start from
+// safe copies. A part of the program state, so that a test can start from
 // a fresh one.
 #pragma once
 
