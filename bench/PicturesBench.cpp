@@ -85,10 +85,9 @@ void BM_DecodeCorpusPicturesOurs(benchmark::State& state) {
   DecodeCorpusPictures(
       state,
       [](const TCorpusPicture& picture) -> std::int64_t {
-        TBitmap bitmap;
-        const bool decoded =
-            picture.png ? LoadPng(picture.bytes, bitmap) : LoadJpeg(picture.bytes, bitmap);
-        return decoded ? std::int64_t{bitmap.Width()} * bitmap.Height() : 0;
+        const TReadResult<TBitmap> bitmap =
+            picture.png ? LoadPng(picture.bytes) : LoadJpeg(picture.bytes);
+        return bitmap ? std::int64_t{bitmap->Width()} * bitmap->Height() : 0;
       },
       "our decoder");
 }

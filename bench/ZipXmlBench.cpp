@@ -85,9 +85,8 @@ void BM_InflateLargestDocx(benchmark::State& state) {
   for (auto _ : state) {
     bytes = 0;
     for (const auto& member : zip.Members()) {
-      std::string data;
-      zip.ReadMember(member.name, 1u << 30, data);
-      bytes += static_cast<std::int64_t>(data.size());
+      const TReadResult<std::string> data = zip.ReadMember(member, 1u << 30);
+      if (data) bytes += static_cast<std::int64_t>(data->size());
     }
   }
   state.SetBytesProcessed(state.iterations() * bytes);
@@ -97,12 +96,16 @@ BENCHMARK(BM_InflateLargestDocx)->Unit(benchmark::kMillisecond);
 
 void BM_ParseDocumentXmlOfLargestDocx(benchmark::State& state) {
   TUnpackedZip zip;
-  std::string xml;
-  if (!zip.Open(Utf8ToUtf16(LargestCorpusDocx().string())) ||
-      zip.ReadMember(u"word/document.xml", 1u << 30, xml) != TZipReadResult::kOk) {
+  const TUnpackedZip::TMember* member =
+      zip.Open(Utf8ToUtf16(LargestCorpusDocx().string())) ? zip.Find(u"word/document.xml")
+                                                          : nullptr;
+  const TReadResult<std::string> read =
+      member ? zip.ReadMember(*member, 1u << 30) : TReadResult<std::string>(std::string());
+  if (!member || !read) {
     state.SkipWithError("no corpus docx with a document.xml: set QUILMERE_SHARED_DIR");
     return;
   }
+  const std::string& xml = *read;
   for (auto _ : state) {
     const auto document = ParseXml(xml, {.trimText = true});
     benchmark::DoNotOptimize(document.get());

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the bitmap-file reader.
+// Feeds arbitrary bytes to the bitmap-file reader: a failure says its
+// cause, a success has pixels.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -6,7 +7,7 @@
 #include "core/Bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qm::TBitmap bitmap;
-  if (qm::LoadBmp(std::span(data, size), bitmap) && bitmap.Empty()) __builtin_trap();
+  const qm::TReadResult<qm::TBitmap> bitmap = qm::LoadBmp(std::span(data, size));
+  if (bitmap ? bitmap->Empty() : bitmap.Failure().detail.empty()) __builtin_trap();
   return 0;
 }

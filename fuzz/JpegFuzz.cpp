@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the JPEG decoder: damage must fail the load, not
-// end the program.
+// Feeds arbitrary bytes to the JPEG decoder: damage must fail the load with
+// its cause, not end the program.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,7 +7,7 @@
 #include "core/Jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qm::TBitmap bitmap;
-  if (qm::LoadJpeg(std::span(data, size), bitmap) && bitmap.Empty()) __builtin_trap();
+  const qm::TReadResult<qm::TBitmap> bitmap = qm::LoadJpeg(std::span(data, size));
+  if (bitmap ? bitmap->Empty() : bitmap.Failure().detail.empty()) __builtin_trap();
   return 0;
 }

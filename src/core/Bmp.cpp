@@ -10,9 +10,8 @@
 namespace qm {
 namespace {
 
-bool Fail(std::string* why, const char* reason) {
-  if (why) *why = reason;
-  return false;
+TFormatResult Damaged(const char* cause) {
+  return TFormatResult::Failed(TFormatFailure::kDamaged, std::string("a bitmap file with ") + cause);
 }
 
 constexpr std::size_t kFileHeaderSize = 14;
@@ -20,34 +19,38 @@ constexpr std::uint32_t kUncompressed = 0;
 
 }  // namespace
 
-bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why) {
-  bitmap.Clear();
+TReadResult<TBitmap> LoadBmp(std::span<const std::uint8_t> bytes) {
+  TBitmap bitmap;
   if (bytes.size() < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
-    return Fail(why, "no bitmap file header");
+    return Damaged("no bitmap file header");
   const std::uint32_t pixelOffset = Le32(bytes, 10);
   const std::uint32_t infoSize = Le32(bytes, kFileHeaderSize);
   if (infoSize < 40 || infoSize > bytes.size() - kFileHeaderSize)
-    return Fail(why, "an info header this reader does not know");
+    return Damaged("an info header this reader does not know");
   const auto width = static_cast<std::int32_t>(Le32(bytes, 18));
   const auto signedHeight = static_cast<std::int32_t>(Le32(bytes, 22));
   const int bits = Le16(bytes, 28);
   const std::uint32_t compression = Le32(bytes, 30);
   const std::uint32_t colorsUsed = Le32(bytes, 46);
-  if (compression != kUncompressed) return Fail(why, "compressed bitmaps are not read");
-  if (width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) return Fail(why, "no pixels");
+  if (compression != kUncompressed) {
+    return TFormatResult::Failed(TFormatFailure::kUnsupportedFormat,
+                                 "a compressed bitmap file, which is not read");
+  }
+  if (width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) return Damaged("no pixels");
   const bool topDown = signedHeight < 0;
   const std::int32_t height = topDown ? -signedHeight : signedHeight;
-  if (!bitmap.Create(width, height, bits))
-    return Fail(why, "an unknown pixel format, or too large");
+  if (!bitmap.Create(width, height, bits)) {
+    return TFormatResult::Failed(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32
+                                     ? TFormatFailure::kTooLarge
+                                     : TFormatFailure::kDamaged,
+                                 "a bitmap file of an unknown pixel format, or too large");
+  }
 
   if (bits <= 8) {
     const std::size_t entries =
         colorsUsed ? std::min<std::size_t>(colorsUsed, 256) : std::size_t{1} << bits;
     const std::size_t paletteAt = kFileHeaderSize + infoSize;
-    if (paletteAt + 4 * entries > bytes.size()) {
-      bitmap.Clear();
-      return Fail(why, "the palette is cut short");
-    }
+    if (paletteAt + 4 * entries > bytes.size()) return Damaged("a palette cut short");
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint8_t* entry = &bytes[paletteAt + 4 * i];
       bitmap.Palette().push_back({entry[2], entry[1], entry[0], 0});
@@ -56,8 +59,7 @@ bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
   const std::size_t stride = bitmap.Stride();
   if (pixelOffset > bytes.size() ||
       stride * static_cast<std::size_t>(height) > bytes.size() - pixelOffset) {
-    bitmap.Clear();
-    return Fail(why, "the pixels are cut short");
+    return Damaged("pixels cut short");
   }
   for (std::int32_t row = 0; row < height; ++row) {
     const std::int32_t y = topDown ? row : height - 1 - row;
@@ -70,7 +72,7 @@ bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
       for (std::int32_t x = 0; x < width; ++x) bitmap.Row(y)[4 * x + 3] = 0xFF;
     }
   }
-  return true;
+  return bitmap;
 }
 
 }  // namespace qm

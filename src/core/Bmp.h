@@ -7,14 +7,14 @@
 #include <string>
 
 #include "core/Bitmap.h"
+#include "core/ReadResult.h"
 
 namespace qm {
 
 // Decodes an uncompressed bitmap file of 1, 4, 8, 24 or 32 bits per pixel
-// (rows bottom-up or top-down, the palette of its header). False, with the
-// reason in `why`, for another format, compression, or offsets and sizes
-// that the file does not hold.
-[[nodiscard]] bool LoadBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
-                           std::string* why = nullptr);
+// (rows bottom-up or top-down, the palette of its header). kDamaged, with
+// its cause, for another format or offsets and sizes that the file does not
+// hold; kUnsupportedFormat for compression; kTooLarge beyond the pixel cap.
+TReadResult<TBitmap> LoadBmp(std::span<const std::uint8_t> bytes);
 
 }  // namespace qm

@@ -262,17 +262,17 @@ bool DecodeLzw(const TBytes& data, int pixelBits, TBitmap& bitmap, bool interlac
   return true;
 }
 
-bool DecodeFrame(TGifFrame& frame, std::string* why) {
-  const auto fail = [&](const char* reason) {
-    if (why) *why = reason;
-    return false;
+TFormatResult DecodeFrame(TGifFrame& frame) {
+  const auto fail = [](const char* cause, TFormatFailure failure = TFormatFailure::kDamaged) {
+    return TFormatResult::Failed(failure, std::string("a GIF picture with ") + cause);
   };
   const int bits = frame.table.bits;
   if (bits <= 0 || bits > 8) return fail("a frame without a colour table");
   const int bitCount = bits == 1 ? 1 : bits <= 4 ? 4 : 8;
   auto bitmap = std::make_unique<TBitmap>();
-  if (frame.width <= 0 || frame.height <= 0 || !bitmap->Create(frame.width, frame.height, bitCount))
-    return fail("a frame without pixels, or too large");
+  if (frame.width <= 0 || frame.height <= 0) return fail("a frame without pixels");
+  if (!bitmap->Create(frame.width, frame.height, bitCount))
+    return fail("a frame of too many pixels", TFormatFailure::kTooLarge);
   std::vector<TPaletteEntry>& palette = bitmap->Palette();
   palette.assign(std::size_t{1} << bitCount, TPaletteEntry{0x80, 0x80, 0x80, 0});
   for (int i = 0; i < std::min(frame.table.count, 1 << bitCount); ++i) {
@@ -280,9 +280,9 @@ bool DecodeFrame(TGifFrame& frame, std::string* why) {
     palette[static_cast<std::size_t>(i)] = {color[0], color[1], color[2], 0};
   }
   if (!DecodeLzw(frame.data, bits, *bitmap, frame.interlaced))
-    return fail("the image data ends before the picture");
+    return fail("image data that ends before the picture");
   frame.bitmap = std::move(bitmap);
-  return true;
+  return TFormatResult::Done();
 }
 
 // ---- Writing ----
@@ -436,13 +436,11 @@ void TGifImage::Clear() {
   screenWidth_ = screenHeight_ = 0;
 }
 
-bool TGifImage::Load(std::span<const std::uint8_t> bytes, std::string* why) {
+TFormatResult TGifImage::Load(std::span<const std::uint8_t> bytes) {
   Clear();
-  if (bytes.empty()) return true;
-  if (bytes.size() < 13 || std::memcmp(bytes.data(), "GIF", 3) != 0) {
-    if (why) *why = "no GIF signature";
-    return false;
-  }
+  if (bytes.empty()) return TFormatResult::Done();
+  if (bytes.size() < 13 || std::memcmp(bytes.data(), "GIF", 3) != 0)
+    return TFormatResult::Failed(TFormatFailure::kDamaged, "a GIF picture with no GIF signature");
   TCursor in(bytes);
   in.Skip(6);
   try {
@@ -453,8 +451,8 @@ bool TGifImage::Load(std::span<const std::uint8_t> bytes, std::string* why) {
     global_.bits = (flags & 7) + 1;
     if (flags & 0x80) ReadColorTable(in, global_.bits, global_);
   } catch (const TCutShort&) {
-    if (why) *why = "the colour table is cut short";
-    return false;
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "a GIF picture whose colour table is cut short");
   }
   try {
     std::uint8_t introducer = in.Exhausted() ? 0 : in.Byte();
@@ -481,14 +479,14 @@ bool TGifImage::Load(std::span<const std::uint8_t> bytes, std::string* why) {
   } catch (const TCutShort&) {
     // Damage after the header: the frames read so far stay.
   }
-  if (frames_.empty()) return true;
+  if (frames_.empty()) return TFormatResult::Done();
   current_ = 0;
-  if (!DecodeFrame(*frames_[0], why)) {
+  TFormatResult decoded = DecodeFrame(*frames_[0]);
+  if (!decoded) {
     frames_.erase(frames_.begin());
     current_ = frames_.empty() ? -1 : 0;
-    return false;
   }
-  return true;
+  return decoded;
 }
 
 bool TGifImage::Empty() const {
@@ -508,22 +506,26 @@ std::size_t TGifImage::AddFrame(const TBitmap& bitmap) {
   return frames_.size() - 1;
 }
 
-const TBitmap* TGifImage::FrameBitmap(std::string* why) {
-  if (frames_.empty()) return nullptr;
+TReadResult<const TBitmap*> TGifImage::FrameBitmap() {
+  if (frames_.empty())
+    return TReadResult<const TBitmap*>::Failed(TFormatFailure::kDamaged,
+                                               "a GIF picture without frames");
   if (current_ < 0 || static_cast<std::size_t>(current_) >= frames_.size()) current_ = 0;
   TGifFrame& frame = *frames_[static_cast<std::size_t>(current_)];
-  if (!frame.bitmap && !DecodeFrame(frame, why)) return nullptr;
-  return frame.bitmap.get();
+  if (!frame.bitmap) {
+    if (TFormatResult decoded = DecodeFrame(frame); !decoded) return decoded;
+  }
+  return static_cast<const TBitmap*>(frame.bitmap.get());
 }
 
 std::int32_t TGifImage::Width() {
-  const TBitmap* bitmap = FrameBitmap();
-  return bitmap ? bitmap->Width() : 0;
+  const TReadResult<const TBitmap*> bitmap = FrameBitmap();
+  return bitmap ? (*bitmap)->Width() : 0;
 }
 
 std::int32_t TGifImage::Height() {
-  const TBitmap* bitmap = FrameBitmap();
-  return bitmap ? bitmap->Height() : 0;
+  const TReadResult<const TBitmap*> bitmap = FrameBitmap();
+  return bitmap ? (*bitmap)->Height() : 0;
 }
 
 void TGifImage::Encode(TGifFrame& frame) {
@@ -605,12 +607,12 @@ std::vector<std::uint8_t> TGifImage::Save() {
   return out;
 }
 
-std::optional<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes) {
+TReadResult<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes) {
   TGifImage gif;
-  if (!gif.Load(bytes)) return std::nullopt;
-  const TBitmap* frame = gif.FrameBitmap();
-  if (!frame) return std::nullopt;
-  return *frame;
+  if (TFormatResult loaded = gif.Load(bytes); !loaded) return loaded;
+  const TReadResult<const TBitmap*> frame = gif.FrameBitmap();
+  if (!frame) return frame.Failure();
+  return **frame;
 }
 
 }  // namespace qm

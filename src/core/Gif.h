@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Bitmap.h"
+#include "core/ReadResult.h"
 
 namespace qm {
 
@@ -47,10 +48,11 @@ struct TGifFrame {
 class TGifImage {
  public:
   // Reads every frame; damage after the header ends the reading quietly
-  // with the frames read so far. Frame 0 becomes current and is decoded;
-  // false when that fails (the frame is then dropped) or the file is no GIF.
-  // A file without frames reads as an empty image.
-  [[nodiscard]] bool Load(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+  // with the frames read so far, as only the current frame shows. Frame 0
+  // becomes current and is decoded; its failure when that fails (the frame
+  // is then dropped), kDamaged when the file is no GIF. A file without
+  // frames reads as an empty image.
+  TFormatResult Load(std::span<const std::uint8_t> bytes);
   // GIF87a: the first frame's colours become the global table; interlaced
   // frames keep their data and their interlace flag.
   std::vector<std::uint8_t> Save();
@@ -62,8 +64,9 @@ class TGifImage {
   // Makes a new frame of the bitmap the current one.
   std::size_t AddFrame(const TBitmap& bitmap);
   // The current frame's bitmap, decoded on demand (frame 0 when none is
-  // current); none when decoding fails or there are no frames.
-  const TBitmap* FrameBitmap(std::string* why = nullptr);
+  // current); kDamaged, or kTooLarge past the pixel cap, when decoding fails
+  // or there are no frames.
+  TReadResult<const TBitmap*> FrameBitmap();
   std::int32_t Width();
   std::int32_t Height();
   std::int32_t ScreenWidth() const { return screenWidth_; }
@@ -79,8 +82,8 @@ class TGifImage {
   std::int32_t screenHeight_ = 0;
 };
 
-// The first frame of a GIF file, decoded; none for bytes that are no GIF or
-// whose first frame does not decode.
-std::optional<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes);
+// The first frame of a GIF file, decoded; the failure of bytes that are no
+// GIF or whose first frame does not decode.
+TReadResult<TBitmap> GifFirstFrame(std::span<const std::uint8_t> bytes);
 
 }  // namespace qm

@@ -20,6 +20,7 @@ struct TJpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool tooLarge;  // past the pixel cap, which is no damage
 };
 
 struct TJpegProgress {
@@ -118,7 +119,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
   jpeg_read_header(&info, TRUE);
   if (std::uint64_t{info.image_width} * info.image_height >
       static_cast<std::uint64_t>(limits::kMaxPicturePixels)) {
-    std::strcpy(errors->message, "the picture is too large");
+    errors->tooLarge = true;
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -132,7 +133,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
     info.scale_denom = ScaleDenominator(info, decoded);
     jpeg_start_decompress(&info);
     if (!reducer->Start(*bitmap, decoded, info.output_width, info.output_height)) {
-      std::strcpy(errors->message, "the picture is too large");
+      errors->tooLarge = true;
       jpeg_destroy_decompress(&info);
       return false;
     }
@@ -143,7 +144,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
   jpeg_start_decompress(&info);
   if (!bitmap->Create(static_cast<std::int32_t>(info.output_width),
                       static_cast<std::int32_t>(info.output_height), grey ? 8 : 24)) {
-    std::strcpy(errors->message, "the picture is too large");
+    errors->tooLarge = true;
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -162,18 +163,21 @@ bool Decode(const std::uint8_t* data, std::size_t size, TBitmap* bitmap, TJpegEr
 
 }  // namespace
 
-bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why,
-              const TDecodeLimit& limit) {
-  bitmap.Clear();
+TReadResult<TBitmap> LoadJpeg(std::span<const std::uint8_t> bytes, const TDecodeLimit& limit) {
+  TBitmap bitmap;
   TJpegErrors errors{};
   TBoxReducer reducer;
   if (bytes.empty() || !Decode(bytes.data(), bytes.size(), &bitmap, &errors, limit, &reducer)) {
-    bitmap.Clear();
-    if (why) *why = errors.message[0] ? errors.message : "no JPEG data";
-    return false;
+    if (errors.tooLarge)
+      return TReadResult<TBitmap>::Failed(TFormatFailure::kTooLarge,
+                                          "a JPEG picture with too many pixels");
+    return TReadResult<TBitmap>::Failed(
+        TFormatFailure::kDamaged,
+        std::string("a JPEG picture that cannot be decoded: ") +
+            (errors.message[0] ? errors.message : "no JPEG data"));
   }
   if (bitmap.BitsPerPixel() == 8) bitmap.Palette() = GreyRamp(256);
-  return true;
+  return bitmap;
 }
 
 }  // namespace qm

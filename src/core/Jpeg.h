@@ -7,17 +7,17 @@
 #include <string>
 
 #include "core/Bitmap.h"
+#include "core/ReadResult.h"
 #include "core/Resample.h"
 
 namespace qm {
 
 // Decodes a JPEG file: greyscale into an 8-bit bitmap with a grey ramp,
 // colour and CMYK (Adobe's inverted form, as CMYK files are written) into 24
-// bits. Data cut short shows as libjpeg fills it. False, with the reason in
-// `why`, for damage libjpeg cannot get past, a size beyond the pixel cap or
-// more scans than limits::kMaxJpegScans. A picture beyond `limit` is
-// decoded reduced, into 24 bits.
-[[nodiscard]] bool LoadJpeg(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
-                            std::string* why = nullptr, const TDecodeLimit& limit = {});
+// bits. Data cut short shows as libjpeg fills it. kDamaged, with libjpeg's
+// reason, for damage libjpeg cannot get past or more scans than
+// limits::kMaxJpegScans; kTooLarge for a size beyond the pixel cap. A
+// picture beyond `limit` is decoded reduced, into 24 bits.
+TReadResult<TBitmap> LoadJpeg(std::span<const std::uint8_t> bytes, const TDecodeLimit& limit = {});
 
 }  // namespace qm

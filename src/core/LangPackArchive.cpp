@@ -17,7 +17,7 @@ class TZipLangPack final : public ILangPackFiles {
   explicit TZipLangPack(std::u16string folder) : prefix_(folder), zip_(std::move(folder)) {}
 
   bool Open(const std::filesystem::path& archive) {
-    return zip_.Open(Utf8ToUtf16(archive.string())) && zip_.Count() > 0;
+    return zip_.Open(Utf8ToUtf16(archive.string())).Ok() && zip_.Count() > 0;
   }
 
   std::optional<std::filesystem::path> FilePath(std::string_view name) override {
@@ -27,9 +27,8 @@ class TZipLangPack final : public ILangPackFiles {
     if (path.empty()) return std::nullopt;
     const TUnpackedZip::TMember* found = zip_.Find(prefix_ + path);
     if (found == nullptr) return std::nullopt;
-    const std::u16string listed = found->name;
-    if (zip_.ExtractEntry(listed) != TZipReadResult::kOk) return std::nullopt;
-    return std::filesystem::path(Utf16ToUtf8(listed));
+    if (!zip_.ExtractEntry(*found).Ok()) return std::nullopt;
+    return std::filesystem::path(Utf16ToUtf8(found->name));
   }
 
   std::vector<std::string> MemberNames() override {

@@ -41,8 +41,9 @@ void PutBigEndian32(TBytes& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-bool Fail(std::string* why, const char* reason) {
-  if (why) *why = reason;
+bool Fail(TFormatResult* why, const char* reason,
+          TFormatFailure failure = TFormatFailure::kDamaged) {
+  *why = TFormatResult::Failed(failure, std::string("a PNG picture with ") + reason);
   return false;
 }
 
@@ -204,20 +205,20 @@ class TPngDecoder {
               const TDecodeLimit& limit)
       : chunks_(chunks), bitmap_(bitmap), limit_(limit) {}
 
-  bool Decode(std::string* why) {
+  bool Decode(TFormatResult* why) {
     const TBytes& header = chunks_[kIHDR];
-    if (header.size() < 13) return Fail(why, "IHDR is too short");
+    if (header.size() < 13) return Fail(why, "an IHDR chunk that is too short");
     const std::uint32_t width = BigEndian32(&header[0]);
     const std::uint32_t height = BigEndian32(&header[4]);
     depth_ = header[8];
     colorType_ = header[9];
     interlaced_ = header[12] == 1;
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
-      return Fail(why, "the picture has no pixels");
+      return Fail(why, "no pixels");
     if (!AllowedDepth(colorType_, depth_))
       return Fail(why, "a bit depth that the colour type does not allow");
     if (std::uint64_t{width} * height > static_cast<std::uint64_t>(limits::kMaxPicturePixels))
-      return Fail(why, "the picture is too large");
+      return Fail(why, "too many pixels", TFormatFailure::kTooLarge);
     ReadGamma();
     if (!SetPalette(why)) return false;
     sourceWidth_ = width;
@@ -226,7 +227,7 @@ class TPngDecoder {
     reduced_ = size.width != sourceWidth_ || size.height != sourceHeight_;
     if (reduced_ ? !reducer_.Start(bitmap_, size, width, height)
                  : !bitmap_.Create(size.width, size.height, BitmapBits()))
-      return Fail(why, "the picture is too large");
+      return Fail(why, "too many pixels", TFormatFailure::kTooLarge);
     if (!reduced_) bitmap_.Palette() = palette_;
     bpp_ = std::max<std::size_t>(static_cast<std::size_t>(Channels(colorType_) * depth_ / 8), 1);
     TInflater inflater(chunks_[kIDAT]);
@@ -272,7 +273,7 @@ class TPngDecoder {
 
   std::uint8_t Gamma(std::uint8_t value) const { return gamma_ ? (*gamma_)[value] : value; }
 
-  bool SetPalette(std::string* why) {
+  bool SetPalette(TFormatResult* why) {
     std::vector<TPaletteEntry>& palette = palette_;
     if (colorType_ == kGrey || colorType_ == kGreyAlpha) {
       const int levels = colorType_ == kGrey && depth_ < 8 ? 1 << depth_ : 256;
@@ -283,8 +284,8 @@ class TPngDecoder {
     }
     if (colorType_ != kIndexed) return true;
     const TBytes& colors = chunks_[kPLTE];
-    if (colors.empty()) return Fail(why, "a palette picture without a palette");
-    if (colors.size() % 3 != 0) return Fail(why, "a palette whose length is not a multiple of 3");
+    if (colors.empty()) return Fail(why, "no palette for its palette colours");
+    if (colors.size() % 3 != 0) return Fail(why, "a palette whose length is no multiple of 3");
     const TBytes& alphas = chunks_[kTRNS];
     const std::size_t count = std::min<std::size_t>(colors.size() / 3, 256);
     palette.resize(count);
@@ -310,7 +311,7 @@ class TPngDecoder {
     for (int i = 4; i < 16; ++i) palette.push_back(palette[static_cast<std::size_t>(i % 4)]);
   }
 
-  bool DecodePass(TInflater& inflater, const TAdam7Pass& pass, std::string* why) {
+  bool DecodePass(TInflater& inflater, const TAdam7Pass& pass, TFormatResult* why) {
     const std::int64_t width = sourceWidth_, height = sourceHeight_;
     if (pass.startColumn >= width || pass.startRow >= height) return true;
     const std::int64_t passWidth =
@@ -322,7 +323,7 @@ class TPngDecoder {
     std::int32_t zeroRow = -1;
     for (std::int64_t y = pass.startRow; y < height; y += pass.rowStep) {
       const bool empty = inflater.Read(current.data(), current.size()) == 0;
-      if (inflater.Damaged()) return Fail(why, "the image data is damaged");
+      if (inflater.Damaged()) return Fail(why, "damaged image data");
       if (empty && reduced_ && !interlaced_) {
         // The rest is rows of zeros, whose pixels are all of one colour.
         const auto [blue, green, red] = PixelBgr(&current[1], 0);
@@ -579,11 +580,8 @@ std::uint32_t HighestIndex(const TBitmap& bitmap) {
   return highest;
 }
 
-}  // namespace
-
-bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* why,
-             const TDecodeLimit& limit) {
-  bitmap.Clear();
+bool DecodePng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, TFormatResult* why,
+               const TDecodeLimit& limit) {
   if (bytes.size() < 8 ||
       !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
     return Fail(why, "no PNG signature");
@@ -591,7 +589,7 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
   std::array<bool, kChunkKinds> present{};
   std::size_t at = 8;
   while (at < bytes.size()) {
-    if (bytes.size() - at < 8) return Fail(why, "a chunk header is cut short");
+    if (bytes.size() - at < 8) return Fail(why, "a chunk header cut short");
     const std::uint32_t length = BigEndian32(&bytes[at]);
     const auto* name = &bytes[at + 4];
     at += 8;
@@ -606,7 +604,7 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
     }
     const auto kind = static_cast<std::size_t>(known - kChunkNames.begin());
     if (kind == kIEND) break;
-    if (length > bytes.size() - at) return Fail(why, "a chunk is cut short");
+    if (length > bytes.size() - at) return Fail(why, "a chunk cut short");
     chunks[kind].insert(chunks[kind].end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
     present[kind] = true;
@@ -614,11 +612,16 @@ bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap, std::string* 
         std::min<std::uint64_t>(std::uint64_t{at} + length + 4, bytes.size()));
   }
   if (!present[kIHDR] || !present[kIDAT]) return Fail(why, "no IHDR or no IDAT chunk");
-  if (!TPngDecoder(chunks, bitmap, limit).Decode(why)) {
-    bitmap.Clear();
-    return false;
-  }
-  return true;
+  return TPngDecoder(chunks, bitmap, limit).Decode(why);
+}
+
+}  // namespace
+
+TReadResult<TBitmap> LoadPng(std::span<const std::uint8_t> bytes, const TDecodeLimit& limit) {
+  TBitmap bitmap;
+  TFormatResult failure;
+  if (!DecodePng(bytes, bitmap, &failure, limit)) return failure;
+  return bitmap;
 }
 
 std::vector<std::uint8_t> SavePng(TBitmap& bitmap) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Bitmap.h"
+#include "core/ReadResult.h"
 #include "core/Resample.h"
 
 namespace qm {
@@ -16,14 +17,13 @@ namespace qm {
 // Decodes a PNG file. Grey and palette pictures become palette bitmaps of 1,
 // 4 or 8 bits (2-bit pixels become 4-bit values 0, 5, 10, 15), the others 24
 // bits; 16-bit samples keep their high byte; alpha is composited over white
-// (grey with alpha drops it). False, with the reason in `why`, for a missing
+// (grey with alpha drops it). kDamaged, with its cause, for a missing
 // signature, IHDR, IDAT or palette, a depth its colour type does not allow,
-// an unknown filter, a chunk cut short, image data that is no deflate
-// stream, or a size beyond the pixel cap. Compressed data that ends early
-// leaves the remaining rows zero. A picture beyond `limit` is decoded
-// reduced, into 24 bits.
-[[nodiscard]] bool LoadPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
-                           std::string* why = nullptr, const TDecodeLimit& limit = {});
+// an unknown filter, a chunk cut short or image data that is no deflate
+// stream; kTooLarge for a size beyond the pixel cap. Compressed data that
+// ends early leaves the remaining rows zero. A picture beyond `limit` is
+// decoded reduced, into 24 bits.
+TReadResult<TBitmap> LoadPng(std::span<const std::uint8_t> bytes, const TDecodeLimit& limit = {});
 
 // Encodes a bitmap: 1-, 4- and 8-bit bitmaps as palette pictures (an 8-bit
 // one with the palette up to the highest index used), any other after

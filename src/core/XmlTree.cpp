@@ -457,12 +457,11 @@ std::u16string OoxmlSchemaUri(std::string_view path) {
 const TXML& LoadZipEntryXML(const TUnpackedZip& zip, std::u16string_view listName,
                             std::vector<std::unique_ptr<TXmlDocument>>& trees,
                             const TXmlParseOptions& options) {
-  std::string bytes;
-  if (zip.ReadMember(listName, limits::kMaxXmlTextBytes, bytes) != TZipReadResult::kOk ||
-      bytes.empty()) {
-    return TXML::Empty();
-  }
-  std::unique_ptr<TXmlDocument> document = ParseXml(bytes, options);
+  const TUnpackedZip::TMember* member = zip.Find(listName);
+  if (member == nullptr) return TXML::Empty();
+  const TReadResult<std::string> bytes = zip.ReadMember(*member, limits::kMaxXmlTextBytes);
+  if (!bytes || bytes->empty()) return TXML::Empty();
+  std::unique_ptr<TXmlDocument> document = ParseXml(*bytes, options);
   if (!document) return TXML::Empty();
   document->fileName = listName;
   const TXML& root = document->Root();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/ByteOrder.h"
 #include "core/CodePages.h"
@@ -60,31 +61,61 @@ bool NeedsZip64(const TZipEntry& entry) {
          entry.localOffset == 0xFFFFFFFF;
 }
 
-// Inflates or copies the member's data into `out`, stopping after `limit`
-// bytes; `overflow` tells whether more data would have followed.
-TZipReadResult Extract(const TZipSource& source, const TZipEntry& entry, std::size_t limit,
-                       std::string& out, bool& overflow) {
+// The directory's failures as the user reads them: the end record lost, or
+// the directory itself broken.
+TFormatResult LostDirectory() {
+  return TFormatResult::Failed(TFormatFailure::kDamaged,
+                               "the ZIP archive has lost its central directory (the file is "
+                               "cut short)");
+}
+
+TFormatResult BrokenDirectory() {
+  return TFormatResult::Failed(TFormatFailure::kDamaged,
+                               "the central directory of the ZIP archive is cut short or lists "
+                               "no members");
+}
+
+// A failure of one member, named as the package readers name it. Its place
+// is the member's name: the messages give no byte for it.
+TFormatResult MemberFailure(const TZipEntry& entry, TFormatFailure failure, const char* cause) {
+  return TFormatResult::Failed(
+      failure, "the package member \"" + Utf16ToUtf8(DecodeZipEntryName(entry)) + "\" " + cause);
+}
+
+TFormatResult MemberDamaged(const TZipEntry& entry, const char* cause) {
+  return MemberFailure(entry, TFormatFailure::kDamaged, cause);
+}
+
+// Inflates or copies the member's data, stopping after `limit` bytes;
+// `overflow` tells whether more data would have followed.
+TReadResult<std::string> Extract(const TZipSource& source, const TZipEntry& entry,
+                                 std::size_t limit, bool& overflow) {
   overflow = false;
-  if ((entry.flags & kZipFlagEncrypted) != 0) return TZipReadResult::kUnsupported;
-  if (entry.method != kZipMethodStored && entry.method != kZipMethodDeflated)
-    return TZipReadResult::kUnsupported;
-  const std::optional<std::int64_t> dataOffset = ZipMemberDataOffset(source, entry);
-  if (!dataOffset) return TZipReadResult::kDamaged;
+  if ((entry.flags & kZipFlagEncrypted) != 0 ||
+      (entry.method != kZipMethodStored && entry.method != kZipMethodDeflated)) {
+    return MemberFailure(entry, TFormatFailure::kUnsupportedFormat,
+                         "is encrypted or compressed by an unknown method");
+  }
+  const TReadResult<std::int64_t> dataOffset = ZipMemberDataOffset(source, entry);
+  if (!dataOffset) return dataOffset.Failure();
+  std::string out;
   if (entry.method == kZipMethodStored) {
     const std::size_t count = std::min<std::size_t>(entry.compressedSize, limit);
     overflow = entry.compressedSize > limit;
-    if (!ReadInto(source, *dataOffset, count, out)) return TZipReadResult::kDamaged;
-    return TZipReadResult::kOk;
+    if (!ReadInto(source, *dataOffset, count, out))
+      return MemberDamaged(entry, "is damaged (its data cannot be read)");
+    return out;
   }
   z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return TZipReadResult::kDamaged;
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+    return MemberFailure(entry, TFormatFailure::kInternal, "cannot be inflated (out of memory)");
   std::string input;
   std::int64_t offset = *dataOffset;
   std::int64_t left = entry.compressedSize;
   out.reserve(std::min<std::size_t>(entry.size, limit));
   char chunk[kInflateChunk];
   int status = Z_OK;
-  TZipReadResult result = TZipReadResult::kOk;
+  const char* damage = nullptr;
   while (status != Z_STREAM_END) {
     if (stream.avail_in == 0) {
       if (left == 0) break;
@@ -96,7 +127,7 @@ TZipReadResult Extract(const TZipSource& source, const TZipEntry& entry, std::si
         stream.next_in = const_cast<Bytef*>(source.memory + offset);
       } else {
         if (!ReadInto(source, offset, take, input)) {
-          result = TZipReadResult::kDamaged;
+          damage = "is damaged (its data cannot be read)";
           break;
         }
         stream.next_in = reinterpret_cast<Bytef*>(input.data());
@@ -117,14 +148,42 @@ TZipReadResult Extract(const TZipSource& source, const TZipEntry& entry, std::si
     out.append(chunk, produced);
     if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) continue;
     if (status != Z_OK && status != Z_STREAM_END) {
-      result = TZipReadResult::kDamaged;
+      damage = "is damaged (its compressed data is broken)";
       break;
     }
   }
   inflateEnd(&stream);
-  if (result == TZipReadResult::kOk && !overflow && status != Z_STREAM_END)
-    result = TZipReadResult::kDamaged;
-  return result;
+  if (!damage && !overflow && status != Z_STREAM_END)
+    damage = "is damaged (its compressed data ends early)";
+  if (damage) return MemberDamaged(entry, damage);
+  return out;
+}
+
+struct TEndRecord {
+  int entryCount = 0;
+  std::int64_t directorySize = 0;
+  std::int64_t directoryOffset = 0;
+};
+
+// The end record, searched backwards past a comment; one whose directory
+// would not lie before it is a signature inside a comment or member data,
+// and the search goes on.
+std::optional<TEndRecord> FindEndRecord(const TZipSource& source) {
+  if (source.size < kEndRecordSize) return std::nullopt;
+  const std::int64_t tailSize = std::min(source.size, kEndRecordSize + kMaxCommentSize);
+  const std::int64_t tailStart = source.size - tailSize;
+  std::string tail;
+  if (!ReadInto(source, tailStart, static_cast<std::size_t>(tailSize), tail)) return std::nullopt;
+  const std::uint8_t* t = Bytes(tail);
+  for (std::int64_t at = tailSize - kEndRecordSize; at >= 0; --at) {
+    if (Le32(t + at) != kZipEndSignature) continue;
+    const TEndRecord end{Le16(t + at + 10), Le32(t + at + 12), Le32(t + at + 16)};
+    if (end.directorySize <= static_cast<std::int64_t>(limits::kMaxZipDirectoryBytes) &&
+        end.directoryOffset + end.directorySize <= tailStart + at) {
+      return end;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -153,43 +212,33 @@ bool TZipSource::Read(std::int64_t offset, void* data, std::size_t count) const 
   return read && read(offset, data, count);
 }
 
-std::optional<TZipDirectory> ReadZipDirectory(const TZipSource& source) {
-  if (source.size < kEndRecordSize) return std::nullopt;
-  const std::int64_t tailSize = std::min(source.size, kEndRecordSize + kMaxCommentSize);
-  const std::int64_t tailStart = source.size - tailSize;
-  std::string tail;
-  if (!ReadInto(source, tailStart, static_cast<std::size_t>(tailSize), tail)) return std::nullopt;
-  const std::uint8_t* t = Bytes(tail);
-  for (std::int64_t at = tailSize - kEndRecordSize; at >= 0; --at) {
-    if (Le32(t + at) != kZipEndSignature) continue;
-    const std::uint16_t entryCount = Le16(t + at + 10);
-    const std::int64_t directorySize = Le32(t + at + 12);
-    const std::int64_t directoryOffset = Le32(t + at + 16);
-    const std::int64_t endRecordOffset = tailStart + at;
-    // A signature inside a comment or member data points nowhere sensible;
-    // the search goes on for the real record.
-    if (directorySize > static_cast<std::int64_t>(limits::kMaxZipDirectoryBytes) ||
-        directoryOffset + directorySize > endRecordOffset) {
-      continue;
-    }
-    std::string directory;
-    if (!ReadInto(source, directoryOffset, static_cast<std::size_t>(directorySize), directory))
-      return std::nullopt;
-    TZipDirectory result;
-    std::size_t pos = 0;
-    for (int k = 0; k < entryCount; ++k) {
-      std::size_t next = 0;
-      std::optional<TZipEntry> entry = ParseCentralRecord(directory, pos, next);
-      if (!entry || NeedsZip64(*entry)) {
-        result.complete = false;
-        break;
-      }
-      result.entries.push_back(std::move(*entry));
-      pos = next;
-    }
-    return result;
+bool HasZipEndRecord(const TZipSource& source) { return FindEndRecord(source).has_value(); }
+
+TReadResult<std::vector<TZipEntry>> ReadZipDirectory(const TZipSource& source) {
+  const std::optional<TEndRecord> end = FindEndRecord(source);
+  if (!end) return LostDirectory();
+  std::string directory;
+  if (!ReadInto(source, end->directoryOffset, static_cast<std::size_t>(end->directorySize),
+                directory)) {
+    return LostDirectory();
   }
-  return std::nullopt;
+  if (end->entryCount == 0) return BrokenDirectory();
+  std::vector<TZipEntry> entries;
+  std::size_t pos = 0;
+  for (int k = 0; k < end->entryCount; ++k) {
+    std::size_t next = 0;
+    std::optional<TZipEntry> entry = ParseCentralRecord(directory, pos, next);
+    if (!entry || NeedsZip64(*entry)) return BrokenDirectory();
+    // A member whose data would reach into the directory lies past the end
+    // of the members' data.
+    if (std::int64_t{entry->localOffset} + kLocalHeaderSize + entry->compressedSize >
+        end->directoryOffset) {
+      return MemberDamaged(*entry, "lies past the end of the archive");
+    }
+    entries.push_back(std::move(*entry));
+    pos = next;
+  }
+  return entries;
 }
 
 std::vector<TZipEntry> ScanZipLocalHeaders(const TZipSource& source, int maxEntries) {
@@ -224,48 +273,42 @@ std::vector<TZipEntry> ScanZipLocalHeaders(const TZipSource& source, int maxEntr
   return entries;
 }
 
-std::optional<std::int64_t> ZipMemberDataOffset(const TZipSource& source, const TZipEntry& entry) {
+TReadResult<std::int64_t> ZipMemberDataOffset(const TZipSource& source, const TZipEntry& entry) {
   std::string local;
   if (!ReadInto(source, entry.localOffset, kLocalHeaderSize, local) ||
       Le32(Bytes(local)) != kZipLocalHeaderSignature) {
-    return std::nullopt;
+    return MemberDamaged(entry, "is damaged (its local header is missing)");
   }
   const std::int64_t dataOffset = static_cast<std::int64_t>(entry.localOffset) + kLocalHeaderSize +
                                   Le16(Bytes(local) + 26) + Le16(Bytes(local) + 28);
   if (dataOffset + static_cast<std::int64_t>(entry.compressedSize) > source.size)
-    return std::nullopt;
+    return MemberDamaged(entry, "is damaged (its data runs past the end of the archive)");
   return dataOffset;
 }
 
-TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry, std::size_t maxBytes,
-                            std::string& data) {
-  data.clear();
+TReadResult<std::string> ReadZipEntry(const TZipSource& source, const TZipEntry& entry,
+                                      std::size_t maxBytes) {
   const std::size_t cap = std::min(maxBytes, limits::kMaxZipMemberBytes);
-  if (entry.size > cap) return TZipReadResult::kTooLarge;
-  if (entry.size > limits::kMaxZipRatioFreeBytes &&
-      entry.size / limits::kMaxZipInflateRatio > entry.compressedSize) {
-    return TZipReadResult::kTooLarge;
+  if (entry.size > cap ||
+      (entry.size > limits::kMaxZipRatioFreeBytes &&
+       entry.size / limits::kMaxZipInflateRatio > entry.compressedSize)) {
+    return MemberFailure(entry, TFormatFailure::kTooLarge, "is larger than the reader accepts");
   }
   // The directory's size bounds the output: a member that inflates further
   // is damaged (or a bomb that lies about its size).
   bool overflow = false;
-  TZipReadResult result = Extract(source, entry, entry.size, data, overflow);
-  if (result == TZipReadResult::kOk && (overflow || data.size() != entry.size))
-    result = TZipReadResult::kDamaged;
-  if (result == TZipReadResult::kOk && ZipCrc32(0, data) != entry.crc)
-    result = TZipReadResult::kBadChecksum;
-  if (result != TZipReadResult::kOk) std::string().swap(data);
-  return result;
+  TReadResult<std::string> data = Extract(source, entry, entry.size, overflow);
+  if (!data) return data;
+  if (overflow || data->size() != entry.size)
+    return MemberDamaged(entry, "is damaged (its size differs from the directory's)");
+  if (ZipCrc32(0, *data) != entry.crc) return MemberDamaged(entry, "fails its checksum");
+  return data;
 }
 
-TZipReadResult ReadZipEntryHead(const TZipSource& source, const TZipEntry& entry,
-                                std::size_t maxBytes, std::string& data) {
-  data.clear();
+TReadResult<std::string> ReadZipEntryHead(const TZipSource& source, const TZipEntry& entry,
+                                          std::size_t maxBytes) {
   bool overflow = false;
-  const TZipReadResult result =
-      Extract(source, entry, std::min(maxBytes, limits::kMaxZipMemberBytes), data, overflow);
-  if (result != TZipReadResult::kOk) data.clear();
-  return result;
+  return Extract(source, entry, std::min(maxBytes, limits::kMaxZipMemberBytes), overflow);
 }
 
 std::uint32_t ZipCrc32(std::uint32_t crc, std::string_view bytes) {

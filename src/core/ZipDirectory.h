@@ -3,7 +3,8 @@
 // header and inflates or copies it with caps and a CRC check. The archive
 // reader (core/ZipReader.h) and format detection (formats/ContainerProbes.h)
 // both stand on it. Every offset, size and count taken from the archive is
-// checked against the source before use; damage is a result, never a crash.
+// checked against the source before use; damage is a failure with its cause
+// (core/ReadResult.h), never a crash and never a shorter list.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/ReadResult.h"
 
 namespace qm {
 
@@ -58,46 +61,37 @@ struct TZipEntry {
   std::uint32_t externalAttributes = 0;
 };
 
-struct TZipDirectory {
-  std::vector<TZipEntry> entries;
-  // False when the directory broke off: `entries` holds those before the
-  // damage.
-  bool complete = true;
-};
+// The members the central directory lists, in its order. A failure, kDamaged
+// with its cause and place, when no end record is found (the source is no
+// archive, or it is cut short), the directory is cut short or lists no
+// members, a record needs ZIP64, or a member's data would pass the start of
+// the directory. The end record is searched backwards, so archives with a
+// comment read too.
+TReadResult<std::vector<TZipEntry>> ReadZipDirectory(const TZipSource& source);
+// Whether the source has an end record that points inside it: a source
+// without one is no archive, or an archive cut short.
+bool HasZipEndRecord(const TZipSource& source);
 
-// The central directory; nothing when no end record is found (the source is
-// not an archive, or it is cut short) or the end record points outside the
-// source. The end record is searched backwards, so archives with a comment
-// read too. Archives that need ZIP64 count as damaged.
-std::optional<TZipDirectory> ReadZipDirectory(const TZipSource& source);
-
-// Walks the local headers from the start, for a cut archive that has lost
-// its directory; stops at the first member whose size follows its data.
+// Walks the local headers from the start, to salvage what a cut archive that
+// has lost its directory still holds: the members up to the first whose size
+// follows its data, or that is cut short.
 std::vector<TZipEntry> ScanZipLocalHeaders(const TZipSource& source, int maxEntries);
 
-// The offset of the member's data, after its local header; nothing when the
+// The offset of the member's data, after its local header; kDamaged when the
 // local header is missing or the data would run past the end of the source.
-std::optional<std::int64_t> ZipMemberDataOffset(const TZipSource& source, const TZipEntry& entry);
+TReadResult<std::int64_t> ZipMemberDataOffset(const TZipSource& source, const TZipEntry& entry);
 
-enum class TZipReadResult {
-  kOk,
-  kNotFound,     // the archive has no member of that name
-  kDamaged,      // bad local header, data past the end, bad deflate data, wrong size
-  kUnsupported,  // encrypted, or a method other than stored and deflate
-  kTooLarge,     // above the cap, or inflating far beyond its compressed size
-  kBadChecksum,  // the CRC-32 differs from the directory's
-  kCannotWrite,  // extracting: the file could not be written
-};
-
-// Reads a whole member into `data`: its size must be at most `maxBytes` and
-// the inflation ratio within the cap of Limits.h; the result must have the
-// size and CRC the directory gives. `data` is empty unless the result is kOk.
-TZipReadResult ReadZipEntry(const TZipSource& source, const TZipEntry& entry, std::size_t maxBytes,
-                            std::string& data);
+// Reads a whole member: its size must be at most `maxBytes` and the
+// inflation ratio within the cap of Limits.h (else kTooLarge); the result
+// must have the size and CRC the directory gives (else kDamaged). An
+// encrypted member, or one of a method other than stored and deflate, is
+// kUnsupportedFormat. Every failure names the member.
+TReadResult<std::string> ReadZipEntry(const TZipSource& source, const TZipEntry& entry,
+                                      std::size_t maxBytes);
 // The first `maxBytes` bytes of a member (fewer when it is shorter), for a
 // look at its head; no size or CRC check is possible then.
-TZipReadResult ReadZipEntryHead(const TZipSource& source, const TZipEntry& entry,
-                                std::size_t maxBytes, std::string& data);
+TReadResult<std::string> ReadZipEntryHead(const TZipSource& source, const TZipEntry& entry,
+                                          std::size_t maxBytes);
 
 // The CRC-32 of ZIP (zlib's), continued from `crc` (0 to start).
 std::uint32_t ZipCrc32(std::uint32_t crc, std::string_view bytes);

@@ -30,38 +30,31 @@ std::u16string ParentOf(std::u16string_view path) {
 
 TUnpackedZip::TUnpackedZip(std::u16string namePrefix) : prefix_(std::move(namePrefix)) {}
 
-bool TUnpackedZip::Open(const std::u16string& path) {
+TFormatResult TUnpackedZip::Open(const std::u16string& path) {
   members_.clear();
-  if (file_.Open(Utf16ToUtf8(path))) return false;
+  if (file_.Open(Utf16ToUtf8(path)))
+    return TFormatResult::Failed(TFormatFailure::kInputOutput, "the package file cannot be read");
   source_ = TZipSource::FromMemory(file_.Bytes());
-  List();
-  return true;
+  return List();
 }
 
-void TUnpackedZip::OpenMemory(std::string_view bytes) {
+TFormatResult TUnpackedZip::OpenMemory(std::string_view bytes) {
   members_.clear();
   file_.Close();
   source_ = TZipSource::FromMemory(bytes);
-  List();
+  return List();
 }
 
-void TUnpackedZip::List() {
-  complete_ = true;
+TFormatResult TUnpackedZip::List() {
   refusedNames_ = 0;
   std::uint32_t signature = 0;
-  if (!source_.Read(0, &signature, 4) || signature != kZipLocalHeaderSignature) return;
-  std::optional<TZipDirectory> directory = ReadZipDirectory(source_);
-  if (!directory) {
-    complete_ = false;
-    return;
+  if (!source_.Read(0, &signature, 4) || signature != kZipLocalHeaderSignature) {
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "the file does not begin as a ZIP archive does", 0);
   }
-  complete_ = directory->complete;
-  for (TZipEntry& entry : directory->entries) {
-    if ((entry.flags & kZipFlagEncrypted) != 0 ||
-        (entry.method != kZipMethodStored && entry.method != kZipMethodDeflated)) {
-      complete_ = false;
-      break;
-    }
+  TReadResult<std::vector<TZipEntry>> directory = ReadZipDirectory(source_);
+  if (!directory) return directory.Failure();
+  for (TZipEntry& entry : *directory) {
     const std::u16string name = DecodeZipEntryName(entry);
     if (name.ends_with(u'/') || name.ends_with(u'\\')) continue;  // a folder entry
     const std::u16string path = SafeZipMemberPath(name);
@@ -74,6 +67,7 @@ void TUnpackedZip::List() {
   std::stable_sort(members_.begin(), members_.end(), [](const TMember& a, const TMember& b) {
     return CompareNoCase(a.name, b.name) < 0;
   });
+  return TFormatResult::Done();
 }
 
 const TUnpackedZip::TMember* TUnpackedZip::Find(std::u16string_view listName) const {
@@ -85,36 +79,35 @@ const TUnpackedZip::TMember* TUnpackedZip::Find(std::u16string_view listName) co
   return &*found;
 }
 
-TUnpackedZip::TMember* TUnpackedZip::FindMutable(std::u16string_view listName) {
-  return const_cast<TMember*>(Find(listName));
+TReadResult<std::string> TUnpackedZip::ReadMember(const TMember& member,
+                                                  std::size_t maxBytes) const {
+  return ReadZipEntry(source_, member.entry, maxBytes);
 }
 
-TZipReadResult TUnpackedZip::ReadMember(std::u16string_view listName, std::size_t maxBytes,
-                                        std::string& data) const {
-  data.clear();
-  const TMember* member = Find(listName);
-  if (member == nullptr) return TZipReadResult::kNotFound;
-  return ReadZipEntry(source_, member->entry, maxBytes, data);
-}
-
-TZipReadResult TUnpackedZip::ExtractEntry(std::u16string_view listName,
-                                          const std::optional<std::u16string>& target) {
-  TMember* member = FindMutable(listName);
-  if (member == nullptr) return TZipReadResult::kNotFound;
-  if (!target && member->extracted) return TZipReadResult::kOk;
-  const std::u16string& path = target ? *target : member->name;
-  if (extractedBytes_ + member->entry.size > limits::kMaxZipExtractedBytes)
-    return TZipReadResult::kTooLarge;
-  std::string data;
-  const TZipReadResult result =
-      ReadZipEntry(source_, member->entry, limits::kMaxZipMemberBytes, data);
-  if (result != TZipReadResult::kOk) return result;
+TFormatResult TUnpackedZip::ExtractEntry(const TMember& member,
+                                         const std::optional<std::u16string>& target) {
+  if (&member < members_.data() || &member >= members_.data() + members_.size())
+    throw EInternalError("a member of another archive extracted");
+  TMember& listed = members_[static_cast<std::size_t>(&member - members_.data())];
+  if (!target && listed.extracted) return TFormatResult::Done();
+  const std::u16string& path = target ? *target : listed.name;
+  if (extractedBytes_ + listed.entry.size > limits::kMaxZipExtractedBytes) {
+    return TFormatResult::Failed(TFormatFailure::kTooLarge,
+                                 "the archive's members together are larger than the reader "
+                                 "accepts");
+  }
+  const TReadResult<std::string> data =
+      ReadZipEntry(source_, listed.entry, limits::kMaxZipMemberBytes);
+  if (!data) return data.Failure();
   const std::u16string folder = ParentOf(path);
-  if (!folder.empty() && !ForceFolders(folder)) return TZipReadResult::kCannotWrite;
-  if (platform::WriteFileAtomically(Utf16ToUtf8(path), data)) return TZipReadResult::kCannotWrite;
-  extractedBytes_ += data.size();
-  if (!target) member->extracted = true;
-  return TZipReadResult::kOk;
+  if ((!folder.empty() && !ForceFolders(folder)) ||
+      platform::WriteFileAtomically(Utf16ToUtf8(path), *data)) {
+    return TFormatResult::Failed(TFormatFailure::kInputOutput,
+                                 "\"" + Utf16ToUtf8(path) + "\" cannot be written");
+  }
+  extractedBytes_ += data->size();
+  if (!target) listed.extracted = true;
+  return TFormatResult::Done();
 }
 
 }  // namespace qm

@@ -5,9 +5,9 @@
 //
 // For the package readers (DOCX, ODT, EPUB) the usual road is:
 //   TUnpackedZip zip;
-//   if (!zip.Open(path)) ...;                       // not an archive we can map
-//   std::string xml;
-//   if (zip.ReadMember(u"word/document.xml", kCap, xml) == TZipReadResult::kOk) ...
+//   if (const TFormatResult opened = zip.Open(path); !opened) ...;  // unmapped or damaged
+//   if (const TUnpackedZip::TMember* member = zip.Find(u"word/document.xml"))
+//     TReadResult<std::string> xml = zip.ReadMember(*member, kCap);
 // or LoadZipEntryXML (core/XmlTree.h) for a parsed tree. Names are looked up
 // without regard to case. A member whose name would leave the extraction
 // folder (an absolute name, a drive, a ".." step) is never listed.
@@ -32,12 +32,13 @@ class TUnpackedZip {
   TUnpackedZip(const TUnpackedZip&) = delete;
   TUnpackedZip& operator=(const TUnpackedZip&) = delete;
 
-  // Maps the archive at the path and lists it; false when the file cannot be
-  // mapped. A file that is no archive, or is damaged from the start, maps and
-  // lists nothing; a damaged archive lists the members before the damage.
-  bool Open(const std::u16string& path);
+  // Maps the archive at the path and lists it: kInputOutput when the file
+  // cannot be mapped, kDamaged when it does not begin with a member, the
+  // directory's failure (core/ZipDirectory.h) when it is damaged; a failed
+  // archive lists nothing.
+  TFormatResult Open(const std::u16string& path);
   // Lists an archive held in memory; the bytes must outlive the reader.
-  void OpenMemory(std::string_view bytes);
+  TFormatResult OpenMemory(std::string_view bytes);
 
   struct TMember {
     std::u16string name;  // prefix + path inside the archive, "/" separated
@@ -50,32 +51,28 @@ class TUnpackedZip {
   int Count() const { return static_cast<int>(members_.size()); }
   // The member of that list name (case ignored); null when there is none.
   const TMember* Find(std::u16string_view listName) const;
-  // False when the listing stopped at damage (or at an encrypted member or
-  // one of an unknown method).
-  bool IsComplete() const { return complete_; }
   // Members left out because their names would leave the extraction folder.
   int RefusedNames() const { return refusedNames_; }
 
-  // The whole member in memory, at most `maxBytes` (and the member cap).
-  TZipReadResult ReadMember(std::u16string_view listName, std::size_t maxBytes,
-                            std::string& data) const;
-  // Writes the member to `target`, or without one to its own list name (then
-  // only once: a member already extracted there is kOk at once). The folder
-  // is created; the file appears whole or not at all: a damaged member, a
-  // bad CRC or a cap leaves no file. All extractions of one reader together
-  // are bounded too.
-  TZipReadResult ExtractEntry(std::u16string_view listName,
-                              const std::optional<std::u16string>& target = std::nullopt);
+  // The whole member in memory, at most `maxBytes` (and the member cap); the
+  // failures of ReadZipEntry.
+  TReadResult<std::string> ReadMember(const TMember& member, std::size_t maxBytes) const;
+  // Writes a member of this reader to `target`, or without one to its own
+  // list name (then only once: a member already extracted there is done at
+  // once). The folder is created; the file appears whole or not at all: a
+  // damaged member, a bad CRC or a cap leaves no file, and kInputOutput says
+  // the file could not be written. All extractions of one reader together
+  // are bounded too (kTooLarge).
+  TFormatResult ExtractEntry(const TMember& member,
+                             const std::optional<std::u16string>& target = std::nullopt);
 
  private:
-  void List();
-  TMember* FindMutable(std::u16string_view listName);
+  TFormatResult List();
 
   std::u16string prefix_;
   platform::TMappedFile file_;
   TZipSource source_;
   std::vector<TMember> members_;
-  bool complete_ = true;
   int refusedNames_ = 0;
   std::uint64_t extractedBytes_ = 0;
 };

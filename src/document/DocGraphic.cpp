@@ -337,17 +337,16 @@ void TDocGraphic::TStored::Decode() {
   switch (kind) {
     case kGraphicPng:
     case kGraphicJpeg: {
-      auto decoded = std::make_unique<TBitmap>();
-      const bool loaded = kind == kGraphicPng
-                              ? LoadPng(*bytes, *decoded, nullptr, kDocumentPictureLimit)
-                              : LoadJpeg(*bytes, *decoded, nullptr, kDocumentPictureLimit);
-      if (!loaded) {
+      TReadResult<TBitmap> decoded = kind == kGraphicPng
+                                         ? LoadPng(*bytes, kDocumentPictureLimit)
+                                         : LoadJpeg(*bytes, kDocumentPictureLimit);
+      if (!decoded) {
         damaged = true;
         return;
       }
       width = decoded->Width();
       height = decoded->Height();
-      bitmap = std::move(decoded);
+      bitmap = std::make_unique<TBitmap>(std::move(*decoded));
       break;
     }
     case kGraphicSvg:

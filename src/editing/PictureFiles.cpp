@@ -85,27 +85,27 @@ std::optional<TLoadedPicture> LoadPngFile(const TPictureSource& source) {
         {static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 16), INT32_MAX)),
          static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(bytes, 20), INT32_MAX))});
   }
-  TBitmap bitmap;
-  if (!LoadPng(bytes, bitmap)) return std::nullopt;
-  return KeepFile(source, kGraphicPng, {bitmap.Width(), bitmap.Height()});
+  const TReadResult<TBitmap> bitmap = LoadPng(bytes);
+  if (!bitmap) return std::nullopt;
+  return KeepFile(source, kGraphicPng, {bitmap->Width(), bitmap->Height()});
 }
 
 std::optional<TLoadedPicture> LoadJpegFile(const TPictureSource& source) {
-  TBitmap bitmap;
-  if (!LoadJpeg(source.bytes, bitmap)) return std::nullopt;
-  return KeepFile(source, kGraphicJpeg, {bitmap.Width(), bitmap.Height()});
+  const TReadResult<TBitmap> bitmap = LoadJpeg(source.bytes);
+  if (!bitmap) return std::nullopt;
+  return KeepFile(source, kGraphicJpeg, {bitmap->Width(), bitmap->Height()});
 }
 
 std::optional<TLoadedPicture> LoadGifFile(const TPictureSource& source) {
-  std::optional<TBitmap> frame = GifFirstFrame(source.bytes);
+  TReadResult<TBitmap> frame = GifFirstFrame(source.bytes);
   if (!frame) return std::nullopt;
   return KeepAsPng(source, *frame);
 }
 
 std::optional<TLoadedPicture> LoadBmpFile(const TPictureSource& source) {
-  TBitmap bitmap;
-  if (!LoadBmp(source.bytes, bitmap)) return std::nullopt;
-  return KeepAsPng(source, bitmap);
+  TReadResult<TBitmap> bitmap = LoadBmp(source.bytes);
+  if (!bitmap) return std::nullopt;
+  return KeepAsPng(source, *bitmap);
 }
 
 std::optional<TLoadedPicture> LoadSvgFile(const TPictureSource& source) {

@@ -19,19 +19,19 @@ constexpr std::string_view kOpenDocumentPrefix = "application/vnd.oasis.opendocu
 // ---- ZIP ----------------------------------------------------------------------------------
 
 // Without a central directory (a truncated archive) the local headers are
-// walked from the start, as far as their sizes are given.
+// walked from the start, as far as their sizes are given. A damaged
+// directory holds no member: ZipArchiveRefusal says why.
 std::optional<TZipEntry> FindZipEntry(const TZipSource& source, std::string_view name) {
   const auto matches = [name](const TZipEntry& entry) {
     return platform::SameNameIgnoringAsciiCase(entry.name, name);
   };
-  if (const std::optional<TZipDirectory> directory = ReadZipDirectory(source)) {
-    const auto found = std::find_if(directory->entries.begin(), directory->entries.end(), matches);
-    if (found != directory->entries.end()) return *found;
-    return std::nullopt;
-  }
-  const std::vector<TZipEntry> scanned = ScanZipLocalHeaders(source, kMaxScannedLocalHeaders);
-  const auto found = std::find_if(scanned.begin(), scanned.end(), matches);
-  if (found != scanned.end()) return *found;
+  std::vector<TZipEntry> entries;
+  if (TReadResult<std::vector<TZipEntry>> directory = ReadZipDirectory(source))
+    entries = std::move(*directory);
+  else if (!HasZipEndRecord(source))
+    entries = ScanZipLocalHeaders(source, kMaxScannedLocalHeaders);
+  const auto found = std::find_if(entries.begin(), entries.end(), matches);
+  if (found != entries.end()) return *found;
   return std::nullopt;
 }
 
@@ -47,25 +47,16 @@ std::optional<std::string> ReadZipMember(const TSourceReader& read, std::int64_t
   const TZipSource source = TZipSource::FromReader(read, sourceSize);
   const std::optional<TZipEntry> entry = FindZipEntry(source, name);
   if (!entry) return std::nullopt;
-  std::string data;
-  if (ReadZipEntryHead(source, *entry, maxBytes, data) != TZipReadResult::kOk) return std::nullopt;
+  TReadResult<std::string> data = ReadZipEntryHead(source, *entry, maxBytes);
+  if (!data) return std::nullopt;
   if (fullSize) *fullSize = entry->size;
-  return data;
+  return std::move(*data);
 }
 
 TFormatResult ZipArchiveRefusal(const TSourceReader& read, std::int64_t sourceSize) {
   const TZipSource source = TZipSource::FromReader(read, sourceSize);
-  const std::optional<TZipDirectory> directory = ReadZipDirectory(source);
-  if (!directory) {
-    return TFormatResult::Failed(TFormatFailure::kDamaged,
-                                 "the ZIP archive has lost its central directory (the file is "
-                                 "cut short)");
-  }
-  if (directory->entries.empty() || !directory->complete) {
-    return TFormatResult::Failed(TFormatFailure::kDamaged,
-                                 "the central directory of the ZIP archive is cut short or lists "
-                                 "no members");
-  }
+  const TReadResult<std::vector<TZipEntry>> directory = ReadZipDirectory(source);
+  if (!directory) return directory.Failure();
   const std::optional<std::string> mime =
       ReadZipMember(read, sourceSize, "mimetype", kMaxMimeTypeBytes);
   if (mime && mime->starts_with(kOpenDocumentPrefix)) {

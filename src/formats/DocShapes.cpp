@@ -87,9 +87,9 @@ std::optional<std::vector<std::uint8_t>> PngOfDib(std::span<const std::uint8_t> 
   PutLe32(file, 0);
   PutLe32(file, static_cast<std::uint32_t>(pixelsAt));
   file.insert(file.end(), dib.begin(), dib.end());
-  TBitmap bitmap;
-  if (!LoadBmp(file, bitmap)) return std::nullopt;
-  std::vector<std::uint8_t> png = SavePng(bitmap);
+  TReadResult<TBitmap> bitmap = LoadBmp(file);
+  if (!bitmap) return std::nullopt;
+  std::vector<std::uint8_t> png = SavePng(*bitmap);
   if (png.empty()) return std::nullopt;
   return png;
 }

@@ -181,8 +181,8 @@ void TDocxReader::OpenPackage() {
   if (options.sourceKind == kSourceMemory) {
     package_.OpenMemory(std::string_view(reinterpret_cast<const char*>(options.block),
                                          options.block ? options.blockSize : 0));
-  } else if (!package_.OpenFile(ctx_.pathOpened)) {
-    throw EFormatFailure(TFormatFailure::kInputOutput, "the package file cannot be read");
+  } else {
+    package_.OpenFile(ctx_.pathOpened);
   }
   if (!package_.LoadContentTypes())
     throw EFormatFailure(TFormatFailure::kDamaged, "the package lists no content types");

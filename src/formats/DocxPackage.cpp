@@ -38,32 +38,6 @@ std::u16string PercentDecoded(std::u16string_view text) {
   return decoded ? out : std::u16string(text);
 }
 
-// Limits are not damage, and an encrypted or oddly compressed member is
-// neither: the user is told which of them stopped the reading.
-TFormatFailure ZipFailureKind(TZipReadResult result) {
-  switch (result) {
-    case TZipReadResult::kTooLarge:
-      return TFormatFailure::kTooLarge;
-    case TZipReadResult::kUnsupported:
-      return TFormatFailure::kUnsupportedFormat;
-    default:
-      return TFormatFailure::kDamaged;
-  }
-}
-
-const char* ZipFailureText(TZipReadResult result) {
-  switch (result) {
-    case TZipReadResult::kUnsupported:
-      return "is encrypted or compressed by an unknown method";
-    case TZipReadResult::kTooLarge:
-      return "is larger than the reader accepts";
-    case TZipReadResult::kBadChecksum:
-      return "fails its checksum";
-    default:
-      return "is damaged";
-  }
-}
-
 }  // namespace
 
 std::u16string TDocxPart::Folder() const {
@@ -71,9 +45,13 @@ std::u16string TDocxPart::Folder() const {
   return slash == std::u16string::npos ? std::u16string() : name.substr(0, slash + 1);
 }
 
-bool TDocxPackage::OpenFile(const std::u16string& path) { return zip_.Open(path); }
+void TDocxPackage::OpenFile(const std::u16string& path) {
+  if (const TFormatResult opened = zip_.Open(path); !opened) throw EFormatFailure(opened);
+}
 
-void TDocxPackage::OpenMemory(std::string_view bytes) { zip_.OpenMemory(bytes); }
+void TDocxPackage::OpenMemory(std::string_view bytes) {
+  if (const TFormatResult opened = zip_.OpenMemory(bytes); !opened) throw EFormatFailure(opened);
+}
 
 bool TDocxPackage::LoadContentTypes() {
   contentTypes_ = &ParseMember(kContentTypesMember);
@@ -158,16 +136,13 @@ std::u16string TDocxPackage::ResolveTarget(std::u16string_view folder, std::u16s
 bool TDocxPackage::ReadMember(std::u16string_view memberPath, std::size_t maxBytes,
                               std::string& bytes) const {
   bytes.clear();
-  std::u16string name(memberPath);
-  if (!zip_.Find(name)) {
-    name = PercentDecoded(memberPath);
-    if (!zip_.Find(name)) return false;
-  }
-  const TZipReadResult result = zip_.ReadMember(name, maxBytes, bytes);
-  if (result == TZipReadResult::kOk) return true;
-  if (result == TZipReadResult::kNotFound) return false;
-  throw EFormatFailure(ZipFailureKind(result), "the package member \"" + Utf16ToUtf8(name) + "\" " +
-                                                   ZipFailureText(result));
+  const TUnpackedZip::TMember* member = zip_.Find(memberPath);
+  if (member == nullptr) member = zip_.Find(PercentDecoded(memberPath));
+  if (member == nullptr) return false;
+  TReadResult<std::string> read = zip_.ReadMember(*member, maxBytes);
+  if (!read) throw EFormatFailure(read.Failure());
+  bytes = std::move(*read);
+  return true;
 }
 
 const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {

@@ -40,8 +40,9 @@ class TDocxPackage {
   TDocxPackage& operator=(const TDocxPackage&) = delete;
 
   // Opens the archive: a file mapped read-only, or bytes in memory that must
-  // outlive the package. False when the file cannot be mapped.
-  bool OpenFile(const std::u16string& path);
+  // outlive the package. A file that cannot be mapped, or an archive that is
+  // damaged, throws EFormatFailure with the archive's failure.
+  void OpenFile(const std::u16string& path);
   void OpenMemory(std::string_view bytes);
 
   // Parses "[Content_Types].xml"; false when it is missing or has no children.

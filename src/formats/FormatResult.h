@@ -1,6 +1,6 @@
-// What every reader and writer of a file format reports: done, or the kind
-// of failure and where in the file it was found. The open and save routines
-// turn the kind into the user's message; readers show none of their own.
+// How the readers and writers of file formats end their work with a failure
+// of a kind (core/ReadResult.h): an exception that their entry points turn
+// into the result.
 #pragma once
 
 #include <cstdint>
@@ -8,37 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/ReadResult.h"
+
 namespace qm {
-
-enum class TFormatFailure : std::uint8_t {
-  kDone,
-  kDamaged,             // the bytes break the format's rules or the reader's limits
-  kUnsupportedVersion,  // a version of the format this program does not read
-  kUnsupportedFormat,   // a kind of file (a picture, a spreadsheet) that is no document we read
-  kEncrypted,           // encrypted in a way this program cannot open
-  kInputOutput,         // the file could not be read or written
-  kInternal,            // our own mistake, or memory ran out
-  kCancelled,           // the user cancelled (a password, a dialog): no message
-  kTooLarge,            // more paragraphs, rows or pictures than the caps in Limits.h allow
-};
-
-struct [[nodiscard]] TFormatResult {
-  TFormatFailure failure = TFormatFailure::kDone;
-  // What was wrong, in English for the message's detail and for logs ("RTF
-  // groups nested too deeply", "Word for Windows 2.0"); may be empty.
-  std::string detail;
-  // The byte of the file where it was found; -1 when not known.
-  std::int64_t offset = -1;
-
-  bool Ok() const { return failure == TFormatFailure::kDone; }
-  explicit operator bool() const { return Ok(); }
-
-  static TFormatResult Done() { return {}; }
-  static TFormatResult Failed(TFormatFailure failure, std::string detail = {},
-                              std::int64_t offset = -1) {
-    return {failure, std::move(detail), offset};
-  }
-};
 
 // Thrown by a reader or writer (and the source and sink under them) to end
 // the work with a failure of a kind; the reader's or writer's entry point
@@ -48,6 +20,9 @@ class EFormatFailure : public std::runtime_error {
  public:
   EFormatFailure(TFormatFailure failure, const std::string& detail, std::int64_t offset = -1)
       : std::runtime_error(detail), failure_(failure), offset_(offset) {}
+  // Passes on the failure of a reader underneath (an archive, a picture).
+  explicit EFormatFailure(const TFormatResult& result)
+      : EFormatFailure(result.failure, result.detail, result.offset) {}
   TFormatFailure Failure() const { return failure_; }
   std::int64_t Offset() const { return offset_; }
   TFormatResult Result(std::int64_t reached = -1) const {

@@ -292,8 +292,8 @@ void TOdtReader::OpenPackage() {
   if (options.sourceKind == kSourceMemory) {
     package_.OpenMemory(std::string_view(reinterpret_cast<const char*>(options.block),
                                          options.block ? options.blockSize : 0));
-  } else if (!package_.OpenFile(ctx_.pathOpened)) {
-    throw EFormatFailure(TFormatFailure::kInputOutput, "the package file cannot be read");
+  } else {
+    package_.OpenFile(ctx_.pathOpened);
   }
   RefuseEncrypted();
   content_ = &LoadMember(u"content.xml");

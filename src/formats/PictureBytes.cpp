@@ -84,7 +84,7 @@ bool PictureHeaderSize(std::uint8_t kind, const std::vector<std::uint8_t>& data,
 
 void GifAsPng(std::vector<std::uint8_t>& bytes) {
   if (!StartsWith(bytes, "GIF8")) return;
-  std::optional<TBitmap> frame = GifFirstFrame(bytes);
+  TReadResult<TBitmap> frame = GifFirstFrame(bytes);
   if (!frame) return;
   std::vector<std::uint8_t> png = SavePng(*frame);
   if (!png.empty()) bytes = std::move(png);

@@ -88,15 +88,15 @@ TEST(GifPeersTest, FrameZeroDecodesAsPillowShowsIt) {
   ASSERT_TRUE(theirs.has_value());
   for (std::size_t i = 0; i < files.size(); ++i) {
     TGifImage gif;
-    std::string why;
-    ASSERT_TRUE(gif.Load(testing::PictureFileBytes(files[i]), &why)) << files[i] << ": " << why;
-    ASSERT_NE(gif.FrameBitmap(), nullptr);
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*gif.FrameBitmap()), (*theirs)[i]), "")
+    const TFormatResult loaded = gif.Load(testing::PictureFileBytes(files[i]));
+    ASSERT_TRUE(loaded) << files[i] << ": " << loaded.detail;
+    ASSERT_TRUE(gif.FrameBitmap());
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(**gif.FrameBitmap()), (*theirs)[i]), "")
         << files[i];
     // Saved as GIF87a, which has no transparency, it still looks the same.
     TGifImage again;
     ASSERT_TRUE(again.Load(gif.Save()));
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*again.FrameBitmap()), (*theirs)[i]),
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(**again.FrameBitmap()), (*theirs)[i]),
               "")
         << files[i] << " saved";
   }
@@ -112,7 +112,7 @@ TEST(GifPeersTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   TGifImage original;
   ASSERT_TRUE(original.Load(testing::PictureFileBytes(folder / "built.gif")));
   ASSERT_EQ(original.FrameCount(), 2u);
-  const TBitmap shown = *original.FrameBitmap();
+  const TBitmap shown = **original.FrameBitmap();
   const TBytes saved = original.Save();
   testing::WriteFileBytes(folder / "saved.gif", std::string(saved.begin(), saved.end()));
   EXPECT_TRUE(testing::RunQuietly("giftext " + Quoted(folder / "saved.gif")));
@@ -122,7 +122,7 @@ TEST(GifPeersTest, SavedFilesPassGiftextAndKeepEveryFrameAndTheInterlace) {
   ASSERT_TRUE(back.Load(saved));
   ASSERT_EQ(back.FrameCount(), 2u);
   EXPECT_TRUE(back.Frame(0).interlaced);
-  EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*back.FrameBitmap()),
+  EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(**back.FrameBitmap()),
                                      testing::RgbOfBitmap(shown)),
             "");
   EXPECT_EQ(back.Frame(1).data, original.Frame(1).data);
@@ -149,7 +149,7 @@ TEST(GifTest, EncodedPicturesReadBackThroughClearCodes) {
     const TBytes saved = gif.Save();
     TGifImage back;
     ASSERT_TRUE(back.Load(saved));
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*back.FrameBitmap()),
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(**back.FrameBitmap()),
                                        testing::RgbOfBitmap(*picture)),
               "");
   }
@@ -176,8 +176,9 @@ TEST(GifTest, SmallFilesAndDamage) {
   // pixels the data never reaches are colour 0, not left undefined.
   TGifImage early;
   ASSERT_TRUE(early.Load(SmallGif({2, 2, 0x4C, 0x01, 0})));
-  const TBitmap* bitmap = early.FrameBitmap();
-  ASSERT_NE(bitmap, nullptr);
+  const TReadResult<const TBitmap*> frame = early.FrameBitmap();
+  ASSERT_TRUE(frame);
+  const TBitmap* bitmap = *frame;
   EXPECT_EQ(bitmap->BitsPerPixel(), 4) << "2 bits per pixel become a 4-bit bitmap";
   EXPECT_EQ(bitmap->PixelRgb(0, 0), 0xFF0000u);
   for (std::int32_t y = 0; y < 4; ++y) {
@@ -190,8 +191,11 @@ TEST(GifTest, SmallFilesAndDamage) {
 
   // Data that ends before the last row: frame 0 cannot be shown.
   TGifImage cut;
-  EXPECT_FALSE(cut.Load(SmallGif({2, 1, 0x0C, 0})));
-  EXPECT_FALSE(TGifImage().Load(TBytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const TFormatResult cutLoad = cut.Load(SmallGif({2, 1, 0x0C, 0}));
+  EXPECT_EQ(cutLoad.failure, TFormatFailure::kDamaged);
+  EXPECT_EQ(cutLoad.detail, "a GIF picture with image data that ends before the picture");
+  EXPECT_EQ(TGifImage().Load(TBytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).failure,
+            TFormatFailure::kDamaged);
 
   // Image data that runs to the end of the file, with neither its zero
   // block nor the trailer, reads and saves as a whole file.
@@ -201,8 +205,8 @@ TEST(GifTest, SmallFilesAndDamage) {
   ASSERT_TRUE(toTheEnd.Load(open));
   TGifImage saved;
   ASSERT_TRUE(saved.Load(toTheEnd.Save()));
-  ASSERT_NE(saved.FrameBitmap(), nullptr);
-  EXPECT_EQ(saved.FrameBitmap()->PixelRgb(0, 0), 0xFF0000u);
+  ASSERT_TRUE(saved.FrameBitmap());
+  EXPECT_EQ((*saved.FrameBitmap())->PixelRgb(0, 0), 0xFF0000u);
 
   // A file that ends inside its second frame keeps the first.
   TBytes two = SmallGif({2, 2, 0x4C, 0x01, 0});

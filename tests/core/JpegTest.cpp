@@ -36,28 +36,34 @@ TEST(JpegPeersTest, CorpusGreyscaleAndCmykPicturesDecodeAsPillowDoes) {
   const auto theirs = testing::DecodeWithPillow(files);
   ASSERT_TRUE(theirs.has_value());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    TBitmap bitmap;
-    std::string why;
-    ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(files[i]), bitmap, &why))
-        << files[i] << ": " << why;
-    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(bitmap), (*theirs)[i]), "") << files[i];
+    const TReadResult<TBitmap> bitmap = LoadJpeg(testing::PictureFileBytes(files[i]));
+    ASSERT_TRUE(bitmap) << files[i] << ": " << bitmap.Failure().detail;
+    EXPECT_EQ(testing::FirstDifference(testing::RgbOfBitmap(*bitmap), (*theirs)[i]), "")
+        << files[i];
   }
-  TBitmap grey;
-  ASSERT_TRUE(LoadJpeg(testing::PictureFileBytes(folder / "grey.jpg"), grey));
-  EXPECT_EQ(grey.BitsPerPixel(), 8) << "greyscale stays one channel";
+  const TReadResult<TBitmap> grey = LoadJpeg(testing::PictureFileBytes(folder / "grey.jpg"));
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->BitsPerPixel(), 8) << "greyscale stays one channel";
 }
 
 TEST(JpegTest, DamageFailsTheLoad) {
-  // Start of image, then a frame header of 30000 x 30000 pixels.
-  const TBytes huge{0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0x75, 0x30, 0x75, 0x30, 1, 1, 0x11, 0};
+  // Start of image, a frame header of 30000 x 30000 pixels and the start of
+  // its scan: all the header libjpeg reads before the size is known.
+  const TBytes huge{0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8,    0x75, 0x30, 0x75, 0x30, 1, 1, 0x11, 0,
+                    0xFF, 0xDA, 0,    8,    1, 1, 0, 0, 0x3F, 0};
   const TBytes noFrame{0xFF, 0xD8, 0xFF, 0xD9};
   const TBytes notJpeg{'G', 'I', 'F', '8', '9', 'a'};
-  for (const TBytes* bytes : {&huge, &noFrame, &notJpeg}) {
-    TBitmap bitmap;
-    std::string why;
-    EXPECT_FALSE(LoadJpeg(*bytes, bitmap, &why));
-    EXPECT_FALSE(why.empty());
-    EXPECT_TRUE(bitmap.Empty());
+  const struct {
+    const TBytes* bytes;
+    TFormatFailure expected;
+  } cases[] = {{&huge, TFormatFailure::kTooLarge},
+               {&noFrame, TFormatFailure::kDamaged},
+               {&notJpeg, TFormatFailure::kDamaged}};
+  for (const auto& c : cases) {
+    const TReadResult<TBitmap> bitmap = LoadJpeg(*c.bytes);
+    ASSERT_FALSE(bitmap);
+    EXPECT_EQ(bitmap.Failure().failure, c.expected);
+    EXPECT_FALSE(bitmap.Failure().detail.empty());
   }
 }
 
@@ -76,9 +82,11 @@ TEST(JpegTest, PicturesOverTheLimitDecodeReducedToAboutTheirAverage) {
   const TDecodeLimit limit{25, 10'000};  // 120 x 90 to 25 x 18, past libjpeg's quarter
   for (const char* name : {"colour.jpg", "grey.jpg", "cmyk.jpg"}) {
     const TBytes bytes = testing::PictureFileBytes(folder / name);
-    TBitmap whole, reduced;
-    ASSERT_TRUE(LoadJpeg(bytes, whole)) << name;
-    ASSERT_TRUE(LoadJpeg(bytes, reduced, nullptr, limit)) << name;
+    const TReadResult<TBitmap> wholeRead = LoadJpeg(bytes);
+    const TReadResult<TBitmap> reducedRead = LoadJpeg(bytes, limit);
+    ASSERT_TRUE(wholeRead && reducedRead) << name;
+    const TBitmap& whole = *wholeRead;
+    const TBitmap& reduced = *reducedRead;
     ASSERT_EQ(reduced.Width(), 25) << name;
     ASSERT_EQ(reduced.Height(), 18) << name;
     int worst = 0;

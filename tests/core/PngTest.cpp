@@ -83,10 +83,9 @@ TBytes ImageData(const TBytes& png) {
 }
 
 TBitmap Decoded(const TBytes& png) {
-  TBitmap bitmap;
-  std::string why;
-  EXPECT_TRUE(LoadPng(png, bitmap, &why)) << why;
-  return bitmap;
+  TReadResult<TBitmap> bitmap = LoadPng(png);
+  EXPECT_TRUE(bitmap) << bitmap.Failure().detail;
+  return bitmap ? std::move(*bitmap) : TBitmap();
 }
 
 // A 13 x 11 picture whose channels vary along both axes, so every filter
@@ -254,9 +253,13 @@ TEST(PngTest, DamagedFilesFail) {
       {"no signature", noSignature},
   };
   for (const TCase& c : cases) {
-    TBitmap bitmap;
-    EXPECT_FALSE(LoadPng(c.png, bitmap)) << c.name;
-    EXPECT_TRUE(bitmap.Empty()) << c.name;
+    const TReadResult<TBitmap> bitmap = LoadPng(c.png);
+    ASSERT_FALSE(bitmap) << c.name;
+    EXPECT_EQ(bitmap.Failure().failure, std::string_view(c.name) == "over the pixel cap"
+                                            ? TFormatFailure::kTooLarge
+                                            : TFormatFailure::kDamaged)
+        << c.name;
+    EXPECT_FALSE(bitmap.Failure().detail.empty()) << c.name;
   }
 }
 
@@ -343,9 +346,9 @@ TEST(PngTest, PicturesOverTheLimitDecodeReducedToWhatTheirPixelsAverage) {
   for (const auto& c : cases) {
     const TBytes png = MakePng(c.header, c.chunks, VaryingRows(c.header, c.channels));
     const TBitmap whole = Decoded(png);
-    TBitmap reduced;
-    std::string why;
-    ASSERT_TRUE(LoadPng(png, reduced, &why, limit)) << c.name << ": " << why;
+    const TReadResult<TBitmap> read = LoadPng(png, limit);
+    ASSERT_TRUE(read) << c.name << ": " << read.Failure().detail;
+    const TBitmap& reduced = *read;
     ASSERT_EQ(reduced.Width(), 10) << c.name;
     ASSERT_EQ(reduced.Height(), 6) << c.name;
     const auto start = [](std::int64_t t, std::int64_t count, std::int64_t source) {
@@ -378,16 +381,18 @@ TEST(PngTest, PicturesOverTheLimitDecodeReducedToWhatTheirPixelsAverage) {
 // the end of the data black, and a picture beyond the cap still fails.
 TEST(PngTest, APictureAtThePixelCapDecodesReducedAndBeyondItFails) {
   const TBytes tall = MakePng({1, 100'000'000, 8, 2, 0}, {}, {0, 255, 255, 255, 0, 255, 255, 255});
-  TBitmap reduced;
-  std::string why;
-  ASSERT_TRUE(LoadPng(tall, reduced, &why, {8192, 4096 * 4096})) << why;
+  const TReadResult<TBitmap> read = LoadPng(tall, {8192, 4096 * 4096});
+  ASSERT_TRUE(read) << read.Failure().detail;
+  const TBitmap& reduced = *read;
   EXPECT_EQ(reduced.Width(), 1);
   EXPECT_EQ(reduced.Height(), 8192);
   EXPECT_EQ(reduced.PixelRgb(0, 0), 0u) << "two white rows in 12,207 are black on average";
   EXPECT_EQ(reduced.PixelRgb(0, 8191), 0u);
   const TBytes beyond = MakePng({2, 100'000'000, 8, 2, 0}, {}, {0, 0, 0, 0});
-  EXPECT_FALSE(LoadPng(beyond, reduced, &why, {8192, 4096 * 4096}));
-  EXPECT_EQ(why, "the picture is too large");
+  const TReadResult<TBitmap> refused = LoadPng(beyond, {8192, 4096 * 4096});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Failure().failure, TFormatFailure::kTooLarge);
+  EXPECT_EQ(refused.Failure().detail, "a PNG picture with too many pixels");
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(SvgPeersTest, RenderingEqualsRsvgConvert) {
   ASSERT_TRUE(testing::RunQuietly("rsvg-convert -b white -o " + Quoted(folder / "theirs.png") +
                                   " " + Quoted(folder / "drawing.svg")));
   const std::string png = testing::ReadFileBytes(folder / "theirs.png");
-  TBitmap theirs;
-  ASSERT_TRUE(LoadPng(TBytes(png.begin(), png.end()), theirs));
+  const TReadResult<TBitmap> theirsRead = LoadPng(TBytes(png.begin(), png.end()));
+  ASSERT_TRUE(theirsRead);
+  const TBitmap& theirs = *theirsRead;
   TSvgImage svg;
   svg.Load(BytesOf(kDrawing));
   const TBitmap* ours = svg.GetPng();
@@ -80,9 +81,9 @@ TEST(SvgTest, NaturalSizeAndRenderingCache) {
 TEST(SvgTest, WritersGetAPngAndTheCompressedSource) {
   TSvgImage svg;
   svg.Load(BytesOf(kDrawing));
-  TBitmap fromStream;
-  ASSERT_TRUE(LoadPng(svg.GetPngStream(), fromStream));
-  EXPECT_EQ(fromStream.Width(), 300);
+  const TReadResult<TBitmap> fromStream = LoadPng(svg.GetPngStream());
+  ASSERT_TRUE(fromStream);
+  EXPECT_EQ(fromStream->Width(), 300);
   const TBytes& compressed = svg.GetCompressedSource();
   TBytes source(kDrawing.size());
   uLongf size = static_cast<uLongf>(source.size());

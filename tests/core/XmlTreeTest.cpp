@@ -269,9 +269,10 @@ TEST(XmlPeersTest, EveryXmlPartOfTheCorpusPackagesParses) {
       TUnpackedZip zip;
       if (!zip.Open(Utf8ToUtf16(file.path().string()))) continue;
       // The parts of an encrypted OpenDocument package are ciphertext.
-      std::string manifest;
-      zip.ReadMember(u"META-INF/manifest.xml", 1 << 20, manifest);
-      if (manifest.find("encryption-data") != std::string::npos) continue;
+      const TUnpackedZip::TMember* manifest = zip.Find(u"META-INF/manifest.xml");
+      const TReadResult<std::string> manifestBytes =
+          manifest ? zip.ReadMember(*manifest, 1 << 20) : TReadResult<std::string>(std::string());
+      if (manifestBytes && manifestBytes->find("encryption-data") != std::string::npos) continue;
       std::vector<std::unique_ptr<TXmlDocument>> trees;
       for (const auto& member : zip.Members()) {
         const std::u16string& name = member.name;

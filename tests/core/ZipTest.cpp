@@ -55,7 +55,7 @@ TEST(ZipWriterTest, NamesFlagsAndOrderAreAsWritten) {
                                            {u"Bücher/ä.txt", "umlaut"},
                                            {u"empty", ""}});
   TUnpackedZip reader;
-  reader.OpenMemory(zip);
+  ASSERT_TRUE(reader.OpenMemory(zip));
   std::vector<std::string> names;
   for (const auto& member : reader.Members()) names.push_back(Utf16ToUtf8(member.name));
   EXPECT_EQ(names, (std::vector<std::string>{"Bücher/ä.txt", "empty", "Word/Document (2).xml",
@@ -65,9 +65,9 @@ TEST(ZipWriterTest, NamesFlagsAndOrderAreAsWritten) {
   const TZipEntry& empty = reader.Find(u"empty")->entry;
   EXPECT_EQ(empty.size, 0u);
   EXPECT_EQ(empty.crc, 0u);
-  std::string data;
-  EXPECT_EQ(reader.ReadMember(u"WORD/DOCUMENT (2).XML", 100, data), TZipReadResult::kOk);
-  EXPECT_EQ(data, "again");
+  const TReadResult<std::string> data = reader.ReadMember(*reader.Find(u"WORD/DOCUMENT (2).XML"), 100);
+  ASSERT_TRUE(data) << data.Failure().detail;
+  EXPECT_EQ(*data, "again");
 }
 
 TEST(ZipWriterTest, FolderWithMimetypeAndStoredPictures) {
@@ -93,9 +93,9 @@ TEST(ZipWriterTest, FolderWithMimetypeAndStoredPictures) {
   EXPECT_EQ(reader.Count(), 4);
   EXPECT_EQ(reader.Find(u"OEBPS/images/a.PNG")->entry.method, kZipMethodStored);
   EXPECT_EQ(reader.Find(u"OEBPS/content.opf")->entry.method, kZipMethodDeflated);
-  std::string data;
-  EXPECT_EQ(reader.ReadMember(u"META-INF/container.xml", 100, data), TZipReadResult::kOk);
-  EXPECT_EQ(data, "<container/>");
+  const TReadResult<std::string> data = reader.ReadMember(*reader.Find(u"META-INF/container.xml"), 100);
+  ASSERT_TRUE(data) << data.Failure().detail;
+  EXPECT_EQ(*data, "<container/>");
 }
 
 TEST(ZipWriterTest, FailedArchiveKeepsTheOldFile) {
@@ -156,21 +156,21 @@ TEST(ZipPeersTest, WeReadArchivesOfZipAndPython) {
 
   TUnpackedZip byZip(U16(temp / "out") + u"/");
   ASSERT_TRUE(byZip.Open(U16(temp / "by-zip.zip")));
-  EXPECT_TRUE(byZip.IsComplete());
   ASSERT_EQ(byZip.Count(), 2);
-  for (const auto& member : std::vector<TUnpackedZip::TMember>(byZip.Members()))
-    EXPECT_EQ(byZip.ExtractEntry(member.name), TZipReadResult::kOk);
+  for (const auto& member : byZip.Members()) EXPECT_TRUE(byZip.ExtractEntry(member));
   EXPECT_EQ(testing::ReadFileBytes(temp / "out/a.txt"), std::string(100000, 'a'));
   EXPECT_EQ(testing::ReadFileBytes(temp / "out/sub/b.txt"), "bee");
 
   TUnpackedZip byPython;
   ASSERT_TRUE(byPython.Open(U16(temp / "by-python.zip")));
   ASSERT_EQ(byPython.Count(), 2);  // the folder entry is not a member
-  std::string data;
-  EXPECT_EQ(byPython.ReadMember(u"stored.txt", 100, data), TZipReadResult::kOk);
-  EXPECT_EQ(data, "plain");
-  EXPECT_EQ(byPython.ReadMember(u"deflated/été.txt", 100000, data), TZipReadResult::kOk);
-  EXPECT_EQ(data, std::string(50000, 'x'));
+  const TReadResult<std::string> stored = byPython.ReadMember(*byPython.Find(u"stored.txt"), 100);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, "plain");
+  const TReadResult<std::string> deflated =
+      byPython.ReadMember(*byPython.Find(u"deflated/été.txt"), 100000);
+  ASSERT_TRUE(deflated);
+  EXPECT_EQ(*deflated, std::string(50000, 'x'));
 }
 
 TEST(ZipPeersTest, CorpusPackagesListWhatPythonLists) {
@@ -201,9 +201,8 @@ TEST(ZipPeersTest, CorpusPackagesListWhatPythonLists) {
     std::vector<std::string> ours;
     for (const auto& member : reader.Members()) {
       ours.push_back(Utf16ToUtf8(member.name));
-      std::string data;
-      EXPECT_EQ(reader.ReadMember(member.name, 1u << 30, data), TZipReadResult::kOk)
-          << path << " " << ours.back();
+      const TReadResult<std::string> data = reader.ReadMember(member, 1u << 30);
+      EXPECT_TRUE(data) << path << " " << ours.back() << ": " << data.Failure().detail;
     }
     std::sort(ours.begin(), ours.end());
     std::string joined;
@@ -229,17 +228,22 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
                                             {u"..\\escape.txt", "x"},
                                             {u"fine.txt", "ok"}});
   TUnpackedZip slipReader(U16(inside) + u"/");
-  slipReader.OpenMemory(slip);
+  ASSERT_TRUE(slipReader.OpenMemory(slip));
   EXPECT_EQ(slipReader.Count(), 1);
   EXPECT_EQ(slipReader.RefusedNames(), 5);
-  EXPECT_EQ(slipReader.ExtractEntry(U16(inside / "fine.txt")), TZipReadResult::kOk);
+  EXPECT_TRUE(slipReader.ExtractEntry(*slipReader.Find(U16(inside / "fine.txt"))));
   EXPECT_FALSE(fs::exists(temp / "escape.txt"));
 
+  // A damaged archive fails when it is opened, listing nothing; a damaged
+  // member when it is read. Either failure names its cause.
   struct TCase {
     const char* what;
     std::string bytes;
-    TZipReadResult expected;
+    TFormatFailure expected;
+    const char* cause;
   };
+  constexpr std::size_t kRecord = 22 + 46 + 8;  // from the end: end record, one central record
+  const std::size_t directory = good.size() - kRecord;
   std::string badCrc = good;
   badCrc[14] ^= 0x55;  // local header CRC: the reader takes the directory's
   badCrc[badCrc.size() - 22 - 46 - 8 + 16] ^= 0x55;
@@ -251,24 +255,43 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
   std::string truncated = good.substr(0, 40);
   std::string pastTheEnd = good;
   for (int k = 0; k < 4; ++k)
-    pastTheEnd[good.size() - 22 - 46 - 8 + 20 + static_cast<std::size_t>(k)] = '\x7F';
+    pastTheEnd[directory + 20 + static_cast<std::size_t>(k)] = '\x7F';
+  const std::string twoMembers =
+      ArchiveInMemory({{u"good.txt", std::string(3000, 'g')}, {u"second.txt", "2"}});
+  std::string cutDirectory = twoMembers;
+  cutDirectory[cutDirectory.size() - 22 + 12] -= 20;  // the second record runs past the directory
+  std::string notAnArchive = good;
+  notAnArchive[0] = 'X';
+  std::string badLocalHeader = good;
+  badLocalHeader[directory + 42] = '\x01';  // the local header offset
+  std::string memberPastTheData = good;
+  memberPastTheData[directory + 42] = '\x40';  // the local header offset
   const TCase cases[] = {
-      {"a bad CRC", badCrc, TZipReadResult::kBadChecksum},
-      {"a member claiming 4 GB", claims4Gb, TZipReadResult::kTooLarge},
-      {"a member inflating 1000 times", bomb, TZipReadResult::kTooLarge},
-      {"an archive cut after its first header", truncated, TZipReadResult::kNotFound},
-      {"member data running past the end", pastTheEnd, TZipReadResult::kDamaged},
+      {"a bad CRC", badCrc, TFormatFailure::kDamaged, "fails its checksum"},
+      {"a member claiming 4 GB", claims4Gb, TFormatFailure::kTooLarge, "larger than"},
+      {"a member inflating 1000 times", bomb, TFormatFailure::kTooLarge, "larger than"},
+      {"an archive cut after its first header", truncated, TFormatFailure::kDamaged,
+       "lost its central directory"},
+      {"member data running past the end", pastTheEnd, TFormatFailure::kDamaged,
+       "lies past the end"},
+      {"a directory cut short", cutDirectory, TFormatFailure::kDamaged, "is cut short"},
+      {"a member placed past the data", memberPastTheData, TFormatFailure::kDamaged,
+       "lies past the end"},
+      {"a local header that is not there", badLocalHeader, TFormatFailure::kDamaged,
+       "local header is missing"},
+      {"no local header first", notAnArchive, TFormatFailure::kDamaged,
+       "does not begin as a ZIP archive"},
   };
   for (const TCase& c : cases) {
     const fs::path out = inside / "good.txt";
     TUnpackedZip reader;
-    reader.OpenMemory(c.bytes);
-    EXPECT_EQ(reader.ExtractEntry(u"good.txt", U16(out)), c.expected) << c.what;
+    TFormatResult result = reader.OpenMemory(c.bytes);
+    if (result) result = reader.ExtractEntry(*reader.Find(u"good.txt"), U16(out));
+    else EXPECT_EQ(reader.Count(), 0) << c.what;
+    EXPECT_EQ(result.failure, c.expected) << c.what;
+    EXPECT_NE(result.detail.find(c.cause), std::string::npos) << c.what << ": " << result.detail;
     EXPECT_FALSE(fs::exists(out)) << c.what;
   }
-  TUnpackedZip notAnArchive;
-  notAnArchive.OpenMemory("XK\3\4" + good.substr(4));
-  EXPECT_EQ(notAnArchive.Count(), 0);
 }
 
 // ---- Language packs ----

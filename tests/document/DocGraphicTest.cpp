@@ -275,10 +275,10 @@ TEST_F(DocGraphicTest, CopiesForWritersColoursAndTheFadedCopy) {
   // A metafile has no player here: its copy is the stand-in at the natural size.
   TDocGraphic metafile;
   ASSERT_TRUE(metafile.AttachData(kGraphicMetafile, TBytes{1, 0, 0, 0, 2, 0, 0, 0}));
-  TBitmap copy;
-  ASSERT_TRUE(LoadPng(metafile.MakePngCopy({30, 20}), copy));
-  EXPECT_EQ(copy.Width(), 30);
-  EXPECT_EQ(copy.PixelRgb(0, 0), kPlaceholderFrameRgb);
+  const TReadResult<TBitmap> copy = LoadPng(metafile.MakePngCopy({30, 20}));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Width(), 30);
+  EXPECT_EQ(copy->PixelRgb(0, 0), kPlaceholderFrameRgb);
   EXPECT_EQ(metafile.Graphic(), nullptr);
 }
 

@@ -299,14 +299,12 @@ bool HoldsTrackedDeletions(const fs::path& original) {
     static const std::regex deleted(R"(\\deleted(?![0-9a-zA-Z]|0))");
     return std::regex_search(testing::ReadFileBytes(original), deleted);
   }
+  if (extension != ".docx" && extension != ".odt") return false;
   TDocxPackage package;
-  if ((extension != ".docx" && extension != ".odt") ||
-      !package.OpenFile(Utf8ToUtf16(original.string()))) {
-    return false;
-  }
   const bool docx = extension == ".docx";
   std::string part;
   try {
+    package.OpenFile(Utf8ToUtf16(original.string()));
     if (!package.ReadMember(docx ? u"word/document.xml" : u"content.xml", 1u << 28, part))
       return false;
   } catch (const EFormatFailure&) {

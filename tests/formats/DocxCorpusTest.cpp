@@ -232,9 +232,8 @@ TPackageMembers Unpack(const fs::path& file) {
   TUnpackedZip zip;
   if (!zip.Open(Utf8ToUtf16(file.string()))) return package;
   for (const auto& member : zip.Members()) {
-    std::string data;
-    if (zip.ReadMember(member.name, 4u << 20, data) == TZipReadResult::kOk)
-      package.members.emplace_back(Utf16ToUtf8(member.name), std::move(data));
+    TReadResult<std::string> data = zip.ReadMember(member, 4u << 20);
+    if (data) package.members.emplace_back(Utf16ToUtf8(member.name), std::move(*data));
   }
   return package;
 }

@@ -33,12 +33,11 @@ inline std::string DocxInMemory(TDoc& document, std::uint8_t flags = kSaveCopy) 
 // Every member of the package by name; an unreadable member is missing.
 inline std::map<std::string, std::string> PackageMembers(std::string_view package) {
   TUnpackedZip zip;
-  zip.OpenMemory(package);
   std::map<std::string, std::string> members;
+  if (!zip.OpenMemory(package)) return members;
   for (const TUnpackedZip::TMember& member : zip.Members()) {
-    std::string data;
-    if (zip.ReadMember(member.name, 64 * 1024 * 1024, data) == TZipReadResult::kOk)
-      members.emplace(Utf16ToUtf8(member.name), std::move(data));
+    TReadResult<std::string> data = zip.ReadMember(member, 64 * 1024 * 1024);
+    if (data) members.emplace(Utf16ToUtf8(member.name), std::move(*data));
   }
   return members;
 }

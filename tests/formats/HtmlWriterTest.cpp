@@ -239,10 +239,10 @@ TEST(HtmlWriter, DrawsSymbolFontCharactersIntoOnePictureEach) {
   EXPECT_EQ(html.find(aba), std::string::npos);
   EXPECT_NE(html.find("x "), std::string::npos);
   const std::string png = ReadFileBytes(folder.Path() / "g_files" / "symbol1.png");
-  TBitmap glyph;
-  std::string why;
-  ASSERT_TRUE(LoadPng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, glyph, &why))
-      << why;
+  const TReadResult<TBitmap> glyphRead =
+      LoadPng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  ASSERT_TRUE(glyphRead) << glyphRead.Failure().detail;
+  const TBitmap& glyph = *glyphRead;
   EXPECT_GT(glyph.Width(), 1);
   EXPECT_GT(glyph.Height(), 1);
   bool ink = false;
@@ -468,9 +468,10 @@ TEST(HtmlWriter, APageSavedOverAnotherLeavesOnlyItsOwnPictures) {
   const std::string second = WebPage(*small.document, page);
   ASSERT_EQ(namedFiles(second).size(), 1u) << second;
   const std::string picture = ReadFileBytes(pictures / namedFiles(second)[0]);
-  TBitmap read;
-  ASSERT_TRUE(LoadPng({reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size()}, read));
-  EXPECT_EQ(read.Width(), 6);
+  const TReadResult<TBitmap> read =
+      LoadPng({reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size()});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Width(), 6);
   auto expected = namedFiles(second);
   expected.push_back("notes.txt");
   EXPECT_EQ(folderFiles(), expected);

@@ -31,8 +31,9 @@ TEST(PicturesTest, AnEnhancedMetafileShowsItsPlaceholderAtItsSize) {
   ASSERT_GE(bytes.size(), 44u);
   EXPECT_EQ(std::string(bytes.begin() + 40, bytes.begin() + 44), " EMF");
   const TPixelSize size = metafile->NaturalPixelSize();
-  TBitmap placeholder;
-  ASSERT_TRUE(LoadPng(metafile->graphic.MakePngCopy(size), placeholder));
+  const TReadResult<TBitmap> read = LoadPng(metafile->graphic.MakePngCopy(size));
+  ASSERT_TRUE(read);
+  const TBitmap& placeholder = *read;
   EXPECT_EQ(placeholder.Width(), size.width);
   EXPECT_EQ(placeholder.Height(), size.height);
   EXPECT_EQ(placeholder.PixelRgb(0, size.height / 2), kPlaceholderFrameRgb);

@@ -137,11 +137,13 @@ TEST_F(SaveCommandsTest, AnArchiveHoldsTheCurrentStateUnderTheDocumentsOwnNames)
 
   TUnpackedZip zip;
   ASSERT_TRUE(zip.Open(Utf8ToUtf16(archive.string())));
-  std::string bytes;
-  ASSERT_EQ(zip.ReadMember(u"edited.rtf", 1 << 20, bytes), TZipReadResult::kOk);
-  EXPECT_NE(bytes.find("the document's text"), std::string::npos);
-  ASSERT_EQ(zip.ReadMember(u"saved.rtf", 1 << 20, bytes), TZipReadResult::kOk);
-  EXPECT_EQ(bytes, ReadFileBytes(folder_ / "docs" / "saved.rtf"));
+  ASSERT_TRUE(zip.Find(u"edited.rtf") && zip.Find(u"saved.rtf"));
+  const TReadResult<std::string> editedBytes = zip.ReadMember(*zip.Find(u"edited.rtf"), 1 << 20);
+  ASSERT_TRUE(editedBytes);
+  EXPECT_NE(editedBytes->find("the document's text"), std::string::npos);
+  const TReadResult<std::string> savedBytes = zip.ReadMember(*zip.Find(u"saved.rtf"), 1 << 20);
+  ASSERT_TRUE(savedBytes);
+  EXPECT_EQ(*savedBytes, ReadFileBytes(folder_ / "docs" / "saved.rtf"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "temp"), {}), 1)
       << "only the emptied folder of the temporary copy is left";
 }
