@@ -14,18 +14,17 @@ TFormatResult Damaged(const char* cause) {
   return TFormatResult::Failed(TFormatFailure::kDamaged, std::string("a bitmap file with ") + cause);
 }
 
-constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kUncompressed = 0;
 
 }  // namespace
 
 TReadResult<TBitmap> LoadBmp(std::span<const std::uint8_t> bytes) {
   TBitmap bitmap;
-  if (bytes.size() < kFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+  if (bytes.size() < kBmpFileHeaderSize + 40 || bytes[0] != 'B' || bytes[1] != 'M')
     return Damaged("no bitmap file header");
   const std::uint32_t pixelOffset = Le32(bytes, 10);
-  const std::uint32_t infoSize = Le32(bytes, kFileHeaderSize);
-  if (infoSize < 40 || infoSize > bytes.size() - kFileHeaderSize)
+  const std::uint32_t infoSize = Le32(bytes, kBmpFileHeaderSize);
+  if (infoSize < 40 || infoSize > bytes.size() - kBmpFileHeaderSize)
     return Damaged("an info header this reader does not know");
   const auto width = static_cast<std::int32_t>(Le32(bytes, 18));
   const auto signedHeight = static_cast<std::int32_t>(Le32(bytes, 22));
@@ -49,7 +48,7 @@ TReadResult<TBitmap> LoadBmp(std::span<const std::uint8_t> bytes) {
   if (bits <= 8) {
     const std::size_t entries =
         colorsUsed ? std::min<std::size_t>(colorsUsed, 256) : std::size_t{1} << bits;
-    const std::size_t paletteAt = kFileHeaderSize + infoSize;
+    const std::size_t paletteAt = kBmpFileHeaderSize + infoSize;
     if (paletteAt + 4 * entries > bytes.size()) return Damaged("a palette cut short");
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint8_t* entry = &bytes[paletteAt + 4 * i];

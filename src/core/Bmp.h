@@ -2,6 +2,7 @@
 // bitmap files can be kept as PNG.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,9 @@
 #include "core/ReadResult.h"
 
 namespace qm {
+
+// The file header before the bitmap's info header.
+inline constexpr std::size_t kBmpFileHeaderSize = 14;
 
 // Decodes an uncompressed bitmap file of 1, 4, 8, 24 or 32 bits per pixel
 // (rows bottom-up or top-down, the palette of its header). kDamaged, with

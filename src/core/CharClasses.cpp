@@ -131,7 +131,6 @@ constexpr int kClassUnknown = 3;
 // Superscript digits, the masculine ordinal and the vulgar fractions are
 // letters or numbers to Unicode but break words here.
 constexpr std::u16string_view kNumberSignSeparators = u"\u00B2\u00B3\u00B9\u00BA\u00BC\u00BD\u00BE";
-constexpr std::u16string_view kApostrophes = u"'`\u2018\u2019";
 constexpr char16_t kColumnBreak = 0x000F;
 
 // Two bits per code unit, so the whole BMP fits in 16 KB.

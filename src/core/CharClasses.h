@@ -15,6 +15,9 @@
 
 namespace qm {
 
+// The apostrophes that may stand inside a word.
+inline constexpr std::u16string_view kApostrophes = u"'`\u2018\u2019";
+
 // ---------------------------------------------------------------------------
 // Character sets
 

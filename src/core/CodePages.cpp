@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/Unicode.h"
+
 namespace qm {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
 
 struct TSingleBytePage {
   int codePage;
@@ -379,7 +380,7 @@ void AppendDoubleByte(std::string_view bytes, UConverter* converter, std::u16str
                                              static_cast<std::int32_t>(bytes.size()), &status);
   if (U_FAILURE(status) || written < 0) {
     text.resize(at);
-    text.append(bytes.size(), kReplacement);
+    text.append(bytes.size(), kReplacementCharacter);
     return;
   }
   text.resize(at + static_cast<std::size_t>(written));

@@ -353,9 +353,8 @@ void LightenBitmap(TBitmap& bitmap, int tenths) {
 }
 
 TPixelSize MetafileFrameSize(std::span<const std::uint8_t> metafile) {
-  constexpr std::int32_t kEmfSignature = 0x464D4520;  // " EMF"
   if (metafile.size() >= 88 && SignedLe32(metafile, 0) == 1 &&
-      SignedLe32(metafile, 40) == kEmfSignature) {
+      static_cast<std::uint32_t>(SignedLe32(metafile, 40)) == kEmfSignature) {
     // The frame is in hundredths of a millimetre of the reference device.
     const std::int64_t frameWidth =
         std::int64_t{SignedLe32(metafile, 32)} - SignedLe32(metafile, 24);
@@ -367,8 +366,7 @@ TPixelSize MetafileFrameSize(std::span<const std::uint8_t> metafile) {
     return {ClampSide(MulDivRound(frameWidth, devicePixelsX, std::int64_t{deviceMmX} * 100)),
             ClampSide(MulDivRound(frameHeight, devicePixelsY, std::int64_t{deviceMmY} * 100))};
   }
-  constexpr std::int32_t kPlaceableKey = static_cast<std::int32_t>(0x9AC6CDD7u);
-  if (metafile.size() >= 22 && SignedLe32(metafile, 0) == kPlaceableKey) {
+  if (metafile.size() >= 22 && static_cast<std::uint32_t>(SignedLe32(metafile, 0)) == kPlaceableMetafileKey) {
     const auto side = [&](std::size_t from, std::size_t to) {
       const std::int64_t units = static_cast<std::int16_t>(Le16(metafile, to)) -
                                  static_cast<std::int16_t>(Le16(metafile, from));

@@ -58,6 +58,10 @@ struct TPixelSize {
   std::int32_t height = 0;
 };
 TPixelSize MetafileFrameSize(std::span<const std::uint8_t> metafile);
+// The signature at byte 40 of an enhanced metafile (" EMF").
+inline constexpr std::uint32_t kEmfSignature = 0x464D4520;
+// The first four bytes of a Windows metafile with a placeable header.
+inline constexpr std::uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 
 // Sets the bitmap to `size` (the metafile's frame when the width is 0, at
 // least 1 x 1), draws the metafile's stand-in and reduces it to a palette.

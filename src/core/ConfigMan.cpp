@@ -397,8 +397,6 @@ const std::vector<std::int32_t>& DefaultFontSizes() {
 }
 
 constexpr std::array<std::uint8_t, 8> kDropCapDefault = {1, 3, 0, 0, 0, 0, 0, 0};
-constexpr std::int32_t kMinFontSize = 2;
-constexpr std::int32_t kMaxFontSize = 2000;
 constexpr std::int32_t kNoBookletLimit = 0x7FFFFFFF;
 constexpr std::int32_t kMaxBookletSheets = 64;
 constexpr int kMinWindowPixels = 370;

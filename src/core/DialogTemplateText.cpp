@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/TextLocalization.h"
+#include "core/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);

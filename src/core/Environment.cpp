@@ -16,7 +16,6 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kMaxLoginNameLength = 256;
-constexpr int kNoZoom = 100;
 
 struct TEnvironmentState {
   std::u16string programFolder;

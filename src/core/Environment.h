@@ -46,6 +46,8 @@ struct TInterfaceMetrics {
   int caretWidth = 0;
 };
 
+// The interface zoom, in percent, that changes nothing.
+inline constexpr int kNoZoom = 100;
 inline constexpr int kMenuFontZoomCap = 120;
 inline constexpr int kMenuHeightZoomCap = 125;
 inline constexpr int kDefaultCaretWidth = 2;

@@ -21,13 +21,13 @@
 #include "core/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Process.h"
 
 namespace qm {
 
 namespace {
 
-constexpr char16_t kSeparator = u'/';
 constexpr std::u16string_view kEllipsis = u"...";
 constexpr std::u16string_view kRemovedFoldersMarker = u".../";
 constexpr std::u16string_view kInvalidFileNameChars = u"\"*/:<>?\\|";
@@ -49,7 +49,6 @@ constexpr std::int64_t kMegabyte = 1048576;
 // Day numbers of the date-time type start on 30 December 1899; the time stamp
 // counts 1 January 0001 as day 1.
 constexpr std::int64_t kTimeStampDayOfDateTimeZero = 693594;
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 constexpr platform::LangId kDefaultSublanguage = 0x400;
@@ -201,7 +200,7 @@ std::function<bool()>& WholePathsOptionSource() {
 std::u16string JoinParts(const std::vector<std::u16string>& parts) {
   std::u16string joined;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += kSeparator;
+    if (i > 0) joined += kPathSeparator;
     joined += parts[i];
   }
   return joined;
@@ -211,7 +210,7 @@ std::vector<std::u16string> SplitParts(std::u16string_view text) {
   std::vector<std::u16string> parts;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t separator = text.find(kSeparator, start);
+    const std::size_t separator = text.find(kPathSeparator, start);
     if (separator == std::u16string_view::npos) {
       parts.emplace_back(text.substr(start));
       return parts;
@@ -264,7 +263,7 @@ double DateTimeFromParts(const std::tm& parts, int milliseconds) {
       DaysFromCivil(1899, 12, 30);
   const double fraction =
       ((parts.tm_hour * 60 + parts.tm_min) * 60 + parts.tm_sec + milliseconds / 1000.0) /
-      static_cast<double>(kSecondsPerDay);
+      static_cast<double>(platform::kSecondsPerDay);
   // Before the zero day the fraction still counts forward from midnight.
   return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
@@ -341,16 +340,16 @@ bool SameFileContents(std::u16string_view a, std::u16string_view b) {
 std::u16string CanonicalPathIn(std::u16string_view path, std::u16string_view currentFolder) {
   if (path.empty()) return {};
   std::u16string full;
-  if (path.front() != kSeparator) {
-    if (currentFolder.empty() || currentFolder.front() != kSeparator) return std::u16string(path);
+  if (path.front() != kPathSeparator) {
+    if (currentFolder.empty() || currentFolder.front() != kPathSeparator) return std::u16string(path);
     full = currentFolder;
-    full += kSeparator;
+    full += kPathSeparator;
   }
   full += path;
   std::vector<std::u16string_view> kept;
   std::u16string_view rest = full;
   while (!rest.empty()) {
-    const std::size_t separator = std::min(rest.find(kSeparator), rest.size());
+    const std::size_t separator = std::min(rest.find(kPathSeparator), rest.size());
     const std::u16string_view part = rest.substr(0, separator);
     rest.remove_prefix(std::min(separator + 1, rest.size()));
     if (part.empty() || part == u".") continue;
@@ -362,15 +361,15 @@ std::u16string CanonicalPathIn(std::u16string_view path, std::u16string_view cur
   }
   std::u16string result;
   for (std::u16string_view part : kept) {
-    result += kSeparator;
+    result += kPathSeparator;
     result += part;
   }
-  if (result.empty() || path.back() == kSeparator) result += kSeparator;
+  if (result.empty() || path.back() == kPathSeparator) result += kPathSeparator;
   return result;
 }
 
 std::u16string ShellCanonicalPath(std::u16string_view path) {
-  if (!path.empty() && path.front() == kSeparator) return CanonicalPathIn(path, {});
+  if (!path.empty() && path.front() == kPathSeparator) return CanonicalPathIn(path, {});
   const std::string current = platform::CurrentFolder();
   if (current.empty()) return std::u16string(path);
   return CanonicalPathIn(path, Utf8ToUtf16(current));
@@ -389,19 +388,19 @@ std::u16string ShortenPath(std::u16string_view path, const TTextWidthFunc& textW
     wholePathsOption = WholePathsOptionSource();
   }
   std::u16string_view text = path;
-  const bool namesFolder = !path.empty() && path.back() == kSeparator;
+  const bool namesFolder = !path.empty() && path.back() == kPathSeparator;
   if (!wholePath && !(wholePathsOption && wholePathsOption()) && !namesFolder) {
-    const std::size_t lastSeparator = path.rfind(kSeparator);
+    const std::size_t lastSeparator = path.rfind(kPathSeparator);
     if (lastSeparator != std::u16string_view::npos) text = path.substr(lastSeparator + 1);
   }
   if (textWidth(text) <= width) return std::u16string(text);
 
   std::u16string head;
   std::u16string_view rest = text;
-  const std::size_t firstSeparator = text.find(kSeparator);
+  const std::size_t firstSeparator = text.find(kPathSeparator);
   if (firstSeparator != std::u16string_view::npos) {
     const std::size_t runEnd =
-        std::min(text.find_first_not_of(kSeparator, firstSeparator), text.size());
+        std::min(text.find_first_not_of(kPathSeparator, firstSeparator), text.size());
     if (runEnd < text.size()) {
       head = text.substr(0, runEnd);
       rest = text.substr(runEnd);
@@ -492,7 +491,7 @@ double DateTimeValue(int year, int month, int day, int hour, int minute, int sec
       DaysFromCivil(1899, 12, 30));
   const double time = (std::clamp(hour, 0, 23) * 3600.0 + std::clamp(minute, 0, 59) * 60.0 +
                        std::clamp(second, 0, 59)) /
-                      static_cast<double>(kSecondsPerDay);
+                      static_cast<double>(platform::kSecondsPerDay);
   return days + time;
 }
 
@@ -509,7 +508,7 @@ double DateTimeToSeconds(double dateTime) {
   const auto msPerDay = static_cast<long long>(kMillisecondsPerDay);
   const std::int64_t day = kTimeStampDayOfDateTimeZero + milliseconds / msPerDay;
   const std::int64_t msOfDay = std::llabs(milliseconds) % msPerDay;
-  return static_cast<double>(day * kSecondsPerDay + msOfDay / 1000);
+  return static_cast<double>(day * platform::kSecondsPerDay + msOfDay / 1000);
 }
 
 // ---- Texts ----

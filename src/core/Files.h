@@ -16,6 +16,9 @@
 
 namespace qm {
 
+// The separator of the paths the program builds.
+inline constexpr char16_t kPathSeparator = u'/';
+
 // ---- Folders and comparison ----
 
 // The process's current folder with a trailing "/"; empty when it has gone.

@@ -260,7 +260,7 @@ void DescribePar(const TParFormat& format, TDescription& out) {
   const auto spacing = [&](int index, TUiText text) {
     if (!defined(index)) return;
     const std::int32_t value = attr(index);
-    out.Add(value == -20 ? FormatUiText(text, UiText(kTxtAuto), "")
+    out.Add(value == kAutoSpacing ? FormatUiText(text, UiText(kTxtAuto), "")
                          : FormatUiText(text, out.TrimmedNumber(value, 20), pt));
   };
   spacing(kParSpaceBefore, kTxtDescribeSpacingBefore);

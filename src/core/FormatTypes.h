@@ -93,9 +93,16 @@ enum ParAttr : int {
   kParShading = 23,    // colour; negative means none
 };
 inline constexpr int kParAttrCount = 24;
+// The range of character sizes, in half-points.
+inline constexpr std::int32_t kMinFontSize = 2;
+inline constexpr std::int32_t kMaxFontSize = 2000;
+// The levels of a list.
+inline constexpr int kListLevelCount = 9;
 
-// The space before or after that a paragraph leaves automatically.
+// The space before or after that a paragraph leaves automatically, and the
+// space in twips it stands for where a number is needed.
 inline constexpr std::int32_t kAutoSpacing = -20;
+inline constexpr std::int32_t kAutoSpacingTwips = 280;
 
 // The paragraph format: a packed 40-byte record of attributes of 8, 16 and
 // 32 bits. Its bytes are copied whole into paragraph-end records, so the

@@ -281,7 +281,6 @@ bool SamePageParams(const TPageParams& a, const TPageParams& b) {
 void ClampPageSetup(TPageParams& page) {
   constexpr std::int32_t kMinPage = 1440;
   constexpr std::int32_t kMaxPage = 31680;
-  constexpr std::int32_t kMinTextExtent = 180;
   page.pageWidth = Clamp(page.pageWidth, kMinPage, kMaxPage);
   page.pageHeight = Clamp(page.pageHeight, kMinPage, kMaxPage);
   page.leftMargin = Clamp(page.leftMargin, 0, page.pageWidth - kMinTextExtent);

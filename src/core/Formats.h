@@ -106,6 +106,8 @@ bool SamePageParams(const TPageParams& a, const TPageParams& b);
 // Keeps the page within 1440..31680, at least 180 twips between the margins
 // of each direction, header and footer within 40 % of the page height.
 void ClampPageSetup(TPageParams& page);
+// The least text extent between the two margins of one direction.
+inline constexpr std::int32_t kMinTextExtent = 180;
 
 // ---- Section columns ---------------------------------------------------------
 

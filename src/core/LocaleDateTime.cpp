@@ -162,14 +162,14 @@ void AppendDatePieces(std::u16string_view picture, bool frenchDays, std::vector<
 }
 
 bool IsFrench(Lcid locale) {
-  return platform::PrimaryLanguage(platform::LanguageOf(locale)) == platform::kPrimaryLangFrench;
+  return platform::PrimaryLanguage(platform::LanguageOf(locale)) == platform::kPrimaryFrench;
 }
 
 bool WritesFrenchDays(Lcid locale) {
   const bool isUserDefault =
       locale == platform::UserDefaultLocale() || locale == platform::kLocaleUserDefault;
   const bool userIsFrench =
-      platform::PrimaryLanguage(platform::UserDefaultLanguage()) == platform::kPrimaryLangFrench;
+      platform::PrimaryLanguage(platform::UserDefaultLanguage()) == platform::kPrimaryFrench;
   return (isUserDefault && userIsFrench) || IsFrench(locale);
 }
 
@@ -250,7 +250,7 @@ std::u16string FormatShortDateTime(double dateTime) {
 }
 
 int LangDateKind(platform::LangId language) {
-  if (platform::PrimaryLanguage(language) == platform::kPrimaryLangFrench) return 2;
+  if (platform::PrimaryLanguage(language) == platform::kPrimaryFrench) return 2;
   return language == platform::kLangEnglishUs ? 1 : 0;
 }
 

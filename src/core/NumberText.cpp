@@ -13,20 +13,6 @@
 namespace qm {
 namespace {
 
-// Primary language ids.
-constexpr std::uint16_t kCatalan = 3;
-constexpr std::uint16_t kCzech = 5;
-constexpr std::uint16_t kDanish = 6;
-constexpr std::uint16_t kGerman = 7;
-constexpr std::uint16_t kSpanish = 10;
-constexpr std::uint16_t kFinnish = 11;
-constexpr std::uint16_t kFrench = 12;
-constexpr std::uint16_t kItalian = 16;
-constexpr std::uint16_t kDutch = 19;
-constexpr std::uint16_t kNorwegian = 20;
-constexpr std::uint16_t kPortuguese = 22;
-constexpr std::uint16_t kSwedish = 29;
-
 constexpr std::int32_t kGermanMaxWords = 99'999;
 constexpr std::int32_t kSpanishMaxWords = 99'999;
 constexpr std::int32_t kFrenchMaxWords = 999'999;
@@ -313,13 +299,13 @@ std::string FrenchOrdinal(std::int32_t n, std::string words) {
 std::optional<std::string> CardinalWords(std::int32_t value, std::uint16_t language) {
   if (value < 0) return std::nullopt;
   switch (language) {
-    case kGerman:
+    case platform::kPrimaryGerman:
       if (value > kGermanMaxWords) return std::nullopt;
       return GermanWords(value);
-    case kSpanish:
+    case platform::kPrimarySpanish:
       if (value > kSpanishMaxWords) return std::nullopt;
       return SpanishWords(value);
-    case kFrench:
+    case platform::kPrimaryFrench:
       if (value > kFrenchMaxWords) return std::nullopt;
       return FrenchWords(value);
     default:
@@ -391,24 +377,24 @@ std::string_view EnglishSuffix(std::int64_t n) {
 // suffix of its digits.
 std::string_view OrdinalSuffix(std::int64_t n, std::uint16_t language) {
   switch (language) {
-    case kCatalan:
+    case platform::kPrimaryCatalan:
       return CatalanSuffix(n);
-    case kCzech:
-    case kGerman:
-    case kFinnish:
-    case kNorwegian:
+    case platform::kPrimaryCzech:
+    case platform::kPrimaryGerman:
+    case platform::kPrimaryFinnish:
+    case platform::kPrimaryNorwegian:
       return ".";
-    case kDanish:
+    case platform::kPrimaryDanish:
       return DanishSuffix(n);
-    case kSpanish:
-    case kItalian:
-    case kPortuguese:
+    case platform::kPrimarySpanish:
+    case platform::kPrimaryItalian:
+    case platform::kPrimaryPortuguese:
       return "º";
-    case kFrench:
+    case platform::kPrimaryFrench:
       return n == 1 ? "er" : "e";
-    case kDutch:
+    case platform::kPrimaryDutch:
       return "e";
-    case kSwedish:
+    case platform::kPrimarySwedish:
       return SwedishSuffix(n);
     default:
       return EnglishSuffix(n);
@@ -564,11 +550,11 @@ std::string OrdinalInWords(std::int32_t value, std::uint16_t primaryLanguage) {
   std::optional<std::string> words = CardinalWords(value, primaryLanguage);
   if (!words) return OrdinalText(value, primaryLanguage);
   switch (primaryLanguage) {
-    case kGerman:
+    case platform::kPrimaryGerman:
       return CapitalizeFirst(GermanOrdinal(std::move(*words)));
-    case kSpanish:
+    case platform::kPrimarySpanish:
       return CapitalizeFirst(std::move(*words));
-    case kFrench:
+    case platform::kPrimaryFrench:
       return CapitalizeFirst(FrenchOrdinal(value, std::move(*words)));
     default:
       return CapitalizeFirst(EnglishOrdinal(std::move(*words)));

@@ -12,13 +12,13 @@
 #include "core/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Locale.h"
 
 namespace qm {
 namespace {
 
 // Files up to this version stored the user's words in the language's ANSI code page.
 constexpr std::int32_t kLastAnsiVersion = 40402001;
-constexpr std::uint32_t kEnglish = 9;
 
 std::u16string Folded(std::u16string_view word) {
   std::u16string folded(word.size() * 2 + 1, u'\0');
@@ -292,7 +292,7 @@ void TOverusedWordsStore::ParseStoredValue() {
                                                          : Utf8ToUtf16(text));
     }
     if (!complete) break;
-    if (data->language == kEnglish) data->builtinPairs = JoinLines(EnglishBuiltinPairs());
+    if (data->language == platform::kPrimaryEnglish) data->builtinPairs = JoinLines(EnglishBuiltinPairs());
     SortWords(data->pairs);
     SortWords(data->further);
     LoadBuiltinData(*data);
@@ -322,7 +322,7 @@ TOverusedWordsLangData& TOverusedWordsStore::ForLanguage(std::uint32_t language)
   for (const auto& data : languages_)
     if (data->language == language) return *data;
   auto data = std::make_unique<TOverusedWordsLangData>(language);
-  if (language == kEnglish) {
+  if (language == platform::kPrimaryEnglish) {
     data->pairs = EnglishBuiltinPairs();
     data->builtinPairs = JoinLines(data->pairs);
   }

@@ -25,8 +25,8 @@
 namespace qm {
 namespace {
 
-constexpr int kNoZoom = 100;
-constexpr int kMaxZoom = 150;
+// The largest interface zoom a settings file may ask for.
+constexpr int kMaxInterfaceZoom = 150;
 
 struct TSettingsFileState {
   std::u16string userFolder;
@@ -69,7 +69,7 @@ int LoadSysData() {
   const auto [end, error] =
       std::from_chars(zoomText.data(), zoomText.data() + zoomText.size(), zoom);
   if (error != std::errc() || end != zoomText.data() + zoomText.size() || zoom < kNoZoom ||
-      zoom > kMaxZoom)
+      zoom > kMaxInterfaceZoom)
     zoom = kNoZoom;
   return zoom;
 }

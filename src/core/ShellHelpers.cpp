@@ -20,6 +20,7 @@
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/FileErrorReport.h"
+#include "core/Files.h"
 #include "core/FormatTypes.h"
 #include "core/Settings.h"
 #include "core/TextLocalization.h"
@@ -40,7 +41,6 @@ using std::string;
 using std::u16string;
 using std::u16string_view;
 
-constexpr char16_t kSeparator = u'/';
 constexpr u16string_view kHiddenFolderName = u"Hidden/";
 constexpr u16string_view kPublicFolderName = u"Public/";
 constexpr u16string_view kSpellcheckFolderName = u"Spellcheck/";
@@ -176,7 +176,7 @@ bool IsAbsolutePath(u16string_view path) { return !path.empty() && path.front() 
 
 // ---- Folders ----
 
-u16string ProgramFolderName() { return Utf8ToUtf16(kPerUserFolderName) + kSeparator; }
+u16string ProgramFolderName() { return Utf8ToUtf16(kPerUserFolderName) + kPathSeparator; }
 
 u16string ShellFolderPath(TShellFolder folder) {
   switch (folder) {
@@ -524,11 +524,11 @@ u16string FileNamePart(u16string_view path) {
 }
 
 bool HasTrailingBackslash(u16string_view path) {
-  return !path.empty() && path.back() == kSeparator;
+  return !path.empty() && path.back() == kPathSeparator;
 }
 
 void AddBackslash(u16string& path) {
-  if (!path.empty() && !HasTrailingBackslash(path)) path += kSeparator;
+  if (!path.empty() && !HasTrailingBackslash(path)) path += kPathSeparator;
 }
 
 u16string WithBackslash(u16string_view path) {
@@ -550,7 +550,7 @@ std::vector<u16string> SplitPathComponents(u16string_view path) {
   std::vector<u16string> components;
   std::size_t start = 0;
   while (start < path.size()) {
-    std::size_t end = path.find(kSeparator, start);
+    std::size_t end = path.find(kPathSeparator, start);
     if (end == u16string_view::npos) end = path.size();
     if (end > start) components.emplace_back(path.substr(start, end - start));
     start = end + 1;

@@ -33,7 +33,6 @@ constexpr std::string_view kUiTextLineBreak = "\r";
 constexpr unsigned kDescribeDefaultFontAndSize = 1;
 constexpr unsigned kDescribeNoBreakSpaces = 8;
 
-constexpr int kListLevelCount = 9;
 constexpr std::int32_t kIndentLimit = 32767;  // the indents are 16-bit attributes
 
 std::string FormatWith(std::string_view pattern, std::string_view placeholder,
@@ -736,7 +735,6 @@ bool TStyleList::ParseTOCStyleLevels(std::u16string_view text, std::vector<int>&
 namespace {
 
 constexpr std::int32_t kIndexIndentStep = 240;
-constexpr std::int32_t kTocIndentStep = 240;
 constexpr std::int32_t kNormalSize = 20;
 constexpr std::int32_t kNoteTextSize = 20;
 constexpr std::int32_t kTocTitleSize = 24;

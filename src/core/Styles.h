@@ -25,6 +25,8 @@ inline constexpr std::int32_t kStyleHeading9 = 9;
 inline constexpr std::int32_t kStyleIndex1 = 10;
 inline constexpr std::int32_t kStyleIndex9 = 18;
 inline constexpr std::int32_t kStyleToc1 = 19;
+// Each level of the table-of-contents styles indents this much further.
+inline constexpr std::int32_t kTocIndentStep = 240;
 inline constexpr std::int32_t kStyleToc9 = 27;
 inline constexpr std::int32_t kStyleNormalIndent = 28;
 inline constexpr std::int32_t kStyleFootnoteText = 29;

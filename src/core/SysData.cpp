@@ -10,14 +10,13 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Locale.h"
 
 namespace qm {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 8;
 // 1 January 1970 counted in days since 30 December 1899.
-constexpr double kUnixEpochDays = 25569.0;
-constexpr double kSecondsPerDay = 86400.0;
 
 std::uint32_t ReadUint32(std::string_view bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -46,7 +45,8 @@ double NowAsDateTime() {
   localtime_r(&now.tv_sec, &local);
   const double localSeconds =
       static_cast<double>(now.tv_sec + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
-  return kUnixEpochDays + localSeconds / kSecondsPerDay;
+  return static_cast<double>(platform::kUnixEpochDay) +
+         localSeconds / static_cast<double>(platform::kSecondsPerDay);
 }
 
 }  // namespace

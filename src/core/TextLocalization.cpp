@@ -449,7 +449,6 @@ class TPackTextReader {
   std::size_t pos_ = 0;
 };
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 

@@ -8,6 +8,8 @@ namespace qm {
 
 // Screen pixels at 96 per inch, and the English metric units of the
 // office file formats.
+inline constexpr std::int32_t kTwipsPerInch = 1440;
+inline constexpr std::int32_t kScreenDpi = 96;
 inline constexpr std::int32_t kTwipsPerPixel = 15;
 inline constexpr std::int64_t kEmuPerTwip = 635;
 // The longest length a page can hold (22 inches); lengths read from files

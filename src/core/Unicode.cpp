@@ -5,7 +5,6 @@
 namespace qm {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -23,16 +22,16 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   } else if ((lead & 0xF8) == 0xF0) {
     length = 3, code = lead & 0x07, minimum = 0x10000;
   } else {
-    return kReplacement;
+    return kReplacementCharacter;
   }
   for (int k = 0; k < length; ++k) {
     if (i >= text.size() || !IsContinuation(static_cast<unsigned char>(text[i]))) {
-      return kReplacement;
+      return kReplacementCharacter;
     }
     code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < minimum || code > 0x10FFFF || surrogate) return kReplacement;
+  if (code < minimum || code > 0x10FFFF || surrogate) return kReplacementCharacter;
   return code;
 }
 
@@ -83,7 +82,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = kReplacement;
+      code = kReplacementCharacter;
     }
     AppendUtf8(out, code);
   }

@@ -7,6 +7,11 @@
 
 namespace qm {
 
+// What stands for a character that cannot be decoded or encoded.
+inline constexpr char16_t kReplacementCharacter = 0xFFFD;
+// The bytes a UTF-8 text file may begin with.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The byte order mark that may open UTF-8 text.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

@@ -17,7 +17,6 @@ namespace qm {
 class TPar;
 class TShape;
 
-inline constexpr int kListLevelCount = 9;
 
 enum TListFlags : std::uint8_t {
   kListSingleLevel = 1,  // every paragraph of the list uses level 0

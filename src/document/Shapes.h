@@ -17,6 +17,9 @@
 
 namespace qm {
 
+// The size of a shape's box in the units of its wrap polygon.
+inline constexpr std::int32_t kPolygonUnits = 21600;
+
 class TPar;
 class TField;
 
@@ -99,7 +102,7 @@ class TShapeProps {
   std::int32_t fitScale = 100;  // percent, computed by the layout for fitToBox
   std::int32_t wrapType = kWrapInline;
   std::int32_t wrapSide = 0;  // 0 both sides, 1 left only, 2 right only, 3 the larger side
-  // In 0..21600 units of the shape's box; empty means none.
+  // In 0..kPolygonUnits units of the shape's box; empty means none.
   std::vector<std::pair<std::int32_t, std::int32_t>> wrapPolygon;
   std::int32_t zOrder = 0;
   // A floating shape's offsets from its reference areas (left, top) and its

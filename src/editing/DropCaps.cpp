@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"
@@ -29,7 +30,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kScreenDpi = 96;
 constexpr std::int32_t kSmallestSize = 2;  // half-points
 constexpr std::int32_t kLargestSize = 2000;
 

@@ -31,16 +31,11 @@ namespace {
 
 // A highlight colour that a character-format request leaves unchanged.
 constexpr std::int32_t kHighlightUnchanged = static_cast<std::int32_t>(0xFE000000u);
-// The least text extent between the two margins of one direction.
-constexpr std::int32_t kMinTextExtent = 180;
 // Each list level indents this much further than the one above it.
 constexpr std::int32_t kListLevelIndentStep = 360;
 // Spacing before or after changes by this much a step; automatic spacing
-// counts as kAutoSpacingValue when increased.
+// counts as kAutoSpacingTwips when increased.
 constexpr std::int32_t kSpacingStep = 60;
-constexpr std::int32_t kAutoSpacingValue = 280;
-// The smallest character size, half-points.
-constexpr std::int32_t kMinFontSize = 2;
 // Step amounts of the size slot that move along the offered sizes.
 constexpr std::int32_t kNextSmallerSize = -2000;
 constexpr std::int32_t kNextLargerSize = 2000;
@@ -69,7 +64,7 @@ struct TSlotLimits {
   std::int32_t low, high;
 };
 constexpr std::array<TSlotLimits, 3> kSteppedSlotLimits = {{
-    {kCharSize, kMinFontSize, 2000},
+    {kCharSize, kMinFontSize, kMaxFontSize},
     {kCharSpacing, -20000, 20000},
     {kCharVerticalOffset, -1000, 1000},
 }};
@@ -701,7 +696,7 @@ std::array<std::int32_t, 2> StepKey(const TParFormat& format, int mode) {
 
 std::int32_t SteppedSpacing(std::int32_t value, bool more, std::int32_t pageHeight) {
   if (!more) return value == kAutoSpacing ? 0 : std::max(0, ValueOrZero(value) - kSpacingStep);
-  const std::int32_t from = value == kAutoSpacing ? kAutoSpacingValue : ValueOrZero(value);
+  const std::int32_t from = value == kAutoSpacing ? kAutoSpacingTwips : ValueOrZero(value);
   return Clamp16(std::min<std::int64_t>(std::int64_t{pageHeight} * 4 / 10, from + kSpacingStep));
 }
 

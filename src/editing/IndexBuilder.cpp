@@ -38,9 +38,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kErrorColor = 0xC0;
-constexpr int kRightTab = 2;
-constexpr platform::LangId kEnglish = 9;
-constexpr platform::LangId kFrench = 12;
 
 // How a run of an index text looks. The look travels beside the text, never
 // inside it, so that no entry or bookmark name can change it.
@@ -199,8 +196,8 @@ class TPageTexts {
 
   TRichText CrossReference(const std::u16string& text) const {
     TRichText rich;
-    for (const auto& [language, word] : {std::pair{kEnglish, std::u16string_view(u"See ")},
-                                         std::pair{kFrench, std::u16string_view(u"Voir ")}}) {
+    for (const auto& [language, word] : {std::pair{platform::kPrimaryEnglish, std::u16string_view(u"See ")},
+                                         std::pair{platform::kPrimaryFrench, std::u16string_view(u"Voir ")}}) {
       if (IsPrimary(language_, language) && text.starts_with(word)) {
         Append(rich, word.substr(0, word.size() - 1), kLookItalic);
         Append(rich, std::u16string_view(text).substr(word.size() - 1));
@@ -540,10 +537,10 @@ void MakeIndex(TDoc& document, const std::u16string& code,
       TabListAddStop(table,
                      TabPosition(document, at.paragraph, inTable,
                                  columnSection ? &columnSection->format : nullptr),
-                     kRightTab, options.leader);
+                     kTabRight, options.leader);
       out.SetTabTable(SharedTabManager().Share(table));
     }
-    const bool french = IsPrimary(options.language, kFrench);
+    const bool french = IsPrimary(options.language, platform::kPrimaryFrench);
     char16_t lastLetter = 0;
     const std::u16string* previous = nullptr;
     for (std::size_t i = 0; i < kept.size();) {

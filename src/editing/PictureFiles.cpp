@@ -124,12 +124,12 @@ std::optional<TLoadedPicture> LoadMetafile(const TPictureSource& source, bool wi
   };
   bool sound = false;
   if (windows) {
-    const bool placeable = bytes.size() >= 22 + 18 && le32(0) == 0x9AC6CDD7u;
+    const bool placeable = bytes.size() >= 22 + 18 && le32(0) == kPlaceableMetafileKey;
     const std::size_t header = placeable ? 22 : 0;
     sound = bytes.size() >= header + 18 && (le16(header) == 1 || le16(header) == 2) &&
             le16(header + 2) == 9;
   } else {
-    sound = bytes.size() >= 88 && le32(0) == 1 && le32(40) == 0x464D4520u;
+    sound = bytes.size() >= 88 && le32(0) == 1 && le32(40) == kEmfSignature;
   }
   if (!sound) return std::nullopt;
   TPixelSize size = MetafileFrameSize(bytes);

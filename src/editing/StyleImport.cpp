@@ -47,7 +47,6 @@ void ImportMissing(TDoc& document, const std::vector<std::int32_t>& identifiers,
   TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
 }
 
-constexpr std::int32_t kTocIndentStep = 240;
 
 std::vector<std::int32_t> TocStyleIds(std::int32_t levels) {
   std::vector<std::int32_t> ids{kStyleTocTitle};

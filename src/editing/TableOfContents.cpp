@@ -35,7 +35,6 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kMessageColor = 0xC0;
-constexpr int kRightTab = 2;
 
 // One heading found for the table and the level of its entry.
 struct THeading {
@@ -342,7 +341,7 @@ void ReadTocOptions(TDoc& document, const TDocRange& range, TTOC_Options& option
     const TTabTable& stops = SharedTabManager().Table(table);
     for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
       const TTabStop stop = UnpackTabStop(*it);
-      if (stop.alignment != kRightTab) continue;
+      if (stop.alignment != kTabRight) continue;
       options.rightAligned = true;
       options.leader = static_cast<std::uint8_t>(stop.leader);
       break;
@@ -462,7 +461,7 @@ bool HasOnlyStop(const TPar& par, std::int32_t position, int leader) {
   const TTabTable& stops = SharedTabManager().Table(table);
   if (stops.size() != 1) return false;
   const TTabStop stop = UnpackTabStop(stops.front());
-  return stop.alignment == kRightTab && stop.position <= position && stop.leader == leader;
+  return stop.alignment == kTabRight && stop.position <= position && stop.leader == leader;
 }
 
 // Page numbers at the right margin: every entry gets one right stop there.
@@ -483,7 +482,7 @@ void AlignPageNumbers(TDoc& doc, std::int32_t first, std::int32_t last,
     const int leader = options.leader == 255 ? LeaderOfPar(doc.Par(p)) : options.leader;
     if (HasOnlyStop(doc.Par(p), position, leader)) continue;
     TTabTable table;
-    TabListAddStop(table, position, kRightTab, leader);
+    TabListAddStop(table, position, kTabRight, leader);
     const int shared = SharedTabManager().Share(table);
     doc.Selection.SetRange(p, 0, p, 0);
     doc.Caret = MakePos(p, 0);

@@ -27,7 +27,6 @@ namespace qm {
 namespace doc {
 namespace {
 
-constexpr std::size_t kDopSize = 500;
 // The stories in the order they are read: text boxes first, so that the
 // main text finds them when it meets their anchors.
 constexpr int kStoryOrder[] = {kDocTextBoxes, kDocHeaderTextBoxes, kDocMain,

@@ -71,7 +71,6 @@ void AttachPicture(TShape& shape, std::uint8_t kind, std::span<const std::uint8_
 // nothing when it cannot be decoded. The bitmap reader wants a whole bitmap
 // file, so the DIB gets the file header it lacks.
 std::optional<std::vector<std::uint8_t>> PngOfDib(std::span<const std::uint8_t> dib) {
-  constexpr std::size_t kFileHeaderSize = 14;
   constexpr std::size_t kInfoHeaderSize = 40;
   if (dib.size() < kInfoHeaderSize) return std::nullopt;
   const std::uint32_t headerSize = Le32(dib.data());
@@ -80,10 +79,10 @@ std::optional<std::vector<std::uint8_t>> PngOfDib(std::span<const std::uint8_t> 
   if (headerSize < kInfoHeaderSize || headerSize > dib.size() || bits == 0 || bits > 32)
     return std::nullopt;
   const std::uint64_t paletteEntries = colorsUsed != 0 ? colorsUsed : bits <= 8 ? 1u << bits : 0;
-  const std::uint64_t pixelsAt = kFileHeaderSize + headerSize + paletteEntries * 4;
-  if (pixelsAt > kFileHeaderSize + dib.size()) return std::nullopt;
+  const std::uint64_t pixelsAt = kBmpFileHeaderSize + headerSize + paletteEntries * 4;
+  if (pixelsAt > kBmpFileHeaderSize + dib.size()) return std::nullopt;
   std::vector<std::uint8_t> file = {'B', 'M'};
-  PutLe32(file, static_cast<std::uint32_t>(kFileHeaderSize + dib.size()));
+  PutLe32(file, static_cast<std::uint32_t>(kBmpFileHeaderSize + dib.size()));
   PutLe32(file, 0);
   PutLe32(file, static_cast<std::uint32_t>(pixelsAt));
   file.insert(file.end(), dib.begin(), dib.end());

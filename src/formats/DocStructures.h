@@ -20,6 +20,10 @@ inline constexpr std::uint16_t kWord6Ident = 0xA5DC;
 // The FIB as the Word test keeps it: the first bytes of "WordDocument".
 inline constexpr std::size_t kFibSize = 1536;
 inline constexpr std::size_t kFkpPageSize = 512;
+// The document properties (DOP) as the reader and the writer keep them.
+inline constexpr std::size_t kDopSize = 500;
+// The style identifier (sti) of a style that is no built-in one.
+inline constexpr std::uint16_t kUserStyleSti = 0x0FFE;
 
 // Little-endian numbers in a block; 0 for bytes beyond it.
 std::uint32_t ReadU8(std::span<const std::uint8_t> bytes, std::size_t at);

@@ -22,7 +22,6 @@ namespace qm::doc {
 namespace {
 
 constexpr std::int32_t kMacCharset = 77;
-constexpr std::uint32_t kUserStyleSti = 4094;
 constexpr std::uint32_t kLastBuiltinSti = 90;
 constexpr std::uint32_t kNoBaseStyle = 4095;
 constexpr int kParagraphStyleKind = 1;

@@ -25,6 +25,7 @@
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
+#include "formats/DocStructures.h"
 #include "formats/DocWriterImpl.h"
 #include "formats/FormatServices.h"
 #include "formats/Open.h"
@@ -37,7 +38,7 @@ namespace docwrite {
 namespace {
 
 constexpr std::uint32_t kFcMin = 0x600;
-constexpr std::size_t kFibSize = 1536;
+using doc::kFibSize;
 constexpr std::size_t kPageSize = 512;
 constexpr std::size_t kFibPairsAt = 154;
 constexpr std::size_t kMinWordDocumentSize = 4096;

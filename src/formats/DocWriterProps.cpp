@@ -22,7 +22,6 @@ namespace {
 
 using enum doc::TSprm;
 
-constexpr std::int32_t kAutoSpacingTwips = 280;
 constexpr std::uint32_t kAutomatic = 0xFF000000u;
 constexpr int kWhiteIndex = 8;
 

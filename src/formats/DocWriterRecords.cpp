@@ -36,13 +36,13 @@ using enum doc::TSprm;
 
 constexpr std::int32_t kDefaultStyleSize = 20;
 constexpr std::uint16_t kNoStyle = 0x0FFF;
-constexpr std::uint16_t kUserStyleSti = 0x0FFE;
+using doc::kUserStyleSti;
 constexpr std::uint16_t kHasUpe = 0x4000;
 constexpr int kStiNormal = 0, kStiLastHeading = 9, kStiMaxBuiltIn = 90;
 constexpr int kStiDefaultParagraphFont = 65, kStiFootnoteReference = 38, kStiEndnoteReference = 42;
 constexpr std::string_view kApplicationName = "Quilmere Word Processor 5.0.0.15";
 constexpr std::size_t kMaxAssociatedString = 256;
-constexpr std::size_t kDopSize = 500;
+using doc::kDopSize;
 
 // One STD of the style sheet.
 struct TStyleEntry {

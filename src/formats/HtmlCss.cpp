@@ -9,6 +9,7 @@
 #include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
@@ -178,7 +179,7 @@ TCssLength ParseCssLength(std::u16string_view text, std::int32_t sizeHalfPoints,
       factor = sizeHalfPoints * 10.0;
       break;
     case kCssIn:
-      factor = 1440;
+      factor = kTwipsPerInch;
       break;
     case kCssMm:
       factor = 14400.0 / 254;
@@ -190,7 +191,7 @@ TCssLength ParseCssLength(std::u16string_view text, std::int32_t sizeHalfPoints,
       factor = 20;
       break;
     case kCssPx:
-      factor = 1440.0 / 96;
+      factor = kTwipsPerPixel;
       break;
     case kCssRem:
       factor = rootHalfPoints * 10.0;

@@ -21,6 +21,7 @@
 #include "core/HttpDownload.h"
 #include "core/Formats.h"
 #include "core/ShellHelpers.h"
+#include "core/Twips.h"
 #include "core/Unicode.h"
 #include "core/WebAddress.h"
 #include "document/AutoLists.h"
@@ -143,7 +144,9 @@ std::string PaddingCss(std::int32_t left, std::int32_t right, std::int32_t top,
 }
 
 // Twips to pixels at 96 per inch.
-std::int64_t Pixels(std::int64_t twips) { return (twips * 96 + 720) / 1440; }
+std::int64_t Pixels(std::int64_t twips) {
+  return (twips * kScreenDpi + kTwipsPerInch / 2) / kTwipsPerInch;
+}
 
 bool IsTablePar(const TPar& paragraph) {
   const std::int32_t level = GetAttr(paragraph.format, kParTableLevel);
@@ -394,7 +397,7 @@ class THtmlWriter {
       TParKey key;
       TParFormat format = paragraph.format;
       for (int attr : {kParSpaceBefore, kParSpaceAfter}) {
-        if (GetAttr(format, attr) == -20) SetAttr(format, attr, 0);
+        if (GetAttr(format, attr) == kAutoSpacing) SetAttr(format, attr, 0);
       }
       std::memcpy(key.bytes.data(), format.bytes.data(), key.bytes.size());
       parFormats.Add(key, 1);
@@ -531,7 +534,7 @@ class THtmlWriter {
     } else {
       TParFormat own = paragraph.format;
       for (int attr : {kParSpaceBefore, kParSpaceAfter}) {
-        if (GetAttr(own, attr) == -20) SetAttr(own, attr, 0);
+        if (GetAttr(own, attr) == kAutoSpacing) SetAttr(own, attr, 0);
       }
       RemoveEqualParAttrs(own, bodyPar_);
       for (int attr : {kParSpaceBefore, kParSpaceAfter}) {
@@ -1348,7 +1351,8 @@ class THtmlWriter {
     } else if (wrap != kWrapInline) {
       const bool right = props.Get(kPropPosH, 0) == 3;
       const auto margin = [&](std::int32_t id) {
-        return CssPoints(static_cast<std::int32_t>(std::clamp(props.Get(id, 0) / 635, 0, 31680)));
+        return CssPoints(static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(props.Get(id, 0) / kEmuPerTwip, 0, kMaxTwips)));
       };
       tag += std::string(" style=\"float:") + (right ? "right" : "left") +
              ";margin:" + margin(kPropWrapDistTop) + " " +

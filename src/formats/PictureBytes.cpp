@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/ColorReduction.h"
 #include "core/Gif.h"
 #include "core/Png.h"
 #include "core/Twips.h"
@@ -18,8 +19,6 @@ namespace {
 
 // A picture pixel is 15 twips (96 pixels per inch).
 constexpr std::int32_t kMaxPixels = 100000;
-constexpr std::uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
-constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 
 std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
   std::uint32_t value = 0;
@@ -48,7 +47,7 @@ bool LooksLikeSvg(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::int32_t HundredthsOfMmToTwips(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, 10'000'000) * 1440 / 2540);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, 10'000'000) * kTwipsPerInch / 2540);
 }
 
 }  // namespace
@@ -128,11 +127,11 @@ TPictureBytesInfo InspectPictureBytes(const std::vector<std::uint8_t>& bytes) {
       const std::int64_t height =
           Signed16(LittleEndian(bytes, 12, 2)) - std::int64_t{Signed16(LittleEndian(bytes, 8, 2))};
       info.widthTwips =
-          static_cast<std::int32_t>(std::clamp<std::int64_t>(width * 1440 / units, 0, 10'000'000));
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(width * kTwipsPerInch / units, 0, 10'000'000));
       info.heightTwips =
-          static_cast<std::int32_t>(std::clamp<std::int64_t>(height * 1440 / units, 0, 10'000'000));
-      info.metafileExtX = static_cast<std::int32_t>(std::int64_t{info.widthTwips} * 2540 / 1440);
-      info.metafileExtY = static_cast<std::int32_t>(std::int64_t{info.heightTwips} * 2540 / 1440);
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(height * kTwipsPerInch / units, 0, 10'000'000));
+      info.metafileExtX = static_cast<std::int32_t>(std::int64_t{info.widthTwips} * 2540 / kTwipsPerInch);
+      info.metafileExtY = static_cast<std::int32_t>(std::int64_t{info.heightTwips} * 2540 / kTwipsPerInch);
     }
     return info;
   } else if (bytes.size() >= 18 &&

@@ -34,7 +34,6 @@
 namespace qm {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::uint8_t kDefaultCodePageChar = '?';
 constexpr std::size_t kMaxPreviewChars = 64000;
 constexpr int kFirstCodePageEncoding = 4;
@@ -164,7 +163,7 @@ const std::array<char16_t, 256>& CodePageChars(int encoding) {
         const std::u16string decoded =
             DecodeCodePage(std::string_view(&byte, 1), CodePageOfEncoding(e));
         all[static_cast<std::size_t>(e)][static_cast<std::size_t>(b)] =
-            decoded.size() == 1 ? decoded[0] : kReplacement;
+            decoded.size() == 1 ? decoded[0] : kReplacementCharacter;
       }
     }
     return all;
@@ -202,7 +201,7 @@ const std::unordered_map<char16_t, std::uint8_t>& CodePageBytes(int encoding) {
       const auto& chars = CodePageChars(e);
       for (int b = 128; b < 256; ++b) {
         const char16_t c = chars[static_cast<std::size_t>(b)];
-        if (c != kReplacement)
+        if (c != kReplacementCharacter)
           all[static_cast<std::size_t>(e)].emplace(c, static_cast<std::uint8_t>(b));
       }
     }
@@ -231,7 +230,7 @@ int Utf8SequenceLength(std::uint8_t lead) {
 std::size_t DecodeUtf8Char(const std::uint8_t* bytes, std::size_t available, char32_t& out) {
   const std::uint8_t lead = bytes[0];
   const int length = Utf8SequenceLength(lead);
-  out = kReplacement;
+  out = kReplacementCharacter;
   if (length == 0) return 1;
   if (length == 1) {
     out = lead;
@@ -305,7 +304,7 @@ void AppendEncodedUnit(char16_t c, std::int32_t encoding, std::string& out) {
     out.push_back(static_cast<char>(found == bytes.end() ? kDefaultCodePageChar : found->second));
     return;
   }
-  AppendUtf8(IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacement : c, out);
+  AppendUtf8(IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacementCharacter : c, out);
 }
 
 // A surrogate pair in the encoding: one four-byte sequence in UTF-8, the two
@@ -474,19 +473,19 @@ class TPlainTextReader {
         if (available == 1) {
           // A lone last byte: the rest of its character was cut off.
           ++ctx_.readPos;
-          c = kReplacement;
+          c = kReplacementCharacter;
           return true;
         }
         c = encoding_ == kEncodingUtf16LE ? (bytes[0] | (bytes[1] << 8))
                                           : ((bytes[0] << 8) | bytes[1]);
         ctx_.readPos += 2;
-        if (IsLowSurrogate(c)) c = kReplacement;
+        if (IsLowSurrogate(c)) c = kReplacementCharacter;
         if (!IsHighSurrogate(c)) return true;
         const char32_t low = available < 4                   ? 0
                              : encoding_ == kEncodingUtf16LE ? (bytes[2] | (bytes[3] << 8))
                                                              : ((bytes[2] << 8) | bytes[3]);
         if (!IsLowSurrogate(low)) {
-          c = kReplacement;
+          c = kReplacementCharacter;
           return true;
         }
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
@@ -860,9 +859,9 @@ std::u16string DecodeText(std::string_view bytes, std::int32_t encoding) {
           i += 2;
           continue;
         }
-        c = kReplacement;
+        c = kReplacementCharacter;
       } else if (IsLowSurrogate(c)) {
-        c = kReplacement;
+        c = kReplacementCharacter;
       }
       text.push_back(c);
     }

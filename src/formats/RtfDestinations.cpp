@@ -30,7 +30,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kOneInch = 1440;
 constexpr std::size_t kMaxNameLength = 255;
 // Where a list level keeps a picture bullet that waits for its picture:
 // the flag byte and the four bytes of the picture index in its spare bytes.
@@ -1251,7 +1250,7 @@ void TRtfReader::FinishField(TField* field, bool emptyResult, const TPar* startP
         auto shape = std::make_unique<TShape>();
         shape->props.Set(kPropShapeType, kShapeTypePictureFrame);
         shape->graphic.AttachData(kGraphicPng, BlankPicturePng(), doc_.PictureBacking());
-        shape->props.naturalWidth = shape->props.naturalHeight = kOneInch;
+        shape->props.naturalWidth = shape->props.naturalHeight = kTwipsPerInch;
         AddInlineShape(std::move(shape));
         break;
       }
@@ -1721,9 +1720,9 @@ void TRtfReader::SetNaturalPictureSize(TShape& shape, const TPictureHeader& head
   } else if (shape.graphic.Kind() == kGraphicMetafile) {
     // Metafile sizes are in hundredths of a millimetre.
     props.naturalWidth = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(header.pictureWidth, 0, 1'000'000) * 1440 / 2540);
+        std::clamp<std::int64_t>(header.pictureWidth, 0, 1'000'000) * kTwipsPerInch / 2540);
     props.naturalHeight = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(header.pictureHeight, 0, 1'000'000) * 1440 / 2540);
+        std::clamp<std::int64_t>(header.pictureHeight, 0, 1'000'000) * kTwipsPerInch / 2540);
   } else {
     props.naturalWidth = std::clamp(header.pictureWidth, 0, 100000) * kTwipsPerPixel;
     props.naturalHeight = std::clamp(header.pictureHeight, 0, 100000) * kTwipsPerPixel;

@@ -25,7 +25,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kAutoSpacingValue = 280;
 constexpr std::int32_t kPaddingUnitTwips = 3;
 // Reading lowers code units above this in a symbol font into 0x20..0xFF.
 constexpr char16_t kSymbolArea = 0xF000;
@@ -381,7 +380,7 @@ void TRtfWriter::ParDiff(const TParFormat& next, const TParFormat& old) {
        {TSpace{kParSpaceBefore, "sb", "sbauto"}, TSpace{kParSpaceAfter, "sa", "saauto"}}) {
     if (!changed(space.attr)) continue;
     if (value(space.attr) == kAutoSpacing) {
-      WordInt(space.word, kAutoSpacingValue);
+      WordInt(space.word, kAutoSpacingTwips);
       WordInt(space.autoWord, 1);
     } else {
       WordInt(space.word, value(space.attr));

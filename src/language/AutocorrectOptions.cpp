@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/SharedManagers.h"
 #include "core/Unicode.h"
+#include "language/LanguageIds.h"
 #include "language/SpellingText.h"
 #include "platform/base/Locale.h"
 #include "resources/AutocorrectLists.h"
@@ -17,11 +18,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kGerman = 7;
-constexpr std::int32_t kEnglish = 9;
-constexpr std::int32_t kSpanish = 10;
-constexpr std::int32_t kFrench = 12;
-constexpr std::int32_t kCanadianFrench = 3084;
 constexpr std::int32_t kLastLanguage = 146;
 
 std::string SectionName(std::int32_t language) {
@@ -220,14 +216,14 @@ std::u16string SetDifferences(std::u16string_view defaults, std::u16string_view 
 // ---- Defaults of a language ----
 
 std::uint32_t DefaultLanguageFlags(std::int32_t language) {
-  return language == kFrench ? 0x7FFFFFFDu : 0x7FFFFFFFu;
+  return language == platform::kPrimaryFrench ? 0x7FFFFFFDu : 0x7FFFFFFFu;
 }
 constexpr std::uint8_t kDefaultSpacingFlags = 0x1F;
 std::uint8_t DefaultQuoteStyle(std::int32_t language) {
-  return language == kGerman ? 2 : language == kFrench ? 1 : 0;
+  return language == platform::kPrimaryGerman ? 2 : language == platform::kPrimaryFrench ? 1 : 0;
 }
 bool FrenchSpacing(std::int32_t language, std::int32_t userLocale) {
-  return language == kFrench && userLocale != kCanadianFrench;
+  return language == platform::kPrimaryFrench && userLocale != kLangFrenchCanada;
 }
 
 // ---- French ligatures ----
@@ -300,8 +296,8 @@ std::u16string LigaturedWord(std::u16string word, bool doubledTest) {
 }  // namespace
 
 std::pair<int, int> AutocorrectLangRules(std::int32_t primary) {
-  if (primary == kFrench) return {0, 3};
-  if (primary == kSpanish) return {1, 2};
+  if (primary == platform::kPrimaryFrench) return {0, 3};
+  if (primary == platform::kPrimarySpanish) return {1, 2};
   return {-1, 0};
 }
 
@@ -471,7 +467,7 @@ std::optional<std::pair<std::size_t, std::size_t>> TAutocorrectLangOptions::Find
   if (ordinals_.empty()) return std::nullopt;
   SortOrdinals();
   TOrdinalParts parts;
-  const bool roman = language_ == kEnglish || language_ == kFrench;
+  const bool roman = language_ == platform::kPrimaryEnglish || language_ == platform::kPrimaryFrench;
   if (!SplitOrdinal(word, roman, parts)) return std::nullopt;
   if (parts.isRoman &&
       (parts.ending != ToLower(parts.ending) || std::stoi(Utf16ToUtf8(parts.number)) > 30)) {
@@ -484,7 +480,7 @@ std::optional<std::pair<std::size_t, std::size_t>> TAutocorrectLangOptions::Find
     if (entryParts.number.empty() || !parts.number.ends_with(entryParts.number)) continue;
     if (entryParts.number.size() < appliedLength) break;
     const bool sameEnding = NoCaseEqual(parts.ending, entryParts.ending) &&
-                            (language_ != kFrench || parts.ending == entryParts.ending);
+                            (language_ != platform::kPrimaryFrench || parts.ending == entryParts.ending);
     if (sameEnding && !IsOtherException(word)) {
       return std::pair{word.size() - parts.ending.size(), parts.ending.size()};
     }
@@ -521,10 +517,10 @@ char16_t TAutocorrectLangOptions::NonBreakingSpaceFor(char16_t c) const {
 }
 
 std::u16string TAutocorrectLangOptions::ApplyLigatures(std::u16string_view text) const {
-  if (language_ == kFrench && !(languageFlags & kAcFrenchLigatures)) return std::u16string(text);
+  if (language_ == platform::kPrimaryFrench && !(languageFlags & kAcFrenchLigatures)) return std::u16string(text);
   static const std::vector<std::u16string> neverLigatured = BuiltInLines("AEOE1_12");
   static const std::vector<std::u16string> despiteDoubled = BuiltInLines("AEOE2_12");
-  const bool french = language_ == kFrench;
+  const bool french = language_ == platform::kPrimaryFrench;
   const bool unaccented = french && (languageFlags & kAcFrenchUnaccentedCaps);
   std::u16string result;
   std::size_t i = 0;

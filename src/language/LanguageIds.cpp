@@ -4,11 +4,6 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kPrimaryNorwegian = 20;
-constexpr std::int32_t kPrimaryPortuguese = 22;
-constexpr std::int32_t kPrimarySerbianCroatian = 26;
-constexpr std::int32_t kPrimaryIrish = 60;
-
 constexpr std::int32_t WithSubLang(std::int32_t primary, std::int32_t sub) {
   return primary | sub << 10;
 }
@@ -34,12 +29,12 @@ std::int32_t NormalizeLangId(std::int32_t language) {
   switch (primary) {
     case kPrimaryEnglish:
       return sub == 1 || sub == 13 ? kLangEnglishUS : kLangEnglishUK;
-    case kPrimaryNorwegian:
-    case kPrimaryPortuguese:
+    case platform::kPrimaryNorwegian:
+    case platform::kPrimaryPortuguese:
       return WithSubLang(primary, sub == 2 ? 2 : 1);
-    case kPrimarySerbianCroatian:
+    case platform::kPrimarySerbianCroatian:
       return WithSubLang(primary, sub == 1 || sub == 2 || (sub >= 4 && sub <= 6) ? 1 : 3);
-    case kPrimaryIrish:
+    case platform::kPrimaryIrish:
       return language;
     default:
       return WithSubLang(primary, 1);
@@ -49,9 +44,9 @@ std::int32_t NormalizeLangId(std::int32_t language) {
 int DownloadableLanguageIndex(std::int32_t language) {
   const std::int32_t normalized = NormalizeLangId(language);
   const std::int32_t primary = PrimaryLang(normalized);
-  const bool wholeId = primary == kPrimaryEnglish || primary == kPrimaryNorwegian ||
-                       primary == kPrimaryPortuguese || primary == kPrimarySerbianCroatian ||
-                       primary == kPrimaryIrish;
+  const bool wholeId = primary == kPrimaryEnglish || primary == platform::kPrimaryNorwegian ||
+                       primary == platform::kPrimaryPortuguese || primary == platform::kPrimarySerbianCroatian ||
+                       primary == platform::kPrimaryIrish;
   for (int i = static_cast<int>(kDownloadableLanguages.size()) - 1; i >= 0; --i) {
     const std::int32_t id = kDownloadableLanguages[static_cast<std::size_t>(i)].id;
     if (wholeId ? id == normalized : PrimaryLang(id) == primary) return i;

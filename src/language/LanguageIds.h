@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/Locale.h"
+
 namespace qm {
 
-inline constexpr std::int32_t kPrimaryEnglish = 9;
-inline constexpr std::int32_t kPrimarySpanish = 10;
-inline constexpr std::int32_t kPrimaryFrench = 12;
-inline constexpr std::int32_t kPrimaryDutch = 19;
+using platform::kPrimaryDutch;
+using platform::kPrimaryEnglish;
+using platform::kPrimaryFrench;
+using platform::kPrimarySpanish;
 inline constexpr std::int32_t kLangEnglishUS = 1033;
 inline constexpr std::int32_t kLangEnglishUK = 2057;
 inline constexpr std::int32_t kLangFrench = 1036;

@@ -40,7 +40,6 @@ constexpr std::uint32_t kLineHasBeside = 0x1000;
 constexpr std::uint32_t kLineBeside = 0x2000;
 constexpr std::uint32_t kLineWidthsValid = 0x8000;
 
-constexpr std::int32_t kAutoSpacingTwips = 280;
 constexpr std::int32_t kNoteSeparatorRoom = 270;
 constexpr std::int32_t kDropCapInset = 280;
 

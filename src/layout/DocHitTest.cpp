@@ -33,7 +33,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::uint8_t kStoryHeaderFooter = 3;
 constexpr std::uint8_t kLookupField = 0;
 constexpr std::uint8_t kLookupNoteText = 2;
 constexpr std::uint8_t kLookupNoteRef = 3;
@@ -85,7 +84,7 @@ void FindPage(TDoc& doc, std::int32_t x, std::int32_t y, TDocHitInfo& hit) {
 TBox* OutermostHeaderFooterBox(TBox* box) {
   TBox* outer = box;
   for (TBox* b = box; b && b->Kind != kPageBox; b = b->Parent) {
-    if (b->Story == kStoryHeaderFooter) outer = b;
+    if (b->Story == kStoryHeadersFooters) outer = b;
   }
   return outer;
 }
@@ -102,19 +101,19 @@ void FindBoxes(TDoc& doc, TPage& page, TBoxPoint at, TStorySet stories, const TH
     hit.LineBox = page.BoxAtPoint(at.x, at.y, stories, false);
   } else if (doc.EditedHeaderFooter) {
     hit.Box = page.BoxAtPoint(at.x, at.y, kNoStories, true);
-    if (hit.Box && hit.Box->Story == kStoryHeaderFooter) {
+    if (hit.Box && hit.Box->Story == kStoryHeadersFooters) {
       TBox* outer = OutermostHeaderFooterBox(hit.Box);
       if (outer == page.HeaderBox || outer == page.FooterBox) {
         const bool edited =
             (outer == page.HeaderBox && page.HeaderField == doc.EditedHeaderFooter) ||
             (outer == page.FooterBox && page.FooterField == doc.EditedHeaderFooter);
-        if (edited) hit.LineBox = page.BoxAtPoint(at.x, at.y, StoryBit(kStoryHeaderFooter), false);
+        if (edited) hit.LineBox = page.BoxAtPoint(at.x, at.y, StoryBit(kStoryHeadersFooters), false);
       }
     }
     return;
   } else {
     hit.Box = page.BoxAtPoint(at.x, at.y, kNoStories, true);
-    if (hit.Box && hit.Box->Story != kStoryHeaderFooter) {
+    if (hit.Box && hit.Box->Story != kStoryHeadersFooters) {
       hit.LineBox = page.BoxAtPoint(at.x, at.y, kNoStories, false);
     }
   }
@@ -294,7 +293,6 @@ void FindTableParts(TDoc& doc, TPage& page, std::int32_t x, std::int32_t y,
 
 // ---- Floating shapes, their handles and wrap points ----
 
-constexpr std::int32_t kPolygonUnits = 21600;
 
 bool IsSelectedShape(const TDoc& doc, const TShape* shape) {
   return std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), shape) !=

@@ -1,12 +1,11 @@
 #include "layout/Hyphenation.h"
+#include "platform/base/Locale.h"
 
 #include <utility>
 
 namespace qm {
 namespace {
 
-constexpr std::int32_t kPrimaryFrench = 0x0C;
-constexpr std::int32_t kPrimaryItalian = 0x10;
 
 THyphManager*& Installed() {
   static THyphManager* manager = nullptr;
@@ -21,7 +20,7 @@ THyphManager* SetHyphManager(THyphManager* manager) { return std::exchange(Insta
 
 bool IsFrenchOrItalian(std::int32_t language) {
   const std::int32_t primary = language & 0x3FF;
-  return primary == kPrimaryFrench || primary == kPrimaryItalian;
+  return primary == platform::kPrimaryFrench || primary == platform::kPrimaryItalian;
 }
 
 }  // namespace qm

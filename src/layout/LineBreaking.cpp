@@ -29,6 +29,7 @@
 #include "layout/LayoutServices.h"
 #include "layout/LayoutUnits.h"
 #include "layout/LineGeometry.h"
+#include "platform/base/Locale.h"
 
 namespace qm {
 namespace {
@@ -36,7 +37,6 @@ namespace {
 // A hyphen does not offer a break when one of these follows it.
 constexpr std::u16string_view kNoBreakAfterHyphen = u"!,.:;?";
 // Apostrophes that French and Italian words keep inside them.
-constexpr std::u16string_view kApostrophes = u"'`\u2018\u2019";
 
 constexpr char16_t kParMarkGlyph = 0x00B6;
 constexpr char16_t kCellMarkGlyph = 0x00A4;
@@ -46,9 +46,6 @@ constexpr std::int32_t kBreakMarkHalfPoints = 16;
 constexpr std::int32_t kMaxHyphenatedWord = 48;
 constexpr std::int32_t kNeutralLanguage = 1024;
 constexpr std::int32_t kFallbackLanguage = 1033;
-constexpr std::int32_t kPrimaryEnglish = 9;
-constexpr std::int32_t kPrimaryTurkish = 0x1F;
-constexpr std::int32_t kPrimaryAzeri = 0x2C;
 
 bool IsLineEndingBreak(char16_t c) {
   return c == kTextSectionBreak || c == kSpecialColumnBreak || c == kSpecialLineBreak ||
@@ -58,7 +55,7 @@ bool IsLineEndingBreak(char16_t c) {
 // The character's upper-case form in the language; itself when it has none.
 char16_t UpperCaseOf(char16_t c, std::int32_t language) {
   const std::int32_t primary = language & 0x3FF;
-  if (primary == kPrimaryTurkish || primary == kPrimaryAzeri) {
+  if (primary == platform::kPrimaryTurkish || primary == platform::kPrimaryAzeri) {
     if (c == u'i') return 0x0130;
     if (c == 0x0131) return u'I';
   }
@@ -1025,7 +1022,7 @@ class TLineWalk {
     for (std::int32_t i = start; i < end; ++i) {
       if (TextAt(i) != kSpecialOptionalHyphen) word.push_back(TextAt(i));
     }
-    if ((language & 0x3FF) == kPrimaryEnglish) TrimEnglishApostrophe(word);
+    if ((language & 0x3FF) == platform::kPrimaryEnglish) TrimEnglishApostrophe(word);
     if (word.empty() || static_cast<std::int32_t>(word.size()) > kMaxHyphenatedWord) return false;
     if (!doc_.Hyphenation.HyphenateCaps && IsAllCaps(word)) return false;
     const TLangHyphData* data = GetHyphManager()->DataForLang(language);

@@ -20,7 +20,6 @@ constexpr std::int32_t kRefLeftMargin = 4, kRefRightMargin = 5, kRefInside = 6, 
 constexpr std::int32_t kRefParagraph = 2, kRefLine = 3, kRefTopMargin = 4, kRefBottomMargin = 5;
 constexpr std::int32_t kPosAbsolute = 0, kPosStart = 1, kPosCentre = 2, kPosEnd = 3;
 
-constexpr std::int32_t kPolygonUnits = 21600;
 constexpr std::int32_t kRegionUnitTwips = 8;
 
 bool FollowsText(std::int32_t reference) {

@@ -37,8 +37,6 @@ constexpr std::int32_t kDraftExtraWidth = 720;
 constexpr std::int32_t kHiddenSpaceKept = 100;
 constexpr std::int32_t kHiddenSpaceRowGap = 2;
 constexpr std::int32_t kHiddenSpaceFirstGap = 5;
-constexpr std::int32_t kMinZoom = 10;
-constexpr std::int32_t kMaxZoom = 500;
 // The document is drawn centred in views without pages (flag 107); a new
 // window layout is asked for (flag 15).
 

@@ -229,7 +229,11 @@ std::array<std::int32_t, 8> GetMaxPageMetrics(TDoc& document);
 // and text-area height at 100 % and at the zoom, the text width in twips)
 // and the pixel values of MaxPageExtents.
 void UpdateSectionMetrics(TDoc& document);
-// The zoom (10..500 %) that the fit mode asks for in the window (1 page
+// The zoom of a document's view, in percent.
+inline constexpr std::int32_t kMinZoom = 10;
+inline constexpr std::int32_t kMaxZoom = 500;
+
+// The zoom (kMinZoom..kMaxZoom %) that the fit mode asks for in the window (1 page
 // width, 2 text width, 3 whole page, 4 two pages; in the draft view only
 // text width); the current zoom without a window or for other modes. Fit
 // modes 3 and 4 ask the next zoom to scroll to the page's top.

@@ -7,13 +7,12 @@
 #include "layout/DocumentPainting.h"
 #include "layout/KeptTexts.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 
 namespace qm {
 namespace {
 
-constexpr std::int32_t kMinZoom = 10;
-constexpr std::int32_t kMaxZoom = 500;
 
 }  // namespace
 

@@ -52,7 +52,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::uint8_t kStoryHeaderFooter = 3;
 constexpr std::int32_t kCmdHideShowWhiteSpace = 8110;
 constexpr std::int32_t kCmdPageSettings = 260;
 // The undo step of text moved out by drag and drop.
@@ -122,7 +121,7 @@ bool Dimmed(TDoc& doc, const TDocHitInfo& hit) {
 TBox* OutermostHeaderFooter(TBox* box) {
   TBox* outer = box;
   for (TBox* b = box; b && b->Kind != kPageBox; b = b->Parent) {
-    if (b->Story == kStoryHeaderFooter) outer = b;
+    if (b->Story == kStoryHeadersFooters) outer = b;
   }
   return outer;
 }
@@ -377,7 +376,7 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
     return;
   }
   TPage* page = PageOf(doc_, hit);
-  if (page && hit.Box && hit.Box->Story == kStoryHeaderFooter && doc_.EditedHeaderFooter &&
+  if (page && hit.Box && hit.Box->Story == kStoryHeadersFooters && doc_.EditedHeaderFooter &&
       !pressRepeated_) {
     // Another page's header or footer becomes the edited one, then the
     // press is handled there; only once, so that a press that still finds
@@ -585,7 +584,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   inputs.whiteSpaceHidden = ViewOptions().hideSpaceBetweenPages;
   inputs.paragraphDimmed = Dimmed(doc_, hit);
   inputs.inEditedHeaderFooter =
-      doc_.EditedHeaderFooter && hit.Box && hit.Box->Story == kStoryHeaderFooter;
+      doc_.EditedHeaderFooter && hit.Box && hit.Box->Story == kStoryHeadersFooters;
   inputs.spotlight = IsSpotlightOn(doc_);
   SetPointer(HoverPointer(hit, inputs));
   UpdateHover(hit);
@@ -805,11 +804,11 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   }
   if (hit.BorderKind != 0) return;
   TPage* page = PageOf(doc_, hit);
-  if (page && hit.Box && hit.Box->Story == kStoryHeaderFooter && !doc_.EditedHeaderFooter) {
+  if (page && hit.Box && hit.Box->Story == kStoryHeadersFooters && !doc_.EditedHeaderFooter) {
     ToggleHeaderFooter(doc_, HeaderFooterOf(*page, hit.Box), page->PageIndex, nullptr);
     return;
   }
-  if (page && hit.Box && hit.Box->Story != kStoryHeaderFooter && doc_.EditedHeaderFooter) {
+  if (page && hit.Box && hit.Box->Story != kStoryHeadersFooters && doc_.EditedHeaderFooter) {
     const TDocHitInfo body = HitAt(point, kFlowStories);
     if (body.Pos.pageHint >= 0) ToggleHeaderFooter(doc_, nullptr, body.Pos.pageHint, &body.Pos);
     return;

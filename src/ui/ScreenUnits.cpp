@@ -18,7 +18,7 @@ std::int32_t& MeasuredHeight() {
 
 }  // namespace
 
-std::int32_t PixelsToTwips(std::int32_t pixels) { return MulDiv(pixels, 1440, kScreenDpi); }
+std::int32_t PixelsToTwips(std::int32_t pixels) { return MulDiv(pixels, kTwipsPerInch, kScreenDpi); }
 
 std::int32_t UIFontHeight() { return MeasuredHeight() > 0 ? MeasuredHeight() : kDesignFontHeight; }
 

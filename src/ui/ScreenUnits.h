@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/Twips.h"
 #include "core/Units.h"
 
 class QFont;
@@ -13,8 +14,8 @@ class QWidget;
 
 namespace qm {
 
-// Pixels per inch of the interface: Qt scales these pixels to the screen.
-inline constexpr std::int32_t kScreenDpi = 96;
+// Pixels per inch of the interface (kScreenDpi): Qt scales these pixels to
+// the screen.
 // The interface font height that dialog layouts are designed for.
 inline constexpr std::int32_t kDesignFontHeight = 13;
 

@@ -26,7 +26,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::int32_t kPolygonUnits = 21600;
 // No drag makes a shape narrower or lower than this (twips).
 constexpr std::int32_t kSmallestSide = 72;
 

@@ -36,7 +36,6 @@ constexpr char16_t kDefaultTimeSeparator = u':';
 // first and the last day it can express.
 constexpr long long kFirstDay = -693593;    // 1 January 1
 constexpr long long kLastDay = 2958465;     // 31 December 9999
-constexpr long long kDaysFrom1970 = 25569;  // 1 January 1970
 constexpr long long kMillisecondsPerDay = 86'400'000;
 
 std::u16string ToU16(const icu::UnicodeString& text) {
@@ -524,8 +523,8 @@ std::optional<SystemTime> DateTimeToSystemTime(double value) {
     if (day > kLastDay) return std::nullopt;
   }
   SystemTime time;
-  CivilFromDays(day - kDaysFrom1970, time.year, time.month, time.day);
-  time.dayOfWeek = DayOfWeekOf(day - kDaysFrom1970);
+  CivilFromDays(day - kUnixEpochDay, time.year, time.month, time.day);
+  time.dayOfWeek = DayOfWeekOf(day - kUnixEpochDay);
   time.hour = static_cast<int>(milliseconds / 3'600'000);
   time.minute = static_cast<int>(milliseconds / 60'000 % 60);
   time.second = static_cast<int>(milliseconds / 1000 % 60);

@@ -21,7 +21,29 @@ inline constexpr Lcid kLocaleUserDefault = 0x0400;
 inline constexpr Lcid kLocaleSystemDefault = 0x0800;
 
 inline constexpr LangId kLangEnglishUs = 1033;
-inline constexpr LangId kPrimaryLangFrench = 0x0C;
+// Date-time values count days from 30 December 1899: 1 January 1970 is day
+// kUnixEpochDay.
+inline constexpr std::int64_t kUnixEpochDay = 25569;
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+// Primary language ids: the low 10 bits of a language id.
+inline constexpr LangId kPrimaryCatalan = 3;
+inline constexpr LangId kPrimaryCzech = 5;
+inline constexpr LangId kPrimaryDanish = 6;
+inline constexpr LangId kPrimaryGerman = 7;
+inline constexpr LangId kPrimaryEnglish = 9;
+inline constexpr LangId kPrimarySpanish = 10;
+inline constexpr LangId kPrimaryFinnish = 11;
+inline constexpr LangId kPrimaryFrench = 12;
+inline constexpr LangId kPrimaryItalian = 16;
+inline constexpr LangId kPrimaryDutch = 19;
+inline constexpr LangId kPrimaryNorwegian = 20;
+inline constexpr LangId kPrimaryPortuguese = 22;
+inline constexpr LangId kPrimarySerbianCroatian = 26;
+inline constexpr LangId kPrimarySwedish = 29;
+inline constexpr LangId kPrimaryTurkish = 31;
+inline constexpr LangId kPrimaryAzeri = 44;
+inline constexpr LangId kPrimaryIrish = 60;
 
 constexpr LangId LanguageOf(Lcid locale) { return static_cast<LangId>(locale & 0xFFFF); }
 constexpr LangId PrimaryLanguage(LangId language) { return language & 0x3FF; }
