@@ -8,9 +8,11 @@
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
 #include "document/Paragraph.h"
+#include "editing/Bookmarks.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
+#include "editing/FieldUpdate.h"
 #include "editing/TableOfContents.h"
 #include "formats/DocReader.h"
 #include "formats/DocWriter.h"
@@ -21,6 +23,12 @@
 #include "formats/HtmlWriter.h"
 #include "formats/OdtReader.h"
 #include "formats/WriReader.h"
+#include "language/AutocorrectHooks.h"
+#include "language/AutocorrectOptions.h"
+#include "language/DocumentSpelling.h"
+#include "language/HyphenationData.h"
+#include "language/SpellingText.h"
+#include "language/WordIndexSpelling.h"
 #include "layout/AfterOperation.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
@@ -31,14 +39,88 @@
 namespace qm {
 namespace {
 
-void Require(bool installed, const char* service) {
-  if (!installed) {
-    throw EInternalError(std::string("the required service \"") + service +
-                         "\" was not installed at start");
+// The services a start cannot go without, each with the test of its presence.
+struct TRequiredService {
+  std::string_view name;
+  bool (*present)(const TProgramServices&);
+};
+constexpr TRequiredService kRequiredServices[] = {
+    {"user interface", [](const TProgramServices& s) { return s.userInterface != nullptr; }},
+    {"window factory", [](const TProgramServices& s) { return s.windowFactory != nullptr; }},
+};
+
+// The window wiring of the installed set, for the second phase.
+std::unique_ptr<IWindowWiring>& InstalledWindowWiring() {
+  static std::unique_ptr<IWindowWiring> wiring;
+  return wiring;
+}
+
+bool ListHolds(const std::vector<std::u16string>& list, std::u16string_view word) {
+  return std::any_of(list.begin(), list.end(),
+                     [word](const std::u16string& entry) { return EqualNoCase(entry, word); });
+}
+
+// AutoCorrect's lists answer the word questions of caret movement and
+// spelling, and the engine's folded headings its questions about them.
+void AddLanguageAnswers(TSelectionServices& selection) {
+  if (!selection.collapsedHeadingOf) selection.collapsedHeadingOf = CollapsedHeadingOf;
+  if (!selection.expandHeading) selection.expandHeading = ExpandHeading;
+  if (!selection.collapsedRanges) selection.collapsedRanges = CollapsedRuns;
+  if (!selection.isSentenceException) {
+    selection.isSentenceException = [](std::int32_t language, std::u16string_view word) {
+      return ListHolds(GetAutocorrectManager().LangOptions(language).CapitalisationExceptions(),
+                       word);
+    };
+  }
+  if (!selection.isSupportedFileExtension) {
+    selection.isSupportedFileExtension = [](std::u16string_view extension) {
+      return ListHolds(GetAutocorrectManager().Switches().fileExtensions, extension);
+    };
   }
 }
 
+// Spelling follows the active document and the open ones.
+void AddOpenDocuments(TSpellServices& spelling) {
+  if (!spelling.activeDocument) spelling.activeDocument = [] { return ActiveDocument(); };
+  if (!spelling.openDocuments) {
+    spelling.openDocuments = [] {
+      std::vector<TDoc*> documents;
+      for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+      return documents;
+    };
+  }
+}
+
+// The language tools: hyphenation patterns beside the spellcheckers, the
+// word index asking them about apostrophes, AutoCorrect and spelling.
+void InstallLanguageTools(TProgramServices& services) {
+  GetPatternHyphManager();
+  InstallWordIndexSpelling();
+  SetAutocorrectServices(std::move(services.autocorrect));
+  InstallAutocorrect();
+  AddOpenDocuments(services.spelling);
+  SetSpellServices(std::move(services.spelling));
+  InstallDocumentSpelling();
+}
+
+void InstallScreen(TScreenServices& screen) {
+  SetClipboard(std::move(screen.clipboard));
+  GetConfigMan().SetServices(std::move(screen.configuration));
+  SetIdleTimeSource(std::move(screen.idleTime));
+  SetSearchResponsiveness(std::move(screen.searchResponsiveness));
+  InstalledWindowWiring() = std::move(screen.windows);
+  if (InstalledWindowWiring()) InstalledWindowWiring()->Install();
+}
+
 }  // namespace
+
+std::vector<std::string_view> MissingRequiredServices(const TProgramServices& services) {
+  std::vector<std::string_view> missing;
+  for (const TRequiredService& required : kRequiredServices) {
+    if (!required.present(services)) missing.push_back(required.name);
+  }
+  return missing;
+}
 
 void AddOptionHooks(TProgramServices& services) {
   if (!services.documents.newTextEncoding)
@@ -70,8 +152,10 @@ void AddOptionHooks(TProgramServices& services) {
 }
 
 void InstallProgramServices(TProgramServices services) {
-  Require(services.userInterface != nullptr, "user interface");
-  Require(services.windowFactory != nullptr, "window factory");
+  for (std::string_view missing : MissingRequiredServices(services)) {
+    throw EInternalError("the required service \"" + std::string(missing) +
+                         "\" was not installed at start");
+  }
 
   SetUserInterface(std::move(services.userInterface));
   SetWindowFactory(std::move(services.windowFactory));
@@ -93,10 +177,7 @@ void InstallProgramServices(TProgramServices services) {
   SetHeaderFooterFieldUpdate(std::move(services.headerFooterFields));
   SetMisspellingLookup(services.misspellings ? std::move(services.misspellings)
                                              : TMisspellingLookup(MisspellingsFromMarks));
-  TSelectionServices& selection = services.selection;
-  if (!selection.collapsedHeadingOf) selection.collapsedHeadingOf = CollapsedHeadingOf;
-  if (!selection.expandHeading) selection.expandHeading = ExpandHeading;
-  if (!selection.collapsedRanges) selection.collapsedRanges = CollapsedRuns;
+  AddLanguageAnswers(services.selection);
   SetSelectionServices(std::move(services.selection));
 
   // The engine's own wiring: the parts below reach the ones above through
@@ -134,12 +215,20 @@ void InstallProgramServices(TProgramServices services) {
       return TStyleSourceDoc::Open(*open);
     return LoadTemplateDoc(name);
   });
+  // Links to files the program has open go to those documents.
+  SetOpenDocumentLookup(
+      [](const std::u16string& file) { return DocDispatcher().FindOpenDoc(file, true); });
+  InstallHtmlPictureLoader(services.htmlPictures);
+  InstallLanguageTools(services);
+  // Last: the windows fill what the engine's wiring left.
+  InstallScreen(services.screen);
 }
 
 void ApplyLoadedSettings() {
   ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
   const TEditOptions& editing = GetConfigMan().Options().editing;
   SetHyperlinkFormat(editing.hyperlinkUnderline, editing.hyperlinkColor);
+  if (InstalledWindowWiring()) InstalledWindowWiring()->ApplyLoadedSettings();
 }
 
 }  // namespace qm

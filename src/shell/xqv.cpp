@@ -13,7 +13,6 @@
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -42,49 +41,31 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
-#include "editing/Bookmarks.h"
-#include "editing/Clipboard.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FragmentHighlight.h"
 #include "formats/Dispatch.h"
-#include "formats/HtmlPictureFetch.h"
 #include "formats/Open.h"
-#include "language/AutocorrectHooks.h"
-#include "language/AutocorrectOptions.h"
-#include "language/AutocorrectRules.h"
 #include "language/DocumentSpelling.h"
-#include "language/HyphenationData.h"
 #include "language/OccurrenceSearch.h"
-#include "language/SpellAtCaret.h"
 #include "language/SpellcheckManager.h"
-#include "language/SpellingText.h"
-#include "language/WordIndexSpelling.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
 #include "platform/base/Locale.h"
-#include "platform/gui/CapsLock.h"
 #include "platform/gui/QtInstanceChannel.h"
-#include "platform/gui/QtScreens.h"
 #include "program/DocDispatcher.h"
 #include "program/ProgramServices.h"
 #include "program/Templates.h"
-#include "ui/CommandContext.h"
 #include "ui/CommandManager.h"
 #include "ui/DocumentFiles.h"
 #include "ui/DocumentWindow.h"
-#include "ui/EditCommands.h"
-#include "ui/FileCommands.h"
 #include "ui/HotKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowRules.h"
 #include "ui/ProgramRun.h"
 #include "ui/QtUserInterface.h"
-#include "ui/SearchResponsiveness.h"
-#include "ui/SystemClipboard.h"
-#include "ui/TypedChars.h"
-#include "ui/ViewCommands.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -179,89 +160,16 @@ class TShellUserInterface : public TQtUserInterface {
   }
 };
 
+// The program's set: the windows' screen services, the options and
+// templates of the configuration, and handed-over files opened here.
 void InstallServices() {
   TProgramServices services;
   services.userInterface = std::make_unique<TShellUserInterface>();
-  services.windowFactory = MakeNoWindowFactory();
+  AddScreenServices(services);
   AddOptionHooks(services);
   InstallTemplateLoader(services.formats, [] { return GetConfigMan().Options().templates; });
-  services.documents.requestUIUpdate = [] {
-    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
-  };
-  // Links to files the program has open go to their windows.
-  services.shell.activateOpenDocument = [](const std::u16string& file) {
-    TDoc* open = DocDispatcher().FindOpenDoc(file, true);
-    if (open && open->Form()) open->Form()->BringToFront();
-    return open != nullptr;
-  };
   services.shell.openInProgram = [](const std::u16string& file) { OpenDocumentFile(file, false); };
-  SetOpenDocumentLookup(
-      [](const std::u16string& file) { return DocDispatcher().FindOpenDoc(file, true); });
-  // AutoCorrect's lists answer the word questions of caret movement and spelling.
-  services.selection.isSentenceException = [](std::int32_t language, std::u16string_view word) {
-    const auto& exceptions =
-        GetAutocorrectManager().LangOptions(language).CapitalisationExceptions();
-    return std::any_of(exceptions.begin(), exceptions.end(),
-                       [word](const std::u16string& entry) { return EqualNoCase(entry, word); });
-  };
-  services.selection.isSupportedFileExtension = [](std::u16string_view extension) {
-    const auto& known = GetAutocorrectManager().Switches().fileExtensions;
-    return std::any_of(known.begin(), known.end(), [extension](const std::u16string& entry) {
-      return EqualNoCase(entry, extension);
-    });
-  };
   InstallProgramServices(std::move(services));
-  // Pasted HTML brings the pictures it names from files and the web.
-  InstallHtmlPictureLoader();
-  SetSearchResponsiveness(MakeWindowedSearchResponsiveness());
-  // Line breaking hyphenates with the patterns beside the spellcheckers.
-  GetPatternHyphManager();
-  // The paragraphs' word index asks the spellcheckers about apostrophes.
-  InstallWordIndexSpelling();
-  // AutoCorrect and the caret's spelling check follow each typed character.
-  TAutocorrectServices autocorrect = AutocorrectServices();
-  autocorrect.capsLockOn = platform::CapsLockOn;
-  autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
-  // While the AutoCorrect tool runs, its questions are the only window the
-  // user can work in; the windows come back as they were.
-  autocorrect.enableOtherWindows = [](bool enabled) {
-    static std::vector<QPointer<QWidget>> disabled;
-    if (!enabled) {
-      for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || !window->isEnabled()) continue;
-        window->setEnabled(false);
-        disabled.emplace_back(window);
-      }
-      return;
-    }
-    for (const QPointer<QWidget>& window : disabled) {
-      if (window) window->setEnabled(true);
-    }
-    disabled.clear();
-    if (TMainWindow* window = MainWindow(); window && !QApplication::activeWindow())
-      window->activateWindow();
-  };
-  SetAutocorrectServices(std::move(autocorrect));
-  InstallAutocorrect();
-  // Spelling follows the active document, the open ones and the caret.
-  TSpellServices spelling = SpellServices();
-  spelling.activeDocument = [] { return ActiveDocument(); };
-  spelling.openDocuments = [] {
-    std::vector<TDoc*> documents;
-    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
-    return documents;
-  };
-  SetSpellServices(std::move(spelling));
-  InstallDocumentSpelling();
-  TTypedCharServices typed = TypedCharServices();
-  typed.afterTyped = [](TDoc& document, char32_t character) {
-    platform::NoteTypedLetter(character,
-                              QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-    AutocorrectAfterTyped(document, character);
-    SpellingAfterCaretChange(document);
-  };
-  SetTypedCharServices(std::move(typed));
-  GetConfigMan().SetServices({.screen = platform::QtScreenInfo, .localeIsMetric = {}});
 }
 
 void LoadInterfaceLanguage() {
@@ -470,7 +378,6 @@ void TProgram::MakeMainWindow() {
     return searching || active->FragmentShow.state != 0;
   };
   window_ = std::make_unique<TMainWindow>(std::move(services));
-  SetIdleTimeSource([] { return static_cast<std::int64_t>(IdleTime()); });
   new TFileDropTarget(*window_);
   window_->centralWidget()->installEventFilter(&firstPaint_);
   window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
@@ -478,9 +385,6 @@ void TProgram::MakeMainWindow() {
                    [area = window_->DocumentArea()](QMdiSubWindow* window) {
                      if (window) NoteActiveDocumentWindow(*area, *window);
                    });
-  SetWindowFactory(MakeDocFormFactory(window_->DocumentArea()));
-  InstallDocumentFileServices();
-  InstallFileCommands();
   application_->SetExceptionHandler([](const std::string& message) {
     if (TMainWindow* window = MainWindow()) {
       window->AppException(message);
@@ -626,13 +530,8 @@ TProgramRun TProgram::Steps() {
       step("option records",
            [] {
              GetConfigMan().Load();
-             ApplyLoadedSettings();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
-             InstallSystemWideKeys();
-             SetCommandContext(MakeDispatcherCommandContext());
-             InstallEditCommands();
-             InstallViewCommands();
-             SetClipboard(MakeSystemClipboard());
+             ApplyLoadedSettings();
            }),
       step("window placement",
            [this] {

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
   TProgramServices services;
   services.userInterface = std::make_unique<TConsoleUserInterface>("clipboard_harness");
   services.windowFactory = MakeNoWindowFactory();
+  services.screen.clipboard = MakeSystemClipboard();
   InstallProgramServices(std::move(services));
-  SetClipboard(MakeSystemClipboard());
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "copy" && argc > 2) return Copy(application, argv[2]);
   if (mode == "paste") return PasteAndPrint();

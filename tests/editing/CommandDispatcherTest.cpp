@@ -27,6 +27,7 @@
 #include "editing/ShapeWorkers.h"
 #include "editing/TableWorkers.h"
 #include "editing/Typing.h"
+#include "language/AutocorrectRules.h"
 #include "layout/AfterOperation.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
@@ -435,6 +436,17 @@ void BreakKind(TDoc& target, std::int32_t paragraph) {
                  target.Sections.back()->format.breakType);
 }
 
+// AutoCorrect's sentence start on the first word, "alpha": as typed (a
+// space after it) and as the command asks for one rule at a place.
+void AutoCorrectTypedSpace(TDoc& target) {
+  TDocPos caret = MakePos(0, 6);
+  PerformCommand(target, dcAutoCorrectTyped, &caret, U' ');
+}
+void AutoCorrectWord(TDoc& target, std::int32_t rule) {
+  TDocPos position = MakePos(0, 5);
+  PerformCommand(target, dcAutoCorrectWord, &position, rule);
+}
+
 struct TContractCase {
   const char* name;
   TDocCommand command;
@@ -444,6 +456,11 @@ struct TContractCase {
 };
 
 const TContractCase kContractCases[] = {
+    {"AutoCorrectTyped", dcAutoCorrectTyped, AutoCorrectTypedSpace, true, "AutoCorrect"},
+    {"AutoCorrectSentenceStart", dcAutoCorrectWord,
+     [](TDoc& d) { AutoCorrectWord(d, kAcRuleSentenceStart); }, true, "AutoCorrect"},
+    {"AutoCorrectNoSuchRule", dcAutoCorrectWord, [](TDoc& d) { AutoCorrectWord(d, kAcRuleCount); },
+     false, ""},
     {"PageMargin", dcPageSettings, [](TDoc& d) { ChangePage(d, 2000); }, true,
      "change page settings"},
     {"PageNothing", dcPageSettings, [](TDoc& d) { ChangePage(d, kUndefined); }, false, ""},

@@ -1,13 +1,16 @@
 // The program's one installing routine: a required service left out stops
 // the start with an internal error naming it and installs nothing; a full
 // set wires the engine so that a document made with a window gets the
-// factory's window and edits through the dispatcher.
+// factory's window and edits through the dispatcher, and the screen part
+// reaches the engine, its window wiring once at start and once more after
+// the settings load.
 #include "program/ProgramServices.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
@@ -16,6 +19,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
+#include "support/FakeClipboard.h"
 #include "support/HeadlessDocWindow.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -53,6 +57,13 @@ TEST(ProgramServicesTest, AMissingRequiredServiceStopsTheStartNamingIt) {
       {"user interface", [](TProgramServices& s) { s.userInterface.reset(); }},
       {"window factory", [](TProgramServices& s) { s.windowFactory.reset(); }},
   };
+  // The table names every service the routine requires.
+  std::vector<std::string_view> named;
+  for (const TCase& c : cases) named.emplace_back(c.service);
+  EXPECT_EQ(named, MissingRequiredServices(TProgramServices{}));
+  int fullMade = 0;
+  EXPECT_TRUE(MissingRequiredServices(FullSet(fullMade)).empty());
+
   for (const TCase& c : cases) {
     int windowsMade = 0;
     TProgramServices services = FullSet(windowsMade);
@@ -82,6 +93,42 @@ TEST(ProgramServicesTest, AFullSetWiresTheEngine) {
   const TParText text = document.Par(0).GetText();
   EXPECT_EQ(Utf16ToUtf8(text.View()).substr(0, 5), "typed");
   EXPECT_EQ(document.UndoList.size(), 1u);
+  SetWindowFactory(nullptr);
+}
+
+class TCountingWindowWiring final : public IWindowWiring {
+ public:
+  TCountingWindowWiring(int& installed, int& settingsApplied)
+      : installed_(installed), settingsApplied_(settingsApplied) {}
+  void Install() override { ++installed_; }
+  void ApplyLoadedSettings() override { ++settingsApplied_; }
+
+ private:
+  int& installed_;
+  int& settingsApplied_;
+};
+
+TEST(ProgramServicesTest, TheScreenPartReachesTheEngine) {
+  int windowsMade = 0, installed = 0, settingsApplied = 0;
+  TProgramServices services = FullSet(windowsMade);
+  auto clipboard = std::make_unique<testing::TFakeClipboard>();
+  IClipboard* given = clipboard.get();
+  services.screen.clipboard = std::move(clipboard);
+  services.screen.windows = std::make_unique<TCountingWindowWiring>(installed, settingsApplied);
+  InstallProgramServices(std::move(services));
+  EXPECT_EQ(&Clipboard(), given);
+  EXPECT_EQ(installed, 1);
+  EXPECT_EQ(settingsApplied, 0);
+  ApplyLoadedSettings();
+  EXPECT_EQ(settingsApplied, 1);
+
+  // A set without a screen leaves the program's own clipboard and no
+  // window wiring to call.
+  InstallProgramServices(FullSet(windowsMade));
+  EXPECT_NE(&Clipboard(), given);
+  ApplyLoadedSettings();
+  EXPECT_EQ(installed, 1);
+  EXPECT_EQ(settingsApplied, 1);
   SetWindowFactory(nullptr);
 }
 

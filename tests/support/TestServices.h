@@ -1,9 +1,11 @@
 // The program's services as the tests start them: the program's own set and
-// wiring, with the user interface and window factory in place (a scripted
-// one and headless windows when a test's scope installed them before, else
-// one that answers as the Esc key and shows nothing, and windows of no
-// size). A test replaces what it fakes afterwards (TScriptedUserInterfaceScope,
-// THeadlessWindows, the Set...Services of a part).
+// wiring, with the user interface, window factory, clipboard and search
+// responsiveness in place (a scripted one, headless windows and a fake
+// clipboard when a test's scope installed them before, else one that
+// answers as the Esc key and shows nothing, windows of no size and a
+// clipboard of the program's own). A test replaces what it fakes afterwards
+// (TScriptedUserInterfaceScope, THeadlessWindows, the Set...Services of a
+// part).
 #pragma once
 
 #include <memory>
@@ -18,6 +20,8 @@ inline void InstallTestServices() {
   TProgramServices services;
   services.userInterface = SetUserInterface(nullptr);
   services.windowFactory = SetWindowFactory(nullptr);
+  services.screen.clipboard = SetClipboard(nullptr);
+  services.screen.searchResponsiveness = SetSearchResponsiveness(nullptr);
   InstallProgramServices(std::move(services));
 }
 

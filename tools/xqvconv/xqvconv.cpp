@@ -557,11 +557,9 @@ void InstallServices(const TArguments& arguments) {
   services.userInterface =
       std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
   services.windowFactory = MakeNoWindowFactory();
-  InstallProgramServices(std::move(services));
   // A page read here takes the pictures beside it; a converter goes to no server.
-  THtmlPictureFetch localOnly;
-  localOnly.downloads = false;
-  InstallHtmlPictureLoader(localOnly);
+  services.htmlPictures.downloads = false;
+  InstallProgramServices(std::move(services));
 }
 
 int Run(const TArguments& arguments) {
