@@ -63,7 +63,7 @@ bool TFileList::Trim(std::int32_t maximum) {
   if (locked_) return false;
   const std::size_t before = entries_.size();
   const TFileListServices& services = Services();
-  if (services.removeMissingEntries && services.removeMissingEntries()) RemoveMissing();
+  if (services.RemoveMissingEntries()) RemoveMissing();
   if (maximum < 0) {
     maximum = services.historyLength ? services.historyLength() : kDefaultHistoryLength;
   }

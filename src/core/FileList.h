@@ -21,6 +21,10 @@ struct TFileListServices {
   std::function<std::int32_t()> historyLength = {};
   std::function<bool()> removeMissingEntries = {};
   std::function<bool(const std::u16string& path)> isRemovableDrive = {};
+
+  bool RemoveMissingEntries() const {
+    return removeMissingEntries ? removeMissingEntries() : false;
+  }
 };
 void SetFileListServices(TFileListServices services);
 

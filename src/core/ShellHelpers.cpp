@@ -138,7 +138,7 @@ bool OpenLinkedFile(const u16string& file) {
   if (answer != kResultYes) return false;
   const TShellServices& services = ShellState().services;
   if (Is(services.activateOpenDocument, file)) return true;
-  const bool inProgram = services.openLinkedFilesInProgram && services.openLinkedFilesInProgram();
+  const bool inProgram = services.OpenLinkedFilesInProgram();
   if (inProgram && services.openInProgram && !IsProgramFile(file) &&
       (Is(services.isDocumentFileName, file) || Is(services.isPictureFileName, file))) {
     services.openInProgram(file);
@@ -635,7 +635,7 @@ void WipeFile(u16string_view file) {
 bool RecycleFile(u16string_view file) {
   const string path = Native(file);
   const TShellServices& services = ShellState().services;
-  const bool turnedOff = services.recyclingTurnedOff && services.recyclingTurnedOff();
+  const bool turnedOff = services.RecyclingTurnedOff();
   if (!IsPortable() && !turnedOff && platform::MoveToTrash(path)) return true;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }

@@ -33,6 +33,7 @@ struct TShellServices {
   std::function<std::u16string()> configuredUserFolder;
   // Bit 0x8000 of the "FlagsDOff" options: recycling deletes. Unset: off.
   std::function<bool()> recyclingTurnedOff;
+  bool RecyclingTurnedOff() const { return recyclingTurnedOff ? recyclingTurnedOff() : false; }
 
   // Opening hyperlinks. Brings the window of an open document of that file to
   // the front; false when no document of the file is open. Unset: false.
@@ -40,6 +41,9 @@ struct TShellServices {
   // Bit 8 of the "Flags" word of "LoadSave": linked documents and pictures
   // open inside the program. Unset: off.
   std::function<bool()> openLinkedFilesInProgram;
+  bool OpenLinkedFilesInProgram() const {
+    return openLinkedFilesInProgram ? openLinkedFilesInProgram() : false;
+  }
   // Opens a document, project or picture file in the program.
   std::function<void(const std::u16string& file)> openInProgram;
   // File kinds by extension. Unset: false, so such a file is asked about.

@@ -101,6 +101,9 @@ struct TFormatServices {
   std::function<std::unique_ptr<TDoc>(std::int32_t format)> loadTemplate;
   // True when the path lies in the templates folder. Empty: never.
   std::function<bool(std::u16string_view path)> isInTemplatesFolder;
+  bool IsInTemplatesFolder(std::u16string_view path) const {
+    return isInTemplatesFolder ? isInTemplatesFolder(path) : false;
+  }
   // Corrects a bookmark name (characters not allowed, a leading digit);
   // true when it changed. Empty: names stay as read.
   std::function<bool(std::u16string& name)> makeBookmarkName;

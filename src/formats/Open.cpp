@@ -207,8 +207,7 @@ std::unique_ptr<TDoc> TakeTemplate(TDoc& document, const TDocOpeningOptions& opt
       !services.loadTemplate) {
     return nullptr;
   }
-  if (services.isInTemplatesFolder && services.isInTemplatesFolder(options.fileName))
-    return nullptr;
+  if (services.IsInTemplatesFolder(options.fileName)) return nullptr;
   std::unique_ptr<TDoc> templ = services.loadTemplate(format >= kFormatTXT ? kFormatTXT : format);
   if (!templ) return nullptr;
   document.Styles.Assign(templ->Styles);

@@ -88,6 +88,17 @@ struct TSpellServices {
   // The document's background spelling scan has not started yet. Empty: false.
   std::function<bool(TDoc&)> spellScanNotStarted;
 
+  // The answers of the members above, their defaults where one is empty.
+  std::vector<TDoc*> OpenDocuments() const {
+    return openDocuments ? openDocuments() : std::vector<TDoc*>{};
+  }
+  void RepaintActiveDocument() const {
+    if (repaintActiveDocument) repaintActiveDocument();
+  }
+  bool SpellScanNotStarted(TDoc& document) const {
+    return spellScanNotStarted ? spellScanNotStarted(document) : false;
+  }
+
   // ---- Word completion ----
   // Reads a spellchecker's word-completion cache (its bytes, the header's
   // magic checked) into its counts. Runs on a thread of its own that the

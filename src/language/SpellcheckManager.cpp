@@ -155,11 +155,9 @@ void TSpellcheckManager::InvalidateMarks() {
   // The paragraphs drop their marks lazily, on their next use.
   SetSpellCheckGeneration(SpellCheckGeneration() + 1);
   const TSpellServices& services = SpellServices();
-  if (services.openDocuments) {
-    for (TDoc* document : services.openDocuments()) {
-      if (services.spellScanNotStarted && services.spellScanNotStarted(*document)) continue;
-      if (const auto& restart = UndoServices().restartSpellScan) restart(*document);
-    }
+  for (TDoc* document : services.OpenDocuments()) {
+    if (services.SpellScanNotStarted(*document)) continue;
+    if (const auto& restart = UndoServices().restartSpellScan) restart(*document);
   }
   for (const auto& spellchecker : spellcheckers_) spellchecker->ClearWordCaches();
 }
@@ -252,9 +250,9 @@ void TSpellcheckManager::CheckCaretWord() {
   caretWord.length = static_cast<std::int32_t>(word->text.size());
   caretWord.text = word->text;
   caretWord.language = word->language;
-  if (services.spellScanNotStarted && services.spellScanNotStarted(*document)) {
+  if (services.SpellScanNotStarted(*document)) {
     if (const auto& restart = UndoServices().restartSpellScan) restart(*document);
-    if (services.repaintActiveDocument) services.repaintActiveDocument();
+    services.RepaintActiveDocument();
   }
   caretWord.noSpellchecker = !HasLanguage(word->language);
   caretWord.spellchecker = FindSpellchecker(word->language, true, true);

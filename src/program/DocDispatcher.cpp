@@ -68,9 +68,7 @@ void TDocDispatcher::AddRecent(const std::u16string& path) const {
   if (services.addRecentFile && !path.empty()) services.addRecentFile(path);
 }
 
-void TDocDispatcher::Changed() const {
-  if (services.documentsChanged) services.documentsChanged();
-}
+void TDocDispatcher::Changed() const { services.DocumentsChanged(); }
 
 bool TDocDispatcher::CanOpenAnotherDocument() {
   if (static_cast<std::int32_t>(documents_.size()) < limits::kMaxOpenDocuments ||
@@ -94,7 +92,7 @@ TDoc* TDocDispatcher::FindOpenDoc(const std::u16string& path, bool expand) const
 void TDocDispatcher::Register(std::unique_ptr<TDoc> document, bool maximize) {
   TDoc& shown = *document;
   documents_.push_back(std::move(document));
-  if (services.showWindow) services.showWindow(shown, maximize);
+  services.ShowWindow(shown, maximize);
   active_ = &shown;
 }
 
@@ -102,7 +100,7 @@ bool TDocDispatcher::OpenFile(const std::u16string& path) {
   const bool project = EndsWithNoCase(path, u".qdpr");
   if (!project && !CanOpenAnotherDocument()) return false;
   const std::u16string full = ShellCanonicalPath(path);
-  if (IsPictureFileName(full)) return services.openPicture && services.openPicture(full);
+  if (IsPictureFileName(full)) return services.OpenPicture(full);
   // Document projects come with their own issue; until then a project file
   // opens as any other file would.
   return OpenDocument(full, kDetectFormat,

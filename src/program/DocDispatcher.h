@@ -59,6 +59,17 @@ struct TDocDispatcherServices {
   std::function<bool(const std::u16string& path)> openPicture;
   // The template choice of "New from template"; false when cancelled. Empty: cancelled.
   std::function<bool(std::u16string& templateName)> chooseTemplate;
+
+  // The answers of the members above, their defaults where one is empty.
+  void ShowWindow(TDoc& document, bool maximize) const {
+    if (showWindow) showWindow(document, maximize);
+  }
+  void DocumentsChanged() const {
+    if (documentsChanged) documentsChanged();
+  }
+  bool OpenPicture(const std::u16string& path) const {
+    return openPicture ? openPicture(path) : false;
+  }
 };
 
 class TDocDispatcher {

@@ -79,7 +79,7 @@ TMsgResult MsgBox(const std::string& text, TMsgKind kind, std::uint32_t buttons)
   // answers as Esc would.
   if (SuppressionCount() > 0) return EscapeResult(buttons);
   const TMessageBoxHooks& hooks = Hooks();
-  const bool paused = hooks.pauseSpelling && hooks.pauseSpelling();
+  const bool paused = hooks.PauseSpelling();
   const int optionalId = CurrentOptionalId();
   const bool shown = optionalId < 0 || OptionalAnswers().Enabled(optionalId);
   const int kindNumber = static_cast<int>(kind);
@@ -99,8 +99,7 @@ TMsgResult MsgBox(const std::string& text, TMsgKind kind, std::uint32_t buttons)
   }
 
   if (paused && hooks.resumeSpelling) hooks.resumeSpelling();
-  if (hooks.requestUIUpdate) hooks.requestUIUpdate();
-  if (hooks.noteBoxDuringCommand) hooks.noteBoxDuringCommand();
+  hooks.AfterBox();
   return result;
 }
 

@@ -29,6 +29,14 @@ struct TMessageBoxHooks {
   std::function<void()> noteBoxDuringCommand;
   // True while the program is ending. Empty: when Qt's application is.
   std::function<bool()> terminating;
+
+  // The answers of the members above; an empty one does nothing and
+  // pauses nothing.
+  bool PauseSpelling() const { return pauseSpelling ? pauseSpelling() : false; }
+  void AfterBox() const {
+    if (requestUIUpdate) requestUIUpdate();
+    if (noteBoxDuringCommand) noteBoxDuringCommand();
+  }
 };
 void SetMessageBoxHooks(TMessageBoxHooks hooks);
 
