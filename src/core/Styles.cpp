@@ -822,6 +822,17 @@ void TStyleManager::TranslateStyleNames(TStyleList& list) const {
   }
 }
 
-TStyleManager& StyleManager() { return ProgramState().Part<TStyleManager>(); }
+void TStyleManager::FollowDefaultFont() {
+  if (builtins.Count() == 0) return;
+  TFontFormat defaults;
+  SetDefaultCharFormatWithFont(defaults);
+  builtins[0].charFormat[kCharFont] = defaults[kCharFont];
+}
+
+TStyleManager& StyleManager() {
+  TStyleManager& manager = ProgramState().Part<TStyleManager>();
+  manager.FollowDefaultFont();
+  return manager;
+}
 
 }  // namespace qm

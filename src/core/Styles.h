@@ -257,6 +257,9 @@ class TStyleManager {
   void TranslateStyleNames(TStyleList& list) const;
   void SetKeepNames(bool keep) { keepNames = keep; }
   bool KeepNames() const { return keepNames; }
+  // Normal takes the default font of the moment: the list is built once,
+  // and the default font may be set only after that.
+  void FollowDefaultFont();
 
  private:
   TStyleList builtins;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/Twips.h"
 #include "document/Paragraph.h"
@@ -27,10 +28,14 @@ namespace qm::test {
 namespace {
 
 // Opening a file sets the default font; the tests after this one expect
-// the one before it.
+// the one before it. The font manager sets the default font when it is
+// made, so it is made first: a default taken before it names no font.
 class DropCapLayout : public qm::testing::TWithTestServices, public ::testing::Test {
  protected:
-  void SetUp() override { SetDefaultCharFormatWithFont(previousDefault_); }
+  void SetUp() override {
+    FontManager();
+    SetDefaultCharFormatWithFont(previousDefault_);
+  }
   void TearDown() override {
     SetDefaultFontAndLanguage(previousDefault_[kCharFont], previousDefault_[kCharLanguage]);
   }

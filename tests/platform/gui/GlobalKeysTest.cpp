@@ -17,17 +17,16 @@
 #include <vector>
 
 #include "platform/gui/KeyCodes.h"
+#include "platform/gui/QtCanvas.h"
 
 namespace qm::platform {
 namespace {
 
 TEST(GlobalKeysTest, AGrabbedKeyRunsItsHandlerAndAKeyHeldElsewhereIsRefused) {
-  // Offscreen unless the run asks for a platform.
+  // Offscreen unless the run asks for a platform. The process's one
+  // application, which the painting tests share.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int argc = 1;
-  char name[] = "global-keys";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  EnsureGuiApplication();
   std::vector<std::int32_t> pressed;
   SetGlobalKeyHandler([&](std::int32_t id) { pressed.push_back(id); });
   if (QGuiApplication::platformName() != "xcb" || std::system("command -v xdotool >/dev/null")) {

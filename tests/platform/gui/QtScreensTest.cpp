@@ -8,17 +8,19 @@
 
 #include <cstdlib>
 
+#include "platform/gui/QtCanvas.h"
+
 namespace qm::platform {
 namespace {
 
 TEST(QtScreensTest, TheScreensOfTheApplication) {
-  const TScreenInfo none = QtScreenInfo();
-  EXPECT_EQ(none.width, TScreenInfo{}.width);
+  // The process has one application, made by the first test that needs it.
+  if (!QGuiApplication::instance()) {
+    const TScreenInfo none = QtScreenInfo();
+    EXPECT_EQ(none.width, TScreenInfo{}.width);
+  }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "screens";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  EnsureGuiApplication();
   const TScreenInfo info = QtScreenInfo();
   ASSERT_EQ(info.monitors.size(), 1u);
   EXPECT_EQ(info.monitors[0].right - info.monitors[0].left, info.width);
