@@ -25,9 +25,11 @@ struct Table {
   int live = 0;
 };
 
+// Never destroyed: documents held by the program state outlive the
+// function statics, and each of their objects leaves the table as it goes.
 Table& TheTable() {
-  static Table table;
-  return table;
+  static Table* const table = new Table;
+  return *table;
 }
 
 TObjectRef MakeRef(std::uint32_t index, std::uint8_t generation) {
