@@ -133,9 +133,6 @@ std::unique_ptr<IWindowFactory> MakeNoWindowFactory() {
 
 const TDocumentServices& DocumentServices() { return MutableDocumentServices(); }
 
-void RequestUIUpdate() {
-  if (const auto& request = MutableDocumentServices().requestUIUpdate) request();
-}
 void SetDocumentServices(TDocumentServices services) {
   MutableDocumentServices() = std::move(services);
 }
@@ -172,6 +169,9 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
 }
 
 TDoc::~TDoc() {
+  // A watcher may leave while it hears of the closing.
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) watcher->OnClosing(*this);
+  watchers_.clear();
   ForgetSplit(*this);
   if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
   // Operations refer to paragraphs, fields and shapes: they go first.
@@ -205,6 +205,33 @@ void TDoc::InitNewDocument() {
   SetFlag(kFlagUnchangedSinceCaretPlaced, true);
   SetFlag(kFlagNeverSaved, true);
   for (int flag : kSetUpFlags) SetFlag(flag, false);
+}
+
+// ---- Watchers ------------------------------------------------------------------
+
+void TDoc::AddWatcher(IDocWatcher& watcher) {
+  Check(std::find(watchers_.begin(), watchers_.end(), &watcher) == watchers_.end(),
+        "document watcher added twice");
+  watchers_.push_back(&watcher);
+}
+
+void TDoc::RemoveWatcher(IDocWatcher& watcher) { std::erase(watchers_, &watcher); }
+
+// A copy of the list is walked: a watcher may come or go while it is told.
+void TDoc::NotifyRangeChanged(std::int32_t first, std::int32_t last) {
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) {
+    watcher->OnRangeChanged(*this, first, last);
+  }
+}
+
+void TDoc::NotifyStructureChanged() {
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) {
+    watcher->OnStructureChanged(*this);
+  }
+}
+
+void TDoc::NotifyStateChanged() {
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) watcher->OnStateChanged(*this);
 }
 
 // ---- State flags -----------------------------------------------------------------
@@ -443,7 +470,8 @@ bool TDoc::WarnIfReadOnly() const {
 void TDoc::SetModified(bool value) {
   if (Modified == value) return;
   Modified = value;
-  RequestUIUpdate();
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) watcher->OnSavePoint(*this);
+  NotifyStateChanged();
 }
 
 bool TDoc::IsModifiedOrNew() const { return Modified || Flag(kFlagNeverSaved); }

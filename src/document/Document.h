@@ -22,6 +22,7 @@
 #include "document/DocExtras.h"
 #include "document/DocGraphic.h"
 #include "document/DocSearchState.h"
+#include "document/DocWatcher.h"
 #include "document/DocWindow.h"
 #include "document/EditingStats.h"
 #include "document/ObjectRefs.h"
@@ -354,6 +355,16 @@ class TDoc {
   IDocWindow* Form() const { return window_.get(); }
   bool HasWindow() const { return window_ != nullptr; }
 
+  // ---- Watchers ------------------------------------------------------------------
+  // A watcher registers once and leaves before it goes.
+  void AddWatcher(IDocWatcher& watcher);
+  void RemoveWatcher(IDocWatcher& watcher);
+  void NotifyRangeChanged(std::int32_t first, std::int32_t last);
+  void NotifyStructureChanged();
+  // What the commands can do or show changed: the watchers refresh menus and
+  // bars at their next idle time.
+  void NotifyStateChanged();
+
   // ---- State flags ---------------------------------------------------------------
   bool Flag(int index) const;
   void SetFlag(int index, bool value);
@@ -457,6 +468,8 @@ class TDoc {
   std::array<std::uint8_t, kStateFlagCount> flags_{};
   // One entry per push: the flag index in the low 8 bits, its previous value in bit 15.
   std::vector<std::uint16_t> flagStack_;
+  // Before the window, which may still leave the list as it goes.
+  std::vector<IDocWatcher*> watchers_;
   std::unique_ptr<IDocWindow> window_;
 };
 

@@ -1,8 +1,10 @@
 // What the document model needs of the application around it (the shell,
 // the options, the open-document list), as hooks the program's start
 // installs. Every hook is optional: its comment says what happens when it
-// is left empty. The document's window comes from the window factory
-// (document/DocWindow.h), its messages from the user-interface service.
+// is left empty. Whoever must follow a document's changes (the menus and
+// bars refreshed after a command) watches it (document/DocWatcher.h). The
+// document's window comes from the window factory (document/DocWindow.h),
+// its messages from the user-interface service.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,6 @@ class TDoc;
 class IDocWindow;
 
 struct TDocumentServices {
-  // Asks for the menus, toolbars and bars to be refreshed at the next idle time.
-  std::function<void()> requestUIUpdate;
   // True when a document with this file is open in the program. Empty: none is.
   std::function<bool(const std::u16string& path)> isDocumentOpen;
   // The active document of the program. Empty: none.
@@ -38,8 +38,6 @@ struct TDocumentServices {
 };
 
 const TDocumentServices& DocumentServices();
-// Asks for the user-interface update of the installed hook, if any.
-void RequestUIUpdate();
 void SetDocumentServices(TDocumentServices services);
 
 }  // namespace qm

@@ -371,7 +371,7 @@ void TDoc::CommitOperation(std::unique_ptr<TOperation> operation) {
   UndoList.push_back(std::move(operation));
   SetFlag(kFlagChangedSinceSafeCopy, true);
   SetFlag(kFlagUnchangedSinceCaretPlaced, false);
-  RequestUIUpdate();
+  NotifyStateChanged();
 }
 
 // ---- Undo and redo -------------------------------------------------------------------------
@@ -474,14 +474,14 @@ void TDoc::ClearUndoHistory() {
   for (std::int32_t i = UndoIndex; i >= 0; --i) UndoList[static_cast<std::size_t>(i)].reset();
   UndoList.erase(UndoList.begin(), UndoList.begin() + (UndoIndex + 1));
   UndoIndex = -1;
-  RequestUIUpdate();
+  NotifyStateChanged();
 }
 
 void TDoc::ClearRedoTail() {
   CheckUndoIndex(*this);
   DropPositionsAfter(*this, UndoIndex);
   while (static_cast<std::int32_t>(UndoList.size()) > UndoIndex + 1) UndoList.pop_back();
-  RequestUIUpdate();
+  NotifyStateChanged();
 }
 
 std::uint32_t TDoc::LastOperationId() const { return UndoList.empty() ? 0 : UndoList.back()->Id; }

@@ -150,16 +150,23 @@ void TDoc::UpdateAfterOperation() {
 
   // Always the main record: a null operation's notes are its own.
   TPostActions& actions = MainPostActions;
+  const TDocRange changedInPlace = actions.RepaintRange;
+  const bool relaidOut = actions.RelayoutFromPar != kNone;
   if (installedLayout && HasWindow()) {
     installedLayout->UpdateView(*this, actions);
   } else {
     RestoreCaretAndSelection(*this, actions);
   }
+  if (!IsRangeEmpty(changedInPlace)) {
+    NotifyRangeChanged(changedInPlace.start.paragraph, changedInPlace.end.paragraph);
+  } else if (relaidOut) {
+    NotifyStructureChanged();
+  }
 
   SetFlag(kFlagTypingFormatLocked, false);
   // Find and replace is not built yet: once it is, its current match is
   // forgotten here unless kFlagKeepFindMatch is set.
-  RequestUIUpdate();
+  NotifyStateChanged();
   // The side panels (their cached selections, reset unless
   // kFlagKeepPanelState is set), the similar-formatting fragment and the
   // Reveal Formatting panel's pending state (unless flag 157 keeps it) are

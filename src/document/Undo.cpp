@@ -421,9 +421,7 @@ void TFormatStyleListOperation::Undo() {
   StylesChanged();
 }
 
-void TFormatStyleListOperation::StylesChanged() {
-  if (Doc.IsActive()) RequestUIUpdate();
-}
+void TFormatStyleListOperation::StylesChanged() { Doc.NotifyStateChanged(); }
 
 // The paragraphs of every style that was deleted, or that the info names,
 // take the style that replaces it in the new list.
@@ -1488,7 +1486,7 @@ void TFormatSectOperation::Undo() {
       std::swap(section.format, formats_[i]);
     }
   }
-  RequestUIUpdate();
+  Doc.NotifyStateChanged();
 }
 
 void TExchangeSectFormattingOperation::Undo() {
@@ -1541,7 +1539,7 @@ void TFormatNotesOperation::Undo() {
     formatsChanged = true;
   }
   changed_ = sectionsChanged || formatsChanged;
-  RequestUIUpdate();
+  Doc.NotifyStateChanged();
 }
 
 void TConvertNotesOperation::Undo() {
@@ -1596,7 +1594,7 @@ void TChangeSectHeadersOperation::Undo() {
   std::swap(Section.headersFooters, Headers);
   Doc.UpdateSectionBounds();
   Doc.MarkRelayoutFrom(Section.firstPar);
-  RequestUIUpdate();
+  Doc.NotifyStateChanged();
 }
 
 void TChangeSectBreakOperation::Undo() {
@@ -1610,7 +1608,7 @@ void TChangeSectBreakOperation::Undo() {
                                                                                 : Paragraph);
   BreakKind = old;
   Doc.SetFlag(kFlagSectionBoundsDirty, true);
-  RequestUIUpdate();
+  Doc.NotifyStateChanged();
 }
 
 // ---- Range objects --------------------------------------------------------------------

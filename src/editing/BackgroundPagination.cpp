@@ -41,7 +41,7 @@ void PaginateForAWhile(TDoc& document) {
     // Pagination stops once the page count exceeds its last page.
     Paginate(document, pages, pages + kPagesPerBatch - 1);
     // The status bar tells that counting stopped at the limit.
-    if (PageCount(document) >= kBackgroundPageLimit) RequestUIUpdate();
+    if (PageCount(document) >= kBackgroundPageLimit) document.NotifyStateChanged();
     if (std::chrono::steady_clock::now() - start >= kStepBudget) return;
   }
 }

@@ -234,7 +234,7 @@ void OfferDuplicateSelection(TDoc& doc, std::int32_t first, std::int32_t last) {
   }
   doc.Selection.Normalize();
   SelectionChanged(doc);
-  RequestUIUpdate();
+  doc.NotifyStateChanged();
   Repaint(doc);
 }
 
@@ -585,7 +585,7 @@ class TCommandRun {
       case dcResetToStyle:
         if (result_ & kCommandTypingFormatChanged) {
           if (CaretAllowed(doc_)) RecreateCaret(doc_);
-          RequestUIUpdate();
+          doc_.NotifyStateChanged();
         }
         break;
       case dcShrinkPageCount:

@@ -232,7 +232,7 @@ bool SelectBrokenHyperlinks(TDoc& document) {
   SelectionChanged(document);
   if (document.HasWindow()) ScrollToCaret(document, 0);
   Repaint(document);
-  RequestUIUpdate();
+  document.NotifyStateChanged();
   return true;
 }
 

@@ -590,7 +590,7 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
     document.ImeCompositionStep = 0;
   }
   if (document.HasWindow()) Repaint(document);
-  RequestUIUpdate();
+  document.NotifyStateChanged();
 }
 
 void CancelImeComposition(TDoc& document) {

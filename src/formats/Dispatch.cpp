@@ -274,7 +274,7 @@ std::uint8_t WriteDocument(TDoc& document, TDocSavingOptions& options) {
     return result;
   }
   if (!html) RecordSave(document, options, path);
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  document.NotifyStateChanged();
   return kWriteDone;
 }
 

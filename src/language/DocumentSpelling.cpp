@@ -92,7 +92,7 @@ void RestartSpellingScan(TDoc& document) {
       document.EditedHeaderFooter ? document.EditedHeaderFooter->start : MakePos(0, 0);
   TCaretSpelling& caret = CaretSpelling();
   if (caret.document == &document) caret.pending = false;
-  RequestUIUpdate();
+  document.NotifyStateChanged();
 }
 
 void MaybeRestartSpellingScan(TDoc& document) {

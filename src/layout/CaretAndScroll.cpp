@@ -120,7 +120,7 @@ void RefreshCaret(TDoc& doc, const TDocPos& old, std::uint32_t flags) {
     SetSystemCaretPos(doc);
     window->UpdateCaret();
   }
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  doc.NotifyStateChanged();
   if (!doc.Flag(kFlagNoScrollToCaret) && view.SpotlightOn && SpotlightRangeChanged(doc))
     Repaint(doc);
 }

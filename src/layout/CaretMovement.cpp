@@ -71,7 +71,7 @@ void MoveCaretAndSelect(TDoc& document, const TDocPos& position, int mode, int k
       SetCaret(document, p, kCaretWithinLine);
     }
     if (hadSelection != HasSelection(document)) {
-      if (const auto& request = DocumentServices().requestUIUpdate) request();
+      document.NotifyStateChanged();
     }
   }
   if (recentre && document.Flag(kFlagSpotlightRecentre)) {

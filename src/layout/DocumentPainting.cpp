@@ -303,7 +303,7 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
     }
     if (window && document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();
     if (PageCount(document) != pagesBefore) {
-      if (const auto& request = DocumentServices().requestUIUpdate) request();
+      document.NotifyStateChanged();
     }
     paint.paintedOnce = true;
     paint.findResultsWereShown = paint.findResultsShown;

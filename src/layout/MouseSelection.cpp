@@ -245,7 +245,7 @@ void UpdateBlockSelection(TDoc& document, TMouseSelection& state, const TDocPos&
   block.SetBlock(block.Count() > 1);
   document.Selection.Assign(block);
   SelectionChanged(document);
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  document.NotifyStateChanged();
   Repaint(document);
 }
 

@@ -732,7 +732,7 @@ void Paginate(TDoc& document, std::int32_t first, std::int32_t last) {
   // whoever laid them out: the caret, painting or the background.
   UpdateViewLayout(document);
   if (document.Flag(kFlagViewRefreshOn)) {
-    if (const auto& request = DocumentServices().requestUIUpdate) request();
+    document.NotifyStateChanged();
   }
 }
 

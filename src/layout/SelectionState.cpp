@@ -287,7 +287,7 @@ void Select(TDoc& document, std::int32_t startParagraph, std::int32_t startOffse
   }
   document.StatsScanPar = 0x7FFFFFFF;
   if (!(flags & kSelectNoUiUpdate)) {
-    if (const auto& request = DocumentServices().requestUIUpdate) request();
+    document.NotifyStateChanged();
   }
 }
 
@@ -314,7 +314,7 @@ void Deselect(TDoc& document, std::uint32_t flags) {
 void InvertSelection(TDoc& document) {
   ComplementFragment(document, document.Selection, CurrentStoryRange(document));
   SelectionChanged(document);
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  document.NotifyStateChanged();
   Repaint(document);
 }
 

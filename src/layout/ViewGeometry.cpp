@@ -829,7 +829,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
         window->UpdateNow();
       }
     }
-    if (const auto& request = DocumentServices().requestUIUpdate) request();
+    document.NotifyStateChanged();
   }
   window->UpdateScrollPages();
   if (document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();

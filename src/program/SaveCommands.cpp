@@ -42,7 +42,7 @@ std::int32_t DefaultSaveFormat() {
 
 void CaptionsChanged(TDoc& document) {
   if (const auto& hook = Services().captionsChanged) hook(document);
-  if (const auto& request = DocumentServices().requestUIUpdate) request();
+  document.NotifyStateChanged();
 }
 
 std::u16string WithExtension(const std::u16string& name, std::int32_t format) {

@@ -45,6 +45,7 @@
 #include "ui/DocClosing.h"
 #include "ui/HotKeys.h"
 #include "ui/InputMethodText.h"
+#include "ui/MainWindow.h"
 #include "ui/TypedChars.h"
 #include "ui/ViewCommands.h"
 
@@ -195,6 +196,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                                       .tickMs = {},
                                       .typingPopupKey = {},
                                       .openFastNavigation = {}}) {
+  doc_.AddWatcher(*this);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -256,6 +258,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
 
 TDocForm::~TDocForm() {
   closing_ = true;
+  if (watching_) doc_.RemoveWatcher(*this);
   blink_.stop();
   if (subWindow_) {
     subWindow_->removeEventFilter(this);
@@ -263,6 +266,12 @@ TDocForm::~TDocForm() {
     delete subWindow_.data();
   }
 }
+
+void TDocForm::OnStateChanged(TDoc&) {
+  if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+}
+
+void TDocForm::OnClosing(TDoc&) { watching_ = false; }
 
 QWidget* TDocForm::Frame() { return subWindow_ ? static_cast<QWidget*>(subWindow_) : this; }
 

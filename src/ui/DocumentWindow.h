@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocWatcher.h"
 #include "document/DocWindow.h"
 #include "ui/DocKeys.h"
 #include "ui/DocMouse.h"
@@ -49,7 +50,7 @@ void SetDocFormServices(TDocFormServices services);
 using TDocCaptionMarks = std::function<std::u16string(const TDoc&, const std::u16string& name)>;
 void SetDocCaptionMarks(TDocCaptionMarks marks);
 
-class TDocForm final : public QWidget, public IDocWindow {
+class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
  public:
   // In the area as a child window, or a window of its own without one.
   TDocForm(TDoc& document, QMdiArea* area);
@@ -131,6 +132,10 @@ class TDocForm final : public QWidget, public IDocWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // ---- IDocWatcher: the main window's menus and bars follow the document ----
+  void OnStateChanged(TDoc& document) override;
+  void OnClosing(TDoc& document) override;
+
   bool Usable() const;
   void LayoutControls();
   void PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at);
@@ -159,6 +164,8 @@ class TDocForm final : public QWidget, public IDocWindow {
   bool viewReportQueued_ = false;
   bool painting_ = false;
   bool closing_ = false;
+  // Registered with the document until it closes.
+  bool watching_ = true;
 
   // The caret: its picture, its place (text-area pixels), whether it exists,
   // is shown and is in the visible phase of its blink.

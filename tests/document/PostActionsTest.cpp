@@ -243,5 +243,66 @@ TEST(PostActionsSeam, AnInstalledLayoutAnswersForPagesAndShowsDocumentsWithAWind
   EXPECT_EQ(recording.calls, expected);
 }
 
+// Writes down what the document tells it, one entry a notice.
+class TRecordingWatcher final : public IDocWatcher {
+ public:
+  std::vector<std::string> heard;
+  void OnRangeChanged(TDoc&, std::int32_t first, std::int32_t last) override {
+    heard.push_back("Range " + std::to_string(first) + "-" + std::to_string(last));
+  }
+  void OnStructureChanged(TDoc&) override { heard.push_back("Structure"); }
+  void OnStateChanged(TDoc&) override { heard.push_back("State"); }
+  void OnSavePoint(TDoc& document) override {
+    heard.push_back(document.Modified ? "Modified" : "Saved");
+  }
+  void OnClosing(TDoc&) override { heard.push_back("Closing"); }
+};
+
+// What an update after an operation tells the watchers follows from the
+// notes the operation left: a range changed in place, a layout redone, or
+// only the caret moved.
+TEST_F(PostActionsFixture, WatchersHearWhatTheOperationChanged) {
+  MainPars(4);
+  struct TCase {
+    const char* name;
+    void (*note)(TDoc&);
+    std::vector<std::string> heard;
+  };
+  const TCase cases[] = {
+      {"in place",
+       [](TDoc& d) { MakeParRange(d.MainPostActions.RepaintRange, 1, 0, 3); },
+       {"Range 1-1", "State"}},
+      {"laid out again", [](TDoc& d) { d.MarkRelayoutFrom(2); }, {"Structure", "State"}},
+      {"caret only", [](TDoc& d) { d.MainPostActions.Caret = MakePos(3, 1); }, {"State"}},
+  };
+  for (const TCase& c : cases) {
+    TRecordingWatcher watcher;
+    doc.AddWatcher(watcher);
+    c.note(doc);
+    doc.UpdateAfterOperation();
+    doc.RemoveWatcher(watcher);
+    EXPECT_EQ(watcher.heard, c.heard) << c.name;
+  }
+}
+
+TEST(DocWatchers, HearTheSavePointAndTheClosingUntilTheyLeave) {
+  TRecordingWatcher staying;
+  TRecordingWatcher leaving;
+  {
+    TDoc doc;
+    doc.AddWatcher(staying);
+    doc.AddWatcher(leaving);
+    doc.SetModified(true);
+    doc.SetModified(true);  // no change, no notice
+    doc.RemoveWatcher(leaving);
+    doc.SetModified(false);
+    EXPECT_THROW(doc.AddWatcher(staying), EInternalError);
+  }
+  const std::vector<std::string> all{"Modified", "State", "Saved", "State", "Closing"};
+  EXPECT_EQ(staying.heard, all);
+  const std::vector<std::string> untilLeft{"Modified", "State"};
+  EXPECT_EQ(leaving.heard, untilLeft);
+}
+
 }  // namespace
 }  // namespace qm

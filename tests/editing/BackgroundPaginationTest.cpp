@@ -17,18 +17,17 @@
 namespace qm::test {
 namespace {
 
-class BackgroundPagination : public EditingFixture {
+class BackgroundPagination : public EditingFixture, private IDocWatcher {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
-    TDocumentServices counting;
-    counting.requestUIUpdate = [this] { ++uiUpdates; };
-    SetDocumentServices(std::move(counting));
+    doc.AddWatcher(*this);
   }
   void TearDown() override {
-    SetDocumentServices({});
+    doc.RemoveWatcher(*this);
     EditingFixture::TearDown();
   }
+  void OnStateChanged(TDoc&) override { ++uiUpdates; }
 
   // Steps at the given idle time until no work is left; the step count.
   int StepUntilDone(std::int64_t idleMs) {

@@ -141,12 +141,14 @@ TEST_F(FieldCommands, BrokenLinksAreSelectedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(ui->asked[0].text, UiText(kTxtSelectBrokenHyperlinks));
   EXPECT_EQ(doc.Selection.Range(0).start.offset, doc.Selection.Range(0).end.offset);
   ui->answers.push_back(kResultYes);
-  int uiUpdates = 0;
-  TDocumentServices counting;
-  counting.requestUIUpdate = [&uiUpdates] { ++uiUpdates; };
-  SetDocumentServices(std::move(counting));
+  struct TCounting final : IDocWatcher {
+    int uiUpdates = 0;
+    void OnStateChanged(TDoc&) override { ++uiUpdates; }
+  } counting;
+  doc.AddWatcher(counting);
   EXPECT_TRUE(SelectBrokenHyperlinks(doc));
-  SetDocumentServices({});
+  doc.RemoveWatcher(counting);
+  const int uiUpdates = counting.uiUpdates;
   ASSERT_EQ(doc.Selection.Count(), 1);
   EXPECT_EQ(doc.Selection.Range(0).start.offset, 6);
   EXPECT_EQ(doc.Selection.Range(0).end.offset, 9);
