@@ -12,6 +12,7 @@
 #include "document/DocumentServices.h"
 #include "document/FieldPlaces.h"
 #include "document/Paragraph.h"
+#include "document/TableRows.h"
 
 namespace qm {
 namespace {
@@ -22,18 +23,23 @@ bool KeepsWithNext(const TPar& paragraph) {
   return GetAttr(paragraph.format, kParKeepWithNext) > 0;
 }
 
+// A paragraph hidden under a folded heading has no lines: the heading, the
+// nearest paragraph shown before it, stands for it. The runs are trusted
+// only while they are up to date; a document without a window has none.
+std::int32_t ShownParFor(const TDoc& document, std::int32_t paragraph) {
+  if (document.Flag(kFlagCollapsedRangesDirty)) return paragraph;
+  for (const auto& [first, last] : document.CollapsedRangeList) {
+    if (first <= paragraph && paragraph <= last) return std::max(first - 1, 0);
+  }
+  return paragraph;
+}
+
 // The paragraph from whose page a change of `paragraph` must be laid out
 // again: the first of the keep-with-next chain that ends in it, since the
 // chain moves between pages as one block.
 std::int32_t FirstParOfLayoutChain(const TDoc& document, std::int32_t paragraph) {
-  // Folding (collapsed headings) is not built yet: once it is, a paragraph
-  // hidden under a collapsed heading gives way here to the nearest one shown.
   const std::int32_t storyStart = document.StoryStart(document.StoryOfPar(paragraph));
   while (paragraph > storyStart && KeepsWithNext(document.Par(paragraph - 1))) --paragraph;
-  // The table structure is not built yet: once it is, a table paragraph gives
-  // way here to its row's end paragraph (the previous row's when a table
-  // paragraph comes before the row), or to the row's first paragraph when
-  // that end is not placed.
   return paragraph;
 }
 
@@ -42,6 +48,18 @@ std::int32_t PageForRelayout(TDoc& document, std::int32_t paragraph) {
   const TPar& par = document.Par(paragraph);
   if (!document.LayoutState || par.lines.empty()) return kNone;
   return document.LayoutState->PageOfLine(*par.lines.front());
+}
+
+// A table row is laid out whole: its end paragraph tells its page, or the
+// end of the row before when one comes right before it (a row may move back
+// onto the page of that one); the row's first paragraph when that end is
+// not placed.
+std::int32_t ParTellingRowPage(TDoc& document, std::int32_t paragraph) {
+  if (!IsTablePar(document, paragraph)) return paragraph;
+  const std::int32_t rowFirst = RowFirstPar(document, paragraph);
+  const bool rowBefore = rowFirst > 0 && IsTablePar(document, rowFirst - 1);
+  const std::int32_t end = rowBefore ? rowFirst - 1 : RowLastPar(document, paragraph);
+  return PageForRelayout(document, end) == kNone ? rowFirst : end;
 }
 
 bool PageCarriesNotes(const TDoc& document, std::int32_t page) {
@@ -96,9 +114,13 @@ void TDoc::MarkRelayoutFrom(std::int32_t paragraph) {
   if (actions.RelayoutFromPar == kNone || first < actions.RelayoutFromPar) {
     actions.RelayoutFromPar = first;
   }
+  const std::int32_t placed =
+      headerFooter
+          ? paragraph
+          : ParTellingRowPage(*this, FirstParOfLayoutChain(*this, ShownParFor(*this, paragraph)));
 
   // One page earlier: a change may pull text back onto the page before.
-  std::int32_t page = PageForRelayout(*this, first);
+  std::int32_t page = PageForRelayout(*this, placed);
   if (page != kNone && page > 0) --page;
   if (page != kNone && (actions.RelayoutFrom == kNone || page < actions.RelayoutFrom)) {
     // Note text that runs over from the page before is laid out with it.
@@ -134,10 +156,9 @@ void TDoc::SavePostSelection() {
 void TDoc::UpdateAfterOperation() {
   SetFlag(kFlagUpdatingAfterOperation, true);
   SetFlag(kFlagHasPositionedShapesValid, false);
-  // Folding and find and replace are not built yet: once they are, the
-  // occurrence search of the selected word ends here, and an open find
-  // panel's results are invalidated (and stamped with the tick count for the
-  // active document).
+  // The find panel is not built yet: once it is, its results are
+  // invalidated here (and stamped with the tick count for the active
+  // document).
 
   // Undo and redo move paragraphs and marks as edits do: the layout finds
   // note texts and headers by the places their objects keep.
@@ -164,8 +185,6 @@ void TDoc::UpdateAfterOperation() {
   }
 
   SetFlag(kFlagTypingFormatLocked, false);
-  // Find and replace is not built yet: once it is, its current match is
-  // forgotten here unless kFlagKeepFindMatch is set.
   NotifyStateChanged();
   // The side panels (their cached selections, reset unless
   // kFlagKeepPanelState is set), the similar-formatting fragment and the

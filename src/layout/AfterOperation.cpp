@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "canvas/Canvas.h"
 #include "core/Errors.h"
 #include "core/Twips.h"
 #include "document/DocWindow.h"
@@ -14,7 +15,9 @@
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
+#include "document/TableRows.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/DocumentPainting.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
@@ -354,10 +357,11 @@ bool ScrollAfterUpdate(TDoc& doc, const TPostActions& actions, bool mayFollow) {
     return mayFollow;
   }
   TBoxRect bounds;
-  // Only a shape that some page lists can be scrolled to. The outline
-  // editing of a shape is not built: once it is, the view stays while the
-  // edited shape meets the visible part of the document.
-  if (SelectedShapesBounds(doc, bounds)) ScrollToPos(doc, bounds, kScrollDefault);
+  // Only a shape that some page lists can be scrolled to. While its wrap
+  // outline is edited, the view stays as long as the shape meets it.
+  if (!SelectedShapesBounds(doc, bounds)) return false;
+  if (ViewOf(doc).EditedShape && RectsMeet(bounds, ViewRect(doc))) return false;
+  ScrollToPos(doc, bounds, kScrollDefault);
   return false;
 }
 
@@ -402,8 +406,10 @@ class TAfterOperationLayout final : public IPostActionLayout {
     if (!doc.Selection.Equals(actions.Selection)) actions.RepaintRange = {};
     bool mayFollow = ViewMayFollowCaret(doc, actions);
     KeepEditingHeaderFooter(doc, paginated);
-    // Merged table cells are not built yet: once they are, a caret in a cell
-    // merged into the one before moves to the covering cell's start here.
+    // A caret in a cell that a merge covers goes to the covering cell's start.
+    if (IsCoveredPar(doc, doc.Caret.paragraph)) {
+      doc.Caret = MakePos(CoveringCellPar(doc, doc.Caret.paragraph), 0);
+    }
     RestoreSelection(doc, actions);
 
     ClampCaret(doc, doc.Caret);
@@ -414,13 +420,17 @@ class TAfterOperationLayout final : public IPostActionLayout {
     DrawCaret(doc);
     UpdateCaretPoint(doc);
     const TViewPoint before = doc.ViewOrigin;
+    const TDocPos spotlightBefore = ViewOf(doc).Paint.paintedSpotlightRange.start;
 
     mayFollow = ScrollAfterUpdate(doc, actions, mayFollow);
 
     if (!doc.Flag(kFlagNoPaintAfterOperation)) {
-      // The Spotlight is not built yet: once it is, it is asked to centre
-      // again here, and a moved Spotlight range repaints the whole view.
-      if (IsRangeEmpty(actions.RepaintRange) || doc.ViewOrigin != before) {
+      const TDocPos spotlightStart = SpotlightRange(doc).start;
+      const bool spotlightMoved =
+          IsSpotlightOn(doc) && (spotlightStart.paragraph != spotlightBefore.paragraph ||
+                                 spotlightStart.offset != spotlightBefore.offset);
+      RequestSpotlightRecentre(doc);
+      if (IsRangeEmpty(actions.RepaintRange) || doc.ViewOrigin != before || spotlightMoved) {
         Repaint(doc);
       } else {
         RepaintRange(doc, actions.RepaintRange);
@@ -434,6 +444,7 @@ class TAfterOperationLayout final : public IPostActionLayout {
       stay.Push(kFlagNoScrollToCaret);
       stay.Push(kFlagScrollSuppressed);
     }
+    RequestSpotlightRecentre(doc);
     SetCaret(doc, doc.Caret, 0);
     doc.SetFlag(kFlagSpotlightRecentre, false);
   }

@@ -816,8 +816,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
       const bool repaint = (dx != 0 && dy != 0) || IsSpotlightOn(document) ||
                            std::llabs(dx) > window->DocAreaWidth() * 17 / 20 ||
                            std::llabs(dy) > window->DocAreaHeight() * 17 / 20;
-      // The split view is not built yet: once it is, a document shown split
-      // is repainted here too.
+      // A window split in two moves only the active pane's contents.
       if (repaint) {
         document.ViewOrigin = point;
         Repaint(document);

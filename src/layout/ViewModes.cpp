@@ -95,8 +95,8 @@ void SetPrintPreview(TDoc& document, bool on) {
   document.PopFlag();
   if (IDocWindow* window = document.Form()) window->Relayout();
   UpdateViewLayout(document);
-  // Field update is not built yet: once it is, turning preview on updates
-  // the main text's fields (with "&Update fields on print") and then the
+  // The option "&Update fields on print" is not built yet: once it is,
+  // turning preview on updates the main text's fields with it and then the
   // page fields by force here.
   if (!on) ScrollTo(document, view.PreviewSavedOrigin);
   UpdateUINow();

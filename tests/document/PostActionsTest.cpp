@@ -243,6 +243,23 @@ TEST(PostActionsSeam, AnInstalledLayoutAnswersForPagesAndShowsDocumentsWithAWind
   EXPECT_EQ(recording.calls, expected);
 }
 
+// A paragraph hidden under a folded heading has no lines: the heading's page
+// is laid out again, once the runs of hidden paragraphs are known.
+TEST_F(PostActionsFixture, AFoldedParagraphIsLaidOutFromItsHeading) {
+  MainPars(5);
+  for (std::int32_t p : {0, 1, 4}) Place(p, p);
+  doc.CollapsedRangeList = {{2, 3}};
+  doc.MarkRelayoutFrom(3);
+  EXPECT_EQ(doc.MainPostActions.RelayoutFromPar, 3) << "runs out of date: not trusted";
+  EXPECT_EQ(doc.MainPostActions.RelayoutFrom, kNone);
+
+  doc.MainPostActions.Reset();
+  doc.SetFlag(kFlagCollapsedRangesDirty, false);
+  doc.MarkRelayoutFrom(3);
+  EXPECT_EQ(doc.MainPostActions.RelayoutFromPar, 3);
+  EXPECT_EQ(doc.MainPostActions.RelayoutFrom, 0) << "a page before the heading's";
+}
+
 // Writes down what the document tells it, one entry a notice.
 class TRecordingWatcher final : public IDocWatcher {
  public:
