@@ -1,7 +1,8 @@
-// What a document asks of the window that shows it, and the factory that
-// makes the window of a document created with one. The application shell's
-// document window implements this; the document never sees the toolkit.
-// Tools use windows of no size, tests a headless window that records the calls.
+// What a view of a document asks of the window that shows it, and the
+// factory that makes the window of a document made for editing. The
+// application shell's document window implements this; neither the document
+// nor its view sees the toolkit. Tools use windows of no size, tests a
+// headless window that records the calls.
 #pragma once
 
 #include <cstdint>
@@ -76,8 +77,8 @@ class IDocWindow {
 
 class TDoc;
 
-// Makes the window of every document created with one (required: the
-// program installs it at start).
+// Makes the window of every document made for editing, when its view is
+// made (required: the program installs it at start).
 class IWindowFactory {
  public:
   virtual ~IWindowFactory() = default;
@@ -89,5 +90,8 @@ class IWindowFactory {
 std::unique_ptr<IWindowFactory> SetWindowFactory(std::unique_ptr<IWindowFactory> factory);
 // The factory of windows of no size that ignore every request (batch tools).
 std::unique_ptr<IWindowFactory> MakeNoWindowFactory();
+// A window for the document from the installed factory; one of no size when
+// the factory makes none.
+std::unique_ptr<IDocWindow> CreateDocWindow(TDoc& document);
 
 }  // namespace qm

@@ -139,7 +139,13 @@ void SetDocumentServices(TDocumentServices services) {
 
 // ---- Construction ------------------------------------------------------------------
 
-TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
+std::unique_ptr<IDocWindow> CreateDocWindow(TDoc& document) {
+  std::unique_ptr<IDocWindow> window = InstalledWindowFactory()->CreateWindow(document);
+  if (!window) window = std::make_unique<TNullDocWindow>();
+  return window;
+}
+
+TDoc::TDoc(bool forEditing) : Serial(NextSerial()), forEditing_(forEditing) {
   if (const auto& encoding = DocumentServices().newTextEncoding) {
     const auto [code, option] = encoding();
     if (code >= 0) {
@@ -156,12 +162,8 @@ TDoc::TDoc(bool withWindow) : Serial(NextSerial()) {
   ClearCharFormat(FootnoteRefFormat);
   FootnoteRefFormat[kCharVerticalPosition] = 1;
   EndnoteRefFormat = FootnoteRefFormat;
+  // Until a view gives the document its window.
   SetFlag(kFlagWindowNotReady, true);
-  if (withWindow) {
-    window_ = InstalledWindowFactory()->CreateWindow(*this);
-    if (!window_) window_ = std::make_unique<TNullDocWindow>();
-    SetFlag(kFlagWindowNotReady, false);
-  }
   for (int flag : {kFlagSectionBoundsDirty, kFlagSectionColumnsDirty, kFlagFieldListDirty,
                    kFlagDocMapDirty, kFlagCollapsedRangesDirty}) {
     SetFlag(flag, true);
@@ -173,6 +175,8 @@ TDoc::~TDoc() {
   for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) watcher->OnClosing(*this);
   watchers_.clear();
   ForgetSplit(*this);
+  // The view and its window go first: the window still reads the document.
+  ViewState.reset();
   if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
   // Operations refer to paragraphs, fields and shapes: they go first.
   UndoList.clear();
@@ -481,10 +485,6 @@ bool TDoc::IsTemplateDocument() const {
   if (Flag(kFlagNeverSaved) || !templates) return false;
   const std::u16string folder = templates();
   return !folder.empty() && FileName.size() > folder.size() && FileName.starts_with(folder);
-}
-
-void TDoc::Activate() {
-  if (window_) window_->BringToFront();
 }
 
 // ---- Names and titles ---------------------------------------------------------------

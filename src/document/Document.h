@@ -2,8 +2,9 @@
 // styles, list definitions, shapes and range objects it owns, the undo
 // history, the selection and caret, the view settings, and the stack of
 // saved state flags through which commands suspend updates. Every change
-// goes through undo operations; a document with a window keeps their
-// history, one without (previews, conversions, batch work) does not.
+// goes through undo operations; a document made for editing keeps their
+// history, one made to be read (previews, conversions, batch work) does not.
+// The document never reaches the window that shows it: its view does.
 #pragma once
 
 #include <array>
@@ -150,7 +151,10 @@ inline constexpr std::int32_t kNoFieldUpdateSpan = INT32_MIN;
 
 class TDoc {
  public:
-  explicit TDoc(bool withWindow = false);
+  // A document made for editing keeps its undo history, and its view asks
+  // the window factory for a window; readers, previews and conversions make
+  // documents that are not.
+  explicit TDoc(bool forEditing = false);
   ~TDoc();
   TDoc(const TDoc&) = delete;
   TDoc& operator=(const TDoc&) = delete;
@@ -351,9 +355,7 @@ class TDoc {
   void UpdateAfterOperation();
   std::vector<TShape*> SelectedShapes;
 
-  // ---- Window ---------------------------------------------------------------------
-  IDocWindow* Form() const { return window_.get(); }
-  bool HasWindow() const { return window_ != nullptr; }
+  bool ForEditing() const { return forEditing_; }
 
   // ---- Watchers ------------------------------------------------------------------
   // A watcher registers once and leaves before it goes.
@@ -426,7 +428,6 @@ class TDoc {
   void SetModified(bool value);
   bool IsModifiedOrNew() const;
   bool IsTemplateDocument() const;
-  void Activate();
 
   // ---- Names and titles ---------------------------------------------------------------
   // "DocNN" with the format's extension in the documents folder: a name that
@@ -461,16 +462,16 @@ class TDoc {
   // Created by the layout on first use. Declared after the paragraphs so that
   // it is destroyed before them.
   std::unique_ptr<TLayoutState> LayoutState;
-  // Created by the view on first use.
-  std::unique_ptr<TViewState> ViewState;
+  // Created by the view on first use, also for a document only read: the
+  // view is not part of the document's value.
+  mutable std::unique_ptr<TViewState> ViewState;
 
  private:
   std::array<std::uint8_t, kStateFlagCount> flags_{};
   // One entry per push: the flag index in the low 8 bits, its previous value in bit 15.
   std::vector<std::uint16_t> flagStack_;
-  // Before the window, which may still leave the list as it goes.
   std::vector<IDocWatcher*> watchers_;
-  std::unique_ptr<IDocWindow> window_;
+  bool forEditing_ = false;
 };
 
 // The text of the sentence that begins a main-text paragraph, which the

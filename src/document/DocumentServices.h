@@ -3,7 +3,7 @@
 // installs. Every hook is optional: its comment says what happens when it
 // is left empty. Whoever must follow a document's changes (the menus and
 // bars refreshed after a command) watches it (document/DocWatcher.h). The
-// document's window comes from the window factory (document/DocWindow.h),
+// window of its view comes from the window factory (document/DocWindow.h),
 // its messages from the user-interface service.
 #pragma once
 

@@ -341,7 +341,7 @@ void TDoc::AddSubOperation(std::unique_ptr<TSubOperation> record) {
   // The record has just been applied: tables found before may have changed.
   ClearTableCaches(*this);
   if (!CurrentOperation) return;
-  if (!HasWindow()) {
+  if (!ForEditing()) {
     ++CurrentOperation->DiscardedCount;
     return;
   }
@@ -358,7 +358,7 @@ void TDoc::CommitOperation(std::unique_ptr<TOperation> operation) {
     operation->Kind = KindOverride;
     KindOverride = 255;
   }
-  if (!HasWindow()) return;  // no history kept
+  if (!ForEditing()) return;  // no history kept
   SetModified(true);
 
   CheckUndoIndex(*this);

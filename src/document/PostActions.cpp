@@ -173,7 +173,7 @@ void TDoc::UpdateAfterOperation() {
   TPostActions& actions = MainPostActions;
   const TDocRange changedInPlace = actions.RepaintRange;
   const bool relaidOut = actions.RelayoutFromPar != kNone;
-  if (installedLayout && HasWindow()) {
+  if (installedLayout && ForEditing()) {
     installedLayout->UpdateView(*this, actions);
   } else {
     RestoreCaretAndSelection(*this, actions);

@@ -26,6 +26,7 @@
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 
 namespace qm {
@@ -58,7 +59,7 @@ void GoToReferencedNote(TDoc& doc, const TField& reference) {
   const TField* target = ResolveRefTarget(reference, lookup);
   if (!target || !target->linked) return;
   MoveCaret(doc, target->linked->start);
-  if (doc.HasWindow()) ScrollToCaret(doc, 0);
+  if (WindowOf(doc)) ScrollToCaret(doc, 0);
 }
 
 bool IsLiveLink(TDoc& doc, TObjectRef ref) {
@@ -125,7 +126,7 @@ bool GoToBookmark(TDoc& document, const std::u16string& name, bool select, TFiel
   SyncSplitView(document, static_cast<std::uint32_t>(GetConfigMan().Options().view.flags));
   MoveCaret(document, bookmark->end);
   if (select) SelectRange(document, bookmark->Range(), 0);
-  if (document.HasWindow()) ScrollToCaret(document, 0);
+  if (WindowOf(document)) ScrollToCaret(document, 0);
   SetCaret(document, bookmark->start, kCaretNoRefresh);
   if (link) PushLinkHistory(document, *link);
   document.LastBookmark = bookmark->Ref();

@@ -194,11 +194,11 @@ std::uint8_t KindOfCommand(const TDocCommandEntry& entry, const TInstalledWorker
 }
 
 void RecreateCaret(TDoc& document) {
-  if (IDocWindow* window = document.Form()) window->UpdateCaret();
+  if (IDocWindow* window = WindowOf(document)) window->UpdateCaret();
 }
 
 bool CaretAllowed(TDoc& document) {
-  if (!document.HasWindow()) return false;
+  if (!WindowOf(document)) return false;
   const auto& allowed = MutableDispatcherServices().caretAllowed;
   return !allowed || allowed(document);
 }
@@ -407,7 +407,7 @@ class TCommandRun {
     }
     const bool changed = operation_->Changed();
     doc_.SetFlag(kFlagLastCommandRecorded, changed);
-    if (changed && doc_.HasWindow()) {
+    if (changed && doc_.ForEditing()) {
       UpdateAndCommit();
       FollowUpsOfChange();
       doc_.SetFlag(kFlagLastCommandRecorded, true);
@@ -692,7 +692,7 @@ class TCommandRun {
     doc_.SetFlag(kFlagCommandRunning, false);
     doc_.SetFlag(kFlagPaintRefused, false);
     doc_.SetFlag(kFlagRepaintSuspended, false);
-    if (doc_.HasWindow()) {
+    if (doc_.ForEditing()) {
       try {
         doc_.UpdateAfterOperation();
       } catch (...) {
@@ -770,7 +770,7 @@ void LinkNestedOperation(TDoc& document) {
     document.SetFlag(kFlagLastCommandRecorded, true);
     return;
   }
-  if (document.HasWindow() && !document.UndoList.empty()) {
+  if (document.ForEditing() && !document.UndoList.empty()) {
     document.UndoList.back()->Flags |= kOpFlagLinked;
   }
 }

@@ -743,7 +743,7 @@ void AdaptClipLook(TDoc& document, const TClipLook& look, const TParFormat& dest
 
 // Brings the refreshed field types up to date in the caret's story.
 void RefreshClipFields(TDoc& document, const TFieldTypeSet& types) {
-  if (types.none() || !document.HasWindow()) return;
+  if (types.none() || !document.ForEditing()) return;
   if (!document.CurrentOperation || !document.CurrentOperation->Changed()) return;
   const int story = document.StoryOfPar(document.Caret.paragraph);
   const std::int32_t last = document.StoryEnd(story);

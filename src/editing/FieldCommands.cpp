@@ -230,7 +230,7 @@ bool SelectBrokenHyperlinks(TDoc& document) {
   document.Selection.Normalize();
   document.Caret = MakePos(document.Selection.Range(0).start.paragraph, 0);
   SelectionChanged(document);
-  if (document.HasWindow()) ScrollToCaret(document, 0);
+  if (WindowOf(document)) ScrollToCaret(document, 0);
   Repaint(document);
   document.NotifyStateChanged();
   return true;

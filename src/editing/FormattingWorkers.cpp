@@ -862,7 +862,7 @@ bool MainTextCanShrink(TDoc& document, const TDocRange& mainText) {
 
 // Whether the open operation keeps the records that a worker executes.
 bool OperationKeepsRecords(const TDoc& document) {
-  return document.HasWindow() && document.CurrentOperation != nullptr;
+  return document.ForEditing() && document.CurrentOperation != nullptr;
 }
 
 // Takes the sub-operations executed since `first` back out of the open

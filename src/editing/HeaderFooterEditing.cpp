@@ -289,7 +289,7 @@ void EnterHeaderFooter(TDoc& document, TField* object, std::int32_t page) {
 
 void ScrollToHeaderFooter(TDoc& document) {
   TPage* page = PageAt(document, document.EditedPage);
-  if (!page || !document.EditedHeaderFooter || !document.HasWindow()) return;
+  if (!page || !document.EditedHeaderFooter || !WindowOf(document)) return;
   if (document.Flag(kFlagSwitchingToHeader)) ScrollToCaret(document, kScrollCaretAtTop);
   if (document.Flag(kFlagSwitchingToFooter)) ScrollToCaret(document, kScrollCaretAtBottom);
   const TBox* area =

@@ -399,7 +399,7 @@ bool ApplySectionFormat(TDoc& document, int scope, const TDocRange* explicitRang
   }
   document.EndOperation();
   const bool changed = operation->Changed();
-  if (changed && document.HasWindow()) {
+  if (changed && document.ForEditing()) {
     document.UpdateAfterOperation();
     document.CommitOperation(std::move(operation));
   }

@@ -36,7 +36,7 @@ void LeaveHeaderFooterEditing(TDoc& document) {
 // Re-arranges the window for the pane now live (its rectangles follow the
 // split state).
 void ArrangeWindow(TDoc& document) {
-  if (IDocWindow* window = document.Form()) window->Relayout();
+  if (IDocWindow* window = WindowOf(document)) window->Relayout();
 }
 
 // The view mode, fit mode and zoom of the pane, laid out for the window's

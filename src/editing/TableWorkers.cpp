@@ -166,7 +166,7 @@ void EnterCell(TDoc& doc, std::int32_t paragraph) {
     SetCaret(doc, cell.start, 0);
     SelectionChanged(doc);
   }
-  if (doc.HasWindow()) {
+  if (WindowOf(doc)) {
     ScrollToCaret(doc, kScrollTwoLinesAround);
     Repaint(doc);
   }

@@ -235,7 +235,7 @@ class TPlacesTyping {
 
   void Finish(std::unique_ptr<TOperation> operation, bool linkToPrevious) {
     const bool changed = operation->Changed();
-    if (changed && doc_.HasWindow()) {
+    if (changed && doc_.ForEditing()) {
       operation->SaveEditFieldAfter();
       doc_.UpdateAfterOperation();
       if (linkToPrevious) operation->Flags |= kOpFlagLinked;
@@ -245,7 +245,7 @@ class TPlacesTyping {
       doc_.MainPostActions.Reset();
     }
     doc_.PopFlags(2);
-    if (doc_.HasWindow()) {
+    if (WindowOf(doc_)) {
       ScrollToCaret(doc_, kScrollDefault);
       Repaint(doc_);
     }
@@ -278,13 +278,13 @@ void TakeBackComposition(TDoc& document) {
       document.UndoIndex >= 0 &&
       document.UndoIndex + 1 == static_cast<std::int32_t>(document.UndoList.size()) &&
       document.LastOperationId() == step;
-  if (document.HasWindow() && lastDone) {
+  if (document.ForEditing() && lastDone) {
     document.PushFlag(kFlagNoScrollToCaret);
     document.PushFlag(kFlagScrollSuppressed);
     document.Undo();
     document.PopFlags(2);
     document.ClearRedoTail();
-  } else if (!document.HasWindow() && step != 0) {
+  } else if (!WindowOf(document) && step != 0) {
     // Without history the typed text is taken out as it went in.
     TDocPos start = document.ImeCompositionPos;
     TDocPos end = MakePos(start.paragraph,
@@ -310,7 +310,7 @@ void ShowComposition(TDoc& document, const std::u16string& text) {
   std::u16string typed = text;
   PerformCommand(document, dcTypeText, &typed, 0);
   if (document.Flag(kFlagLastCommandRecorded)) {
-    document.ImeCompositionStep = document.HasWindow() ? document.LastOperationId() : 1;
+    document.ImeCompositionStep = document.ForEditing() ? document.LastOperationId() : 1;
   }
 }
 
@@ -474,7 +474,7 @@ void BeginOvertypeMultiSelection(TDoc& document) {
 
 void EndMultiSelectionTyping(TDoc& document) {
   document.SetFlag(kFlagMultiSelectionTyping, false);
-  if (document.HasWindow()) SetIdleDelay(document, 0);
+  if (WindowOf(document)) SetIdleDelay(document, 0);
 }
 
 void TypeInEveryPlace(TDoc& document, std::u16string_view text) {
@@ -530,7 +530,7 @@ void EndTypingAnimation(TDoc& document) {
   // Before its first frame is drawn there is nothing to take back.
   if (animation.State < 4) return;
   animation.State = 0;
-  if (IDocWindow* window = document.Form()) window->Invalidate(animation.Rect);
+  if (IDocWindow* window = WindowOf(document)) window->Invalidate(animation.Rect);
 }
 
 // ---- Fast navigation ------------------------------------------------------------------------
@@ -589,7 +589,7 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
     document.ImeSavedTypingFormat.reset();
     document.ImeCompositionStep = 0;
   }
-  if (document.HasWindow()) Repaint(document);
+  if (WindowOf(document)) Repaint(document);
   document.NotifyStateChanged();
 }
 

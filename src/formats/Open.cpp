@@ -270,7 +270,7 @@ void AssembleStories(TDocOpeningContext& context, std::int32_t format) {
   const bool terminated = lastChar == kSpecialParMark || lastChar == kTextRowEnd ||
                           (cellEndAllowed && lastChar == kTextCellEnd);
   if (!terminated) {
-    if (document.HasWindow() || (options.mode & kOpenComplete)) {
+    if (document.ForEditing() || (options.mode & kOpenComplete)) {
       if (lastChar == kTextSectionBreak) RemoveLastObject(last);
       last.AppendTag(kTagSpecialChar, kSpecialParMark);
       SetAttr(last.format, kParTableLevel, 0);
@@ -537,7 +537,7 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   NormalizeShapes(document, format);
   if (HoldsTables(document)) {
     document.SetFlag(kFlagHoldsTables, true);
-    RepairTables(document, document.HasWindow() || (options.mode & kOpenComplete));
+    RepairTables(document, document.ForEditing() || (options.mode & kOpenComplete));
   }
   ApplyReadSettings(context);
   RefreshFieldPlaces(document);

@@ -416,7 +416,7 @@ class TAfterOperationLayout final : public IPostActionLayout {
     UnfoldAroundCaret(doc);
     SelectionChanged(doc);
     LayOutToPos(doc, doc.Caret, false);
-    if (IDocWindow* window = doc.Form()) window->HideCaret();
+    if (IDocWindow* window = WindowOf(doc)) window->HideCaret();
     DrawCaret(doc);
     UpdateCaretPoint(doc);
     const TViewPoint before = doc.ViewOrigin;

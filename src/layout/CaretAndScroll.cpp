@@ -59,10 +59,14 @@ bool Within(const TBoxRect& inner, const TBoxRect& outer) {
          inner.bottom <= outer.bottom;
 }
 
-std::int32_t ClientWidth(const TDoc& doc) { return doc.Form() ? doc.Form()->DocAreaWidth() : 0; }
-std::int32_t ClientHeight(const TDoc& doc) { return doc.Form() ? doc.Form()->DocAreaHeight() : 0; }
+std::int32_t ClientWidth(const TDoc& doc) {
+  return WindowOf(doc) ? WindowOf(doc)->DocAreaWidth() : 0;
+}
+std::int32_t ClientHeight(const TDoc& doc) {
+  return WindowOf(doc) ? WindowOf(doc)->DocAreaHeight() : 0;
+}
 
-bool HasFocus(const TDoc& doc) { return doc.Form() && doc.Form()->HasFocus(); }
+bool HasFocus(const TDoc& doc) { return WindowOf(doc) && WindowOf(doc)->HasFocus(); }
 
 // A caret standing at the end of its line right after an object character
 // (a break, a mark) goes back before it, unless told otherwise or while text
@@ -78,7 +82,7 @@ void AdjustCaretLine(TDoc& doc, std::uint32_t flags) {
     }
   }
   if (flags & kCaretMayStayAfterObject) return;
-  if (HasSelection(doc) && !(doc.Form() && doc.Form()->SelectingWithMouse())) return;
+  if (HasSelection(doc) && !(WindowOf(doc) && WindowOf(doc)->SelectingWithMouse())) return;
   const TLine* line = CaretLine(doc);
   if (!line || caret.offset == 0 || caret.offset != line->firstChar + line->charCount) return;
   const char16_t before = par.CharAt(caret.offset - 1);
@@ -103,7 +107,7 @@ void RefreshCaret(TDoc& doc, const TDocPos& old, std::uint32_t flags) {
       doc.SetFlag(kFlagTypingFormatStale, false);
     }
   }
-  IDocWindow* window = doc.Form();
+  IDocWindow* window = WindowOf(doc);
   const bool focused = HasFocus(doc);
   if (focused) {
     window->HideCaret();
@@ -282,7 +286,7 @@ void DrawCaret(TDoc& document) {
 }
 
 void InvertDragCaret(TDoc& document) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window) return;
   const TViewPoint point = ViewOf(document).CaretPoint;
   window->InvertImage(CaretImage(), point.x - document.ViewOrigin.x,
@@ -290,7 +294,7 @@ void InvertDragCaret(TDoc& document) {
 }
 
 void SetSystemCaretPos(TDoc& document) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window) return;
   const TViewPoint point = ViewOf(document).CaretPoint;
   window->SetCaretPos(point.x - document.ViewOrigin.x, point.y - document.ViewOrigin.y);
@@ -308,7 +312,7 @@ bool CaretFullyVisible(TDoc& document) { return Within(CaretRect(document), View
 int ScrollMode(TDoc& document) {
   // Off-screen rendering has no view to scroll: it counts as a document
   // without a window.
-  if (!document.Form() || ViewOf(document).PrintPreview) return 3;
+  if (!WindowOf(document) || ViewOf(document).PrintPreview) return 3;
   return std::clamp(ViewOptions().scrolling, 0, 3);
 }
 
@@ -316,7 +320,7 @@ void ScrollToCaret(TDoc& document, int margin) {
   const int mode = ScrollMode(document);
   if (mode == 3 && document.Flag(kFlagNoScrollToCaret)) return;
   if (mode != 3 && document.Flag(kFlagScrollSuppressed)) return;
-  if (!document.Form() || IsBusy(document)) return;
+  if (!WindowOf(document) || IsBusy(document)) return;
   if (StampSpotlightInput(document)) {
     RequestSpotlightRecenter(document);
     return;
@@ -364,14 +368,14 @@ void ScrollToCaret(TDoc& document, int margin) {
     r.right -= label;
   }
   if (mode == 3 && !document.Flag(kFlagNavigationMove) && CaretMoveOptions().toolbarAutoHide)
-    r.top -= std::max(document.Form()->ToolbarOverlap(), 0);
+    r.top -= std::max(WindowOf(document)->ToolbarOverlap(), 0);
   const bool onlyIfHidden = margin == kScrollDefault || margin > kScrollCaretAtTop;
   if (mode == 3 && onlyIfHidden && Within(r, ViewRect(document))) return;
   ScrollToPos(document, r, margin);
 }
 
 void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
-  if (!document.Form() || SpotlightCentring(document)) return;
+  if (!WindowOf(document) || SpotlightCentring(document)) return;
   const TBoxRect v = ViewRect(document);
   const std::int32_t h = ClientHeight(document);
   const std::int32_t w = ClientWidth(document);
@@ -407,7 +411,7 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
     }
   }
   if (toolbar && CaretMoveOptions().toolbarAutoHide && !document.Flag(kFlagNavigationMove))
-    target.top -= std::max(document.Form()->ToolbarOverlap(), 0);
+    target.top -= std::max(WindowOf(document)->ToolbarOverlap(), 0);
 
   const std::int32_t height = target.Height();
   if (target.top < v.top) {
@@ -436,7 +440,7 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
 }
 
 void CenterSelectionInView(TDoc& document) {
-  if (!document.Form()) return;
+  if (!WindowOf(document)) return;
   TFlagScope held(document, kFlagPaintingSuspended);
   TDocView& view = ViewOf(document);
   const bool spotlight = view.SpotlightOn;
@@ -467,7 +471,7 @@ void CenterSelectionInView(TDoc& document) {
 }
 
 bool IsRangeVisible(TDoc& document, const TDocRange& range) {
-  if (!document.Form()) return false;
+  if (!WindowOf(document)) return false;
   while (!document.Flag(kFlagPaginationComplete) &&
          PageCount(document) <= LastVisiblePage(document) + 1) {
     const std::int32_t count = PageCount(document);
@@ -524,7 +528,7 @@ bool SpotlightRangeChanged(TDoc& document) {
 bool RecentreSpotlight(TDoc& document) {
   if (!document.Flag(kFlagSpotlightRecentre)) return false;
   document.SetFlag(kFlagSpotlightRecentre, false);
-  if (!SpotlightCentring(document) || !document.Form()) return false;
+  if (!SpotlightCentring(document) || !WindowOf(document)) return false;
   const TDocRange range = SpotlightRange(document);
   const TLine* first = LaidOutLineAt(document, range.start);
   const TLine* last = LaidOutLineAt(document, range.end);

@@ -50,7 +50,7 @@ void MoveCaretAndSelect(TDoc& document, const TDocPos& position, int mode, int k
     p = MakePos(p.paragraph + 1, 0);
   const bool discrete = CaretMoveOptions().discreteScrolling && IsNavigationKey(keyCode);
   TFlagScope steps(document, kFlagDiscreteScrolling, discrete);
-  LayOutToPos(document, p, document.Form() && document.Form()->ClickedAtLineEnd());
+  LayOutToPos(document, p, WindowOf(document) && WindowOf(document)->ClickedAtLineEnd());
 
   const bool hadSelection = HasSelection(document);
   if (mode == kMoveCollapse) {

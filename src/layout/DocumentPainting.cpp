@@ -35,7 +35,7 @@ std::vector<std::pair<const TDocView*, TDoc*>>& DeferredDocuments() {
 }
 
 TBoxRect TextArea(const TDoc& document) {
-  const IDocWindow* window = document.Form();
+  const IDocWindow* window = WindowOf(document);
   if (!window) return {};
   return {0, 0, window->DocAreaWidth(), window->DocAreaHeight()};
 }
@@ -57,7 +57,7 @@ void RequestDeferredPaints() {
     TDocPaintState& paint = ViewOf(*document).Paint;
     if (!paint.deferred) continue;
     paint.deferred = false;
-    if (IDocWindow* window = document->Form()) {
+    if (IDocWindow* window = WindowOf(*document)) {
       const TBoxRect& a = paint.deferredArea;
       window->Invalidate({a.left, a.top, a.right, a.bottom});
     }
@@ -226,7 +226,7 @@ void PaintPageFrame(TDoc& document, ICanvas& canvas, const TBoxRect& page) {
 }
 
 void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   const bool direct = document.Flag(kFlagOffscreenRendering);
   if (!target && !direct) {
     if (window) {

@@ -12,6 +12,7 @@
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -77,7 +78,7 @@ bool IsCollapsibleHeading(TDoc& document, std::int32_t paragraph) {
 
 std::vector<TDocRange> CollapsedRuns(TDoc& document) {
   std::vector<TDocRange> runs;
-  if (!document.HasWindow() || CollapsedRangeCount(document) == 0) return runs;
+  if (!WindowOf(document) || CollapsedRangeCount(document) == 0) return runs;
   for (const auto& [first, last] : document.CollapsedRangeList) {
     TDocRange run;
     MakeRange(run, first, 0, last, document.Par(last).length);
@@ -113,7 +114,7 @@ std::int32_t CollapsedRangeCount(TDoc& document) {
 }
 
 TCollapsedRange CollapsedRangeOf(TDoc& document, std::int32_t paragraph) {
-  if (!document.HasWindow() || CollapsedRangeCount(document) == 0) return {kNone, kNone};
+  if (!WindowOf(document) || CollapsedRangeCount(document) == 0) return {kNone, kNone};
   const auto& ranges = document.CollapsedRangeList;
   for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
     if (range->first <= paragraph && paragraph <= range->second) return *range;
@@ -122,13 +123,13 @@ TCollapsedRange CollapsedRangeOf(TDoc& document, std::int32_t paragraph) {
 }
 
 bool NoteRefCollapsed(TDoc& document, std::int32_t paragraph) {
-  if (!document.HasWindow() || CollapsedRangeCount(document) == 0) return false;
+  if (!WindowOf(document) || CollapsedRangeCount(document) == 0) return false;
   const std::int32_t reference = NoteReferencePar(document, paragraph);
   return reference != kNone && CollapsedRangeOf(document, reference).first != kNone;
 }
 
 std::int32_t CollapsedHeadingOf(TDoc& document, std::int32_t paragraph) {
-  if (!document.HasWindow() || CollapsedRangeCount(document) == 0) return kNone;
+  if (!WindowOf(document) || CollapsedRangeCount(document) == 0) return kNone;
   const TCollapsedRange range = CollapsedRangeOf(document, paragraph);
   if (range.first != kNone) return range.first - 1;
   const std::int32_t reference = NoteReferencePar(document, paragraph);

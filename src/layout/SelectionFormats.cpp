@@ -347,7 +347,7 @@ void CacheRangeEndFormats(TDoc& document, const TDocRange& range) {
 }
 
 void RepaintFragment(TDoc& document, const TCompoundFragment& fragment) {
-  if (IsFragmentEmpty(&fragment) || !document.Form()) return;
+  if (IsFragmentEmpty(&fragment) || !WindowOf(document)) return;
   bool whole = ViewOf(document).SpotlightOn && SpotlightRangeChanged(document);
   for (const TDocRange& range : fragment.Ranges()) {
     whole = whole || (document.Flag(kFlagHoldsTables) && RangeHasRowEndMark(document, range));

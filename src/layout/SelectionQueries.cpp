@@ -425,7 +425,7 @@ bool SelectionOffScreen(TDoc& document) {
 }
 
 void ScrollToSelection(TDoc& document) {
-  if (!document.Form() || !HasSelection(document)) return;
+  if (!WindowOf(document) || !HasSelection(document)) return;
   TFlagScope keepShapes(document, kFlagKeepShapeSelection);
   const TDocPos savedCaret = document.Caret;
   CompletePagination(document);
@@ -433,7 +433,7 @@ void ScrollToSelection(TDoc& document) {
   for (const TDocRange& r : document.Selection.Ranges())
     (IsRangeVisible(document, r) ? visible : hidden).push_back(r);
 
-  const std::int32_t clientHeight = document.Form()->DocAreaHeight();
+  const std::int32_t clientHeight = WindowOf(document)->DocAreaHeight();
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
     if (LastCharVisible(document, *it)) continue;
     const TViewPoint before = document.ViewOrigin;

@@ -8,6 +8,7 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "layout/SelectionServices.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -133,10 +134,10 @@ std::int32_t FirstSelectedPar(const TDoc& document) {
                                    : document.Caret.paragraph;
 }
 
-bool IsBusy(const TDoc& document) { return document.Form() && document.Form()->IsBusy(true); }
+bool IsBusy(const TDoc& document) { return WindowOf(document) && WindowOf(document)->IsBusy(true); }
 
 bool IsBusyNotSelecting(const TDoc& document) {
-  return document.Form() && document.Form()->IsBusy(false);
+  return WindowOf(document) && WindowOf(document)->IsBusy(false);
 }
 
 }  // namespace qm

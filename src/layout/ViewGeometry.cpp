@@ -295,7 +295,7 @@ void ArrangeSlots(TDoc& doc, TDocView& view, std::int32_t oldHeight, std::int32_
 
 TPageRowsView RowsViewOf(TDoc& document) {
   const TDocView& view = ViewOf(document);
-  const IDocWindow* window = document.Form();
+  const IDocWindow* window = WindowOf(document);
   TPageRowsView rows;
   rows.RowTops = view.RowTops;
   rows.PagesAcross = view.PagesAcross;
@@ -327,7 +327,7 @@ std::int32_t PageSideMargin(const TDoc& doc) {
 void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
                        std::int32_t acrossBefore, TZoomTarget* target) {
   const TDocView& view = ViewOf(doc);
-  const IDocWindow& window = *doc.Form();
+  const IDocWindow& window = *WindowOf(doc);
   const std::int32_t zoom = doc.Zoom;
   const auto scaled = [zoom](std::int32_t value) { return MulDivHalfUp(value, zoom, 100); };
   if (target) {
@@ -431,10 +431,29 @@ TDisplayOptions& ViewOptions() {
 }
 
 TDocView& ViewOf(TDoc& document) {
-  if (!document.ViewState) document.ViewState = std::make_unique<TDocView>();
+  if (!document.ViewState) {
+    auto made = std::make_unique<TDocView>();
+    TDocView& view = *made;
+    // Kept first: the window, as it is made, asks for the view.
+    document.ViewState = std::move(made);
+    if (document.ForEditing()) {
+      view.SetWindow(CreateDocWindow(document));
+      document.SetFlag(kFlagWindowNotReady, false);
+    }
+  }
   auto* view = dynamic_cast<TDocView*>(document.ViewState.get());
   Check(view != nullptr, "the document's view state is not the view's");
   return *view;
+}
+
+// The view is not part of the document's value: a document read through a
+// constant reference still gets its view made.
+TDocView& ViewOf(const TDoc& document) { return ViewOf(const_cast<TDoc&>(document)); }
+
+IDocWindow* WindowOf(const TDoc& document) { return ViewOf(document).Window(); }
+
+void BringToFront(const TDoc& document) {
+  if (IDocWindow* window = WindowOf(document)) window->BringToFront();
 }
 
 bool ShowsPages(const TDoc& document) { return PageLayoutView(document); }
@@ -493,7 +512,7 @@ void UpdateSectionMetrics(TDoc& document) {
 }
 
 std::int32_t ComputeFitZoom(TDoc& document) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window) return document.Zoom;
   const std::uint8_t mode = document.ZoomFit;
   const bool pages = PageLayoutView(document);
@@ -541,7 +560,7 @@ std::int32_t ComputeFitZoom(TDoc& document) {
 
 void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* target) {
   TDocView& view = ViewOf(document);
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   const bool ready = window && !document.Flag(kFlagWindowNotReady);
   const std::int32_t old = std::max(document.Zoom, 1);
   std::int32_t page = 0;
@@ -614,7 +633,7 @@ std::array<std::int32_t, 2> ComputeLayoutWidth(TDoc& document) {
   TDocView& view = ViewOf(document);
   if (document.Flag(kFlagLayoutWidthValid)) return view.LayoutWidths;
   std::array<std::int32_t, 2> widths{};
-  const IDocWindow* window = document.Form();
+  const IDocWindow* window = WindowOf(document);
   if (document.ViewMode == 2 && window) {
     const std::int32_t pixels = window->DocAreaWidth() - 2 * ViewSideGap(document);
     const std::int32_t twips = static_cast<std::int32_t>(std::int64_t{pixels} * 1440 * 100 /
@@ -688,7 +707,7 @@ void SetIdleDelay(TDoc& document, std::int32_t milliseconds) {
 }
 
 void ResetView(TDoc& document) {
-  if (IDocWindow* window = document.Form()) window->Relayout();
+  if (IDocWindow* window = WindowOf(document)) window->Relayout();
   document.EditedHeaderFooter = nullptr;
   document.EditedPage = kNone;
   ClearPages(document);
@@ -706,7 +725,7 @@ void ResetView(TDoc& document) {
 }
 
 void UpdateViewLayout(TDoc& document) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window) return;
   if (!document.Flag(kFlagViewLayoutFrozen)) window->ArrangeControls();
   TDocView& view = ViewOf(document);
@@ -757,7 +776,7 @@ void UpdateViewLayout(TDoc& document) {
 
 TBoxRect ViewRect(TDoc& document) {
   const TViewPoint origin = document.ViewOrigin;
-  const IDocWindow* window = document.Form();
+  const IDocWindow* window = WindowOf(document);
   if (!window) return {origin.x, origin.y, origin.x, origin.y};
   return {origin.x, origin.y, origin.x + window->DocAreaWidth(),
           origin.y + window->DocAreaHeight()};
@@ -787,7 +806,7 @@ std::int32_t MostVisiblePage(TDoc& document) {
 void ClampViewOrigin(TDoc& document, TViewPoint& point) {
   if (document.Flag(kFlagNoOriginClamp)) return;
   const TDocView& view = ViewOf(document);
-  const IDocWindow* window = document.Form();
+  const IDocWindow* window = WindowOf(document);
   const std::int32_t width = window ? window->DocAreaWidth() : 0;
   const std::int32_t height = window ? window->DocAreaHeight() : 0;
   const std::int32_t caretPage = document.Caret.pageHint;
@@ -804,7 +823,7 @@ void ClampViewOrigin(TDoc& document, TViewPoint& point) {
 }
 
 void ScrollTo(TDoc& document, TViewPoint point) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window) return;
   ClampViewOrigin(document, point);
   if (point != document.ViewOrigin) {
@@ -839,7 +858,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
 void ScrollToY(TDoc& document, std::int32_t y) { ScrollTo(document, {document.ViewOrigin.x, y}); }
 
 void Repaint(TDoc& document) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window || document.Flag(kFlagRepaintSuspended)) return;
   window->Invalidate({0, 0, window->DocAreaWidth(), window->DocAreaHeight()});
   if (!document.Flag(kFlagPaintingSuspended)) window->RefreshRulers();
@@ -861,7 +880,7 @@ TBoxRect LineViewRect(const TLine& line) {
 }
 
 void RepaintRange(TDoc& document, const TDocRange& range) {
-  IDocWindow* window = document.Form();
+  IDocWindow* window = WindowOf(document);
   if (!window || document.Flag(kFlagRepaintSuspended) || IsRangeEmpty(range)) return;
   // A row's or a cell's mark is drawn across the row, and a moved Spotlight
   // dims elsewhere: the whole view is repainted.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -120,13 +121,17 @@ struct TCaretMetrics {
   std::int32_t width = 0, height = 0, xOffset = 0, yOffset = 0;
 };
 
-// The view's state of one document.
+// The view's state of one document, and the window that shows it (none for
+// a document only read).
 class TDocView final : public TViewState {
  public:
   TDocView() = default;
   ~TDocView() override;
   TDocView(const TDocView&) = delete;
   TDocView& operator=(const TDocView&) = delete;
+
+  IDocWindow* Window() const { return window_.get(); }
+  void SetWindow(std::unique_ptr<IDocWindow> window) { window_ = std::move(window); }
 
   // The canvas size in pixels: the scroll range.
   std::int32_t DocWidth = 0;
@@ -210,10 +215,19 @@ class TDocView final : public TViewState {
   // Set by the PDF writer while it paints the document's pages.
   IPdfExport* PdfExport = nullptr;
   TDocPaintState Paint;
+
+ private:
+  std::unique_ptr<IDocWindow> window_;
 };
 
-// The document's view state, made on first use.
+// The document's view, made on first use; a document made for editing gets
+// its window then.
 TDocView& ViewOf(TDoc& document);
+TDocView& ViewOf(const TDoc& document);
+// The window of the document's view; none for a document only read.
+IDocWindow* WindowOf(const TDoc& document);
+// Shows and activates the document's window, if it has one.
+void BringToFront(const TDoc& document);
 
 // Milliseconds of a steady clock.
 std::int64_t TickCountMs();

@@ -40,7 +40,7 @@ void SetLayoutMode(TDoc& document, std::uint8_t mode) {
   RememberAsDefault(document, mode);
   document.PushFlagPair(kFlagPaintingSuspended, kFlagViewLayoutFrozen);
   document.PushFlag(kFlagNoRepaintOnZoom);
-  if (IDocWindow* window = document.Form()) window->Relayout();
+  if (IDocWindow* window = WindowOf(document)) window->Relayout();
   document.PopFlags(3);
   document.PushFlagOr(kFlagKeepShapeSelection, document.EditedHeaderFooter == nullptr);
   ResetView(document);
@@ -93,7 +93,7 @@ void SetPrintPreview(TDoc& document, bool on) {
     ResetView(document);
   }
   document.PopFlag();
-  if (IDocWindow* window = document.Form()) window->Relayout();
+  if (IDocWindow* window = WindowOf(document)) window->Relayout();
   UpdateViewLayout(document);
   // The option "&Update fields on print" is not built yet: once it is,
   // turning preview on updates the main text's fields with it and then the

@@ -17,6 +17,7 @@
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "layout/ViewGeometry.h"
 #include "platform/base/Limits.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
@@ -112,7 +113,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
   TDoc* const activeBefore = active_;
   const std::u16string path = fileName.empty() ? fileName : ShellCanonicalPath(fileName);
   if (TDoc* open = FindOpenDoc(path, true)) {
-    if (open->HasWindow()) open->Form()->BringToFront();
+    BringToFront(*open);
     active_ = open;
     const bool unchanged =
         !open->Modified && !open->Flag(kFlagNeverSaved) && !FileStateOf(*open).restored;
@@ -132,6 +133,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
 
   const TDocDispatcherSettings settings = Settings();
   auto document = std::make_unique<TDoc>(true);
+  ViewOf(*document);  // its window, before anything is read into it
   document->ViewMode = static_cast<std::uint8_t>(
       HasRichTextExtension(path) ? settings.viewMode : settings.viewModeText);
   const bool wasInUse = !restoring && IsFileInUse(path);
@@ -191,6 +193,8 @@ bool TDocDispatcher::NewDocument(const std::u16string& templateName, std::int32_
   const TDocDispatcherSettings settings = Settings();
   try {
     auto document = std::make_unique<TDoc>(true);
+    ViewOf(*document);  // its window, before anything is read into it
+    ViewOf(*document);  // its window, before anything is read into it
     document->ViewMode =
         static_cast<std::uint8_t>(format == kFormatTXT ? settings.viewModeText : settings.viewMode);
     const std::u16string name =

@@ -16,6 +16,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "ui/CommandContext.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
@@ -179,15 +180,15 @@ void RefreshDocsAfterCommand(std::int32_t command) {
         if (!document.Flag(kFlagIsClippyBank)) context.CloseDocument(document);
         break;
       case kCmdSpecialSymbols:
-        if (document.HasWindow() &&
+        if (WindowOf(document) &&
             (&document == active || !active || context.WindowState(*active) != 2)) {
-          IDocWindow& window = *document.Form();
+          IDocWindow& window = *WindowOf(document);
           window.Invalidate({0, 0, window.DocAreaWidth(), window.DocAreaHeight()});
         }
         context.RefreshPanelsAfterCommand(document, command);
         break;
       case kCmdFullScreen:
-        if (document.HasWindow()) document.Form()->Relayout();
+        if (WindowOf(document)) WindowOf(document)->Relayout();
         break;
       default:
         context.RefreshPanelsAfterCommand(document, command);

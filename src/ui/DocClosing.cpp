@@ -7,6 +7,7 @@
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "layout/ViewGeometry.h"
 #include "resources/UiTexts.h"
 #include "ui/CommandContext.h"
 
@@ -40,7 +41,7 @@ bool CloseNeedsQuestion(const TDoc& document) {
 bool DocCloseQuery(TDoc& document, const std::function<bool(TDoc&)>& save) {
   if (CommandContext().CustomizeToolbarsOpen()) return false;
   if (!CloseNeedsQuestion(document)) return true;
-  if (IDocWindow* window = document.Form()) window->BringToFront();
+  if (IDocWindow* window = WindowOf(document)) window->BringToFront();
   const TMsgResult answer =
       UserInterface().MessageBox(FormatUiText(kTxtDocumentModifiedSaveChanges, ShownName(document)),
                                  TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);

@@ -761,7 +761,7 @@ void TDocKeyboard::CrossHeaderFooter(bool down) {
 void TDocKeyboard::Paging(int key, bool extending) {
   const bool up = key == kVkPrior;
   const TDocRange range = NavigationRange(doc_);
-  const std::int32_t height = doc_.Form() ? doc_.Form()->DocAreaHeight() : 0;
+  const std::int32_t height = WindowOf(doc_) ? WindowOf(doc_)->DocAreaHeight() : 0;
   const std::int32_t origin = doc_.ViewOrigin.y;
   const std::int32_t bottom = std::max(ViewOf(doc_).DocHeight - height, 0);
   if (up && origin <= 0) {
@@ -786,7 +786,7 @@ void TDocKeyboard::Paging(int key, bool extending) {
     MoveTo(*target, key);
   }
   ScrollToY(doc_, origin + (up ? -step : step));
-  if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
+  if (IDocWindow* window = WindowOf(doc_)) window->UpdateCaret();
 }
 
 void TDocKeyboard::PageByPage(int key) {

@@ -230,7 +230,7 @@ bool TDocMouse::HandleEvent(QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) WheelPress(at);
         if (event->type() == QEvent::MouseButtonRelease && (tracking_ & kTrackWheelScrolling)) {
           Cancel();
-          if (doc_.Form()) doc_.Form()->UpdateCaret();
+          if (WindowOf(doc_)) WindowOf(doc_)->UpdateCaret();
         }
         return true;
       }
@@ -528,7 +528,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   if (tracking_ & kTrackOutsideDragRunning) return;
   if (tracking_ & kTrackWheelScrolling) {
     wheelPointer_ = point;
-    const IDocWindow* window = doc_.Form();
+    const IDocWindow* window = WindowOf(doc_);
     const bool wide = window && ViewOf(doc_).DocWidth > window->DocAreaWidth();
     const bool fitted = doc_.ZoomFit >= 1 && doc_.ZoomFit <= 4;
     SetPointer(WheelScrollPointer(point.x() - wheelOrigin_.x(), point.y() - wheelOrigin_.y(),
@@ -776,7 +776,7 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
   }
   SnapAnchorToSelection(doc_);
   // The caret stays hidden while the mouse works; it shows again now.
-  if (IDocWindow* window = doc_.Form()) window->UpdateCaret();
+  if (IDocWindow* window = WindowOf(doc_)) window->UpdateCaret();
 }
 
 // ---- Double click ----
@@ -925,7 +925,7 @@ void TDocMouse::WheelPress(QPoint point) {
   CancelImeComposition(doc_);
   Cancel();
   window_.setFocus();
-  if (IDocWindow* window = doc_.Form()) window->HideCaret();
+  if (IDocWindow* window = WindowOf(doc_)) window->HideCaret();
   tracking_ |= kTrackWheelScrolling;
   wheelOrigin_ = wheelPointer_ = point;
   ShowOriginMark(true);
@@ -976,7 +976,7 @@ void TDocMouse::Cancel() {
 
 void TDocMouse::ArmAutoScroll(QPoint point, Qt::KeyboardModifiers modifiers) {
   autoScroll_.stop();
-  const IDocWindow* window = doc_.Form();
+  const IDocWindow* window = WindowOf(doc_);
   const std::int32_t margin = kAutoScrollMargin * std::max(1, doc_.DpiX / 96);
   const std::int32_t width = window ? window->DocAreaWidth() : window_.width();
   const std::int32_t height = window ? window->DocAreaHeight() : window_.height();
@@ -988,10 +988,10 @@ void TDocMouse::ArmAutoScroll(QPoint point, Qt::KeyboardModifiers modifiers) {
 }
 
 void TDocMouse::AutoScrollTick() {
-  if (!doc_.Form()) return;
+  if (!WindowOf(doc_)) return;
   const bool textDrag = (tracking_ & kTrackPressedInSelection) != 0;
   if (textDrag && clock() - lastMoveTime_ < kAutoScrollTextDelayMs) return;
-  const IDocWindow& window = *doc_.Form();
+  const IDocWindow& window = *WindowOf(doc_);
   const std::int32_t margin = kAutoScrollMargin * std::max(1, doc_.DpiX / 96);
   const std::int32_t left = margin, top = margin;
   const std::int32_t right = window.DocAreaWidth() - margin;

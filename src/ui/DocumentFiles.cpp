@@ -21,6 +21,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "formats/Dispatch.h"
+#include "layout/ViewGeometry.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/SaveCommands.h"
@@ -169,7 +170,7 @@ void InstallDocumentFileServices() {
   forms.closed = [](TDoc& document) { DocDispatcher().DocClosed(document); };
   forms.activated = [](TDoc& document) {
     DocDispatcher().SetActiveDocument(&document);
-    document.Activate();
+    BringToFront(document);
   };
   SetDocFormServices(std::move(forms));
   SetDocCaptionMarks([](const TDoc& document, const std::u16string& name) {

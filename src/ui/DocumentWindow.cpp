@@ -246,7 +246,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       if (const auto& activated = MutableDocFormServices().activated) {
         activated(doc_);
       } else {
-        doc_.Activate();
+        qm::BringToFront(doc_);
       }
       RememberViewMode(doc_);
       setFocus();
@@ -276,7 +276,7 @@ void TDocForm::OnClosing(TDoc&) { watching_ = false; }
 QWidget* TDocForm::Frame() { return subWindow_ ? static_cast<QWidget*>(subWindow_) : this; }
 
 bool TDocForm::Usable() const {
-  return !closing_ && doc_.Form() == this && !doc_.Flag(kFlagWindowNotReady);
+  return !closing_ && WindowOf(doc_) == this && !doc_.Flag(kFlagWindowNotReady);
 }
 
 void TDocForm::UpdateTitle() {
@@ -1009,6 +1009,6 @@ void ShowDocumentWindow(TDoc& document) {
   form->update();
 }
 
-TDocForm* DocFormOf(const TDoc& document) { return dynamic_cast<TDocForm*>(document.Form()); }
+TDocForm* DocFormOf(const TDoc& document) { return dynamic_cast<TDocForm*>(WindowOf(document)); }
 
 }  // namespace qm

@@ -855,7 +855,7 @@ void LockSelection(TDoc& doc, bool toggle) {
   } else {
     PerformCommand(doc, dcLockSelection, nullptr);
   }
-  if (IDocWindow* window = doc.Form()) window->BringToFront();
+  if (IDocWindow* window = WindowOf(doc)) window->BringToFront();
 }
 
 void Run(TDoc& doc, std::int32_t command) {
@@ -926,7 +926,7 @@ void Run(TDoc& doc, std::int32_t command) {
       return RunFormattingPair(doc, kCmdPasteParFormat, kCmdPasteFontFormat, true);
     case kCmdInsertOverwrite:
       TypingState().overwrite = !TypingState().overwrite;
-      if (IDocWindow* window = doc.Form()) window->UpdateCaret();
+      if (IDocWindow* window = WindowOf(doc)) window->UpdateCaret();
       CommandContext().UpdateUiNow();
       return Sound(kSoundInsertMode);
     case kCmdUndo:

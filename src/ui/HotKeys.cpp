@@ -18,6 +18,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/GlobalKeys.h"
 #include "platform/gui/KeyCodes.h"
 #include "ui/CommandContext.h"
@@ -300,7 +301,7 @@ bool THotKeyManager::DispatchKey(THotKey key) {
 
 bool THotKeyManager::DispatchToDocument(THotKey key) {
   TDoc* document = CommandContext().ActiveDocument();
-  if (!document || !document->HasWindow()) return false;
+  if (!document || !WindowOf(*document)) return false;
   // A key the document's window was offered counts as the user's activity.
   ResetIdleTimer();
   TDoc& doc = *document;

@@ -18,6 +18,7 @@
 #include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "ui/CommandEnabling.h"
 #include "ui/CommandManager.h"
 #include "ui/CommandMenus.h"
@@ -43,7 +44,7 @@ enum : std::int32_t {
 };
 
 void FocusWindow(TDoc& document) {
-  if (IDocWindow* window = document.Form()) window->BringToFront();
+  if (IDocWindow* window = WindowOf(document)) window->BringToFront();
 }
 
 // The page index of a placed line; kNone for one not placed.
@@ -182,12 +183,12 @@ void FoldHeadings(TDoc& document, std::int32_t command) {
   if (CollapsedRangeOf(document, caret.paragraph).first != kNone) caret = MakePos(fallback, 0);
   LayOutToPos(document, caret, false);
   SetCaret(document, caret, kCaretCollapseSelection);
-  if (IDocWindow* window = document.Form()) window->Relayout();
+  if (IDocWindow* window = WindowOf(document)) window->Relayout();
 }
 
 THeadingFoldState HeadingFoldsOf(TDoc& document) {
   THeadingFoldState state;
-  if (!document.HasWindow()) return state;
+  if (!WindowOf(document)) return state;
   const auto [firstSelected, lastSelected] = SelectedParagraphs(document);
   for (std::int32_t p = document.StoryStart(kStoryMain); p <= document.StoryEnd(kStoryMain); ++p) {
     if (!IsCollapsibleHeading(document, p)) continue;

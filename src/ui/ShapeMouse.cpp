@@ -298,7 +298,7 @@ void TShapeMouse::MoveShape(QPoint point) {
 
 void TShapeMouse::ToggleFrame() {
   frameShown_ = !frameShown_;
-  IDocWindow* window = doc_.Form();
+  IDocWindow* window = WindowOf(doc_);
   if (!window) return;
   const TShapeRect& r = frame_;
   const std::int32_t w = std::max(r.Width(), 1), h = std::max(r.Height(), 1);
@@ -323,7 +323,7 @@ void TShapeMouse::Release() {
     if (kind == kPictureResize) ApplyPictureResize();
   }
   // The caret was hidden while the picture's frame was dragged.
-  if (IDocWindow* window = doc_.Form(); kind == kPictureResize && window) window->UpdateCaret();
+  if (IDocWindow* window = WindowOf(doc_); kind == kPictureResize && window) window->UpdateCaret();
 }
 
 void TShapeMouse::Cancel() {
@@ -342,7 +342,7 @@ void TShapeMouse::Cancel() {
 void TShapeMouse::StartPictureResize(const TDocHitInfo& hit, QPoint point) {
   kind_ = kPictureResize;
   shape_ = hit.InlineShape;
-  if (IDocWindow* window = doc_.Form()) window->HideCaret();
+  if (IDocWindow* window = WindowOf(doc_)) window->HideCaret();
   const TShapeProps& props = shape_->props;
   const auto pixels = [&](std::int32_t twips, bool vertical) {
     return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);

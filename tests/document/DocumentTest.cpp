@@ -37,7 +37,7 @@ TEST(Document, NewDocument) {
   EXPECT_FALSE(doc.Modified);
   EXPECT_EQ(doc.Zoom, 100);
   EXPECT_EQ(doc.ViewMode, 0);
-  EXPECT_FALSE(doc.HasWindow());
+  EXPECT_FALSE(doc.ForEditing());
   EXPECT_EQ(doc.Par(0).length, 0);
   EXPECT_EQ(doc.FootnoteRefFormat[kCharVerticalPosition], 1);
 
@@ -89,10 +89,10 @@ TEST(Document, ASafeCopyGoesWithItsDocument) {
   EXPECT_FALSE(std::filesystem::exists(pattern));
 }
 
-TEST(Document, WithWindowUsesTheInstalledFactory) {
-  TDoc plain(true);  // no factory installed: a window that does nothing
-  EXPECT_TRUE(plain.HasWindow());
-  EXPECT_FALSE(plain.Flag(kFlagWindowNotReady));
+TEST(Document, MadeForEditingWaitsForTheWindowOfItsView) {
+  TDoc edited(true);
+  EXPECT_TRUE(edited.ForEditing());
+  EXPECT_TRUE(edited.Flag(kFlagWindowNotReady));
 }
 
 // Main text of two paragraphs, no footnotes, one endnote paragraph, two

@@ -405,5 +405,20 @@ TEST_F(ViewGeometry, RefreshingIndicesLeavesTheMainText) {
   EXPECT_EQ(doc.Par(2).cachedIndex, 2);
 }
 
+// The view, not the document, holds the window: a document made for editing
+// gets one from the factory when its view is made, a document only read none.
+TEST(DocView, AViewOfADocumentMadeForEditingHoldsItsWindow) {
+  qm::testing::THeadlessWindows windows;
+  TDoc edited(true);
+  TDoc read(false);
+  EXPECT_TRUE(edited.Flag(kFlagWindowNotReady)) << "no view yet";
+  IDocWindow* window = WindowOf(edited);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ViewOf(edited).Window(), window);
+  EXPECT_FALSE(edited.Flag(kFlagWindowNotReady));
+  EXPECT_EQ(WindowOf(read), nullptr);
+  EXPECT_TRUE(read.Flag(kFlagWindowNotReady));
+}
+
 }  // namespace
 }  // namespace qm::painttest

@@ -20,6 +20,7 @@
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
 #include "support/FakeClipboard.h"
+#include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -78,6 +79,7 @@ TEST(ProgramServicesTest, AMissingRequiredServiceStopsTheStartNamingIt) {
     }
     // Nothing of the incomplete set was installed.
     TDoc shown(true);
+    WindowOf(shown);
     EXPECT_EQ(windowsMade, 0) << c.service;
   }
 }
@@ -86,6 +88,7 @@ TEST(ProgramServicesTest, AFullSetWiresTheEngine) {
   int windowsMade = 0;
   InstallProgramServices(FullSet(windowsMade));
   TDoc document(true);
+  EXPECT_NE(WindowOf(document), nullptr);
   EXPECT_EQ(windowsMade, 1);
   document.Par(0).AppendTag(kTagSpecialChar, kSpecialParMark);
   std::u16string typed = u"typed";

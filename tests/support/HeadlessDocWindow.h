@@ -1,5 +1,5 @@
 // A document window without a display for tests: it records what the
-// document asked of it. THeadlessWindows installs it as the window of every
+// document's view asked of it. THeadlessWindows installs it as the window of every
 // document created with a window while the object lives.
 #pragma once
 
@@ -11,6 +11,12 @@
 
 #include "document/DocWindow.h"
 #include "document/Document.h"
+
+namespace qm {
+// The window of the document's view (layout/ViewGeometry.h), declared here so
+// that tests of the model alone can include this file.
+IDocWindow* WindowOf(const TDoc& document);
+}  // namespace qm
 
 namespace qm::testing {
 
@@ -83,7 +89,7 @@ class THeadlessDocWindow final : public IDocWindow {
 
 // The headless window of a document made while THeadlessWindows was installed.
 inline THeadlessDocWindow& HeadlessWindowOf(const TDoc& document) {
-  return *static_cast<THeadlessDocWindow*>(document.Form());
+  return *static_cast<THeadlessDocWindow*>(WindowOf(document));
 }
 
 class THeadlessWindowFactory final : public IWindowFactory {
