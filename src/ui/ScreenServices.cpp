@@ -93,9 +93,6 @@ std::function<void(bool)> OtherWindowsSwitch() {
 
 void AddScreenServices(TProgramServices& services) {
   services.windowFactory = std::make_unique<TMainWindowDocForms>();
-  services.documents.requestUIUpdate = [] {
-    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
-  };
   // Links to files the program has open go to their windows.
   services.shell.activateOpenDocument = [](const std::u16string& file) {
     TDoc* open = DocDispatcher().FindOpenDoc(file, true);
