@@ -6,6 +6,7 @@
 #include <charconv>
 #include <map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/AsciiText.h"
 #include "core/Errors.h"
@@ -441,8 +442,8 @@ void UpdateReferences(TDoc& document, const std::map<std::u16string, std::u16str
 
 }  // namespace
 
-void SetFormatReader(std::int32_t format, TFormatReader reader) {
-  Readers()[format] = std::move(reader);
+TFormatReader SetFormatReader(std::int32_t format, TFormatReader reader) {
+  return std::exchange(Readers()[format], std::move(reader));
 }
 
 bool HasFormatReader(std::int32_t format) { return ReaderOf(format) != nullptr; }

@@ -19,9 +19,10 @@ class TDoc;
 // how that went: done, or the kind of failure and where it was found
 // (FormatResult.h). It shows no message; the open routine does. RTF,
 // encrypted documents and plain text are built in; the other readers
-// install theirs.
+// install theirs. SetFormatReader gives back the reader it replaced (empty
+// when there was none); an empty reader takes the format's out.
 using TFormatReader = std::function<TFormatResult(TDocOpeningContext& context)>;
-void SetFormatReader(std::int32_t format, TFormatReader reader);
+TFormatReader SetFormatReader(std::int32_t format, TFormatReader reader);
 bool HasFormatReader(std::int32_t format);
 
 // TDoc.LoadFromFile: fills a new document (holding its one empty paragraph

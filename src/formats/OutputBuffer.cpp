@@ -38,8 +38,10 @@ TByteBlockPool& ByteBlockPool() {
 TSaveContext::TSaveContext(TDoc& document, TDocSavingOptions& options)
     : Options(options), Doc(document) {
   if (options.target == kTargetFile) {
+    // A block is flushed at its standard size even when an earlier save grew
+    // it: where the pieces fall must not depend on what was saved before.
     Buffer = ByteBlockPool().Take();
-    Buffer.resize(std::max(Buffer.capacity(), TByteBlockPool::kBlockSize));
+    Buffer.resize(TByteBlockPool::kBlockSize);
   }
 }
 

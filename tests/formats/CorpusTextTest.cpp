@@ -30,6 +30,7 @@ class CorpusTextTest : public ::testing::Test {
   }
   fs::path corpus_;
   testing::TScriptedUserInterfaceScope ui_;
+  testing::TReadersWithheld noReaders_{{kFormatDOC, kFormatDOCX, kFormatODT, kFormatWRI}};
 };
 
 TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
@@ -42,9 +43,7 @@ TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
       testing::TOpened result = testing::OpenFile(entry.path());
       if (result.ok) {
         ++opened;
-        // A Word file among the DOCX files opens as Word once its reader is in.
-        EXPECT_TRUE(result.options.format == kFormatTXT || result.options.format == kFormatDOC)
-            << entry.path();
+        EXPECT_EQ(result.options.format, kFormatTXT) << entry.path();
         testing::TextInMemory(*result.document);
       } else {
         ++refused;

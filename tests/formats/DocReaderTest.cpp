@@ -4,6 +4,7 @@
 // must end in "Error opening document" rather than a crash.
 #include <gtest/gtest.h>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
@@ -540,7 +541,8 @@ TEST_F(DocReaderTest, FieldsShowTheirResults) {
   EXPECT_EQ(Text(paragraph), u"aAb");
   const TRegFont* font = RegFontByRef(SlotAt(paragraph, 1, kCharFont));
   ASSERT_TRUE(font);
-  EXPECT_EQ(font->name, u"Wingdings");
+  // Font names match in any case; the process keeps the first spelling it read.
+  EXPECT_EQ(AsciiLowered(font->name), u"wingdings");
   EXPECT_NE(SlotAt(paragraph, 2, kCharFont), SlotAt(paragraph, 1, kCharFont));
 
   // A field whose result is empty gets a space.

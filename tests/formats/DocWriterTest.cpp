@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Styles.h"
@@ -527,7 +528,9 @@ TEST_F(DocWriterTest, FontsOfSymbolFieldsAreInTheFontTable) {
       "\\pard {\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt J}}\\par");
   const auto names =
       testing::DocFontNames(testing::DocStreams(testing::DocInMemory(*opened.document)));
-  EXPECT_NE(std::find(names.begin(), names.end(), u"Wingdings"), names.end());
+  // Font names match in any case; the process keeps the first spelling it read.
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                          [](const auto& name) { return AsciiLowered(name) == u"wingdings"; }));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/Bitmap.h"
 #include "core/ConfigMan.h"
+#include "core/FontManager.h"
 #include "core/Fonts.h"
 #include "core/Png.h"
 #include "document/AutoLists.h"
@@ -86,6 +87,9 @@ TEST(HtmlWriter, WritesLengthsAndFormatsAsCss) {
 }
 
 TEST(HtmlWriter, WritesThePageWithItsDefaultStyleAndOnlyTheDifferences) {
+  // The default font is known once the font manager is made, as the program
+  // makes it at start; before, the page would name no font.
+  FontManager();
   TOpened opened = PasteHtml(
       "<p>one <b>two</b>  three</p><p>four</p><pre>pre\n\nx</pre><p>  lead</p>"
       "<p><a href=\"http://x.org/&quot;onmouseover=&quot;alert(1)\">q</a> "
@@ -101,7 +105,8 @@ TEST(HtmlWriter, WritesThePageWithItsDefaultStyleAndOnlyTheDifferences) {
   EXPECT_NE(html.find("<title>T \"1\"</title>"), std::string::npos);
   EXPECT_NE(html.find("<meta name=\"Author\" content=\"A &quot;B&quot; &lt;C&gt;\">"),
             std::string::npos);
-  EXPECT_NE(html.find("<style>p{margin-top:12pt;margin-bottom:12pt;font-size:12pt"),
+  EXPECT_NE(html.find("<style>p{margin-top:12pt;margin-bottom:12pt;"
+                      "font-family:'Times New Roman';font-size:12pt"),
             std::string::npos);
   EXPECT_NE(html.find("<p>one <b>two</b> three</p>"), std::string::npos);
   // The empty line of the pre block keeps its height.

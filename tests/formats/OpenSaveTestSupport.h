@@ -4,10 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -47,6 +50,24 @@ inline TOpened OpenBytes(std::string_view bytes, std::int32_t format, std::uint3
   opened.ok = LoadFromFile(*opened.document, opened.options);
   return opened;
 }
+
+// Takes the readers of the given formats out for its lifetime and puts back
+// the ones that were installed: a test of the formats without a reader sees
+// none, whatever the tests before it installed.
+class TReadersWithheld {
+ public:
+  explicit TReadersWithheld(std::initializer_list<std::int32_t> formats) {
+    for (const std::int32_t format : formats) withheld_.emplace_back(format, SetFormatReader(format, {}));
+  }
+  ~TReadersWithheld() {
+    for (auto& [format, reader] : withheld_) SetFormatReader(format, std::move(reader));
+  }
+  TReadersWithheld(const TReadersWithheld&) = delete;
+  TReadersWithheld& operator=(const TReadersWithheld&) = delete;
+
+ private:
+  std::vector<std::pair<std::int32_t, TFormatReader>> withheld_;
+};
 
 // The document as plain text in memory (the last paragraph mark included).
 inline std::string TextInMemory(TDoc& document, std::int32_t encoding = kEncodingUtf8,

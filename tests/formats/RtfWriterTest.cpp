@@ -271,7 +271,10 @@ TEST_F(RtfWriterTest, SymbolFontTextIsTheSameWhateverWasReadBefore) {
   EXPECT_EQ(noSymbolFirst, noSymbolSecond);
   for (const TRead* symbol : {&symbolFirst, &symbolSecond}) {
     EXPECT_NE(symbol->text.find("sigma s"), std::string::npos) << symbol->text;
-    EXPECT_NE(symbol->rtf.find("\\fcharset2 Wingdings;}"), std::string::npos) << symbol->rtf;
+    // Font names match in any case; the process keeps the first spelling it read.
+    EXPECT_TRUE(std::regex_search(symbol->rtf,
+                                  std::regex("\\\\fcharset2 Wingdings;\\}", std::regex::icase)))
+        << symbol->rtf;
     EXPECT_TRUE(std::regex_search(symbol->rtf, std::regex("arrow \\{\\\\f[0-9]+\\\\'e0\\}")))
         << symbol->rtf;
   }
