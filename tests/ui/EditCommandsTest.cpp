@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
@@ -32,6 +33,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/EditingSession.h"
 #include "editing/NoteCommands.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/HeadingFolding.h"
@@ -314,8 +316,27 @@ TEST_F(EditCommandsTest, CopyThenPasteAtTheEndAndUndoRedo) {
   EXPECT_EQ(context_->sounds, (std::vector<std::int32_t>{2320, 2340, 2540, 2560}));
 }
 
+// The bank lives in the editing session for the run of the program. A test of
+// it has a session of its own: it starts with no bank left by another test,
+// and leaves none, laid out for its window, to the tests that count live
+// layout boxes.
+class TOwnEditingSession {
+ public:
+  TOwnEditingSession() { StartWithTheProgramsOptions(); }
+  ~TOwnEditingSession() { StartWithTheProgramsOptions(); }
+  TOwnEditingSession(const TOwnEditingSession&) = delete;
+  TOwnEditingSession& operator=(const TOwnEditingSession&) = delete;
+
+ private:
+  static void StartWithTheProgramsOptions() {
+    StartFreshEditingSession();
+    ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
+  }
+};
+
 TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
   testing::TTempHome home;
+  TOwnEditingSession session;
   TDoc& doc = Open({u"keep cut"});
   Place(At(0, 4), At(0, 8));
   ExecuteCommand(3445);
@@ -330,16 +351,12 @@ TEST_F(EditCommandsTest, TheDaderuVaviCollectsCutTextAndPastesIt) {
   EXPECT_EQ(Text(doc), "keep");
   ExecuteCommand(3460);
   EXPECT_TRUE(ClipboardManager().GetClippyBank().IsEmpty());
-  // The bank lives as long as the process: later tests count live layout
-  // boxes, so its laid-out document goes now.
-  ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
+  context_->daderuVavi = nullptr;
 }
 
 TEST_F(EditCommandsTest, EachAppendToTheDaderuVaviStartsAParagraphThatUndoTakesBackWithIt) {
   testing::TTempHome home;
-  auto fresh = std::make_unique<TDoc>(true);
-  fresh->InitNewDocument();
-  ClipboardManager().GetClippyBank().Adopt(std::move(fresh));
+  TOwnEditingSession session;
   Open({u"one two"});
   TDoc& bank = ClipboardManager().GetClippyBank().Document();
   Place(At(0, 0), At(0, 3));
@@ -349,7 +366,6 @@ TEST_F(EditCommandsTest, EachAppendToTheDaderuVaviStartsAParagraphThatUndoTakesB
   EXPECT_EQ(Text(bank), "one|two");
   bank.Undo(true);
   EXPECT_EQ(Text(bank), "one");
-  ClipboardManager().GetClippyBank().Adopt(std::make_unique<TDoc>(false));
 }
 
 // Paste special pastes the format chosen from those the clipboard holds;
