@@ -200,6 +200,13 @@ void TDocWriter::Prepare() {
 }
 
 bool TDocWriter::NeedsUnicode() const {
+  // Eight-bit text is read back in the code page of its font's character
+  // set, and a font keeps the set it was first registered with, maybe by
+  // another document: a font of a set other than Western takes Unicode.
+  for (const auto& [name, charset] : fonts_) {
+    const int codePage = CodePageOfCharset(charset);
+    if (codePage != 0 && codePage != 1252) return true;
+  }
   for (const auto& paragraph : doc_.Pars) {
     TContentWalker walker(paragraph->content);
     for (TStreamItem item; walker.Next(item);) {

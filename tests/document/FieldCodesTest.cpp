@@ -341,10 +341,12 @@ TEST(FieldCodesTest, ParseIndexField) {
 }
 
 TEST(FieldCodesTest, IndexLanguageDefaultsToTheProgramLanguage) {
-  SetDefaultFontAndLanguage(0, 1036);
+  TFontFormat previous;
+  SetDefaultCharFormatWithFont(previous);
+  SetDefaultFontAndLanguage(previous[kCharFont], 1036);
   EXPECT_EQ(ParseIndexField(u"INDEX").language, 1036);
   EXPECT_EQ(ParseIndexField(u"INDEX \\z \"1033\"").language, 1033);
-  SetDefaultFontAndLanguage(0, 0);
+  SetDefaultFontAndLanguage(previous[kCharFont], previous[kCharLanguage]);
 }
 
 // ---- SYMBOL ---------------------------------------------------------------------

@@ -12,13 +12,13 @@
 
 #include "core/Bitmap.h"
 #include "core/ConfigMan.h"
-#include "core/FontManager.h"
 #include "core/Fonts.h"
 #include "core/Png.h"
 #include "document/AutoLists.h"
 #include "document/ListNumbering.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/HtmlTestSupport.h"
+#include "formats/RtfWriterTestSupport.h"
 #include "support/TempFiles.h"
 
 namespace qm::testing {
@@ -87,9 +87,8 @@ TEST(HtmlWriter, WritesLengthsAndFormatsAsCss) {
 }
 
 TEST(HtmlWriter, WritesThePageWithItsDefaultStyleAndOnlyTheDifferences) {
-  // The default font is known once the font manager is made, as the program
-  // makes it at start; before, the page would name no font.
-  FontManager();
+  // The default font as start-up gives it; without one the page names none.
+  TDefaultFontScope defaults;
   TOpened opened = PasteHtml(
       "<p>one <b>two</b>  three</p><p>four</p><pre>pre\n\nx</pre><p>  lead</p>"
       "<p><a href=\"http://x.org/&quot;onmouseover=&quot;alert(1)\">q</a> "

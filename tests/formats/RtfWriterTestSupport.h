@@ -19,13 +19,22 @@
 namespace qm::testing {
 
 // The default font and language that start-up gives the program; the
-// writer and reader agree on the default font through them.
+// writer and reader agree on the default font through them. The ones in
+// force before come back after.
 class TDefaultFontScope {
  public:
-  TDefaultFontScope() { SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033); }
-  ~TDefaultFontScope() { SetDefaultFontAndLanguage(0, 1033); }
+  TDefaultFontScope() {
+    SetDefaultCharFormatWithFont(previous_);
+    SetDefaultFontAndLanguage(FindOrAddFont(u"Times New Roman").ref, 1033);
+  }
+  ~TDefaultFontScope() {
+    SetDefaultFontAndLanguage(previous_[kCharFont], previous_[kCharLanguage]);
+  }
   TDefaultFontScope(const TDefaultFontScope&) = delete;
   TDefaultFontScope& operator=(const TDefaultFontScope&) = delete;
+
+ private:
+  TFontFormat previous_;
 };
 
 // The document as RTF in memory (normal mode unless `purpose` asks a Safe Copy).
