@@ -1,11 +1,12 @@
 // Rectangle arithmetic, painting metrics, the drawing helpers built on the
 // canvas, and the shared service bitmap.
 #include "canvas/Canvas.h"
-#include "core/SharedManagers.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "core/SharedManagers.h"
 
 namespace qm {
 namespace {
@@ -47,17 +48,18 @@ void WalkPattern(std::int32_t a, std::int32_t b, int style, std::int32_t scale, 
   }
 }
 
-// Scratch space of the installed bitmap factory: it goes with the factory,
-// and every user draws it afresh.
+struct TInstalledBitmapFactory {
+  TBitmapFactory factory;
+  // Scratch space of the factory: it goes with the factory, and every user
+  // draws it afresh.
+  std::unique_ptr<ICanvas> sharedBitmap;
+};
+
 std::unique_ptr<ICanvas>& SharedBitmap() {
-  static std::unique_ptr<ICanvas> bitmap;
-  return bitmap;
+  return ProgramState().Part<TInstalledBitmapFactory>().sharedBitmap;
 }
 
-TBitmapFactory& Factory() {
-  static TBitmapFactory factory;
-  return factory;
-}
+TBitmapFactory& Factory() { return ProgramState().Part<TInstalledBitmapFactory>().factory; }
 
 }  // namespace
 

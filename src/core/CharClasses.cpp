@@ -169,9 +169,12 @@ TWordClasses& WordClasses() { return ProgramState().Part<TWordClasses>(); }
 
 TWordClassCache& WordClassCache() { return WordClasses().cache; }
 
+struct TApostropheOptionReader {
+  std::function<bool()> reader;
+};
+
 std::function<bool()>& ApostropheOptionReader() {
-  static std::function<bool()> reader;
-  return reader;
+  return ProgramState().Part<TApostropheOptionReader>().reader;
 }
 
 // Combining marks count with the letters they belong to, so that words in

@@ -92,10 +92,7 @@ struct TModeHooks {
   TColorModeHooks hooks;
 };
 
-TModeHooks& ModeHooks() {
-  static TModeHooks hooks;
-  return hooks;
-}
+TModeHooks& ModeHooks() { return ProgramState().Part<TModeHooks>(); }
 
 std::string ModeKey(int index, std::string_view suffix) {
   return "Mode" + std::to_string(index) + std::string(suffix);

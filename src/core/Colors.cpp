@@ -178,10 +178,11 @@ constexpr std::int32_t kReadableContrast = 350;
 constexpr std::int32_t kGoodContrast = 500;
 constexpr int kReadableRounds = 6;
 
-TSystemColorLookup& SystemColors() {
-  static TSystemColorLookup lookup;
-  return lookup;
-}
+struct TInstalledSystemColors {
+  TSystemColorLookup lookup;
+};
+
+TSystemColorLookup& SystemColors() { return ProgramState().Part<TInstalledSystemColors>().lookup; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 constexpr std::int32_t kDefaultHistoryLength = 10;
 
-TFileListServices& Services() {
-  static TFileListServices services;
-  return services;
-}
+TFileListServices& Services() { return ProgramState().Part<TFileListServices>(); }
 
 // Anything but a folder at the path or, for a link, where it points.
 bool FileExists(const std::u16string& path) {

@@ -190,9 +190,12 @@ std::map<std::string, bool>& RemovableDriveCache() {
   return cache;
 }
 
+struct TWholePathsOptionSource {
+  std::function<bool()> source;
+};
+
 std::function<bool()>& WholePathsOptionSource() {
-  static std::function<bool()> source;
-  return source;
+  return ProgramState().Part<TWholePathsOptionSource>().source;
 }
 
 // ---- Path shortening ----

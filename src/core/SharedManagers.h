@@ -58,7 +58,7 @@ class TProgramState {
   }
 
  private:
-  static constexpr std::size_t kMaxParts = 96;
+  static constexpr std::size_t kMaxParts = 192;
   using TDestroy = void (*)(void*);
   struct TMade {
     std::size_t slot;

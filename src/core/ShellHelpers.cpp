@@ -23,6 +23,7 @@
 #include "core/Files.h"
 #include "core/FormatTypes.h"
 #include "core/Settings.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/WebAddress.h"
@@ -56,10 +57,7 @@ struct TState {
   std::array<u16string, kProgramFolderKinds> programFolders;
 };
 
-TState& ShellState() {
-  static TState state;
-  return state;
-}
+TState& ShellState() { return ProgramState().Part<TState>(); }
 
 string Native(u16string_view path) { return Utf16ToUtf8(path); }
 

@@ -2,6 +2,8 @@
 // the Esc and Enter rules of button sets.
 #include "core/UserInterface.h"
 
+#include "core/SharedManagers.h"
+
 namespace qm {
 namespace {
 
@@ -13,9 +15,12 @@ class TSilentUserInterface final : public IUserInterface {
   }
 };
 
+struct TInstalledUserInterface {
+  std::unique_ptr<IUserInterface> service = std::make_unique<TSilentUserInterface>();
+};
+
 std::unique_ptr<IUserInterface>& Installed() {
-  static std::unique_ptr<IUserInterface> service = std::make_unique<TSilentUserInterface>();
-  return service;
+  return ProgramState().Part<TInstalledUserInterface>().service;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -71,15 +72,15 @@ class TNoWindowFactory final : public IWindowFactory {
   }
 };
 
+struct TInstalledWindowFactory {
+  std::unique_ptr<IWindowFactory> factory = std::make_unique<TNoWindowFactory>();
+};
+
 std::unique_ptr<IWindowFactory>& InstalledWindowFactory() {
-  static std::unique_ptr<IWindowFactory> factory = std::make_unique<TNoWindowFactory>();
-  return factory;
+  return ProgramState().Part<TInstalledWindowFactory>().factory;
 }
 
-TDocumentServices& MutableDocumentServices() {
-  static TDocumentServices services;
-  return services;
-}
+TDocumentServices& MutableDocumentServices() { return ProgramState().Part<TDocumentServices>(); }
 
 constexpr std::u16string_view kReservedNameChars = u"\"*/:<>?[\\]{|}";
 
@@ -112,10 +113,11 @@ std::u16string FirstSentence(std::u16string_view text) {
   return std::u16string(text);
 }
 
-TSentenceFinder& SentenceFinder() {
-  static TSentenceFinder finder;
-  return finder;
-}
+struct TInstalledSentenceFinder {
+  TSentenceFinder finder;
+};
+
+TSentenceFinder& SentenceFinder() { return ProgramState().Part<TInstalledSentenceFinder>().finder; }
 
 }  // namespace
 

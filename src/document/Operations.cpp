@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
@@ -27,10 +28,7 @@ constexpr std::int32_t kProgressThreshold = 50;
 
 std::uint32_t lastOperationId = 0;
 
-TUndoServices& MutableUndoServices() {
-  static TUndoServices services;
-  return services;
-}
+TUndoServices& MutableUndoServices() { return ProgramState().Part<TUndoServices>(); }
 
 void UpdateUINow() {
   if (const auto& update = MutableUndoServices().updateUINow) update();

@@ -2,6 +2,7 @@
 // paragraph into lines through the installed line breaker (in one column, or
 // row by row around wrap obstacles), and the indent, border and note-number
 // queries that line breaking and pagination use.
+#include "core/SharedManagers.h"
 #include "document/Paragraph.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -22,14 +22,18 @@
 namespace qm {
 namespace {
 
-ILineBreaker*& InstalledBreaker() {
-  static ILineBreaker* breaker = nullptr;
-  return breaker;
-}
+struct TInstalledLineBreaker {
+  ILineBreaker* breaker = nullptr;
+};
+
+ILineBreaker*& InstalledBreaker() { return ProgramState().Part<TInstalledLineBreaker>().breaker; }
+
+struct TInstalledBorderGroupLookup {
+  TBorderGroupLookup lookup;
+};
 
 TBorderGroupLookup& InstalledBorderGroupLookup() {
-  static TBorderGroupLookup lookup;
-  return lookup;
+  return ProgramState().Part<TInstalledBorderGroupLookup>().lookup;
 }
 
 std::int32_t AttrOrZero(const TParFormat& format, int index) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"
@@ -338,10 +339,7 @@ void TFormatAutoListOperation::Undo() {
 
 namespace {
 
-TStyleApplyServices& StyleServices() {
-  static TStyleApplyServices services;
-  return services;
-}
+TStyleApplyServices& StyleServices() { return ProgramState().Part<TStyleApplyServices>(); }
 
 // A full copy: what TStyleList::Assign copies, and the members that belong
 // to a style's place in its list.

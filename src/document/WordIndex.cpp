@@ -9,6 +9,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Languages.h"
+#include "core/SharedManagers.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -16,10 +17,7 @@
 namespace qm {
 namespace {
 
-TWordIndexServices& MutableWordIndexServices() {
-  static TWordIndexServices services;
-  return services;
-}
+TWordIndexServices& MutableWordIndexServices() { return ProgramState().Part<TWordIndexServices>(); }
 
 // Phrases longer than this many words say nothing a shorter one does not.
 constexpr int kMaxPhraseWords = 33;

@@ -9,6 +9,7 @@
 #include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -47,9 +48,12 @@ void MoveCaret(TDoc& doc, const TDocPos& position) {
   SetCaret(doc, position, kCaretCollapseSelection | kCaretNoRefresh);
 }
 
+struct TInstalledOpenDocumentLookup {
+  TOpenDocumentLookup lookup;
+};
+
 TOpenDocumentLookup& OpenDocumentLookup() {
-  static TOpenDocumentLookup lookup;
-  return lookup;
+  return ProgramState().Part<TInstalledOpenDocumentLookup>().lookup;
 }
 
 // A note reference acting as a link leads to the note text of the

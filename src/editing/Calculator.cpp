@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/CharClasses.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -25,8 +26,7 @@ namespace qm {
 namespace {
 
 TCalculatorServices& MutableCalculatorServices() {
-  static TCalculatorServices services;
-  return services;
+  return ProgramState().Part<TCalculatorServices>();
 }
 
 static_assert(kCalcCurrencyCount == kCurrencyWordCount);

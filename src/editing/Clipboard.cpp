@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/SharedManagers.h"
+
 namespace qm {
 
 namespace {
@@ -17,9 +19,12 @@ class TNoClipboard final : public IClipboard {
   std::uint64_t ChangeCount() const override { return 0; }
 };
 
+struct TInstalledClipboard {
+  std::unique_ptr<IClipboard> clipboard = std::make_unique<TNoClipboard>();
+};
+
 std::unique_ptr<IClipboard>& Installed() {
-  static std::unique_ptr<IClipboard> clipboard = std::make_unique<TNoClipboard>();
-  return clipboard;
+  return ProgramState().Part<TInstalledClipboard>().clipboard;
 }
 
 // Text formats may carry a charset parameter ("text/plain;charset=utf-8");

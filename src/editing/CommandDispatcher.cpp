@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "document/DocWindow.h"
 #include "document/Document.h"
@@ -140,14 +141,16 @@ struct TInstalledWorker {
   TCommandListTest listTest = nullptr;
 };
 
+struct TInstalledWorkers {
+  std::array<TInstalledWorker, kDocCommandCount> workers{};
+};
+
 std::array<TInstalledWorker, kDocCommandCount>& Workers() {
-  static std::array<TInstalledWorker, kDocCommandCount> workers{};
-  return workers;
+  return ProgramState().Part<TInstalledWorkers>().workers;
 }
 
 TDispatcherServices& MutableDispatcherServices() {
-  static TDispatcherServices services;
-  return services;
+  return ProgramState().Part<TDispatcherServices>();
 }
 
 // What the dispatcher keeps while commands run, nested ones included.
@@ -169,10 +172,7 @@ struct TRunningCommands {
 // and forth across a page break) must not rebuild for ever.
 constexpr int kMaxIndexRebuilds = 3;
 
-TRunningCommands& Running() {
-  static TRunningCommands running;
-  return running;
-}
+TRunningCommands& Running() { return ProgramState().Part<TRunningCommands>(); }
 
 std::uint8_t KindOfCommand(const TDocCommandEntry& entry, const TInstalledWorker& installed,
                            const TCommandArgs& args) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "core/SharedManagers.h"
 #include "document/Document.h"
 #include "editing/EditingSession.h"
 #include "layout/CaretAndScroll.h"
@@ -15,8 +16,7 @@ namespace {
 TEditPositions& Slots() { return EditingSession().editPositions; }
 
 TEditPositionServices& MutableEditPositionServices() {
-  static TEditPositionServices services;
-  return services;
+  return ProgramState().Part<TEditPositionServices>();
 }
 
 std::int64_t Now() {

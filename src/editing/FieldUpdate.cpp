@@ -7,6 +7,7 @@
 #include "core/Files.h"
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
@@ -44,17 +45,22 @@ TFieldTypeSet TypeSet(std::initializer_list<std::uint8_t> types) {
   return set;
 }
 
-TFieldClock& FieldClock() {
-  static TFieldClock clock;
-  return clock;
-}
-TFieldUserName& UserName() {
-  static TFieldUserName name;
-  return name;
-}
+struct TInstalledFieldClock {
+  TFieldClock clock;
+};
+
+TFieldClock& FieldClock() { return ProgramState().Part<TInstalledFieldClock>().clock; }
+struct TInstalledFieldUserName {
+  TFieldUserName name;
+};
+
+TFieldUserName& UserName() { return ProgramState().Part<TInstalledFieldUserName>().name; }
+struct TInstalledIdleTimeSource {
+  std::function<std::int64_t()> source;
+};
+
 std::function<std::int64_t()>& IdleTime() {
-  static std::function<std::int64_t()> source;
-  return source;
+  return ProgramState().Part<TInstalledIdleTimeSource>().source;
 }
 
 std::u16string NameWithoutFolder(const std::u16string& path) {

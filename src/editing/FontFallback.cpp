@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/FormatTypes.h"
+#include "core/SharedManagers.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -14,8 +15,7 @@ namespace qm {
 namespace {
 
 TFontFallbackServices& MutableFontFallbackServices() {
-  static TFontFallbackServices services;
-  return services;
+  return ProgramState().Part<TFontFallbackServices>();
 }
 
 // Tries each font once, in the order offered.

@@ -70,8 +70,7 @@ constexpr std::array<TSlotLimits, 3> kSteppedSlotLimits = {{
 }};
 
 TFormattingServices& MutableFormattingServices() {
-  static TFormattingServices services;
-  return services;
+  return ProgramState().Part<TFormattingServices>();
 }
 
 // ---- Small helpers ------------------------------------------------------------------------

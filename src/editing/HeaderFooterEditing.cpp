@@ -8,6 +8,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "document/ContentStream.h"
 #include "document/FieldPlaces.h"
@@ -86,8 +87,7 @@ void CreateFirstSectionObjects(TDoc& document) {
 }
 
 THeaderFooterServices& MutableHeaderFooterServices() {
-  static THeaderFooterServices services;
-  return services;
+  return ProgramState().Part<THeaderFooterServices>();
 }
 
 void RestartSpellScan(TDoc& document) {

@@ -13,6 +13,7 @@
 #include "core/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -35,8 +36,7 @@ namespace qm {
 namespace {
 
 TInsertDeleteServices& MutableInsertDeleteServices() {
-  static TInsertDeleteServices services;
-  return services;
+  return ProgramState().Part<TInsertDeleteServices>();
 }
 
 std::int32_t LengthOf(const TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length; }

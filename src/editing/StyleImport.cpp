@@ -85,9 +85,12 @@ void ImportSourceStyles(TDoc& document, const TStyleList& source,
   TSubOperation::Execute(std::make_unique<TFormatStyleListOperation>(document, std::move(info)));
 }
 
+struct TInstalledFormatTemplateLoader {
+  TFormatTemplateLoader loader;
+};
+
 TFormatTemplateLoader& TemplateLoader() {
-  static TFormatTemplateLoader loader;
-  return loader;
+  return ProgramState().Part<TInstalledFormatTemplateLoader>().loader;
 }
 
 // The styles of those ids that the document lacks, from the template of its

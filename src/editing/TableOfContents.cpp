@@ -385,9 +385,12 @@ void UpdateTocStyles(TDoc& document, const TDocRange& range) {
 
 namespace {
 
+struct TInstalledTocStyleSourceLoader {
+  TTocStyleSourceLoader loader;
+};
+
 TTocStyleSourceLoader& StyleSourceLoader() {
-  static TTocStyleSourceLoader loader;
-  return loader;
+  return ProgramState().Part<TInstalledTocStyleSourceLoader>().loader;
 }
 
 // A rebuilt table keeps the styles its entries were given.

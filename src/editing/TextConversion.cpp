@@ -11,6 +11,7 @@
 
 #include "core/Errors.h"
 #include "core/Languages.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
@@ -183,8 +184,7 @@ void ConvertCase(std::u16string& text, TConvertMode mode, TCaseState& state) {
 namespace {
 
 TTextConversionServices& ConversionServices() {
-  static TTextConversionServices services;
-  return services;
+  return ProgramState().Part<TTextConversionServices>();
 }
 
 // The text units of the characters from `from` to `to` (objects left out).

@@ -13,6 +13,7 @@
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -35,10 +36,7 @@
 namespace qm {
 namespace {
 
-TTypingServices& MutableTypingServices() {
-  static TTypingServices services;
-  return services;
-}
+TTypingServices& MutableTypingServices() { return ProgramState().Part<TTypingServices>(); }
 
 // The primary languages whose texts use the Western code page 1252.
 constexpr std::array<std::int32_t, 24> kCodePage1252Languages{

@@ -49,12 +49,16 @@ std::size_t FormatIndex(std::int32_t format) {
   return static_cast<std::size_t>(std::clamp(format, 0, std::int32_t{kFormatTXT}));
 }
 
-std::map<std::int32_t, TFormatWriter>& Writers() {
-  static std::map<std::int32_t, TFormatWriter> writers = {
+// The writers the program installed, by format.
+struct TInstalledFormatWriters {
+  std::map<std::int32_t, TFormatWriter> writers = {
       {kFormatRTF, [](TSaveContext& context) { return WriteRTF(context); }},
       {kFormatCOD, [](TSaveContext& context) { return WriteRTF(context); }},
   };
-  return writers;
+};
+
+std::map<std::int32_t, TFormatWriter>& Writers() {
+  return ProgramState().Part<TInstalledFormatWriters>().writers;
 }
 
 const TFormatWriter* WriterOf(std::int32_t format) {

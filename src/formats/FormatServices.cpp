@@ -4,15 +4,13 @@
 #include <utility>
 
 #include "core/CodePages.h"
+#include "core/SharedManagers.h"
 #include "platform/base/Locale.h"
 
 namespace qm {
 namespace {
 
-TFormatServices& Services() {
-  static TFormatServices services;
-  return services;
-}
+TFormatServices& Services() { return ProgramState().Part<TFormatServices>(); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "core/CharClasses.h"
 #include "core/Fonts.h"
 #include "core/NumberText.h"
+#include "core/SharedManagers.h"
 #include "core/Styles.h"
 #include "core/Unicode.h"
 #include "document/AutoLists.h"
@@ -797,9 +798,12 @@ class THtmlBuilder {
 
 }  // namespace
 
+struct TInstalledHtmlPictureLoader {
+  THtmlPictureLoader loader;
+};
+
 THtmlPictureLoader& HtmlPictureLoader() {
-  static THtmlPictureLoader loader;
-  return loader;
+  return ProgramState().Part<TInstalledHtmlPictureLoader>().loader;
 }
 
 TFormatResult ReadHTML(TDocOpeningContext& context) {

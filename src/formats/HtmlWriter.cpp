@@ -20,6 +20,7 @@
 #include "core/Fonts.h"
 #include "core/HttpDownload.h"
 #include "core/Formats.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/Twips.h"
 #include "core/Unicode.h"
@@ -1411,10 +1412,11 @@ TFormatResult WriteHTML(TSaveContext& context) {
   return TFormatResult::Done();
 }
 
-THtmlTabWidth& HtmlTabWidth() {
-  static THtmlTabWidth measure;
-  return measure;
-}
+struct TInstalledHtmlTabWidth {
+  THtmlTabWidth measure;
+};
+
+THtmlTabWidth& HtmlTabWidth() { return ProgramState().Part<TInstalledHtmlTabWidth>().measure; }
 
 bool SaveWebPage(TDoc& document, const std::u16string& fileName) {
   TDocSavingOptions options;

@@ -11,6 +11,7 @@
 #include "core/AsciiText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -54,12 +55,16 @@ constexpr TFailureMessage kFailureMessages[] = {
     {TFormatFailure::kInternal, kTxtErrorOpeningDocument, "Internal error: "},
 };
 
-std::map<std::int32_t, TFormatReader>& Readers() {
-  static std::map<std::int32_t, TFormatReader> readers = {
+// The readers the program installed, by format.
+struct TInstalledFormatReaders {
+  std::map<std::int32_t, TFormatReader> readers = {
       {kFormatRTF, [](TDocOpeningContext& context) { return ReadRTF(context); }},
       {kFormatCOD, [](TDocOpeningContext& context) { return ReadRTF(context); }},
   };
-  return readers;
+};
+
+std::map<std::int32_t, TFormatReader>& Readers() {
+  return ProgramState().Part<TInstalledFormatReaders>().readers;
 }
 
 const TFormatReader* ReaderOf(std::int32_t format) {

@@ -11,6 +11,7 @@
 #include "core/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/Fonts.h"
+#include "core/SharedManagers.h"
 #include "core/WebAddress.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -34,7 +35,6 @@
 #include "language/AutocorrectOptions.h"
 #include "language/SpellingText.h"
 #include "core/AttrAccess.h"
-#include "core/SharedManagers.h"
 #include "core/TabStops.h"
 #include "core/Unicode.h"
 #include "layout/SelectionFormats.h"
@@ -46,8 +46,7 @@ namespace qm {
 namespace {
 
 TAutocorrectServices& MutableAutocorrectServices() {
-  static TAutocorrectServices services;
-  return services;
+  return ProgramState().Part<TAutocorrectServices>();
 }
 
 constexpr std::int32_t kFrenchLanguage = 12;

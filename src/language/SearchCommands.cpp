@@ -40,9 +40,12 @@ class TSilentResponsiveness final : public ISearchResponsiveness {
   bool KeepResponsive() override { return false; }
 };
 
+struct TInstalledSearchResponsiveness {
+  std::unique_ptr<ISearchResponsiveness> slot = std::make_unique<TSilentResponsiveness>();
+};
+
 std::unique_ptr<ISearchResponsiveness>& ResponsivenessSlot() {
-  static std::unique_ptr<ISearchResponsiveness> slot = std::make_unique<TSilentResponsiveness>();
-  return slot;
+  return ProgramState().Part<TInstalledSearchResponsiveness>().slot;
 }
 
 struct TSearchRun {

@@ -19,8 +19,7 @@ namespace qm {
 namespace {
 
 TSpellAtCaretServices& MutableSpellAtCaretServices() {
-  static TSpellAtCaretServices services;
-  return services;
+  return ProgramState().Part<TSpellAtCaretServices>();
 }
 
 // The word holding the caret or ending just before it (punctuation typed

@@ -1,13 +1,12 @@
 // The hooks spellchecking calls, and their defaults.
 #include "language/SpellServices.h"
 
+#include "core/SharedManagers.h"
+
 namespace qm {
 namespace {
 
-TSpellServices& MutableSpellServices() {
-  static TSpellServices services;
-  return services;
-}
+TSpellServices& MutableSpellServices() { return ProgramState().Part<TSpellServices>(); }
 
 }  // namespace
 

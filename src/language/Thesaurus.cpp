@@ -9,6 +9,7 @@
 
 #include "core/AsciiText.h"
 #include "core/Languages.h"
+#include "core/SharedManagers.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
@@ -155,9 +156,12 @@ const TThesData* CachedThesaurus(const std::u16string& path) {
 
 namespace {
 
+struct TInstalledThesaurusDownloadOffer {
+  std::function<void(std::int32_t)> offer;
+};
+
 std::function<void(std::int32_t)>& DownloadOffer() {
-  static std::function<void(std::int32_t)> offer;
-  return offer;
+  return ProgramState().Part<TInstalledThesaurusDownloadOffer>().offer;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/SharedManagers.h"
 #include "core/Twips.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
@@ -34,9 +35,12 @@ constexpr std::int32_t kNoneBorderTwips = 10;
 constexpr std::int32_t kLineSlack = 5;
 constexpr std::int32_t kBandSlack = 3;
 
+struct TInstalledHeaderFooterFieldUpdate {
+  THeaderFooterFieldUpdate update;
+};
+
 THeaderFooterFieldUpdate& FieldUpdate() {
-  static THeaderFooterFieldUpdate update;
-  return update;
+  return ProgramState().Part<TInstalledHeaderFooterFieldUpdate>().update;
 }
 
 bool Direct(const TDoc& doc) { return doc.Flag(kFlagOffscreenRendering); }

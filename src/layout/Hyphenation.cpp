@@ -1,16 +1,18 @@
 #include "layout/Hyphenation.h"
-#include "platform/base/Locale.h"
 
 #include <utility>
+
+#include "core/SharedManagers.h"
+#include "platform/base/Locale.h"
 
 namespace qm {
 namespace {
 
+struct TInstalledHyphManager {
+  THyphManager* manager = nullptr;
+};
 
-THyphManager*& Installed() {
-  static THyphManager* manager = nullptr;
-  return manager;
-}
+THyphManager*& Installed() { return ProgramState().Part<TInstalledHyphManager>().manager; }
 
 }  // namespace
 

@@ -2,19 +2,26 @@
 
 #include <utility>
 
+#include "core/SharedManagers.h"
 #include "document/Shapes.h"
 
 namespace qm {
 namespace {
 
+struct TInstalledInlinePictureLookup {
+  TInlinePictureLookup lookup;
+};
+
 TInlinePictureLookup& PictureLookup() {
-  static TInlinePictureLookup lookup;
-  return lookup;
+  return ProgramState().Part<TInstalledInlinePictureLookup>().lookup;
 }
 
+struct TInstalledFittedScaleRecorder {
+  TFittedScaleRecorder recorder;
+};
+
 TFittedScaleRecorder& ScaleRecorder() {
-  static TFittedScaleRecorder recorder;
-  return recorder;
+  return ProgramState().Part<TInstalledFittedScaleRecorder>().recorder;
 }
 
 }  // namespace

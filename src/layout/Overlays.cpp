@@ -35,9 +35,12 @@ constexpr std::int32_t kBarTabTwips = 20;
 constexpr std::array<std::int32_t, 5> kMisspellingEdgeDivisors = {1, 16, 8, 4, 2};
 constexpr std::int32_t kNoOutlineLevel = 9;
 
+struct TInstalledMisspellingLookup {
+  TMisspellingLookup lookup;
+};
+
 TMisspellingLookup& Misspellings() {
-  static TMisspellingLookup lookup;
-  return lookup;
+  return ProgramState().Part<TInstalledMisspellingLookup>().lookup;
 }
 
 std::optional<TBoxRect>& FrameClip() {

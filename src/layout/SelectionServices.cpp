@@ -4,13 +4,12 @@
 
 #include <utility>
 
+#include "core/SharedManagers.h"
+
 namespace qm {
 namespace {
 
-TSelectionServices& MutableSelectionServices() {
-  static TSelectionServices services;
-  return services;
-}
+TSelectionServices& MutableSelectionServices() { return ProgramState().Part<TSelectionServices>(); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "canvas/Canvas.h"
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/DocWindow.h"
@@ -369,10 +370,7 @@ void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
   ScrollToPos(doc, PageGeometry(doc, doc.Caret.pageHint), kScrollDefault);
 }
 
-TViewServices& MutableViewServices() {
-  static TViewServices services;
-  return services;
-}
+TViewServices& MutableViewServices() { return ProgramState().Part<TViewServices>(); }
 
 // The document whose scrolls the side-by-side partner follows.
 bool LeadsSyncScrolling(TDoc& doc) {

@@ -7,6 +7,7 @@
 #include "core/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
+#include "core/SharedManagers.h"
 #include "document/Paragraph.h"
 #include "editing/Bookmarks.h"
 #include "editing/ClipboardManager.h"
@@ -50,9 +51,12 @@ constexpr TRequiredService kRequiredServices[] = {
 };
 
 // The window wiring of the installed set, for the second phase.
+struct TInstalledWindowWiring {
+  std::unique_ptr<IWindowWiring> wiring;
+};
+
 std::unique_ptr<IWindowWiring>& InstalledWindowWiring() {
-  static std::unique_ptr<IWindowWiring> wiring;
-  return wiring;
+  return ProgramState().Part<TInstalledWindowWiring>().wiring;
 }
 
 bool ListHolds(const std::vector<std::u16string>& list, std::u16string_view word) {
@@ -112,16 +116,8 @@ void InstallScreen(TScreenServices& screen) {
   if (InstalledWindowWiring()) InstalledWindowWiring()->Install();
 }
 
-}  // namespace
-
-std::vector<std::string_view> MissingRequiredServices(const TProgramServices& services) {
-  std::vector<std::string_view> missing;
-  for (const TRequiredService& required : kRequiredServices) {
-    if (!required.present(services)) missing.push_back(required.name);
-  }
-  return missing;
-}
-
+// The hooks that read the configuration manager's options, where the set
+// leaves them empty.
 void AddOptionHooks(TProgramServices& services) {
   if (!services.documents.newTextEncoding)
     services.documents.newTextEncoding = [] { return GetConfigMan().NewTextEncoding(); };
@@ -149,6 +145,18 @@ void AddOptionHooks(TProgramServices& services) {
       if (!path.empty()) GetConfigMan().RecentDocuments().MoveToTop(path);
     };
   }
+  if (!services.formats.loadTemplate)
+    InstallTemplateLoader(services.formats, [] { return GetConfigMan().Options().templates; });
+}
+
+}  // namespace
+
+std::vector<std::string_view> MissingRequiredServices(const TProgramServices& services) {
+  std::vector<std::string_view> missing;
+  for (const TRequiredService& required : kRequiredServices) {
+    if (!required.present(services)) missing.push_back(required.name);
+  }
+  return missing;
 }
 
 void InstallProgramServices(TProgramServices services) {
@@ -157,6 +165,7 @@ void InstallProgramServices(TProgramServices services) {
                          "\" was not installed at start");
   }
 
+  if (services.followUserOptions) AddOptionHooks(services);
   SetUserInterface(std::move(services.userInterface));
   SetWindowFactory(std::move(services.windowFactory));
   SetFontFallbackServices(std::move(services.fonts));

@@ -2,7 +2,8 @@
 // provides them, and the one routine that installs them together with the
 // engine's own wiring (line breaking, layout after edits, the editing
 // workers, the readers and writers, the encryption support, the language
-// tools). The shell, the tools and the test support call it; tests then
+// tools, the hooks that read the user's options and the template
+// documents). The shell, the tools and the test support call it; tests then
 // replace what they fake. What needs a screen comes in the same set: the
 // shell fills it, the tools and tests leave it empty.
 #pragma once
@@ -120,17 +121,20 @@ struct TProgramServices {
 
   // ---- What needs a screen (optional).
   TScreenServices screen;
+
+  // ---- The user's options. On: the hooks above that the set leaves empty
+  // and that answer from the options read the configuration manager's live
+  // ones (the text encoding of new documents, the options of opening and
+  // saving, the recent-file list, undo by words, the user data folder the
+  // item file records), and plain-text and Write files open on the template
+  // the options name. Off, for a converter or a test that loads no
+  // settings: those hooks keep their own defaults.
+  bool followUserOptions = true;
 };
 
 // The names of the required services the set lacks, in the order the
 // routine checks them; empty when the set may be installed.
 std::vector<std::string_view> MissingRequiredServices(const TProgramServices& services);
-
-// Fills the hooks that read the configuration manager's options (the text
-// encoding of new documents, the options of opening and saving, undo by
-// words) and the user data folder the item file records, where the set
-// leaves them empty.
-void AddOptionHooks(TProgramServices& services);
 
 // Installs the set and the engine's own wiring, replacing whatever was
 // installed. A required service left empty is our own mistake: it throws

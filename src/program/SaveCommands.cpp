@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Files.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -20,10 +21,7 @@ namespace qm {
 
 namespace {
 
-TSaveServices& Services() {
-  static TSaveServices services;
-  return services;
-}
+TSaveServices& Services() { return ProgramState().Part<TSaveServices>(); }
 
 bool SamePath(const std::u16string& a, const std::u16string& b) {
   return ShellCanonicalPath(a) == ShellCanonicalPath(b);

@@ -55,7 +55,6 @@
 #include "platform/gui/QtInstanceChannel.h"
 #include "program/DocDispatcher.h"
 #include "program/ProgramServices.h"
-#include "program/Templates.h"
 #include "ui/CommandManager.h"
 #include "ui/DocumentFiles.h"
 #include "ui/DocumentWindow.h"
@@ -160,15 +159,11 @@ class TShellUserInterface : public TQtUserInterface {
   }
 };
 
-// The program's set: the windows' screen services, the options and
-// templates of the configuration, and handed-over files opened here.
+// The program's set: its user interface and what the windows provide.
 void InstallServices() {
   TProgramServices services;
   services.userInterface = std::make_unique<TShellUserInterface>();
   AddScreenServices(services);
-  AddOptionHooks(services);
-  InstallTemplateLoader(services.formats, [] { return GetConfigMan().Options().templates; });
-  services.shell.openInProgram = [](const std::u16string& file) { OpenDocumentFile(file, false); };
   InstallProgramServices(std::move(services));
 }
 

@@ -1,13 +1,18 @@
 // The installed command context, and the absent one in place before.
 #include "ui/CommandContext.h"
 
+#include "core/SharedManagers.h"
+
 namespace qm {
 
 namespace {
 
+struct TInstalledCommandContext {
+  std::unique_ptr<ICommandContext> context = std::make_unique<ICommandContext>();
+};
+
 std::unique_ptr<ICommandContext>& Installed() {
-  static std::unique_ptr<ICommandContext> context = std::make_unique<ICommandContext>();
-  return context;
+  return ProgramState().Part<TInstalledCommandContext>().context;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "core/ConfigMan.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -68,10 +69,7 @@ constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
 // The typing animation hides the caret from this frame on.
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
-TDocFormServices& MutableDocFormServices() {
-  static TDocFormServices services;
-  return services;
-}
+TDocFormServices& MutableDocFormServices() { return ProgramState().Part<TDocFormServices>(); }
 
 QImage CaretPicture(const TCaretImage& image) {
   QImage picture(image.width, image.height, QImage::Format_RGB32);
@@ -181,10 +179,11 @@ void SetDocFormServices(TDocFormServices services) {
   MutableDocFormServices() = std::move(services);
 }
 
-TDocCaptionMarks& CaptionMarks() {
-  static TDocCaptionMarks marks;
-  return marks;
-}
+struct TInstalledDocCaptionMarks {
+  TDocCaptionMarks marks;
+};
+
+TDocCaptionMarks& CaptionMarks() { return ProgramState().Part<TInstalledDocCaptionMarks>().marks; }
 void SetDocCaptionMarks(TDocCaptionMarks marks) { CaptionMarks() = std::move(marks); }
 
 TDocForm::TDocForm(TDoc& document, QMdiArea* area)

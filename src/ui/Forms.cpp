@@ -7,20 +7,27 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "core/SharedManagers.h"
 #include "ui/ScreenUnits.h"
 #include "ui/ValueEdit.h"
 
 namespace qm {
 namespace {
 
+struct TInstalledHelpHandler {
+  std::function<void(std::uint32_t)> handler;
+};
+
 std::function<void(std::uint32_t)>& HelpHandler() {
-  static std::function<void(std::uint32_t)> handler;
-  return handler;
+  return ProgramState().Part<TInstalledHelpHandler>().handler;
 }
 
+struct TInstalledFloatingPlacement {
+  std::function<QPoint(QWidget&, std::uint8_t)> place;
+};
+
 std::function<QPoint(QWidget&, std::uint8_t)>& FloatingPlacement() {
-  static std::function<QPoint(QWidget&, std::uint8_t)> place;
-  return place;
+  return ProgramState().Part<TInstalledFloatingPlacement>().place;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/ConfigMan.h"
 #include "core/Encrypt.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -52,10 +53,7 @@ constexpr std::int32_t kCmdFontSize = 212200;
 constexpr std::int32_t kCmdFontColor = 705;
 constexpr std::int32_t kCmdHighlight = 704;
 
-THotKeyServices& MutableHotKeyServices() {
-  static THotKeyServices services;
-  return services;
-}
+THotKeyServices& MutableHotKeyServices() { return ProgramState().Part<THotKeyServices>(); }
 
 std::unique_ptr<THotKeyManager>& ManagerSlot() {
   static std::unique_ptr<THotKeyManager> manager = std::make_unique<THotKeyManager>();

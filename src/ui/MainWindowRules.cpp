@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "ui/UiSession.h"
@@ -13,9 +14,12 @@ namespace qm {
 
 namespace {
 
+struct TProgramClockOverride {
+  std::function<TTicks()> clock;
+};
+
 std::function<TTicks()>& ClockOverride() {
-  static std::function<TTicks()> clock;
-  return clock;
+  return ProgramState().Part<TProgramClockOverride>().clock;
 }
 
 TTicks& LastActivity() { return UiSession().lastActivity; }

@@ -8,15 +8,13 @@
 #include <exception>
 
 #include "core/OptionalMessages.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 
 namespace qm {
 namespace {
 
-TMessageBoxHooks& Hooks() {
-  static TMessageBoxHooks hooks;
-  return hooks;
-}
+TMessageBoxHooks& Hooks() { return ProgramState().Part<TMessageBoxHooks>(); }
 
 int& SuppressionCount() {
   static int count = 0;
@@ -69,10 +67,7 @@ TMsgResult RunDialog(const std::string& text, TMsgKind kind, std::uint32_t butto
 
 void SetMessageBoxHooks(TMessageBoxHooks hooks) { Hooks() = std::move(hooks); }
 
-TNextMessageBox& NextMessageBox() {
-  static TNextMessageBox next;
-  return next;
-}
+TNextMessageBox& NextMessageBox() { return ProgramState().Part<TNextMessageBox>(); }
 
 TMsgResult MsgBox(const std::string& text, TMsgKind kind, std::uint32_t buttons) {
   // A caller that tests for No must not go on as if Yes: a skipped box

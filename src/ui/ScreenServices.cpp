@@ -99,6 +99,10 @@ void AddScreenServices(TProgramServices& services) {
     if (TDocForm* form = open ? DocFormOf(*open) : nullptr) form->BringToFront();
     return open != nullptr;
   };
+  // Linked documents and pictures open in the main window, once it exists.
+  services.shell.openInProgram = [](const std::u16string& file) {
+    if (MainWindow()) DocDispatcher().OpenFile(file);
+  };
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/CodePages.h"
+#include "core/SharedManagers.h"
 #include "core/TextLocalization.h"
 #include "core/Unicode.h"
 #include "core/UserInterface.h"
@@ -31,10 +32,7 @@ namespace qm {
 
 namespace {
 
-TTypedCharServices& MutableTypedCharServices() {
-  static TTypedCharServices services;
-  return services;
-}
+TTypedCharServices& MutableTypedCharServices() { return ProgramState().Part<TTypedCharServices>(); }
 
 constexpr std::int32_t kUsEnglish = 1033;
 constexpr char16_t kOptionalHyphen = 31;

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   services.userInterface = std::make_unique<TConsoleUserInterface>("clipboard_harness");
   services.windowFactory = MakeNoWindowFactory();
   services.screen.clipboard = MakeSystemClipboard();
+  services.followUserOptions = false;
   InstallProgramServices(std::move(services));
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "copy" && argc > 2) return Copy(application, argv[2]);

@@ -1,17 +1,32 @@
 // The engine's hooks read the live options: the measurement unit that ruler
 // positions snap to, the language's default date format, style names, and
-// the text encoding, save options and undo by words that AddOptionHooks
-// installs.
+// the text encoding, save options, undo by words and template documents that
+// the installing routine wires unless the set turns the user's options off.
 #include "program/OptionHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/AttrAccess.h"
 #include "core/ConfigMan.h"
+#include "core/ShellHelpers.h"
+#include "document/DocumentServices.h"
+#include "document/Operations.h"
+#include "formats/FormatServices.h"
 #include "program/ProgramServices.h"
+#include "support/ScriptedUserInterface.h"
 
 namespace qm {
 namespace {
+
+void InstallFollowingUserOptions(bool follow) {
+  TProgramServices services;
+  services.userInterface = std::make_unique<testing::TScriptedUserInterface>();
+  services.windowFactory = MakeNoWindowFactory();
+  services.followUserOptions = follow;
+  InstallProgramServices(std::move(services));
+}
 
 TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   TGlobalDynamicOptions& options = GetConfigMan().Options();
@@ -41,17 +56,34 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   options.loadSave.textEncoding = 3;
   options.loadSave.textLineEnd = 2;
   options.loadSave.flags = 0x1234;
-  TProgramServices services;
-  AddOptionHooks(services);
-  EXPECT_EQ(services.documents.newTextEncoding(), (std::pair<std::int32_t, std::uint8_t>(3, 2)));
-  EXPECT_EQ(services.formats.settings().loadSaveFlags, 0x1234u);
+  InstallFollowingUserOptions(true);
+  EXPECT_EQ(DocumentServices().newTextEncoding(), (std::pair<std::int32_t, std::uint8_t>(3, 2)));
+  EXPECT_EQ(CurrentFormatSettings().loadSaveFlags, 0x1234u);
   // "Group undo" is bit 1 of the Edit flags.
   options.editing.flags = 2;
-  EXPECT_TRUE(services.undo.groupUndo());
+  EXPECT_TRUE(UndoServices().groupUndo());
   options.editing.flags = ~2;
-  EXPECT_FALSE(services.undo.groupUndo());
+  EXPECT_FALSE(UndoServices().groupUndo());
   options = saved;
   GetConfigMan().DateTimeFormats().Clear();
+}
+
+// A converter or a test loads no settings: with the user's options turned
+// off, every hook that would read them keeps its own default.
+TEST(OptionHooksTest, TheSetDecidesWhetherTheUserOptionsAreRead) {
+  for (const bool follow : {true, false}) {
+    InstallFollowingUserOptions(follow);
+    const bool installed[] = {
+        static_cast<bool>(DocumentServices().newTextEncoding),
+        static_cast<bool>(FormatServices().settings),
+        static_cast<bool>(FormatServices().loadTemplate),
+        static_cast<bool>(FormatServices().addRecentFile),
+        static_cast<bool>(ShellServices().configuredUserFolder),
+        static_cast<bool>(UndoServices().groupUndo),
+    };
+    for (std::size_t hook = 0; hook < std::size(installed); ++hook)
+      EXPECT_EQ(installed[hook], follow) << "hook " << hook << (follow ? " on" : " off");
+  }
 }
 
 }  // namespace

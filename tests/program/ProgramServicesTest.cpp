@@ -3,7 +3,7 @@
 // set wires the engine so that a document made with a window gets the
 // factory's window and edits through the dispatcher, and the screen part
 // reaches the engine, its window wiring once at start and once more after
-// the settings load.
+// the settings load; a fresh program state starts unwired.
 #include "program/ProgramServices.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/SharedManagers.h"
 #include "core/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
+#include "formats/FormatServices.h"
 #include "support/FakeClipboard.h"
 #include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
@@ -96,6 +98,29 @@ TEST(ProgramServicesTest, AFullSetWiresTheEngine) {
   const TParText text = document.Par(0).GetText();
   EXPECT_EQ(Utf16ToUtf8(text.View()).substr(0, 5), "typed");
   EXPECT_EQ(document.UndoList.size(), 1u);
+  SetWindowFactory(nullptr);
+}
+
+// What the routine installs lives in the program state: a fresh state starts
+// unwired, and the state it stood in for keeps its wiring.
+TEST(ProgramServicesTest, AFreshProgramStateStartsUnwired) {
+  int windowsMade = 0;
+  TProgramServices services = FullSet(windowsMade);
+  IUserInterface* given = services.userInterface.get();
+  InstallProgramServices(std::move(services));
+  {
+    TFreshProgramState fresh;
+    EXPECT_NE(&UserInterface(), given);
+    EXPECT_FALSE(FormatServices().settings);
+    TDoc document(true);
+    WindowOf(document);
+    EXPECT_EQ(windowsMade, 0);
+  }
+  EXPECT_EQ(&UserInterface(), given);
+  EXPECT_TRUE(FormatServices().settings);
+  TDoc document(true);
+  WindowOf(document);
+  EXPECT_EQ(windowsMade, 1);
   SetWindowFactory(nullptr);
 }
 

@@ -22,6 +22,8 @@ inline void InstallTestServices() {
   services.windowFactory = SetWindowFactory(nullptr);
   services.screen.clipboard = SetClipboard(nullptr);
   services.screen.searchResponsiveness = SetSearchResponsiveness(nullptr);
+  // A test loads no settings: the hooks that would read them keep their defaults.
+  services.followUserOptions = false;
   InstallProgramServices(std::move(services));
 }
 

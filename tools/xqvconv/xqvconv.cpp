@@ -557,6 +557,8 @@ void InstallServices(const TArguments& arguments) {
   services.userInterface =
       std::make_unique<TConsoleUserInterface>("xqvconv", arguments.password.Clone());
   services.windowFactory = MakeNoWindowFactory();
+  // A conversion loads no settings: opening and saving keep their own defaults.
+  services.followUserOptions = false;
   // A page read here takes the pictures beside it; a converter goes to no server.
   services.htmlPictures.downloads = false;
   InstallProgramServices(std::move(services));
