@@ -20,7 +20,6 @@
 #include "document/Document.h"
 #include "formats/DocReader.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
@@ -97,7 +96,6 @@ void BM_OpenAndPaginateLongDoc(benchmark::State& state) {
   InstallDocReader();
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   std::int32_t pages = 0;
   double seconds = 0;
   for (auto _ : state) {

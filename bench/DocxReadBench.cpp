@@ -18,7 +18,6 @@
 #include "formats/DocxReader.h"
 #include "formats/OdtReader.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
@@ -70,7 +69,6 @@ void BM_LoadAndPaginateLongDocument(benchmark::State& state, const char* name) {
   InstallReaders();
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   std::int32_t pages = 0;
   double seconds = 0;
   for (auto _ : state) {

@@ -19,7 +19,6 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
-#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
@@ -120,7 +119,6 @@ void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int siz
   using Clock = std::chrono::steady_clock;
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   InstallEditingWorkers();
   const testing::THeadlessWindows windows;
   TDoc document(true);
@@ -138,7 +136,6 @@ void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int siz
   }
   state.counters["page"] = PageOfPar(document, at.paragraph);
   state.counters["pages"] = PageCount(document);
-  SetPostActionLayout(nullptr);
   SetLineBreaker(nullptr);
 }
 

@@ -20,7 +20,6 @@
 #include "document/Document.h"
 #include "editing/CommandDispatcher.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -58,7 +57,6 @@ class TLongDocWindow {
     platform::EnsureGuiApplication();
     FontManager();
     InstallLineBreaker();
-    InstallAfterOperationLayout();
     InstallEditingWorkers();
     document_ = std::make_unique<TDoc>(true);
     TDoc& document = *document_;

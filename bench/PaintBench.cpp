@@ -13,7 +13,6 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -32,7 +31,6 @@ void BM_PaintPagesOfLongRtf(benchmark::State& state) {
   platform::EnsureGuiApplication();
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   TDoc document(false);
   TDocOpeningOptions options;
   options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());

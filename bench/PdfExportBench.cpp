@@ -15,7 +15,6 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"
 
@@ -33,7 +32,6 @@ void BM_PdfExportOfLongRtf(benchmark::State& state) {
   }
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.pdf";
   double seconds = 0;

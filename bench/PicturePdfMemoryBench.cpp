@@ -18,7 +18,6 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"
 #include "support/ExternalTools.h"

@@ -20,7 +20,6 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "output/pdf/PdfExport.h"
@@ -42,7 +41,6 @@ constexpr int kMemoryRowsLarge = 20'000;
 void InstallLayout() {
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
 }
 
 // Words of five characters; a paragraph break every `paragraph` characters

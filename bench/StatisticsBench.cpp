@@ -18,7 +18,6 @@
 #include "document/Paragraph.h"
 #include "editing/WordFrequencies.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/Statistics.h"
@@ -35,7 +34,6 @@ TDoc* PaginatedLongDocument() {
     if (!fs::exists(bench::LongRtfPath())) return std::unique_ptr<TDoc>();
     FontManager();
     InstallLineBreaker();
-    InstallAfterOperationLayout();
     auto opened = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;
     options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());

@@ -21,7 +21,6 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
-#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -89,7 +88,6 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   InstallEditingWorkers();
   std::unique_ptr<IWindowFactory> previousWindows =
       SetWindowFactory(std::make_unique<TBenchWindowFactory>());
@@ -125,7 +123,6 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   state.counters["pages"] = pages / runs;
 
   SetWindowFactory(std::move(previousWindows));
-  SetPostActionLayout(nullptr);
   SetLineBreaker(nullptr);
 }
 BENCHMARK(BM_TypeIntoLongDocumentThenUndo)

@@ -9,11 +9,18 @@
 namespace qm {
 
 class TDoc;
+struct TPostActions;
 
 class IDocWatcher {
  public:
   virtual ~IDocWatcher() = default;
 
+  // An operation, undo or redo ended and left its notes. A view that shows
+  // the document lays out what changed, places the caret and selection the
+  // notes ask for, scrolls, repaints and sets actions.ShownByView; when no
+  // watcher did, the document restores caret and selection alone. Told
+  // before the range or structure notice of the same update.
+  virtual void OnOperationDone(TDoc& /*document*/, TPostActions& /*actions*/) {}
   // An operation, undo or redo changed the paragraphs first..last in place:
   // their lines kept their number and heights, so only they need repainting.
   virtual void OnRangeChanged(TDoc& /*document*/, std::int32_t /*first*/, std::int32_t /*last*/) {}

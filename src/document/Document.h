@@ -78,6 +78,14 @@ class TLayoutState {
   // The section whose page setup the page uses; none for a page not laid out.
   virtual TSection* PageSection(std::int32_t page) const = 0;
   virtual std::int32_t PageCount() const = 0;
+  // The page whose layout a change of the paragraph starts to affect; kNone
+  // when no page shows it. This one knows only the page of the paragraph's
+  // first line; the layout's own state knows more (lines already dropped,
+  // headers and footers, note texts).
+  virtual std::int32_t PageOfParForRelayout(TDoc& document, std::int32_t paragraph);
+  // TDoc::RelayoutPar. This one marks the paragraph's page for re-layout and
+  // drops its lines; the layout's own state breaks it in place when it can.
+  virtual void RelayoutPar(TDoc& document, std::int32_t paragraph);
 };
 
 // What the view keeps of a document beside its pages (page rows, canvas

@@ -1,10 +1,10 @@
 // The post-action record of a document: the marks that sub-operations leave,
 // and the update after an operation that reads them once, with its model
-// steps here and its layout steps behind the installed layout.
+// steps here and its layout steps in the view that shows the document.
 #include "document/PostActions.h"
 
 #include <algorithm>
-#include <utility>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
@@ -16,8 +16,6 @@
 
 namespace qm {
 namespace {
-
-IPostActionLayout* installedLayout = nullptr;
 
 bool KeepsWithNext(const TPar& paragraph) {
   return GetAttr(paragraph.format, kParKeepWithNext) > 0;
@@ -44,10 +42,8 @@ std::int32_t FirstParOfLayoutChain(const TDoc& document, std::int32_t paragraph)
 }
 
 std::int32_t PageForRelayout(TDoc& document, std::int32_t paragraph) {
-  if (installedLayout) return installedLayout->PageOfParForRelayout(document, paragraph);
-  const TPar& par = document.Par(paragraph);
-  if (!document.LayoutState || par.lines.empty()) return kNone;
-  return document.LayoutState->PageOfLine(*par.lines.front());
+  if (!document.LayoutState) return kNone;
+  return document.LayoutState->PageOfParForRelayout(document, paragraph);
 }
 
 // A table row is laid out whole: its end paragraph tells its page, or the
@@ -64,6 +60,12 @@ std::int32_t ParTellingRowPage(TDoc& document, std::int32_t paragraph) {
 
 bool PageCarriesNotes(const TDoc& document, std::int32_t page) {
   return document.LayoutState && document.LayoutState->PageCarriesNotes(page);
+}
+
+// Marked while its lines still tell its page.
+void MarkAndDropLines(TDoc& document, std::int32_t paragraph) {
+  document.MarkRelayoutFrom(paragraph);
+  document.Par(paragraph).ClearLines(false);
 }
 
 // What the update does without a layout: caret and selection as the record
@@ -88,10 +90,13 @@ void TPostActions::Reset() {
   ScrollX = kNone;
 }
 
-IPostActionLayout* PostActionLayout() { return installedLayout; }
+std::int32_t TLayoutState::PageOfParForRelayout(TDoc& document, std::int32_t paragraph) {
+  const TPar& par = document.Par(paragraph);
+  return par.lines.empty() ? kNone : PageOfLine(*par.lines.front());
+}
 
-IPostActionLayout* SetPostActionLayout(IPostActionLayout* layout) {
-  return std::exchange(installedLayout, layout);
+void TLayoutState::RelayoutPar(TDoc& document, std::int32_t paragraph) {
+  MarkAndDropLines(document, paragraph);
 }
 
 void ClampCaret(const TDoc& document, TDocPos& caret) {
@@ -138,13 +143,11 @@ void TDoc::MarkRelayoutFrom(std::int32_t paragraph) {
 }
 
 void TDoc::RelayoutPar(std::int32_t paragraph) {
-  if (installedLayout) {
-    installedLayout->RelayoutPar(*this, paragraph);
-    return;
+  if (LayoutState) {
+    LayoutState->RelayoutPar(*this, paragraph);
+  } else {
+    MarkAndDropLines(*this, paragraph);
   }
-  // Marked while its lines still tell its page.
-  MarkRelayoutFrom(paragraph);
-  Par(paragraph).ClearLines(false);
 }
 
 void TDoc::SavePostSelection() {
@@ -173,11 +176,11 @@ void TDoc::UpdateAfterOperation() {
   TPostActions& actions = MainPostActions;
   const TDocRange changedInPlace = actions.RepaintRange;
   const bool relaidOut = actions.RelayoutFromPar != kNone;
-  if (installedLayout && ForEditing()) {
-    installedLayout->UpdateView(*this, actions);
-  } else {
-    RestoreCaretAndSelection(*this, actions);
+  actions.ShownByView = false;
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) {
+    watcher->OnOperationDone(*this, actions);
   }
+  if (!actions.ShownByView) RestoreCaretAndSelection(*this, actions);
   if (!IsRangeEmpty(changedInPlace)) {
     NotifyRangeChanged(changedInPlace.start.paragraph, changedInPlace.end.paragraph);
   } else if (relaidOut) {

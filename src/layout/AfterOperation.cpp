@@ -1,4 +1,4 @@
-// The update after an operation as the layout carries it out: pagination
+// The update after an operation as the view carries it out: pagination
 // from the marked page, the caret kept where it can show (out of headers and
 // footers no longer edited), header and footer editing carried over to the
 // new pages, the selection restored, the view scrolled to the caret, to a
@@ -365,101 +365,88 @@ bool ScrollAfterUpdate(TDoc& doc, const TPostActions& actions, bool mayFollow) {
   return false;
 }
 
-class TAfterOperationLayout final : public IPostActionLayout {
- public:
-  std::int32_t PageOfParForRelayout(TDoc& doc, std::int32_t paragraph) override {
-    if (!doc.LayoutState || Pages(doc).empty()) return kNone;
-    const int story = doc.StoryOfPar(paragraph);
-    if (story == kStoryHeadersFooters) {
-      return FirstPageShowing(doc, HeaderFooterHolding(doc, paragraph));
-    }
-    const TPar& par = doc.Par(paragraph);
-    if (!par.lines.empty() && par.lines.front()->box) {
-      return PageOfPlacedLine(doc, par.lines.front());
-    }
-    // The change dropped the paragraph's lines before it marked it: it
-    // stood after the line placed last before it.
-    if (paragraph > doc.StoryStart(story)) {
-      const TPar& before = doc.Par(paragraph - 1);
-      return before.lines.empty() ? kNone : PageOfPlacedLine(doc, before.lines.back());
-    }
-    if (story == kStoryMain) return 0;
-    const TField* note = NoteTextHolding(doc, paragraph);
-    if (!note || !note->linked) return kNone;
-    const TPar& reference = doc.Par(note->linked->start.paragraph);
-    return reference.lines.empty() ? kNone : PageOfPlacedLine(doc, reference.lines.front());
-  }
-
-  void RelayoutPar(TDoc& doc, std::int32_t paragraph) override { qm::RelayoutPar(doc, paragraph); }
-
-  void UpdateView(TDoc& doc, TPostActions& actions) override {
-    // The page count shown keeps its last value until pagination completes.
-    doc.SetFlag(kFlagPageStatisticsPending, true);
-    TPushedFlags held(doc);
-    held.Push(kFlagViewRefreshOn, false);
-    held.Push(kFlagPaintingSuspended);
-    held.Push(kFlagCaretDrawingSuppressed);
-    held.Push(kFlagViewLayoutFrozen);
-
-    const bool paginated = PaginateFromMark(doc, actions);
-    PlaceCaret(doc, actions);
-    if (!doc.Selection.Equals(actions.Selection)) actions.RepaintRange = {};
-    bool mayFollow = ViewMayFollowCaret(doc, actions);
-    KeepEditingHeaderFooter(doc, paginated);
-    // A caret in a cell that a merge covers goes to the covering cell's start.
-    if (IsCoveredPar(doc, doc.Caret.paragraph)) {
-      doc.Caret = MakePos(CoveringCellPar(doc, doc.Caret.paragraph), 0);
-    }
-    RestoreSelection(doc, actions);
-
-    ClampCaret(doc, doc.Caret);
-    UnfoldAroundCaret(doc);
-    SelectionChanged(doc);
-    LayOutToPos(doc, doc.Caret, false);
-    if (IDocWindow* window = WindowOf(doc)) window->HideCaret();
-    DrawCaret(doc);
-    UpdateCaretPoint(doc);
-    const TViewPoint before = doc.ViewOrigin;
-    const TDocPos spotlightBefore = ViewOf(doc).Paint.paintedSpotlightRange.start;
-
-    mayFollow = ScrollAfterUpdate(doc, actions, mayFollow);
-
-    if (!doc.Flag(kFlagNoPaintAfterOperation)) {
-      const TDocPos spotlightStart = SpotlightRange(doc).start;
-      const bool spotlightMoved =
-          IsSpotlightOn(doc) && (spotlightStart.paragraph != spotlightBefore.paragraph ||
-                                 spotlightStart.offset != spotlightBefore.offset);
-      RequestSpotlightRecentre(doc);
-      if (IsRangeEmpty(actions.RepaintRange) || doc.ViewOrigin != before || spotlightMoved) {
-        Repaint(doc);
-      } else {
-        RepaintRange(doc, actions.RepaintRange);
-      }
-    }
-    actions.Reset();
-    held.Pop();
-
-    TPushedFlags stay(doc);
-    if (!mayFollow) {
-      stay.Push(kFlagNoScrollToCaret);
-      stay.Push(kFlagScrollSuppressed);
-    }
-    RequestSpotlightRecentre(doc);
-    SetCaret(doc, doc.Caret, 0);
-    doc.SetFlag(kFlagSpotlightRecentre, false);
-  }
-};
-
 }  // namespace
 
-IPostActionLayout& AfterOperationLayout() {
-  static TAfterOperationLayout layout;
-  return layout;
+std::int32_t TDocLayout::PageOfParForRelayout(TDoc& doc, std::int32_t paragraph) {
+  if (Pages.empty()) return kNone;
+  const int story = doc.StoryOfPar(paragraph);
+  if (story == kStoryHeadersFooters) {
+    return FirstPageShowing(doc, HeaderFooterHolding(doc, paragraph));
+  }
+  const TPar& par = doc.Par(paragraph);
+  if (!par.lines.empty() && par.lines.front()->box) {
+    return PageOfPlacedLine(doc, par.lines.front());
+  }
+  // The change dropped the paragraph's lines before it marked it: it
+  // stood after the line placed last before it.
+  if (paragraph > doc.StoryStart(story)) {
+    const TPar& before = doc.Par(paragraph - 1);
+    return before.lines.empty() ? kNone : PageOfPlacedLine(doc, before.lines.back());
+  }
+  if (story == kStoryMain) return 0;
+  const TField* note = NoteTextHolding(doc, paragraph);
+  if (!note || !note->linked) return kNone;
+  const TPar& reference = doc.Par(note->linked->start.paragraph);
+  return reference.lines.empty() ? kNone : PageOfPlacedLine(doc, reference.lines.front());
 }
 
-void InstallAfterOperationLayout() {
-  SetPostActionLayout(&AfterOperationLayout());
-  InstallSentenceFinder();
+void TDocLayout::RelayoutPar(TDoc& doc, std::int32_t paragraph) { qm::RelayoutPar(doc, paragraph); }
+
+void UpdateViewAfterOperation(TDoc& doc, TPostActions& actions) {
+  // The page count shown keeps its last value until pagination completes.
+  doc.SetFlag(kFlagPageStatisticsPending, true);
+  TPushedFlags held(doc);
+  held.Push(kFlagViewRefreshOn, false);
+  held.Push(kFlagPaintingSuspended);
+  held.Push(kFlagCaretDrawingSuppressed);
+  held.Push(kFlagViewLayoutFrozen);
+
+  const bool paginated = PaginateFromMark(doc, actions);
+  PlaceCaret(doc, actions);
+  if (!doc.Selection.Equals(actions.Selection)) actions.RepaintRange = {};
+  bool mayFollow = ViewMayFollowCaret(doc, actions);
+  KeepEditingHeaderFooter(doc, paginated);
+  // A caret in a cell that a merge covers goes to the covering cell's start.
+  if (IsCoveredPar(doc, doc.Caret.paragraph)) {
+    doc.Caret = MakePos(CoveringCellPar(doc, doc.Caret.paragraph), 0);
+  }
+  RestoreSelection(doc, actions);
+
+  ClampCaret(doc, doc.Caret);
+  UnfoldAroundCaret(doc);
+  SelectionChanged(doc);
+  LayOutToPos(doc, doc.Caret, false);
+  if (IDocWindow* window = WindowOf(doc)) window->HideCaret();
+  DrawCaret(doc);
+  UpdateCaretPoint(doc);
+  const TViewPoint before = doc.ViewOrigin;
+  const TDocPos spotlightBefore = ViewOf(doc).Paint.paintedSpotlightRange.start;
+
+  mayFollow = ScrollAfterUpdate(doc, actions, mayFollow);
+
+  if (!doc.Flag(kFlagNoPaintAfterOperation)) {
+    const TDocPos spotlightStart = SpotlightRange(doc).start;
+    const bool spotlightMoved =
+        IsSpotlightOn(doc) && (spotlightStart.paragraph != spotlightBefore.paragraph ||
+                               spotlightStart.offset != spotlightBefore.offset);
+    RequestSpotlightRecentre(doc);
+    if (IsRangeEmpty(actions.RepaintRange) || doc.ViewOrigin != before || spotlightMoved) {
+      Repaint(doc);
+    } else {
+      RepaintRange(doc, actions.RepaintRange);
+    }
+  }
+  actions.Reset();
+  held.Pop();
+
+  TPushedFlags stay(doc);
+  if (!mayFollow) {
+    stay.Push(kFlagNoScrollToCaret);
+    stay.Push(kFlagScrollSuppressed);
+  }
+  RequestSpotlightRecentre(doc);
+  SetCaret(doc, doc.Caret, 0);
+  doc.SetFlag(kFlagSpotlightRecentre, false);
 }
 
 }  // namespace qm

@@ -46,6 +46,13 @@ class TDocLayout final : public TLayoutState {
   bool PageCarriesNotes(std::int32_t page) const override;
   TSection* PageSection(std::int32_t page) const override;
   std::int32_t PageCount() const override;
+  // Knows the page of a paragraph whose lines a change already dropped (the
+  // line placed last before it), of a header or footer paragraph (the first
+  // page that shows its object) and of a note text (its reference's page).
+  std::int32_t PageOfParForRelayout(TDoc& document, std::int32_t paragraph) override;
+  // Breaks the paragraph into lines again in place when its lines keep their
+  // number and heights (RelayoutPar).
+  void RelayoutPar(TDoc& document, std::int32_t paragraph) override;
 };
 
 // The document's layout state, made on first use.

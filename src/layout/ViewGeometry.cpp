@@ -20,6 +20,7 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
+#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LayoutServices.h"
@@ -421,7 +422,22 @@ std::int64_t TickCountMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
-TDocView::~TDocView() { ForgetDeferredPaint(*this); }
+TDocView::TDocView(TDoc& document) : doc_(document) { doc_.AddWatcher(*this); }
+
+TDocView::~TDocView() {
+  ForgetDeferredPaint(*this);
+  if (watching_) doc_.RemoveWatcher(*this);
+}
+
+void TDocView::OnOperationDone(TDoc& document, TPostActions& actions) {
+  // A document only read keeps its caret and selection as the record asks,
+  // without layout.
+  if (!document.ForEditing()) return;
+  UpdateViewAfterOperation(document, actions);
+  actions.ShownByView = true;
+}
+
+void TDocView::OnClosing(TDoc&) { watching_ = false; }
 
 TDisplayOptions& ViewOptions() {
   static TDisplayOptions options;
@@ -430,7 +446,7 @@ TDisplayOptions& ViewOptions() {
 
 TDocView& ViewOf(TDoc& document) {
   if (!document.ViewState) {
-    auto made = std::make_unique<TDocView>();
+    auto made = std::make_unique<TDocView>(document);
     TDocView& view = *made;
     // Kept first: the window, as it is made, asks for the view.
     document.ViewState = std::move(made);

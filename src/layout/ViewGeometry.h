@@ -122,14 +122,17 @@ struct TCaretMetrics {
 };
 
 // The view's state of one document, and the window that shows it (none for
-// a document only read).
-class TDocView final : public TViewState {
+// a document only read). It watches its document while it lives, and after
+// every operation on a document made for editing it lays out, places caret
+// and selection, scrolls and repaints.
+class TDocView final : public TViewState, public IDocWatcher {
  public:
-  TDocView() = default;
+  explicit TDocView(TDoc& document);
   ~TDocView() override;
   TDocView(const TDocView&) = delete;
   TDocView& operator=(const TDocView&) = delete;
 
+  TDoc& Doc() const { return doc_; }
   IDocWindow* Window() const { return window_.get(); }
   void SetWindow(std::unique_ptr<IDocWindow> window) { window_ = std::move(window); }
 
@@ -216,7 +219,12 @@ class TDocView final : public TViewState {
   IPdfExport* PdfExport = nullptr;
   TDocPaintState Paint;
 
+  void OnOperationDone(TDoc& document, TPostActions& actions) override;
+  void OnClosing(TDoc& document) override;
+
  private:
+  TDoc& doc_;
+  bool watching_ = true;
   std::unique_ptr<IDocWindow> window_;
 };
 

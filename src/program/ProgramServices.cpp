@@ -30,7 +30,7 @@
 #include "language/HyphenationData.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
-#include "layout/AfterOperation.h"
+#include "layout/WordsAndSentences.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
@@ -192,7 +192,7 @@ void InstallProgramServices(TProgramServices services) {
   // The engine's own wiring: the parts below reach the ones above through
   // these hooks, which only this routine fills.
   InstallLineBreaker();
-  InstallAfterOperationLayout();
+  InstallSentenceFinder();
   InstallEditingWorkers();
   InstallDocReader();
   InstallDocxReader();

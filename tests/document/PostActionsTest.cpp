@@ -201,12 +201,16 @@ TEST_F(PostActionsFixture, UpdateWithoutALayoutRestoresCaretAndSelectionAndEndsT
   EXPECT_TRUE(doc.Flag(kFlagOperationDone));
 }
 
-// Records what the model asks of an installed layout.
-class TRecordingLayout final : public IPostActionLayout {
+// A layout state that records what the model asks of it.
+class TRecordingLayout final : public TLayoutState {
  public:
-  std::vector<std::string> calls;
-  TPostActions* updated = nullptr;
+  std::vector<std::string>& calls;
+  explicit TRecordingLayout(std::vector<std::string>& log) : calls(log) {}
 
+  std::int32_t PageOfLine(const TLine&) const override { return kNone; }
+  bool PageCarriesNotes(std::int32_t) const override { return false; }
+  TSection* PageSection(std::int32_t) const override { return nullptr; }
+  std::int32_t PageCount() const override { return 0; }
   std::int32_t PageOfParForRelayout(TDoc&, std::int32_t paragraph) override {
     calls.push_back("Page " + std::to_string(paragraph));
     return 6;
@@ -214,33 +218,58 @@ class TRecordingLayout final : public IPostActionLayout {
   void RelayoutPar(TDoc&, std::int32_t paragraph) override {
     calls.push_back("Relayout " + std::to_string(paragraph));
   }
-  void UpdateView(TDoc&, TPostActions& actions) override {
-    calls.push_back("UpdateView");
+};
+
+// A view that shows the document: it takes the main record and moves the
+// caret where the record asks, one paragraph on (as a view fixing it would).
+class TShowingView final : public IDocWatcher {
+ public:
+  std::vector<std::string>& calls;
+  TPostActions* updated = nullptr;
+  explicit TShowingView(std::vector<std::string>& log) : calls(log) {}
+
+  void OnOperationDone(TDoc& document, TPostActions& actions) override {
+    calls.push_back("Shown");
     updated = &actions;
+    document.Caret = MakePos(actions.Caret.paragraph + 1, 0);
+    actions.Reset();
+    actions.ShownByView = true;
   }
 };
 
-TEST(PostActionsSeam, AnInstalledLayoutAnswersForPagesAndShowsDocumentsWithAWindow) {
-  testing::THeadlessWindows windows;
-  TRecordingLayout recording;
-  SetPostActionLayout(&recording);
-  TDoc shown(true);
-  TDoc hidden(false);
+// The document's layout state answers for pages; a view that shows the
+// document takes the update, and without one the document restores caret
+// and selection itself.
+TEST(PostActionsSeam, TheLayoutStateAnswersForPagesAndAViewShowsTheOutcome) {
+  std::vector<std::string> calls;
+  TDoc shown(false);
+  shown.AppendPar();
+  shown.AppendPar();
+  shown.LayoutState = std::make_unique<TRecordingLayout>(calls);
+  TShowingView view(calls);
+  shown.AddWatcher(view);
 
   shown.MarkRelayoutFrom(0);
   shown.RelayoutPar(0);
   EXPECT_EQ(shown.MainPostActions.RelayoutFrom, 5);
+  shown.MainPostActions.Caret = MakePos(0, 0);
   shown.PushOperation(nullptr);
   shown.UpdateAfterOperation();
   shown.EndOperation();
-  EXPECT_EQ(recording.updated, &shown.MainPostActions) << "never the nested record";
+  EXPECT_EQ(view.updated, &shown.MainPostActions) << "never the nested record";
+  EXPECT_EQ(shown.Caret.paragraph, 1) << "the view's caret stays";
+  shown.RemoveWatcher(view);
 
-  hidden.MainPostActions.Caret = MakePos(0, 0);
-  hidden.UpdateAfterOperation();
-  SetPostActionLayout(nullptr);
+  TDoc alone(false);
+  alone.AppendPar();
+  alone.MainPostActions.Caret = MakePos(1, 0);
+  alone.MainPostActions.Selection.SetRange(0, 0, 1, 0);
+  alone.UpdateAfterOperation();
+  EXPECT_EQ(alone.Caret.paragraph, 1);
+  EXPECT_EQ(alone.SelectionAnchor.paragraph, 0);
 
-  const std::vector<std::string> expected{"Page 0", "Relayout 0", "UpdateView"};
-  EXPECT_EQ(recording.calls, expected);
+  const std::vector<std::string> expected{"Page 0", "Relayout 0", "Shown"};
+  EXPECT_EQ(calls, expected);
 }
 
 // A paragraph hidden under a folded heading has no lines: the heading's page

@@ -872,25 +872,25 @@ TEST(UndoRecordsRows, OnlyChangedRowsAreKeptAndTheViewGoesToTheDirectionsPoint) 
   EXPECT_EQ(second.format.changed, 1);
 }
 
-// A layout that would lay a changed paragraph out in place.
-class TInPlaceLayout final : public IPostActionLayout {
+// A layout state that would lay a changed paragraph out in place.
+class TInPlaceLayout final : public TLayoutState {
  public:
-  TInPlaceLayout() : replaced_(SetPostActionLayout(this)) {}
-  ~TInPlaceLayout() override { SetPostActionLayout(replaced_); }
+  std::int32_t PageOfLine(const TLine&) const override { return 2; }
+  bool PageCarriesNotes(std::int32_t) const override { return false; }
+  TSection* PageSection(std::int32_t) const override { return nullptr; }
+  std::int32_t PageCount() const override { return 3; }
   std::int32_t PageOfParForRelayout(TDoc&, std::int32_t) override { return 2; }
   void RelayoutPar(TDoc&, std::int32_t paragraph) override { inPlace.push_back(paragraph); }
-  void UpdateView(TDoc&, TPostActions& actions) override { actions.Reset(); }
   std::vector<std::int32_t> inPlace;
-
- private:
-  IPostActionLayout* replaced_;
 };
 
 // Paragraph spacing and a floating shape move what follows even when the
 // paragraph's own lines stay as they were.
 TEST(UndoRecordsRelayout, ParagraphFormatsAndShapeFormatsLayOutFromTheirPage) {
   UndoDoc f;
-  TInPlaceLayout layout;
+  auto state = std::make_unique<TInPlaceLayout>();
+  TInPlaceLayout& layout = *state;
+  f.doc->LayoutState = std::move(state);
   auto operation = f.doc->BeginOperation(kOpGeneric);
   auto record = std::make_unique<TFormatParsOperation>(*f.doc);
   record->Add(3, kParSpaceBefore, 240);

@@ -828,17 +828,10 @@ std::uint32_t StandInWorker(TDoc& doc, const TCommandArgs&) {
 }
 
 // Records whether the update after the command may scroll to the caret.
-class TScrollWatch final : public IPostActionLayout {
+class TScrollWatch final : public IDocWatcher {
  public:
-  std::int32_t PageOfParForRelayout(TDoc& d, std::int32_t paragraph) override {
-    return AfterOperationLayout().PageOfParForRelayout(d, paragraph);
-  }
-  void RelayoutPar(TDoc& d, std::int32_t paragraph) override {
-    AfterOperationLayout().RelayoutPar(d, paragraph);
-  }
-  void UpdateView(TDoc& d, TPostActions& actions) override {
+  void OnOperationDone(TDoc& d, TPostActions&) override {
     updates.push_back(d.Flag(kFlagNoScrollToCaret));
-    AfterOperationLayout().UpdateView(d, actions);
   }
   std::vector<bool> updates;
 };
@@ -881,12 +874,12 @@ class EveryCommandNumber : public EditingFixture, public ::testing::WithParamInt
 // command keeps it.
 TEST_P(EveryCommandNumber, AChangeLeavesOneUndoableStep) {
   TScrollWatch watch;
-  IPostActionLayout* saved = SetPostActionLayout(&watch);
+  doc.AddWatcher(watch);
   const std::string bytesBefore = Bytes(doc);
   const std::string before = Dump();
   standIn.change = true;
   PerformCommand(doc, Command());
-  SetPostActionLayout(saved);
+  doc.RemoveWatcher(watch);
 
   EXPECT_EQ(standIn.sawInserting, (Entry().notes & kNoteInserting) != 0);
   EXPECT_FALSE(doc.Flag(kFlagInserting));

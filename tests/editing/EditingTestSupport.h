@@ -24,7 +24,6 @@
 #include "editing/FieldMarksAtEdit.h"
 #include "editing/InsertDelete.h"
 #include "editing/Typing.h"
-#include "layout/AfterOperation.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionState.h"
 #include "support/HeadlessDocWindow.h"
@@ -84,7 +83,6 @@ class EditingFixture : public qm::testing::TWithTestServices,
     SetPage(40, 60);
   }
   void TearDown() override {
-    SetPostActionLayout(nullptr);
     LayoutFixture::TearDown();
   }
 

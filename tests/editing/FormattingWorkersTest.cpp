@@ -22,7 +22,6 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "document/Undo.h"
-#include "layout/AfterOperation.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -111,7 +110,6 @@ class FormattingWorkers : public qm::testing::TWithTestServices,
     doc.Styles.AddDefaultStyles();
   }
   void TearDown() override {
-    SetPostActionLayout(nullptr);
     SetStyleApplyServices({});
     SetFormattingServices({});
     FormattingOptions() = TFormattingOptions{};

@@ -15,6 +15,7 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/FieldMarksAtEdit.h"
 #include "layout/LineBreaking.h"
+#include "layout/ViewGeometry.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -53,12 +54,12 @@ class InsertDelete : public EditingFixture {
 
 // Undo and redo move note and header paragraphs without refreshing the
 // places their objects store, which the layout reads; tests of notes,
-// headers and sections check the model alone.
+// headers and sections check the model alone, with no view watching.
 class WithoutLayout : public InsertDelete {
  protected:
   void SetUp() override {
     InsertDelete::SetUp();
-    SetPostActionLayout(nullptr);
+    doc.RemoveWatcher(ViewOf(doc));
   }
 };
 
@@ -273,7 +274,6 @@ class WithoutHistory : public EditingFixture {
   WithoutHistory() : EditingFixture(false) {}
   void SetUp() override {
     EditingFixture::SetUp();
-    SetPostActionLayout(nullptr);
   }
 };
 

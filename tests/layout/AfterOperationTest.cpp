@@ -22,18 +22,9 @@ namespace qm::test {
 namespace {
 
 // A shown document of one-line paragraphs in a window that shows less than
-// one page; the update after an operation installed.
+// one page; its view updates it after every operation.
 class AfterOperation : public ShownPagesFixture {
  protected:
-  void SetUp() override {
-    ShownPagesFixture::SetUp();
-    InstallAfterOperationLayout();
-  }
-  void TearDown() override {
-    SetPostActionLayout(nullptr);
-    ShownPagesFixture::TearDown();
-  }
-
   // Lays the document out and shows its start.
   void Show() {
     PaginateAll();
@@ -294,29 +285,25 @@ TEST_F(AfterOperation, NoStepOrUndoLeavesTheCaretInFoldedText) {
   SetSelectionServices(saved);
 }
 
-// Forwards to the layout's update and records the page each update
-// paginates from.
-class TCountingLayout final : public IPostActionLayout {
+// Records the page each update paginates from; it must hear of the
+// operation before the view, which resets the record.
+class TCountingWatcher final : public IDocWatcher {
  public:
   std::vector<std::int32_t> updatesFrom;
 
-  std::int32_t PageOfParForRelayout(TDoc& document, std::int32_t paragraph) override {
-    return AfterOperationLayout().PageOfParForRelayout(document, paragraph);
-  }
-  void RelayoutPar(TDoc& document, std::int32_t paragraph) override {
-    AfterOperationLayout().RelayoutPar(document, paragraph);
-  }
-  void UpdateView(TDoc& document, TPostActions& actions) override {
+  void OnOperationDone(TDoc&, TPostActions& actions) override {
     updatesFrom.push_back(actions.RelayoutFrom);
-    AfterOperationLayout().UpdateView(document, actions);
   }
 };
 
 TEST_F(AfterOperation, EveryStepUndoAndRedoIsLaidOutOnceFromItsMarkWithCaretAndSelection) {
   ShortPars(60);
   Show();
-  TCountingLayout counting;
-  SetPostActionLayout(&counting);
+  TCountingWatcher counting;
+  TDocView& view = ViewOf(doc);
+  doc.RemoveWatcher(view);
+  doc.AddWatcher(counting);
+  doc.AddWatcher(view);
   const auto pagesMarked = [&] {
     for (TPage* page : Pages(doc)) page->HitDX = -1;  // a page made again loses the mark
   };
@@ -366,7 +353,7 @@ TEST_F(AfterOperation, EveryStepUndoAndRedoIsLaidOutOnceFromItsMarkWithCaretAndS
   EXPECT_EQ(doc.Par(45).LineCount(), 2);
   EXPECT_TRUE(SameRange(doc.Selection.Range(0), {MakePos(45, 2), MakePos(45, 5)}));
   EXPECT_EQ(ComparePos(doc.Caret, MakePos(45, 5)), 0);
-  SetPostActionLayout(nullptr);
+  doc.RemoveWatcher(counting);
 }
 
 TEST_F(AfterOperation, LayingOutToAPositionNeverPlacedEnds) {

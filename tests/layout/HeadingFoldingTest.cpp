@@ -10,7 +10,6 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionServices.h"

@@ -164,7 +164,12 @@ class LayoutFixture : public ::testing::Test {
   // The document gets a window from the installed window service.
   explicit LayoutFixture(bool withWindow) : doc(withWindow) {}
 
-  void SetUp() override { SetLineBreaker(&breaker); }
+  // A document made for editing is shown: its view updates it after every
+  // operation.
+  void SetUp() override {
+    SetLineBreaker(&breaker);
+    if (doc.ForEditing()) ViewOf(doc);
+  }
   // Every box of the test's document is gone once its layout is and
   // the pools are emptied.
   void TearDown() override {

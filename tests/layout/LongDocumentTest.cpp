@@ -12,7 +12,6 @@
 #include "core/FontManager.h"
 #include "document/PostActions.h"
 #include "document/Undo.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "platform/fonts/FontCoverage.h"
@@ -66,13 +65,11 @@ class LongDocumentTest : public ::testing::Test {
       SKIP_WITHOUT_TOOL() << "Liberation Serif is not installed (fonts-liberation2)";
     FontManager();
     previousBreaker = SetLineBreaker(&TheLineBreaker());
-    InstallAfterOperationLayout();
     installed = true;
   }
   void TearDown() override {
     if (!installed) return;
     SetLineBreaker(previousBreaker);
-    SetPostActionLayout(nullptr);
   }
 };
 

@@ -14,7 +14,6 @@
 #include "core/Unicode.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretShapes.h"
 #include "layout/DocumentPainting.h"
@@ -38,7 +37,6 @@ TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSeconds
   platform::InstallQtBitmapFactory();
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   testing::THeadlessWindows windows;
   TDoc doc(true);
   TDocOpeningOptions options;

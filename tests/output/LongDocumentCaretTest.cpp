@@ -11,7 +11,6 @@
 #include "core/Unicode.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -44,7 +43,6 @@ TEST(LongDocumentCaret, LaysOutInDoublingBatchesUpToTheEnd) {
     GTEST_SKIP() << "laying out 313 pages twice is the main run's work";
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   TDoc whole(false);
   ASSERT_TRUE(Open(whole));
   CompletePagination(whole);

@@ -11,7 +11,6 @@
 #include "core/FontManager.h"
 #include "core/Unicode.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
@@ -90,7 +89,6 @@ std::size_t GlyphShown(const std::string& streams, const std::string& glyph) {
 TEST(PdfExportView, ViewsWithHiddenWhiteSpaceExportWholePagesAndComeBack) {
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   const testing::TTempFolder temp;
   const std::string source = (temp / "headed.rtf").string();
   std::ofstream(source, std::ios::binary) << HeaderedRtf();

@@ -13,7 +13,6 @@
 #include "core/Png.h"
 #include "core/Unicode.h"
 #include "formats/Open.h"
-#include "layout/AfterOperation.h"
 #include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"
 #include "support/TempFiles.h"
@@ -73,7 +72,6 @@ std::int64_t PeakResidentBytes() {
 TEST(PdfPicturesTest, APictureAtThePixelCapIsEmbeddedReducedInBoundedMemory) {
   FontManager();
   InstallLineBreaker();
-  InstallAfterOperationLayout();
   const testing::TTempFolder temp;
   const std::string source = (temp / "tall.rtf").string();
   // Shown one inch wide and five tall.
