@@ -1,7 +1,7 @@
 // Rectangle arithmetic, painting metrics, the drawing helpers built on the
 // canvas, and the shared service bitmap.
 #include "canvas/Canvas.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

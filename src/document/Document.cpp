@@ -9,7 +9,7 @@
 #include "core/Files.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"

@@ -10,7 +10,7 @@
 
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Languages.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <utility>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

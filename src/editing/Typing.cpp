@@ -13,7 +13,7 @@
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"

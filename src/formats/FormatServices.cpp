@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "core/CodePages.h"
+#include "core/text/CodePages.h"
 #include "platform/base/Locale.h"
 
 namespace qm {

@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/Languages.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"

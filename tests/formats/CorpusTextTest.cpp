@@ -34,7 +34,7 @@ class CorpusTextTest : public ::testing::Test {
 
 TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
   int opened = 0, refused = 0;
-  // Word files have their own test (DocCorpusTest).
+  // Word files have their own test (WordCorpusTest).
   for (const char* folder : {"docx", "odt", "wri", "txt", "hostile"}) {
     if (!fs::is_directory(corpus_ / folder)) continue;
     for (const auto& entry : fs::directory_iterator(corpus_ / folder)) {
@@ -43,7 +43,7 @@ TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
       if (result.ok) {
         ++opened;
         // A Word file among the DOCX files opens as Word once its reader is in.
-        EXPECT_TRUE(result.options.format == kFormatTXT || result.options.format == kFormatDOC)
+        EXPECT_TRUE(result.options.format == kFormatTXT || result.options.format == kFormatWord)
             << entry.path();
         testing::TextInMemory(*result.document);
       } else {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatServices.h"

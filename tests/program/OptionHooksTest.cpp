@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AttrAccess.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "program/ProgramServices.h"
 
 namespace qm {

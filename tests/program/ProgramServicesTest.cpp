@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/CommandContext.h"
-#include "ui/CommandManager.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandManager.h"
 
 namespace qm::testing {
 

@@ -78,8 +78,8 @@ inline constexpr int kMaxReadListDefinitions = 10'000;
 // list tables, piece table, bin tables) is read whole; real ones stay far
 // below this, and a larger claim is damage. Fonts register for the run of
 // the program, so a font table registers at most this many.
-inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
-inline constexpr int kMaxDocFontTableEntries = 4096;
+inline constexpr std::uint64_t kMaxWordTableBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxWordFontTableEntries = 4096;
 // Bounds the bookmarks of one Word document: each becomes a range object,
 // and a table of a few megabytes can claim millions.
 inline constexpr std::size_t kMaxDocBookmarks = 1'000'000;
@@ -108,7 +108,7 @@ inline constexpr std::size_t kMaxDocxPictureBytes = 256 * 1024 * 1024;
 
 // Bounds a Windows Write file read into memory whole: its offsets are 32-bit,
 // but the program that wrote it kept documents far below this.
-inline constexpr std::int64_t kMaxWriFileBytes = 64 * 1024 * 1024;
+inline constexpr std::int64_t kMaxWriteFileBytes = 64 * 1024 * 1024;
 // Bound the characters one OpenDocument text reading appends, and the
 // spaces that "text:s" elements ask for among them: each of a few bytes can
 // ask for 65,535, so a small file could build gigabytes of text. Real

@@ -1,0 +1,23 @@
+// The installed command context, and the absent one in place before.
+#include "ui/commands/CommandContext.h"
+
+namespace qm {
+
+namespace {
+
+std::unique_ptr<ICommandContext>& Installed() {
+  static std::unique_ptr<ICommandContext> context = std::make_unique<ICommandContext>();
+  return context;
+}
+
+}  // namespace
+
+ICommandContext& CommandContext() { return *Installed(); }
+
+std::unique_ptr<ICommandContext> SetCommandContext(std::unique_ptr<ICommandContext> context) {
+  if (!context) context = std::make_unique<ICommandContext>();
+  std::swap(Installed(), context);
+  return context;
+}
+
+}  // namespace qm
