@@ -9,6 +9,7 @@
 
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/input/HotKeys.h"
 
 namespace qm::testing {
 
@@ -104,6 +105,8 @@ class TScriptedCommandContext final : public ICommandContext {
   bool ListLabelSizeCanChange(const TDoc&, bool, bool) override { return listSizeCanChange; }
   bool ClipboardManagerHoldsData() override { return clipboardManagerData; }
   bool AdjustSpacesOnDelete() override { return adjustSpacesOnDelete; }
+  // The keys of the program's hot-key manager, as the windows show them.
+  std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
   void HideTypingPopups() override { ++popupsHidden; }
   void RequestUiUpdate() override { ++uiUpdatesRequested; }
   void UpdateUiNow() override { ++uiUpdatesRun; }

@@ -226,7 +226,7 @@ void TWordTextEvents::ReadBookmarkTables() {
   const std::vector<std::uint8_t> ends = r_.ReadTable(TFibField::kPlcfBkl);
   if (ends.size() <= 7) return;
   const std::size_t count = ends.size() / 4 - 1;
-  if (count > limits::kMaxDocBookmarks) throw EFormatFailure(TFormatFailure::kDamaged, "bookmarks");
+  if (count > limits::kMaxWordBookmarks) throw EFormatFailure(TFormatFailure::kDamaged, "bookmarks");
   const std::vector<std::u16string> strings = ParseSttb(names, r_.IsWord97(), 1252, count);
   const TPlc startPlc(starts, 4);
   bookmarks_.reserve(count);
@@ -685,7 +685,7 @@ TField* TWordTextEvents::BuildField(const TOpenDocField& open, std::uint8_t type
 
 void TWordTextEvents::FieldBegin() {
   // Fields nested deeper than the reader keeps records for stay plain text.
-  if (fieldsTooDeep_ > 0 || fields_.size() >= static_cast<std::size_t>(limits::kMaxDocFieldDepth)) {
+  if (fieldsTooDeep_ > 0 || fields_.size() >= static_cast<std::size_t>(limits::kMaxWordFieldDepth)) {
     ++fieldsTooDeep_;
     return;
   }

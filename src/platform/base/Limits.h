@@ -82,9 +82,9 @@ inline constexpr std::uint64_t kMaxWordTableBytes = 64 * 1024 * 1024;
 inline constexpr int kMaxWordFontTableEntries = 4096;
 // Bounds the bookmarks of one Word document: each becomes a range object,
 // and a table of a few megabytes can claim millions.
-inline constexpr std::size_t kMaxDocBookmarks = 1'000'000;
+inline constexpr std::size_t kMaxWordBookmarks = 1'000'000;
 // Field begins nest in the text; the reader keeps one record per level.
-inline constexpr int kMaxDocFieldDepth = 15;
+inline constexpr int kMaxWordFieldDepth = 15;
 // Bounds the inflated size of one compressed metafile of a Word drawing: a
 // few bytes of deflate can claim gigabytes.
 inline constexpr std::size_t kMaxInflatedMetafileBytes = 128 * 1024 * 1024;

@@ -201,7 +201,12 @@ class ICommandContext {
   // The edit option that adjusts the spaces around a deleted word.
   virtual bool AdjustSpacesOnDelete() { return false; }
 
+  // The text of the command's first hot key; empty when it has none.
+  virtual std::string ShortcutText(std::int32_t /*command*/) { return {}; }
+
   // ---- Requests ----
+  // The case conversions as a popup menu at the document's caret.
+  virtual void ShowCaseMenu(TDoc&) {}
   virtual void HideTypingPopups() {}
   // Ends the temporary display of a fragment in the document.
   virtual void EndShowFragment(TDoc&) {}

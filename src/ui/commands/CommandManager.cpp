@@ -13,7 +13,6 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandRoutines.h"
-#include "ui/input/HotKeys.h"
 #include "ui/commands/LocalizedNames.h"
 
 namespace qm {
@@ -176,8 +175,7 @@ std::string TCommandManager::GetCaption(std::int32_t command, std::uint32_t flag
 }
 
 std::string TCommandManager::GetHotKeyText(std::int32_t command) const {
-  const std::vector<THotKey> keys = GetHotKeyManager().KeysOfCommand(HotKeyAlias(command));
-  return keys.empty() ? std::string() : HotKeyToText(keys.front());
+  return CommandContext().ShortcutText(HotKeyAlias(command));
 }
 
 TCommandHint TCommandManager::GetHint(std::int32_t command) const {
@@ -230,18 +228,18 @@ void TCommandManager::ItemClick(const TCommandItem& item) {
   Execute(item.command);
 }
 
-bool TCommandManager::HandleClipboardMessage(QKeySequence::StandardKey key) {
-  switch (key) {
-    case QKeySequence::Cut:
+bool TCommandManager::HandleClipboardMessage(TClipboardMessage message) {
+  switch (message) {
+    case TClipboardMessage::kCut:
       Execute(kCmdCut);
       return true;
-    case QKeySequence::Copy:
+    case TClipboardMessage::kCopy:
       Execute(kCmdCopy);
       return true;
-    case QKeySequence::Paste:
+    case TClipboardMessage::kPaste:
       Execute(kCmdPaste);
       return true;
-    case QKeySequence::Delete:
+    case TClipboardMessage::kDelete:
       Execute(kCmdDelete);
       return true;
     default:

@@ -4,8 +4,6 @@
 // the document that commands act on.
 #pragma once
 
-#include <QKeySequence>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,6 +52,9 @@ enum TCaptionFlags : std::uint32_t {
   kCaptionNoFallback = 2,  // an unknown number gives "" instead of "Unknown command"
 };
 
+// The standard edit actions a command window passes to the manager.
+enum class TClipboardMessage : std::uint8_t { kCut, kCopy, kPaste, kDelete, kSelectAll };
+
 class TCommandManager {
  public:
   TCommandManager();
@@ -74,8 +75,8 @@ class TCommandManager {
   // A menu item or bar button was clicked.
   void ItemClick(const TCommandItem& item);
   // A command window's standard edit action: Cut, Copy, Paste and Delete run
-  // their commands and count as handled; any other key passes.
-  bool HandleClipboardMessage(QKeySequence::StandardKey key);
+  // their commands and count as handled; any other action passes.
+  bool HandleClipboardMessage(TClipboardMessage message);
 
   // The handler of a range; an empty one (the default) leaves the range's
   // numbers doing nothing.

@@ -44,9 +44,8 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
-#include "ui/dialogs/MessageBoxes.h"
 #include "ui/commands/SelectionCommands.h"
-#include "ui/input/TypedChars.h"
+#include "ui/commands/TypedCharServices.h"
 
 namespace qm {
 
@@ -347,16 +346,16 @@ void DeleteOneChar(TDoc& doc, TDocPos start, TDocPos end, std::uint32_t flags, b
 }
 
 std::int32_t CharAfter(const TPar& par, std::int32_t offset) {
-  if (offset + 1 < par.length && IsLeadSurrogate(par.CharAt(offset)) &&
-      IsTrailSurrogate(par.CharAt(offset + 1))) {
+  if (offset + 1 < par.length && IsHighSurrogate(par.CharAt(offset)) &&
+      IsLowSurrogate(par.CharAt(offset + 1))) {
     return offset + 2;
   }
   return offset + 1;
 }
 
 std::int32_t CharBefore(const TPar& par, std::int32_t offset) {
-  if (offset >= 2 && IsTrailSurrogate(par.CharAt(offset - 1)) &&
-      IsLeadSurrogate(par.CharAt(offset - 2))) {
+  if (offset >= 2 && IsLowSurrogate(par.CharAt(offset - 1)) &&
+      IsHighSurrogate(par.CharAt(offset - 2))) {
     return offset - 2;
   }
   return offset - 1;
@@ -982,7 +981,7 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdCycleCase:
       return ConvertCaseOfSelection(doc, NextCase(doc));
     case kCmdChangeCase:
-      return ShowCaseMenu(doc);
+      return CommandContext().ShowCaseMenu(doc);
     case kCmdCalculate:
       return Calculate(doc);
     case kCmdLockSelection:

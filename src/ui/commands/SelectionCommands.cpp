@@ -1,8 +1,5 @@
-// Selecting a page, the locked fragments, heading folding and the case menu.
+// Selecting a page, the locked fragments and heading folding.
 #include "ui/commands/SelectionCommands.h"
-
-#include <QCursor>
-#include <QMenu>
 
 #include <algorithm>
 #include <optional>
@@ -21,11 +18,8 @@
 #include "layout/ViewGeometry.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
-#include "ui/windows/CommandMenus.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
-#include "ui/windows/DocumentWindow.h"
-#include "ui/input/HotKeys.h"
 #include "ui/commands/SelectionFacts.h"
 
 namespace qm {
@@ -198,27 +192,6 @@ THeadingFoldState HeadingFoldsOf(TDoc& document) {
       state.selectionHoldsCollapsed = CollapsedRangeOf(document, p).first != kNone;
   }
   return state;
-}
-
-// ---- The case menu ----
-
-void ShowCaseMenu(TDoc& document) {
-  static constexpr std::int32_t kCaseCommands[] = {3980, 4000, 4020, 4025, 4030, 4035, 3940, 3960};
-  QMenu menu;
-  for (const std::int32_t command : kCaseCommands) {
-    const std::string caption =
-        GetHotKeyManager().MenuCaption(command, GetCommandManager().GetCaption(command));
-    auto* item = new TCommandAction(command, QString::fromStdString(caption), &menu);
-    item->setEnabled(IsCommandEnabled(command));
-    menu.addAction(item);
-  }
-  HookMenuCommands(menu, false);
-  QPoint at = QCursor::pos();
-  if (TDocForm* form = DocFormOf(document)) {
-    const QRect caret = form->CaretRect();
-    if (caret.isValid()) at = form->mapToGlobal(caret.bottomLeft());
-  }
-  menu.exec(at);
 }
 
 }  // namespace qm

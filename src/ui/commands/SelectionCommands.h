@@ -1,7 +1,7 @@
 // Commands of the editing range that select by the layout, work on the
-// locked fragments picked in the Selection panel, fold and unfold headings
-// and offer the case conversions as a menu. EditCommands runs them inside
-// its common frame.
+// locked fragments picked in the Selection panel, and fold and unfold
+// headings. EditCommands runs them inside its common frame (the case menu
+// it asks of the command context).
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,5 @@ void FoldHeadings(TDoc& document, std::int32_t command);
 
 // What can be folded or unfolded, for the enabled rules of those commands.
 THeadingFoldState HeadingFoldsOf(TDoc& document);
-
-// The case conversions as a popup menu at the caret.
-void ShowCaseMenu(TDoc& document);
 
 }  // namespace qm

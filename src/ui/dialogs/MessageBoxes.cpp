@@ -134,10 +134,6 @@ void ShowValueRequired(QWidget* control) {
   if (control) control->setFocus();
 }
 
-void TellUser(TUiText text, TMsgKind kind) {
-  UserInterface().MessageBox(UiText(text), kind, kBtnOK);
-}
-
 TMessageBoxSuppression::TMessageBoxSuppression() { ++SuppressionCount(); }
 TMessageBoxSuppression::~TMessageBoxSuppression() { --SuppressionCount(); }
 

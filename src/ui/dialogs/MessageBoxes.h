@@ -70,9 +70,6 @@ inline bool ConfirmBox(const std::string& text) {
 void NoteOptionalMessageSwitchedOff();
 // "This value cannot be blank.", then the control takes the focus.
 void ShowValueRequired(QWidget* control);
-// A text of the table with an OK button, through the installed user
-// interface rather than straight to a box.
-void TellUser(TUiText text, TMsgKind kind);
 
 // While one lives, every box is skipped with the Esc answer (drawing code
 // that must not open a window).

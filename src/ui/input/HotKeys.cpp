@@ -597,6 +597,11 @@ std::string HotKeyToText(THotKey key) {
   return text;
 }
 
+std::string FirstHotKeyText(std::int32_t command) {
+  const std::vector<THotKey> keys = GetHotKeyManager().KeysOfCommand(command);
+  return keys.empty() ? std::string() : HotKeyToText(keys.front());
+}
+
 std::string FormatCaptionWithHotKey(const std::string& caption, THotKey key) {
   const std::string keyText = HotKeyToText(key);
   if (keyText.empty()) return caption;

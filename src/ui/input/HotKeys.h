@@ -169,6 +169,8 @@ void InitHotKeyManager();
 
 // "Ctrl+Alt+Shift+Key", and for a two-stroke key ", " and the second key.
 std::string HotKeyToText(THotKey key);
+// The text of the command's first hot key; empty when it has none.
+std::string FirstHotKeyText(std::int32_t command);
 // "Caption (Key)", the caption alone without a key, the key alone without
 // a caption.
 std::string FormatCaptionWithHotKey(const std::string& caption, THotKey key);

@@ -31,11 +31,6 @@ namespace qm {
 
 namespace {
 
-TTypedCharServices& MutableTypedCharServices() {
-  static TTypedCharServices services;
-  return services;
-}
-
 constexpr std::int32_t kUsEnglish = 1033;
 constexpr char16_t kOptionalHyphen = 31;
 // The key-click events of the keys typed; 12000 is the plain click.
@@ -88,7 +83,7 @@ std::u16string Utf16Of(char32_t character) {
 }
 
 std::int32_t KeyboardLanguage() {
-  if (const auto& language = MutableTypedCharServices().keyboardLanguage) return language();
+  if (const auto& language = TypedCharServices().keyboardLanguage) return language();
   if (const auto& language = TypingServices().keyboardLanguage) {
     if (const std::int32_t value = language()) return value;
   }
@@ -96,7 +91,7 @@ std::int32_t KeyboardLanguage() {
 }
 
 void PlaySound(std::int32_t event) {
-  if (const auto& play = MutableTypedCharServices().playSound) {
+  if (const auto& play = TypedCharServices().playSound) {
     play(event);
   } else {
     CommandContext().PlaySoundEvent(event);
@@ -199,11 +194,6 @@ bool ToggleCodeAndChar(TDoc& doc, TDocKeyboard* keyboard) {
 
 }  // namespace
 
-const TTypedCharServices& TypedCharServices() { return MutableTypedCharServices(); }
-void SetTypedCharServices(TTypedCharServices services) {
-  MutableTypedCharServices() = std::move(services);
-}
-
 void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view character,
               bool fromKeyboard) {
   if (character.empty() || character[0] < 32) return;
@@ -230,7 +220,7 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
     step.Flags |= keyCode == platform::kVkSpace ? kOpFlagTypedSeparator : kOpFlagTypedChar;
   }
   PlaySound(KeyClickEvent(keyCode));
-  if (const auto& after = MutableTypedCharServices().afterTyped) {
+  if (const auto& after = TypedCharServices().afterTyped) {
     const char32_t code = pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) +
                                      (char32_t{character[1]} - 0xDC00)
                                : character[0];

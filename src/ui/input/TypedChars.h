@@ -9,6 +9,8 @@
 #include <functional>
 #include <string_view>
 
+#include "ui/commands/TypedCharServices.h"
+
 namespace qm {
 
 class TDoc;
@@ -16,22 +18,6 @@ class TDocKeyboard;
 
 constexpr bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// What typed characters need of the program. Every member may be empty;
-// the comment says what happens then.
-struct TTypedCharServices {
-  // Plays a sound event. Empty: the program's sound events.
-  std::function<void(std::int32_t event)> playSound;
-  // The language of the keyboard layout, which chooses the code pages of
-  // Alt codes. Empty: the typing services' keyboard language, else US English.
-  std::function<std::int32_t()> keyboardLanguage;
-  // The language aids that react to a typed character (AutoCorrect as you
-  // type, spelling as you type, the completion and clip-name popups). Empty:
-  // nothing.
-  std::function<void(TDoc&, char32_t character)> afterTyped;
-};
-const TTypedCharServices& TypedCharServices();
-void SetTypedCharServices(TTypedCharServices services);
 
 // Types one character (one or two UTF-16 units) as one undo step into every
 // place that receives it. `fromKeyboard` is false for Alt codes. The

@@ -1,5 +1,6 @@
-// Menu items that carry command numbers, and the preparation of a menu tree
-// so that clicking an item runs its command through the command manager.
+// Menu items that carry command numbers, the preparation of a menu tree so
+// that clicking an item runs its command through the command manager, and
+// the case menu.
 #pragma once
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 namespace qm {
+
+class TDoc;
 
 class TCommandAction : public QAction {
  public:
@@ -33,5 +36,8 @@ class TCommandAction : public QAction {
 // shows its state each time the menu opens. Items without a number are left
 // alone.
 void HookMenuCommands(QMenu& menu, bool mainMenu);
+
+// The case conversions as a popup menu at the document's caret.
+void ShowCaseMenu(TDoc& document);
 
 }  // namespace qm

@@ -35,6 +35,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/input/HotKeys.h"
@@ -123,6 +124,8 @@ class TDispatcherCommandContext final : public ICommandContext {
   }
   // "Smart Cut && Paste" also puts the spaces right where words were deleted.
   bool AdjustSpacesOnDelete() override { return ClipboardManager().Options.smartCutAndPaste; }
+  std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
+  void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
 };
 
 bool MayClose(TDoc& document) {

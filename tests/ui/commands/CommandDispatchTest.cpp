@@ -141,10 +141,10 @@ TEST_F(CommandDispatchTest, ADisabledCommandRunsNothingButStillCounts) {
 }
 
 TEST_F(CommandDispatchTest, StandardEditKeysRunTheClipboardCommands) {
-  EXPECT_TRUE(manager().HandleClipboardMessage(QKeySequence::Copy));
-  EXPECT_TRUE(manager().HandleClipboardMessage(QKeySequence::Cut));
-  EXPECT_TRUE(manager().HandleClipboardMessage(QKeySequence::Delete));
-  EXPECT_FALSE(manager().HandleClipboardMessage(QKeySequence::SelectAll));
+  EXPECT_TRUE(manager().HandleClipboardMessage(TClipboardMessage::kCopy));
+  EXPECT_TRUE(manager().HandleClipboardMessage(TClipboardMessage::kCut));
+  EXPECT_TRUE(manager().HandleClipboardMessage(TClipboardMessage::kDelete));
+  EXPECT_FALSE(manager().HandleClipboardMessage(TClipboardMessage::kSelectAll));
   // Copy and Cut need something selected; Delete always runs.
   EXPECT_EQ(ran, std::vector<std::string>{"1:3200"});
   EXPECT_EQ(context->popupsHidden, 3);
