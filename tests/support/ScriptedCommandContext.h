@@ -10,6 +10,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/input/HotKeys.h"
+#include "ui/windows/CommandMenus.h"
 
 namespace qm::testing {
 
@@ -107,6 +108,8 @@ class TScriptedCommandContext final : public ICommandContext {
   bool AdjustSpacesOnDelete() override { return adjustSpacesOnDelete; }
   // The keys of the program's hot-key manager, as the windows show them.
   std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
+  // The windows' case menu.
+  void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
   void HideTypingPopups() override { ++popupsHidden; }
   void RequestUiUpdate() override { ++uiUpdatesRequested; }
   void UpdateUiNow() override { ++uiUpdatesRun; }

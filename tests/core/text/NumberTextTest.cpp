@@ -130,7 +130,7 @@ TEST(NumberTextTest, IntToRomanWritesSubtractiveDigitsAndIsBounded) {
                                          {1994, "MCMXCIV"},
                                          {3999, "MMMCMXCIX"},
                                          {4000, "MMMM"},
-                                         {max, std::string(99, 'M') + "CMXCIX"},
+                                         {max, std::string(99, 'M').append("CMXCIX")},
                                          {max + 1, std::to_string(max + 1)},
                                          {kInt32Max, "2147483647"}};
   for (const auto& [value, expected] : cases) {
@@ -155,7 +155,7 @@ TEST(NumberTextTest, RomanToIntGivesTheDefaultBeyondThe32BitRange) {
   // 2147483 M's still fit; one more passes INT32_MAX.
   EXPECT_EQ(RomanToInt(std::string(2'147'483, 'M'), -1), 2'147'483'000);
   EXPECT_EQ(RomanToInt(std::string(2'147'484, 'M'), -1), -1);
-  EXPECT_EQ(RomanToInt(std::string(3'000'000, 'M') + "x", -1), -1);
+  EXPECT_EQ(RomanToInt(std::string(3'000'000, 'M').append("x"), -1), -1);
 }
 
 TEST(NumberTextTest, RomanNumeralsRoundTripUpToTheBound) {
