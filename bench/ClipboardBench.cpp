@@ -12,13 +12,13 @@
 
 #include "LongRtf.h"
 #include "core/Fonts.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 #include "support/FakeClipboard.h"
 
 namespace qm {

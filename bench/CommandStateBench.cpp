@@ -10,15 +10,15 @@
 #include <memory>
 
 #include "LongRtf.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "resources/CommandNames.h"
 #include "support/ScriptedCommandContext.h"
-#include "ui/CommandEnabling.h"
-#include "ui/CommandManager.h"
+#include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandManager.h"
 
 namespace qm {
 namespace {

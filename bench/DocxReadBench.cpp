@@ -13,10 +13,10 @@
 
 #include "LibreOfficePdfPeer.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
-#include "formats/DocxReader.h"
-#include "formats/OdtReader.h"
+#include "formats/docx/DocxReader.h"
+#include "formats/odt/OdtReader.h"
 #include "formats/Open.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LongRtfSaves.h"
-#include "formats/DocxWriter.h"
+#include "formats/docx/DocxWriter.h"
 
 namespace qm {
 namespace {

@@ -19,7 +19,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/ParagraphCommands.h"
 #include "editing/TextConversion.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
 namespace qm {
 namespace {

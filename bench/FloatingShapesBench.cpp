@@ -16,7 +16,7 @@
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "formats/PlaceholderPictures.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "support/ExternalTools.h"

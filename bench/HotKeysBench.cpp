@@ -14,17 +14,17 @@
 
 #include "LongRtf.h"
 #include "core/Fonts.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "editing/CommandDispatcher.h"
 #include "formats/Dispatch.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 #include "platform/gui/KeyCodes.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
-#include "ui/CommandManager.h"
-#include "ui/EditCommands.h"
-#include "ui/HotKeys.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/commands/EditCommands.h"
+#include "ui/input/HotKeys.h"
 
 namespace qm {
 namespace {

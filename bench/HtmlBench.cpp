@@ -11,13 +11,13 @@
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
 #include "core/Fonts.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
-#include "formats/HtmlReader.h"
-#include "formats/HtmlWriter.h"
+#include "formats/html/HtmlReader.h"
+#include "formats/html/HtmlWriter.h"
 #include "formats/Open.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
 namespace qm {
 namespace {

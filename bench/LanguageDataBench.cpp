@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/HyphenationData.h"
 #include "language/LanguageDataImport.h"
 #include "language/Thesaurus.h"

@@ -16,7 +16,7 @@
 
 #include "LongRtf.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "editing/CommandDispatcher.h"
 #include "formats/Open.h"
@@ -24,7 +24,7 @@
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
-#include "ui/DocumentWindow.h"
+#include "ui/windows/DocumentWindow.h"
 
 namespace qm::bench {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/Fonts.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/CommandDispatcher.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
 namespace qm::bench {
 

@@ -11,7 +11,7 @@
 
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "formats/Dispatch.h"
 #include "support/TempFiles.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "platform/gui/QtCanvas.h"
-#include "ui/MessageBoxes.h"
+#include "ui/dialogs/MessageBoxes.h"
 
 namespace qm {
 namespace {

@@ -12,7 +12,7 @@
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"

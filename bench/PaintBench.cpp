@@ -10,7 +10,7 @@
 #include "LongRtf.h"
 #include "core/Colors.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "layout/DocumentPainting.h"

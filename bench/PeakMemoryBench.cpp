@@ -22,7 +22,7 @@
 
 #include "ChildPeak.h"
 #include "LibreOfficePdfPeer.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"

@@ -14,8 +14,8 @@
 
 #include "ChildPeak.h"
 #include "core/FontManager.h"
-#include "core/Png.h"
-#include "core/Unicode.h"
+#include "core/pictures/Png.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "layout/LineBreaking.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Jpeg.h"
-#include "core/Png.h"
+#include "core/pictures/Jpeg.h"
+#include "core/pictures/Png.h"
 
 namespace qm {
 namespace {

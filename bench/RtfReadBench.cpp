@@ -11,7 +11,7 @@
 #include <string>
 
 #include "LongRtf.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
 namespace qm {
 namespace {

@@ -13,11 +13,11 @@
 #include "LongRtf.h"
 #include "core/Fonts.h"
 #include "core/Styles.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatServices.h"
-#include "formats/RtfReader.h"
-#include "formats/RtfWriter.h"
+#include "formats/rtf/RtfReader.h"
+#include "formats/rtf/RtfWriter.h"
 
 namespace qm {
 namespace {

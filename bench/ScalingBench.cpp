@@ -17,7 +17,7 @@
 
 #include "ChildPeak.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "layout/LineBreaking.h"

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "LongRtf.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Paragraph.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 #include "language/DocumentSearchText.h"
 #include "language/SearchCommands.h"
 #include "language/SearchMatcher.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "HeapInUse.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"

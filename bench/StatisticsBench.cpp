@@ -13,7 +13,7 @@
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/WordFrequencies.h"

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "ChildPeak.h"
-#include "core/Unicode.h"
-#include "core/XmlTree.h"
+#include "core/text/Unicode.h"
+#include "core/containers/XmlTree.h"
 #include "document/Document.h"
-#include "formats/DocxReader.h"
-#include "formats/DocxTestSupport.h"
+#include "formats/docx/DocxReader.h"
+#include "formats/docx/DocxTestSupport.h"
 #include "formats/Open.h"
 #include "support/TempFiles.h"
 

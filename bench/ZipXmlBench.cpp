@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Unicode.h"
-#include "core/XmlTree.h"
-#include "core/ZipReader.h"
+#include "core/text/Unicode.h"
+#include "core/containers/XmlTree.h"
+#include "core/containers/ZipReader.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 

@@ -173,10 +173,24 @@ function(quilmere_reader_test target)
   add_dependencies(reader_tests ${target})
 endfunction()
 
-# The sources of a folder: every .cpp in it. New files need no CMake edit;
-# CONFIGURE_DEPENDS makes the build notice them.
+# The sources of a folder: every .cpp in it and in its subfolders, except
+# the subfolders that build a library of their own (a CMakeLists.txt of
+# their own). New files need no CMake edit; CONFIGURE_DEPENDS makes the
+# build notice them.
 function(quilmere_folder_sources out folder)
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${folder}/*/CMakeLists.txt")
+  foreach(own_list IN LISTS own_lists)
+    cmake_path(GET own_list PARENT_PATH subfolder)
+    set(kept "")
+    foreach(source IN LISTS sources)
+      cmake_path(IS_PREFIX subfolder "${source}" NORMALIZE inside)
+      if(NOT inside)
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endforeach()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "language/AutocorrectOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/Bmp.h"
+#include "core/pictures/Bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qm::TReadResult<qm::TBitmap> bitmap = qm::LoadBmp(std::span(data, size));

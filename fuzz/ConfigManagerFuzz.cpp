@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/ColorModes.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/OverusedWords.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "core/ShellHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ReaderFuzzSupport.h"
-#include "core/Unicode.h"
-#include "core/ZipWriter.h"
+#include "core/text/Unicode.h"
+#include "core/containers/ZipWriter.h"
 #include "document/Document.h"
-#include "formats/DocxReader.h"
+#include "formats/docx/DocxReader.h"
 #include "formats/Open.h"
 
 namespace {

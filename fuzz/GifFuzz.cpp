@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/Gif.h"
+#include "core/pictures/Gif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qm::TGifImage gif;

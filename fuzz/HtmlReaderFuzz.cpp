@@ -13,7 +13,7 @@
 
 #include "ReaderFuzzSupport.h"
 #include "formats/Dispatch.h"
-#include "formats/HtmlReader.h"
+#include "formats/html/HtmlReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/Jpeg.h"
+#include "core/pictures/Jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qm::TReadResult<qm::TBitmap> bitmap = qm::LoadJpeg(std::span(data, size));

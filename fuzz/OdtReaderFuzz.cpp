@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ReaderFuzzSupport.h"
-#include "core/Unicode.h"
-#include "core/ZipWriter.h"
+#include "core/text/Unicode.h"
+#include "core/containers/ZipWriter.h"
 #include "document/Document.h"
-#include "formats/OdtReader.h"
+#include "formats/odt/OdtReader.h"
 #include "formats/Open.h"
 
 namespace {

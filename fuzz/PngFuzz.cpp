@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/Png.h"
+#include "core/pictures/Png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qm::TReadResult<qm::TBitmap> decoded = qm::LoadPng(std::span(data, size));

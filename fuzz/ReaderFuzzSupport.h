@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Unicode.h"
-#include "core/ZipWriter.h"
+#include "core/text/Unicode.h"
+#include "core/containers/ZipWriter.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SearchMatcher.h"
 #include "language/SearchPattern.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/NumberText.h"
+#include "core/text/NumberText.h"
 #include "core/OptionalMessages.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace {
 

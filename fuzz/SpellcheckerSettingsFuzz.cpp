@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SpellcheckManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/XmlTree.h"
+#include "core/containers/XmlTree.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ZipReader.h"
+#include "core/containers/ZipReader.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Rectangle arithmetic, painting metrics, the drawing helpers built on the
 // canvas, and the shared service bitmap.
 #include "canvas/Canvas.h"
+#include "core/ProgramState.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "core/SharedManagers.h"
 
 namespace qm {
 namespace {

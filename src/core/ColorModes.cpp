@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
 #include "platform/base/DesktopSettings.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 
 namespace qm {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/Files.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"
 

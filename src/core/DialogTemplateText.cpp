@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 

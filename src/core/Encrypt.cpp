@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace qm {
 namespace {

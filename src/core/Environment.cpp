@@ -4,9 +4,9 @@
 
 #include "core/CommandLine.h"
 #include "core/Files.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"

@@ -8,9 +8,9 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

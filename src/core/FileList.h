@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace qm {
 

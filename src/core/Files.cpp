@@ -15,10 +15,10 @@
 
 #include "core/Environment.h"
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Locale.h"

@@ -7,9 +7,9 @@
 
 #include "core/Environment.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontFaces.h"

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontMatch.h"
 

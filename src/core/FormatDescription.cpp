@@ -7,7 +7,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TabStops.h"
 #include "core/TextLocalization.h"
 #include "core/Units.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 namespace {

@@ -1,7 +1,7 @@
 // Downloads with resume and retry prompts, and the hand-over of a worker's
 // questions to the user-interface thread.
 #include "core/HttpDownload.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/HttpClient.h"
 #include "platform/base/Limits.h"

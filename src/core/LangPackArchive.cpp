@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/HttpDownload.h"
-#include "core/Unicode.h"
-#include "core/ZipReader.h"
+#include "core/text/Unicode.h"
+#include "core/containers/ZipReader.h"
 
 namespace qm {
 namespace {

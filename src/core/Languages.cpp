@@ -6,10 +6,10 @@
 #include <cstring>
 #include <map>
 
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

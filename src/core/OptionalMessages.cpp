@@ -6,8 +6,8 @@
 
 #include "core/Errors.h"
 #include "core/MessageButtons.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 namespace {

@@ -8,8 +8,8 @@
 #include <array>
 #include <set>
 
-#include "core/CodePages.h"
-#include "core/Unicode.h"
+#include "core/text/CodePages.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 #include "platform/base/Locale.h"

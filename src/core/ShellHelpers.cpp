@@ -16,17 +16,17 @@
 #include <climits>
 #include <memory>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/Environment.h"
 #include "core/Errors.h"
 #include "core/FileErrorReport.h"
 #include "core/Files.h"
 #include "core/FormatTypes.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
+#include "core/settings/Settings.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
-#include "core/WebAddress.h"
+#include "core/text/Unicode.h"
+#include "core/text/WebAddress.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Limits.h"

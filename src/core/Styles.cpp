@@ -8,14 +8,14 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "platform/base/Limits.h"
 

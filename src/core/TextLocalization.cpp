@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 

@@ -12,10 +12,10 @@
 #include <map>
 #include <string>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Locale.h"
 #include "resources/UiTexts.h"
 

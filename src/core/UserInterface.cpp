@@ -2,7 +2,8 @@
 // the Esc and Enter rules of button sets.
 #include "core/UserInterface.h"
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
+#include "core/TextLocalization.h"
 
 namespace qm {
 namespace {
@@ -51,6 +52,10 @@ std::uint32_t DefaultButton(std::uint32_t buttons, std::uint32_t defaultButton) 
     if (buttons & button) return button;
   }
   return 0;
+}
+
+void TellUser(TUiText text, TMsgKind kind) {
+  UserInterface().MessageBox(UiText(text), kind, kBtnOK);
 }
 
 }  // namespace qm

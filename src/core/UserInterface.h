@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Encrypt.h"
+#include "resources/UiTexts.h"
 
 namespace qm {
 
@@ -201,6 +202,10 @@ class TForwardingUserInterface : public IUserInterface {
 // question is answered as by the Esc key (Cancel, else No, else OK) and
 // nothing is shown.
 IUserInterface& UserInterface();
+
+// A text of the table with an OK button, through the installed user
+// interface rather than straight to a box.
+void TellUser(TUiText text, TMsgKind kind);
 // Installs a service and returns the previous one.
 std::unique_ptr<IUserInterface> SetUserInterface(std::unique_ptr<IUserInterface> service);
 

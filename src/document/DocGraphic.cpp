@@ -18,11 +18,11 @@
 #include <unordered_map>
 
 #include "core/Files.h"
-#include "core/Jpeg.h"
-#include "core/Png.h"
-#include "core/Resample.h"
-#include "core/Svg.h"
-#include "core/Unicode.h"
+#include "core/pictures/Jpeg.h"
+#include "core/pictures/Png.h"
+#include "core/pictures/Resample.h"
+#include "core/pictures/Svg.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 

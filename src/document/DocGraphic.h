@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Bitmap.h"
-#include "core/ColorReduction.h"
+#include "core/pictures/Bitmap.h"
+#include "core/pictures/ColorReduction.h"
 
 namespace qm {
 

@@ -129,7 +129,7 @@ inline constexpr int kStoryCount = 4;
 // Document format codes; 6 and above is plain text.
 enum TDocFormat : std::uint8_t {
   kFormatRTF = 0,
-  kFormatDOC = 1,
+  kFormatWord = 1,
   kFormatDOCX = 2,
   kFormatODT = 3,
   kFormatCOD = 4,

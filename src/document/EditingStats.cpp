@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/ByteOrder.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 
 namespace qm {
 namespace {

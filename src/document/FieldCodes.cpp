@@ -10,13 +10,13 @@
 #include <limits>
 #include <optional>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FormatTypes.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
-#include "core/LocaleDateTime.h"
+#include "core/text/LocaleDateTime.h"
 #include "core/Styles.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
 

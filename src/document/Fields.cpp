@@ -5,7 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/FieldCodes.h"
 #include "document/NumberFormats.h"
 #include "document/Sections.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/NumberText.h"
-#include "core/Unicode.h"
+#include "core/text/NumberText.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 
 namespace qm {

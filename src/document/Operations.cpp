@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"

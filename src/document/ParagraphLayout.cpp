@@ -2,7 +2,7 @@
 // paragraph into lines through the installed line breaker (in one column, or
 // row by row around wrap obstacles), and the indent, border and note-number
 // queries that line breaking and pagination use.
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/Paragraph.h"
 
 #include <algorithm>

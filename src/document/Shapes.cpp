@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Twips.h"
 
 namespace qm {

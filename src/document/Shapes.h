@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ColorReduction.h"
+#include "core/pictures/ColorReduction.h"
 #include "core/FormatTypes.h"
 
 #include "document/DocGraphic.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"

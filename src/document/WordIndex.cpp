@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Languages.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "core/CharClasses.h"
-#include "core/ConfigMan.h"
+#include "core/text/CharClasses.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <utility>
 
-#include "core/CharClasses.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

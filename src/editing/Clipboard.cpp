@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 

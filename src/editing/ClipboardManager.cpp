@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdio>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
-#include "core/WebAddress.h"
+#include "core/text/Unicode.h"
+#include "core/text/WebAddress.h"
 #include "editing/ClippyBank.h"
 #include "editing/EditingSession.h"
 #include "editing/CopyAndPaste.h"

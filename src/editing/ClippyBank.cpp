@@ -7,7 +7,7 @@
 #include "core/AttrAccess.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "document/DocWindow.h"
 #include "document/Document.h"

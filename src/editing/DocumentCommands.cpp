@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Operations.h"

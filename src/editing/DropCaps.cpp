@@ -12,7 +12,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Twips.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"
 #include "document/Paragraph.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/Document.h"
 #include "editing/EditingSession.h"
 #include "layout/CaretAndScroll.h"

@@ -1,6 +1,6 @@
 #include "editing/EditingSession.h"
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 

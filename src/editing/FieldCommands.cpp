@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"

@@ -7,7 +7,7 @@
 #include "core/Files.h"
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"

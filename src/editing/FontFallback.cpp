@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/FormatTypes.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
-#include "core/SharedManagers.h"
+#include "core/text/CharClasses.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/Twips.h"
 #include "document/AutoLists.h"

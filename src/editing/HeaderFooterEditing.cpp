@@ -8,7 +8,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "document/ContentStream.h"
 #include "document/FieldPlaces.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"

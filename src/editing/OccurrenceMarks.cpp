@@ -1,6 +1,6 @@
 #include "editing/OccurrenceMarks.h"
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "document/ContentStream.h"
 #include "document/Paragraph.h"
 #include "editing/FragmentHighlight.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Operations.h"

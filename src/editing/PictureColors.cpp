@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/Bitmap.h"
-#include "core/ColorReduction.h"
-#include "core/Png.h"
+#include "core/pictures/Bitmap.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/pictures/Png.h"
 #include "document/DocGraphic.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "core/Bmp.h"
-#include "core/ColorReduction.h"
-#include "core/Gif.h"
-#include "core/Jpeg.h"
-#include "core/Png.h"
-#include "core/Svg.h"
+#include "core/pictures/Bmp.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/pictures/Gif.h"
+#include "core/pictures/Jpeg.h"
+#include "core/pictures/Png.h"
+#include "core/pictures/Svg.h"
 #include "core/TextLocalization.h"
 #include "core/Twips.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Shapes.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

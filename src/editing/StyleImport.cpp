@@ -8,7 +8,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
 #include "document/AutoLists.h"

@@ -10,7 +10,7 @@
 #include "core/Errors.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"

@@ -11,7 +11,7 @@
 
 #include "core/Errors.h"
 #include "core/Languages.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"

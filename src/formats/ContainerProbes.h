@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ZipDirectory.h"
+#include "core/containers/ZipDirectory.h"
 #include "formats/FormatResult.h"
 
 namespace qm {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/NumberText.h"
+#include "core/text/NumberText.h"
 
 namespace qm {
 namespace {

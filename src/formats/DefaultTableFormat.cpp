@@ -8,7 +8,7 @@
 
 #include "core/Formats.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/ByteOrder.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/ContainerProbes.h"
 #include "formats/OpeningContext.h"
@@ -66,7 +66,7 @@ constexpr TForeignSignature kForeignSignatures[] = {
 
 // The detection order; plain text when none passes.
 constexpr std::int32_t kDetectionOrder[] = {kFormatRTF, kFormatDOCX, kFormatCOD,
-                                            kFormatDOC, kFormatODT,  kFormatWRI};
+                                            kFormatWord, kFormatODT,  kFormatWRI};
 
 bool StartsLikeWrite(const std::uint8_t* data, std::size_t buffered) {
   return buffered >= 6 &&
@@ -154,7 +154,7 @@ bool TDocOpeningContext::TestFormat(std::int32_t format) {
     case kFormatRTF:
       return sourceSize >= static_cast<std::int64_t>(kRtfMinSize) &&
              head.starts_with(kRtfSignature);
-    case kFormatDOC:
+    case kFormatWord:
       return options.sourceKind == kSourceFile && TestWordDocument();
     case kFormatDOCX: {
       const std::optional<std::string> types =

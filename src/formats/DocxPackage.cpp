@@ -1,7 +1,7 @@
 // Finding and parsing the parts of a word-processing package.
 #include "formats/DocxPackage.h"
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 
 namespace qm {

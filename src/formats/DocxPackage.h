@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/XmlTree.h"
-#include "core/ZipReader.h"
+#include "core/containers/XmlTree.h"
+#include "core/containers/ZipReader.h"
 #include "formats/FormatResult.h"
 
 namespace qm {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "formats/OpeningContext.h"

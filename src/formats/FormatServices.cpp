@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "core/CodePages.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
+#include "core/text/CodePages.h"
 #include "platform/base/Locale.h"
 
 namespace qm {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Bitmap.h"
-#include "core/ColorReduction.h"
+#include "core/pictures/Bitmap.h"
+#include "core/pictures/ColorReduction.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/Fonts.h"
-#include "core/Png.h"
+#include "core/pictures/Png.h"
 #include "platform/fonts/GlyphRaster.h"
 
 namespace qm {

@@ -8,12 +8,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
@@ -24,9 +24,9 @@
 #include "document/Sections.h"
 #include "document/Shapes.h"
 #include "formats/Dispatch.h"
-#include "formats/PlainText.h"
+#include "formats/text/PlainText.h"
 #include "formats/PostLoad.h"
-#include "formats/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -289,7 +289,7 @@ void AssembleStories(TDocOpeningContext& context, std::int32_t format) {
     RemoveLastObject(last);
     --parCount;
   }
-  if (format != kFormatDOC) context.HandOverStories();
+  if (format != kFormatWord) context.HandOverStories();
   options.parCount = std::max(parCount, 0);
 }
 
@@ -354,11 +354,11 @@ void RunPasses(TDocOpeningContext& context, std::int32_t format) {
   TDoc& document = context.document;
   RefreshFieldPlaces(document);
   RestorePictureBullets(document);
-  if (format == kFormatDOC) RestoreSavedPositions(context);
+  if (format == kFormatWord) RestoreSavedPositions(context);
   RenameClashingBookmarks(context);
   RemoveListedFields(context);
   NormalizeStyles(context, format);
-  const bool listFormat = format == kFormatRTF || format == kFormatDOC || format == kFormatCOD;
+  const bool listFormat = format == kFormatRTF || format == kFormatWord || format == kFormatCOD;
   if (listFormat && !document.ListDefs.empty() && !context.listTableRead) MergeLists(document);
   CompleteListIndents(document);
   ResolveLinkedPictures(document);

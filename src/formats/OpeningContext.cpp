@@ -10,14 +10,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/AsciiText.h"
-#include "core/CharClasses.h"
+#include "core/text/AsciiText.h"
+#include "core/text/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
-#include "core/ZipDirectory.h"
+#include "core/containers/ZipDirectory.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "formats/FormatServices.h"
 #include "formats/OpeningContext.h"

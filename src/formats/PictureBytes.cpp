@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/ColorReduction.h"
-#include "core/Gif.h"
-#include "core/Png.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/pictures/Gif.h"
+#include "core/pictures/Png.h"
 #include "core/Twips.h"
 #include "document/DocGraphic.h"
 #include "formats/FormatResult.h"

@@ -1,8 +1,8 @@
 // One-pixel PNG pictures.
 #include "formats/PlaceholderPictures.h"
 
-#include "core/Bitmap.h"
-#include "core/Png.h"
+#include "core/pictures/Bitmap.h"
+#include "core/pictures/Png.h"
 #include "document/Shapes.h"
 
 namespace qm {

@@ -8,14 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/CharClasses.h"
-#include "core/CodePages.h"
+#include "core/text/CharClasses.h"
+#include "core/text/CodePages.h"
 #include "core/Files.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
-#include "core/WebAddress.h"
+#include "core/text/Unicode.h"
+#include "core/text/WebAddress.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "core/NumberText.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/text/NumberText.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "language/LanguageIds.h"
 #include "language/SpellingText.h"
 #include "platform/base/Locale.h"

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/AsciiText.h"
-#include "core/CharClasses.h"
-#include "core/ConfigMan.h"
+#include "core/text/AsciiText.h"
+#include "core/text/CharClasses.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/Fonts.h"
-#include "core/SharedManagers.h"
-#include "core/WebAddress.h"
+#include "core/ProgramState.h"
+#include "core/text/WebAddress.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
@@ -36,7 +36,7 @@
 #include "language/SpellingText.h"
 #include "core/AttrAccess.h"
 #include "core/TabStops.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 #include "layout/WordsAndSentences.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Operations.h"

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FormatTypes.h"
-#include "core/SharedManagers.h"
-#include "core/WebAddress.h"
+#include "core/ProgramState.h"
+#include "core/text/WebAddress.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
 #include "document/Fields.h"

@@ -6,12 +6,12 @@
 #include <charconv>
 #include <utility>
 
-#include "core/AsciiText.h"
-#include "core/CodePages.h"
-#include "core/NumberText.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/text/AsciiText.h"
+#include "core/text/CodePages.h"
+#include "core/text/NumberText.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
 #include "language/SpellcheckManager.h"

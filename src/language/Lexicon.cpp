@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/CodePages.h"
+#include "core/text/CodePages.h"
 #include "core/Files.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SpellingText.h"
 
 namespace qm {

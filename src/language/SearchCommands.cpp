@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Operations.h"

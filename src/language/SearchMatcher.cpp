@@ -11,7 +11,7 @@
 #include <array>
 #include <memory>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "platform/base/Limits.h"
 
 namespace qm {

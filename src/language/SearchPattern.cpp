@@ -5,10 +5,10 @@
 #include <array>
 #include <optional>
 
-#include "core/CharClasses.h"
-#include "core/CodePages.h"
+#include "core/text/CharClasses.h"
+#include "core/text/CodePages.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 #include "resources/UiTexts.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FormatTypes.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Operations.h"

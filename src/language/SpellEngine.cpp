@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/Files.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 // Not in the anonymous namespace: the engine's state, a member of a class

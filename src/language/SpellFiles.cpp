@@ -1,7 +1,7 @@
 // File helpers of the spellchecking code.
 #include "language/SpellFiles.h"
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 

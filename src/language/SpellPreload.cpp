@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/CodePages.h"
+#include "core/text/CodePages.h"
 #include "core/ShellHelpers.h"
 #include "language/LanguageIds.h"
 #include "language/Lexicon.h"

@@ -1,7 +1,7 @@
 // The hooks spellchecking calls, and their defaults.
 #include "language/SpellServices.h"
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 namespace {

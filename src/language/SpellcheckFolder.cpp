@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/Files.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "core/ShellHelpers.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/LanguageDataImport.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/CharClasses.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/text/CharClasses.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Operations.h"

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "core/CharClasses.h"
-#include "core/CodePages.h"
+#include "core/text/CharClasses.h"
+#include "core/text/CodePages.h"
 #include "core/Files.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "language/LanguageIds.h"
 #include "language/SpellEngine.h"

@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/Languages.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"

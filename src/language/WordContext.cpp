@@ -3,7 +3,7 @@
 // capitalisation the lexicons give a word.
 #include <algorithm>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "language/LanguageIds.h"

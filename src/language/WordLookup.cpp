@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/AsciiText.h"
-#include "core/NumberText.h"
+#include "core/text/AsciiText.h"
+#include "core/text/NumberText.h"
 #include "language/LanguageIds.h"
 #include "language/SpellEngine.h"
 #include "language/SpellServices.h"

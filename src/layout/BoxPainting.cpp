@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"

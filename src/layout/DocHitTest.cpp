@@ -7,7 +7,7 @@
 
 #include "canvas/Canvas.h"
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Twips.h"
 #include "core/Units.h"
 #include "document/ContentStream.h"

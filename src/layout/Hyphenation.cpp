@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "platform/base/Locale.h"
 
 namespace qm {

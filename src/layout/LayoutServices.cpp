@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/Shapes.h"
 
 namespace qm {

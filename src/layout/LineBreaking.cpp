@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

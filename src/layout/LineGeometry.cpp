@@ -7,7 +7,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"

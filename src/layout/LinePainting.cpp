@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
 #include "document/Fields.h"

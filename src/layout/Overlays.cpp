@@ -6,7 +6,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TabStops.h"
 #include "core/Twips.h"
 #include "document/BorderGroups.h"

@@ -10,7 +10,7 @@
 
 #include "core/Errors.h"
 #include "core/Formats.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"
 #include "document/Fields.h"

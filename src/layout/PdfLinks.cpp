@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

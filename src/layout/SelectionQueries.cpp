@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Styles.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"

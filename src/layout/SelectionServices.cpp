@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 namespace {

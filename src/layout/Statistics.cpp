@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/Files.h"
-#include "core/LocaleDateTime.h"
-#include "core/NumberText.h"
+#include "core/text/LocaleDateTime.h"
+#include "core/text/NumberText.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"

@@ -10,7 +10,7 @@
 
 #include "canvas/Canvas.h"
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "document/ContentStream.h"
 #include "document/DocWindow.h"

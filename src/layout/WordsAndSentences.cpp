@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/CharClasses.h"
-#include "core/NumberText.h"
+#include "core/text/CharClasses.h"
+#include "core/text/NumberText.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
-#include "core/WebAddress.h"
+#include "core/text/Unicode.h"
+#include "core/text/WebAddress.h"
 #include "document/ContentStream.h"
 #include "document/Paragraph.h"
 #include "document/WordIndex.h"

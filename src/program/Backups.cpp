@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "platform/base/Limits.h"

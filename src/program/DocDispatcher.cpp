@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 
 namespace qm {
 

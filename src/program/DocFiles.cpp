@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 
 namespace qm {

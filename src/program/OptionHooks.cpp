@@ -2,10 +2,10 @@
 #include "program/OptionHooks.h"
 
 #include "core/Colors.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Fonts.h"
 #include "core/FormatDescription.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/Units.h"
 #include "document/AutoLists.h"
 #include "document/ObjectRefs.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Errors.h"
-#include "core/SettingsFile.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
+#include "core/settings/SettingsFile.h"
 #include "document/Paragraph.h"
 #include "editing/Bookmarks.h"
 #include "editing/ClipboardManager.h"
@@ -15,15 +15,15 @@
 #include "editing/FieldCommands.h"
 #include "editing/FieldUpdate.h"
 #include "editing/TableOfContents.h"
-#include "formats/DocReader.h"
-#include "formats/DocWriter.h"
-#include "formats/DocxReader.h"
-#include "formats/DocxWriter.h"
+#include "formats/word/WordReader.h"
+#include "formats/word/WordWriter.h"
+#include "formats/docx/DocxReader.h"
+#include "formats/docx/DocxWriter.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/HtmlReader.h"
-#include "formats/HtmlWriter.h"
-#include "formats/OdtReader.h"
-#include "formats/WriReader.h"
+#include "formats/html/HtmlReader.h"
+#include "formats/html/HtmlWriter.h"
+#include "formats/odt/OdtReader.h"
+#include "formats/write/WriteReader.h"
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/DocumentSpelling.h"
@@ -194,12 +194,12 @@ void InstallProgramServices(TProgramServices services) {
   InstallLineBreaker();
   InstallSentenceFinder();
   InstallEditingWorkers();
-  InstallDocReader();
+  InstallWordReader();
   InstallDocxReader();
   InstallDocxWriter();
-  InstallDocWriter();
+  InstallWordWriter();
   InstallOdtReader();
-  InstallWriReader();
+  InstallWriteReader();
   InstallHtmlWriter();
   // Web pages write tabs as wide as the layout made them.
   HtmlTabWidth() = [](TPar& paragraph, std::int32_t charIndex) -> std::int32_t {

@@ -15,7 +15,7 @@
 
 #include "canvas/Canvas.h"
 #include "core/Colors.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/FileList.h"
 #include "core/ShellHelpers.h"
 #include "core/UserInterface.h"
@@ -29,7 +29,7 @@
 #include "editing/InsertDelete.h"
 #include "editing/Typing.h"
 #include "formats/FormatServices.h"
-#include "formats/HtmlPictureFetch.h"
+#include "formats/html/HtmlPictureFetch.h"
 #include "language/AutocorrectRules.h"
 #include "language/SearchCommands.h"
 #include "language/SpellServices.h"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/Files.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/AsciiText.h"
-#include "core/ConfigMan.h"
+#include "core/text/AsciiText.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
@@ -129,7 +129,7 @@ std::unique_ptr<TDoc> LoadStyleSourceDoc(const std::u16string& path) {
 std::u16string TemplateOfFormat(const TDefDocTemplates& templates, std::int32_t format) {
   const std::u16string* setting = &templates.rtf;
   switch (format) {
-    case kFormatDOC:
+    case kFormatWord:
       setting = &templates.doc;
       break;
     case kFormatDOCX:
@@ -156,7 +156,7 @@ void InstallTemplateLoader(TFormatServices& services, std::function<TDefDocTempl
 }
 
 bool CanSaveFormat(std::int32_t format) {
-  return format == kFormatRTF || format == kFormatDOC || format == kFormatDOCX ||
+  return format == kFormatRTF || format == kFormatWord || format == kFormatDOCX ||
          format == kFormatCOD || format == kFormatTXT;
 }
 

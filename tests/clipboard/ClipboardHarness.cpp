@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/ClipboardManager.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/UnicodeBlocks.h"
+#include "core/text/UnicodeBlocks.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace qm {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "core/Environment.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace qm {
 namespace {

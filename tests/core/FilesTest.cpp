@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CodePages.h"
-#include "core/Unicode.h"
+#include "core/text/CodePages.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Locale.h"
 #include "support/TempFiles.h"
 

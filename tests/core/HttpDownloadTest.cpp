@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"

@@ -8,7 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/MessageButtons.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace qm {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CharClasses.h"
-#include "core/ColorReduction.h"
-#include "core/SharedManagers.h"
+#include "core/text/CharClasses.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 namespace {

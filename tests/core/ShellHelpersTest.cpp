@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/Environment.h"
-#include "core/Settings.h"
-#include "core/Unicode.h"
+#include "core/settings/Settings.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Shell.h"
 #include "support/ScriptedUserInterface.h"

@@ -9,7 +9,7 @@
 #include "core/Errors.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/DateTimeFormats.h"
+#include "core/text/DateTimeFormats.h"
 #include "core/Files.h"
 #include "core/FormatDescription.h"
 #include "core/Formats.h"
-#include "core/Settings.h"
-#include "core/SharedManagers.h"
+#include "core/settings/Settings.h"
+#include "core/ProgramState.h"
 #include "core/TabStops.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

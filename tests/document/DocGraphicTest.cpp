@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/Files.h"
-#include "core/Png.h"
-#include "core/Svg.h"
-#include "core/Unicode.h"
+#include "core/pictures/Png.h"
+#include "core/pictures/Svg.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Shapes.h"
 #include "support/TempFiles.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "core/Errors.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/DocumentServices.h"
 #include "document/Fields.h"

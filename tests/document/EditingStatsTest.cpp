@@ -2,7 +2,7 @@
 // per-file day number keeps rising across a year end.
 #include <gtest/gtest.h>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "document/EditingStats.h"
 
 namespace qm {

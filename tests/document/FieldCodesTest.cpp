@@ -9,7 +9,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
 

@@ -1,7 +1,7 @@
 // The formatting markup of AutoCorrect replacements.
 #include <gtest/gtest.h>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/AutocorrectMarkup.h"
 
 namespace qm {

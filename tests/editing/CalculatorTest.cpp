@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/Clipboard.h"
 #include "editing/EditingTestSupport.h"
 #include "support/FakeClipboard.h"

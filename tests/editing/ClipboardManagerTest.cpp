@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Files.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/CopyAndPaste.h"
 #include "support/FakeClipboard.h"
 #include "support/TempFiles.h"

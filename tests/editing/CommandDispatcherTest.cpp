@@ -12,7 +12,7 @@
 
 #include "core/Errors.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"

@@ -11,7 +11,7 @@
 
 #include "editing/EditingTestSupport.h"
 #include "editing/Envelopes.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/DocumentDump.h"
 #include "document/Fields.h"

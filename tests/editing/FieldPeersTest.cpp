@@ -16,7 +16,7 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/FieldUpdate.h"
 #include "formats/OpenSaveTestSupport.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "layout/Pagination.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"

@@ -12,7 +12,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/Files.h"
-#include "core/Gif.h"
+#include "core/pictures/Gif.h"
 #include "document/FieldCodes.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"

@@ -15,7 +15,7 @@
 #include "editing/ListDefinitionCommands.h"
 #include "formats/CorpusTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 #include "support/TestServices.h"

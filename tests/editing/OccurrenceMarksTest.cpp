@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/EditingTestSupport.h"
 #include "layout/SelectionState.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/Files.h"
-#include "core/Png.h"
-#include "core/Unicode.h"
+#include "core/pictures/Png.h"
+#include "core/text/Unicode.h"
 #include "document/DocGraphic.h"
 #include "document/Shapes.h"
 #include "editing/EditingTestSupport.h"

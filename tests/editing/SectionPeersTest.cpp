@@ -17,7 +17,7 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/SectionWorkers.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "layout/Pagination.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"

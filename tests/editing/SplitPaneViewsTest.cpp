@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "editing/Bookmarks.h"
 #include "editing/EditingTestSupport.h"
 #include "layout/CaretAndScroll.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/AttrAccess.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
 #include "document/AutoLists.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/DocumentDump.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"

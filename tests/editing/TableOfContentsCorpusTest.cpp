@@ -10,7 +10,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Styles.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/DocumentDump.h"
 #include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
 #include "document/AutoLists.h"

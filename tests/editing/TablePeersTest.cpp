@@ -12,7 +12,7 @@
 #include "editing/EditingTestSupport.h"
 #include "editing/TableCommands.h"
 #include "editing/TableWorkers.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 

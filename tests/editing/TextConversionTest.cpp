@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "editing/EditingTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "support/ExternalTools.h"

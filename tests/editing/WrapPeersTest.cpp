@@ -19,7 +19,7 @@
 #include "editing/DropCaps.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PlaceholderPictures.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "layout/Boxes.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"

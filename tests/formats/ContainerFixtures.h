@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "platform/base/CompoundFile.h"
 
 namespace qm::testing {

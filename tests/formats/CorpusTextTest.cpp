@@ -30,12 +30,12 @@ class CorpusTextTest : public ::testing::Test {
   }
   fs::path corpus_;
   testing::TScriptedUserInterfaceScope ui_;
-  testing::TReadersWithheld noReaders_{{kFormatDOC, kFormatDOCX, kFormatODT, kFormatWRI}};
+  testing::TReadersWithheld noReaders_{{kFormatWord, kFormatDOCX, kFormatODT, kFormatWRI}};
 };
 
 TEST_F(CorpusTextTest, EveryOtherFileOpensOrIsRefusedCleanly) {
   int opened = 0, refused = 0;
-  // Word files have their own test (DocCorpusTest).
+  // Word files have their own test (WordCorpusTest).
   for (const char* folder : {"docx", "odt", "wri", "txt", "hostile"}) {
     if (!fs::is_directory(corpus_ / folder)) continue;
     for (const auto& entry : fs::directory_iterator(corpus_ / folder)) {

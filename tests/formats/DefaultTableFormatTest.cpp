@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/AttrAccess.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 

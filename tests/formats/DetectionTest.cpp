@@ -103,8 +103,8 @@ TEST(DetectionTest, CraftedFilesAreRecognisedOrLeftToPlainText) {
       {"a Write document without page count", writeWithoutPages, kFormatWRI},
       {"a Write header in a file of 130 bytes", WriteHeader(1, 130), kFormatTXT},
       {"a Write header without page count or text", WriteHeader(0, 256), kFormatTXT},
-      {"a Word document", MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1)), kFormatDOC},
-      {"a Word 6 document", MakeCompoundFile(u"WordDocument", WordFib(0xA5DC, 0x65)), kFormatDOC},
+      {"a Word document", MakeCompoundFile(u"WordDocument", WordFib(0xA5EC, 0xC1)), kFormatWord},
+      {"a Word 6 document", MakeCompoundFile(u"WordDocument", WordFib(0xA5DC, 0x65)), kFormatWord},
       {"a Word stream of no known version", MakeCompoundFile(u"WordDocument", WordFib(0x1234, 50)),
        kFormatTXT},
       {"a compound file without Word stream", MakeCompoundFile(u"Workbook", WordFib(0xA5EC, 0xC1)),
@@ -335,7 +335,7 @@ const std::map<std::string, std::int32_t>& KnownOthers() {
       {"doc/word2.doc", kFormatTXT},                    // Word 2.0
       {"odt/tika-testODTnotaZipFile.odt", kFormatTXT},  // plain text
       {"docx/cpansearch.perl.org_src_tobyink_acme-rundoc-0.001_word-lib_hello_world.docm",
-       kFormatDOC},                                         // a Word 97-2003 file
+       kFormatWord},                                         // a Word 97-2003 file
       {"docx/bug53475-password-is-pass.docx", kFormatTXT},  // encrypted package
       {"docx/tika-protected_upper_case.docx", kFormatTXT},
       {"docx/tika-testWORD_protected_passtika.docx", kFormatTXT},
@@ -349,7 +349,7 @@ TEST(DetectionCorpusTest, EveryCorpusFileIsDetectedAsItsFormat) {
     GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set or holds no corpus";
   }
   const std::pair<const char*, std::int32_t> folders[] = {
-      {"rtf", kFormatRTF}, {"rtf-lo", kFormatRTF}, {"doc", kFormatDOC}, {"docx", kFormatDOCX},
+      {"rtf", kFormatRTF}, {"rtf-lo", kFormatRTF}, {"doc", kFormatWord}, {"docx", kFormatDOCX},
       {"odt", kFormatODT}, {"wri", kFormatWRI},    {"txt", kFormatTXT}};
   int checked = 0;
   for (const auto& [folder, format] : folders) {

@@ -14,7 +14,7 @@
 #include "core/TextLocalization.h"
 #include "document/Shapes.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 #include "resources/UiTexts.h"
 #include "support/ScriptedUserInterface.h"
 

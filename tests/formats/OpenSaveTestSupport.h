@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatServices.h"

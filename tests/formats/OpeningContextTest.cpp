@@ -15,8 +15,8 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
-#include "formats/RtfReader.h"
-#include "formats/RtfTestSupport.h"
+#include "formats/rtf/RtfReader.h"
+#include "formats/rtf/RtfTestSupport.h"
 #include "support/TempFiles.h"
 
 namespace qm {

@@ -7,10 +7,10 @@
 
 #include <set>
 
-#include "core/ColorReduction.h"
-#include "core/Png.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/pictures/Png.h"
 #include "document/Shapes.h"
-#include "formats/DocxWriterTestSupport.h"
+#include "formats/docx/DocxWriterTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
 
 namespace qm {

@@ -13,7 +13,7 @@
 #include "document/TableRows.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/PostLoad.h"
-#include "formats/RtfTestSupport.h"
+#include "formats/rtf/RtfTestSupport.h"
 
 namespace qm {
 namespace {

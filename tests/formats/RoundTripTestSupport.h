@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "formats/OpenSaveTestSupport.h"
-#include "formats/RtfWriterTestSupport.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
 
 namespace qm::testing {
 

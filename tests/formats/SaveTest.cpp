@@ -10,7 +10,7 @@
 
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/OutputBuffer.h"
-#include "formats/PlainText.h"
+#include "formats/text/PlainText.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {

@@ -3,8 +3,8 @@
 // the replace list, ordinal endings, quotes and French ligatures.
 #include <gtest/gtest.h>
 
-#include "core/Settings.h"
-#include "core/Unicode.h"
+#include "core/settings/Settings.h"
+#include "core/text/Unicode.h"
 #include "language/AutocorrectOptions.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "core/Settings.h"
-#include "core/Unicode.h"
+#include "core/settings/Settings.h"
+#include "core/text/Unicode.h"
 #include "language/HyphenationData.h"
 #include "language/LanguageDataImport.h"
 #include "language/SpellingText.h"

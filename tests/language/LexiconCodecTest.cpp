@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CodePages.h"
+#include "core/text/CodePages.h"
 #include "language/Lexicon.h"
 #include "language/SpellTestSupport.h"
 #include "language/WordListResources.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 
 namespace qm {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/DocumentDump.h"
 #include "editing/EditingTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"

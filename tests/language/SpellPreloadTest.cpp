@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SpellPreload.h"
 #include "language/SpellTestSupport.h"
 #include "language/Spellchecker.h"

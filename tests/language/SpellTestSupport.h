@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <set>
 
-#include "core/CodePages.h"
+#include "core/text/CodePages.h"
 #include "language/LexiconCodec.h"
 #include "language/SpellEngine.h"
 #include "language/SpellTestSupport.h"

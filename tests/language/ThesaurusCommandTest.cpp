@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FormatTypes.h"
 #include "document/DocumentDump.h"
 #include "editing/EditingTestSupport.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "language/LanguageDataImport.h"
 #include "language/Thesaurus.h"
 #include "support/ScriptedUserInterface.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "editing/WordFrequencies.h"
 #include "formats/OpenSaveTestSupport.h"

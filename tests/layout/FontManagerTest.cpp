@@ -12,7 +12,7 @@
 #include "core/FontManager.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontFaces.h"

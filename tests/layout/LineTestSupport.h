@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/CharClasses.h"
+#include "core/text/CharClasses.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

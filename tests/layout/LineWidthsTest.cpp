@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "layout/LineTestSupport.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/ScaledFont.h"

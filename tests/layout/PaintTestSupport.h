@@ -13,10 +13,10 @@
 
 #include "canvas/Canvas.h"
 #include "core/AttrAccess.h"
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
-#include "core/SharedManagers.h"
+#include "core/ProgramState.h"
 #include "document/BorderGroups.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Png.h"
+#include "core/pictures/Png.h"
 #include "document/Shapes.h"
 #include "layout/PaintTestSupport.h"
 

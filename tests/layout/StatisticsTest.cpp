@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"

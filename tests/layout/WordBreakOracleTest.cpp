@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CharClasses.h"
-#include "core/Unicode.h"
+#include "core/text/CharClasses.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

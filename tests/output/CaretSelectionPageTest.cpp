@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/CaretAndScroll.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Paragraph.h"
 #include "formats/Open.h"
 #include "layout/CaretAndScroll.h"

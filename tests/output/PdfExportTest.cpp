@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "formats/Open.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"

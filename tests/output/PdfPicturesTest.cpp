@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/FontManager.h"
-#include "core/Png.h"
-#include "core/Unicode.h"
+#include "core/pictures/Png.h"
+#include "core/text/Unicode.h"
 #include "formats/Open.h"
 #include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/AttrAccess.h"
-#include "core/ConfigMan.h"
 #include "core/ShellHelpers.h"
+#include "core/settings/ConfigMan.h"
 #include "document/DocumentServices.h"
 #include "document/Operations.h"
 #include "formats/FormatServices.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/SharedManagers.h"
-#include "core/Unicode.h"
+#include "core/ProgramState.h"
+#include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

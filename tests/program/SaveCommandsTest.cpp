@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/ZipReader.h"
+#include "core/containers/ZipReader.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatResult.h"
 #include "program/DocFiles.h"
@@ -44,7 +44,7 @@ class SaveCommandsTest : public TOpenSaveTest {
     };
     SetSaveServices(std::move(services));
   }
-  ~SaveCommandsTest() override { SetFormatWriter(kFormatDOC, {}); }
+  ~SaveCommandsTest() override { SetFormatWriter(kFormatWord, {}); }
 
   TDoc& Open(const std::u16string& file) {
     EXPECT_TRUE(DocDispatcher().OpenFile(file));
@@ -59,8 +59,8 @@ TEST_F(SaveCommandsTest, AFailedSaveAsLeavesTheExistingTargetIntact) {
   const std::u16string target = Rtf("target.doc", "the old contents");
   const std::string before = ReadFileBytes(Utf16ToUtf8(target));
   TDoc& document = Open(Rtf("source.rtf", "new"));
-  document.Format = kFormatDOC;
-  SetFormatWriter(kFormatDOC, [](TSaveContext&) {
+  document.Format = kFormatWord;
+  SetFormatWriter(kFormatWord, [](TSaveContext&) {
     return TFormatResult::Failed(TFormatFailure::kInputOutput, "disk full");
   });
   ui_->answers = {kResultCancel};

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/Files.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
 #include "document/Paragraph.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "support/TempFiles.h"
 
 namespace qm::testing {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/CommandContext.h"
-#include "ui/CommandManager.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/input/HotKeys.h"
+#include "ui/windows/CommandMenus.h"
 
 namespace qm::testing {
 
@@ -104,6 +106,10 @@ class TScriptedCommandContext final : public ICommandContext {
   bool ListLabelSizeCanChange(const TDoc&, bool, bool) override { return listSizeCanChange; }
   bool ClipboardManagerHoldsData() override { return clipboardManagerData; }
   bool AdjustSpacesOnDelete() override { return adjustSpacesOnDelete; }
+  // The keys of the program's hot-key manager, as the windows show them.
+  std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
+  // The windows' case menu.
+  void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
   void HideTypingPopups() override { ++popupsHidden; }
   void RequestUiUpdate() override { ++uiUpdatesRequested; }
   void UpdateUiNow() override { ++uiUpdatesRun; }

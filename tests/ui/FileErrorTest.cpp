@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "support/TempFiles.h"
-#include "ui/MessageDialog.h"
-#include "ui/QtUserInterface.h"
+#include "ui/dialogs/MessageDialog.h"
+#include "ui/dialogs/QtUserInterface.h"
 #include "ui/UiTestSupport.h"
 
 namespace qm {

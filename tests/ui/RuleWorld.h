@@ -18,9 +18,9 @@
 #include "editing/FormattingWorkers.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
-#include "ui/CommandEnabling.h"
-#include "ui/CommandManager.h"
-#include "ui/CommandRoutines.h"
+#include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/commands/CommandRoutines.h"
 
 namespace qm::test {
 

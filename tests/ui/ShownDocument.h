@@ -13,7 +13,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "support/ScriptedCommandContext.h"
-#include "ui/DocumentWindow.h"
+#include "ui/windows/DocumentWindow.h"
 
 namespace qm::uitest {
 

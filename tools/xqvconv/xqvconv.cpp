@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/Encrypt.h"
 #include "core/FontManager.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
@@ -31,8 +31,8 @@
 #include "document/TableRows.h"
 #include "formats/Dispatch.h"
 #include "formats/EncryptedDocument.h"
-#include "formats/HtmlPictureFetch.h"
-#include "formats/HtmlReader.h"
+#include "formats/html/HtmlPictureFetch.h"
+#include "formats/html/HtmlReader.h"
 #include "formats/Open.h"
 #include "layout/BidiOrder.h"
 #include "layout/DocumentPainting.h"

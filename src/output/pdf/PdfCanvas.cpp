@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/FontManager.h"
 #include "core/Fonts.h"
 #include "core/FormatTypes.h"
-#include "formats/PlainText.h"
+#include "formats/text/PlainText.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace qm {

@@ -4,9 +4,9 @@
 
 #include "core/Colors.h"
 #include "core/TextLocalization.h"
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
-#include "core/XmlTree.h"
+#include "core/containers/XmlTree.h"
 #include "document/Document.h"
 #include "formats/FormatServices.h"
 #include "layout/Boxes.h"

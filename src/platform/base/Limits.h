@@ -78,13 +78,13 @@ inline constexpr int kMaxReadListDefinitions = 10'000;
 // list tables, piece table, bin tables) is read whole; real ones stay far
 // below this, and a larger claim is damage. Fonts register for the run of
 // the program, so a font table registers at most this many.
-inline constexpr std::uint64_t kMaxDocTableBytes = 64 * 1024 * 1024;
-inline constexpr int kMaxDocFontTableEntries = 4096;
+inline constexpr std::uint64_t kMaxWordTableBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxWordFontTableEntries = 4096;
 // Bounds the bookmarks of one Word document: each becomes a range object,
 // and a table of a few megabytes can claim millions.
-inline constexpr std::size_t kMaxDocBookmarks = 1'000'000;
+inline constexpr std::size_t kMaxWordBookmarks = 1'000'000;
 // Field begins nest in the text; the reader keeps one record per level.
-inline constexpr int kMaxDocFieldDepth = 15;
+inline constexpr int kMaxWordFieldDepth = 15;
 // Bounds the inflated size of one compressed metafile of a Word drawing: a
 // few bytes of deflate can claim gigabytes.
 inline constexpr std::size_t kMaxInflatedMetafileBytes = 128 * 1024 * 1024;
@@ -108,7 +108,7 @@ inline constexpr std::size_t kMaxDocxPictureBytes = 256 * 1024 * 1024;
 
 // Bounds a Windows Write file read into memory whole: its offsets are 32-bit,
 // but the program that wrote it kept documents far below this.
-inline constexpr std::int64_t kMaxWriFileBytes = 64 * 1024 * 1024;
+inline constexpr std::int64_t kMaxWriteFileBytes = 64 * 1024 * 1024;
 // Bound the characters one OpenDocument text reading appends, and the
 // spaces that "text:s" elements ask for among them: each of a few bytes can
 // ask for 65,535, so a small file could build gigabytes of text. Real

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/Bitmap.h"
+#include "core/pictures/Bitmap.h"
 #include "core/FontManager.h"
 
 namespace qm::platform {

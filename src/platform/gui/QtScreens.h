@@ -2,7 +2,7 @@
 // pixels and its resolution, and every monitor's rectangle, from QScreen.
 #pragma once
 
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 
 namespace qm::platform {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "core/text/Unicode.h"
 #include "layout/PaintTestSupport.h"
 
 namespace qm::painttest {

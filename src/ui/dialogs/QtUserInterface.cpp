@@ -1,0 +1,94 @@
+// The windowed user-interface service.
+#include "ui/dialogs/QtUserInterface.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <bit>
+
+#include "core/Languages.h"
+#include "core/OptionalMessages.h"
+#include "ui/dialogs/ChoiceDialogs.h"
+#include "ui/dialogs/ManualHyphenationForm.h"
+#include "ui/dialogs/MessageBoxes.h"
+#include "ui/dialogs/PasswordDialogs.h"
+
+namespace qm {
+
+TMsgResult TQtUserInterface::MessageBox(const std::string& text, TMsgKind kind,
+                                        std::uint32_t buttons, std::uint32_t defaultButton) {
+  if (defaultButton != 0) NextMessageBox().defaultButton = std::countr_zero(defaultButton);
+  return MsgBox(text, kind, buttons);
+}
+
+TMsgResult TQtUserInterface::OptionalMessage(int id, const std::string& text, TMsgKind kind,
+                                             std::uint32_t buttons) {
+  if (id < 0 || id >= kOptionalMessageCount) return MsgBox(text, kind, buttons);
+  return OptionalMsgBox(text, kind, id);
+}
+
+bool TQtUserInterface::PromptPassword(const std::u16string&, int attempt, TSecretBytes& password) {
+  if (attempt == 0 && RememberedOpeningPassword(password)) return true;
+  return AskPasswordForOpening(password, QApplication::activeWindow());
+}
+
+bool TQtUserInterface::BrowseForFolder(const std::u16string& title, std::u16string& folder) {
+  // Never the desktop's own picker: it cannot be driven offscreen and
+  // behaves differently on every desktop.
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdU16String(title),
+                     QString::fromStdU16String(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  folder = dialog.selectedFiles().constFirst().toStdU16String();
+  return true;
+}
+
+bool TQtUserInterface::AskUserFolderChange(TUserFolderChoice& choice) {
+  return ExecUserFolderChangeDialog(choice);
+}
+
+int TQtUserInterface::ChooseFromList(const std::string& caption,
+                                     const std::vector<std::u16string>& items, int selected,
+                                     int helpContext) {
+  return ExecListChoiceDialog(caption, items, selected, helpContext);
+}
+
+int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t language,
+                                     std::int32_t /*onLine*/,
+                                     const std::vector<std::int32_t>& positions) {
+  const int answer = ExecManualHyphDialog(word, GetLanguageName(language), positions);
+  if (answer == TManualHyphForm::kCancel) return kHyphenCancel;
+  return answer == TManualHyphForm::kSkip ? kHyphenSkip : answer;
+}
+
+// Six answers side by side; Esc and closing the box cancel.
+int TQtUserInterface::AskAutocorrectChange(const std::string& question, const std::u16string& word) {
+  QString text = QString::fromStdString(question);
+  text.replace(u'\r', u'\n');
+  // The tool disables the program's windows for its run: the question then
+  // stands on its own rather than inside a disabled parent.
+  QWidget* parent = QApplication::activeWindow();
+  if (parent && !parent->isEnabled()) parent = nullptr;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("AutoCorrect"), text, QMessageBox::NoButton,
+                  parent);
+  box.setInformativeText(QString::fromStdU16String(word));
+  static constexpr const char* kCaptions[] = {"&Accept", "Accept A&ll", "A&utoCorrect All",
+                                              "&Reject", "R&eject All", "Cancel"};
+  std::vector<QPushButton*> buttons;
+  for (const char* caption : kCaptions) {
+    buttons.push_back(box.addButton(QString::fromUtf8(caption), QMessageBox::ActionRole));
+  }
+  box.setDefaultButton(buttons.front());
+  box.setEscapeButton(buttons.back());
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i) + 1;
+  }
+  return kAutocorrectCancel;
+}
+
+}  // namespace qm

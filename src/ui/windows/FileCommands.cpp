@@ -1,0 +1,442 @@
+// The File-menu commands.
+#include "ui/windows/FileCommands.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QUrl>
+
+#include <vector>
+
+#include "core/settings/ConfigMan.h"
+#include "core/Files.h"
+#include "core/ShellHelpers.h"
+#include "core/TextLocalization.h"
+#include "core/text/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/Document.h"
+#include "document/EditingStats.h"
+#include "document/SplitPanes.h"
+#include "editing/ClipboardManager.h"
+#include "editing/FragmentHighlight.h"
+#include "editing/SectionWorkers.h"
+#include "formats/Dispatch.h"
+#include "formats/OpeningContext.h"
+#include "language/AutocorrectTool.h"
+#include "output/pdf/PdfExport.h"
+#include "program/DocDispatcher.h"
+#include "program/DocFiles.h"
+#include "program/SaveCommands.h"
+#include "program/SendFiles.h"
+#include "program/Templates.h"
+#include "resources/UiTexts.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/windows/CommandMenus.h"
+#include "ui/windows/DocumentWindow.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/input/HotKeys.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/commands/SelectionCommands.h"
+#include "ui/dialogs/ThesaurusForm.h"
+#include "ui/windows/WebPageCommand.h"
+
+namespace qm {
+
+namespace {
+
+enum : std::int32_t {
+  kCmdNewDocument = 100,
+  kCmdNewFromTemplate = 105,
+  kCmdOpenDocument = 120,
+  kCmdToggleReadOnly = 121,
+  kCmdViewBackups = 122,
+  kCmdShowInFolder = 124,
+  kCmdEditTemplate = 125,
+  kCmdCloseDocument = 140,
+  kCmdCloseAll = 160,
+  kCmdSave = 180,
+  kCmdSaveAs = 200,
+  kCmdSaveCopyAs = 203,
+  kCmdSaveAsZip = 202,
+  kCmdSaveAll = 220,
+  kCmdSaveAllAsZip = 225,
+  kCmdSaveAsWebPage = 230,
+  kCmdSaveAsPdf = 232,
+  kCmdPageOrientation = 265,
+  kCmdMail = 300,
+  kCmdMailZipped = 305,
+  kCmdMailAll = 320,
+  kCmdMailAllZipped = 325,
+  kCmdRecentDropMissing = 340,
+  kCmdRecentClear = 343,
+  kCmdInsertedDropMissing = 345,
+  kCmdInsertedClear = 346,
+  kCmdPicturesDropMissing = 349,
+  kCmdPicturesClear = 350,
+  kCmdFoldersDropMissing = 351,
+  kCmdFoldersClear = 352,
+  kCmdExit = 360,
+  kCmdAutoCorrect = 850,
+  kCmdThesaurus = 880,
+  kCmdForgetWritingData = 1400,
+  kCmdForgetAllWritingData = 1401,
+  kCmdNewOfFormat = 1000,
+};
+
+class TDispatcherCommandContext final : public ICommandContext {
+ public:
+  // The document of the area's active window; without a main window (tests)
+  // the dispatcher's active document.
+  TDoc* ActiveDocument() override {
+    TMainWindow* window = MainWindow();
+    if (!window) return DocDispatcher().ActiveDocument();
+    const QMdiSubWindow* active = window->DocumentArea()->activeSubWindow();
+    for (const auto& document : DocDispatcher().Documents()) {
+      const TDocForm* form = DocFormOf(*document);
+      if (form && active && form->SubWindow() == active) return document.get();
+    }
+    return nullptr;
+  }
+  std::vector<TDoc*> OpenDocuments() override {
+    std::vector<TDoc*> documents;
+    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+    return documents;
+  }
+  void RequestUiUpdate() override {
+    if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  }
+  void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
+  bool WritingDataStored() override { return AnyEditingStatsRecorded(); }
+  std::int64_t WritingTime(const TDoc& document) override {
+    return static_cast<std::int64_t>(document.EditingStats.editingTimeMs);
+  }
+  bool SplitViewOn(const TDoc& document) override {
+    const TDocSplit* split = FindSplit(document);
+    return split && split->state.on;
+  }
+  // The fold runs are a cache the query may rebuild.
+  THeadingFoldState HeadingFolds(const TDoc& document) override {
+    return HeadingFoldsOf(const_cast<TDoc&>(document));
+  }
+  // "Smart Cut && Paste" also puts the spaces right where words were deleted.
+  bool AdjustSpacesOnDelete() override { return ClipboardManager().Options.smartCutAndPaste; }
+  std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
+  void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
+};
+
+bool MayClose(TDoc& document) {
+  TDocForm* form = DocFormOf(document);
+  return !form || form->CloseQuery();
+}
+
+std::string OpenFilter() {
+  std::string filter;
+  std::string all;
+  for (std::int32_t format = kFormatRTF; format <= kFormatTXT; ++format) {
+    const std::string extension(FormatExtension(format).substr(1));
+    filter += FormatDisplayName(format) + " (*." + extension + ")|*." + extension + "|";
+    all += (all.empty() ? "*." : ";*.") + extension;
+  }
+  return filter + "All Document Types|" + all + "|All Files (*.*)|*.*";
+}
+
+void OpenDocuments() {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  if (!dispatcher.CanOpenAnotherDocument()) return;
+  TOpenDialog dialog;
+  dialog.filter = OpenFilter();
+  dialog.filterIndex = 8;
+  dialog.multiSelect = true;
+  dialog.secondAction = true;
+  dialog.folderSlot = 1;
+  if (!dialog.Execute(MainWindow())) return;
+  if (dialog.secondActionChosen) dispatcher.state |= kDispatchReadOnlyNext;
+  for (const std::u16string& file : dialog.files) {
+    if (!dispatcher.CanOpenAnotherDocument()) break;
+    dispatcher.OpenDocument(file, dialog.filterIndex - 1, 0);
+  }
+  dispatcher.state &= static_cast<std::uint16_t>(~kDispatchReadOnlyNext);
+}
+
+// The template dialog: a file inside the templates folder (relative to it),
+// or the dialog again with the folder named.
+bool ChooseTemplate(std::u16string& name) {
+  const std::u16string folder = GetTemplatesFolder();
+  if (folder.empty()) return false;
+  QDir().mkpath(QString::fromStdU16String(folder));
+  while (true) {
+    TOpenDialog dialog;
+    dialog.title = UiText(kTxtChooseDocumentTemplate);
+    dialog.filter = OpenFilter();
+    dialog.filterIndex = 8;
+    dialog.folderSlot = -1;
+    dialog.initialDir = folder;
+    if (!dialog.Execute(MainWindow())) return false;
+    if (dialog.fileName.starts_with(folder)) {
+      name = dialog.fileName.substr(folder.size());
+      return true;
+    }
+    UserInterface().MessageBox(
+        FormatUiText(kTxtDocumentTemplatesShouldStoredUnder, Utf16ToUtf8(folder)),
+        TMsgKind::kInformation, kBtnOK);
+  }
+}
+
+void CloseDocuments(TDoc* except) {
+  std::vector<TDoc*> closing;
+  for (const auto& document : DocDispatcher().Documents()) {
+    if (document.get() != except) closing.push_back(document.get());
+  }
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it) {
+    if (!MayClose(**it)) return;
+  }
+  for (TDoc* document : closing) DocDispatcher().DocClosed(*document);
+}
+
+void SaveAll() {
+  std::vector<TDoc*> documents;
+  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+  for (TDoc* document : documents) {
+    if (!document->IsModifiedOrNew()) continue;
+    if (SaveDocument(*document) != kSaved) return;
+  }
+}
+
+void ToggleReadOnly(TDoc& document) {
+  TDocFileState& state = FileStateOf(document);
+  state.userReadOnly = !state.userReadOnly;
+  document.SetFlag(kFlagOpenedReadOnly, state.userReadOnly);
+  if (state.userReadOnly) {
+    state.own.Release();
+  } else {
+    RelockDocumentFile(document);
+  }
+  if (TDocForm* form = DocFormOf(document)) form->UpdateTitle();
+}
+
+std::vector<TDoc*> AllDocuments() {
+  std::vector<TDoc*> documents;
+  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
+  return documents;
+}
+
+void SaveAsZip(const std::vector<TDoc*>& documents) {
+  if (documents.empty()) return;
+  TSaveDialog dialog;
+  dialog.filter = "ZIP archives (*.zip)|*.zip";
+  const std::u16string first = documents.front()->FileName;
+  dialog.fileName = first.substr(0, first.rfind(u'/') + 1) + ZipNameOf(documents);
+  dialog.folderSlot = 2;
+  if (dialog.Execute(MainWindow())) ZipDocuments(documents, dialog.fileName);
+}
+
+// The mail program reads its attachments after the hand-over: they stay in
+// the program's temporary folder until the end of the run (or the next start).
+void Mail(const std::vector<TDoc*>& documents, bool zipped) {
+  if (documents.empty()) return;
+  if (zipped) {
+    const std::u16string folder = MakeTempFolder();
+    if (folder.empty()) return;
+    const std::u16string archive = folder + ZipNameOf(documents);
+    if (ZipDocuments(documents, archive)) MailFiles({archive});
+    return;
+  }
+  std::vector<TFileToSend> files;
+  if (!PrepareFilesForSending(documents, files)) {
+    DeleteTempCopies(files);
+    return;
+  }
+  std::vector<std::u16string> paths;
+  for (const TFileToSend& file : files) paths.push_back(file.path);
+  MailFiles(paths);
+}
+
+// The PDF goes beside the document under its name; the export writes the
+// file only once it is complete.
+void SaveAsPdf(TDoc& document) {
+  TSaveDialog dialog;
+  dialog.filter = "PDF files (*.pdf)|*.pdf";
+  const std::u16string& name = document.FileName;
+  const std::size_t dot = name.rfind(u'.');
+  const std::size_t slash = name.rfind(u'/');
+  const bool extension =
+      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  dialog.fileName = (extension ? name.substr(0, dot) : name) + u".pdf";
+  dialog.folderSlot = 2;
+  if (!dialog.Execute(MainWindow())) return;
+  const TPdfOptions options;
+  const TFormatResult result = ExportToPdf(document, Utf16ToUtf8(dialog.fileName), options);
+  // A missing font was already explained; a failed write is told here.
+  if (!result && result.failure != TFormatFailure::kCancelled) {
+    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(dialog.fileName)),
+                               TMsgKind::kError, kBtnOK);
+  }
+}
+
+// The page setup at the caret turned the other way, for the scope the
+// document offers (the whole document, or the sections the selection
+// touches), as one step.
+void ChangePageOrientation(TDoc& document) {
+  constexpr std::uint8_t kAnyScope = 0x1F;
+  const int scope = GetScopeChoices(document, nullptr, kAnyScope);
+  TSectionFormatting formatting;
+  formatting.what = kApplyPageSetup;
+  formatting.pageSetup = document.PageSetupSectionOf(document.Caret.paragraph).pageSetup;
+  TPageParams& page = formatting.pageSetup;
+  page.landscape = page.landscape != 0 ? 0 : 1;
+  std::swap(page.pageWidth, page.pageHeight);
+  ApplySectionFormat(document, scope, nullptr, formatting);
+}
+
+}  // namespace
+
+void ExecuteFileCommand(std::int32_t command) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  TDoc* target = CommandTargetDoc();
+  const std::int32_t defaultFormat = GetConfigMan().Options().templates.defaultFormat;
+  switch (command) {
+    case kCmdNewDocument:
+      dispatcher.NewDocument({}, defaultFormat, false);
+      break;
+    case kCmdNewFromTemplate: {
+      std::u16string name;
+      if (ChooseTemplate(name)) dispatcher.NewDocument(name, kDetectFormat, true);
+      break;
+    }
+    case kCmdOpenDocument:
+      OpenDocuments();
+      break;
+    case kCmdEditTemplate: {
+      std::u16string name;
+      if (ChooseTemplate(name))
+        dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat, kOpenDocNoRecent);
+      break;
+    }
+    case kCmdRecentDropMissing:
+      GetConfigMan().RecentDocuments().RemoveMissing();
+      break;
+    case kCmdRecentClear:
+      GetConfigMan().RecentDocuments().Clear();
+      break;
+    case kCmdInsertedDropMissing:
+      GetConfigMan().InsertedDocuments().RemoveMissing();
+      break;
+    case kCmdInsertedClear:
+      GetConfigMan().InsertedDocuments().Clear();
+      break;
+    case kCmdPicturesDropMissing:
+      GetConfigMan().InsertedPictures().RemoveMissing();
+      break;
+    case kCmdPicturesClear:
+      GetConfigMan().InsertedPictures().Clear();
+      break;
+    case kCmdFoldersDropMissing:
+      GetConfigMan().DocumentFolders().RemoveMissing();
+      break;
+    case kCmdFoldersClear:
+      GetConfigMan().DocumentFolders().Clear();
+      break;
+    case kCmdViewBackups: {
+      const QString folder =
+          QString::fromStdU16String(GetProgramFolder(kUserDataFolder) + u"Backup/");
+      QDir().mkpath(folder);
+      QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+      break;
+    }
+    case kCmdExit:
+      if (TMainWindow* window = MainWindow()) window->CloseProgram();
+      break;
+    case kCmdCloseAll: {
+      // Ctrl held while the item is chosen keeps the active document; a
+      // hot key with Ctrl in it does not.
+      const bool keepTarget = !GetHotKeyManager().dispatching &&
+                              (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+      CloseDocuments(keepTarget ? target : nullptr);
+      break;
+    }
+    case kCmdSaveAll:
+      SaveAll();
+      break;
+    case kCmdSaveAllAsZip:
+      SaveAsZip(AllDocuments());
+      break;
+    case kCmdMailAll:
+    case kCmdMailAllZipped:
+      Mail(AllDocuments(), command == kCmdMailAllZipped);
+      break;
+    case kCmdForgetAllWritingData:
+      for (const auto& document : dispatcher.Documents()) document->EditingStats = {};
+      ForgetAllEditingStats();
+      break;
+    default:
+      if (command >= kCmdNewOfFormat && command <= kCmdNewOfFormat + std::int32_t{kFormatTXT}) {
+        dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
+        break;
+      }
+      if (!target) break;
+      switch (command) {
+        case kCmdToggleReadOnly:
+          ToggleReadOnly(*target);
+          break;
+        case kCmdShowInFolder:
+          QDesktopServices::openUrl(QUrl::fromLocalFile(
+              QFileInfo(QString::fromStdU16String(target->FileName)).absolutePath()));
+          break;
+        case kCmdCloseDocument:
+          if (MayClose(*target)) dispatcher.DocClosed(*target);
+          break;
+        case kCmdSave:
+          SaveDocument(*target);
+          break;
+        case kCmdSaveAs:
+          SaveDocumentAs(*target, target->FileName, true);
+          break;
+        case kCmdSaveCopyAs:
+          SaveDocumentCopyAs(*target);
+          break;
+        case kCmdSaveAsZip:
+          SaveAsZip({target});
+          break;
+        case kCmdSaveAsWebPage:
+          SaveAsWebPageCommand(*target);
+          break;
+        case kCmdSaveAsPdf:
+          SaveAsPdf(*target);
+          break;
+        case kCmdPageOrientation:
+          ChangePageOrientation(*target);
+          break;
+        case kCmdMail:
+        case kCmdMailZipped:
+          Mail({target}, command == kCmdMailZipped);
+          break;
+        case kCmdAutoCorrect:
+          AutoCorrectRange(*target);
+          break;
+        case kCmdThesaurus:
+          ThesaurusCommand(*target);
+          break;
+        case kCmdForgetWritingData:
+          target->EditingStats = {};
+          ForgetEditingStats(target->FileName);
+          break;
+        default:
+          break;
+      }
+  }
+  if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+}
+
+void InstallFileCommands() {
+  GetCommandManager().SetHandler(TCommandRange::kFiles, ExecuteFileCommand);
+}
+
+std::unique_ptr<ICommandContext> MakeDispatcherCommandContext() {
+  return std::make_unique<TDispatcherCommandContext>();
+}
+
+}  // namespace qm

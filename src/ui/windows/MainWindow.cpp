@@ -1,0 +1,352 @@
+// The program's main window.
+#include "ui/windows/MainWindow.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "core/settings/SettingsFile.h"
+#include "core/TextLocalization.h"
+#include "core/text/Unicode.h"
+#include "core/UserInterface.h"
+#include "document/Document.h"
+#include "platform/base/FileSystem.h"
+
+namespace qm {
+
+namespace {
+
+// Smaller, and the bars and the document area no longer fit.
+constexpr int kMinimumWindowSide = 370;
+constexpr int kPeriodicIntervalMs = 100;
+
+bool startingUp = true;
+TMainWindow* theMainWindow = nullptr;
+
+void ShowError(const std::string& text) {
+  UserInterface().MessageBox(text, TMsgKind::kError, kBtnOK);
+}
+
+bool AskYesNo(const std::string& question) {
+  return UserInterface().MessageBox(question, TMsgKind::kError, kBtnYes | kBtnNo) == kResultYes;
+}
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool StartingUp() { return startingUp; }
+void SetStartingUp(bool value) { startingUp = value; }
+TMainWindow* MainWindow() { return theMainWindow; }
+
+QMdiArea* TMainWindow::DocumentArea() const { return qobject_cast<QMdiArea*>(centralWidget()); }
+
+TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(services)) {
+  theMainWindow = this;
+  setWindowTitle(QString::fromStdString(UiText(kTxtProgramName)));
+  setMinimumSize(kMinimumWindowSide, kMinimumWindowSide);
+  // Until the stored placement is restored, three quarters of the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    resize(std::max(kMinimumWindowSide, area.width() * 3 / 4),
+           std::max(kMinimumWindowSide, area.height() * 3 / 4));
+    move(area.center() - rect().center());
+  }
+  // The document area: document windows, bars and side boards take their
+  // places in it as they come.
+  auto* documentArea = new QMdiArea(this);
+  documentArea->setObjectName("documentArea");
+  documentArea->setBackground(palette().color(QPalette::Dark));
+  setCentralWidget(documentArea);
+  QObject::connect(documentArea, &QMdiArea::subWindowActivated, this,
+                   [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
+
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setInterval(0);
+  QObject::connect(&idleTimer_, &QTimer::timeout, this, [this] { RunIdlePass(); });
+  periodicTimer_.setInterval(kPeriodicIntervalMs);
+  QObject::connect(&periodicTimer_, &QTimer::timeout, this, [this] { PeriodicTick(); });
+  BuildIdlePass();
+  if (qApp != nullptr) qApp->installEventFilter(this);
+  // New clipboard contents are captured at idle time by the clipboard
+  // manager; the notice itself only marks them.
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
+      ResetIdleTimer();
+      if (services_.clipboardChanged) services_.clipboardChanged();
+      RequestUIUpdate();
+    });
+  }
+}
+
+TMainWindow::~TMainWindow() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
+  if (theMainWindow == this) theMainWindow = nullptr;
+}
+
+// ---- Document windows ----
+
+// The area hands maximisation on when the user switches windows, but not
+// when the maximised window closes: the next one would show at the normal
+// size it never had. It takes the closed one's place instead.
+void TMainWindow::FollowActiveDocumentWindow(QMdiSubWindow* window) {
+  if (window == nullptr) return;
+  const bool previousClosed = activeDocumentWindow_.isNull() ||
+                              !DocumentArea()->subWindowList().contains(activeDocumentWindow_);
+  if (previousClosed && activeDocumentWindowMaximized_ && !window->isMaximized())
+    window->showMaximized();
+  activeDocumentWindow_ = window;
+  activeDocumentWindowMaximized_ = window->isMaximized();
+}
+
+// ---- User-interface updates ----
+
+void TMainWindow::RequestUIUpdate() {
+  if (uiUpdates_.Request()) ArmIdlePass();
+}
+
+void TMainWindow::UpdateUINow() {
+  if (handlingDocumentError_ || closing_) return;
+  uiUpdates_.Take();
+  ++updateCount_;
+  if (services_.updateUi) services_.updateUi();
+}
+
+// ---- Idle work ----
+
+void TMainWindow::ArmIdlePass() {
+  if (!idleTimer_.isActive()) idleTimer_.start();
+}
+
+bool TMainWindow::Quiet() const { return StartingUp() || handlingDocumentError_ || closing_; }
+
+// The order of the steps matters: requests made by an earlier step are seen
+// by a later one in the same pass. Steps whose owners are not built yet
+// stand as named, empty places.
+void TMainWindow::BuildIdlePass() {
+  const auto none = [] { return false; };
+  idle_.Add("clipboard capture", none);
+  idle_.Add("clipboard watchdog", none);
+  idle_.Add("document requests", none);
+  idle_.Add("user-interface update", [this] {
+    if (uiUpdates_.Pending()) UpdateUINow();
+    return false;
+  });
+  idle_.Add("cursor restore", none);
+  idle_.Add("side-by-side resync", none);
+  idle_.Add("open clip bank", none);
+  idle_.Add("clip preview", none);
+  idle_.Add("relayout all", none);
+  idle_.Add("typing animation and repaints", none);
+  idle_.Add("progress display", none);
+  idle_.Add("list preview button", none);
+  idle_.Add("spellcheck", none);
+  idle_.Add("word statistics", none);
+  idle_.Add("document to front", none);
+  idle_.Add("document bar", none);
+  idle_.Add("document bar drop", none);
+  idle_.Add("toolbar customizing", none);
+  idle_.Add("active document work", [this] {
+    activeDocumentWorkWaits_ = services_.activeDocumentWork && services_.activeDocumentWork();
+    return false;
+  });
+  idle_.Add("system colours", none);
+  idle_.Add("handed-over files", [this] { return OpenPendingFile(); });
+  idle_.Add("notifications", none);
+}
+
+void TMainWindow::RunIdlePass() {
+  if (Quiet()) return;
+  if (idle_.Run()) ArmIdlePass();
+  ArmTimers();
+}
+
+bool TMainWindow::OpenPendingFile() {
+  if (pendingFiles_.empty() || openingPendingFile_ || !isEnabled()) return !pendingFiles_.empty();
+  const TPendingFile file = pendingFiles_.front();
+  pendingFiles_.pop_front();
+  openingPendingFile_ = true;
+  if (services_.openFile) services_.openFile(file.path, file.print);
+  openingPendingFile_ = false;
+  return !pendingFiles_.empty();
+}
+
+// ---- The hand-over ----
+
+std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest& request) {
+  using platform::TInstanceOp;
+  if (closing_ || handlingDocumentError_) return 0;
+  switch (request.op) {
+    case TInstanceOp::kBringToFront:
+      if (isMinimized()) showNormal();
+      show();
+      raise();
+      activateWindow();
+      return 0;
+    case TInstanceOp::kProbe:
+      return 1;
+    case TInstanceOp::kOpenFile:
+    case TInstanceOp::kPrintFile:
+      pendingFiles_.push_back({Utf8ToUtf16(request.path), request.op == TInstanceOp::kPrintFile});
+      ArmIdlePass();
+      return 1;
+    case TInstanceOp::kIsMinimized:
+      return isMinimized() ? 1 : 0;
+    case TInstanceOp::kMinimize:
+      showMinimized();
+      return 0;
+    case TInstanceOp::kProbeTestCopy:
+      return 0;  // the shell answers this one: it knows the switches
+  }
+  return 0;
+}
+
+// ---- Timers ----
+
+void TMainWindow::ArmTimers() {
+  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ ||
+                    (services_.hasTimedWork && services_.hasTimedWork());
+  if (work && !periodicTimer_.isActive()) {
+    periodicTimer_.start();
+  } else if (!work && periodicTimer_.isActive()) {
+    periodicTimer_.stop();
+  }
+}
+
+void TMainWindow::SetSettingsSavePending() {
+  settingsSavePending_ = true;
+  ArmTimers();
+}
+
+void TMainWindow::PeriodicTick() {
+  if (Quiet()) return;
+  const bool pausing = pauses_.Tick();
+  if (services_.periodicWork) services_.periodicWork(pausing);
+  if (activeDocumentWorkWaits_) ArmIdlePass();
+  // A modal dialog holds the save back until it closes.
+  if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
+    settingsSavePending_ = false;
+    SaveSettingsAndDictionaries({});
+  }
+  ArmTimers();
+}
+
+// ---- Errors ----
+
+void TMainWindow::AppException(const std::string& message) {
+  TDoc* document = EditedDocument();
+  if (handlingDocumentError_ || document == nullptr) {
+    ShowError(message);
+    return;
+  }
+  handlingDocumentError_ = true;
+  const Qt::WindowStates states = windowState();
+  const TDamagedDocument facts{
+      document->FileName.empty() ? document->MakeDefaultFileName() : document->FileName,
+      document->Modified, false};
+  TDocumentErrorServices services;
+  services.showError = ShowError;
+  services.askYesNo = AskYesNo;
+  if (services_.saveDocumentCopy) {
+    services.saveAs = [this, document](const std::u16string& path) {
+      return services_.saveDocumentCopy(*document, path);
+    };
+  } else {
+    services.askYesNo = [](const std::string&) { return false; };
+  }
+  services.fileExists = [](const std::u16string& path) {
+    return platform::PathExists(Utf16ToUtf8(path));
+  };
+  services.choosePlace = services_.chooseSavePlace;
+  services.closeDocument = [this, document] {
+    if (services_.closeDocument) services_.closeDocument(*document);
+  };
+  try {
+    HandleDamagedDocument(message, facts, services);
+  } catch (const std::exception& nested) {
+    ShowError(nested.what());
+  }
+  ResetEditBracket();
+  handlingDocumentError_ = false;
+  setWindowState(states);
+  RequestUIUpdate();
+}
+
+// ---- Start and end ----
+
+void TMainWindow::PostFirstRun() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        SetStartingUp(false);
+        // Requests made while starting up are still pending: arm their pass.
+        uiUpdates_.Request();
+        ArmIdlePass();
+      },
+      Qt::QueuedConnection);
+}
+
+void TMainWindow::CloseProgram() {
+  if (!closing_) close();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+  if (services_.closeQuery && !services_.closeQuery()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  idleTimer_.stop();
+  periodicTimer_.stop();
+  event->accept();
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (IsUserInput(event->type())) ResetIdleTimer();
+  if (event->type() == QEvent::ApplicationActivate) RequestUIUpdate();
+  if (event->type() == QEvent::WindowStateChange && watched == activeDocumentWindow_.data())
+    activeDocumentWindowMaximized_ = activeDocumentWindow_->isMaximized();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The application object ----
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    if (exceptionHandler_) {
+      exceptionHandler_(error.what());
+    } else {
+      ShowError(error.what());
+    }
+    return false;
+  }
+}
+
+void TApplication::SetExceptionHandler(std::function<void(const std::string&)> handler) {
+  exceptionHandler_ = std::move(handler);
+}
+
+}  // namespace qm

@@ -1,0 +1,160 @@
+// The program's main window: the document area that bars and boards will
+// share, the idle pass that runs when the event queue empties, the timers
+// that run only while they have work, coalesced user-interface updates, the
+// files handed over by a second start, the close query, and the handler of
+// an error that escapes an event (a document damaged inside an edit is
+// offered for an emergency copy and closed alone).
+#pragma once
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/base/InstanceProtocol.h"
+#include "ui/windows/MainWindowRules.h"
+
+namespace qm {
+
+class TDoc;
+
+// True from module set-up until the main window has handled its first run;
+// meanwhile timers, the idle pass and auto-hide do nothing.
+bool StartingUp();
+void SetStartingUp(bool value);
+
+// What the main window asks of the parts around it. Every member may be
+// empty; the comment says what happens then.
+struct TMainWindowServices {
+  // Opens a handed-over file (and prints and closes it when `print`).
+  // Empty: the file is dropped.
+  std::function<void(const std::u16string& path, bool print)> openFile;
+  // Asks the open documents whether the program may close. Empty: yes.
+  std::function<bool()> closeQuery;
+  // Brings menus, bars, boards and the status bar in line. Empty: nothing
+  // besides the window itself.
+  std::function<void()> updateUi;
+  // The clipboard's contents changed (capture into history and bank).
+  std::function<void()> clipboardChanged;
+  // The periodic work of open documents (backups, safe copies, background
+  // pagination); `pausing` says whether the user counts as pausing. The
+  // timer runs only while `hasTimedWork` answers true.
+  std::function<void(bool pausing)> periodicWork;
+  std::function<bool()> hasTimedWork;
+  // The idle work of the active document (the steps of a fragment being
+  // shown); true while it waits to run again, which the periodic timer then
+  // brings about. Empty: none.
+  std::function<bool()> activeDocumentWork;
+  // A damaged document: its emergency copy (the error text, empty when it
+  // worked) and its close. Empty save: no copy is offered.
+  std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
+  std::function<void(TDoc& document)> closeDocument;
+  std::function<std::u16string(const std::u16string& suggested)> chooseSavePlace;
+};
+
+class TMainWindow : public QMainWindow {
+ public:
+  explicit TMainWindow(TMainWindowServices services);
+  ~TMainWindow() override;
+
+  // The room of the document windows, one child window each.
+  QMdiArea* DocumentArea() const;
+
+  // ---- User-interface updates ----
+  // Asks for an update at the next idle pass; many requests make one.
+  void RequestUIUpdate();
+  // Runs the update at once.
+  void UpdateUINow();
+  int UpdateCount() const { return updateCount_; }
+
+  // ---- Idle work ----
+  // Arms an idle pass once the event queue has emptied.
+  void ArmIdlePass();
+  // One pass of the idle steps (also run by tests).
+  void RunIdlePass();
+  std::vector<std::string> IdleStepNames() const { return idle_.Names(); }
+
+  // ---- The hand-over ----
+  // The answer to a second start's request.
+  std::uint8_t HandleInstanceRequest(const platform::TInstanceRequest& request);
+  std::size_t PendingFileCount() const { return pendingFiles_.size(); }
+
+  // ---- Timers ----
+  // Starts or stops the periodic timer as its work requires.
+  void ArmTimers();
+  bool PeriodicTimerActive() const { return periodicTimer_.isActive(); }
+  // The settings are saved at the next tick with no modal dialog open.
+  void SetSettingsSavePending();
+
+  // ---- Errors ----
+  // An error escaped an event handler. Inside an edit the edited document
+  // is damaged: the user is told, offered an emergency copy, and it alone
+  // is closed. Otherwise the message is only shown.
+  void AppException(const std::string& message);
+  bool HandlingDocumentError() const { return handlingDocumentError_; }
+
+  // ---- Start and end ----
+  // Posts the first-run message: StartingUp ends once the loop runs.
+  void PostFirstRun();
+  // Closes unless already closing.
+  void CloseProgram();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildIdlePass();
+  void FollowActiveDocumentWindow(QMdiSubWindow* window);
+  void PeriodicTick();
+  bool OpenPendingFile();
+  bool Quiet() const;
+
+  struct TPendingFile {
+    std::u16string path;
+    bool print = false;
+  };
+
+  TMainWindowServices services_;
+  TUpdateRequests uiUpdates_;
+  TIdlePass idle_;
+  TPauseTracker pauses_;
+  QTimer idleTimer_;
+  QTimer periodicTimer_;
+  std::deque<TPendingFile> pendingFiles_;
+  // The active document window and whether it is maximised, kept up to date
+  // so that the window that follows it when it closes can take its place.
+  QPointer<QMdiSubWindow> activeDocumentWindow_;
+  bool activeDocumentWindowMaximized_ = false;
+  bool openingPendingFile_ = false;
+  bool settingsSavePending_ = false;
+  bool activeDocumentWorkWaits_ = false;
+  bool handlingDocumentError_ = false;
+  bool closing_ = false;
+  int updateCount_ = 0;
+};
+
+// The main window of the program, or null before it exists and after it is
+// freed.
+TMainWindow* MainWindow();
+
+// The application object: an error that escapes an event handler goes to
+// the installed handler instead of ending the program.
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+  void SetExceptionHandler(std::function<void(const std::string&)> handler);
+
+ private:
+  std::function<void(const std::string&)> exceptionHandler_;
+};
+
+}  // namespace qm

@@ -1,0 +1,118 @@
+#include "ui/windows/ScreenServices.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "core/Errors.h"
+#include "language/SpellAtCaret.h"
+#include "platform/gui/CapsLock.h"
+#include "platform/gui/QtScreens.h"
+#include "program/DocDispatcher.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/windows/DocumentFiles.h"
+#include "ui/windows/DocumentWindow.h"
+#include "ui/commands/EditCommands.h"
+#include "ui/windows/FileCommands.h"
+#include "ui/input/HotKeys.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/MainWindowRules.h"
+#include "ui/input/SearchResponsiveness.h"
+#include "ui/SystemClipboard.h"
+#include "ui/input/TypedChars.h"
+#include "ui/commands/ViewCommands.h"
+
+namespace qm {
+namespace {
+
+// Document windows in the main window's document area, which exists only
+// once the start has made the main window.
+class TMainWindowDocForms final : public IWindowFactory {
+ public:
+  std::unique_ptr<IDocWindow> CreateWindow(TDoc& document) override {
+    if (!forms_) {
+      TMainWindow* window = MainWindow();
+      if (!window) throw EInternalError("a document window was asked for before the main window");
+      forms_ = MakeDocFormFactory(window->DocumentArea());
+    }
+    return forms_->CreateWindow(document);
+  }
+
+ private:
+  std::unique_ptr<IWindowFactory> forms_;
+};
+
+class TWindowWiring final : public IWindowWiring {
+ public:
+  void Install() override {
+    InstallDocumentFileServices();
+    InstallFileCommands();
+    SetCommandContext(MakeDispatcherCommandContext());
+    InstallEditCommands();
+    InstallViewCommands();
+    // AutoCorrect and the caret's spelling check follow each typed character.
+    TTypedCharServices typed = TypedCharServices();
+    typed.afterTyped = [](TDoc& document, char32_t character) {
+      platform::NoteTypedLetter(character,
+                                QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+      AutocorrectAfterTyped(document, character);
+      SpellingAfterCaretChange(document);
+    };
+    SetTypedCharServices(std::move(typed));
+  }
+  void ApplyLoadedSettings() override { InstallSystemWideKeys(); }
+};
+
+// While the AutoCorrect tool runs, its questions are the only window the
+// user can work in; the windows come back as they were.
+std::function<void(bool)> OtherWindowsSwitch() {
+  auto disabled = std::make_shared<std::vector<QPointer<QWidget>>>();
+  return [disabled](bool enabled) {
+    if (!enabled) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isEnabled()) continue;
+        window->setEnabled(false);
+        disabled->emplace_back(window);
+      }
+      return;
+    }
+    for (const QPointer<QWidget>& window : *disabled) {
+      if (window) window->setEnabled(true);
+    }
+    disabled->clear();
+    if (TMainWindow* window = MainWindow(); window && !QApplication::activeWindow())
+      window->activateWindow();
+  };
+}
+
+}  // namespace
+
+void AddScreenServices(TProgramServices& services) {
+  services.windowFactory = std::make_unique<TMainWindowDocForms>();
+  // Links to files the program has open go to their windows.
+  services.shell.activateOpenDocument = [](const std::u16string& file) {
+    TDoc* open = DocDispatcher().FindOpenDoc(file, true);
+    if (TDocForm* form = open ? DocFormOf(*open) : nullptr) form->BringToFront();
+    return open != nullptr;
+  };
+  // Linked documents and pictures open in the main window, once it exists.
+  services.shell.openInProgram = [](const std::u16string& file) {
+    if (MainWindow()) DocDispatcher().OpenFile(file);
+  };
+  services.autocorrect.capsLockOn = platform::CapsLockOn;
+  services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
+  services.autocorrect.enableOtherWindows = OtherWindowsSwitch();
+
+  TScreenServices& screen = services.screen;
+  screen.clipboard = MakeSystemClipboard();
+  screen.configuration.screen = platform::QtScreenInfo;
+  screen.idleTime = [] { return static_cast<std::int64_t>(IdleTime()); };
+  screen.searchResponsiveness = MakeWindowedSearchResponsiveness();
+  screen.windows = std::make_unique<TWindowWiring>();
+}
+
+}  // namespace qm
