@@ -69,9 +69,10 @@ void ShowError(const string& text) { UserInterface().MessageBox(text, TMsgKind::
 bool AskRetryFileError(const string& file) {
   const auto& services = ShellState().services;
   const u16string name = Utf8ToUtf16(file);
-  const TMsgResult answer = services.reportFileError
-                                ? services.reportFileError(name)
-                                : ReportFileError(name, TFileErrorKind::kCreateFile);
+  // The fallback shows a message, so it runs only when the hook is absent.
+  const std::optional<TMsgResult> reported = services.reportFileError.Call(name);
+  const TMsgResult answer =
+      reported ? *reported : ReportFileError(name, TFileErrorKind::kCreateFile);
   return answer == kResultRetry;
 }
 
@@ -86,8 +87,8 @@ bool RetryUntilDone(const string& file, Step step) {
 
 // ---- Opening ----
 
-bool Is(const std::function<bool(const u16string&)>& test, const u16string& file) {
-  return test && test(file);
+bool Is(const TOptionalService<bool(const u16string&)>& test, const u16string& file) {
+  return test.Call(file).value_or(false);
 }
 
 // Something that runs rather than shows: an executable file, or a desktop
@@ -122,7 +123,7 @@ void OpenWebOrMailAddress(const u16string& url) {
   }
   const int result = ShellOpen(url);
   if (result > 32 || result == platform::kShellFileNotFound) return;
-  if (ShellState().services.copyTextToClipboard) ShellState().services.copyTextToClipboard(url);
+  ShellState().services.copyTextToClipboard.Call(url);
   ShowError(FormatUiText(kTxtErrorLaunchingWebBrowserMight, url));
 }
 
@@ -136,12 +137,12 @@ bool OpenLinkedFile(const u16string& file) {
   if (answer != kResultYes) return false;
   const TShellServices& services = ShellState().services;
   if (Is(services.activateOpenDocument, file)) return true;
-  const bool inProgram = services.OpenLinkedFilesInProgram();
-  if (inProgram && services.openInProgram && !IsProgramFile(file) &&
-      (Is(services.isDocumentFileName, file) || Is(services.isPictureFileName, file))) {
-    services.openInProgram(file);
+  const bool inProgram = services.openLinkedFilesInProgram.Call().value_or(false);
+  // Without the hook the desktop's opener below opens it.
+  if (inProgram && !IsProgramFile(file) &&
+      (Is(services.isDocumentFileName, file) || Is(services.isPictureFileName, file)) &&
+      services.openInProgram.Call(file))
     return true;
-  }
   if (ShellOpen(file) > 32) return true;
   ShowError(FormatUiText(kTxtUnableToOpenLinkedFile, file));
   return false;
@@ -222,7 +223,7 @@ u16string ComputeProgramFolder(int kind) {
       return portable ? WithBackslash(ProgramFolder()) : ApplicationFolder(TShellFolder::kAppData);
     case kUserDataFolder: {
       if (portable) return WithBackslash(ProgramFolder());
-      u16string folder = services.configuredUserFolder ? services.configuredUserFolder() : u"";
+      u16string folder = services.configuredUserFolder.Call().value_or(u"");
       if (folder.empty()) {
         const u16string documents = GetShellFolder(TShellFolder::kDocuments);
         if (documents.empty()) return {};
@@ -633,7 +634,7 @@ void WipeFile(u16string_view file) {
 bool RecycleFile(u16string_view file) {
   const string path = Native(file);
   const TShellServices& services = ShellState().services;
-  const bool turnedOff = services.RecyclingTurnedOff();
+  const bool turnedOff = services.recyclingTurnedOff.Call().value_or(false);
   if (!IsPortable() && !turnedOff && platform::MoveToTrash(path)) return true;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }

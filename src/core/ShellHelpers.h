@@ -18,43 +18,42 @@
 #include <string_view>
 #include <vector>
 
+#include "core/OptionalService.h"
 #include "core/UserInterface.h"
 
 namespace qm {
 
 // ---- What the helpers need from the rest of the program ----
 
-// Installed by start-up (and by tests); every member may stay empty, and the
-// comment says what happens then. Portable running and the program folder
-// come from the start-up environment (core/Environment.h).
+// Installed by start-up (and by tests); every member may stay empty, the
+// comment says what happens then, and the caller writes that fallback.
+// Portable running and the program folder come from the start-up
+// environment (core/Environment.h).
 struct TShellServices {
   // The user data folder the item file records; empty (or no function): the
   // folder "Quilmere" in the documents folder.
-  std::function<std::u16string()> configuredUserFolder;
+  TOptionalService<std::u16string()> configuredUserFolder;
   // Bit 0x8000 of the "FlagsDOff" options: recycling deletes. Unset: off.
-  std::function<bool()> recyclingTurnedOff;
-  bool RecyclingTurnedOff() const { return recyclingTurnedOff ? recyclingTurnedOff() : false; }
+  TOptionalService<bool()> recyclingTurnedOff;
 
   // Opening hyperlinks. Brings the window of an open document of that file to
   // the front; false when no document of the file is open. Unset: false.
-  std::function<bool(const std::u16string& file)> activateOpenDocument;
+  TOptionalService<bool(const std::u16string& file)> activateOpenDocument;
   // Bit 8 of the "Flags" word of "LoadSave": linked documents and pictures
   // open inside the program. Unset: off.
-  std::function<bool()> openLinkedFilesInProgram;
-  bool OpenLinkedFilesInProgram() const {
-    return openLinkedFilesInProgram ? openLinkedFilesInProgram() : false;
-  }
-  // Opens a document, project or picture file in the program.
-  std::function<void(const std::u16string& file)> openInProgram;
+  TOptionalService<bool()> openLinkedFilesInProgram;
+  // Opens a document, project or picture file in the program. Unset: the
+  // desktop's opener opens it.
+  TOptionalService<void(const std::u16string& file)> openInProgram;
   // File kinds by extension. Unset: false, so such a file is asked about.
-  std::function<bool(const std::u16string& file)> isDocumentFileName;
-  std::function<bool(const std::u16string& file)> isPictureFileName;
-  std::function<bool(const std::u16string& file)> isWebFileName;
+  TOptionalService<bool(const std::u16string& file)> isDocumentFileName;
+  TOptionalService<bool(const std::u16string& file)> isPictureFileName;
+  TOptionalService<bool(const std::u16string& file)> isWebFileName;
   // Puts the text on the clipboard. Unset: nothing.
-  std::function<void(const std::u16string& text)> copyTextToClipboard;
+  TOptionalService<void(const std::u16string& text)> copyTextToClipboard;
   // Shows the error for a file that cannot be created, with Retry and Cancel.
   // Unset: "Cannot create file "%s"." through the user-interface service.
-  std::function<TMsgResult(const std::u16string& file)> reportFileError;
+  TOptionalService<TMsgResult(const std::u16string& file)> reportFileError;
 };
 
 // Replaces the services and forgets the cached program folders.

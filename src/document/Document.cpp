@@ -148,12 +148,12 @@ std::unique_ptr<IDocWindow> CreateDocWindow(TDoc& document) {
 }
 
 TDoc::TDoc(bool forEditing) : Serial(NextSerial()), forEditing_(forEditing) {
-  if (const auto& encoding = DocumentServices().newTextEncoding) {
-    const auto [code, option] = encoding();
-    if (code >= 0) {
-      TextEncoding = code;
-      TextSaveOption = option;
-    }
+  // Without the hook the document keeps its own encoding, as for a negative one.
+  const std::pair<std::int32_t, std::uint8_t> keepOwn{-1, 0};
+  const auto [code, option] = DocumentServices().newTextEncoding.Call().value_or(keepOwn);
+  if (code >= 0) {
+    TextEncoding = code;
+    TextSaveOption = option;
   }
   renumberLists = RenumberLists;
   Pars.push_back(NewPar());
@@ -189,7 +189,7 @@ TDoc::~TDoc() {
 
 void TDoc::InitNewDocument() {
   const auto& services = DocumentServices();
-  if (services.authorName) Props.Author = services.authorName();
+  Props.Author = services.authorName.Call().value_or(std::u16string());
   Props.LastAuthor = Props.Author;
   Props.Created = CurrentDateTime();
   Props.Revised = Props.Created;
@@ -456,13 +456,12 @@ int EditBracketDepth() { return TheEditBracket().depth; }
 void ResetEditBracket() { TheEditBracket() = EditBracket{}; }
 
 bool TDoc::IsActive() const {
-  const auto& active = DocumentServices().activeDocument;
-  return active && active() == this;
+  return DocumentServices().activeDocument.Call().value_or(nullptr) == this;
 }
 
 bool TDoc::IsReadOnly() const {
-  const auto& allow = DocumentServices().allowEditingReadOnly;
-  return Flag(kFlagOpenedReadOnly) && !(allow && allow());
+  return Flag(kFlagOpenedReadOnly) &&
+         !DocumentServices().allowEditingReadOnly.Call().value_or(false);
 }
 
 bool TDoc::WarnIfReadOnly() const {
@@ -483,9 +482,9 @@ void TDoc::SetModified(bool value) {
 bool TDoc::IsModifiedOrNew() const { return Modified || Flag(kFlagNeverSaved); }
 
 bool TDoc::IsTemplateDocument() const {
-  const auto& templates = DocumentServices().templatesFolder;
-  if (Flag(kFlagNeverSaved) || !templates) return false;
-  const std::u16string folder = templates();
+  if (Flag(kFlagNeverSaved)) return false;
+  const std::u16string folder =
+      DocumentServices().templatesFolder.Call().value_or(std::u16string());
   return !folder.empty() && FileName.size() > folder.size() && FileName.starts_with(folder);
 }
 
@@ -496,7 +495,7 @@ void SetNewDocumentCounter(std::int32_t value) { newDocumentCounter = std::clamp
 
 std::u16string TDoc::MakeDefaultFileName() const {
   const auto& services = DocumentServices();
-  const std::u16string folder = services.documentsFolder ? services.documentsFolder() : u"";
+  const std::u16string folder = services.documentsFolder.Call().value_or(u"");
   // Beyond the hundredth attempt the attempt's own number is used, so the
   // search always ends.
   for (std::int32_t attempt = 0;; ++attempt) {
@@ -505,7 +504,7 @@ std::u16string TDoc::MakeDefaultFileName() const {
     std::u16string name =
         Utf8ToUtf16(number < 10 ? "Doc0" + std::to_string(number) : "Doc" + std::to_string(number));
     const std::u16string path = folder + name + ExtensionOfFormat(Format);
-    const bool open = services.isDocumentOpen && services.isDocumentOpen(path);
+    const bool open = services.isDocumentOpen.Call(path).value_or(false);
     // A proposed name is used for saving: it must not name an existing file.
     if (!open && !FileExists(path)) return path;
   }

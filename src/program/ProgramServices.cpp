@@ -119,7 +119,7 @@ void InstallScreen(TScreenServices& screen) {
 // The hooks that read the configuration manager's options, where the set
 // leaves them empty.
 void AddOptionHooks(TProgramServices& services) {
-  if (!services.documents.newTextEncoding)
+  if (!services.documents.newTextEncoding.Present())
     services.documents.newTextEncoding = [] { return GetConfigMan().NewTextEncoding(); };
   if (!services.formats.settings) {
     services.formats.settings = [] {
@@ -132,7 +132,8 @@ void AddOptionHooks(TProgramServices& services) {
       return settings;
     };
   }
-  if (!services.shell.configuredUserFolder) services.shell.configuredUserFolder = UserFolderSetting;
+  if (!services.shell.configuredUserFolder.Present())
+    services.shell.configuredUserFolder = UserFolderSetting;
   if (!services.undo.groupUndo) {
     services.undo.groupUndo = [] {
       constexpr std::uint32_t kEditGroupUndo = 1u << 1;

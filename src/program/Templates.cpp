@@ -53,8 +53,7 @@ bool LoadFromMemory(TDoc& document, std::string_view rtf) {
 }  // namespace
 
 std::u16string GetTemplatesFolder() {
-  const auto& hook = DocumentServices().templatesFolder;
-  return hook ? hook() : std::u16string();
+  return DocumentServices().templatesFolder.Call().value_or(std::u16string());
 }
 
 void EnsureBuiltInTemplates(const std::u16string& folder) {

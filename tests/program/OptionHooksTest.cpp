@@ -57,7 +57,7 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   options.loadSave.textLineEnd = 2;
   options.loadSave.flags = 0x1234;
   InstallFollowingUserOptions(true);
-  EXPECT_EQ(DocumentServices().newTextEncoding(), (std::pair<std::int32_t, std::uint8_t>(3, 2)));
+  EXPECT_EQ(DocumentServices().newTextEncoding.Call(), (std::pair<std::int32_t, std::uint8_t>(3, 2)));
   EXPECT_EQ(CurrentFormatSettings().loadSaveFlags, 0x1234u);
   // "Group undo" is bit 1 of the Edit flags.
   options.editing.flags = 2;
@@ -74,11 +74,11 @@ TEST(OptionHooksTest, TheSetDecidesWhetherTheUserOptionsAreRead) {
   for (const bool follow : {true, false}) {
     InstallFollowingUserOptions(follow);
     const bool installed[] = {
-        static_cast<bool>(DocumentServices().newTextEncoding),
+        DocumentServices().newTextEncoding.Present(),
         static_cast<bool>(FormatServices().settings),
         static_cast<bool>(FormatServices().loadTemplate),
         static_cast<bool>(FormatServices().addRecentFile),
-        static_cast<bool>(ShellServices().configuredUserFolder),
+        ShellServices().configuredUserFolder.Present(),
         static_cast<bool>(UndoServices().groupUndo),
     };
     for (std::size_t hook = 0; hook < std::size(installed); ++hook)

@@ -231,8 +231,8 @@ bool TDocKeyboard::KeyDown(int key, std::uint32_t shift) {
   }
   // An open popup's list takes the keys that move through it.
   const bool popupKey = key != kVkLeft && key != kVkRight;
-  if (popupKey && (shift & (kShiftKey | kCtrlKey)) == 0 && host_.typingPopupKey &&
-      host_.typingPopupKey(key)) {
+  if (popupKey && (shift & (kShiftKey | kCtrlKey)) == 0 &&
+      host_.typingPopupKey.Call(key).value_or(false)) {
     return true;
   }
   Navigate(key, shift);
@@ -249,7 +249,7 @@ void TDocKeyboard::KeyUp(int key, std::uint32_t shift) {
     HotKeyPressed(doc_, kVkReturn, deferredShift_);
     return;
   }
-  const bool mouseHeld = host_.mouseBusy && host_.mouseBusy();
+  const bool mouseHeld = host_.mouseBusy.Call().value_or(false);
   if (key == kVkControl && (shift & (kShiftKey | kAltKey)) == 0 && !mouseHeld &&
       doc_.EditedHeaderFooter == nullptr) {
     CtrlTapped();
@@ -257,15 +257,15 @@ void TDocKeyboard::KeyUp(int key, std::uint32_t shift) {
 }
 
 void TDocKeyboard::CtrlTapped() {
-  if (!host_.openFastNavigation) return;
-  const std::int64_t now = host_.tickMs ? host_.tickMs() : SteadyMilliseconds();
+  if (!host_.openFastNavigation.Present()) return;
+  const std::int64_t now = host_.tickMs.Call().value_or(SteadyMilliseconds());
   const std::int64_t doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
   if (ctrlTapTime_ == 0 || now - ctrlTapTime_ > doubleClick) {
     ctrlTapTime_ = now;
     ctrlTaps_ = 1;
   } else if (ctrlTaps_ > 1) {
     ctrlTapTime_ = 0;
-    host_.openFastNavigation();
+    host_.openFastNavigation.Call();
   } else {
     ++ctrlTaps_;
     ctrlTapTime_ = now;
@@ -279,7 +279,7 @@ bool TDocKeyboard::SpecialKey(int key, std::uint32_t shift) {
   const std::int32_t paragraph = doc_.Caret.paragraph;
   const bool atParStart = !textSelected && doc_.Caret.offset == 0;
   if (key == kVkReturn) {
-    if (host_.typingPopupKey && host_.typingPopupKey(key)) return true;
+    if (host_.typingPopupKey.Call(key).value_or(false)) return true;
     if (!textSelected && IsTablePar(doc_, paragraph) && IsRowEnd(doc_, paragraph) &&
         InTableRow(doc_, paragraph) && IsCommandBuilt(dcInsertTableRow)) {
       if (!doc_.WarnIfReadOnly()) InsertRowAfter(paragraph);
@@ -344,7 +344,7 @@ void TDocKeyboard::InsertRowAfter(std::int32_t rowEnd) {
 }
 
 void TDocKeyboard::Nudge(int key, bool resize) {
-  const std::int64_t now = host_.tickMs ? host_.tickMs() : SteadyMilliseconds();
+  const std::int64_t now = host_.tickMs.Call().value_or(SteadyMilliseconds());
   if (nudgeStart_ == 0) nudgeStart_ = now;
   // A key held on moves slowly at first, then eight times as fast.
   const std::int32_t step = now - nudgeStart_ > kFastNudgeAfterMs ? kFastNudge : kNudge;
@@ -352,11 +352,7 @@ void TDocKeyboard::Nudge(int key, bool resize) {
 }
 
 void TDocKeyboard::RunCommand(std::int32_t command) {
-  if (host_.runCommand) {
-    host_.runCommand(command);
-  } else {
-    GetCommandManager().Execute(command);
-  }
+  if (!host_.runCommand.Call(command)) GetCommandManager().Execute(command);
 }
 
 void TDocKeyboard::Escape() {
@@ -365,10 +361,10 @@ void TDocKeyboard::Escape() {
     if (ViewOf(doc_).EditedShape != nullptr) {
       // Editing a picture's wrap outline ends.
       RunCommand(kCmdEditWrapPoints);
-    } else if (host_.typingPopupKey && host_.typingPopupKey(kVkEscape)) {
+    } else if (host_.typingPopupKey.Call(kVkEscape).value_or(false)) {
       // Only the popup closes.
-    } else if (host_.mouseBusy && host_.mouseBusy()) {
-      if (host_.cancelMouseOperation) host_.cancelMouseOperation();
+    } else if (host_.mouseBusy.Call().value_or(false)) {
+      host_.cancelMouseOperation.Call();
     } else if (MouseMode() != kMouseModeNone) {
       // Back to the ordinary mouse from the Format Brush, Highlight and the other tools.
       RunCommand(kMouseModeCommandBase);
@@ -379,7 +375,7 @@ void TDocKeyboard::Escape() {
     }
   }
   EndMultiSelectionTyping(doc_);
-  if (host_.restoreCaret) host_.restoreCaret();
+  host_.restoreCaret.Call();
   swallowNextEsc = false;
 }
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "canvas/Rects.h"
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 #include "layout/VerticalMoves.h"
 
@@ -20,25 +20,25 @@ class TDoc;
 using TGoalColumn = TVerticalGoal;
 
 // What the keys need of the window around them. Every member may be empty;
-// the comment says what happens then.
+// the comment says what happens then, and the caller writes that fallback.
 struct TDocKeyHost {
   // A mouse operation of the window is running; it is ended at once. Empty: none runs.
-  std::function<bool()> mouseBusy;
-  std::function<void()> cancelMouseOperation;
+  TOptionalService<bool()> mouseBusy;
+  TOptionalService<void()> cancelMouseOperation;
   // Shows the caret again where it is allowed. Empty: nothing.
-  std::function<void()> restoreCaret;
+  TOptionalService<void()> restoreCaret;
   // Runs a program command (by its number). Empty: the command manager.
-  std::function<void(std::int32_t command)> runCommand;
+  TOptionalService<void(std::int32_t command)> runCommand;
   // Milliseconds of a steady clock. Empty: the system's.
-  std::function<std::int64_t()> tickMs;
+  TOptionalService<std::int64_t()> tickMs;
   // The clip-name or the word-completion popup shows and takes the key:
   // Enter takes its highlighted entry, Esc closes it, the paging and
   // vertical keys move its highlight. True when it took the key. Empty: no
   // popup shows.
-  std::function<bool(int key)> typingPopupKey;
+  TOptionalService<bool(int key)> typingPopupKey;
   // Opens the fast navigation window (three quick taps of Ctrl). Empty:
   // fast navigation is off.
-  std::function<void()> openFastNavigation;
+  TOptionalService<void()> openFastNavigation;
 };
 
 // Hands a key the window does not handle itself, with its shift state

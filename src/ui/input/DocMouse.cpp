@@ -294,7 +294,7 @@ void TDocMouse::SetPointer(int pointer) {
 void TDocMouse::SetStatus(const std::string& text) {
   if (dragStatus_ == text) return;
   dragStatus_ = text;
-  if (host_.dragStatus) host_.dragStatus(text);
+  host_.dragStatus.Call(text);
 }
 
 void TDocMouse::StartSelecting(std::uint8_t unit) {
@@ -316,7 +316,7 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   const std::int64_t sinceDouble = clock() - doubleClickTime_;
   const bool triple = doubleClickTime_ != 0 && sinceDouble >= 0 &&
                       sinceDouble <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  if (host_.clearGoalColumn) host_.clearGoalColumn();
+  host_.clearGoalColumn.Call();
   const std::uint8_t tool = MouseMode();
   if (tool == kMouseModeEasyHand) {
     tracking_ |= kTrackHandDragging;
@@ -367,12 +367,12 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
                                   ? static_cast<const TCellBox&>(*hit.Cell).CellRange.start.paragraph
                                   : kUndefined;
     }
-    if (host_.clearGoalColumn) host_.clearGoalColumn();
+    host_.clearGoalColumn.Call();
     return;
   }
   if (hit.HasParagraph()) {
     PressText(hit, modifiers, triple);
-    if (host_.clearGoalColumn) host_.clearGoalColumn();
+    host_.clearGoalColumn.Call();
     return;
   }
   TPage* page = PageOf(doc_, hit);
@@ -608,7 +608,7 @@ void TDocMouse::MoveTracking(const TDocHitInfo& hit, QPoint point,
       ExtendSelectionByUnit(doc_, selection_, hit.Pos, CtrlOnly(modifiers),
                             MouseOptions().selectWholeWords);
     }
-    if (host_.clearGoalColumn) host_.clearGoalColumn();
+    host_.clearGoalColumn.Call();
     const std::uint8_t unit = selection_.unit;
     if (unit == kUnitChars || unit == kUnitSentences || unit == kUnitWords) {
       SetPointer(ToolIBeam(MouseMode(), false));
@@ -648,7 +648,7 @@ void TDocMouse::DragText(const TDocHitInfo& hit, QPoint point) {
       CaretTo(doc_, drop, false);
       InvertDragCaret(doc_);
       tracking_ |= kTrackDropCaretShown;
-      if (host_.clearGoalColumn) host_.clearGoalColumn();
+      host_.clearGoalColumn.Call();
     }
     SetPointer((tracking_ & kTrackDragCopies) ? kPointerDragCopy : kPointerDragMove);
     return;
@@ -880,7 +880,7 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   doc_.SelectionAnchor.lineHint = hit.Pos.lineHint;
   CaretTo(doc_, selected.pos, false);
   StartSelecting(kUnitWords);
-  if (host_.clearGoalColumn) host_.clearGoalColumn();
+  host_.clearGoalColumn.Call();
 }
 
 // ---- Mouse tools ----
@@ -900,16 +900,12 @@ void TDocMouse::Magnify(QPoint point, Qt::KeyboardModifiers modifiers) {
 void TDocMouse::PickFormat(QPoint point) {
   const TDocHitInfo hit = HitAt(point);
   if (!hit.HasParagraph()) return;
-  if (host_.addPaletteFormat) host_.addPaletteFormat(CharFormatAt(doc_, hit.Pos));
+  host_.addPaletteFormat.Call(CharFormatAt(doc_, hit.Pos));
   ExecuteCommand(kMouseModeCommandBase);
 }
 
 void TDocMouse::RunValueCommand(std::int32_t command, const TCommandValue& value) {
-  if (host_.runValueCommand) {
-    host_.runValueCommand(command, value);
-  } else {
-    ExecuteValueCommand(command, value);
-  }
+  if (!host_.runValueCommand.Call(command, value)) ExecuteValueCommand(command, value);
 }
 
 // ---- Ending, autoscroll, hover, hints ----

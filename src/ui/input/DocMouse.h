@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/FormatTypes.h"
+#include "core/OptionalService.h"
 #include "layout/DocHitTest.h"
 #include "layout/MouseSelection.h"
 #include "ui/commands/CommandManager.h"
@@ -99,20 +100,23 @@ struct TDropInsertion {
 };
 TDropInsertion& LastDropInsertion();
 
+// What the mouse needs of the window around it. The caller writes the
+// fallback of an empty hook where it calls it; the drag out is always
+// there, the mouse fills it when the window leaves it empty.
 struct TDocMouseHost {
   // Clears the column that Up and Down keep. Empty: nothing.
-  std::function<void()> clearGoalColumn;
+  TOptionalService<void()> clearGoalColumn;
   // Shows the status text of a text drag (empty text: none). Empty: not shown.
-  std::function<void(const std::string&)> dragStatus;
+  TOptionalService<void(const std::string&)> dragStatus;
   // Drags the selection out of the window; true when the target took it
   // with the move effect. Empty: the desktop's drag and drop carries the
   // selection's text and the program's own marker.
   std::function<bool(TDoc&)> dragOut;
   // Runs a valued command. Empty: the command manager.
-  std::function<void(std::int32_t command, const TCommandValue& value)> runValueCommand;
+  TOptionalService<void(std::int32_t command, const TCommandValue& value)> runValueCommand;
   // The Format Picker adds the format it picked to the Format Palette.
   // Empty: nothing is kept.
-  std::function<void(const TFontFormat&)> addPaletteFormat;
+  TOptionalService<void(const TFontFormat&)> addPaletteFormat;
 };
 
 class TDocMouse {

@@ -92,7 +92,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
       ResetIdleTimer();
-      if (services_.clipboardChanged) services_.clipboardChanged();
+      services_.clipboardChanged.Call();
       RequestUIUpdate();
     });
   }
@@ -128,7 +128,7 @@ void TMainWindow::UpdateUINow() {
   if (handlingDocumentError_ || closing_) return;
   uiUpdates_.Take();
   ++updateCount_;
-  if (services_.updateUi) services_.updateUi();
+  services_.updateUi.Call();
 }
 
 // ---- Idle work ----
@@ -166,7 +166,7 @@ void TMainWindow::BuildIdlePass() {
   idle_.Add("document bar drop", none);
   idle_.Add("toolbar customizing", none);
   idle_.Add("active document work", [this] {
-    activeDocumentWorkWaits_ = services_.activeDocumentWork && services_.activeDocumentWork();
+    activeDocumentWorkWaits_ = services_.activeDocumentWork.Call().value_or(false);
     return false;
   });
   idle_.Add("system colours", none);
@@ -185,7 +185,7 @@ bool TMainWindow::OpenPendingFile() {
   const TPendingFile file = pendingFiles_.front();
   pendingFiles_.pop_front();
   openingPendingFile_ = true;
-  if (services_.openFile) services_.openFile(file.path, file.print);
+  services_.openFile.Call(file.path, file.print);
   openingPendingFile_ = false;
   return !pendingFiles_.empty();
 }
@@ -224,7 +224,7 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 
 void TMainWindow::ArmTimers() {
   const bool work = settingsSavePending_ || activeDocumentWorkWaits_ ||
-                    (services_.hasTimedWork && services_.hasTimedWork());
+                    services_.hasTimedWork.Call().value_or(false);
   if (work && !periodicTimer_.isActive()) {
     periodicTimer_.start();
   } else if (!work && periodicTimer_.isActive()) {
@@ -240,7 +240,7 @@ void TMainWindow::SetSettingsSavePending() {
 void TMainWindow::PeriodicTick() {
   if (Quiet()) return;
   const bool pausing = pauses_.Tick();
-  if (services_.periodicWork) services_.periodicWork(pausing);
+  services_.periodicWork.Call(pausing);
   if (activeDocumentWorkWaits_) ArmIdlePass();
   // A modal dialog holds the save back until it closes.
   if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
@@ -278,7 +278,7 @@ void TMainWindow::AppException(const std::string& message) {
   };
   services.choosePlace = services_.chooseSavePlace;
   services.closeDocument = [this, document] {
-    if (services_.closeDocument) services_.closeDocument(*document);
+    services_.closeDocument.Call(*document);
   };
   try {
     HandleDamagedDocument(message, facts, services);
@@ -310,7 +310,7 @@ void TMainWindow::CloseProgram() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  if (services_.closeQuery && !services_.closeQuery()) {
+  if (!services_.closeQuery.Call().value_or(true)) {
     event->ignore();
     return;
   }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "core/OptionalService.h"
 #include "platform/base/InstanceProtocol.h"
 #include "ui/windows/MainWindowRules.h"
 
@@ -31,31 +32,33 @@ bool StartingUp();
 void SetStartingUp(bool value);
 
 // What the main window asks of the parts around it. Every member may be
-// empty; the comment says what happens then.
+// empty; the comment says what happens then, and the caller writes that
+// fallback. The damaged-document hooks are plain functions: they go on to
+// the damaged-document handling, which decides what their absence means.
 struct TMainWindowServices {
   // Opens a handed-over file (and prints and closes it when `print`).
   // Empty: the file is dropped.
-  std::function<void(const std::u16string& path, bool print)> openFile;
+  TOptionalService<void(const std::u16string& path, bool print)> openFile;
   // Asks the open documents whether the program may close. Empty: yes.
-  std::function<bool()> closeQuery;
+  TOptionalService<bool()> closeQuery;
   // Brings menus, bars, boards and the status bar in line. Empty: nothing
   // besides the window itself.
-  std::function<void()> updateUi;
+  TOptionalService<void()> updateUi;
   // The clipboard's contents changed (capture into history and bank).
-  std::function<void()> clipboardChanged;
+  TOptionalService<void()> clipboardChanged;
   // The periodic work of open documents (backups, safe copies, background
   // pagination); `pausing` says whether the user counts as pausing. The
   // timer runs only while `hasTimedWork` answers true.
-  std::function<void(bool pausing)> periodicWork;
-  std::function<bool()> hasTimedWork;
+  TOptionalService<void(bool pausing)> periodicWork;
+  TOptionalService<bool()> hasTimedWork;
   // The idle work of the active document (the steps of a fragment being
   // shown); true while it waits to run again, which the periodic timer then
   // brings about. Empty: none.
-  std::function<bool()> activeDocumentWork;
+  TOptionalService<bool()> activeDocumentWork;
   // A damaged document: its emergency copy (the error text, empty when it
   // worked) and its close. Empty save: no copy is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
-  std::function<void(TDoc& document)> closeDocument;
+  TOptionalService<void(TDoc& document)> closeDocument;
   std::function<std::u16string(const std::u16string& suggested)> chooseSavePlace;
 };
 
