@@ -4,7 +4,7 @@
 // must end in "Error opening document" rather than a crash.
 #include <gtest/gtest.h>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/Styles.h"

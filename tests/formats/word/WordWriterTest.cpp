@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/AsciiText.h"
+#include "core/text/AsciiText.h"
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Styles.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/AttrAccess.h"
-#include "core/ConfigMan.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Formats.h"
 #include "core/text/Unicode.h"
 #include "document/ContentStream.h"
