@@ -194,7 +194,6 @@ bool TDocDispatcher::NewDocument(const std::u16string& templateName, std::int32_
   try {
     auto document = std::make_unique<TDoc>(true);
     ViewOf(*document);  // its window, before anything is read into it
-    ViewOf(*document);  // its window, before anything is read into it
     document->ViewMode =
         static_cast<std::uint8_t>(format == kFormatTXT ? settings.viewModeText : settings.viewMode);
     const std::u16string name =

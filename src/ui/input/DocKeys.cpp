@@ -14,6 +14,7 @@
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Lines.h"
 #include "document/Paragraph.h"
@@ -153,16 +154,16 @@ bool LeavesCell(TDoc& doc, std::int32_t paragraph, bool down) {
 
 // One character back or on, a surrogate pair counting as one.
 std::int32_t StepBack(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
-  if (offset >= 2 && IsTrailSurrogate(doc.Par(paragraph).CharAt(offset - 1)) &&
-      IsLeadSurrogate(doc.Par(paragraph).CharAt(offset - 2))) {
+  if (offset >= 2 && IsLowSurrogate(doc.Par(paragraph).CharAt(offset - 1)) &&
+      IsHighSurrogate(doc.Par(paragraph).CharAt(offset - 2))) {
     return offset - 2;
   }
   return offset - 1;
 }
 std::int32_t StepOn(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
   const TPar& par = doc.Par(paragraph);
-  if (offset + 1 < par.length && IsLeadSurrogate(par.CharAt(offset)) &&
-      IsTrailSurrogate(par.CharAt(offset + 1))) {
+  if (offset + 1 < par.length && IsHighSurrogate(par.CharAt(offset)) &&
+      IsLowSurrogate(par.CharAt(offset + 1))) {
     return offset + 2;
   }
   return offset + 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "layout/SelectionQueries.h"
@@ -67,8 +68,8 @@ TSurroundingText SurroundingText(TDoc& document) {
   const auto size = static_cast<std::int32_t>(text.size());
   std::int32_t from = std::max(cursor - kSurroundingReach, 0);
   std::int32_t to = std::min(cursor + kSurroundingReach, size);
-  if (from > 0 && IsTrailSurrogate(text[static_cast<std::size_t>(from)])) ++from;
-  if (to < size && IsTrailSurrogate(text[static_cast<std::size_t>(to)])) --to;
+  if (from > 0 && IsLowSurrogate(text[static_cast<std::size_t>(from)])) ++from;
+  if (to < size && IsLowSurrogate(text[static_cast<std::size_t>(to)])) --to;
   result.text = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   result.cursor = cursor - from;
   result.anchor = std::clamp(anchor, from, to) - from;

@@ -127,9 +127,9 @@ std::u16string ParText(TDoc& doc, std::int32_t paragraph, std::int32_t from, std
 bool ReplaceCharByCode(TDoc& doc, const TAltXRange& range) {
   std::u16string_view text = range.text;
   char32_t code = 0;
-  if (text.size() == 1 && !IsLeadSurrogate(text[0]) && !IsTrailSurrogate(text[0])) {
+  if (text.size() == 1 && !IsHighSurrogate(text[0]) && !IsLowSurrogate(text[0])) {
     code = text[0];
-  } else if (text.size() == 2 && IsLeadSurrogate(text[0]) && IsTrailSurrogate(text[1])) {
+  } else if (text.size() == 2 && IsHighSurrogate(text[0]) && IsLowSurrogate(text[1])) {
     code = 0x10000 + ((char32_t{text[0]} - 0xD800) << 10) + (char32_t{text[1]} - 0xDC00);
   } else {
     return false;
@@ -177,8 +177,8 @@ bool ToggleCodeAndChar(TDoc& doc, TDocKeyboard* keyboard) {
       const std::int32_t offset = doc.Caret.offset;
       const TPar& par = doc.Par(doc.Caret.paragraph);
       // A pair is taken whole, never its second half alone.
-      const bool pair = offset >= 2 && IsTrailSurrogate(par.CharAt(offset - 1)) &&
-                        IsLeadSurrogate(par.CharAt(offset - 2));
+      const bool pair = offset >= 2 && IsLowSurrogate(par.CharAt(offset - 1)) &&
+                        IsHighSurrogate(par.CharAt(offset - 2));
       range.start = MakePos(doc.Caret.paragraph, offset - (pair ? 2 : 1));
       range.end = doc.Caret;
       range.text = ParText(doc, range.start.paragraph, range.start.offset, range.end.offset);
@@ -199,9 +199,9 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
               bool fromKeyboard) {
   if (character.empty() || character[0] < 32) return;
   const bool pair =
-      character.size() == 2 && IsLeadSurrogate(character[0]) && IsTrailSurrogate(character[1]);
+      character.size() == 2 && IsHighSurrogate(character[0]) && IsLowSurrogate(character[1]);
   if (!pair &&
-      (character.size() != 1 || IsLeadSurrogate(character[0]) || IsTrailSurrogate(character[0]))) {
+      (character.size() != 1 || IsHighSurrogate(character[0]) || IsLowSurrogate(character[0]))) {
     return;
   }
   // The key that typed it: the keyboard's key code, or the character itself

@@ -16,9 +16,6 @@ namespace qm {
 class TDoc;
 class TDocKeyboard;
 
-constexpr bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // Types one character (one or two UTF-16 units) as one undo step into every
 // place that receives it. `fromKeyboard` is false for Alt codes. The
 // keyboard's last key code decides the undo mark (a space is a separator);

@@ -112,7 +112,7 @@ std::uint64_t UndoMark(const TDoc& document) {
 
 // One character of the text: a surrogate pair whole.
 std::size_t CharLength(std::u16string_view text, std::size_t at) {
-  return at + 1 < text.size() && IsLeadSurrogate(text[at]) && IsTrailSurrogate(text[at + 1]) ? 2
+  return at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]) ? 2
                                                                                              : 1;
 }
 
