@@ -23,6 +23,7 @@
 #include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 #include "support/HeadlessDocWindow.h"
 #include "support/PlainDocument.h"
 #include "support/TableDocument.h"
@@ -68,7 +69,7 @@ void BM_BreakLines(benchmark::State& state) {
   InstallLineBreaker();
   TDoc document;
   FillDocument(document);
-  document.Zoom = static_cast<std::int32_t>(state.range(0));
+  ViewOf(document).Zoom = static_cast<std::int32_t>(state.range(0));
   std::int64_t lines = 0;
   for (auto _ : state) {
     for (std::int32_t i = 1; i < document.ParCount(); ++i) {

@@ -16,6 +16,7 @@
 #include "layout/DocumentPainting.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 
 namespace qm {
@@ -39,7 +40,7 @@ void BM_PaintPagesOfLongRtf(benchmark::State& state) {
     state.SkipWithError("long.rtf did not open");
     return;
   }
-  document.Zoom = static_cast<std::int32_t>(state.range(0));
+  ViewOf(document).Zoom = static_cast<std::int32_t>(state.range(0));
   Paginate(document, 0, kPagesPainted);
   const std::int32_t pages = std::min(PageCount(document), kPagesPainted);
   if (pages == 0) {

@@ -9,6 +9,7 @@
 namespace qm {
 
 class TDoc;
+struct TDocRange;
 struct TPostActions;
 
 class IDocWatcher {
@@ -24,6 +25,11 @@ class IDocWatcher {
   // An operation, undo or redo changed the paragraphs first..last in place:
   // their lines kept their number and heights, so only they need repainting.
   virtual void OnRangeChanged(TDoc& /*document*/, std::int32_t /*first*/, std::int32_t /*last*/) {}
+  // An undo or redo replaced `removed` (positions before the change) by
+  // `inserted` (positions after it): positions a watcher keeps of its own
+  // move with the text. Told as it happens, before the operation's end.
+  virtual void OnTextReplaced(TDoc& /*document*/, const TDocRange& /*removed*/,
+                              const TDocRange& /*inserted*/) {}
   // An operation, undo or redo changed more than a range in place (the
   // layout was redone from some page on, or the change is unknown).
   virtual void OnStructureChanged(TDoc& /*document*/) {}

@@ -23,7 +23,6 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
-#include "document/SplitPanes.h"
 
 namespace qm {
 namespace {
@@ -176,7 +175,6 @@ TDoc::~TDoc() {
   // A watcher may leave while it hears of the closing.
   for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) watcher->OnClosing(*this);
   watchers_.clear();
-  ForgetSplit(*this);
   // The view and its window go first: the window still reads the document.
   ViewState.reset();
   if (Flag(kFlagSafeCopyExists)) unlink(Utf16ToUtf8(SafeCopyName).c_str());
@@ -233,6 +231,12 @@ void TDoc::NotifyRangeChanged(std::int32_t first, std::int32_t last) {
 void TDoc::NotifyStructureChanged() {
   for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) {
     watcher->OnStructureChanged(*this);
+  }
+}
+
+void TDoc::NotifyTextReplaced(const TDocRange& removed, const TDocRange& inserted) {
+  for (IDocWatcher* watcher : std::vector<IDocWatcher*>(watchers_)) {
+    watcher->OnTextReplaced(*this, removed, inserted);
   }
 }
 

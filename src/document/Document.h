@@ -46,23 +46,6 @@ class TSubOperation;
 class IDocWindow;
 struct TLine;
 
-// The animation of a character just typed, growing out of its place: the
-// insertion records the place, the line painter the rest, and the main
-// window's timer steps the frames.
-struct TTypingAnimation {
-  // 0 none; 1 a typed character waits for its place; 2 the place is known;
-  // 3 to 13 the frames; 14 the last.
-  std::uint8_t State = 0;
-  TDocPos Position;
-  char16_t Code = 0;
-  std::int32_t Format = 0;  // the character's entry in the interned format table
-  std::uint32_t Color = 0;
-  TPixelRect Rect;  // window pixels
-  // Where the character is drawn in the rectangle.
-  std::int32_t OriginX = 0, OriginY = 0;
-  std::int64_t LastTick = 0;  // milliseconds, of the last frame
-};
-
 // What the layout keeps of a document: its pages and the boxes below them.
 // The layout library defines the contents; the document only owns it, so
 // that the pages go with the document (before the paragraphs whose lines
@@ -96,24 +79,11 @@ class TViewState {
   virtual ~TViewState() = default;
 };
 
-// A point on the view's canvas, in device pixels at the zoom.
-struct TViewPoint {
-  std::int32_t x = 0, y = 0;
-  friend bool operator==(const TViewPoint&, const TViewPoint&) = default;
-};
-
-// A fragment a panel shows for a moment: state 0 none, 1 requested, 2 to 6
-// the steps of the highlight; what it saved of the view to put back after.
-struct TFragmentShow {
-  int state = 0;
-  bool highlighted = false;
-  TCompoundFragment shown;
-  TDocPos savedCaret;
-  TCompoundFragment savedSelection;
-  TViewPoint savedOrigin;
-  bool savedSpecialSymbols = false;
-  bool specialSymbolsWanted = false;
-  std::chrono::steady_clock::time_point lastStep{};
+// The view settings a file carries: the zoom in percent and its fit mode
+// (0 none, 1 page width, 2 text width, 3 whole page, 4 two pages).
+struct TSavedView {
+  std::int32_t zoom = 100;
+  std::uint8_t zoomFit = 0;
 };
 
 // Story numbers: the paragraph list holds them one after another.
@@ -269,10 +239,14 @@ class TDoc {
   TDocPos Caret;
   TCompoundFragment Selection;  // one long-lived object; one empty range when nothing is selected
   TDocPos SelectionAnchor;
-  std::int32_t Zoom = 100;
-  std::uint8_t ZoomFit = 0;
+  // The view mode and the resolution decide how the paragraphs are broken
+  // into lines and pages, and the document has one layout: every view of it
+  // shares them.
   std::uint8_t ViewMode = 0;  // 0 page layout, 1 draft, 2 draft wrapped to the window
   std::int32_t DpiX = 96, DpiY = 96;
+  // The zoom the file carries: read from it and written back on save. A view
+  // starts from it and keeps it up to date as the user zooms.
+  TSavedView SavedView;
   TField* EditedHeaderFooter = nullptr;
   std::int32_t EditedPage = kNone;
   // The caret in the main text when header and footer editing began; leaving
@@ -282,8 +256,6 @@ class TDoc {
   // that page's section and its number counted from 1.
   TSection* PageFieldSection = nullptr;
   std::int32_t PageFieldPage = 0;
-  // The canvas pixel shown at the top left of the window's text area.
-  TViewPoint ViewOrigin;
   // The paragraph down to which the idle-time statistics count has come;
   // 0x7FFFFFFF: start again from the end.
   std::int32_t StatsScanPar = 0x7FFFFFFF;
@@ -299,14 +271,6 @@ class TDoc {
   // typing explicitly.
   std::int32_t FixedTypingLanguage = 0;
   std::int32_t ChosenTypingLanguage = 0;
-  // The input method's composition shown in the text (empty: none), where
-  // it was first inserted, the id of the undo step that typed it (0: none
-  // typed), and the typing format from before it.
-  std::u16string ImeComposition;
-  TDocPos ImeCompositionPos;
-  std::uint32_t ImeCompositionStep = 0;
-  std::optional<TFontFormat> ImeSavedTypingFormat;
-  TTypingAnimation TypingAnimation;
   // Time spent typing and the characters typed, recorded for the file on save.
   TEditingStats EditingStats;
 
@@ -371,6 +335,7 @@ class TDoc {
   void RemoveWatcher(IDocWatcher& watcher);
   void NotifyRangeChanged(std::int32_t first, std::int32_t last);
   void NotifyStructureChanged();
+  void NotifyTextReplaced(const TDocRange& removed, const TDocRange& inserted);
   // What the commands can do or show changed: the watchers refresh menus and
   // bars at their next idle time.
   void NotifyStateChanged();
@@ -456,10 +421,8 @@ class TDoc {
   TDocSearchState Search;
   // The word and phrase frequencies of the overused-words tool.
   TWordFrequencyList WordFrequencies;
-  // The formatting found in the fragment last revealed, and the temporary
-  // highlight of a fragment that a panel shows.
+  // The formatting found in the fragment last revealed.
   TFormattingReveal Reveal;
-  TFragmentShow FragmentShow;
   TOccurrenceMarks Occurrences;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.

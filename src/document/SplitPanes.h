@@ -1,7 +1,8 @@
-// The split view's state kept by the document: whether the window shows it
-// in two panes, how they are arranged, and the view state of the pane that
-// is not live (the live pane's state is the document's own selection, caret,
-// origin, zoom and view mode; switching panes exchanges the two).
+// The split view's state kept by the document's view: whether the window
+// shows it in two panes, how they are arranged, and the view state of the
+// pane that is not live (the live pane's state is the document's selection
+// and caret and the view's origin and zoom, with the view mode; switching
+// panes exchanges the two).
 #pragma once
 
 #include <cstdint>
@@ -38,23 +39,11 @@ struct TDocSplit {
   // The document is showing the inactive pane's state for the moment (its
   // picture is being painted): changes of view must not reach the window.
   bool renderingPane = false;
+
+  // `removed` (positions before the change) was replaced by `inserted`
+  // (positions after it): the inactive pane's selection and caret move with
+  // the text.
+  void FollowReplace(const TDocRange& removed, const TDocRange& inserted);
 };
-
-class TDoc;
-
-// The split state of a document, made (not split) on first use; documents
-// never split have none. It lives beside the document rather than in it and
-// goes with it.
-TDocSplit& SplitOf(const TDoc& document);
-// None when the document never asked for one.
-TDocSplit* FindSplit(const TDoc& document);
-// The document goes: its split state with it.
-void ForgetSplit(const TDoc& document);
-
-// `removed` (positions before the change) was replaced by `inserted`
-// (positions after it): the inactive pane's selection and caret move with
-// the text.
-void AdjustSplitPaneForReplace(const TDoc& document, const TDocRange& removed,
-                               const TDocRange& inserted);
 
 }  // namespace qm

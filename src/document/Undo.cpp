@@ -17,7 +17,6 @@
 #include "document/Lines.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
-#include "document/SplitPanes.h"
 
 namespace qm {
 namespace {
@@ -782,11 +781,11 @@ void TInsDelOperation::Undo() {
   if (Direction == kDeletePending) {
     Delete();
     Direction = kInsertPending;
-    AdjustSplitPaneForReplace(Doc, {Start, End}, {Start, Start});
+    Doc.NotifyTextReplaced({Start, End}, {Start, Start});
   } else {
     Insert();
     Direction = kDeletePending;
-    AdjustSplitPaneForReplace(Doc, {Start, Start}, {Start, End});
+    Doc.NotifyTextReplaced({Start, Start}, {Start, End});
   }
   Doc.SetFlag(kFlagFieldListDirty, true);
   RestartSpellScan(Doc);

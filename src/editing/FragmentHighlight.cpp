@@ -46,7 +46,7 @@ void SetSpecialSymbols(TDoc& document, bool on) {
 }
 
 void SelectShownFragment(TDoc& document) {
-  TFragmentShow& show = document.FragmentShow;
+  TFragmentShow& show = ViewOf(document).FragmentShow;
   TFlagScope keepShapes(document, kFlagKeepShapeSelection);
   TFlagScope keepSearch(document, kFlagKeepMatchSearch);
   {
@@ -79,7 +79,7 @@ void SelectShownFragment(TDoc& document) {
 // are put back as they were before it began.
 void EndHighlight(TDoc& document, bool restore) {
   if (document.Flag(kFlagHighlightSwitchingSymbols)) return;
-  TFragmentShow& show = document.FragmentShow;
+  TFragmentShow& show = ViewOf(document).FragmentShow;
   if (show.state > 1 || show.highlighted) {
     SetSpecialSymbols(document, show.savedSpecialSymbols);
     if (restore) {
@@ -102,14 +102,14 @@ void EndHighlight(TDoc& document, bool restore) {
 
 void ShowFragment(TDoc& document, const TCompoundFragment* fragment, const TDocRange* range,
                   bool showSpecialSymbols) {
-  TFragmentShow& show = document.FragmentShow;
+  TFragmentShow& show = ViewOf(document).FragmentShow;
   const TCompoundFragment wanted = FragmentToShow(document, fragment, range);
   if (show.state != 0 && show.shown.Equals(wanted)) return;
   show.shown.Assign(wanted);
   if (show.state == 0) {
     show.savedCaret = document.Caret;
     show.savedSelection.Assign(document.Selection);
-    show.savedOrigin = document.ViewOrigin;
+    show.savedOrigin = ViewOf(document).ViewOrigin;
     show.savedSpecialSymbols = ViewOptions().specialSymbols;
   }
   show.specialSymbolsWanted = showSpecialSymbols;
@@ -118,12 +118,12 @@ void ShowFragment(TDoc& document, const TCompoundFragment* fragment, const TDocR
 }
 
 bool ShowFragmentStepDue(const TDoc& document) {
-  const TFragmentShow& show = document.FragmentShow;
+  const TFragmentShow& show = ViewOf(document).FragmentShow;
   return show.state != 0 && Clock::now() - show.lastStep > kStepInterval;
 }
 
 void ShowFragmentStep(TDoc& document) {
-  TFragmentShow& show = document.FragmentShow;
+  TFragmentShow& show = ViewOf(document).FragmentShow;
   if (show.state == 0) return;
   if (show.state == 1) {
     SelectShownFragment(document);
@@ -141,7 +141,7 @@ void ShowFragmentStep(TDoc& document) {
 void EndShowFragment(TDoc& document) { EndHighlight(document, true); }
 
 void EndShowFragmentAt(TDoc& document, bool caretToStart) {
-  const bool running = document.FragmentShow.state != 0 || document.FragmentShow.highlighted;
+  const bool running = ViewOf(document).FragmentShow.state != 0 || ViewOf(document).FragmentShow.highlighted;
   EndHighlight(document, false);
   if (!running || !caretToStart) return;
   CollapseToSelStart(document);

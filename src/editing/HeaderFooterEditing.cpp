@@ -304,7 +304,7 @@ void ScrollToHeaderFooter(TDoc& document) {
   const std::int32_t margin = std::min(50, ViewRect(document).Height() / 8);
   rect.top -= margin;
   rect.bottom += margin;
-  rect.left = rect.right = document.ViewOrigin.x + 15;
+  rect.left = rect.right = ViewOf(document).ViewOrigin.x + 15;
   ScrollToPos(document, rect, kScrollDefault);
 }
 

@@ -31,6 +31,7 @@
 #include "layout/LineBreaking.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -769,7 +770,7 @@ TDocPos InsertContent(TDoc& document, TInsDelContent content, const TDocPos& pos
   const std::vector<TWatchedLink> links =
       breaks ? std::vector<TWatchedLink>{}
              : CollectAddressLinks(doc, p, MakePos(p.paragraph, p.offset + 1), true);
-  if (TTypingAnimation& animation = doc.TypingAnimation; animation.State == 1) {
+  if (TTypingAnimation& animation = ViewOf(doc).TypingAnimation; animation.State == 1) {
     animation.Position = p;
     animation.State = 2;
   }

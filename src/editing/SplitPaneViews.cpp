@@ -21,10 +21,10 @@ TSplitPane LiveState(const TDoc& document) {
   TSplitPane pane;
   pane.selection.Assign(document.Selection);
   pane.caret = document.Caret;
-  pane.originX = document.ViewOrigin.x;
-  pane.originY = document.ViewOrigin.y;
-  pane.zoom = document.Zoom;
-  pane.zoomFit = document.ZoomFit;
+  pane.originX = ViewOf(document).ViewOrigin.x;
+  pane.originY = ViewOf(document).ViewOrigin.y;
+  pane.zoom = ViewOf(document).Zoom;
+  pane.zoomFit = ViewOf(document).ZoomFit;
   pane.viewMode = document.ViewMode;
   return pane;
 }
@@ -45,7 +45,7 @@ void ArrangeWindow(TDoc& document) {
 void ApplyViewSettings(TDoc& document, const TSplitPane& pane) {
   const bool modeChanged = pane.viewMode != document.ViewMode;
   document.ViewMode = pane.viewMode;
-  document.ZoomFit = pane.zoomFit;
+  ViewOf(document).ZoomFit = pane.zoomFit;
   if (modeChanged || document.ViewMode == 2) {
     ClearPages(document);
     ClearAllParLines(document);
@@ -196,12 +196,12 @@ void RenderInactivePane(TDoc& document, ICanvas& target, bool dim) {
   document.Caret = caret;
   TViewPoint origin{split.inactive.originX, split.inactive.originY};
   ClampViewOrigin(document, origin);
-  document.ViewOrigin = origin;
+  ViewOf(document).ViewOrigin = origin;
   // What the pane showed after the clamps is what it keeps.
   split.inactive.caret = caret;
   split.inactive.originX = origin.x;
   split.inactive.originY = origin.y;
-  split.inactive.zoom = document.Zoom;
+  split.inactive.zoom = ViewOf(document).Zoom;
   target.SetClipRect(target.Extent());
   Paint(document, &target, nullptr);
   if (dim) DimPicture(target, target.Extent());
@@ -213,7 +213,7 @@ void RenderInactivePane(TDoc& document, ICanvas& target, bool dim) {
   document.Caret = live.caret;
   TDocPos liveCaret = live.caret;
   LayOutToPos(document, liveCaret, false);
-  document.ViewOrigin = {live.originX, live.originY};
+  ViewOf(document).ViewOrigin = {live.originX, live.originY};
   document.PopFlags(6);
   split.renderingPane = false;
   split.paneStale = false;

@@ -271,7 +271,7 @@ class TPlacesTyping {
 // Undoes the step that typed the composition, when it is still the last
 // one done, and forgets it for redo.
 void TakeBackComposition(TDoc& document) {
-  const std::uint32_t step = std::exchange(document.ImeCompositionStep, 0);
+  const std::uint32_t step = std::exchange(ViewOf(document).ImeCompositionStep, 0);
   const bool lastDone =
       document.UndoIndex >= 0 &&
       document.UndoIndex + 1 == static_cast<std::int32_t>(document.UndoList.size()) &&
@@ -284,31 +284,31 @@ void TakeBackComposition(TDoc& document) {
     document.ClearRedoTail();
   } else if (!WindowOf(document) && step != 0) {
     // Without history the typed text is taken out as it went in.
-    TDocPos start = document.ImeCompositionPos;
+    TDocPos start = ViewOf(document).ImeCompositionPos;
     TDocPos end = MakePos(start.paragraph,
-                          start.offset + static_cast<std::int32_t>(document.ImeComposition.size()));
+                          start.offset + static_cast<std::int32_t>(ViewOf(document).ImeComposition.size()));
     PerformCommand(document, dcDeleteRange, nullptr, PointerArg(&start), PointerArg(&end), 0);
   }
-  if (document.ImeSavedTypingFormat) ViewOf(document).TypingFormat = *document.ImeSavedTypingFormat;
+  if (ViewOf(document).ImeSavedTypingFormat) ViewOf(document).TypingFormat = *ViewOf(document).ImeSavedTypingFormat;
 }
 
 void ShowComposition(TDoc& document, const std::u16string& text) {
-  if (!document.ImeComposition.empty()) {
+  if (!ViewOf(document).ImeComposition.empty()) {
     TakeBackComposition(document);
   } else if (HasSelection(document)) {
-    document.ImeCompositionPos = document.Selection.Range(0).start;
+    ViewOf(document).ImeCompositionPos = document.Selection.Range(0).start;
     PerformCommand(document, dcDeleteRange, &document.Selection,
-                   PointerArg(&document.ImeCompositionPos), PointerArg(&document.ImeCompositionPos),
+                   PointerArg(&ViewOf(document).ImeCompositionPos), PointerArg(&ViewOf(document).ImeCompositionPos),
                    0);
   } else {
-    document.ImeCompositionPos = ClampedCaret(document);
-    document.ImeSavedTypingFormat = ViewOf(document).TypingFormat;
+    ViewOf(document).ImeCompositionPos = ClampedCaret(document);
+    ViewOf(document).ImeSavedTypingFormat = ViewOf(document).TypingFormat;
   }
-  document.ImeComposition = text;
+  ViewOf(document).ImeComposition = text;
   std::u16string typed = text;
   PerformCommand(document, dcTypeText, &typed, 0);
   if (document.Flag(kFlagLastCommandRecorded)) {
-    document.ImeCompositionStep = document.ForEditing() ? document.LastOperationId() : 1;
+    ViewOf(document).ImeCompositionStep = document.ForEditing() ? document.LastOperationId() : 1;
   }
 }
 
@@ -500,7 +500,7 @@ std::int32_t AnimationSizeStep(std::int32_t size) {
 }
 
 void AnimateTypedChar(TDoc& document, std::int64_t now) {
-  TTypingAnimation& animation = document.TypingAnimation;
+  TTypingAnimation& animation = ViewOf(document).TypingAnimation;
   constexpr std::uint8_t kFirstFrame = 3, kLastFrame = 14;
   constexpr std::int64_t kFrameTime = 24;
   if (animation.State < kFirstFrame) return;
@@ -524,7 +524,7 @@ void AnimateTypedChar(TDoc& document, std::int64_t now) {
 }
 
 void EndTypingAnimation(TDoc& document) {
-  TTypingAnimation& animation = document.TypingAnimation;
+  TTypingAnimation& animation = ViewOf(document).TypingAnimation;
   // Before its first frame is drawn there is nothing to take back.
   if (animation.State < 4) return;
   animation.State = 0;
@@ -572,27 +572,27 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
     ~TComposing() { TypingState().composing = saved; }
   } composing;
 
-  const bool shown = !document.ImeComposition.empty();
-  if (text && *text != document.ImeComposition) {
+  const bool shown = !ViewOf(document).ImeComposition.empty();
+  if (text && *text != ViewOf(document).ImeComposition) {
     ShowComposition(document, *text);
     // A result is final whatever the last composition showed.
-    if (final) document.ImeComposition.clear();
+    if (final) ViewOf(document).ImeComposition.clear();
   } else if (text && final) {
-    document.ImeComposition.clear();
+    ViewOf(document).ImeComposition.clear();
   } else if (!text && shown) {
     TakeBackComposition(document);
-    document.ImeComposition.clear();
+    ViewOf(document).ImeComposition.clear();
   }
-  if (document.ImeComposition.empty()) {
-    document.ImeSavedTypingFormat.reset();
-    document.ImeCompositionStep = 0;
+  if (ViewOf(document).ImeComposition.empty()) {
+    ViewOf(document).ImeSavedTypingFormat.reset();
+    ViewOf(document).ImeCompositionStep = 0;
   }
   if (WindowOf(document)) Repaint(document);
   document.NotifyStateChanged();
 }
 
 void CancelImeComposition(TDoc& document) {
-  if (document.ImeComposition.empty()) return;
+  if (ViewOf(document).ImeComposition.empty()) return;
   if (const auto& cancel = MutableTypingServices().cancelInputMethod) cancel(document);
   SetImeComposition(document, nullptr, false);
 }

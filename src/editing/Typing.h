@@ -16,6 +16,7 @@
 #include "document/Positions.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 

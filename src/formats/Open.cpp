@@ -221,8 +221,8 @@ std::unique_ptr<TDoc> TakeTemplate(TDoc& document, const TDocOpeningOptions& opt
   const TSection& source = *templ->Sections.front();
   section.pageSetup = source.pageSetup;
   section.format = source.format;
-  document.Zoom = templ->Zoom;
-  document.ZoomFit = templ->ZoomFit;
+  document.SavedView.zoom = templ->SavedView.zoom;
+  document.SavedView.zoomFit = templ->SavedView.zoomFit;
   return templ;
 }
 
@@ -554,8 +554,8 @@ bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
   }
   document.listsNeedRenumbering = true;
   const std::int32_t zoom = CurrentFormatSettings().defaultZoom;
-  if (zoom > 0) document.Zoom = zoom;
-  if (zoom < 0) document.ZoomFit = static_cast<std::uint8_t>(-zoom);
+  if (zoom > 0) document.SavedView.zoom = zoom;
+  if (zoom < 0) document.SavedView.zoomFit = static_cast<std::uint8_t>(-zoom);
   if (!options.partialRead.Ok() && fileSource) ReportPartialRead(options);
   progress.succeeded = true;
   return true;

@@ -39,6 +39,7 @@
 #include "core/text/Unicode.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 
 namespace qm {
@@ -1068,7 +1069,7 @@ std::uint32_t AutoCorrectTypedWorker(TDoc& document, const TCommandArgs& args) {
   if (position.paragraph < document.ParCount() &&
       document.Par(position.paragraph).length != correctedBefore) {
     EndTypingAnimation(document);
-    document.TypingAnimation.State = 0;
+    ViewOf(document).TypingAnimation.State = 0;
   }
   const bool tableMade = TableMade();
   if (!addressLike && character != u'@' && !tableMade) {

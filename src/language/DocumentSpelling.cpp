@@ -101,7 +101,7 @@ void MaybeRestartSpellingScan(TDoc& document) {
 
 void RepaintIfIdle(TDoc& document) {
   TDocSpelling& spelling = DocSpelling(document);
-  if (spelling.stepRunning || document.TypingAnimation.State > kLastQuietAnimationState) return;
+  if (spelling.stepRunning || ViewOf(document).TypingAnimation.State > kLastQuietAnimationState) return;
   spelling.repaintPending = false;
   Repaint(document);
 }

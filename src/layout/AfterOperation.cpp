@@ -293,8 +293,8 @@ bool ScrollToMarkedPoint(TDoc& doc, const TPostActions& actions) {
   const TBox* box = BoxOfLine(*par.lines[static_cast<std::size_t>(index)]);
   if (!box) return false;
   const TBoxPoint origin = box->ViewOrigin();
-  const std::int32_t x = origin.x + TwipsToPixels(actions.ScrollX, doc.Zoom, doc.DpiX);
-  const std::int32_t y = origin.y + TwipsToPixels(actions.ScrollY, doc.Zoom, doc.DpiY);
+  const std::int32_t x = origin.x + TwipsToPixels(actions.ScrollX, ViewOf(doc).Zoom, doc.DpiX);
+  const std::int32_t y = origin.y + TwipsToPixels(actions.ScrollY, ViewOf(doc).Zoom, doc.DpiY);
   const std::int32_t mx = MulDivRoundHalfUp(std::int64_t{50} * doc.DpiX, 96);
   const std::int32_t my = MulDivRoundHalfUp(std::int64_t{50} * doc.DpiY, 96);
   ScrollToPos(doc, {x - mx, y - my, x + mx, y + my}, kScrollOrdinary);
@@ -326,10 +326,10 @@ bool SelectedShapesBounds(TDoc& doc, TBoxRect& bounds) {
       const auto& selected = doc.SelectedShapes;
       if (std::find(selected.begin(), selected.end(), page->Shapes[i]) == selected.end()) continue;
       const TBoxRect& twips = page->ShapeRects[i];
-      const TBoxRect rect{page->ViewRect.left + TwipsToPixels(twips.left, doc.Zoom, doc.DpiX),
-                          page->ViewRect.top + TwipsToPixels(twips.top, doc.Zoom, doc.DpiY),
-                          page->ViewRect.left + TwipsToPixels(twips.right, doc.Zoom, doc.DpiX),
-                          page->ViewRect.top + TwipsToPixels(twips.bottom, doc.Zoom, doc.DpiY)};
+      const TBoxRect rect{page->ViewRect.left + TwipsToPixels(twips.left, ViewOf(doc).Zoom, doc.DpiX),
+                          page->ViewRect.top + TwipsToPixels(twips.top, ViewOf(doc).Zoom, doc.DpiY),
+                          page->ViewRect.left + TwipsToPixels(twips.right, ViewOf(doc).Zoom, doc.DpiX),
+                          page->ViewRect.top + TwipsToPixels(twips.bottom, ViewOf(doc).Zoom, doc.DpiY)};
       bounds =
           any ? TBoxRect{std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
                          std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom)}
@@ -419,7 +419,7 @@ void UpdateViewAfterOperation(TDoc& doc, TPostActions& actions) {
   if (IDocWindow* window = WindowOf(doc)) window->HideCaret();
   DrawCaret(doc);
   UpdateCaretPoint(doc);
-  const TViewPoint before = doc.ViewOrigin;
+  const TViewPoint before = ViewOf(doc).ViewOrigin;
   const TDocPos spotlightBefore = ViewOf(doc).Paint.paintedSpotlightRange.start;
 
   mayFollow = ScrollAfterUpdate(doc, actions, mayFollow);
@@ -430,7 +430,7 @@ void UpdateViewAfterOperation(TDoc& doc, TPostActions& actions) {
         IsSpotlightOn(doc) && (spotlightStart.paragraph != spotlightBefore.paragraph ||
                                spotlightStart.offset != spotlightBefore.offset);
     RequestSpotlightRecentre(doc);
-    if (IsRangeEmpty(actions.RepaintRange) || doc.ViewOrigin != before || spotlightMoved) {
+    if (IsRangeEmpty(actions.RepaintRange) || ViewOf(doc).ViewOrigin != before || spotlightMoved) {
       Repaint(doc);
     } else {
       RepaintRange(doc, actions.RepaintRange);

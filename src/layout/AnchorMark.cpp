@@ -72,7 +72,7 @@ std::int32_t ListLabelPixelWidth(const TDoc& document, const TLine& line) {
   if (!par.listLabel || par.listLabel->lines.empty()) return 0;
   const TLine& label = *par.listLabel->lines.front();
   const std::int32_t units = LinePosition(label, label.charCount) - LinePosition(label, 0);
-  return MulDivHalfUp(units, std::max(document.Zoom, 1), 1600);
+  return MulDivHalfUp(units, std::max(ViewOf(document).Zoom, 1), 1600);
 }
 
 bool UpdateAnchorMark(TPage& page, TBoxRect& rect) {

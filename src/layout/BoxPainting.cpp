@@ -46,10 +46,10 @@ THeaderFooterFieldUpdate& FieldUpdate() {
 bool Direct(const TDoc& doc) { return doc.Flag(kFlagOffscreenRendering); }
 
 std::int32_t PxX(const TDoc& doc, std::int32_t twips) {
-  return TwipsToPixels(twips, doc.Zoom, doc.DpiX);
+  return TwipsToPixels(twips, ViewOf(doc).Zoom, doc.DpiX);
 }
 std::int32_t PxY(const TDoc& doc, std::int32_t twips) {
-  return TwipsToPixels(twips, doc.Zoom, doc.DpiY);
+  return TwipsToPixels(twips, ViewOf(doc).Zoom, doc.DpiY);
 }
 
 TColor PageColor() { return ColorManager().DrawingPalette().Color(kColorPageBackground); }

@@ -15,6 +15,7 @@
 #include "layout/Pagination.h"
 #include "layout/ShapePlacement.h"
 #include "layout/TableLayout.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 
@@ -114,11 +115,11 @@ std::int32_t ScreenScaled(const TDoc& doc, std::int32_t value) {
 }
 
 std::int32_t PixelsX(const TDoc& doc, std::int32_t twips) {
-  return TwipsToPixels(twips, doc.Zoom, doc.DpiX);
+  return TwipsToPixels(twips, ViewOf(doc).Zoom, doc.DpiX);
 }
 
 std::int32_t PixelsY(const TDoc& doc, std::int32_t twips) {
-  return TwipsToPixels(twips, doc.Zoom, doc.DpiY);
+  return TwipsToPixels(twips, ViewOf(doc).Zoom, doc.DpiY);
 }
 
 TBoxRect PixelRect(const TDoc& doc, const TBoxRect& r) {

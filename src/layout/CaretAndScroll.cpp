@@ -117,9 +117,9 @@ void RefreshCaret(TDoc& doc, const TDocPos& old, std::uint32_t flags) {
   if (focused) window->CreateCaret(CaretImage());
   UpdateCaretPoint(doc);
   ScrollToCaret(doc, doc.Flag(kFlagSingleTypingStep) ? kScrollWithContext : kScrollDefault);
-  TViewPoint origin = doc.ViewOrigin;
+  TViewPoint origin = ViewOf(doc).ViewOrigin;
   ClampViewOrigin(doc, origin);
-  if (origin.x != doc.ViewOrigin.x) ScrollTo(doc, origin);
+  if (origin.x != ViewOf(doc).ViewOrigin.x) ScrollTo(doc, origin);
   if (focused) {
     SetSystemCaretPos(doc);
     window->UpdateCaret();
@@ -272,7 +272,7 @@ void DrawCaret(TDoc& document) {
     const TLine* line = CaretLine(document);
     const std::int32_t height =
         line ? HeightPixels(*line) - TwipsToPixelsY(document, SpaceAbove(*line))
-             : TwipsToPixels(240, document.Zoom, document.DpiY);
+             : TwipsToPixels(240, ViewOf(document).Zoom, document.DpiY);
     view.CaretFontAscent = height * 4 / 5;
     view.CaretFontDescent = height - view.CaretFontAscent;
   }
@@ -289,15 +289,15 @@ void InvertDragCaret(TDoc& document) {
   IDocWindow* window = WindowOf(document);
   if (!window) return;
   const TViewPoint point = ViewOf(document).CaretPoint;
-  window->InvertImage(CaretImage(), point.x - document.ViewOrigin.x,
-                      point.y - document.ViewOrigin.y);
+  window->InvertImage(CaretImage(), point.x - ViewOf(document).ViewOrigin.x,
+                      point.y - ViewOf(document).ViewOrigin.y);
 }
 
 void SetSystemCaretPos(TDoc& document) {
   IDocWindow* window = WindowOf(document);
   if (!window) return;
   const TViewPoint point = ViewOf(document).CaretPoint;
-  window->SetCaretPos(point.x - document.ViewOrigin.x, point.y - document.ViewOrigin.y);
+  window->SetCaretPos(point.x - ViewOf(document).ViewOrigin.x, point.y - ViewOf(document).ViewOrigin.y);
 }
 
 TBoxRect CaretRect(TDoc& document) {
@@ -381,7 +381,7 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
   const std::int32_t w = ClientWidth(document);
   const std::int32_t th = target.Height();
   const int mode = document.Flag(kFlagScrollSuppressed) ? 3 : ScrollMode(document);
-  TViewPoint p = document.ViewOrigin;
+  TViewPoint p = ViewOf(document).ViewOrigin;
 
   switch (mode) {
     case 0:
@@ -400,7 +400,7 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
       break;
   }
 
-  const bool context = margin == kScrollWithContext && document.ZoomFit != 2;
+  const bool context = margin == kScrollWithContext && ViewOf(document).ZoomFit != 2;
   if (target.left < v.left) {
     p.x = target.left - (context ? w / 5 : 0);
   } else if (target.right > v.right) {
@@ -429,7 +429,7 @@ void ScrollToPos(TDoc& document, TBoxRect target, int margin, bool toolbar) {
 
   if (document.Flag(kFlagDiscreteScrolling) && height < h) {
     const std::int32_t f = (h - height) / (mode == 3 ? 3 : 10);
-    if (p.y < document.ViewOrigin.y) p.y -= f;
+    if (p.y < ViewOf(document).ViewOrigin.y) p.y -= f;
     if (target.bottom >= v.bottom) p.y += f;
   }
 
@@ -455,14 +455,14 @@ void CenterSelectionInView(TDoc& document) {
     DrawCaret(document);
     UpdateCaretPoint(document);
     ScrollToCaret(document, kScrollCaretAtBottom);
-    const TViewPoint atBottom = document.ViewOrigin;
+    const TViewPoint atBottom = ViewOf(document).ViewOrigin;
     TDocPos start = range.start;
     start.lineHint = 0x7FFFFFFF;
     LayOutToPos(document, start, false);
     SetCaret(document, start, kCaretNoRefresh);
     UpdateCaretPoint(document);
     ScrollToCaret(document, kScrollCaretAtTop);
-    const TViewPoint atTop = document.ViewOrigin;
+    const TViewPoint atTop = ViewOf(document).ViewOrigin;
     ScrollTo(document, {(atBottom.x + atTop.x) / 2, (atBottom.y + atTop.y) / 2});
   } else {
     ScrollToCaret(document, kScrollOrdinary);
@@ -534,13 +534,13 @@ bool RecentreSpotlight(TDoc& document) {
   const TLine* last = LaidOutLineAt(document, range.end);
   if (!first || !last) return false;
   const std::int32_t middle = (LineViewRect(*first).top + LineViewRect(*last).bottom) / 2;
-  const TViewPoint before = document.ViewOrigin;
+  const TViewPoint before = ViewOf(document).ViewOrigin;
   TViewPoint target{before.x, middle - ClientHeight(document) / 2};
   ClampViewOrigin(document, target);
   if (target == before) return false;
   TFlagScope held(document, kFlagPaintingSuspended);
   ScrollTo(document, target);
-  return document.ViewOrigin != before;
+  return ViewOf(document).ViewOrigin != before;
 }
 
 }  // namespace qm

@@ -576,10 +576,10 @@ bool TDocHitInfo::OnLink() const { return Hyperlink || (Field && RefFieldIsHyper
 TBoxRect ShapeViewRect(const TDoc& document, const TPage& page, const TShape& shape) {
   const TShapeRect& r = shape.placedRect;
   const auto px = [&](std::int32_t twips) {
-    return TwipsToPixels(twips, document.Zoom, document.DpiX);
+    return TwipsToPixels(twips, ViewOf(document).Zoom, document.DpiX);
   };
   const auto py = [&](std::int32_t twips) {
-    return TwipsToPixels(twips, document.Zoom, document.DpiY);
+    return TwipsToPixels(twips, ViewOf(document).Zoom, document.DpiY);
   };
   const TBoxPoint o{page.ViewRect.left, page.ViewRect.top};
   return {o.x + px(r.left), o.y + py(r.top), o.x + px(r.right), o.y + py(r.bottom)};
@@ -590,19 +590,19 @@ bool HitTest(TDoc& document, std::int32_t x, std::int32_t y, TDocHitInfo& hit, T
   hit = TDocHitInfo{};
   CheckEditedShape(document);
   if (!context.keyboardMenu) {
-    FindWrapPoint(document, x + document.ViewOrigin.x, y + document.ViewOrigin.y, hit);
+    FindWrapPoint(document, x + ViewOf(document).ViewOrigin.x, y + ViewOf(document).ViewOrigin.y, hit);
   }
   if (context.keyboardMenu) {
     hit.Pos = document.Caret;
   } else {
-    FindPage(document, x + document.ViewOrigin.x, y + document.ViewOrigin.y, hit);
+    FindPage(document, x + ViewOf(document).ViewOrigin.x, y + ViewOf(document).ViewOrigin.y, hit);
   }
   bool onShapeBorder = false;
   auto& pages = Pages(document);
   if (hit.Pos.pageHint >= 0 && hit.Pos.pageHint < static_cast<std::int32_t>(pages.size())) {
     TPage& page = *pages[static_cast<std::size_t>(hit.Pos.pageHint)];
-    const std::int32_t vx = x + document.ViewOrigin.x;
-    const std::int32_t vy = y + document.ViewOrigin.y;
+    const std::int32_t vx = x + ViewOf(document).ViewOrigin.x;
+    const std::int32_t vy = y + ViewOf(document).ViewOrigin.y;
     if (TBoxRect mark; !context.keyboardMenu && UpdateAnchorMark(page, mark)) {
       hit.OnAnchorMark = Inside(mark, vx, vy);
     }

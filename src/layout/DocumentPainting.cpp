@@ -75,7 +75,7 @@ TBoxRect AreaOf(TDoc& document, const TCompoundFragment* fragment) {
       for (const TLine* line : document.Par(p).lines) {
         if (!line->box) continue;
         const TBoxRect r = LineViewRect(*line);
-        area = UnionRects(area, OffsetRect(r, -document.ViewOrigin.x, -document.ViewOrigin.y));
+        area = UnionRects(area, OffsetRect(r, -ViewOf(document).ViewOrigin.x, -ViewOf(document).ViewOrigin.y));
       }
     }
   }
@@ -107,7 +107,7 @@ class TViewPaletteScope {
 bool PaintPages(TDoc& document, ICanvas& bitmap, const TCompoundFragment* fragment,
                 bool spotlight) {
   const bool direct = document.Flag(kFlagOffscreenRendering);
-  const TViewPoint origin = document.ViewOrigin;
+  const TViewPoint origin = ViewOf(document).ViewOrigin;
   const bool pageLayout = ShowsPages(document);
   const TColor pageColor = ColorManager().DrawingPalette().Color(kColorPageBackground);
   std::int32_t last = LastVisiblePage(document);
@@ -193,7 +193,7 @@ void PaintSpotlight(TDoc& document, ICanvas& bitmap, const TBoxRect* rowsLimit) 
   TBox* lastBody = BoxOfLine(*last)->EnclosingBody();
   // A band across two columns or pages cannot be shown as one.
   if (ShowsPages(document) && firstBody != lastBody) return;
-  const TViewPoint origin = document.ViewOrigin;
+  const TViewPoint origin = ViewOf(document).ViewOrigin;
   const TBoxRect firstRect = OffsetRect(LineViewRect(*first), -origin.x, -origin.y);
   const TBoxRect lastRect = OffsetRect(LineViewRect(*last), -origin.x, -origin.y);
   TBoxRect band;

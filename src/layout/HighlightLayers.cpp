@@ -169,7 +169,7 @@ void PaintHighlightLayers(TDoc& document, ICanvas& bitmap) {
   const TPixelRows* rows = bitmap.Pixels();
   if (!rows) return;
   const TColor selection = ColorManager().DrawingPalette().Color(kColorSelection);
-  const TBoxPoint origin{document.ViewOrigin.x, document.ViewOrigin.y};
+  const TBoxPoint origin{ViewOf(document).ViewOrigin.x, ViewOf(document).ViewOrigin.y};
   for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
     if (!paint.shown[static_cast<std::size_t>(layer)]) continue;
     TColor color = selection;

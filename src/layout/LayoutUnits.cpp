@@ -6,6 +6,7 @@
 
 #include "core/Twips.h"
 #include "document/Document.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -25,7 +26,7 @@ std::int32_t Clamp32(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t ZoomOf(const TDoc& document) { return std::max(document.Zoom, 1); }
+std::int32_t ZoomOf(const TDoc& document) { return std::max(ViewOf(document).Zoom, 1); }
 
 }  // namespace
 
@@ -137,7 +138,7 @@ std::int32_t PixelsToTwipsX(const TDoc& document, std::int32_t pixels) {
 }
 
 std::int32_t ApplyZoom(const TDoc& document, std::int32_t value) {
-  if (document.Zoom == 100) return value;
+  if (ViewOf(document).Zoom == 100) return value;
   return MulDivHalfUp(value, ZoomOf(document), 100);
 }
 

@@ -20,6 +20,7 @@
 #include "layout/LayoutUnits.h"
 #include "layout/LineBreaking.h"
 #include "layout/LineLayout.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -34,7 +35,7 @@ TDoc& DocOf(const TLine& line) { return *line.paragraph->document; }
 
 // The key of the widths cache: the zoom in the low half, the layout zoom in the high.
 std::int32_t WidthsKey(const TDoc& document) {
-  return (std::max(document.Zoom, 1) & 0xFFFF) | (LayoutZoom(document) << 16);
+  return (std::max(ViewOf(document).Zoom, 1) & 0xFFFF) | (LayoutZoom(document) << 16);
 }
 
 // Saves what measuring at the zoom changes of the breaker's running state
@@ -100,7 +101,7 @@ std::int32_t PositionPixels(const TLine& line, std::int32_t i) {
 }
 
 std::int32_t ZoomedX(const TLine& line, std::int32_t i) {
-  return MulDivHalfUp(LinePosition(line, i), std::max(DocOf(line).Zoom, 1), 1600);
+  return MulDivHalfUp(LinePosition(line, i), std::max(ViewOf(DocOf(line)).Zoom, 1), 1600);
 }
 
 void EnsureWidths(TLine& line) {
@@ -132,7 +133,7 @@ void EnsureWidths(TLine& line) {
   for (std::size_t k = 0; k < widths.size() && k + 1 < zoomed.size(); ++k) {
     widths[k] = std::max(0, zoomed[k + 1] - zoomed[k]);
   }
-  LineLayoutOf(line).startX = MulDivHalfUp(start, z, std::int64_t{std::max(document.Zoom, 1)} * 16);
+  LineLayoutOf(line).startX = MulDivHalfUp(start, z, std::int64_t{std::max(ViewOf(document).Zoom, 1)} * 16);
 
   // Each boundary drawn at the zoom stays within a pixel of its laid-out
   // place: the character before it gives or takes a pixel when it drifts.
@@ -185,7 +186,7 @@ std::int32_t CharX(TLine& line, std::int32_t n) {
     if (at < cache.size()) sum += cache[at];
   }
   const std::int32_t startX = LineLayoutOf(line).startX;
-  const std::int32_t zoom = std::max(document.Zoom, 1);
+  const std::int32_t zoom = std::max(ViewOf(document).Zoom, 1);
   if (zoom == 100) return static_cast<std::int32_t>(startX + sum);
   return startX + MulDivHalfUp(sum, 100, zoom);
 }

@@ -116,7 +116,7 @@ char16_t ShownChar(char16_t c, bool symbols, bool spaceDots) {
 }
 
 std::int32_t ZoomUnits(const TDoc& doc, std::int32_t units) {
-  return MulDivHalfUp(units, std::max(doc.Zoom, 1), 1600);
+  return MulDivHalfUp(units, std::max(ViewOf(doc).Zoom, 1), 1600);
 }
 
 }  // namespace
@@ -634,12 +634,12 @@ void TLinePainter::DrawRun(std::int32_t first, std::int32_t count) {
 void TLinePainter::CompositionMark(std::int32_t first, std::int32_t count, const TDrawFont& font,
                                    std::int32_t baseline) {
   const TDoc& doc = s_.doc;
-  if (!Screen() || doc.ImeComposition.empty() ||
-      doc.ImeCompositionPos.paragraph != s_.par.Index()) {
+  if (!Screen() || ViewOf(doc).ImeComposition.empty() ||
+      ViewOf(doc).ImeCompositionPos.paragraph != s_.par.Index()) {
     return;
   }
-  const std::int32_t start = doc.ImeCompositionPos.offset - s_.line.firstChar;
-  const std::int32_t end = start + static_cast<std::int32_t>(doc.ImeComposition.size());
+  const std::int32_t start = ViewOf(doc).ImeCompositionPos.offset - s_.line.firstChar;
+  const std::int32_t end = start + static_cast<std::int32_t>(ViewOf(doc).ImeComposition.size());
   const std::int32_t from = std::max(first, start), to = std::min(first + count, end);
   if (from >= to) return;
   AddDecoration(from, to, font, baseline);
@@ -651,7 +651,7 @@ void TLinePainter::CompositionMark(std::int32_t first, std::int32_t count, const
 // index in the line, or -1.
 std::int32_t TLinePainter::CaptureAnimatedChar(std::int32_t first, std::int32_t count,
                                                const TDrawFont& font, std::int32_t baseline) {
-  TTypingAnimation& animation = s_.doc.TypingAnimation;
+  TTypingAnimation& animation = ViewOf(s_.doc).TypingAnimation;
   if (!Screen() || !Pass(kPassText) || animation.State != 2 || !font.font ||
       animation.Position.paragraph != s_.par.Index()) {
     return -1;
@@ -1206,7 +1206,7 @@ void PaintLineNumber(TLinePaint& paint) {
   // Left of the box's text column (the box's margin holds it).
   PaintLabelEndingAt(
       paint, *label.lines.front(),
-      paint.x + paint.boxOffset - TwipsToPixels(distance, paint.doc.Zoom, paint.doc.DpiX));
+      paint.x + paint.boxOffset - TwipsToPixels(distance, ViewOf(paint.doc).Zoom, paint.doc.DpiX));
 }
 
 bool SelectionSpan(const TLine& line, const TCompoundFragment& fragment, int& first, int& last) {

@@ -250,7 +250,7 @@ void DrawDecoration(TLinePaint& paint, const TDecoration& d) {
   if (!shape) return;
   std::int32_t baseline = d.baseline;
   if (d.composition) baseline += Permille(d.ascent, 150);
-  const std::int32_t phase = paint.direct ? 0 : paint.doc.ViewOrigin.x;
+  const std::int32_t phase = paint.direct ? 0 : ViewOf(paint.doc).ViewOrigin.x;
   std::vector<std::pair<std::int32_t, std::int32_t>> pieces{{d.first, d.end}};
   if (kind == kUnderlineWords) pieces = WordPieces(paint, d);
   const TColor color = UnderlineColor(paint, d);
@@ -311,7 +311,7 @@ bool IsLastLineOrBand(const TLine& line) {
 }
 
 std::int32_t PixelsX(const TDoc& doc, std::int32_t twips) {
-  return TwipsToPixels(twips, doc.Zoom, doc.DpiX);
+  return TwipsToPixels(twips, ViewOf(doc).Zoom, doc.DpiX);
 }
 
 TColor BorderColor(const TLinePaint& paint, const TBorder& border) {
@@ -458,7 +458,7 @@ void PaintMisspellings(TLinePaint& paint) {
     to = std::clamp(to, 0, paint.line.charCount);
     for (std::int32_t x = paint.X(from); x < paint.X(to); ++x) {
       // A triangle wave: down for half the period, up for the other half.
-      const std::int32_t t = PositiveMod(std::int64_t{x} + paint.doc.ViewOrigin.x, period);
+      const std::int32_t t = PositiveMod(std::int64_t{x} + ViewOf(paint.doc).ViewOrigin.x, period);
       const std::int32_t half = period / 2;
       const std::int32_t y = base + (t < half ? t : period - t) * amplitude / std::max(half, 1);
       blendPixel(x, y, 1);

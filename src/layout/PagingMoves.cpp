@@ -17,8 +17,8 @@ constexpr std::int32_t kInsideView = 10;
 TBoxRect PagingRect(TDoc& document, bool up, std::int32_t viewHeight) {
   const TDocView& view = ViewOf(document);
   const std::int32_t height = std::max(view.CaretMetrics.height, 1);
-  const std::int32_t x = view.CaretPoint.x - document.ViewOrigin.x;
-  const std::int32_t y = view.CaretPoint.y - document.ViewOrigin.y;
+  const std::int32_t x = view.CaretPoint.x - ViewOf(document).ViewOrigin.x;
+  const std::int32_t y = view.CaretPoint.y - ViewOf(document).ViewOrigin.y;
   if (y >= 0 && y + height <= viewHeight) return {x, y, x + 1, y + height};
   const std::int32_t top = up ? kInsideView : viewHeight - kInsideView - height;
   return {x, top, x + 1, top + height};

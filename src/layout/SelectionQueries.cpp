@@ -436,9 +436,9 @@ void ScrollToSelection(TDoc& document) {
   const std::int32_t clientHeight = WindowOf(document)->DocAreaHeight();
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
     if (LastCharVisible(document, *it)) continue;
-    const TViewPoint before = document.ViewOrigin;
+    const TViewPoint before = ViewOf(document).ViewOrigin;
     ScrollTo(document, {before.x, before.y + clientHeight * 9 / 10});
-    if (document.ViewOrigin != before) {
+    if (ViewOf(document).ViewOrigin != before) {
       document.Caret = savedCaret;
       return;
     }

@@ -22,6 +22,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -832,7 +833,7 @@ void UpdateCellBorderPixels(TCellBox& cell) {
     const bool vertical = side == kBorderLeft || side == kBorderRight;
     TBorderWidths& widths = cells[index][static_cast<std::size_t>(side)];
     const std::int32_t twips = widths.effective;
-    const std::int32_t pixels = TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiX : doc.DpiY);
+    const std::int32_t pixels = TwipsToPixels(twips, ViewOf(doc).Zoom, vertical ? doc.DpiX : doc.DpiY);
     widths.pixels = twips == 0 ? 0 : std::max(1, pixels);
   }
 }

@@ -168,9 +168,9 @@ std::int32_t PageSlotHeight(TDoc& doc, TDocView& view, TPage& page, bool lastPag
 std::int32_t PagesAcross(TDoc& doc, std::int32_t clientWidth, std::int32_t pageWidth,
                          std::int32_t gap) {
   if (!PageLayoutView(doc)) return 1;
-  if (ViewOptions().oneColumnOfPages && doc.ZoomFit != 4) return 1;
-  if (doc.ZoomFit == 4) return 2;
-  if (doc.ZoomFit >= 1 && doc.ZoomFit <= 3) return 1;
+  if (ViewOptions().oneColumnOfPages && ViewOf(doc).ZoomFit != 4) return 1;
+  if (ViewOf(doc).ZoomFit == 4) return 2;
+  if (ViewOf(doc).ZoomFit >= 1 && ViewOf(doc).ZoomFit <= 3) return 1;
   const std::int32_t fit = (clientWidth - gap) / std::max(pageWidth + gap, 1);
   return std::max(1, std::min(fit, PageCount(doc)));
 }
@@ -269,7 +269,7 @@ void ArrangeSlots(TDoc& doc, TDocView& view, std::int32_t oldHeight, std::int32_
       TPage& page = *pages[static_cast<std::size_t>(index)];
       page.UpdateViewRects();
       const std::int32_t height = PageSlotHeight(doc, view, page, index == count - 1);
-      const std::int32_t pageWidth = TwipsToPixels(page.Width(), doc.Zoom, doc.DpiX);
+      const std::int32_t pageWidth = TwipsToPixels(page.Width(), ViewOf(doc).Zoom, doc.DpiX);
       TBoxRect rect = rows.Place(slot, pageWidth, height, step);
       if (PageLayoutView(doc) && view.PagesAcross == 1 && pageWidth < width) {
         rect = OffsetRect(rect, (width - pageWidth) / 2, 0);
@@ -301,7 +301,7 @@ TPageRowsView RowsViewOf(TDoc& document) {
   TPageRowsView rows;
   rows.RowTops = view.RowTops;
   rows.PagesAcross = view.PagesAcross;
-  rows.OriginY = document.ViewOrigin.y;
+  rows.OriginY = ViewOf(document).ViewOrigin.y;
   rows.WindowHeight = window ? window->DocAreaHeight() : 0;
   rows.FirstPageOnRight = view.BookStart;
   return rows;
@@ -330,7 +330,7 @@ void KeepViewAfterZoom(TDoc& doc, std::int32_t page, const TBoxRect& area,
                        std::int32_t acrossBefore, TZoomTarget* target) {
   const TDocView& view = ViewOf(doc);
   const IDocWindow& window = *WindowOf(doc);
-  const std::int32_t zoom = doc.Zoom;
+  const std::int32_t zoom = ViewOf(doc).Zoom;
   const auto scaled = [zoom](std::int32_t value) { return MulDivHalfUp(value, zoom, 100); };
   if (target) {
     target->x = scaled(target->x);
@@ -386,7 +386,7 @@ void FollowSyncScrolling(TDoc& doc) {
   if (!partner) return;
   if (!LeadsSyncScrolling(doc) && !doc.Flag(kFlagSyncScrollRequest)) return;
   doc.SetFlag(kFlagSyncScrollRequest, false);
-  ScrollToY(*partner, doc.ViewOrigin.y + ViewOf(doc).SyncScrollOffset);
+  ScrollToY(*partner, ViewOf(doc).ViewOrigin.y + ViewOf(doc).SyncScrollOffset);
 }
 
 }  // namespace
@@ -422,7 +422,10 @@ std::int64_t TickCountMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
-TDocView::TDocView(TDoc& document) : doc_(document) { doc_.AddWatcher(*this); }
+TDocView::TDocView(TDoc& document)
+    : Zoom(document.SavedView.zoom), ZoomFit(document.SavedView.zoomFit), doc_(document) {
+  doc_.AddWatcher(*this);
+}
 
 TDocView::~TDocView() {
   ForgetDeferredPaint(*this);
@@ -435,6 +438,10 @@ void TDocView::OnOperationDone(TDoc& document, TPostActions& actions) {
   if (!document.ForEditing()) return;
   UpdateViewAfterOperation(document, actions);
   actions.ShownByView = true;
+}
+
+void TDocView::OnTextReplaced(TDoc&, const TDocRange& removed, const TDocRange& inserted) {
+  Split.FollowReplace(removed, inserted);
 }
 
 void TDocView::OnClosing(TDoc&) { watching_ = false; }
@@ -455,14 +462,20 @@ TDocView& ViewOf(TDoc& document) {
       document.SetFlag(kFlagWindowNotReady, false);
     }
   }
-  auto* view = dynamic_cast<TDocView*>(document.ViewState.get());
-  Check(view != nullptr, "the document's view state is not the view's");
-  return *view;
+  // The view is the only kind of view state; the zoom is read through here
+  // for every character placed, so no checked cast.
+  return static_cast<TDocView&>(*document.ViewState);
 }
 
 // The view is not part of the document's value: a document read through a
 // constant reference still gets its view made.
 TDocView& ViewOf(const TDoc& document) { return ViewOf(const_cast<TDoc&>(document)); }
+
+TDocSplit& SplitOf(const TDoc& document) { return ViewOf(document).Split; }
+
+TDocSplit* FindSplit(const TDoc& document) {
+  return document.ViewState ? &ViewOf(document).Split : nullptr;
+}
 
 IDocWindow* WindowOf(const TDoc& document) { return ViewOf(document).Window(); }
 
@@ -488,9 +501,9 @@ void UpdatePageExtents(TDoc& document) {
     e[kPagePixelHeight] =
         std::max(e[kPagePixelHeight], TwipsToPixels(setup.pageHeight, document.DpiY));
     e[kZoomedWidth] =
-        std::max(e[kZoomedWidth], TwipsToPixels(setup.pageWidth, document.Zoom, document.DpiX));
+        std::max(e[kZoomedWidth], TwipsToPixels(setup.pageWidth, ViewOf(document).Zoom, document.DpiX));
     e[kZoomedHeight] =
-        std::max(e[kZoomedHeight], TwipsToPixels(setup.pageHeight, document.Zoom, document.DpiY));
+        std::max(e[kZoomedHeight], TwipsToPixels(setup.pageHeight, ViewOf(document).Zoom, document.DpiY));
     e[kWidestTextAgain] = std::max(e[kWidestTextAgain], text);
   }
 }
@@ -527,8 +540,8 @@ void UpdateSectionMetrics(TDoc& document) {
 
 std::int32_t ComputeFitZoom(TDoc& document) {
   IDocWindow* window = WindowOf(document);
-  if (!window) return document.Zoom;
-  const std::uint8_t mode = document.ZoomFit;
+  if (!window) return ViewOf(document).Zoom;
+  const std::uint8_t mode = ViewOf(document).ZoomFit;
   const bool pages = PageLayoutView(document);
   if (pages && (mode == 3 || mode == 4) && !document.Flag(kFlagViewLayoutFrozen)) {
     // The window's controls decide the room the page gets.
@@ -542,7 +555,7 @@ std::int32_t ComputeFitZoom(TDoc& document) {
   const std::int64_t pw = std::max(e[kPagePixelWidth], 1);
   const std::int64_t ph = std::max(e[kPagePixelHeight], 1);
   const std::int32_t textPixels = std::max(TwipsToPixels(e[kWidestTextAgain], document.DpiX), 1);
-  std::int64_t zoom = document.Zoom;
+  std::int64_t zoom = ViewOf(document).Zoom;
   const auto limitByHeight = [&](std::int64_t z) {
     if (ph * z / 100 > h - 2 * gap) z = (h - 2 * gap) * 100 / ph;
     document.SetFlag(kFlagScrollToPageTop, true);
@@ -576,7 +589,7 @@ void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* targe
   TDocView& view = ViewOf(document);
   IDocWindow* window = WindowOf(document);
   const bool ready = window && !document.Flag(kFlagWindowNotReady);
-  const std::int32_t old = std::max(document.Zoom, 1);
+  const std::int32_t old = std::max(ViewOf(document).Zoom, 1);
   std::int32_t page = 0;
   TBoxRect area;  // the visible area at 100 %, relative to the page
   if (ready) {
@@ -585,7 +598,7 @@ void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* targe
       target->x = MulDivHalfUp(target->x, 100, old);
       target->y = MulDivHalfUp(target->y, 100, old);
     } else {
-      const TViewPoint origin = document.ViewOrigin;
+      const TViewPoint origin = ViewOf(document).ViewOrigin;
       area.left = MulDivHalfUp(origin.x, 100, old);
       area.top = MulDivHalfUp(origin.y - PageGeometry(document, page).top, 100, old);
       area.right = MulDivHalfUp(std::int64_t{window->DocAreaWidth()} + origin.x, 100, old);
@@ -593,15 +606,16 @@ void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* targe
     }
   }
   const std::int32_t acrossBefore = view.PagesAcross;
-  document.Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
-  if (!document.Flag(kFlagOffscreenRendering) && window) document.Zoom = ComputeFitZoom(document);
+  ViewOf(document).Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+  if (!document.Flag(kFlagOffscreenRendering) && window) ViewOf(document).Zoom = ComputeFitZoom(document);
+  document.SavedView = {view.Zoom, view.ZoomFit};
   UpdatePageExtents(document);
   UpdateSectionMetrics(document);
   if (!ready) return;
 
   window->HideCaret();
   document.PushFlag(kFlagPaintingSuspended);
-  if (document.ViewMode == 2 && document.Zoom != old) {
+  if (document.ViewMode == 2 && ViewOf(document).Zoom != old) {
     // The wrap-to-window view breaks its lines to a width that the zoom decides.
     document.SetFlag(kFlagLayoutWidthValid, false);
     ClearAllParLines(document);
@@ -620,8 +634,8 @@ void SetZoomKeepingView(TDoc& document, std::int32_t percent, TZoomTarget* targe
   document.PopFlag();
 
   if (view.PrintPreview && document.IsActive()) {
-    ViewOptions().printPreviewZoom = document.Zoom;
-    ViewOptions().printPreviewZoomFit = document.ZoomFit;
+    ViewOptions().printPreviewZoom = ViewOf(document).Zoom;
+    ViewOptions().printPreviewZoomFit = ViewOf(document).ZoomFit;
   }
   if (document.Flag(kFlagViewRefreshOn)) window->UpdateCaret();
   RequestSpotlightRecentre(document);
@@ -633,8 +647,8 @@ void SetZoom(TDoc& document, std::int32_t percent) {
 }
 
 void SetZoomFitMode(TDoc& document, std::uint8_t mode) {
-  document.ZoomFit = mode;
-  SetZoom(document, document.Zoom);
+  ViewOf(document).ZoomFit = mode;
+  SetZoom(document, ViewOf(document).Zoom);
 }
 
 void ResetLayout(TDoc& document) {
@@ -652,7 +666,7 @@ std::array<std::int32_t, 2> ComputeLayoutWidth(TDoc& document) {
     const std::int32_t pixels = window->DocAreaWidth() - 2 * ViewSideGap(document);
     const std::int32_t twips = static_cast<std::int32_t>(std::int64_t{pixels} * 1440 * 100 /
                                                          (std::int64_t{std::max(document.DpiY, 1)} *
-                                                          std::max(document.Zoom, 1))) -
+                                                          std::max(ViewOf(document).Zoom, 1))) -
                                kDraftExtraWidth;
     widths = {std::max(twips, 1), std::max(twips, 1)};
   } else {
@@ -753,7 +767,7 @@ void UpdateViewLayout(TDoc& document) {
   const std::int32_t gap = ViewOptions().pageGap;
 
   view.PagesAcross = PagesAcross(document, clientWidth, width, gap);
-  view.BookStart = PageLayoutView(document) && document.ZoomFit == 4 &&
+  view.BookStart = PageLayoutView(document) && ViewOf(document).ZoomFit == 4 &&
                    ViewOptions().titlePageAlone && view.PagesAcross == 2;
   if (PageLayoutView(document)) {
     view.DocWidth = gap + (width + gap) * view.PagesAcross;
@@ -769,16 +783,16 @@ void UpdateViewLayout(TDoc& document) {
   view.DocHeight = std::max(view.DocHeight, clientHeight);
   if (!document.Flag(kFlagPaginationComplete)) view.DocHeight = std::max(view.DocHeight, oldHeight);
 
-  TViewPoint origin = document.ViewOrigin;
+  TViewPoint origin = ViewOf(document).ViewOrigin;
   ClampViewOrigin(document, origin);
-  if (origin != document.ViewOrigin && !document.Flag(kFlagScrollBarsFrozen)) {
+  if (origin != ViewOf(document).ViewOrigin && !document.Flag(kFlagScrollBarsFrozen)) {
     document.PushFlag(kFlagPaintingSuspended);
     ScrollTo(document, origin);
     document.PopFlag();
   }
   view.HorizontalScrollPage = clientWidth * 9 / 10;
   view.VerticalScrollPage = clientHeight * 9 / 10;
-  if (PageLayoutView(document) && (document.ZoomFit == 3 || document.ZoomFit == 4)) {
+  if (PageLayoutView(document) && (ViewOf(document).ZoomFit == 3 || ViewOf(document).ZoomFit == 4)) {
     view.VerticalScrollPage = height + gap;
   }
   window->UpdateScrollPages();
@@ -789,7 +803,7 @@ void UpdateViewLayout(TDoc& document) {
 }
 
 TBoxRect ViewRect(TDoc& document) {
-  const TViewPoint origin = document.ViewOrigin;
+  const TViewPoint origin = ViewOf(document).ViewOrigin;
   const IDocWindow* window = WindowOf(document);
   if (!window) return {origin.x, origin.y, origin.x, origin.y};
   return {origin.x, origin.y, origin.x + window->DocAreaWidth(),
@@ -824,7 +838,7 @@ void ClampViewOrigin(TDoc& document, TViewPoint& point) {
   const std::int32_t width = window ? window->DocAreaWidth() : 0;
   const std::int32_t height = window ? window->DocAreaHeight() : 0;
   const std::int32_t caretPage = document.Caret.pageHint;
-  if (document.ZoomFit == 2 && PageLayoutView(document) && caretPage >= 0 &&
+  if (ViewOf(document).ZoomFit == 2 && PageLayoutView(document) && caretPage >= 0 &&
       caretPage < PageCount(document)) {
     // Fitted to the text width, the text of the caret's page stands still.
     const TPage& page = *Pages(document)[static_cast<std::size_t>(caretPage)];
@@ -840,23 +854,23 @@ void ScrollTo(TDoc& document, TViewPoint point) {
   IDocWindow* window = WindowOf(document);
   if (!window) return;
   ClampViewOrigin(document, point);
-  if (point != document.ViewOrigin) {
+  if (point != ViewOf(document).ViewOrigin) {
     if (document.Flag(kFlagPaintingSuspended)) {
-      document.ViewOrigin = point;
+      ViewOf(document).ViewOrigin = point;
     } else {
-      const std::int64_t dx = std::int64_t{point.x} - document.ViewOrigin.x;
-      const std::int64_t dy = std::int64_t{point.y} - document.ViewOrigin.y;
+      const std::int64_t dx = std::int64_t{point.x} - ViewOf(document).ViewOrigin.x;
+      const std::int64_t dy = std::int64_t{point.y} - ViewOf(document).ViewOrigin.y;
       const bool repaint = (dx != 0 && dy != 0) || IsSpotlightOn(document) ||
                            std::llabs(dx) > window->DocAreaWidth() * 17 / 20 ||
                            std::llabs(dy) > window->DocAreaHeight() * 17 / 20;
       // A window split in two moves only the active pane's contents.
       if (repaint) {
-        document.ViewOrigin = point;
+        ViewOf(document).ViewOrigin = point;
         Repaint(document);
       } else {
         if (const auto& end = UndoServices().endTypingAnimation) end(document);
         window->ScrollContents(static_cast<std::int32_t>(-dx), static_cast<std::int32_t>(-dy));
-        document.ViewOrigin = point;
+        ViewOf(document).ViewOrigin = point;
         window->RefreshRulers();
         window->UpdateNow();
       }
@@ -869,7 +883,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
   FollowSyncScrolling(document);
 }
 
-void ScrollToY(TDoc& document, std::int32_t y) { ScrollTo(document, {document.ViewOrigin.x, y}); }
+void ScrollToY(TDoc& document, std::int32_t y) { ScrollTo(document, {ViewOf(document).ViewOrigin.x, y}); }
 
 void Repaint(TDoc& document) {
   IDocWindow* window = WindowOf(document);
@@ -920,7 +934,7 @@ void RepaintRange(TDoc& document, const TDocRange& range) {
     }
   }
   if (!any) return;
-  const TViewPoint origin = document.ViewOrigin;
+  const TViewPoint origin = ViewOf(document).ViewOrigin;
   const TPixelRect inWindow{area.left - origin.x, area.top - origin.y, area.right - origin.x,
                             area.bottom - origin.y};
   if (inWindow.right <= 0 || inWindow.bottom <= 0 || inWindow.left >= window->DocAreaWidth() ||

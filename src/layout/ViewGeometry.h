@@ -7,15 +7,20 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/Colors.h"
 #include "core/FormatTypes.h"
+#include "document/DocWindow.h"
 #include "document/Document.h"
+#include "document/SplitPanes.h"
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 #include "layout/PaintState.h"
@@ -121,6 +126,43 @@ struct TCaretMetrics {
   std::int32_t width = 0, height = 0, xOffset = 0, yOffset = 0;
 };
 
+// The animation of a character just typed, growing out of its place: the
+// insertion records the place, the line painter the rest, and the main
+// window's timer steps the frames.
+struct TTypingAnimation {
+  // 0 none; 1 a typed character waits for its place; 2 the place is known;
+  // 3 to 13 the frames; 14 the last.
+  std::uint8_t State = 0;
+  TDocPos Position;
+  char16_t Code = 0;
+  std::int32_t Format = 0;  // the character's entry in the interned format table
+  std::uint32_t Color = 0;
+  TPixelRect Rect;  // window pixels
+  // Where the character is drawn in the rectangle.
+  std::int32_t OriginX = 0, OriginY = 0;
+  std::int64_t LastTick = 0;  // milliseconds, of the last frame
+};
+
+// A point on the view's canvas, in device pixels at the zoom.
+struct TViewPoint {
+  std::int32_t x = 0, y = 0;
+  friend bool operator==(const TViewPoint&, const TViewPoint&) = default;
+};
+
+// A fragment a panel shows for a moment: state 0 none, 1 requested, 2 to 6
+// the steps of the highlight; what it saved of the view to put back after.
+struct TFragmentShow {
+  int state = 0;
+  bool highlighted = false;
+  TCompoundFragment shown;
+  TDocPos savedCaret;
+  TCompoundFragment savedSelection;
+  TViewPoint savedOrigin;
+  bool savedSpecialSymbols = false;
+  bool specialSymbolsWanted = false;
+  std::chrono::steady_clock::time_point lastStep{};
+};
+
 // The view's state of one document, and the window that shows it (none for
 // a document only read). It watches its document while it lives, and after
 // every operation on a document made for editing it lays out, places caret
@@ -135,6 +177,26 @@ class TDocView final : public TViewState, public IDocWatcher {
   TDoc& Doc() const { return doc_; }
   IDocWindow* Window() const { return window_.get(); }
   void SetWindow(std::unique_ptr<IDocWindow> window) { window_ = std::move(window); }
+
+  // The zoom in percent and its fit mode; the view starts from what the
+  // document's file carries.
+  std::int32_t Zoom = 100;
+  std::uint8_t ZoomFit = 0;
+  // The canvas pixel shown at the top left of the window's text area.
+  TViewPoint ViewOrigin;
+  // The input method's composition shown in the text (empty: none), where
+  // it was first inserted, the id of the undo step that typed it (0: none
+  // typed), and the typing format from before it.
+  std::u16string ImeComposition;
+  TDocPos ImeCompositionPos;
+  std::uint32_t ImeCompositionStep = 0;
+  std::optional<TFontFormat> ImeSavedTypingFormat;
+  TTypingAnimation TypingAnimation;
+  // The temporary highlight of a fragment that a panel shows.
+  TFragmentShow FragmentShow;
+  // Whether the window shows the document in two panes, and what the pane
+  // that is not live shows.
+  TDocSplit Split;
 
   // The canvas size in pixels: the scroll range.
   std::int32_t DocWidth = 0;
@@ -220,6 +282,7 @@ class TDocView final : public TViewState, public IDocWatcher {
   TDocPaintState Paint;
 
   void OnOperationDone(TDoc& document, TPostActions& actions) override;
+  void OnTextReplaced(TDoc& document, const TDocRange& removed, const TDocRange& inserted) override;
   void OnClosing(TDoc& document) override;
 
  private:
@@ -232,6 +295,10 @@ class TDocView final : public TViewState, public IDocWatcher {
 // its window then.
 TDocView& ViewOf(TDoc& document);
 TDocView& ViewOf(const TDoc& document);
+// The split state of the document's view; FindSplit gives none for a
+// document that has no view yet.
+TDocSplit& SplitOf(const TDoc& document);
+TDocSplit* FindSplit(const TDoc& document);
 // The window of the document's view; none for a document only read.
 IDocWindow* WindowOf(const TDoc& document);
 // Shows and activates the document's window, if it has one.

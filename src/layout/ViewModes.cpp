@@ -52,16 +52,16 @@ bool PrintPreviewSwitching() { return printPreviewSwitching; }
 
 void StoreViewSettings(TDoc& document) {
   TDocView& view = ViewOf(document);
-  view.PreviewSavedZoom = document.Zoom;
-  view.PreviewSavedZoomFit = document.ZoomFit;
-  document.Zoom = ViewOptions().printPreviewZoom;
-  document.ZoomFit = ViewOptions().printPreviewZoomFit;
+  view.PreviewSavedZoom = ViewOf(document).Zoom;
+  view.PreviewSavedZoomFit = ViewOf(document).ZoomFit;
+  ViewOf(document).Zoom = ViewOptions().printPreviewZoom;
+  ViewOf(document).ZoomFit = ViewOptions().printPreviewZoomFit;
 }
 
 void LoadViewSettings(TDoc& document) {
   const TDocView& view = ViewOf(document);
-  document.Zoom = view.PreviewSavedZoom;
-  document.ZoomFit = view.PreviewSavedZoomFit;
+  ViewOf(document).Zoom = view.PreviewSavedZoom;
+  ViewOf(document).ZoomFit = view.PreviewSavedZoomFit;
 }
 
 void SetPrintPreview(TDoc& document, bool on) {
@@ -80,14 +80,14 @@ void SetPrintPreview(TDoc& document, bool on) {
   std::uint8_t mode = 0;
   if (on) {
     view.PreviewSavedViewMode = document.ViewMode;
-    view.PreviewSavedOrigin = document.ViewOrigin;
+    view.PreviewSavedOrigin = ViewOf(document).ViewOrigin;
     StoreViewSettings(document);
   } else {
     LoadViewSettings(document);
     document.SetFlag(kFlagLayoutWidthValid, false);
     mode = view.PreviewSavedViewMode;
   }
-  SetZoom(document, document.Zoom);
+  SetZoom(document, ViewOf(document).Zoom);
   if (mode != document.ViewMode || ViewOptions().hideSpaceBetweenPages) {
     document.ViewMode = mode;
     ResetView(document);
@@ -116,7 +116,7 @@ void BeginTempViewMode(TDoc& document, std::uint8_t mode) {
   }
   TDocView& view = ViewOf(document);
   view.TempViewMode = document.ViewMode;
-  view.TempViewOrigin = document.ViewOrigin;
+  view.TempViewOrigin = ViewOf(document).ViewOrigin;
   document.PushFlagPair(kFlagViewLayoutFrozen, kFlagScrollBarsFrozen);
   document.ViewMode = mode;
   document.PushFlagPair(kFlagPaintingSuspended, kFlagViewLayoutFrozen);
@@ -137,7 +137,7 @@ void EndTempViewMode(TDoc& document, bool restore) {
   }
   document.PopFlags(4);
   if (restore && document.MainPostActions.RelayoutFrom == kNone) {
-    document.ViewOrigin = view.TempViewOrigin;
+    ViewOf(document).ViewOrigin = view.TempViewOrigin;
     CompletePagination(document);
     TDocPos caret = document.Caret;
     LayOutToPos(document, caret, false);

@@ -17,7 +17,7 @@ namespace {
 }  // namespace
 
 QImage RenderPage(TDoc& document, std::int32_t page, std::int32_t zoom) {
-  document.Zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  ViewOf(document).Zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
   if (page < 0) return {};
   if (page >= PageCount(document) && !document.Flag(kFlagPaginationComplete)) {
     Paginate(document, PageCount(document), page);

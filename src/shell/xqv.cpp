@@ -48,6 +48,7 @@
 #include "language/DocumentSpelling.h"
 #include "language/OccurrenceSearch.h"
 #include "language/SpellcheckManager.h"
+#include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/InstanceProtocol.h"
@@ -370,7 +371,7 @@ void TProgram::MakeMainWindow() {
     if (!active) return false;
     if (ShowFragmentStepDue(*active)) ShowFragmentStep(*active);
     const bool searching = ContinueOccurrenceSearch(*active, std::chrono::milliseconds(20));
-    return searching || active->FragmentShow.state != 0;
+    return searching || ViewOf(*active).FragmentShow.state != 0;
   };
   window_ = std::make_unique<TMainWindow>(std::move(services));
   new TFileDropTarget(*window_);

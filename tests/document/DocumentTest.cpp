@@ -35,7 +35,7 @@ TEST(Document, NewDocument) {
   EXPECT_EQ(doc.UndoIndex, -1);
   EXPECT_EQ(doc.SavedUndoIndex, -1);
   EXPECT_FALSE(doc.Modified);
-  EXPECT_EQ(doc.Zoom, 100);
+  EXPECT_EQ(doc.SavedView.zoom, 100);
   EXPECT_EQ(doc.ViewMode, 0);
   EXPECT_FALSE(doc.ForEditing());
   EXPECT_EQ(doc.Par(0).length, 0);

@@ -80,7 +80,7 @@ TEST_F(DropCapLayout, TheCapitalStandsOnItsLastLineAtTheColumnsEdge) {
     ASSERT_NE(document.DropCapOfPar(0), nullptr);
     DiscardLayout(document);
     CompletePagination(document);
-    document.Zoom = 100;
+    ViewOf(document).Zoom = 100;
     TPage& page = *Pages(document).front();
     page.UpdateViewRects();
 

@@ -159,17 +159,17 @@ TEST_F(FragmentHighlight, ShowsTheFragmentAndPutsTheSelectionBack) {
   SelectAt(0, 0, 5);
   const TDocRange shown{MakePos(1, 1), MakePos(1, 3)};
   ShowFragment(doc, nullptr, &shown, false);
-  EXPECT_EQ(doc.FragmentShow.state, 1);
+  EXPECT_EQ(ViewOf(doc).FragmentShow.state, 1);
   EXPECT_EQ(Where(doc.Selection), "0:0-0:5") << "nothing changes before the first step";
   ShowFragmentStep(doc);
   EXPECT_EQ(Where(doc.Selection), "1:1-1:3");
   EXPECT_EQ(doc.Caret.offset, 1);
   for (int step = 3; step <= 6; ++step) {
     ShowFragmentStep(doc);
-    EXPECT_EQ(doc.FragmentShow.state, step);
+    EXPECT_EQ(ViewOf(doc).FragmentShow.state, step);
   }
   ShowFragmentStep(doc);
-  EXPECT_EQ(doc.FragmentShow.state, 2) << "the steps repeat";
+  EXPECT_EQ(ViewOf(doc).FragmentShow.state, 2) << "the steps repeat";
 
   const TDocRange other{MakePos(0, 6), MakePos(0, 10)};
   ShowFragment(doc, nullptr, &other, false);
@@ -177,7 +177,7 @@ TEST_F(FragmentHighlight, ShowsTheFragmentAndPutsTheSelectionBack) {
   EXPECT_EQ(Where(doc.Selection), "0:6-0:10") << "a running highlight is retargeted";
 
   EndShowFragment(doc);
-  EXPECT_EQ(doc.FragmentShow.state, 0);
+  EXPECT_EQ(ViewOf(doc).FragmentShow.state, 0);
   EXPECT_EQ(Where(doc.Selection), "0:0-0:5") << "the selection from before the first show";
   EXPECT_FALSE(doc.Flag(kFlagFragmentHighlighted));
 }

@@ -111,7 +111,7 @@ TEST_F(SplitPanes, CommandsExchangeAndKeepThePanesStates) {
 
 TEST_F(SplitPanes, TheOtherPaneKeepsItsSelectionWithTheZoomAndViewMode) {
   SelectRange(doc, {MakePos(0, 6), MakePos(0, 10)}, 0);
-  doc.Zoom = 150;
+  ViewOf(doc).Zoom = 150;
   ToggleSplitMode(doc, 0);
   PutCaret(2, 1);
   SetZoom(doc, 80);
@@ -119,7 +119,7 @@ TEST_F(SplitPanes, TheOtherPaneKeepsItsSelectionWithTheZoomAndViewMode) {
   ASSERT_EQ(doc.Selection.Count(), 1);
   EXPECT_EQ(At(doc.Selection.Range(0).start), "0:6");
   EXPECT_EQ(At(doc.Selection.Range(0).end), "0:10");
-  EXPECT_EQ(doc.Zoom, 150);
+  EXPECT_EQ(ViewOf(doc).Zoom, 150);
   EXPECT_EQ(SplitOf(doc).inactive.zoom, 80);
   EXPECT_TRUE(IsFragmentEmpty(&SplitOf(doc).inactive.selection));
 }
@@ -172,6 +172,20 @@ TEST_F(SplitPanes, EditsAndUndoMoveTheOtherPanesCaretWithItsText) {
   EXPECT_EQ(Other(), "0:2");
   ActivateOtherPane(doc, false);
   EXPECT_EQ(Live(), "0:2");
+
+  // Either pane undoes and redoes the same history; the one left behind
+  // follows its text.
+  PutCaret(1, 1);
+  ActivateOtherPane(doc, false);
+  Run([&] { InsertText(doc, u"new ", MakePos(1, 0), 0); });
+  EXPECT_EQ(Other(), "1:5");
+  const std::string typedAt = Live();
+  ActivateOtherPane(doc, false);
+  doc.Undo();
+  EXPECT_EQ(Other(), "1:0") << "the pane that typed, after " << typedAt;
+  ActivateOtherPane(doc, false);
+  doc.Redo();
+  EXPECT_EQ(Live(), "1:4");
 }
 
 // Paragraphs can go by other means than text edits (sorting, moving): a
@@ -218,8 +232,8 @@ TEST_F(SplitPanes, PaintingTheOtherPaneLeavesTheLiveViewAsItWas) {
   SplitOf(doc).inactive.viewMode = 1;
   SplitOf(doc).inactive.zoom = 200;
   const std::uint8_t mode = doc.ViewMode;
-  const std::int32_t zoom = doc.Zoom;
-  const TViewPoint origin = doc.ViewOrigin;
+  const std::int32_t zoom = ViewOf(doc).Zoom;
+  const TViewPoint origin = ViewOf(doc).ViewOrigin;
   const std::string caret = Live();
   TBlankCanvas canvas(400, 300);
   RenderInactivePane(doc, canvas, false);
@@ -227,8 +241,8 @@ TEST_F(SplitPanes, PaintingTheOtherPaneLeavesTheLiveViewAsItWas) {
   EXPECT_FALSE(SplitOf(doc).paneStale);
   EXPECT_FALSE(SplitOf(doc).renderingPane);
   EXPECT_EQ(doc.ViewMode, mode);
-  EXPECT_EQ(doc.Zoom, zoom);
-  EXPECT_EQ(doc.ViewOrigin, origin);
+  EXPECT_EQ(ViewOf(doc).Zoom, zoom);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin, origin);
   EXPECT_EQ(Live(), caret);
   ASSERT_EQ(doc.Selection.Count(), 1);
   EXPECT_EQ(At(doc.Selection.Range(0).end), "0:5");

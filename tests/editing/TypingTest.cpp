@@ -313,11 +313,11 @@ TEST_F(FontFallback, FontsTheDocumentUsesAndRecentFontsComeFirst) {
 
 TEST_F(Typing, TheTypedCharacterShrinksFrameByFrameAndIsRepaintedAtTheEnd) {
   P(u"ab");
-  doc.TypingAnimation.State = 1;
+  ViewOf(doc).TypingAnimation.State = 1;
   doc.Caret = MakePos(0, 2);
   Type(u"c");
-  EXPECT_EQ(doc.TypingAnimation.State, 2);
-  EXPECT_EQ(doc.TypingAnimation.Position.offset, 2);
+  EXPECT_EQ(ViewOf(doc).TypingAnimation.State, 2);
+  EXPECT_EQ(ViewOf(doc).TypingAnimation.Position.offset, 2);
 
   std::vector<std::int32_t> sizes;
   int backgrounds = 0;
@@ -329,12 +329,12 @@ TEST_F(Typing, TheTypedCharacterShrinksFrameByFrameAndIsRepaintedAtTheEnd) {
   SetTypingServices(std::move(services));
   TFontFormat format = DefaultCharFormat();
   format[kCharSize] = 24;
-  doc.TypingAnimation.Format = InternCharFormat(format);
-  doc.TypingAnimation.Rect = {10, 20, 40, 60};
-  doc.TypingAnimation.State = 3;  // the line painter placed the character
+  ViewOf(doc).TypingAnimation.Format = InternCharFormat(format);
+  ViewOf(doc).TypingAnimation.Rect = {10, 20, 40, 60};
+  ViewOf(doc).TypingAnimation.State = 3;  // the line painter placed the character
   auto& window = qm::testing::HeadlessWindowOf(doc);
   window.calls.clear();
-  for (std::int64_t now = 1000; doc.TypingAnimation.State != 0; now += 10) {
+  for (std::int64_t now = 1000; ViewOf(doc).TypingAnimation.State != 0; now += 10) {
     AnimateTypedChar(doc, now);
   }
   EXPECT_EQ(backgrounds, 1);
@@ -358,7 +358,7 @@ TEST_F(Typing, CompositionUpdatesLeaveOnlyTheLastStringAndOneStep) {
   EXPECT_EQ(PlainText(doc, 0), "akab");
   SetImeComposition(doc, &kan, true);
   EXPECT_EQ(PlainText(doc, 0), "akanb");
-  EXPECT_TRUE(doc.ImeComposition.empty());
+  EXPECT_TRUE(ViewOf(doc).ImeComposition.empty());
   ASSERT_EQ(doc.UndoList.size(), 1u);
   doc.Undo();
   EXPECT_EQ(Dump(), before);
@@ -374,7 +374,7 @@ TEST_F(Typing, EndingACompositionWithoutResultRemovesIt) {
   SetImeComposition(doc, nullptr, false);
   EXPECT_EQ(Dump(), before);
   EXPECT_TRUE(doc.UndoList.empty());
-  EXPECT_FALSE(doc.ImeSavedTypingFormat.has_value());
+  EXPECT_FALSE(ViewOf(doc).ImeSavedTypingFormat.has_value());
 }
 
 TEST_F(Typing, ACompositionNeverTakesBackAnotherStep) {

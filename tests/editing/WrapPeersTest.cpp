@@ -104,7 +104,7 @@ std::vector<TRowStart> LibreOfficeRows(const fs::path& pdf) {
 // Our segments of the first page, as painted at 100 %.
 std::vector<TRowStart> OurRows(TDoc& document) {
   std::vector<TRowStart> rows;
-  document.Zoom = 100;
+  ViewOf(document).Zoom = 100;
   TPage& page = *Pages(document).front();
   page.UpdateViewRects();
   for (const TLine* line : page.CollectLines(StoryBit(kStoryMain))) {

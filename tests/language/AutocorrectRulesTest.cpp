@@ -401,10 +401,10 @@ TEST_F(AutocorrectTyping, ACorrectionStopsTheTypingAnimation) {
     }
     std::u16string space(u" ");
     PerformCommand(doc, dcTypeText, &space, 0);
-    doc.TypingAnimation.State = 2;
+    ViewOf(doc).TypingAnimation.State = 2;
     AutocorrectAfterTyped(doc, u' ');
     EXPECT_EQ(Text(), c.text);
-    EXPECT_EQ(doc.TypingAnimation.State, c.stops ? 0 : 2);
+    EXPECT_EQ(ViewOf(doc).TypingAnimation.State, c.stops ? 0 : 2);
   }
 }
 

@@ -58,8 +58,8 @@ class AfterOperation : public ShownPagesFixture {
   }
 
   TPixelRect InWindow(const TBoxRect& rect) const {
-    return {rect.left - doc.ViewOrigin.x, rect.top - doc.ViewOrigin.y,
-            rect.right - doc.ViewOrigin.x, rect.bottom - doc.ViewOrigin.y};
+    return {rect.left - ViewOf(doc).ViewOrigin.x, rect.top - ViewOf(doc).ViewOrigin.y,
+            rect.right - ViewOf(doc).ViewOrigin.x, rect.bottom - ViewOf(doc).ViewOrigin.y};
   }
 };
 
@@ -167,7 +167,7 @@ TEST_P(ScrollModeThree, FollowsTheCaretUnlessTold) {
   ShortPars(60);
   Show();
   ScrollTo(doc, {0, 1500});
-  const TViewPoint away = doc.ViewOrigin;
+  const TViewPoint away = ViewOf(doc).ViewOrigin;
   ASSERT_GT(away.y, 0);
 
   if (GetParam().noScrollToCaret) doc.PushFlag(kFlagNoScrollToCaret);
@@ -177,7 +177,7 @@ TEST_P(ScrollModeThree, FollowsTheCaretUnlessTold) {
   });
   if (GetParam().noScrollToCaret) doc.PopFlag();
 
-  EXPECT_EQ(doc.ViewOrigin != away, GetParam().viewMoves);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin != away, GetParam().viewMoves);
   EXPECT_EQ(CaretFullyVisible(doc), GetParam().viewMoves);
 }
 

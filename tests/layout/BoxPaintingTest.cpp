@@ -13,6 +13,7 @@
 #include "document/TableRows.h"
 #include "layout/LineGeometry.h"
 #include "layout/PaintTestSupport.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::painttest {
 namespace {
@@ -251,8 +252,8 @@ TEST_F(BoxPainting, AFragmentRepaintsOnlyTheLinesItTouches) {
   ASSERT_FALSE(window->copies.empty());
   TBoxRect copied{};
   for (const TBoxRect& r : window->copies) copied = UnionRects(copied, r);
-  const TBoxRect second = OffsetRect(LineViewRect(*doc.Par(2).lines.front()), 0, -doc.ViewOrigin.y);
-  const TBoxRect third = OffsetRect(LineViewRect(*doc.Par(3).lines.front()), 0, -doc.ViewOrigin.y);
+  const TBoxRect second = OffsetRect(LineViewRect(*doc.Par(2).lines.front()), 0, -ViewOf(doc).ViewOrigin.y);
+  const TBoxRect third = OffsetRect(LineViewRect(*doc.Par(3).lines.front()), 0, -ViewOf(doc).ViewOrigin.y);
   EXPECT_EQ(copied.top, second.top);
   EXPECT_LE(copied.bottom, third.bottom + 3);
   EXPECT_GE(copied.bottom, third.bottom);

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "layout/BoxFiller.h"
 #include "layout/Boxes.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::test {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(BoxesTest, HitTestingPrefersTheDeepestContainingBox) {
 }
 
 TEST_F(BoxesTest, ViewRectsAreThePixelsOfTheBoundsCutToTheParent) {
-  doc.Zoom = 150;
+  ViewOf(doc).Zoom = 150;
   page->Bounds = {0, 0, 1440, 1440};
   TBox* child = Child(*page, kBoxArea, 0, {480, 0, 2000, 721});
   child->Margins = {96, 0, 0, 0};

@@ -127,8 +127,8 @@ TEST_F(Caret, TheWindowGetsItsCaretOnlyWhileItHasTheFocus) {
   const TDocView& view = ViewOf(doc);
   EXPECT_EQ(Window().caret.width, view.CaretMetrics.width);
   EXPECT_EQ(Window().caret.height, view.CaretMetrics.height);
-  EXPECT_EQ(Window().caretX, view.CaretPoint.x - doc.ViewOrigin.x);
-  EXPECT_EQ(Window().caretY, view.CaretPoint.y - doc.ViewOrigin.y);
+  EXPECT_EQ(Window().caretX, view.CaretPoint.x - ViewOf(doc).ViewOrigin.x);
+  EXPECT_EQ(Window().caretY, view.CaretPoint.y - ViewOf(doc).ViewOrigin.y);
   InvertDragCaret(doc);
   EXPECT_EQ(Window().Count("InvertImage"), 1);
 }
@@ -154,7 +154,7 @@ TEST_P(CaretScrolling, PutsTheCaretWhereTheModeAndMarginSay) {
   ScrollToCaret(doc, c.margin);
 
   const std::int32_t h = c.clientHeight;
-  const std::int32_t y = doc.ViewOrigin.y;
+  const std::int32_t y = ViewOf(doc).ViewOrigin.y;
   const TBoxRect line = CaretLineRect();
   const TBoxRect caret = CaretRect(doc);
   const std::int32_t ch = caret.Height();
@@ -207,7 +207,7 @@ TEST_F(Caret, AVisibleCaretDoesNotScrollInModeThree) {
   Show();
   PlaceCaret(3);
   ScrollToCaret(doc, kScrollDefault);
-  EXPECT_EQ(doc.ViewOrigin.y, 0);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y, 0);
 }
 
 TEST_F(Caret, ASelectionIsCentredAsAWhole) {
@@ -217,7 +217,7 @@ TEST_F(Caret, ASelectionIsCentredAsAWhole) {
   CenterSelectionInView(doc);
   const TBoxRect first = LineViewRect(*doc.Par(100).lines.front());
   const TBoxRect last = LineViewRect(*doc.Par(104).lines.front());
-  const std::int32_t middle = (first.top + last.bottom) / 2 - doc.ViewOrigin.y;
+  const std::int32_t middle = (first.top + last.bottom) / 2 - ViewOf(doc).ViewOrigin.y;
   EXPECT_NEAR(middle, Window().height / 2, 20);
 }
 
@@ -228,12 +228,12 @@ TEST_F(Caret, TheCentredSpotlightFollowsTheCaretInsteadOfScrolling) {
   ViewOptions().spotlight.centre = true;
   PlaceCaret(120);
   ScrollToCaret(doc, kScrollOrdinary);
-  EXPECT_EQ(doc.ViewOrigin.y, 0) << "no scrolling of its own";
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y, 0) << "no scrolling of its own";
   EXPECT_TRUE(doc.Flag(kFlagSpotlightRecentre));
   EXPECT_GT(ViewOf(doc).SpotlightInputTime, 0);
   EXPECT_TRUE(RecentreSpotlight(doc));
   const TBoxRect line = CaretLineRect();
-  EXPECT_NEAR((line.top + line.bottom) / 2 - doc.ViewOrigin.y, Window().height / 2, 1);
+  EXPECT_NEAR((line.top + line.bottom) / 2 - ViewOf(doc).ViewOrigin.y, Window().height / 2, 1);
   EXPECT_FALSE(doc.Flag(kFlagSpotlightRecentre));
   EXPECT_FALSE(RecentreSpotlight(doc)) << "once per request";
 }

@@ -52,16 +52,16 @@ class DocHit : public ShownPagesFixture {
   std::int32_t BoundaryX(std::int32_t paragraph, std::int32_t n) {
     TLine& line = *doc.Par(paragraph).lines.front();
     EnsureWidths(line);
-    return LineBoxContentOrigin(line).x + ZoomedX(line, n) - doc.ViewOrigin.x;
+    return LineBoxContentOrigin(line).x + ZoomedX(line, n) - ViewOf(doc).ViewOrigin.x;
   }
   std::int32_t MiddleY(std::int32_t paragraph) {
     const TBoxRect r = LineViewRect(*doc.Par(paragraph).lines.front());
-    return (r.top + r.bottom) / 2 - doc.ViewOrigin.y;
+    return (r.top + r.bottom) / 2 - ViewOf(doc).ViewOrigin.y;
   }
   TBoxRect PageInWindow(std::int32_t page) {
     TBoxRect r = Pages(doc)[static_cast<std::size_t>(page)]->ViewRect;
-    return {r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y, r.right - doc.ViewOrigin.x,
-            r.bottom - doc.ViewOrigin.y};
+    return {r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y, r.right - ViewOf(doc).ViewOrigin.x,
+            r.bottom - ViewOf(doc).ViewOrigin.y};
   }
   // A hyperlink field around the paragraph's first `count` characters.
   void LinkFirstChars(TPar& par, std::int32_t count) {
@@ -122,7 +122,7 @@ TEST_F(DocHit, TheWhiteSpaceAbovePagesAndTheDraftViews) {
   ShortPars(25);
   Show();
   const TBoxRect first = PageInWindow(0);
-  doc.ViewOrigin.y = PageInWindow(1).top - 40 + doc.ViewOrigin.y;
+  ViewOf(doc).ViewOrigin.y = PageInWindow(1).top - 40 + ViewOf(doc).ViewOrigin.y;
   const TBoxRect second = PageInWindow(1);
   const std::int32_t x = (second.left + second.right) / 2;
   struct TCase {
@@ -148,7 +148,7 @@ TEST_F(DocHit, TheWhiteSpaceAbovePagesAndTheDraftViews) {
   }
   // The first page, near the document's top, has a strip of 10 while the
   // white space shows, of 5 while it is hidden.
-  doc.ViewOrigin.y = 0;
+  ViewOf(doc).ViewOrigin.y = 0;
   const std::int32_t top = PageInWindow(0).top;
   ASSERT_LE(top, 10);
   const std::int32_t mid = (first.left + first.right) / 2;
@@ -165,7 +165,7 @@ TEST_F(DocHit, TheWhiteSpaceAbovePagesAndTheDraftViews) {
   const TBoxRect page0 = PageInWindow(0);
   EXPECT_EQ(At(page0.right + 50, page0.top + 20).Pos.pageHint, 0);
   EXPECT_FALSE(At(page0.left, page0.top - 2).InPageGap);
-  doc.ViewOrigin.y = ViewOf(doc).DocHeight;
+  ViewOf(doc).ViewOrigin.y = ViewOf(doc).DocHeight;
   EXPECT_EQ(At(page0.left, 200).Pos.pageHint, PageCount(doc) - 1);
 }
 
@@ -237,9 +237,9 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
   }
   const auto rect = [&](TBox* box) {
     const TBoxPoint o = box->ViewOrigin();
-    return TBoxRect{o.x - doc.ViewOrigin.x, o.y - doc.ViewOrigin.y,
-                    o.x + box->ViewRect.Width() - doc.ViewOrigin.x,
-                    o.y + box->ViewRect.Height() - doc.ViewOrigin.y};
+    return TBoxRect{o.x - ViewOf(doc).ViewOrigin.x, o.y - ViewOf(doc).ViewOrigin.y,
+                    o.x + box->ViewRect.Width() - ViewOf(doc).ViewOrigin.x,
+                    o.y + box->ViewRect.Height() - ViewOf(doc).ViewOrigin.y};
   };
   const TBoxRect first = rect(cells[0]);
   const TBoxRect second = rect(cells[1]);
@@ -277,7 +277,7 @@ TEST_F(DocHit, TableZonesBordersAndTheTableAround) {
   const TDocHitInfo atRow = At(second.left - 1, second.top + 1);
   EXPECT_EQ(atRow.Marker.kind, 1);
   EXPECT_EQ(atRow.Marker.row, doc.TableRows[1].get());
-  EXPECT_EQ(atRow.Marker.rect.right, second.left + doc.ViewOrigin.x);
+  EXPECT_EQ(atRow.Marker.rect.right, second.left + ViewOf(doc).ViewOrigin.x);
   const TDocHitInfo atEnd = At(second.left, second.bottom - 1);
   EXPECT_EQ(atEnd.Marker.kind, 1);
   EXPECT_EQ(atEnd.Marker.row, nullptr);
@@ -309,8 +309,8 @@ TEST_F(DocHit, FloatingShapesTheirHandlesAndWrapPoints) {
   const TPage& page = *Pages(doc).front();
   ASSERT_EQ(page.Shapes, std::vector<TShape*>{&shape});
   TBoxRect r = ShapeViewRect(doc, page, shape);
-  r = {r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y, r.right - doc.ViewOrigin.x,
-       r.bottom - doc.ViewOrigin.y};
+  r = {r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y, r.right - ViewOf(doc).ViewOrigin.x,
+       r.bottom - ViewOf(doc).ViewOrigin.y};
   const std::int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   const std::int32_t overText = MiddleY(0);
   ASSERT_TRUE(overText > r.top && overText < r.bottom) << "the first line runs under the shape";
@@ -410,7 +410,7 @@ TEST_F(DocHit, TheAnchorMarkStandsBesideTheAnchorParagraph) {
   const std::int32_t beside = textAt(anchorPar).x - w * 8 / 3;
   ASSERT_LT(beside, 20 + 48);  // a shape 48 pixels wide at x 20 covers the mark
   // Pixels are twips / 15 below.
-  ASSERT_EQ(doc.Zoom, 100);
+  ASSERT_EQ(ViewOf(doc).Zoom, 100);
   ASSERT_EQ(doc.DpiY, 96);
   struct TCase {
     const char* name;
@@ -446,8 +446,8 @@ TEST_F(DocHit, TheAnchorMarkStandsBesideTheAnchorParagraph) {
     EXPECT_EQ(mark.left - pageAt.x, c.left);
     EXPECT_EQ(mark.top - pageAt.y, textAt(*c.beside).y);
     // The hit test finds it there, and only there.
-    const std::int32_t x = (mark.left + mark.right) / 2 - doc.ViewOrigin.x;
-    const std::int32_t y = (mark.top + mark.bottom) / 2 - doc.ViewOrigin.y;
+    const std::int32_t x = (mark.left + mark.right) / 2 - ViewOf(doc).ViewOrigin.x;
+    const std::int32_t y = (mark.top + mark.bottom) / 2 - ViewOf(doc).ViewOrigin.y;
     EXPECT_TRUE(At(x, y).OnAnchorMark);
     EXPECT_FALSE(At(x, y + 2 * mark.Height()).OnAnchorMark);
   }

@@ -10,6 +10,7 @@
 #include "layout/HighlightLayers.h"
 #include "layout/Overlays.h"
 #include "layout/PaintTestSupport.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::painttest {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(DocumentPainting, SelectionOverLockedTextIsSolid) {
   doc.Selection.SetRange(0, 7, 0, 17);
   const auto window = PaintView();
   const TLine& line = *doc.Par(0).lines.front();
-  const TBoxRect r = OffsetRect(LineViewRect(line), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+  const TBoxRect r = OffsetRect(LineViewRect(line), -ViewOf(doc).ViewOrigin.x, -ViewOf(doc).ViewOrigin.y);
   const TColor selection = ColorManager().DrawingPalette().Color(kColorSelection);
   // The top row of the line: stripes where only locked, solid where selected.
   const std::string locked = window->Row(r.top, r.left, r.left + 12, 0xFFFFFF);
@@ -116,7 +117,7 @@ TEST_F(DocumentPainting, SpotlightKeepsItsMinimumHeightAroundALine) {
   doc.Caret = MakePos(4, 0);
   const auto window = PaintView();
   const TBoxRect r =
-      OffsetRect(LineViewRect(*doc.Par(4).lines.front()), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+      OffsetRect(LineViewRect(*doc.Par(4).lines.front()), -ViewOf(doc).ViewOrigin.x, -ViewOf(doc).ViewOrigin.y);
   const std::int32_t middle = (r.top - 1 + r.bottom + 1) / 2;
   const std::int32_t x = r.left + 100;
   // White paper, dimmed by level 4: (6 - 4) × 765 / 18 = 85.

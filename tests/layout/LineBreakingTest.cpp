@@ -15,6 +15,7 @@
 #include "document/Shapes.h"
 #include "layout/Hyphenation.h"
 #include "layout/LineTestSupport.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::linetest {
 namespace {
@@ -366,7 +367,7 @@ TEST_F(HyphenationTest, ConsecutiveHyphenatedLinesStopAtTheLimit) {
 
 TEST_F(LineBreakingTest, LineMetricsHoldTallPicturesAndHugeFontsAtHighResolution) {
   doc.DpiX = doc.DpiY = 192;
-  doc.Zoom = 200;
+  ViewOf(doc).Zoom = 200;
   // A picture 20 inches tall: 3840 pixels, 61440 units at 192 dpi.
   TShape shape;
   shape.props.naturalWidth = 1440;

@@ -13,6 +13,7 @@
 #include "core/TabStops.h"
 #include "layout/LineGeometry.h"
 #include "layout/PaintTestSupport.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::painttest {
 namespace {
@@ -24,7 +25,7 @@ class LinePainting : public PaintFixture {
     const TBoxRect rect = LineViewRect(line);
     std::vector<std::int32_t> xs;
     for (const auto& text : Bitmap().texts) {
-      const std::int32_t baseline = text.baseline + doc.ViewOrigin.y;
+      const std::int32_t baseline = text.baseline + ViewOf(doc).ViewOrigin.y;
       if (baseline < rect.top || baseline >= rect.bottom) continue;
       for (std::size_t i = 0; i < text.chars.size(); ++i) {
         if (text.chars[i] == c) xs.push_back(text.x[i]);
@@ -52,7 +53,7 @@ class LinePainting : public PaintFixture {
 TEST_F(LinePainting, GlyphsStandAtTheLaidOutPositionsAtEveryZoom) {
   Par(u"Hello WMil world");
   for (std::int32_t zoom : {100, 200, 75}) {
-    doc.Zoom = zoom;
+    ViewOf(doc).Zoom = zoom;
     Show();
     PaintView();
     const TMemoryCanvas& bitmap = Bitmap();
@@ -232,13 +233,13 @@ TEST_F(LinePainting, CompositionIsDottedAndTheAnimatedCharacterIsLeftOut) {
   Par(u"abcdef");
   Show();
   const TLine& line = *doc.Par(0).lines.front();
-  doc.ImeComposition = u"cd";
-  doc.ImeCompositionPos = MakePos(0, 2);
-  doc.TypingAnimation.State = 2;
-  doc.TypingAnimation.Position = MakePos(0, 4);
+  ViewOf(doc).ImeComposition = u"cd";
+  ViewOf(doc).ImeCompositionPos = MakePos(0, 2);
+  ViewOf(doc).TypingAnimation.State = 2;
+  ViewOf(doc).TypingAnimation.Position = MakePos(0, 4);
   PaintView();
   EXPECT_EQ(Bitmap().AllText(), U"abcdf");
-  const TTypingAnimation& animation = doc.TypingAnimation;
+  const TTypingAnimation& animation = ViewOf(doc).TypingAnimation;
   EXPECT_EQ(animation.State, 3);
   EXPECT_EQ(animation.Code, u'e');
   const TBoxPoint origin = LineOrigin(line);
@@ -259,7 +260,7 @@ TEST_F(LinePainting, CompositionIsDottedAndTheAnimatedCharacterIsLeftOut) {
   EXPECT_GE(row.find('#'), static_cast<std::size_t>(ZoomedX(line, 2)));
   EXPECT_LT(row.rfind('#'), static_cast<std::size_t>(ZoomedX(line, 4)));
   EXPECT_NE(row.find("##..##"), std::string::npos);
-  doc.ImeComposition.clear();
+  ViewOf(doc).ImeComposition.clear();
 }
 
 // Right-to-left text is drawn in visual order, left to right, within the

@@ -8,6 +8,7 @@
 
 #include "core/text/Unicode.h"
 #include "layout/LineTestSupport.h"
+#include "layout/ViewGeometry.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/ScaledFont.h"
 
@@ -21,7 +22,7 @@ class LineWidthsTest : public LineBreakingTest {
   static std::int64_t DrawnX(TLine& line, std::int32_t k) {
     EnsureWidths(line);
     const TDoc& document = *line.paragraph->document;
-    std::int64_t x = MulDivHalfUp(Positions(line)[0], document.Zoom, 1600);
+    std::int64_t x = MulDivHalfUp(Positions(line)[0], ViewOf(document).Zoom, 1600);
     for (std::int32_t j = 0; j < k; ++j) {
       x += line.paragraph->widthCache[static_cast<std::size_t>(line.firstChar + j) + 1];
     }
@@ -31,7 +32,7 @@ class LineWidthsTest : public LineBreakingTest {
   // Every drawn boundary of every line lies within one pixel of its laid-out
   // place at the zoom.
   void ExpectDrawnNearLaidOut(TPar& par, std::int32_t zoom) {
-    doc.Zoom = zoom;
+    ViewOf(doc).Zoom = zoom;
     for (TLine* line : par.lines) {
       for (std::int32_t k = 0; k <= line->charCount; ++k) {
         const std::int64_t drawn = DrawnX(*line, k) * 1600;
@@ -76,7 +77,7 @@ TEST_F(LineWidthsTest, AnotherZoomMeasuresEachLineAgainOnItsFirstQuery) {
   ASSERT_GE(par.LineCount(), 3);
   for (TLine* line : par.lines) EnsureWidths(*line);
   for (const TLine* line : par.lines) EXPECT_TRUE(line->flags & kLineWidthsValid);
-  doc.Zoom = 150;
+  ViewOf(doc).Zoom = 150;
   CharX(*par.lines[1], 2);
   EXPECT_FALSE(par.lines[0]->flags & kLineWidthsValid);
   EXPECT_TRUE(par.lines[1]->flags & kLineWidthsValid);
@@ -110,7 +111,7 @@ TEST_F(LineWidthsTest, DrawnPositionsStayWithinAPixelAtEveryZoom) {
     if (!platform::IsFamilyInstalled(family)) continue;
     for (const std::int32_t alignment : {0, 3}) {
       SCOPED_TRACE(std::string(family) + (alignment == 3 ? " justified" : " left"));
-      doc.Zoom = 100;
+      ViewOf(doc).Zoom = 100;
       TPar& par = SizedPar(kSample, 22, FindOrAddFont(Utf8ToUtf16(family)).ref);
       SetAttr(par.format, kParAlignment, alignment);
       Break(par, 3000);
@@ -126,7 +127,7 @@ TEST_F(LineWidthsTest, JustifiedSpacesEndExactlyAtTheirLaidOutBoundary) {
   Break(par, 3000);
   const TParText text = par.GetText();
   for (const std::int32_t zoom : {75, 150}) {
-    doc.Zoom = zoom;
+    ViewOf(doc).Zoom = zoom;
     TLine& line = *par.lines[0];
     for (std::int32_t k = 0; k < line.charCount; ++k) {
       if (text[line.firstChar + k] != u' ') continue;

@@ -11,6 +11,7 @@
 #include "core/TabStops.h"
 #include "layout/LineGeometry.h"
 #include "layout/PaintTestSupport.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm::painttest {
 namespace {
@@ -112,12 +113,12 @@ TEST_F(Overlays, PatternsStayPutWhileTheViewScrollsSideways) {
   const TLine& line = *par.lines.front();
   // The pattern of the canvas row, read at two horizontal scroll positions.
   const auto pattern = [&](std::int32_t originX) {
-    doc.ViewOrigin.x = originX;
+    ViewOf(doc).ViewOrigin.x = originX;
     const auto window = PaintView();
     const TBoxRect rect = LineViewRect(line);
     std::string ink;
     for (std::int32_t x = rect.left + 20; x < rect.left + 60; ++x) {
-      ink += window->At(x - originX, rect.top + 15 - doc.ViewOrigin.y) == 0 ? '#' : '.';
+      ink += window->At(x - originX, rect.top + 15 - ViewOf(doc).ViewOrigin.y) == 0 ? '#' : '.';
     }
     return ink;
   };
@@ -141,7 +142,7 @@ TEST_F(Overlays, ShadingLeavesOutSpacingAndBordersFrameTheText) {
   Show();
   PaintView();
   const TLine& line = *par.lines.front();
-  const TBoxRect rect = OffsetRect(LineViewRect(line), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+  const TBoxRect rect = OffsetRect(LineViewRect(line), -ViewOf(doc).ViewOrigin.x, -ViewOf(doc).ViewOrigin.y);
   const std::int32_t x = rect.left + 20;
   // 240 twips = 16 pixels of space before: then the 2-pixel top border, the
   // shaded frame, the bottom border, and 16 pixels of space after.
@@ -182,7 +183,7 @@ TEST_F(Overlays, AGroupOfParagraphsSharesItsFrame) {
   Show();
   PaintView();
   const auto rectOf = [&](const TPar& par) {
-    return OffsetRect(LineViewRect(*par.lines.front()), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+    return OffsetRect(LineViewRect(*par.lines.front()), -ViewOf(doc).ViewOrigin.x, -ViewOf(doc).ViewOrigin.y);
   };
   const TBoxRect first = rectOf(*group[0]), second = rectOf(*group[1]);
   const TMemoryCanvas& b = Bitmap();
@@ -209,7 +210,7 @@ TEST_F(Overlays, BarTabsInvertTheLineOnTheScreen) {
   Show();
   PaintView();
   const TLine& line = *par.lines.front();
-  const TBoxRect rect = OffsetRect(LineViewRect(line), -doc.ViewOrigin.x, -doc.ViewOrigin.y);
+  const TBoxRect rect = OffsetRect(LineViewRect(line), -ViewOf(doc).ViewOrigin.x, -ViewOf(doc).ViewOrigin.y);
   EXPECT_EQ(Bitmap().Row(rect.top + 8, rect.left + 95, rect.left + 99, 0x000000), ".#..");
 }
 

@@ -253,14 +253,14 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
   void Show() {
     for (auto& par : doc.Pars) par->ResolveFormats();
     Paginate(doc, 0, 0x7FFFFFFF);
-    doc.ViewOrigin = {0, 0};
+    ViewOf(doc).ViewOrigin = {0, 0};
     UpdateViewLayout(doc);
   }
 
   // The first page's top-left corner in the window.
   TBoxPoint PageOrigin() {
     const TBoxRect r = Pages(doc).front()->ViewRect;
-    return {r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y};
+    return {r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y};
   }
 
   // The service bitmap the view is painted into; it records the glyphs.
@@ -281,7 +281,7 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
   // The window position of a line's top-left text corner.
   TBoxPoint LineOrigin(const TLine& line) {
     const TBoxRect r = LineViewRect(line);
-    return {r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y};
+    return {r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y};
   }
 };
 

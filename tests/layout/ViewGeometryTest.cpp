@@ -22,7 +22,7 @@ TEST_F(ViewGeometry, ATitlePageStandsAloneOnTheRightUnderTwoPages) {
   Par(u"only page");
   ViewOptions().centeredPrintLayout = false;
   ViewOptions().titlePageAlone = true;
-  doc.ZoomFit = 4;
+  ViewOf(doc).ZoomFit = 4;
   Window().width = 1000;
   Show();
   const TDocView& view = ViewOf(doc);
@@ -87,7 +87,7 @@ TEST_F(ViewGeometry, ScrollPagesFollowTheFitMode) {
     std::int32_t page;
   };
   for (const Case& c : {Case{0, 360}, Case{1, 360}, Case{3, 288 + gap}, Case{4, 288 + gap}}) {
-    doc.ZoomFit = c.fit;
+    ViewOf(doc).ZoomFit = c.fit;
     UpdateViewLayout(doc);
     EXPECT_EQ(ViewOf(doc).VerticalScrollPage, c.page) << int{c.fit};
     EXPECT_EQ(ViewOf(doc).HorizontalScrollPage, 540);
@@ -117,7 +117,7 @@ TEST_F(ViewGeometry, FitZoomsFollowTheWindowAndTheViewMode) {
   };
   for (const Case& c : cases) {
     doc.ViewMode = c.viewMode;
-    doc.ZoomFit = c.fit;
+    ViewOf(doc).ZoomFit = c.fit;
     doc.SetFlag(kFlagScrollToPageTop, false);
     Window().width = c.width;
     Window().height = c.height;
@@ -129,8 +129,8 @@ TEST_F(ViewGeometry, FitZoomsFollowTheWindowAndTheViewMode) {
   Window().width = 600;
   Window().height = 400;
   SetZoomFitMode(doc, 1);
-  EXPECT_EQ(doc.Zoom, 580 * 100 / 384);
-  EXPECT_EQ(Pages(doc).front()->ViewRect.Width(), 384 * doc.Zoom / 100 + 1);
+  EXPECT_EQ(ViewOf(doc).Zoom, 580 * 100 / 384);
+  EXPECT_EQ(Pages(doc).front()->ViewRect.Width(), 384 * ViewOf(doc).Zoom / 100 + 1);
 }
 
 TEST_F(ViewGeometry, ConversionsRoundHalfUpAndTruncateNegatives) {
@@ -158,7 +158,7 @@ TEST_F(ViewGeometry, ConversionsRoundHalfUpAndTruncateNegatives) {
       {500, "y", 30000000, 10000000},
   };
   for (const Case& c : cases) {
-    plain.Zoom = c.zoom;
+    ViewOf(plain).Zoom = c.zoom;
     const std::string what = c.what;
     const std::int32_t got = what == "y"      ? TwipsToPixelsY(plain, c.value)
                              : what == "x"    ? TwipsToPixelsX(plain, c.value)
@@ -168,7 +168,7 @@ TEST_F(ViewGeometry, ConversionsRoundHalfUpAndTruncateNegatives) {
                                               : ZoomedTwipsToPixelsY(plain, c.value, 100);
     EXPECT_EQ(got, c.expected) << c.what << ' ' << c.value << " at " << c.zoom;
   }
-  plain.Zoom = 100;
+  ViewOf(plain).Zoom = 100;
   EXPECT_EQ(TwipsRectToPixels(plain, {15, 720, 1440, -10}), (TBoxRect{1, 48, 96, 0}));
 }
 
@@ -188,7 +188,7 @@ TEST_F(ViewGeometry, SmallStraightScrollsShiftTheWindowLargeOrDiagonalOnesRepain
     Window().calls.clear();
     Window().scrolled.clear();
     ScrollTo(doc, {c.dx, 1000 + c.dy});
-    EXPECT_EQ(doc.ViewOrigin, (TViewPoint{c.dx, 1000 + c.dy}));
+    EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{c.dx, 1000 + c.dy}));
     if (c.shifts) {
       ASSERT_EQ(Window().scrolled.size(), 1u) << c.dx << ',' << c.dy;
       EXPECT_EQ(Window().scrolled.front(), std::make_pair(-c.dx, -c.dy));
@@ -202,13 +202,13 @@ TEST_F(ViewGeometry, SmallStraightScrollsShiftTheWindowLargeOrDiagonalOnesRepain
   }
   // The same origin again only puts the scroll bars back.
   Window().calls.clear();
-  ScrollTo(doc, doc.ViewOrigin);
+  ScrollTo(doc, ViewOf(doc).ViewOrigin);
   EXPECT_EQ(Window().calls, std::vector<std::string>{"UpdateScrollPages"});
   // While painting is held back only the origin moves.
   doc.PushFlag(kFlagPaintingSuspended);
   ScrollTo(doc, {0, 10});
   doc.PopFlag();
-  EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 10}));
+  EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 10}));
   EXPECT_EQ(Window().Count("Invalidate") + Window().Count("ScrollContents"), 0);
 }
 
@@ -225,15 +225,15 @@ TEST_F(ViewGeometry, TheSideBySidePartnerFollowsTheLeadingDocument) {
   services.documentToFront = [&]() -> TDoc* { return &partner; };
   SetViewServices(services);
   ScrollTo(doc, {0, 200});
-  EXPECT_EQ(partner.ViewOrigin.y, 0);         // the partner leads: no request, no follow
+  EXPECT_EQ(ViewOf(partner).ViewOrigin.y, 0);         // the partner leads: no request, no follow
   doc.SetFlag(kFlagSyncScrollRequest, true);  // a wheel scroll in this window
   ScrollTo(doc, {0, 300});
-  EXPECT_EQ(partner.ViewOrigin.y, 330);
+  EXPECT_EQ(ViewOf(partner).ViewOrigin.y, 330);
   EXPECT_FALSE(doc.Flag(kFlagSyncScrollRequest));
   services.documentToFront = [&]() -> TDoc* { return &doc; };
   SetViewServices(services);
   ScrollTo(doc, {0, 100});
-  EXPECT_EQ(partner.ViewOrigin.y, 130);
+  EXPECT_EQ(ViewOf(partner).ViewOrigin.y, 130);
   SetViewServices({});
 }
 
@@ -269,14 +269,14 @@ TEST_F(ViewGeometry, TextWidthFitHoldsTheTextOfTheCaretPage) {
   ViewOptions().centeredPrintLayout = false;
   Par(u"x");
   Show();
-  doc.ZoomFit = 2;
+  ViewOf(doc).ZoomFit = 2;
   // The page's left margin (48 pixels) on the page 10 pixels in, less 20.
   for (std::int32_t asked : {0, 500}) {
     TViewPoint point{asked, 0};
     ClampViewOrigin(doc, point);
     EXPECT_EQ(point.x, 38) << asked;
   }
-  doc.ZoomFit = 0;
+  ViewOf(doc).ZoomFit = 0;
   TViewPoint point{500, -5};
   ClampViewOrigin(doc, point);
   EXPECT_EQ(point, (TViewPoint{0, 0}));
@@ -290,12 +290,12 @@ TEST_F(ViewGeometry, ZoomingKeepsTheTargetPointUnderTheMouse) {
   // The point 200, 100 pixels into the page sits 300, 50 into the window.
   TZoomTarget target{300, 50, 0, 200, 100};
   SetZoomKeepingView(doc, 200, &target);
-  EXPECT_EQ(doc.Zoom, 200);
+  EXPECT_EQ(ViewOf(doc).Zoom, 200);
   EXPECT_EQ(target.x, 400);
   EXPECT_EQ(target.y, 200);
   const TBoxRect zoomed = PageGeometry(doc, 0);
   EXPECT_EQ(zoomed.left, page.left);
-  EXPECT_EQ(doc.ViewOrigin, (TViewPoint{zoomed.left + 400 - 300, zoomed.top + 200 - 50}));
+  EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{zoomed.left + 400 - 300, zoomed.top + 200 - 50}));
   // Each section's page setup carries its pixel values at the new zoom.
   const TPageParams& setup = doc.Sections.back()->pageSetup;
   EXPECT_EQ(setup.viewMetrics[0], 384);
@@ -307,7 +307,7 @@ TEST_F(ViewGeometry, ZoomingKeepsTheTargetPointUnderTheMouse) {
   Window().calls.clear();
   SetZoom(doc, 50);
   doc.PopFlag();
-  EXPECT_EQ(doc.Zoom, 50);
+  EXPECT_EQ(ViewOf(doc).Zoom, 50);
   EXPECT_EQ(Window().Count("Invalidate"), 0);
 }
 
@@ -320,21 +320,21 @@ TEST_F(ViewGeometry, PrintPreviewReturnsToTheViewItCameFrom) {
   SetLayoutMode(doc, 1);
   SetZoom(doc, 150);
   ScrollTo(doc, {0, 40});
-  ASSERT_EQ(doc.ViewOrigin, (TViewPoint{0, 40}));
+  ASSERT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 40}));
   const int depth = doc.FlagStackDepth();
   ViewOptions().printPreviewZoom = 80;
   ViewOptions().printPreviewZoomFit = 0;
 
   SetPrintPreview(doc, true);
   EXPECT_EQ(doc.ViewMode, 0);
-  EXPECT_EQ(doc.Zoom, 80);
+  EXPECT_EQ(ViewOf(doc).Zoom, 80);
   SetZoom(doc, 90);  // becomes the preview zoom of the settings
   EXPECT_EQ(ViewOptions().printPreviewZoom, 90);
   SetPrintPreview(doc, false);
   EXPECT_EQ(doc.ViewMode, 1);
-  EXPECT_EQ(doc.Zoom, 150);
-  EXPECT_EQ(doc.ZoomFit, 0);
-  EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 40}));
+  EXPECT_EQ(ViewOf(doc).Zoom, 150);
+  EXPECT_EQ(ViewOf(doc).ZoomFit, 0);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 40}));
   EXPECT_EQ(doc.FlagStackDepth(), depth);
   EXPECT_FALSE(PrintPreviewSwitching());
   SetDocumentServices({});
@@ -355,11 +355,11 @@ TEST_F(ViewGeometry, ATemporaryViewModeComesBackWithItsOriginAndBalancedFlags) {
   EXPECT_FALSE(doc.Flag(kFlagViewRefreshOn));
   EXPECT_EQ(PageCount(doc), 0);
   CompletePagination(doc);  // the job lays the document out its own way
-  doc.ViewOrigin = {0, 0};
+  ViewOf(doc).ViewOrigin = {0, 0};
   EndTempViewMode(doc, true);
   EXPECT_EQ(doc.FlagStackDepth(), depth);
   EXPECT_EQ(doc.ViewMode, 0);
-  EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 120}));
+  EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 120}));
   EXPECT_TRUE(doc.Flag(kFlagPaginationComplete));
   EXPECT_FALSE(doc.Flag(kFlagTempViewModeActive));
 }

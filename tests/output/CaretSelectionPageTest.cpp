@@ -78,15 +78,15 @@ TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSeconds
   // The caret stands where the second fragment ends, and the text of both
   // fragments shows on the selection's colour rather than on white.
   const TDocView& view = ViewOf(doc);
-  EXPECT_EQ(window.caretX, view.CaretPoint.x - doc.ViewOrigin.x);
+  EXPECT_EQ(window.caretX, view.CaretPoint.x - ViewOf(doc).ViewOrigin.x);
   const auto tinted = [&](const TDocPos& position) {
     TDocPos laid = position;
     LayOutToPos(doc, laid, false);
     const TLine& line = *doc.Par(laid.paragraph).lines[static_cast<std::size_t>(laid.lineHint)];
     const TBoxRect rect = LineViewRect(line);
-    const std::int32_t y = (rect.top + rect.bottom) / 2 - doc.ViewOrigin.y;
+    const std::int32_t y = (rect.top + rect.bottom) / 2 - ViewOf(doc).ViewOrigin.y;
     int coloured = 0;
-    for (std::int32_t x = rect.left - doc.ViewOrigin.x; x < rect.right - doc.ViewOrigin.x; ++x) {
+    for (std::int32_t x = rect.left - ViewOf(doc).ViewOrigin.x; x < rect.right - ViewOf(doc).ViewOrigin.x; ++x) {
       const QRgb pixel = image.pixel(x, y);
       coloured += qRed(pixel) != qBlue(pixel) || qGreen(pixel) != qBlue(pixel) ? 1 : 0;
     }

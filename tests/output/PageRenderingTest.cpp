@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/LineGeometry.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "support/ExternalTools.h"
 
@@ -29,7 +30,7 @@ class PageRendering : public GuiPaintFixture {
 TEST_F(PageRendering, InkStaysWithinTheLaidOutCharacters) {
   Par(u"Wide words, narrow lines; illicit iii mmm WWW. Avoid Tofu AV To.");
   for (std::int32_t zoom : {100, 150, 200}) {
-    doc.Zoom = zoom;
+    ViewOf(doc).Zoom = zoom;
     Show();
     const QImage image = RenderView();
     const TLine& line = *doc.Par(0).lines.front();

@@ -102,11 +102,11 @@ TEST(PdfExportView, ViewsWithHiddenWhiteSpaceExportWholePagesAndComeBack) {
     options.mode = kOpenComplete;
     ASSERT_TRUE(LoadFromFile(doc, options));
     doc.ViewMode = mode;
-    doc.Zoom = 150;
+    ViewOf(doc).Zoom = 150;
     ViewOptions().hideSpaceBetweenPages = true;
     CompletePagination(doc);
     UpdateViewLayout(doc);
-    doc.ViewOrigin = {0, 1234};
+    ViewOf(doc).ViewOrigin = {0, 1234};
 
     testing::TScriptedUserInterfaceScope ui;
     std::string caption;
@@ -146,8 +146,8 @@ TEST(PdfExportView, ViewsWithHiddenWhiteSpaceExportWholePagesAndComeBack) {
     EXPECT_EQ(ended, true);
 
     EXPECT_EQ(doc.ViewMode, mode);
-    EXPECT_EQ(doc.Zoom, 150);
-    EXPECT_EQ(doc.ViewOrigin, (TViewPoint{0, 1234}));
+    EXPECT_EQ(ViewOf(doc).Zoom, 150);
+    EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 1234}));
     EXPECT_EQ(ViewOf(doc).PdfExport, nullptr);
   }
 }

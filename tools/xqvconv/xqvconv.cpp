@@ -308,7 +308,7 @@ TRefusal RefusalOf(const TDocOpeningOptions& opening, bool encryptedInput) {
 
 // Pixels at the zoom as points, two decimals whatever the locale.
 std::string Points(std::int32_t pixels, const TDoc& document) {
-  const double points = pixels * 72.0 * 100.0 / (document.DpiY * std::max(document.Zoom, 1));
+  const double points = pixels * 72.0 * 100.0 / (document.DpiY * std::max(ViewOf(document).Zoom, 1));
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 2);
   return {text, result.ptr};
@@ -370,7 +370,7 @@ void AddRepeatedHeaderLines(TBox& box, std::vector<TBaselineEntry>& entries) {
 
 // Every line of every page (all stories), top to bottom.
 void PrintBaselines(TDoc& document, std::int32_t zoom) {
-  document.Zoom = zoom;
+  ViewOf(document).Zoom = zoom;
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();
@@ -487,7 +487,7 @@ std::string ReadingOrder(const std::string& painted) {
 
 // Every word painted on every page, as the page is painted at the zoom.
 void PrintWords(TDoc& document, std::int32_t zoom) {
-  document.Zoom = zoom;
+  ViewOf(document).Zoom = zoom;
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();
@@ -502,7 +502,7 @@ void PrintWords(TDoc& document, std::int32_t zoom) {
 
 // Every picture painted on every page, as the page is painted at the zoom.
 void PrintPictures(TDoc& document, std::int32_t zoom) {
-  document.Zoom = zoom;
+  ViewOf(document).Zoom = zoom;
   for (std::int32_t index = 0; index < PageCount(document); ++index) {
     TPage& page = *Pages(document)[static_cast<std::size_t>(index)];
     page.UpdateViewRects();

@@ -251,11 +251,11 @@ void TDocxReader::ReadSettings() {
         break;
       case kWZoom: {
         const int mode = DocxValKeyword(*child);
-        doc_.ZoomFit = mode == kKwBestFit    ? 1
+        doc_.SavedView.zoomFit = mode == kKwBestFit    ? 1
                        : mode == kKwTextFit  ? 2
                        : mode == kKwFullPage ? 3
                                              : 0;
-        doc_.Zoom = std::clamp(DocxIntAttrOr(*child, "w:percent", 100), 10, 500);
+        doc_.SavedView.zoom = std::clamp(DocxIntAttrOr(*child, "w:percent", 100), 10, 500);
         break;
       }
       default:

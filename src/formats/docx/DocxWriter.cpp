@@ -360,8 +360,8 @@ void TDocxWriter::WriteSettings() {
 
   static constexpr std::string_view kZoomKinds[] = {"none", "bestFit", "textFit", "fullPage"};
   TXML& zoom = root.AddWChild("zoom");
-  if (doc_.ZoomFit >= 1 && doc_.ZoomFit <= 3) zoom.AddWVal(kZoomKinds[doc_.ZoomFit]);
-  zoom.AddWAttr("percent", Int(doc_.Zoom));
+  if (doc_.SavedView.zoomFit >= 1 && doc_.SavedView.zoomFit <= 3) zoom.AddWVal(kZoomKinds[doc_.SavedView.zoomFit]);
+  zoom.AddWAttr("percent", Int(doc_.SavedView.zoom));
   const TSection* first = doc_.Sections.empty() ? nullptr : doc_.Sections.front().get();
   if (first && first->pageSetup.mirrorMargins > 0) root.AddWChild("mirrorMargins");
   root.AddWChild("defaultTabStop").AddWVal(Int(doc_.DefaultTabWidth));

@@ -322,8 +322,8 @@ void TOdtReader::ReadSettings() {
       const TXML& entry = views.FindChild("config:config-item-map-entry");
       const std::int32_t type =
           IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomType").Text(), 0);
-      doc_.ZoomFit = type == 1 ? 2 : type == 2 ? 3 : type == 3 ? 1 : 0;
-      doc_.Zoom = std::clamp(
+      doc_.SavedView.zoomFit = type == 1 ? 2 : type == 2 ? 3 : type == 3 ? 1 : 0;
+      doc_.SavedView.zoom = std::clamp(
           IntOf(entry.FindChildWithAttrW("config:config-item", "config:name", u"ZoomFactor").Text(),
                 100),
           10, 500);

@@ -1582,11 +1582,11 @@ bool TRtfReader::DispatchDocumentSettingWord(const TWord& word) {
       SetAttr(doc_.Pars.front()->format, kParWidowControl, 1);
       return true;
     case RtfKw("viewscale"):
-      doc_.Zoom = std::clamp(param, 10, 500);
+      doc_.SavedView.zoom = std::clamp(param, 10, 500);
       return true;
     case RtfKw("viewzk"): {
       static constexpr std::uint8_t kZoomFit[] = {0, 3, 1, 2};
-      if (param >= 0 && param <= 3) doc_.ZoomFit = kZoomFit[param];
+      if (param >= 0 && param <= 3) doc_.SavedView.zoomFit = kZoomFit[param];
       return true;
     }
     case RtfKw("ftnalt"):

@@ -1056,9 +1056,9 @@ void TRtfWriter::NoteNumbering(std::int32_t style, const std::array<TRtfKw, 6>& 
 }
 
 void TRtfWriter::WriteDocumentProperties() {
-  if (doc_.Zoom != 100) WordInt("viewscale", doc_.Zoom);
+  if (doc_.SavedView.zoom != 100) WordInt("viewscale", doc_.SavedView.zoom);
   static constexpr int kZoomFitWords[] = {0, 2, 3, 1, 1};
-  if (doc_.ZoomFit >= 1 && doc_.ZoomFit <= 4) WordInt("viewzk", kZoomFitWords[doc_.ZoomFit]);
+  if (doc_.SavedView.zoomFit >= 1 && doc_.SavedView.zoomFit <= 4) WordInt("viewzk", kZoomFitWords[doc_.SavedView.zoomFit]);
   if (doc_.DefaultTabWidth != kDefaultTabWidth) WordInt("deftab", doc_.DefaultTabWidth);
   Word("htmautsp");
   Word("useltbaln");

@@ -171,9 +171,9 @@ void TWordReader::ReadDop() {
   doc_.Props.Pages = ReadS16(dop, 46);
   const std::uint32_t view = ReadU16(dop, 82);
   const auto zoom = static_cast<std::int32_t>((view >> 3) & 0x1FF);
-  doc_.Zoom = zoom < 10 || zoom > 500 ? 100 : zoom;
+  doc_.SavedView.zoom = zoom < 10 || zoom > 500 ? 100 : zoom;
   static constexpr std::uint8_t kZoomFit[] = {0, 3, 1, 2};
-  doc_.ZoomFit = kZoomFit[(view >> 12) & 3];
+  doc_.SavedView.zoomFit = kZoomFit[(view >> 12) & 3];
 }
 
 // ---- Piece table and sections -------------------------------------------------------------

@@ -444,8 +444,8 @@ void TWordWriter::WriteDop() {
   dop.Put32At(42, u(props.Chars));
   dop.Put16At(46, u(props.Pages));
   static constexpr std::uint32_t kZoomKinds[] = {0, 2, 3, 1};
-  const std::uint32_t zoomKind = kZoomKinds[std::min<std::uint32_t>(doc_.ZoomFit, 3)];
-  dop.Put16At(82, (u(std::clamp(doc_.Zoom, 10, 500)) & 0x1FF) << 3 | zoomKind << 12);
+  const std::uint32_t zoomKind = kZoomKinds[std::min<std::uint32_t>(doc_.SavedView.zoomFit, 3)];
+  dop.Put16At(82, (u(std::clamp(doc_.SavedView.zoom, 10, 500)) & 0x1FF) << 3 | zoomKind << 12);
   dop.Put16At(410, 0x0012);
   dop.Put32At(426, u(props.CharsWithSpaces));
   const std::size_t start = table_.Size();

@@ -106,8 +106,8 @@ class TExportView {
       : document_(document),
         view_(ViewOf(document)),
         savedExport_(view_.PdfExport),
-        zoom_(document.Zoom),
-        origin_(document.ViewOrigin) {
+        zoom_(ViewOf(document).Zoom),
+        origin_(ViewOf(document).ViewOrigin) {
     if (document.EditedHeaderFooter) {
       if (const auto& leave = ViewServices().leaveHeaderFooter) leave(document);
     }
@@ -120,19 +120,19 @@ class TExportView {
       whiteSpaceShown_ = true;
       ResetLayout(document);
     }
-    document.Zoom = kExportZoom;
+    ViewOf(document).Zoom = kExportZoom;
     CompletePagination(document);
     view_.PdfExport = &collector;
   }
   ~TExportView() {
     view_.PdfExport = savedExport_;
-    document_.Zoom = zoom_;
+    ViewOf(document_).Zoom = zoom_;
     if (tempViewMode_) EndTempViewMode(document_, true);
     if (whiteSpaceShown_) {
       ViewOptions().hideSpaceBetweenPages = true;
       ResetLayout(document_);
     }
-    document_.ViewOrigin = origin_;
+    ViewOf(document_).ViewOrigin = origin_;
   }
   TExportView(const TExportView&) = delete;
   TExportView& operator=(const TExportView&) = delete;

@@ -12,6 +12,7 @@
 #include "core/text/Unicode.h"
 #include "document/FieldPlaces.h"
 #include "document/Sections.h"
+#include "layout/ViewGeometry.h"
 #include "resources/CommandLists.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
@@ -278,7 +279,7 @@ constexpr TRuleRow kViewRules[] = {
     {6080, 6080,
      [](TEnableQuery& q) {
        if (!q.Target() || !Shown(q, TScreenElement::kScrollBars) || !q.NotWrapView()) return false;
-       const std::uint8_t fit = q.target->ZoomFit;
+       const std::uint8_t fit = ViewOf(*q.target).ZoomFit;
        if (fit == 1 || fit == 2) return false;
        return fit != 0 || q.context.Bars().pagesWiderThanWindow;
      }},

@@ -759,7 +759,7 @@ void TDocKeyboard::Paging(int key, bool extending) {
   const bool up = key == kVkPrior;
   const TDocRange range = NavigationRange(doc_);
   const std::int32_t height = WindowOf(doc_) ? WindowOf(doc_)->DocAreaHeight() : 0;
-  const std::int32_t origin = doc_.ViewOrigin.y;
+  const std::int32_t origin = ViewOf(doc_).ViewOrigin.y;
   const std::int32_t bottom = std::max(ViewOf(doc_).DocHeight - height, 0);
   if (up && origin <= 0) {
     MoveTo(range.start, key);
@@ -773,7 +773,7 @@ void TDocKeyboard::Paging(int key, bool extending) {
     return;
   }
   if (doc_.ViewMode == 0 &&
-      (doc_.ZoomFit == kZoomFitWholePage || doc_.ZoomFit == kZoomFitTwoPages)) {
+      (ViewOf(doc_).ZoomFit == kZoomFitWholePage || ViewOf(doc_).ZoomFit == kZoomFitTwoPages)) {
     PageByPage(key);
     return;
   }
@@ -804,7 +804,7 @@ void TDocKeyboard::PageByPage(int key) {
     const TFlagScope noPaint(doc_, kFlagPaintingSuspended);
     RunCommand(command);
     // Two pages side by side: a step of one page lands on the pair's other half.
-    if (doc_.ZoomFit == kZoomFitTwoPages && std::abs(caretPage() - before) == 1) {
+    if (ViewOf(doc_).ZoomFit == kZoomFitTwoPages && std::abs(caretPage() - before) == 1) {
       RunCommand(command);
     }
   }

@@ -320,7 +320,7 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   const std::uint8_t tool = MouseMode();
   if (tool == kMouseModeEasyHand) {
     tracking_ |= kTrackHandDragging;
-    handOrigin_ = doc_.ViewOrigin;
+    handOrigin_ = ViewOf(doc_).ViewOrigin;
     handPress_ = point;
     SetPointer(kPointerHandClosed);
     CommandContext().PlaySoundEvent(kSoundHandGrabs);
@@ -344,7 +344,7 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
   const bool tableDrag = hit.OnTableMoveHandle || hit.OnTableSizeHandle ||
                          (hit.BorderKind != 0 && hit.Marker.kind == 0);
   if (tableDrag) {
-    const TBoxPoint view{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+    const TBoxPoint view{point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y};
     if (StartTableDrag(doc_, hit, view, tableDrag_)) tracking_ |= kTrackTableDragging;
     return;
   }
@@ -530,7 +530,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     wheelPointer_ = point;
     const IDocWindow* window = WindowOf(doc_);
     const bool wide = window && ViewOf(doc_).DocWidth > window->DocAreaWidth();
-    const bool fitted = doc_.ZoomFit >= 1 && doc_.ZoomFit <= 4;
+    const bool fitted = ViewOf(doc_).ZoomFit >= 1 && ViewOf(doc_).ZoomFit <= 4;
     SetPointer(WheelScrollPointer(point.x() - wheelOrigin_.x(), point.y() - wheelOrigin_.y(),
                                   kWheelThreshold * std::max(1, doc_.DpiX / 96), wide && !fitted));
     return;
@@ -549,7 +549,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
   }
   if (tracking_ & kTrackTableDragging) {
     ArmAutoScroll(point, modifiers);
-    TrackTableDrag(doc_, tableDrag_, {point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y},
+    TrackTableDrag(doc_, tableDrag_, {point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y},
                    ColumnResizeMode(modifiers), (modifiers & Qt::AltModifier) != 0);
     return;
   }
@@ -933,11 +933,11 @@ void TDocMouse::WheelScrollTick() {
   if (!(tracking_ & kTrackWheelScrolling)) return;
   const QPoint offset = wheelPointer_ - wheelOrigin_;
   const std::int32_t threshold = kWheelThreshold * std::max(1, doc_.DpiX / 96);
-  TViewPoint target = doc_.ViewOrigin;
+  TViewPoint target = ViewOf(doc_).ViewOrigin;
   if (std::abs(offset.x()) > threshold) target.x += offset.x() / kWheelDivisor;
   if (std::abs(offset.y()) > threshold) target.y += offset.y() / kWheelDivisor;
   ClampViewOrigin(doc_, target);
-  if (target.x == doc_.ViewOrigin.x && target.y == doc_.ViewOrigin.y) return;
+  if (target.x == ViewOf(doc_).ViewOrigin.x && target.y == ViewOf(doc_).ViewOrigin.y) return;
   ScrollTo(doc_, target);
 }
 
@@ -993,13 +993,13 @@ void TDocMouse::AutoScrollTick() {
   const std::int32_t right = window.DocAreaWidth() - margin;
   const std::int32_t bottom = window.DocAreaHeight() - margin;
   const QPoint p = scrollPointer_;
-  TViewPoint target = doc_.ViewOrigin;
+  TViewPoint target = ViewOf(doc_).ViewOrigin;
   if (p.x() <= left) target.x -= RoundedFiveNinths(left - p.x());
   if (p.x() >= right) target.x += RoundedFiveNinths(p.x() - right);
   if (p.y() <= top) target.y -= RoundedFiveNinths(top - p.y());
   if (p.y() >= bottom) target.y += RoundedFiveNinths(p.y() - bottom);
   ClampViewOrigin(doc_, target);
-  if (target.x == doc_.ViewOrigin.x && target.y == doc_.ViewOrigin.y) return;
+  if (target.x == ViewOf(doc_).ViewOrigin.x && target.y == ViewOf(doc_).ViewOrigin.y) return;
   // Inverted feedback is erased before the view moves and drawn again after.
   const bool dropCaret = (tracking_ & kTrackDropCaretShown) != 0;
   EraseDropCaret();

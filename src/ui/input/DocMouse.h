@@ -18,6 +18,7 @@
 #include "core/OptionalService.h"
 #include "layout/DocHitTest.h"
 #include "layout/MouseSelection.h"
+#include "layout/ViewGeometry.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/input/DocHints.h"
 #include "ui/input/ShapeMouse.h"

@@ -8,6 +8,7 @@
 #include "document/Paragraph.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "ui/input/TypedChars.h"
 
 namespace qm {
@@ -37,11 +38,11 @@ TSurroundingText SurroundingText(TDoc& document) {
 
   // The composition shown in the text is the input method's own pre-edit.
   std::int32_t compositionStart = length, compositionEnd = length;
-  if (!document.ImeComposition.empty() &&
-      document.ImeCompositionPos.paragraph == caret.paragraph) {
-    compositionStart = std::clamp(document.ImeCompositionPos.offset, 0, length);
+  if (!ViewOf(document).ImeComposition.empty() &&
+      ViewOf(document).ImeCompositionPos.paragraph == caret.paragraph) {
+    compositionStart = std::clamp(ViewOf(document).ImeCompositionPos.offset, 0, length);
     compositionEnd = std::min(
-        compositionStart + static_cast<std::int32_t>(document.ImeComposition.size()), length);
+        compositionStart + static_cast<std::int32_t>(ViewOf(document).ImeComposition.size()), length);
   }
   const auto shownOffset = [&](std::int32_t offset) {
     offset = std::clamp(offset, 0, length);

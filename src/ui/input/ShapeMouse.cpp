@@ -49,12 +49,12 @@ TPage* PageShowing(TDoc& doc, const TShape& shape) {
 TShapeRect FrameInWindow(const TDoc& doc, const TPage& page, const TShapeRect& rect) {
   const TBoxRect& o = page.ViewRect;
   const auto px = [&doc](std::int32_t twips, bool vertical) {
-    return TwipsToPixels(twips, doc.Zoom, vertical ? doc.DpiY : doc.DpiX);
+    return TwipsToPixels(twips, ViewOf(doc).Zoom, vertical ? doc.DpiY : doc.DpiX);
   };
-  return {o.left + px(rect.left, false) - doc.ViewOrigin.x,
-          o.top + px(rect.top, true) - doc.ViewOrigin.y,
-          o.left + px(rect.right, false) - doc.ViewOrigin.x,
-          o.top + px(rect.bottom, true) - doc.ViewOrigin.y};
+  return {o.left + px(rect.left, false) - ViewOf(doc).ViewOrigin.x,
+          o.top + px(rect.top, true) - ViewOf(doc).ViewOrigin.y,
+          o.left + px(rect.right, false) - ViewOf(doc).ViewOrigin.x,
+          o.top + px(rect.bottom, true) - ViewOf(doc).ViewOrigin.y};
 }
 
 // A dotted line one pixel thick, drawn inverted.
@@ -118,7 +118,7 @@ bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifi
   if (kind_ == kMove) {
     if (TPage* page = PageShowing(doc_, *shape_)) {
       const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
-      moveGrab_ = QPoint(point.x() + doc_.ViewOrigin.x - r.left, point.y() + doc_.ViewOrigin.y - r.top);
+      moveGrab_ = QPoint(point.x() + ViewOf(doc_).ViewOrigin.x - r.left, point.y() + ViewOf(doc_).ViewOrigin.y - r.top);
       movePage_ = page->PageIndex;
     }
   }
@@ -207,7 +207,7 @@ void TShapeMouse::DeleteWrapPoint(TShape& shape, std::int32_t index) {
 
 std::int32_t TShapeMouse::PixelsToTwips(std::int32_t pixels, bool vertical) const {
   const std::int32_t dpi = std::max(1, vertical ? doc_.DpiY : doc_.DpiX);
-  return MulDiv(pixels, 1440 * 100, dpi * std::max(1, static_cast<std::int32_t>(doc_.Zoom)));
+  return MulDiv(pixels, 1440 * 100, dpi * std::max(1, static_cast<std::int32_t>(ViewOf(doc_).Zoom)));
 }
 
 void TShapeMouse::Move(QPoint point, bool far) {
@@ -226,8 +226,8 @@ void TShapeMouse::Move(QPoint point, bool far) {
   if (kind_ == kWrapPoint) {
     if (!page) return;
     const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
-    const std::int32_t x = point.x() + doc_.ViewOrigin.x - r.left;
-    const std::int32_t y = point.y() + doc_.ViewOrigin.y - r.top;
+    const std::int32_t x = point.x() + ViewOf(doc_).ViewOrigin.x - r.left;
+    const std::int32_t y = point.y() + ViewOf(doc_).ViewOrigin.y - r.top;
     wrap_.x = MulDiv(x, kPolygonUnits, std::max(1, r.Width()));
     wrap_.y = MulDiv(y, kPolygonUnits, std::max(1, r.Height()));
     Repaint(doc_);
@@ -260,7 +260,7 @@ void TShapeMouse::Move(QPoint point, bool far) {
 }
 
 void TShapeMouse::MoveShape(QPoint point) {
-  const TBoxPoint at{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+  const TBoxPoint at{point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y};
   auto& pages = Pages(doc_);
   TPage* page = PageAt(at);
   if (!page && movePage_ >= 0 && movePage_ < static_cast<std::int32_t>(pages.size())) {
@@ -345,7 +345,7 @@ void TShapeMouse::StartPictureResize(const TDocHitInfo& hit, QPoint point) {
   if (IDocWindow* window = WindowOf(doc_)) window->HideCaret();
   const TShapeProps& props = shape_->props;
   const auto pixels = [&](std::int32_t twips, bool vertical) {
-    return TwipsToPixels(twips, doc_.Zoom, vertical ? doc_.DpiY : doc_.DpiX);
+    return TwipsToPixels(twips, ViewOf(doc_).Zoom, vertical ? doc_.DpiY : doc_.DpiX);
   };
   // Between 5 % and 1000 % of the natural size; a picture without one
   // (a damaged file) has no upper limit to keep.
@@ -365,7 +365,7 @@ void TShapeMouse::StartPictureResize(const TDocHitInfo& hit, QPoint point) {
   if (naturalH > 0) picture_.maxHeight = std::max(picture_.minHeight, naturalH * 10);
   // The press point's distance from the edges the handle grabs.
   const int h = hit.ObjectHandle;
-  const QPoint at(point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y);
+  const QPoint at(point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y);
   const int gx = (h == 1 || h == 4 || h == 6) ? r.left : (h == 3 || h == 5 || h == 8) ? r.right
                                                                                        : at.x();
   const int gy = (h >= 1 && h <= 3) ? r.top : (h >= 6 && h <= 8) ? r.bottom : at.y();
@@ -379,15 +379,15 @@ void TShapeMouse::MovePictureFrame(QPoint point) {
           ? PictureAspectRatio(props.naturalWidth, props.naturalHeight, props.scaleX, props.scaleY)
           : std::nullopt;
   TResizeFrame next = picture_;
-  TrackResizeFrame(next, {point.x() + doc_.ViewOrigin.x + grab_.x(),
-                          point.y() + doc_.ViewOrigin.y + grab_.y()},
+  TrackResizeFrame(next, {point.x() + ViewOf(doc_).ViewOrigin.x + grab_.x(),
+                          point.y() + ViewOf(doc_).ViewOrigin.y + grab_.y()},
                    ratio);
   if (next.frame == picture_.frame && frameShown_) return;
   if (frameShown_) ToggleFrame();
   picture_ = next;
   const TBoxRect& f = picture_.frame;
-  frame_ = {f.left - doc_.ViewOrigin.x, f.top - doc_.ViewOrigin.y, f.right - doc_.ViewOrigin.x,
-            f.bottom - doc_.ViewOrigin.y};
+  frame_ = {f.left - ViewOf(doc_).ViewOrigin.x, f.top - ViewOf(doc_).ViewOrigin.y, f.right - ViewOf(doc_).ViewOrigin.x,
+            f.bottom - ViewOf(doc_).ViewOrigin.y};
   ToggleFrame();
   // A picture without a natural size has no percentage to tell.
   const auto percent = ResizePercentages(PixelsToTwips(f.Width(), false),
@@ -425,7 +425,7 @@ void TShapeMouse::MoveAnchor(QPoint point) {
     const TPage* own = PageShowing(doc_, *shape_);
     drag = {&doc_, own ? own->PageIndex : kNone, shape_->paragraph->Index(), shape_->charIndex};
   }
-  const TBoxPoint at{point.x() + doc_.ViewOrigin.x, point.y() + doc_.ViewOrigin.y};
+  const TBoxPoint at{point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y};
   TPage* page = PageAt(at);
   if (!page) return;
   const int story = doc_.StoryOfPar(shape_->paragraph->Index());

@@ -228,7 +228,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   });
   QObject::connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (scrollBarsUpdating_ || !Usable()) return;
-    ScrollTo(doc_, {value, doc_.ViewOrigin.y});
+    ScrollTo(doc_, {value, ViewOf(doc_).ViewOrigin.y});
   });
   const std::int32_t flash = CaretPlatformMetrics().flashTimeMs;
   blink_.setInterval(std::max(flash / 2, 1));
@@ -336,7 +336,7 @@ void TDocForm::Relayout() {
   relayingOut = true;
   {
     const TFlagScope measuring(doc_, kFlagViewRefreshOn, false);
-    SetZoom(doc_, doc_.Zoom);
+    SetZoom(doc_, ViewOf(doc_).Zoom);
   }
   relayingOut = false;
   UpdateCaret();
@@ -361,7 +361,7 @@ void TDocForm::resizeEvent(QResizeEvent* event) {
   }
   {
     const TFlagScope measuring(doc_, kFlagViewRefreshOn, false);
-    SetZoom(doc_, doc_.Zoom);
+    SetZoom(doc_, ViewOf(doc_).Zoom);
   }
   UpdateViewLayout(doc_);
   UpdateCaret();
@@ -378,10 +378,10 @@ void TDocForm::UpdateScrollPages() {
   scrollBarsUpdating_ = true;
   verticalBar_->setRange(0, std::max(view.DocHeight - DocAreaHeight(), 0));
   verticalBar_->setPageStep(std::max(DocAreaHeight(), 1));
-  verticalBar_->setValue(doc_.ViewOrigin.y);
+  verticalBar_->setValue(ViewOf(doc_).ViewOrigin.y);
   horizontalBar_->setRange(0, std::max(view.DocWidth - DocAreaWidth(), 0));
   horizontalBar_->setPageStep(std::max(DocAreaWidth(), 1));
-  horizontalBar_->setValue(doc_.ViewOrigin.x);
+  horizontalBar_->setValue(ViewOf(doc_).ViewOrigin.x);
   scrollBarsUpdating_ = false;
 }
 
@@ -487,8 +487,8 @@ QRect TDocForm::CaretRect() const {
   if (caretExists_)
     return QRect(caretAt_ + origin, QSize(std::max(caret_.width, 1), caret_.height));
   const TDocView& view = ViewOf(doc_);
-  return QRect(view.CaretPoint.x - doc_.ViewOrigin.x + origin.x(),
-               view.CaretPoint.y - doc_.ViewOrigin.y + origin.y(), 1,
+  return QRect(view.CaretPoint.x - ViewOf(doc_).ViewOrigin.x + origin.x(),
+               view.CaretPoint.y - ViewOf(doc_).ViewOrigin.y + origin.y(), 1,
                std::max(view.CaretMetrics.height, 1));
 }
 
@@ -527,7 +527,7 @@ void TDocForm::SetCaretPos(std::int32_t x, std::int32_t y) {
 
 bool TDocForm::CaretAllowed() const {
   return HasFocus() && !HasSelection(doc_) && doc_.SelectedShapes.empty() && !IsBusy(true) &&
-         doc_.TypingAnimation.State <= kLastCaretAnimationFrame;
+         ViewOf(doc_).TypingAnimation.State <= kLastCaretAnimationFrame;
 }
 
 bool TDocForm::RestoreCaret() {
@@ -719,7 +719,7 @@ void TDocForm::inputMethodEvent(QInputMethodEvent* event) {
   }
   const std::u16string commit = event->commitString().toStdU16String();
   const std::u16string preedit = event->preeditString().toStdU16String();
-  const bool composing = !doc_.ImeComposition.empty();
+  const bool composing = !ViewOf(doc_).ImeComposition.empty();
   if (!commit.empty() || !preedit.empty()) {
     if (doc_.WarnIfReadOnly()) {
       if (composing) SetImeComposition(doc_, nullptr, false);
@@ -784,7 +784,7 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
   const int lines = QApplication::wheelScrollLines();
   const int page = std::max(DocAreaHeight(), 1);
   const int step = lines * kScrollLineStep >= page ? page : lines * kScrollLineStep;
-  ScrollToY(doc_, doc_.ViewOrigin.y - notches * step);
+  ScrollToY(doc_, ViewOf(doc_).ViewOrigin.y - notches * step);
   ReportViewSoon();
 }
 
@@ -800,8 +800,8 @@ void TDocForm::ReportViewSoon() {
     // can point at text wherever the view has placed the pages.
     const TBoxRect first = PageGeometry(self->doc_, 0);
     const QPoint corner = self->mapToGlobal(
-        self->PaneOrigin() + QPoint(first.left - self->doc_.ViewOrigin.x,
-                                    first.top - self->doc_.ViewOrigin.y));
+        self->PaneOrigin() + QPoint(first.left - ViewOf(self->doc_).ViewOrigin.x,
+                                    first.top - ViewOf(self->doc_).ViewOrigin.y));
     qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
                                        QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
   });
@@ -999,7 +999,7 @@ void ShowDocumentWindow(TDoc& document) {
     frame->show();
   }
   Paginate(document, 0, 1);
-  SetZoom(document, document.Zoom);
+  SetZoom(document, ViewOf(document).Zoom);
   UpdateViewLayout(document);
   TDocPos start = MakePos(0, 0);
   LayOutToPos(document, start, false);

@@ -402,8 +402,8 @@ TEST(RtfReaderTest, DocumentWordsReachTheDocumentAndTheOpeningContext) {
   EXPECT_EQ(GetAttr(document.Par(0).format, kParWidowControl), 1);
   EXPECT_TRUE(document.Hyphenation.AutoHyphenate);
   EXPECT_EQ(document.Hyphenation.HyphenationZone, 200);
-  EXPECT_EQ(document.Zoom, 150);
-  EXPECT_EQ(document.ZoomFit, 1);
+  EXPECT_EQ(document.SavedView.zoom, 150);
+  EXPECT_EQ(document.SavedView.zoomFit, 1);
   EXPECT_EQ(document.DefaultLanguage, 1031);
   EXPECT_EQ(read.caretPar, 12);
   EXPECT_EQ(read.caretOffset, 5);

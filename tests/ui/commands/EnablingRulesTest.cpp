@@ -5,6 +5,7 @@
 
 #include "document/Sections.h"
 #include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 #include "resources/CommandNames.h"
 #include "ui/RuleWorld.h"
 
@@ -119,10 +120,10 @@ TEST(EnablingRulesTest, View) {
       {6075, [](W& w) { w.context->bars.toolbarsShownOrAutoHidden = true; }, kNoReason},
       {6078, [](W& w) { w.context->bars.toolbarsShownOrAutoHidden = true; }, nullptr},
       {6079, [](W& w) { w.Plain(); }, kNoReason},
-      {6080, [](W& w) { w.doc.ZoomFit = 3; }, nullptr},
+      {6080, [](W& w) { ViewOf(w.doc).ZoomFit = 3; }, nullptr},
       {6080, [](W& w) { w.context->bars.pagesWiderThanWindow = true; }, nullptr},
       {6080, [](W& w) { w.Plain(); }, kNoReason},
-      {6080, [](W& w) { w.doc.ZoomFit = 1; }, kNoReason},
+      {6080, [](W& w) { ViewOf(w.doc).ZoomFit = 1; }, kNoReason},
       {6080, [](W& w) { w.doc.ViewMode = 2; }, kWrapView},
       {6081, [](W& w) { w.Plain(); }, nullptr},
       {6081, [](W& w) { FullScreenKeeping(w, TScreenElement::kRulers); }, kFullScreen},

@@ -101,8 +101,8 @@ class DocMouseTest : public testing::TWithTestServices, public ::testing::Test {
     EnsureWidths(line);
     const TBoxPoint origin = LineBoxContentOrigin(line);
     const TBoxRect r = LineViewRect(line);
-    return {origin.x + ZoomedX(line, offset - line.firstChar) - doc.ViewOrigin.x + dx,
-            (r.top + r.bottom) / 2 - doc.ViewOrigin.y};
+    return {origin.x + ZoomedX(line, offset - line.firstChar) - ViewOf(doc).ViewOrigin.x + dx,
+            (r.top + r.bottom) / 2 - ViewOf(doc).ViewOrigin.y};
   }
 
   std::string Selected() {
@@ -412,7 +412,7 @@ class TableMouseTest : public DocMouseTest {
     LayOutToPos(doc, p, false);
     const TBox* cell = BoxOfLine(*doc.Par(p.paragraph).lines.front())->EnclosingCell();
     const TBoxPoint origin = cell->ClientToView(0, 0);
-    return {origin.x - doc.ViewOrigin.x, origin.y - doc.ViewOrigin.y, cell->ViewRect.Width(),
+    return {origin.x - ViewOf(doc).ViewOrigin.x, origin.y - ViewOf(doc).ViewOrigin.y, cell->ViewRect.Width(),
             cell->ViewRect.Height()};
   }
   QPoint CellZone(int row, int column) {
@@ -712,9 +712,9 @@ TEST_F(TableMouseTest, ADraggedBorderShowsADottedLine) {
   MoveTo(border + QPoint(40, 0));
   form_->repaint();
   const QImage image = form_->grab().toImage();
-  const int x = LayoutOf(doc).TableDragLine.left - doc.ViewOrigin.x;
+  const int x = LayoutOf(doc).TableDragLine.left - ViewOf(doc).ViewOrigin.x;
   // In the white top margin of the first page.
-  const int top = Pages(doc).front()->ViewRect.top - doc.ViewOrigin.y;
+  const int top = Pages(doc).front()->ViewRect.top - ViewOf(doc).ViewOrigin.y;
   int dark = 0;
   for (int y = top + 16; y < top + 56; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
   EXPECT_EQ(dark, 15);
@@ -955,8 +955,8 @@ TShape& AddShape(TDoc& doc, std::array<std::int32_t, 4> floatRect = {720, 0, 216
 
 QRect ShapeInWindow(TDoc& doc, const TShape& shape) {
   const TBoxRect r = ShapeViewRect(doc, *Pages(doc).front(), shape);
-  return QRect(QPoint(r.left - doc.ViewOrigin.x, r.top - doc.ViewOrigin.y),
-               QPoint(r.right - 1 - doc.ViewOrigin.x, r.bottom - 1 - doc.ViewOrigin.y));
+  return QRect(QPoint(r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y),
+               QPoint(r.right - 1 - ViewOf(doc).ViewOrigin.x, r.bottom - 1 - ViewOf(doc).ViewOrigin.y));
 }
 
 // Press, move and release sequences over a floating shape: a click selects
@@ -1071,7 +1071,7 @@ TEST_F(DocMouseTest, AMovedShapeTakesItsAnchorToTheTextItIsDroppedBeside) {
     const QRect r = ShapeInWindow(doc, shape);
     const QPoint from = r.center();
     const QPoint to = c.otherPage ? QPoint(from.x(), Pages(doc)[1]->ViewRect.top + 250 -
-                                                         doc.ViewOrigin.y)
+                                                         ViewOf(doc).ViewOrigin.y)
                                   : from + QPoint(0, 120);
     const std::int32_t undoBefore = doc.UndoIndex;
     Press(from);
@@ -1262,11 +1262,11 @@ TEST_F(DocMouseTest, DraggingTheAnchorMarkMovesTheShapesAnchor) {
     TPage& page = *Pages(doc).front();
     TBoxRect mark;
     ASSERT_TRUE(UpdateAnchorMark(page, mark));
-    const QPoint from((mark.left + mark.right) / 2 - doc.ViewOrigin.x,
-                      (mark.top + mark.bottom) / 2 - doc.ViewOrigin.y);
+    const QPoint from((mark.left + mark.right) / 2 - ViewOf(doc).ViewOrigin.x,
+                      (mark.top + mark.bottom) / 2 - ViewOf(doc).ViewOrigin.y);
     ASSERT_TRUE(HitAtPoint(doc, from).OnAnchorMark);
     const TBoxRect third = LineViewRect(*doc.Par(2).lines.front());
-    const QPoint to = c.far ? QPoint(from.x(), (third.top + third.bottom) / 2 - doc.ViewOrigin.y)
+    const QPoint to = c.far ? QPoint(from.x(), (third.top + third.bottom) / 2 - ViewOf(doc).ViewOrigin.y)
                             : from + QPoint(1, 1);
     const std::int32_t undoBefore = doc.UndoIndex;
     Press(from);
@@ -1324,7 +1324,7 @@ TEST_F(DocMouseTest, AnInlinePictureIsResizedByItsHandle) {
     const TDocHitInfo inside = HitAtPoint(doc, At(0, doc.Par(0).length - 2, 5));
     ASSERT_TRUE(inside.OnInlineObject);
     const TBoxRect r = inside.InlineRect;
-    const QPoint from(r.right - 2 - doc.ViewOrigin.x, r.bottom - 2 - doc.ViewOrigin.y);
+    const QPoint from(r.right - 2 - ViewOf(doc).ViewOrigin.x, r.bottom - 2 - ViewOf(doc).ViewOrigin.y);
     const TDocHitInfo hit = HitAtPoint(doc, from);
     ASSERT_EQ(hit.ObjectHandle, 8);
     ASSERT_EQ(hit.InlineShape, &shape);
@@ -1380,9 +1380,9 @@ TEST_F(DocMouseTest, AutoscrollWaitsForATextDragButNotForASelection) {
     MoveTo(below);
     EXPECT_TRUE(mouse.AutoScrollArmed());
     for (const int step : c.steps) {
-      const std::int32_t y = doc.ViewOrigin.y;
+      const std::int32_t y = ViewOf(doc).ViewOrigin.y;
       mouse.AutoScrollTick();
-      EXPECT_EQ(doc.ViewOrigin.y - y, step);
+      EXPECT_EQ(ViewOf(doc).ViewOrigin.y - y, step);
       now += 50;
     }
     QTest::keyClick(form_, Qt::Key_Escape);
@@ -1403,10 +1403,10 @@ TEST_F(DocMouseTest, TheMiddleButtonScrollsByATwentiethOfItsOffset) {
                    Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
   QApplication::sendEvent(form_, &move);
   EXPECT_EQ(mouse.Pointer(), 37);
-  const std::int32_t y = doc.ViewOrigin.y;
+  const std::int32_t y = ViewOf(doc).ViewOrigin.y;
   mouse.WheelScrollTick();
   mouse.WheelScrollTick();
-  EXPECT_EQ(doc.ViewOrigin.y - y, 6);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y - y, 6);
   QTest::mouseRelease(form_, Qt::MiddleButton, {}, origin + QPoint(0, 60));
   EXPECT_EQ(mouse.Tracking(), 0u);
 }

@@ -225,7 +225,7 @@ TEST_F(DocumentWindowTest, PagingReachesBothEndsOfALongDocument) {
   TDoc& doc = Open(texts);
   Caret(0, 3);
   Key(Qt::Key_PageDown);
-  EXPECT_GT(doc.ViewOrigin.y, 0);
+  EXPECT_GT(ViewOf(doc).ViewOrigin.y, 0);
   EXPECT_GT(doc.Caret.paragraph, 5) << "about a window's height further";
   EXPECT_EQ(doc.Caret.offset, 3) << "in the same column";
   // PgDn keeps its column until the view is at the bottom; there it goes
@@ -243,7 +243,7 @@ TEST_F(DocumentWindowTest, PagingReachesBothEndsOfALongDocument) {
     Key(Qt::Key_PageUp);
   }
   EXPECT_LT(presses, 12);
-  EXPECT_EQ(doc.ViewOrigin.y, 0);
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y, 0);
   EXPECT_EQ(doc.Caret.paragraph, 0);
   EXPECT_EQ(doc.Caret.offset, 0);
 }
@@ -1029,7 +1029,7 @@ TEST_F(DocumentWindowTest, APreeditIsReplacedAndItsCommitInsertedOnce) {
   EXPECT_EQ(ParText(doc, 0), u"akab");
   InputMethod("", QString::fromUtf8("\xE3\x81\x8B"));
   EXPECT_EQ(ParText(doc, 0), u"a\u304Bb");
-  EXPECT_TRUE(doc.ImeComposition.empty());
+  EXPECT_TRUE(ViewOf(doc).ImeComposition.empty());
 
   InputMethod("x", {});
   EXPECT_EQ(ParText(doc, 0), u"a\u304Bxb");
