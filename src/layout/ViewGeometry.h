@@ -179,9 +179,13 @@ class TDocView final : public TViewState, public IDocWatcher {
   void SetWindow(std::unique_ptr<IDocWindow> window) { window_ = std::move(window); }
 
   // The zoom in percent and its fit mode; the view starts from what the
-  // document's file carries.
+  // document's file carries, and takes it again when a file is read into it.
   std::int32_t Zoom = 100;
   std::uint8_t ZoomFit = 0;
+  void AdoptSavedView() {
+    Zoom = doc_.SavedView.zoom;
+    ZoomFit = doc_.SavedView.zoomFit;
+  }
   // The canvas pixel shown at the top left of the window's text area.
   TViewPoint ViewOrigin;
   // The input method's composition shown in the text (empty: none), where

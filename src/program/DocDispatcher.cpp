@@ -155,6 +155,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
     ForgetFileState(*document);
     return false;
   }
+  ViewOf(*document).AdoptSavedView();
 
   state |= kDispatchRegistering;
   TDocFileState& files = FileStateOf(*document);
@@ -218,6 +219,7 @@ bool TDocDispatcher::NewDocument(const std::u16string& templateName, std::int32_
     InitOpeningOptions(reading, reinterpret_cast<const std::uint8_t*>(written.memory.data()),
                        static_cast<std::uint32_t>(written.memory.size()));
     if (!LoadFromFile(*document, reading)) return false;
+    ViewOf(*document).AdoptSavedView();
     std::int32_t newFormat = format;
     if (fromTemplate || format > kFormatTXT) {
       newFormat = CanSaveFormat(templ->Format) ? templ->Format : settings.templates.defaultFormat;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/Files.h"
+#include "layout/ViewGeometry.h"
 #include "program/DocFiles.h"
 #include "support/OpenSaveFixture.h"
 
@@ -32,6 +33,17 @@ TEST_F(DocDispatcherTest, AnOpenFileIsActivatedNotReopened) {
   EXPECT_EQ(dispatcher.ActiveDocument(), first);
   EXPECT_EQ(dispatcher.Documents().size(), 2u);
   EXPECT_TRUE(ui_->asked.empty()) << "an unchanged document is not questioned";
+}
+
+// The view is made before the file is read into the document, and the zoom
+// the user then chooses is what a save writes.
+TEST_F(DocDispatcherTest, TheViewShowsTheFilesZoomAndKeepsTheUsersForSaving) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  ASSERT_TRUE(dispatcher.OpenFile(Rtf("zoomed.rtf", "\\viewscale150 zoomed")));
+  TDoc& document = *dispatcher.ActiveDocument();
+  EXPECT_EQ(ViewOf(document).Zoom, 150);
+  SetZoom(document, 80);
+  EXPECT_EQ(document.SavedView.zoom, 80);
 }
 
 TEST_F(DocDispatcherTest, AChangedOpenDocumentRevertsOnlyOnYes) {
