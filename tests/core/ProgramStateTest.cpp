@@ -6,6 +6,7 @@
 
 #include "core/text/CharClasses.h"
 #include "core/pictures/ColorReduction.h"
+#include "core/Fonts.h"
 #include "core/ProgramState.h"
 
 namespace qm {
@@ -25,6 +26,9 @@ TEST(ProgramStateTest, AFreshStateStartsFromDefaultsAndGivesBackTheOneBefore) {
   const std::vector<TProgramValueCase> cases = {
       {"lightening", 3, 7, [](int v) { SetLightenFactor(v); }, [] { return LightenFactor(); }},
       {"link mode", 1, 0, [](int v) { SetLinkMode(v != 0); }, [] { return LinkMode() ? 1 : 0; }},
+      {"registered fonts", 1, 0,
+       [](int v) { FindOrAddFont(u"Fresh State Font " + std::u16string(1, char16_t(u'0' + v))); },
+       [] { return FindRegisteredFont(u"Fresh State Font 1") ? 1 : 0; }},
   };
   for (const TProgramValueCase& c : cases) {
     TFreshProgramState outer;
