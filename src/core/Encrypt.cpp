@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/ProgramState.h"
 #include "core/settings/Settings.h"
 
 namespace qm {
@@ -279,8 +280,8 @@ TEncryptionManager::THash DocumentHashKey() {
 }
 
 TEncryptionManager& GetEncryptionManager() {
-  static TEncryptionManager manager(DocumentHashKey());
-  return manager;
+  return ProgramState().Part<TEncryptionManager>(
+      [] { return std::make_unique<TEncryptionManager>(DocumentHashKey()); });
 }
 
 TSecretBytes ProtectPassword(std::span<const std::uint8_t> password) {

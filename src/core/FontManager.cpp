@@ -64,8 +64,9 @@ struct TFontSpec {
 // A format without a font measures with the default character format's font.
 const TRegFont* FontOfFormat(const TFontFormat& format) {
   if (const TRegFont* font = RegFontByRef(format[kCharFont])) return font;
-  static const TRegFont* const fallback = &qm::FindOrAddFont(kFixedFonts[1], kDefaultCharset);
-  return fallback;
+  // Looked up each time: the registry belongs to the program state, which a
+  // test may make afresh.
+  return &qm::FindOrAddFont(kFixedFonts[1], kDefaultCharset);
 }
 
 TFontSpec SpecOf(const TFontFormat& format, std::int32_t height) {

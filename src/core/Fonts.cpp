@@ -7,6 +7,7 @@
 
 #include "core/text/AsciiText.h"
 #include "core/FontManager.h"
+#include "core/ProgramState.h"
 #include "core/text/Unicode.h"
 #include "platform/fonts/FontCoverage.h"
 #include "platform/fonts/FontMatch.h"
@@ -46,10 +47,7 @@ struct Registry {
   std::map<std::u16string, TRegFont*> byName;
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
+Registry& TheRegistry() { return ProgramState().Part<Registry>(); }
 
 // The fixed fallback fonts that are installed, looked up once for each set
 // of installed fonts.
@@ -58,10 +56,7 @@ struct TFallbackFonts {
   std::vector<TRegFont*> fonts;
 };
 
-TFallbackFonts& FallbackFonts() {
-  static TFallbackFonts fallbacks;
-  return fallbacks;
-}
+TFallbackFonts& FallbackFonts() { return ProgramState().Part<TFallbackFonts>(); }
 
 const std::vector<TRegFont*>& InstalledFallbackFonts() {
   TFallbackFonts& fallbacks = FallbackFonts();

@@ -59,6 +59,14 @@ struct TState {
 
 TState& ShellState() { return ProgramState().Part<TState>(); }
 
+struct TInstalledProgramLauncher {
+  std::unique_ptr<platform::IProgramLauncher> launcher = platform::MakeSystemLauncher();
+};
+
+std::unique_ptr<platform::IProgramLauncher>& InstalledLauncher() {
+  return ProgramState().Part<TInstalledProgramLauncher>().launcher;
+}
+
 string Native(u16string_view path) { return Utf16ToUtf8(path); }
 
 // ---- Messages ----
@@ -438,10 +446,19 @@ void SetShellServices(TShellServices services) {
 
 const TShellServices& ShellServices() { return ShellState().services; }
 
+platform::IProgramLauncher& ProgramLauncher() { return *InstalledLauncher(); }
+
+std::unique_ptr<platform::IProgramLauncher> SetProgramLauncher(
+    std::unique_ptr<platform::IProgramLauncher> launcher) {
+  if (!launcher) launcher = platform::MakeSystemLauncher();
+  InstalledLauncher().swap(launcher);
+  return launcher;
+}
+
 // ---- Opening ----
 
 int ShellOpen(const u16string& fileOrAddress) {
-  return platform::DesktopOpen(Native(fileOrAddress));
+  return platform::DesktopOpen(ProgramLauncher(), Native(fileOrAddress));
 }
 
 TLinkTarget ClassifyLink(const u16string& address, const u16string& baseFolder) {
@@ -479,7 +496,7 @@ bool OpenHyperlink(const u16string& address, const u16string& baseFolder) {
 
 void ShowInFolder(const u16string& file) {
   const string path = Native(file);
-  if (platform::PathExists(path) && platform::ShowItemInFileManager(path)) return;
+  if (platform::PathExists(path) && platform::ShowItemInFileManager(ProgramLauncher(), path)) return;
   ShellOpen(Utf8ToUtf16(ParentFolder(path)));
 }
 

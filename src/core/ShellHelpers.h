@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "core/OptionalService.h"
 #include "core/UserInterface.h"
+#include "platform/base/Shell.h"
 
 namespace qm {
 
@@ -59,6 +61,13 @@ struct TShellServices {
 // Replaces the services and forgets the cached program folders.
 void SetShellServices(TShellServices services);
 const TShellServices& ShellServices();
+
+// The launcher the shell services start programs with: the system's unless
+// another was installed.
+platform::IProgramLauncher& ProgramLauncher();
+// Installs a launcher and returns the previous one; null installs the system's.
+std::unique_ptr<platform::IProgramLauncher> SetProgramLauncher(
+    std::unique_ptr<platform::IProgramLauncher> launcher);
 
 // ---- Opening ----
 

@@ -37,12 +37,16 @@ struct EditBracket {
   int depth = 0;
 };
 
-EditBracket& TheEditBracket() {
-  static EditBracket bracket;
-  return bracket;
-}
+// An operation that fails part-way can leave the bracket open until the
+// program resets it; a fresh program state starts it closed.
+EditBracket& TheEditBracket() { return ProgramState().Part<EditBracket>(); }
 
-std::int32_t newDocumentCounter = 1;
+// The number the next new document's proposed name takes.
+struct TNewDocumentCounter {
+  std::int32_t next = 1;
+};
+
+std::int32_t& NewDocumentNumber() { return ProgramState().Part<TNewDocumentCounter>().next; }
 
 // What a new document holds up while it is set up.
 constexpr int kSetUpFlags[] = {kFlagPaintingSuspended, kFlagViewLayoutFrozen, kFlagNoRepaintOnZoom,
@@ -494,8 +498,8 @@ bool TDoc::IsTemplateDocument() const {
 
 // ---- Names and titles ---------------------------------------------------------------
 
-std::int32_t NewDocumentCounter() { return newDocumentCounter; }
-void SetNewDocumentCounter(std::int32_t value) { newDocumentCounter = std::clamp(value, 1, 99); }
+std::int32_t NewDocumentCounter() { return NewDocumentNumber(); }
+void SetNewDocumentCounter(std::int32_t value) { NewDocumentNumber() = std::clamp(value, 1, 99); }
 
 std::u16string TDoc::MakeDefaultFileName() const {
   const auto& services = DocumentServices();
@@ -503,8 +507,9 @@ std::u16string TDoc::MakeDefaultFileName() const {
   // Beyond the hundredth attempt the attempt's own number is used, so the
   // search always ends.
   for (std::int32_t attempt = 0;; ++attempt) {
-    const std::int32_t number = attempt < 100 ? newDocumentCounter : attempt;
-    newDocumentCounter = newDocumentCounter + 1 >= 100 ? 1 : newDocumentCounter + 1;
+    std::int32_t& counter = NewDocumentNumber();
+    const std::int32_t number = attempt < 100 ? counter : attempt;
+    counter = counter + 1 >= 100 ? 1 : counter + 1;
     std::u16string name =
         Utf8ToUtf16(number < 10 ? "Doc0" + std::to_string(number) : "Doc" + std::to_string(number));
     const std::u16string path = folder + name + ExtensionOfFormat(Format);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/ProgramState.h"
 #include "core/text/CharClasses.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
@@ -39,16 +40,17 @@ namespace {
 
 constexpr int kBrokenLinksQuestionId = 31;
 
-TFontFormat& LinkLook() {
-  static TFontFormat look = [] {
-    TFontFormat format;
+// The look the settings give hyperlinks.
+struct THyperlinkLook {
+  TFontFormat format;
+  THyperlinkLook() {
     ClearCharFormat(format);
     format[kCharUnderline] = 0;
     format[kCharColor] = 0xFF0000;  // blue, as a colour reference
-    return format;
-  }();
-  return look;
-}
+  }
+};
+
+TFontFormat& LinkLook() { return ProgramState().Part<THyperlinkLook>().format; }
 
 std::unique_ptr<TField> FieldWithCode(std::uint8_t fieldType, std::u16string code) {
   auto field = NewFieldOfType(fieldType);

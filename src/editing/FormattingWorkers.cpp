@@ -888,10 +888,7 @@ void UndoShrinking(TDoc& document, std::size_t first, std::vector<TByteBuffer>& 
 
 // ---- Options and services ---------------------------------------------------------------------
 
-TFormattingOptions& FormattingOptions() {
-  static TFormattingOptions options;
-  return options;
-}
+TFormattingOptions& FormattingOptions() { return ProgramState().Part<TFormattingOptions>(); }
 
 const TFormattingServices& FormattingServices() { return MutableFormattingServices(); }
 void SetFormattingServices(TFormattingServices services) {
@@ -912,10 +909,7 @@ void InstallStyleApplyServices() {
   SetStyleApplyServices(std::move(services));
 }
 
-TFormatBrushState& FormatBrush() {
-  static TFormatBrushState brush;
-  return brush;
-}
+TFormatBrushState& FormatBrush() { return ProgramState().Part<TFormatBrushState>(); }
 
 TStyleListChange::TStyleListChange() = default;
 TStyleListChange::TStyleListChange(TStyleListChange&&) noexcept = default;

@@ -219,10 +219,7 @@ void SetHeaderFooterServices(THeaderFooterServices services) {
   MutableHeaderFooterServices() = std::move(services);
 }
 
-TPageNumberSettings& PageNumberSettings() {
-  static TPageNumberSettings settings;
-  return settings;
-}
+TPageNumberSettings& PageNumberSettings() { return ProgramState().Part<TPageNumberSettings>(); }
 
 const TPageParams& GetCaretPageSetup(TDoc& document) {
   return document.PageSetupSectionOf(document.Caret.paragraph).pageSetup;

@@ -314,10 +314,7 @@ void ShowComposition(TDoc& document, const std::u16string& text) {
 
 }  // namespace
 
-TTypingState& TypingState() {
-  static TTypingState state;
-  return state;
-}
+TTypingState& TypingState() { return ProgramState().Part<TTypingState>(); }
 
 const TTypingServices& TypingServices() { return MutableTypingServices(); }
 void SetTypingServices(TTypingServices services) { MutableTypingServices() = std::move(services); }

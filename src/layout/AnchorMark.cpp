@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
+#include "core/ProgramState.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -62,10 +63,7 @@ bool Nearer(std::int32_t next, std::int32_t current, bool aboveBeatsLevel) {
 
 }  // namespace
 
-TAnchorDrag& AnchorDrag() {
-  static TAnchorDrag drag;
-  return drag;
-}
+TAnchorDrag& AnchorDrag() { return ProgramState().Part<TAnchorDrag>(); }
 
 std::int32_t ListLabelPixelWidth(const TDoc& document, const TLine& line) {
   const TPar& par = *line.paragraph;

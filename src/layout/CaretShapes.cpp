@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 
 namespace qm {
@@ -17,15 +18,9 @@ struct TCaretSystem {
   bool overwrite = false;
 };
 
-TCaretSystem& CaretSystem() {
-  static TCaretSystem system;
-  return system;
-}
+TCaretSystem& CaretSystem() { return ProgramState().Part<TCaretSystem>(); }
 
-TCaretImage& Image() {
-  static TCaretImage image;
-  return image;
-}
+TCaretImage& Image() { return ProgramState().Part<TCaretImage>(); }
 
 std::int32_t CeilDiv(std::int32_t value, std::int32_t divisor) {
   return value <= 0 ? 0 : (value + divisor - 1) / divisor;
@@ -294,10 +289,7 @@ void DrawPage(ICanvas& canvas, const TPagePlace& place, const TPagePreview& prev
 
 }  // namespace
 
-TCaretOptions& CaretOptions() {
-  static TCaretOptions options;
-  return options;
-}
+TCaretOptions& CaretOptions() { return ProgramState().Part<TCaretOptions>(); }
 
 void SetCaretSystemMetrics(std::int32_t caretWidth, std::int32_t screenDpi) {
   CaretSystem().caretWidth = caretWidth < 1 ? 2 : caretWidth;

@@ -26,10 +26,7 @@ TFittedScaleRecorder& ScaleRecorder() {
 
 }  // namespace
 
-TLayoutOptions& LayoutOptions() {
-  static TLayoutOptions options;
-  return options;
-}
+TLayoutOptions& LayoutOptions() { return ProgramState().Part<TLayoutOptions>(); }
 
 void SetInlinePictureLookup(TInlinePictureLookup lookup) { PictureLookup() = std::move(lookup); }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "document/Document.h"
 #include "layout/ViewGeometry.h"
@@ -16,10 +17,7 @@ struct TMeasuringModes {
   const TDoc* noWidthLimit = nullptr;
 };
 
-TMeasuringModes& Modes() {
-  static TMeasuringModes modes;
-  return modes;
-}
+TMeasuringModes& Modes() { return ProgramState().Part<TMeasuringModes>(); }
 
 std::int32_t Clamp32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(

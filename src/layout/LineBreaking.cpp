@@ -1162,10 +1162,9 @@ void TLineBreaker::SetPositionAt(const TLine& line, std::int32_t i, std::int32_t
     positions[static_cast<std::size_t>(i)] = x;
 }
 
-TLineBreaker& TheLineBreaker() {
-  static TLineBreaker breaker;
-  return breaker;
-}
+// The breaker keeps the run font it selected, which belongs to the font
+// manager of the same state.
+TLineBreaker& TheLineBreaker() { return ProgramState().Part<TLineBreaker>(); }
 
 void InstallLineBreaker() {
   SetLineBreaker(&TheLineBreaker());

@@ -43,10 +43,11 @@ TMisspellingLookup& Misspellings() {
   return ProgramState().Part<TInstalledMisspellingLookup>().lookup;
 }
 
-std::optional<TBoxRect>& FrameClip() {
-  static std::optional<TBoxRect> clip;
-  return clip;
-}
+struct TParagraphFrameClip {
+  std::optional<TBoxRect> clip;
+};
+
+std::optional<TBoxRect>& FrameClip() { return ProgramState().Part<TParagraphFrameClip>().clip; }
 
 // Tenths of a per cent of a, rounded.
 std::int32_t Permille(std::int32_t a, std::int32_t tenths) {

@@ -1,14 +1,13 @@
 #include "layout/RunFont.h"
 
+#include "core/ProgramState.h"
 #include "layout/LayoutUnits.h"
 
 namespace qm {
 namespace {
 
-TRunFont& Current() {
-  static TRunFont font;
-  return font;
-}
+// Belongs with the font manager whose shared font it names.
+TRunFont& Current() { return ProgramState().Part<TRunFont>(); }
 
 std::int32_t HeightOf(const TDoc& document, const TFontFormat& format, std::int32_t percent,
                       int flags) {

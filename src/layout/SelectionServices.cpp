@@ -18,9 +18,6 @@ void SetSelectionServices(TSelectionServices services) {
   MutableSelectionServices() = std::move(services);
 }
 
-TCaretMoveOptions& CaretMoveOptions() {
-  static TCaretMoveOptions options;
-  return options;
-}
+TCaretMoveOptions& CaretMoveOptions() { return ProgramState().Part<TCaretMoveOptions>(); }
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ProgramState.h"
 #include "core/text/AsciiText.h"
 #include "core/Files.h"
 #include "core/TextLocalization.h"
@@ -27,11 +28,6 @@
 namespace qm {
 
 namespace {
-
-std::unique_ptr<TDocDispatcher>& Instance() {
-  static std::unique_ptr<TDocDispatcher> dispatcher;
-  return dispatcher;
-}
 
 // Documents whose extension says rich text get the rich view mode; every
 // other name (".txt" and unknown ones) opens as plain text.
@@ -347,14 +343,13 @@ void TDocDispatcher::OpenStartupDocuments(const std::u16string& documentsToReloa
   Changed();
 }
 
-TDocDispatcher& DocDispatcher() {
-  auto& instance = Instance();
-  if (!instance) instance = std::make_unique<TDocDispatcher>();
-  return *instance;
+TDocDispatcher& DocDispatcher() { return ProgramState().Part<TDocDispatcher>(); }
+
+void ResetDocDispatcher() { ProgramState().Drop<TDocDispatcher>(); }
+
+TDoc* ActiveDocument() {
+  const TDocDispatcher* dispatcher = ProgramState().Find<TDocDispatcher>();
+  return dispatcher ? dispatcher->ActiveDocument() : nullptr;
 }
-
-void ResetDocDispatcher() { Instance().reset(); }
-
-TDoc* ActiveDocument() { return Instance() ? Instance()->ActiveDocument() : nullptr; }
 
 }  // namespace qm

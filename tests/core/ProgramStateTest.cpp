@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/text/CharClasses.h"
+#include "core/text/WebAddress.h"
 #include "core/pictures/ColorReduction.h"
+#include "core/Fonts.h"
 #include "core/ProgramState.h"
 
 namespace qm {
@@ -25,6 +27,12 @@ TEST(ProgramStateTest, AFreshStateStartsFromDefaultsAndGivesBackTheOneBefore) {
   const std::vector<TProgramValueCase> cases = {
       {"lightening", 3, 7, [](int v) { SetLightenFactor(v); }, [] { return LightenFactor(); }},
       {"link mode", 1, 0, [](int v) { SetLinkMode(v != 0); }, [] { return LinkMode() ? 1 : 0; }},
+      {"registered fonts", 1, 0,
+       [](int v) { FindOrAddFont(u"Fresh State Font " + std::u16string(1, char16_t(u'0' + v))); },
+       [] { return FindRegisteredFont(u"Fresh State Font 1") ? 1 : 0; }},
+      {"known domain suffixes", 3, static_cast<int>(kDefaultDomainSuffixes.size()),
+       [](int v) { SetKnownDomainSuffixes(std::vector<std::u16string>(v, u"io")); },
+       [] { return static_cast<int>(KnownDomainSuffixes().size()); }},
   };
   for (const TProgramValueCase& c : cases) {
     TFreshProgramState outer;

@@ -95,12 +95,12 @@ class ShellHelpersTest : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
     auto launcher = std::make_unique<TRecordingLauncher>();
     launcher_ = launcher.get();
-    previousLauncher_ = platform::SetProgramLauncher(std::move(launcher));
+    previousLauncher_ = SetProgramLauncher(std::move(launcher));
     SetShellServices({});
   }
 
   void TearDown() override {
-    platform::SetProgramLauncher(std::move(previousLauncher_));
+    SetProgramLauncher(std::move(previousLauncher_));
     SetShellServices({});
   }
 

@@ -1134,7 +1134,6 @@ TEST_F(Dispatcher, AnInsertedSymbolTakesTheTypingFormatInALinkedStep) {
   EXPECT_TRUE(doc.UndoList.back()->HasFlag(kOpFlagLinked));
   EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), "insert symbol");
   EXPECT_TRUE(FormattingOptions().formatWithoutSelection);
-  FormattingOptions() = TFormattingOptions{};
   doc.Undo();
   EXPECT_EQ(Dump(), before);
 }

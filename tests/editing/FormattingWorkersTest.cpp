@@ -112,8 +112,6 @@ class FormattingWorkers : public qm::testing::TWithTestServices,
   void TearDown() override {
     SetStyleApplyServices({});
     SetFormattingServices({});
-    FormattingOptions() = TFormattingOptions{};
-    FormatBrush() = TFormatBrushState{};
     LayoutFixture::TearDown();
   }
 

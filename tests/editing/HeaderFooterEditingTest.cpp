@@ -27,7 +27,6 @@ class HeaderFooterEditing : public EditingFixture {
   void SetUp() override {
     EditingFixture::SetUp();
     ViewOptions() = TDisplayOptions{};
-    PageNumberSettings() = TPageNumberSettings{};
   }
 
   void Enter() { ToggleHeaderFooter(doc, nullptr, 0, nullptr); }

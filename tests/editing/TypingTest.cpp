@@ -23,7 +23,6 @@ namespace {
 class Typing : public EditingFixture {
  protected:
   void TearDown() override {
-    TypingState() = TTypingState{};
     SetTypingServices({});
     SetFontFallbackServices({});
     EditingFixture::TearDown();

@@ -26,6 +26,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/LineLayout.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/FreshProgramState.h"
 
 namespace qm::linetest {
 
@@ -111,7 +112,7 @@ constexpr std::int32_t Units(std::int32_t designUnits) {
   return (designUnits * 256 + (designUnits >= 0 ? 500 : -500)) / 1000;
 }
 
-class LineBreakingTest : public ::testing::Test {
+class LineBreakingTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
  protected:
   TDoc doc;
   ILineBreaker* previousBreaker = nullptr;
@@ -124,13 +125,11 @@ class LineBreakingTest : public ::testing::Test {
     const TRegFont& font = FindOrAddFont(u"Quilmere Test Fixed");
     SetDefaultFontAndLanguage(font.ref, 1033);
     previousBreaker = SetLineBreaker(&TheLineBreaker());
-    LayoutOptions() = TLayoutOptions{};
   }
 
   void TearDown() override {
     SetLineBreaker(previousBreaker);
     SetDefaultFontAndLanguage(previousDefault[kCharFont], previousDefault[kCharLanguage]);
-    LayoutOptions() = TLayoutOptions{};
   }
 
   // Text with markup: "\t" a tab, "/" a manual line break, "|" a page break,

@@ -30,6 +30,7 @@
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "platform/fonts/FontFaces.h"
+#include "support/FreshProgramState.h"
 #include "support/HeadlessDocWindow.h"
 
 namespace qm::painttest {
@@ -155,7 +156,9 @@ class TMemoryCanvas final : public ICanvas {
 // at 12 points on a page of 4 × 3 inches with half-inch margins, laid out
 // with the real line breaker. A character is 8 pixels wide, a space 4, a
 // line 16 pixels high.
-class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing::Test {
+class PaintFixture : public qm::testing::TWithFreshProgramState,
+                     public qm::testing::TWithHeadlessWindows,
+                     public ::testing::Test {
  protected:
   TDoc doc{true};
   TFontFormat previousDefault{};
@@ -170,7 +173,6 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
     SetDefaultFontAndLanguage(FindOrAddFont(u"Quilmere Test Fixed").ref, 1033);
     previousBreaker = SetLineBreaker(&TheLineBreaker());
     SetBorderGroupLookup(BorderGroupOfPar);
-    LayoutOptions() = TLayoutOptions{};
     savedOptions = ViewOptions();
     ViewOptions() = TDisplayOptions{};
     Window().width = 600;
@@ -191,7 +193,6 @@ class PaintFixture : public qm::testing::TWithHeadlessWindows, public ::testing:
     SetLineBreaker(previousBreaker);
     SetBorderGroupLookup({});
     SetDefaultFontAndLanguage(previousDefault[kCharFont], previousDefault[kCharLanguage]);
-    LayoutOptions() = TLayoutOptions{};
     ViewOptions() = savedOptions;
   }
 

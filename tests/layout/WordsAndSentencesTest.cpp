@@ -9,17 +9,17 @@
 
 #include "core/text/Unicode.h"
 #include "layout/LayoutTestSupport.h"
+#include "support/FreshProgramState.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 
 namespace qm::test {
 namespace {
 
-class Words : public LayoutFixture {
+class Words : public qm::testing::TWithFreshProgramState, public LayoutFixture {
  protected:
   void TearDown() override {
     SetSelectionServices({});
-    CaretMoveOptions() = TCaretMoveOptions{};
     LayoutFixture::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "core/UserInterface.h"
 #include "document/DocWindow.h"
 #include "program/ProgramServices.h"
+#include "support/FreshProgramState.h"
 
 namespace qm::testing {
 
@@ -27,9 +28,11 @@ inline void InstallTestServices() {
   InstallProgramServices(std::move(services));
 }
 
-// A fixture base that installs the test services before the fixture's own
-// members (the scopes of its fakes) are made.
-class TWithTestServices {
+// A fixture base that starts the test in a fresh program state and installs
+// the test services there before the fixture's own members (the scopes of
+// its fakes) are made. A fake a test makes before the fixture stays in the
+// state around it: make fakes after.
+class TWithTestServices : private TWithFreshProgramState {
  protected:
   TWithTestServices() { InstallTestServices(); }
 };

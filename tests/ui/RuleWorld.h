@@ -34,7 +34,6 @@ class TRuleWorld : public EditingFixture {
   }
   ~TRuleWorld() override {
     doc.SelectedShapes.clear();
-    FormattingOptions().formatWithoutSelection = false;
     TearDown();
   }
   void TestBody() override {}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/ProgramState.h"
 #include "core/text/AsciiText.h"
 #include "core/text/Unicode.h"
 #include "platform/base/Shell.h"
@@ -44,10 +45,12 @@ void CutOffAfter(u16string& rest, char16_t mark, u16string& part) {
   rest.erase(at);
 }
 
+struct TKnownDomainSuffixes {
+  std::vector<u16string> suffixes{kDefaultDomainSuffixes.begin(), kDefaultDomainSuffixes.end()};
+};
+
 std::vector<u16string>& DomainSuffixes() {
-  static std::vector<u16string> suffixes(kDefaultDomainSuffixes.begin(),
-                                         kDefaultDomainSuffixes.end());
-  return suffixes;
+  return ProgramState().Part<TKnownDomainSuffixes>().suffixes;
 }
 
 // A word whose first character is not lower-case and whose others all are.

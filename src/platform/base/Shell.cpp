@@ -107,11 +107,6 @@ class TSystemLauncher final : public IProgramLauncher {
   }
 };
 
-std::unique_ptr<IProgramLauncher>& InstalledLauncher() {
-  static std::unique_ptr<IProgramLauncher> launcher = std::make_unique<TSystemLauncher>();
-  return launcher;
-}
-
 // ---- Paths and escapes ----
 
 bool IsUnreservedUriByte(unsigned char c) {
@@ -340,19 +335,13 @@ std::optional<TShellLink> ReadSymbolicLink(const std::string& linkFile) {
 
 }  // namespace
 
-IProgramLauncher& ProgramLauncher() { return *InstalledLauncher(); }
+std::unique_ptr<IProgramLauncher> MakeSystemLauncher() { return std::make_unique<TSystemLauncher>(); }
 
-std::unique_ptr<IProgramLauncher> SetProgramLauncher(std::unique_ptr<IProgramLauncher> launcher) {
-  if (!launcher) launcher = std::make_unique<TSystemLauncher>();
-  InstalledLauncher().swap(launcher);
-  return launcher;
-}
-
-TShellResult DesktopOpen(const std::string& target) {
+TShellResult DesktopOpen(IProgramLauncher& launcher, const std::string& target) {
   if (target.empty()) return kShellFileNotFound;
   // The opener would read a leading "-" as one of its options.
   const std::string argument = target.starts_with('-') ? "./" + target : target;
-  const TProgramRun run = ProgramLauncher().Run({"xdg-open", argument}, kOpenerWaitMilliseconds);
+  const TProgramRun run = launcher.Run({"xdg-open", argument}, kOpenerWaitMilliseconds);
   if (!run.started) return kShellNoHandler;
   if (!run.finished) return kShellOpened;
   switch (run.exitCode) {
@@ -367,17 +356,17 @@ TShellResult DesktopOpen(const std::string& target) {
   }
 }
 
-bool ShowItemInFileManager(const std::string& path) {
+bool ShowItemInFileManager(IProgramLauncher& launcher, const std::string& path) {
   const std::string absolute = AbsoluteItemPath(path);
   if (absolute.empty()) return false;
   const TProgramRun run =
-      ProgramLauncher().Run({"dbus-send", "--session", "--print-reply", "--reply-timeout=3000",
-                             "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                             "org.freedesktop.FileManager1.ShowItems",
-                             // The array's elements are separated by commas, which the address
-                             // escapes.
-                             "array:string:" + FileUriFromPath(absolute), "string:"},
-                            kFileManagerWaitMilliseconds);
+      launcher.Run({"dbus-send", "--session", "--print-reply", "--reply-timeout=3000",
+                    "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                    "org.freedesktop.FileManager1.ShowItems",
+                    // The array's elements are separated by commas, which the address
+                    // escapes.
+                    "array:string:" + FileUriFromPath(absolute), "string:"},
+                   kFileManagerWaitMilliseconds);
   return run.finished && run.exitCode == 0;
 }
 

@@ -21,8 +21,9 @@ struct TProgramRun {
   int exitCode = -1;      // its exit status when it ended normally
 };
 
-// Starts programs for the shell services; tests install one that records the
-// argument vectors instead of starting anything.
+// Starts programs for the shell services; the program state holds the one in
+// use, and tests install one that records the argument vectors instead of
+// starting anything.
 class IProgramLauncher {
  public:
   virtual ~IProgramLauncher() = default;
@@ -32,9 +33,8 @@ class IProgramLauncher {
   virtual TProgramRun Run(const std::vector<std::string>& argv, int waitMilliseconds) = 0;
 };
 
-IProgramLauncher& ProgramLauncher();
-// Installs a launcher and returns the previous one; null installs the real one.
-std::unique_ptr<IProgramLauncher> SetProgramLauncher(std::unique_ptr<IProgramLauncher> launcher);
+// The launcher that starts real programs.
+std::unique_ptr<IProgramLauncher> MakeSystemLauncher();
 
 // What opening went to, shaped like the shell's codes: above 32 is success.
 enum TShellResult : int {
@@ -45,11 +45,11 @@ enum TShellResult : int {
 };
 
 // Opens a file, folder or address with the desktop's opener ("xdg-open").
-TShellResult DesktopOpen(const std::string& target);
+TShellResult DesktopOpen(IProgramLauncher& launcher, const std::string& target);
 
 // Asks the file manager to show the file selected in its folder (the
 // org.freedesktop.FileManager1 service); false when no file manager answered.
-bool ShowItemInFileManager(const std::string& path);
+bool ShowItemInFileManager(IProgramLauncher& launcher, const std::string& path);
 
 // ---- Addresses of local files ----
 

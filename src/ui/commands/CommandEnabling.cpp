@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/Errors.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/FieldPlaces.h"
@@ -30,10 +31,7 @@ struct TReasonStack {
   std::size_t depth = 0;
 };
 
-TReasonStack& Reasons() {
-  static TReasonStack stack;
-  return stack;
-}
+TReasonStack& Reasons() { return ProgramState().Part<TReasonStack>(); }
 
 struct TConditionCache {
   int scopes = 0;
@@ -48,10 +46,7 @@ struct TConditionCache {
   }
 };
 
-TConditionCache& Cache() {
-  static TConditionCache cache;
-  return cache;
-}
+TConditionCache& Cache() { return ProgramState().Part<TConditionCache>(); }
 
 bool InSpans(std::span<const TCommandSpan> spans, std::int32_t command) {
   return std::any_of(spans.begin(), spans.end(), [command](const TCommandSpan& span) {

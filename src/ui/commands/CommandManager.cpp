@@ -8,6 +8,7 @@
 
 #include "core/Environment.h"
 #include "core/Errors.h"
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "editing/TableCommands.h"
 #include "ui/commands/CommandContext.h"
@@ -122,15 +123,7 @@ struct TTargetStack {
   std::vector<TDoc*> saved;
 };
 
-TTargetStack& Targets() {
-  static TTargetStack stack;
-  return stack;
-}
-
-std::unique_ptr<TCommandManager>& ManagerSlot() {
-  static std::unique_ptr<TCommandManager> manager = std::make_unique<TCommandManager>();
-  return manager;
-}
+TTargetStack& Targets() { return ProgramState().Part<TTargetStack>(); }
 
 // Stamps the end of a command run however the run ends.
 class TCommandStamp {
@@ -261,10 +254,11 @@ void TCommandManager::SetValuedHandler(TCommandRange range, TValuedCommandHandle
 
 std::string TCommandManager::GetDisabledReason() const { return DisabledReasonText(); }
 
-TCommandManager& GetCommandManager() { return *ManagerSlot(); }
+TCommandManager& GetCommandManager() { return ProgramState().Part<TCommandManager>(); }
 
 void InitCommandManager() {
-  ManagerSlot() = std::make_unique<TCommandManager>();
+  ProgramState().Drop<TCommandManager>();
+  GetCommandManager();
   Targets() = TTargetStack{};
   ResetCommandRoutineState();
 }

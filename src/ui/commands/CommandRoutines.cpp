@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/AttrAccess.h"
+#include "core/ProgramState.h"
 #include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
@@ -26,10 +27,11 @@ namespace qm {
 
 namespace {
 
-TMouseMode& CurrentMouseMode() {
-  static TMouseMode mode = kMouseModeNone;
-  return mode;
-}
+struct TCurrentMouseMode {
+  TMouseMode mode = kMouseModeNone;
+};
+
+TMouseMode& CurrentMouseMode() { return ProgramState().Part<TCurrentMouseMode>().mode; }
 
 bool CharFormatDefined(const TFontFormat& format) {
   return std::any_of(format.slots.begin(), format.slots.end(),

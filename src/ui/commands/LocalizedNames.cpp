@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 
 namespace qm {
@@ -14,9 +15,13 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kListNames = {"Commands", "CommandHints", "Events"};
 
+// Read from the language pack of the program state, so kept with it.
+struct TLangPackNameLists {
+  std::array<std::optional<TLangPackNames>, kListNames.size()> lists;
+};
+
 std::array<std::optional<TLangPackNames>, kListNames.size()>& Lists() {
-  static std::array<std::optional<TLangPackNames>, kListNames.size()> lists;
-  return lists;
+  return ProgramState().Part<TLangPackNameLists>().lists;
 }
 
 const TLangPackNames* LanguageList(TNameList list) {

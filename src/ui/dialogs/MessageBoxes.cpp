@@ -16,10 +16,11 @@ namespace {
 
 TMessageBoxHooks& Hooks() { return ProgramState().Part<TMessageBoxHooks>(); }
 
-int& SuppressionCount() {
-  static int count = 0;
-  return count;
-}
+struct TSuppressedMessageBoxes {
+  int count = 0;
+};
+
+int& SuppressionCount() { return ProgramState().Part<TSuppressedMessageBoxes>().count; }
 
 bool Terminating() {
   if (Hooks().terminating) return Hooks().terminating();
@@ -37,10 +38,11 @@ void ShowPlainBox(const std::string& text) {
 
 // The optional message being shown, or -1; a nested box (the note that the
 // message was switched off) is never optional itself.
-int& CurrentOptionalId() {
-  static int id = -1;
-  return id;
-}
+struct TCurrentOptionalMessage {
+  int id = -1;
+};
+
+int& CurrentOptionalId() { return ProgramState().Part<TCurrentOptionalMessage>().id; }
 
 TMsgResult RunDialog(const std::string& text, TMsgKind kind, std::uint32_t buttons) {
   const int optionalId = CurrentOptionalId();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/Twips.h"
 #include "core/UserInterface.h"
@@ -13,10 +14,7 @@
 namespace qm {
 namespace {
 
-TMeasureUnits& Units() {
-  static TMeasureUnits units;
-  return units;
-}
+TMeasureUnits& Units() { return ProgramState().Part<TMeasureUnits>(); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
@@ -189,15 +190,9 @@ std::int32_t RoundedFiveNinths(std::int32_t distance) {
 
 }  // namespace
 
-TDropInsertion& LastDropInsertion() {
-  static TDropInsertion insertion;
-  return insertion;
-}
+TDropInsertion& LastDropInsertion() { return ProgramState().Part<TDropInsertion>(); }
 
-TMouseOptions& MouseOptions() {
-  static TMouseOptions options;
-  return options;
-}
+TMouseOptions& MouseOptions() { return ProgramState().Part<TMouseOptions>(); }
 
 TDocMouse::TDocMouse(TDoc& document, QWidget& window, TDocMouseHost host)
     : clock(TickCountMs),

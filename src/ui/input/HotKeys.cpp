@@ -55,10 +55,6 @@ constexpr std::int32_t kCmdHighlight = 704;
 
 THotKeyServices& MutableHotKeyServices() { return ProgramState().Part<THotKeyServices>(); }
 
-std::unique_ptr<THotKeyManager>& ManagerSlot() {
-  static std::unique_ptr<THotKeyManager> manager = std::make_unique<THotKeyManager>();
-  return manager;
-}
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -188,8 +184,12 @@ THotKeyManager::THotKeyManager() {
   }
 }
 
-THotKeyManager& GetHotKeyManager() { return *ManagerSlot(); }
-void InitHotKeyManager() { ManagerSlot() = std::make_unique<THotKeyManager>(); }
+THotKeyManager& GetHotKeyManager() { return ProgramState().Part<THotKeyManager>(); }
+
+void InitHotKeyManager() {
+  ProgramState().Drop<THotKeyManager>();
+  GetHotKeyManager();
+}
 
 // ---- Strokes ----
 

@@ -8,13 +8,17 @@
 
 #include <cstdlib>
 
+#include "core/ProgramState.h"
+
 namespace qm {
 namespace {
 
-std::int32_t& MeasuredHeight() {
-  static std::int32_t height = 0;
-  return height;
-}
+// The interface font's height, once a form measured it.
+struct TMeasuredUIFont {
+  std::int32_t height = 0;
+};
+
+std::int32_t& MeasuredHeight() { return ProgramState().Part<TMeasuredUIFont>().height; }
 
 }  // namespace
 

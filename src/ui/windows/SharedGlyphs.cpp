@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/ProgramState.h"
 #include "resources/SharedGlyphs.h"
 
 namespace qm {
@@ -76,10 +77,7 @@ struct TCategoryGlyphs {
   std::array<QImage, kPositionGlyphCount> position;
 };
 
-TCategoryGlyphs& Glyphs() {
-  static TCategoryGlyphs glyphs;
-  return glyphs;
-}
+TCategoryGlyphs& Glyphs() { return ProgramState().Part<TCategoryGlyphs>(); }
 
 void PaintCat(QPainter& painter, int x, int y, const TGlyphColors& colors) {
   QPainterPath path;

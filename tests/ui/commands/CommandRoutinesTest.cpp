@@ -71,8 +71,8 @@ TEST(CommandRoutinesTest, MouseModesAndTheFormatBrush) {
 }
 
 TEST(CommandRoutinesTest, DeletingUpToANotesLastMarkIsRefusedWithAMessage) {
-  TScriptedUserInterfaceScope ui;
   TRuleWorld w;
+  TScriptedUserInterfaceScope ui;
   w.NoteDoc();
   const std::int32_t note = w.doc.StoryStart(kStoryFootnotes);
   w.Sel(note, 2, note, w.doc.Par(note).length);

@@ -67,7 +67,6 @@ class DocMouseTest : public testing::TWithTestServices, public ::testing::Test {
   DocMouseTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
   ~DocMouseTest() override {
     document_.reset();
-    MouseOptions() = {};
     SetWindowFactory(std::move(savedFactory_));
   }
 
