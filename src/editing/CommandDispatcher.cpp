@@ -494,7 +494,7 @@ class TCommandRun {
     switch (command_) {
       case dcFormatFont:
       case dcDefaultLanguage:
-        if (const auto& restart = UndoServices().restartSpellScan) restart(doc_);
+        UndoServices().restartSpellScan.Call(doc_);
         break;
       case dcSplitCells:
         doc_.KindOverride = 61;
