@@ -154,12 +154,12 @@ void ActivateColorMode(const TColorMode& mode) {
   state.current = mode;
   ColorManager().ApplyColorMode(mode.scheme);
   const TColorModeHooks& hooks = ModeHooks().hooks;
-  if (hooks.setMainWindowColor) hooks.setMainWindowColor(DarkenedWindowColor(mode.color));
+  hooks.setMainWindowColor.Call(DarkenedWindowColor(mode.color));
 }
 
 void RefreshGuiColors() {
   ActivateColorMode(ModeState().current);
-  if (ModeHooks().hooks.refreshWindows) ModeHooks().hooks.refreshWindows();
+  ModeHooks().hooks.refreshWindows.Call();
 }
 
 void LoadColorModes(TSettingsStorage& settings) {

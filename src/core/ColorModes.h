@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Colors.h"
+#include "core/OptionalService.h"
 
 namespace qm {
 
@@ -64,8 +65,8 @@ TColor DarkenedWindowColor(TColor color);
 // change to rebuild bars and repaint every open document (the shell installs
 // them).
 struct TColorModeHooks {
-  std::function<void(TColor windowColor)> setMainWindowColor;
-  std::function<void()> refreshWindows;
+  TOptionalService<void(TColor windowColor)> setMainWindowColor;
+  TOptionalService<void()> refreshWindows;
 };
 void SetColorModeHooks(TColorModeHooks hooks);
 

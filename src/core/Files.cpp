@@ -191,10 +191,10 @@ std::map<std::string, bool>& RemovableDriveCache() {
 }
 
 struct TWholePathsOptionSource {
-  std::function<bool()> source;
+  TOptionalService<bool()> source;
 };
 
-std::function<bool()>& WholePathsOptionSource() {
+TOptionalService<bool()>& WholePathsOptionSource() {
   return ProgramState().Part<TWholePathsOptionSource>().source;
 }
 
@@ -378,21 +378,21 @@ std::u16string ShellCanonicalPath(std::u16string_view path) {
   return CanonicalPathIn(path, Utf8ToUtf16(current));
 }
 
-void SetWholePathsOptionSource(std::function<bool()> source) {
+void SetWholePathsOptionSource(TOptionalService<bool()> source) {
   const std::lock_guard lock(StateMutex());
   WholePathsOptionSource() = std::move(source);
 }
 
 std::u16string ShortenPath(std::u16string_view path, const TTextWidthFunc& textWidth, int width,
                            bool wholePath) {
-  std::function<bool()> wholePathsOption;
+  TOptionalService<bool()> wholePathsOption;
   {
     const std::lock_guard lock(StateMutex());
     wholePathsOption = WholePathsOptionSource();
   }
   std::u16string_view text = path;
   const bool namesFolder = !path.empty() && path.back() == kPathSeparator;
-  if (!wholePath && !(wholePathsOption && wholePathsOption()) && !namesFolder) {
+  if (!wholePath && !wholePathsOption.Call().value_or(false) && !namesFolder) {
     const std::size_t lastSeparator = path.rfind(kPathSeparator);
     if (lastSeparator != std::u16string_view::npos) text = path.substr(lastSeparator + 1);
   }
@@ -583,8 +583,8 @@ bool IsValidTempFileName(std::u16string_view name) {
   return !folder.empty() && platform::CanUseFileName(Native(folder), Native(name));
 }
 
-void DeleteLeftoverTempFiles(const std::function<bool()>& otherInstanceRuns) {
-  if (otherInstanceRuns && otherInstanceRuns()) return;
+void DeleteLeftoverTempFiles(const TOptionalService<bool()>& otherInstanceRuns) {
+  if (otherInstanceRuns.Call().value_or(false)) return;
   const std::string folder = Native(GetTempFolder());
   if (folder.empty()) return;
   // Safe copies left over were not restored (a password was not given, the

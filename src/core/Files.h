@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/OptionalService.h"
 #include "platform/base/Locale.h"
 
 namespace qm {
@@ -47,7 +48,7 @@ using TTextWidthFunc = std::function<int(std::u16string_view text)>;
 
 // Where the general option that always shows whole paths is read from; unset,
 // only the `wholePath` argument decides.
-void SetWholePathsOptionSource(std::function<bool()> source);
+void SetWholePathsOptionSource(TOptionalService<bool()> source);
 
 // The path, or only its file name, shortened with "..." until it fits `width`.
 std::u16string ShortenPath(std::u16string_view path, const TTextWidthFunc& textWidth, int width,
@@ -120,7 +121,7 @@ bool IsValidTempFileName(std::u16string_view name);
 // entry of the temporary folder whose name begins with "~Qlm" (folders with
 // their content; symbolic links as links, never their targets), except the
 // safe copies (".qad") no document took, then the downloaded setup program.
-void DeleteLeftoverTempFiles(const std::function<bool()>& otherInstanceRuns);
+void DeleteLeftoverTempFiles(const TOptionalService<bool()>& otherInstanceRuns);
 
 // ---- Drives ----
 

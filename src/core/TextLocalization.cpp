@@ -684,7 +684,7 @@ struct TLangPackState {
   bool testMode = false;
   std::unique_ptr<ILangPackFiles> files;
   std::optional<fs::path> extractionFolder;
-  std::function<void(const fs::path&)> deleteFolderTree;
+  TOptionalService<void(const fs::path&)> deleteFolderTree;
 };
 
 TLangPackState& LangPackState() { return ProgramState().Part<TLangPackState>(); }
@@ -729,7 +729,7 @@ void RunDownloadStep(const TLangPackOptions& options, std::string& code) {
   std::error_code error;
   if (options.fetchAgain) fs::remove(archive, error);
   if (fs::exists(archive, error)) return;
-  if (!options.downloadPack || !options.downloadPack(code, archive)) code.clear();
+  if (!options.downloadPack.Call(code, archive).value_or(false)) code.clear();
 }
 
 std::unique_ptr<ILangPackFiles> OpenPackArchive(const TLangPackOptions& options,
@@ -737,14 +737,16 @@ std::unique_ptr<ILangPackFiles> OpenPackArchive(const TLangPackOptions& options,
   TLangPackState& state = LangPackState();
   const fs::path archive = PackArchivePath(options.langFolder, code);
   std::error_code error;
-  if (!options.openArchive || !options.makeTempFolder || !fs::is_regular_file(archive, error)) {
+  if (!options.openArchive.Present() || !options.makeTempFolder.Present() ||
+      !fs::is_regular_file(archive, error)) {
     return nullptr;
   }
-  const std::optional<fs::path> folder = options.makeTempFolder();
+  const std::optional<fs::path> folder = options.makeTempFolder.Call().value_or(std::nullopt);
   if (!folder) return nullptr;
-  std::unique_ptr<ILangPackFiles> files = options.openArchive(archive, *folder);
+  std::unique_ptr<ILangPackFiles> files =
+      options.openArchive.Call(archive, *folder).value_or(nullptr);
   if (!files) {
-    if (options.deleteFolderTree) options.deleteFolderTree(*folder);
+    options.deleteFolderTree.Call(*folder);
     return nullptr;
   }
   state.extractionFolder = folder;
@@ -838,9 +840,7 @@ void ApplyLangPackButtons(
 void UnloadLangPack() {
   TLangPackState& state = LangPackState();
   state.files.reset();
-  if (state.extractionFolder && state.deleteFolderTree) {
-    state.deleteFolderTree(*state.extractionFolder);
-  }
+  if (state.extractionFolder) state.deleteFolderTree.Call(*state.extractionFolder);
   state = TLangPackState();
   RestoreBuiltinUiTexts();
 }

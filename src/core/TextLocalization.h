@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/OptionalService.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -157,16 +158,17 @@ struct TLangPackOptions {
   // The folder that holds the packs ("Lang" in the user data folder).
   std::filesystem::path langFolder;
   // Downloads the pack of a language code into a file; true on success.
-  std::function<bool(const std::string& code, const std::filesystem::path& target)> downloadPack;
+  // Empty: no pack is fetched.
+  TOptionalService<bool(const std::string& code, const std::filesystem::path& target)> downloadPack;
   // Opens a pack archive with the extraction folder for its members; null
   // when it cannot be opened. Without it no archive can be used.
-  std::function<std::unique_ptr<ILangPackFiles>(const std::filesystem::path& archive,
-                                                const std::filesystem::path& extractionFolder)>
+  TOptionalService<std::unique_ptr<ILangPackFiles>(const std::filesystem::path& archive,
+                                                   const std::filesystem::path& extractionFolder)>
       openArchive;
   // Makes a new private temporary folder; nullopt on failure.
-  std::function<std::optional<std::filesystem::path>()> makeTempFolder;
-  // Deletes a folder with all its content (at unload).
-  std::function<void(const std::filesystem::path&)> deleteFolderTree;
+  TOptionalService<std::optional<std::filesystem::path>()> makeTempFolder;
+  // Deletes a folder with all its content (at unload). Empty: it stays.
+  TOptionalService<void(const std::filesystem::path&)> deleteFolderTree;
 };
 
 // Loads the language pack once during start-up, before any window, menu or

@@ -406,7 +406,7 @@ TIndexOptions ParseIndexField(std::u16string_view code) {
 // ---- SYMBOL ---------------------------------------------------------------------
 
 std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName,
-                              const TSymbolFontTest& isSymbolFont) {
+                              TSymbolFontTest isSymbolFont) {
   const std::size_t space = code.find(u' ');
   if (space == std::u16string_view::npos) return kSymbolWithoutNumber;
 
@@ -427,7 +427,7 @@ std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName
     fontName = Trimmed(rest);
   }
 
-  if (number >= kSymbolFontBase && isSymbolFont && isSymbolFont(fontName)) {
+  if (number >= kSymbolFontBase && isSymbolFont(fontName)) {
     number -= kSymbolFontBase;
   }
   return number;

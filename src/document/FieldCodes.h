@@ -101,8 +101,8 @@ TIndexOptions ParseIndexField(std::u16string_view code);
 inline constexpr std::int32_t kSymbolWithoutNumber = 63;  // "?"
 
 // Whether a font is registered as a symbol font (its characters then live at
-// 0xF000 and above in Unicode codes).
-using TSymbolFontTest = std::function<bool(std::u16string_view fontName)>;
+// 0xF000 and above in Unicode codes). Always given: the parse needs an answer.
+using TSymbolFontTest = bool (*)(std::u16string_view fontName);
 // The font registry's answer; the registry is only searched, never added to
 // ("Symbol" and "Wingdings" are symbol fonts before they are registered).
 bool IsRegisteredSymbolFont(std::u16string_view fontName);
@@ -111,7 +111,7 @@ bool IsRegisteredSymbolFont(std::u16string_view fontName);
 // empty. A code without a space gives "?" and leaves fontName alone. A code
 // at 0xF000 or above in a symbol font is moved down to the font's own code.
 std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName,
-                              const TSymbolFontTest& isSymbolFont);
+                              TSymbolFontTest isSymbolFont);
 std::int32_t ParseSymbolField(std::u16string_view code, std::u16string& fontName);
 std::u16string BuildSymbolField(std::int32_t charCode, std::u16string_view fontName);
 

@@ -30,18 +30,11 @@ std::uint32_t lastOperationId = 0;
 
 TUndoServices& MutableUndoServices() { return ProgramState().Part<TUndoServices>(); }
 
-void UpdateUINow() {
-  if (const auto& update = MutableUndoServices().updateUINow) update();
-}
+void UpdateUINow() { MutableUndoServices().updateUINow.Call(); }
 
-void RestartSpellScan(TDoc& document) {
-  if (const auto& restart = MutableUndoServices().restartSpellScan) restart(document);
-}
+void RestartSpellScan(TDoc& document) { MutableUndoServices().restartSpellScan.Call(document); }
 
-bool GroupUndo() {
-  const auto& option = MutableUndoServices().groupUndo;
-  return option && option();
-}
+bool GroupUndo() { return MutableUndoServices().groupUndo.Call().value_or(false); }
 
 std::unique_ptr<TCompoundFragment> CopyOfSelection(const TDoc& document) {
   if (IsFragmentEmpty(&document.Selection)) return nullptr;
@@ -54,7 +47,7 @@ std::unique_ptr<TCompoundFragment> CopyOfSelection(const TDoc& document) {
 // in document order; none when there are none.
 std::unique_ptr<TFieldTexts> CaptureFieldTexts(TDoc& document, const TField& headerFooter) {
   const auto& isPageField = MutableUndoServices().isPageField;
-  if (!isPageField) return nullptr;
+  if (!isPageField.Present()) return nullptr;
   auto texts = std::make_unique<TFieldTexts>();
   std::vector<std::size_t> open;  // entries whose end mark is still to come
   const std::int32_t last = std::min(headerFooter.end.paragraph, document.ParCount() - 1);
@@ -68,7 +61,7 @@ std::unique_ptr<TFieldTexts> CaptureFieldTexts(TDoc& document, const TField& hea
       if (!IsFieldMarkCode(item.code)) continue;
       TField* field = ObjectFromRef<TField>(item.value);
       if (!field || field->kind != kFieldField) continue;
-      if (item.code == kTagFieldStart && isPageField(field->fieldType)) {
+      if (item.code == kTagFieldStart && isPageField.Call(field->fieldType).value_or(false)) {
         open.push_back(texts->size());
         texts->push_back({field, {}});
       } else if (item.code == kTagFieldEnd) {
@@ -85,10 +78,10 @@ std::unique_ptr<TFieldTexts> CaptureFieldTexts(TDoc& document, const TField& hea
 void RestoreFieldTexts(TDoc& document, const TFieldTexts* texts) {
   if (!texts) return;
   const auto& update = MutableUndoServices().updateFields;
-  if (!update) return;
+  if (!update.Present()) return;
   document.SetFlag(kFlagRestoringFieldTexts, true);
   document.PushOperation(nullptr);
-  update(document, *texts);
+  update.Call(document, *texts);
   document.EndOperation();
   document.SetFlag(kFlagRestoringFieldTexts, false);
 }
@@ -237,8 +230,8 @@ void TOperation::Undo() {
       other.SetFlag(kFlagTwinUndoRedo, true);
       other.Undo(true);
       other.SetFlag(kFlagTwinUndoRedo, false);
-      if (TwinDocAfterUndo && MutableUndoServices().bringToFrontAtIdle) {
-        MutableUndoServices().bringToFrontAtIdle(*TwinDocAfterUndo);
+      if (TwinDocAfterUndo) {
+        MutableUndoServices().bringToFrontAtIdle.Call(*TwinDocAfterUndo);
       }
     }
   }
@@ -273,8 +266,8 @@ void TOperation::Redo() {
       other.SetFlag(kFlagTwinUndoRedo, true);
       other.Redo();
       other.SetFlag(kFlagTwinUndoRedo, false);
-      if (TwinDocAfterRedo && MutableUndoServices().bringToFrontAtIdle) {
-        MutableUndoServices().bringToFrontAtIdle(*TwinDocAfterRedo);
+      if (TwinDocAfterRedo) {
+        MutableUndoServices().bringToFrontAtIdle.Call(*TwinDocAfterRedo);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 #include "document/PostActions.h"
 
@@ -129,25 +130,25 @@ std::int32_t CountOperationsAfter(const TDoc& document, std::uint32_t id);
 struct TUndoServices {
   // The option "&Group undo": typed characters undo and redo word by word.
   // Empty: off.
-  std::function<bool()> groupUndo;
+  TOptionalService<bool()> groupUndo;
   // True for a field type whose text depends on the page (an edited header
   // or footer keeps these texts across undo). Empty: none.
-  std::function<bool(std::uint8_t fieldType)> isPageField;
+  TOptionalService<bool(std::uint8_t fieldType)> isPageField;
   // Evaluates the given fields again while their stored texts are being put
   // back (runs inside a null operation). Empty: nothing.
-  std::function<void(TDoc&, const TFieldTexts&)> updateFields;
+  TOptionalService<void(TDoc&, const TFieldTexts&)> updateFields;
   // Refreshes menus and bars at once. Empty: nothing.
-  std::function<void()> updateUINow;
+  TOptionalService<void()> updateUINow;
   // Brings a document to the front at the next idle time. Empty: nothing.
-  std::function<void(TDoc&)> bringToFrontAtIdle;
+  TOptionalService<void(TDoc&)> bringToFrontAtIdle;
   // Finishes the animation of the last typed character. Empty: nothing.
   std::function<void(TDoc&)> endTypingAnimation;
   // Restarts the background spell check of the document. Empty: nothing.
-  std::function<void(TDoc&)> restartSpellScan;
+  TOptionalService<void(TDoc&)> restartSpellScan;
   // Go Back's places: an undone or redone typing step forgets those at the
   // changed spot and remembers the caret after it. Empty: nothing.
-  std::function<void(TDoc&, const TDocPos&)> forgetEditPosition;
-  std::function<void(TDoc&, const TDocPos&)> rememberEditPosition;
+  TOptionalService<void(TDoc&, const TDocPos&)> forgetEditPosition;
+  TOptionalService<void(TDoc&, const TDocPos&)> rememberEditPosition;
 };
 
 const TUndoServices& UndoServices();

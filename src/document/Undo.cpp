@@ -50,9 +50,7 @@ void SetFlags(TDoc& document, std::initializer_list<int> flags) {
   }
 }
 
-void RestartSpellScan(TDoc& document) {
-  if (const auto& restart = UndoServices().restartSpellScan) restart(document);
-}
+void RestartSpellScan(TDoc& document) { UndoServices().restartSpellScan.Call(document); }
 
 void RefreshParIndices(TDoc& document, std::int32_t from) {
   for (std::int32_t p = std::max(from, 0); p < document.ParCount(); ++p) {
@@ -775,9 +773,8 @@ TDocPos TInsDelOperation::CaretAfter() const {
 
 void TInsDelOperation::Undo() {
   const TUndoServices& services = UndoServices();
-  if (EditPositions && services.forgetEditPosition) {
-    services.forgetEditPosition(Doc, Direction == kDeletePending ? End : Start);
-  }
+  if (EditPositions)
+    services.forgetEditPosition.Call(Doc, Direction == kDeletePending ? End : Start);
   if (Direction == kDeletePending) {
     Delete();
     Direction = kInsertPending;
@@ -789,9 +786,7 @@ void TInsDelOperation::Undo() {
   }
   Doc.SetFlag(kFlagFieldListDirty, true);
   RestartSpellScan(Doc);
-  if (EditPositions && services.rememberEditPosition) {
-    services.rememberEditPosition(Doc, CaretAfter());
-  }
+  if (EditPositions) services.rememberEditPosition.Call(Doc, CaretAfter());
 }
 
 bool TInsDelOperation::IsKept(std::uint8_t code, std::int32_t value) const {

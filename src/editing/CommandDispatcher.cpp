@@ -199,8 +199,7 @@ void RecreateCaret(TDoc& document) {
 
 bool CaretAllowed(TDoc& document) {
   if (!WindowOf(document)) return false;
-  const auto& allowed = MutableDispatcherServices().caretAllowed;
-  return !allowed || allowed(document);
+  return MutableDispatcherServices().caretAllowed.Call(document).value_or(true);
 }
 
 TMsgResult AskOptional(int id, TUiText text) {
@@ -281,8 +280,8 @@ void UpdateFieldsLinked(TDoc& doc, std::uint8_t kind, TDocRange range, TFieldTyp
 // targets of its internal links and a bookmark starting where it starts.
 std::vector<std::u16string> CollectTocBookmarks(TDoc& doc) {
   std::vector<std::u16string> names;
-  const auto& current = MutableDispatcherServices().currentTableOfContents;
-  const TField* contents = current ? current(doc) : nullptr;
+  const TField* contents =
+      MutableDispatcherServices().currentTableOfContents.Call(doc).value_or(nullptr);
   if (!contents) return names;
   doc.SetFlag(kFlagFieldListDirty, true);
   RefreshObjectPlaces(doc);
@@ -388,8 +387,7 @@ class TCommandRun {
     doc_.SetFlag(kFlagLastCommandRecorded, false);
     doc_.SetFlag(kFlagCaretLost, false);
     if (!doc_.Flag(kFlagBuildingMarginSelection)) doc_.SetFlag(kFlagMarginSelectionMark, false);
-    const auto& forgetReturn = MutableDispatcherServices().forgetFastNavigationReturn;
-    if (!Running().internalTransfer && forgetReturn) forgetReturn();
+    if (!Running().internalTransfer) MutableDispatcherServices().forgetFastNavigationReturn.Call();
   }
 
   void RunWorkerInOperation() {
@@ -403,7 +401,7 @@ class TCommandRun {
     // still have moved marks and put them back.
     RefreshObjectPlaces(doc_);
     if (doc_.Flag(kFlagPaintRefused)) {
-      if (const auto& repaint = MutableDispatcherServices().repaintAllWindows) repaint(doc_);
+      MutableDispatcherServices().repaintAllWindows.Call(doc_);
     }
     const bool changed = operation_->Changed();
     doc_.SetFlag(kFlagLastCommandRecorded, changed);
@@ -440,7 +438,7 @@ class TCommandRun {
     switch (command_) {
       case dcInsertText:
       case dcTypeText:
-        if (const auto& update = MutableDispatcherServices().updateTypingFormat) update(doc_);
+        MutableDispatcherServices().updateTypingFormat.Call(doc_);
         break;
       case dcPaste:
         running.pasteTarget = &doc_;
@@ -494,7 +492,7 @@ class TCommandRun {
     switch (command_) {
       case dcFormatFont:
       case dcDefaultLanguage:
-        if (const auto& restart = UndoServices().restartSpellScan) restart(doc_);
+        UndoServices().restartSpellScan.Call(doc_);
         break;
       case dcSplitCells:
         doc_.KindOverride = 61;
@@ -545,9 +543,8 @@ class TCommandRun {
 
   // Page numbers: the page fields of the section they went to are updated.
   void UpdatePageFieldsOfSection() {
-    TSection* section = nullptr;
-    if (const auto& edited = MutableDispatcherServices().sectionOfEditedHeader)
-      section = edited(doc_);
+    TSection* section =
+        MutableDispatcherServices().sectionOfEditedHeader.Call(doc_).value_or(nullptr);
     if (!section) {
       const std::int32_t paragraph =
           HasSelection(doc_) ? doc_.Selection.Range(0).start.paragraph : doc_.Caret.paragraph;

@@ -8,11 +8,11 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/OptionalService.h"
 #include "core/UserInterface.h"
 #include "document/FieldPlaces.h"
 #include "document/StateFlags.h"
@@ -189,21 +189,21 @@ void InstallEditingWorkers();
 // may be left empty; the comment says what happens then.
 struct TDispatcherServices {
   // Forgets the place to which a jump to a fast-navigation mark would return.
-  std::function<void()> forgetFastNavigationReturn;
+  TOptionalService<void()> forgetFastNavigationReturn;
   // Clears the rulers' cached drawing state and asks the idle handler to lay
   // out and repaint every document window again (a paint was refused).
-  std::function<void(TDoc&)> repaintAllWindows;
+  TOptionalService<void(TDoc&)> repaintAllWindows;
   // Prepares the typing format at the caret before a typing command.
-  std::function<void(TDoc&)> updateTypingFormat;
+  TOptionalService<void(TDoc&)> updateTypingFormat;
   // Whether the caret may be shown (the window has the focus and no mouse
   // operation runs). Empty: whenever the document has a window.
-  std::function<bool(TDoc&)> caretAllowed;
+  TOptionalService<bool(TDoc&)> caretAllowed;
   // The table of contents that command 38 removes (the first of the
   // document's current list); none when there is none. Empty: none.
-  std::function<TField*(TDoc&)> currentTableOfContents;
+  TOptionalService<TField*(TDoc&)> currentTableOfContents;
   // While a header or footer is being edited, the section of the page that
   // shows it; none otherwise. Empty: none.
-  std::function<TSection*(TDoc&)> sectionOfEditedHeader;
+  TOptionalService<TSection*(TDoc&)> sectionOfEditedHeader;
 };
 const TDispatcherServices& DispatcherServices();
 void SetDispatcherServices(TDispatcherServices services);

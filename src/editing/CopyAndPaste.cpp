@@ -1124,7 +1124,7 @@ void InsertFile(TDoc& document, const std::u16string& fileName) {
 }
 
 void AddClipboardTransfers(TTypingServices& services) {
-  if (!services.writeDraggedText) {
+  if (!services.writeDraggedText.Present()) {
     services.writeDraggedText = [](TDoc& source, const TCompoundFragment& fragment, std::uint32_t) {
       if (fragment.Count() == 1) {
         const std::uint8_t kind =
@@ -1141,7 +1141,7 @@ void AddClipboardTransfers(TTypingServices& services) {
       return WriteRangeToMemory(bank.Document(), GatheredRange(bank.Document()), kFormatRTF);
     };
   }
-  if (!services.pasteDropped) {
+  if (!services.pasteDropped.Present()) {
     services.pasteDropped = [](TDoc& target, const TDropPaste& drop) {
       TPasteRequest request;
       request.source = kPasteFromMemory;
@@ -1151,7 +1151,7 @@ void AddClipboardTransfers(TTypingServices& services) {
       Paste(target, request);
     };
   }
-  if (!services.clipboardLanguage) {
+  if (!services.clipboardLanguage.Present()) {
     services.clipboardLanguage = [] { return ClipboardManager().ClipboardLocale(); };
   }
 }

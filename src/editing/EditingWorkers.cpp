@@ -207,13 +207,13 @@ void InstallEditingWorkers() {
   InstallIndexWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
-  if (!undo.rememberEditPosition) {
+  if (!undo.rememberEditPosition.Present()) {
     undo.forgetEditPosition = ForgetEditPosition;
     undo.rememberEditPosition = RememberEditPosition;
   }
   SetUndoServices(std::move(undo));
   TSelectionServices selection = SelectionServices();
-  if (!selection.rememberEditPosition) {
+  if (!selection.rememberEditPosition.Present()) {
     selection.rememberEditPosition = [](TDoc& d) { RememberEditPosition(d, d.Caret); };
   }
   SetSelectionServices(std::move(selection));

@@ -336,10 +336,7 @@ std::uint32_t FormatHyperlinksWorker(TDoc& document, const TCommandArgs&) {
 
 std::uint32_t RemoveFieldsWorker(TDoc& document, const TCommandArgs& args) {
   TField* field = FieldArg(args);
-  if (!field) {
-    if (const auto& current = DispatcherServices().currentTableOfContents)
-      field = current(document);
-  }
+  if (!field) field = DispatcherServices().currentTableOfContents.Call(document).value_or(nullptr);
   if (field) RemoveFieldWithInnerLinks(document, *field);
   return 0;
 }

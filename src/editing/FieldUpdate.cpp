@@ -705,10 +705,10 @@ void InstallFieldUpdate() {
   // Hooks a test or the program filled stay as they are.
   if (!HeaderFooterFieldUpdate()) SetHeaderFooterFieldUpdate(UpdateHeaderFooterForPage);
   TUndoServices undo = UndoServices();
-  if (!undo.isPageField) {
+  if (!undo.isPageField.Present()) {
     undo.isPageField = [](std::uint8_t type) { return FieldTypeIn(PerPageFieldTypes(), type); };
   }
-  if (!undo.updateFields)
+  if (!undo.updateFields.Present())
     undo.updateFields = [](TDoc& document, const TFieldTexts& texts) {
       if (!document.EditedHeaderFooter) return;
       RestoredTexts() = &texts;

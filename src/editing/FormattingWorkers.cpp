@@ -182,8 +182,9 @@ TAutoList* ListOf(const TParFormat& format) {
 }
 
 void FormatAutoList(TDoc& document, TAutoList& list, std::unique_ptr<TAutoList> definition) {
-  if (const auto& format = MutableFormattingServices().formatAutoList) {
-    format(document, list, std::move(definition));
+  const auto& format = MutableFormattingServices().formatAutoList;
+  if (format.Present()) {
+    format.Call(document, list, std::move(definition));
     return;
   }
   TSubOperation::Execute(
@@ -208,10 +209,10 @@ TDocRange LocalWordAt(TDoc& document, const TDocPos& position) {
 
 TDocRange WordAt(TDoc& document, const TDocPos& position, std::int32_t language) {
   const TFormattingServices& services = MutableFormattingServices();
-  if (language != kUndefined && services.spellWordAt) {
-    return services.spellWordAt(document, position, language);
+  if (language != kUndefined) {
+    if (const auto word = services.spellWordAt.Call(document, position, language)) return *word;
   }
-  if (services.wordAt) return services.wordAt(document, position);
+  if (const auto word = services.wordAt.Call(document, position)) return *word;
   return LocalWordAt(document, position);
 }
 
@@ -603,10 +604,10 @@ bool SamePictureIdentity(const TShape& a, const TShape& b) { return &a == &b; }
 // List Gallery, its levels indented from the model paragraph. False when
 // no gallery list fits.
 bool MakeMultiLevel(TDoc& document, TAutoList& list, const TParFormat& model) {
-  const auto& gallery = MutableFormattingServices().listGallery;
+  const auto gallery = MutableFormattingServices().listGallery.Call();
   if (!gallery) return false;
   const bool bullets = list.IsBulletLevel(0);
-  for (const TAutoList* candidate : gallery()) {
+  for (const TAutoList* candidate : *gallery) {
     if (!candidate || candidate->IsSingleLevel()) continue;
     bool fits = true;
     for (int level = 0; level < kListLevelCount && fits; ++level) {
@@ -805,7 +806,7 @@ void CopyRowLevelFormat(TRowFormat& target, const TRowFormat& model) {
 void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
                        const TFormatBrushState& brush) {
   const auto& formatRows = MutableFormattingServices().formatTableRows;
-  if (brush.rows.empty() || !formatRows || !TargetInTable(document)) return;
+  if (brush.rows.empty() || !formatRows.Present() || !TargetInTable(document)) return;
   const bool wholeRows = brush.tableSelectionKind == 2 || brush.tableSelectionKind == 3;
   TDocPos caret = document.Caret;
   ClampCaret(document, caret);
@@ -842,7 +843,7 @@ void ApplyBrushToTable(TDoc& document, const TCompoundFragment& target,
   std::erase_if(changes, [](const TTableRowChange& change) {
     return SameBrushedRow(change.format, change.row->format);
   });
-  if (!changes.empty()) formatRows(document, std::move(changes));
+  if (!changes.empty()) formatRows.Call(document, std::move(changes));
 }
 
 // ---- Shrinking --------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
+#include "core/OptionalService.h"
 #include "document/Document.h"
 #include "document/Positions.h"
 #include "document/TableRows.h"
@@ -63,18 +63,18 @@ struct TTableRowChange {
 struct TFormattingServices {
   // The word around a position. Empty: the run of word characters around it
   // within its paragraph.
-  std::function<TDocRange(TDoc&, const TDocPos&)> wordAt;
+  TOptionalService<TDocRange(TDoc&, const TDocPos&)> wordAt;
   // The spellchecker's word around a position for a language. Empty: wordAt.
-  std::function<TDocRange(TDoc&, const TDocPos&, std::int32_t language)> spellWordAt;
+  TOptionalService<TDocRange(TDoc&, const TDocPos&, std::int32_t language)> spellWordAt;
   // The lists of the List Gallery. Empty: none, so a single-level list is
   // never turned into a multi-level one.
-  std::function<std::vector<const TAutoList*>()> listGallery;
+  TOptionalService<std::vector<const TAutoList*>()> listGallery;
   // Gives a list a new definition and brings its paragraphs in line. Empty:
   // only the definition is exchanged.
-  std::function<void(TDoc&, TAutoList&, std::unique_ptr<TAutoList>)> formatAutoList;
+  TOptionalService<void(TDoc&, TAutoList&, std::unique_ptr<TAutoList>)> formatAutoList;
   // Gives table rows new records in one undoable step. Empty: the format
   // brush leaves table formatting alone.
-  std::function<void(TDoc&, std::vector<TTableRowChange>)> formatTableRows;
+  TOptionalService<void(TDoc&, std::vector<TTableRowChange>)> formatTableRows;
 };
 const TFormattingServices& FormattingServices();
 void SetFormattingServices(TFormattingServices services);

@@ -90,9 +90,7 @@ THeaderFooterServices& MutableHeaderFooterServices() {
   return ProgramState().Part<THeaderFooterServices>();
 }
 
-void RestartSpellScan(TDoc& document) {
-  if (const auto& restart = UndoServices().restartSpellScan) restart(document);
-}
+void RestartSpellScan(TDoc& document) { UndoServices().restartSpellScan.Call(document); }
 
 void LeaveHeaderFooter(TDoc& document, const TDocPos* caret) {
   document.PushFlag(kFlagSelectionRepaintHeld);
@@ -254,11 +252,11 @@ void ToggleHeaderFooter(TDoc& document, TField* object, std::int32_t page, const
 
 void EnterHeaderFooter(TDoc& document, TField* object, std::int32_t page) {
   const THeaderFooterServices& services = HeaderFooterServices();
-  if (services.closeNavigationWindows) services.closeNavigationWindows();
+  services.closeNavigationWindows.Call();
   document.PushFlag(kFlagSelectionRepaintHeld);
   document.PushFlag(kFlagPaintingSuspended);
   Deselect(document);
-  if (services.forgetGoBackPosition) services.forgetGoBackPosition(document);
+  services.forgetGoBackPosition.Call(document);
   if (document.EditedHeaderFooter) {
     if (TPage* shown = PageAt(document, document.EditedPage)) ClearEditedHeaderFooter(*shown);
   }

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "core/Formats.h"
+#include "core/OptionalService.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 
@@ -54,10 +54,10 @@ bool InsertPageNumbers(TDoc& document);
 struct THeaderFooterServices {
   // Closes the Go To window and the overused-words window: their marks and
   // positions point into the body the user is leaving.
-  std::function<void()> closeNavigationWindows;
+  TOptionalService<void()> closeNavigationWindows;
   // Forgets the position before the last jump, so that going back does not
   // return into the body from a header.
-  std::function<void(TDoc&)> forgetGoBackPosition;
+  TOptionalService<void(TDoc&)> forgetGoBackPosition;
 };
 const THeaderFooterServices& HeaderFooterServices();
 void SetHeaderFooterServices(THeaderFooterServices services);

@@ -47,8 +47,7 @@ char32_t CodePointOf(char16_t high, char16_t low) {
 }
 
 void RemoveInvalidDropCaps(TDoc& doc, std::int32_t paragraph) {
-  if (const auto& remove = MutableInsertDeleteServices().removeInvalidDropCaps)
-    remove(doc, paragraph);
+  MutableInsertDeleteServices().removeInvalidDropCaps.Call(doc, paragraph);
 }
 
 bool TableParAtOrBefore(const TDoc& doc, std::int32_t paragraph, std::int32_t storyStart) {
@@ -395,8 +394,7 @@ class TDeleter {
   bool JoinsCellWithFollowing(const TDocPos& start, const TDocPos& end) {
     if (end.paragraph != start.paragraph + 1 || end.offset != 0) return false;
     if (!IsTablePar(doc_, start.paragraph) || !EndsCell(doc_, start.paragraph)) return false;
-    const auto& allowed = MutableInsertDeleteServices().tableEditingAllowed;
-    return !(allowed && allowed(doc_));
+    return !MutableInsertDeleteServices().tableEditingAllowed.Call(doc_).value_or(false);
   }
 
   bool CrossesTableBoundary(const TDocPos& start, const TDocPos& end) const {
@@ -426,7 +424,7 @@ class TDeleter {
   void TidyTouchedTables() {
     const auto& normalize = MutableInsertDeleteServices().normalizeTable;
     for (std::int32_t first : touchedTables_) {
-      if (normalize && IsTablePar(doc_, first)) normalize(doc_, first);
+      if (IsTablePar(doc_, first)) normalize.Call(doc_, first);
     }
   }
 
@@ -434,8 +432,7 @@ class TDeleter {
   // the range objects left in it go.
   void EmptyStory() {
     const std::int32_t paragraph = doc_.PostActions().Caret.paragraph;
-    if (const auto& reset = MutableInsertDeleteServices().resetStoryParagraph)
-      reset(doc_, paragraph);
+    MutableInsertDeleteServices().resetStoryParagraph.Call(doc_, paragraph);
     const int story = doc_.StoryOfPar(paragraph);
     std::vector<TField*> left;
     for (std::int32_t p = doc_.StoryStart(story); p <= doc_.StoryEnd(story); ++p) {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/FormatTypes.h"
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
@@ -113,16 +113,16 @@ enum TPictureFileFlag : std::uint32_t {
 // left empty; the comment says what happens then.
 struct TInsertDeleteServices {
   // Tidies the table holding the paragraph after an edit. Empty: nothing.
-  std::function<void(TDoc&, std::int32_t paragraph)> normalizeTable;
+  TOptionalService<void(TDoc&, std::int32_t paragraph)> normalizeTable;
   // Removes the drop caps of the paragraph that are no longer valid. Empty: nothing.
-  std::function<void(TDoc&, std::int32_t paragraph)> removeInvalidDropCaps;
+  TOptionalService<void(TDoc&, std::int32_t paragraph)> removeInvalidDropCaps;
   // Resets a story's remaining empty paragraph to its style after the whole
   // story was deleted. Empty: it keeps its format.
-  std::function<void(TDoc&, std::int32_t paragraph)> resetStoryParagraph;
+  TOptionalService<void(TDoc&, std::int32_t paragraph)> resetStoryParagraph;
   // The smart-spacing rules of a language. Empty: the built-in lists.
-  std::function<TSpacingRules(std::int32_t language)> spacingRules;
+  TOptionalService<TSpacingRules(std::int32_t language)> spacingRules;
   // The document-wide switch that lets a cell's last mark be joined. Empty: off.
-  std::function<bool(TDoc&)> tableEditingAllowed;
+  TOptionalService<bool(TDoc&)> tableEditingAllowed;
 };
 const TInsertDeleteServices& InsertDeleteServices();
 void SetInsertDeleteServices(TInsertDeleteServices services);

@@ -349,7 +349,7 @@ void InstallListDefinitionWorkers() {
   SetCommandWorker(dcListLevel, ListLevelWorker);
   SetCommandWorker(dcFormatAutoList, FormatAutoListWorker);
   TFormattingServices services = FormattingServices();
-  if (services.formatAutoList) return;
+  if (services.formatAutoList.Present()) return;
   services.formatAutoList = FormatAutoListDefinition;
   SetFormattingServices(std::move(services));
 }

@@ -29,8 +29,7 @@ struct TEditedSlot {
 bool FindEditedSlot(TDoc& document, TEditedSlot& out) {
   const TField* edited = document.EditedHeaderFooter;
   if (!edited) return false;
-  const auto& section = DispatcherServices().sectionOfEditedHeader;
-  out.section = section ? section(document) : nullptr;
+  out.section = DispatcherServices().sectionOfEditedHeader.Call(document).value_or(nullptr);
   if (!out.section) return false;
   const auto& sections = document.Sections;
   const auto at = std::find_if(sections.begin(), sections.end(),

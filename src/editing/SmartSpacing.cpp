@@ -61,7 +61,7 @@ std::int32_t LanguageAt(TDoc& doc, const TDocPos& position) {
 }  // namespace
 
 TSpacingRules SpacingRulesFor(std::int32_t language) {
-  if (const auto& rules = InsertDeleteServices().spacingRules) return rules(language);
+  if (auto rules = InsertDeleteServices().spacingRules.Call(language)) return *std::move(rules);
   TSpacingRules rules;
   rules.timeSeparator = LocaleTimeSeparator();
   return rules;

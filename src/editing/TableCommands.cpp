@@ -543,9 +543,8 @@ void ConvertTextToTable(TDoc& document, std::int32_t columns, std::int32_t rows,
                                         : DefaultRowFormat(defaults, r, rows, columns, nullptr);
     f = TextRowAt(doc, f, lastPar, columns, separator, format) + 1;
   }
-  if (const auto& remove = InsertDeleteServices().removeInvalidDropCaps) {
-    for (std::int32_t p = firstPar; p < f; ++p) remove(doc, p);
-  }
+  for (std::int32_t p = firstPar; p < f; ++p)
+    InsertDeleteServices().removeInvalidDropCaps.Call(doc, p);
   TPostActions& post = doc.PostActions();
   post.Selection.SetRange(firstPar, 0, f - 1, doc.Par(f - 1).length);
   post.Caret = MakePos(firstPar, 0);

@@ -97,8 +97,7 @@ bool HoldsLastMarkOfNote(const TDoc& document, const TDocRange& range) {
 }
 
 bool TableEditingAllowed(TDoc& document) {
-  const auto& allowed = InsertDeleteServices().tableEditingAllowed;
-  return allowed && allowed(document);
+  return InsertDeleteServices().tableEditingAllowed.Call(document).value_or(false);
 }
 
 // Every range of the fragment lies in one table and runs from the start of
@@ -156,10 +155,7 @@ bool BookmarkNameUsed(const TDoc& document, std::u16string_view name) {
 }
 
 void RemoveListFormatOfSelection(TDoc& document) {
-  if (const auto& remove = MutableTypingServices().removeListFormat) {
-    remove(document);
-    return;
-  }
+  if (MutableTypingServices().removeListFormat.Call(document)) return;
   TParFormat change = AllUndefinedParFormat();
   SetAttr(change, kParList, 0);
   SetAttr(change, kParListLevel, 0);
@@ -406,16 +402,15 @@ void InputLanguage(TDoc& document, std::int32_t& language) {
   if (document.Flag(kFlagKeepCallerLanguage)) return;
   const TTypingServices& services = MutableTypingServices();
   std::int32_t candidate = 0;
-  if (document.Flag(kFlagLanguageFromClipboard) && services.clipboardLanguage) {
-    candidate = services.clipboardLanguage();
-  }
+  if (document.Flag(kFlagLanguageFromClipboard))
+    candidate = services.clipboardLanguage.Call().value_or(0);
   if (candidate <= 0) {
     if (document.Flag(kFlagUseChosenLanguage)) {
       candidate = document.ChosenTypingLanguage;
     } else {
       const std::int32_t typing =
           document.ViewState ? ViewOf(document).TypingFormat[kCharLanguage] : kUndefined;
-      const std::int32_t keyboard = services.keyboardLanguage ? services.keyboardLanguage() : 0;
+      const std::int32_t keyboard = services.keyboardLanguage.Call().value_or(0);
       const bool keyboardWins = typing == kUndefined ||
                                 document.Flag(kFlagUnchangedSinceCaretPlaced) ||
                                 !LanguageUsesCodePage1252(typing) ||
@@ -503,8 +498,7 @@ void AnimateTypedChar(TDoc& document, std::int64_t now) {
   if (animation.State < kFirstFrame) return;
   const TTypingServices& services = MutableTypingServices();
   if (animation.State == kFirstFrame) {
-    if (services.saveAnimationBackground)
-      services.saveAnimationBackground(document, animation.Rect);
+    services.saveAnimationBackground.Call(document, animation.Rect);
   } else if (now - animation.LastTick <= kFrameTime) {
     return;
   }
@@ -515,7 +509,7 @@ void AnimateTypedChar(TDoc& document, std::int64_t now) {
   TFontFormat format = InternedCharFormat(animation.Format);
   const std::int32_t size = format[kCharSize];
   format[kCharSize] = size + (kLastFrame - animation.State) * AnimationSizeStep(size);
-  if (services.drawAnimationFrame) services.drawAnimationFrame(document, animation, format);
+  services.drawAnimationFrame.Call(document, animation, format);
   animation.LastTick = now;
   ++animation.State;
 }
@@ -532,8 +526,7 @@ void EndTypingAnimation(TDoc& document) {
 
 void SetFastNavMarks(TDoc& document, int slot) {
   const TFlagScope noSpellScan(document, kFlagSpellScanSuspended, true);
-  TFastNavSlot* target =
-      MutableTypingServices().fastNavSlot ? MutableTypingServices().fastNavSlot(slot) : nullptr;
+  TFastNavSlot* target = MutableTypingServices().fastNavSlot.Call(slot).value_or(nullptr);
   if (target) {
     target->document = &document;
     target->marks.clear();
@@ -590,7 +583,7 @@ void SetImeComposition(TDoc& document, const std::u16string* text, bool final) {
 
 void CancelImeComposition(TDoc& document) {
   if (ViewOf(document).ImeComposition.empty()) return;
-  if (const auto& cancel = MutableTypingServices().cancelInputMethod) cancel(document);
+  MutableTypingServices().cancelInputMethod.Call(document);
   SetImeComposition(document, nullptr, false);
 }
 
@@ -599,7 +592,7 @@ void CancelImeComposition(TDoc& document) {
 void DropFragment(TDoc& document, const TCompoundFragment* fragment, const TDocPos& sourceStart,
                   std::uint32_t flags, const TDocPos& dropPosition, const TDocPos& sourceEnd) {
   const TTypingServices& services = MutableTypingServices();
-  if (!services.writeDraggedText || !services.pasteDropped) return;
+  if (!services.writeDraggedText.Present() || !services.pasteDropped.Present()) return;
   TCompoundFragment source;
   if (fragment) {
     source.Assign(*fragment);
@@ -621,7 +614,7 @@ void DropFragment(TDoc& document, const TCompoundFragment* fragment, const TDocP
   struct TTransferEnd {
     ~TTransferEnd() { SetInternalTransfer(false); }
   } transferEnd;
-  paste.data = services.writeDraggedText(document, source, flags);
+  paste.data = *services.writeDraggedText.Call(document, source, flags);
   const bool wholeWords = source.Count() == 1 && RangeIsWholeWords(document, source.Range(0));
   paste.flags = kPasteKeepSelection;
   if (!wholeWords) paste.flags |= kPasteNoSmartSpacing;
@@ -659,7 +652,7 @@ void DropFragment(TDoc& document, const TCompoundFragment* fragment, const TDocP
     bool saved;
     ~TSelectsRestored() { TypingState().pasteSelects = saved; }
   } selectsRestored{savedSelects};
-  services.pasteDropped(document, paste);
+  services.pasteDropped.Call(document, paste);
 }
 
 // ---- Command workers ------------------------------------------------------------------------

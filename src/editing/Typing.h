@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/FormatTypes.h"
+#include "core/OptionalService.h"
 #include "document/Document.h"
 #include "document/Positions.h"
 #include "document/Undo.h"
@@ -67,29 +67,29 @@ struct TDropPaste {
 // left empty; the comment says what happens then.
 struct TTypingServices {
   // The language of the current keyboard layout; 0 when unknown. Empty: unknown.
-  std::function<std::int32_t()> keyboardLanguage;
+  TOptionalService<std::int32_t()> keyboardLanguage;
   // The language of the clipboard's content; 0 when it names none. Empty: none.
-  std::function<std::int32_t()> clipboardLanguage;
+  TOptionalService<std::int32_t()> clipboardLanguage;
   // Takes the list format off the paragraphs of the selection, as the list
   // command does. Empty: the paragraphs lose list and level only.
-  std::function<void(TDoc&)> removeListFormat;
+  TOptionalService<void(TDoc&)> removeListFormat;
   // Tells the input method to drop its composition. Empty: nothing.
-  std::function<void(TDoc&)> cancelInputMethod;
+  TOptionalService<void(TDoc&)> cancelInputMethod;
   // The saved selection slot of that number. Empty: marks are listed nowhere.
-  std::function<TFastNavSlot*(int slot)> fastNavSlot;
+  TOptionalService<TFastNavSlot*(int slot)> fastNavSlot;
   // Writes the dragged ranges of the document in the form the paste reads
   // (several ranges through a temporary Daderu Vavi document). Empty: a drop
   // changes nothing.
-  std::function<std::string(TDoc&, const TCompoundFragment&, std::uint32_t dropFlags)>
+  TOptionalService<std::string(TDoc&, const TCompoundFragment&, std::uint32_t dropFlags)>
       writeDraggedText;
   // Pastes at the caret, inside the open operation. Empty: a drop changes nothing.
-  std::function<void(TDoc&, const TDropPaste&)> pasteDropped;
+  TOptionalService<void(TDoc&, const TDropPaste&)> pasteDropped;
   // The typing animation's pixels: keeps the window's pixels of the
   // rectangle as the background of the frames, and draws one frame (the
   // background, then the character in the format at the animation's origin,
   // corrected by the font's metrics, when it fits). Empty: nothing is drawn.
-  std::function<void(TDoc&, const TPixelRect&)> saveAnimationBackground;
-  std::function<void(TDoc&, const TTypingAnimation&, const TFontFormat&)> drawAnimationFrame;
+  TOptionalService<void(TDoc&, const TPixelRect&)> saveAnimationBackground;
+  TOptionalService<void(TDoc&, const TTypingAnimation&, const TFontFormat&)> drawAnimationFrame;
 };
 const TTypingServices& TypingServices();
 void SetTypingServices(TTypingServices services);

@@ -219,7 +219,7 @@ class TFrequencyBuilder {
   };
 
   bool Cancelled() {
-    if (!options_.escPressed || !options_.escPressed()) return false;
+    if (!options_.escPressed.Call().value_or(false)) return false;
     ui_.ProgressEnd(false);
     document_.WordFrequencies.Invalidate();
     return true;
@@ -306,8 +306,8 @@ bool TFrequencyBuilder::Listable(const TGroup& group) const {
   const TParWordIndex& index = *folded_[first.folded].index;
   if (index.keys[first.key].length == 0) return false;
   if (group.end - group.begin > 1 || !index.records[first.key].isPhrase) return true;
-  return options_.isCommonWord &&
-         options_.isCommonWord(document_.WordFrequencies.language, index.Key(first.key));
+  return options_.isCommonWord.Call(document_.WordFrequencies.language, index.Key(first.key))
+      .value_or(false);
 }
 
 void TFrequencyBuilder::Group() {
@@ -427,7 +427,7 @@ bool TFrequencyBuilder::Filter() {
       ui_.ProgressStep(kProgressGrouped + done * 100 / std::max(total, 1));
     }
     TWordFrequency& entry = entries()[static_cast<std::size_t>(e)];
-    if (options_.isCommonWord && options_.isCommonWord(language, entry.text)) {
+    if (options_.isCommonWord.Call(language, entry.text).value_or(false)) {
       entry.isCommon = true;
       continue;
     }

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
+
+#include "core/OptionalService.h"
 
 namespace qm {
 
@@ -15,9 +16,9 @@ class TDoc;
 struct TWordFrequencyOptions {
   // Asked every 50 paragraphs or entries (the caller handles pending input
   // first): true ends the work and leaves no list. Empty: never.
-  std::function<bool()> escPressed;
+  TOptionalService<bool()> escPressed;
   // A word every text uses, listed whatever its count. Empty: none is.
-  std::function<bool(std::int32_t language, std::u16string_view word)> isCommonWord;
+  TOptionalService<bool(std::int32_t language, std::u16string_view word)> isCommonWord;
 };
 
 // Fills document.WordFrequencies unless it was made for the same undo

@@ -68,7 +68,7 @@ void AddAutocorrectSpellHooks(TSpellServices& services) {
 void InstallAutocorrect() {
   InstallAutocorrectWorkers();
   TAutocorrectServices autocorrect = AutocorrectServices();
-  if (!autocorrect.isCorrectlySpelt) autocorrect.isCorrectlySpelt = LexiconsAccept;
+  if (!autocorrect.isCorrectlySpelt.Present()) autocorrect.isCorrectlySpelt = LexiconsAccept;
   SetAutocorrectServices(std::move(autocorrect));
   TSpellAtCaretServices caret = SpellAtCaretServices();
   if (!caret.isCorrectlySpelt) caret.isCorrectlySpelt = SpellcheckerAccepts;

@@ -137,8 +137,7 @@ bool IsExceptionWord(const TAutocorrectLangOptions& options, std::u16string_view
 }
 
 bool IsCorrectlySpelt(std::u16string_view word, std::int32_t language) {
-  const auto& check = MutableAutocorrectServices().isCorrectlySpelt;
-  return check && check(word, language);
+  return MutableAutocorrectServices().isCorrectlySpelt.Call(word, language).value_or(false);
 }
 
 bool InField(TDoc& doc, std::int32_t paragraph, std::int32_t offset) {
@@ -325,8 +324,8 @@ void RuleTwoCapitals(TRuleContext& c) {
 
 void RuleCapsLock(TRuleContext& c) {
   if (c.typing()) {
-    const auto& reader = MutableAutocorrectServices().capsLockOn;
-    const std::optional<bool> on = reader ? reader() : std::optional<bool>(false);
+    // Caps Lock that cannot be read counts as off, as does no reader at all.
+    const std::optional<bool> on = MutableAutocorrectServices().capsLockOn.Call().value_or(false);
     if (!on.value_or(false)) return;
   }
   const auto [p, par, span, word] = WordBefore(c);
@@ -342,8 +341,7 @@ void RuleCapsLock(TRuleContext& c) {
   if (InSymbolFontField(c.doc, p, span.start) || InField(c.doc, p, span.start)) return;
   Convert(c.doc, p, span.start, span.end, kConvertInvert);
   NoteChange(kAcRuleCapsLock, p, span.start, span.end, word);
-  if (c.typing() && MutableAutocorrectServices().switchCapsLockOff)
-    MutableAutocorrectServices().switchCapsLockOff();
+  if (c.typing()) MutableAutocorrectServices().switchCapsLockOff.Call();
 }
 
 void RuleSentenceStart(TRuleContext& c) {
@@ -686,11 +684,11 @@ void RuleHyperlinks(TRuleContext& c) {
 void RuleLists(TRuleContext& c) {
   const std::int32_t p = c.pos.paragraph;
   const auto& start = MutableAutocorrectServices().startAutoList;
-  if (!start) return;
+  if (!start.Present()) return;
   if (c.pos.offset != static_cast<std::int32_t>(ParString(c.doc, p).size())) return;
   if (FieldWithTypeAt(c.doc, c.pos, kFieldTypeTOC)) return;
   const std::int32_t before = c.doc.Par(p).length;
-  if (!start(c.doc, p)) return;
+  if (!start.Call(c.doc, p).value_or(false)) return;
   c.pos.offset = std::max(0, c.pos.offset + c.doc.Par(p).length - before);
   NoteChange(kAcRuleLists, p, 0, c.pos.offset, {});
 }
@@ -796,9 +794,10 @@ std::optional<std::vector<std::int32_t>> DrawnTableEdges(TDoc& doc, std::int32_t
 // own edges kept: the first cell its first, the last its last, the others
 // its second onward up to its second-to-last.
 void TakeDefaultCellProperties(TRowFormat& row) {
-  const auto& source = AutocorrectServices().defaultTableFormat;
+  std::optional<std::vector<TRowFormat>> installed =
+      AutocorrectServices().defaultTableFormat.Call();
   const std::vector<TRowFormat> defaults =
-      source ? source() : LoadDefaultTableFormat(nullptr);
+      installed ? std::move(*installed) : LoadDefaultTableFormat(nullptr);
   if (defaults.empty() || defaults.front().cellCount <= 0 || row.cellCount <= 0) return;
   const TRowFormat& model = defaults.front();
   const std::int32_t last = row.cellCount - 1;
@@ -861,9 +860,8 @@ bool RuleTables(TRuleContext& c) {
 // pasted RTF, so it is left out and the line takes the built-in look.
 std::string HorizontalLineProperties() {
   static const std::regex kProperties(R"((\{\\sp\{\\sn [A-Za-z0-9]+\}\{\\sv [^{}\\]*\}\})*)");
-  const auto& source = AutocorrectServices().horizontalLineProperties;
-  const std::string properties =
-      source ? source() : GetConfigMan().Options().general.horizontalLineProperties;
+  const std::string properties = AutocorrectServices().horizontalLineProperties.Call().value_or(
+      GetConfigMan().Options().general.horizontalLineProperties);
   return std::regex_match(properties, kProperties) ? properties : std::string();
 }
 

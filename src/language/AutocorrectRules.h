@@ -10,12 +10,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 #include "document/TableRows.h"
 
@@ -82,30 +82,30 @@ char16_t QuoteOfStyle(int style, int which);
 struct TAutocorrectServices {
   // The spellchecker of the language accepts the word. Empty: no word is
   // known, so every word is open to correction.
-  std::function<bool(std::u16string_view word, std::int32_t language)> isCorrectlySpelt;
+  TOptionalService<bool(std::u16string_view word, std::int32_t language)> isCorrectlySpelt;
   // Caps Lock is on; nothing when it cannot be read. Empty: off.
-  std::function<std::optional<bool>()> capsLockOn;
+  TOptionalService<std::optional<bool>()> capsLockOn;
   // Switches Caps Lock off. Empty: it stays.
-  std::function<void()> switchCapsLockOff;
+  TOptionalService<void()> switchCapsLockOff;
   // Rule 11: starts or continues a list with the typed bullet or number at
   // the start of the paragraph, removing what was typed for it; true when
   // it did. Empty: no list is started.
-  std::function<bool(TDoc&, std::int32_t paragraph)> startAutoList;
+  TOptionalService<bool(TDoc&, std::int32_t paragraph)> startAutoList;
   // The row formats of the user's default table (rule 15 gives a drawn
   // table the cell properties of its first row). Empty: read from "Default
   // Table.rtf" in the user data folder.
-  std::function<std::vector<TRowFormat>()> defaultTableFormat;
+  TOptionalService<std::vector<TRowFormat>()> defaultTableFormat;
   // The look of the line rule 16 draws, as RTF drawing properties. Empty:
   // the settings' horizontal-line properties.
-  std::function<std::string()> horizontalLineProperties;
+  TOptionalService<std::string()> horizontalLineProperties;
   // The AutoCorrect tool's run: the program's other windows are disabled
   // (false) while it asks, then enabled again (true) with the focus given
   // back. Empty: nothing changes.
-  std::function<void(bool enabled)> enableOtherWindows;
+  TOptionalService<void(bool enabled)> enableOtherWindows;
   // Shows or hides special symbols as the view command does; the tool shows
   // them for its run. Empty: the view option is set and the document
   // repainted.
-  std::function<void(TDoc&, bool shown)> showSpecialSymbols;
+  TOptionalService<void(TDoc&, bool shown)> showSpecialSymbols;
 };
 const TAutocorrectServices& AutocorrectServices();
 void SetAutocorrectServices(TAutocorrectServices services);

@@ -219,10 +219,7 @@ const TDoc*& ToolDocument() {
 }
 
 void ShowSpecialSymbols(TDoc& document, bool shown) {
-  if (const auto& show = AutocorrectServices().showSpecialSymbols) {
-    show(document, shown);
-    return;
-  }
+  if (AutocorrectServices().showSpecialSymbols.Call(document, shown)) return;
   ViewOptions().specialSymbols = shown;
   Repaint(document);
 }
@@ -235,7 +232,7 @@ class TToolSurroundings {
   explicit TToolSurroundings(TDoc& document)
       : document_(document), symbolsSwitched_(!ViewOptions().specialSymbols) {
     ToolDocument() = &document;
-    if (const auto& enable = AutocorrectServices().enableOtherWindows) enable(false);
+    AutocorrectServices().enableOtherWindows.Call(false);
     if (symbolsSwitched_) ShowSpecialSymbols(document, true);
     document.PushFlag(kFlagSpellScanSuspended);
   }
@@ -249,12 +246,12 @@ class TToolSurroundings {
     ended_ = true;
     if (symbolsSwitched_) ShowSpecialSymbols(document_, false);
     document_.PopFlag();
-    if (const auto& enable = AutocorrectServices().enableOtherWindows) enable(true);
+    AutocorrectServices().enableOtherWindows.Call(true);
     ToolDocument() = nullptr;
     SetCaret(document_, document_.Caret, 0);
-    if (const auto& update = UndoServices().updateUINow) update();
+    UndoServices().updateUINow.Call();
     if (changed) {
-      if (const auto& restart = UndoServices().restartSpellScan) restart(document_);
+      UndoServices().restartSpellScan.Call(document_);
     }
   }
 

@@ -142,7 +142,7 @@ void CommitPendingSpelling(TDoc& document, bool repaint) {
   if (repaint && MutableSpellAtCaretServices().repaintRange)
     MutableSpellAtCaretServices().repaintRange(document, line);
   // The scan passes over the word again with the marks as they now are.
-  if (const auto& restart = UndoServices().restartSpellScan) restart(document);
+  UndoServices().restartSpellScan.Call(document);
 }
 
 void CommitPendingSpellingIfLeft(TDoc& document) {

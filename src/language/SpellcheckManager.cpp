@@ -157,7 +157,7 @@ void TSpellcheckManager::InvalidateMarks() {
   const TSpellServices& services = SpellServices();
   for (TDoc* document : services.OpenDocuments()) {
     if (services.SpellScanNotStarted(*document)) continue;
-    if (const auto& restart = UndoServices().restartSpellScan) restart(*document);
+    UndoServices().restartSpellScan.Call(*document);
   }
   for (const auto& spellchecker : spellcheckers_) spellchecker->ClearWordCaches();
 }
@@ -251,7 +251,7 @@ void TSpellcheckManager::CheckCaretWord() {
   caretWord.text = word->text;
   caretWord.language = word->language;
   if (services.SpellScanNotStarted(*document)) {
-    if (const auto& restart = UndoServices().restartSpellScan) restart(*document);
+    UndoServices().restartSpellScan.Call(*document);
     services.RepaintActiveDocument();
   }
   caretWord.noSpellchecker = !HasLanguage(word->language);

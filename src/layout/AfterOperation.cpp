@@ -97,9 +97,7 @@ std::int32_t FirstPageShowing(TDoc& doc, const TField* headerFooter) {
   return kNone;
 }
 
-void RestartSpellScan(TDoc& doc) {
-  if (const auto& restart = UndoServices().restartSpellScan) restart(doc);
-}
+void RestartSpellScan(TDoc& doc) { UndoServices().restartSpellScan.Call(doc); }
 
 // Paginates from the marked page to a few pages past the view; true when it did.
 bool PaginateFromMark(TDoc& doc, const TPostActions& actions) {
@@ -266,13 +264,14 @@ void RestoreSelection(TDoc& doc, const TPostActions& actions) {
 // back there) unfolds the heading, and the text is laid out from its page.
 void UnfoldAroundCaret(TDoc& doc) {
   const TSelectionServices& services = SelectionServices();
-  if (!services.collapsedHeadingOf || !services.expandHeading) return;
+  if (!services.expandHeading.Present()) return;
   std::int32_t from = kNone;
   // Folds nest at most once per outline level.
   for (int fold = 0; fold < 16; ++fold) {
-    const std::int32_t heading = services.collapsedHeadingOf(doc, doc.Caret.paragraph);
+    const std::int32_t heading =
+        services.collapsedHeadingOf.Call(doc, doc.Caret.paragraph).value_or(kNone);
     if (heading == kNone) break;
-    services.expandHeading(doc, heading);
+    services.expandHeading.Call(doc, heading);
     const std::int32_t page = PageOfPar(doc, heading);
     from = from == kNone ? std::max(page, 0) : std::min(from, std::max(page, 0));
   }

@@ -61,8 +61,7 @@ bool PageLayout(const TDoc& doc) { return doc.ViewMode == 0; }
 // Folded headings hide the paragraphs under them and the notes they hide
 // the references of: those take no lines.
 bool HiddenUnderHeading(TDoc& doc, std::int32_t paragraph) {
-  const auto& collapsed = SelectionServices().collapsedHeadingOf;
-  return collapsed && collapsed(doc, paragraph) != kNone;
+  return SelectionServices().collapsedHeadingOf.Call(doc, paragraph).value_or(kNone) != kNone;
 }
 
 bool IsFirstOfStory(TDoc& doc, std::int32_t paragraph) {

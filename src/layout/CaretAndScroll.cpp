@@ -167,9 +167,11 @@ void LayOutToPos(TDoc& document, TDocPos& position, bool preferLineEnd) {
       // Text under a collapsed heading is shown before it is laid out.
       const TSelectionServices& services = SelectionServices();
       for (std::int32_t heading = kNone;
-           services.collapsedHeadingOf && services.expandHeading &&
-           (heading = services.collapsedHeadingOf(document, position.paragraph)) != kNone;) {
-        services.expandHeading(document, heading);
+           services.expandHeading.Present() &&
+           (heading =
+                services.collapsedHeadingOf.Call(document, position.paragraph).value_or(kNone)) !=
+               kNone;) {
+        services.expandHeading.Call(document, heading);
         const std::int32_t page = PageOfPar(document, heading);
         if (page != kNone) count = std::min(count, page);
         SetIdleDelay(document, 0);
@@ -218,10 +220,10 @@ void SetCaret(TDoc& document, const TDocPos& position, std::uint32_t flags) {
   if (flags & kCaretCollapseSelection) Deselect(document, 0);
   AdjustCaretLine(document, flags);
   if (!(flags & kCaretNoRefresh)) RefreshCaret(document, old, flags);
-  if (const auto& commit = SelectionServices().commitPendingSpelling) commit(document, old);
+  SelectionServices().commitPendingSpelling.Call(document, old);
   document.SetFlag(kFlagUnchangedSinceCaretPlaced, false);
   if (!document.Flag(kFlagKeepFindMatch)) {
-    if (const auto& clear = SelectionServices().clearFindMarks) clear(document);
+    SelectionServices().clearFindMarks.Call(document);
   }
 }
 

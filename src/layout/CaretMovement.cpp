@@ -82,8 +82,8 @@ void MoveCaretAndSelect(TDoc& document, const TDocPos& position, int mode, int k
     }
   }
   const TSelectionServices& services = SelectionServices();
-  if (services.captureSelectedWord) services.captureSelectedWord(document);
-  if (services.rememberEditPosition) services.rememberEditPosition(document);
+  services.captureSelectedWord.Call(document);
+  services.rememberEditPosition.Call(document);
 }
 
 }  // namespace qm

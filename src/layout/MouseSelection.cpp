@@ -58,9 +58,7 @@ void SelectWithMode(TDoc& doc, const TDocRange& range, bool add) {
   }
 }
 
-void Remember(TDoc& doc) {
-  if (const auto& remember = SelectionServices().rememberEditPosition) remember(doc);
-}
+void Remember(TDoc& doc) { SelectionServices().rememberEditPosition.Call(doc); }
 
 void ExtendByWords(TDoc& doc, TMouseSelection& state, const TDocPos& position, bool add) {
   const TDocPos savedAnchor = doc.SelectionAnchor;

@@ -205,8 +205,8 @@ void CaretTypingFormats(TDoc& doc, TDocView& view, const TDocPos& caret) {
     view.InsertFormat = ParCharFormatAt(doc, caret.paragraph, kToTheEnd);
   } else {
     view.InsertFormat = view.TypingFormat;
-    if (const auto& language = SelectionServices().inputLanguage)
-      view.InsertFormat[kCharLanguage] = language(doc);
+    if (const auto language = SelectionServices().inputLanguage.Call(doc))
+      view.InsertFormat[kCharLanguage] = *language;
   }
   const TMarksAtCaret marks = MarksAt(par, caret.offset);
   if (marks.afterLookEnd) {
@@ -337,7 +337,7 @@ void UpdateTypingFormat(TDoc& document, const TDocPos& position, bool force) {
   } else {
     CaretTypingFormats(document, view, x);
   }
-  if (const auto& brush = SelectionServices().applyFormatBrush) brush(document, view.InsertFormat);
+  SelectionServices().applyFormatBrush.Call(document, view.InsertFormat);
 }
 
 void CacheRangeEndFormats(TDoc& document, const TDocRange& range) {

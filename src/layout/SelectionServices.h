@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/FormatTypes.h"
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -23,49 +23,49 @@ struct TSelectionServices {
   // ---- Collapsed headings ----
   // The heading whose collapsed body hides the paragraph (for a note's
   // paragraph: the one hiding its reference), or kNone. Empty: nothing is hidden.
-  std::function<std::int32_t(TDoc&, std::int32_t paragraph)> collapsedHeadingOf;
+  TOptionalService<std::int32_t(TDoc&, std::int32_t paragraph)> collapsedHeadingOf;
   // Shows the heading's body again. Empty: nothing to show.
-  std::function<void(TDoc&, std::int32_t heading)> expandHeading;
+  TOptionalService<void(TDoc&, std::int32_t heading)> expandHeading;
   // The runs of hidden paragraphs, first and last of each, in order. Empty: none.
-  std::function<std::vector<TDocRange>(TDoc&)> collapsedRanges;
+  TOptionalService<std::vector<TDocRange>(TDoc&)> collapsedRanges;
 
   // ---- Spelling as you type, edit positions, the occurrence highlight ----
   // A word waiting to be checked near the old caret is checked now that the
   // caret left it. Empty: nothing waits.
-  std::function<void(TDoc&, const TDocPos& oldCaret)> commitPendingSpelling;
+  TOptionalService<void(TDoc&, const TDocPos& oldCaret)> commitPendingSpelling;
   // The caret after a key or mouse move, for Go Back. Empty: not remembered.
-  std::function<void(TDoc&)> rememberEditPosition;
+  TOptionalService<void(TDoc&)> rememberEditPosition;
   // The selected word for the highlight of its occurrences. Empty: none shown.
-  std::function<void(TDoc&)> captureSelectedWord;
+  TOptionalService<void(TDoc&)> captureSelectedWord;
   // The find panel's marks on the selection are cleared. Empty: there are none.
-  std::function<void(TDoc&)> clearFindMarks;
+  TOptionalService<void(TDoc&)> clearFindMarks;
 
   // ---- Typing ----
   // The language typed text gets (the keyboard's, a chosen one). Empty: the
   // typing format keeps its own.
-  std::function<std::int32_t(TDoc&)> inputLanguage;
+  TOptionalService<std::int32_t(TDoc&)> inputLanguage;
   // Merges what the Format Brush carries (a character format, a highlight or
   // a font colour) into the insertion format. Empty: the brush is off.
-  std::function<void(TDoc&, TFontFormat& insertFormat)> applyFormatBrush;
+  TOptionalService<void(TDoc&, TFontFormat& insertFormat)> applyFormatBrush;
 
   // ---- AutoCorrect's lists ----
   // The extension (without its dot) is among "Supp&orted File Extensions...".
   // Empty: none is.
-  std::function<bool(std::u16string_view extension)> isSupportedFileExtension;
+  TOptionalService<bool(std::u16string_view extension)> isSupportedFileExtension;
   // The word (with its full stop) is a sentence-capitalisation exception of
   // the language. Empty: none is.
-  std::function<bool(std::int32_t language, std::u16string_view word)> isSentenceException;
+  TOptionalService<bool(std::int32_t language, std::u16string_view word)> isSentenceException;
 
   // ---- The application ----
   // Plays a sound event. Empty: silence.
-  std::function<void(int event)> playSound;
+  TOptionalService<void(int event)> playSound;
   // Shows the statistics message with its title (UTF-8, lines separated by
   // CR). Empty: the user-interface service's information box.
-  std::function<void(const std::string& title, const std::string& text)> showStatistics;
+  TOptionalService<void(const std::string& title, const std::string& text)> showStatistics;
   // The main window's progress bar. Empty: none shown.
-  std::function<void(const std::string& text, std::int32_t maximum)> showProgress;
-  std::function<void(std::int32_t position)> stepProgress;
-  std::function<void()> hideProgress;
+  TOptionalService<void(const std::string& text, std::int32_t maximum)> showProgress;
+  TOptionalService<void(std::int32_t position)> stepProgress;
+  TOptionalService<void()> hideProgress;
 };
 
 const TSelectionServices& SelectionServices();

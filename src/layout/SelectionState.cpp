@@ -150,8 +150,7 @@ void MergeNeighbours(TDoc& doc, TCompoundFragment& f, int pass) {
 }
 
 std::vector<TDocRange> CollapsedRuns(TDoc& doc) {
-  const auto& runs = SelectionServices().collapsedRanges;
-  return runs ? runs(doc) : std::vector<TDocRange>{};
+  return SelectionServices().collapsedRanges.Call(doc).value_or(std::vector<TDocRange>{});
 }
 
 // The selection change repainted: the difference of two single ranges,
@@ -283,7 +282,7 @@ void Select(TDoc& document, std::int32_t startParagraph, std::int32_t startOffse
   if (!document.Flag(kFlagSelectionRepaintHeld)) RepaintSelectionChange(document, old, keepOld);
 
   if (!document.Flag(kFlagKeepFindMatch)) {
-    if (const auto& clear = SelectionServices().clearFindMarks) clear(document);
+    SelectionServices().clearFindMarks.Call(document);
   }
   document.StatsScanPar = 0x7FFFFFFF;
   if (!(flags & kSelectNoUiUpdate)) {
@@ -380,7 +379,7 @@ void SelectionChanged(TDoc& document) {
       view.TypingFormat = CharFormatAt(document, document.Caret);
   }
   if (!document.Flag(kFlagKeepFindMatch)) {
-    if (const auto& clear = SelectionServices().clearFindMarks) clear(document);
+    SelectionServices().clearFindMarks.Call(document);
   }
   if (HasSelection(document) && HasPositionedShapes(document))
     view.AnchoredShapes = CollectAnchoredShapes(document, document.Selection);
@@ -415,12 +414,13 @@ void ExcludeCollapsed(TDoc& document, TCompoundFragment& fragment) {
   }
   // Notes whose references are hidden go with them.
   const auto& collapsed = SelectionServices().collapsedHeadingOf;
-  for (int i = fragment.Count() - 1; i >= 0 && collapsed; --i) {
+  for (int i = fragment.Count() - 1; i >= 0 && collapsed.Present(); --i) {
     const TDocRange& r = fragment.Range(i);
     if (r.end.paragraph <= document.StoryEnd(kStoryMain)) break;
     for (std::int32_t p = std::max(r.start.paragraph, document.StoryStart(kStoryFootnotes));
          p <= r.end.paragraph && p <= document.StoryEnd(kStoryEndnotes); ++p) {
-      if (collapsed(document, p) != kNone) hidden.Insert(hidden.Count(), ParRange(document, p));
+      if (collapsed.Call(document, p).value_or(kNone) != kNone)
+        hidden.Insert(hidden.Count(), ParRange(document, p));
     }
   }
   hidden.Normalize();

@@ -234,22 +234,21 @@ TDocStatistics CollectStatistics(TDoc& document, bool progress) {
   const TSelectionServices& services = SelectionServices();
   const std::int32_t first = fragment.Range(0).start.paragraph;
   const std::int32_t last = fragment.LastRange().end.paragraph;
-  if (progress && services.showProgress)
-    services.showProgress(UiText(kTxtPreparingStatistics), last - first + 1);
+  if (progress) services.showProgress.Call(UiText(kTxtPreparingStatistics), last - first + 1);
 
   const TParTextCacheScope cache;
   TCounter counter(document, s);
   if (!quick) counter.CountPages(fragment);
   for (const TDocRange& r : fragment.Ranges()) {
     for (std::int32_t p = r.start.paragraph; p <= r.end.paragraph; ++p) {
-      if (progress && services.stepProgress) services.stepProgress(p - first);
+      if (progress) services.stepProgress.Call(p - first);
       const std::int32_t from = p == r.start.paragraph ? r.start.offset : 0;
       const std::int32_t to = p == r.end.paragraph ? r.end.offset : document.Par(p).length;
       counter.CountPart(p, from, to);
     }
   }
   counter.Finish(fragment);
-  if (progress && services.hideProgress) services.hideProgress();
+  if (progress) services.hideProgress.Call();
   return s;
 }
 
@@ -288,12 +287,9 @@ TStatisticsMessage StatisticsMessage(TDoc& document) {
 void ShowStatistics(TDoc& document) {
   const TStatisticsMessage message = StatisticsMessage(document);
   const TSelectionServices& services = SelectionServices();
-  if (services.playSound) services.playSound(kSoundStatistics);
-  if (services.showStatistics) {
-    services.showStatistics(message.title, message.text);
-  } else {
+  services.playSound.Call(kSoundStatistics);
+  if (!services.showStatistics.Call(message.title, message.text))
     UserInterface().MessageBox(message.text, TMsgKind::kInformation, kBtnOK);
-  }
 }
 
 }  // namespace qm

@@ -99,8 +99,7 @@ void AllTextFragment(const TDoc& document, TCompoundFragment& fragment) {
 
 bool IsHiddenPar(TDoc& document, std::int32_t paragraph) {
   if (IsCoveredPar(document, paragraph)) return true;
-  const auto& collapsed = SelectionServices().collapsedHeadingOf;
-  return collapsed && collapsed(document, paragraph) != kNone;
+  return SelectionServices().collapsedHeadingOf.Call(document, paragraph).value_or(kNone) != kNone;
 }
 
 std::int32_t PrevVisiblePar(TDoc& document, std::int32_t paragraph) {

@@ -14,9 +14,7 @@ namespace {
 
 bool printPreviewSwitching = false;
 
-void UpdateUINow() {
-  if (const auto& update = UndoServices().updateUINow) update();
-}
+void UpdateUINow() { UndoServices().updateUINow.Call(); }
 
 // Formatted documents are kind 0, plain text kind 1.
 int ViewModeKind(const TDoc& doc) { return doc.Format >= kFormatTXT ? 1 : 0; }

@@ -417,8 +417,8 @@ bool IsFileNameLink(std::u16string_view text) {
   }
   const std::size_t dot = text.rfind(u'.');
   if (dot != std::u16string_view::npos && dot + 1 < text.size()) {
-    const auto& supported = SelectionServices().isSupportedFileExtension;
-    if (supported && supported(text.substr(dot + 1))) return true;
+    if (SelectionServices().isSupportedFileExtension.Call(text.substr(dot + 1)).value_or(false))
+      return true;
   }
   return drive;
 }
@@ -541,8 +541,10 @@ bool IsSentenceStart(TDoc& document, const TDocPos& position) {
   if (IsDottedAbbreviation(last)) return false;
   const std::int32_t w = extended.pos.offset;
   if (w == 0 || IsBlankOrObject(text[w - 1])) {
-    const auto& exception = SelectionServices().isSentenceException;
-    if (exception && exception(LanguageAt(document, p, w + 2), last)) return false;
+    const bool exception = SelectionServices()
+                               .isSentenceException.Call(LanguageAt(document, p, w + 2), last)
+                               .value_or(false);
+    if (exception) return false;
   }
   return true;
 }

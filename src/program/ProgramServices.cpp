@@ -67,16 +67,16 @@ bool ListHolds(const std::vector<std::u16string>& list, std::u16string_view word
 // AutoCorrect's lists answer the word questions of caret movement and
 // spelling, and the engine's folded headings its questions about them.
 void AddLanguageAnswers(TSelectionServices& selection) {
-  if (!selection.collapsedHeadingOf) selection.collapsedHeadingOf = CollapsedHeadingOf;
-  if (!selection.expandHeading) selection.expandHeading = ExpandHeading;
-  if (!selection.collapsedRanges) selection.collapsedRanges = CollapsedRuns;
-  if (!selection.isSentenceException) {
+  if (!selection.collapsedHeadingOf.Present()) selection.collapsedHeadingOf = CollapsedHeadingOf;
+  if (!selection.expandHeading.Present()) selection.expandHeading = ExpandHeading;
+  if (!selection.collapsedRanges.Present()) selection.collapsedRanges = CollapsedRuns;
+  if (!selection.isSentenceException.Present()) {
     selection.isSentenceException = [](std::int32_t language, std::u16string_view word) {
       return ListHolds(GetAutocorrectManager().LangOptions(language).CapitalisationExceptions(),
                        word);
     };
   }
-  if (!selection.isSupportedFileExtension) {
+  if (!selection.isSupportedFileExtension.Present()) {
     selection.isSupportedFileExtension = [](std::u16string_view extension) {
       return ListHolds(GetAutocorrectManager().Switches().fileExtensions, extension);
     };
@@ -134,7 +134,7 @@ void AddOptionHooks(TProgramServices& services) {
   }
   if (!services.shell.configuredUserFolder.Present())
     services.shell.configuredUserFolder = UserFolderSetting;
-  if (!services.undo.groupUndo) {
+  if (!services.undo.groupUndo.Present()) {
     services.undo.groupUndo = [] {
       constexpr std::uint32_t kEditGroupUndo = 1u << 1;
       const auto flags = static_cast<std::uint32_t>(GetConfigMan().Options().editing.flags);

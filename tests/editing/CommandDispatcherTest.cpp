@@ -1384,7 +1384,7 @@ class TocRemoval : public FieldFollowUps {
     services.currentTableOfContents = [this](TDoc&) { return contents; };
     SetDispatcherServices(services);
     SetCommandWorker(dcRemoveFields, [](TDoc& d, const TCommandArgs&) -> std::uint32_t {
-      TField* toc = DispatcherServices().currentTableOfContents(d);
+      TField* toc = *DispatcherServices().currentTableOfContents.Call(d);
       RemoveRangeObject(d, *toc);
       return 0;
     });

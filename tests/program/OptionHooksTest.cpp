@@ -61,9 +61,9 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   EXPECT_EQ(CurrentFormatSettings().loadSaveFlags, 0x1234u);
   // "Group undo" is bit 1 of the Edit flags.
   options.editing.flags = 2;
-  EXPECT_TRUE(UndoServices().groupUndo());
+  EXPECT_EQ(UndoServices().groupUndo.Call(), true);
   options.editing.flags = ~2;
-  EXPECT_FALSE(UndoServices().groupUndo());
+  EXPECT_EQ(UndoServices().groupUndo.Call(), false);
   options = saved;
   GetConfigMan().DateTimeFormats().Clear();
 }
@@ -79,7 +79,7 @@ TEST(OptionHooksTest, TheSetDecidesWhetherTheUserOptionsAreRead) {
         static_cast<bool>(FormatServices().loadTemplate),
         static_cast<bool>(FormatServices().addRecentFile),
         ShellServices().configuredUserFolder.Present(),
-        static_cast<bool>(UndoServices().groupUndo),
+        UndoServices().groupUndo.Present(),
     };
     for (std::size_t hook = 0; hook < std::size(installed); ++hook)
       EXPECT_EQ(installed[hook], follow) << "hook " << hook << (follow ? " on" : " off");

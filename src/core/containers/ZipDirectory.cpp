@@ -209,7 +209,7 @@ bool TZipSource::Read(std::int64_t offset, void* data, std::size_t count) const 
     std::memcpy(data, memory + offset, count);
     return true;
   }
-  return read && read(offset, data, count);
+  return read(offset, data, count);
 }
 
 bool HasZipEndRecord(const TZipSource& source) { return FindEndRecord(source).has_value(); }

@@ -29,6 +29,7 @@ struct TZipSource {
   std::int64_t size = 0;
   // The whole source when it lies in memory; `read` is then not used.
   const std::uint8_t* memory = nullptr;
+  // Required when the source is not in memory and holds any bytes.
   TSourceReader read;
 
   static TZipSource FromMemory(std::string_view bytes);

@@ -159,10 +159,10 @@ bool SaveSettingsToFile(bool makeBackupCopy) {
   return true;
 }
 
-void SaveSettingsAndDictionaries(const std::function<void()>& saveSpellcheckers) {
+void SaveSettingsAndDictionaries(const TOptionalService<void()>& saveSpellcheckers) {
   if (GetConfigMan().Options().loadSave.autoSaveMinutes <= 0) return;
   SaveSettingsToFile(false);
-  if (saveSpellcheckers) saveSpellcheckers();
+  saveSpellcheckers.Call();
 }
 
 std::u16string GetDefaultFolder(int kind) {

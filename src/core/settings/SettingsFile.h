@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/OptionalService.h"
+
 namespace qm {
 
 inline constexpr std::u16string_view kSettingsFileName = u"Quilmere.ini";
@@ -45,7 +47,7 @@ void OpenSettings();
 bool SaveSettingsToFile(bool makeBackupCopy);
 // With the periodic save on ("AutoSave" above 0): the settings without a
 // backup, then every loaded spellchecker's settings and user dictionaries.
-void SaveSettingsAndDictionaries(const std::function<void()>& saveSpellcheckers);
+void SaveSettingsAndDictionaries(const TOptionalService<void()>& saveSpellcheckers);
 // The backup copy SaveSettingsToFile makes of the settings file.
 std::u16string SettingsBackupPath();
 

@@ -170,10 +170,10 @@ TWordClasses& WordClasses() { return ProgramState().Part<TWordClasses>(); }
 TWordClassCache& WordClassCache() { return WordClasses().cache; }
 
 struct TApostropheOptionReader {
-  std::function<bool()> reader;
+  TOptionalService<bool()> reader;
 };
 
-std::function<bool()>& ApostropheOptionReader() {
+TOptionalService<bool()>& ApostropheOptionReader() {
   return ProgramState().Part<TApostropheOptionReader>().reader;
 }
 
@@ -238,8 +238,7 @@ void SetApostropheWordClass(int mode) {
       wordClass = kNonWordChar;
       break;
     case kApostropheFromOption: {
-      const auto& reader = ApostropheOptionReader();
-      wordClass = reader && reader() ? kNonWordChar : kWordChar;
+      wordClass = ApostropheOptionReader().Call().value_or(false) ? kNonWordChar : kWordChar;
       break;
     }
     default:
@@ -248,7 +247,7 @@ void SetApostropheWordClass(int mode) {
   for (char16_t c : kApostrophes) SetCharWordClass(c, wordClass);
 }
 
-void SetApostropheOptionReader(std::function<bool()> reader) {
+void SetApostropheOptionReader(TOptionalService<bool()> reader) {
   ApostropheOptionReader() = std::move(reader);
 }
 

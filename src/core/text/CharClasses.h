@@ -6,12 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/OptionalService.h"
 
 namespace qm {
 
@@ -110,7 +111,7 @@ inline constexpr int kApostropheFromOption = 2;
 // marks" is on (separators) or off (word characters); with no reader
 // installed the option counts as off. Other modes change nothing.
 void SetApostropheWordClass(int mode);
-void SetApostropheOptionReader(std::function<bool()> reader);
+void SetApostropheOptionReader(TOptionalService<bool()> reader);
 
 // Returns every cached class to its state at start-up.
 void ResetWordClassCache();

@@ -95,9 +95,8 @@ int NotesMet(const TDoc& document) {
 
 bool WordAtCaret(TDoc& document) {
   const TDocPos& caret = document.Caret;
-  if (const auto& wordAt = FormattingServices().wordAt) {
-    return !IsRangeEmpty(wordAt(document, caret));
-  }
+  if (const auto word = FormattingServices().wordAt.Call(document, caret))
+    return !IsRangeEmpty(*word);
   const TPar& par = document.Par(caret.paragraph);
   const auto isWord = [&](std::int32_t offset) {
     const char16_t c = par.CharAt(offset);

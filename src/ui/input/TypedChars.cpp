@@ -85,9 +85,7 @@ std::u16string Utf16Of(char32_t character) {
 
 std::int32_t KeyboardLanguage() {
   if (const auto& language = TypedCharServices().keyboardLanguage) return language();
-  if (const auto& language = TypingServices().keyboardLanguage) {
-    if (const std::int32_t value = language()) return value;
-  }
+  if (const std::int32_t value = TypingServices().keyboardLanguage.Call().value_or(0)) return value;
   return kUsEnglish;
 }
 

@@ -38,14 +38,14 @@ bool CloseNeedsQuestion(const TDoc& document) {
   return true;
 }
 
-bool DocCloseQuery(TDoc& document, const std::function<bool(TDoc&)>& save) {
+bool DocCloseQuery(TDoc& document, const TOptionalService<bool(TDoc&)>& save) {
   if (CommandContext().CustomizeToolbarsOpen()) return false;
   if (!CloseNeedsQuestion(document)) return true;
   if (IDocWindow* window = WindowOf(document)) window->BringToFront();
   const TMsgResult answer =
       UserInterface().MessageBox(FormatUiText(kTxtDocumentModifiedSaveChanges, ShownName(document)),
                                  TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);
-  if (answer == kResultYes) return save && save(document);
+  if (answer == kResultYes) return save.Call(document).value_or(false);
   return answer == kResultNo;
 }
 

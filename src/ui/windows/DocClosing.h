@@ -3,7 +3,7 @@
 // its three answers.
 #pragma once
 
-#include <functional>
+#include "core/OptionalService.h"
 
 namespace qm {
 
@@ -19,6 +19,6 @@ bool CloseNeedsQuestion(const TDoc& document);
 // answers whether it worked; a failed or cancelled save keeps the window),
 // No closes without saving, Cancel keeps the window. Refused while the
 // toolbars are being customised.
-bool DocCloseQuery(TDoc& document, const std::function<bool(TDoc&)>& save);
+bool DocCloseQuery(TDoc& document, const TOptionalService<bool(TDoc&)>& save);
 
 }  // namespace qm

@@ -242,11 +242,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
     subWindow_->installEventFilter(this);
     QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
       if (!window || window != subWindow_ || !Usable()) return;
-      if (const auto& activated = MutableDocFormServices().activated) {
-        activated(doc_);
-      } else {
-        qm::BringToFront(doc_);
-      }
+      if (!MutableDocFormServices().activated.Call(doc_)) qm::BringToFront(doc_);
       RememberViewMode(doc_);
       setFocus();
       CommandContext().RequestUiUpdate();
@@ -955,10 +951,10 @@ bool TDocForm::RequestClose() {
   Frame()->hide();
   CommandContext().PlaySoundEvent(kSoundDocumentClosed);
   // The document goes once this event has been handled, never inside it.
-  if (const auto& closed = MutableDocFormServices().closed) {
+  if (const auto& closed = MutableDocFormServices().closed; closed.Present()) {
     QPointer<TDocForm> self(this);
     QTimer::singleShot(0, qApp, [self, closed] {
-      if (self) closed(self->doc_);
+      if (self) closed.Call(self->doc_);
     });
   }
   return true;

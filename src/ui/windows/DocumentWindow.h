@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OptionalService.h"
 #include "document/DocWatcher.h"
 #include "document/DocWindow.h"
 #include "ui/input/DocKeys.h"
@@ -35,13 +36,13 @@ class TDoc;
 struct TDocFormServices {
   // Saves the document; true when it was saved. Empty: saving fails, so a
   // Yes to the close question keeps the window.
-  std::function<bool(TDoc&)> save;
+  TOptionalService<bool(TDoc&)> save;
   // The window closed: the document (and with it its window) is to go.
   // Called once control is back in the event loop. Empty: the document
   // stays, its window hidden.
-  std::function<void(TDoc&)> closed;
+  TOptionalService<void(TDoc&)> closed;
   // The window became the active one. Empty: the document is activated.
-  std::function<void(TDoc&)> activated;
+  TOptionalService<void(TDoc&)> activated;
 };
 const TDocFormServices& DocFormServices();
 void SetDocFormServices(TDocFormServices services);

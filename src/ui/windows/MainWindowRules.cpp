@@ -209,7 +209,7 @@ TAreaSize GetDocAreaSize(const TDocAreaInput& in) {
 // ---- A damaged document ----
 
 std::u16string EmergencySavePath(const std::u16string& documentPath,
-                                 const std::function<bool(const std::u16string&)>& fileExists) {
+                                 const TOptionalService<bool(const std::u16string&)>& fileExists) {
   const std::size_t slash = documentPath.rfind(u'/');
   const std::u16string folder =
       slash == std::u16string::npos ? std::u16string() : documentPath.substr(0, slash + 1);
@@ -220,7 +220,7 @@ std::u16string EmergencySavePath(const std::u16string& documentPath,
   const std::u16string stem = dot == std::u16string::npos ? base : base.substr(0, dot);
   const std::u16string extension = dot == std::u16string::npos ? u"" : base.substr(dot);
   std::u16string candidate = folder + base;
-  for (int number = 2; fileExists && fileExists(candidate); ++number)
+  for (int number = 2; fileExists.Call(candidate).value_or(false); ++number)
     candidate = folder + stem + u" (" + Utf8ToUtf16(std::to_string(number)) + u")" + extension;
   return candidate;
 }
@@ -238,7 +238,7 @@ void HandleDamagedDocument(const std::string& errorMessage, const TDamagedDocume
       const std::string error = services.saveAs(target);
       if (error.empty()) break;
       services.showError(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(target)) + "\n" + error);
-      target = services.choosePlace ? services.choosePlace(target) : std::u16string();
+      target = services.choosePlace.Call(target).value_or(std::u16string());
     }
   }
   services.closeDocument();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/OptionalService.h"
+
 namespace qm {
 
 // ---- Clock ----
@@ -215,9 +217,10 @@ struct TDocumentErrorServices {
   std::function<bool(const std::string& question)> askYesNo;
   // The error text of a failed save; empty when it worked.
   std::function<std::string(const std::u16string& path)> saveAs;
-  std::function<bool(const std::u16string& path)> fileExists;
+  // Empty: no file is taken to exist.
+  TOptionalService<bool(const std::u16string& path)> fileExists;
   // Another place for the copy, asked after a failed save; empty: none.
-  std::function<std::u16string(const std::u16string& suggested)> choosePlace;
+  TOptionalService<std::u16string(const std::u16string& suggested)> choosePlace;
   std::function<void()> closeDocument;
 };
 
@@ -225,7 +228,7 @@ struct TDocumentErrorServices {
 // <name>", numbered " (2)", " (3)"... before the extension while such a file
 // exists, so that no file is ever overwritten.
 std::u16string EmergencySavePath(const std::u16string& documentPath,
-                                 const std::function<bool(const std::u16string&)>& fileExists);
+                                 const TOptionalService<bool(const std::u16string&)>& fileExists);
 
 // Tells the user the document will be closed, offers an emergency copy of a
 // modified one, reports a copy that failed and offers another place until
