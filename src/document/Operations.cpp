@@ -304,7 +304,7 @@ std::int32_t CountOperationsAfter(const TDoc& document, std::uint32_t id) {
 // ---- The operation bracket ---------------------------------------------------------------
 
 std::unique_ptr<TOperation> TDoc::BeginOperation(std::uint8_t kind) {
-  if (const auto& end = MutableUndoServices().endTypingAnimation) end(*this);
+  MutableUndoServices().endTypingAnimation.Call(*this);
   auto operation = std::make_unique<TOperation>(*this, kind);
   operation->SelectionBefore = CopyOfSelection(*this);
   operation->CaretBefore = Caret;

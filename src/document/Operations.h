@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +141,7 @@ struct TUndoServices {
   // Brings a document to the front at the next idle time. Empty: nothing.
   TOptionalService<void(TDoc&)> bringToFrontAtIdle;
   // Finishes the animation of the last typed character. Empty: nothing.
-  std::function<void(TDoc&)> endTypingAnimation;
+  TOptionalService<void(TDoc&)> endTypingAnimation;
   // Restarts the background spell check of the document. Empty: nothing.
   TOptionalService<void(TDoc&)> restartSpellScan;
   // Go Back's places: an undone or redone typing step forgets those at the

@@ -246,9 +246,7 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
     Defer(document, AreaOf(document, fragment));
     return;
   }
-  if (!direct) {
-    if (const auto& end = UndoServices().endTypingAnimation) end(document);
-  }
+  if (!direct) UndoServices().endTypingAnimation.Call(document);
   const TPaintingScope running;
   TDocView& view = ViewOf(document);
   TDocPaintState& paint = view.Paint;

@@ -446,10 +446,7 @@ void TDocView::OnTextReplaced(TDoc&, const TDocRange& removed, const TDocRange& 
 
 void TDocView::OnClosing(TDoc&) { watching_ = false; }
 
-TDisplayOptions& ViewOptions() {
-  static TDisplayOptions options;
-  return options;
-}
+TDisplayOptions& ViewOptions() { return ProgramState().Part<TDisplayOptions>(); }
 
 TDocView& ViewOf(TDoc& document) {
   if (!document.ViewState) {
@@ -868,7 +865,7 @@ void ScrollTo(TDoc& document, TViewPoint point) {
         ViewOf(document).ViewOrigin = point;
         Repaint(document);
       } else {
-        if (const auto& end = UndoServices().endTypingAnimation) end(document);
+        UndoServices().endTypingAnimation.Call(document);
         window->ScrollContents(static_cast<std::int32_t>(-dx), static_cast<std::int32_t>(-dy));
         ViewOf(document).ViewOrigin = point;
         window->RefreshRulers();
