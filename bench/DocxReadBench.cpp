@@ -18,7 +18,6 @@
 #include "formats/docx/DocxReader.h"
 #include "formats/odt/OdtReader.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
 namespace qm {
@@ -68,7 +67,6 @@ void BM_LoadAndPaginateLongDocument(benchmark::State& state, const char* name) {
   }
   InstallReaders();
   FontManager();
-  InstallLineBreaker();
   std::int32_t pages = 0;
   double seconds = 0;
   for (auto _ : state) {

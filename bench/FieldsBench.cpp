@@ -15,7 +15,6 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/FieldUpdate.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "support/PlainDocument.h"
 
@@ -60,13 +59,11 @@ void AddPageXOfYFooter(TDoc& document) {
 
 void Paginate400Pages(benchmark::State& state, bool withFooter) {
   FontManager();
-  InstallLineBreaker();
   InstallFieldUpdate();
   TDoc document;
   testing::FillPlainDocument(document);
   if (withFooter) AddPageXOfYFooter(document);
   bench::PaginateEveryIteration(state, document);
-  SetLineBreaker(nullptr);
 }
 
 void BM_PaginateWithPageXOfYFooter(benchmark::State& state) { Paginate400Pages(state, true); }

@@ -17,7 +17,6 @@
 #include "document/Shapes.h"
 #include "formats/PlaceholderPictures.h"
 #include "formats/rtf/RtfWriterTestSupport.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "support/ExternalTools.h"
 #include "support/PlainDocument.h"
@@ -74,7 +73,6 @@ std::filesystem::path PicturedRtf() {
 
 void Paginate(benchmark::State& state, void (*fill)(TDoc&, int), bool withPeer) {
   FontManager();
-  InstallLineBreaker();
   TDoc document;
   fill(document, kParagraphs);
   const double seconds = bench::PaginateEveryIteration(state, document);
@@ -82,7 +80,6 @@ void Paginate(benchmark::State& state, void (*fill)(TDoc&, int), bool withPeer) 
     bench::ReportAgainstPdfPeer(state, bench::LibreOfficePdfFigure(PicturedRtf()),
                                 PageCount(document), seconds);
   }
-  SetLineBreaker(nullptr);
 }
 
 void BM_PaginateWithSquarePictures(benchmark::State& state) {

@@ -66,7 +66,6 @@ void FillDocument(TDoc& document) {
 
 void BM_BreakLines(benchmark::State& state) {
   FontManager();
-  InstallLineBreaker();
   TDoc document;
   FillDocument(document);
   ViewOf(document).Zoom = static_cast<std::int32_t>(state.range(0));
@@ -84,18 +83,15 @@ void BM_BreakLines(benchmark::State& state) {
   }
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
-  SetLineBreaker(nullptr);
 }
 BENCHMARK(BM_BreakLines)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
 // Every page of the document from the first, its lines broken afresh.
 void PaginateEveryPage(benchmark::State& state, void (*fill)(TDoc&, int), int size) {
   FontManager();
-  InstallLineBreaker();
   TDoc document;
   fill(document, size);
   bench::PaginateEveryIteration(state, document);
-  SetLineBreaker(nullptr);
 }
 
 void BM_PaginatePlainDocument(benchmark::State& state) {
@@ -119,7 +115,6 @@ void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int siz
                       std::u16string typed) {
   using Clock = std::chrono::steady_clock;
   FontManager();
-  InstallLineBreaker();
   InstallEditingWorkers();
   const testing::THeadlessWindows windows;
   TDoc document(true);
@@ -137,7 +132,6 @@ void TypeOneCharacter(benchmark::State& state, void (*fill)(TDoc&, int), int siz
   }
   state.counters["page"] = PageOfPar(document, at.paragraph);
   state.counters["pages"] = PageCount(document);
-  SetLineBreaker(nullptr);
 }
 
 // One typed character on page 200 of the plain document. `arg` 0 types

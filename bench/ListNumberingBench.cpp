@@ -9,7 +9,6 @@
 #include "document/Document.h"
 #include "document/ListNumbering.h"
 #include "document/NumberFormats.h"
-#include "layout/LineBreaking.h"
 #include "support/PlainDocument.h"
 
 namespace qm {
@@ -30,7 +29,6 @@ TAutoList& ListAllParagraphs(TDoc& document) {
 }
 
 void BM_RenumberListsAfterOneEdit(benchmark::State& state) {
-  InstallLineBreaker();
   TDoc document;
   testing::FillPlainDocument(document);
   ListAllParagraphs(document);

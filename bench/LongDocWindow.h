@@ -21,7 +21,6 @@
 #include "editing/CommandDispatcher.h"
 #include "formats/Open.h"
 #include "layout/CaretAndScroll.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
 #include "ui/windows/DocumentWindow.h"
@@ -56,7 +55,6 @@ class TLongDocWindow {
     }
     platform::EnsureGuiApplication();
     FontManager();
-    InstallLineBreaker();
     InstallEditingWorkers();
     document_ = std::make_unique<TDoc>(true);
     TDoc& document = *document_;

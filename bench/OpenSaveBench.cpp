@@ -16,7 +16,6 @@
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "support/TempFiles.h"
 
@@ -51,7 +50,6 @@ void BM_LoadAndPaginateLongRtf(benchmark::State& state) {
     return;
   }
   FontManager();
-  InstallLineBreaker();
   std::int32_t pages = 0;
   for (auto _ : state) {
     TDoc document(false);

@@ -14,7 +14,6 @@
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "layout/DocumentPainting.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
@@ -31,7 +30,6 @@ void BM_PaintPagesOfLongRtf(benchmark::State& state) {
   }
   platform::EnsureGuiApplication();
   FontManager();
-  InstallLineBreaker();
   TDoc document(false);
   TDocOpeningOptions options;
   options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());

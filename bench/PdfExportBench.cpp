@@ -15,7 +15,6 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"
 
 namespace qm {
@@ -31,7 +30,6 @@ void BM_PdfExportOfLongRtf(benchmark::State& state) {
     return;
   }
   FontManager();
-  InstallLineBreaker();
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.pdf";
   double seconds = 0;

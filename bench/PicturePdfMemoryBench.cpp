@@ -18,7 +18,6 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "output/pdf/PdfExport.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"

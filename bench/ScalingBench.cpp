@@ -20,7 +20,6 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "output/pdf/PdfExport.h"
 #include "support/TempFiles.h"
@@ -40,7 +39,6 @@ constexpr int kMemoryRowsLarge = 20'000;
 
 void InstallLayout() {
   FontManager();
-  InstallLineBreaker();
 }
 
 // Words of five characters; a paragraph break every `paragraph` characters

@@ -18,7 +18,6 @@
 #include "document/Paragraph.h"
 #include "editing/WordFrequencies.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "layout/Statistics.h"
 #include "layout/WordsAndSentences.h"
@@ -33,7 +32,6 @@ TDoc* PaginatedLongDocument() {
   static std::unique_ptr<TDoc> document = [] {
     if (!fs::exists(bench::LongRtfPath())) return std::unique_ptr<TDoc>();
     FontManager();
-    InstallLineBreaker();
     auto opened = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;
     options.fileName = Utf8ToUtf16(bench::LongRtfPath().string());

@@ -22,7 +22,6 @@
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/CaretAndScroll.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
@@ -87,7 +86,6 @@ void FillDocument(TDoc& document) {
 void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   FontManager();
-  InstallLineBreaker();
   InstallEditingWorkers();
   std::unique_ptr<IWindowFactory> previousWindows =
       SetWindowFactory(std::make_unique<TBenchWindowFactory>());
@@ -123,7 +121,6 @@ void BM_TypeIntoLongDocumentThenUndo(benchmark::State& state) {
   state.counters["pages"] = pages / runs;
 
   SetWindowFactory(std::move(previousWindows));
-  SetLineBreaker(nullptr);
 }
 BENCHMARK(BM_TypeIntoLongDocumentThenUndo)
     ->Arg(10'000)

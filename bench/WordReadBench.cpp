@@ -20,7 +20,6 @@
 #include "document/Document.h"
 #include "formats/word/WordReader.h"
 #include "formats/Open.h"
-#include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
 
 namespace qm {
@@ -95,7 +94,6 @@ void BM_OpenAndPaginateLongDoc(benchmark::State& state) {
   }
   InstallWordReader();
   FontManager();
-  InstallLineBreaker();
   std::int32_t pages = 0;
   double seconds = 0;
   for (auto _ : state) {
