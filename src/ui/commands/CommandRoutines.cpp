@@ -16,6 +16,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
+#include "editing/Typing.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "ui/commands/CommandContext.h"
@@ -139,6 +140,11 @@ bool CopiedParFormatExists() { return ParFormatDefined(FormatBrush().parFormat);
 
 bool IsFormatBrushCommand(std::int32_t command) {
   return MouseMode() == kMouseModeFormatBrush && InFormatBrushList(command);
+}
+
+void BeginTargetCommand(TDoc& target, bool endMultiSelectionTyping) {
+  AddEditingTime(target.EditingStats, EditingClockMs());
+  if (endMultiSelectionTyping) EndMultiSelectionTyping(target);
 }
 
 void CloseHeaderFooterIfOpen() {

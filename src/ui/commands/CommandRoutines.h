@@ -32,6 +32,13 @@ bool CopiedParFormatExists();
 // the brush's formatting instead of the document's.
 bool IsFormatBrushCommand(std::int32_t command);
 
+class TDoc;
+
+// What every command that edits the target does first: the time since the
+// last key counts as writing time, and typing into several selections at
+// once ends (unless the command keeps it going, as Undo and Redo do).
+void BeginTargetCommand(TDoc& target, bool endMultiSelectionTyping = true);
+
 // When the target is editing a header or footer, runs 7200 to leave it.
 void CloseHeaderFooterIfOpen();
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1012,10 +1011,7 @@ bool IsUndoOrRedo(std::int32_t command) {
 void ExecuteEditCommand(std::int32_t command) {
   if (TDoc* target = CommandTargetDoc()) {
     TDoc& doc = *target;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    AddEditingTime(doc.EditingStats, now.count());
-    if (!IsUndoOrRedo(command)) EndMultiSelectionTyping(doc);
+    BeginTargetCommand(doc, !IsUndoOrRedo(command));
     tableJoinRequest = false;
     Run(doc, command);
     if (TDoc* after = CommandTargetDoc()) MatchJoinedTables(*after);

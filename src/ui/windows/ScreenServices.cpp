@@ -13,10 +13,13 @@
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtScreens.h"
 #include "program/DocDispatcher.h"
+#include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/commands/EditCommands.h"
+#include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/windows/FileCommands.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
@@ -54,6 +57,9 @@ class TWindowWiring final : public IWindowWiring {
     SetCommandContext(MakeDispatcherCommandContext());
     InstallEditCommands();
     InstallViewCommands();
+    InstallParagraphCommands();
+    InstallCharacterCommands();
+    InstallObjectCommands();
     // AutoCorrect and the caret's spelling check follow each typed character.
     TTypedCharServices typed = TypedCharServices();
     typed.afterTyped = [](TDoc& document, char32_t character) {
