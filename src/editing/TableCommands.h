@@ -34,6 +34,8 @@ struct TTableCommandSettings {
   std::int32_t splitRows = 1;
   // Delete Cells: plain cells shift left rather than up.
   bool deleteShiftsLeft = false;
+  // Insert Cells: the cells shift down rather than right.
+  bool insertShiftsDown = false;
 };
 TTableCommandSettings& TableCommandSettings();
 

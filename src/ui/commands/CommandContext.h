@@ -131,8 +131,13 @@ enum class TProgramTool : std::uint8_t {
   kBatchConversion,
   kPropertiesDialog,
   kPageSettingsDialog,
+  kInsertTableDialog,
+  kSplitCellsDialog,
+  kTablePropertiesDialog,
+  kSortRowsDialog,
+  kTableToTextDialog,
 };
-inline constexpr int kProgramToolCount = 8;
+inline constexpr int kProgramToolCount = 13;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

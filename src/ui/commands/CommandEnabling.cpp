@@ -76,11 +76,6 @@ bool DeletableDocuments(TEnableQuery& q) {
 // numbered texts.
 constexpr std::uint8_t kReasonFirstMissingTool = 112;
 
-bool Offered(TEnableQuery& q, TProgramTool tool) {
-  return q.Require(q.context.Offers(tool),
-                   static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
-}
-
 template <TProgramTool kTool>
 bool OfferedTool(TEnableQuery& q) {
   return Offered(q, kTool);
@@ -441,6 +436,11 @@ bool EnableValuedCommand(TEnableQuery& query) {
 
 // ---- Public interface ----
 
+bool Offered(TEnableQuery& q, TProgramTool tool) {
+  return q.Require(q.context.Offers(tool),
+                   static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
+}
+
 bool IsCommandEnabled(std::int32_t command) {
   if (CommandContext().CustomizeToolbarsOpen()) return InCommandSpan(command, 1500, 1506);
   TReasonStack& stack = Reasons();
@@ -480,6 +480,11 @@ std::string ReasonText(std::uint8_t reason) {
         "batch conversion is not part of this version",
         "the document properties dialog is not part of this version",
         "the page settings dialog is not part of this version",
+        "the Insert Table dialog is not part of this version",
+        "the Split Cells dialog is not part of this version",
+        "the Table Properties dialog is not part of this version",
+        "the Sort Table Rows dialog is not part of this version",
+        "the Convert Table to Text dialog is not part of this version",
     };
     return kMissingTools[reason - kReasonFirstMissingTool];
   }

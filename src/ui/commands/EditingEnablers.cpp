@@ -603,6 +603,19 @@ bool HeaderRows(TEnableQuery& q) {
   return q.Require(afterHeaders, 90);
 }
 
+bool InsertTableRule(TEnableQuery& q) {
+  if (!q.Target() || !q.NoObjects()) return false;
+  return q.Require(
+      !SelectionTouchesTable(*q.target) && !IsTablePar(*q.target, q.target->Caret.paragraph), 13);
+}
+
+// A command that opens a dialog the program may lack: the missing dialog is
+// the reason before any the rule gives.
+template <TProgramTool kDialog, bool (*kRule)(TEnableQuery&)>
+bool WithDialog(TEnableQuery& q) {
+  return q.Target() && Offered(q, kDialog) && kRule(q);
+}
+
 constexpr TRuleRow kObjectRules[] = {
     {16119, 16119, Always},
     {15800, 15800, [](TEnableQuery& q) { return q.NoFormatBrush(); }},
@@ -629,20 +642,14 @@ constexpr TRuleRow kObjectRules[] = {
     {15660, 15661, HighlightedSection},
     {15675, 15675, HighlightedSection},
     {15662, 15664, MergeSections},
-    {15900, 15900,
-     [](TEnableQuery& q) {
-       if (!q.Target() || !q.NoObjects()) return false;
-       return q.Require(
-           !SelectionTouchesTable(*q.target) && !IsTablePar(*q.target, q.target->Caret.paragraph),
-           13);
-     }},
+    {15900, 15900, WithDialog<TProgramTool::kInsertTableDialog, InsertTableRule>},
     {15910, 15911, InTableCommand},
     {15920, 15921, InTableCommand},
     {15930, 15930, InTableCommand},
     {15940, 15940, InTableCommand},
     {15950, 15954, InTableCommand},
-    {16000, 16000, InTableCommand},
-    {16160, 16160, InTableCommand},
+    {16000, 16000, WithDialog<TProgramTool::kTablePropertiesDialog, InTableCommand>},
+    {16160, 16160, WithDialog<TProgramTool::kTableToTextDialog, InTableCommand>},
     {16170, 16170, InTableCommand},
     {16112, 16112, InTableCommand},
     {16100, 16100, [](TEnableQuery& q) { return q.Target() && q.NoPrintPreview(); }},
@@ -652,12 +659,12 @@ constexpr TRuleRow kObjectRules[] = {
        const TRuleAnswer merge = q.context.CanMergeCells(*q.target);
        return merge.possible || q.Fail(merge.reason);
      }},
-    {16111, 16111, SplitByRows},
+    {16111, 16111, WithDialog<TProgramTool::kSplitCellsDialog, SplitByRows>},
     {16150, 16150, SplitByRows},
     {16180, 16180, SplitByRows},
     {16155, 16155, DistributeRows},
     {16156, 16156, DistributeColumns},
-    {16113, 16113, SortTableRows},
+    {16113, 16113, WithDialog<TProgramTool::kSortRowsDialog, SortTableRows>},
     {16120, 16128, CellAlignment},
     {16190, 16190, HeaderRows},
     {17000, 17002,

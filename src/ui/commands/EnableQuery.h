@@ -70,6 +70,8 @@ bool EnableObjectCommand(TEnableQuery& query);
 
 // The rules more than one range uses.
 inline bool Always(TEnableQuery&) { return true; }
+// The program has the tool; else the reason names what is missing.
+bool Offered(TEnableQuery& q, TProgramTool tool);
 inline bool NeedsTarget(TEnableQuery& q) { return q.Target(); }
 
 // A row of a range's rule table: the numbers first to last share the rule.
