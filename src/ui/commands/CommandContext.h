@@ -131,8 +131,27 @@ enum class TProgramTool : std::uint8_t {
   kBatchConversion,
   kPropertiesDialog,
   kPageSettingsDialog,
+  kWordCountWindow,
+  kPersonalizationWizard,
+  kOptionsDialog,
+  kSoundSettingsWindow,
+  kHotKeysDialog,
+  kDocumentFormatsDialog,
+  kStatusBarWindow,
+  kCustomizeToolbarsWindow,
+  kFactorySettingsWindow,
+  kInstallationWindow,
+  kSpellingDialog,
+  kDictionaryEditor,
+  kAutocorrectOptionsDialog,
+  kVededOrarWindow,
+  kHyphenationDialog,
+  kOverusedWordsWindow,
+  kEnvelopesWindow,
+  kNextMisspelling,
+  kSpellingMenu,
 };
-inline constexpr int kProgramToolCount = 8;
+inline constexpr int kProgramToolCount = 27;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {
