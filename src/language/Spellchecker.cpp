@@ -416,6 +416,11 @@ void TSpellchecker::IgnoreAll(std::u16string word) {
   AfterUserChange();
 }
 
+void TSpellchecker::ForgetIgnoredWords() {
+  if (ignoreAll_) ignoreAll_->Clear();
+  AfterUserChange();
+}
+
 void TSpellchecker::AddChangeAll(const std::u16string& word, const std::u16string& replacement) {
   changeAll_.RemoveWord(word);
   changeAll_.AddWord(word, replacement);

@@ -14,6 +14,7 @@
 
 #include "document/Positions.h"
 #include "language/Lexicon.h"
+#include "language/VededOrarWords.h"
 
 namespace qm {
 
@@ -91,6 +92,8 @@ class TSpellchecker {
   void RemoveLexicon(std::size_t index, bool editable);
   // Forgets settings changes not yet written (the files are being removed).
   void DiscardSettingsChanges() { settingsModified_ = false; }
+  // The settings (and the Veded Orar words saved with them) are to be written.
+  void MarkSettingsModified() { settingsModified_ = true; }
   // Writes every modified user dictionary.
   void SaveUserDictionaries();
 
@@ -100,6 +103,8 @@ class TSpellchecker {
   bool AddToUserDictionary(std::u16string word, int dictionary);
   void EditUserDictionary(int dictionary);
   void IgnoreAll(std::u16string word);
+  // Forgets every word ignored with Ignore All; the spelling marks go stale.
+  void ForgetIgnoredWords();
   // Remembers a Change All replacement until the program ends.
   void AddChangeAll(const std::u16string& word, const std::u16string& replacement);
   // Widens the phrase window to the word's count of spaces (at most 11).
@@ -139,6 +144,9 @@ class TSpellchecker {
   bool IsGoodWordCached(std::u16string_view word) const;
   int currentUserDictionary = 0;
   bool vededOrarCollectsWords = true;
+  // The words and phrases Veded Orar completes from; wait for the loader
+  // before using them.
+  TVededOrarWords vededOrarWords;
 
   std::string ToCodePage(std::u16string_view text) const;
   std::u16string FromCodePage(std::string_view bytes) const;

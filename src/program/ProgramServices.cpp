@@ -141,6 +141,12 @@ void AddOptionHooks(TProgramServices& services) {
       return (flags & kEditGroupUndo) != 0;
     };
   }
+  // Spellchecking as you type and its underlines follow "SCFlags".
+  if (!services.spelling.spellingOptions) {
+    services.spelling.spellingOptions = [] {
+      return static_cast<std::uint16_t>(GetConfigMan().Options().general.spellcheckFlags);
+    };
+  }
   if (!services.formats.addRecentFile) {
     services.formats.addRecentFile = [](const std::u16string& path) {
       if (!path.empty()) GetConfigMan().RecentDocuments().MoveToTop(path);

@@ -136,8 +136,27 @@ enum class TProgramTool : std::uint8_t {
   kTablePropertiesDialog,
   kSortRowsDialog,
   kTableToTextDialog,
+  kWordCountWindow,
+  kPersonalizationWizard,
+  kOptionsDialog,
+  kSoundSettingsWindow,
+  kHotKeysDialog,
+  kDocumentFormatsDialog,
+  kStatusBarWindow,
+  kCustomizeToolbarsWindow,
+  kFactorySettingsWindow,
+  kInstallationWindow,
+  kSpellingDialog,
+  kDictionaryEditor,
+  kAutocorrectOptionsDialog,
+  kVededOrarWindow,
+  kHyphenationDialog,
+  kOverusedWordsWindow,
+  kEnvelopesWindow,
+  kNextMisspelling,
+  kSpellingMenu,
 };
-inline constexpr int kProgramToolCount = 13;
+inline constexpr int kProgramToolCount = 32;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

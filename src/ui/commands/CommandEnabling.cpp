@@ -86,6 +86,11 @@ bool TargetAndTool(TEnableQuery& q) {
   return q.Target() && Offered(q, kTool);
 }
 
+template <TProgramTool kTool>
+bool TargetWithoutObjectsAndTool(TEnableQuery& q) {
+  return TargetWithoutObjects(q) && Offered(q, kTool);
+}
+
 bool DocumentBar(TEnableQuery& q) { return Offered(q, TProgramTool::kDocumentBar); }
 
 bool SeveralInDocumentBar(TEnableQuery& q) {
@@ -111,11 +116,23 @@ constexpr TRuleRow kFileRules[] = {
     {343, 343, Always},
     {345, 346, Always},
     {349, 352, Always},
-    {620, 620, Always},
-    {640, 647, Always},
-    {660, 660, Always},
+    {600, 600, TargetAndTool<TProgramTool::kWordCountWindow>},
+    {620, 620, OfferedTool<TProgramTool::kPersonalizationWizard>},
+    {640, 640, OfferedTool<TProgramTool::kOptionsDialog>},
+    {641, 641, OfferedTool<TProgramTool::kSoundSettingsWindow>},
+    {642, 642, OfferedTool<TProgramTool::kHotKeysDialog>},
+    {643, 643, OfferedTool<TProgramTool::kDocumentFormatsDialog>},
+    {644, 644, OfferedTool<TProgramTool::kStatusBarWindow>},
+    {645, 646, OfferedTool<TProgramTool::kCustomizeToolbarsWindow>},
+    {647, 647, OfferedTool<TProgramTool::kFactorySettingsWindow>},
+    {660, 660, OfferedTool<TProgramTool::kInstallationWindow>},
+    {817, 817, TargetAndTool<TProgramTool::kDictionaryEditor>},
+    {819, 819, TargetAndTool<TProgramTool::kAutocorrectOptionsDialog>},
+    {822, 822, TargetAndTool<TProgramTool::kSpellingMenu>},
+    {831, 831, TargetAndTool<TProgramTool::kOptionsDialog>},
+    {840, 840, TargetAndTool<TProgramTool::kSpellingMenu>},
     {1000, 1099, Always},
-    {1200, 1200, Always},
+    {1200, 1200, OfferedTool<TProgramTool::kEnvelopesWindow>},
     {1245, 1245, Always},
     {1250, 1250, Always},
     {1270, 1270, OfferedTool<TProgramTool::kFavorites>},
@@ -133,13 +150,13 @@ constexpr TRuleRow kFileRules[] = {
     {360, 360, [](TEnableQuery& q) { return q.context.MainWindowEnabled(); }},
     {702, 702, TargetWithoutObjects},
     {704, 705, TargetWithoutObjects},
-    {800, 800, TargetWithoutObjects},
+    {800, 800, TargetWithoutObjectsAndTool<TProgramTool::kSpellingDialog>},
     {850, 850, TargetWithoutObjects},
-    {860, 860, TargetWithoutObjects},
-    {863, 863, TargetWithoutObjects},
-    {870, 870, TargetWithoutObjects},
+    {860, 860, TargetWithoutObjectsAndTool<TProgramTool::kAutocorrectOptionsDialog>},
+    {863, 863, TargetWithoutObjectsAndTool<TProgramTool::kVededOrarWindow>},
+    {870, 870, TargetWithoutObjectsAndTool<TProgramTool::kHyphenationDialog>},
     {880, 880, TargetWithoutObjects},
-    {890, 890, TargetWithoutObjects},
+    {890, 890, TargetWithoutObjectsAndTool<TProgramTool::kOverusedWordsWindow>},
     {706, 706, [](TEnableQuery& q) { return q.NoFormatBrush(); }},
     {811, 811,
      [](TEnableQuery& q) { return q.context.Spelling().missingSpellcheckerDownloadable; }},
@@ -148,7 +165,11 @@ constexpr TRuleRow kFileRules[] = {
        return q.Target() && q.NoObjects() && q.Require(q.context.Spelling().wordMisspelt, 75);
      }},
     {828, 828, [](TEnableQuery& q) { return q.context.Spelling().asYouType; }},
-    {845, 845, [](TEnableQuery& q) { return q.Target() && q.NoObjects() && q.NoPrintPreview(); }},
+    {845, 845,
+     [](TEnableQuery& q) {
+       return q.Target() && q.NoObjects() && q.NoPrintPreview() &&
+              Offered(q, TProgramTool::kNextMisspelling);
+     }},
     {864, 864,
      [](TEnableQuery& q) {
        return q.Target() && q.NoObjects() && q.Selection() &&
@@ -471,7 +492,7 @@ std::string DisabledReasonText() { return ReasonText(DisabledReason()); }
 std::string ReasonText(std::uint8_t reason) {
   if (reason >= kReasonFirstMissingTool && reason < kReasonFirstMissingTool + kProgramToolCount) {
     // By TProgramTool.
-    static constexpr const char* kMissingTools[kProgramToolCount] = {
+    static constexpr const char* kMissingTools[] = {
         "the backup options dialog is not part of this version",
         "the document bar is not part of this version",
         "document projects are not part of this version",
@@ -485,7 +506,27 @@ std::string ReasonText(std::uint8_t reason) {
         "the Table Properties dialog is not part of this version",
         "the Sort Table Rows dialog is not part of this version",
         "the Convert Table to Text dialog is not part of this version",
+        "the word count window is not part of this version",
+        "the personalization wizard is not part of this version",
+        "the Options dialog is not part of this version",
+        "the sound settings window is not part of this version",
+        "the Hot Keys dialog is not part of this version",
+        "the document formats and templates dialog is not part of this version",
+        "the status bar customization window is not part of this version",
+        "the Customize Toolbars window is not part of this version",
+        "the Factory Settings window is not part of this version",
+        "the installation window is not part of this version",
+        "the spelling dialog is not part of this version",
+        "the dictionary editor is not part of this version",
+        "the AutoCorrect options dialog is not part of this version",
+        "the Veded Orar window is not part of this version",
+        "the hyphenation dialog is not part of this version",
+        "the overused words window is not part of this version",
+        "the envelopes window is not part of this version",
+        "the search for the next misspelling is not part of this version",
+        "the spelling menu is not part of this version",
     };
+    static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];
   }
   const std::int64_t id = reason <= 109 ? 1535 + reason : reason == 110 ? 2500 : 2502;

@@ -2,13 +2,17 @@
 #include "ui/windows/FileCommands.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QUrl>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/settings/ConfigMan.h"
@@ -19,13 +23,21 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/EditingStats.h"
+#include "document/Shapes.h"
+#include "document/TableRows.h"
 #include "document/SplitPanes.h"
+#include "editing/CellCommands.h"
 #include "editing/ClipboardManager.h"
+#include "editing/ListDefinitionCommands.h"
+#include "editing/TableWorkers.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
-#include "language/AutocorrectTool.h"
+#include "language/SpellServices.h"
+#include "language/SpellcheckManager.h"
+#include "language/Spellchecker.h"
+#include "layout/SelectionQueries.h"
 #include "output/pdf/PdfExport.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
@@ -41,7 +53,7 @@
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/commands/SelectionCommands.h"
-#include "ui/dialogs/ThesaurusForm.h"
+#include "ui/windows/ToolsCommands.h"
 #include "ui/windows/WebPageCommand.h"
 
 namespace qm {
@@ -80,8 +92,6 @@ enum : std::int32_t {
   kCmdFoldersDropMissing = 351,
   kCmdFoldersClear = 352,
   kCmdExit = 360,
-  kCmdAutoCorrect = 850,
-  kCmdThesaurus = 880,
   kCmdForgetWritingData = 1400,
   kCmdForgetAllWritingData = 1401,
   kCmdNewOfFormat = 1000,
@@ -126,6 +136,56 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool AdjustSpacesOnDelete() override { return ClipboardManager().Options.smartCutAndPaste; }
   std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
   void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
+
+  bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
+  // The spellcheck manager is not made to answer: without it nothing is
+  // misspelt. No site offers spellcheckers to download.
+  TSpellingState Spelling() override {
+    TSpellingState state;
+    state.asYouType = (GetConfigMan().Options().general.spellcheckFlags & kSpellAsYouType) != 0;
+    TDoc* target = CommandTargetDoc();
+    TSpellcheckManager* manager = ExistingSpellcheckManager();
+    const std::optional<TSpellingWord> word =
+        target && manager ? SpellingWordOf(*target) : std::nullopt;
+    TSpellchecker* spellchecker =
+        word ? manager->FindSpellchecker(word->language, true, false) : nullptr;
+    state.wordMisspelt = spellchecker && spellchecker->CheckWord(word->text, true, nullptr,
+                                                                 word->language) == kSpellMisspelt;
+    return state;
+  }
+  // The table tests and the list-size query change nothing.
+  TRuleAnswer CanMergeCells(const TDoc& document) override {
+    const TMergeVerdict verdict = qm::CanMergeCells(const_cast<TDoc&>(document));
+    return {verdict.canMerge, static_cast<std::uint8_t>(verdict.reason)};
+  }
+  bool ColumnsDistributable(const TDoc& document) override {
+    TDoc& doc = const_cast<TDoc&>(document);
+    if (!InTableRow(doc, doc.Caret.paragraph)) return false;
+    const TCompoundFragment block = SelectedColumnBlock(doc, TableRange(doc, doc.Caret.paragraph));
+    return !IsFragmentEmpty(&block);
+  }
+  bool ListLabelSizeCanChange(const TDoc& document, bool, bool increase) override {
+    return FormatListLevel(const_cast<TDoc&>(document), increase, false);
+  }
+  std::int32_t SelectedPictureColors(const TDoc& document) override {
+    std::vector<TShape*> pictures;
+    CollectSelectedPictures(const_cast<TDoc&>(document), &pictures, nullptr, kCollectPictures);
+    std::int32_t most = 0;
+    for (const TShape* picture : pictures)
+      most = std::max(most, picture->graphic.ColorCount(picture->NaturalPixelSize()));
+    return most;
+  }
+  // A mouse move where the pointer stands makes the window choose the
+  // pointer of the mouse mode.
+  void RefreshPointer(TDoc& document) override {
+    TDocForm* form = DocFormOf(document);
+    if (!form || !form->isVisible()) return;
+    const QPoint at = form->mapFromGlobal(QCursor::pos());
+    if (!form->rect().contains(at)) return;
+    QMouseEvent move(QEvent::MouseMove, at, QCursor::pos(), Qt::NoButton,
+                     QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(form, &move);
+  }
 };
 
 bool MayClose(TDoc& document) {
@@ -377,7 +437,7 @@ void ExecuteFileCommand(std::int32_t command) {
         dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
         break;
       }
-      if (!target) break;
+      if (ExecuteToolsCommand(command, target) || !target) break;
       switch (command) {
         case kCmdToggleReadOnly:
           ToggleReadOnly(*target);
@@ -413,12 +473,6 @@ void ExecuteFileCommand(std::int32_t command) {
         case kCmdMail:
         case kCmdMailZipped:
           Mail({target}, command == kCmdMailZipped);
-          break;
-        case kCmdAutoCorrect:
-          AutoCorrectRange(*target);
-          break;
-        case kCmdThesaurus:
-          ThesaurusCommand(*target);
           break;
         case kCmdForgetWritingData:
           target->EditingStats = {};
