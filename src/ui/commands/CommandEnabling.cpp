@@ -399,6 +399,8 @@ TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
   conditions_.fill(-1);
 }
 
+bool TEnableQuery::Offers(TProgramTool tool) { return Offered(*this, tool); }
+
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
 
 bool TEnableQuery::IsDaderuVavi() const { return target && target->Flag(kFlagIsClippyBank); }
@@ -480,6 +482,15 @@ std::string ReasonText(std::uint8_t reason) {
         "batch conversion is not part of this version",
         "the document properties dialog is not part of this version",
         "the page settings dialog is not part of this version",
+        "the picture format dialog is not part of this version",
+        "the horizontal line dialog is not part of this version",
+        "the drop cap dialog is not part of this version",
+        "the apply template dialog is not part of this version",
+        "the columns dialog is not part of this version",
+        "the page numbering format dialog is not part of this version",
+        "the insert page numbers dialog is not part of this version",
+        "the sections panel is not part of this version",
+        "the Format Palette is not part of this version",
     };
     return kMissingTools[reason - kReasonFirstMissingTool];
   }
