@@ -340,102 +340,70 @@ void ThreeSections(TObjectWorld& w) {
   w.doc.UpdateSectionBounds();
 }
 
-struct TDeleteSectionRow {
-  const char* name;
-  int highlighted;
-  std::string text;
-  std::vector<std::int32_t> pageWidths;  // of the sections left, in order
+// The break kinds of the sections that end with a break, and the page width
+// of every section, in order.
+struct TSectionsSeen {
+  std::vector<std::int32_t> breakKinds;
+  std::vector<std::int32_t> pageWidths;
 };
 
-TEST(ObjectCommandsTest, DeletingASectionIsOneStep) {
-  const TDeleteSectionRow rows[] = {
-      {"the first", 0, "two§|three¶", {12000, 13000}},
-      {"one in the middle", 1, "one§|three¶", {11000, 13000}},
-      // The section before the last one ends the document now and keeps its
-      // looks.
-      {"the last", 2, "one§|two¶", {11000, 12000}},
-  };
-  for (const TDeleteSectionRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TObjectWorld w;
-    ThreeSections(w);
-    w.Caret(0, 0);
-    TPanelsState& panels = w.context->panels;
-    panels.sectionHighlighted = true;
-    panels.highlightedSection = row.highlighted;
-    panels.highlightedSectionIsFirst = row.highlighted == 0;
-    panels.highlightedSectionIsLast = row.highlighted == 2;
-    EXPECT_TRUE(w.RunAndUndo(15664, [&] {
-      EXPECT_EQ(w.Shown(), row.text);
-      w.doc.UpdateSectionBounds();
-      std::vector<std::int32_t> widths;
-      for (const TSection* section : w.doc.SectionsByStart)
-        widths.push_back(section->pageSetup.pageWidth);
-      EXPECT_EQ(widths, row.pageWidths);
-    }));
-    EXPECT_EQ(w.context->sounds, std::vector<std::int32_t>({2300}));
+TSectionsSeen SectionsOf(TDoc& doc) {
+  doc.UpdateSectionBounds();
+  TSectionsSeen seen;
+  for (const TSection* section : doc.SectionsByStart) {
+    if (section != doc.SectionsByStart.back()) seen.breakKinds.push_back(section->format.breakType);
+    seen.pageWidths.push_back(section->pageSetup.pageWidth);
   }
+  return seen;
 }
 
 struct TSectionRow {
   const char* name;
   std::int32_t command;
+  int highlighted;  // in the sections panel; -1: none
   bool step;
   std::string text;
-  std::vector<std::int32_t> breakKinds;  // of the sections ending with a break
-  std::vector<std::int32_t> pageWidths;
+  TSectionsSeen after;
 };
 
-TEST(ObjectCommandsTest, SectionBreakKindsAndMergingAtTheCaret) {
+// The caret stands in the first section; "§" ends a section.
+TEST(ObjectCommandsTest, SectionCommandsChangeTheSectionsInOneStep) {
   const TSectionRow rows[] = {
-      {"continuous", 15650, true, "one§|two§|three¶", {0, 2}, {11000, 12000, 13000}},
-      {"next page again", 15651, false, "one§|two§|three¶", {1, 2}, {11000, 12000, 13000}},
-      {"even page", 15652, true, "one§|two§|three¶", {2, 2}, {11000, 12000, 13000}},
-      {"odd page", 15653, true, "one§|two§|three¶", {3, 2}, {11000, 12000, 13000}},
+      {"continuous", 15650, -1, true, "one§|two§|three¶", {{0, 2}, {11000, 12000, 13000}}},
+      {"next page again", 15651, -1, false, "one§|two§|three¶", {{1, 2}, {11000, 12000, 13000}}},
+      {"even page", 15652, -1, true, "one§|two§|three¶", {{2, 2}, {11000, 12000, 13000}}},
+      {"odd page", 15653, -1, true, "one§|two§|three¶", {{3, 2}, {11000, 12000, 13000}}},
       // The merged section is the previous one, its break kind too.
-      {"next merged into the previous", 15641, true, "one¶|two§|three¶", {1}, {11000, 13000}},
-      {"previous merged into the next", 15642, true, "one¶|two§|three¶", {2}, {12000, 13000}},
+      {"next merged into the previous", 15641, -1, true, "one¶|two§|three¶", {{1}, {11000, 13000}}},
+      {"previous merged into the next", 15642, -1, true, "one¶|two§|three¶", {{2}, {12000, 13000}}},
+      {"highlighted with the previous", 15662, 1, true, "one¶|two§|three¶", {{1}, {11000, 13000}}},
+      {"highlighted with the next", 15663, 1, true, "one§|two¶|three¶", {{1}, {11000, 13000}}},
+      {"delete the first", 15664, 0, true, "two§|three¶", {{2}, {12000, 13000}}},
+      {"delete one in the middle", 15664, 1, true, "one§|three¶", {{1}, {11000, 13000}}},
+      // The section before the last one ends the document now and keeps its
+      // looks.
+      {"delete the last", 15664, 2, true, "one§|two¶", {{1}, {11000, 12000}}},
   };
   for (const TSectionRow& row : rows) {
     SCOPED_TRACE(row.name);
     TObjectWorld w;
     ThreeSections(w);
     w.Caret(0, 1);
+    TPanelsState& panels = w.context->panels;
+    panels.sectionHighlighted = row.highlighted >= 0;
+    panels.highlightedSection = row.highlighted;
+    panels.highlightedSectionIsFirst = row.highlighted == 0;
+    panels.highlightedSectionIsLast = row.highlighted == 2;
     const bool stepped = w.RunAndUndo(row.command, [&] {
       EXPECT_EQ(w.Shown(), row.text);
-      w.doc.UpdateSectionBounds();
-      std::vector<std::int32_t> kinds, widths;
-      for (const TSection* section : w.doc.SectionsByStart) {
-        if (section != w.doc.SectionsByStart.back()) kinds.push_back(section->format.breakType);
-        widths.push_back(section->pageSetup.pageWidth);
-      }
-      EXPECT_EQ(kinds, row.breakKinds);
-      EXPECT_EQ(widths, row.pageWidths);
+      const TSectionsSeen seen = SectionsOf(w.doc);
+      EXPECT_EQ(seen.breakKinds, row.after.breakKinds);
+      EXPECT_EQ(seen.pageWidths, row.after.pageWidths);
     });
     EXPECT_EQ(stepped, row.step);
-  }
-}
-
-TEST(ObjectCommandsTest, MergingTheHighlightedSectionWithItsNeighbours) {
-  const TSectionRow rows[] = {
-      {"with the previous", 15662, true, "one¶|two§|three¶", {2}, {11000, 13000}},
-      {"with the next", 15663, true, "one§|two¶|three¶", {1}, {11000, 13000}},
-  };
-  for (const TSectionRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TObjectWorld w;
-    ThreeSections(w);
-    w.Caret(0, 0);
-    w.context->panels.sectionHighlighted = true;
-    w.context->panels.highlightedSection = 1;
-    EXPECT_TRUE(w.RunAndUndo(row.command, [&] {
-      EXPECT_EQ(w.Shown(), row.text);
-      w.doc.UpdateSectionBounds();
-      std::vector<std::int32_t> widths;
-      for (const TSection* section : w.doc.SectionsByStart)
-        widths.push_back(section->pageSetup.pageWidth);
-      EXPECT_EQ(widths, row.pageWidths);
-    }));
+    if (row.command == 15664) {
+      EXPECT_EQ(w.context->sounds, std::vector<std::int32_t>({2300}));
+    }
   }
 }
 
