@@ -36,6 +36,15 @@ struct TSavedCounts {
   std::int32_t chars = 0;
 };
 
+// The formatting comparison that Compare formatting and the Reveal
+// Formatting panel conduct: 0 none, 1 waiting for a selection, 2 the first
+// fragment taken, 3 both taken.
+struct TFormatComparison {
+  std::uint8_t state = 0;
+  TCompoundFragment first;
+  TCompoundFragment second;
+};
+
 struct TDocExtras {
   // How many sets of range-object marks are detached for an edit.
   int detachedMarkSets = 0;
@@ -43,6 +52,7 @@ struct TDocExtras {
   TSavedCounts savedCounts;
   // The list labels changed since the flag was last cleared.
   bool listLabelsChanged = false;
+  TFormatComparison comparison;
   // The program's file state, made on first use, also through a document
   // only read.
   mutable std::unique_ptr<TDocAttachment> files;

@@ -14,6 +14,7 @@
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FieldUpdate.h"
+#include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
 #include "layout/SelectionState.h"
 
@@ -138,6 +139,19 @@ void SetPageNumbers(TDoc& document, const TPageNumbering& numbering) {
 void AssignSection(TDoc& document, TSection& target, TSection& source) {
   if (&target == &source) return;
   TSubOperation::Execute(std::make_unique<TAssignSectOperation>(document, target, source));
+  // The break between the two goes: a paragraph end typed before it leaves
+  // the break alone in a paragraph, whose mark is then deleted, so that the
+  // text on both sides keeps its paragraphs.
+  document.UpdateSectionBounds();
+  const TSection& earlier = target.firstPar < source.firstPar ? target : source;
+  const TSection& later = &earlier == &target ? source : target;
+  const std::int32_t breakPar = earlier.lastPar;
+  if (breakPar + 1 == later.firstPar && document.Par(breakPar).EndingSection() == &earlier) {
+    const TFlagScope tablesAsTheyAre(document, kFlagTablesNotTidied);
+    InsertText(document, u"\r", MakePos(breakPar, document.Par(breakPar).length - 1), 0);
+    DeleteRange(document, nullptr, MakePos(breakPar + 1, 0), MakePos(breakPar + 1, 1),
+                kDeleteKeepNotes);
+  }
   document.SavePostSelection();
 }
 

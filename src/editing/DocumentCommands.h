@@ -25,7 +25,8 @@ void ChangeHyphenationOptions(TDoc& document, const THyphenationSettings& settin
 // Command 47: the page numbering of the sections the selection touches, or
 // of the caret's section.
 void SetPageNumbers(TDoc& document, const TPageNumbering& numbering);
-// Command 45: `target` takes the settings and headers of `source`.
+// Command 45: `target` takes the settings and headers of `source`, and the
+// break between the two neighbours goes, joining them into one section.
 void AssignSection(TDoc& document, TSection& target, TSection& source);
 
 // Command 50: each field becomes a field of the type, its code the type's

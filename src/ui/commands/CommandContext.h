@@ -79,6 +79,9 @@ struct TPanelsState {
   bool sectionHighlighted = false;
   bool highlightedSectionIsFirst = false;
   bool highlightedSectionIsLast = false;
+  // The highlighted section's place in the document's sections ordered by
+  // their first paragraph; -1 when none.
+  int highlightedSection = -1;
 };
 
 // The document map (headings panel).
@@ -155,8 +158,17 @@ enum class TProgramTool : std::uint8_t {
   kEnvelopesWindow,
   kNextMisspelling,
   kSpellingMenu,
+  kPictureFormatDialog,
+  kHorizontalLineDialog,
+  kDropCapDialog,
+  kApplyTemplateDialog,
+  kColumnsDialog,
+  kPageNumberFormatDialog,
+  kInsertPageNumbersDialog,
+  kSectionsPanel,
+  kFormatPalette,
 };
-inline constexpr int kProgramToolCount = 32;
+inline constexpr int kProgramToolCount = 41;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {
@@ -245,6 +257,11 @@ class ICommandContext {
   // Sends the document's window a mouse move at the pointer, when the pointer
   // is over it, so that the pointer shape follows the mouse mode.
   virtual void RefreshPointer(TDoc&) {}
+  // Makes the section (its place in the document's sections ordered by
+  // their first paragraph) the one highlighted in the sections panel.
+  virtual void HighlightSection(TDoc&, int /*section*/) {}
+  // Shows the Rorizuz Oziva when it is hidden, with its sections panel in front.
+  virtual void ShowSectionsPanel() {}
   // Brings what the panels and views keep of a document up to date with what
   // the command changed (bookmark and index lists, map marks, instance
   // searches, the second pane, Spotlight, white space kept in view).

@@ -415,6 +415,8 @@ TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
   conditions_.fill(-1);
 }
 
+bool TEnableQuery::Offers(TProgramTool tool) { return Offered(*this, tool); }
+
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
 
 bool TEnableQuery::IsDaderuVavi() const { return target && target->Flag(kFlagIsClippyBank); }
@@ -525,6 +527,15 @@ std::string ReasonText(std::uint8_t reason) {
         "the envelopes window is not part of this version",
         "the search for the next misspelling is not part of this version",
         "the spelling menu is not part of this version",
+        "the picture format dialog is not part of this version",
+        "the horizontal line dialog is not part of this version",
+        "the drop cap dialog is not part of this version",
+        "the apply template dialog is not part of this version",
+        "the columns dialog is not part of this version",
+        "the page numbering format dialog is not part of this version",
+        "the insert page numbers dialog is not part of this version",
+        "the sections panel is not part of this version",
+        "the Format Palette is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

@@ -492,9 +492,18 @@ bool ReducePictureColors(TEnableQuery& q) {
 }
 
 bool PaletteFormats(TEnableQuery& q) {
-  return q.NoFormatBrush() && q.Require(q.context.FormatPaletteHoldsFormats(), 70) &&
+  return q.Offers(TProgramTool::kFormatPalette) && q.NoFormatBrush() &&
+         q.Require(q.context.FormatPaletteHoldsFormats(), 70) &&
          (q.command != 15835 || (q.Target() && q.NoObjects()));
 }
+
+// A command on the target that opens a dialog or panel the program may lack.
+template <TProgramTool kTool, bool (*kRule)(TEnableQuery&)>
+bool WithTool(TEnableQuery& q) {
+  return q.Target() && q.Offers(kTool) && kRule(q);
+}
+
+bool NoHeaderFooterEditing(TEnableQuery& q) { return q.NoHeaderFooter(); }
 
 bool SectionBreakAtCaret(TEnableQuery& q) {
   return q.Target() && q.NoObjects() && q.Require(CaretParagraphEndsSection(*q.target), 86);
@@ -618,26 +627,36 @@ bool WithDialog(TEnableQuery& q) {
 
 constexpr TRuleRow kObjectRules[] = {
     {16119, 16119, Always},
-    {15800, 15800, [](TEnableQuery& q) { return q.NoFormatBrush(); }},
-    {15810, 15810, PaletteFormats},
+    {15800, 15800,
+     [](TEnableQuery& q) { return q.Offers(TProgramTool::kFormatPalette) && q.NoFormatBrush(); }},
+    {15810, 15814, PaletteFormats},
     {15820, 15820, PaletteFormats},
     {15835, 15835, PaletteFormats},
     {15825, 15825,
      [](TEnableQuery& q) {
-       return q.NoFormatBrush() && q.Require(!q.context.FormatPaletteIsDefault(), 71);
+       return q.Offers(TProgramTool::kFormatPalette) && q.NoFormatBrush() &&
+              q.Require(!q.context.FormatPaletteIsDefault(), 71);
      }},
     {15830, 15830,
-     [](TEnableQuery& q) { return q.Require(q.context.FormatPaletteHoldsFormats(), 70); }},
-    {15000, 15000, Pictures},
+     [](TEnableQuery& q) {
+       return q.Offers(TProgramTool::kFormatPalette) &&
+              q.Require(q.context.FormatPaletteHoldsFormats(), 70);
+     }},
+    {15000, 15000, WithTool<TProgramTool::kPictureFormatDialog, Pictures>},
+    {15110, 15110, WithTool<TProgramTool::kHorizontalLineDialog, Always>},
+    {15130, 15130, WithTool<TProgramTool::kDropCapDialog, Always>},
+    {15700, 15700, WithTool<TProgramTool::kPageNumberFormatDialog, Always>},
+    {15750, 15750, WithTool<TProgramTool::kInsertPageNumbersDialog, Always>},
     {15045, 15047, Pictures},
     {15049, 15049, Pictures},
     {15081, 15093, Pictures},
     {15095, 15105, Pictures},
     {15050, 15057, ReducePictureColors},
-    {15500, 15500, [](TEnableQuery& q) { return q.Target() && q.NoHeaderFooter(); }},
-    {15600, 15600, [](TEnableQuery& q) { return q.Target() && TextOutsideHeaders(q); }},
+    {15500, 15500, WithTool<TProgramTool::kApplyTemplateDialog, NoHeaderFooterEditing>},
+    {15600, 15600, WithTool<TProgramTool::kColumnsDialog, TextOutsideHeaders>},
     {15670, 15670, [](TEnableQuery& q) { return q.Target() && TextOutsideHeaders(q); }},
-    {15640, 15643, SectionBreakAtCaret},
+    {15640, 15642, SectionBreakAtCaret},
+    {15643, 15643, WithTool<TProgramTool::kSectionsPanel, SectionBreakAtCaret>},
     {15650, 15653, SectionBreakAtCaret},
     {15660, 15661, HighlightedSection},
     {15675, 15675, HighlightedSection},
