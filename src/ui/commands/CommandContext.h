@@ -131,8 +131,14 @@ enum class TProgramTool : std::uint8_t {
   kBatchConversion,
   kPropertiesDialog,
   kPageSettingsDialog,
+  kFontDialog,
+  kScaleFontDialog,
+  kLanguageDialog,
+  kDefaultLanguageDialog,
+  kFindReplaceWindow,
+  kToolbarBoxes,
 };
-inline constexpr int kProgramToolCount = 8;
+inline constexpr int kProgramToolCount = 14;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

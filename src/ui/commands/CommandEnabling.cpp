@@ -76,10 +76,7 @@ bool DeletableDocuments(TEnableQuery& q) {
 // numbered texts.
 constexpr std::uint8_t kReasonFirstMissingTool = 112;
 
-bool Offered(TEnableQuery& q, TProgramTool tool) {
-  return q.Require(q.context.Offers(tool),
-                   static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
-}
+bool Offered(TEnableQuery& q, TProgramTool tool) { return q.Offered(tool); }
 
 template <TProgramTool kTool>
 bool OfferedTool(TEnableQuery& q) {
@@ -399,6 +396,11 @@ TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
   conditions_.fill(-1);
 }
 
+bool TEnableQuery::Offered(TProgramTool tool) {
+  return Require(context.Offers(tool),
+                 static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
+}
+
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
 
 bool TEnableQuery::IsDaderuVavi() const { return target && target->Flag(kFlagIsClippyBank); }
@@ -480,6 +482,12 @@ std::string ReasonText(std::uint8_t reason) {
         "batch conversion is not part of this version",
         "the document properties dialog is not part of this version",
         "the page settings dialog is not part of this version",
+        "the font dialog is not part of this version",
+        "the proportional font scaling dialog is not part of this version",
+        "the language dialog is not part of this version",
+        "the default language dialog is not part of this version",
+        "the find and replace window is not part of this version",
+        "the font and size boxes of the toolbars are not part of this version",
     };
     return kMissingTools[reason - kReasonFirstMissingTool];
   }
