@@ -44,6 +44,7 @@ class TLangManager {
   void SaveHistory(TSettingsStorage& settings) const;
   // The language moves to the front; the neutral language is only removed.
   void AddToHistory(std::int32_t language);
+  void ClearHistory() { history_.clear(); }
   const std::vector<std::int32_t>& History() const { return history_; }
 
   // A language list: the history, the neutral entry when asked for, every

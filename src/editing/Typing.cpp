@@ -28,7 +28,9 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
+#include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/Locale.h"
@@ -373,6 +375,15 @@ void TypeText(TDoc& document, std::u16string_view text, std::uint32_t flags) {
   if (overtype)
     DeleteRange(document, nullptr, caret, MakePos(caret.paragraph, caret.offset + 1), 0);
   TFontFormat insertion = PrepareInsertionFormats(document, caret).insertion;
+  if (std::exchange(document.TypingFormatChanged, false) && document.ViewState) {
+    // What was chosen at the caret with nothing selected (Bold, then
+    // typing) waits in the typing format; the typed text takes it.
+    UpdateTypingFormat(document, caret, false);
+    insertion = ViewOf(document).InsertFormat;
+  } else {
+    // The Format Brush and the colour modes give typed text their format.
+    SelectionServices().applyFormatBrush.Call(document, insertion);
+  }
   InputLanguage(document, insertion[kCharLanguage]);
   InsertText(document, text, caret, flags, &insertion);
   if (text == u"\r" && atParagraphEnd) AfterEnterAtParagraphEnd(document);

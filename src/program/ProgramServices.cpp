@@ -34,6 +34,7 @@
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
 #include "layout/LineGeometry.h"
+#include "layout/SelectionFormats.h"
 #include "program/DocDispatcher.h"
 #include "program/Templates.h"
 
@@ -184,6 +185,12 @@ void InstallProgramServices(TProgramServices services) {
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));
   SetFileListServices(std::move(services.fileLists));
+  // Typing starts from the typing format prepared at the caret.
+  if (!services.dispatcher.updateTypingFormat.Present()) {
+    services.dispatcher.updateTypingFormat = [](TDoc& document) {
+      if (document.ViewState) UpdateTypingFormat(document, document.Caret, false);
+    };
+  }
   SetDispatcherServices(std::move(services.dispatcher));
   AddClipboardTransfers(services.typing);
   SetTypingServices(std::move(services.typing));

@@ -53,15 +53,7 @@ run() {
   xdotool key --delay 100 ctrl+z ctrl+z
   sleep 0.5
   shot "undo-$1"
-  local before
-  before="$(cksum <"$document")"
-  xdotool key ctrl+s
-  for _ in $(seq 1 100); do
-    [ "$(cksum <"$document")" != "$before" ] && break
-    sleep 0.1
-  done
-  # The save writes a new file and renames it over the old one.
-  sleep 0.5
+  save_by_keys
   "$convert" "$document" "$work/$1.txt" >/dev/null 2>&1 || fail "$1: the saved file does not open"
   local text
   text="$(tr -d '\r' <"$work/$1.txt" | sed 's/[[:blank:]]*$//' | sed '/^$/d')"

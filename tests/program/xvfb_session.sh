@@ -108,6 +108,21 @@ open_copy() {
   sleep 0.3
 }
 
+# save_by_keys: Ctrl+S, then waits until the document's file has been
+# written anew; false when it was not.
+save_by_keys() {
+  local before
+  before="$(cksum <"$document")"
+  xdotool key ctrl+s
+  for _ in $(seq 1 100); do
+    [ "$(cksum <"$document")" != "$before" ] && break
+    sleep 0.1
+  done
+  # The save writes a new file and renames it over the old one.
+  sleep 0.5
+  [ "$(cksum <"$document")" != "$before" ]
+}
+
 # The document window logs "view: pages FIRST-LAST of COUNT[+], caret on
 # page N[ in the last line][, off its page][, out of view]; page 1 at X,Y"
 # once each key, wheel or scroll-bar move is done (X,Y: the first page's

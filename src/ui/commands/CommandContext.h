@@ -167,8 +167,14 @@ enum class TProgramTool : std::uint8_t {
   kInsertPageNumbersDialog,
   kSectionsPanel,
   kFormatPalette,
+  kFontDialog,
+  kScaleFontDialog,
+  kLanguageDialog,
+  kDefaultLanguageDialog,
+  kFindReplaceWindow,
+  kToolbarBoxes,
 };
-inline constexpr int kProgramToolCount = 41;
+inline constexpr int kProgramToolCount = 47;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -536,6 +536,12 @@ std::string ReasonText(std::uint8_t reason) {
         "the insert page numbers dialog is not part of this version",
         "the sections panel is not part of this version",
         "the Format Palette is not part of this version",
+        "the font dialog is not part of this version",
+        "the proportional font scaling dialog is not part of this version",
+        "the language dialog is not part of this version",
+        "the default language dialog is not part of this version",
+        "the find and replace window is not part of this version",
+        "the font and size boxes of the toolbars are not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

@@ -718,7 +718,6 @@ bool EnableCharacterCommand(TEnableQuery& query) {
     case 12240:
     case 12260:
     case 12280:
-    case 12300:
     case 12320:
     case 12340:
     case 12360:
@@ -727,6 +726,25 @@ bool EnableCharacterCommand(TEnableQuery& query) {
       return query.NoFormatBrush();
     case 12040:
       return query.NoFormatBrush() && query.Require(CopiedCharFormatExists(), 19);
+    case 12300:
+      return query.NoFormatBrush() && query.Offers(TProgramTool::kScaleFontDialog);
+    case 12000:
+      return query.Offers(TProgramTool::kFontDialog);
+    case 12001:
+    case 12002:
+      return query.Offers(TProgramTool::kFindReplaceWindow) &&
+             query.Offers(TProgramTool::kFontDialog);
+    case 12060:
+    case 12080:
+      return query.Offers(TProgramTool::kToolbarBoxes);
+    case 12440:
+      return query.Offers(TProgramTool::kLanguageDialog);
+    case 12441:
+    case 12442:
+      return query.Offers(TProgramTool::kFindReplaceWindow) &&
+             query.Offers(TProgramTool::kLanguageDialog);
+    case 12445:
+      return query.Offers(TProgramTool::kDefaultLanguageDialog);
     case 12310: {
       if (!query.PrintLayout()) return false;
       TDoc& doc = *query.target;
