@@ -131,8 +131,17 @@ enum class TProgramTool : std::uint8_t {
   kBatchConversion,
   kPropertiesDialog,
   kPageSettingsDialog,
+  kParagraphFormatDialog,
+  kBordersDialog,
+  kTabsDialog,
+  kStyleDialogs,
+  kListFormatDialog,
+  kBulletChoosers,
+  kListsPanel,
+  kStylesPanel,
+  kToolbarMenus,
 };
-inline constexpr int kProgramToolCount = 8;
+inline constexpr int kProgramToolCount = 17;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -76,10 +76,7 @@ bool DeletableDocuments(TEnableQuery& q) {
 // numbered texts.
 constexpr std::uint8_t kReasonFirstMissingTool = 112;
 
-bool Offered(TEnableQuery& q, TProgramTool tool) {
-  return q.Require(q.context.Offers(tool),
-                   static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
-}
+bool Offered(TEnableQuery& q, TProgramTool tool) { return q.Offered(tool); }
 
 template <TProgramTool kTool>
 bool OfferedTool(TEnableQuery& q) {
@@ -351,6 +348,11 @@ constexpr TRuleRow kValuedRules[] = {
     {200000, 202999, Always},
     {203000, 205999, TargetWithoutObjects},
     {206000, 208999, NeedsTarget},
+    {209100, 209100,
+     [](TEnableQuery& q) {
+       return TargetWithoutObjects(q) && q.Without(kCondOnRowEnd, 8) &&
+              q.Offered(TProgramTool::kTabsDialog);
+     }},
     {209000, 214999,
      [](TEnableQuery& q) {
        return TargetWithoutObjects(q) && q.Without(kCondOnRowEnd, 8) &&
@@ -397,6 +399,11 @@ bool BlockedByReadOnly(std::int32_t command, const TDoc* target) {
 TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
     : command(command_), target(CommandTargetDoc()), context(CommandContext()), reason_(reason) {
   conditions_.fill(-1);
+}
+
+bool TEnableQuery::Offered(TProgramTool tool) {
+  return Require(context.Offers(tool),
+                 static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
 }
 
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
@@ -480,6 +487,15 @@ std::string ReasonText(std::uint8_t reason) {
         "batch conversion is not part of this version",
         "the document properties dialog is not part of this version",
         "the page settings dialog is not part of this version",
+        "the paragraph format dialog is not part of this version",
+        "the borders and shading dialog is not part of this version",
+        "the tabs dialog is not part of this version",
+        "the style dialogs are not part of this version",
+        "the list format dialog is not part of this version",
+        "the bullet symbol and picture choosers are not part of this version",
+        "the Lists panel is not part of this version",
+        "the Styles panel is not part of this version",
+        "the toolbar boxes and drop-down menus are not part of this version",
     };
     return kMissingTools[reason - kReasonFirstMissingTool];
   }

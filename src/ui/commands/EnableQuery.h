@@ -37,6 +37,8 @@ class TEnableQuery {
   bool PrintLayout() { return Require(target->ViewMode == 0, 3); }
   bool NotWrapView() { return Require(target->ViewMode != 2, 26); }
   bool NoFormatBrush();
+  // The program offers the tool the command needs (its reason names the tool).
+  bool Offered(TProgramTool tool);
   bool Selection() { return Require(HasTextSelection(*target), 7); }
   bool NotDaderuVavi() { return Require(!IsDaderuVavi(), 17); }
   bool IsDaderuVavi() const;
