@@ -14,6 +14,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
 #include "editing/FieldUpdate.h"
+#include "editing/ListCommands.h"
 #include "editing/TableOfContents.h"
 #include "formats/word/WordReader.h"
 #include "formats/word/WordWriter.h"
@@ -117,6 +118,20 @@ void InstallScreen(TScreenServices& screen) {
   if (InstalledWindowWiring()) InstalledWindowWiring()->Install();
 }
 
+// Enter on an empty list item ends the list as the list command does, for
+// the item and the new paragraph after it: the selection it hands over ends
+// at the start of the new paragraph, which the list command alone would
+// leave in the list.
+void RemoveListFormatOfTouchedPars(TDoc& document) {
+  TCompoundFragment& selection = document.Selection;
+  for (int i = 0; i < selection.Count(); ++i) {
+    TDocRange& range = selection.Range(i);
+    if (range.end.offset == 0 && range.end.paragraph > range.start.paragraph)
+      range.end.offset = document.Par(range.end.paragraph).length;
+  }
+  RemoveListFormat(document);
+}
+
 // The hooks that read the configuration manager's options, where the set
 // leaves them empty.
 void AddOptionHooks(TProgramServices& services) {
@@ -193,6 +208,8 @@ void InstallProgramServices(TProgramServices services) {
   }
   SetDispatcherServices(std::move(services.dispatcher));
   AddClipboardTransfers(services.typing);
+  if (!services.typing.removeListFormat.Present())
+    services.typing.removeListFormat = RemoveListFormatOfTouchedPars;
   SetTypingServices(std::move(services.typing));
   SetInsertDeleteServices(std::move(services.insertDelete));
   SetFormattingServices(std::move(services.formatting));

@@ -110,12 +110,14 @@ TEST_F(Typing, EnterAfterAHeadingGivesTheNewParagraphTheNextStyle) {
 }
 
 TEST_F(Typing, EnterOnAnEmptyListItemEndsTheList) {
+  doc.Styles.AddDefaultStyles();  // the item takes its style's indents back
   doc.ListDefs.push_back(NewAutoList());
   const std::int32_t list = doc.ListDefs.back()->Ref();
   for (const char16_t* text : {u"item", u""}) {
     TPar& par = P(text);
     SetFormat(par, kParList, list);
     SetFormat(par, kParListLevel, 0);
+    SetFormat(par, kParLeftIndent, 720);
   }
   const std::string before = Dump();
   doc.Caret = MakePos(1, 0);
@@ -123,6 +125,8 @@ TEST_F(Typing, EnterOnAnEmptyListItemEndsTheList) {
   EXPECT_EQ(ParAttr(0, kParList), list);
   EXPECT_EQ(ParAttr(1, kParList), 0);
   EXPECT_EQ(ParAttr(2, kParList), 0);
+  EXPECT_EQ(ParAttr(1, kParLeftIndent), 0);
+  EXPECT_EQ(ParAttr(2, kParLeftIndent), 0);
   EXPECT_EQ(doc.Caret.paragraph, 2);
   EXPECT_FALSE(HasSelection(doc));
   ASSERT_EQ(doc.UndoList.size(), 1u);

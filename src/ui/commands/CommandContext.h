@@ -173,8 +173,16 @@ enum class TProgramTool : std::uint8_t {
   kDefaultLanguageDialog,
   kFindReplaceWindow,
   kToolbarBoxes,
+  kParagraphFormatDialog,
+  kBordersDialog,
+  kTabsDialog,
+  kStyleDialogs,
+  kListFormatDialog,
+  kBulletChoosers,
+  kListsPanel,
+  kStylesPanel,
 };
-inline constexpr int kProgramToolCount = 47;
+inline constexpr int kProgramToolCount = 55;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -367,6 +367,11 @@ constexpr TRuleRow kValuedRules[] = {
     {200000, 202999, Always},
     {203000, 205999, TargetWithoutObjects},
     {206000, 208999, NeedsTarget},
+    {209100, 209100,
+     [](TEnableQuery& q) {
+       return TargetWithoutObjects(q) && q.Without(kCondOnRowEnd, 8) &&
+              q.Offers(TProgramTool::kTabsDialog);
+     }},
     {209000, 214999,
      [](TEnableQuery& q) {
        return TargetWithoutObjects(q) && q.Without(kCondOnRowEnd, 8) &&
@@ -541,7 +546,15 @@ std::string ReasonText(std::uint8_t reason) {
         "the language dialog is not part of this version",
         "the default language dialog is not part of this version",
         "the find and replace window is not part of this version",
-        "the font and size boxes of the toolbars are not part of this version",
+        "the toolbar boxes and drop-down menus are not part of this version",
+        "the paragraph format dialog is not part of this version",
+        "the borders and shading dialog is not part of this version",
+        "the tabs dialog is not part of this version",
+        "the style dialogs are not part of this version",
+        "the list format dialog is not part of this version",
+        "the bullet symbol and picture choosers are not part of this version",
+        "the Lists panel is not part of this version",
+        "the Styles panel is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

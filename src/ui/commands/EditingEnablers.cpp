@@ -425,44 +425,62 @@ bool ParagraphFormatting(TEnableQuery& q) {
          (q.command != 9310 || q.Require(SelectedParagraphsShareStyle(*q.target), 108));
 }
 
+// The command needs a tool of the program and then passes the rule.
+template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
+bool WithTool(TEnableQuery& q) {
+  return q.Offers(kTool) && kRule(q);
+}
+
 constexpr TRuleRow kParagraphRules[] = {
+    {9000, 9002, WithTool<TProgramTool::kParagraphFormatDialog>},
     {9020, 9020, ParagraphFormatting},
+    {9060, 9060, WithTool<TProgramTool::kToolbarBoxes>},
     {9100, 9100, ParagraphFormatting},
     {9120, 9120, ParagraphFormatting},
     {9140, 9140, ParagraphFormatting},
     {9160, 9160, ParagraphFormatting},
     {9170, 9170, ParagraphFormatting},
-    {9235, 9235, ParagraphFormatting},
+    {9235, 9235, WithTool<TProgramTool::kToolbarBoxes, ParagraphFormatting>},
     {9240, 9240, ParagraphFormatting},
     {9243, 9243, ParagraphFormatting},
     {9246, 9246, ParagraphFormatting},
     {9250, 9251, ParagraphFormatting},
     {9255, 9256, ParagraphFormatting},
     {9260, 9260, ParagraphFormatting},
-    {9280, 9280, ParagraphFormatting},
-    {9300, 9300, ParagraphFormatting},
+    {9280, 9280, WithTool<TProgramTool::kTabsDialog, ParagraphFormatting>},
+    {9285, 9285, WithTool<TProgramTool::kBordersDialog>},
+    {9300, 9300, WithTool<TProgramTool::kStyleDialogs, ParagraphFormatting>},
+    {9301, 9302, WithTool<TProgramTool::kStyleDialogs>},
     {9310, 9310, ParagraphFormatting},
-    {9315, 9315, ParagraphFormatting},
+    {9315, 9315, WithTool<TProgramTool::kListFormatDialog, ParagraphFormatting>},
     {9320, 9322, ParagraphFormatting},
     {9040, 9040,
      [](TEnableQuery& q) { return q.NoFormatBrush() && q.Require(CopiedParFormatExists(), 20); }},
-    {9330, 9331, PanelList},
-    {9333, 9335, PanelList},
-    {9332, 9332, [](TEnableQuery& q) { return q.context.Panels().listsPanelExists; }},
+    {9330, 9331, WithTool<TProgramTool::kListsPanel, PanelList>},
+    {9333, 9335, WithTool<TProgramTool::kListsPanel, PanelList>},
+    {9332, 9332,
+     [](TEnableQuery& q) {
+       return q.Offers(TProgramTool::kListsPanel) && q.context.Panels().listsPanelExists;
+     }},
     {9340, 9343, ListLevelStep},
     {9350, 9351, RestartOrResume},
     {9370, 9373, ListLabelSize},
     {9380, 9381, ListDefined},
-    {9560, 9563, ListDefined},
-    {9530, 9532, BulletLevel},
+    {9560, 9561, WithTool<TProgramTool::kListFormatDialog, ListDefined>},
+    {9562, 9563, ListDefined},
+    {9530, 9531, WithTool<TProgramTool::kBulletChoosers, BulletLevel>},
+    {9532, 9532, BulletLevel},
     {9564, 9565,
      [](TEnableQuery& q) {
        return ListDefined(q) && q.Require(SelectedListLevel(*q.target) >= 0, 33);
      }},
-    {9601, 9601, PanelStyle},
-    {9609, 9610, PanelStyle},
+    {9600, 9600, WithTool<TProgramTool::kStylesPanel>},
+    {9601, 9601, WithTool<TProgramTool::kStylesPanel, PanelStyle>},
+    {9609, 9609, PanelStyle},
+    {9610, 9610, WithTool<TProgramTool::kStylesPanel, PanelStyle>},
     {9615, 9615, PanelStyle},
-    {9620, 9620, PanelStyle},
+    {9620, 9620, WithTool<TProgramTool::kStylesPanel, PanelStyle>},
+    {9625, 9625, WithTool<TProgramTool::kStylesPanel>},
 };
 
 bool PassesWithObjects(std::int32_t command) {

@@ -1,0 +1,48 @@
+// The list and style commands of the paragraph range: applying, removing,
+// restarting and reformatting automatic lists, selecting a list's
+// paragraphs, and updating and applying styles. They run inside the
+// paragraph commands' frame, whose run they share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/FormatTypes.h"
+#include "document/Positions.h"
+
+namespace qm {
+
+class TDoc;
+
+// One command of the paragraph range as it runs: a command either acts on
+// its own or changes attributes of `change` and sets `changed`; the frame
+// then stores `change` in the Format Brush (brush editing) or applies what
+// differs from `current` to the target paragraphs.
+struct TParagraphCommandRun {
+  TDoc& doc;
+  std::int32_t command;
+  // The Format Brush mode is on and the command edits the brush's paragraph
+  // format instead of the document.
+  bool brush = false;
+  // The selection's paragraph format (attributes that differ undefined), or
+  // the brush's.
+  TParFormat current;
+  // All undefined, or the brush's.
+  TParFormat change;
+  // The selected paragraphs, or the caret's.
+  TPooledFragment target;
+  bool changed = false;
+};
+
+// Runs the command when it is one of the list and style commands; false
+// when it is not.
+bool RunListOrStyleCommand(TParagraphCommandRun& run);
+
+// The style command of the style box (a style name; may be empty).
+void ApplyStyleByName(TDoc& doc, const std::u16string& name);
+
+// Raised when a command runs whose tool (a dialog or panel not built in
+// this version) the enabled test should have kept it from: our bug.
+[[noreturn]] void CommandToolMissing(std::int32_t command, const char* tool);
+
+}  // namespace qm
