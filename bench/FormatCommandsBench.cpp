@@ -1,6 +1,6 @@
 // Bold over the whole long document through the command manager, as Ctrl+B
 // runs it, and its Undo; held against opening the same file in the same run
-// ("open_ms"): formatting everything should cost well under an opening.
+// ("open_ms").
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -515,12 +515,6 @@ bool PaletteFormats(TEnableQuery& q) {
          (q.command != 15835 || (q.Target() && q.NoObjects()));
 }
 
-// A command on the target that opens a dialog or panel the program may lack.
-template <TProgramTool kTool, bool (*kRule)(TEnableQuery&)>
-bool WithTool(TEnableQuery& q) {
-  return q.Target() && q.Offers(kTool) && kRule(q);
-}
-
 bool NoHeaderFooterEditing(TEnableQuery& q) { return q.NoHeaderFooter(); }
 
 bool SectionBreakAtCaret(TEnableQuery& q) {
@@ -636,11 +630,11 @@ bool InsertTableRule(TEnableQuery& q) {
       !SelectionTouchesTable(*q.target) && !IsTablePar(*q.target, q.target->Caret.paragraph), 13);
 }
 
-// A command that opens a dialog the program may lack: the missing dialog is
-// the reason before any the rule gives.
+// A command on the target that opens a dialog or panel the program may
+// lack: the missing one is the reason before any the rule gives.
 template <TProgramTool kDialog, bool (*kRule)(TEnableQuery&)>
 bool WithDialog(TEnableQuery& q) {
-  return q.Target() && Offered(q, kDialog) && kRule(q);
+  return q.Target() && q.Offers(kDialog) && kRule(q);
 }
 
 constexpr TRuleRow kObjectRules[] = {
@@ -660,21 +654,21 @@ constexpr TRuleRow kObjectRules[] = {
        return q.Offers(TProgramTool::kFormatPalette) &&
               q.Require(q.context.FormatPaletteHoldsFormats(), 70);
      }},
-    {15000, 15000, WithTool<TProgramTool::kPictureFormatDialog, Pictures>},
-    {15110, 15110, WithTool<TProgramTool::kHorizontalLineDialog, Always>},
-    {15130, 15130, WithTool<TProgramTool::kDropCapDialog, Always>},
-    {15700, 15700, WithTool<TProgramTool::kPageNumberFormatDialog, Always>},
-    {15750, 15750, WithTool<TProgramTool::kInsertPageNumbersDialog, Always>},
+    {15000, 15000, WithDialog<TProgramTool::kPictureFormatDialog, Pictures>},
+    {15110, 15110, WithDialog<TProgramTool::kHorizontalLineDialog, Always>},
+    {15130, 15130, WithDialog<TProgramTool::kDropCapDialog, Always>},
+    {15700, 15700, WithDialog<TProgramTool::kPageNumberFormatDialog, Always>},
+    {15750, 15750, WithDialog<TProgramTool::kInsertPageNumbersDialog, Always>},
     {15045, 15047, Pictures},
     {15049, 15049, Pictures},
     {15081, 15093, Pictures},
     {15095, 15105, Pictures},
     {15050, 15057, ReducePictureColors},
-    {15500, 15500, WithTool<TProgramTool::kApplyTemplateDialog, NoHeaderFooterEditing>},
-    {15600, 15600, WithTool<TProgramTool::kColumnsDialog, TextOutsideHeaders>},
+    {15500, 15500, WithDialog<TProgramTool::kApplyTemplateDialog, NoHeaderFooterEditing>},
+    {15600, 15600, WithDialog<TProgramTool::kColumnsDialog, TextOutsideHeaders>},
     {15670, 15670, [](TEnableQuery& q) { return q.Target() && TextOutsideHeaders(q); }},
     {15640, 15642, SectionBreakAtCaret},
-    {15643, 15643, WithTool<TProgramTool::kSectionsPanel, SectionBreakAtCaret>},
+    {15643, 15643, WithDialog<TProgramTool::kSectionsPanel, SectionBreakAtCaret>},
     {15650, 15653, SectionBreakAtCaret},
     {15660, 15661, HighlightedSection},
     {15675, 15675, HighlightedSection},
