@@ -66,23 +66,10 @@ class TScriptedTableDialogs final : public ITableDialogs {
   }
 };
 
-// What the object range's frame does around a table command.
-void RunInObjectFrame(std::int32_t command) {
-  TDoc* target = CommandTargetDoc();
-  if (!target) return;
-  BeginTargetCommand(*target);
-  std::int32_t editing = 0;
-  if (ExecuteTableCommand(*target, command, editing) && editing != 0) {
-    PerformSimple(*target, static_cast<TDocCommand>(editing));
-  }
-  CommandContext().RequestUiUpdate();
-}
-
 // Installs the table handlers and scripted dialogs into the scope's command
 // manager.
 TScriptedTableDialogs& InstallTableCommands() {
   InstallObjectCommands();
-  GetCommandManager().SetHandler(TCommandRange::kObjects, RunInObjectFrame);
   auto dialogs = std::make_unique<TScriptedTableDialogs>();
   TScriptedTableDialogs& installed = *dialogs;
   SetTableDialogs(std::move(dialogs));
