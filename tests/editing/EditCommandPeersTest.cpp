@@ -24,13 +24,7 @@ class EditCommandPeers : public EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
-    for (const char* tool : {"soffice", "unzip"}) {
-      if (!testing::HaveCommand(tool))
-        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
-    }
-    if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP()
-          << "the sanitizer run leaves the comparisons with other programs to the main run";
+    SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
   }
 
   // One part of the ODF package LibreOffice makes of our RTF.

@@ -61,3 +61,14 @@ inline std::string ShellQuoted(const std::filesystem::path& path) {
                                            __FILE__, __LINE__, "tool missing") =             \
              ::testing::Message()
 
+
+// Ends the test unless LibreOffice's conversions can be read back here:
+// soffice and unzip installed (SKIP_WITHOUT_TOOL), and not the sanitizer
+// run, which leaves the comparisons with other programs to the main run.
+#define SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP()                                                  \
+  for (const char* tool : {"soffice", "unzip"}) {                                            \
+    if (!::qm::testing::HaveCommand(tool))                                                   \
+      SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";  \
+  }                                                                                          \
+  if (std::getenv("QUILMERE_SANITIZER_RUN"))                                                 \
+  GTEST_SKIP() << "the sanitizer run leaves the comparisons with other programs to the main run"

@@ -81,13 +81,7 @@ class TFormatPeersWorld : public TRuleWorld {
 class FormatCommandsPeers : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"soffice", "unzip"}) {
-      if (!testing::HaveCommand(tool))
-        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
-    }
-    if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP()
-          << "the sanitizer run leaves the comparisons with other programs to the main run";
+    SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
   }
 };
 
