@@ -352,4 +352,10 @@ TDoc* ActiveDocument() {
   return dispatcher ? dispatcher->ActiveDocument() : nullptr;
 }
 
+void RelayoutAllDocs() {
+  for (const auto& document : DocDispatcher().Documents()) {
+    if (IDocWindow* window = WindowOf(*document)) window->Relayout();
+  }
+}
+
 }  // namespace qm

@@ -138,5 +138,8 @@ TDocDispatcher& DocDispatcher();
 // Closes every document and starts afresh (the end of the run, tests).
 void ResetDocDispatcher();
 TDoc* ActiveDocument();
+// Lays out and repaints every open document window again (after a settings
+// change that moves or resizes what the windows show).
+void RelayoutAllDocs();
 
 }  // namespace qm

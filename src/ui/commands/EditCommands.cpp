@@ -43,6 +43,9 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/InsertCommands.h"
+#include "ui/commands/MarkCommands.h"
+#include "ui/commands/NavigationCommands.h"
 #include "ui/commands/SelectionCommands.h"
 #include "ui/commands/TypedCharServices.h"
 
@@ -997,6 +1000,9 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdExpandAllHeadings:
       return FoldHeadings(doc, command);
     default:
+      if (!RunNavigationCommand(doc, command) && !RunInsertCommand(doc, command)) {
+        RunMarkCommand(doc, command);
+      }
       return;
   }
 }
@@ -1021,6 +1027,9 @@ void ExecuteEditCommand(std::int32_t command) {
 
 void InstallEditCommands() {
   GetCommandManager().SetHandler(TCommandRange::kEditing, ExecuteEditCommand);
+  InstallNavigationCommands();
+  InstallInsertCommands();
+  InstallMarkCommands();
 }
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"

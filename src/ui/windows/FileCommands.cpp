@@ -119,6 +119,7 @@ class TDispatcherCommandContext final : public ICommandContext {
   void RequestUiUpdate() override {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
   }
+  // ---- Facts of the clipboard, the Daderu Vavi and the document ----
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }
   bool WritingDataStored() override { return AnyEditingStatsRecorded(); }
   std::int64_t WritingTime(const TDoc& document) override {
@@ -138,6 +139,7 @@ class TDispatcherCommandContext final : public ICommandContext {
   void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
 
   bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
+  // ---- Facts of the views and the main window ----
   // The spellcheck manager is not made to answer: without it nothing is
   // misspelt. No site offers spellcheckers to download.
   TSpellingState Spelling() override {
