@@ -14,6 +14,7 @@
 #include "editing/CellCommands.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
+#include "editing/DeleteFields.h"
 #include "editing/DocumentCommands.h"
 #include "editing/DropCaps.h"
 #include "editing/EditPositions.h"
@@ -205,6 +206,7 @@ void InstallEditingWorkers() {
   InstallFieldCommandWorkers();
   InstallTableOfContentsWorker();
   InstallIndexWorker();
+  InstallDeleteFieldsWorker();
   TUndoServices undo = UndoServices();
   undo.endTypingAnimation = EndTypingAnimation;
   if (!undo.rememberEditPosition.Present()) {

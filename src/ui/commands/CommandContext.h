@@ -181,8 +181,16 @@ enum class TProgramTool : std::uint8_t {
   kBulletChoosers,
   kListsPanel,
   kStylesPanel,
+  kFindPanel,
+  kHyperlinkDialog,
+  kTableOfContentsDialog,
+  kFieldDialog,
+  kIndexDialog,
+  kMarkIndexEntryDialog,
+  kIndexPanel,
+  kConcordanceOpenDialog,
 };
-inline constexpr int kProgramToolCount = 55;
+inline constexpr int kProgramToolCount = 63;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

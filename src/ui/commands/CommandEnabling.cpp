@@ -422,6 +422,11 @@ TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
 
 bool TEnableQuery::Offers(TProgramTool tool) { return Offered(*this, tool); }
 
+bool TEnableQuery::Installed(bool present, TProgramTool tool) {
+  return Require(present,
+                 static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
+}
+
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
 
 bool TEnableQuery::IsDaderuVavi() const { return target && target->Flag(kFlagIsClippyBank); }
@@ -555,6 +560,14 @@ std::string ReasonText(std::uint8_t reason) {
         "the bullet symbol and picture choosers are not part of this version",
         "the Lists panel is not part of this version",
         "the Styles panel is not part of this version",
+        "the find panel is not part of this version",
+        "the hyperlink dialog is not part of this version",
+        "the Table Of Contents dialog is not part of this version",
+        "the field dialog is not part of this version",
+        "the Index dialog is not part of this version",
+        "the Mark Index Entry dialog is not part of this version",
+        "the index panel is not part of this version",
+        "the open-document dialog for a concordance file is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

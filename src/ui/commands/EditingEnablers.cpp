@@ -17,6 +17,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/EnableQuery.h"
+#include "ui/commands/IndexCommands.h"
 
 namespace qm {
 
@@ -145,6 +146,16 @@ bool Bookmarks(TEnableQuery& q) {
   return true;
 }
 
+
+// The command needs a tool of the program and then passes the rule.
+template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
+bool WithTool(TEnableQuery& q) {
+  return q.Offers(kTool) && kRule(q);
+}
+
+bool FindWindow(TEnableQuery& q) { return q.Offers(TProgramTool::kFindReplaceWindow); }
+bool FindPanel(TEnableQuery& q) { return q.Offers(TProgramTool::kFindPanel); }
+
 bool MarkInsertion(TEnableQuery& q) {
   const int command = q.command;
   if (!q.Without(kCondOnRowEnd, 8) || !q.NoObjects() || !q.NoHeaderFooter()) return false;
@@ -223,7 +234,7 @@ bool HeadingFold(TEnableQuery& q) {
 constexpr TRuleRow kEditingRulesWithoutTarget[] = {
     {3370, 3370, Always},
     {3485, 3486, Always},
-    {3682, 3682, Always},
+    {3682, 3682, WithTool<TProgramTool::kFindPanel>},
     {4227, 4227, Always},
     {4230, 4242, Always},
     {4548, 4548, Always},
@@ -245,7 +256,10 @@ constexpr TRuleRow kEditingRules[] = {
     {3805, 3805, BreakInsertion},
     {3810, 3810, BreakInsertion},
     {3200, 3200, Always},
-    {3640, 3641, Always},
+    {3640, 3649, FindWindow},
+    {3671, 3672, FindWindow},
+    {3676, 3676, FindWindow},
+    {3675, 3675, FindPanel},
     {3740, 3740, Always},
     {3340, 3340, SomethingToCopy},
     {3420, 3420, SomethingToCopy},
@@ -269,10 +283,13 @@ constexpr TRuleRow kEditingRules[] = {
               q.Require(CopiedCharFormatExists() || CopiedParFormatExists(), 74) && q.NoObjects();
      }},
     {3595, 3595, DropCap},
-    {3669, 3669, [](TEnableQuery& q) { return q.context.Find().recentSearchesOrReplacements; }},
-    {3670, 3670, [](TEnableQuery& q) { return !q.context.Find().wildcards; }},
-    {3678, 3678, [](TEnableQuery& q) { return q.context.Find().currentSearch; }},
-    {3679, 3679, [](TEnableQuery& q) { return q.context.Find().savedSearches; }},
+    {3669, 3669,
+     [](TEnableQuery& q) {
+       return FindWindow(q) && q.context.Find().recentSearchesOrReplacements;
+     }},
+    {3670, 3670, [](TEnableQuery& q) { return FindWindow(q) && !q.context.Find().wildcards; }},
+    {3678, 3678, [](TEnableQuery& q) { return FindPanel(q) && q.context.Find().currentSearch; }},
+    {3679, 3679, [](TEnableQuery& q) { return FindPanel(q) && q.context.Find().savedSearches; }},
     {3700, 3700, [](TEnableQuery& q) { return SelectedPictures(*q.target).count > 0; }},
     {3840, 3840, CanUndo},
     {3880, 3880, CanUndo},
@@ -303,12 +320,23 @@ constexpr TRuleRow kEditingRules[] = {
     {4538, 4538, Bookmarks},
     {4531, 4531, MarkInsertion},
     {4537, 4537, MarkInsertion},
-    {4600, 4600, MarkInsertion},
-    {5295, 5295, MarkInsertion},
-    {5300, 5301, MarkInsertion},
-    {5303, 5303, MarkInsertion},
-    {4540, 4540, [](TEnableQuery& q) { return q.Without(kCondSpansNotes, 32); }},
-    {4541, 4541, [](TEnableQuery& q) { return q.Require(q.Marks().hyperlinks.size() == 1, 30); }},
+    {4600, 4600, WithTool<TProgramTool::kTableOfContentsDialog, MarkInsertion>},
+    {5295, 5295, WithTool<TProgramTool::kIndexDialog, MarkInsertion>},
+    {5300, 5301, WithTool<TProgramTool::kMarkIndexEntryDialog, MarkInsertion>},
+    {5303, 5303,
+     [](TEnableQuery& q) {
+       return q.Installed(ConcordanceChooserInstalled(), TProgramTool::kConcordanceOpenDialog) &&
+              MarkInsertion(q);
+     }},
+    {4540, 4540,
+     [](TEnableQuery& q) {
+       return q.Offers(TProgramTool::kHyperlinkDialog) && q.Without(kCondSpansNotes, 32);
+     }},
+    {4541, 4541,
+     [](TEnableQuery& q) {
+       return q.Offers(TProgramTool::kHyperlinkDialog) &&
+              q.Require(q.Marks().hyperlinks.size() == 1, 30);
+     }},
     {4545, 4545, HyperlinkSelected},
     {4550, 4550, HyperlinkSelected},
     {4555, 4555, HyperlinkSelected},
@@ -326,7 +354,7 @@ constexpr TRuleRow kEditingRules[] = {
                        [&](TField* link) { return HyperlinkShowsOtherText(*q.target, *link); }),
            31);
      }},
-    {4601, 4601, TableOfContents},
+    {4601, 4601, WithTool<TProgramTool::kTableOfContentsDialog, TableOfContents>},
     {4620, 4620, TableOfContents},
     {4630, 4630, TableOfContents},
     {4640, 4640, TableOfContents},
@@ -351,11 +379,13 @@ constexpr TRuleRow kEditingRules[] = {
      [](TEnableQuery& q) {
        return q.NoObjects() && q.Require(q.context.Panels().clipSelected, 72);
      }},
-    {5305, 5305, IndexEntries},
-    {5310, 5310, IndexEntries},
+    {5305, 5305, WithTool<TProgramTool::kIndexPanel, IndexEntries>},
+    {5310, 5310, WithTool<TProgramTool::kIndexPanel, IndexEntries>},
     {5315, 5316, IndexEntries},
-    {5320, 5320, IndexEntries},
-    {5330, 5335, Index},
+    {5320, 5320, WithTool<TProgramTool::kIndexPanel, IndexEntries>},
+    {5330, 5330, WithTool<TProgramTool::kIndexDialog, Index>},
+    {5331, 5335, Index},
+    {4930, 4930, WithTool<TProgramTool::kFieldDialog>},
     {5350, 5350,
      [](TEnableQuery& q) {
        return q.NoObjects() && q.NoHeaderFooter() &&
@@ -423,12 +453,6 @@ bool PanelStyle(TEnableQuery& q) {
 bool ParagraphFormatting(TEnableQuery& q) {
   return q.NoFormatBrush() &&
          (q.command != 9310 || q.Require(SelectedParagraphsShareStyle(*q.target), 108));
-}
-
-// The command needs a tool of the program and then passes the rule.
-template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
-bool WithTool(TEnableQuery& q) {
-  return q.Offers(kTool) && kRule(q);
 }
 
 constexpr TRuleRow kParagraphRules[] = {

@@ -39,6 +39,9 @@ class TEnableQuery {
   bool NoFormatBrush();
   // The program holds the tool; the reason names it.
   bool Offers(TProgramTool tool);
+  // The seam through which the command reaches the tool is installed; the
+  // reason names the tool.
+  bool Installed(bool present, TProgramTool tool);
   bool Selection() { return Require(HasTextSelection(*target), 7); }
   bool NotDaderuVavi() { return Require(!IsDaderuVavi(), 17); }
   bool IsDaderuVavi() const;

@@ -47,6 +47,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/IndexCommands.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -489,6 +490,15 @@ void ExecuteFileCommand(std::int32_t command) {
 
 void InstallFileCommands() {
   GetCommandManager().SetHandler(TCommandRange::kFiles, ExecuteFileCommand);
+  // Index AutoMark reads its concordance from one document the Open dialog picks.
+  SetConcordanceChooser([]() -> std::optional<std::u16string> {
+    TOpenDialog dialog;
+    dialog.filter = OpenFilter();
+    dialog.filterIndex = 8;
+    dialog.folderSlot = 1;
+    if (!dialog.Execute(MainWindow()) || dialog.files.empty()) return std::nullopt;
+    return dialog.files.front();
+  });
 }
 
 std::unique_ptr<ICommandContext> MakeDispatcherCommandContext() {
