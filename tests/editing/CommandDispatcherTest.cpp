@@ -544,6 +544,12 @@ const TContractCase kContractCases[] = {
      [](TDoc& d) { PerformSimple(d, dcFormatHyperlinks); }, false, ""},
     {"RemoveField", dcRemoveFields, [](TDoc& d) { PerformCommand(d, dcRemoveFields, MarkBookmark(d)); },
      true, "remove fields"},
+    {"DeleteFields", dcDeleteFields,
+     [](TDoc& d) {
+       std::vector<TField*> fields = {MarkBookmark(d)};
+       PerformCommand(d, dcDeleteFields, &fields);
+     },
+     true, "remove fields"},
     {"InsertEmptyField", dcInsertFieldAtCaret,
      [](TDoc& d) { InsertFieldCommand(d, dcInsertFieldAtCaret); }, true, "insert field"},
     {"InsertSeqField", dcInsertField, [](TDoc& d) { InsertFieldCommand(d, dcInsertField); }, true,

@@ -325,8 +325,8 @@ constexpr TRuleRow kEditingRules[] = {
     {5300, 5301, WithTool<TProgramTool::kMarkIndexEntryDialog, MarkInsertion>},
     {5303, 5303,
      [](TEnableQuery& q) {
-       return q.Installed(ConcordanceChooserInstalled(), TProgramTool::kConcordanceOpenDialog) &&
-              MarkInsertion(q);
+       return MarkInsertion(q) &&
+              q.Installed(ConcordanceChooserInstalled(), TProgramTool::kConcordanceOpenDialog);
      }},
     {4540, 4540,
      [](TEnableQuery& q) {
