@@ -85,6 +85,18 @@ class TMarkWorld : public TRuleWorld {
   }
 };
 
+// The selected ranges and the caret as "p:o-p:o ... caret p:o".
+std::string SelectionText(const TDoc& doc) {
+  const auto pos = [](const TDocPos& at) {
+    return std::to_string(at.paragraph) + ":" + std::to_string(at.offset);
+  };
+  std::string text;
+  for (const TDocRange& range : doc.Selection.Ranges()) {
+    text += pos(range.start) + "-" + pos(range.end) + " ";
+  }
+  return text + "caret " + pos(doc.Caret);
+}
+
 struct TMarkRow {
   const char* name;
   std::function<void(TMarkWorld&)> build;
@@ -126,6 +138,25 @@ TEST(MarkCommands, EachChangesItsMarksAndOneUndoGivesTheDocumentBack) {
     EXPECT_EQ(w.doc.UndoIndex, undoIndex + row.steps);
     ExecuteCommand(3840);
     EXPECT_EQ(w.Dump(), before);
+  }
+}
+
+// Select makes the selection exactly the marks' ranges (a caret already
+// inside them stays); Copy puts them on the clipboard and leaves the selection as it was.
+TEST(MarkCommands, SelectAndCopyTakeExactlyTheMarks) {
+  for (const std::int32_t command : {4550, 4555}) {
+    SCOPED_TRACE(command);
+    TMarkWorld w;
+    w.TwoLinks();
+    w.Sel(0, 1, 0, 5);  // from inside "one" to inside "two"
+    const std::uint64_t clips = w.clipboard->ChangeCount();
+    ExecuteCommand(command);
+    const bool copy = command == 4555;
+    EXPECT_EQ(SelectionText(w.doc), copy ? "0:1-0:5 caret 0:5" : "0:0-0:3 0:4-0:7 caret 0:5");
+    if (copy) {
+      EXPECT_GT(w.clipboard->ChangeCount(), clips);
+    }
+    EXPECT_EQ(w.doc.UndoIndex, -1);
   }
 }
 
