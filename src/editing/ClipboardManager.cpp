@@ -340,6 +340,8 @@ bool TClipboardManager::CopyFromDoc(TDoc& document) {
   return true;
 }
 
+bool TClipboardManager::OwnsClipboard() const { return Clipboard().ChangeCount() == ownedChange_; }
+
 // ---- Clip folder, bank and exit --------------------------------------------------------------
 
 std::u16string TClipboardManager::ClipFolder() const {
@@ -357,9 +359,8 @@ TClippyBank& TClipboardManager::GetClippyBank() {
 
 void TClipboardManager::Shutdown() {
   if (bank_) SaveGlobalClippyBank(*bank_);
-  const bool ours = Clipboard().ChangeCount() == ownedChange_;
   bool emptied = false;
-  if (ours && Options.clearOnExit) {
+  if (OwnsClipboard() && Options.clearOnExit) {
     Clipboard().SetData({});
     emptied = true;
   }

@@ -140,6 +140,8 @@ class TClipboardManager {
   // unchecked), the Unicode text, or for a single picture its PNG, the
   // own-data marker and the language. False when nothing could be written.
   bool CopyFromDoc(TDoc& document);
+  // The clipboard holds what the program's last copy put there.
+  bool OwnsClipboard() const;
   // Puts plain text on the clipboard; nothing for an empty text.
   void SetText(std::u16string_view text);
 
