@@ -358,7 +358,10 @@ TClippyBank& TClipboardManager::GetClippyBank() {
 }
 
 void TClipboardManager::Shutdown() {
+  // The bank goes now, its window with it, while the frame that holds
+  // that window still stands.
   if (bank_) SaveGlobalClippyBank(*bank_);
+  bank_.reset();
   bool emptied = false;
   if (OwnsClipboard() && Options.clearOnExit) {
     Clipboard().SetData({});

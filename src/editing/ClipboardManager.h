@@ -163,7 +163,7 @@ class TClipboardManager {
   TClippyBank& GetClippyBank();
   bool HasClippyBank() const { return bank_ != nullptr; }
 
-  // At exit: saves a modified Daderu Vavi, empties our clipboard when asked,
+  // At exit: saves a modified Daderu Vavi and frees it, empties our clipboard when asked,
   // and removes the clip folder unless the clipboard still needs it.
   void Shutdown();
 
