@@ -221,6 +221,21 @@ void PushLinkHistory(TDoc& document, TField& link) {
   ++document.LinkHistoryPos;
 }
 
+bool CanGoBackInLinkHistory(TDoc& document) {
+  const auto& history = document.LinkHistory;
+  const auto end = std::min(history.size(), static_cast<std::size_t>(document.LinkHistoryPos + 1));
+  return std::any_of(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](TObjectRef link) { return IsLiveLink(document, link); });
+}
+
+bool CanGoForwardInLinkHistory(TDoc& document) {
+  const auto& history = document.LinkHistory;
+  const auto start =
+      std::min(history.size(), static_cast<std::size_t>(document.LinkHistoryPos + 1));
+  return std::any_of(history.begin() + static_cast<std::ptrdiff_t>(start), history.end(),
+                     [&](TObjectRef link) { return IsLiveLink(document, link); });
+}
+
 bool GoBackInLinkHistory(TDoc& document) {
   while (document.LinkHistoryPos >= 0 &&
          !IsLiveLink(document,

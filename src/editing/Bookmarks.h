@@ -48,6 +48,9 @@ void PushLinkHistory(TDoc& document, TField& link);
 // True when a move was made.
 bool GoBackInLinkHistory(TDoc& document);
 bool GoForwardInLinkHistory(TDoc& document);
+// Back and Forward would find a link of the document to go to.
+bool CanGoBackInLinkHistory(TDoc& document);
+bool CanGoForwardInLinkHistory(TDoc& document);
 
 // Command workers. 28: name = data (std::u16string*); 35: code = data
 // (std::u16string*), display text = A (std::u16string* or none).

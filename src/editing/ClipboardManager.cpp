@@ -340,6 +340,8 @@ bool TClipboardManager::CopyFromDoc(TDoc& document) {
   return true;
 }
 
+bool TClipboardManager::OwnsClipboard() const { return Clipboard().ChangeCount() == ownedChange_; }
+
 // ---- Clip folder, bank and exit --------------------------------------------------------------
 
 std::u16string TClipboardManager::ClipFolder() const {
@@ -356,10 +358,12 @@ TClippyBank& TClipboardManager::GetClippyBank() {
 }
 
 void TClipboardManager::Shutdown() {
+  // The bank goes now, its window with it, while the frame that holds
+  // that window still stands.
   if (bank_) SaveGlobalClippyBank(*bank_);
-  const bool ours = Clipboard().ChangeCount() == ownedChange_;
+  bank_.reset();
   bool emptied = false;
-  if (ours && Options.clearOnExit) {
+  if (OwnsClipboard() && Options.clearOnExit) {
     Clipboard().SetData({});
     emptied = true;
   }

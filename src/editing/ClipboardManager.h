@@ -140,6 +140,8 @@ class TClipboardManager {
   // unchecked), the Unicode text, or for a single picture its PNG, the
   // own-data marker and the language. False when nothing could be written.
   bool CopyFromDoc(TDoc& document);
+  // The clipboard holds what the program's last copy put there.
+  bool OwnsClipboard() const;
   // Puts plain text on the clipboard; nothing for an empty text.
   void SetText(std::u16string_view text);
 
@@ -161,7 +163,7 @@ class TClipboardManager {
   TClippyBank& GetClippyBank();
   bool HasClippyBank() const { return bank_ != nullptr; }
 
-  // At exit: saves a modified Daderu Vavi, empties our clipboard when asked,
+  // At exit: saves a modified Daderu Vavi and frees it, empties our clipboard when asked,
   // and removes the clip folder unless the clipboard still needs it.
   void Shutdown();
 

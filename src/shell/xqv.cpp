@@ -41,6 +41,7 @@
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
+#include "editing/ClipboardManager.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FragmentHighlight.h"
 #include "formats/Dispatch.h"
@@ -585,6 +586,12 @@ TProgramRun TProgram::Steps() {
              StoreMainWindowPlacement(*window_);
              if (!settingsAlreadySaved_ && !driveRemoved_)
                settingsSaveFailed_ = !SaveSettingsWithHotKeys(true);
+           }),
+      // The Daderu Vavi is kept in its file; our own copy leaves the
+      // clipboard when the user asked for that.
+      step("clipboard and Daderu Vavi",
+           [this] {
+             if (!driveRemoved_) ClipboardManager().Shutdown();
            }),
       step("main window freed",
            [this] {

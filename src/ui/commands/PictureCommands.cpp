@@ -23,6 +23,7 @@
 #include "layout/SelectionState.h"
 #include "layout/ShapePlacement.h"
 #include "layout/ViewGeometry.h"
+#include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/SelectionFacts.h"

@@ -27,7 +27,9 @@
 #include "document/TableRows.h"
 #include "document/SplitPanes.h"
 #include "editing/CellCommands.h"
+#include "editing/Bookmarks.h"
 #include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
 #include "editing/ListDefinitionCommands.h"
 #include "editing/TableWorkers.h"
 #include "editing/FragmentHighlight.h"
@@ -138,6 +140,22 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool AdjustSpacesOnDelete() override { return ClipboardManager().Options.smartCutAndPaste; }
   std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
   void ShowCaseMenu(TDoc& document) override { qm::ShowCaseMenu(document); }
+  // The bank is loaded from its file the first time anything asks for it.
+  TDoc* DaderuVavi() override { return &ClipboardManager().GetClippyBank().Document(); }
+  bool DaderuVaviHoldsContent() override { return ClipboardManager().GetClippyBank().HasContent(); }
+  bool HyperlinkHistoryBack(const TDoc& document) override {
+    return CanGoBackInLinkHistory(const_cast<TDoc&>(document));
+  }
+  bool HyperlinkHistoryForward(const TDoc& document) override {
+    return CanGoForwardInLinkHistory(const_cast<TDoc&>(document));
+  }
+  // Without a window nothing is out of view.
+  bool SelectionFullyVisible(const TDoc& document) override {
+    return !WindowOf(document) || qm::SelectionFullyVisible(const_cast<TDoc&>(document));
+  }
+  void UpdateUiNow() override {
+    if (TMainWindow* window = MainWindow()) window->UpdateUINow();
+  }
 
   bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
   // ---- Facts of the views and the main window ----

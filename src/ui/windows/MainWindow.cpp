@@ -12,13 +12,17 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
+#include "core/ColorModes.h"
 #include "core/settings/SettingsFile.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "platform/base/FileSystem.h"
+#include "program/DocDispatcher.h"
+#include "ui/commands/CommandManager.h"
 
 namespace qm {
 
@@ -27,6 +31,8 @@ namespace {
 // Smaller, and the bars and the document area no longer fit.
 constexpr int kMinimumWindowSide = 370;
 constexpr int kPeriodicIntervalMs = 100;
+// "Daderu Vavi": shows the bank's window.
+constexpr std::int32_t kCmdShowClippyBank = 6400;
 
 bool startingUp = true;
 TMainWindow* theMainWindow = nullptr;
@@ -87,14 +93,10 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   QObject::connect(&periodicTimer_, &QTimer::timeout, this, [this] { PeriodicTick(); });
   BuildIdlePass();
   if (qApp != nullptr) qApp->installEventFilter(this);
-  // New clipboard contents are captured at idle time by the clipboard
-  // manager; the notice itself only marks them.
+  // New clipboard contents are captured at idle time; the notice itself
+  // only marks them.
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-    QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
-      ResetIdleTimer();
-      services_.clipboardChanged.Call();
-      RequestUIUpdate();
-    });
+    QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { NoteClipboardChange(); });
   }
 }
 
@@ -116,6 +118,15 @@ void TMainWindow::FollowActiveDocumentWindow(QMdiSubWindow* window) {
     window->showMaximized();
   activeDocumentWindow_ = window;
   activeDocumentWindowMaximized_ = window->isMaximized();
+}
+
+// ---- The clipboard ----
+
+void TMainWindow::NoteClipboardChange() {
+  ResetIdleTimer();
+  clipboard_.NoteChange();
+  RequestUIUpdate();
+  ArmTimers();
 }
 
 // ---- User-interface updates ----
@@ -144,8 +155,16 @@ bool TMainWindow::Quiet() const { return StartingUp() || handlingDocumentError_ 
 // stand as named, empty places.
 void TMainWindow::BuildIdlePass() {
   const auto none = [] { return false; };
-  idle_.Add("clipboard capture", none);
-  idle_.Add("clipboard watchdog", none);
+  // A capture that waits for the user to rest is brought back by the
+  // periodic timer, not by a busy idle pass.
+  idle_.Add("clipboard capture", [this] {
+    clipboard_.Capture(isEnabled());
+    return false;
+  });
+  idle_.Add("clipboard watchdog", [this] {
+    clipboard_.Watch();
+    return false;
+  });
   idle_.Add("document requests", none);
   idle_.Add("user-interface update", [this] {
     if (uiUpdates_.Pending()) UpdateUINow();
@@ -153,9 +172,15 @@ void TMainWindow::BuildIdlePass() {
   });
   idle_.Add("cursor restore", none);
   idle_.Add("side-by-side resync", none);
-  idle_.Add("open clip bank", none);
+  idle_.Add("open clip bank", [this] {
+    if (std::exchange(openClippyBankPending_, false)) ExecuteCommand(kCmdShowClippyBank);
+    return false;
+  });
   idle_.Add("clip preview", none);
-  idle_.Add("relayout all", none);
+  idle_.Add("relayout all", [this] {
+    if (std::exchange(relayoutAllPending_, false)) RelayoutAllDocs();
+    return false;
+  });
   idle_.Add("typing animation and repaints", none);
   idle_.Add("progress display", none);
   idle_.Add("list preview button", none);
@@ -169,9 +194,34 @@ void TMainWindow::BuildIdlePass() {
     activeDocumentWorkWaits_ = services_.activeDocumentWork.Call().value_or(false);
     return false;
   });
-  idle_.Add("system colours", none);
+  idle_.Add("system colours", [this] { return FollowSystemTheme(); });
   idle_.Add("handed-over files", [this] { return OpenPendingFile(); });
   idle_.Add("notifications", none);
+}
+
+void TMainWindow::RequestRelayoutAll() {
+  relayoutAllPending_ = true;
+  ArmIdlePass();
+}
+
+void TMainWindow::RequestOpenClippyBank() {
+  openClippyBankPending_ = true;
+  ArmIdlePass();
+}
+
+// With the colour mode following the desktop, a change of the desktop's
+// theme switches between the Light and Dark modes. A modal window (or the
+// toolbar customizing, when it exists) holds the switch back until a later
+// pass.
+bool TMainWindow::FollowSystemTheme() {
+  if (!systemThemeChanged_ || !isEnabled()) return false;
+  systemThemeChanged_ = false;
+  TColorModeSettings& modes = ColorModeSettings();
+  const int wanted = SystemUsesDarkTheme() ? 1 : 0;
+  if (!modes.followSystem || modes.activeIndex == wanted) return false;
+  modes.activeIndex = wanted;
+  RefreshGuiColors();
+  return false;
 }
 
 void TMainWindow::RunIdlePass() {
@@ -223,7 +273,7 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 // ---- Timers ----
 
 void TMainWindow::ArmTimers() {
-  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ ||
+  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || clipboard_.Waiting() ||
                     services_.hasTimedWork.Call().value_or(false);
   if (work && !periodicTimer_.isActive()) {
     periodicTimer_.start();
@@ -241,7 +291,7 @@ void TMainWindow::PeriodicTick() {
   if (Quiet()) return;
   const bool pausing = pauses_.Tick();
   services_.periodicWork.Call(pausing);
-  if (activeDocumentWorkWaits_) ArmIdlePass();
+  if (activeDocumentWorkWaits_ || clipboard_.Waiting()) ArmIdlePass();
   // A modal dialog holds the save back until it closes.
   if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
     settingsSavePending_ = false;
@@ -323,6 +373,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (IsUserInput(event->type())) ResetIdleTimer();
   if (event->type() == QEvent::ApplicationActivate) RequestUIUpdate();
+  if ((event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) &&
+      watched == this) {
+    systemThemeChanged_ = true;
+    ArmIdlePass();
+  }
   if (event->type() == QEvent::WindowStateChange && watched == activeDocumentWindow_.data())
     activeDocumentWindowMaximized_ = activeDocumentWindow_->isMaximized();
   return QMainWindow::eventFilter(watched, event);

@@ -20,6 +20,7 @@
 
 #include "core/OptionalService.h"
 #include "platform/base/InstanceProtocol.h"
+#include "ui/windows/ClipboardIdle.h"
 #include "ui/windows/MainWindowRules.h"
 
 namespace qm {
@@ -44,8 +45,6 @@ struct TMainWindowServices {
   // Brings menus, bars, boards and the status bar in line. Empty: nothing
   // besides the window itself.
   TOptionalService<void()> updateUi;
-  // The clipboard's contents changed (capture into history and bank).
-  TOptionalService<void()> clipboardChanged;
   // The periodic work of open documents (backups, safe copies, background
   // pagination); `pausing` says whether the user counts as pausing. The
   // timer runs only while `hasTimedWork` answers true.
@@ -83,6 +82,12 @@ class TMainWindow : public QMainWindow {
   // One pass of the idle steps (also run by tests).
   void RunIdlePass();
   std::vector<std::string> IdleStepNames() const { return idle_.Names(); }
+  // Deferred requests that an idle pass serves: every open document laid
+  // out again; the Daderu Vavi opened (a start-up option).
+  void RequestRelayoutAll();
+  void RequestOpenClippyBank();
+  // The clipboard's capture into the clip history and the Daderu Vavi.
+  TClipboardCapture& ClipboardCaptureState() { return clipboard_; }
 
   // ---- The hand-over ----
   // The answer to a second start's request.
@@ -116,6 +121,8 @@ class TMainWindow : public QMainWindow {
  private:
   void BuildIdlePass();
   void FollowActiveDocumentWindow(QMdiSubWindow* window);
+  void NoteClipboardChange();
+  bool FollowSystemTheme();
   void PeriodicTick();
   bool OpenPendingFile();
   bool Quiet() const;
@@ -129,6 +136,7 @@ class TMainWindow : public QMainWindow {
   TUpdateRequests uiUpdates_;
   TIdlePass idle_;
   TPauseTracker pauses_;
+  TClipboardCapture clipboard_;
   QTimer idleTimer_;
   QTimer periodicTimer_;
   std::deque<TPendingFile> pendingFiles_;
@@ -139,6 +147,10 @@ class TMainWindow : public QMainWindow {
   bool openingPendingFile_ = false;
   bool settingsSavePending_ = false;
   bool activeDocumentWorkWaits_ = false;
+  bool relayoutAllPending_ = false;
+  bool openClippyBankPending_ = false;
+  // The desktop's theme or palette changed since the last pass.
+  bool systemThemeChanged_ = false;
   bool handlingDocumentError_ = false;
   bool closing_ = false;
   int updateCount_ = 0;

@@ -1,0 +1,59 @@
+#!/bin/bash
+# The real program under Xvfb with a window manager: the settings file gives
+# "Daderu Vavi collects clipboard data" a key; pressing it and then copying
+# a text in another program (xclip) puts that text into the Daderu Vavi,
+# which F8 shows. The program is ended; the bank's file, written at the end,
+# must hold the text. The picture after F8 is left to be looked at.
+# Usage: clip_bank_keys_test.sh <program> <rtf> [folder for the screenshots]
+set -u
+program="$1"
+source="$2"
+shots="${3:-}"
+[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
+xvfb_tools="xdotool setxkbmap xclip"
+. "$(dirname "$0")/xvfb_session.sh"
+start_window_manager
+setxkbmap us
+
+# Command 3485 gets Ctrl+Alt+J (records of command, key count and keys,
+# 32-bit little-endian, in hex).
+settings="$HOME/Documents/Quilmere/Quilmere.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[General]\nHotKeyOverridesEx=9D0D000001000000064A0000\n' >"$settings"
+open_copy "$source" bank.rtf
+
+text="Collected from elsewhere $$"
+xdotool key --delay 100 ctrl+alt+j
+sleep 0.5
+# Another program owns the clipboard now; xclip stays to serve it.
+printf '%s' "$text" | xclip -selection clipboard -loops 5 &
+pids+=($!)
+sleep 1.5
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --delay 100 F8
+sleep 1
+shot clip-bank-collected
+
+# The program ends cleanly on SIGTERM, the bank's window freed with it.
+kill -TERM "$program_pid"
+for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$program_pid" 2>/dev/null; then
+  fail "the program did not end"
+else
+  wait "$program_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+fi
+bank="$(find "$HOME" -name 'Daderu Vavi.rtf' | head -1)"
+if [ -z "$bank" ]; then
+  fail "no Daderu Vavi file was written at the end"
+elif ! grep -qF "$text" "$bank"; then
+  fail "the Daderu Vavi file does not hold the copied text"
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "all clip-bank checks passed"
+else
+  echo "FAILED: $failures clip-bank checks"
+  exit 1
+fi
