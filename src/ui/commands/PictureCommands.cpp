@@ -10,6 +10,7 @@
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/DropCaps.h"
