@@ -88,7 +88,14 @@ void InsertNamedBookmark(TDoc& document, const std::u16string& name) {
   std::u16string copy = name;
   // Two bookmarks never share a name: the one the user agreed to replace goes first.
   const bool replacing = FindBookmark(document, copy) != nullptr;
-  if (replacing) PerformCommand(document, dcRemoveBookmark, &copy);
+  if (replacing) {
+    // Marks are no characters: the selection's ranges stay where they were.
+    const TCompoundFragment selection = document.Selection;
+    const TDocPos caret = document.Caret;
+    PerformCommand(document, dcRemoveBookmark, &copy);
+    document.Selection = selection;
+    document.Caret = caret;
+  }
   PerformCommand(document, dcInsertBookmark, &copy);
   if (replacing) LinkNestedOperation(document);
   RefreshObjectPlaces(document);
