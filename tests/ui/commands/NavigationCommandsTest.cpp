@@ -63,15 +63,8 @@ class NavigationCommandsTest : public testing::TWithTestServices, public ::testi
 
   TDoc& Open(const std::vector<std::u16string>& paragraphs) {
     document_.reset();
-    document_ = std::make_unique<TDoc>(true);
+    document_ = uitest::NewDocumentOfParagraphs(paragraphs);
     TDoc& doc = *document_;
-    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
-      par.AppendTag(kCharSize, 24);
-      par.AppendText(paragraphs[i]);
-      par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    }
-    doc.InitNewDocument();
     uitest::ShowAsActiveDocument(doc, context_, 600, 400);
     return doc;
   }
