@@ -2,6 +2,7 @@
 // the test sets, and every request is counted.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,8 +70,11 @@ class TScriptedCommandContext final : public ICommandContext {
   bool MainWindowEnabled() override { return mainWindowEnabled; }
   bool CustomizeToolbarsOpen() override { return customizingToolbars; }
   bool DocumentProjectOpen() override { return projectOpen; }
-  // A whole program: every tool is there.
-  bool Offers(TProgramTool) override { return true; }
+  // A whole program: every tool is there but the ones listed missing.
+  std::vector<TProgramTool> missingTools;
+  bool Offers(TProgramTool tool) override {
+    return std::find(missingTools.begin(), missingTools.end(), tool) == missingTools.end();
+  }
   int DocumentBarSelectionCount() override { return documentBarSelection; }
   bool WritingDataStored() override { return writingDataStored; }
   std::int64_t WritingTime(const TDoc& document) override {

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "support/ScriptedCommandContext.h"
@@ -23,6 +26,19 @@ inline std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
   std::u16string text;
   for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
   return text;
+}
+
+// A new document for editing whose paragraphs hold the texts in 12-point type.
+inline std::unique_ptr<TDoc> NewDocumentOfParagraphs(const std::vector<std::u16string>& texts) {
+  auto doc = std::make_unique<TDoc>(true);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    TPar& par = i == 0 ? doc->Par(0) : doc->AppendPar();
+    par.AppendTag(kCharSize, 24);
+    par.AppendText(texts[i]);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  }
+  doc->InitNewDocument();
+  return doc;
 }
 
 inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContextScope& context,

@@ -189,8 +189,14 @@ enum class TProgramTool : std::uint8_t {
   kMarkIndexEntryDialog,
   kIndexPanel,
   kConcordanceOpenDialog,
+  kBrowseObjectToolbar,
+  kGoToWindow,
+  kBookmarkPanel,
+  kOneLineTextEditor,
+  kBookmarkListPopup,
+  kFootnoteDialog,
 };
-inline constexpr int kProgramToolCount = 63;
+inline constexpr int kProgramToolCount = 69;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -568,6 +568,12 @@ std::string ReasonText(std::uint8_t reason) {
         "the Mark Index Entry dialog is not part of this version",
         "the index panel is not part of this version",
         "the open-document dialog for a concordance file is not part of this version",
+        "the browse object toolbar is not part of this version",
+        "the Go To window is not part of this version",
+        "the bookmark panel is not part of this version",
+        "the one-line text editor is not part of this version",
+        "the bookmark list popup is not part of this version",
+        "the footnote and endnote dialog is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

@@ -95,8 +95,8 @@ class TCommandManager {
   // marker; a different count means the clipboard changed since.
   std::uint64_t clipboardChangeSeen = ~std::uint64_t{0};
   // The browse object of Previous and Next (0 find ... 12 table), chosen with
-  // commands 4230 to 4242.
-  int browseObjectKind = 0;
+  // commands 4230 to 4242 and kept in the settings; Page until they are read.
+  int browseObjectKind = 4;
   // Set while a command clicked in a context or drop-down menu runs.
   bool invokedFromContextMenu = false;
   // Milliseconds of the steady clock, top bit cleared, at the end of the last

@@ -13,6 +13,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/TableCommands.h"
 #include "layout/Pagination.h"
+#include "ui/commands/BrowseObjects.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
@@ -156,12 +157,20 @@ bool WithTool(TEnableQuery& q) {
 bool FindWindow(TEnableQuery& q) { return q.Offers(TProgramTool::kFindReplaceWindow); }
 bool FindPanel(TEnableQuery& q) { return q.Offers(TProgramTool::kFindPanel); }
 
+bool BookmarkPanelCommand(TEnableQuery& q) {
+  return q.Offers(TProgramTool::kBookmarkPanel) && Bookmarks(q);
+}
+
 bool MarkInsertion(TEnableQuery& q) {
   const int command = q.command;
   if (!q.Without(kCondOnRowEnd, 8) || !q.NoObjects() || !q.NoHeaderFooter()) return false;
   if (command == 4531 || command == 4537) return q.Without(kCondSpansNotes, 32);
   if (command == 4600 || command == 5295) return q.Without(kCondInNotes, 23);
   return true;
+}
+
+bool NewBookmarkCommand(TEnableQuery& q) {
+  return q.Offers(TProgramTool::kOneLineTextEditor) && MarkInsertion(q);
 }
 
 bool TableOfContents(TEnableQuery& q) {
@@ -173,6 +182,21 @@ bool TableOfContents(TEnableQuery& q) {
 }
 
 bool TextOutsideHeaders(TEnableQuery& q) { return q.NoObjects() && q.NoHeaderFooter(); }
+
+bool FootnoteDialogCommand(TEnableQuery& q) {
+  return q.Offers(TProgramTool::kFootnoteDialog) && TextOutsideHeaders(q);
+}
+
+// Find steps through the find window, repetitions and overlong sentences
+// through the overused-words window; Page only in the page layout view.
+bool BrowseStep(TEnableQuery& q) {
+  const int kind = GetCommandManager().browseObjectKind;
+  if (kind == kBrowseFind) return q.Offers(TProgramTool::kFindReplaceWindow);
+  if (kind == kBrowseRepetition || kind == kBrowseOverlongSentence) {
+    return q.Offers(TProgramTool::kOverusedWordsWindow);
+  }
+  return q.Require(q.target->ViewMode == 0 || kind != kBrowsePage, 3);
+}
 
 bool OnlyEndnotes(TEnableQuery& q) {
   return q.Require(!q.Marks().endnotes.empty() && q.Marks().footnotes.empty(), 78);
@@ -235,7 +259,7 @@ constexpr TRuleRow kEditingRulesWithoutTarget[] = {
     {3370, 3370, Always},
     {3485, 3486, Always},
     {3682, 3682, WithTool<TProgramTool::kFindPanel>},
-    {4227, 4227, Always},
+    {4227, 4227, [](TEnableQuery& q) { return q.Offers(TProgramTool::kBrowseObjectToolbar); }},
     {4230, 4242, Always},
     {4548, 4548, Always},
     {5105, 5105, Always},
@@ -305,21 +329,20 @@ constexpr TRuleRow kEditingRules[] = {
     {4030, 4030, ChangeCase},
     {4035, 4035, ChangeCase},
     {4040, 4040, ChangeCase},
-    {4225, 4226,
-     [](TEnableQuery& q) {
-       constexpr int kBrowsePage = 4;
-       return q.Require(
-           q.target->ViewMode == 0 || GetCommandManager().browseObjectKind != kBrowsePage, 3);
-     }},
+    {4225, 4226, BrowseStep},
+    {4500, 4500, [](TEnableQuery& q) { return q.Offers(TProgramTool::kGoToWindow); }},
     {4510, 4511,
      [](TEnableQuery& q) {
        return q.NoObjects() && q.NoHeaderFooter() && q.Require(CountBookmarks(*q.target) > 0, 60);
      }},
-    {4530, 4530, Bookmarks},
-    {4532, 4536, Bookmarks},
-    {4538, 4538, Bookmarks},
-    {4531, 4531, MarkInsertion},
-    {4537, 4537, MarkInsertion},
+    {4530, 4530, BookmarkPanelCommand},
+    {4532, 4533, BookmarkPanelCommand},
+    {4534, 4535, Bookmarks},
+    {4536, 4536, BookmarkPanelCommand},
+    {4538, 4538,
+     [](TEnableQuery& q) { return q.Offers(TProgramTool::kBookmarkListPopup) && Bookmarks(q); }},
+    {4531, 4531, NewBookmarkCommand},
+    {4537, 4537, NewBookmarkCommand},
     {4600, 4600, WithTool<TProgramTool::kTableOfContentsDialog, MarkInsertion>},
     {5295, 5295, WithTool<TProgramTool::kIndexDialog, MarkInsertion>},
     {5300, 5301, WithTool<TProgramTool::kMarkIndexEntryDialog, MarkInsertion>},
@@ -361,8 +384,9 @@ constexpr TRuleRow kEditingRules[] = {
     {4645, 4645, TableOfContents},
     {4650, 4650, TableOfContents},
     {4655, 4655, TableOfContents},
-    {5050, 5052, TextOutsideHeaders},
-    {5074, 5074, TextOutsideHeaders},
+    {5050, 5050, FootnoteDialogCommand},
+    {5051, 5052, TextOutsideHeaders},
+    {5074, 5074, FootnoteDialogCommand},
     {5057, 5057, OnlyEndnotes},
     {5064, 5064, OnlyEndnotes},
     {5081, 5081, OnlyEndnotes},

@@ -184,7 +184,12 @@ TEST(EditingRulesTest, EditingAndInserting) {
          FormattingOptions().formatWithoutSelection = true;
        },
        nullptr},
-      {4225, [](W& w) { w.doc.ViewMode = 1; }, nullptr},
+      {4225,
+       [](W& w) {
+         w.doc.ViewMode = 1;
+         GetCommandManager().browseObjectKind = 2;
+       },
+       nullptr},
       {4226,
        [](W& w) {
          w.doc.ViewMode = 1;
