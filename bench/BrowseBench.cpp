@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "LongRtf.h"
@@ -23,35 +24,32 @@
 namespace qm {
 namespace {
 
-// The long document with the caret at its top; null (the benchmark ended
-// with the reason) when the shared folder does not hold it.
-TDoc* LongDocumentAtTop(benchmark::State& state) {
+// The long document, with a heading every fifty paragraphs and the caret at
+// its top; empty (the benchmark ended with the reason) when the shared folder
+// does not hold it. Each benchmark keeps its own copy, so that the document
+// goes before the line pool its laid-out lines return to.
+std::optional<TReadRtfResult> LongDocumentAtTop(benchmark::State& state) {
   if (bench::LongRtf().empty()) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return nullptr;
+    return std::nullopt;
   }
-  // Never destroyed: its laid-out lines would go back to the line pool,
-  // which is gone by the time the statics of this file are.
-  static TReadRtfResult* const read = [] {
-    auto* result = new TReadRtfResult(ReadRtfDocument(bench::LongRtf()));
-    TDoc& doc = *result->document;
-    TStyle& heading = doc.Styles.AddNewStyle();
-    heading.identifier = kStyleHeading1;
-    heading.name = heading.displayName = u"Heading 1";
-    SetAttr(heading.parFormat, kParOutlineLevel, 0);
-    for (std::int32_t p = 50; p < doc.StoryEnd(kStoryMain); p += 50) {
-      SetAttr(doc.Par(p).format, kParStyle, heading.Index());
-    }
-    return result;
-  }();
-  SetCaret(*read->document, MakePos(0, 0), kCaretCollapseSelection | kCaretNoRefresh);
-  return read->document.get();
+  std::optional<TReadRtfResult> read(ReadRtfDocument(bench::LongRtf()));
+  TDoc& doc = *read->document;
+  TStyle& heading = doc.Styles.AddNewStyle();
+  heading.identifier = kStyleHeading1;
+  heading.name = heading.displayName = u"Heading 1";
+  SetAttr(heading.parFormat, kParOutlineLevel, 0);
+  for (std::int32_t p = 50; p < doc.StoryEnd(kStoryMain); p += 50) {
+    SetAttr(doc.Par(p).format, kParStyle, heading.Index());
+  }
+  SetCaret(doc, MakePos(0, 0), kCaretCollapseSelection | kCaretNoRefresh);
+  return read;
 }
 
 void BM_NextHeading(benchmark::State& state) {
-  TDoc* const found = LongDocumentAtTop(state);
-  if (!found) return;
-  TDoc& document = *found;
+  std::optional<TReadRtfResult> read = LongDocumentAtTop(state);
+  if (!read) return;
+  TDoc& document = *read->document;
   std::int64_t steps = 0, wraps = 0;
   for (auto _ : state) {
     const TDocPos before = document.Caret;
@@ -71,9 +69,9 @@ void BM_NextHeading(benchmark::State& state) {
 BENCHMARK(BM_NextHeading)->Unit(benchmark::kMicrosecond);
 
 void BM_FindNextWord(benchmark::State& state) {
-  TDoc* const found = LongDocumentAtTop(state);
-  if (!found) return;
-  TDoc& document = *found;
+  std::optional<TReadRtfResult> read = LongDocumentAtTop(state);
+  if (!read) return;
+  TDoc& document = *read->document;
   TFindReplace find;
   find.findWhat = u"people";
   if (!find.ValidateFindWhat(true)) {
