@@ -12,6 +12,7 @@
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
 #include "editing/CellCommands.h"
+#include "editing/ClippyBankPaste.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/DocumentCommands.h"
@@ -182,6 +183,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   SetCommandWorker(dcPaste, PasteWorker);
+  InstallClippyBankPasteWorker();
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();

@@ -181,8 +181,20 @@ enum class TProgramTool : std::uint8_t {
   kBulletChoosers,
   kListsPanel,
   kStylesPanel,
+  kDateTimeDialog,
+  kSymbolsWindow,
+  kFieldDialog,
+  kSaveSelectionAs,
+  kSavePictures,
+  kAddressBooks,
+  kClipLibraryOptionsDialog,
+  kClipLibraryPanel,
+  kStringEditor,
+  kGoToWindow,
+  kOpenPictureDialog,
+  kOpenDocumentDialog,
 };
-inline constexpr int kProgramToolCount = 55;
+inline constexpr int kProgramToolCount = 67;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

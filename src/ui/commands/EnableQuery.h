@@ -74,6 +74,8 @@ bool EnableObjectCommand(TEnableQuery& query);
 inline bool Always(TEnableQuery&) { return true; }
 // The program has the tool; else the reason names what is missing.
 bool Offered(TEnableQuery& q, TProgramTool tool);
+// The same for a tool whose presence the caller knows (a seam it installs).
+bool OfferedWhen(TEnableQuery& q, TProgramTool tool, bool present);
 inline bool NeedsTarget(TEnableQuery& q) { return q.Target(); }
 
 // A row of a range's rule table: the numbers first to last share the rule.
