@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -23,6 +24,18 @@ inline std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
   std::u16string text;
   for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
   return text;
+}
+
+// Fills a new document with one paragraph per text, each in 12-point type,
+// and makes it ready to show.
+inline void FillParagraphs(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+    par.AppendTag(kCharSize, 24);
+    par.AppendText(paragraphs[i]);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  }
+  doc.InitNewDocument();
 }
 
 inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContextScope& context,

@@ -47,9 +47,7 @@ using testing::TScriptedUserInterfaceScope;
 std::string InsertedText(const TDoc& doc) {
   std::u16string text;
   for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
-    if (p > 0) text += u'|';
-    const TPar& par = doc.Par(p);
-    for (std::int32_t i = 0; i + 1 < par.length; ++i) text.push_back(par.CharAt(i));
+    text += (p > 0 ? u"|" : u"") + uitest::ParText(doc, p);
   }
   return Utf16ToUtf8(text);
 }
@@ -84,13 +82,7 @@ class InsertCommandsTest : public testing::TWithTestServices, public ::testing::
     document_.reset();
     document_ = std::make_unique<TDoc>(true);
     TDoc& doc = *document_;
-    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-      TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
-      par.AppendTag(kCharSize, 24);
-      par.AppendText(paragraphs[i]);
-      par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    }
-    doc.InitNewDocument();
+    uitest::FillParagraphs(doc, paragraphs);
     uitest::ShowAsActiveDocument(doc, context_, 600, 400);
     return doc;
   }
