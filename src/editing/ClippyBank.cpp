@@ -131,6 +131,10 @@ std::string TClippyBank::ContentAsRtf() {
 }
 
 void TClippyBank::PasteInto(TDoc& target) {
+  AsOperation(target, kOpPaste, [&] { PasteContentInto(target); });
+}
+
+void TClippyBank::PasteContentInto(TDoc& target) {
   const std::string rtf = ContentAsRtf();
   if (rtf.empty()) return;
   std::vector<TDocRange> fragments;
@@ -142,19 +146,17 @@ void TClippyBank::PasteInto(TDoc& target) {
   request.source = kPasteFromMemory;
   request.memory = rtf;
   if (fragments.size() <= 1) {
-    AsOperation(target, kOpPaste, [&] { Paste(target, request); });
+    Paste(target, request);
     return;
   }
   // Last fragment first, so that the earlier ranges keep their places.
   request.flags = kPasteKeepSelection | kPasteNoSmartSpacing;
-  AsOperation(target, kOpPaste, [&] {
-    for (auto fragment = fragments.rbegin(); fragment != fragments.rend(); ++fragment) {
-      DeleteRange(target, nullptr, fragment->start, fragment->end, 0);
-      target.Caret = fragment->start;
-      ClearFragment(target.Selection);
-      Paste(target, request);
-    }
-  });
+  for (auto fragment = fragments.rbegin(); fragment != fragments.rend(); ++fragment) {
+    DeleteRange(target, nullptr, fragment->start, fragment->end, 0);
+    target.Caret = fragment->start;
+    ClearFragment(target.Selection);
+    Paste(target, request);
+  }
 }
 
 // ---- The global bank ------------------------------------------------------------------------

@@ -36,6 +36,9 @@ class TClippyBank {
   // Pastes the bank's content over each selected fragment of the target (at
   // the caret when none is selected), as one undoable step of the target.
   void PasteInto(TDoc& target);
+  // The same inside the operation the caller has open (the editing command
+  // that pastes the global bank).
+  void PasteContentInto(TDoc& target);
 
   // Takes a loaded document as the bank document.
   void Adopt(std::unique_ptr<TDoc> document);

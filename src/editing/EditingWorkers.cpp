@@ -12,6 +12,7 @@
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
 #include "editing/CellCommands.h"
+#include "editing/ClippyBankPaste.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/DeleteFields.h"
@@ -183,6 +184,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   SetCommandWorker(dcPaste, PasteWorker);
+  InstallClippyBankPasteWorker();
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();

@@ -855,16 +855,6 @@ bool RuleTables(TRuleContext& c) {
 
 // ---- Rule 16: a horizontal line from dashes ----
 
-// The user's horizontal-line properties from the settings: a run of
-// "{\\sp{\\sn name}{\\sv value}}" groups. Anything else would steer the
-// pasted RTF, so it is left out and the line takes the built-in look.
-std::string HorizontalLineProperties() {
-  static const std::regex kProperties(R"((\{\\sp\{\\sn [A-Za-z0-9]+\}\{\\sv [^{}\\]*\}\})*)");
-  const std::string properties = AutocorrectServices().horizontalLineProperties.Call().value_or(
-      GetConfigMan().Options().general.horizontalLineProperties);
-  return std::regex_match(properties, kProperties) ? properties : std::string();
-}
-
 void RuleLines(TRuleContext& c) {
   const std::int32_t p = c.pos.paragraph;
   const std::u16string par = ParString(c.doc, p);
@@ -905,6 +895,16 @@ TAutocorrectMemory& AutocorrectMemory() { return ProgramState().Part<TAutocorrec
 bool& TableMade() { return AutocorrectMemory().tableMade; }
 
 }  // namespace
+
+// The user's horizontal-line properties from the settings: a run of
+// "{\\sp{\\sn name}{\\sv value}}" groups. Anything else would steer the
+// pasted RTF, so it is left out and the line takes the built-in look.
+std::string HorizontalLineProperties() {
+  static const std::regex kProperties(R"((\{\\sp\{\\sn [A-Za-z0-9]+\}\{\\sv [^{}\\]*\}\})*)");
+  const std::string properties = AutocorrectServices().horizontalLineProperties.Call().value_or(
+      GetConfigMan().Options().general.horizontalLineProperties);
+  return std::regex_match(properties, kProperties) ? properties : std::string();
+}
 
 std::array<std::uint8_t, kAcRuleCount>& AutocorrectAnswers() { return AutocorrectMemory().answers; }
 

@@ -108,6 +108,9 @@ struct TAutocorrectServices {
   TOptionalService<void(TDoc&, bool shown)> showSpecialSymbols;
 };
 const TAutocorrectServices& AutocorrectServices();
+// The user's horizontal-line properties: a run of RTF shape-property groups
+// ("HRProps"); anything else gives none, so the line takes the built-in look.
+std::string HorizontalLineProperties();
 void SetAutocorrectServices(TAutocorrectServices services);
 
 // Runs the rules of the set (bit n = rule n) in rule order at the position

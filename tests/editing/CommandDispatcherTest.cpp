@@ -508,6 +508,8 @@ const TContractCase kContractCases[] = {
     {"MoveWordIntoItself", dcDropFragment, [](TDoc& d) { MoveWord(d, MakePos(0, 8)); }, false, ""},
     {"PasteSymbol", dcPaste, [](TDoc& d) { PasteSymbol(d, U'\u00A7'); }, true, "paste"},
     {"PasteNothing", dcPaste, [](TDoc& d) { PasteSymbol(d, 0); }, false, ""},
+    {"PasteEmptyBank", dcPasteClippyBank, [](TDoc& d) { PerformSimple(d, dcPasteClippyBank); },
+     false, ""},
     {"RemoveBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"mark"); }, true,
      "format bookmarks"},
     {"RemoveMissingBookmark", dcRemoveBookmark, [](TDoc& d) { RemoveBookmark(d, u"none"); }, false,

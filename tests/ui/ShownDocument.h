@@ -28,16 +28,22 @@ inline std::u16string ParText(const TDoc& doc, std::int32_t paragraph) {
   return text;
 }
 
+// Fills a new document with one paragraph per text, each in 12-point type,
+// and makes it ready to show.
+inline void FillParagraphs(TDoc& doc, const std::vector<std::u16string>& paragraphs) {
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    TPar& par = i == 0 ? doc.Par(0) : doc.AppendPar();
+    par.AppendTag(kCharSize, 24);
+    par.AppendText(paragraphs[i]);
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
+  }
+  doc.InitNewDocument();
+}
+
 // A new document for editing whose paragraphs hold the texts in 12-point type.
 inline std::unique_ptr<TDoc> NewDocumentOfParagraphs(const std::vector<std::u16string>& texts) {
   auto doc = std::make_unique<TDoc>(true);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    TPar& par = i == 0 ? doc->Par(0) : doc->AppendPar();
-    par.AppendTag(kCharSize, 24);
-    par.AppendText(texts[i]);
-    par.AppendTag(kTagSpecialChar, kSpecialParMark);
-  }
-  doc->InitNewDocument();
+  FillParagraphs(*doc, texts);
   return doc;
 }
 

@@ -49,11 +49,6 @@ bool NameNeedsReplacements(const std::u16string& name) {
   return false;
 }
 
-TStrEditDialog& InstalledStrEditDialog() {
-  static TStrEditDialog dialog;
-  return dialog;
-}
-
 }  // namespace
 
 bool CheckNewBookmarkName(const std::u16string& name) {
@@ -80,10 +75,6 @@ bool CheckNewBookmarkName(const std::u16string& name) {
                        TMsgKind::kConfirmation, kBtnYes | kBtnNo) == TMsgResult::kResultYes;
 }
 
-void SetStrEditDialog(TStrEditDialog dialog) { InstalledStrEditDialog() = std::move(dialog); }
-
-bool StrEditDialogInstalled() { return static_cast<bool>(InstalledStrEditDialog()); }
-
 void InsertNamedBookmark(TDoc& document, const std::u16string& name) {
   std::u16string copy = name;
   // Two bookmarks never share a name: the one the user agreed to replace goes first.
@@ -102,14 +93,12 @@ void InsertNamedBookmark(TDoc& document, const std::u16string& name) {
 }
 
 bool NewBookmark(TDoc& document) {
-  const TStrEditDialog& dialog = InstalledStrEditDialog();
-  if (!dialog) return false;
   std::u16string name = SuggestBookmarkName(document, document.Selection.Range(0));
   if (name.size() > static_cast<std::size_t>(kMaxBookmarkNameLength)) {
     name.resize(static_cast<std::size_t>(kMaxBookmarkNameLength));
   }
-  if (!dialog(GetCommandManager().GetCaption(4531), name, kMaxBookmarkNameLength,
-              CheckNewBookmarkName)) {
+  if (!ExecStrEditDialog(GetCommandManager().GetCaption(4531), name, kMaxBookmarkNameLength,
+                         CheckNewBookmarkName)) {
     return false;
   }
   InsertNamedBookmark(document, name);

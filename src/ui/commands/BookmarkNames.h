@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/commands/StrEditDialog.h"
+
 namespace qm {
 
 class TDoc;
@@ -16,14 +18,6 @@ class TDoc;
 // bookmark name cannot hold (each with its message); a name already in use
 // is accepted only when the user agrees to replace that bookmark.
 bool CheckNewBookmarkName(const std::u16string& name);
-
-// The one-line text editor: caption, the value (in: proposed, out: typed),
-// the most characters it takes and the check OK must pass. True on OK.
-using TStrEditDialog = std::function<bool(const std::string& caption, std::u16string& value,
-                                          int maxLength,
-                                          const std::function<bool(const std::u16string&)>& check)>;
-void SetStrEditDialog(TStrEditDialog dialog);
-bool StrEditDialogInstalled();
 
 // The longest name the new-bookmark editor takes.
 inline constexpr int kMaxBookmarkNameLength = 40;

@@ -195,8 +195,17 @@ enum class TProgramTool : std::uint8_t {
   kOneLineTextEditor,
   kBookmarkListPopup,
   kFootnoteDialog,
+  kDateTimeDialog,
+  kSymbolsWindow,
+  kSaveSelectionAs,
+  kSavePictures,
+  kAddressBooks,
+  kClipLibraryOptionsDialog,
+  kClipLibraryPanel,
+  kOpenPictureDialog,
+  kOpenDocumentDialog,
 };
-inline constexpr int kProgramToolCount = 69;
+inline constexpr int kProgramToolCount = 78;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

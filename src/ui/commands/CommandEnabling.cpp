@@ -16,6 +16,7 @@
 #include "layout/ViewGeometry.h"
 #include "resources/CommandLists.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/InsertCommands.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/EnableQuery.h"
 
@@ -365,6 +366,12 @@ constexpr TRuleRow kWindowRules[] = {
 
 constexpr TRuleRow kValuedRules[] = {
     {200000, 202999, Always},
+    {203600, 203600, TargetWithoutObjectsAndTool<TProgramTool::kGoToWindow>},
+    {204500, 204500,
+     [](TEnableQuery& q) {
+       return TargetWithoutObjects(q) &&
+              OfferedWhen(q, TProgramTool::kOpenPictureDialog, InsertDialogs().openPictures.Present());
+     }},
     {203000, 205999, TargetWithoutObjects},
     {206000, 208999, NeedsTarget},
     {209100, 209100,
@@ -422,11 +429,6 @@ TEnableQuery::TEnableQuery(std::int32_t command_, std::uint8_t& reason)
 
 bool TEnableQuery::Offers(TProgramTool tool) { return Offered(*this, tool); }
 
-bool TEnableQuery::Installed(bool present, TProgramTool tool) {
-  return Require(present,
-                 static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
-}
-
 bool TEnableQuery::NoFormatBrush() { return Require(MouseMode() != kMouseModeFormatBrush, 21); }
 
 bool TEnableQuery::IsDaderuVavi() const { return target && target->Flag(kFlagIsClippyBank); }
@@ -469,8 +471,10 @@ bool EnableValuedCommand(TEnableQuery& query) {
 
 // ---- Public interface ----
 
-bool Offered(TEnableQuery& q, TProgramTool tool) {
-  return q.Require(q.context.Offers(tool),
+bool Offered(TEnableQuery& q, TProgramTool tool) { return OfferedWhen(q, tool, q.context.Offers(tool)); }
+
+bool OfferedWhen(TEnableQuery& q, TProgramTool tool, bool present) {
+  return q.Require(present,
                    static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
 }
 
@@ -574,6 +578,15 @@ std::string ReasonText(std::uint8_t reason) {
         "the one-line text editor is not part of this version",
         "the bookmark list popup is not part of this version",
         "the footnote and endnote dialog is not part of this version",
+        "the Date & Time dialog is not part of this version",
+        "the Symbols window is not part of this version",
+        "saving the selection to a file is not part of this version",
+        "saving pictures to files is not part of this version",
+        "address books are not part of this version",
+        "the Clip Library Options dialog is not part of this version",
+        "the Clip Library panel is not part of this version",
+        "the Open Picture dialog is not part of this version",
+        "the open document dialog is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

@@ -43,6 +43,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/ClipLibrary.h"
 #include "ui/commands/InsertCommands.h"
 #include "ui/commands/MarkCommands.h"
 #include "ui/commands/NavigationCommands.h"
@@ -710,7 +711,7 @@ void EmptyBank() {
 }
 
 void PasteFromBank(TDoc& doc) {
-  ClipboardManager().GetClippyBank().PasteInto(doc);
+  PerformSimple(doc, dcPasteClippyBank);
   Sound(kSoundPasteFromBank);
 }
 
@@ -1021,6 +1022,8 @@ void ExecuteEditCommand(std::int32_t command) {
     tableJoinRequest = false;
     Run(doc, command);
     if (TDoc* after = CommandTargetDoc()) MatchJoinedTables(*after);
+  } else {
+    RunClipCommand(nullptr, command);  // the Clip Library's own commands need no document
   }
   CommandContext().RequestUiUpdate();
 }

@@ -14,11 +14,15 @@
 #include "editing/TableCommands.h"
 #include "layout/Pagination.h"
 #include "ui/commands/BrowseObjects.h"
+#include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/EnableQuery.h"
 #include "ui/commands/IndexCommands.h"
+#include "ui/commands/InsertCommands.h"
+#include "ui/commands/ObjectCommands.h"
+#include "ui/commands/StrEditDialog.h"
 
 namespace qm {
 
@@ -74,9 +78,38 @@ bool Paste(TEnableQuery& q) {
 
 // ---- Rules of 3000-5999 ----
 
+bool ClipPanel(TEnableQuery& q) {
+  return OfferedWhen(q, TProgramTool::kClipLibraryPanel, ClipLibraryPanelInstalled());
+}
+
 bool ClipRowNeedsNoTarget(TEnableQuery& q) {
+  if (!ClipPanel(q)) return false;
+  if (q.command == 5212 &&
+      !OfferedWhen(q, TProgramTool::kOneLineTextEditor, StrEditDialogInstalled())) {
+    return false;
+  }
   const TPanelsState panels = q.context.Panels();
   return q.Require(panels.shown && panels.clipLibraryTabShown && panels.clipSelected, 72);
+}
+
+// Without the option to make lines at once the Horizontal Line dialog runs.
+bool NoObjectsRule(TEnableQuery& q) { return q.NoObjects(); }
+
+bool PictureChooser(TEnableQuery& q) {
+  return q.NoObjects() &&
+         OfferedWhen(q, TProgramTool::kOpenPictureDialog, InsertDialogs().openPictures.Present());
+}
+
+bool HorizontalLine(TEnableQuery& q) {
+  return q.NoObjects() &&
+         (InsertOptions().horizontalLineWithoutDialog ||
+          OfferedWhen(q, TProgramTool::kHorizontalLineDialog,
+                      static_cast<bool>(ObjectDialogs().horizontalLine)));
+}
+
+template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
+bool EditingWithTool(TEnableQuery& q) {
+  return q.Offers(kTool) && kRule(q);
 }
 
 bool BreakInsertion(TEnableQuery& q) {
@@ -170,7 +203,8 @@ bool MarkInsertion(TEnableQuery& q) {
 }
 
 bool NewBookmarkCommand(TEnableQuery& q) {
-  return q.Offers(TProgramTool::kOneLineTextEditor) && MarkInsertion(q);
+  return OfferedWhen(q, TProgramTool::kOneLineTextEditor, StrEditDialogInstalled()) &&
+         MarkInsertion(q);
 }
 
 bool TableOfContents(TEnableQuery& q) {
@@ -262,8 +296,8 @@ constexpr TRuleRow kEditingRulesWithoutTarget[] = {
     {4227, 4227, [](TEnableQuery& q) { return q.Offers(TProgramTool::kBrowseObjectToolbar); }},
     {4230, 4242, Always},
     {4548, 4548, Always},
-    {5105, 5105, Always},
-    {5215, 5215, Always},
+    {5105, 5105, EditingWithTool<TProgramTool::kAddressBooks>},
+    {5215, 5215, EditingWithTool<TProgramTool::kClipLibraryOptionsDialog>},
     {3460, 3460,
      [](TEnableQuery& q) {
        return q.Require(q.context.DaderuVavi() && q.context.DaderuVaviHoldsContent(), 18);
@@ -287,8 +321,21 @@ constexpr TRuleRow kEditingRules[] = {
     {3740, 3740, Always},
     {3340, 3340, SomethingToCopy},
     {3420, 3420, SomethingToCopy},
-    {3680, 3680, SomethingToCopy},
-    {5250, 5250, SomethingToCopy},
+    {3680, 3680, EditingWithTool<TProgramTool::kSaveSelectionAs, SomethingToCopy>},
+    {5250, 5250, EditingWithTool<TProgramTool::kSaveSelectionAs, SomethingToCopy>},
+    {3520, 3520, EditingWithTool<TProgramTool::kDateTimeDialog, NoObjectsRule>},
+    {3580, 3580, EditingWithTool<TProgramTool::kSymbolsWindow, NoObjectsRule>},
+    {3590, 3590, HorizontalLine},
+    {3600, 3600, PictureChooser},
+    {3605, 3605, PictureChooser},
+    {3620, 3620,
+     [](TEnableQuery& q) {
+       return q.NoObjects() && OfferedWhen(q, TProgramTool::kOpenDocumentDialog,
+                                           InsertDialogs().openDocuments.Present());
+     }},
+    {3630, 3630, EditingWithTool<TProgramTool::kFieldDialog, NoObjectsRule>},
+    {5100, 5100, EditingWithTool<TProgramTool::kAddressBooks, NoObjectsRule>},
+    {5260, 5260, EditingWithTool<TProgramTool::kClipLibraryPanel>},
     {3360, 3360, Paste},
     {3380, 3384, Paste},
     {3400, 3400, Paste},
@@ -306,7 +353,7 @@ constexpr TRuleRow kEditingRules[] = {
        return q.NoFormatBrush() &&
               q.Require(CopiedCharFormatExists() || CopiedParFormatExists(), 74) && q.NoObjects();
      }},
-    {3595, 3595, DropCap},
+    {3595, 3595, EditingWithTool<TProgramTool::kDropCapDialog, DropCap>},
     {3669, 3669,
      [](TEnableQuery& q) {
        return FindWindow(q) && q.context.Find().recentSearchesOrReplacements;
@@ -314,7 +361,10 @@ constexpr TRuleRow kEditingRules[] = {
     {3670, 3670, [](TEnableQuery& q) { return FindWindow(q) && !q.context.Find().wildcards; }},
     {3678, 3678, [](TEnableQuery& q) { return FindPanel(q) && q.context.Find().currentSearch; }},
     {3679, 3679, [](TEnableQuery& q) { return FindPanel(q) && q.context.Find().savedSearches; }},
-    {3700, 3700, [](TEnableQuery& q) { return SelectedPictures(*q.target).count > 0; }},
+    {3700, 3700,
+     [](TEnableQuery& q) {
+       return q.Offers(TProgramTool::kSavePictures) && SelectedPictures(*q.target).count > 0;
+     }},
     {3840, 3840, CanUndo},
     {3880, 3880, CanUndo},
     {3860, 3860, CanRedo},
@@ -349,7 +399,7 @@ constexpr TRuleRow kEditingRules[] = {
     {5303, 5303,
      [](TEnableQuery& q) {
        return MarkInsertion(q) &&
-              q.Installed(ConcordanceChooserInstalled(), TProgramTool::kConcordanceOpenDialog);
+              OfferedWhen(q, TProgramTool::kConcordanceOpenDialog, ConcordanceChooserInstalled());
      }},
     {4540, 4540,
      [](TEnableQuery& q) {
@@ -401,7 +451,7 @@ constexpr TRuleRow kEditingRules[] = {
     {5076, 5076, [](TEnableQuery& q) { return OneNote(q, q.Marks().endnotes, 78); }},
     {5200, 5200,
      [](TEnableQuery& q) {
-       return q.NoObjects() && q.Require(q.context.Panels().clipSelected, 72);
+       return ClipPanel(q) && q.NoObjects() && q.Require(q.context.Panels().clipSelected, 72);
      }},
     {5305, 5305, WithTool<TProgramTool::kIndexPanel, IndexEntries>},
     {5310, 5310, WithTool<TProgramTool::kIndexPanel, IndexEntries>},

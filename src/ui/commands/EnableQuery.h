@@ -39,9 +39,6 @@ class TEnableQuery {
   bool NoFormatBrush();
   // The program holds the tool; the reason names it.
   bool Offers(TProgramTool tool);
-  // The seam through which the command reaches the tool is installed; the
-  // reason names the tool.
-  bool Installed(bool present, TProgramTool tool);
   bool Selection() { return Require(HasTextSelection(*target), 7); }
   bool NotDaderuVavi() { return Require(!IsDaderuVavi(), 17); }
   bool IsDaderuVavi() const;
@@ -77,6 +74,8 @@ bool EnableObjectCommand(TEnableQuery& query);
 inline bool Always(TEnableQuery&) { return true; }
 // The program has the tool; else the reason names what is missing.
 bool Offered(TEnableQuery& q, TProgramTool tool);
+// The same for a tool whose presence the caller knows (a seam it installs).
+bool OfferedWhen(TEnableQuery& q, TProgramTool tool, bool present);
 inline bool NeedsTarget(TEnableQuery& q) { return q.Target(); }
 
 // A row of a range's rule table: the numbers first to last share the rule.

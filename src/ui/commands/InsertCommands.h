@@ -2,10 +2,43 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/OptionalService.h"
 
 namespace qm {
 
 class TDoc;
+
+// Files chosen in an open dialog, and the format of the chosen filter (7:
+// detect it).
+struct TChosenFiles {
+  std::vector<std::u16string> files;
+  std::int32_t format = 7;
+};
+
+// The dialogs these commands run, installed by the main window.
+struct TInsertDialogs {
+  // The open-document dialog, with multiple selection; none when cancelled.
+  TOptionalService<std::optional<TChosenFiles>()> openDocuments;
+  // The Open Picture dialog starting at the file or folder given (empty:
+  // the picture filter and the last folder); none when cancelled.
+  TOptionalService<std::optional<TChosenFiles>(const std::u16string& initial)> openPictures;
+};
+const TInsertDialogs& InsertDialogs();
+void SetInsertDialogs(TInsertDialogs dialogs);
+
+// Set from the Horizontal Line dialog: lines are made at once with the
+// stored look.
+struct TInsertOptions {
+  bool horizontalLineWithoutDialog = false;
+};
+TInsertOptions& InsertOptions();
+
+// Inserts a horizontal line at the selection as one undo step.
+void InsertHorizontalLine(TDoc& doc);
 
 // Runs the command on the document when it is one of these; false otherwise.
 bool RunInsertCommand(TDoc& doc, std::int32_t command);

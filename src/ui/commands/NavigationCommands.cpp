@@ -48,7 +48,6 @@ bool RunNavigationCommand(TDoc& doc, std::int32_t command) {
       return true;
     case kCmdNewBookmark:
     case kCmdNewBookmarkAlias:
-      if (!StrEditDialogInstalled()) throw EInternalError("the one-line text editor is not installed");
       NewBookmark(doc);
       return true;
     case kNavSortBookmarksByName:

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
+#include "document/Paragraph.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
@@ -454,5 +455,7 @@ bool ExecutePictureCommand(TDoc& target, std::int32_t command) {
       return false;
   }
 }
+
+std::int32_t HorizontalLineWidth(TDoc& doc) { return AvailableLineWidth(doc); }
 
 }  // namespace qm

@@ -13,4 +13,8 @@ class TDoc;
 // of them.
 bool ExecutePictureCommand(TDoc& target, std::int32_t command);
 
+// The width a new horizontal line may take: the widest text width of the
+// sections that hold the selected ranges' starts (the caret's without one).
+std::int32_t HorizontalLineWidth(TDoc& doc);
+
 }  // namespace qm

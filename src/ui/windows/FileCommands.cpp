@@ -375,6 +375,8 @@ void ChangePageOrientation(TDoc& document) {
 
 }  // namespace
 
+std::string OpenDocumentFilter() { return OpenFilter(); }
+
 void ExecuteFileCommand(std::int32_t command) {
   TDocDispatcher& dispatcher = DocDispatcher();
   TDoc* target = CommandTargetDoc();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qm {
 
@@ -19,5 +20,7 @@ void InstallFileCommands();
 // open documents, the tools whose windows are installed, and the answers
 // the enabled rules read of the target (spelling, cells, lists, pictures).
 std::unique_ptr<ICommandContext> MakeDispatcherCommandContext();
+// The Open Document dialog's filter: each document format, all of them, all files.
+std::string OpenDocumentFilter();
 
 }  // namespace qm

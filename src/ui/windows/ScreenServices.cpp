@@ -21,6 +21,7 @@
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/windows/FileCommands.h"
+#include "ui/windows/InsertFileDialogs.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowRules.h"
@@ -60,6 +61,7 @@ class TWindowWiring final : public IWindowWiring {
     InstallParagraphCommands();
     InstallCharacterCommands();
     InstallObjectCommands();
+    InstallInsertFileDialogs();
     // AutoCorrect and the caret's spelling check follow each typed character.
     TTypedCharServices typed = TypedCharServices();
     typed.afterTyped = [](TDoc& document, char32_t character) {

@@ -7,6 +7,7 @@
 #include "document/Fields.h"
 #include "layout/Pagination.h"
 #include "ui/RuleWorld.h"
+#include "ui/commands/ClipLibrary.h"
 
 namespace qm::test {
 namespace {
@@ -35,7 +36,19 @@ void Locked(W& w) {
   w.P(u"[0ab]0 cd");
 }
 
+// The Clip Library panel is there; whether a clip is selected in it is the
+// world's.
+struct TInstalledClipPanel {
+  TInstalledClipPanel() {
+    TClipLibraryPanel panel;
+    panel.selectedClip = [] { return std::u16string(u"/clips/a.rtf"); };
+    SetClipLibraryPanel(std::move(panel));
+  }
+  ~TInstalledClipPanel() { SetClipLibraryPanel({}); }
+};
+
 TEST(EditingRulesTest, EditingAndInserting) {
+  const TInstalledClipPanel clipPanel;
   const TRuleCase cases[] = {
       {3485, [](W& w) { w.NoDocument(); }, nullptr},
       {4236, [](W& w) { w.NoDocument(); }, nullptr},

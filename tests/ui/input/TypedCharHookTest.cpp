@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/ContentStream.h"
@@ -64,6 +65,15 @@ class TypedCharHookTest : public testing::TWithTestServices, public ::testing::T
     QApplication::sendEvent(form_, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
     QApplication::sendEvent(form_, &release);
+    // The modifier keys go up too, each event carrying the modifiers still
+    // held after it: the application keeps the modifiers of the last press
+    // it saw, and a later test must not find Ctrl held.
+    for (const auto& [modifier, modifierKey] : {std::pair{Qt::ControlModifier, Qt::Key_Control},
+                                                std::pair{Qt::ShiftModifier, Qt::Key_Shift}}) {
+      if (!(modifiers & modifier)) continue;
+      modifiers &= ~modifier;
+      QTest::simulateEvent(form_, false, modifierKey, modifiers, QString(), false);
+    }
   }
 
   testing::TScriptedCommandContextScope context_;
@@ -99,6 +109,7 @@ TEST_F(TypedCharHookTest, EnterTabAndLettersReachTheLanguageAids) {
     const std::int32_t lengthBefore = doc.Par(0).length;
     Press(c.key, c.modifiers, c.text);
     EXPECT_EQ(heard_, c.heard);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     // The key did type something.
     EXPECT_TRUE(doc.ParCount() > 1 || doc.Par(0).length > lengthBefore);
   }
