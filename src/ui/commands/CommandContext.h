@@ -181,8 +181,14 @@ enum class TProgramTool : std::uint8_t {
   kBulletChoosers,
   kListsPanel,
   kStylesPanel,
+  kCommandBars,
+  kStatusBar,
+  kZoomDialog,
+  kDocumentMap,
+  kSpotlightDialog,
+  kBodyTextHiding,
 };
-inline constexpr int kProgramToolCount = 55;
+inline constexpr int kProgramToolCount = 61;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -47,6 +47,8 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ViewCommands.h"
+#include "platform/base/DesktopSettings.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -140,6 +142,11 @@ class TDispatcherCommandContext final : public ICommandContext {
 
   bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
   // ---- Facts of the views and the main window ----
+  bool SpotlightOn(const TDoc& document) override { return ViewOf(document).SpotlightOn; }
+  TFullScreenState FullScreen() override { return {FullScreenOn(), FullScreenKeptElements()}; }
+  bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }
+  // There is no print preview yet.
+  bool InPrintPreview(const TDoc&) override { return false; }
   // The spellcheck manager is not made to answer: without it nothing is
   // misspelt. No site offers spellcheckers to download.
   TSpellingState Spelling() override {

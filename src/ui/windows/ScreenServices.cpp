@@ -28,6 +28,7 @@
 #include "ui/SystemClipboard.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/FullScreen.h"
 
 namespace qm {
 namespace {
@@ -57,6 +58,7 @@ class TWindowWiring final : public IWindowWiring {
     SetCommandContext(MakeDispatcherCommandContext());
     InstallEditCommands();
     InstallViewCommands();
+    InstallWindowViewHooks();
     InstallParagraphCommands();
     InstallCharacterCommands();
     InstallObjectCommands();
