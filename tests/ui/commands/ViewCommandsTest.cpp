@@ -1,12 +1,23 @@
 // The view commands: "Special symbols" switches its option back and forth,
-// repaints the shown document and has its menu item checked accordingly.
+// repaints the shown document and has its menu item checked accordingly;
+// the header and footer walk from page to page; the view switches kept per
+// kind of document.
 #include "ui/commands/ViewCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <QMenu>
 
+#include <utility>
+#include <vector>
+
+#include "core/settings/ConfigMan.h"
+#include "document/Sections.h"
+#include "editing/HeaderFooterEditing.h"
+#include "layout/Boxes.h"
+#include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/RuleWorld.h"
@@ -37,6 +48,95 @@ TEST(ViewCommandsTest, SpecialSymbolsFlipsTheOptionRepaintsAndShowsChecked) {
     Q_EMIT menu.aboutToShow();
     EXPECT_EQ(item->isChecked(), on);
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+class THeaderWalkWorld : public test::TRuleWorld {
+ public:
+  using EditingFixture::Header;
+};
+
+struct TWalkCase {
+  const char* name;
+  bool titlePage;
+  std::vector<std::int32_t> forward;   // the edited page after each "Show next"
+  std::vector<std::int32_t> backward;  // then after each "Show previous"
+};
+
+class HeaderFooterWalk : public ::testing::TestWithParam<TWalkCase> {};
+
+// Two sections of three pages each, every section with its own header and
+// first-page header.
+TEST_P(HeaderFooterWalk, VisitsThePagesThatCarryAHeaderOfTheirOwn) {
+  const TWalkCase& c = GetParam();
+  THeaderWalkWorld w;
+  w.Par(u"a|b|c");
+  TSection& first = w.SectionEnd(u"end");
+  w.Par(u"d|e|f");
+  TSection& second = *w.doc.Sections.back();
+  for (TSection* section : {&first, &second}) {
+    w.Header(*section, kDefaultHeader, u"h");
+    w.Header(*section, kFirstHeader, u"f");
+    section->pageSetup.titlePage = c.titlePage ? 1 : 0;
+  }
+  InstallViewCommands();
+  w.doc.Caret = MakePos(0, 0);
+  ToggleHeaderFooter(w.doc, nullptr, 0, nullptr);
+  ASSERT_EQ(w.doc.EditedPage, 0);
+  ASSERT_EQ(PageCount(w.doc), 6);
+  for (const auto& [command, pages] : {std::pair{7401, c.forward}, std::pair{7400, c.backward}}) {
+    for (const std::int32_t page : pages) {
+      GetCommandManager().Execute(command);
+      EXPECT_EQ(w.doc.EditedPage, page) << command;
+      const TPage& shown = *Pages(w.doc)[static_cast<std::size_t>(page)];
+      EXPECT_EQ(w.doc.EditedHeaderFooter, shown.HeaderField) << command;
+    }
+  }
+}
+
+const TWalkCase kWalkCases[] = {
+    {"WithoutSwitchesEachSectionsFirstPage", false, {3, 3}, {0, 0}},
+    {"DifferentFirstPageAlsoTheSecondPage", true, {1, 3, 4, 4}, {3, 1, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderFooterWalk, ::testing::ValuesIn(kWalkCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The scroll-bar style flips one part at a time and is kept for the kind
+// of document shown: plain text keeps its own.
+TEST(ViewSwitchesTest, ScrollBarsFlipTheirPartAndAreKeptPerKindOfDocument) {
+  test::TRuleWorld w;
+  w.Plain();
+  InstallViewCommands();
+  TConfigMan& config = GetConfigMan();
+  config.ApplyDocViewSettings(TViewRecordKind::kPage);
+  config.SetViewSwitches({false, false, 3, true});
+  w.context->bars.pagesWiderThanWindow = true;  // else there is no horizontal bar to switch
+  struct TStep {
+    std::int32_t command;
+    std::uint8_t style;
+  };
+  for (const TStep step : {TStep{6080, 2}, TStep{6081, 0}, TStep{6081, 2}, TStep{6080, 3},
+                           TStep{6080, 2}, TStep{6080, 3}}) {
+    GetCommandManager().Execute(step.command);
+    EXPECT_EQ(config.ViewSwitches().scrollBars, step.style) << step.command;
+    EXPECT_EQ(config.ViewSettingsFor(TViewRecordKind::kPage)[2], step.style);
+    EXPECT_EQ(GetCheckState(step.command), (step.style & (step.command == 6080 ? 1 : 2)) ? 1 : 0);
+  }
+  // A plain-text document switches to its own record and changes only it.
+  config.ViewSettingsFor(TViewRecordKind::kPlainText) = {1, 0, 1, 0};
+  w.doc.Format = kFormatTXT;
+  GetCommandManager().Execute(6060);
+  EXPECT_EQ(config.ViewSwitches(), (TViewSwitches{false, false, 1, false}));
+  EXPECT_EQ(config.ViewSettingsFor(TViewRecordKind::kPlainText)[0], 0);
+  EXPECT_EQ(config.ViewSettingsFor(TViewRecordKind::kPage)[0], 0);
+  EXPECT_EQ(config.ViewSettingsFor(TViewRecordKind::kPage)[2], 3);
+  config.ApplyDocViewSettings(TViewRecordKind::kPage);
+  EXPECT_EQ(config.ViewSwitches(), (TViewSwitches{false, false, 3, true}));
 }
 
 }  // namespace
