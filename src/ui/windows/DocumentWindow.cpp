@@ -775,6 +775,7 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
     for (int i = 0; i < std::abs(notches); ++i) {
       GetCommandManager().Execute(notches > 0 ? kCmdZoomIn : kCmdZoomOut);
     }
+    ReportViewSoon();
     return;
   }
   const int lines = QApplication::wheelScrollLines();
@@ -800,6 +801,9 @@ void TDocForm::ReportViewSoon() {
                                     first.top - ViewOf(self->doc_).ViewOrigin.y));
     qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
                                        QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
+    qCDebug(lcWindow).noquote() << QStringLiteral("zoom: %1%, fit %2")
+                                       .arg(ViewOf(self->doc_).Zoom)
+                                       .arg(ViewOf(self->doc_).ZoomFit);
   });
 }
 

@@ -39,15 +39,17 @@ void TFullScreen::Switch(QMainWindow& window, QMdiArea& area, bool entering) {
     placements_.Record(area);
     mainGeometry_ = window.saveGeometry();
     mainStates_ = window.windowState();
-    window.setWindowFlag(Qt::FramelessWindowHint, true);
+    // The full-screen state has the desktop drop the frame as well.
     if (QMenuBar* menu = window.menuWidget() ? window.menuBar() : nullptr) menu->hide();
     window.showFullScreen();
   } else {
-    window.setWindowFlag(Qt::FramelessWindowHint, false);
     if (window.menuWidget()) window.menuBar()->show();
-    window.setWindowState(mainStates_ & ~Qt::WindowFullScreen);
-    window.show();
-    window.restoreGeometry(mainGeometry_);
+    if (mainStates_ & Qt::WindowMaximized) {
+      window.showMaximized();
+    } else {
+      window.showNormal();
+      window.restoreGeometry(mainGeometry_);
+    }
     placements_.Restore();
   }
   window.setUpdatesEnabled(true);

@@ -36,14 +36,15 @@ TEST(FullScreenTest, LeavingRestoresEveryWindowsPlaceAndSkipsClosedOnes) {
   }
   TFullScreen fullScreen;
   fullScreen.Switch(main, *area, true);
-  EXPECT_TRUE(main.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(main.isFullScreen());
   for (std::size_t i = 0; i < windows.size(); ++i) {
     windows[i]->setGeometry(0, 0, 300, 300);
     if (cases[i].closedMeanwhile) windows[i]->close();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   fullScreen.Switch(main, *area, false);
-  EXPECT_FALSE(main.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(main.isFullScreen());
+  EXPECT_EQ(main.geometry(), QRect(50, 60, 700, 500));
   for (std::size_t i = 0; i < windows.size(); ++i) {
     if (cases[i].closedMeanwhile) {
       EXPECT_TRUE(windows[i].isNull());
