@@ -49,6 +49,17 @@ read -r zoom fit <<<"$(last_zoom)"
 [ "${zoom:-0}" -gt "${before:-0}" ] 2>/dev/null || fail "Ctrl+wheel left the zoom at ${zoom:-none} (was $before)"
 [ "${fit:-}" = 0 ] || fail "Ctrl+wheel kept the fit mode $fit"
 
+# F8 shows the Daderu Vavi's window, F8 again hides it.
+xdotool key F8
+sleep 1.5
+shot view-daderu-vavi
+grep -q "Daderu Vavi window shown" "$work/log" || fail "F8 showed no Daderu Vavi window"
+xdotool key F8
+sleep 1
+shot view-daderu-vavi-hidden
+grep -q "Daderu Vavi window hidden" "$work/log" || fail "F8 again left the Daderu Vavi window"
+xdotool windowfocus --sync "$window" 2>/dev/null
+
 # F9: the whole screen without a frame; F9 again: the place it had.
 placed="$(main_geometry)"
 xdotool key F9

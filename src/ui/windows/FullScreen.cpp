@@ -1,6 +1,7 @@
 #include "ui/windows/FullScreen.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +9,11 @@
 
 #include "core/ColorModes.h"
 #include "core/ProgramState.h"
+#include "document/Document.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
+#include "layout/ViewGeometry.h"
+#include "ui/windows/DocumentWindow.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/windows/MainWindow.h"
 
@@ -59,6 +65,9 @@ void TFullScreen::Switch(QMainWindow& window, QMdiArea& area, bool entering) {
 
 namespace {
 
+// Tells the tests of the real program when the bank's window comes and goes.
+Q_LOGGING_CATEGORY(lcViewWindows, "quilmere.window", QtInfoMsg)
+
 TFullScreen& ProgramFullScreen() { return ProgramState().Part<TFullScreen>(); }
 
 }  // namespace
@@ -68,6 +77,41 @@ void InstallWindowViewHooks() {
   hooks.fullScreenChanged = [](bool entering) {
     TMainWindow* window = MainWindow();
     if (window) ProgramFullScreen().Switch(*window, *window->DocumentArea(), entering);
+  };
+  // The Daderu Vavi's document belongs to the clipboard manager, not to the
+  // open documents: its window is shown and hidden, never closed with it.
+  hooks.daderuVaviShown = [] {
+    if (!ClipboardManager().HasClippyBank()) return false;
+    const TDoc& bank = ClipboardManager().GetClippyBank().Document();
+    TDocForm* form = bank.ViewState ? DocFormOf(bank) : nullptr;
+    return form && form->Frame()->isVisible();
+  };
+  hooks.showDaderuVavi = [](bool show) {
+    TDoc& bank = ClipboardManager().GetClippyBank().Document();
+    if (show) {
+      ViewOf(bank);
+      ShowDocumentWindow(bank);
+      // A bank that has no file yet still shows its name.
+      TDocForm* form = DocFormOf(bank);
+      if (form && form->SubWindow() && bank.FileName.empty())
+        form->SubWindow()->setWindowTitle(QString::fromStdU16String(std::u16string(kClippyBankName)));
+      qCDebug(lcViewWindows) << "Daderu Vavi window shown";
+    } else if (TDocForm* form = bank.ViewState ? DocFormOf(bank) : nullptr) {
+      const bool maximized = form->SubWindow() && form->SubWindow()->isMaximized();
+      form->Frame()->hide();
+      qCDebug(lcViewWindows) << "Daderu Vavi window hidden";
+      // The window that comes to the front keeps the maximized state.
+      TMainWindow* window = MainWindow();
+      QMdiArea* area = window ? window->DocumentArea() : nullptr;
+      QMdiSubWindow* next = nullptr;
+      for (QMdiSubWindow* sub : area ? area->subWindowList(QMdiArea::ActivationHistoryOrder)
+                                     : QList<QMdiSubWindow*>{})
+        if (sub->isVisible()) next = sub;
+      if (next) {
+        area->setActiveSubWindow(next);
+        if (maximized) next->showMaximized();
+      }
+    }
   };
   SetViewCommandHooks(std::move(hooks));
   TColorModeHooks colors;

@@ -44,8 +44,8 @@ class TFullScreen {
   Qt::WindowStates mainStates_;
 };
 
-// Installs Full Screen as what the view commands ask of the main window,
-// and the colour-mode hooks that repaint the windows.
+// Installs what the view commands ask of the main window (Full Screen, the
+// Daderu Vavi's window) and the colour-mode hooks that repaint the windows.
 void InstallWindowViewHooks();
 
 }  // namespace qm
