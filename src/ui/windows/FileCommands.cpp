@@ -47,6 +47,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
 #include "ui/windows/CommandMenus.h"
@@ -147,6 +148,14 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }
   // There is no print preview yet.
   bool InPrintPreview(const TDoc&) override { return false; }
+  // The boards' state; what their panels highlight comes with the panels.
+  TPanelsState Panels() override {
+    const TControlBoardState boards(GetConfigMan().Options().view);
+    TPanelsState panels;
+    panels.shown = boards.Visible();
+    panels.shownOnBothSides = boards.Visible() && boards.Mode() == kBoardBoth;
+    return panels;
+  }
   // The spellcheck manager is not made to answer: without it nothing is
   // misspelt. No site offers spellcheckers to download.
   TSpellingState Spelling() override {

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
+#include "core/ColorModes.h"
 #include "core/settings/ConfigMan.h"
 #include "document/Sections.h"
 #include "editing/HeaderFooterEditing.h"
@@ -137,6 +140,55 @@ TEST(ViewSwitchesTest, ScrollBarsFlipTheirPartAndAreKeptPerKindOfDocument) {
   EXPECT_EQ(config.ViewSettingsFor(TViewRecordKind::kPage)[2], 3);
   config.ApplyDocViewSettings(TViewRecordKind::kPage);
   EXPECT_EQ(config.ViewSwitches(), (TViewSwitches{false, false, 3, true}));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The colour-mode commands choose the mode, follow the desktop's theme in
+// the automatic one, and have the windows repainted each time.
+TEST(ColorModeCommandsTest, ChooseTheModeAndRefreshTheWindows) {
+  test::TRuleWorld w;
+  w.Plain();
+  InstallViewCommands();
+  const TColorModeSettings saved = ColorModeSettings();
+  int refreshes = 0;
+  TColorModeHooks hooks;
+  hooks.refreshWindows = [&refreshes] { ++refreshes; };
+  SetColorModeHooks(hooks);
+  std::optional<bool> dark;
+  SetDarkThemeProbe([&dark] { return dark; });
+  w.context->systemTheme = true;
+  struct TModeCase {
+    std::int32_t command;
+    std::optional<bool> desktopDark;
+    int wantIndex;
+    bool wantFollow;
+  };
+  for (const TModeCase& c : {TModeCase{8141, false, 1, false}, TModeCase{8142, true, 2, false},
+                             TModeCase{8139, true, 1, true}, TModeCase{8139, false, 0, true},
+                             TModeCase{8140, true, 0, false}}) {
+    dark = c.desktopDark;
+    const int before = refreshes;
+    GetCommandManager().Execute(c.command);
+    const TColorModeSettings& modes = ColorModeSettings();
+    EXPECT_EQ(modes.activeIndex, c.wantIndex) << c.command;
+    EXPECT_EQ(modes.followSystem, c.wantFollow) << c.command;
+    EXPECT_EQ(CurrentColorMode(), modes.modes[static_cast<std::size_t>(c.wantIndex)]);
+    EXPECT_EQ(refreshes, before + 1) << c.command;
+    for (const std::int32_t other : {8139, 8140, 8141, 8142})
+      EXPECT_EQ(GetCheckState(other), other == c.command ? 1 : 0) << c.command << " " << other;
+  }
+  // A desktop that does not tell its theme leaves the automatic mode off.
+  w.context->systemTheme = false;
+  EXPECT_FALSE(IsCommandEnabled(8139));
+  SetDarkThemeProbe(nullptr);
+  SetColorModeHooks({});
+  ColorModeSettings() = saved;
+  ActivateColorMode(saved.modes[static_cast<std::size_t>(saved.activeIndex)]);
 }
 
 }  // namespace
