@@ -20,6 +20,7 @@
 #include "layout/Boxes.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
+#include "support/ScriptedUserInterface.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/commands/CommandNumbers.h"
@@ -189,6 +190,46 @@ TEST(ColorModeCommandsTest, ChooseTheModeAndRefreshTheWindows) {
   SetColorModeHooks({});
   ColorModeSettings() = saved;
   ActivateColorMode(saved.modes[static_cast<std::size_t>(saved.activeIndex)]);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// "Same as previous" asks before the edited header gives way to the
+// previous section's, and takes it back without asking.
+TEST(SameAsPreviousCommandTest, AsksBeforeLinkingAndUnlinksWithoutAsking) {
+  THeaderWalkWorld w;
+  w.Par(u"a");
+  TSection& first = w.SectionEnd(u"end");
+  w.Par(u"b");
+  TSection& second = *w.doc.Sections.back();
+  w.Header(first, kDefaultHeader, u"one");
+  w.Header(second, kDefaultHeader, u"two");
+  InstallViewCommands();
+  w.doc.Caret = MakePos(2, 0);
+  ToggleHeaderFooter(w.doc, nullptr, 0, nullptr);
+  ASSERT_EQ(w.doc.EditedPage, 1);
+  testing::TScriptedUserInterfaceScope ui;
+  struct TStep {
+    std::optional<TMsgResult> answer;  // none: nothing is asked
+    std::uint8_t checkAfter;
+  };
+  for (const TStep step : {TStep{kResultNo, 0}, TStep{kResultYes, 1}, TStep{std::nullopt, 0}}) {
+    ui->asked.clear();
+    if (step.answer) ui->answers.push_back(*step.answer);
+    EXPECT_EQ(GetCheckState(7340), step.answer ? 0 : 1);
+    GetCommandManager().Execute(7340);
+    EXPECT_EQ(ui->asked.size(), step.answer ? 1u : 0u);
+    if (!ui->asked.empty()) {
+      EXPECT_EQ(ui->asked[0].text,
+                "Do you want to remove this header/footer and use that of the previous section "
+                "instead?");
+    }
+    EXPECT_EQ(GetCheckState(7340), step.checkAfter);
+  }
 }
 
 }  // namespace
