@@ -362,9 +362,8 @@ std::uint8_t FullScreenKeptElements() {
 }
 
 TViewRecordKind ViewRecordKindOf(const TDoc& document) {
-  if (const TDocView* view = FindSplit(document) ? &ViewOf(document) : nullptr;
-      view && view->PrintPreview)
-    return TViewRecordKind::kPrintPreview;
+  // A document without a view yet is not in print preview.
+  if (document.ViewState && ViewOf(document).PrintPreview) return TViewRecordKind::kPrintPreview;
   return document.Format >= kFormatTXT ? TViewRecordKind::kPlainText : TViewRecordKind::kPage;
 }
 

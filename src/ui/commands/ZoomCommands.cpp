@@ -20,8 +20,28 @@ bool& PassingZoomToPartner() {
 }
 
 TDoc* SideBySidePartner(const TDoc& document) {
+  if (PassingZoomToPartner()) return nullptr;
   const TViewServices& services = ViewServices();
   return services.syncScrollPartner ? services.syncScrollPartner(document) : nullptr;
+}
+
+// The document shown beside this one takes its zoom, which is remembered
+// for the side-by-side view.
+void PassZoomToPartner(TDoc& partner, const TDocView& view) {
+  TCommandValue value;
+  value.number = view.Zoom;
+  value.kind = view.ZoomFit;
+  {
+    struct TPassing {
+      TPassing() { PassingZoomToPartner() = true; }
+      ~TPassing() { PassingZoomToPartner() = false; }
+    } passing;
+    TCommandTargetScope scope(&partner);
+    GetCommandManager().ExecuteValue(kCmdZoomValue, value);
+  }
+  TGeneralOptions& general = GetConfigMan().Options().general;
+  general.sideBySideZoom = view.Zoom;
+  general.sideBySideZoomKind = view.ZoomFit;
 }
 
 void ArrangeAfterFitChange(TDoc& document, std::uint8_t fitBefore) {
@@ -39,23 +59,11 @@ void SetZoomValue(TDoc& document, std::int32_t percent, std::uint8_t fit) {
     SetZoom(document, std::clamp(percent, kMinZoom, kMaxZoom));
   }
   ArrangeAfterFitChange(document, fitBefore);
-  if (PassingZoomToPartner()) return;
-  if (TDoc* partner = SideBySidePartner(document)) {
-    TCommandValue value;
-    value.number = view.Zoom;
-    value.kind = view.ZoomFit;
-    PassingZoomToPartner() = true;
-    {
-      TCommandTargetScope scope(partner);
-      GetCommandManager().ExecuteValue(kCmdZoomValue, value);
-    }
-    PassingZoomToPartner() = false;
-    TGeneralOptions& general = GetConfigMan().Options().general;
-    general.sideBySideZoom = view.Zoom;
-    general.sideBySideZoomKind = view.ZoomFit;
-  }
+  if (TDoc* partner = SideBySidePartner(document)) PassZoomToPartner(*partner, view);
 }
 
+// The zoom changes by the step around the window point; a step that leaves
+// the zoom as it is changes nothing, the fit mode included.
 void StepZoom(TDoc& document, const TCommandValue& value) {
   TDocView& view = ViewOf(document);
   const std::int32_t step = value.kind != 0 ? value.number : -value.number;
@@ -70,11 +78,7 @@ void StepZoom(TDoc& document, const TCommandValue& value) {
   target.y = view.ViewOrigin.y + value.y;
   SetZoomKeepingView(document, zoom, &target);
   ArrangeAfterFitChange(document, fitBefore);
-  if (!PassingZoomToPartner() && SideBySidePartner(document)) {
-    TCommandValue zoomValue;
-    zoomValue.number = view.Zoom;
-    GetCommandManager().ExecuteValue(kCmdZoomValue, zoomValue);
-  }
+  if (TDoc* partner = SideBySidePartner(document)) PassZoomToPartner(*partner, view);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/settings/ConfigMan.h"
+#include "document/Document.h"
 #include "layout/ViewGeometry.h"
 #include "ui/RuleWorld.h"
 #include "ui/commands/CommandManager.h"
@@ -86,6 +88,46 @@ TEST_P(ZoomCommands, SetTheZoomAndFitMode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoomCommands, ::testing::ValuesIn(kZoomCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Beside another document with synchronized scrolling, the other document
+// takes every zoom, and the side-by-side zoom is remembered; the zoom
+// passed on does not come back (it would never end).
+TEST(ZoomSideBySideTest, ThePartnerFollowsEveryZoom) {
+  test::TRuleWorld w;
+  w.Plain();
+  InstallViewCommands();
+  TDoc partner(true);
+  partner.AppendPar();
+  ViewOf(partner);
+  const TViewServices saved = ViewServices();
+  TViewServices services = saved;
+  services.syncScrollPartner = [&](const TDoc& document) -> TDoc* {
+    return &document == &w.doc ? &partner : &w.doc;
+  };
+  SetViewServices(services);
+  struct TStep {
+    std::int32_t command;
+    TCommandValue value;
+    std::int32_t zoom;
+    std::uint8_t fit;
+  };
+  for (const TStep& step : {TStep{kCmdZoomValue, Zoom(150), 150, 0},
+                            TStep{kCmdZoomStep, Step(true, 10), 160, 0},
+                            TStep{kCmdZoomValue, Zoom(0, 3), -1, 3}}) {
+    GetCommandManager().ExecuteValue(step.command, step.value);
+    EXPECT_EQ(ViewOf(partner).ZoomFit, step.fit) << step.command;
+    EXPECT_EQ(ViewOf(partner).Zoom, step.zoom >= 0 ? step.zoom : ViewOf(partner).Zoom);
+    EXPECT_EQ(GetConfigMan().Options().general.sideBySideZoom, ViewOf(w.doc).Zoom);
+    EXPECT_EQ(GetConfigMan().Options().general.sideBySideZoomKind, step.fit);
+  }
+  SetViewServices(saved);
+}
 
 }  // namespace
 }  // namespace qm
