@@ -244,6 +244,7 @@ const std::vector<TKeyRow<V>>& ViewRows() {
                   Word<V>("Spotlight", 0x00C9, kIfDifferent, &V::spotlightFlags),
                   Special<V>("SpotlightH"),
                   Bytes<V>("Ctrls", 4, 0, 0x01030101, 0x01030000, &V::pageViewSwitches),
+                  Bytes<V>("CtrlsTxt", 4, 0, 0x01030101, 0x01030000, &V::textViewSwitches),
               });
   return rows;
 }
@@ -687,6 +688,38 @@ TConfigMan& GetConfigMan() { return ProgramState().Part<TConfigMan>(); }
 
 TConfigMan::TConfigMan() { Reset(); }
 
+TOptionBytes& TConfigMan::ViewSettingsFor(TViewRecordKind kind) {
+  switch (kind) {
+    case TViewRecordKind::kPlainText:
+      return options_.view.textViewSwitches;
+    case TViewRecordKind::kPrintPreview:
+      return options_.misc.previewSwitches;
+    default:
+      return options_.view.pageViewSwitches;
+  }
+}
+
+void TConfigMan::ApplyViewBytes(const TOptionBytes& record) {
+  viewSwitches_ = {record[0] != 0, record[1] != 0, static_cast<std::uint8_t>(record[2] & 3),
+                   record[3] != 0};
+}
+
+void TConfigMan::SetViewSwitches(const TViewSwitches& switches) {
+  viewSwitches_ = switches;
+  viewSwitches_.scrollBars &= 3;
+  TOptionBytes& record = ViewSettingsFor(shownViewKind_);
+  record[0] = switches.horizontalRuler ? 1 : 0;
+  record[1] = switches.verticalRuler ? 1 : 0;
+  record[2] = viewSwitches_.scrollBars;
+  record[3] = switches.statusBar ? 1 : 0;
+}
+
+void TConfigMan::ApplyDocViewSettings(TViewRecordKind kind) {
+  SetViewSwitches(viewSwitches_);
+  shownViewKind_ = kind;
+  ApplyViewBytes(ViewSettingsFor(kind));
+}
+
 TScreenInfo TConfigMan::Screen() const {
   return services_.screen ? services_.screen() : TScreenInfo{};
 }
@@ -701,6 +734,8 @@ void TConfigMan::Reset() {
         &AutocorrectRows(), &WebRows(), &ClipRows(), &DateTimeRows(), &OverusedRows()})
     ResetKeys<M>(options_.misc, *rows);
   ResetKeys<V>(options_.view, ViewRows());
+  shownViewKind_ = TViewRecordKind::kPage;
+  ApplyViewBytes(options_.view.pageViewSwitches);
   ResetKeys<T>(options_.editing, EditRows());
   ResetKeys<L>(options_.loadSave, LoadSaveRows());
   options_.general.fontSizes = DefaultFontSizes();
@@ -958,6 +993,8 @@ void TConfigMan::LoadWindowSections(TSettingsStorage& store) {
   view.statusPanels |= 1 << 20;
   if (view.defaultZoom >= 1 && view.defaultZoom <= 9) view.defaultZoom = 0;
   ValidateControlBoardTabs(view);
+  shownViewKind_ = TViewRecordKind::kPage;
+  ApplyViewBytes(view.pageViewSwitches);
 
   store.OpenSection("Edit");
   LoadKeys<T>(store, options_.editing, EditRows());

@@ -127,6 +127,7 @@ struct TViewOptions {
   std::int32_t spotlightFlags = 0;
   std::int32_t spotlightHeight = 0;
   TOptionBytes pageViewSwitches{};
+  TOptionBytes textViewSwitches{};  // the same four switches for plain-text documents
 };
 
 struct TEditOptions {
@@ -300,6 +301,20 @@ std::string JoinWindowPlacements(const std::vector<TDocWindowPlace>& places);
 // The day number (days since 30 December 1899) of a civil date.
 std::int32_t DayNumberOfDate(int year, int month, int day);
 
+// The kinds of document whose view switches are kept apart.
+enum class TViewRecordKind : std::uint8_t { kPage, kPlainText, kPrintPreview };
+
+// The view switches the document windows show now: byte 0 the horizontal
+// ruler, 1 the vertical ruler, 2 the scroll bars (bit 0 horizontal, bit 1
+// vertical), 3 the status bar.
+struct TViewSwitches {
+  bool horizontalRuler = false;
+  bool verticalRuler = false;
+  std::uint8_t scrollBars = 3;
+  bool statusBar = true;
+  friend bool operator==(const TViewSwitches&, const TViewSwitches&) = default;
+};
+
 class TConfigMan {
  public:
   TConfigMan();
@@ -334,6 +349,20 @@ class TConfigMan {
   // the system's default one for -1, with the line-end option.
   std::pair<std::int32_t, std::uint8_t> NewTextEncoding() const;
 
+  // The stored switches of a kind of document.
+  TOptionBytes& ViewSettingsFor(TViewRecordKind kind);
+  // The live switches and the kind whose record they came from.
+  const TViewSwitches& ViewSwitches() const { return viewSwitches_; }
+  TViewRecordKind ShownViewKind() const { return shownViewKind_; }
+  // Makes the record's four bytes the live switches.
+  void ApplyViewBytes(const TOptionBytes& record);
+  // Changes the live switches and writes them into the shown kind's record.
+  void SetViewSwitches(const TViewSwitches& switches);
+  // A document of the kind comes to the front: the live switches go back
+  // into the record of the kind shown before, and the kind's record becomes
+  // live.
+  void ApplyDocViewSettings(TViewRecordKind kind);
+
   // The descriptions of every key of the tables, section by section.
   static std::vector<TKeyInfo> KeyTables();
 
@@ -351,6 +380,8 @@ class TConfigMan {
 
   TConfigManServices services_;
   TGlobalDynamicOptions options_;
+  TViewSwitches viewSwitches_;
+  TViewRecordKind shownViewKind_ = TViewRecordKind::kPage;
   std::int32_t lastRunVersion_ = kProgramVersionNumber;
   TMainWindowPlacement mainWindow_;
   TDocDataList ebookMeta_;

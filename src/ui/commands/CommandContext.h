@@ -204,8 +204,14 @@ enum class TProgramTool : std::uint8_t {
   kClipLibraryPanel,
   kOpenPictureDialog,
   kOpenDocumentDialog,
+  kCommandBars,
+  kStatusBar,
+  kZoomDialog,
+  kDocumentMap,
+  kSpotlightDialog,
+  kBodyTextHiding,
 };
-inline constexpr int kProgramToolCount = 78;
+inline constexpr int kProgramToolCount = 84;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

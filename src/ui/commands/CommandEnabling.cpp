@@ -9,6 +9,7 @@
 
 #include "core/Errors.h"
 #include "core/ProgramState.h"
+#include "core/settings/ConfigMan.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/FieldPlaces.h"
@@ -267,14 +268,53 @@ bool HeaderFooterCommand(TEnableQuery& q) {
 bool TargetNoPreview(TEnableQuery& q) { return q.Target() && q.NoPrintPreview(); }
 bool TargetInPrintLayout(TEnableQuery& q) { return q.Target() && q.PrintLayout(); }
 
+bool ToolbarsNotHidden(TEnableQuery& q) { return Shown(q, TScreenElement::kToolbars); }
+bool ToolBands(TEnableQuery& q) { return ToolbarsShown(q) && q.context.Bars().toolbarBands; }
+bool MapFolding(TEnableQuery& q) {
+  const TDocumentMapState map = q.context.DocumentMap();
+  return q.Target() && map.listsHeadings && map.levelSetting > 0;
+}
+bool HeadingCommandOfMap(TEnableQuery& q) {
+  const bool heading = InCommandSpan(q.command, 6570, 6571) || q.command == 6575 ||
+                       InCommandSpan(q.command, 6580, 6583);
+  return heading ? HeadingCommand(q) : NeedsTarget(q);
+}
+
+// The bars, dialogs and panels some view commands need before their own rule.
+template <TProgramTool kTool, bool (*kRule)(TEnableQuery&)>
+bool ViewWithTool(TEnableQuery& q) {
+  return Offered(q, kTool) && kRule(q);
+}
+
+bool SpotlightSwitch(TEnableQuery& q) {
+  if (!TargetNoPreview(q)) return false;
+  const bool dialogFirst = !q.context.SpotlightOn(*q.target) &&
+                           (GetConfigMan().Options().view.spotlightFlags & 0x80) != 0;
+  return !dialogFirst || Offered(q, TProgramTool::kSpotlightDialog);
+}
+
 constexpr TRuleRow kViewRules[] = {
+    {6070, 6072, ViewWithTool<TProgramTool::kCommandBars, ToolbarsNotHidden>},
+    {6075, 6077, ViewWithTool<TProgramTool::kCommandBars, ToolBands>},
+    {6078, 6079, ViewWithTool<TProgramTool::kCommandBars, ToolbarsShown>},
+    {6100, 6100, ViewWithTool<TProgramTool::kDocumentBar, DocumentBarAvailable>},
+    {6120, 6135, ViewWithTool<TProgramTool::kDocumentBar, DocumentBarPlacement>},
+    {6141, 6141, ViewWithTool<TProgramTool::kStatusBar, Always>},
+    {6160, 6160, ViewWithTool<TProgramTool::kZoomDialog, NeedsTarget>},
+    {6200, 6200, ViewWithTool<TProgramTool::kZoomDialog, NeedsTarget>},
+    {6550, 6551, ViewWithTool<TProgramTool::kDocumentMap, MapFolding>},
+    {6570, 6583, ViewWithTool<TProgramTool::kDocumentMap, HeadingCommandOfMap>},
+    {6520, 6591, ViewWithTool<TProgramTool::kDocumentMap, Always>},
+    {7300, 7300, ViewWithTool<TProgramTool::kBodyTextHiding, HeaderFooterCommand>},
+    {8121, 8121, OfferedTool<TProgramTool::kSpotlightDialog>},
+    {8127, 8127, ViewWithTool<TProgramTool::kToolbarBoxes, NeedsTarget>},
+    {8143, 8143, OfferedTool<TProgramTool::kOptionsDialog>},
     {6400, 6400, Always},
     {6420, 6479, Always},
     {6501, 6502, Always},
     {6505, 6507, Always},
     {7000, 7000, Always},
-    {8121, 8121, Always},
-    {8140, 8143, Always},
+    {8140, 8142, Always},
     {6000, 6000, TargetNoPreview},
     {6020, 6020, [](TEnableQuery& q) { return TargetNoPreview(q) && q.PrintLayout(); }},
     {6060, 6060,
@@ -285,9 +325,6 @@ constexpr TRuleRow kViewRules[] = {
      [](TEnableQuery& q) {
        return q.Target() && q.NotWrapView() && Shown(q, TScreenElement::kRulers) && q.PrintLayout();
      }},
-    {6070, 6072, [](TEnableQuery& q) { return Shown(q, TScreenElement::kToolbars); }},
-    {6075, 6077, [](TEnableQuery& q) { return ToolbarsShown(q) && q.context.Bars().toolbarBands; }},
-    {6078, 6079, ToolbarsShown},
     {6080, 6080,
      [](TEnableQuery& q) {
        if (!q.Target() || !Shown(q, TScreenElement::kScrollBars) || !q.NotWrapView()) return false;
@@ -297,9 +334,6 @@ constexpr TRuleRow kViewRules[] = {
      }},
     {6081, 6081,
      [](TEnableQuery& q) { return q.Target() && Shown(q, TScreenElement::kScrollBars); }},
-    {6100, 6100, DocumentBarAvailable},
-    {6120, 6125, DocumentBarPlacement},
-    {6131, 6135, DocumentBarPlacement},
     {6140, 6140,
      [](TEnableQuery& q) {
        return Shown(q, TScreenElement::kStatusBar) && !q.context.Bars().statusBarBlinking;
@@ -310,14 +344,6 @@ constexpr TRuleRow kViewRules[] = {
     {6500, 6500,
      [](TEnableQuery& q) { return TargetNoPreview(q) && Shown(q, TScreenElement::kRorizuzOziva); }},
     {6511, 6511, [](TEnableQuery& q) { return q.context.Panels().shownOnBothSides; }},
-    {6550, 6551,
-     [](TEnableQuery& q) {
-       const TDocumentMapState map = q.context.DocumentMap();
-       return q.Target() && map.listsHeadings && map.levelSetting > 0;
-     }},
-    {6570, 6571, HeadingCommand},
-    {6575, 6575, HeadingCommand},
-    {6580, 6583, HeadingCommand},
     {7300, 8000, HeaderFooterCommand},
     {8050, 8050,
      [](TEnableQuery& q) {
@@ -326,7 +352,7 @@ constexpr TRuleRow kViewRules[] = {
               q.Require(!q.context.SelectionFullyVisible(*q.target), 10);
      }},
     {8100, 8102, TargetNoPreview},
-    {8120, 8120, TargetNoPreview},
+    {8120, 8120, SpotlightSwitch},
     {8110, 8110, [](TEnableQuery& q) { return TargetNoPreview(q) && q.PrintLayout(); }},
     {8122, 8122,
      [](TEnableQuery& q) {
@@ -587,6 +613,13 @@ std::string ReasonText(std::uint8_t reason) {
         "the Clip Library panel is not part of this version",
         "the Open Picture dialog is not part of this version",
         "the open document dialog is not part of this version",
+        "the toolbars are not part of this version",
+        "the status bar is not part of this version",
+        "the Zoom dialog is not part of this version",
+        "the document map is not part of this version",
+        "the Spotlight settings dialog is not part of this version",
+        "hiding the document text while headers and footers are edited is not part of this "
+        "version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

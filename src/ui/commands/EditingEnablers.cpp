@@ -203,8 +203,8 @@ bool MarkInsertion(TEnableQuery& q) {
 }
 
 bool NewBookmarkCommand(TEnableQuery& q) {
-  return OfferedWhen(q, TProgramTool::kOneLineTextEditor, StrEditDialogInstalled()) &&
-         MarkInsertion(q);
+  return MarkInsertion(q) &&
+         OfferedWhen(q, TProgramTool::kOneLineTextEditor, StrEditDialogInstalled());
 }
 
 bool TableOfContents(TEnableQuery& q) {

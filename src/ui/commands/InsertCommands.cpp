@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "document/Shapes.h"
-
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldUpdate.h"

@@ -1,25 +1,107 @@
 // The view commands.
 #include "ui/commands/ViewCommands.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "core/ColorModes.h"
+#include "core/ProgramState.h"
+#include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/SplitPanes.h"
+#include "document/StateFlags.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/HeaderFooterEditing.h"
+#include "editing/SameAsPrevious.h"
 #include "editing/SplitPaneViews.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionQueries.h"
 #include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
+#include "program/DocDispatcher.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/ControlBoardState.h"
+#include "ui/commands/SelectionFacts.h"
+#include "ui/commands/ViewHeaderFooter.h"
+#include "ui/commands/ZoomCommands.h"
 
 namespace qm {
 
 namespace {
 
-std::uint32_t ViewFlags() { return static_cast<std::uint32_t>(GetConfigMan().Options().view.flags); }
+enum : std::int32_t {
+  kCmdMarginBorders = 6020,
+  kCmdHorizontalRuler = 6060,
+  kCmdVerticalRuler = 6065,
+  kCmdHorizontalScrollBar = 6080,
+  kCmdVerticalScrollBar = 6081,
+  kCmdStatusBar = 6140,
+  kCmdZoomPageWidth = 6170,
+  kCmdZoom100 = 6174,
+  kCmdZoomOut = 6195,
+  kCmdZoomIn = 6196,
+  kCmdDaderuVavi = 6400,
+  kCmdFirstBoardPanel = 6420,
+  kCmdSecondBoardPanel = 6450,
+  kCmdBoards = 6500,
+  kCmdCloseFirstBoard = 6501,
+  kCmdCloseSecondBoard = 6502,
+  kCmdBoardsLeft = 6505,
+  kCmdBoardsBoth = 6507,
+  kCmdHoverPreviews = 6510,
+  kCmdSwapBoardSides = 6511,
+  kCmdSameAsPrevious = 7340,
+  kCmdSwitchHeaderFooter = 7350,
+  kCmdPreviousHeaderFooter = 7400,
+  kCmdNextHeaderFooter = 7401,
+  kCmdCloseHeaderFooter = 7410,
+  kCmdShowMoreSelections = 8050,
+  kCmdDraftView = 8100,
+  kCmdPrintLayoutView = 8101,
+  kCmdWrapToWindowView = 8102,
+  kCmdHideWhiteSpace = 8110,
+  kCmdSpotlight = 8120,
+  kCmdCloseSpotlight = 8122,
+  kCmdSplitHorizontally = 8129,
+  kCmdSplitVertically = 8130,
+  kCmdDimInactivePane = 8131,
+  kCmdLinksIntoNextPane = 8132,
+  kCmdAutoColorMode = 8139,
+  kCmdLightColorMode = 8140,
+  kCmdCustomColorMode = 8142,
+};
+
+constexpr std::int32_t kSoundFullScreen = 3020;
+// The optional message that asks before a header or footer is dropped for
+// the previous section's.
+constexpr int kSameAsPreviousMessage = 15;
+// Bits of the Spotlight settings byte.
+constexpr std::int32_t kSpotlightDialogFirst = 0x80;
+constexpr std::int32_t kSpotlightKeepsPosition = 0x40;
+// In Full Screen the Rorizuz Oziva stays (and with it the Format Picker).
+constexpr std::int32_t kFullScreenKeepsBoards = 0x10;
+
+struct TViewCommandState {
+  TViewCommandHooks hooks;
+  bool fullScreen = false;
+};
+
+TViewCommandState& ViewCommandState() { return ProgramState().Part<TViewCommandState>(); }
+
+TViewOptions& StoredView() { return GetConfigMan().Options().view; }
+
+std::uint32_t ViewFlags() { return static_cast<std::uint32_t>(StoredView().flags); }
+
+void FlipViewFlag(std::uint32_t flag) {
+  StoredView().flags = static_cast<std::int32_t>(ViewFlags() ^ flag);
+}
 
 // The split view's commands act on the command target; false for other numbers.
-bool RunSplitCommand(std::int32_t command) {
-  TDoc* target = CommandTargetDoc();
+bool RunSplitCommand(std::int32_t command, TDoc* target) {
   switch (command) {
     case kCmdSplit:
       if (target) ToggleSplitMode(*target, ViewFlags());
@@ -33,21 +115,292 @@ bool RunSplitCommand(std::int32_t command) {
     case kCmdSwitchPane:
       if (target) ActivateOtherPane(*target, false);
       return true;
+    case kCmdSplitHorizontally:
+    case kCmdSplitVertically: {
+      if (!target) return true;
+      const bool sideBySide = command == kCmdSplitVertically;
+      SplitOf(*target).state.sideBySide = sideBySide;
+      StoredView().flags = static_cast<std::int32_t>(
+          sideBySide ? ViewFlags() | kViewSplitSideBySide : ViewFlags() & ~kViewSplitSideBySide);
+      if (IDocWindow* window = WindowOf(*target)) window->Relayout();
+      return true;
+    }
+    case kCmdDimInactivePane:
+      FlipViewFlag(kViewDimInactivePane);
+      RelayoutAllDocs();
+      return true;
+    case kCmdLinksIntoNextPane:
+      FlipViewFlag(kViewLinksIntoNextPane);
+      return true;
     default:
       return false;
   }
 }
 
+// The rulers, scroll bars and status bar: the live switch changes and is
+// kept in the record of the target's kind of document.
+void ChangeViewSwitch(std::int32_t command, TDoc* target) {
+  TConfigMan& config = GetConfigMan();
+  if (target && config.ShownViewKind() != ViewRecordKindOf(*target))
+    config.ApplyDocViewSettings(ViewRecordKindOf(*target));
+  TViewSwitches switches = config.ViewSwitches();
+  switch (command) {
+    case kCmdHorizontalRuler:
+      switches.horizontalRuler = !switches.horizontalRuler;
+      break;
+    case kCmdVerticalRuler:
+      switches.verticalRuler = !switches.verticalRuler;
+      break;
+    case kCmdHorizontalScrollBar:
+      switches.scrollBars ^= 1;
+      break;
+    case kCmdVerticalScrollBar:
+      switches.scrollBars ^= 2;
+      break;
+    default:
+      switches.statusBar = !switches.statusBar;
+      break;
+  }
+  config.SetViewSwitches(switches);
+  if (command != kCmdStatusBar) RelayoutAllDocs();
+}
+
+void ShowOrHideBoards() {
+  TControlBoardState boards(StoredView());
+  boards.SetVisible(!boards.Visible());
+  if (boards.Visible()) {
+    ControlBoardHooks().layout.Call(0);
+    if (boards.Mode() == kBoardBoth) ControlBoardHooks().layout.Call(1);
+    return;
+  }
+  ControlBoardHooks().repaintMainWindow.Call();
+  if (MouseMode() == kMouseModePickFormat) ExecuteCommand(kMouseModeCommandBase);
+}
+
+bool RunBoardCommand(std::int32_t command) {
+  TViewOptions& view = StoredView();
+  if (InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + kBoardPanelCount - 1)) {
+    ToggleFirstBoardPanel(view, command - kCmdFirstBoardPanel);
+  } else if (InCommandSpan(command, kCmdSecondBoardPanel,
+                           kCmdSecondBoardPanel + kBoardPanelCount - 1)) {
+    ToggleSecondBoardPanel(view, command - kCmdSecondBoardPanel);
+  } else if (command == kCmdBoards) {
+    ShowOrHideBoards();
+  } else if (command == kCmdCloseFirstBoard || command == kCmdCloseSecondBoard) {
+    // The close buttons of a single board hide the boards.
+    if (TControlBoardState(view).Mode() != kBoardBoth) {
+      ShowOrHideBoards();
+    } else {
+      CloseBoard(view, command - kCmdCloseFirstBoard);
+    }
+  } else if (InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth)) {
+    SetBoardPosition(view, static_cast<TBoardMode>(command - kCmdBoardsLeft));
+  } else if (command == kCmdHoverPreviews) {
+    FlipViewFlag(kViewHoverPreviews);
+  } else if (command == kCmdSwapBoardSides) {
+    SwapBoardSides(view);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SwitchFullScreen() {
+  ICommandContext& context = CommandContext();
+  context.PlaySoundEvent(kSoundFullScreen);
+  RefreshDocsAfterCommand(kCmdFullScreen);
+  TViewCommandState& state = ViewCommandState();
+  state.fullScreen = !state.fullScreen;
+  state.hooks.fullScreenChanged.Call(state.fullScreen);
+  if (state.fullScreen && MouseMode() == kMouseModePickFormat &&
+      (StoredView().fullScreenFlags & kFullScreenKeepsBoards) == 0)
+    ExecuteCommand(kMouseModeCommandBase);
+  context.RepaintToolbars();
+}
+
+void ToggleDaderuVavi() {
+  const TViewCommandHooks& hooks = ViewCommandState().hooks;
+  hooks.showDaderuVavi.Call(!hooks.daderuVaviShown.Call().value_or(false));
+}
+
+// Every open document keeps its last visible page where it stands on the
+// screen while the space between pages comes or goes.
+void SwitchWhiteSpace() {
+  FlipViewFlag(kViewHideWhiteSpace);
+  ViewOptions().hideSpaceBetweenPages = (ViewFlags() & kViewHideWhiteSpace) != 0;
+  for (TDoc* document : CommandContext().OpenDocuments()) {
+    if (!WindowOf(*document)) continue;
+    TDoc& doc = *document;
+    doc.PushFlag(kFlagPaintingSuspended);
+    doc.PushFlag(kFlagNoScrollToCaret);
+    const std::int32_t page = LastVisiblePage(doc);
+    const std::int32_t before = PageGeometry(doc, page).top - ViewOf(doc).ViewOrigin.y;
+    doc.PushFlag(kFlagKeepShapeSelection);
+    ResetLayout(doc);
+    Paginate(doc, 0, page);
+    UpdateViewLayout(doc);
+    doc.PopFlag();
+    doc.PopFlags(2);
+    ScrollToY(doc, PageGeometry(doc, page).top - before);
+    Repaint(doc);
+  }
+}
+
+bool SpotlightDialogWanted(const TDoc& target) {
+  return !ViewOf(target).SpotlightOn && (StoredView().spotlightFlags & kSpotlightDialogFirst) != 0;
+}
+
+void SwitchSpotlight(TDoc& target) {
+  TDocView& view = ViewOf(target);
+  view.SpotlightOn = !view.SpotlightOn;
+  if ((StoredView().spotlightFlags & kSpotlightKeepsPosition) != 0) {
+    target.PushFlag(kFlagPaintingSuspended);
+    UpdateViewLayout(target);
+    target.PopFlag();
+    if (view.SpotlightOn) RequestSpotlightRecentre(target);
+  }
+  Repaint(target);
+}
+
+void ChooseColorMode(std::int32_t command) {
+  TColorModeSettings& modes = ColorModeSettings();
+  modes.followSystem = command == kCmdAutoColorMode;
+  modes.activeIndex = modes.followSystem ? (SystemUsesDarkTheme() ? 1 : 0)
+                                         : command - kCmdLightColorMode;
+  ActivateColorMode(modes.modes[static_cast<std::size_t>(modes.activeIndex)]);
+  RefreshGuiColors();
+}
+
+void AskSameAsPrevious(TDoc& target) {
+  if (GetCheckState(kCmdSameAsPrevious) == 0) {
+    const std::string question =
+        "Do you want to remove this header/footer and use that of the previous section instead?";
+    if (UserInterface().OptionalMessage(kSameAsPreviousMessage, question, TMsgKind::kConfirmation,
+                                        kBtnYes | kBtnNo) != kResultYes)
+      return;
+  }
+  PerformCommand(target, dcSameAsPrevious);
+}
+
+// The commands that act on the command target's view; false for others.
+bool RunTargetViewCommand(std::int32_t command, TDoc& target) {
+  switch (command) {
+    case kCmdMarginBorders:
+      FlipViewFlag(kViewMarginBorders);
+      if (CommandContext().WindowState(target) == 2) {
+        Repaint(target);
+      } else {
+        RelayoutAllDocs();
+      }
+      return true;
+    case kCmdHeaderFooter:
+      if ((ViewFlags() & kViewHideWhiteSpace) != 0) ExecuteCommand(kCmdHideWhiteSpace);
+      ToggleHeaderFooter(target, nullptr, 0, nullptr);
+      return true;
+    case kCmdSameAsPrevious:
+      AskSameAsPrevious(target);
+      return true;
+    case kCmdSwitchHeaderFooter:
+      SwitchHeaderFooter(target);
+      return true;
+    case kCmdPreviousHeaderFooter:
+    case kCmdNextHeaderFooter:
+      StepHeaderFooter(target, command == kCmdNextHeaderFooter);
+      return true;
+    case kCmdShowMoreSelections:
+      ScrollToSelection(target);
+      return true;
+    case kCmdDraftView:
+    case kCmdPrintLayoutView:
+    case kCmdWrapToWindowView: {
+      static constexpr std::uint8_t kModes[] = {1, 0, 2};
+      // The draft views have no pages to fit.
+      if (command != kCmdPrintLayoutView && ViewOf(target).ZoomFit >= 3) ViewOf(target).ZoomFit = 0;
+      SetLayoutMode(target, kModes[command - kCmdDraftView]);
+      return true;
+    }
+    case kCmdSpotlight:
+      if (SpotlightDialogWanted(target)) return true;  // refused by the enabled test
+      SwitchSpotlight(target);
+      return true;
+    case kCmdCloseSpotlight:
+      if (ViewOf(target).SpotlightOn) SwitchSpotlight(target);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RunZoomCommand(std::int32_t command) {
+  if (InCommandSpan(command, kCmdZoomPageWidth, kCmdZoom100)) {
+    TCommandValue value;
+    if (command == kCmdZoom100) {
+      value.number = 100;
+    } else {
+      value.kind = command - kCmdZoomPageWidth + 1;
+    }
+    GetCommandManager().ExecuteValue(kCmdZoomValue, value);
+    return true;
+  }
+  if (command == kCmdZoomOut || command == kCmdZoomIn) {
+    StepZoomAroundCentre(command == kCmdZoomIn);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
+const TViewCommandHooks& ViewCommandHooks() { return ViewCommandState().hooks; }
+void SetViewCommandHooks(TViewCommandHooks hooks) { ViewCommandState().hooks = std::move(hooks); }
+
+bool FullScreenOn() { return ViewCommandState().fullScreen; }
+
+std::uint8_t FullScreenKeptElements() {
+  // Bit 0 of the setting is the main menu; the elements follow it.
+  return static_cast<std::uint8_t>((StoredView().fullScreenFlags >> 1) & 0x3F);
+}
+
+TViewRecordKind ViewRecordKindOf(const TDoc& document) {
+  // A document without a view yet is not in print preview.
+  if (document.ViewState && ViewOf(document).PrintPreview) return TViewRecordKind::kPrintPreview;
+  return document.Format >= kFormatTXT ? TViewRecordKind::kPlainText : TViewRecordKind::kPage;
+}
+
 void ExecuteViewCommand(std::int32_t command) {
+  TDoc* target = CommandTargetDoc();
   switch (command) {
     case kCmdSpecialSymbols:
       ViewOptions().specialSymbols = !ViewOptions().specialSymbols;
       RefreshDocsAfterCommand(command);
       break;
+    case kCmdHorizontalRuler:
+    case kCmdVerticalRuler:
+    case kCmdHorizontalScrollBar:
+    case kCmdVerticalScrollBar:
+    case kCmdStatusBar:
+      ChangeViewSwitch(command, target);
+      break;
+    case kCmdDaderuVavi:
+      ToggleDaderuVavi();
+      break;
+    case kCmdFullScreen:
+      SwitchFullScreen();
+      break;
+    case kCmdCloseHeaderFooter:
+      CloseHeaderFooterIfOpen();
+      break;
+    case kCmdHideWhiteSpace:
+      SwitchWhiteSpace();
+      break;
     default:
-      if (!RunSplitCommand(command)) return;
+      if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
+        ChooseColorMode(command);
+      } else if (!RunZoomCommand(command) && !RunBoardCommand(command) &&
+                 !RunSplitCommand(command, target) &&
+                 !(target && RunTargetViewCommand(command, *target))) {
+        return;
+      }
       break;
   }
   CommandContext().UpdateUiNow();
@@ -55,24 +408,127 @@ void ExecuteViewCommand(std::int32_t command) {
 
 void InstallViewCommands() {
   GetCommandManager().SetHandler(TCommandRange::kView, ExecuteViewCommand);
+  GetCommandManager().SetValuedHandler(TCommandRange::kValuedView, ExecuteZoomCommand);
 }
 
 bool IsCheckedCommand(std::int32_t command) {
-  return command == kCmdSpecialSymbols || command == kCmdSplit;
+  switch (command) {
+    case kCmdSpecialSymbols:
+    case kCmdSplit:
+    case kCmdMarginBorders:
+    case kCmdHorizontalRuler:
+    case kCmdVerticalRuler:
+    case kCmdHorizontalScrollBar:
+    case kCmdVerticalScrollBar:
+    case kCmdStatusBar:
+    case kCmdDaderuVavi:
+    case kCmdBoards:
+    case kCmdHoverPreviews:
+    case kCmdFullScreen:
+    case kCmdHeaderFooter:
+    case kCmdSameAsPrevious:
+    case kCmdDraftView:
+    case kCmdPrintLayoutView:
+    case kCmdWrapToWindowView:
+    case kCmdHideWhiteSpace:
+    case kCmdSpotlight:
+    case kCmdDimInactivePane:
+    case kCmdLinksIntoNextPane:
+      return true;
+    default:
+      return InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + 10) ||
+             InCommandSpan(command, kCmdSecondBoardPanel, kCmdSecondBoardPanel + 10) ||
+             InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth) ||
+             InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode);
+  }
 }
 
 std::uint8_t GetCheckState(std::int32_t command) {
+  TDoc* target = CommandTargetDoc();
+  const TViewSwitches& switches = GetConfigMan().ViewSwitches();
+  const TControlBoardState boards(StoredView());
+  bool on = false;
   switch (command) {
     case kCmdSpecialSymbols:
-      return ViewOptions().specialSymbols ? 1 : 0;
+      on = ViewOptions().specialSymbols;
+      break;
     case kCmdSplit: {
-      const TDoc* target = CommandTargetDoc();
       const TDocSplit* split = target ? FindSplit(*target) : nullptr;
-      return split && split->state.on ? 1 : 0;
+      on = split && split->state.on;
+      break;
     }
+    case kCmdMarginBorders:
+      on = (ViewFlags() & kViewMarginBorders) != 0;
+      break;
+    case kCmdHorizontalRuler:
+      on = switches.horizontalRuler;
+      break;
+    case kCmdVerticalRuler:
+      on = switches.verticalRuler;
+      break;
+    case kCmdHorizontalScrollBar:
+      on = (switches.scrollBars & 1) != 0;
+      break;
+    case kCmdVerticalScrollBar:
+      on = (switches.scrollBars & 2) != 0;
+      break;
+    case kCmdStatusBar:
+      on = switches.statusBar;
+      break;
+    case kCmdDaderuVavi:
+      on = ViewCommandHooks().daderuVaviShown.Call().value_or(false);
+      break;
+    case kCmdBoards:
+      on = boards.Visible();
+      break;
+    case kCmdHoverPreviews:
+      on = (ViewFlags() & kViewHoverPreviews) != 0;
+      break;
+    case kCmdFullScreen:
+      on = FullScreenOn();
+      break;
+    case kCmdHeaderFooter:
+      on = target && EditingHeaderFooter(*target);
+      break;
+    case kCmdSameAsPrevious:
+      on = target && EditingHeaderFooter(*target) && EditedHeaderIsSameAsPrevious(*target);
+      break;
+    case kCmdDraftView:
+    case kCmdPrintLayoutView:
+    case kCmdWrapToWindowView: {
+      static constexpr std::uint8_t kModes[] = {1, 0, 2};
+      on = target && target->ViewMode == kModes[command - kCmdDraftView];
+      break;
+    }
+    case kCmdHideWhiteSpace:
+      on = (ViewFlags() & kViewHideWhiteSpace) != 0;
+      break;
+    case kCmdSpotlight:
+      on = target && ViewOf(*target).SpotlightOn;
+      break;
+    case kCmdDimInactivePane:
+      on = (ViewFlags() & kViewDimInactivePane) != 0;
+      break;
+    case kCmdLinksIntoNextPane:
+      on = (ViewFlags() & kViewLinksIntoNextPane) != 0;
+      break;
     default:
-      return 0;
+      if (InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + 10)) {
+        on = boards.OnFirst(command - kCmdFirstBoardPanel);
+      } else if (InCommandSpan(command, kCmdSecondBoardPanel, kCmdSecondBoardPanel + 10)) {
+        on = !boards.SwitchedOff(command - kCmdSecondBoardPanel) &&
+             boards.OnSecond(command - kCmdSecondBoardPanel);
+      } else if (InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth)) {
+        on = boards.Mode() == command - kCmdBoardsLeft;
+      } else if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
+        const TColorModeSettings& modes = ColorModeSettings();
+        on = command == kCmdAutoColorMode
+                 ? modes.followSystem
+                 : !modes.followSystem && modes.activeIndex == command - kCmdLightColorMode;
+      }
+      break;
   }
+  return on ? 1 : 0;
 }
 
 }  // namespace qm

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "core/OptionalService.h"
+
 namespace qm {
+
+class TDoc;
+enum class TViewRecordKind : std::uint8_t;
 
 // The split view's commands.
 inline constexpr std::int32_t kCmdSplit = 8125;
@@ -12,9 +17,42 @@ inline constexpr std::int32_t kCmdSwapPanes = 8126;
 inline constexpr std::int32_t kCmdCloseSplit = 8128;
 inline constexpr std::int32_t kCmdSwitchPane = 8133;
 
+// Bits of the view option flags that the commands switch.
+enum TViewFlag : std::uint32_t {
+  kViewHideWhiteSpace = 0x08,
+  kViewMarginBorders = 0x20,
+  kViewHoverPreviews = 0x200,
+  kViewSplitSideBySide = 0x1000,
+  kViewDimInactivePane = 0x2000,
+  kViewLinksIntoNextPane = 0x4000,
+};
+
+// What the main window does for the view commands; the program installs
+// them, and a command whose hook is absent changes only its state.
+struct TViewCommandHooks {
+  // Full Screen was switched (true: entered): the main window and the
+  // document windows take or give back the whole screen.
+  TOptionalService<void(bool entering)> fullScreenChanged;
+  // The Daderu Vavi's window: whether it is shown; opens the bank's
+  // document in a window, or closes that window.
+  TOptionalService<bool()> daderuVaviShown;
+  TOptionalService<void(bool show)> showDaderuVavi;
+};
+const TViewCommandHooks& ViewCommandHooks();
+void SetViewCommandHooks(TViewCommandHooks hooks);
+
+// Full Screen is on.
+bool FullScreenOn();
+// Which window elements stay in Full Screen, by TScreenElement bit.
+std::uint8_t FullScreenKeptElements();
+
+// The record of view switches the document uses.
+TViewRecordKind ViewRecordKindOf(const TDoc& document);
+
 // Runs one command of the range; numbers it does not know do nothing.
 void ExecuteViewCommand(std::int32_t command);
-// Installs ExecuteViewCommand as the range's handler of the command manager.
+// Installs ExecuteViewCommand as the range's handler of the command manager,
+// and the zoom values' handler.
 void InstallViewCommands();
 
 // Whether a menu item of the command carries a check mark, and its state

@@ -304,13 +304,28 @@ std::int32_t TDocForm::DocAreaHeight() const {
   return std::max(Panes().active.Height() - bar, 0);
 }
 
+namespace {
+
+// The scroll bars the user keeps (bit 0 horizontal, bit 1 vertical), none
+// while Full Screen hides them.
+std::uint8_t ScrollBarsWanted() {
+  const TFullScreenState fullScreen{FullScreenOn(), FullScreenKeptElements()};
+  if (fullScreen.Hides(TScreenElement::kScrollBars)) return 0;
+  return GetConfigMan().ViewSwitches().scrollBars;
+}
+
+}  // namespace
+
 void TDocForm::LayoutControls() {
   const TSplitGeometry panes = Panes();
   const TBoxRect& pane = panes.active;
-  const int barWidth = verticalBar_->sizeHint().width();
+  const std::uint8_t wanted = ScrollBarsWanted();
+  verticalBar_->setVisible((wanted & 2) != 0);
+  const int barWidth = verticalBar_->isHidden() ? 0 : verticalBar_->sizeHint().width();
   const int barHeight = horizontalBar_->sizeHint().height();
   // The horizontal bar only while the document is wider than its room.
-  const bool wide = Usable() && ViewOf(doc_).DocWidth > pane.Width() - barWidth;
+  const bool wide =
+      (wanted & 1) != 0 && Usable() && ViewOf(doc_).DocWidth > pane.Width() - barWidth;
   horizontalBar_->setVisible(wide);
   const int bottom = pane.bottom - (wide ? barHeight : 0);
   verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, bottom - pane.top);
@@ -369,7 +384,10 @@ void TDocForm::UpdateScrollPages() {
   if (!Usable()) return;
   const TDocView& view = ViewOf(doc_);
   const bool wasWide = !horizontalBar_->isHidden();
-  if (wasWide != (view.DocWidth > Panes().active.Width() - verticalBar_->sizeHint().width()))
+  const std::uint8_t wanted = ScrollBarsWanted();
+  const int barWidth = (wanted & 2) != 0 ? verticalBar_->sizeHint().width() : 0;
+  if (verticalBar_->isHidden() == ((wanted & 2) != 0) ||
+      wasWide != ((wanted & 1) != 0 && view.DocWidth > Panes().active.Width() - barWidth))
     LayoutControls();
   scrollBarsUpdating_ = true;
   verticalBar_->setRange(0, std::max(view.DocHeight - DocAreaHeight(), 0));
@@ -775,6 +793,7 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
     for (int i = 0; i < std::abs(notches); ++i) {
       GetCommandManager().Execute(notches > 0 ? kCmdZoomIn : kCmdZoomOut);
     }
+    ReportViewSoon();
     return;
   }
   const int lines = QApplication::wheelScrollLines();
@@ -800,6 +819,9 @@ void TDocForm::ReportViewSoon() {
                                     first.top - ViewOf(self->doc_).ViewOrigin.y));
     qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
                                        QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
+    qCDebug(lcWindow).noquote() << QStringLiteral("zoom: %1%, fit %2")
+                                       .arg(ViewOf(self->doc_).Zoom)
+                                       .arg(ViewOf(self->doc_).ZoomFit);
   });
 }
 

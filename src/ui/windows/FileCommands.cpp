@@ -50,6 +50,9 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/IndexCommands.h"
+#include "ui/commands/ControlBoardState.h"
+#include "ui/commands/ViewCommands.h"
+#include "platform/base/DesktopSettings.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -159,6 +162,19 @@ class TDispatcherCommandContext final : public ICommandContext {
 
   bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
   // ---- Facts of the views and the main window ----
+  bool SpotlightOn(const TDoc& document) override { return ViewOf(document).SpotlightOn; }
+  TFullScreenState FullScreen() override { return {FullScreenOn(), FullScreenKeptElements()}; }
+  bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }
+  // There is no print preview yet.
+  bool InPrintPreview(const TDoc&) override { return false; }
+  // The boards' state; what their panels highlight comes with the panels.
+  TPanelsState Panels() override {
+    const TControlBoardState boards(GetConfigMan().Options().view);
+    TPanelsState panels;
+    panels.shown = boards.Visible();
+    panels.shownOnBothSides = boards.Visible() && boards.Mode() == kBoardBoth;
+    return panels;
+  }
   // The spellcheck manager is not made to answer: without it nothing is
   // misspelt. No site offers spellcheckers to download.
   TSpellingState Spelling() override {

@@ -29,6 +29,7 @@
 #include "ui/SystemClipboard.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/FullScreen.h"
 
 namespace qm {
 namespace {
@@ -58,6 +59,7 @@ class TWindowWiring final : public IWindowWiring {
     SetCommandContext(MakeDispatcherCommandContext());
     InstallEditCommands();
     InstallViewCommands();
+    InstallWindowViewHooks();
     InstallParagraphCommands();
     InstallCharacterCommands();
     InstallObjectCommands();

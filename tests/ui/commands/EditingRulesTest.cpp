@@ -8,6 +8,7 @@
 #include "layout/Pagination.h"
 #include "ui/RuleWorld.h"
 #include "ui/commands/ClipLibrary.h"
+#include "ui/commands/StrEditDialog.h"
 
 namespace qm::test {
 namespace {
@@ -36,15 +37,21 @@ void Locked(W& w) {
   w.P(u"[0ab]0 cd");
 }
 
-// The Clip Library panel is there; whether a clip is selected in it is the
-// world's.
+// The Clip Library panel and the one-line editor are there; whether a clip
+// is selected in the panel is the world's.
 struct TInstalledClipPanel {
   TInstalledClipPanel() {
     TClipLibraryPanel panel;
     panel.selectedClip = [] { return std::u16string(u"/clips/a.rtf"); };
     SetClipLibraryPanel(std::move(panel));
+    SetStrEditDialog([](const std::string&, std::u16string&, int, const TStrEditCheck&) {
+      return false;
+    });
   }
-  ~TInstalledClipPanel() { SetClipLibraryPanel({}); }
+  ~TInstalledClipPanel() {
+    SetClipLibraryPanel({});
+    SetStrEditDialog({});
+  }
 };
 
 TEST(EditingRulesTest, EditingAndInserting) {
