@@ -61,6 +61,18 @@ for words in "My note." "This is an endnote" "Second page"; do
   grep -qF "$words" <<<"$body" || fail "the saved RTF lost \"$words\""
 done
 
+# LibreOffice reads the typed words as a footnote of the saved file.
+if command -v soffice >/dev/null; then
+  (cd "$work" && soffice -env:UserInstallation="file://$work/lo-profile" --headless \
+    --convert-to docx "$document" --outdir "$work/lo" >/dev/null 2>&1)
+  footnotes="$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("word/footnotes.xml").decode())' \
+    "$work/lo/$(basename "${document%.*}").docx" 2>/dev/null)"
+  grep -qF "Window footnote words" <<<"$footnotes" ||
+    fail "LibreOffice's DOCX of the saved file has no footnote with the typed words"
+else
+  echo "LibreOffice is not installed: its reading is not checked"
+fi
+
 kill -TERM "$program_pid"
 for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after saving"
