@@ -2,7 +2,7 @@
 # The real program under Xvfb with a window manager: the settings file gives
 # "Daderu Vavi collects clipboard data" a key; pressing it and then copying
 # a text in another program (xclip) puts that text into the Daderu Vavi,
-# which F8 shows. The program is ended; the bank's file, written at the end,
+# which F8 shows; Ctrl+A, Ctrl+B make it bold there. The program is ended; the bank's file, written at the end,
 # must hold the text. The picture after F8 is left to be looked at.
 # Usage: clip_bank_keys_test.sh <program> <rtf> [folder for the screenshots]
 set -u
@@ -33,6 +33,9 @@ xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --delay 100 F8
 sleep 1
 shot clip-bank-collected
+# Commands act on the Daderu Vavi while its window is the active one.
+xdotool key --delay 100 ctrl+a ctrl+b
+sleep 0.5
 
 # The program ends cleanly on SIGTERM, the bank's window freed with it.
 kill -TERM "$program_pid"
@@ -49,6 +52,8 @@ if [ -z "$bank" ]; then
   fail "no Daderu Vavi file was written at the end"
 elif ! grep -qF "$text" "$bank"; then
   fail "the Daderu Vavi file does not hold the copied text"
+elif ! grep -qP '\\b(?![a-z])[^}]*'"$text" <(tr -d '\r\n' <"$bank"); then
+  fail "Ctrl+B did not make the Daderu Vavi's text bold"
 fi
 
 if [ "$failures" -eq 0 ]; then

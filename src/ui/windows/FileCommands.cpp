@@ -105,15 +105,24 @@ enum : std::int32_t {
 
 class TDispatcherCommandContext final : public ICommandContext {
  public:
-  // The document of the area's active window; without a main window (tests)
-  // the dispatcher's active document.
+  // The document of the area's active window, the Daderu Vavi's among them
+  // (it belongs to the clipboard manager, not to the open documents);
+  // without a main window (tests) the dispatcher's active document.
   TDoc* ActiveDocument() override {
     TMainWindow* window = MainWindow();
     if (!window) return DocDispatcher().ActiveDocument();
     const QMdiSubWindow* active = window->DocumentArea()->activeSubWindow();
+    if (!active) return nullptr;
+    const auto shownIn = [active](const TDoc& document) {
+      const TDocForm* form = document.ViewState ? DocFormOf(document) : nullptr;
+      return form && form->SubWindow() == active;
+    };
     for (const auto& document : DocDispatcher().Documents()) {
-      const TDocForm* form = DocFormOf(*document);
-      if (form && active && form->SubWindow() == active) return document.get();
+      if (shownIn(*document)) return document.get();
+    }
+    if (ClipboardManager().HasClippyBank()) {
+      TDoc& bank = ClipboardManager().GetClippyBank().Document();
+      if (shownIn(bank)) return &bank;
     }
     return nullptr;
   }
