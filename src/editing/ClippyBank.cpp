@@ -19,6 +19,7 @@
 #include "editing/ListMerge.h"
 #include "editing/Typing.h"
 #include "formats/Dispatch.h"
+#include "document/StateFlags.h"
 #include "formats/Open.h"
 #include "platform/base/FileSystem.h"
 #include "resources/UiTexts.h"
@@ -165,6 +166,8 @@ std::u16string ClippyBankFileName() { return DataFilePath(kClippyBankFile); }
 
 std::unique_ptr<TClippyBank> LoadGlobalClippyBank() {
   auto bank = std::make_unique<TClippyBank>();
+  // The flag is what commands, rules and saving know the Daderu Vavi by.
+  bank->Document().SetFlag(kFlagIsClippyBank, true);
   const std::u16string file = ClippyBankFileName();
   if (file.empty() || !platform::PathExists(Utf16ToUtf8(file))) return bank;
   auto loaded = std::make_unique<TDoc>(true);
@@ -184,6 +187,7 @@ std::unique_ptr<TClippyBank> LoadGlobalClippyBank() {
   }
   loaded->Format = kFormatRTF;
   loaded->Modified = false;
+  loaded->SetFlag(kFlagIsClippyBank, true);
   bank->Adopt(std::move(loaded));
   return bank;
 }

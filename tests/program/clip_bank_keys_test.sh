@@ -36,6 +36,16 @@ shot clip-bank-collected
 # Commands act on the Daderu Vavi while its window is the active one.
 xdotool key --delay 100 ctrl+a ctrl+b
 sleep 0.5
+# Closing its window only hides it, as often as the user likes.
+bank_window() { grep -o "Daderu Vavi window [a-z]*" "$work/log" | tail -1 | cut -d' ' -f4; }
+for round in 1 2; do
+  xdotool key --delay 100 ctrl+w
+  sleep 0.5
+  [ "$(bank_window)" = hidden ] || fail "Ctrl+W (round $round) left the Daderu Vavi shown"
+  xdotool key --delay 100 F8
+  sleep 0.5
+  [ "$(bank_window)" = shown ] || fail "F8 (round $round) did not show the Daderu Vavi again"
+done
 
 # The program ends cleanly on SIGTERM, the bank's window freed with it.
 kill -TERM "$program_pid"

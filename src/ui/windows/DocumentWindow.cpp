@@ -66,6 +66,7 @@ constexpr int kScrollLineStep = 16;
 constexpr std::int32_t kSoundDocumentClosed = 2040;
 constexpr std::int32_t kCmdZoomIn = 6196;   // "Increase Zoom Factor (+10%)"
 constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
+constexpr std::int32_t kCmdShowDaderuVavi = 6400;
 // The typing animation hides the caret from this frame on.
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
@@ -966,6 +967,11 @@ bool TDocForm::HandleSplitMouse(QEvent* event) {
 bool TDocForm::CloseQuery() { return DocCloseQuery(doc_, MutableDocFormServices().save); }
 
 bool TDocForm::RequestClose() {
+  // The Daderu Vavi lives as long as the program: closing its window hides it.
+  if (doc_.Flag(kFlagIsClippyBank)) {
+    if (!closing_) ExecuteCommand(kCmdShowDaderuVavi);
+    return false;
+  }
   if (closing_ || !Usable() || !CloseQuery()) return false;
   closing_ = true;
   HideCaret();

@@ -76,6 +76,7 @@ enum : std::int32_t {
   kCmdEditTemplate = 125,
   kCmdCloseDocument = 140,
   kCmdCloseAll = 160,
+  kCmdDaderuVaviShowHide = 6400,
   kCmdSave = 180,
   kCmdSaveAs = 200,
   kCmdSaveCopyAs = 203,
@@ -495,7 +496,12 @@ void ExecuteFileCommand(std::int32_t command) {
               QFileInfo(QString::fromStdU16String(target->FileName)).absolutePath()));
           break;
         case kCmdCloseDocument:
-          if (MayClose(*target)) dispatcher.DocClosed(*target);
+          // The Daderu Vavi is never closed, only its window hidden.
+          if (target->Flag(kFlagIsClippyBank)) {
+            ExecuteCommand(kCmdDaderuVaviShowHide);
+          } else if (MayClose(*target)) {
+            dispatcher.DocClosed(*target);
+          }
           break;
         case kCmdSave:
           SaveDocument(*target);
