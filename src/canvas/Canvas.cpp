@@ -349,6 +349,12 @@ ICanvas* ServiceBitmap(std::int32_t width, std::int32_t height) {
   return bitmap.get();
 }
 
-void ReleaseServiceBitmap() { SharedBitmap().reset(); }
+// Runs at exit too, possibly after the program state has gone: it frees the
+// bitmap only when there is one, never making a factory to do so.
+void ReleaseServiceBitmap() {
+  if (auto* installed = ProgramState().Find<TInstalledBitmapFactory>()) {
+    installed->sharedBitmap.reset();
+  }
+}
 
 }  // namespace qm
