@@ -186,6 +186,26 @@ TEST(CommandHintTest, NotesFollowTheStateOfTheProgram) {
        [](W& w) { w.doc.Modified = true; },
        {},
        {"Daderu Vavi"}},
+      {"bold changes the Format Brush, which leaves bold out",
+       12120,
+       [](W& w) {
+         w.Plain();
+         w.FormatBrushOn();
+         FormatBrush().charFormat[kCharBold] = kUndefined;
+       },
+       {"^p^pSince the Format Brush mode is on, this command changes the formatting borne by the "
+        "Format Brush.^p^pThis formatting attribute is currently excluded from the Format Brush."},
+       {kNoEffectNote, kMixedBoldNote}},
+      {"highlight in the Format Brush mode, highlight left out",
+       704,
+       [](W& w) {
+         w.Plain();
+         w.FormatBrushOn();
+         FormatBrush().charFormat[kCharHighlight] = kUndefined;
+       },
+       {"The Format Brush will not modify the corresponding formatting of document text.^pTo "
+        "include highlight in the Format Brush"},
+       {"To exclude highlight"}},
       {"disabled: the reason and no context note",
        12120,
        [](W& w) { w.NoDocument(); },
@@ -213,6 +233,7 @@ TEST(CommandHintTest, NotesFollowTheStateOfTheProgram) {
       EXPECT_EQ(hint.find(text), std::string::npos) << text << "\nin " << hint;
     }
     FormattingOptions().formatWithoutSelection = false;
+    SetMouseMode(kMouseModeNone);
     GetConfigMan().Options().loadSave.autoSaveMinutes = autoSaveMinutes;
   }
 }
