@@ -16,8 +16,8 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/TempFiles.h"
 #include "ui/commands/CommandManager.h"
-#include "ui/commands/LocalizedNames.h"
 #include "ui/input/HotKeys.h"
+#include "ui/commands/LocalizedNames.h"
 
 namespace qm {
 namespace {
