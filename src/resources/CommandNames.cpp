@@ -571,8 +571,4 @@ constexpr TNameEntry kCommandCaptions[] = {
 
 std::span<const TNameEntry> CommandCaptionTable() { return kCommandCaptions; }
 
-// The hint prose comes with the rich hints; until then only a language pack's
-// "CommandHints" list gives hints.
-std::span<const TNameEntry> CommandHintTable() { return {}; }
-
 }  // namespace qm

@@ -1141,7 +1141,7 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtHintDaderuVaviAutosaveOnClose, 1492,
      "The Daderu Vavi is automatically saved to file on Quilmere close. If you enable the "
      "\"Safeguard every NN minutes\" option on the \"Load/Save\" tab of the \"Tools | Options...\" "
-     "dialog, Quilmere would also automatically save the Devado Redu to file at specified time "
+     "dialog, Quilmere would also automatically save the Daderu Vavi to file at specified time "
      "interval."},
     {kTxtHintAppliedToSelection, 1493, "Would be applied to the current selection."},
     {kTxtHintAppliedToSelectedParagraphs, 1494, "Would be applied to the selected paragraphs."},

@@ -65,6 +65,11 @@ class TCommandManager {
   // keys it shares); empty when it has none.
   std::string GetHotKeyText(std::int32_t command) const;
   TCommandHint GetHint(std::int32_t command) const;
+  // The rich hint of the advanced tooltip: the caption in bold, the hot key,
+  // the hint, what the command would act on now or why it is disabled (not
+  // while the toolbars are being customised), and the F1 note when the hint
+  // has a help page.
+  TCommandHint GetCommandHint(std::int32_t command) const;
 
   // ---- Running commands ----
   // Each hides the typing popups, ends the target's fragment display, runs

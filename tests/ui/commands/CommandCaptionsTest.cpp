@@ -150,7 +150,7 @@ TEST_F(LanguagePackNamesTest, TranslatesNamedCommandsAndSkipsLinesWithoutTilde) 
   const TCommandHint paste = manager.GetHint(3360);
   EXPECT_EQ(paste.text, "Setzt ein. Nr. #7 folgt");
   EXPECT_EQ(paste.helpTopic, 0);
-  EXPECT_EQ(manager.GetHint(3420).text, "");
+  EXPECT_EQ(manager.GetHint(3420).text, "Moves the selection to the clipboard.");
 
   const std::vector<TNamedItem> items =
       FillLocalizedNames(CommandCaptionTable(), kNameListCommands);
@@ -164,7 +164,7 @@ TEST_F(LanguagePackNamesTest, TranslatesNamedCommandsAndSkipsLinesWithoutTilde) 
 TEST_F(LanguagePackNamesTest, OneBadIdDiscardsTheWholeList) {
   Load("3340 ~ Kopieren\nCopy ~ Kopieren\n", "3340 ~\n");
   EXPECT_EQ(manager.GetCaption(3340), "Copy");
-  EXPECT_EQ(manager.GetHint(3340).text, "");
+  EXPECT_EQ(manager.GetHint(3340).text, "Copies the selection to the clipboard.");
 }
 
 }  // namespace
