@@ -183,17 +183,21 @@ void SetSubWindowState(QMdiSubWindow& window, int state) {
   }
 }
 
+// The area hands a maximised window's state on to the window it activates
+// next: a maximised window goes first, so that none is left to hand it on.
 bool MinimizeAllWindows(const std::vector<QMdiSubWindow*>& windows) {
-  bool any = false;
+  std::vector<QMdiSubWindow*> minimizing;
   for (QMdiSubWindow* window : windows) {
     const int state = SubWindowState(*window);
     if (state == 1) continue;
     window->setProperty(kRememberedStateProperty, state);
     window->setProperty(kMinimizedByAllProperty, true);
-    window->showMinimized();
-    any = true;
+    minimizing.push_back(window);
   }
-  return any;
+  std::stable_partition(minimizing.begin(), minimizing.end(),
+                        [](const QMdiSubWindow* window) { return window->isMaximized(); });
+  for (QMdiSubWindow* window : minimizing) window->showMinimized();
+  return !minimizing.empty();
 }
 
 // A maximised window comes back last: giving another window its normal
