@@ -165,7 +165,8 @@ void TMainWindow::BuildUpdateSteps() {
   // The rulers, scroll bars and status bar switches follow the kind of the
   // active document.
   JoinUpdateStep("view settings", [] {
-    if (TDoc* active = CommandTargetDoc()) GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
+    if (TDoc* active = CommandTargetDoc())
+      GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
   });
 }
 

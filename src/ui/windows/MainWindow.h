@@ -89,7 +89,9 @@ class TMainWindow : public QMainWindow {
   // While one lives, updates wait (a request stays pending).
   class TUpdateSuspension {
    public:
-    explicit TUpdateSuspension(TMainWindow& window) : window_(window) { ++window_.uiUpdateSuspended_; }
+    explicit TUpdateSuspension(TMainWindow& window) : window_(window) {
+      ++window_.uiUpdateSuspended_;
+    }
     ~TUpdateSuspension() { --window_.uiUpdateSuspended_; }
     TUpdateSuspension(const TUpdateSuspension&) = delete;
     TUpdateSuspension& operator=(const TUpdateSuspension&) = delete;

@@ -122,8 +122,8 @@ std::function<void(bool)> OtherWindowsSwitch() {
 // An open document or the Daderu Vavi's.
 bool StillOpen(const TDoc& document) {
   const auto& open = DocDispatcher().Documents();
-  if (std::any_of(open.begin(), open.end(), [&](const auto& each) { return each.get() == &document; }))
-    return true;
+  const auto same = [&document](const auto& each) { return each.get() == &document; };
+  if (std::any_of(open.begin(), open.end(), same)) return true;
   return ClipboardManager().HasClippyBank() &&
          &ClipboardManager().GetClippyBank().Document() == &document;
 }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "core/settings/Settings.h"
-#include "core/TextLocalization.h"
 #include "core/ShellHelpers.h"
-#include "core/text/Unicode.h"
+#include "core/TextLocalization.h"
 #include "core/UserInterface.h"
+#include "core/settings/Settings.h"
+#include "core/text/Unicode.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 
@@ -53,7 +53,8 @@ bool AddFavourite(const std::u16string& file, const std::u16string& subfolder) {
   const std::u16string relative = PortableSubfolder(subfolder);
   const std::u16string folder = FavouritesFolder() + (relative.empty() ? u"" : u"/" + relative);
   if (!ForceFolders(folder)) return false;
-  const std::u16string link = folder + u"/" + NameOfFile(file) + std::u16string(kShellLinkExtension);
+  const std::u16string link =
+      folder + u"/" + NameOfFile(file) + std::u16string(kShellLinkExtension);
   if (!CreateShellLink(link, file, MakePortablePath(file), NameOfFile(file), FolderOfFile(file)))
     return false;
   FavouritesChangedMark() = true;
@@ -66,8 +67,8 @@ void ExecuteValuedFileCommand(std::int32_t command, const TCommandValue& value) 
       if (value.text.empty()) break;
       if (!AddFavourite(value.text, value.folder)) {
         UserInterface().MessageBox(
-            FormatUiText(kTxtCannotCreateFile, Utf16ToUtf8(FavouritesFolder())),
-            TMsgKind::kError, kBtnOK);
+            FormatUiText(kTxtCannotCreateFile, Utf16ToUtf8(FavouritesFolder())), TMsgKind::kError,
+            kBtnOK);
       }
       break;
     case kCmdOpenAddress:

@@ -96,8 +96,8 @@ std::u16string WindowCaption(const TDoc& document) {
 
 // The list-choice window over the documents' captions; the chosen document,
 // or none on Cancel.
-TDoc* ChooseDocument(const std::vector<TDoc*>& documents, const TDoc* preselected,
-                     TUiText title, int helpTopic) {
+TDoc* ChooseDocument(const std::vector<TDoc*>& documents, const TDoc* preselected, TUiText title,
+                     int helpTopic) {
   std::vector<std::u16string> captions;
   int selected = -1;
   for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -117,9 +117,8 @@ void StartSideBySide(TDoc& target) {
     if (document != &target) others.push_back(document);
   }
   if (others.empty()) return;
-  TDoc* partner = others.size() == 1
-                      ? others.front()
-                      : ChooseDocument(others, nullptr, kTxtViewSideBySideWith, 0);
+  TDoc* partner = others.size() == 1 ? others.front()
+                                     : ChooseDocument(others, nullptr, kTxtViewSideBySideWith, 0);
   if (partner) SideBySide().setSideBySide.Call(&target, partner);
 }
 

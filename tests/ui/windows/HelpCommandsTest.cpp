@@ -94,11 +94,12 @@ TEST_F(HelpCommandsTest, EachCommandReachesItsService) {
   WebAddresses().support = u"https://example.org/support";
   WebAddresses().pages[5] = u"https://example.org/tips";
 
-  for (const std::int32_t command : {100000, 100070, 101000, 100090, 101125, 101126, 101210, 101220})
+  for (const std::int32_t command :
+       {100000, 100070, 101000, 100090, 101125, 101126, 101210, 101220})
     ExecuteCommand(command);
   EXPECT_EQ(topics, std::vector<std::int32_t>({kHelpContentsTopic, 100070, 101000}));
-  EXPECT_EQ(Opened(), std::vector<std::string>({"https://example.org/support",
-                                                "https://example.org/tips"}))
+  EXPECT_EQ(Opened(),
+            std::vector<std::string>({"https://example.org/support", "https://example.org/tips"}))
       << "an empty entry opens nothing";
   EXPECT_EQ(checks, 1);
   EXPECT_EQ(abouts, 1);
@@ -116,7 +117,8 @@ TEST_F(HelpCommandsTest, AFavouriteLinkLeadsBackToItsDocument) {
     fs::path link;
   } cases[] = {
       {"the folder itself", u"", "Report & Notes.rtf.desktop"},
-      {"a nested subfolder, stored the Windows way", u"Work\\2024", "Work/2024/Report & Notes.rtf.desktop"},
+      {"a nested subfolder, stored the Windows way", u"Work\\2024",
+       "Work/2024/Report & Notes.rtf.desktop"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
