@@ -210,8 +210,13 @@ enum class TProgramTool : std::uint8_t {
   kDocumentMap,
   kSpotlightDialog,
   kBodyTextHiding,
+  kSideBySideView,
+  kHelp,
+  kWebAddresses,
+  kUpdateCheck,
+  kAboutWindow,
 };
-inline constexpr int kProgramToolCount = 84;
+inline constexpr int kProgramToolCount = 89;
 
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {

@@ -383,8 +383,14 @@ constexpr TRuleRow kWindowRules[] = {
     {90400, 90400,
      [](TEnableQuery& q) {
        const std::size_t open = q.context.OpenDocuments().size();
-       return open >= 2 || (open == 1 && q.Fail(27));
+       return (open >= 2 || (open == 1 && q.Fail(27))) && q.Offers(TProgramTool::kSideBySideView);
      }},
+    {90401, 90407, OfferedTool<TProgramTool::kSideBySideView>},
+    {100090, 100090, OfferedTool<TProgramTool::kWebAddresses>},
+    {100000, 101000, OfferedTool<TProgramTool::kHelp>},
+    {101120, 101200, OfferedTool<TProgramTool::kWebAddresses>},
+    {101210, 101210, OfferedTool<TProgramTool::kUpdateCheck>},
+    {101220, 101220, OfferedTool<TProgramTool::kAboutWindow>},
     {100000, 102999, Always},
 };
 
@@ -620,6 +626,11 @@ std::string ReasonText(std::uint8_t reason) {
         "the Spotlight settings dialog is not part of this version",
         "hiding the document text while headers and footers are edited is not part of this "
         "version",
+        "the side-by-side view is not part of this version",
+        "the help is not part of this version",
+        "no web addresses are set in this version",
+        "the update check is not part of this version",
+        "the About window is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

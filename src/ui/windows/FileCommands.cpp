@@ -61,6 +61,7 @@
 #include "ui/commands/SelectionCommands.h"
 #include "ui/windows/ToolsCommands.h"
 #include "ui/windows/WebPageCommand.h"
+#include "ui/windows/WindowCommands.h"
 
 namespace qm {
 
@@ -170,7 +171,9 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->UpdateUINow();
   }
 
-  bool Offers(TProgramTool tool) override { return ToolWindowInstalled(tool); }
+  bool Offers(TProgramTool tool) override {
+    return ToolWindowInstalled(tool) || WindowToolInstalled(tool);
+  }
   // ---- Facts of the views and the main window ----
   bool SpotlightOn(const TDoc& document) override { return ViewOf(document).SpotlightOn; }
   TFullScreenState FullScreen() override { return {FullScreenOn(), FullScreenKeptElements()}; }
@@ -233,6 +236,9 @@ class TDispatcherCommandContext final : public ICommandContext {
                      QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(form, &move);
   }
+  // ---- Facts of the document windows ----
+  TOpenWindowsState OpenWindows() override { return OpenDocumentWindows(); }
+  int WindowState(const TDoc& document) override { return DocumentWindowState(document); }
 };
 
 bool MayClose(TDoc& document) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/ColorModes.h"
+#include "core/Errors.h"
 #include "core/settings/SettingsFile.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
@@ -22,7 +23,10 @@
 #include "document/Document.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
+#include "core/settings/ConfigMan.h"
+#include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ViewCommands.h"
 
 namespace qm {
 
@@ -136,10 +140,50 @@ void TMainWindow::RequestUIUpdate() {
 }
 
 void TMainWindow::UpdateUINow() {
-  if (handlingDocumentError_ || closing_) return;
+  if (handlingDocumentError_ || closing_ || inUIUpdate_ || uiUpdateSuspended_ > 0) return;
   uiUpdates_.Take();
   ++updateCount_;
+  inUIUpdate_ = true;
+  struct TLeave {
+    bool& flag;
+    ~TLeave() { flag = false; }
+  } leave{inUIUpdate_};
+  const TCommandTargetScope target(CommandContext().ActiveDocument());
+  BuildUpdateSteps();
+  for (const TUpdateStep& step : updateSteps_) {
+    if (step.step) step.step();
+  }
   services_.updateUi.Call();
+}
+
+// Places whose owners are not built yet stay empty.
+void TMainWindow::BuildUpdateSteps() {
+  if (!updateSteps_.empty()) return;
+  for (const char* place : {"menu bar", "view settings", "toolbars", "active document bars",
+                            "boards", "status bar", "document bar", "go to window", "placement"})
+    updateSteps_.push_back({place, {}});
+  // The rulers, scroll bars and status bar switches follow the kind of the
+  // active document.
+  JoinUpdateStep("view settings", [] {
+    if (TDoc* active = CommandTargetDoc())
+      GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
+  });
+}
+
+void TMainWindow::JoinUpdateStep(std::string_view place, std::function<void()> step) {
+  BuildUpdateSteps();
+  const auto it = std::find_if(updateSteps_.begin(), updateSteps_.end(),
+                               [place](const TUpdateStep& each) { return each.place == place; });
+  if (it == updateSteps_.end())
+    throw EInternalError("no place \"" + std::string(place) + "\" in the user-interface update");
+  it->step = std::move(step);
+}
+
+std::vector<std::string> TMainWindow::UpdateStepNames() {
+  BuildUpdateSteps();
+  std::vector<std::string> names;
+  for (const TUpdateStep& step : updateSteps_) names.push_back(step.place);
+  return names;
 }
 
 // ---- Idle work ----

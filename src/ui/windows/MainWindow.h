@@ -17,6 +17,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/OptionalService.h"
 #include "platform/base/InstanceProtocol.h"
@@ -72,9 +74,31 @@ class TMainWindow : public QMainWindow {
   // ---- User-interface updates ----
   // Asks for an update at the next idle pass; many requests make one.
   void RequestUIUpdate();
-  // Runs the update at once.
+  // Runs the update at once: with the active document as the command
+  // target, each step in its place, then the services' own update. Nothing
+  // runs inside another update, while updates are suspended, while the
+  // program closes or while a damaged document is handled.
   void UpdateUINow();
   int UpdateCount() const { return updateCount_; }
+  // The places of the update's steps, in order: "menu bar", "view
+  // settings", "toolbars", "active document bars", "boards", "status bar",
+  // "document bar", "go to window", "placement". The part that owns a place
+  // joins its step there (replacing the one before).
+  void JoinUpdateStep(std::string_view place, std::function<void()> step);
+  std::vector<std::string> UpdateStepNames();
+  // While one lives, updates wait (a request stays pending).
+  class TUpdateSuspension {
+   public:
+    explicit TUpdateSuspension(TMainWindow& window) : window_(window) {
+      ++window_.uiUpdateSuspended_;
+    }
+    ~TUpdateSuspension() { --window_.uiUpdateSuspended_; }
+    TUpdateSuspension(const TUpdateSuspension&) = delete;
+    TUpdateSuspension& operator=(const TUpdateSuspension&) = delete;
+
+   private:
+    TMainWindow& window_;
+  };
 
   // ---- Idle work ----
   // Arms an idle pass once the event queue has emptied.
@@ -113,6 +137,8 @@ class TMainWindow : public QMainWindow {
   void PostFirstRun();
   // Closes unless already closing.
   void CloseProgram();
+  // The close was accepted: the program is ending.
+  bool Closing() const { return closing_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -132,8 +158,18 @@ class TMainWindow : public QMainWindow {
     bool print = false;
   };
 
+  void BuildUpdateSteps();
+
+  struct TUpdateStep {
+    std::string place;
+    std::function<void()> step;
+  };
+
   TMainWindowServices services_;
   TUpdateRequests uiUpdates_;
+  std::vector<TUpdateStep> updateSteps_;
+  bool inUIUpdate_ = false;
+  int uiUpdateSuspended_ = 0;
   TIdlePass idle_;
   TPauseTracker pauses_;
   TClipboardCapture clipboard_;

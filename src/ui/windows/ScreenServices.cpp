@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "core/Errors.h"
+#include "editing/ClipboardManager.h"
+#include "editing/ClippyBank.h"
 #include "language/SpellAtCaret.h"
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtScreens.h"
@@ -22,6 +26,7 @@
 #include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/windows/FileCommands.h"
 #include "ui/windows/InsertFileDialogs.h"
+#include "ui/dialogs/MessageBoxes.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowRules.h"
@@ -30,6 +35,9 @@
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/windows/FullScreen.h"
+#include "ui/windows/HelpCommands.h"
+#include "ui/windows/ValuedFileCommands.h"
+#include "ui/windows/WindowCommands.h"
 
 namespace qm {
 namespace {
@@ -64,6 +72,9 @@ class TWindowWiring final : public IWindowWiring {
     InstallCharacterCommands();
     InstallObjectCommands();
     InstallInsertFileDialogs();
+    InstallWindowCommands();
+    InstallHelpCommands();
+    InstallValuedFileCommands();
     // AutoCorrect and the caret's spelling check follow each typed character.
     TTypedCharServices typed = TypedCharServices();
     typed.afterTyped = [](TDoc& document, char32_t character) {
@@ -73,6 +84,15 @@ class TWindowWiring final : public IWindowWiring {
       SpellingAfterCaretChange(document);
     };
     SetTypedCharServices(std::move(typed));
+    TMessageBoxHooks boxes;
+    boxes.requestUIUpdate = [] {
+      if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+    };
+    boxes.terminating = [] {
+      const TMainWindow* window = MainWindow();
+      return QCoreApplication::closingDown() || (window && window->Closing());
+    };
+    SetMessageBoxHooks(std::move(boxes));
   }
   void ApplyLoadedSettings() override { InstallSystemWideKeys(); }
 };
@@ -99,6 +119,15 @@ std::function<void(bool)> OtherWindowsSwitch() {
   };
 }
 
+// An open document or the Daderu Vavi's.
+bool StillOpen(const TDoc& document) {
+  const auto& open = DocDispatcher().Documents();
+  const auto same = [&document](const auto& each) { return each.get() == &document; };
+  if (std::any_of(open.begin(), open.end(), same)) return true;
+  return ClipboardManager().HasClippyBank() &&
+         &ClipboardManager().GetClippyBank().Document() == &document;
+}
+
 }  // namespace
 
 void AddScreenServices(TProgramServices& services) {
@@ -112,6 +141,18 @@ void AddScreenServices(TProgramServices& services) {
   // Linked documents and pictures open in the main window, once it exists.
   services.shell.openInProgram = [](const std::u16string& file) {
     if (MainWindow()) DocDispatcher().OpenFile(file);
+  };
+  services.undo.updateUINow = [] {
+    if (TMainWindow* window = MainWindow()) window->UpdateUINow();
+  };
+  // The document may close before the queue empties.
+  services.undo.bringToFrontAtIdle = [](TDoc& document) {
+    TMainWindow* window = MainWindow();
+    if (!window) return;
+    QTimer::singleShot(0, window, [&document] {
+      if (!StillOpen(document)) return;
+      if (TDocForm* form = DocFormOf(document)) form->BringToFront();
+    });
   };
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };

@@ -1,0 +1,68 @@
+#!/bin/bash
+# The real program under Xvfb with a window manager, started on three
+# copies of a corpus RTF: the window keys Alt+2, Alt+3 and Alt+1 bring the
+# document at that place of the window list to the front, which the
+# program's log tells as the active document window; Alt+0's list is left
+# alone (it needs a choice). Pictures after each key are left to be looked at.
+# Usage: window_keys_test.sh <program> <rtf> [folder for the screenshots]
+set -u
+program="$1"
+source="$2"
+shots="${3:-}"
+[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
+xvfb_tools="xdotool"
+. "$(dirname "$0")/xvfb_session.sh"
+start_window_manager
+
+for name in one two three; do
+  cp "$source" "$work/$name.rtf"
+  chmod u+w "$work/$name.rtf"
+done
+QT_LOGGING_RULES="quilmere.shell.debug=true" \
+  "$program" "$work/one.rtf" "$work/two.rtf" "$work/three.rtf" >"$work/log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" || {
+  cat "$work/log"
+  echo "FAIL: no main window"
+  exit 1
+}
+for _ in $(seq 1 600); do
+  grep -qF "document window: three.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
+  sleep 0.05
+done
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.3
+shot window-keys-open
+
+# activations <title>: how often the log told the window active.
+activations() { grep -c "active document window: $1 " "$work/log"; }
+
+# to_front <place> <title>: Alt+<place> makes the document window active.
+to_front() {
+  local before
+  before="$(activations "$2")"
+  xdotool key "alt+$1"
+  for _ in $(seq 1 100); do
+    [ "$(activations "$2")" -gt "$before" ] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  shot "window-keys-alt-$1"
+  [ "$(activations "$2")" -gt "$before" ] || fail "Alt+$1 did not bring $2 to the front"
+  local last
+  last="$(grep -F "active document window: " "$work/log" | tail -1)"
+  [[ "$last" == *"window: $2 "* ]] || fail "after Alt+$1 the active window is: $last"
+}
+
+to_front 2 two.rtf
+to_front 3 three.rtf
+to_front 1 one.rtf
+
+if [ "$failures" -eq 0 ]; then
+  echo "all window-key checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
