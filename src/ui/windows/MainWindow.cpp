@@ -23,6 +23,7 @@
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/windows/MainMenuBar.h"
 
 namespace qm {
 
@@ -85,6 +86,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   setCentralWidget(documentArea);
   QObject::connect(documentArea, &QMdiArea::subWindowActivated, this,
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
+  InstallMainMenuBar(*this);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);

@@ -1,0 +1,24 @@
+// The main menu bar from its definition.
+#include "ui/windows/MainMenuBar.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include "resources/MenuDefinitions.h"
+#include "ui/windows/MenuBuilder.h"
+
+namespace qm {
+
+void InstallMainMenuBar(QMainWindow& window) {
+  // A build whose built-in definitions lack the main menu has no bar to show.
+  if (!BuiltInMenuDefinition("MAIN")) return;
+  auto* bar = new QMenuBar(&window);
+  bar->setObjectName("mainMenuBar");
+  BuildMenu(*bar, "MAIN");
+  for (QAction* action : bar->actions()) {
+    if (QMenu* menu = action->menu()) HookBuiltMenu(*menu, true);
+  }
+  window.setMenuBar(bar);
+}
+
+}  // namespace qm
