@@ -206,7 +206,10 @@ QAction* CopyMenuItem(QMenu& destination, QAction& source) {
   const bool passesOn = !command || command->hasOwnHandler;
   if (passesOn && !source.isSeparator() && !source.menu()) {
     if (command) static_cast<TCommandAction*>(copy)->hasOwnHandler = true;
-    QObject::connect(copy, &QAction::triggered, &source, [&source] { source.trigger(); });
+    // The copy's own state decides whether it can be clicked; the source's
+    // may be stale, as the combined menu alone is refreshed.
+    QObject::connect(copy, &QAction::triggered, &source,
+                     [&source](bool checked) { Q_EMIT source.triggered(checked); });
   }
   if (const QMenu* submenu = source.menu()) {
     auto* copiedMenu = new QMenu(submenu->title(), &destination);
