@@ -314,6 +314,7 @@ QWidget* TMenuGridAction::createWidget(QWidget* parent) {
     auto* button = new QToolButton(grid);
     button->setDefaultAction(item);
     button->setAutoRaise(true);
+    button->setMinimumSize(24, 22);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A choice made in the grid closes the menus, as one made in a list does.

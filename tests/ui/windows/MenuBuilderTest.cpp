@@ -214,13 +214,18 @@ TEST(MenuBuilderPicturesTest, BuiltInMenus) {
     widget.adjustSize();
     uitest::SaveForLooking(widget.grab(), QString::fromStdString("menu-" + name) + uitest::ScaleSuffix());
   };
-  for (const char* name : {"COLORMODE", "TABLE", "PIC", "CASE"}) {
+  for (const char* name : {"COLORMODE", "TABLE", "PIC", "CASE", "CELLALIGN"}) {
     if (!BuiltInMenuDefinition(name)) continue;
     QMenu menu;
     BuildMenu(menu, name);
     HookBuiltMenu(menu, false);
     EXPECT_FALSE(menu.actions().isEmpty()) << name;
     save(menu, name);
+    for (QAction* action : menu.actions()) {
+      if (QMenu* submenu = action->menu()) {
+        save(*submenu, std::string(name) + "-" + action->text().remove('&').toStdString());
+      }
+    }
   }
   if (!BuiltInMenuDefinition("MAIN")) return;
   QMainWindow window;
