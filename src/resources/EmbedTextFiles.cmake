@@ -1,6 +1,8 @@
 # Writes OUTPUT, a C++ source holding every ".txt" file of FOLDER as a byte
 # array named by the file's name without its extension, and the lookup
-# BuiltInAutocorrectList. Run by the build (cmake -P).
+# FUNCTION declared in HEADER (a name compared without regard to case gives
+# the file's text); with NAMES_FUNCTION also the list of every name. Run by
+# the build (cmake -P).
 file(GLOB inputs "${FOLDER}/*.txt")
 list(SORT inputs)
 set(arrays "")
@@ -12,11 +14,23 @@ foreach(input IN LISTS inputs)
   string(APPEND arrays "const char k_${name}[] = {${bytes} 0};\n")
   string(APPEND table "    {\"${name}\", std::string_view(k_${name}, sizeof k_${name} - 1)},\n")
 endforeach()
-file(WRITE "${OUTPUT}.new" "// Generated from src/resources/autocorrect when the program is built.
-#include \"resources/AutocorrectLists.h\"
+get_filename_component(folder_name "${FOLDER}" NAME)
+set(names_function "")
+if(NAMES_FUNCTION)
+  set(names_function "
+std::vector<std::string_view> ${NAMES_FUNCTION}() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kLists) names.push_back(entry.first);
+  return names;
+}
+")
+endif()
+file(WRITE "${OUTPUT}.new" "// Generated from src/resources/${folder_name} when the program is built.
+#include \"${HEADER}\"
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -25,7 +39,7 @@ const std::pair<std::string_view, std::string_view> kLists[] = {
 ${table}};
 }  // namespace
 
-std::optional<std::string_view> BuiltInAutocorrectList(std::string_view name) {
+std::optional<std::string_view> ${FUNCTION}(std::string_view name) {
   for (const auto& [listName, text] : kLists) {
     if (listName.size() != name.size()) continue;
     bool same = true;
@@ -37,7 +51,7 @@ std::optional<std::string_view> BuiltInAutocorrectList(std::string_view name) {
   }
   return std::nullopt;
 }
-
+${names_function}
 }  // namespace qm
 ")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

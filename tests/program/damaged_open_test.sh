@@ -30,7 +30,7 @@ sleep 1
 grep -q "document window: .*damaged" "$work/log" && fail "a document window shows the damaged file"
 
 # Whatever window is left has no file of its own: Ctrl+S asks for a name.
-main="$(visible_window '^Quilmere Word Processor$' "$program_pid")" || fail "no main window"
+main="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || fail "no main window"
 xdotool windowfocus --sync "$main" key ctrl+s 2>/dev/null
 if save_as="$(visible_window 'Save' "$program_pid")"; then
   sleep 0.5

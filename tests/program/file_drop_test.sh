@@ -15,7 +15,7 @@ for name in first second; do
 done
 "$program" -uilp en >/dev/null 2>"$work/log" &
 pids+=($!)
-visible_window '^Quilmere Word Processor$' >/dev/null || fail "no main window"
+visible_window '^Quilmere Word Processor( - \[.*\])?$' >/dev/null || fail "no main window"
 sleep 1.5
 
 "$drag_source" "$work/first.rtf" "$work/second.rtf" >"$work/drag.log" 2>&1 &

@@ -22,7 +22,7 @@ printf '%s' "$old" >"$work/.letter.rtf.a1B2c3.quilmere-backup"
 
 "$program" "$document" >"$work/log" 2>&1 &
 pids+=($!)
-visible_window '^Quilmere Word Processor$' >/dev/null || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
+visible_window '^Quilmere Word Processor( - \[.*\])?$' >/dev/null || { cat "$work/log"; echo "FAIL: no main window"; exit 1; }
 for _ in $(seq 1 400); do
   grep -qF "message:" "$work/log" && break
   sleep 0.05

@@ -23,7 +23,7 @@ wait_for_line() {  # wait_for_line <file> <fixed text> <pid>: false when the pro
   done
   return 1
 }
-windows() { xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | wc -l; }
+windows() { xdotool search --name '^Quilmere Word Processor( - \[.*\])?$' 2>/dev/null | wc -l; }
 start() {  # start <log> [arguments...]: the program in the background; its pid in $started
   local log="$1"
   shift

@@ -33,7 +33,7 @@ printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear reader\\par}' >"$document
 "$program" -uilp en "$document" >/dev/null 2>"$work/first.log" &
 first=$!
 pids+=("$first")
-window="$(visible_window '^Quilmere Word Processor$')" || { cat "$work/first.log"; echo "FAIL: no main window"; exit 1; }
+window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$')" || { cat "$work/first.log"; echo "FAIL: no main window"; exit 1; }
 wait_for_line "document window: letter.rtf" "$work/first.log"
 sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null
@@ -51,7 +51,7 @@ done
 beside=$!
 pids+=("$beside")
 for _ in $(seq 1 100); do
-  [ "$(xdotool search --name '^Quilmere Word Processor$' 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ "$(xdotool search --name '^Quilmere Word Processor( - \[.*\])?$' 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.05
 done
 sleep 2

@@ -94,7 +94,7 @@ open_copy() {
     QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true;quilmere.window.debug=true}" "$program" "$document" >"$work/log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
-    window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" && break
+    window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" && break
     kill -0 "$program_pid" 2>/dev/null && break
     [ "$attempt" = 1 ] && { cat "$work/log"; echo "the program ended before showing its window; once more"; sleep 1; }
   done

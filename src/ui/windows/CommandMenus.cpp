@@ -8,6 +8,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/MenuBuilder.h"
 
 namespace qm {
 
@@ -35,14 +36,15 @@ void HookMenuCommands(QMenu& menu, bool mainMenu) {
 // ---- The case menu ----
 
 void ShowCaseMenu(TDoc& document) {
-  static constexpr std::int32_t kCaseCommands[] = {3980, 4000, 4020, 4025, 4030, 4035, 3940, 3960};
   QMenu menu;
-  for (const std::int32_t command : kCaseCommands) {
+  BuildMenu(menu, "CASE");
+  for (QAction* action : menu.actions()) {
+    auto* item = dynamic_cast<TCommandAction*>(action);
+    if (!item || item->Command() == 0) continue;
     const std::string caption =
-        GetHotKeyManager().MenuCaption(command, GetCommandManager().GetCaption(command));
-    auto* item = new TCommandAction(command, QString::fromStdString(caption), &menu);
-    item->setEnabled(IsCommandEnabled(command));
-    menu.addAction(item);
+        GetHotKeyManager().MenuCaption(item->Command(), item->text().toStdString());
+    item->setText(QString::fromStdString(caption));
+    item->setEnabled(IsCommandEnabled(item->Command()));
   }
   HookMenuCommands(menu, false);
   QPoint at = QCursor::pos();

@@ -27,6 +27,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/MainMenuBar.h"
 
 namespace qm {
 
@@ -89,6 +90,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   setCentralWidget(documentArea);
   QObject::connect(documentArea, &QMdiArea::subWindowActivated, this,
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
+  InstallMainMenuBar(*this);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,7 @@
 #include "ui/input/HotKeys.h"
 #include "ui/commands/SelectionCommands.h"
 #include "ui/ShownDocument.h"
+#include "ui/windows/CommandMenus.h"
 
 namespace qm {
 namespace {
@@ -530,16 +533,18 @@ TEST_F(EditCommandsTest, HeadingFoldCommandsFoldAndKeepTheCaretVisible) {
 TEST_F(EditCommandsTest, ChangeCaseOffersTheCaseConversions) {
   TDoc& doc = Open({u"word"});
   Place(At(0, 0), At(0, 4));
-  QStringList captions;
+  std::vector<std::int32_t> commands;
   QTimer::singleShot(0, [&] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      for (const QAction* action : menu->actions()) captions << action->text().section('\t', 0, 0);
+      for (const QAction* action : menu->actions()) {
+        if (const auto* item = dynamic_cast<const TCommandAction*>(action)) commands.push_back(item->Command());
+      }
       menu->close();
     }
   });
   ExecuteCommand(4040);
-  EXPECT_TRUE(captions.contains("Uppercase")) << captions.join(", ").toStdString();
-  EXPECT_TRUE(captions.contains("Cycle through case")) << captions.join(", ").toStdString();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), 3980), commands.end()) << "Uppercase";
+  EXPECT_NE(std::find(commands.begin(), commands.end(), 4035), commands.end()) << "Cycle through case";
   EXPECT_EQ(Text(doc), "word");
 }
 
