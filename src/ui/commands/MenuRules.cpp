@@ -558,6 +558,26 @@ void OutlineListCaption(TItemQuery& q) {
   }
 }
 
+void SideBySideCaption(TItemQuery& q) {
+  ICommandContext& context = CommandContext();
+  if (context.SideBySideView().on) {
+    q.item.caption = "Close Side by Side";
+    return;
+  }
+  const std::vector<TDoc*> documents = context.OpenDocuments();
+  TDoc* target = CommandTargetDoc();
+  if (documents.size() == 2) {
+    const TDoc* other = documents[0] == target ? documents[1] : documents[0];
+    std::u16string name = other->FileName;
+    if (const std::size_t slash = name.find_last_of(u"/\\"); slash != std::u16string::npos) {
+      name.erase(0, slash + 1);
+    }
+    q.item.caption = "View Side by Side With \"" + Utf16ToUtf8(MenuEscaped(name)) + "\"";
+    return;
+  }
+  q.item.caption = UiText(kTxtViewSideBySideWith);
+}
+
 struct TItemRuleRow {
   std::int32_t first;
   std::int32_t last;
@@ -605,6 +625,7 @@ constexpr TItemRuleRow kItemRules[] = {
     {15103, 15103, StartsColumn},
     {16121, 16122, StartsColumn},
     {90300, 90301, Hidden},
+    {90400, 90400, SideBySideCaption},
     {150200, 150202, CountCaption},
     {150205, 150205, VisibleWithOther},
     {150210, 150211, OutlineListCaption},
