@@ -3,6 +3,8 @@
 
 #include <QCursor>
 
+#include <optional>
+
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
@@ -35,6 +37,11 @@ void RefreshMenuItems(QMenu& menu, TMenuKind kind) {
     if (state.checkable) {
       item->setCheckable(true);
       item->setChecked(state.checked);
+    } else if (const std::optional<std::uint8_t> pressed = RuleCheckState(state.command)) {
+      // A command whose bar button shows its state pressed (bold, the
+      // alignments, the picture wrapping) shows it as a check mark here.
+      item->setCheckable(true);
+      item->setChecked(*pressed == kCheckOn);
     }
     QFont font = item->font();
     if (font.bold() != state.isDefault) {
