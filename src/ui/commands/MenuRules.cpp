@@ -18,6 +18,7 @@
 #include "document/Shapes.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
+#include "editing/CellCommands.h"
 #include "editing/FormattingWorkers.h"
 #include "editing/Typing.h"
 #include "layout/SelectionFormats.h"
@@ -578,6 +579,30 @@ void SideBySideCaption(TItemQuery& q) {
   q.item.caption = UiText(kTxtViewSideBySideWith);
 }
 
+void SectionBreakMark(TItemQuery& q) {
+  q.item.checkable = true;
+  TDoc* target = CommandTargetDoc();
+  q.item.checked = q.item.enabled && target &&
+                   target->SectionOfPar(target->Caret.paragraph).format.breakType ==
+                       q.item.command - 15650;
+}
+
+// The nine cell alignments are pictures only: no text, a mark on the one
+// that matches.
+void CellAlignmentMark(TItemQuery& q) {
+  q.item.caption.clear();
+  q.item.checkable = true;
+  const std::int32_t k = q.item.command - 16120;
+  const TCellAlignment alignment = CellAlignmentState();
+  q.item.checked = q.item.enabled && alignment.vertical == k / 3 && alignment.horizontal == k % 3;
+  q.item.startsColumn = q.item.command == 16121 || q.item.command == 16122;
+}
+
+void SpellingMark(TItemQuery& q) {
+  q.item.checkable = true;
+  q.item.checked = CommandContext().Spelling().asYouType;
+}
+
 struct TItemRuleRow {
   std::int32_t first;
   std::int32_t last;
@@ -592,6 +617,7 @@ constexpr TItemRuleRow kItemRules[] = {
     {1250, 1251, Hidden},
     {1300, 1301, Hidden},
     {1600, 1600, DefaultItem},
+    {825, 825, SpellingMark},
     {3360, 3360, PasteCaption},
     {3381, 3384, PasteKindItem},
     {3669, 3669, VisibleWithFindHistory},
@@ -623,7 +649,8 @@ constexpr TItemRuleRow kItemRules[] = {
     {15089, 15089, VisibleWhenEnabled},
     {15100, 15100, StartsColumn},
     {15103, 15103, StartsColumn},
-    {16121, 16122, StartsColumn},
+    {15650, 15653, SectionBreakMark},
+    {16120, 16128, CellAlignmentMark},
     {90300, 90301, Hidden},
     {90400, 90400, SideBySideCaption},
     {150200, 150202, CountCaption},
@@ -660,6 +687,35 @@ void RefreshMenuItemState(TMenuItemState& item, TMenuKind kind) {
     if (item.command >= row.first && item.command <= row.last) found = &row;
   }
   if (found) found->rule(query);
+}
+
+TCellAlignment CellAlignmentState() {
+  TCellAlignment state;
+  TDoc* target = CommandTargetDoc();
+  if (!target || !SelectionCondition(*target, kCondInTable)) return state;
+  const auto take = [](std::int32_t& kept, std::int32_t value) {
+    if (kept == -1) {
+      kept = value;
+    } else if (kept != value) {
+      kept = kUndefined;
+    }
+  };
+  for (const std::int32_t first : SelectedCells(*target)) {
+    if (!IsTablePar(*target, first) || IsRowEnd(*target, first)) continue;
+    const TTableRow& row = RowOf(*target, first);
+    const std::int32_t cell = CellIndex(*target, first);
+    if (cell < row.format.CellCount()) {
+      take(state.vertical, row.format.cells[static_cast<std::size_t>(cell)].verticalAlignment);
+    }
+    // Without a selection only the caret's paragraph counts.
+    const bool selected = HasSelection(*target);
+    const std::int32_t from = selected ? first : target->Caret.paragraph;
+    const std::int32_t to = selected ? CellLastPar(*target, first) : from;
+    for (std::int32_t p = from; p <= to; ++p) {
+      take(state.horizontal, GetAttr(target->Par(p).format, kParAlignment));
+    }
+  }
+  return state;
 }
 
 bool IsMenuAnchor(std::int32_t command) {

@@ -23,6 +23,15 @@ inline constexpr std::uint8_t kCheckMixed = 2;
 // nothing for a number these rules do not know.
 std::optional<std::uint8_t> RuleCheckState(std::int32_t command);
 
+// The vertical alignment of the selected cells and the horizontal alignment
+// of their paragraphs (the caret's cell without a selection): -1 when
+// nothing applies, kUndefined (0x80000000) when they differ.
+struct TCellAlignment {
+  std::int32_t vertical = -1;
+  std::int32_t horizontal = -1;
+};
+TCellAlignment CellAlignmentState();
+
 // Where a menu sits: the main menu bar, a context menu, or the drop-down
 // menu of a toolbar button.
 enum class TMenuKind : std::uint8_t { kMain, kContext, kDropDown };

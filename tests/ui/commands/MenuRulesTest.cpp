@@ -163,6 +163,36 @@ TEST(MenuRulesTest, ItemsTakeTheirCaptionVisibilityAndMark) {
        "Add &Spacing Before && After", false, false},
       {"9240 with space before", [](TRuleWorld& w) { Spacing(w, 240, 0); }, 9240,
        TMenuKind::kMain, "Remove Spacing &Before", true, false},
+      {"the caret cell's alignment",
+       [](TRuleWorld& w) {
+         w.Table();
+         w.RowRecord(0).format.cells[0].verticalAlignment = 1;
+         SetAttr(w.doc.Par(1).format, kParAlignment, 2);
+       },
+       16125, TMenuKind::kContext, "", true, true},
+      {"cells aligned differently",
+       [](TRuleWorld& w) {
+         w.Table();
+         w.RowRecord(0).format.cells[0].verticalAlignment = 1;
+         SetAttr(w.doc.Par(1).format, kParAlignment, 2);
+         SetAttr(w.doc.Par(2).format, kParAlignment, 2);
+         w.Sel(1, 0, 2, 1);
+       },
+       16125, TMenuKind::kContext, "", true, false},
+      {"the break ending the caret's section",
+       [](TRuleWorld& w) {
+         w.SectionEnd(u"first", 2);
+         w.P(u"second");
+         w.Caret(0, 1);
+       },
+       15652, TMenuKind::kMain, "x", true, true},
+      {"another break kind",
+       [](TRuleWorld& w) {
+         w.SectionEnd(u"first", 2);
+         w.P(u"second");
+         w.Caret(0, 1);
+       },
+       15651, TMenuKind::kMain, "x", true, false},
       {"anchors stay hidden", [](TRuleWorld& w) { w.Plain(); }, 90301, TMenuKind::kMain, "x",
        false, false},
       {"side by side beside one other document",
