@@ -13,6 +13,7 @@
 #include "core/text/CharClasses.h"
 #include "core/text/Unicode.h"
 #include "document/AutoLists.h"
+#include "document/Fields.h"
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Shapes.h"
@@ -210,6 +211,10 @@ std::uint8_t TargetState(std::int32_t command) {
       return OnWhen(target->Flag(kFlagOpenedReadOnly));
     case 290:
       return OnWhen(CommandContext().InPrintPreview(*target));
+    case 875:
+      return OnWhen(target->Hyphenation.AutoHyphenate);
+    case 5350:
+      return OnWhen(CountLockedFragments(*target) > 0);
     default: {
       // 6170-6174: the zoom's fit mode, or 100 % without one.
       const TDocView& view = ViewOf(*target);
@@ -251,7 +256,9 @@ constexpr TCheckRule kCheckRules[] = {
     {121, 121, TargetState},
     {290, 290, TargetState},
     {700, 706, ProgramModeState},
+    {875, 875, TargetState},
     {4230, 4242, ProgramModeState},
+    {5350, 5350, TargetState},
     {6170, 6174, TargetState},
     {9080, 9083, FormatCheckState},
     {9180, 9180, FormatCheckState},
@@ -603,6 +610,19 @@ void SpellingMark(TItemQuery& q) {
   q.item.checked = CommandContext().Spelling().asYouType;
 }
 
+// Word's field types that Update Field and the field dialog know.
+constexpr std::uint8_t kEditableFieldTypes[] = {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26,
+                                                27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72};
+
+void VisibleForEditableField(TItemQuery& q) {
+  TDoc* target = CommandTargetDoc();
+  const TField* first = target && !target->MarkedFieldsOfType.empty()
+                            ? target->MarkedFieldsOfType.front()
+                            : nullptr;
+  q.item.visible = first && std::find(std::begin(kEditableFieldTypes), std::end(kEditableFieldTypes),
+                                      first->fieldType) != std::end(kEditableFieldTypes);
+}
+
 struct TItemRuleRow {
   std::int32_t first;
   std::int32_t last;
@@ -626,6 +646,8 @@ constexpr TItemRuleRow kItemRules[] = {
     {3840, 3840, UndoRedoCaption},
     {3860, 3860, UndoRedoCaption},
     {4510, 4511, VisibleWithBookmarks},
+    {4900, 4900, VisibleForEditableField},
+    {4930, 4930, VisibleForEditableField},
     {5057, 5058, CountCaption},
     {5063, 5064, CountCaption},
     {5075, 5076, GoToNoteCaption},
