@@ -7,6 +7,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "core/FileList.h"
 #include "core/FormatTypes.h"
 #include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
@@ -623,6 +624,10 @@ void VisibleForEditableField(TItemQuery& q) {
                                       first->fieldType) != std::end(kEditableFieldTypes);
 }
 
+void VisibleWithRecentPictures(TItemQuery& q) {
+  q.item.visible = GetConfigMan().InsertedPictures().Count() > 0;
+}
+
 struct TItemRuleRow {
   std::int32_t first;
   std::int32_t last;
@@ -631,6 +636,7 @@ struct TItemRuleRow {
 
 // Later rows refine earlier ones: the last row that holds a number wins.
 constexpr TItemRuleRow kItemRules[] = {
+    {349, 350, VisibleWithRecentPictures},
     {646, 646, VisibleWithEmbeddedDocumentBar},
     {880, 880, VisibleWithOther},
     {1000, 1099, DefaultDocumentFormat},
@@ -682,6 +688,8 @@ constexpr TItemRuleRow kItemRules[] = {
     {150224, 150225, CountCaption},
     {150226, 150226, BothNotesCaption},
     {150310, 150311, VisibleWithOther},
+    {150315, 150315, VisibleWithRecentPictures},
+    {150320, 150320, VisibleWithRecentPictures},
     {150330, 150330, VisibleWithOther},
     {150333, 150333, VisibleWithEmbeddedDocumentBar},
     {150340, 150340, SelectedDocumentsCaption},

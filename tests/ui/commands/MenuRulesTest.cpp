@@ -77,6 +77,14 @@ TEST(MenuRulesTest, CheckStatesReadTheSelection) {
       {"bold over plain text", [](TRuleWorld& w) { BoldThenPlain(w), w.Sel(0, 6, 0, 9); }, 12120,
        kCheckOff},
       {"no document", [](TRuleWorld& w) { w.NoDocument(); }, 12120, kCheckOff},
+      {"the Format Brush's bold over plain text",
+       [](TRuleWorld& w) {
+         BoldThenPlain(w);
+         w.Sel(0, 0, 0, 3);
+         w.FormatBrushOn();
+         w.Sel(0, 6, 0, 9);
+       },
+       12120, kCheckOn},
       {"objects selected read as mixed", [](TRuleWorld& w) { w.Plain(), w.SelectObject(); },
        12140, kCheckMixed},
       {"double underline as double", [](TRuleWorld& w) { Underlined(w, 3, 3), w.Sel(0, 0, 0, 4); },
