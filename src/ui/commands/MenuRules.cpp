@@ -785,6 +785,112 @@ std::int32_t PasteCommandForContext() {
   return 3381;
 }
 
+namespace {
+
+// ---- The toolbar command catalogue ------------------------------------------------------
+
+constexpr std::int32_t kToolbar0[] = {100, 105, 1000, 1001, 1002, 1006, 1004, 643, 120, 121, 124, 1260, 1270, 125, 15500, 180, 200, 205, 231, 232, 230, 202, 203, 235, 220, 225, 233, 122, 123, 240, 260, 265, 12310, 290, 280, 300, 305, 320, 325, 140, 170, 160, 1311, 1312, 360, 0};
+constexpr std::int32_t kToolbar1[] = {3840, 3860, 3880, 3900, 3340, 3420, 3360, 3380, 3400, 3640, 3641, 3645, 3647, 3646, 3648, 4500, 3820, 4510, 4511, 5065, 5066, 5067, 5068, 5069, 5070, 3200, 3220, 3280, 3240, 3260, 3300, 3320, 3740, 3760, 3785, 3780, 3800, 3805, 3810, 8050, 3500, 3745, 3680, 5250, 4040, 3980, 4000, 4020, 4025, 4030, 4035, 3920, 3925, 3930, 3931, 3936, 3935, 3720, 3960, 3940, 6400, 3440, 3445, 3480, 3460, 3485, 0};
+constexpr std::int32_t kToolbar2[] = {212100, 12060, 212200, 12080, 12260, 12280, 12300, 12120, 12140, 12160, 12161, 12162, 12163, 12164, 12167, 12165, 12166, 12168, 12169, 12150, 12170, 12171, 704, 705, 702, 12180, 12200, 12380, 12400, 12215, 12210, 12285, 12360, 12340, 12240, 12220, 12020, 12040, 3510, 3511, 12320, 12000, 0};
+constexpr std::int32_t kToolbar3[] = {209050, 9060, 9310, 9080, 9081, 9082, 9083, 9320, 9321, 9322, 9120, 9100, 9170, 9140, 9160, 9235, 9240, 9243, 9246, 9250, 9251, 9255, 9256, 9180, 9200, 9220, 9300, 9270, 9271, 9272, 9273, 9274, 9280, 9285, 9315, 209150, 9020, 9040, 3510, 3511, 9260, 9000, 0};
+constexpr std::int32_t kToolbar4[] = {3580, 3000, 3001, 3002, 3003, 3007, 3025, 3026, 3027, 3008, 3009, 3010, 3011, 3012, 3014, 3015, 3016, 3017, 3018, 3019, 3020, 3021, 3022, 3080, 3081, 3082, 3083, 3540, 3560, 3520, 3620, 3600, 3590, 3595, 15600, 5050, 5051, 5052, 4540, 4531, 4538, 15900, 4600, 5300, 5303, 5295, 3630, 5000, 15750, 5100, 0};
+constexpr std::int32_t kToolbar5[] = {206100, 6160, 6172, 6173, 6170, 6171, 6174, 6195, 6196, 703, 6200, 8139, 8140, 8141, 8142, 8100, 8102, 8101, 8110, 4220, 6000, 8120, 7000, 6071, 6070, 6072, 6500, 7200, 6060, 6065, 6020, 6080, 6081, 6100, 6140, 701, 8125, 90400, 90000, 90020, 90040, 90060, 90080, 90100, 90105, 90106, 90107, 90108, 90109, 90110, 90111, 90112, 90113, 0};
+constexpr std::int32_t kToolbar6[] = {800, 845, 816, 12440, 12445, 870, 875, 850, 860, 863, 864, 600, 880, 890, 1200, 4120, 660, 620, 645, 642, 644, 641, 640, 647, 0};
+constexpr std::int32_t kToolbar7[] = {0};
+constexpr std::int32_t kToolbar8[] = {0};
+constexpr std::int32_t kToolbar9[] = {0};
+constexpr std::int32_t kToolbar10[] = {4546, 4547, 4548, 0};
+constexpr std::int32_t kToolbar11[] = {4541, 4545, 4550, 4555, 4560, 4561, 4565, 0};
+constexpr std::int32_t kToolbar12[] = {4601, 4620, 4630, 4640, 4645, 4650, 4655, 0};
+constexpr std::int32_t kToolbar13[] = {5330, 5331, 5332, 5333, 5334, 5335, 0};
+constexpr std::int32_t kToolbar14[] = {1311, 1312, 1313, 1314, 1315, 1316, 0};
+constexpr std::int32_t kToolbar15[] = {7400, 7401, 7350, 3570, 3571, 15700, 7340, 7300, 7410, 0};
+constexpr std::int32_t kToolbar16[] = {9560, 9562, 9564, 9370, 9371, 9380, 9340, 9341, 9535, 9530, 9531, 9532, 0};
+constexpr std::int32_t kToolbar17[] = {9561, 9563, 9565, 9372, 9373, 9381, 9342, 9343, 9536, 9350, 9351, 0};
+constexpr std::int32_t kToolbar18[] = {90405, 90401, 90402, 90403, 90406, 90407, 0};
+constexpr std::int32_t kToolbar19[] = {16000, 15950, 16100, 16170, 16180, 16110, 16111, 15940, 16150, 16156, 16155, 16190, 16112, 16160, 16113, 0};
+constexpr std::int32_t kToolbar20[] = {15000, 15001, 3700, 15045, 15046, 15049, 15047, 15092, 15093, 15090, 15091, 0};
+constexpr std::int32_t kToolbar21[] = {15110, 15115, 15120, 0};
+constexpr std::int32_t kToolbar22[] = {5074, 5075, 5080, 5085, 5058, 5063, 0};
+constexpr std::int32_t kToolbar23[] = {5074, 5076, 5081, 5086, 5057, 5064, 0};
+constexpr std::int32_t kToolbar24[] = {5074, 5059, 5080, 5085, 5081, 5086, 5062, 0};
+constexpr std::int32_t kToolbar25[] = {15640, 15641, 15642, 15643, 0};
+constexpr std::int32_t kToolbar26[] = {8121, 8122, 0};
+constexpr std::int32_t kToolbar27[] = {8126, 8133, 8127, 8128, 0};
+constexpr std::int32_t kToolbar28[] = {15130, 15131, 15132, 0};
+constexpr std::int32_t kToolbar29[] = {703, 291, 0};
+constexpr std::int32_t kToolbar30[] = {100000, 100070, 101210, 101120, 101121, 101125, 101122, 101123, 101124, 101220, 640, 0};
+constexpr std::int32_t kToolbar31[] = {0};
+
+constexpr std::span<const std::int32_t> kToolbarCatalogue[kCatalogueToolbars] = {
+    kToolbar0,
+    kToolbar1,
+    kToolbar2,
+    kToolbar3,
+    kToolbar4,
+    kToolbar5,
+    kToolbar6,
+    kToolbar7,
+    kToolbar8,
+    kToolbar9,
+    kToolbar10,
+    kToolbar11,
+    kToolbar12,
+    kToolbar13,
+    kToolbar14,
+    kToolbar15,
+    kToolbar16,
+    kToolbar17,
+    kToolbar18,
+    kToolbar19,
+    kToolbar20,
+    kToolbar21,
+    kToolbar22,
+    kToolbar23,
+    kToolbar24,
+    kToolbar25,
+    kToolbar26,
+    kToolbar27,
+    kToolbar28,
+    kToolbar29,
+    kToolbar30,
+    kToolbar31,
+};
+
+// The stored toolbar number of each catalogue position.
+constexpr int kStoredToolbarNumbers[kCatalogueToolbars] = {
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 28, 14, 15,
+    16, 17, 18, 19, 20, 29, 21, 22, 23, 24, 30, 31, 32, 25, 26, 27};
+
+}  // namespace
+
+std::span<const std::int32_t> ToolbarCommands(int position) {
+  if (position < 0 || position >= kCatalogueToolbars) return {};
+  const std::span<const std::int32_t> list = kToolbarCatalogue[position];
+  return list.first(list.size() - 1);  // without the closing zero
+}
+
+int ToolbarPositionOfNumber(int storedNumber) {
+  for (int position = kCatalogueToolbars - 1; position >= 0; --position) {
+    if (kStoredToolbarNumbers[position] == storedNumber) return position;
+  }
+  return 255;
+}
+
+void ListToolbarCommands(std::vector<TListedCommand>& list, std::uint32_t positions) {
+  for (int position = 0; position < kCatalogueToolbars; ++position) {
+    if ((positions & (1u << position)) == 0) continue;
+    for (const std::int32_t command : ToolbarCommands(position)) {
+      const bool listed = std::any_of(list.begin(), list.end(), [&](const TListedCommand& entry) {
+        return entry.command == command;
+      });
+      if (!listed) {
+        list.push_back({GetCommandManager().GetCaption(command, kCaptionNoFallback), command});
+      }
+    }
+  }
+}
+
 char16_t AcceleratorOf(std::u16string_view caption) {
   for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != u'&') continue;

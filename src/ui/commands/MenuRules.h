@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ char16_t AcceleratorOf(std::u16string_view caption);
 // first letter or digit (before any tab) that is still free; one without a
 // free character keeps no accelerator.
 void AssignAcceleratorLetters(std::vector<std::u16string>& captions);
+
+// ---- The toolbar command catalogue ----
+inline constexpr int kCatalogueToolbars = 32;
+// The commands of the toolbar at the catalogue position (0 to 31).
+std::span<const std::int32_t> ToolbarCommands(int position);
+// The position of a toolbar by the number the settings store it under;
+// 255 when the number is not one of them.
+int ToolbarPositionOfNumber(int storedNumber);
+// A command offered for a toolbar: its caption and number.
+struct TListedCommand {
+  std::string caption;
+  std::int32_t command = 0;
+};
+// Adds, for every catalogue position whose bit is set in the mask, each of
+// its commands not yet listed, with its caption (empty for a number the
+// caption table lacks).
+void ListToolbarCommands(std::vector<TListedCommand>& list, std::uint32_t positions);
 
 // Doubles every ampersand, so that a name shows as it is in a menu.
 std::u16string MenuEscaped(std::u16string_view text);

@@ -297,5 +297,26 @@ TEST(MenuRulesTest, ALongLevelKeepsTheLettersPastItsTable) {
   }
 }
 
+TEST(MenuRulesTest, TheCatalogueListsEachCommandOnce) {
+  struct TCase {
+    int stored;
+    int position;
+  } const cases[] = {{1, 0}, {13, 12}, {28, 13}, {14, 14}, {29, 21}, {32, 28}, {25, 29}, {27, 31},
+                     {33, 255}, {0, 255}};
+  for (const TCase& c : cases) EXPECT_EQ(ToolbarPositionOfNumber(c.stored), c.position) << c.stored;
+
+  TRuleWorld world;
+  std::vector<TListedCommand> list;
+  // Positions 22 and 23 share 5074; 7 is empty.
+  ListToolbarCommands(list, (1u << 22) | (1u << 23) | (1u << 7));
+  std::vector<std::int32_t> commands;
+  for (const TListedCommand& entry : list) commands.push_back(entry.command);
+  EXPECT_EQ(commands, (std::vector<std::int32_t>{5074, 5075, 5080, 5085, 5058, 5063, 5076, 5081,
+                                                 5086, 5057, 5064}));
+  EXPECT_FALSE(list.front().caption.empty());
+  EXPECT_EQ(ToolbarCommands(31).size(), 0u);
+  EXPECT_EQ(ToolbarCommands(0).front(), 100);
+}
+
 }  // namespace
 }  // namespace qm::test
