@@ -6,6 +6,8 @@
 #include <span>
 
 #include "core/AttrAccess.h"
+#include "core/Colors.h"
+#include "core/text/NumberText.h"
 #include "core/Formats.h"
 #include "core/FileList.h"
 #include "core/FormatTypes.h"
@@ -889,6 +891,35 @@ void ListToolbarCommands(std::vector<TListedCommand>& list, std::uint32_t positi
       }
     }
   }
+}
+
+std::string FormatValueCaption(int kind, const TCommandValue& value) {
+  std::string text;
+  switch (kind) {
+    case 0:
+      text = Utf16ToUtf8(value.text);
+      break;
+    case 1: {
+      // Half-points: at most one decimal, and only when it is not zero.
+      text = std::to_string(value.number / 2);
+      if (value.number % 2 != 0) text += ".5";
+      text = LocalizeDecimalSeparator(text);
+      break;
+    }
+    default: {
+      const auto color = static_cast<TColor>(value.number);
+      if (value.number == kAutoColor) {
+        text = kind == 2 ? "Auto" : "(None)";
+      } else {
+        text = ColorManager().ColorName(color);
+      }
+      break;
+    }
+  }
+  static constexpr TUiText kCaptions[] = {kTxtValueCaptionFont, kTxtValueCaptionFontSize,
+                                          kTxtValueCaptionFontColor,
+                                          kTxtValueCaptionHighlightColor};
+  return FormatUiText(kCaptions[std::clamp(kind, 0, 3)], text);
 }
 
 char16_t AcceleratorOf(std::u16string_view caption) {

@@ -64,6 +64,12 @@ std::string ClipboardCommandCaption(std::int32_t command);
 // The paste command that fits the clipboard's table data and the caret.
 std::int32_t PasteCommandForContext();
 
+// The caption of a value chosen in a toolbar box: kind 0 the font name,
+// 1 the size (half-points in the value), 2 the font colour, 3 the
+// highlight colour.
+struct TCommandValue;
+std::string FormatValueCaption(int kind, const TCommandValue& value);
+
 // A menu level holds at most this many accelerator letters; the items past
 // it keep the letters they have.
 inline constexpr std::size_t kAcceleratorLevelSize = 128;

@@ -297,6 +297,28 @@ TEST(MenuRulesTest, ALongLevelKeepsTheLettersPastItsTable) {
   }
 }
 
+TEST(MenuRulesTest, ValueCaptionsNameTheValue) {
+  const auto number = [](std::int32_t n) {
+    TCommandValue value;
+    value.number = n;
+    return value;
+  };
+  TCommandValue font;
+  font.text = u"Arial";
+  struct TCase {
+    int kind;
+    TCommandValue value;
+    const char* caption;
+  } const cases[] = {
+      {0, font, "Font (Arial)"},
+      {1, number(21), "Font size (10.5 pt)"},
+      {1, number(24), "Font size (12 pt)"},
+      {2, number(kAutoColor), "Font color (Auto)"},
+      {3, number(kAutoColor), "Highlight color ((None))"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FormatValueCaption(c.kind, c.value), c.caption);
+}
+
 TEST(MenuRulesTest, TheCatalogueListsEachCommandOnce) {
   struct TCase {
     int stored;
