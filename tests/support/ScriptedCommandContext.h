@@ -53,6 +53,7 @@ class TScriptedCommandContext final : public ICommandContext {
   bool listSizeCanChange = false;
   bool clipboardManagerData = false;
   bool adjustSpacesOnDelete = false;
+  TSideBySideView sideBySide;
 
   // ---- Requests ----
   int popupsHidden = 0;
@@ -110,6 +111,7 @@ class TScriptedCommandContext final : public ICommandContext {
   bool ListLabelSizeCanChange(const TDoc&, bool, bool) override { return listSizeCanChange; }
   bool ClipboardManagerHoldsData() override { return clipboardManagerData; }
   bool AdjustSpacesOnDelete() override { return adjustSpacesOnDelete; }
+  TSideBySideView SideBySideView() override { return sideBySide; }
   // The keys of the program's hot-key manager, as the windows show them.
   std::string ShortcutText(std::int32_t command) override { return FirstHotKeyText(command); }
   // The windows' case menu.

@@ -218,6 +218,13 @@ enum class TProgramTool : std::uint8_t {
 };
 inline constexpr int kProgramToolCount = 89;
 
+// Two documents shown side by side.
+struct TSideBySideView {
+  bool on = false;
+  bool synchronizedScrolling = false;
+  bool horizontal = false;  // tiled one above the other
+};
+
 // The answer of a test that gives its own reason.
 struct TRuleAnswer {
   bool possible = false;
@@ -314,6 +321,9 @@ class ICommandContext {
   // the command changed (bookmark and index lists, map marks, instance
   // searches, the second pane, Spotlight, white space kept in view).
   virtual void RefreshPanelsAfterCommand(TDoc&, std::int32_t) {}
+
+  // ---- Facts of the menus ----
+  virtual TSideBySideView SideBySideView() { return {}; }
 };
 
 // The installed context; the absent one until the program installs its own.

@@ -2,6 +2,7 @@
 #include "ui/commands/ViewCommands.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/ColorModes.h"
@@ -25,6 +26,7 @@
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ControlBoardState.h"
+#include "ui/commands/MenuRules.h"
 #include "ui/commands/SelectionFacts.h"
 #include "ui/commands/ViewHeaderFooter.h"
 #include "ui/commands/ZoomCommands.h"
@@ -444,6 +446,7 @@ bool IsCheckedCommand(std::int32_t command) {
 }
 
 std::uint8_t GetCheckState(std::int32_t command) {
+  if (const std::optional<std::uint8_t> state = RuleCheckState(command)) return *state;
   TDoc* target = CommandTargetDoc();
   const TViewSwitches& switches = GetConfigMan().ViewSwitches();
   const TControlBoardState boards(StoredView());

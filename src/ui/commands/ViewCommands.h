@@ -56,7 +56,7 @@ void ExecuteViewCommand(std::int32_t command);
 void InstallViewCommands();
 
 // Whether a menu item of the command carries a check mark, and its state
-// now (0 off, 1 on).
+// now (0 off, 1 on, 2 mixed).
 bool IsCheckedCommand(std::int32_t command);
 std::uint8_t GetCheckState(std::int32_t command);
 

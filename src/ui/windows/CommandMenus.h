@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "ui/commands/MenuRules.h"
+
 namespace qm {
 
 class TDoc;
@@ -33,9 +35,18 @@ class TCommandAction : public QAction {
 // first: an item with a command number and no click handler of its own runs
 // its command through TCommandManager::ItemClick, marked as clicked in the
 // main menu bar or in a popup menu; an item of a command with a check mark
-// shows its state each time the menu opens. Items without a number are left
-// alone.
+// shows its state each time the menu opens; every menu of the tree runs
+// MenuPopup when it opens. Items without a number are left alone.
 void HookMenuCommands(QMenu& menu, bool mainMenu);
+
+// Refreshes a menu as it opens: for every item with a command number, its
+// submenus first, the enabled state, check mark, visibility, default item
+// (bold) and live caption with the hot-key text; then the accelerator
+// letters of every level. The main menu's levels get their letters on their
+// first opening only, other menus each time they open.
+void MenuPopup(QMenu& menu, TMenuKind kind);
+// Gives each level of the menu tree distinct accelerator letters.
+void AssignAccelerators(QMenu& menu);
 
 // The case conversions as a popup menu at the document's caret.
 void ShowCaseMenu(TDoc& document);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "core/FileList.h"
 #include "core/settings/ConfigMan.h"
 #include "core/settings/SettingsFile.h"
 #include "core/ShellHelpers.h"
@@ -28,6 +29,7 @@
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/GeneratedMenus.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/dialogs/PasswordDialogs.h"
@@ -167,7 +169,10 @@ void InstallDocumentFileServices() {
 
   TDocFormServices forms;
   forms.save = [](TDoc& document) { return SaveDocument(document) == kSaved; };
-  forms.closed = [](TDoc& document) { DocDispatcher().DocClosed(document); };
+  forms.closed = [](TDoc& document) {
+    if (!document.Flag(kFlagNeverSaved)) RecentlyClosedDocuments().MoveToTop(document.FileName);
+    DocDispatcher().DocClosed(document);
+  };
   forms.activated = [](TDoc& document) {
     DocDispatcher().SetActiveDocument(&document);
     BringToFront(document);
