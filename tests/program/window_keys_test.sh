@@ -22,7 +22,7 @@ QT_LOGGING_RULES="quilmere.shell.debug=true" \
   "$program" "$work/one.rtf" "$work/two.rtf" "$work/three.rtf" >"$work/log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-window="$(visible_window '^Quilmere Word Processor$' "$program_pid")" || {
+window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
   cat "$work/log"
   echo "FAIL: no main window"
   exit 1
