@@ -17,6 +17,7 @@
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/MenuRules.h"
 #include "ui/commands/SelectionFacts.h"
 #include "ui/commands/ViewCommands.h"
 
@@ -100,20 +101,12 @@ const TShownAttribute* ShownAttributeOf(std::int32_t command) {
 }
 
 // Whether the attribute reads as undefined where the command's state comes
-// from: the Format Brush's formats while the command changes the brush, else
-// the target's selection; with objects selected nothing is defined.
+// from (the menu's check marks read the same formats).
 bool ShownAttributeUndefined(std::int32_t command, const TShownAttribute& attribute) {
-  if (IsFormatBrushCommand(command)) {
-    const TFormatBrushState& brush = FormatBrush();
-    return attribute.paragraph ? IsAttrUndefined(brush.parFormat, attribute.slot)
-                               : brush.charFormat[attribute.slot] == kUndefined;
-  }
-  TDoc* target = CommandTargetDoc();
-  if (target == nullptr) return false;
-  if (ObjectsSelected(*target)) return true;
-  return attribute.paragraph
-             ? IsAttrUndefined(ParFormatOfFragment(*target, target->Selection), attribute.slot)
-             : CharFormatOfFragment(*target, target->Selection)[attribute.slot] == kUndefined;
+  const TCommandStateFormats formats = CommandStateFormats(command);
+  if (!formats.target) return false;
+  return attribute.paragraph ? IsAttrUndefined(formats.pars, attribute.slot)
+                             : formats.chars[attribute.slot] == kUndefined;
 }
 
 bool TargetHasSelection() {

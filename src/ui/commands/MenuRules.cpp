@@ -38,21 +38,8 @@
 
 namespace qm {
 
-namespace {
-
-// ---- Check states ------------------------------------------------------------------
-
-// The formats a check state reads: the Format Brush's while it is on and
-// the command changes the brush, else the target's selection formats, else
-// (no target, or objects selected) formats that read as mixed.
-struct TMenuRuleFormats {
-  bool target = false;
-  TFontFormat chars;
-  TParFormat pars;
-};
-
-TMenuRuleFormats MenuRuleFormats(std::int32_t command) {
-  if (MouseMode() == kMouseModeFormatBrush && InFormatBrushList(command)) {
+TCommandStateFormats CommandStateFormats(std::int32_t command) {
+  if (IsFormatBrushCommand(command)) {
     return {true, FormatBrush().charFormat, FormatBrush().parFormat};
   }
   TDoc* target = CommandTargetDoc();
@@ -62,6 +49,10 @@ TMenuRuleFormats MenuRuleFormats(std::int32_t command) {
   }
   return {target != nullptr, AllUndefinedCharFormat(), AllUndefinedParFormat()};
 }
+
+namespace {
+
+// ---- Check states ------------------------------------------------------------------
 
 std::uint8_t SwitchState(std::int32_t value) {
   if (value == kUndefined) return kCheckMixed;
@@ -96,7 +87,7 @@ constexpr TCharSwitchCommand kCharSwitchCommands[] = {
 constexpr std::array<std::int32_t, 10> kUnderlineKindOfCommand = {1, 2, 3, 4, 7, 9, 11, 39, 43, 27};
 
 std::uint8_t FormatCheckState(std::int32_t command) {
-  const TMenuRuleFormats formats = MenuRuleFormats(command);
+  const TCommandStateFormats formats = CommandStateFormats(command);
   if (!formats.target) return kCheckOff;
   for (const TCharSwitchCommand& entry : kCharSwitchCommands) {
     if (entry.command == command) return SwitchState(formats.chars[entry.slot]);
@@ -126,7 +117,7 @@ std::uint8_t FormatCheckState(std::int32_t command) {
 }
 
 std::uint8_t ListCheckState(std::int32_t command) {
-  const TMenuRuleFormats formats = MenuRuleFormats(command);
+  const TCommandStateFormats formats = CommandStateFormats(command);
   TDoc* target = CommandTargetDoc();
   if (!formats.target || !target) return kCheckOff;
   const bool listMixed = GetAttr(formats.pars, kParList) == kUndefined;

@@ -12,12 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "core/FormatTypes.h"
+
 namespace qm {
 
 // Check states: off, on, and mixed (the selection holds both).
 inline constexpr std::uint8_t kCheckOff = 0;
 inline constexpr std::uint8_t kCheckOn = 1;
 inline constexpr std::uint8_t kCheckMixed = 2;
+
+// The formats a command's state reads: the Format Brush's while it is on and
+// the command changes the brush, else the target's selection formats, else
+// (no target, or objects selected) formats that read as mixed.
+struct TCommandStateFormats {
+  bool target = false;
+  TFontFormat chars;
+  TParFormat pars;
+};
+TCommandStateFormats CommandStateFormats(std::int32_t command);
 
 // The check state of the commands whose state follows the target's
 // formats, objects and undo history, the mouse mode and the tool settings;
