@@ -215,8 +215,9 @@ enum class TProgramTool : std::uint8_t {
   kWebAddresses,
   kUpdateCheck,
   kAboutWindow,
+  kPrinting,
 };
-inline constexpr int kProgramToolCount = 89;
+inline constexpr int kProgramToolCount = 90;
 
 // Two documents shown side by side.
 struct TSideBySideView {

@@ -112,6 +112,8 @@ constexpr TRuleRow kFileRules[] = {
     {231, 231, TargetAndTool<TProgramTool::kEbookExport>},
     {240, 240, TargetAndTool<TProgramTool::kPropertiesDialog>},
     {260, 260, TargetAndTool<TProgramTool::kPageSettingsDialog>},
+    {280, 280, TargetAndTool<TProgramTool::kPrinting>},
+    {290, 290, TargetAndTool<TProgramTool::kPrinting>},
     {125, 125, Always},
     {233, 233, OfferedTool<TProgramTool::kBatchConversion>},
     {340, 340, Always},
@@ -631,6 +633,7 @@ std::string ReasonText(std::uint8_t reason) {
         "no web addresses are set in this version",
         "the update check is not part of this version",
         "the About window is not part of this version",
+        "printing and the print preview are not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];
