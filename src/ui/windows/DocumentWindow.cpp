@@ -622,8 +622,10 @@ bool TDocForm::event(QEvent* event) {
     const bool navigation = vk >= kVkPrior && vk <= kVkDown && !(shift & kAltKey);
     const bool editing =
         vk == kVkReturn || vk == kVkTab || vk == kVkBack || vk == kVkDelete || vk == kVkEscape;
-    const bool typed =
-        !key->text().isEmpty() && key->text()[0].unicode() >= 32 && !(shift & kCtrlKey);
+    // Alt with a letter is left to the menu bar's mnemonics: it carries the
+    // letter as its text, but it types nothing.
+    const bool typed = !key->text().isEmpty() && key->text()[0].unicode() >= 32 &&
+                       !(shift & (kCtrlKey | kAltKey));
     if (navigation || editing || typed) {
       event->accept();
       return true;
