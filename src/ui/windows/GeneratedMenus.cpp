@@ -3,6 +3,8 @@
 
 #include <QCollator>
 #include <QFontMetrics>
+#include <QLoggingCategory>
+#include <QStringList>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +31,8 @@
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcGeneratedMenus, "quilmere.window", QtInfoMsg)
 
 namespace fs = std::filesystem;
 
@@ -147,6 +151,18 @@ std::vector<QAction*> DocumentItems(QMenu& menu, const TFileList& list, std::int
   return items;
 }
 
+// The log names the list a fill made, one caption after the other, so that
+// a run under a test can tell what the menu shows without reading pixels.
+void LogGeneratedList(const char* list, const std::vector<QAction*>& items) {
+  if (!lcGeneratedMenus().isDebugEnabled()) return;
+  QStringList captions;
+  for (const QAction* item : items) {
+    if (!item->isSeparator() && item->isVisible()) captions << item->text();
+  }
+  qCDebug(lcGeneratedMenus).noquote()
+      << QStringLiteral("menu list %1: %2").arg(QLatin1String(list), captions.join(QStringLiteral(" | ")));
+}
+
 bool IsAnchorItem(const QAction* action) {
   const auto* item = dynamic_cast<const TCommandAction*>(action);
   return item && IsMenuAnchor(item->Command());
@@ -234,7 +250,9 @@ void FillRecentDocumentsMenu(QMenu& menu, int position) {
   const TFileList& recent = GetConfigMan().RecentDocuments();
   if (recent.Count() > 0) {
     std::vector<QAction*> items{NewSeparator(menu)};
-    for (QAction* item : DocumentItems(menu, recent, 0)) items.push_back(item);
+    const std::vector<QAction*> documents = DocumentItems(menu, recent, 0);
+    LogGeneratedList("recent", documents);
+    items.insert(items.end(), documents.begin(), documents.end());
     items.push_back(NewSeparator(menu));
     items.push_back(NewCommandItem(menu, kCmdRemoveObsolete, UiText(kTxtRemoveObsolete)));
     items.push_back(NewCommandItem(menu, kCmdRemoveAll, UiText(kTxtRemoveAll)));
@@ -249,16 +267,22 @@ void FillRecentDocumentsMenu(QMenu& menu, int position) {
   }
   for (QAction* action : menu.actions()) {
     const auto* item = dynamic_cast<TCommandAction*>(action);
+    if (!item || item->Command() != kCmdRecentlyClosedMenu) continue;
+    // A definition gives the item no sub-items of its own: its submenu is
+    // made here, at the first fill.
     QMenu* submenu = action->menu();
-    if (!item || item->Command() != kCmdRecentlyClosedMenu || !submenu) continue;
+    if (!submenu) {
+      submenu = new QMenu(action->text(), &menu);
+      action->setMenu(submenu);
+    }
     submenu->clear();
     if (closed.Count() == 0) {
       submenu->addAction(NewEmptyItem(*submenu));
       continue;
     }
-    for (QAction* entry : DocumentItems(*submenu, closed, kRecentlyClosedBase)) {
-      submenu->addAction(entry);
-    }
+    const std::vector<QAction*> entries = DocumentItems(*submenu, closed, kRecentlyClosedBase);
+    LogGeneratedList("recently closed", entries);
+    for (QAction* entry : entries) submenu->addAction(entry);
   }
   TidySeparators(menu);
 }
@@ -338,10 +362,36 @@ void FillWindowMenu(QMenu& menu, int position) {
                       documents.begin() + kListedWindows);
     items.push_back(other);
   }
+  LogGeneratedList("windows", items);
   items.push_back(NewSeparator(menu));
   items.push_back(NewAnchor(menu, kCmdWindowAnchor));
   InsertGenerated(menu, position, items, kFill);
   TidySeparators(menu);
+}
+
+void FillGeneratedMenuRuns(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (QMenu* submenu = action->menu()) FillGeneratedMenuRuns(*submenu);
+  }
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype i = actions.size(); i-- > 0;) {
+    const auto* item = dynamic_cast<const TCommandAction*>(actions[i]);
+    if (!item || item->property(kGeneratedProperty).isValid()) continue;
+    const int after = static_cast<int>(i) + 1;
+    switch (item->Command()) {
+      case 1250:
+        FillFavoritesMenu(menu, after);
+        return;
+      case 1300:
+        FillRecentDocumentsMenu(menu, after);
+        return;
+      case 90300:
+        FillWindowMenu(menu, after);
+        return;
+      default:
+        break;
+    }
+  }
 }
 
 void TidySeparators(QMenu& menu) {

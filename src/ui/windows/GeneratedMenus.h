@@ -43,6 +43,12 @@ void FillFavoritesMenu(QMenu& menu, int position);
 // "O&ther..." when more are open.
 void FillWindowMenu(QMenu& menu, int position);
 
+// Refills the generated runs of a main menu as it opens, each submenu
+// before its parent: after the last anchor of a submenu that starts a run
+// (1250 favourites, 1300 recent documents, 90300 windows) its list is built
+// anew.
+void FillGeneratedMenuRuns(QMenu& menu);
+
 // Drops the separators at the start or the end of the menu and those that
 // follow another separator, hidden anchors not counting between them.
 void TidySeparators(QMenu& menu);
