@@ -40,7 +40,7 @@ const std::string& LongDoc() {
 }
 
 // antiword turning the file into text, wall time of the process.
-std::string PeerFigure() {
+std::string WordReadPeerFigure() {
   const std::string command = "antiword -w 0 '" + LongDocPath().string() + "' > /dev/null 2>&1";
   if (std::system("command -v antiword > /dev/null 2>&1") != 0) return "antiword not installed";
   const auto start = std::chrono::steady_clock::now();
@@ -69,7 +69,7 @@ void BM_OpenLongDocFromMemory(benchmark::State& state) {
     return;
   }
   InstallWordReader();
-  static const std::string peer = PeerFigure();
+  static const std::string peer = WordReadPeerFigure();
   std::int64_t paragraphs = 0;
   for (auto _ : state) {
     TDoc document(false);
