@@ -4,6 +4,7 @@
 // --terminate_after_init, a profile of its own made once beforehand). The
 // goal: a window painted well before LibreOffice has even initialised.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -102,7 +103,13 @@ double StartToFirstPaint(const testing::TTempFolder& home) {
   double seconds = -1;
   std::string log;
   char buffer[4096];
-  for (ssize_t got; pid > 0 && (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+  // A start that never paints ends the measurement after a minute instead
+  // of holding the whole run.
+  const auto readable = [fd = fds[0]] {
+    pollfd watch{fd, POLLIN, 0};
+    return ::poll(&watch, 1, 60000) > 0;
+  };
+  for (ssize_t got; pid > 0 && readable() && (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
     log.append(buffer, static_cast<std::size_t>(got));
     if (log.find("first paint") != std::string::npos) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();

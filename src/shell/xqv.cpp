@@ -203,20 +203,27 @@ std::string SaveDocumentCopy(TDoc& document, const std::u16string& path) {
   return "The copy could not be written.";
 }
 
-// Notes the main window's first paint in the log, the end of a start as the
-// user sees it.
+// Notes the first paint of anything inside the main window in the log, the
+// end of a start as the user sees it. Which widget paints first depends on
+// what covers what (a maximised document hides the area behind it), so every
+// widget of the window is watched until one paints.
 class TFirstPaintNote : public QObject {
  public:
+  void Watch(QWidget& window) {
+    window_ = &window;
+    qApp->installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !noted_) {
-      noted_ = true;
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+      qApp->removeEventFilter(this);
       qCDebug(lcShell) << "first paint";
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  bool noted_ = false;
+  QWidget* window_ = nullptr;
 };
 
 // Notes in the log where a document window stands when it becomes the
@@ -376,8 +383,7 @@ void TProgram::MakeMainWindow() {
   };
   window_ = std::make_unique<TMainWindow>(std::move(services));
   new TFileDropTarget(*window_);
-  window_->centralWidget()->installEventFilter(&firstPaint_);
-  window_->DocumentArea()->viewport()->installEventFilter(&firstPaint_);
+  firstPaint_.Watch(*window_);
   QObject::connect(window_->DocumentArea(), &QMdiArea::subWindowActivated, window_.get(),
                    [area = window_->DocumentArea()](QMdiSubWindow* window) {
                      if (window) NoteActiveDocumentWindow(*area, *window);
