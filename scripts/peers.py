@@ -11,6 +11,7 @@ where QUILMERE_REQUIRE_TOOLS says scripts/install-deps installed every tool.
 """
 import os
 import shutil
+import subprocess
 import sys
 
 SKIP = 77
@@ -27,6 +28,21 @@ def exit_without(tools):
         return
     required = bool(os.environ.get("QUILMERE_REQUIRE_TOOLS"))
     print(("FAILED" if required else "SKIPPED") + ": not installed: " + ", ".join(absent))
+    sys.exit(1 if required else SKIP)
+
+
+def exit_without_face(family, face):
+    """Ends the run unless fontconfig gives `face` for `family`: a comparison
+    meant for a particular set of fonts (tests/fonts) on a machine without
+    them. scripts/install-deps installs them, so they are required with the
+    tools."""
+    found = subprocess.run(["fc-match", "-f", "%{family[0]}", family], capture_output=True,
+                           text=True).stdout if shutil.which("fc-match") else ""
+    if found == face:
+        return
+    required = bool(os.environ.get("QUILMERE_REQUIRE_TOOLS"))
+    print(("FAILED" if required else "SKIPPED") +
+          f": fontconfig gives {found or 'nothing'} for {family}, not {face}")
     sys.exit(1 if required else SKIP)
 
 

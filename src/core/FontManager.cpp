@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/Environment.h"
 #include "core/Formats.h"
+#include "platform/fonts/FreeTypeFace.h"
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
@@ -124,6 +126,14 @@ TSharedFont::TSharedFont(const TFontFormat& fontFormat, std::int32_t height)
   descent = lineDescent;
   lineHeight = lineAscent + lineDescent;
   lowWidths_.fill(kUnmeasured);
+}
+
+TFakedStyles FakedStyles(const TSharedFont& font) {
+  const std::optional<platform::TFaceSource> file =
+      platform::FaceSourceOf(font.Scaled().Face());
+  if (!file) return {};
+  return {IsOn(font.format[kCharBold]) && !file->bold,
+          IsOn(font.format[kCharItalic]) && !file->italic};
 }
 
 std::int32_t TSharedFont::Measure(char32_t code) const {

@@ -71,6 +71,18 @@ class TSharedFont {
   std::vector<std::int32_t> highWidths_;
 };
 
+// The styles a font's face lacks, which drawing imitates on the screen, in
+// print and in PDF alike: bold asked of a face that is not bold is drawn
+// with its outlines stroked as well as filled (a line width of a thirtieth
+// of the em), italic asked of an upright face is slanted.
+struct TFakedStyles {
+  bool bold = false;
+  bool italic = false;
+};
+TFakedStyles FakedStyles(const TSharedFont& font);
+constexpr double kFakeBoldStrokePerEm = 1.0 / 30;
+constexpr double kFakeItalicSlant = 0.1763;  // tan 10 degrees
+
 struct TKerningPair {
   char16_t first;
   char16_t second;

@@ -3,7 +3,8 @@
 the outline of its headings, its one web link (a local file link is not
 exported), the document information and XMP metadata, embedded subsets,
 right-to-left text read back in order, bold and italic faked for a family
-of one face, the labels of its lists, and password encryption that
+of one face, the labels of its lists, font descriptors that repeat the
+faces' own tables (as fontTools reads them), and password encryption that
 poppler honours.
 
   pdf_peers_test.py XQVCONV WORKDIR
@@ -81,6 +82,51 @@ def outline_items(table, parent, depth, items):
     return items
 
 
+# fontTools is Debian's (python3-fonttools), for Debian's Python, which need
+# not be the one running this script.
+FACE_TABLES = """import json, sys
+from fontTools.ttLib import TTFont
+face = TTFont(sys.argv[1])
+os2 = face["OS/2"]
+print(json.dumps([face["head"].unitsPerEm, os2.usWinAscent, os2.usWinDescent,
+                  os2.sTypoAscender, os2.xAvgCharWidth]))"""
+
+
+def face_tables(path):
+    """(units per em, Windows ascent, Windows descent, typographic ascent,
+    average width) as fontTools reads them; None without fontTools."""
+    for python in ("/usr/bin/python3", sys.executable):
+        read = run(python, "-c", FACE_TABLES, path)
+        if read.returncode == 0:
+            return json.loads(read.stdout)
+    return None
+
+
+def check_descriptors(table):
+    """Each font descriptor gives its face's Windows ascent and descent,
+    typographic ascent as capital height, and a tenth of the average width
+    as stem, in thousandths of the em."""
+    descriptors = [v for v in table.values()
+                   if isinstance(v, dict) and v.get("/Type") == "/FontDescriptor"]
+    expect(descriptors, "no font descriptors")
+    for descriptor in descriptors:
+        name = descriptor["/FontName"][1:].split("+", 1)[-1]
+        listed = run("fc-list", ":postscriptname=" + name, "file").stdout.split(":")[0].strip()
+        tables = face_tables(listed) if listed else None
+        if tables is None:
+            required = bool(os.environ.get("QUILMERE_REQUIRE_TOOLS"))
+            print(("FAIL" if required else "not checked") +
+                  f": the tables of {name} (fontTools, python3-fonttools)")
+            expect(not required, "fontTools did not read " + name)
+            continue
+        em, win_ascent, win_descent, typo_ascent, average = tables
+        wanted = {"/Ascent": win_ascent, "/Descent": -win_descent, "/CapHeight": typo_ascent,
+                  "/StemV": average // 10}
+        for key, units in wanted.items():
+            expect(abs(descriptor[key] - units * 1000 / em) <= 1,
+                   f"{name} {key} {descriptor[key]}, its tables say {units * 1000 / em:.0f}")
+
+
 def main():
     xqvconv, work = sys.argv[1], sys.argv[2]
     peers.exit_without(("qpdf", "pdftotext", "pdffonts", "pdfinfo"))
@@ -120,6 +166,7 @@ def main():
            "bold and italic of a one-face family are not faked")
 
     table = objects(plain)
+    check_descriptors(table)
     catalog = next(v for v in table.values() if isinstance(v, dict) and v.get("/Type") == "/Catalog")
     root = ref(catalog.get("/Outlines"))
     expect(root is not None, "no outline")

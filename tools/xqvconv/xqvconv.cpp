@@ -454,7 +454,11 @@ class TWordRecorder final : public TNullCanvas {
         words.push_back({run.baseline, run.x[i], {}});
       }
       open_ = true;
-      words.back().text += Utf16ToUtf8(CodePointToUtf16(run.chars[i]));
+      // What the glyph shows: a Symbol code drawn by a Unicode face is the
+      // character it stands for.
+      const char32_t shown = run.font ? run.font->Scaled().Face().ShownCharacter(run.chars[i])
+                                      : run.chars[i];
+      words.back().text += Utf16ToUtf8(CodePointToUtf16(shown));
     }
   }
 

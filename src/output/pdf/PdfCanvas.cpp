@@ -14,8 +14,6 @@
 namespace qm {
 namespace {
 
-// tan(10°): the slant of a fake italic, for a family without an italic face.
-constexpr double kFakeItalicSlant = 0.1763;
 // A glyph is moved to layout's x when the text's own advances have drifted
 // further than this from it (points).
 constexpr double kMaxDrift = 0.1;
@@ -203,8 +201,7 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   const double width =
       size * (unitsPerEm > 0 ? scaled.Horizontal(unitsPerEm) / double(scaled.EmPixels()) : 1.0);
   if (size <= 0 || width <= 0) return;
-  const bool fakeBold = run.font->format[kCharBold] > 0 && !font->File().bold;
-  const bool fakeItalic = run.font->format[kCharItalic] > 0 && !font->File().italic;
+  const auto [fakeBold, fakeItalic] = FakedStyles(*run.font);
 
   SyncClip();
   const TColor savedFill = fill_;
@@ -212,7 +209,8 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   if (fakeBold) {
     // Stroking the outlines as well thickens them; the state goes back after.
     EndText();
-    content_ += "q\n" + ColorOperands(run.color) + " RG\n" + Number(size / 30) + " w\n";
+    content_ += "q\n" + ColorOperands(run.color) + " RG\n" +
+                Number(size * kFakeBoldStrokePerEm) + " w\n";
   }
   if (!textOpen_) content_ += fakeBold ? "BT\n2 Tr\n" : "BT\n";
   textOpen_ = true;

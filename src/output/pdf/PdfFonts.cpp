@@ -183,11 +183,14 @@ void TPdfFont::Write(TPdfDocument& pdf) const {
   descriptor.Add("/Type/FontDescriptor/FontName/" + baseName_);
   descriptor.AddRef(cff ? "FontFile3" : "FontFile2", fontFile.Number());
   descriptor.AddInt("Flags", metrics.symbol ? 4 : 32);
-  descriptor.Add("/Ascent " + thousandths(metrics.ascender) + "/Descent " +
-                 thousandths(metrics.descender) + "/CapHeight " + thousandths(metrics.ascender) +
-                 "/FontBBox[" + thousandths(Be16(head, 36)) + ' ' + thousandths(Be16(head, 38)) +
-                 ' ' + thousandths(Be16(head, 40)) + ' ' + thousandths(Be16(head, 42)) + "]");
-  descriptor.AddInt("StemV", 80);
+  // The cell (the Windows ascent and descent), the typographic ascent as the
+  // capital height, and a tenth of the average width as the stem.
+  descriptor.Add("/Ascent " + thousandths(metrics.winAscent) + "/Descent " +
+                 thousandths(-std::int64_t{metrics.winDescent}) + "/CapHeight " +
+                 thousandths(metrics.typoAscender) + "/FontBBox[" + thousandths(Be16(head, 36)) +
+                 ' ' + thousandths(Be16(head, 38)) + ' ' + thousandths(Be16(head, 40)) + ' ' +
+                 thousandths(Be16(head, 42)) + "]");
+  descriptor.Add("/StemV " + thousandths(metrics.avgCharWidth / 10));
   descriptor.Add("/ItalicAngle " + PdfNumber(italicAngle));
 
   TPdfObject& widths = pdf.NewObject(true);

@@ -98,11 +98,14 @@ const TCoverage* CoverageOf(std::string_view family) {
 bool Covers(const TCoverage* coverage, char32_t character) {
   if (!coverage) return false;
   if (coverage->face) return coverage->face->GlyphIndex(character) != 0;
+  const auto has = [coverage](char32_t c) { return FcCharSetHasChar(coverage->charset, c); };
   if (coverage->symbolCodes) {
     const char32_t unicode = SymbolCodeToUnicode(character);
-    if (unicode != character && FcCharSetHasChar(coverage->charset, unicode)) return true;
+    if (unicode != character && has(unicode)) return true;
+    if (const char16_t code = UnicodeToSymbolCode(character); code && GlyphsAtSymbolCodes(has))
+      return has(code);
   }
-  return FcCharSetHasChar(coverage->charset, character);
+  return has(character);
 }
 
 bool IsFamilyInstalled(std::string_view family) {

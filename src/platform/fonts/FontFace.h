@@ -21,6 +21,7 @@ struct TFaceMetrics {
   std::int32_t winAscent = 0;     // OS/2 usWinAscent (hhea ascender without OS/2)
   std::int32_t winDescent = 0;    // OS/2 usWinDescent, positive (-descender without OS/2)
   std::int32_t avgCharWidth = 0;  // OS/2 xAvgCharWidth (half the em without OS/2)
+  std::int32_t typoAscender = 0;  // OS/2 sTypoAscender (hhea ascender without OS/2)
   bool outline = true;
   bool symbol = false;  // has a symbol character map instead of a Unicode one
 };

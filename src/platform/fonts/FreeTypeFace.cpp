@@ -57,11 +57,13 @@ TFaceMetrics ReadMetrics(FT_Face face, bool symbol) {
   metrics.winAscent = metrics.ascender;
   metrics.winDescent = -metrics.descender;
   metrics.avgCharWidth = metrics.unitsPerEm / 2;
+  metrics.typoAscender = metrics.ascender;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF) {
     metrics.winAscent = os2->usWinAscent;
     metrics.winDescent = os2->usWinDescent;
     if (os2->xAvgCharWidth > 0) metrics.avgCharWidth = os2->xAvgCharWidth;
+    metrics.typoAscender = os2->sTypoAscender;
   }
   return metrics;
 }

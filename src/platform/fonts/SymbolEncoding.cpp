@@ -60,11 +60,16 @@ constexpr std::array<char16_t, 0xE0> kSymbolToUnicode = {
 };
 // clang-format on
 
-// A Unicode face serving the Symbol family: each code is looked up as the
-// character it stands for, and as itself when the face lacks that character.
+// A face serving the Symbol family whose character map is not a symbol one:
+// each code is looked up as the character it stands for, and as itself when
+// the face lacks that character. A face whose glyphs sit at the codes also
+// takes Unicode characters by the codes that stand for them, and what it
+// shows reads as those characters.
 class TSymbolCodesFace final : public IFontFace {
  public:
-  explicit TSymbolCodesFace(std::shared_ptr<IFontFace> face) : face_(std::move(face)) {}
+  explicit TSymbolCodesFace(std::shared_ptr<IFontFace> face)
+      : face_(std::move(face)),
+        glyphsAtCodes_(GlyphsAtSymbolCodes([this](char32_t c) { return face_->GlyphIndex(c) != 0; })) {}
 
   const std::string& FamilyName() const override { return face_->FamilyName(); }
   const TFaceMetrics& Metrics() const override { return face_->Metrics(); }
@@ -72,8 +77,12 @@ class TSymbolCodesFace final : public IFontFace {
     const char32_t unicode = SymbolCodeToUnicode(character);
     if (unicode != character) {
       if (const std::uint32_t glyph = face_->GlyphIndex(unicode)) return glyph;
+      if (glyphsAtCodes_ && character >= 0xF020) return face_->GlyphIndex(character - 0xF000);
     }
-    return face_->GlyphIndex(character);
+    if (const std::uint32_t glyph = face_->GlyphIndex(character)) return glyph;
+    if (!glyphsAtCodes_) return 0;
+    const char16_t code = UnicodeToSymbolCode(character);
+    return code != 0 ? face_->GlyphIndex(code) : 0;
   }
   std::int32_t GlyphAdvance(std::uint32_t glyph) const override {
     return face_->GlyphAdvance(glyph);
@@ -111,14 +120,24 @@ class TSymbolCodesFace final : public IFontFace {
   const IFontFace& GlyphSource() const override { return face_->GlyphSource(); }
   char32_t ShownCharacter(char32_t character) const override {
     const char32_t unicode = SymbolCodeToUnicode(character);
-    return unicode != character && face_->GlyphIndex(unicode) != 0 ? unicode : character;
+    if (unicode == character) return character;
+    return glyphsAtCodes_ || face_->GlyphIndex(unicode) != 0 ? unicode : character;
   }
 
  private:
   std::shared_ptr<IFontFace> face_;
+  bool glyphsAtCodes_;
 };
 
 }  // namespace
+
+char16_t UnicodeToSymbolCode(char32_t character) {
+  if (character < 0x80) return 0;
+  for (std::size_t i = 0; i < kSymbolToUnicode.size(); ++i) {
+    if (kSymbolToUnicode[i] == character) return static_cast<char16_t>(0x20 + i);
+  }
+  return 0;
+}
 
 char32_t SymbolCodeToUnicode(char32_t code) {
   const char32_t low = code >= 0xF020 && code <= 0xF0FF ? code - 0xF000 : code;

@@ -24,6 +24,19 @@ bool IsSymbolEncodedFamily(std::string_view family);
 // undefined, unchanged.
 char32_t SymbolCodeToUnicode(char32_t code);
 
+// The code of the Symbol encoding that stands for a Unicode character from
+// U+0080 on (the first code where two stand for one); 0 when none does.
+char16_t UnicodeToSymbolCode(char32_t character);
+
+// Some fonts that stand in for Symbol (Ghostscript's Standard Symbols PS)
+// keep their glyphs at the Symbol codes under a character map labelled
+// Unicode: alpha at 0x61, no glyph at U+03B1. `has` tells whether the font
+// has a glyph for a character.
+template <class THasGlyph>
+bool GlyphsAtSymbolCodes(const THasGlyph& has) {
+  return has(char32_t{0x61}) && !has(char32_t{0x03B1}) && !has(char32_t{0x2200});
+}
+
 // The face that serves the family: `face` itself, unless the family is Symbol
 // and `face` has no symbol character map; then a face that looks its codes up
 // in `face` by the Unicode characters they stand for.

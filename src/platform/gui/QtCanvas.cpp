@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QList>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPen>
 #include <QPointF>
@@ -281,15 +282,27 @@ void TQtCanvas::DrawGlyphs(const TGlyphRun& run) {
     glyphs.push_back(run.glyphs[i]);
     positions.push_back(QPointF((run.x[i] - x0) / xScale, 0.0));
   }
-  QGlyphRun glyphRun;
-  glyphRun.setRawFont(raw);
-  glyphRun.setGlyphIndexes(glyphs);
-  glyphRun.setPositions(positions);
+  const TFakedStyles faked = FakedStyles(*run.font);
   painter_->save();
   painter_->setPen(ToQColor(run.color));
   painter_->translate(x0, run.baseline);
   if (xScale != 1.0) painter_->scale(xScale, 1.0);
-  painter_->drawGlyphRun(QPointF(0, 0), glyphRun);
+  // A slant about the baseline: what stands above it leans right.
+  if (faked.italic) painter_->shear(-kFakeItalicSlant, 0);
+  if (faked.bold) {
+    QPainterPath outlines;
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+      outlines.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+    const QColor color = ToQColor(run.color);
+    painter_->fillPath(outlines, color);
+    painter_->strokePath(outlines, QPen(color, scaled.EmPixels() * kFakeBoldStrokePerEm));
+  } else {
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(raw);
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    painter_->drawGlyphRun(QPointF(0, 0), glyphRun);
+  }
   painter_->restore();
 }
 

@@ -83,5 +83,42 @@ TEST(SymbolEncoding, OnlyASubstituteForTheSymbolFamilyLooksCodesUpByTheirCharact
   EXPECT_EQ(pairs[0].amount, -30);
 }
 
+// Glyphs at the single-byte codes only, under a map that claims Unicode.
+class TCodesFace final : public IFontFace {
+ public:
+  const std::string& FamilyName() const override { return name_; }
+  const TFaceMetrics& Metrics() const override { return metrics_; }
+  std::uint32_t GlyphIndex(char32_t c) const override { return c >= 0x20 && c < 0xFF ? c : 0; }
+  std::int32_t GlyphAdvance(std::uint32_t) const override { return 500; }
+  std::vector<TKernPair> KerningPairs() const override { return {}; }
+  std::vector<std::uint8_t> FontData(std::uint32_t) const override { return {}; }
+
+ private:
+  std::string name_ = "Codes";
+  TFaceMetrics metrics_;
+};
+
+TEST(SymbolEncoding, AFaceWithItsGlyphsAtTheCodesShowsUnicodeTextAndReadsAsUnicode) {
+  const auto symbol = FaceForSymbolCodes("Symbol", std::make_shared<TCodesFace>());
+  struct TCase {
+    char32_t character;
+    std::uint32_t glyph;
+    char32_t shown;
+  };
+  const TCase cases[] = {
+      {0x61, 0x61, 0x03B1},      // a code: its glyph, read as alpha
+      {0xF061, 0x61, 0x03B1},    // its private-use form
+      {0x03B1, 0x61, 0x03B1},    // alpha typed as Unicode finds the code's glyph
+      {0x2200, 0x22, 0x2200},    // for all
+      {0x2122, 0xD4, 0x2122},    // the first of two codes for one character
+      {0x31, 0x31, 0x31},        // a digit is itself
+      {0x05D0, 0, 0x05D0},       // a character the encoding lacks has no glyph
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(symbol->GlyphIndex(c.character), c.glyph) << std::hex << static_cast<std::uint32_t>(c.character);
+    EXPECT_EQ(symbol->ShownCharacter(c.character), c.shown) << std::hex << static_cast<std::uint32_t>(c.character);
+  }
+}
+
 }  // namespace
 }  // namespace qm::platform

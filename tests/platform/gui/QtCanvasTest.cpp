@@ -30,6 +30,17 @@ class QtCanvasTest : public ::testing::Test {
     }
     return text;
   }
+
+  // The family's font at a pixel height, in the styles asked for.
+  static TSharedFont& FontOf(const char16_t* family, std::int32_t height, bool bold = false,
+                             bool italic = false) {
+    TFontFormat format;
+    SetDefaultCharFormat(format);
+    format[kCharFont] = FindOrAddFont(family).ref;
+    format[kCharBold] = bold ? 1 : 0;
+    format[kCharItalic] = italic ? 1 : 0;
+    return FontManager().GetSharedFont(format, height);
+  }
 };
 
 TEST_F(QtCanvasTest, FillsFramesAndInvertsWithinTheClip) {
@@ -169,10 +180,7 @@ TEST_F(QtCanvasTest, RectangleAndSegmentGeometry) {
 TEST_F(QtCanvasTest, GlyphsStandWhereLayoutPutThem) {
   const std::shared_ptr<IFontFace> face = FaceFor("DejaVu Sans", false, false);
   if (face->FontData(0).empty()) SKIP_WITHOUT_TOOL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
-  TFontFormat format;
-  SetDefaultCharFormat(format);
-  format[kCharFont] = FindOrAddFont(u"DejaVu Sans").ref;
-  TSharedFont& font = FontManager().GetSharedFont(format, -20);
+  TSharedFont& font = FontOf(u"DejaVu Sans", -20);
   TQtCanvas canvas(120, 30);
   TGlyphRun run;
   run.font = &font;
@@ -200,6 +208,55 @@ TEST_F(QtCanvasTest, GlyphsStandWhereLayoutPutThem) {
   }
   EXPECT_TRUE(std::count_if(inkColumns.begin(), inkColumns.end(), [](int x) { return x >= 95; }) >
               0);
+}
+
+// Bold and italic asked of a family with one upright face are imitated, as
+// the PDF export does: outlines stroked (more ink) and slanted (the top of
+// an "l" stands right of its foot); a family with those faces draws them.
+TEST_F(QtCanvasTest, BoldAndItalicAFamilyLacksAreImitated) {
+  const char16_t* oneFace = u"DejaVu Math TeX Gyre";
+  if (FaceFor("DejaVu Math TeX Gyre", false, false)->FontData(0).empty())
+    SKIP_WITHOUT_TOOL() << "DejaVu Math TeX Gyre (fonts-dejavu-core) is not installed";
+  struct TInk {
+    int pixels = 0;
+    double topX = 0, footX = 0;  // mean x of the ink's top and foot rows
+  };
+  const auto draw = [](const char16_t* family, bool bold, bool italic) {
+    TSharedFont& font = FontOf(family, -40, bold, italic);
+    TQtCanvas canvas(60, 60);
+    TGlyphRun run;
+    run.font = &font;
+    run.color = 0;
+    run.baseline = 50;
+    run.glyphs.push_back(font.Scaled().Face().GlyphIndex(U'l'));
+    run.x.push_back(20);
+    run.chars.push_back(U'l');
+    canvas.DrawGlyphs(run);
+    TInk ink;
+    std::vector<std::pair<int, double>> rows;  // y, mean x of the row's ink
+    for (std::int32_t y = 0; y < 60; ++y) {
+      int count = 0;
+      double sum = 0;
+      for (std::int32_t x = 0; x < 60; ++x) {
+        if ((canvas.Pixels()->Row(y)[x] & 0xFFFFFF) < 0x808080) ++count, sum += x;
+      }
+      if (count) rows.emplace_back(y, sum / count);
+      ink.pixels += count;
+    }
+    if (!rows.empty()) ink.topX = rows.front().second, ink.footX = rows.back().second;
+    return std::make_pair(ink, FakedStyles(font));
+  };
+  const auto [plain, plainFaked] = draw(oneFace, false, false);
+  const auto [bold, boldFaked] = draw(oneFace, true, false);
+  const auto [italic, italicFaked] = draw(oneFace, false, true);
+  ASSERT_GT(plain.pixels, 0);
+  EXPECT_TRUE(boldFaked.bold);
+  EXPECT_GT(bold.pixels, plain.pixels * 5 / 4);
+  EXPECT_TRUE(italicFaked.italic);
+  EXPECT_LT(plain.topX - plain.footX, 1.0);
+  EXPECT_GT(italic.topX - italic.footX, 2.0);
+  const auto [ownBold, ownBoldFaked] = draw(u"DejaVu Sans", true, true);
+  EXPECT_FALSE(ownBoldFaked.bold || ownBoldFaked.italic);
 }
 
 }  // namespace
