@@ -58,6 +58,7 @@
 #include "program/DocDispatcher.h"
 #include "program/ProgramServices.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
@@ -134,9 +135,11 @@ bool DocumentsMayClose() {
   return true;
 }
 
-// The hot keys' lists go back into the options before the settings are written.
+// The hot keys' lists and the toolbar sets go back into the options before
+// the settings are written.
 bool SaveSettingsWithHotKeys(bool backup) {
   GetHotKeyManager().SaveTo(GetConfigMan().Options().general);
+  SaveToolbarSets(GetConfigMan().Options().general);
   return SaveSettingsToFile(backup);
 }
 
@@ -534,6 +537,7 @@ TProgramRun TProgram::Steps() {
            [] {
              GetConfigMan().Load();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
+             LoadToolbarSets(GetConfigMan().Options().general);
              ApplyLoadedSettings();
            }),
       step("window placement",

@@ -34,6 +34,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/SelectionFacts.h"
+#include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 
 namespace qm {
@@ -251,8 +252,10 @@ constexpr TCheckRule kCheckRules[] = {
     {290, 290, TargetState},
     {700, 706, ProgramModeState},
     {875, 875, TargetState},
+    {1500, 1506, ToolbarCheckState},
     {4230, 4242, ProgramModeState},
     {5350, 5350, TargetState},
+    {6070, 6079, ToolbarCheckState},
     {6170, 6174, TargetState},
     {9080, 9083, FormatCheckState},
     {9180, 9180, FormatCheckState},
@@ -868,6 +871,11 @@ int ToolbarPositionOfNumber(int storedNumber) {
     if (kStoredToolbarNumbers[position] == storedNumber) return position;
   }
   return 255;
+}
+
+int StoredToolbarNumber(int position) {
+  if (position < 0 || position >= kCatalogueToolbars) return 0;
+  return kStoredToolbarNumbers[position];
 }
 
 void ListToolbarCommands(std::vector<TListedCommand>& list, std::uint32_t positions) {

@@ -102,6 +102,9 @@ std::span<const std::int32_t> ToolbarCommands(int position);
 // The position of a toolbar by the number the settings store it under;
 // 255 when the number is not one of them.
 int ToolbarPositionOfNumber(int storedNumber);
+// The number the settings store the toolbar at the position under; 0 for
+// a position out of range.
+int StoredToolbarNumber(int position);
 // A command offered for a toolbar: its caption and number.
 struct TListedCommand {
   std::string caption;
