@@ -585,6 +585,7 @@ void ResetToolbarSets(const TToolbarScreen& screen) {
 }
 
 void LoadToolbarSets(const TGeneralOptions& options) {
+  ResetToolbarSets(ToolbarScreen());
   std::array<TToolbarSettings, 2>& sets = ToolbarSets();
   if (const auto bytes = ToolbarSetBytesOfHex(options.toolbars)) sets[0].ReadStored(*bytes);
   if (const auto bytes = ToolbarSetBytesOfHex(options.toolbarsClassic)) sets[1].ReadStored(*bytes);

@@ -159,10 +159,13 @@ TToolbarSettings& ActiveToolbarSettings();
 // Switches the toolbar style (0 tool bands, 1 classic toolbars).
 void SetToolbarStyle(std::uint8_t set);
 const TToolbarScreen& ToolbarScreen();
-// Gives the screen and resets both sets to their built-in layouts.
+// Gives the screen and resets both sets to their built-in layouts. The
+// window layer gives the real screen before the sets are loaded; until then
+// the sets assume a 1920-pixel monitor at 96 pixels per inch.
 void ResetToolbarSets(const TToolbarScreen& screen);
 // The sets from and to the settings values "Toolbars" and "ToolbarsClassic"
-// that the options keep as hexadecimal text.
+// that the options keep as hexadecimal text. Loading starts from the
+// built-in layouts, so a value gone from the settings leaves its set built-in.
 void LoadToolbarSets(const TGeneralOptions& options);
 void SaveToolbarSets(TGeneralOptions& options);
 

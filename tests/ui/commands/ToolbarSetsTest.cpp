@@ -260,9 +260,21 @@ TEST_F(ToolbarSetsProgram, OptionsKeepOnlyChangedSets) {
   LoadToolbarSets(options);
   EXPECT_EQ(ToolbarSets()[0].iconBrightness, 0);
   EXPECT_TRUE(ToolbarSets()[1].changed) << "a value that is not empty marks its set";
-  ToolbarSets()[1].Reset(ToolbarScreen());
   SaveToolbarSets(options);
   EXPECT_EQ(options.toolbars.substr(0, 32), "05000400000000000a00040000000000");
+  // The classic set as reset: rows 2, brightness 4, small buttons, nothing off.
+  EXPECT_EQ(options.toolbarsClassic,
+            "0500040000000000" "0a00040004000000" "1400040002000000" "1e00040001000000"
+            "2300040000000000" "28000000" "3200040001000000" "3c00040001000000"
+            "3e00040001000000");
+
+  // Read again without the values: both sets are built-in and write nothing.
+  options.toolbars.clear();
+  options.toolbarsClassic.clear();
+  LoadToolbarSets(options);
+  EXPECT_EQ(ToolbarSets()[0], ResetSet(kToolBandsSet, ToolbarScreen()));
+  SaveToolbarSets(options);
+  EXPECT_EQ(options.toolbars, "");
   EXPECT_EQ(options.toolbarsClassic, "");
 }
 
