@@ -7,7 +7,7 @@ namespace qm {
 
 namespace {
 
-constexpr TGlyphPaletteEntry kPalette[] = {
+constexpr TGlyphPaletteEntry kToolbarPalette[] = {
     {'.', 255, 255, 255},  // transparent
     {'k', 32, 32, 32},     // outline
     {'d', 96, 96, 96},     // dark grey
@@ -28,7 +28,7 @@ constexpr TGlyphPaletteEntry kPalette[] = {
     {'c', 40, 170, 190},   // cyan
 };
 
-constexpr TBlockLetter kFont[] = {
+constexpr TBlockLetter kBlockFont[] = {
     {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."}, {'C', ".###..#..#...##"},
     {'D', "##.#.##.##.###."}, {'E', "####..####..###"}, {'F', "####..##.#..#.."},
     {'G', ".###..#.##.#.##"}, {'H', "#.##.#####.##.#"}, {'I', "###.#..#..#.###"},
@@ -50,7 +50,7 @@ constexpr TBlockLetter kFont[] = {
     {'*', "#.#.#.#.#.#...."}, {'~', "......##.#.#..."}, {'^', ".#.#.#........."},
 };
 
-constexpr TToolbarGlyphPart kParts[] = {
+constexpr TToolbarGlyphPart kToolbarGlyphParts[] = {
     // Documents and containers.
     {"page", "p:w,4,1,14,1,19,6,19,22,4,22 l:14,1,14,6,k l:14,6,19,6,k"},
     {"lines", "l:7,10,16,10,g l:7,13,16,13,g l:7,16,16,16,g l:7,19,12,19,g"},
@@ -148,7 +148,7 @@ constexpr TToolbarGlyphPart kParts[] = {
 };
 
 // One drawing a cell, in the order of the cell table.
-constexpr TToolbarGlyphDrawing kDrawings[] = {
+constexpr TToolbarGlyphDrawing kToolbarDrawings[] = {
     {100, "m:page m:star"},
     {105, "m:page r:7,8,9,3,B r:7,13,9,3,B m:star"},
     {120, "m:openfolder"},
@@ -617,9 +617,9 @@ constexpr TToolbarGlyphDrawing kDrawings[] = {
 
 }  // namespace
 
-std::span<const TGlyphPaletteEntry> ToolbarGlyphPalette() { return kPalette; }
-std::span<const TToolbarGlyphPart> ToolbarGlyphParts() { return kParts; }
-std::span<const TBlockLetter> BlockFont() { return kFont; }
-std::span<const TToolbarGlyphDrawing> ToolbarGlyphDrawings() { return kDrawings; }
+std::span<const TGlyphPaletteEntry> ToolbarGlyphPalette() { return kToolbarPalette; }
+std::span<const TToolbarGlyphPart> ToolbarGlyphParts() { return kToolbarGlyphParts; }
+std::span<const TBlockLetter> BlockFont() { return kBlockFont; }
+std::span<const TToolbarGlyphDrawing> ToolbarGlyphDrawings() { return kToolbarDrawings; }
 
 }  // namespace qm

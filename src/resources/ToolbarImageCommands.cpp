@@ -5,7 +5,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::int32_t kImageCommands[kToolbarImageCount] = {
+constexpr std::int32_t kToolbarImageTable[kToolbarImageCount] = {
     0, 100, 105, 120, 121, 122, 123, 124, 125, 140, 160, 170, 180, 200, 202, 203, 205,
     220, 225, 230, 231, 232, 233, 235, 240, 260, 265, 280, 290, 300, 305, 320, 325, 360,
     600, 640, 643, 701, 702, 703, 704, 705, 800, 850, 863, 870, 880, 890, 1000, 1001, 1002,
@@ -45,7 +45,7 @@ constexpr std::int32_t kImageCommands[kToolbarImageCount] = {
     1000000034, 1000000035, 1000000036,
 };
 
-constexpr TGlyphAlias kAliases[] = {
+constexpr TGlyphAlias kToolbarGlyphAliasTable[] = {
     {291, 7410},       {4230, 3640},     {4231, 150200},   {4232, 150230},   {4233, 150233},
     {4234, 100},       {4235, 3630},     {4236, 4540},     {4237, 4531},     {4238, 5051},
     {4239, 5052},      {4242, 15900},    {4548, 7410},     {5315, 4534},     {8122, 7410},
@@ -56,12 +56,12 @@ constexpr TGlyphAlias kAliases[] = {
     {15825, 9508},     {90402, 90020},   {90403, 90040},   {150232, 5295},   {150234, 9300},
     {150235, 9315},    {150238, 3640},
 };
-static_assert(std::size(kAliases) == 42);
+static_assert(std::size(kToolbarGlyphAliasTable) == 42);
 
 }  // namespace
 
-std::span<const std::int32_t> ToolbarImageCommands() { return kImageCommands; }
+std::span<const std::int32_t> ToolbarImageCommands() { return kToolbarImageTable; }
 
-std::span<const TGlyphAlias> ToolbarGlyphAliases() { return kAliases; }
+std::span<const TGlyphAlias> ToolbarGlyphAliases() { return kToolbarGlyphAliasTable; }
 
 }  // namespace qm
