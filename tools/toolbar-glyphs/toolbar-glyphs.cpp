@@ -312,7 +312,7 @@ void WriteSheet(const std::string& path, int first, int count) {
   const auto strip48 = DrawStrip(2);
   const int cells = static_cast<int>(qm::ToolbarImageCommands().size());
   count = std::min(count, cells - first);
-  constexpr int kColumns = 12, kTileW = 72 + 4 + 48 + 8, kTileH = 72 + 16;
+  constexpr int kColumns = 20, kTileW = 72 + 4 + 48 + 8, kTileH = 72 + 16;
   const int rows = (count + kColumns - 1) / kColumns;
   const int width = kColumns * kTileW, height = rows * kTileH;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3), 255);
