@@ -8,11 +8,13 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "core/ColorModes.h"
 #include "core/ProgramState.h"
+#include "core/TextLocalization.h"
 #include "core/pictures/Bitmap.h"
 #include "core/pictures/Resample.h"
 #include "resources/ToolbarImageCommands.h"
@@ -169,6 +171,12 @@ void PrepareToolbarImages(bool compact, TToolbarButtonSize size, double devicePi
   const int ratio = static_cast<int>(metrics.devicePixelRatio);
   const int storedSize = kStoredGlyphSize * ratio;
   QImage stored = DecodedStrip(ratio);
+  ApplyLangPackButtons([&](std::int32_t command, const std::filesystem::path& path) {
+    QImage picture;
+    if (picture.load(QString::fromStdString(path.string()))) {
+      ReplaceCommandGlyph(stored, storedSize, command, picture);
+    }
+  });
   const int deviceGlyph = glyph * ratio;
   state.strip = deviceGlyph == storedSize
                     ? std::move(stored)
@@ -177,6 +185,17 @@ void PrepareToolbarImages(bool compact, TToolbarButtonSize size, double devicePi
 
   UpdateBarColours();
   ApplyGuiColorMode();
+}
+
+void ReplaceCommandGlyph(QImage& strip, int cellSize, std::int32_t command,
+                         const QImage& picture) {
+  const int index = GlyphIndexOfCommand(command);
+  if (index <= 0 || picture.isNull()) return;
+  QImage glyph = picture.convertToFormat(QImage::Format_ARGB32);
+  if (glyph.size() != QSize(cellSize, cellSize)) glyph = ResampledGlyph(glyph, cellSize, cellSize);
+  QPainter painter(&strip);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(index * cellSize, 0, glyph);
 }
 
 const QImage& ToolbarGlyphStrip() { return GlyphState().strip; }

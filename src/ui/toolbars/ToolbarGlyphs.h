@@ -56,10 +56,17 @@ int Scaled(int pixels);
 void InitCommandBars(int dpi = 96);
 void DoneCommandBars();
 
-// Recomputes G, B, M, A and S, loads the strip and resamples it when the
+// Recomputes G, B, M, A and S, loads the strip (a language pack's button
+// pictures replacing the cells of their commands) and resamples it when the
 // glyphs are not the stored size (24 pixels, or 48 at a device pixel ratio of
 // 2), then the bar colour and the interface colours.
 void PrepareToolbarImages(bool compact, TToolbarButtonSize size, double devicePixelRatio = 1);
+
+// Writes a picture over the cell of a command's glyph in a strip of cells of
+// that size, resampled to it when its size differs; nothing for a command
+// without a glyph or a picture that is null.
+void ReplaceCommandGlyph(QImage& strip, int cellSize, std::int32_t command,
+                         const QImage& picture);
 
 // The prepared strip: cell i at x = i x G (in logical pixels; the image
 // carries the device pixel ratio).

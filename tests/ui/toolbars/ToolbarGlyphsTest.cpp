@@ -241,6 +241,28 @@ TEST_F(ToolbarGlyphPreparation, OtherSizesAreResampledAtTheGlyphStride) {
   }
 }
 
+TEST(ToolbarGlyphReplacement, PictureCoversTheCellOfTheCommandOrItsAliasTarget) {
+  const QImage stored = StoredStrip(1).convertToFormat(QImage::Format_ARGB32);
+  QImage red(48, 48, QImage::Format_ARGB32);  // a pack picture of another size
+  red.fill(QColor(255, 0, 0));
+  struct TCase {
+    std::int32_t command;
+    int changedCell;  // -1: nothing changes
+  };
+  const TCase cases[] = {{12120, GlyphIndexOfCommand(12120)}, {4234, 1}, {99999, -1}, {0, -1}};
+  for (const TCase& c : cases) {
+    QImage strip = stored;
+    ReplaceCommandGlyph(strip, 24, c.command, red);
+    for (int cell = 0; cell < 465; ++cell) {
+      const bool changed = Cell(strip, cell, 24) != Cell(stored, cell, 24);
+      ASSERT_EQ(changed, cell == c.changedCell) << c.command << " cell " << cell;
+    }
+    if (c.changedCell > 0) {
+      EXPECT_EQ(strip.pixel(c.changedCell * 24 + 12, 12), qRgb(255, 0, 0));
+    }
+  }
+}
+
 TEST_F(ToolbarGlyphPreparation, BarColourAndDarknessFollowTheInterfaceColour) {
   InitCommandBars(96);
   struct TCase {
