@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings/Settings.h"
 #include "core/ProgramState.h"
@@ -90,6 +92,8 @@ TModeState& ModeState() {
 struct TModeHooks {
   std::function<std::optional<bool>()> darkThemeProbe;
   TColorModeHooks hooks;
+  std::vector<std::pair<int, std::function<void()>>> watchers;
+  int nextWatcher = 0;
 };
 
 TModeHooks& ModeHooks() { return ProgramState().Part<TModeHooks>(); }
@@ -157,8 +161,21 @@ void ActivateColorMode(const TColorMode& mode) {
   hooks.setMainWindowColor.Call(DarkenedWindowColor(mode.color));
 }
 
+int WatchGuiColors(std::function<void()> watcher) {
+  TModeHooks& hooks = ModeHooks();
+  hooks.watchers.emplace_back(++hooks.nextWatcher, std::move(watcher));
+  return hooks.nextWatcher;
+}
+
+void UnwatchGuiColors(int id) {
+  std::erase_if(ModeHooks().watchers, [id](const auto& entry) { return entry.first == id; });
+}
+
 void RefreshGuiColors() {
   ActivateColorMode(ModeState().current);
+  // A copy: a watcher may add or remove watchers.
+  const auto watchers = ModeHooks().watchers;
+  for (const auto& entry : watchers) entry.second();
   ModeHooks().hooks.refreshWindows.Call();
 }
 

@@ -70,6 +70,12 @@ struct TColorModeHooks {
 };
 void SetColorModeHooks(TColorModeHooks hooks);
 
+// Told after a change of colours, once the mode is active again and before
+// the windows repaint (the command bars prepare their glyphs and colours and
+// rebuild). Watchers run in the order they were added.
+int WatchGuiColors(std::function<void()> watcher);
+void UnwatchGuiColors(int id);
+
 // Makes the mode current: the colour palette takes its scheme and the main
 // window its darkened colour.
 void ActivateColorMode(const TColorMode& mode);

@@ -12,6 +12,7 @@
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "editing/Clipboard.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"

@@ -1,0 +1,54 @@
+// The toolbar glyphs as drawings: a few simple shapes, strokes and letters
+// per glyph on a 24-unit square, drawn at 24 and at 48 pixels when the
+// program is built (tools/toolbar-glyphs) into the two strips the program
+// carries.
+//
+// A drawing is a list of shapes separated by blanks, each a letter, a colon
+// and its arguments separated by commas; coordinates are pixel centres of the
+// 24-pixel cell (0 to 23), colours the keys of the palette:
+//   r:x,y,w,h,c           a filled rectangle (pixels x to x+w-1, y to y+h-1)
+//   R:x,y,w,h,c           the same with an outline in the outline colour
+//   l:x1,y1,x2,y2,c[,w]   a stroke, w units wide (default 1)
+//   o:x,y,radius,c        a filled disc with an outline
+//   O:x,y,radius,c[,w]    a ring
+//   p:c,x,y,x,y,...       a filled polygon with an outline
+//   t:x,y,size,c,TEXT     letters of the block font, each square size units
+//   T:TEXT[,c]            a label of up to 3 letters in a box at the bottom right
+//   m:name[,dx,dy]        a shared part, moved by dx, dy
+// Later shapes cover earlier ones; what no shape covers stays transparent.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "resources/SharedGlyphs.h"
+
+namespace qm {
+
+struct TToolbarGlyphDrawing {
+  std::int32_t image;  // the command or image number of the cell
+  std::string_view shapes;
+};
+
+struct TToolbarGlyphPart {
+  std::string_view name;
+  std::string_view shapes;
+};
+
+// The block font: 3 columns by 5 rows, row by row, "#" a square.
+struct TBlockLetter {
+  char letter;
+  std::string_view squares;
+};
+
+inline constexpr char kGlyphOutlineKey = 'k';
+
+// The first entry is the transparent ground.
+std::span<const TGlyphPaletteEntry> ToolbarGlyphPalette();
+std::span<const TToolbarGlyphPart> ToolbarGlyphParts();
+std::span<const TBlockLetter> BlockFont();
+// One drawing for every cell but cell 0, in the order of the cell table.
+std::span<const TToolbarGlyphDrawing> ToolbarGlyphDrawings();
+
+}  // namespace qm
