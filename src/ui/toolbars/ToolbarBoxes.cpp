@@ -186,11 +186,6 @@ void Warn(const std::string& text) {
 
 // ---- Previews ----
 
-struct TSampleLook {
-  QFont font;
-  QColor colour;
-};
-
 QFont FontOfFormat(const TFontFormat& format, double points) {
   QFont font;
   if (const TRegFont* registered = RegFontByRef(format[kCharFont])) {
@@ -228,33 +223,20 @@ std::u16string SelectedSample(TDoc& document) {
   return text;
 }
 
-void DrawCentred(TComboBoxHint& hint, QPainter& painter, const QFont& font, const QColor& colour,
-                 const QString& text) {
-  painter.setFont(font);
-  painter.setPen(colour);
-  painter.drawText(hint.rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextSingleLine, text);
-}
-
-void PaintStyleSample(TComboBoxHint& hint, QPainter& painter, TDoc& document, int index) {
-  const int found = document.Styles.FindStyle(hint.Combo().itemText(index).toStdU16String());
-  if (found < 0) return;
+std::optional<TBoxPreview> StyleSample(const QComboBox& box, TDoc& document, int index) {
+  const int found = document.Styles.FindStyle(box.itemText(index).toStdU16String());
+  if (found < 0) return std::nullopt;
   const TStyle& style = document.Styles[found];
   TFontFormat chars;
   TParFormat pars;
   ResolveStyleFormat(style, &chars, &pars, 0);
-  const QString text = QString::fromStdString(FormatCaptionWithHotKey(
+  TBoxPreview preview;
+  preview.kind = TBoxPreview::kStyleLine;
+  preview.text = QString::fromStdString(FormatCaptionWithHotKey(
       Utf16ToUtf8(style.displayName), static_cast<THotKey>(style.hotKey)));
-  const double points = chars[kCharSize] > 0 ? chars[kCharSize] / 2.0 : 12;
-  const QFont font = FontOfFormat(chars, points);
-  const QFontMetrics metrics(font);
-  const int width = std::max(hint.width(), metrics.horizontalAdvance(text) + kHintPadding);
-  const int height = std::max(hint.height(), metrics.height() + kHintPadding);
-  if (width != hint.width() || height != hint.height()) hint.resize(width, height);
-  painter.setClipRect(hint.rect().adjusted(1, 1, -1, -1));
-  painter.setFont(font);
-  painter.setPen(SampleColour(chars));
-  painter.drawText(QRect(1 + kStyleSampleMargin, 1, width, height - 2),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  preview.font = FontOfFormat(chars, chars[kCharSize] > 0 ? chars[kCharSize] / 2.0 : 12);
+  preview.colour = SampleColour(chars);
+  return preview;
 }
 
 const TRegFont* ListedFont(const QString& name) {
@@ -265,79 +247,122 @@ const TRegFont* ListedFont(const QString& name) {
   return nullptr;
 }
 
-void PaintFontSample(TComboBoxHint& hint, QPainter& painter, TDoc* document, int index) {
-  QComboBox& box = hint.Combo();
-  const QString name = index >= 0 ? box.itemText(index) : box.currentText();
-  const TRegFont* entry = ListedFont(name);
-  QString text;
-  QFont font;
-  QColor colour;
-  if (entry && entry->available) {
-    const TFontFormat current = document ? CurrentFontFormat(*document) : TFontFormat{};
-    double points = kBaseSamplePoints;
-    if (document && current[kCharSize] > 0 && current[kCharSize] / 2.0 > points) {
-      points = current[kCharSize] / 2.0;
-    }
-    TFontFormat format = current;
-    format[kCharFont] = entry->ref;
-    font = FontOfFormat(format, points);
-    colour = SampleColour(format);
-    std::u16string sample = ToolbarBoxSampleText();
-    if (sample.empty() && document) sample = SelectedSample(*document);
-    if (sample.empty()) {
-      std::string caption = Utf16ToUtf8(entry->name);
-      if (!entry->symbol) {
-        int line = 0;
-        caption = FormatCaptionWithHotKey(
-            caption, GetHotKeyManager().FindComplexCommand(kHotKeyFont, caption, line));
-      }
-      text = QString::fromStdString(caption);
-    } else {
-      text = BoxQString(sample);
-    }
-    text.truncate(kSampleCharacters);
-    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    const int room = (screen->geometry().width() - box.width() - 10) / 2;
-    text = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(room, 0));
-  } else if (!entry) {
-    text = QString::fromStdString(FormatUiText(kTxtFontUnavailableShort, name.toStdString()));
-    font = QApplication::font();
-    font.setPixelSize(PointsToPixels(kWarningPoints));
-    font.setBold(true);
-    colour = BoxQColor(ReadableColor(WarningTextColour(), WindowColour(), kReadableStep));
-  }
-  if (text.isEmpty()) return;
-  const QFontMetrics metrics(font);
-  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-  const int height = std::min({metrics.height() + kHintPadding, hint.height(),
-                               screen->geometry().height() / 3});
-  const int width = std::max(hint.width(), metrics.horizontalAdvance(text) + kHintPadding);
-  if (width != hint.width() || height != hint.height()) hint.resize(width, height);
-  DrawCentred(hint, painter, font, colour, text);
+const QScreen& BoxScreen(const QWidget& box) {
+  return box.screen() ? *box.screen() : *QGuiApplication::primaryScreen();
 }
 
-void PaintSizeSample(TComboBoxHint& hint, QPainter& painter, TDoc* document, int index) {
-  const std::int32_t halfPoints = ItemNumber(hint.Combo(), index);
-  TFontFormat format{};
-  if (document) format = CurrentFontFormat(*document);
-  if (!document || format[kCharFont] == kUndefined) {
+std::optional<TBoxPreview> FontSample(const QComboBox& box, TDoc* document, int index) {
+  const QString name = index >= 0 ? box.itemText(index) : box.currentText();
+  const TRegFont* entry = ListedFont(name);
+  TBoxPreview preview;
+  preview.kind = TBoxPreview::kFontSample;
+  if (!entry) {
+    preview.text = QString::fromStdString(FormatUiText(kTxtFontUnavailableShort, name.toStdString()));
+    preview.font = QApplication::font();
+    preview.font.setPixelSize(PointsToPixels(kWarningPoints));
+    preview.font.setBold(true);
+    preview.colour = BoxQColor(ReadableColor(WarningTextColour(), WindowColour(), kReadableStep));
+    return preview;
+  }
+  if (!entry->available) return std::nullopt;
+  TFontFormat format = document ? CurrentFontFormat(*document) : AllUndefinedCharFormat();
+  double points = kBaseSamplePoints;
+  if (format[kCharSize] > 0) points = std::max(points, format[kCharSize] / 2.0);
+  format[kCharFont] = entry->ref;
+  preview.font = FontOfFormat(format, points);
+  preview.colour = SampleColour(format);
+  std::u16string sample = ToolbarBoxSampleText();
+  if (sample.empty() && document) sample = SelectedSample(*document);
+  if (sample.empty()) {
+    std::string caption = Utf16ToUtf8(entry->name);
+    if (!entry->symbol) {
+      int line = 0;
+      caption = FormatCaptionWithHotKey(
+          caption, GetHotKeyManager().FindComplexCommand(kHotKeyFont, caption, line));
+    }
+    preview.text = QString::fromStdString(caption);
+  } else {
+    preview.text = BoxQString(sample);
+  }
+  preview.text.truncate(kSampleCharacters);
+  const int room = (BoxScreen(box).geometry().width() - box.width() - 10) / 2;
+  preview.text = QFontMetrics(preview.font).elidedText(preview.text, Qt::ElideRight, std::max(room, 0));
+  return preview;
+}
+
+std::optional<TBoxPreview> SizeSample(const QComboBox& box, TDoc* document, int index) {
+  const std::int32_t halfPoints = ItemNumber(box, index);
+  TFontFormat format = document ? CurrentFontFormat(*document) : AllUndefinedCharFormat();
+  if (format[kCharFont] == kUndefined) {
     TFontFormat defaults;
     SetDefaultCharFormatWithFont(defaults);
     format[kCharFont] = defaults[kCharFont];
   }
-  const double points = std::min(halfPoints / 2.0, static_cast<double>(kMostSamplePoints));
-  const QFont font = FontOfFormat(format, points);
+  TBoxPreview preview;
+  preview.kind = TBoxPreview::kSizeSample;
+  preview.font = FontOfFormat(format, std::min(halfPoints / 2.0, double{kMostSamplePoints}));
+  preview.colour = SampleColour(format);
   int line = 0;
-  const std::string caption = SizeText(halfPoints).toStdString();
-  const QString text = QString::fromStdString(FormatCaptionWithHotKey(
-      caption,
+  preview.text = QString::fromStdString(FormatCaptionWithHotKey(
+      SizeText(halfPoints).toStdString(),
       GetHotKeyManager().FindComplexCommand(kHotKeyFontSize, std::to_string(halfPoints), line)));
-  const int width = std::max(hint.width(), QFontMetrics(font).horizontalAdvance(text) + kHintPadding);
-  if (width != hint.width()) hint.resize(width, hint.height());
-  DrawCentred(hint, painter, font, SampleColour(format), text);
+  return preview;
+}
+
+// The hint grows to hold its sample; a font sample's hint also gets lower,
+// down to the sample's height, but never above a third of the screen.
+QSize PreviewHintSize(const TComboBoxHint& hint, const TBoxPreview& preview) {
+  const QFontMetrics metrics(preview.font);
+  const int width = std::max(hint.width(), metrics.horizontalAdvance(preview.text) + kHintPadding);
+  switch (preview.kind) {
+    case TBoxPreview::kStyleLine:
+      return {width, std::max(hint.height(), metrics.height() + kHintPadding)};
+    case TBoxPreview::kFontSample:
+      return {width, std::min({metrics.height() + kHintPadding, hint.height(),
+                               BoxScreen(hint.Combo()).geometry().height() / 3})};
+    case TBoxPreview::kSizeSample:
+      return {width, hint.height()};
+  }
+  return hint.size();
 }
 
 }  // namespace
+
+std::optional<TBoxPreview> ToolbarBoxPreview(const TCommandBarComboBox& box, int index) {
+  const bool fontText = box.Command() == kBoxFont && !box.currentText().isEmpty();
+  if (index < 0 && !fontText) return std::nullopt;
+  TDoc* document = CommandTargetDoc();
+  switch (box.Command()) {
+    case kBoxStyle:
+      if (!document) return std::nullopt;
+      return StyleSample(box, *document, index);
+    case kBoxFont:
+      return FontSample(box, document, index);
+    case kBoxFontSize:
+      return SizeSample(box, document, index);
+    default:
+      return std::nullopt;
+  }
+}
+
+void PaintToolbarBoxHint(TComboBoxHint& hint, QPainter& painter, int index) {
+  CommandContext().UpdateUiNow();
+  const std::optional<TBoxPreview> preview =
+      ToolbarBoxPreview(static_cast<const TCommandBarComboBox&>(hint.Combo()), index);
+  if (!preview || preview->text.isEmpty()) return;
+  const QSize size = PreviewHintSize(hint, *preview);
+  if (size != hint.size()) hint.resize(size);
+  const QRect inner = QRect(QPoint(0, 0), size).adjusted(1, 1, -1, -1);
+  painter.setClipRect(inner);
+  painter.setFont(preview->font);
+  painter.setPen(preview->colour);
+  if (preview->kind == TBoxPreview::kStyleLine) {
+    painter.drawText(inner.adjusted(kStyleSampleMargin, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, preview->text);
+  } else {
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, preview->text);
+  }
+}
 
 // ---- Typed values ----
 
@@ -559,25 +584,6 @@ TFontFormat CurrentFontFormat(TDoc& document) {
 std::u16string& ToolbarBoxSampleText() {
   static std::u16string sample;
   return sample;
-}
-
-void PaintToolbarBoxHint(TComboBoxHint& hint, QPainter& painter, int index) {
-  CommandContext().UpdateUiNow();
-  const auto& box = static_cast<const TCommandBarComboBox&>(hint.Combo());
-  const bool fontText = box.Command() == kBoxFont && !box.currentText().isEmpty();
-  if (index < 0 && !fontText) return;
-  TDoc* document = CommandTargetDoc();
-  switch (box.Command()) {
-    case kBoxStyle:
-      if (document) PaintStyleSample(hint, painter, *document, index);
-      return;
-    case kBoxFont:
-      return PaintFontSample(hint, painter, document, index);
-    case kBoxFontSize:
-      return PaintSizeSample(hint, painter, document, index);
-    default:
-      return;
-  }
 }
 
 }  // namespace qm

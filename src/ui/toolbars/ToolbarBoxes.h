@@ -4,7 +4,10 @@
 // font or size sample with its hot key).
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPainter>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +59,19 @@ void DropDownToolbarBox(TCommandBarComboBox& box);
 // The character format the font boxes describe: the Format Brush's while it
 // is on, else that of the first selected range, else the typing format.
 TFontFormat CurrentFontFormat(TDoc& document);
+// What a box's hint shows for an item (-1: none highlighted, which only the
+// font box with a text previews): a style's name in its look, a font's
+// sample or the notice that it is missing, a size's sample; none when there
+// is nothing to show.
+struct TBoxPreview {
+  enum TKind : std::uint8_t { kStyleLine, kFontSample, kSizeSample } kind = kFontSample;
+  QString text;
+  QFont font;
+  QColor colour;
+};
+std::optional<TBoxPreview> ToolbarBoxPreview(const TCommandBarComboBox& box, int index);
+// Paints the preview, growing the hint to hold it (a pending update of the
+// menus and bars runs first, so the sample shows the current selection).
 void PaintToolbarBoxHint(TComboBoxHint& hint, QPainter& painter, int index);
 // A sample text that a running dialog sets for the font previews; empty
 // when none.
