@@ -85,6 +85,7 @@ TComboBoxHint::TComboBoxHint(TAdvComboBox& combo, TPaintHint paint, int height, 
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
+  combo.hint_ = this;
   combo.onDropDown = [this](TAdvComboBox&) { ShowHint(); };
   combo.onCloseUp = [this](TAdvComboBox&) { HideHint(); };
   connect(&combo, &QComboBox::highlighted, this, [this](int index) { Highlighted(index); });

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace qm {
 
+class TComboBoxHint;
+
 // A combo box that fires its change only when the user makes a choice: moving
 // through the dropped list changes nothing until the list closes on an item,
 // a cancelled drop-down leaves the selection and a typed text as they were,
@@ -32,6 +34,8 @@ class TAdvComboBox : public QComboBox {
   std::function<bool(TAdvComboBox& sender, int key)> onKeyPress;
 
   bool DroppedDown() const { return droppedDown_; }
+  // The hint window that serves the box; null when it has none.
+  TComboBoxHint* Hint() const { return hint_; }
 
   void showPopup() override;
   void hidePopup() override;
@@ -44,7 +48,9 @@ class TAdvComboBox : public QComboBox {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  friend class TComboBoxHint;
   bool droppedDown_ = false;
+  TComboBoxHint* hint_ = nullptr;
 };
 
 // A frameless window beside a dropped list that previews the highlighted
