@@ -131,6 +131,9 @@ void TComboBoxHint::Highlighted(int index) {
 
 void TComboBoxHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // A hint's frame; what it shows keeps inside it.
+  painter.setPen(QColor(0x80, 0x80, 0x80));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
   if (paint_) {
     paint_(*this, painter, hotIndex_);
     return;

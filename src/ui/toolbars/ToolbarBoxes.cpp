@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <algorithm>
@@ -132,7 +133,9 @@ QString SizeText(std::int32_t halfPoints) {
 void ShowText(QComboBox& box, const QString& text) {
   const int found = box.findText(text, Qt::MatchFixedString);
   box.setCurrentIndex(found);
-  if (box.isEditable()) box.setEditText(text);
+  if (!box.isEditable()) return;
+  box.setEditText(text);
+  box.lineEdit()->setCursorPosition(0);  // a long name shows its start
 }
 
 bool FormatBrushOn() { return MouseMode() == kMouseModeFormatBrush; }

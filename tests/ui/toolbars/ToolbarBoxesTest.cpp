@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -287,13 +288,27 @@ TEST_F(ToolbarBoxesTest, PicturesTheOpenFontBoxWithItsHint) {
   QApplication::processEvents();
   const QPixmap picture = hint->grab();
   const QImage image = picture.toImage();
+  // Inside the frame, something besides the ground.
+  const int frame = 4;
+  const QRgb ground = image.pixel(frame, frame);
   bool inked = false;
-  for (int y = 0; y < image.height() && !inked; ++y) {
-    for (int x = 0; x < image.width() && !inked; ++x) inked = image.pixel(x, y) != image.pixel(0, 0);
+  for (int y = frame; y < image.height() - frame && !inked; ++y) {
+    for (int x = frame; x < image.width() - frame && !inked; ++x) inked = image.pixel(x, y) != ground;
   }
   EXPECT_TRUE(inked) << "the hint shows no sample";
-  uitest::SaveForLooking(QGuiApplication::primaryScreen()->grabWindow(0),
-                         "toolbar-font-box-open" + uitest::ScaleSuffix());
+  // The bar, the dropped list and the hint where they stand on the screen.
+  const QRect scene(0, 0, 480, 200);
+  QPixmap open(scene.size() * picture.devicePixelRatio());
+  open.setDevicePixelRatio(picture.devicePixelRatio());
+  open.fill(Qt::darkGray);
+  {
+    QPainter painter(&open);
+    for (QWidget* window : {static_cast<QWidget*>(&bar_), font.view()->window(),
+                            static_cast<QWidget*>(hint)}) {
+      painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)), window->grab());
+    }
+  }
+  uitest::SaveForLooking(open, "toolbar-font-box-open" + uitest::ScaleSuffix());
   uitest::SaveForLooking(picture, "toolbar-font-box-hint" + uitest::ScaleSuffix());
   font.hidePopup();
   EXPECT_FALSE(hint->isVisible());
