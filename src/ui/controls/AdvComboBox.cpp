@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -46,7 +47,24 @@ void TAdvComboBox::hidePopup() {
   if (wasDropped && onCloseUp) onCloseUp(*this);
 }
 
+// Qt's combo box chooses the item that the edit field's text names when the
+// field finishes editing, on focus loss too: a size typed into a toolbar box
+// would be applied when the user clicks into the document, and applied twice
+// when Enter has run it and hands the focus back.
+void TAdvComboBox::DetachEditFinish() {
+  QLineEdit* edit = lineEdit();
+  if (!edit || edit == detachedEdit_) return;
+  disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+  detachedEdit_ = edit;
+}
+
+void TAdvComboBox::focusInEvent(QFocusEvent* event) {
+  DetachEditFinish();
+  QComboBox::focusInEvent(event);
+}
+
 void TAdvComboBox::keyPressEvent(QKeyEvent* event) {
+  DetachEditFinish();
   if (onKeyPress && onKeyPress(*this, event->key())) {
     event->accept();
     return;

@@ -18,7 +18,8 @@ class TComboBoxHint;
 // through the dropped list changes nothing until the list closes on an item,
 // a cancelled drop-down leaves the selection and a typed text as they were,
 // and Up and Down open a closed list instead of stepping through the items
-// (the mouse wheel does not step them either). Dropping the list plays its
+// (the mouse wheel does not step them either); leaving an edit field whose
+// text names an item chooses nothing either. Dropping the list plays its
 // sound and widens the list to its widest item.
 class TAdvComboBox : public QComboBox {
  public:
@@ -44,13 +45,17 @@ class TAdvComboBox : public QComboBox {
   static constexpr std::int32_t kDropSound = 410;
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  void DetachEditFinish();
+
   friend class TComboBoxHint;
   bool droppedDown_ = false;
   TComboBoxHint* hint_ = nullptr;
+  QObject* detachedEdit_ = nullptr;
 };
 
 // A frameless window beside a dropped list that previews the highlighted

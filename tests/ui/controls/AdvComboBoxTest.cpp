@@ -5,6 +5,7 @@
 #include "ui/controls/AdvComboBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -73,6 +74,27 @@ TEST_F(AdvComboBoxTest, EscLeavesTheChoiceAndTheTypedText) {
     }
     EXPECT_TRUE(changes_.empty());
   }
+}
+
+// Typing an item's name and leaving the box chooses nothing; only Enter
+// (the owner's key handling) or the list does.
+TEST_F(AdvComboBoxTest, LeavingATypedItemNameChoosesNothing) {
+  box_.setEditable(true);
+  QWidget elsewhere;
+  elsewhere.setFocusPolicy(Qt::StrongFocus);
+  elsewhere.show();
+  box_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  box_.setFocus();
+  box_.lineEdit()->clear();
+  QTest::keyClicks(QApplication::focusWidget(), "gamma");
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  elsewhere.setFocus();
+  EXPECT_FALSE(box_.hasFocus());
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(box_.currentIndex(), 1);
+  EXPECT_EQ(box_.currentText(), "gamma");
 }
 
 TEST_F(AdvComboBoxTest, TheHintFollowsTheHighlightAndHidesWithTheList) {

@@ -116,10 +116,17 @@ class ToolbarBoxesTest : public testing::TWithTestServices, public ::testing::Te
     box.show();
     return box;
   }
+  // Types into whatever has the focus once the box took it, as the keyboard does.
   void TypeAndEnter(TCommandBarComboBox& box, const char16_t* text) {
+    bar_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar_));
     box.setFocus();
-    box.lineEdit()->setText(QString::fromStdU16String(text));
-    QTest::keyClick(&box, Qt::Key_Return);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    box.lineEdit()->clear();
+    QTest::keyClicks(focused, QString::fromStdU16String(text));
+    ASSERT_EQ(box.currentText().toStdU16String(), text);
+    QTest::keyClick(focused, Qt::Key_Return);
   }
   void Choose(TCommandBarComboBox& box, const QString& item) {
     box.setFocus();
@@ -160,6 +167,7 @@ TEST_F(ToolbarBoxesTest, EnterRunsTheTypedValueOrWarns) {
       {kBoxZoom, u"5", kZoomRange, 100, 24},
       {kBoxZoom, u"600", kZoomRange, 100, 24},
       {kBoxFontSize, u"10.5", "", 100, 21},
+      {kBoxFontSize, u"20", "", 100, 40},  // a size the list offers
       {kBoxFontSize, u"0", kInvalid, 100, 24},
       {kBoxFontSize, u"0.4", kSizeRange, 100, 24},
       {kBoxFontSize, u"1001", kSizeRange, 100, 24},
@@ -175,7 +183,9 @@ TEST_F(ToolbarBoxesTest, EnterRunsTheTypedValueOrWarns) {
     const bool accepted = *row.warning == 0;
     if (accepted) {
       EXPECT_TRUE(ui_->asked.empty());
-      EXPECT_TRUE(form_->hasFocus());
+      // The document's window (a window of its own here) keeps the focus for when it is active.
+      const QWidget* inForm = form_->window()->focusWidget();
+      EXPECT_TRUE(inForm == form_ || form_->isAncestorOf(inForm));
     } else {
       ASSERT_EQ(ui_->asked.size(), 1u);
       EXPECT_EQ(ui_->asked[0].text, row.warning);
