@@ -17,6 +17,7 @@
 #include "core/Colors.h"
 #include "core/FontManager.h"
 #include "core/Formats.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "core/Twips.h"
@@ -584,9 +585,12 @@ TFontFormat CurrentFontFormat(TDoc& document) {
   return ViewOf(document).TypingFormat;
 }
 
-std::u16string& ToolbarBoxSampleText() {
-  static std::u16string sample;
-  return sample;
-}
+namespace {
+struct TToolbarBoxSample {
+  std::u16string text;
+};
+}  // namespace
+
+std::u16string& ToolbarBoxSampleText() { return ProgramState().Part<TToolbarBoxSample>().text; }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,13 @@ TEST_F(AdvComboBoxTest, DownOpensTheListAndOnlyAChoiceFiresAChange) {
   }
   EXPECT_EQ(context_->sounds, (std::vector<std::int32_t>{TAdvComboBox::kDropSound,
                                                          TAdvComboBox::kDropSound}));
+  // Nor does the wheel step a closed box.
+  changes_.clear();
+  QWheelEvent wheel(QPointF(10, 10), box_.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box_, &wheel);
+  EXPECT_EQ(box_.currentIndex(), 1);
+  EXPECT_TRUE(changes_.empty());
 }
 
 TEST_F(AdvComboBoxTest, EscLeavesTheChoiceAndTheTypedText) {

@@ -269,6 +269,11 @@ TEST_F(ToolbarBoxesTest, HintsPreviewFontsAndSizes) {
   EXPECT_EQ(preview->text, "abcd") << "the selection is the sample";
   EXPECT_EQ(preview->font.family(), font.itemText(0));
   EXPECT_EQ(preview->font.pixelSize(), 21) << "16 points at least";
+  ToolbarBoxSampleText() = u"Q";  // a dialog's own sample comes first
+  preview = ToolbarBoxPreview(font, 0);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->text, "Q");
+  ToolbarBoxSampleText().clear();
   SetCaret(*document_, MakePos(1, 0), kCaretCollapseSelection);
   preview = ToolbarBoxPreview(font, 0);
   ASSERT_TRUE(preview);
