@@ -104,8 +104,15 @@ TComboBoxHint::TComboBoxHint(TAdvComboBox& combo, TPaintHint paint, int height, 
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   combo.hint_ = this;
-  combo.onDropDown = [this](TAdvComboBox&) { ShowHint(); };
-  combo.onCloseUp = [this](TAdvComboBox&) { HideHint(); };
+  // What the box's owner set for these events still runs, after the hint.
+  combo.onDropDown = [this, before = std::move(combo.onDropDown)](TAdvComboBox& sender) {
+    ShowHint();
+    if (before) before(sender);
+  };
+  combo.onCloseUp = [this, before = std::move(combo.onCloseUp)](TAdvComboBox& sender) {
+    HideHint();
+    if (before) before(sender);
+  };
   connect(&combo, &QComboBox::highlighted, this, [this](int index) { Highlighted(index); });
 }
 
