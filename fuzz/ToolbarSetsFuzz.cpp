@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t band = 0;
     for (int toolbar = 0; toolbar < kSetToolbarCount; ++toolbar) {
       band += ToolbarWidth(set, toolbar, screen) +
-              ToolbarLayoutCount(set, toolbar) * CommandBarMetrics(set.buttonSize, true).button;
+              ToolbarLayoutCount(set, toolbar) * ButtonSizes(set.buttonSize, true).button;
     }
     if (band + SideToolbarWidth(set) > INT32_MAX) std::abort();
   }

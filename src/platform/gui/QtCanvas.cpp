@@ -26,10 +26,6 @@
 namespace qm::platform {
 namespace {
 
-QColor ToQColor(TColor color) {
-  return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                static_cast<int>(BlueOf(color)));
-}
 
 QRect ToQRect(const TBoxRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -422,6 +418,11 @@ const TPixelRows* TQtCanvas::Pixels() {
 QImage TQtCanvas::Copy(const TBoxRect& rect) const {
   if (!image_) return {};
   return image_->copy(ToQRect(rect));
+}
+
+QColor ToQColor(TColor color) {
+  return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
+                static_cast<int>(BlueOf(color)));
 }
 
 void InstallQtBitmapFactory() {

@@ -4,6 +4,7 @@
 // from the very font data and pixel size that measuring used.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -55,6 +56,9 @@ class TQtCanvas final : public ICanvas {
 };
 
 // Makes the service bitmap a TQtCanvas.
+// Our colour (red in the low byte) as Qt's.
+QColor ToQColor(TColor color);
+
 void InstallQtBitmapFactory();
 // The desktop's window and window-text colours for unset colour-scheme slots.
 void InstallQtSystemColors();

@@ -248,14 +248,16 @@ TOptionBytes& ToolbarViewBytes() { return GetConfigMan().Options().view.toolbars
 
 }  // namespace
 
-TCommandBarMetrics CommandBarMetrics(std::uint8_t buttonSize, bool compactSpacing) {
+TButtonSizes ButtonSizes(std::uint8_t buttonSize, bool compactSpacing, std::int32_t dpi) {
   static constexpr std::int32_t kGlyphs[] = {20, 24, 28};
-  TCommandBarMetrics metrics;
-  metrics.glyph = kGlyphs[std::min<std::uint8_t>(buttonSize, kButtonsLarge)];
-  metrics.button = metrics.glyph + (compactSpacing ? 6 : 8);
-  metrics.margin = compactSpacing ? 2 : 4;
-  metrics.arrow = (compactSpacing ? 11 : 13) * metrics.glyph / 24;
-  return metrics;
+  const auto scaled = [dpi](std::int32_t pixels) { return pixels * dpi / 96; };
+  TButtonSizes sizes;
+  sizes.glyph = scaled(kGlyphs[std::min<std::uint8_t>(buttonSize, kButtonsLarge)]);
+  sizes.button = sizes.glyph + scaled(compactSpacing ? 6 : 8);
+  sizes.margin = scaled(compactSpacing ? 2 : 4);
+  sizes.arrow = (compactSpacing ? 11 : 13) * sizes.glyph / 24;
+  sizes.arrowGlyph = 9 * sizes.glyph / 24;
+  return sizes;
 }
 
 // ---- TToolbarSettings ------------------------------------------------------------------
@@ -496,8 +498,7 @@ bool HasDropDownArrow(std::int32_t command) {
 std::int32_t BuiltinToolbarWidth(const TToolbarSettings& settings, int toolbar) {
   if (!IsToolbarNumber(toolbar)) return 0;
   if (settings.setNumber == kClassicToolbarsSet && toolbar == kFirstCustomToolbar) {
-    const TCommandBarMetrics m =
-        CommandBarMetrics(settings.buttonSize, settings.compactButtonSpacing);
+    const TButtonSizes m = ButtonSizes(settings.buttonSize, settings.compactButtonSpacing);
     return 20 * m.button + 15 * m.arrow + 26 * m.margin + 2;
   }
   return kBuiltinToolbars[toolbar].widths[SizeColumn(settings)];
@@ -506,7 +507,7 @@ std::int32_t BuiltinToolbarWidth(const TToolbarSettings& settings, int toolbar) 
 std::int32_t DefaultToolbarWidth(const TToolbarSettings& settings, int toolbar,
                                  const TToolbarScreen& screen) {
   if (toolbar == kDocumentBarToolbar) return kDocumentBarMinWidth;
-  const TCommandBarMetrics m = CommandBarMetrics(settings.buttonSize, settings.compactButtonSpacing);
+  const TButtonSizes m = ButtonSizes(settings.buttonSize, settings.compactButtonSpacing);
   std::int32_t widest = m.button;
   for (const std::int32_t command : settings.Buttons(toolbar)) {
     if (command == 0) break;

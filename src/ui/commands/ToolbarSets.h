@@ -53,15 +53,18 @@ struct TToolbarScreen {
   std::int32_t scrollBarWidth = 17;
 };
 
-// The command-bar metrics of a button size and spacing at 96 pixels per
-// inch: glyph G, button B, margin between items M, arrow part A.
-struct TCommandBarMetrics {
+// The sizes command bars are laid out with for a button size (0..2) and
+// spacing, on a screen of the given pixels per inch (96 unless said): glyph
+// G, button B, margin between items M, arrow part and separator A, and the
+// drawn arrow or separator glyph S.
+struct TButtonSizes {
   std::int32_t glyph = 0;
   std::int32_t button = 0;
   std::int32_t margin = 0;
   std::int32_t arrow = 0;
+  std::int32_t arrowGlyph = 0;
 };
-TCommandBarMetrics CommandBarMetrics(std::uint8_t buttonSize, bool compactSpacing);
+TButtonSizes ButtonSizes(std::uint8_t buttonSize, bool compactSpacing, std::int32_t dpi = 96);
 
 // A width the user gave a toolbar box: the toolbar under its stored number.
 struct TBoxWidthRecord {

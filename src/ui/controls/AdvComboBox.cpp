@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/Colors.h"
+#include "platform/gui/QtCanvas.h"
 #include "ui/commands/CommandContext.h"
 
 namespace qm {
@@ -87,10 +88,6 @@ void TAdvComboBox::wheelEvent(QWheelEvent* event) {
 
 namespace {
 
-QColor HintQColor(TColor color) {
-  return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                static_cast<int>(BlueOf(color)));
-}
 
 }  // namespace
 
@@ -128,7 +125,7 @@ QPoint TComboBoxHint::HintPosition(const QRect& boxOnScreen, int listWidth, int 
 void TComboBoxHint::ShowHint() {
   QPalette colours = palette();
   colours.setColor(QPalette::Window,
-                   HintQColor(ColorManager().CurrentPalette().Color(kColorPageBackground)));
+                   platform::ToQColor(ColorManager().CurrentPalette().Color(kColorPageBackground)));
   setPalette(colours);
   setAutoFillBackground(true);
   resize(hintWidth_, hintHeight_);

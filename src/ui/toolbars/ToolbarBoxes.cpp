@@ -29,11 +29,13 @@
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/dialogs/ValueText.h"
 #include "ui/input/HotKeys.h"
+#include "ui/toolbars/InterfaceColours.h"
 #include "ui/windows/DocumentWindow.h"
 
 namespace qm {
@@ -62,14 +64,7 @@ constexpr int kHintPadding = 20;
 constexpr int kStyleSampleMargin = 10;
 constexpr int kWarningPoints = 14;
 constexpr std::int32_t kReadableStep = 32;
-// The interface's warning text in the light and dark colour columns.
-constexpr TColor kWarningTextLight = 0x0000E0u;
-constexpr TColor kWarningTextDark = 0xB0B0FFu;
 
-QColor BoxQColor(TColor color) {
-  return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                static_cast<int>(BlueOf(color)));
-}
 
 QString BoxQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -108,11 +103,7 @@ TBoxEntry Accepted(std::int32_t number) {
 
 TColor WindowColour() { return ColorManager().CurrentPalette().Color(kColorPageBackground); }
 
-TColor WarningTextColour() {
-  const TColor mode = CurrentColorMode().color;
-  const bool dark = RedOf(mode) <= 80 && GreenOf(mode) <= 80 && BlueOf(mode) <= 80;
-  return dark ? kWarningTextDark : kWarningTextLight;
-}
+TColor WarningTextColour() { return InterfaceColors().warningText; }
 
 std::int32_t ItemNumber(const QComboBox& box, int index) {
   return box.itemData(index, kItemNumberRole).toInt();
@@ -207,9 +198,9 @@ QFont FontOfFormat(const TFontFormat& format, double points) {
 QColor SampleColour(const TFontFormat& format) {
   const std::int32_t colour = format[kCharColor];
   if (colour > 0) {
-    return BoxQColor(ReadableColor(static_cast<TColor>(colour), WindowColour(), kReadableStep));
+    return platform::ToQColor(ReadableColor(static_cast<TColor>(colour), WindowColour(), kReadableStep));
   }
-  return BoxQColor(ColorManager().CurrentPalette().Color(kColorAutoText));
+  return platform::ToQColor(ColorManager().CurrentPalette().Color(kColorAutoText));
 }
 
 // The text of the first selected range, within its first paragraph.
@@ -265,7 +256,7 @@ std::optional<TBoxPreview> FontSample(const QComboBox& box, TDoc* document, int 
     preview.font = QApplication::font();
     preview.font.setPixelSize(PointsToPixels(kWarningPoints));
     preview.font.setBold(true);
-    preview.colour = BoxQColor(ReadableColor(WarningTextColour(), WindowColour(), kReadableStep));
+    preview.colour = platform::ToQColor(ReadableColor(WarningTextColour(), WindowColour(), kReadableStep));
     return preview;
   }
   if (!entry->available) return std::nullopt;

@@ -17,7 +17,9 @@
 #include "core/TextLocalization.h"
 #include "core/pictures/Bitmap.h"
 #include "core/pictures/Resample.h"
+#include "platform/gui/QtCanvas.h"
 #include "resources/ToolbarImageCommands.h"
+#include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/InterfaceColours.h"
 
 namespace qm {
@@ -154,17 +156,17 @@ void DoneCommandBars() {
 void PrepareToolbarImages(bool compact, TToolbarButtonSize size, double devicePixelRatio) {
   TToolbarGlyphState& state = GlyphState();
   TCommandBarMetrics& metrics = state.metrics;
-  static constexpr int kGlyphSizes[] = {20, 24, 28};
   const int index = std::clamp(static_cast<int>(size), 0, 2);
   metrics.size = static_cast<TToolbarButtonSize>(index);
   metrics.compact = compact;
   metrics.devicePixelRatio = devicePixelRatio >= 2 ? 2 : 1;
-  const int glyph = Scaled(kGlyphSizes[index]);
+  const TButtonSizes sizes = ButtonSizes(static_cast<std::uint8_t>(index), compact, metrics.dpi);
+  const int glyph = sizes.glyph;
   metrics.glyphSize = glyph;
-  metrics.buttonSize = glyph + Scaled(compact ? 6 : 8);
-  metrics.margin = Scaled(compact ? 2 : 4);
-  metrics.arrowWidth = (compact ? 11 : 13) * glyph / 24;
-  metrics.arrowGlyphWidth = 9 * glyph / 24;
+  metrics.buttonSize = sizes.button;
+  metrics.margin = sizes.margin;
+  metrics.arrowWidth = sizes.arrow;
+  metrics.arrowGlyphWidth = sizes.arrowGlyph;
 
   // The 48-pixel strip serves device pixel ratio 2: glyphs are G x ratio
   // device pixels, drawn from the stored strip of that ratio.
@@ -233,16 +235,12 @@ void UpdateBarColours() {
 void ApplyGUIColors(QWidget& control) {
   const TColor bar = CommandBarMetrics().barColor;
   const TColor text = ReadableColor(0x000000, bar, 32);
-  const auto qt = [](TColor color) {
-    return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                  static_cast<int>(BlueOf(color)));
-  };
   QPalette palette = control.palette();
   for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-    palette.setColor(role, qt(bar));
+    palette.setColor(role, platform::ToQColor(bar));
   for (const QPalette::ColorRole role :
        {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    palette.setColor(role, qt(text));
+    palette.setColor(role, platform::ToQColor(text));
   control.setPalette(palette);
   control.setAutoFillBackground(true);
 }

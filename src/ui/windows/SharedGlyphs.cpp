@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/ProgramState.h"
+#include "platform/gui/QtCanvas.h"
 #include "resources/SharedGlyphs.h"
 
 namespace qm {
@@ -21,10 +22,6 @@ constexpr int kNarrowGlyphs = 23;
 constexpr int kNarrowWidth = 16;
 constexpr int kWideWidth = 21;
 
-QColor ToQColor(TColor color) {
-  return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                static_cast<int>(BlueOf(color)));
-}
 
 QImage BuildStrip() {
   const auto art = SharedGlyphArt();
@@ -88,12 +85,12 @@ void PaintCat(QPainter& painter, int x, int y, const TGlyphColors& colors) {
     path.addPolygon(polygon);
     path.closeSubpath();
   }
-  painter.fillPath(path, ToQColor(colors.picture));
+  painter.fillPath(path, platform::ToQColor(colors.picture));
 }
 
 void TextLine(QPainter& painter, int line, int x0, int x1, const TGlyphColors& colors) {
   const int top = 25 + 37 * line;
-  painter.fillRect(QRect(x0, top, x1 - x0, 15), ToQColor(colors.textLine));
+  painter.fillRect(QRect(x0, top, x1 - x0, 15), platform::ToQColor(colors.textLine));
 }
 
 // Lines 2 to 7 stand beside the picture; how much of them shows tells the
@@ -134,7 +131,7 @@ void WrappingLines(QPainter& painter, int style, const TGlyphColors& colors) {
 QImage DrawWrappingGlyph(int style, const TGlyphColors& colors, int scale) {
   constexpr int kDesign = 400;
   QImage image(kDesign, kDesign, QImage::Format_RGB32);
-  image.fill(ToQColor(colors.page));
+  image.fill(platform::ToQColor(colors.page));
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -152,12 +149,12 @@ QImage DrawPositionGlyph(int index, const TGlyphColors& colors, int scale) {
   constexpr int kWidth = 600;
   constexpr int kHeight = 800;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  image.fill(ToQColor(colors.page));
+  image.fill(platform::ToQColor(colors.page));
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int line = 0; line < 12; ++line) {
-      painter.fillRect(QRect(80, 75 + 57 * line, 440, 20), ToQColor(colors.textLine));
+      painter.fillRect(QRect(80, 75 + 57 * line, 440, 20), platform::ToQColor(colors.textLine));
     }
     const int column = index / 3;
     const int row = index % 3;
@@ -166,13 +163,13 @@ QImage DrawPositionGlyph(int index, const TGlyphColors& colors, int scale) {
     const int margin = kCatSize / 4;
     painter.fillRect(
         QRect(left - margin, top - margin, kCatSize + 2 * margin, kCatSize + 2 * margin),
-        ToQColor(colors.page));
+        platform::ToQColor(colors.page));
     PaintCat(painter, left, top, colors);
   }
   QImage glyph = image.scaled(kPositionGlyphWidth * scale, kPositionGlyphHeight * scale,
                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPainter painter(&glyph);
-  painter.setPen(ToQColor(colors.frame));
+  painter.setPen(platform::ToQColor(colors.frame));
   painter.drawRect(0, 0, glyph.width() - 1, glyph.height() - 1);
   return glyph;
 }
@@ -196,7 +193,7 @@ QImage GetGlyphBitmap(int index, TColor background, int dpi) {
   QImage glyph = SharedGlyphStrip().copy(SharedGlyphRect(index));
   const auto olive = SharedGlyphPalette()[0];
   const QRgb transparent = qRgb(olive.red, olive.green, olive.blue);
-  const QRgb fill = ToQColor(background).rgb();
+  const QRgb fill = platform::ToQColor(background).rgb();
   for (int y = 0; y < glyph.height(); ++y) {
     for (int x = 0; x < glyph.width(); ++x) {
       if (glyph.pixel(x, y) == transparent) glyph.setPixel(x, y, fill);
