@@ -133,19 +133,6 @@ constexpr TBuiltinToolbar kBuiltinToolbars[kSetToolbarCount] = {
     {{}, kWidthDocumentBar, 2, 0},
 };
 
-struct TBuiltinBoxWidth {
-  std::int32_t command;
-  TSizeColumns widths;
-};
-
-constexpr TBuiltinBoxWidth kBuiltinBoxWidths[] = {
-    {212200, {44, 42, 46, 42, 51, 45}},      // font size
-    {212100, {88, 75, 103, 93, 116, 108}},   // font
-    {209150, {80, 80, 80, 80, 80, 80}},      // outline level
-    {209050, {128, 112, 143, 128, 161, 145}},  // style
-    {206100, {60, 54, 68, 62, 76, 70}},      // zoom
-};
-
 constexpr std::int32_t kArrowCommands[] = {
     100,  120,  200,  300,  640,  850,   1260,  3360,  3485, 3960, 3540, 3560, 3580,   3600,
     3620, 3740, 702,  704,  705,  12440, 15600, 15900, 9320, 9321, 9322, 12160, 100000, 101120};
@@ -483,10 +470,33 @@ TUiText ToolbarNameText(int toolbar) {
   return static_cast<TUiText>(kTxtToolbarFile + std::clamp(toolbar, 0, kSetToolbarCount - 1));
 }
 
-bool IsToolbarBox(std::int32_t command) {
-  return std::any_of(std::begin(kBuiltinBoxWidths), std::end(kBuiltinBoxWidths),
-                     [&](const TBuiltinBoxWidth& box) { return box.command == command; });
+const std::array<TToolbarBoxInfo, 5>& ToolbarBoxTable() {
+  static constexpr std::array<TToolbarBoxInfo, 5> kBoxes{{
+      {kBoxZoom, TBoxStyle::kDropDown, {60, 54, 68, 62, 76, 70}},
+      {kBoxStyle, TBoxStyle::kDropDown, {128, 112, 143, 128, 161, 145}},
+      {kBoxOutlineLevel, TBoxStyle::kOwnerDrawnList, {80, 80, 80, 80, 80, 80}},
+      {kBoxFont, TBoxStyle::kDropDown, {88, 75, 103, 93, 116, 108}},
+      {kBoxFontSize, TBoxStyle::kDropDown, {44, 42, 46, 42, 51, 45}},
+  }};
+  return kBoxes;
 }
+
+const TToolbarBoxInfo* FindToolbarBox(std::int32_t command) {
+  for (const TToolbarBoxInfo& box : ToolbarBoxTable()) {
+    if (box.command == command) return &box;
+  }
+  return nullptr;
+}
+
+std::int32_t DefaultBoxWidth(const TToolbarBoxInfo& box, std::uint8_t buttonSize,
+                             bool compactSpacing) {
+  const std::size_t column =
+      static_cast<std::size_t>(std::min<std::uint8_t>(buttonSize, kButtonsLarge)) * 2 +
+      (compactSpacing ? 1 : 0);
+  return box.widths[column];
+}
+
+bool IsToolbarBox(std::int32_t command) { return FindToolbarBox(command) != nullptr; }
 
 bool HasDropDownArrow(std::int32_t command) {
   return std::find(std::begin(kArrowCommands), std::end(kArrowCommands), command) !=
@@ -532,16 +542,16 @@ std::int32_t ToolbarWidth(const TToolbarSettings& settings, int toolbar,
 
 std::int32_t CustomButtonWidth(const TToolbarSettings& settings, int toolbar,
                                std::int32_t command, const TToolbarScreen& screen) {
-  const auto box = std::find_if(std::begin(kBuiltinBoxWidths), std::end(kBuiltinBoxWidths),
-                                [&](const TBuiltinBoxWidth& b) { return b.command == command; });
-  if (box == std::end(kBuiltinBoxWidths)) return 0;
+  const TToolbarBoxInfo* box = FindToolbarBox(command);
+  if (!box) return 0;
   const std::int32_t stored = StoredToolbarNumber(toolbar);
   const auto record =
       std::find_if(settings.boxWidths.rbegin(), settings.boxWidths.rend(),
                    [&](const TBoxWidthRecord& r) {
                      return r.storedToolbar == stored && r.command == command;
                    });
-  if (record == settings.boxWidths.rend()) return box->widths[SizeColumn(settings)];
+  if (record == settings.boxWidths.rend())
+    return DefaultBoxWidth(*box, settings.buttonSize, settings.compactButtonSpacing);
   return std::max(std::min(record->width, screen.monitorWidth / 4), 2 * screen.scrollBarWidth);
 }
 

@@ -133,6 +133,29 @@ bool UsesBriefTooltipsOnly(int toolbar);
 // The name's UI text (its caption in the band; "\r" breaks the line).
 TUiText ToolbarNameText(int toolbar);
 // The command is one of the value boxes a toolbar can hold.
+// The toolbar boxes: their commands, combo styles and default widths in
+// pixels at 96 DPI by button size x 2 + compact spacing (small, small
+// compact, normal, normal compact, large, large compact).
+inline constexpr std::int32_t kBoxZoom = 206100;
+inline constexpr std::int32_t kBoxStyle = 209050;
+inline constexpr std::int32_t kBoxOutlineLevel = 209150;
+inline constexpr std::int32_t kBoxFont = 212100;
+inline constexpr std::int32_t kBoxFontSize = 212200;
+enum class TBoxStyle : std::uint8_t {
+  kDropDown = 0,        // an edit field with a list
+  kDropDownList = 2,    // a list only
+  kOwnerDrawnList = 3,  // a list only, whose items the box draws
+};
+struct TToolbarBoxInfo {
+  std::int32_t command;
+  TBoxStyle style;
+  std::array<std::int16_t, 6> widths;
+};
+const std::array<TToolbarBoxInfo, 5>& ToolbarBoxTable();
+// The entry of a box's command; null for a number that is no box.
+const TToolbarBoxInfo* FindToolbarBox(std::int32_t command);
+std::int32_t DefaultBoxWidth(const TToolbarBoxInfo& box, std::uint8_t buttonSize,
+                             bool compactSpacing);
 bool IsToolbarBox(std::int32_t command);
 // The command's button has a drop-down arrow part.
 bool HasDropDownArrow(std::int32_t command);
