@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/InsertCommands.h"
