@@ -4,7 +4,9 @@
 // that runs only while the bar tracks, and pressing an item by its number.
 #include "ui/toolbars/CommandBar.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,5 +195,185 @@ TEST_F(CommandBarTest, CustomisingShowsRowBreaksAndNamesSeparators) {
   EXPECT_NE(bar.Items()[1].button->hint, "");
 }
 
+
+// A band of the bars given, recording what pressing an item asks of it.
+class TTestBand : public ICommandBand {
+ public:
+  std::vector<TCommandBar*> bars;
+  std::vector<std::string> asked;
+  std::vector<TCommandBar*> VisibleBars() override { return bars; }
+  void BringIntoView(TCommandBar& bar) override { asked.push_back("into view " + std::to_string(bar.barIndex)); }
+  void OpenExtension(TCommandBar& bar) override { asked.push_back("extension " + std::to_string(bar.barIndex)); }
+  void ClearPendingUpdate() override { asked.push_back("updated"); }
+};
+
+// A shown document whose selection the bar's commands format.
+class CommandBarOnDocumentTest : public CommandBarTest {
+ protected:
+  CommandBarOnDocumentTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {
+    InstallEditCommands();
+    InstallCharacterCommands();
+    document_ = uitest::NewDocumentOfParagraphs({u"abcd", u"efgh"});
+    uitest::ShowAsActiveDocument(*document_, context_, 600, 400);
+    Select(*document_, 0, 0, 0, 4, 0);
+    CommandBarServices().popupMenu = [this](QMenu&, QPoint at) { popups_.push_back(at); };
+  }
+  ~CommandBarOnDocumentTest() override {
+    bar_.reset();
+    document_.reset();
+    SetWindowFactory(std::move(savedFactory_));
+  }
+  TCommandBar& ShowBar(std::vector<std::int32_t> list) {
+    bar_ = std::make_unique<TCommandBar>();
+    BuildCommandBar(*bar_, list, 0, 0, 3, kUnlimitedRows, 400);
+    bar_->show();
+    return *bar_;
+  }
+  TCommandBarButton& ButtonOf(std::int32_t command, bool arrowPart = false) {
+    for (const TBarItem& item : bar_->Items()) {
+      if (item.button && item.button->tag == command && item.button->isArrowPart == arrowPart)
+        return *item.button;
+    }
+    throw EInternalError("no such button");
+  }
+  void ClickOn(const TCommandBarButton& button) {
+    QTest::mouseClick(bar_.get(), Qt::LeftButton, {}, button.bounds.center());
+  }
+  void MoveTo(QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, bar_->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar_.get(), &move);
+  }
+  bool Bold() { return CharFormatAt(*document_, MakePos(0, 1))[kCharBold] != 0; }
+
+  std::unique_ptr<TDoc> document_;
+  std::unique_ptr<TCommandBar> bar_;
+  std::vector<QPoint> popups_;
+  QMenu menu_;
+
+ private:
+  std::unique_ptr<IWindowFactory> savedFactory_;
+};
+
+// A click runs the button's command; the refresh then shows the command's
+// check state, and a second click takes it back.
+TEST_F(CommandBarOnDocumentTest, ClickRunsTheCommandAndTheStateFollows) {
+  TCommandBar& bar = ShowBar({12120, 12140});
+  TCommandBarButton& bold = ButtonOf(12120);
+  bar.UpdateButtonStates();
+  EXPECT_TRUE(bold.enabled);
+  EXPECT_EQ(bold.state, 0);
+  ClickOn(bold);
+  EXPECT_TRUE(Bold());
+  EXPECT_FALSE(bold.pressed);
+  EXPECT_EQ(bold.state, 0) << "the state waits for the refresh";
+  bar.UpdateButtonStates();
+  EXPECT_EQ(bold.state, 1);
+  ClickOn(bold);
+  EXPECT_FALSE(Bold());
+  bar.UpdateButtonStates();
+  EXPECT_EQ(bold.state, 0);
+  // A release outside the button runs nothing.
+  QTest::mousePress(&bar, Qt::LeftButton, {}, bold.bounds.center());
+  EXPECT_TRUE(bold.pressed);
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(390, 10));
+  EXPECT_FALSE(Bold());
+  EXPECT_FALSE(bold.pressed);
+  // Without a document the button is disabled.
+  context_->active = nullptr;
+  context_->documents.clear();
+  bar.UpdateButtonStates();
+  EXPECT_FALSE(bold.enabled);
+}
+
+// Menu buttons and arrow parts open their menu under the button once per
+// click, also when the command's own handler opens it from the click; a menu
+// that nothing provides is an error.
+TEST_F(CommandBarOnDocumentTest, MenusOpenOncePerClick) {
+  TCommandBar& bar = ShowBar({12150, 4040, 100});
+  TTestBand band;
+  band.bars = {&bar};
+  std::vector<std::int32_t> menusAsked;
+  int caseRuns = 0;
+  EXPECT_THROW(bar.PopupButtonMenu(ButtonOf(12150)), EInternalError);
+  CommandBarServices().menuOf = [&](std::int32_t command, bool arrowPart) -> QMenu* {
+    menusAsked.push_back(arrowPart ? -command : command);
+    return &menu_;
+  };
+  GetCommandManager().SetHandler(TCommandRange::kEditing, [&](std::int32_t command) {
+    if (command != 4040) return;
+    ++caseRuns;
+    InvokeBarCommand(band, 4040);
+  });
+  const TCommandBarButton& underline = ButtonOf(12150);
+  ClickOn(underline);
+  ASSERT_EQ(popups_.size(), 1u);
+  EXPECT_EQ(popups_[0], bar.mapToGlobal(QPoint(underline.bounds.left(), underline.bounds.bottom() + 1)));
+  ClickOn(ButtonOf(4040));
+  EXPECT_EQ(caseRuns, 1);
+  EXPECT_EQ(popups_.size(), 2u) << "the handler opened it; the release does not again";
+  ClickOn(ButtonOf(100, true));
+  EXPECT_EQ(popups_.size(), 3u);
+  EXPECT_EQ(menusAsked, (std::vector<std::int32_t>{12150, 4040, -100}));
+  // Pressing 4040 by its number (a hot key) opens it once too.
+  ASSERT_TRUE(InvokeBarCommand(band, 4040));
+  EXPECT_EQ(popups_.size(), 4u);
+  EXPECT_FALSE(ButtonOf(12150).menuOpen);
+}
+
+// The 50 ms timer runs while the mouse rests on a button (its tooltip is
+// pending), on the injected clock, and stops when it leaves.
+TEST_F(CommandBarOnDocumentTest, TimerRunsOnlyWhileTracking) {
+  TCommandBar& bar = ShowBar({12120, 12140});
+  std::uint32_t now = 1000;
+  std::vector<std::uint32_t> ticks;
+  CommandBarServices().clock = [&] { return now; };
+  CommandBarServices().timerTick = [&](TCommandBar&, std::uint32_t at) { ticks.push_back(at); };
+  EXPECT_FALSE(bar.TimerRunning());
+  TCommandBarButton& bold = ButtonOf(12120);
+  MoveTo(bold.bounds.center());
+  EXPECT_TRUE(bold.hot);
+  EXPECT_EQ(bar.hintCommand, 12120);
+  EXPECT_EQ(bar.hintStart, 1000u);
+  EXPECT_TRUE(bar.TimerRunning());
+  now = 1050;
+  bar.TimerTick();
+  EXPECT_EQ(ticks, std::vector<std::uint32_t>{1050});
+  MoveTo(ButtonOf(12140).bounds.center());
+  EXPECT_FALSE(bold.hot);
+  EXPECT_EQ(bar.hintCommand, 12140);
+  MoveTo(QPoint(390, 10));
+  EXPECT_EQ(bar.hintStart, 0u);
+  EXPECT_FALSE(bar.TimerRunning());
+}
+
+// Pressing an item by its number: a button in an extension opens it and is
+// clicked, a box drops down, a missing or disabled command answers false.
+TEST_F(CommandBarOnDocumentTest, InvokeFindsItemsOnTheBandAndItsExtensions) {
+  TCommandBar first;
+  BuildCommandBar(first, std::vector<std::int32_t>{12140}, 0, 0, 1, 1, 400);
+  TCommandBar second;
+  second.expandable = true;
+  BuildCommandBar(second, std::vector<std::int32_t>{12170, 212200, 12120}, 0, 0, 2, 1, 100);
+  ASSERT_EQ(second.ExtensionBar()->Items().size(), 1u);
+  second.show();
+  TTestBand band;
+  band.bars = {&first, &second};
+  EXPECT_TRUE(InvokeBarCommand(band, 12120));
+  EXPECT_TRUE(Bold());
+  EXPECT_EQ(band.asked, (std::vector<std::string>{"into view 2", "extension 2"}));
+  EXPECT_TRUE(InvokeBarCommand(band, 212200));
+  const TBarItem& sizeBox = second.Items()[1];
+  ASSERT_NE(sizeBox.box, nullptr);
+  EXPECT_TRUE(sizeBox.box->DroppedDown());
+  sizeBox.box->hidePopup();
+  EXPECT_FALSE(InvokeBarCommand(band, 12000)) << "on no bar";
+  context_->active = nullptr;
+  context_->documents.clear();
+  EXPECT_FALSE(InvokeBarCommand(band, 12140)) << "disabled";
+  UpdateCommandBarStates(band);
+  EXPECT_EQ(band.asked.back(), "updated");
+  EXPECT_FALSE(first.Items()[0].button->enabled);
+}
 }  // namespace
 }  // namespace qm
