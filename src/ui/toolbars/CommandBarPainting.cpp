@@ -205,22 +205,24 @@ void PaintCommandBar(TCommandBar& bar, QPainter& painter, const QRect& area) {
     painter.fillRect(QRect(whole.left(), whole.bottom(), whole.width(), 1), lines);
     ground.setBottom(ground.bottom() - 1);
   }
+  // The stripe runs along the bar's outer edge, over the border line there,
+  // so that it fills the margin above (or beside) the buttons.
   if (bar.contextBar && !customizing) {
     const QColor stripe = platform::ToQColor(kContextStripeColour);
     QRect band;
     switch (bar.placement) {
       case TBarPlacement::kTop:
       case TBarPlacement::kBottom:
-        band = QRect(ground.left(), ground.top(), ground.width(), m.margin);
-        ground.setTop(ground.top() + m.margin);
+        band = QRect(whole.left(), whole.top(), whole.width(), m.margin);
+        ground.setTop(std::max(ground.top(), band.bottom() + 1));
         break;
       case TBarPlacement::kLeft:
-        band = QRect(ground.left(), ground.top(), m.margin, ground.height());
-        ground.setLeft(ground.left() + m.margin);
+        band = QRect(whole.left(), whole.top(), m.margin, whole.height());
+        ground.setLeft(std::max(ground.left(), band.right() + 1));
         break;
       case TBarPlacement::kRight:
-        band = QRect(ground.right() - m.margin + 1, ground.top(), m.margin, ground.height());
-        ground.setRight(ground.right() - m.margin);
+        band = QRect(whole.right() - m.margin + 1, whole.top(), m.margin, whole.height());
+        ground.setRight(std::min(ground.right(), band.left() - 1));
         break;
     }
     painter.fillRect(band, stripe);
