@@ -19,6 +19,7 @@
 #include "core/Errors.h"
 #include "core/FontManager.h"
 #include "document/Document.h"
+#include "document/Operations.h"
 #include "editing/FormattingWorkers.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
@@ -180,6 +181,23 @@ TEST_F(CommandBarTest, AWiderRebuildEmptiesTheExtension) {
   EXPECT_TRUE(bar.ExtensionBar()->Items().empty());
 }
 
+// At the side the extension takes the bar's built-in width, then narrows
+// to its items; the buttons sit one pixel lower and the bar is two pixels
+// taller.
+TEST_F(CommandBarTest, AtTheSideTheExtensionNarrowsToItsItems) {
+  TCommandBar bar;
+  bar.expandable = true;
+  bar.placement = TBarPlacement::kLeft;
+  BuildCommandBar(bar, std::vector<std::int32_t>{12120, 12140, 12170}, 0, 0, 3, 1, 80);
+  EXPECT_EQ(Dump(bar),
+            "rows 1 size 80x42\n"
+            "  12120 button 5,5 32x32 [0]\n"
+            "  12140 button 41,5 32x32 [1]\n"
+            "extension rows 1 size 42x42\n"
+            "  12170 button 5,5 32x32 [2]\n");
+  EXPECT_EQ(bar.ExtensionBar()->borderSides, 15);
+}
+
 // While customising: row breaks show, separators get their caption as a hint.
 TEST_F(CommandBarTest, CustomisingShowsRowBreaksAndNamesSeparators) {
   TCommandBar bar;
@@ -258,9 +276,10 @@ class CommandBarOnDocumentTest : public CommandBarTest {
 // A click runs the button's command; the refresh then shows the command's
 // check state, and a second click takes it back.
 TEST_F(CommandBarOnDocumentTest, ClickRunsTheCommandAndTheStateFollows) {
-  TCommandBar& bar = ShowBar({12120, 12140});
+  TCommandBar& bar = ShowBar({12120, 12140, 3840});
   TCommandBarButton& bold = ButtonOf(12120);
   bar.UpdateButtonStates();
+  const std::string undoCaption = ButtonOf(3840).hint;
   EXPECT_TRUE(bold.enabled);
   EXPECT_EQ(bold.state, 0);
   ClickOn(bold);
@@ -269,6 +288,10 @@ TEST_F(CommandBarOnDocumentTest, ClickRunsTheCommandAndTheStateFollows) {
   EXPECT_EQ(bold.state, 0) << "the state waits for the refresh";
   bar.UpdateButtonStates();
   EXPECT_EQ(bold.state, 1);
+  ASSERT_FALSE(document_->UndoList.empty());
+  EXPECT_EQ(ButtonOf(3840).hint,
+            undoCaption + " " + OperationName(document_->UndoList[document_->UndoIndex]->Kind))
+      << "Undo names what it would undo";
   ClickOn(bold);
   EXPECT_FALSE(Bold());
   bar.UpdateButtonStates();
