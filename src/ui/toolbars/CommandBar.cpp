@@ -55,20 +55,35 @@ std::string BarItemCaption(const TCommandBar& bar, std::int32_t command) {
   return GetCommandManager().GetCaption(command, bar.tooltipMode == 0 ? std::uint32_t{kCaptionWithHotKey} : 0u);
 }
 
-// A box on a customisable bar makes its bar the one customised when it
-// gains the focus.
-class TBoxFocusReporter : public QObject {
+// A box's hint tracking follows the mouse into and out of it (unless a menu
+// or its list is showing), and a box on a customisable bar makes its bar the
+// one customised when it gains the focus.
+class TBarBoxWatcher : public QObject {
  public:
-  TBoxFocusReporter(QObject* box, int barIndex) : QObject(box), barIndex_(barIndex) {}
+  TBarBoxWatcher(TCommandBar& bar, TCommandBarComboBox& box)
+      : QObject(&box), bar_(bar), box_(box) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) CommandContext().SelectBarForCustomizing(barIndex_);
+    switch (event->type()) {
+      case QEvent::Enter:
+        if (!MenuOrDropDownActive() && !box_.DroppedDown()) bar_.StartHintTracking({nullptr, &box_});
+        break;
+      case QEvent::Leave:
+        bar_.EndHintTracking();
+        break;
+      case QEvent::FocusIn:
+        if (bar_.customizable) CommandContext().SelectBarForCustomizing(bar_.barIndex);
+        break;
+      default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  int barIndex_;
+  TCommandBar& bar_;
+  TCommandBarComboBox& box_;
 };
 
 // The operation that Undo (or Redo) would undo now, after a blank; empty
@@ -317,10 +332,11 @@ void BuildCommandBar(TCommandBar& bar, std::span<const std::int32_t> list, std::
         box->addItem(QString::fromStdString(GetCommandManager().GetCaption(command)));
         box->setCurrentIndex(0);
       } else {
+        box->onDropDown = [&bar](TAdvComboBox&) { bar.EndHintTracking(); };
         FillToolbarBox(*box, CommandContext().ActiveDocument());
         AttachToolbarBox(*box, settings.showPreviews && !customizing, button);
       }
-      if (bar.customizable) box->installEventFilter(new TBoxFocusReporter(box, barIndex));
+      box->installEventFilter(new TBarBoxWatcher(bar, *box));
       const int height = box->sizeHint().height();
       box->setGeometry(left, top + (button - height) / 2, boxWidth, height);
       box->show();
