@@ -36,7 +36,8 @@ struct TCharacterDialogs {
   // document's find results; both re-arrange the window's controls).
   TOptionalService<TFontFormat*(int record)> findFormat;
   TOptionalService<void(int record)> findFormatChanged;
-  // Drops down the font (212100) or size (212200) box of the toolbars.
+  // Drops down the style (209050), font (212100) or size (212200) box of
+  // the toolbars.
   TOptionalService<void(std::int32_t boxCommand)> dropDownBox;
 };
 const TCharacterDialogs& CharacterDialogs();

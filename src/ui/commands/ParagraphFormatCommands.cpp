@@ -14,6 +14,7 @@
 #include "editing/FormattingWorkers.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
+#include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
@@ -143,6 +144,8 @@ bool RunParagraphFormatCommand(TParagraphCommandRun& run) {
     case kParCmdReplaceParagraphFormat:
       CommandToolMissing(command, "the paragraph format dialog");
     case kParCmdOpenStyleBox:
+      if (CharacterDialogs().dropDownBox.Call(kValuedStyle)) return true;
+      CommandToolMissing(command, "the toolbar boxes");
     case kParCmdSpacingMenu:
       CommandToolMissing(command, "the toolbar boxes and drop-down menus");
     case kParCmdBordersAndShading:

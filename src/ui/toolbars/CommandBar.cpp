@@ -21,6 +21,7 @@
 #include "core/TextLocalization.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
@@ -622,6 +623,12 @@ bool InvokeBarCommand(ICommandBand& band, std::int32_t command) {
     return true;
   }
   return false;
+}
+
+void InstallBarBoxOpeners(ICommandBand& band) {
+  TCharacterDialogs dialogs = CharacterDialogs();
+  dialogs.dropDownBox = [&band](std::int32_t box) { InvokeBarCommand(band, box); };
+  SetCharacterDialogs(std::move(dialogs));
 }
 
 }  // namespace qm

@@ -254,6 +254,9 @@ void UpdateCommandBarStates(ICommandBand& band);
 // button opens its menu, another button is clicked. False when the command
 // is disabled or no visible bar holds it.
 bool InvokeBarCommand(ICommandBand& band, std::int32_t command);
+// Has the commands that open the style, font and size boxes (9060, 12060,
+// 12080) drop down the band's box.
+void InstallBarBoxOpeners(ICommandBand& band);
 // A menu, the colour palette or a dropped-down box is showing, or the menu
 // bar has the focus: hot tracking, hints and drop-downs stay still.
 bool MenuOrDropDownActive();

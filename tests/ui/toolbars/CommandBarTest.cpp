@@ -30,6 +30,7 @@
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/EditCommands.h"
+#include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -374,7 +375,7 @@ TEST_F(CommandBarOnDocumentTest, TimerRunsOnlyWhileTracking) {
 // clicked, a box drops down, a missing or disabled command answers false.
 TEST_F(CommandBarOnDocumentTest, InvokeFindsItemsOnTheBandAndItsExtensions) {
   TCommandBar first;
-  BuildCommandBar(first, std::vector<std::int32_t>{12140}, 0, 0, 1, 1, 400);
+  BuildCommandBar(first, std::vector<std::int32_t>{12140, 209050}, 0, 0, 1, 1, 400);
   TCommandBar second;
   second.expandable = true;
   BuildCommandBar(second, std::vector<std::int32_t>{12170, 212200, 12120}, 0, 0, 2, 1, 100);
@@ -390,6 +391,17 @@ TEST_F(CommandBarOnDocumentTest, InvokeFindsItemsOnTheBandAndItsExtensions) {
   ASSERT_NE(sizeBox.box, nullptr);
   EXPECT_TRUE(sizeBox.box->DroppedDown());
   sizeBox.box->hidePopup();
+  // The commands that open the boxes find them on the band.
+  InstallParagraphCommands();
+  InstallBarBoxOpeners(band);
+  ExecuteCommand(12080);
+  EXPECT_TRUE(sizeBox.box->DroppedDown());
+  sizeBox.box->hidePopup();
+  first.show();
+  ExecuteCommand(9060);
+  ASSERT_NE(first.Items()[1].box, nullptr);
+  EXPECT_TRUE(first.Items()[1].box->DroppedDown());
+  first.Items()[1].box->hidePopup();
   EXPECT_FALSE(InvokeBarCommand(band, 12000)) << "on no bar";
   context_->active = nullptr;
   context_->documents.clear();
@@ -397,6 +409,14 @@ TEST_F(CommandBarOnDocumentTest, InvokeFindsItemsOnTheBandAndItsExtensions) {
   UpdateCommandBarStates(band);
   EXPECT_EQ(band.asked.back(), "updated");
   EXPECT_FALSE(first.Items()[0].button->enabled);
+  // The arrow of Add to Favorites stays enabled while its command is not.
+  TCommandBar favourites;
+  BuildCommandBar(favourites, std::vector<std::int32_t>{1260}, 0, 0, 1, 1, 400);
+  context_->missingTools = {TProgramTool::kFavorites};
+  favourites.UpdateButtonStates();
+  ASSERT_EQ(favourites.Items().size(), 2u);
+  EXPECT_FALSE(favourites.Items()[0].button->enabled);
+  EXPECT_TRUE(favourites.Items()[1].button->enabled);
 }
 }  // namespace
 }  // namespace qm
