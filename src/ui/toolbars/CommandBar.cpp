@@ -66,6 +66,8 @@ class TBarBoxWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // A box taken out of its bar by a rebuild no longer tells it anything.
+    if (box_.parentWidget() != &bar_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
       case QEvent::Enter:
         if (!MenuOrDropDownActive() && !box_.DroppedDown()) bar_.StartHintTracking({nullptr, &box_});
@@ -154,7 +156,11 @@ TCommandBar::TCommandBar(QWidget* parent) : QWidget(parent) {
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { TimerTick(); });
 }
 
-TCommandBar::~TCommandBar() = default;
+// The boxes go while the bar is still whole: their watchers call on it.
+TCommandBar::~TCommandBar() {
+  for (const TBarItem& item : items_) delete item.box;
+  items_.clear();
+}
 
 TCommandBarButton* TCommandBar::ButtonAt(QPoint point) const {
   for (const auto& button : buttons_) {
@@ -167,8 +173,13 @@ void TCommandBar::ClearItems() {
   ++generation_;
   hotButton_ = nullptr;
   pressedButton_ = nullptr;
+  // A rebuild may come from a box's own handler (a command it ran), so a
+  // box leaves the bar now and is deleted once its event has returned.
   for (const TBarItem& item : items_) {
-    if (item.box) delete item.box;
+    if (!item.box) continue;
+    item.box->hide();
+    item.box->setParent(nullptr);
+    item.box->deleteLater();
   }
   items_.clear();
   buttons_.clear();
