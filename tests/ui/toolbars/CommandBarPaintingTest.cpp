@@ -21,6 +21,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
+#include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/CommandBar.h"
@@ -180,6 +181,16 @@ TEST_F(CommandBarPaintingTest, StripeFramesAndPressedGlyph) {
   EXPECT_EQ(colourAt(buttonOf(3840).bounds.topLeft() + QPoint(2, 2)), MakeRgb(247, 223, 200));
   // The unframed hot scroll button has no frame.
   EXPECT_EQ(colourAt(buttonOf(kBandScrollRight).bounds.topLeft()), MakeRgb(255, 255, 255));
+  // In the Format Brush mode the brush's formatting commands get a red
+  // frame two pixels wide instead of their idle frame.
+  SetMouseMode(kMouseModeFormatBrush);
+  ASSERT_TRUE(IsFormatBrushCommand(12120));
+  const QImage brush = CommandBarPicture(bar, 1);
+  const QPoint bold = buttonOf(12120).bounds.topLeft();
+  EXPECT_EQ(brush.pixel(bold), qRgb(255, 0, 0));
+  EXPECT_EQ(brush.pixel(bold + QPoint(1, 1)), qRgb(255, 0, 0));
+  EXPECT_EQ(brush.pixel(bold + QPoint(2, 2)), qRgb(255, 255, 255));
+  SetMouseMode(kMouseModeNone);
   // The glyph cell is looked up once and kept negated.
   EXPECT_LT(buttonOf(12120).imageId, 0);
   EXPECT_EQ(-buttonOf(12120).imageId, GlyphIndexOfCommand(12120));
