@@ -1,6 +1,7 @@
 // The band's mask, the command target's facts behind it, and the band's seam.
 #include "ui/commands/ContextToolbars.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/AttrAccess.h"
@@ -104,9 +105,12 @@ TTargetBarFacts TargetBarFacts(ICommandContext& context) {
   facts.editingHeaderFooter = EditingHeaderFooter(document);
   if (const TAutoList* list = SelectedList(document)) {
     facts.listDefined = true;
+    // A level outside the list's (undefined, or from a damaged file) is
+    // asked as the nearest one the list has rather than stopping the update.
     const std::int32_t level =
         GetAttr(document.Par(FirstSelectedParagraph(document)).format, kParListLevel);
-    facts.caretAtBulletLevel = list->IsBulletLevel(static_cast<int>(level));
+    facts.caretAtBulletLevel =
+        list->IsBulletLevel(static_cast<int>(std::clamp<std::int32_t>(level, 0, kListLevelCount - 1)));
   }
   facts.sideBySide = context.SideBySideView().on;
   facts.inTable = SelectionCondition(document, kCondInTable);

@@ -81,6 +81,12 @@ TEST(ContextToolbars, BarsFollowTheTargetsState) {
          w.List(0, 1, false);
        },
        Bars({17})},
+      {"list level past the last one",
+       [](TRuleWorld& w) {
+         w.Plain();
+         w.List(0, 1, true, 12);
+       },
+       Bars({16})},
       {"caret outside the document's list",
        [](TRuleWorld& w) {
          w.Plain();

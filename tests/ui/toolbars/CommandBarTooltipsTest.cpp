@@ -3,8 +3,10 @@
 // picture of the advanced one.
 #include "ui/toolbars/CommandBarTooltips.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,18 @@ TEST_F(CommandBarTooltipsTest, BriefTooltipRefusalAndText) {
 
   TFakeBar advanced(kAdvancedTooltips);
   EXPECT_FALSE(ShowBriefTooltip(advanced, &item_, kBold, nullptr));
+
+  // A band button near the monitor's right edge: the hint goes left of it.
+  TFakeBar brief(kBriefTooltips);
+  brief.button = QRect(1850, 10, 30, 30);
+  ASSERT_TRUE(ShowBriefTooltip(brief, &item_, kBold, nullptr));
+  const QWidget* label = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) label = top;
+  }
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->pos(), QPoint(1850 - 5 - label->width(), 10));
+  QToolTip::hideText();
 
   TFakeBar later(kBriefThenAdvancedTooltips);
   EXPECT_TRUE(ShowBriefTooltip(later, &item_, kBold, nullptr));
