@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/settings/ConfigMan.h"
 #include "document/Fields.h"
+#include "support/FreshProgramState.h"
 #include "ui/RuleWorld.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ToolbarSets.h"
+#include "ui/windows/FileCommands.h"
 
 namespace qm::test {
 namespace {
@@ -160,6 +166,26 @@ TEST(ContextToolbars, RepaintReachesTheInstalledBandOnly) {
   EXPECT_EQ(repaints, 1);
   InstallToolbarBand({});
   EXPECT_FALSE(RepaintToolbarBand());
+}
+
+// The program's own context: the toolbar display setting and the active
+// set's style, and the command layer's repaint reaching the band.
+TEST(ContextToolbars, LiveContextAnswersTheBarsAndTheRepaint) {
+  qm::testing::TWithFreshProgramState fresh;
+  std::unique_ptr<ICommandContext> saved = SetCommandContext(MakeDispatcherCommandContext());
+  GetConfigMan().Options().view.toolbars[0] = 1;
+  EXPECT_TRUE(CommandContext().Bars().toolbarsShownOrAutoHidden);
+  EXPECT_TRUE(CommandContext().Bars().toolbarBands);
+  SetToolbarStyle(kClassicToolbarsSet);
+  EXPECT_FALSE(CommandContext().Bars().toolbarBands);
+  GetConfigMan().Options().view.toolbars[0] = 0;
+  EXPECT_FALSE(CommandContext().Bars().toolbarsShownOrAutoHidden);
+
+  int repaints = 0;
+  InstallToolbarBand({[&repaints] { ++repaints; }});
+  RepaintToolbars();
+  EXPECT_EQ(repaints, 1);
+  SetCommandContext(std::move(saved));
 }
 
 }  // namespace
