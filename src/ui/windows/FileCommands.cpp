@@ -50,7 +50,9 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/IndexCommands.h"
+#include "ui/commands/ContextToolbars.h"
 #include "ui/commands/ControlBoardState.h"
+#include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
 #include "ui/windows/CommandMenus.h"
@@ -175,6 +177,16 @@ class TDispatcherCommandContext final : public ICommandContext {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool);
   }
   // ---- Facts of the views and the main window ----
+  // The toolbar display setting and the active set's style; the document
+  // bar does not exist, so none of its facts hold.
+  TBarsState Bars() override {
+    TBarsState bars;
+    bars.toolbarsShownOrAutoHidden = GetConfigMan().Options().view.toolbars[0] != 0;
+    bars.toolbarBands = ActiveToolbarSettings().setNumber == kToolBandsSet;
+    return bars;
+  }
+  // Until a band installs itself there is no bar to repaint.
+  void RepaintToolbars() override { RepaintToolbarBand(); }
   bool SpotlightOn(const TDoc& document) override { return ViewOf(document).SpotlightOn; }
   TFullScreenState FullScreen() override { return {FullScreenOn(), FullScreenKeptElements()}; }
   bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }

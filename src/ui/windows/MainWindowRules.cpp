@@ -99,51 +99,6 @@ bool BackupDue(const TBackupCandidate& document, int intervalMinutes) {
 
 // ---- Toolbars ----
 
-namespace {
-
-constexpr std::uint32_t Bit(int bar) { return 1u << bar; }
-
-std::uint32_t ContextBarsOfTarget(const TToolbarMaskInput& in) {
-  std::uint32_t mask = 0;
-  const auto addIf = [&mask](bool condition, int bar) {
-    if (condition) mask |= Bit(bar);
-  };
-  addIf(in.editingHeaderFooter, 15);
-  if (in.listDefined) mask |= Bit(in.caretAtBulletLevel ? 16 : 17);
-  addIf(in.sideBySide, 18);
-  addIf(in.inTable, 19);
-  addIf(in.picturesSelected && !in.cropping, 20);
-  addIf(in.horizontalLinesSelected, 21);
-  addIf(in.hasHyperlinks, 11);
-  addIf(in.hasTablesOfContents, 12);
-  addIf(in.hasIndexFields, 13);
-  addIf(in.hasDropCaps, 28);
-  addIf(in.hasFootnotes && !in.hasEndnotes, 22);
-  addIf(in.hasEndnotes && !in.hasFootnotes, 23);
-  addIf(in.hasFootnotes && in.hasEndnotes, 24);
-  addIf(in.sectionBreakEnabled, 25);
-  addIf(in.spotlight, 26);
-  addIf(in.splitView, 27);
-  addIf(in.printPreview, 29);
-  addIf(in.hyperlinkBackOrForward, 10);
-  return mask;
-}
-
-}  // namespace
-
-std::uint32_t ToolbarMask(const TToolbarMaskInput& in) {
-  std::uint32_t contextBars = 0;
-  for (int bar = kFirstContextBar; bar <= kLastContextBar; ++bar) contextBars |= Bit(bar);
-  std::uint32_t mask = in.classicToolbars ? (contextBars | Bit(7)) : (Bit(31) - 1);
-  if (!(in.customizing && in.customizeContextBars)) mask &= ~contextBars;
-  if (!in.customizing && in.documentProjectOpen) mask |= Bit(kDocumentProjectBar);
-  if (in.documentBarOption && in.documentBarInToolbars &&
-      (in.openDocuments > 1 || !in.hideDocumentBarForSingle || in.customizing))
-    mask |= Bit(kDocumentBarBar);
-  if (!in.customizing && in.hasTarget) mask |= ContextBarsOfTarget(in);
-  return mask & ~in.disabledBars;
-}
-
 bool ToolbarsAutoHide(const TAutoHideInput& in) {
   if (in.customizing) return false;
   return in.toolbarsSetting == 2 ||

@@ -1,6 +1,6 @@
 // The main window's rules that need no window: the idle clock, coalesced
 // user-interface updates, the ordered idle pass, the pause that backups wait
-// for, the toolbar mask and auto-hide tests, the size left for documents, and
+// for, the toolbar auto-hide tests, the size left for documents, and
 // what happens to a document damaged by an error inside an edit.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/OptionalService.h"
+#include "ui/commands/ContextToolbars.h"
 
 namespace qm {
 
@@ -93,47 +94,7 @@ bool BackupDue(const TBackupCandidate& document, int intervalMinutes);
 
 // ---- Toolbars ----
 
-inline constexpr int kToolbarCount = 32;
-inline constexpr int kFirstContextBar = 10;
-inline constexpr int kLastContextBar = 29;
-inline constexpr int kDocumentProjectBar = 14;
-inline constexpr int kDocumentBarBar = 31;
-
-// What the bar mask depends on. The document facts come from the command
-// target; without one none of them count.
-struct TToolbarMaskInput {
-  bool classicToolbars = false;
-  bool customizing = false;
-  bool customizeContextBars = false;
-  bool documentProjectOpen = false;
-  bool documentBarOption = false;
-  bool documentBarInToolbars = false;
-  int openDocuments = 0;
-  bool hideDocumentBarForSingle = false;
-  bool hasTarget = false;
-  bool editingHeaderFooter = false;
-  bool listDefined = false;
-  bool caretAtBulletLevel = false;
-  bool sideBySide = false;
-  bool inTable = false;
-  bool picturesSelected = false;
-  bool cropping = false;
-  bool horizontalLinesSelected = false;
-  bool hasHyperlinks = false;
-  bool hasTablesOfContents = false;
-  bool hasIndexFields = false;
-  bool hasDropCaps = false;
-  bool hasFootnotes = false;
-  bool hasEndnotes = false;
-  bool sectionBreakEnabled = false;
-  bool spotlight = false;
-  bool splitView = false;
-  bool printPreview = false;
-  bool hyperlinkBackOrForward = false;
-  std::uint32_t disabledBars = 0;  // bit n: the user switched bar n off
-};
-// Bit n set: bar n shows.
-std::uint32_t ToolbarMask(const TToolbarMaskInput& input);
+// The bar mask: ToolbarMask of ui/commands/ContextToolbars.h.
 
 enum class TToolbarPlace { kTop = 0, kLeft = 1, kRight = 2 };
 
