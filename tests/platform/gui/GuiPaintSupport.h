@@ -50,11 +50,11 @@ class GuiPaintFixture : public PaintFixture {
   }
 };
 
-// The folder of the golden images, beside this file. The build names the
-// file relative to the build folder, the parent of the test's own folder,
-// so the test finds the images from whatever folder it runs in.
-inline QString GoldenFolder() {
-  const QString file = QString::fromUtf8(__FILE__);
+// The folder "golden" beside a source file (__FILE__ of a test). The build
+// names the file relative to the build folder, the parent of the test's own
+// folder, so the test finds the images from whatever folder it runs in.
+inline QString GoldenFolderBeside(const char* sourceFile) {
+  const QString file = QString::fromUtf8(sourceFile);
   const QString source =
       QFileInfo(file).isAbsolute()
           ? file
@@ -62,14 +62,18 @@ inline QString GoldenFolder() {
   return QFileInfo(source).dir().filePath("golden");
 }
 
-// Compares the image with the golden image of the name. With
+// The folder of the golden images of the paint tests, beside this file.
+inline QString GoldenFolder() { return GoldenFolderBeside(__FILE__); }
+
+// Compares the image with the golden image of the name in the folder. With
 // QUILMERE_UPDATE_GOLDENS set the image is written as the new golden image
 // instead; a missing golden image fails.
-inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char* name) {
-  const QString path = GoldenFolder() + "/" + name + ".png";
+inline ::testing::AssertionResult MatchesGoldenIn(const QString& folder, const QImage& image,
+                                                  const char* name) {
+  const QString path = folder + "/" + name + ".png";
   const QImage actual = image.convertToFormat(QImage::Format_RGB32);
   if (std::getenv("QUILMERE_UPDATE_GOLDENS")) {
-    QDir().mkpath(GoldenFolder());
+    QDir().mkpath(folder);
     actual.save(path, "PNG");
     return ::testing::AssertionSuccess() << "wrote " << path.toStdString();
   }
@@ -97,6 +101,10 @@ inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char*
          << name << ": " << differing << " pixels differ, first at (" << firstX << ", " << firstY
          << "); the rendering is in "
          << QDir::temp().filePath(QString(name) + "-actual.png").toStdString();
+}
+
+inline ::testing::AssertionResult MatchesGolden(const QImage& image, const char* name) {
+  return MatchesGoldenIn(GoldenFolder(), image, name);
 }
 
 namespace detail {

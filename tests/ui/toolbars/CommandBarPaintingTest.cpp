@@ -4,20 +4,17 @@
 // arrow parts and separators.
 #include "ui/toolbars/CommandBarPainting.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/ColorModes.h"
 #include "core/FormatTypes.h"
 #include "core/settings/ConfigMan.h"
+#include "platform/gui/GuiPaintSupport.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
@@ -30,41 +27,6 @@
 
 namespace qm {
 namespace {
-
-// The golden pictures beside this file; QUILMERE_UPDATE_GOLDENS=1 writes
-// them instead of comparing.
-QString BarGoldenPath(const QString& name) {
-  const QString file = QString::fromUtf8(__FILE__);
-  const QString source =
-      QFileInfo(file).isAbsolute()
-          ? file
-          : QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath(file);
-  return QFileInfo(source).dir().filePath("golden/" + name + ".png");
-}
-
-::testing::AssertionResult MatchesBarGolden(const QImage& image, const QString& name) {
-  const QImage actual = image.convertToFormat(QImage::Format_RGB32);
-  const QString path = BarGoldenPath(name);
-  if (std::getenv("QUILMERE_UPDATE_GOLDENS")) {
-    QDir().mkpath(QFileInfo(path).dir().path());
-    actual.save(path, "PNG");
-    return ::testing::AssertionSuccess();
-  }
-  const QString kept = QDir::temp().filePath(name + "-actual.png");
-  const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-  if (expected.isNull() || expected.size() != actual.size()) {
-    actual.save(kept, "PNG");
-    return ::testing::AssertionFailure() << path.toStdString() << " is missing or of another size; "
-                                         << "the rendering is in " << kept.toStdString();
-  }
-  int differing = 0;
-  for (int y = 0; y < actual.height(); ++y)
-    for (int x = 0; x < actual.width(); ++x) differing += actual.pixel(x, y) != expected.pixel(x, y);
-  if (differing == 0) return ::testing::AssertionSuccess();
-  actual.save(kept, "PNG");
-  return ::testing::AssertionFailure() << name.toStdString() << ": " << differing
-                                       << " pixels differ; the rendering is in " << kept.toStdString();
-}
 
 // The commands of the pictured bar, each shown in one state.
 enum TLook { kNormal, kHot, kHeld, kChecked, kMixed, kDisabled, kDisabledChecked, kUnframedHot };
@@ -150,7 +112,9 @@ TEST_F(CommandBarPaintingTest, ButtonStatesMatchTheirGoldenPictures) {
       const QImage picture = Picture(ratio);
       const QString name =
           QString("command-bar-states-%1-x%2").arg(dark ? "dark" : "light").arg(ratio);
-      EXPECT_TRUE(MatchesBarGolden(picture, name));
+      EXPECT_TRUE(
+          painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
+                                     name.toUtf8().constData()));
       uitest::SaveForLooking(QPixmap::fromImage(picture), name);
     }
   }
