@@ -16,24 +16,7 @@ xvfb_tools="xdotool"
 . "$(dirname "$0")/xvfb_session.sh"
 start_window_manager
 
-cp "$source" "$work/one.rtf"
-cp "$source" "$work/two.rtf"
-chmod u+w "$work/one.rtf" "$work/two.rtf"
-QT_LOGGING_RULES="quilmere.shell.debug=true" "$program" "$work/one.rtf" "$work/two.rtf" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-  cat "$work/log"
-  echo "FAIL: no main window"
-  exit 1
-}
-for _ in $(seq 1 600); do
-  grep -qF "document window: two.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
-  sleep 0.05
-done
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+open_copies "$source" one two
 shot two-documents-open
 
 # "active document window: <title> <x>,<y> <w>x<h> in <area w>x<h> <state>"

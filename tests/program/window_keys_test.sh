@@ -14,26 +14,7 @@ xvfb_tools="xdotool"
 . "$(dirname "$0")/xvfb_session.sh"
 start_window_manager
 
-for name in one two three; do
-  cp "$source" "$work/$name.rtf"
-  chmod u+w "$work/$name.rtf"
-done
-QT_LOGGING_RULES="quilmere.shell.debug=true" \
-  "$program" "$work/one.rtf" "$work/two.rtf" "$work/three.rtf" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-  cat "$work/log"
-  echo "FAIL: no main window"
-  exit 1
-}
-for _ in $(seq 1 600); do
-  grep -qF "document window: three.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
-  sleep 0.05
-done
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+open_copies "$source" one two three
 shot window-keys-open
 
 # activations <title>: how often the log told the window active.

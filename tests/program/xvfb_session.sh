@@ -80,6 +80,37 @@ visible_window() {
   return 1
 }
 
+# open_copies <source> <name>...: starts the program on writable copies of
+# the source, <name>.rtf in `work`, and waits until its main window is shown
+# with the last of them painted, then focuses it. Leaves `program_pid` and
+# `window`; the program's output goes to "$work/log" (the shell's debug lines
+# unless QT_LOGGING_RULES says otherwise).
+open_copies() {
+  local source=$1 name last paths=()
+  shift
+  for name in "$@"; do
+    cp "$source" "$work/$name.rtf"
+    chmod u+w "$work/$name.rtf"
+    paths+=("$work/$name.rtf")
+    last=$name
+  done
+  QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "${paths[@]}" >"$work/log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
+    cat "$work/log"
+    echo "FAIL: no main window"
+    exit 1
+  }
+  for _ in $(seq 1 600); do
+    grep -qF "document window: $last.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
+    sleep 0.05
+  done
+  sleep 1
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.3
+}
+
 # open_copy <source> <name>: starts the program on a writable copy of the
 # source in `work` and waits for its main window, shown and focused, with
 # the document open in it; a program that ends before showing it is started
