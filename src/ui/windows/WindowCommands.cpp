@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "resources/UiTexts.h"
