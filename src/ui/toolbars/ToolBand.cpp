@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <bit>
@@ -282,6 +284,7 @@ void TCommandBarBand::BuildBars(std::uint32_t mask) {
     bar.expandable = IsExpandableToolbar(i);
     bar.contextBar = IsContextToolbar(i);
     bar.customizable = true;
+    bar.tooltipMode = UsesBriefTooltipsOnly(i) ? 0 : settings.tooltipStyle;
     std::vector<std::int32_t> list;
     if (const auto& user = settings.userLists[static_cast<std::size_t>(i)]) {
       list = *user;
@@ -293,8 +296,12 @@ void TCommandBarBand::BuildBars(std::uint32_t mask) {
         side ? SideToolbarWidth(settings) : ToolbarWidth(settings, i, ToolbarScreen());
     const std::int32_t rows = side ? ToolbarLayoutCount(settings, i) : settings.commandRows;
     BuildCommandBar(bar, list, 0, 0, i, rows, width);
-    if (bar.ExtensionBar() && !forms_[static_cast<std::size_t>(i)])
-      forms_[static_cast<std::size_t>(i)] = std::make_unique<TExtCommandBarForm>(bar);
+    const auto at = static_cast<std::size_t>(i);
+    if (bar.ExtensionBar() && !forms_[at]) {
+      forms_[at] = std::make_unique<TExtCommandBarForm>(bar);
+      bar.ExtensionBar()->installEventFilter(this);
+    }
+    if (!tips_[at]) tips_[at] = std::make_unique<TBandBarTips>(bar);
   }
   built_ = true;
   visibleBars_ = mask;
@@ -570,12 +577,98 @@ void TCommandBarBand::TrackHover(TCommandBar& bar, std::uint32_t now) {
 }
 
 bool TCommandBarBand::eventFilter(QObject* watched, QEvent* event) {
-  // Entering a bar starts its hover timing; its timer does the rest.
-  if (event->type() == QEvent::Enter) {
-    for (auto& bar : bars_)
-      if (bar.get() == watched) TrackHover(*bar, CommandBarClock());
+  for (auto& slot : bars_) {
+    if (!slot) continue;
+    TCommandBar& bar = *slot;
+    const bool inner = bar.ExtensionBar() == watched;
+    if (&bar != watched && !inner) continue;
+    // Entering a bar starts its hover timing; its timer does the rest.
+    if (event->type() == QEvent::Enter && !inner) TrackHover(bar, CommandBarClock());
+    if (event->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      TCommandBar& shown = inner ? *bar.ExtensionBar() : bar;
+      TCommandBarButton* button = shown.ButtonAt(help->pos());
+      TBandBarTips* tips = tips_[static_cast<std::size_t>(bar.barIndex)].get();
+      if (button && tips && !ShowBriefTooltip(*tips, button, button->tag, &shown))
+        QToolTip::hideText();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TCommandBarBand::TickTips(TCommandBar& bar) {
+  if (bar.barIndex < 0 || bar.barIndex >= kBandBarCount) return;
+  TBandBarTips* tips = tips_[static_cast<std::size_t>(bar.barIndex)].get();
+  if (!tips) return;
+  const void* key = bar.hintControl.button ? static_cast<const void*>(bar.hintControl.button)
+                                           : static_cast<const void*>(bar.hintControl.box);
+  if (bar.hintStart == 0 || !key) {
+    if (tips->HintTracking().HintStart != 0 || ExtHintShown(*tips)) CancelHintTracking(*tips);
+    return;
+  }
+  if (tips->HintTracking().HintControl != key) StartHintTracking(*tips, key, bar.hintCommand);
+  TickHintTracking(*tips);
+}
+
+// ---- TBandBarTips ----
+
+bool TBandBarTips::Customizing() const { return CustomizingToolbars() && bar_->customizable; }
+
+bool TBandBarTips::CursorOverItem(const void* item) const {
+  const QPoint cursor = QCursor::pos();
+  for (TCommandBar* bar : {bar_, bar_->ExtensionBar()}) {
+    if (!bar || !bar->isVisible()) continue;
+    for (const TBarItem& each : bar->Items()) {
+      if (each.button == item) {
+        const QRect r(bar->mapToGlobal(each.button->bounds.topLeft()), each.button->bounds.size());
+        return r.contains(cursor);
+      }
+      if (each.box == item)
+        return QRect(each.box->mapToGlobal(QPoint(0, 0)), each.box->size()).contains(cursor);
+    }
+  }
+  return false;
+}
+
+TTooltipPlacement TBandBarTips::TooltipPlacement(QPoint cursor) const {
+  TTooltipPlacement place;
+  place.bar = QRect(bar_->mapToGlobal(QPoint(0, 0)), bar_->size());
+  QScreen* screen = QGuiApplication::screenAt(cursor);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    place.workArea = screen->availableGeometry();
+    place.monitor = screen->geometry();
+  }
+  place.cursor = cursor;
+  const bool side = bar_->placement == TBarPlacement::kLeft || bar_->placement == TBarPlacement::kRight;
+  place.sideBandBar = side && !bar_->sideHint;
+  place.bandAtRight = bar_->placement == TBarPlacement::kRight;
+  place.sideHint = bar_->sideHint;
+  TCommandBarBand* band = ToolBand();
+  TCommandBarCatHintWindow* caption = band ? band->CaptionWindow() : nullptr;
+  const bool captionShown = caption && caption->bar == bar_ && caption->isVisible();
+  if (side && bar_->droppedDown && band) {
+    if (TExtCommandBarForm* form = band->ExtensionForm(*bar_)) {
+      place.belowCaptionOrExtension = true;
+      place.extensionTop = form->geometry().top();
+      place.anchorBottom = captionShown ? caption->geometry().bottom() + 1 : form->geometry().bottom() + 1;
+    }
+  }
+  const bool emptyExtension = !bar_->ExtensionBar() || bar_->ExtensionBar()->Items().empty();
+  place.atCursorX = bar_->expandable && emptyExtension && !ActiveToolbarSettings().toolbarNames;
+  if (bar_->droppedDown && captionShown) place.captionWidth = caption->width();
+  return place;
+}
+
+std::optional<QRect> TBandBarTips::BriefTooltipButton(const void* item) const {
+  for (TCommandBar* bar : {bar_, bar_->ExtensionBar()}) {
+    if (!bar) continue;
+    for (const TBarItem& each : bar->Items())
+      if (each.button && each.button == item)
+        return QRect(bar->mapToGlobal(each.button->bounds.topLeft()), each.button->bounds.size());
+  }
+  return std::nullopt;
 }
 
 void TCommandBarBand::resizeEvent(QResizeEvent* event) {

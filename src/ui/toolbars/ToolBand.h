@@ -16,6 +16,7 @@
 
 #include "ui/toolbars/BarExtension.h"
 #include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarTooltips.h"
 
 namespace qm {
 
@@ -95,6 +96,22 @@ THoverAction HoverStep(std::uint32_t& hoverStart, std::uint32_t& leaveStart, boo
 
 // ---- The band ----
 
+// A band bar (with its extension) as the tooltips see it.
+class TBandBarTips : public ICommandBarTips {
+ public:
+  explicit TBandBarTips(TCommandBar& bar) : bar_(&bar) {}
+  THintTracking& HintTracking() override { return tracking_; }
+  int TooltipMode() const override { return bar_->tooltipMode; }
+  bool Customizing() const override;
+  bool CursorOverItem(const void* item) const override;
+  TTooltipPlacement TooltipPlacement(QPoint cursor) const override;
+  std::optional<QRect> BriefTooltipButton(const void* item) const override;
+
+ private:
+  TCommandBar* bar_;
+  THintTracking tracking_;
+};
+
 class TCommandBarBand : public QWidget, public ICommandBand {
  public:
   explicit TCommandBarBand(QWidget* parent = nullptr);
@@ -128,6 +145,9 @@ class TCommandBarBand : public QWidget, public ICommandBand {
   bool HasNameCaption(const TCommandBar& bar) const;
   TExtCommandBarForm* ExtensionForm(TCommandBar& bar);
   TCommandBarCatHintWindow* CaptionWindow() const { return caption_.get(); }
+  bool Built() const { return built_; }
+  // Follows the bar's hint tracking with its tooltips (from its timer).
+  void TickTips(TCommandBar& bar);
 
   // ICommandBand
   std::vector<TCommandBar*> VisibleBars() override;
@@ -147,6 +167,7 @@ class TCommandBarBand : public QWidget, public ICommandBand {
 
   std::array<std::unique_ptr<TCommandBar>, kBandBarCount> bars_;
   std::array<std::unique_ptr<TExtCommandBarForm>, kBandBarCount> forms_;
+  std::array<std::unique_ptr<TBandBarTips>, kBandBarCount> tips_;
   std::unique_ptr<TCommandBarCatHintWindow> caption_;
   std::uint32_t visibleBars_ = 0;
   int firstShown_ = 0;

@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolBar>
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +29,10 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/commands/ContextToolbars.h"
+#include "ui/commands/ToolbarSets.h"
+#include "ui/toolbars/ToolBand.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
 
 namespace qm {
@@ -91,6 +97,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   QObject::connect(documentArea, &QMdiArea::subWindowActivated, this,
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
   InstallMainMenuBar(*this);
+  CreateToolBand();
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -170,6 +177,95 @@ void TMainWindow::BuildUpdateSteps() {
     if (TDoc* active = CommandTargetDoc())
       GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
   });
+  JoinUpdateStep("toolbars", [this] { UpdateToolBand(); });
+}
+
+// ---- The tool band ----
+
+void TMainWindow::CreateToolBand() {
+  InitCommandBars(logicalDpiY() > 0 ? logicalDpiY() : 96);
+  bandHolder_ = new QToolBar(this);
+  bandHolder_->setObjectName("toolBand");
+  bandHolder_->setMovable(false);
+  bandHolder_->setFloatable(false);
+  bandHolder_->setContextMenuPolicy(Qt::PreventContextMenu);
+  bandHolder_->setContentsMargins(0, 0, 0, 0);
+  bandHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  bandHolder_->layout()->setSpacing(0);
+  band_ = new TCommandBarBand(bandHolder_);
+  band_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  band_->setMinimumSize(1, 1);
+  bandHolder_->addWidget(band_);
+  addToolBar(Qt::TopToolBarArea, bandHolder_);
+  bandHolder_->hide();
+  SetToolBand(band_);
+
+  TCommandBarServices& bars = CommandBarServices();
+  bars.hasNameCaption = [this](const TCommandBar& bar) { return band_->HasNameCaption(bar); };
+  bars.timerTick = [this](TCommandBar& bar, std::uint32_t now) {
+    band_->TrackHover(bar.TrackingBar(), now);
+    band_->TickTips(bar.TrackingBar());
+  };
+  bars.toolbarsAutoHide = [] {
+    const TOptionBytes& view = GetConfigMan().Options().view.toolbars;
+    const TFullScreenState full = CommandContext().FullScreen();
+    return ToolbarsAutoHide({view[0], full.on, full.Hides(TScreenElement::kToolbars),
+                             CustomizingToolbars()});
+  };
+  bars.startingUp = [] { return StartingUp(); };
+  InstallToolbarBand({[this] {
+    if (!band_->isVisible()) return;
+    for (TCommandBar* bar : band_->VisibleBars()) {
+      bar->update();
+      if (TCommandBar* inner = bar->ExtensionBar()) inner->update();
+    }
+  }});
+  InstallBarBoxOpeners(*band_);
+}
+
+void TMainWindow::UpdateToolBand() {
+  if (!band_) return;
+  const TOptionBytes& view = GetConfigMan().Options().view.toolbars;
+  const TFullScreenState full = CommandContext().FullScreen();
+  const bool customizing = CustomizingToolbars();
+  const bool autoHide = ToolbarsAutoHide(
+      {view[0], full.on, full.Hides(TScreenElement::kToolbars), customizing});
+  const bool inUse = (view[0] == 1 && !full.Hides(TScreenElement::kToolbars)) || autoHide ||
+                     customizing;
+  if (!inUse) {
+    band_->CloseAllBarDropDowns();
+    bandHolder_->hide();
+    return;
+  }
+  const TBarPlacement placement = view[2] == 1   ? TBarPlacement::kLeft
+                                  : view[2] == 2 ? TBarPlacement::kRight
+                                                 : TBarPlacement::kTop;
+  const Qt::ToolBarArea area = placement == TBarPlacement::kLeft    ? Qt::LeftToolBarArea
+                               : placement == TBarPlacement::kRight ? Qt::RightToolBarArea
+                                                                    : Qt::TopToolBarArea;
+  if (toolBarArea(bandHolder_) != area) {
+    removeToolBar(bandHolder_);
+    addToolBar(area, bandHolder_);
+  }
+  band_->SetPlacement(placement);
+  if (placement == TBarPlacement::kTop) {
+    band_->setMinimumWidth(1);
+    band_->setMaximumWidth(QWIDGETSIZE_MAX);
+    band_->setFixedHeight(band_->TopHeight());
+  } else {
+    band_->setMinimumHeight(1);
+    band_->setMaximumHeight(QWIDGETSIZE_MAX);
+    band_->setFixedWidth(SideToolbarWidth(ActiveToolbarSettings()));
+  }
+  const std::uint32_t mask = ToolbarMask(ToolbarMaskInputOf(CommandContext()));
+  if (!band_->Built()) {
+    band_->BuildBars(mask);
+  } else {
+    band_->SetVisibleMask(mask);
+  }
+  UpdateCommandBarStates(*band_);
+  bandHolder_->show();
+  band_->RefreshCategoryCaption();
 }
 
 void TMainWindow::JoinUpdateStep(std::string_view place, std::function<void()> step) {

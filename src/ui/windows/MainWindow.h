@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,7 @@
 namespace qm {
 
 class TDoc;
+class TCommandBarBand;
 
 // True from module set-up until the main window has handled its first run;
 // meanwhile timers, the idle pass and auto-hide do nothing.
@@ -100,6 +102,12 @@ class TMainWindow : public QMainWindow {
     TMainWindow& window_;
   };
 
+  // ---- The tool band ----
+  TCommandBarBand* Band() const { return band_; }
+  // Shows, places and fills the band by the Toolbars view setting and the
+  // command target (the update's "toolbars" step).
+  void UpdateToolBand();
+
   // ---- Idle work ----
   // Arms an idle pass once the event queue has emptied.
   void ArmIdlePass();
@@ -159,6 +167,7 @@ class TMainWindow : public QMainWindow {
   };
 
   void BuildUpdateSteps();
+  void CreateToolBand();
 
   struct TUpdateStep {
     std::string place;
@@ -190,6 +199,9 @@ class TMainWindow : public QMainWindow {
   bool handlingDocumentError_ = false;
   bool closing_ = false;
   int updateCount_ = 0;
+  // The band lives in a holder of the window's top, left or right edge.
+  TCommandBarBand* band_ = nullptr;
+  QToolBar* bandHolder_ = nullptr;
 };
 
 // The main window of the program, or null before it exists and after it is
