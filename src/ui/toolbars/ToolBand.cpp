@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QHelpEvent>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QToolTip>
 
@@ -213,6 +214,8 @@ THoverAction HoverStep(std::uint32_t& hoverStart, std::uint32_t& leaveStart, boo
 // ---- The band ----
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcToolBand, "quilmere.window", QtInfoMsg)
 
 struct TToolBandState {
   TCommandBarBand* band = nullptr;
@@ -595,6 +598,24 @@ bool TCommandBarBand::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TCommandBarBand::LogButtons() const {
+  if (!lcToolBand().isDebugEnabled() || !isVisible()) return;
+  for (const auto& bar : bars_) {
+    if (!bar || !bar->isVisible()) continue;
+    QString line;
+    for (const TBarItem& item : bar->Items()) {
+      if (!item.button || !item.button->visible || item.button->tag <= 0) continue;
+      const QPoint centre = bar->mapToGlobal(item.button->bounds.center());
+      line += QStringLiteral(" %1 at %2,%3%4")
+                  .arg(item.button->tag)
+                  .arg(centre.x())
+                  .arg(centre.y())
+                  .arg(item.button->state == 1 ? QStringLiteral(" checked") : QString());
+    }
+    qCDebug(lcToolBand).noquote() << "tool band bar" << bar->barIndex << ":" << line;
+  }
 }
 
 void TCommandBarBand::TickTips(TCommandBar& bar) {

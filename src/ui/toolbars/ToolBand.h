@@ -146,6 +146,9 @@ class TCommandBarBand : public QWidget, public ICommandBand {
   TExtCommandBarForm* ExtensionForm(TCommandBar& bar);
   TCommandBarCatHintWindow* CaptionWindow() const { return caption_.get(); }
   bool Built() const { return built_; }
+  // One line per visible bar in the debug log: each button's command, its
+  // centre on the screen and its state (for the checks of the real program).
+  void LogButtons() const;
   // Follows the bar's hint tracking with its tooltips (from its timer).
   void TickTips(TCommandBar& bar);
 

@@ -266,6 +266,7 @@ void TMainWindow::UpdateToolBand() {
   UpdateCommandBarStates(*band_);
   bandHolder_->show();
   band_->RefreshCategoryCaption();
+  band_->LogButtons();
 }
 
 void TMainWindow::JoinUpdateStep(std::string_view place, std::function<void()> step) {
