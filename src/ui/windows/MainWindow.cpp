@@ -263,6 +263,24 @@ void TMainWindow::UpdateToolBand() {
   } else {
     band_->SetVisibleMask(mask);
   }
+  // The edges a bar draws: its neighbours' sides at the top (and the
+  // bottom over the document while the band floats), the document's side
+  // and the ends at the side.
+  std::uint8_t borders = placement == TBarPlacement::kLeft
+                             ? kBarBorderRight | kBarBorderTop | kBarBorderBottom
+                         : placement == TBarPlacement::kRight
+                             ? kBarBorderLeft | kBarBorderTop | kBarBorderBottom
+                             : kBarBorderLeft | kBarBorderRight;
+  if (placement == TBarPlacement::kTop && autoHide) borders |= kBarBorderBottom;
+  for (TCommandBar* bar : band_->VisibleBars()) {
+    std::uint8_t sides = borders;
+    if (placement != TBarPlacement::kTop && bar->barIndex == kHelpBar &&
+        (band_->VisibleMask() >> kDocumentBarBar & 1u) == 0)
+      sides &= static_cast<std::uint8_t>(~kBarBorderBottom);
+    if (bar->borderSides == sides) continue;
+    bar->borderSides = sides;
+    bar->update();
+  }
   UpdateCommandBarStates(*band_);
   bandHolder_->show();
   band_->RefreshCategoryCaption();
@@ -521,6 +539,12 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     systemThemeChanged_ = true;
     ArmIdlePass();
   }
+  // A press in a document and a move of the window fold the band's
+  // extensions up.
+  if (band_ && ((event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+                 DocumentArea()->isAncestorOf(static_cast<QWidget*>(watched))) ||
+                (event->type() == QEvent::Move && watched == this)))
+    band_->CloseAllBarDropDowns();
   if (event->type() == QEvent::WindowStateChange && watched == activeDocumentWindow_.data())
     activeDocumentWindowMaximized_ = activeDocumentWindow_->isMaximized();
   return QMainWindow::eventFilter(watched, event);
