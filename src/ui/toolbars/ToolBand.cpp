@@ -25,6 +25,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ToolbarSets.h"
+#include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm {
@@ -249,8 +250,9 @@ TCommandBarBand::TCommandBarBand(QWidget* parent)
 
 TCommandBarBand::~TCommandBarBand() {
   if (ToolBand() == this) SetToolBand(nullptr);
-  // The forms hand their inner bars back before the bars go.
-  for (auto& form : forms_) form.reset();
+  // The forms (windows of the main window, which may have freed them
+  // already) hand their inner bars back before the bars go.
+  for (QPointer<TExtCommandBarForm>& form : forms_) delete form.data();
 }
 
 bool TCommandBarBand::Side() const {
@@ -301,7 +303,7 @@ void TCommandBarBand::BuildBars(std::uint32_t mask) {
     BuildCommandBar(bar, list, 0, 0, i, rows, width);
     const auto at = static_cast<std::size_t>(i);
     if (bar.ExtensionBar() && !forms_[at]) {
-      forms_[at] = std::make_unique<TExtCommandBarForm>(bar);
+      forms_[at] = new TExtCommandBarForm(bar);
       bar.ExtensionBar()->installEventFilter(this);
     }
     if (!tips_[at]) tips_[at] = std::make_unique<TBandBarTips>(bar);
@@ -427,7 +429,7 @@ TExtCommandBarForm* TCommandBarBand::ExtensionForm(TCommandBar& bar) {
   if (bar.barIndex < 0 || bar.barIndex >= kBandBarCount ||
       bars_[static_cast<std::size_t>(bar.barIndex)].get() != &bar)
     return nullptr;
-  return forms_[static_cast<std::size_t>(bar.barIndex)].get();
+  return forms_[static_cast<std::size_t>(bar.barIndex)].data();
 }
 
 bool TCommandBarBand::HasNameCaption(const TCommandBar& bar) const {
@@ -701,7 +703,7 @@ void TCommandBarBand::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const TCommandBarMetrics& m = CommandBarMetrics();
   painter.fillRect(rect(), platform::ToQColor(m.barColor));
-  const QColor border = palette().color(QPalette::Window).darker(120);
+  const QColor border = platform::ToQColor(InterfaceColors().backgroundBrush);
   switch (placement_) {
     case TBarPlacement::kLeft:
       painter.fillRect(width() - 1, 0, 1, height(), border);

@@ -169,7 +169,7 @@ class TCommandBarBand : public QWidget, public ICommandBand {
   THoverFacts HoverFactsOf(TCommandBar& bar);
 
   std::array<std::unique_ptr<TCommandBar>, kBandBarCount> bars_;
-  std::array<std::unique_ptr<TExtCommandBarForm>, kBandBarCount> forms_;
+  std::array<QPointer<TExtCommandBarForm>, kBandBarCount> forms_;
   std::array<std::unique_ptr<TBandBarTips>, kBandBarCount> tips_;
   std::unique_ptr<TCommandBarCatHintWindow> caption_;
   std::uint32_t visibleBars_ = 0;
