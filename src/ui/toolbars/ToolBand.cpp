@@ -17,6 +17,7 @@
 
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
+#include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "layout/SelectionQueries.h"
@@ -24,6 +25,7 @@
 #include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/SelectionFacts.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -175,6 +177,7 @@ TCategoryCounts CategoryCountsOfTarget() {
       ++counts.hyperlinks;
     }
   }
+  if (const TAutoList* list = SelectedList(*document)) counts.outlineList = !list->IsSingleLevel();
   counts.pictures = CollectSelectedPictures(*document, nullptr, nullptr, kCollectPictures);
   counts.horizontalLines =
       CollectSelectedPictures(*document, nullptr, nullptr, kCollectHorizontalLines);

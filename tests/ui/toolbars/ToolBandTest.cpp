@@ -15,6 +15,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
+#include "ui/RuleWorld.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -152,6 +153,27 @@ TEST_F(ToolBandTest, CaptionsCountFromTwoAndTheNoteBarAlwaysCounts) {
       {3, many, "Paragraph"},
   };
   for (const TCase& c : cases) EXPECT_EQ(CategoryCaption(c.bar, c.counts), c.caption) << c.bar;
+}
+
+// The counts come from the command target: notes of the whole document,
+// the list at the caret.
+TEST(ToolBandCaptions, CountTheTargetsObjects) {
+  test::TRuleWorld world;
+  EXPECT_EQ(CategoryCaption(22, CategoryCountsOfTarget()), "Footnote");
+  world.NoteDoc();
+  world.NoteDoc();
+  world.NoteDoc(true);
+  const TCategoryCounts notes = CategoryCountsOfTarget();
+  EXPECT_EQ(CategoryCaption(22, notes), "Footnotes (2)");
+  EXPECT_EQ(CategoryCaption(23, notes), "Endnote");
+  EXPECT_EQ(CategoryCaption(24, notes), "Footnotes (2) &\rEndnotes (1)");
+
+  test::TRuleWorld lists;
+  lists.Plain();
+  TAutoList& list = lists.List(0, 2, true);
+  EXPECT_EQ(CategoryCaption(16, CategoryCountsOfTarget()), "Bulleted\rOutline List");
+  list.flags |= kListSingleLevel;
+  EXPECT_EQ(CategoryCaption(16, CategoryCountsOfTarget()), "Bulleted List");
 }
 
 TEST(ToolBandHover, DropsAfterRestingAndFoldsUpAfterLeaving) {
