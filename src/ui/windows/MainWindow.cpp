@@ -27,6 +27,7 @@
 #include "program/DocDispatcher.h"
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
+#include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/ContextToolbars.h"
@@ -115,6 +116,19 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
 
 TMainWindow::~TMainWindow() {
   if (qApp != nullptr) qApp->removeEventFilter(this);
+  // What the bars and commands ask of the band ends with it.
+  if (band_) {
+    TCommandBarServices& bars = CommandBarServices();
+    bars.hasNameCaption = nullptr;
+    bars.timerTick = nullptr;
+    bars.toolbarsAutoHide = nullptr;
+    bars.startingUp = nullptr;
+    InstallToolbarBand({});
+    TCharacterDialogs dialogs = CharacterDialogs();
+    dialogs.dropDownBox = nullptr;
+    SetCharacterDialogs(std::move(dialogs));
+    band_->CloseAllBarDropDowns();
+  }
   if (theMainWindow == this) theMainWindow = nullptr;
 }
 

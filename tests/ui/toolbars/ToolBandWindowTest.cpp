@@ -1,7 +1,9 @@
 // The main window's band: filled by the user-interface update, placed at
 // the edge the Toolbars position names with the bars' edges to match, and
-// hidden while the Toolbars setting hides it.
+// hidden while the Toolbars setting hides it; its hooks end with the window.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "core/settings/ConfigMan.h"
 #include "support/ScriptedCommandContext.h"
@@ -27,7 +29,8 @@ TEST_F(ToolBandWindowTest, UpdatePlacesAndFillsTheBand) {
   TOptionBytes& view = GetConfigMan().Options().view.toolbars;
   view[0] = 1;
   view[2] = 0;
-  TMainWindow window{TMainWindowServices{}};
+  auto owned = std::make_unique<TMainWindow>(TMainWindowServices{});
+  TMainWindow& window = *owned;
   window.show();
   TCommandBarBand* band = window.Band();
   ASSERT_NE(band, nullptr);
@@ -55,6 +58,13 @@ TEST_F(ToolBandWindowTest, UpdatePlacesAndFillsTheBand) {
   EXPECT_FALSE(band->isVisible());
   view[0] = 1;
   view[2] = 0;
+  EXPECT_TRUE(RepaintToolbarBand());
+
+  // With the window the band's hooks go.
+  owned.reset();
+  EXPECT_FALSE(RepaintToolbarBand());
+  EXPECT_EQ(ToolBand(), nullptr);
+  EXPECT_FALSE(CommandBarServices().timerTick.Present());
 }
 
 }  // namespace
