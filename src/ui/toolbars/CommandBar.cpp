@@ -201,7 +201,10 @@ void TCommandBar::EndHintTracking() {
   bar.TrackingChanged();
 }
 
-bool TCommandBar::Tracking() const { return hintStart != 0 || hoverStart != 0 || leaveStart != 0; }
+bool TCommandBar::Tracking() const {
+  return hintStart != 0 || hoverStart != 0 || leaveStart != 0 || droppedDown ||
+         CommandBarServices().tooltipShown.Call(*this).value_or(false);
+}
 
 void TCommandBar::TrackingChanged() {
   if (Tracking() == timer_.isActive()) return;

@@ -126,6 +126,8 @@ struct TCommandBarServices {
   TOptionalService<bool()> toolbarsAutoHide;
   // Every 50 ms while a bar tracks something: hover, drop-down and tooltip timing.
   TOptionalService<void(TCommandBar&, std::uint32_t now)> timerTick;
+  // The bar's advanced tooltip is showing (it is closed by a later tick).
+  TOptionalService<bool(const TCommandBar&)> tooltipShown;
   // Milliseconds since start-up; CommandTickNow when absent.
   TOptionalService<std::uint32_t()> clock;
 };
@@ -182,7 +184,9 @@ class TCommandBar : public QWidget {
   // Hint tracking (the advanced tooltip's wait): on the owner bar.
   void StartHintTracking(TBarItem item);
   void EndHintTracking();
-  // Whether the bar has timing to do, which keeps its 50 ms timer running.
+  // Whether the bar has timing to do, which keeps its 50 ms timer running:
+  // also while its extension is dropped or its tooltip shows, which a later
+  // tick closes when the mouse has gone.
   bool Tracking() const;
   void TrackingChanged();
   bool TimerRunning() const { return timer_.isActive(); }

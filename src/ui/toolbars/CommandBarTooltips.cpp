@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
@@ -18,6 +19,8 @@
 #include "ui/windows/MainWindow.h"
 
 namespace qm {
+
+Q_LOGGING_CATEGORY(lcBarTips, "quilmere.window", QtInfoMsg)
 
 namespace {
 
@@ -220,6 +223,10 @@ TCommandBarExtHintWindow::TCommandBarExtHintWindow(QWidget* owner)
 std::int32_t TCommandBarExtHintWindow::ShowHintOf(std::int32_t command) {
   const std::int32_t topic = body_->ShowCommandHint(command);
   body_->show();
+  if (lcBarTips().isDebugEnabled()) {
+    qCDebug(lcBarTips).noquote()
+        << "advanced tooltip:" << QString::fromStdString(GetCommandManager().GetCommandHint(command).text);
+  }
   resize(body_->width() + 2 * kExtHintBorder, body_->height() + 2 * kExtHintBorder);
   return topic;
 }

@@ -411,6 +411,7 @@ void TCommandBarBand::ScrollClick(bool forward) {
     --firstShown_;
   }
   LayoutCommandBars(false);
+  LogButtons();
 }
 
 std::vector<TCommandBar*> TCommandBarBand::VisibleBars() {
@@ -607,10 +608,28 @@ bool TCommandBarBand::eventFilter(QObject* watched, QEvent* event) {
 
 void TCommandBarBand::LogButtons() const {
   if (!lcToolBand().isDebugEnabled() || !isVisible()) return;
+  QString inBand, shown;
+  for (int index = 0; index < kBandBarCount; ++index)
+    if (visibleBars_ & (1u << index)) inBand += QStringLiteral(" %1").arg(index);
+  for (const auto& bar : bars_)
+    if (bar && bar->isVisible()) shown += QStringLiteral(" %1").arg(bar->barIndex);
+  QString scrolling;
+  if (overflow_) {
+    const QPoint back = scrollBack_.mapToGlobal(scrollBack_.rect().center());
+    const QPoint forward = scrollForward_.mapToGlobal(scrollForward_.rect().center());
+    scrolling = QStringLiteral("(scrolling: back at %1,%2, forward at %3,%4)")
+                    .arg(back.x()).arg(back.y()).arg(forward.x()).arg(forward.y());
+  }
+  qCDebug(lcToolBand).noquote() << "tool band bars:" << inBand << "; shown:" << shown << scrolling;
   for (const auto& bar : bars_) {
     if (!bar || !bar->isVisible()) continue;
     QString line;
     for (const TBarItem& item : bar->Items()) {
+      if (item.box && item.box->isVisible()) {
+        const QPoint centre = item.box->mapToGlobal(item.box->rect().center());
+        line += QStringLiteral(" box %1 at %2,%3").arg(item.Command()).arg(centre.x()).arg(centre.y());
+        continue;
+      }
       if (!item.button || !item.button->visible || item.button->tag <= 0) continue;
       const QPoint centre = bar->mapToGlobal(item.button->bounds.center());
       line += QStringLiteral(" %1 at %2,%3%4")
@@ -619,8 +638,20 @@ void TCommandBarBand::LogButtons() const {
                   .arg(centre.y())
                   .arg(item.button->state == 1 ? QStringLiteral(" checked") : QString());
     }
+    if (const TCommandBar* extension = bar->ExtensionBar()) {
+      QString extended;
+      for (const TBarItem& item : extension->Items())
+        if (item.Command() > 0) extended += QStringLiteral(" %1").arg(item.Command());
+      if (!extended.isEmpty()) line += QStringLiteral(" | extension:") + extended;
+    }
     qCDebug(lcToolBand).noquote() << "tool band bar" << bar->barIndex << ":" << line;
   }
+}
+
+bool TCommandBarBand::TooltipShown(const TCommandBar& bar) const {
+  if (bar.barIndex < 0 || bar.barIndex >= kBandBarCount) return false;
+  TBandBarTips* tips = tips_[static_cast<std::size_t>(bar.barIndex)].get();
+  return tips && ExtHintShown(*tips);
 }
 
 void TCommandBarBand::TickTips(TCommandBar& bar) {
@@ -700,6 +731,7 @@ std::optional<QRect> TBandBarTips::BriefTooltipButton(const void* item) const {
 void TCommandBarBand::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutCommandBars(false);
+  LogButtons();
 }
 
 void TCommandBarBand::paintEvent(QPaintEvent*) {

@@ -151,6 +151,7 @@ class TCommandBarBand : public QWidget, public ICommandBand {
   void LogButtons() const;
   // Follows the bar's hint tracking with its tooltips (from its timer).
   void TickTips(TCommandBar& bar);
+  bool TooltipShown(const TCommandBar& bar) const;
 
   // ICommandBand
   std::vector<TCommandBar*> VisibleBars() override;

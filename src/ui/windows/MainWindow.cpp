@@ -227,6 +227,7 @@ void TMainWindow::CreateToolBand() {
                              CustomizingToolbars()});
   };
   bars.startingUp = [] { return StartingUp(); };
+  bars.tooltipShown = [this](const TCommandBar& bar) { return band_->TooltipShown(bar); };
   InstallToolbarBand({[this] {
     if (!band_->isVisible()) return;
     for (TCommandBar* bar : band_->VisibleBars()) {

@@ -369,6 +369,24 @@ TEST_F(CommandBarOnDocumentTest, TimerRunsOnlyWhileTracking) {
   MoveTo(QPoint(390, 10));
   EXPECT_EQ(bar.hintStart, 0u);
   EXPECT_FALSE(bar.TimerRunning());
+
+  // A dropped extension and a shown tooltip keep it running: only a later
+  // tick notices that the mouse has gone and folds them up.
+  bar.droppedDown = true;
+  bar.TrackingChanged();
+  EXPECT_TRUE(bar.TimerRunning());
+  bar.droppedDown = false;
+  bool tooltipShown = true;
+  CommandBarServices().tooltipShown = [&](const TCommandBar&) { return tooltipShown; };
+  bar.TrackingChanged();
+  EXPECT_TRUE(bar.TimerRunning());
+  tooltipShown = false;
+  bar.TimerTick();
+  EXPECT_FALSE(bar.TimerRunning());
+  // The hooks see this test's locals.
+  CommandBarServices().clock = {};
+  CommandBarServices().timerTick = {};
+  CommandBarServices().tooltipShown = {};
 }
 
 // Pressing an item by its number: a button in an extension opens it and is
