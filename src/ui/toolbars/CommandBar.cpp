@@ -438,6 +438,10 @@ void TCommandBar::UpdateButtonStates() {
           const std::uint8_t check = GetCheckState(command);
           state = check == 1 || check == 2 ? check : 0;
         }
+        // A menu that nobody can build would only report an error when
+        // clicked: until the toolbars' menus are installed it shows disabled.
+        if (b->menuButton && !b->dropMenu && !CommandBarServices().menuOf.Present())
+          shownEnabled = false;
       }
       if (shownEnabled != b->enabled || state != b->state) {
         b->enabled = shownEnabled;

@@ -320,10 +320,17 @@ TEST_F(CommandBarOnDocumentTest, MenusOpenOncePerClick) {
   std::vector<std::int32_t> menusAsked;
   int caseRuns = 0;
   EXPECT_THROW(bar.PopupButtonMenu(ButtonOf(12150)), EInternalError);
+  // Without menus the menu parts show disabled; the New button itself works.
+  bar.UpdateButtonStates();
+  EXPECT_FALSE(ButtonOf(12150).enabled);
+  EXPECT_FALSE(ButtonOf(100, true).enabled);
+  EXPECT_TRUE(ButtonOf(100).enabled);
   CommandBarServices().menuOf = [&](std::int32_t command, bool arrowPart) -> QMenu* {
     menusAsked.push_back(arrowPart ? -command : command);
     return &menu_;
   };
+  bar.UpdateButtonStates();
+  EXPECT_TRUE(ButtonOf(100, true).enabled);
   GetCommandManager().SetHandler(TCommandRange::kEditing, [&](std::int32_t command) {
     if (command != 4040) return;
     ++caseRuns;
@@ -343,6 +350,7 @@ TEST_F(CommandBarOnDocumentTest, MenusOpenOncePerClick) {
   ASSERT_TRUE(InvokeBarCommand(band, 4040));
   EXPECT_EQ(popups_.size(), 4u);
   EXPECT_FALSE(ButtonOf(12150).menuOpen);
+  CommandBarServices().menuOf = {};
 }
 
 // The 50 ms timer runs while the mouse rests on a button (its tooltip is
@@ -431,7 +439,10 @@ TEST_F(CommandBarOnDocumentTest, InvokeFindsItemsOnTheBandAndItsExtensions) {
   TCommandBar favourites;
   BuildCommandBar(favourites, std::vector<std::int32_t>{1260}, 0, 0, 1, 1, 400);
   context_->missingTools = {TProgramTool::kFavorites};
+  QMenu favouritesMenu;
+  CommandBarServices().menuOf = [&](std::int32_t, bool) { return &favouritesMenu; };
   favourites.UpdateButtonStates();
+  CommandBarServices().menuOf = {};
   ASSERT_EQ(favourites.Items().size(), 2u);
   EXPECT_FALSE(favourites.Items()[0].button->enabled);
   EXPECT_TRUE(favourites.Items()[1].button->enabled);
