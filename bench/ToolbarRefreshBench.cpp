@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPaintEvent>
 
 #include <chrono>
@@ -72,19 +71,9 @@ class TToolbarBenchPaints : public QObject {
   }
 };
 
-void SendToolbarBenchKey(QWidget& window, Qt::Key key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&window, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&window, &release);
-}
-
 void BM_ToolbarRefreshAfterCaretMoveAtPage200(benchmark::State& state) {
   bench::TLongDocWindow opened;
-  if (const std::string error = opened.OpenAtPage(bench::kWindowBenchPage); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!opened.OpenAtBenchPage(state)) return;
   TDoc& document = opened.Document();
   TDocForm& window = opened.Window();
   auto context = std::make_unique<testing::TScriptedCommandContext>();
@@ -131,18 +120,7 @@ void BM_ToolbarRefreshAfterCaretMoveAtPage200(benchmark::State& state) {
     window.repaint();
     TToolbarBenchPaints windowPaints(window);
     std::vector<double> keys;
-    for (int i = 0; i < 60; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      if (i % 2 == 0) {
-        SendToolbarBenchKey(window, Qt::Key_A, QStringLiteral("a"));
-      } else {
-        SendToolbarBenchKey(window, Qt::Key_Backspace, QStringLiteral("\b"));
-      }
-      window.repaint();
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      keys.push_back(took.count());
-    }
+    for (int i = 0; i < 60; ++i) keys.push_back(opened.KeystrokeToPaint(i % 2 == 0));
 
     int buttons = 0;
     for (TCommandBar* bar : band.VisibleBars())
