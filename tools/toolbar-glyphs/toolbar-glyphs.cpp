@@ -91,6 +91,25 @@ void Polygon(TCell& cell, const std::vector<double>& points, char key) {
            qm::kGlyphOutlineKey, 1);
 }
 
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(separator, start), text.size());
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+double Number(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end == copy.c_str() || *end != 0) throw std::runtime_error("not a number: " + copy);
+  return value;
+}
+
 std::string_view LetterSquares(char letter) {
   for (const qm::TBlockLetter& entry : qm::BlockFont())
     if (entry.letter == letter && entry.squares.size() == 15) return entry.squares;
@@ -102,9 +121,6 @@ const qm::TTypeLetter* TypeLetter(char letter) {
     if (entry.letter == letter) return &entry;
   return nullptr;
 }
-
-std::vector<std::string_view> Split(std::string_view text, char separator);
-double Number(std::string_view text);
 
 // Grid point g of the type font in a box of squares of the size starting at
 // x: the stroke, 2 grid steps wide, fills the box from -1 to 5.
@@ -144,25 +160,6 @@ void Text(TCell& cell, double x, double y, double size, char key, std::string_vi
     }
     x += 4 * size;
   }
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(separator, start), text.size());
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-double Number(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || *end != 0) throw std::runtime_error("not a number: " + copy);
-  return value;
 }
 
 char Key(std::string_view text) {
