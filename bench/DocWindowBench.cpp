@@ -5,10 +5,6 @@
 // the median and the 99th percentile.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,13 +12,6 @@
 
 namespace qm {
 namespace {
-
-void SendKey(QWidget& window, Qt::Key key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&window, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&window, &release);
-}
 
 void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
   bench::TLongDocWindow opened;
@@ -38,16 +27,7 @@ void BM_KeystrokeToPaintAtPage200(benchmark::State& state) {
     std::vector<double> times;
     bool letter = true;
     for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (letter) {
-        SendKey(window, Qt::Key_A, QStringLiteral("a"));
-      } else {
-        SendKey(window, Qt::Key_Backspace, QStringLiteral("\b"));
-      }
-      window.repaint();
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      times.push_back(took.count());
+      times.push_back(opened.KeystrokeToPaint(letter));
       letter = !letter;
     }
     state.counters["median ms"] = bench::Percentile(times, 0.5);

@@ -5,9 +5,12 @@
 // times that they report.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,6 +38,14 @@ inline double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
   const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
   return values[std::min(at, values.size() - 1)];
+}
+
+// A key pressed and released in the window, as typing sends it.
+inline void SendKey(QWidget& window, Qt::Key key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(&window, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(&window, &release);
 }
 
 class TLongDocWindow {
@@ -76,6 +87,30 @@ class TLongDocWindow {
     LayOutToPos(document, caret, false);
     SetCaret(document, caret, kCaretCollapseSelection);
     return {};
+  }
+
+  // OpenAtPage at the benchmarks' page; false, the benchmark skipped with
+  // the reason, when it cannot.
+  template <typename TBenchState>
+  bool OpenAtBenchPage(TBenchState& state) {
+    const std::string error = OpenAtPage(kWindowBenchPage);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    return error.empty();
+  }
+
+  // A typed letter or a Backspace and the window's repaint; the time they
+  // took in milliseconds.
+  double KeystrokeToPaint(bool letter) {
+    TDocForm& window = Window();
+    const auto start = std::chrono::steady_clock::now();
+    if (letter) {
+      SendKey(window, Qt::Key_A, QStringLiteral("a"));
+    } else {
+      SendKey(window, Qt::Key_Backspace, QStringLiteral("\b"));
+    }
+    window.repaint();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count();
   }
 
   TDoc& Document() { return *document_; }

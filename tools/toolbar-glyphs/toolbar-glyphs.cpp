@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "resources/ToolbarGlyphArt.h"
@@ -90,25 +91,6 @@ void Polygon(TCell& cell, const std::vector<double>& points, char key) {
            qm::kGlyphOutlineKey, 1);
 }
 
-std::string_view LetterSquares(char letter) {
-  for (const qm::TBlockLetter& entry : qm::BlockFont())
-    if (entry.letter == letter && entry.squares.size() == 15) return entry.squares;
-  throw std::runtime_error(std::string("no block letter ") + letter);
-}
-
-void Text(TCell& cell, double x, double y, double size, char key, std::string_view text) {
-  for (const char letter : text) {
-    if (letter != '_') {
-      const std::string_view squares = LetterSquares(letter);
-      for (int row = 0; row < 5; ++row)
-        for (int column = 0; column < 3; ++column)
-          if (squares[static_cast<std::size_t>(row * 3 + column)] == '#')
-            FillRect(cell, x + column * size, y + row * size, size, size, key);
-    }
-    x += 4 * size;
-  }
-}
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -126,6 +108,58 @@ double Number(std::string_view text) {
   const double value = std::strtod(copy.c_str(), &end);
   if (end == copy.c_str() || *end != 0) throw std::runtime_error("not a number: " + copy);
   return value;
+}
+
+std::string_view LetterSquares(char letter) {
+  for (const qm::TBlockLetter& entry : qm::BlockFont())
+    if (entry.letter == letter && entry.squares.size() == 15) return entry.squares;
+  throw std::runtime_error(std::string("no block letter ") + letter);
+}
+
+const qm::TTypeLetter* TypeLetter(char letter) {
+  for (const qm::TTypeLetter& entry : qm::TypeFont())
+    if (entry.letter == letter) return &entry;
+  return nullptr;
+}
+
+// Grid point g of the type font in a box of squares of the size starting at
+// x: the stroke, 2 grid steps wide, fills the box from -1 to 5.
+double TypeGrid(double x, double size, double g) { return x - 0.5 + (g + 1) * size / 2; }
+
+void TypeLetterStrokes(TCell& cell, double x, double y, double size, char key,
+                       std::string_view strokes) {
+  for (const std::string_view line : Split(strokes, '|')) {
+    std::vector<std::pair<double, double>> points;
+    for (const std::string_view point : Split(line, ' ')) {
+      const std::vector<std::string_view> xy = Split(point, ',');
+      if (xy.size() != 2) throw std::runtime_error("bad letter point: " + std::string(point));
+      points.emplace_back(TypeGrid(x, size, Number(xy[0])), TypeGrid(y, size, Number(xy[1])));
+    }
+    if (points.size() == 1) points.push_back(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+      Stroke(cell, points[i - 1].first, points[i - 1].second, points[i].first, points[i].second,
+             key, size);
+  }
+}
+
+void Text(TCell& cell, double x, double y, double size, char key, std::string_view text) {
+  // Block letters only where a square is a single pixel: there the strokes
+  // of the type font would merge.
+  const bool type = size * cell.scale >= 2;
+  for (const char letter : text) {
+    if (letter != '_') {
+      if (const qm::TTypeLetter* typeLetter = type ? TypeLetter(letter) : nullptr) {
+        TypeLetterStrokes(cell, x, y, size, key, typeLetter->strokes);
+      } else {
+        const std::string_view squares = LetterSquares(letter);
+        for (int row = 0; row < 5; ++row)
+          for (int column = 0; column < 3; ++column)
+            if (squares[static_cast<std::size_t>(row * 3 + column)] == '#')
+              FillRect(cell, x + column * size, y + row * size, size, size, key);
+      }
+    }
+    x += 4 * size;
+  }
 }
 
 char Key(std::string_view text) {
