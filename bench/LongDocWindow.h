@@ -77,6 +77,9 @@ class TLongDocWindow {
     window.resize(1000, 800);
     ShowDocumentWindow(document);
     window.setFocus();
+    // A window paints only once the platform has exposed it; before that the
+    // timed repaints would paint nothing.
+    QApplication::processEvents();
     Paginate(document, 0, page);
     std::int32_t paragraph = 0;
     while (paragraph + 1 < document.ParCount() && PageOfPar(document, paragraph) < page) {

@@ -465,7 +465,6 @@ void TCommandBar::UpdateButtonStates() {
       if (!customizing) RefreshToolbarBox(*box, CommandTargetDoc());
     }
   }
-  repaint();
   if (extension_) extension_->UpdateButtonStates();
 }
 
