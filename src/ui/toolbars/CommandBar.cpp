@@ -254,7 +254,6 @@ void BuildCommandBar(TCommandBar& bar, std::span<const std::int32_t> list, std::
   if (extension) {
     extension->placement = bar.placement;
     extension->customizable = bar.customizable;
-    extension->contextBar = bar.contextBar;
     extension->borderSides = side ? kBarBorderLeft | kBarBorderRight | kBarBorderTop | kBarBorderBottom
                                    : kBarBorderLeft | kBarBorderRight | kBarBorderBottom;
     if (nameCaption) extension->borderSides &= static_cast<std::uint8_t>(~kBarBorderBottom);
