@@ -410,6 +410,8 @@ std::uint8_t ToolbarsAtSide() {
   return bytes[2] <= 2 ? bytes[2] : 0;
 }
 
+bool ToolbarWindowInstalled() { return ViewCommandState().hooks.rebuildToolbars.Present(); }
+
 void RebuildToolbars() {
   if (!ViewCommandState().hooks.rebuildToolbars.Call())
     throw EInternalError("the toolbars are rebuilt, but no window shows toolbars");

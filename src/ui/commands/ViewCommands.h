@@ -61,6 +61,9 @@ std::uint8_t ToolbarsAtSide();
 // Refills every toolbar from the active set; an error when no window showing
 // toolbars installed the service.
 void RebuildToolbars();
+// A window that shows toolbars is there (the toolbar commands have bars to
+// act on).
+bool ToolbarWindowInstalled();
 
 // The record of view switches the document uses.
 TViewRecordKind ViewRecordKindOf(const TDoc& document);

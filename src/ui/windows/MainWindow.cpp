@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -50,6 +51,10 @@ constexpr int kPeriodicIntervalMs = 100;
 constexpr int kAutoHideIntervalMs = 100;
 // "Daderu Vavi": shows the bank's window.
 constexpr std::int32_t kCmdShowClippyBank = 6400;
+
+// With debug output on, the log tells where the band went and when its menu
+// opened, for the checks of the real program.
+Q_LOGGING_CATEGORY(lcMainWindowBand, "quilmere.window", QtInfoMsg)
 
 bool startingUp = true;
 TMainWindow* theMainWindow = nullptr;
@@ -268,6 +273,7 @@ void TMainWindow::ShowBandMenu(QPoint at) {
   if (!bandMenu_ || bandMenuOpen_) return;
   band_->CloseAllBarDropDowns();
   bandMenuOpen_ = true;
+  qCDebug(lcMainWindowBand) << "tool band menu shown";
   struct TMenuClosed {
     bool& open;
     ~TMenuClosed() { open = false; }
@@ -327,6 +333,13 @@ bool TMainWindow::BandShouldHide() const {
   return ToolbarsShouldHide(in);
 }
 
+// Taking a docked band out to float hides it too, so whether it showed is
+// kept apart.
+void TMainWindow::HideBand() {
+  bandHolder_->hide();
+  if (std::exchange(bandShown_, false)) qCDebug(lcMainWindowBand) << "tool band hidden";
+}
+
 // The band comes or goes through the update, which also places it.
 void TMainWindow::AutoHideTick() {
   if (!bandFloats_ || Quiet()) return;
@@ -351,7 +364,7 @@ void TMainWindow::UpdateToolBand() {
   }
   if (!inUse) {
     band_->CloseAllBarDropDowns();
-    bandHolder_->hide();
+    HideBand();
     return;
   }
   const auto place = static_cast<TToolbarPlace>(ToolbarsAtSide());
@@ -378,7 +391,7 @@ void TMainWindow::UpdateToolBand() {
   }
   if (autoHide && BandShouldHide()) {
     band_->CloseAllBarDropDowns();
-    bandHolder_->hide();
+    HideBand();
     return;
   }
   // The edges a bar draws: its neighbours' sides at the top (and the
@@ -400,8 +413,14 @@ void TMainWindow::UpdateToolBand() {
     bar->update();
   }
   UpdateCommandBarStates(*band_);
-  const bool wasHidden = bandHolder_->isHidden();
+  const bool wasHidden = !std::exchange(bandShown_, true);
   bandHolder_->show();
+  if (moved || wasHidden) {
+    static const char* const kPlaces[] = {"top", "left", "right"};
+    qCDebug(lcMainWindowBand).noquote()
+        << "tool band shown:" << kPlaces[static_cast<int>(place)]
+        << (autoHide ? "floating" : "docked");
+  }
   if (std::exchange(bandLayoutPending_, false)) band_->LayoutCommandBars(true);
   band_->RefreshCategoryCaption();
   band_->LogButtons();

@@ -178,6 +178,7 @@ class TMainWindow : public QMainWindow {
   void CreateToolBand();
   void PlaceBand(TToolbarPlace place, bool floating);
   void ShowBandMenu(QPoint at);
+  void HideBand();
   void AutoHideTick();
 
   struct TUpdateStep {
@@ -216,6 +217,7 @@ class TMainWindow : public QMainWindow {
   QMenu* bandMenu_ = nullptr;
   bool bandMenuOpen_ = false;
   bool bandFloats_ = false;
+  bool bandShown_ = false;  // by the last update
   // The display, position or style changed: the bars are laid out again
   // when the band next shows.
   bool bandLayoutPending_ = false;
