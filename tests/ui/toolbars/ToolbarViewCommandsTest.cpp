@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/settings/ConfigMan.h"
@@ -190,6 +191,29 @@ TEST_F(ToolbarBandWindowTest, PopupMenuRunsTheCommandsWithTheirChecks) {
     if (action->menu()) Q_EMIT action->menu()->aboutToShow();
   EXPECT_TRUE(left->isChecked());
   EXPECT_FALSE(BandMenuItem(*menu, 6075)->isChecked());
+}
+
+// The classic toolbars have no side layout: the band goes to the top and
+// its bars are refilled from the classic set; tool bands take the side back.
+TEST_F(ToolbarBandWindowTest, ClassicStyleRebuildsTheBarsAtTheTop) {
+  // Bar 7 takes the classic list with the classic toolbars.
+  const auto commandsOf7 = [this] {
+    std::vector<std::int32_t> commands;
+    for (const TBarItem& item : window_->Band()->Bar(7).Items()) commands.push_back(item.Command());
+    return commands;
+  };
+  const std::vector<std::int32_t> bands = commandsOf7();
+  GetCommandManager().Execute(6079);
+  window_->UpdateUINow();
+  EXPECT_NE(commandsOf7(), bands);
+  EXPECT_EQ(window_->Band()->VisibleMask() & 0x7Fu, 0u);
+  Bytes()[2] = 1;  // a side stored from before stays unused
+  window_->UpdateUINow();
+  EXPECT_EQ(window_->Band()->Placement(), TBarPlacement::kTop);
+  GetCommandManager().Execute(6078);
+  window_->UpdateUINow();
+  EXPECT_EQ(window_->Band()->Placement(), TBarPlacement::kLeft);
+  EXPECT_EQ(commandsOf7(), bands);
 }
 
 // Auto-hidden, the band lies over the document area instead of taking room
