@@ -426,7 +426,7 @@ void TMainWindow::UpdateToolBand() {
   band_->LogButtons();
   // The window places a docked band when it next lays itself out; the
   // buttons' places are told again once they stand there.
-  if (moved || wasHidden) RequestUIUpdate();
+  if (moved || wasHidden) QTimer::singleShot(0, band_, [band = band_] { band->LogButtons(); });
 }
 
 void TMainWindow::JoinUpdateStep(std::string_view place, std::function<void()> step) {
