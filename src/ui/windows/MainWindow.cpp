@@ -26,6 +26,7 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
 #include "core/settings/ConfigMan.h"
@@ -319,6 +320,7 @@ bool TMainWindow::BandShouldHide() const {
   in.startingUp = StartingUp();
   in.applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
   in.windowEnabled = isEnabled();
+  if (const TDoc* active = CommandContext().ActiveDocument()) in.documentBusy = IsBusy(*active);
   in.place = static_cast<TToolbarPlace>(ToolbarsAtSide());
   in.mouseX = mouse.x();
   in.mouseY = mouse.y();
