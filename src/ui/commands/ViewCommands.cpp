@@ -184,7 +184,7 @@ void NoteToolbarLayoutChange() { ViewCommandState().hooks.toolbarLayoutChanged.C
 // The bars draw a bottom edge over the document only while they float, so
 // they are repainted when auto-hide comes or goes while they show.
 void SetToolbarDisplay(TToolbarDisplay display) {
-  const auto before = static_cast<TToolbarDisplay>(ToolbarBytes()[0]);
+  const TToolbarDisplay before = ToolbarDisplay();
   const bool autoHideChanges =
       (before == TToolbarDisplay::kAutoHidden) != (display == TToolbarDisplay::kAutoHidden);
   if (before != TToolbarDisplay::kHidden && autoHideChanges) CommandContext().RepaintToolbars();
