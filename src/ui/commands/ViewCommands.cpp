@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/ColorModes.h"
+#include "core/Errors.h"
 #include "core/ProgramState.h"
 #include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
@@ -28,6 +29,7 @@
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/SelectionFacts.h"
+#include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewHeaderFooter.h"
 #include "ui/commands/ZoomCommands.h"
 
@@ -39,6 +41,12 @@ enum : std::int32_t {
   kCmdMarginBorders = 6020,
   kCmdHorizontalRuler = 6060,
   kCmdVerticalRuler = 6065,
+  kCmdHideToolbars = 6070,
+  kCmdAutoHideToolbars = 6072,
+  kCmdToolbarsTop = 6075,
+  kCmdToolbarsRight = 6077,
+  kCmdToolBands = 6078,
+  kCmdClassicToolbars = 6079,
   kCmdHorizontalScrollBar = 6080,
   kCmdVerticalScrollBar = 6081,
   kCmdStatusBar = 6140,
@@ -165,6 +173,39 @@ void ChangeViewSwitch(std::int32_t command, TDoc* target) {
   }
   config.SetViewSwitches(switches);
   if (command != kCmdStatusBar) RelayoutAllDocs();
+}
+
+// Byte 0 of the view option "Toolbars" is the display, byte 1 the style,
+// byte 2 the band's position.
+TOptionBytes& ToolbarBytes() { return StoredView().toolbars; }
+
+void NoteToolbarLayoutChange() { ViewCommandState().hooks.toolbarLayoutChanged.Call(); }
+
+// The bars draw a bottom edge over the document only while they float, so
+// they are repainted when auto-hide comes or goes while they show.
+void SetToolbarDisplay(TToolbarDisplay display) {
+  const TToolbarDisplay before = ToolbarDisplay();
+  const bool autoHideChanges =
+      (before == TToolbarDisplay::kAutoHidden) != (display == TToolbarDisplay::kAutoHidden);
+  if (before != TToolbarDisplay::kHidden && autoHideChanges) CommandContext().RepaintToolbars();
+  ToolbarBytes()[0] = static_cast<std::uint8_t>(display);
+  NoteToolbarLayoutChange();
+}
+
+bool RunToolbarCommand(std::int32_t command) {
+  if (InCommandSpan(command, kCmdHideToolbars, kCmdAutoHideToolbars)) {
+    SetToolbarDisplay(static_cast<TToolbarDisplay>(command - kCmdHideToolbars));
+  } else if (InCommandSpan(command, kCmdToolbarsTop, kCmdToolbarsRight)) {
+    ToolbarBytes()[2] = static_cast<std::uint8_t>(command - kCmdToolbarsTop);
+    NoteToolbarLayoutChange();
+  } else if (command == kCmdToolBands || command == kCmdClassicToolbars) {
+    SetToolbarStyle(command == kCmdClassicToolbars ? kClassicToolbarsSet : kToolBandsSet);
+    NoteToolbarLayoutChange();
+    RebuildToolbars();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void ShowOrHideBoards() {
@@ -358,6 +399,24 @@ void SetViewCommandHooks(TViewCommandHooks hooks) { ViewCommandState().hooks = s
 
 bool FullScreenOn() { return ViewCommandState().fullScreen; }
 
+TToolbarDisplay ToolbarDisplay() {
+  const std::uint8_t display = ToolbarBytes()[0];
+  return display <= 2 ? static_cast<TToolbarDisplay>(display) : TToolbarDisplay::kShown;
+}
+
+std::uint8_t ToolbarsAtSide() {
+  const TOptionBytes& bytes = ToolbarBytes();
+  if (bytes[1] == kClassicToolbarsSet) return 0;
+  return bytes[2] <= 2 ? bytes[2] : 0;
+}
+
+bool ToolbarWindowInstalled() { return ViewCommandState().hooks.rebuildToolbars.Present(); }
+
+void RebuildToolbars() {
+  if (!ViewCommandState().hooks.rebuildToolbars.Call())
+    throw EInternalError("the toolbars are rebuilt, but no window shows toolbars");
+}
+
 std::uint8_t FullScreenKeptElements() {
   // Bit 0 of the setting is the main menu; the elements follow it.
   return static_cast<std::uint8_t>((StoredView().fullScreenFlags >> 1) & 0x3F);
@@ -398,7 +457,8 @@ void ExecuteViewCommand(std::int32_t command) {
     default:
       if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
         ChooseColorMode(command);
-      } else if (!RunZoomCommand(command) && !RunBoardCommand(command) &&
+      } else if (!RunToolbarCommand(command) && !RunZoomCommand(command) &&
+                 !RunBoardCommand(command) &&
                  !RunSplitCommand(command, target) &&
                  !(target && RunTargetViewCommand(command, *target))) {
         return;

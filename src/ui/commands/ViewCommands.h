@@ -37,6 +37,12 @@ struct TViewCommandHooks {
   // document in a window, or closes that window.
   TOptionalService<bool()> daderuVaviShown;
   TOptionalService<void(bool show)> showDaderuVavi;
+  // The toolbar display, position or style changed: the main window lays
+  // its band out again at the next update.
+  TOptionalService<void()> toolbarLayoutChanged;
+  // Refills every toolbar from the active toolbar set (after the style
+  // changed). Only the window that shows toolbars installs it.
+  TOptionalService<void()> rebuildToolbars;
 };
 const TViewCommandHooks& ViewCommandHooks();
 void SetViewCommandHooks(TViewCommandHooks hooks);
@@ -45,6 +51,19 @@ void SetViewCommandHooks(TViewCommandHooks hooks);
 bool FullScreenOn();
 // Which window elements stay in Full Screen, by TScreenElement bit.
 std::uint8_t FullScreenKeptElements();
+
+// The toolbar commands' values, bytes of the view option "Toolbars".
+enum class TToolbarDisplay : std::uint8_t { kHidden = 0, kShown = 1, kAutoHidden = 2 };
+TToolbarDisplay ToolbarDisplay();
+// Where the tool band stands: 0 top, 1 left, 2 right; always 0 with the
+// classic toolbars, which have no side layout.
+std::uint8_t ToolbarsAtSide();
+// Refills every toolbar from the active set; an error when no window showing
+// toolbars installed the service.
+void RebuildToolbars();
+// A window that shows toolbars is there (the toolbar commands have bars to
+// act on).
+bool ToolbarWindowInstalled();
 
 // The record of view switches the document uses.
 TViewRecordKind ViewRecordKindOf(const TDoc& document);

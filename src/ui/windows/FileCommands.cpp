@@ -174,7 +174,8 @@ class TDispatcherCommandContext final : public ICommandContext {
   }
 
   bool Offers(TProgramTool tool) override {
-    return ToolWindowInstalled(tool) || WindowToolInstalled(tool);
+    return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
+           (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
   // The toolbar display setting and the active set's style; the document

@@ -3,10 +3,13 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,6 +26,7 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
 #include "core/settings/ConfigMan.h"
@@ -35,6 +39,7 @@
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
+#include "ui/windows/MenuBuilder.h"
 
 namespace qm {
 
@@ -43,8 +48,14 @@ namespace {
 // Smaller, and the bars and the document area no longer fit.
 constexpr int kMinimumWindowSide = 370;
 constexpr int kPeriodicIntervalMs = 100;
+// How often the pointer is looked at while the band hides automatically.
+constexpr int kAutoHideIntervalMs = 100;
 // "Daderu Vavi": shows the bank's window.
 constexpr std::int32_t kCmdShowClippyBank = 6400;
+
+// With debug output on, the log tells where the band went and when its menu
+// opened, for the checks of the real program.
+Q_LOGGING_CATEGORY(lcMainWindowBand, "quilmere.window", QtInfoMsg)
 
 bool startingUp = true;
 TMainWindow* theMainWindow = nullptr;
@@ -124,6 +135,10 @@ TMainWindow::~TMainWindow() {
     bars.toolbarsAutoHide = nullptr;
     bars.startingUp = nullptr;
     InstallToolbarBand({});
+    TViewCommandHooks view = ViewCommandHooks();
+    view.toolbarLayoutChanged = nullptr;
+    view.rebuildToolbars = nullptr;
+    SetViewCommandHooks(std::move(view));
     TCharacterDialogs dialogs = CharacterDialogs();
     dialogs.dropDownBox = nullptr;
     SetCharacterDialogs(std::move(dialogs));
@@ -202,7 +217,9 @@ void TMainWindow::CreateToolBand() {
   bandHolder_->setObjectName("toolBand");
   bandHolder_->setMovable(false);
   bandHolder_->setFloatable(false);
-  bandHolder_->setContextMenuPolicy(Qt::PreventContextMenu);
+  bandHolder_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(bandHolder_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { ShowBandMenu(bandHolder_->mapToGlobal(at)); });
   bandHolder_->setContentsMargins(0, 0, 0, 0);
   bandHolder_->layout()->setContentsMargins(0, 0, 0, 0);
   bandHolder_->layout()->setSpacing(0);
@@ -236,6 +253,99 @@ void TMainWindow::CreateToolBand() {
     }
   }});
   InstallBarBoxOpeners(*band_);
+
+  bandMenu_ = new QMenu(this);
+  bandMenu_->setObjectName("toolBandMenu");
+  BuildMenu(*bandMenu_, "TBAR");
+  HookBuiltMenu(*bandMenu_, false);
+  TViewCommandHooks view = ViewCommandHooks();
+  view.toolbarLayoutChanged = [this] { bandLayoutPending_ = true; };
+  view.rebuildToolbars = [this] {
+    if (band_->Built()) band_->BuildBars(band_->VisibleMask());
+    bandLayoutPending_ = true;
+  };
+  SetViewCommandHooks(std::move(view));
+  autoHideTimer_.setInterval(kAutoHideIntervalMs);
+  QObject::connect(&autoHideTimer_, &QTimer::timeout, this, [this] { AutoHideTick(); });
+}
+
+// The menu belongs to the band: while it is open an auto-hidden band stays.
+void TMainWindow::ShowBandMenu(QPoint at) {
+  if (!bandMenu_ || bandMenuOpen_) return;
+  band_->CloseAllBarDropDowns();
+  bandMenuOpen_ = true;
+  qCDebug(lcMainWindowBand) << "tool band menu shown";
+  struct TMenuClosed {
+    bool& open;
+    ~TMenuClosed() { open = false; }
+  } closed{bandMenuOpen_};
+  bandMenu_->exec(at);
+}
+
+// Docked, the band takes its edge of the window from the document area;
+// floating, it lies over the area's edge and leaves the area alone.
+void TMainWindow::PlaceBand(TToolbarPlace place, bool floating) {
+  const Qt::ToolBarArea area = place == TToolbarPlace::kLeft    ? Qt::LeftToolBarArea
+                               : place == TToolbarPlace::kRight ? Qt::RightToolBarArea
+                                                                : Qt::TopToolBarArea;
+  if (floating) {
+    if (!bandFloats_) {
+      removeToolBar(bandHolder_);
+      bandFloats_ = true;
+    }
+    const QRect client = centralWidget()->geometry();
+    const int side = SideToolbarWidth(ActiveToolbarSettings());
+    const QRect where = place == TToolbarPlace::kTop
+                             ? QRect(client.left(), client.top(), client.width(), band_->TopHeight())
+                         : place == TToolbarPlace::kLeft
+                             ? QRect(client.left(), client.top(), side, client.height())
+                             : QRect(client.right() + 1 - side, client.top(), side, client.height());
+    if (bandHolder_->geometry() != where) bandHolder_->setGeometry(where);
+    bandHolder_->raise();
+    return;
+  }
+  if (bandFloats_ || toolBarArea(bandHolder_) != area) {
+    if (!bandFloats_) removeToolBar(bandHolder_);
+    addToolBar(area, bandHolder_);
+    bandFloats_ = false;
+  }
+}
+
+bool TMainWindow::BandShouldHide() const {
+  const QRect client = centralWidget()->geometry();
+  const QPoint mouse = mapFromGlobal(QCursor::pos()) - client.topLeft();
+  TShouldHideInput in;
+  in.customizing = CustomizingToolbars();
+  in.bandMenuOpen = bandMenuOpen_;
+  in.startingUp = StartingUp();
+  in.applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  in.windowEnabled = isEnabled();
+  if (const TDoc* active = CommandContext().ActiveDocument()) in.documentBusy = IsBusy(*active);
+  in.place = static_cast<TToolbarPlace>(ToolbarsAtSide());
+  in.mouseX = mouse.x();
+  in.mouseY = mouse.y();
+  in.windowWidth = client.width();
+  in.bandHeight = band_->TopHeight();
+  in.bandWidth = SideToolbarWidth(ActiveToolbarSettings());
+  in.menuHeight = menuBar() ? menuBar()->height() : 0;
+  in.bandVisible = bandHolder_->isVisible();
+  const QRect band = bandHolder_->geometry().translated(-client.topLeft());
+  in.band = {band.left(), band.top(), band.right() + 1, band.bottom() + 1};
+  in.barActive = !band_->CommandBarsIdle();
+  return ToolbarsShouldHide(in);
+}
+
+// Taking a docked band out to float hides it too, so whether it showed is
+// kept apart.
+void TMainWindow::HideBand() {
+  bandHolder_->hide();
+  if (std::exchange(bandShown_, false)) qCDebug(lcMainWindowBand) << "tool band hidden";
+}
+
+// The band comes or goes through the update, which also places it.
+void TMainWindow::AutoHideTick() {
+  if (!bandFloats_ || Quiet()) return;
+  if (BandShouldHide() != bandHolder_->isHidden()) RequestUIUpdate();
 }
 
 void TMainWindow::UpdateToolBand() {
@@ -247,21 +357,23 @@ void TMainWindow::UpdateToolBand() {
       {view[0], full.on, full.Hides(TScreenElement::kToolbars), customizing});
   const bool inUse = (view[0] == 1 && !full.Hides(TScreenElement::kToolbars)) || autoHide ||
                      customizing;
+  if (autoHide != autoHideTimer_.isActive()) {
+    if (autoHide) {
+      autoHideTimer_.start();
+    } else {
+      autoHideTimer_.stop();
+    }
+  }
   if (!inUse) {
     band_->CloseAllBarDropDowns();
-    bandHolder_->hide();
+    HideBand();
     return;
   }
-  const TBarPlacement placement = view[2] == 1   ? TBarPlacement::kLeft
-                                  : view[2] == 2 ? TBarPlacement::kRight
-                                                 : TBarPlacement::kTop;
-  const Qt::ToolBarArea area = placement == TBarPlacement::kLeft    ? Qt::LeftToolBarArea
-                               : placement == TBarPlacement::kRight ? Qt::RightToolBarArea
-                                                                    : Qt::TopToolBarArea;
-  if (toolBarArea(bandHolder_) != area) {
-    removeToolBar(bandHolder_);
-    addToolBar(area, bandHolder_);
-  }
+  const auto place = static_cast<TToolbarPlace>(ToolbarsAtSide());
+  const TBarPlacement placement = place == TToolbarPlace::kLeft    ? TBarPlacement::kLeft
+                                  : place == TToolbarPlace::kRight ? TBarPlacement::kRight
+                                                                   : TBarPlacement::kTop;
+  const bool moved = band_->Placement() != placement || bandFloats_ != autoHide;
   band_->SetPlacement(placement);
   if (placement == TBarPlacement::kTop) {
     band_->setMinimumWidth(1);
@@ -272,11 +384,17 @@ void TMainWindow::UpdateToolBand() {
     band_->setMaximumHeight(QWIDGETSIZE_MAX);
     band_->setFixedWidth(SideToolbarWidth(ActiveToolbarSettings()));
   }
+  PlaceBand(place, autoHide);
   const std::uint32_t mask = ToolbarMask(ToolbarMaskInputOf(CommandContext()));
   if (!band_->Built()) {
     band_->BuildBars(mask);
   } else {
     band_->SetVisibleMask(mask);
+  }
+  if (autoHide && BandShouldHide()) {
+    band_->CloseAllBarDropDowns();
+    HideBand();
+    return;
   }
   // The edges a bar draws: its neighbours' sides at the top (and the
   // bottom over the document while the band floats), the document's side
@@ -297,9 +415,20 @@ void TMainWindow::UpdateToolBand() {
     bar->update();
   }
   UpdateCommandBarStates(*band_);
+  const bool wasHidden = !std::exchange(bandShown_, true);
   bandHolder_->show();
+  if (moved || wasHidden) {
+    static const char* const kPlaces[] = {"top", "left", "right"};
+    qCDebug(lcMainWindowBand).noquote()
+        << "tool band shown:" << kPlaces[static_cast<int>(place)]
+        << (autoHide ? "floating" : "docked");
+  }
+  if (std::exchange(bandLayoutPending_, false)) band_->LayoutCommandBars(true);
   band_->RefreshCategoryCaption();
   band_->LogButtons();
+  // The window places a docked band when it next lays itself out; the
+  // buttons' places are told again once they stand there.
+  if (moved || wasHidden) QTimer::singleShot(0, band_, [band = band_] { band->LogButtons(); });
 }
 
 void TMainWindow::JoinUpdateStep(std::string_view place, std::function<void()> step) {
@@ -560,6 +689,8 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
                  DocumentArea()->isAncestorOf(static_cast<QWidget*>(watched))) ||
                 (event->type() == QEvent::Move && watched == this)))
     band_->CloseAllBarDropDowns();
+  // A floating band keeps to the document area's edge.
+  if (bandFloats_ && watched == this && event->type() == QEvent::Resize) RequestUIUpdate();
   if (event->type() == QEvent::WindowStateChange && watched == activeDocumentWindow_.data())
     activeDocumentWindowMaximized_ = activeDocumentWindow_->isMaximized();
   return QMainWindow::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -107,6 +108,13 @@ class TMainWindow : public QMainWindow {
   // Shows, places and fills the band by the Toolbars view setting and the
   // command target (the update's "toolbars" step).
   void UpdateToolBand();
+  // The band's popup menu (display, position, style of the toolbars).
+  QMenu* BandMenu() const { return bandMenu_; }
+  // With auto-hide the band floats over the document area and is there only
+  // while the pointer is near the edge it lives at; false otherwise.
+  bool BandFloats() const { return bandFloats_; }
+  // Whether the floating band is to go now, from the pointer's place.
+  bool BandShouldHide() const;
 
   // ---- Idle work ----
   // Arms an idle pass once the event queue has emptied.
@@ -168,6 +176,10 @@ class TMainWindow : public QMainWindow {
 
   void BuildUpdateSteps();
   void CreateToolBand();
+  void PlaceBand(TToolbarPlace place, bool floating);
+  void ShowBandMenu(QPoint at);
+  void HideBand();
+  void AutoHideTick();
 
   struct TUpdateStep {
     std::string place;
@@ -202,6 +214,16 @@ class TMainWindow : public QMainWindow {
   // The band lives in a holder of the window's top, left or right edge.
   TCommandBarBand* band_ = nullptr;
   QToolBar* bandHolder_ = nullptr;
+  QMenu* bandMenu_ = nullptr;
+  bool bandMenuOpen_ = false;
+  bool bandFloats_ = false;
+  bool bandShown_ = false;  // by the last update
+  // The display, position or style changed: the bars are laid out again
+  // when the band next shows.
+  bool bandLayoutPending_ = false;
+  // Runs only while the band hides automatically: the pointer is watched
+  // for reaching the band's edge.
+  QTimer autoHideTimer_;
 };
 
 // The main window of the program, or null before it exists and after it is
