@@ -18,17 +18,7 @@ xvfb_tools="xdotool setxkbmap"
 setxkbmap us
 start_window_manager
 
-cp "$source" "$work/one.rtf"
-chmod u+w "$work/one.rtf"
-QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" \
-  "$program" "$work/one.rtf" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-  cat "$work/log"
-  echo "FAIL: no main window"
-  exit 1
-}
+open_copy "$source" one.rtf
 
 # count <text>: the log's lines holding the text.
 count() { grep -cF "$1" "$work/log"; }
@@ -47,14 +37,7 @@ bold_place() {
 }
 last_band() { grep -F "tool band " "$work/log" | grep -vF "tool band bar" | tail -1; }
 
-for _ in $(seq 1 600); do
-  grep -qF "document window: one.rtf" "$work/log" && grep -qF "first paint" "$work/log" &&
-    grep -qF "tool band bar" "$work/log" && break
-  sleep 0.05
-done
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+wait_for "tool band bar" 0
 shot position-start
 eval "$(xdotool getwindowgeometry --shell "$window")"
 read -r bold_x bold_y <<<"$(bold_place)"

@@ -25,37 +25,19 @@ xvfb_tools="xdotool setxkbmap soffice unzip"
 setxkbmap us
 start_window_manager
 
-# start_run <name> <source>: a fresh home and the program on a copy of the
-# source, waiting until the document is shown and the band has reported.
+# start_run <name> <source>: a fresh home (with `settings` as its settings
+# file when set) and the program on a copy of the source, waiting until the
+# band has reported.
 start_run() {
-  local name="$1" source="$2"
   [ -n "${program_pid:-}" ] && kill -KILL "$program_pid" 2>/dev/null && sleep 0.3
-  run="$work/$name"
-  mkdir -p "$run/home/Documents/Quilmere"
-  export HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share"
-  export XDG_STATE_HOME="$run/home/.local/state" XDG_CACHE_HOME="$run/home/.cache"
-  [ -n "${settings:-}" ] && printf '%b' "$settings" >"$run/home/Documents/Quilmere/Quilmere.ini"
-  document="$run/${source##*/}"
-  cp "$source" "$document"
-  chmod u+w "$document"
-  log="$run/log"
-  QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" \
-    "$program" "$document" >"$log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-  window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-    cat "$log"
-    echo "FAIL: no main window in run $name"
-    exit 1
-  }
-  for _ in $(seq 1 600); do
-    grep -qF "document window: ${source##*/}" "$log" && grep -qF "first paint" "$log" &&
-      grep -qF "tool band bar" "$log" && break
-    sleep 0.05
-  done
-  sleep 1
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.3
+  local home="$work/$1"
+  mkdir -p "$home/Documents/Quilmere"
+  export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache"
+  [ -n "${settings:-}" ] && printf '%b' "$settings" >"$home/Documents/Quilmere/Quilmere.ini"
+  open_copy "$2" "$1-${2##*/}"
+  log="$work/log"
+  wait_for 'grep -qF "tool band bar" "$log"'
 }
 
 # place_of <item>: the screen point of a band item ("12120" or "box 206100")
@@ -104,13 +86,10 @@ xdotool mousemove 700 600
 sleep 1
 shot toolbars-bold
 
-before="$(md5sum <"$document")"
-xdotool key ctrl+s
-wait_for '[ "$(md5sum <"$document")" != "$before" ]' || fail "Ctrl+S did not save"
-sleep 0.5
-soffice -env:UserInstallation="file://$run/profile" --headless --convert-to docx \
-  --outdir "$run/peer" "$document" >/dev/null 2>&1
-peer_xml="$(unzip -p "$run/peer/${document##*/}" word/document.xml 2>/dev/null)"
+save_by_keys || fail "Ctrl+S did not save"
+soffice -env:UserInstallation="file://$work/profile" --headless --convert-to docx \
+  --outdir "$work/peer" "$document" >/dev/null 2>&1
+peer_xml="$(unzip -p "$work/peer/${document##*/}" word/document.xml 2>/dev/null)"
 [ -n "$peer_xml" ] || fail "LibreOffice did not read the saved document"
 # The run that holds "This" is bold in LibreOffice's own copy.
 grep -qP '<w:r>(?:(?!</w:r>).)*<w:b/>(?:(?!</w:r>).)*<w:t[^>]*>This ' <<<"$peer_xml" ||
