@@ -41,16 +41,19 @@ bool SomethingToCopy(TEnableQuery& q) {
 
 // ---- The paste test ----
 
-// Reads the clipboard when it changed since the own-data marker was last
-// read: the kind of table data on it, and whether anything can be pasted.
+// Reads the clipboard when it changed since it was last read: the kind of
+// table data on it, and whether anything can be pasted. A change without
+// our own data asks for one more update of the user interface, once: the
+// toolbars ask on every update, and asking again each time would keep the
+// updates running for as long as another program's data is on the clipboard.
 bool ClipboardPasteable(TEnableQuery& q) {
   IClipboard& clipboard = Clipboard();
   TCommandManager& manager = GetCommandManager();
   const bool pasteable = HoldsPasteableFormat(clipboard);
   if (clipboard.ChangeCount() != manager.clipboardChangeSeen) {
+    manager.clipboardChangeSeen = clipboard.ChangeCount();
     manager.tableClipboardKind = 255;
     if (clipboard.HasFormat(kClipOwnData)) {
-      manager.clipboardChangeSeen = clipboard.ChangeCount();
       const std::uint16_t value = OwnDataValue(clipboard);
       if ((value & kOwnDataTableCells) != 0) {
         manager.tableClipboardKind = static_cast<std::uint8_t>(value >> 8);

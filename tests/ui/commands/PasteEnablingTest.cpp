@@ -79,13 +79,15 @@ TEST(PasteEnablingTest, TheMarkerIsReadOncePerClipboardChange) {
   EXPECT_EQ(GetCommandManager().tableClipboardKind, 1);
   EXPECT_EQ(w.context->uiUpdatesRequested, 0);
 
-  // Another program replaces the content: the kind is forgotten, and until
-  // the program's own marker is back every test asks for a fresh update.
+  // Another program replaces the content: the kind is forgotten, and the
+  // change asks for one fresh update, not one per test (the toolbars test
+  // on every update, which would then never end).
   w.ClipboardText();
   EXPECT_FALSE(IsCommandEnabled(3382));
   EXPECT_TRUE(IsCommandEnabled(3360));
+  EXPECT_TRUE(IsCommandEnabled(3360));
   EXPECT_EQ(GetCommandManager().tableClipboardKind, 255);
-  EXPECT_EQ(w.context->uiUpdatesRequested, 2);
+  EXPECT_EQ(w.context->uiUpdatesRequested, 1);
 
   // The clipboard manager's own data makes Paste available without any.
   w.clipboard->SetData({});
