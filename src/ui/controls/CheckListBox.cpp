@@ -32,7 +32,13 @@ class TCheckItemDelegate : public QStyledItemDelegate {
                        option.rect.top() + (option.rect.height() - list_.CheckHeight()) / 2,
                        list_.CheckWidth(), list_.CheckHeight());
     check.state = state == kUnchecked ? QStyle::State_Off : QStyle::State_On;
-    if (state != kCheckedGrey && list_.isEnabled()) check.state |= QStyle::State_Enabled;
+    check.palette = option.palette;
+    if (state != kCheckedGrey && list_.isEnabled()) {
+      check.state |= QStyle::State_Enabled;
+    } else {
+      // A grey check is drawn as an inactive one.
+      check.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     painter->fillRect(QRect(option.rect.topLeft(), QSize(list_.CheckAreaWidth(), option.rect.height())),
                       option.palette.base());
     list_.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, &list_);
