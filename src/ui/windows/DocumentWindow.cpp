@@ -241,8 +241,9 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
     ScrollTo(doc_, {bar.Position(), ViewOf(doc_).ViewOrigin.y});
     UpdateScrollPages();
   };
-  verticalBar_->onButtonClick = [](TScrollBarEx&, int part) {
+  verticalBar_->onButtonClick = [this](TScrollBarEx&, int part) {
     GetCommandManager().Execute(BrowseButtonCommand(part));
+    ReportViewSoon();
   };
   verticalBar_->onButtonHint = [](TScrollBarEx&, int part) {
     return GetCommandManager().GetCaption(BrowseButtonCommand(part), kCaptionWithHotKey);
@@ -850,6 +851,25 @@ void TDocForm::ReportViewSoon() {
                                     first.top - ViewOf(self->doc_).ViewOrigin.y));
     qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
                                        QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
+    // Where the vertical bar's parts stand on the screen, for tests that
+    // drag its thumb and click its track and buttons.
+    const TScrollBarEx& bar = *self->verticalBar_;
+    const QPoint barOrigin = bar.mapToGlobal(QPoint(0, 0));
+    const QRect thumb = bar.PartRect(kPartThumb).translated(barOrigin);
+    const QRect track = bar.PartRect(kPartTrack).translated(barOrigin);
+    const QPoint next = bar.PartRect(kPartNext).translated(barOrigin).center();
+    qCDebug(lcWindow).noquote()
+        << QStringLiteral("scroll bar: position %1 of %2, page %3; thumb %4,%5-%6; track %7-%8; next at %9,%10")
+               .arg(bar.Position())
+               .arg(bar.Max())
+               .arg(bar.PageSize())
+               .arg(thumb.center().x())
+               .arg(thumb.top())
+               .arg(thumb.bottom())
+               .arg(track.top())
+               .arg(track.bottom())
+               .arg(next.x())
+               .arg(next.y());
     qCDebug(lcWindow).noquote() << QStringLiteral("zoom: %1%, fit %2")
                                        .arg(ViewOf(self->doc_).Zoom)
                                        .arg(ViewOf(self->doc_).ZoomFit);
