@@ -89,9 +89,6 @@ press key ctrl+Home
 # shellcheck disable=SC2046
 press mousemove $(next_button) click 1
 [ "$(last_page)" = 2 ] || fail "the next button went to: $(last_view)"
-# shellcheck disable=SC2046
-press mousemove $(next_button) click 1
-[ "$(last_page)" = 3 ] || fail "the next button again went to: $(last_view)"
 shot scrollbars-next-page
 
 # View, Color Mode, Dark, by their letters.

@@ -49,6 +49,7 @@
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm {
 
@@ -1057,6 +1058,9 @@ bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
   InstallQtSystemColors();
+  // The scroll bars are drawn in the interface colours, which follow the
+  // colour mode once the bar colours are prepared and watch its changes.
+  InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
   return std::make_unique<TDocFormFactory>(area);
