@@ -29,6 +29,11 @@ class CheckListBoxTest : public testing::TWithTestServices, public ::testing::Te
     for (int i = 0; i < 8; ++i) list_->addItem(QString("item %1").arg(i));
     list_->onClickCheck = [this](TCheckListBox&) { ++clicks_; };
   }
+  // The application keeps the modifiers of the last mouse event: a plain
+  // click below the items leaves none held for the tests that follow.
+  ~CheckListBoxTest() override {
+    if (form_.isVisible()) Click(QPoint(5, list_->viewport()->height() - 2));
+  }
 
   // The states as digits, one per item.
   std::string States() const {
