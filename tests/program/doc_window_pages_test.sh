@@ -63,14 +63,15 @@ shot pages-wheel
 [ "$(first_page)" -ge 3 ] 2>/dev/null || fail "the wheel stopped at: $(last_view)"
 
 # The scroll bar's thumb dragged to the bottom of the bar shows the last page.
-# The thumb stands at the bar's top, under the child window's caption and
-# the bar's arrow (window coordinates: the frame's place varies).
+# The window's log places the thumb on the screen.
 press key ctrl+Home
 eval "$(xdotool getwindowgeometry --shell "$window")"
-bar_x=$((WIDTH - 8))
-press mousemove --window "$window" "$bar_x" 50 mousedown 1 \
-  mousemove --window "$window" "$bar_x" $((HEIGHT / 2)) sleep 0.2 \
-  mousemove --window "$window" "$bar_x" $((HEIGHT + 20)) sleep 0.3 mouseup 1
+thumb="$(grep -F "scroll bar: " "$work/log" | tail -1 | sed -n 's/.*; thumb \([0-9]*\),\([0-9]*\)-\([0-9]*\);.*/\1 \2 \3/p')"
+read -r bar_x thumb_top thumb_bottom <<<"${thumb:-0 0 0}"
+grip=$(( (thumb_top + thumb_bottom) / 2 ))
+press mousemove "$bar_x" "$grip" mousedown 1 \
+  mousemove "$bar_x" $((grip + HEIGHT / 2)) sleep 0.2 \
+  mousemove "$bar_x" $((Y + HEIGHT + 20)) sleep 0.3 mouseup 1
 shot pages-scroll-bar
 [ "$(last_page)" = "$pages" ] || fail "the scroll bar's bottom shows: $(last_view)"
 

@@ -12,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -49,6 +48,8 @@
 #include "ui/windows/MainWindow.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/controls/ThemedScrollBar.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm {
 
@@ -67,6 +68,13 @@ constexpr std::int32_t kSoundDocumentClosed = 2040;
 constexpr std::int32_t kCmdZoomIn = 6196;   // "Increase Zoom Factor (+10%)"
 constexpr std::int32_t kCmdZoomOut = 6195;  // "Decrease Zoom Factor (-10%)"
 constexpr std::int32_t kCmdShowDaderuVavi = 6400;
+constexpr std::int32_t kCmdSelectBrowseObject = 4227;
+
+// What the previous, browse and next buttons of the vertical bar run.
+std::int32_t BrowseButtonCommand(int part) {
+  if (part == kPartPrevious) return kCmdPreviousBrowseObject;
+  return part == kPartNext ? kCmdNextBrowseObject : kCmdSelectBrowseObject;
+}
 // The typing animation hides the caret from this frame on.
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
@@ -209,28 +217,38 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                     .dragOut = {},
                     .runValueCommand = {},
                     .addPaletteFormat = {}});
-  verticalBar_ = new QScrollBar(Qt::Vertical, this);
-  horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
-  for (QScrollBar* bar : {verticalBar_, horizontalBar_}) {
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setSingleStep(kScrollLineStep);
-  }
+  verticalBar_ = new TScrollBarEx(true, this);
+  horizontalBar_ = new TScrollBarEx(false, this);
+  for (TScrollBarEx* bar : {verticalBar_, horizontalBar_}) bar->SetSmallChange(kScrollLineStep);
+  verticalBar_->SetRequestedParts(kArrowParts | kBrowseParts);
   horizontalBar_->hide();
-  QObject::connect(verticalBar_, &QScrollBar::valueChanged, this, [this](int value) {
+  verticalBar_->onChange = [this](TScrollBarEx& bar) {
     if (scrollBarsUpdating_ || !Usable()) return;
     // Near the end of what is laid out, a quarter more pages follow: the
     // thumb reaches the document's end without laying out all of it at once.
-    if (value > verticalBar_->maximum() / 10 * 9 && !doc_.Flag(kFlagPaginationComplete)) {
+    const std::int32_t range = bar.Max() - bar.Min();
+    if (bar.Position() - bar.Min() > range / 10 * 9 && !doc_.Flag(kFlagPaginationComplete)) {
       const std::int32_t pages = PageCount(doc_);
       Paginate(doc_, pages, pages + std::max(pages / 4, 1) - 1);
     }
-    ScrollToY(doc_, value);
+    ScrollToY(doc_, bar.Position());
+    // The view may stop short of where the bar went (its last position is
+    // one beyond the end); the bar shows where it stopped.
+    UpdateScrollPages();
     ReportViewSoon();
-  });
-  QObject::connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int value) {
+  };
+  horizontalBar_->onChange = [this](TScrollBarEx& bar) {
     if (scrollBarsUpdating_ || !Usable()) return;
-    ScrollTo(doc_, {value, ViewOf(doc_).ViewOrigin.y});
-  });
+    ScrollTo(doc_, {bar.Position(), ViewOf(doc_).ViewOrigin.y});
+    UpdateScrollPages();
+  };
+  verticalBar_->onButtonClick = [this](TScrollBarEx&, int part) {
+    GetCommandManager().Execute(BrowseButtonCommand(part));
+    ReportViewSoon();
+  };
+  verticalBar_->onButtonHint = [](TScrollBarEx&, int part) {
+    return GetCommandManager().GetCaption(BrowseButtonCommand(part), kCaptionWithHotKey);
+  };
   const std::int32_t flash = CaretPlatformMetrics().flashTimeMs;
   blink_.setInterval(std::max(flash / 2, 1));
   QObject::connect(&blink_, &QTimer::timeout, this, [this] { BlinkCaret(); });
@@ -296,12 +314,12 @@ QPoint TDocForm::PaneOrigin() const {
 }
 
 std::int32_t TDocForm::DocAreaWidth() const {
-  const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->sizeHint().width();
+  const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->ButtonSize();
   return std::max(Panes().active.Width() - bar, 0);
 }
 
 std::int32_t TDocForm::DocAreaHeight() const {
-  const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->sizeHint().height();
+  const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->ButtonSize();
   return std::max(Panes().active.Height() - bar, 0);
 }
 
@@ -322,15 +340,20 @@ void TDocForm::LayoutControls() {
   const TBoxRect& pane = panes.active;
   const std::uint8_t wanted = ScrollBarsWanted();
   verticalBar_->setVisible((wanted & 2) != 0);
-  const int barWidth = verticalBar_->isHidden() ? 0 : verticalBar_->sizeHint().width();
-  const int barHeight = horizontalBar_->sizeHint().height();
+  const int barWidth = verticalBar_->isHidden() ? 0 : verticalBar_->ButtonSize();
+  const int barHeight = horizontalBar_->ButtonSize();
   // The horizontal bar only while the document is wider than its room.
   const bool wide =
       (wanted & 1) != 0 && Usable() && ViewOf(doc_).DocWidth > pane.Width() - barWidth;
   horizontalBar_->setVisible(wide);
-  const int bottom = pane.bottom - (wide ? barHeight : 0);
-  verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, bottom - pane.top);
-  horizontalBar_->setGeometry(pane.left, bottom, pane.Width() - barWidth, barHeight);
+  // The vertical bar runs the pane's height; beside the horizontal bar its
+  // last square fills the corner.
+  std::uint8_t parts = kArrowParts | kBrowseParts;
+  if (wide) parts |= PartBit(kPartFiller);
+  if (parts != verticalBar_->RequestedParts()) verticalBar_->SetRequestedParts(parts);
+  verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, pane.Height());
+  horizontalBar_->setGeometry(pane.left, pane.bottom - barHeight, pane.Width() - barWidth,
+                              barHeight);
   // While the inactive pane is being painted the window only borrows its
   // place: nothing of the window changes for good.
   if (SplitShown(doc_).renderingPane || SamePanes(panes, arranged_)) return;
@@ -386,17 +409,24 @@ void TDocForm::UpdateScrollPages() {
   const TDocView& view = ViewOf(doc_);
   const bool wasWide = !horizontalBar_->isHidden();
   const std::uint8_t wanted = ScrollBarsWanted();
-  const int barWidth = (wanted & 2) != 0 ? verticalBar_->sizeHint().width() : 0;
+  const int barWidth = (wanted & 2) != 0 ? verticalBar_->ButtonSize() : 0;
   if (verticalBar_->isHidden() == ((wanted & 2) != 0) ||
       wasWide != ((wanted & 1) != 0 && view.DocWidth > Panes().active.Width() - barWidth))
     LayoutControls();
   scrollBarsUpdating_ = true;
-  verticalBar_->setRange(0, std::max(view.DocHeight - DocAreaHeight(), 0));
-  verticalBar_->setPageStep(std::max(DocAreaHeight(), 1));
-  verticalBar_->setValue(ViewOf(doc_).ViewOrigin.y);
-  horizontalBar_->setRange(0, std::max(view.DocWidth - DocAreaWidth(), 0));
-  horizontalBar_->setPageStep(std::max(DocAreaWidth(), 1));
-  horizontalBar_->setValue(ViewOf(doc_).ViewOrigin.x);
+  // The range is the document's extent and the page the visible part of it:
+  // the thumb's end reaches the last position, extent less page.
+  const auto follow = [](TScrollBarEx& bar, std::int32_t extent, std::int32_t page,
+                         std::int32_t origin) {
+    bar.SaveState();
+    bar.SetRange(0, std::max(extent, 0));
+    bar.SetPageSize(std::max(page, 1));
+    bar.SetLargeChange(std::max(page, 1));
+    bar.UpdateIfChanged();
+    bar.SetPosition(origin);
+  };
+  follow(*verticalBar_, view.DocHeight, DocAreaHeight(), view.ViewOrigin.y);
+  follow(*horizontalBar_, view.DocWidth, DocAreaWidth(), view.ViewOrigin.x);
   scrollBarsUpdating_ = false;
 }
 
@@ -822,6 +852,25 @@ void TDocForm::ReportViewSoon() {
                                     first.top - ViewOf(self->doc_).ViewOrigin.y));
     qCDebug(lcWindow).noquote() << ViewReport(self->doc_) +
                                        QStringLiteral("; page 1 at %1,%2").arg(corner.x()).arg(corner.y());
+    // Where the vertical bar's parts stand on the screen, for tests that
+    // drag its thumb and click its track and buttons.
+    const TScrollBarEx& bar = *self->verticalBar_;
+    const QPoint barOrigin = bar.mapToGlobal(QPoint(0, 0));
+    const QRect thumb = bar.PartRect(kPartThumb).translated(barOrigin);
+    const QRect track = bar.PartRect(kPartTrack).translated(barOrigin);
+    const QPoint next = bar.PartRect(kPartNext).translated(barOrigin).center();
+    qCDebug(lcWindow).noquote()
+        << QStringLiteral("scroll bar: position %1 of %2, page %3; thumb %4,%5-%6; track %7-%8; next at %9,%10")
+               .arg(bar.Position())
+               .arg(bar.Max())
+               .arg(bar.PageSize())
+               .arg(thumb.center().x())
+               .arg(thumb.top())
+               .arg(thumb.bottom())
+               .arg(track.top())
+               .arg(track.bottom())
+               .arg(next.x())
+               .arg(next.y());
     qCDebug(lcWindow).noquote() << QStringLiteral("zoom: %1%, fit %2")
                                        .arg(ViewOf(self->doc_).Zoom)
                                        .arg(ViewOf(self->doc_).ZoomFit);
@@ -1009,6 +1058,9 @@ bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
   InstallQtSystemColors();
+  // The scroll bars are drawn in the interface colours, which follow the
+  // colour mode once the bar colours are prepared and watch its changes.
+  InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
   return std::make_unique<TDocFormFactory>(area);

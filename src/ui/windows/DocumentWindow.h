@@ -25,11 +25,11 @@
 #include "ui/windows/SplitView.h"
 
 class QMdiArea;
-class QScrollBar;
 
 namespace qm {
 
 class TDoc;
+class TScrollBarEx;
 
 // What document windows need of the program. Every member may be empty;
 // the comment says what happens then.
@@ -159,8 +159,8 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   TDocKeyboard keyboard_;
   std::unique_ptr<TDocMouse> mouse_;
   QPointer<QMdiSubWindow> subWindow_;
-  QScrollBar* verticalBar_ = nullptr;
-  QScrollBar* horizontalBar_ = nullptr;
+  TScrollBarEx* verticalBar_ = nullptr;
+  TScrollBarEx* horizontalBar_ = nullptr;
   bool scrollBarsUpdating_ = false;
   bool viewReportQueued_ = false;
   bool painting_ = false;
