@@ -786,7 +786,15 @@ void THyperBox::CancelMode() {
 
 void THyperBox::hideEvent(QHideEvent*) { CancelMode(); }
 
-void THyperBox::wheelEvent(QWheelEvent* event) { scrollBar_->ForwardWheel(event); }
+// Without a bar of its own the box leaves the wheel to its parent (a tree
+// view turns its own bar).
+void THyperBox::wheelEvent(QWheelEvent* event) {
+  if (scrollBar_->Shown()) {
+    scrollBar_->ForwardWheel(event);
+  } else {
+    event->ignore();
+  }
+}
 
 bool THyperBox::event(QEvent* event) {
   if (event->type() == QEvent::WindowDeactivate) CancelMode();
