@@ -17,8 +17,9 @@ TListScrollBar::TListScrollBar(QWidget* parent, bool vertical)
   });
 }
 
-// The bar is a child of its parent widget, which deletes it.
-TListScrollBar::~TListScrollBar() = default;
+// The bar is a child of its parent widget, which deletes it later; it must
+// not report to this object any more.
+TListScrollBar::~TListScrollBar() { QObject::disconnect(bar_, nullptr, nullptr, nullptr); }
 
 void TListScrollBar::Set(int min, int max, int page, int position, int smallChange,
                          int largeChange) {

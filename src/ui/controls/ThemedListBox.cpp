@@ -46,7 +46,11 @@ TListBoxEx::TListBoxEx(QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, changed);
 }
 
-TListBoxEx::~TListBoxEx() = default;
+// The base's destruction still reports removed rows; the bar is gone by then.
+TListBoxEx::~TListBoxEx() {
+  disconnect(model(), nullptr, this, nullptr);
+  disconnect(verticalScrollBar(), nullptr, this, nullptr);
+}
 
 void TListBoxEx::SetItemHeight(int height) {
   itemHeight_ = std::max(height, 1);
