@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/ColorModes.h"
 #include "core/pictures/ColorReduction.h"
@@ -225,22 +226,6 @@ QFont HbFont(const QFont& base, bool bold, bool underline = false) {
   return font;
 }
 
-int HbElementWidth(std::u16string_view text, std::size_t pos, const THbElement& e,
-                   const QFontMetrics& metrics) {
-  switch (e.kind) {
-    case THbKind::kText:
-      return metrics.horizontalAdvance(
-          QString::fromUtf16(text.data() + pos, static_cast<qsizetype>(e.length)));
-    case THbKind::kSpace:
-    case THbKind::kNoBreakSpace: return metrics.horizontalAdvance(QLatin1Char(' '));
-    case THbKind::kExpander: return kHbExpanderWidth;
-    case THbKind::kCheck: return kHbCheckWidth;
-    case THbKind::kGlyph:
-    case THbKind::kSwatch: return kHbGlyphWidth;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 THyperBox::THyperBox(QWidget* parent)
@@ -309,10 +294,44 @@ THBState THyperBox::StartState() const {
   return state;
 }
 
-THBLine THyperBox::LayOutLine(int start, int limit, THBState& state) const {
+// The widths of one layout: the two fonts' metrics made once, and each
+// character measured once (a tree of thousands of lines repeats few).
+class THyperBox::TMeasure {
+ public:
+  explicit TMeasure(const QFont& font) : plain_(HbFont(font, false)), bold_(HbFont(font, true)) {}
+
+  int Width(std::u16string_view text, std::size_t pos, const THbElement& e, bool bold) {
+    switch (e.kind) {
+      case THbKind::kText: {
+        const std::uint32_t key = (static_cast<std::uint32_t>(text[pos]) << 1) | (bold ? 1u : 0u);
+        if (e.length == 1) {
+          const auto known = widths_.find(key);
+          if (known != widths_.end()) return known->second;
+        }
+        const int width = (bold ? bold_ : plain_)
+                              .horizontalAdvance(QString::fromUtf16(
+                                  text.data() + pos, static_cast<qsizetype>(e.length)));
+        if (e.length == 1) widths_.emplace(key, width);
+        return width;
+      }
+      case THbKind::kSpace:
+      case THbKind::kNoBreakSpace: return (bold ? bold_ : plain_).horizontalAdvance(QLatin1Char(' '));
+      case THbKind::kExpander: return kHbExpanderWidth;
+      case THbKind::kCheck: return kHbCheckWidth;
+      case THbKind::kGlyph:
+      case THbKind::kSwatch: return kHbGlyphWidth;
+      default: return 0;
+    }
+  }
+
+ private:
+  QFontMetrics plain_;
+  QFontMetrics bold_;
+  std::unordered_map<std::uint32_t, int> widths_;
+};
+
+THBLine THyperBox::LayOutLine(int start, int limit, THBState& state, TMeasure& measure) const {
   const THbColours colours{textColor, backgroundColor, highlightColor};
-  const QFontMetrics plain(HbFont(font(), false));
-  const QFontMetrics bold(HbFont(font(), true));
   THBLine line;
   line.first = start;
   line.entry = state;
@@ -354,8 +373,7 @@ THBLine THyperBox::LayOutLine(int start, int limit, THBState& state) const {
       }
       break;
     }
-    const int width =
-        HbElementWidth(text, static_cast<std::size_t>(pos), e, state.bold ? bold : plain);
+    const int width = measure.Width(text, static_cast<std::size_t>(pos), e, state.bold);
     // A space always fits; and a line takes at least one element, so that
     // an element wider than the box cannot stop the layout.
     if (e.kind != THbKind::kSpace && visible && used + width > limit) {
@@ -384,9 +402,10 @@ void THyperBox::LayOutLines(int limit) {
   lines_.clear();
   layoutWidth_ = limit;
   THBState state = StartState();
+  TMeasure measure(font());
   int pos = 0;
   while (pos < static_cast<int>(text_.size())) {
-    lines_.push_back(LayOutLine(pos, limit, state));
+    lines_.push_back(LayOutLine(pos, limit, state, measure));
     pos += lines_.back().count;
   }
 }

@@ -148,8 +148,9 @@ class THyperBox : public QWidget {
  private:
   const THyperBoxHLink* LinkOfIndex(int index) const;
   int LinkIndexAtPoint(QPoint point) const;
+  class TMeasure;
   void LayOutLines(int limit);
-  THBLine LayOutLine(int start, int limit, THBState& state) const;
+  THBLine LayOutLine(int start, int limit, THBState& state, TMeasure& measure) const;
   void RebuildLinks();
   void UpdateHot(QPoint point);
   void SetHot(int index);

@@ -65,6 +65,9 @@ TTreeView::TTreeView(QWidget* parent)
       vertBar_(std::make_unique<TListScrollBar>(this, true)) {
   color = CommandBarMetrics().barColor;
   box_->border = false;
+  // Captions show in the text colour of their line (the selection's on the
+  // selected one), not as coloured links.
+  box_->hoverEffects = false;
   box_->ApplyDefaultLook();
   // The tree's own bars scroll; the box shows whatever rows it is given.
   box_->SetVisibleLines(THyperBox::kUnlimitedLines);
