@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "core/ColorModes.h"
@@ -64,31 +65,24 @@ struct THbElement {
 };
 
 // A decimal number, or hexadecimal after "$", with an optional minus; what
-// does not parse counts as 0.
+// does not parse counts as 0, and magnitudes stop at 32 bits.
 std::int64_t ParseHbNumber(std::u16string_view digits) {
-  bool negative = false;
-  if (!digits.empty() && digits.front() == u'-') {
-    negative = true;
-    digits.remove_prefix(1);
-  }
-  int base = 10;
-  if (!digits.empty() && digits.front() == u'$') {
-    base = 16;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return 0;
-  std::uint64_t value = 0;
+  std::string ascii;
   for (const char16_t c : digits) {
-    int digit = -1;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    if (digit < 0) return 0;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+    if (c > 0x7F) return 0;
+    ascii += static_cast<char>(c);
   }
-  const auto signedValue = static_cast<std::int64_t>(value);
-  return negative ? -signedValue : signedValue;
+  std::string_view rest(ascii);
+  const bool negative = rest.starts_with('-');
+  if (negative) rest.remove_prefix(1);
+  const bool hex = rest.starts_with('$');
+  if (hex) rest.remove_prefix(1);
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, hex ? 16 : 10);
+  if (rest.empty() || end != rest.data() + rest.size()) return 0;
+  if (error == std::errc::result_out_of_range || value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+  const auto magnitude = static_cast<std::int64_t>(value);
+  return negative ? -magnitude : magnitude;
 }
 
 // The text index of the partner of a paired code, the text's end without one.
@@ -232,7 +226,7 @@ THyperBox::THyperBox(QWidget* parent)
     : QWidget(parent), scrollBar_(std::make_unique<TListScrollBar>(this, true)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  backgroundColor = InterfaceColors().dark ? 0x404040 : CommandBarMetrics().barColor;
+  backgroundColor = CommandBarMetrics().barColor;
   scrollBar_->onChange = [this](int position) { BarChanged(position); };
   autoScroll_.setInterval(kHbAutoScrollMs);
   QObject::connect(&autoScroll_, &QTimer::timeout, [this] { AutoScroll(); });

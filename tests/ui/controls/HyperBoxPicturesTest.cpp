@@ -77,22 +77,16 @@ std::u16string EveryElement() {
   m += u"check" + MarkupNumber(kGlyph, 3) + MarkupNumber(kSwatch, 0x00A000) + u"swatch";
   line();
   code(kRule);
-  code(kIndent1);
-  m += u"first indent";
-  code(kIndent1);
-  line();
-  code(kIndent2);
-  m += u"second indent";
-  code(kIndent2);
-  line();
-  code(kCenter);
-  m += u"centred";
-  code(kCenter);
-  line();
-  code(kRight);
-  m += u"right\u00A0aligned";
-  code(kRight);
-  line();
+  const std::pair<char16_t, std::u16string> placed[] = {{kIndent1, u"first indent"},
+                                                        {kIndent2, u"second indent"},
+                                                        {kCenter, u"centred"},
+                                                        {kRight, u"right\u00A0aligned"}};
+  for (const auto& [toggle, words] : placed) {
+    code(toggle);
+    m += words;
+    code(toggle);
+    line();
+  }
   m += u"wrapped words wrapped words wrapped words";
   return m;
 }

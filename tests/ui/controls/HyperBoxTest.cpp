@@ -4,7 +4,9 @@
 #include "ui/controls/HyperBox.h"
 
 #include <QFontMetrics>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -160,6 +162,7 @@ TEST_F(HyperBoxTest, MarkupGivesLinks) {
       {"two in a row with text between",
        MakeLinkMarkup(1, u"one") + u" and " + MakeLinkMarkupPair(2, 5, u"two"),
        {{1, 0, "", false}, {2, 5, "", false}}},
+      {"hexadecimal id", u"\x01\x02$1F:$a\x03" u"a\x01", {{31, 10, "", false}}},
       {"an id that does not parse counts as 0", u"\x01\x02x1\x03" u"a\x01", {{0, 0, "", false}}},
       {"a link without its closer is none", u"\x01\x02" u"5\x03" u"open", {}},
       {"a \"%\" stays text", MakeLinkMarkup(8, u"100%s %d"), {{8, 0, "", false}}},
@@ -278,6 +281,40 @@ TEST_F(HyperBoxTest, ClicksDoubleClicksAndInactiveLinks) {
   const std::vector<std::pair<std::int32_t, bool>> expected = {{1, false}, {1, true}};
   EXPECT_EQ(clicks, expected);
   EXPECT_EQ(hinted, std::vector<std::int32_t>{1});
+}
+
+// Pulling a link away from where it was pressed clicks it first, then
+// drags; the release ends the drag and clicks nothing.
+TEST_F(HyperBoxTest, DraggingALink) {
+  box_.SetText(MakeLinkMarkup(1, u"drag me") + u"   " + MakeLinkMarkup(2, u"elsewhere"));
+  box_.dragAllowed = true;
+  std::vector<std::string> events;
+  box_.onLinkClick = [&](const THyperBoxHLink& link, QPoint, bool) {
+    events.push_back("click " + std::to_string(link.id));
+  };
+  box_.onDrag = [&](THyperBox&, QCursor& cursor) {
+    events.push_back("drag");
+    cursor = QCursor(Qt::DragMoveCursor);
+  };
+  box_.onDragEnd = [&](THyperBox&) { events.push_back("end"); };
+  Show();
+  box_.Layout();
+  const QPoint start = PointOf(0);
+  const QPoint near = start + QPoint(QApplication::startDragDistance(), 0);
+  const QPoint far = PointOf(1);
+  QTest::mouseMove(&box_, start);
+  QTest::mousePress(&box_, Qt::LeftButton, {}, start);
+  QMouseEvent still(QEvent::MouseMove, near, box_.mapToGlobal(near), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(&box_, &still);
+  EXPECT_FALSE(box_.Dragging());
+  QMouseEvent moved(QEvent::MouseMove, far, box_.mapToGlobal(far), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(&box_, &moved);
+  EXPECT_TRUE(box_.Dragging());
+  EXPECT_EQ(box_.PressedLink()->id, 1);
+  EXPECT_EQ(box_.cursor().shape(), Qt::DragMoveCursor);
+  QTest::mouseRelease(&box_, Qt::LeftButton, {}, far);
+  EXPECT_FALSE(box_.Dragging());
+  EXPECT_EQ(events, (std::vector<std::string>{"click 1", "drag", "end"}));
 }
 
 TEST_F(HyperBoxTest, HundredLinesInATenLineBoxScroll) {
