@@ -123,6 +123,7 @@ TEST_F(HyperBoxPicturesTest, EveryElementAndATreeWithASelection) {
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     tree.Rebuild();
+    QTest::mouseMove(&tree, QPoint(tree.width() - 2, tree.height() - 2));  // nothing hot
 
     Compare(Render(tree), QString("tree-view-%1").arg(dark ? "dark" : "light") + uitest::ScaleSuffix());
   }

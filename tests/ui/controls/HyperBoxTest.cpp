@@ -366,6 +366,8 @@ TEST_F(HyperBoxTest, PaintingAndHitTestingAgree) {
   for (const TCase& c : cases) {
     box_.SetText(c.markup);
     box_.Layout();
+    // Nothing hot: the link shows in its own colour.
+    QTest::mouseMove(&box_, QPoint(box_.width() - 4, box_.height() - 4));
     const QImage picture = box_.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = picture.devicePixelRatio();
     const int y = box_.TopMargin() + box_.LineHeight() / 2;
