@@ -377,7 +377,7 @@ TBoxEntry ReadFontSizeText(std::u16string_view text) {
   const std::optional<std::int64_t> tenths =
       WholeInteger(DecimalTextToScaled(Utf16ToUtf8(text), 1));
   if (!tenths || *tenths == 0) return Refused(UiText(kTxtSpecifiedNumberInvalid));
-  const std::int64_t halfPoints = MulDiv(*tenths, 1, 5);
+  const std::int64_t halfPoints = MulDiv(*tenths, std::int64_t{1}, std::int64_t{5});
   if (halfPoints < kMinFontSize || halfPoints > kMaxFontSize) return OutOfRange("1", "1000");
   return Accepted(static_cast<std::int32_t>(halfPoints));
 }
