@@ -355,6 +355,7 @@ void TCharMap::PlacePreview() {
   const QPoint corner = cell.topLeft() - QPoint(cellWidth_ / 3, cellHeight_ / 3);
   preview.move(preview.isWindow() ? mapToGlobal(corner)
                                   : mapTo(preview.parentWidget(), corner));
+  if (preview.isVisible()) return;
   preview.show();
   preview.raise();
 }
