@@ -66,6 +66,7 @@ TCharPreview::TCharPreview(QWidget* parent)
 void TCharPreview::ShowCharacter(std::uint32_t code, const QFont& font, QSize size) {
   code_ = code;
   font_ = font;
+  ApplyGUIColors(*this);
   if (!isVisible()) resize(size);
   update();
 }
@@ -101,8 +102,8 @@ TCharMap::TCharMap(ICharMapOwner& owner, QWidget* parent)
     : QWidget(parent),
       owner_(owner),
       scrollBar_(this),
-      cellWidth_(ScaleByUIFont(26)),
-      cellHeight_(ScaleByUIFont(28)) {
+      cellWidth_(ScaleByUIFont(29)),
+      cellHeight_(ScaleByUIFont(30)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   scrollBar_.onChange = [this] { ScrollChanged(); };
@@ -401,6 +402,7 @@ void TCharMap::mouseReleaseEvent(QMouseEvent* event) {
 void TCharMap::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   Select(selCode_, selFont_, kNoRowHint, false);
+  if (onDoubleClick) onDoubleClick(*this);
 }
 
 void TCharMap::AutoScroll(QPoint pointer) {

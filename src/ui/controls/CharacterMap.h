@@ -98,6 +98,8 @@ class TCharMap final : public QWidget {
   std::optional<std::vector<std::uint32_t>> explicitCodes;
   int columns = 16;
   int visibleRows = 5;
+  // After a double click has selected the cell again without its preview.
+  std::function<void(TCharMap& sender)> onDoubleClick;
 
   // Makes the map a mixed-font one: each cell's code with its own font.
   void SetMixedCells(std::vector<std::uint32_t> codes, std::vector<std::u16string> fonts);

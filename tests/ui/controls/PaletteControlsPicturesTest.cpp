@@ -2,6 +2,7 @@
 // combo box, the Customize Colors dialog and the character map with its
 // preview, in a light and a dark colour mode, compared with golden pictures
 // (the suite runs again at scale 2).
+#include <QCursor>
 #include <QPainter>
 #include <QTest>
 
@@ -58,6 +59,8 @@ class PaletteControlsPicturesTest : public testing::TWithTestServices, public ::
   }
 
   static QImage Shot(QWidget& widget) {
+    // No button under the pointer shows hot.
+    QCursor::setPos(-1000, -1000);
     widget.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
     return widget.grab().toImage();
