@@ -283,11 +283,7 @@ void TColorPal::MoreColorsClick() {
 }
 
 void TColorPal::CustomizeClick() {
-  if (customizeColors) {
-    customizeColors(window());
-  } else {
-    EditColorPalette(window());
-  }
+  EditColorPalette(window());
   BuildColorPalette();
   if (onCloseUp) onCloseUp(*this);
   if (onPaletteChanged) onPaletteChanged(*this);

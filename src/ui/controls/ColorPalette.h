@@ -76,9 +76,6 @@ class TColorPal : public QWidget {
   std::function<void(TColorPal& sender)> onSelect;
   std::function<void(TColorPal& sender)> onCloseUp;
   std::function<void(TColorPal& sender)> onPaletteChanged;
-  // Runs the Customize Colors dialog; true when the user confirmed. Empty:
-  // the program's dialog.
-  std::function<bool(QWidget* parent)> customizeColors;
 
   // Rebuilds the buttons and the size from the user's palette and `value`;
   // set `value`, the specials and `command` first.

@@ -14,6 +14,8 @@
 
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
+#include "ui/controls/CustomizeColors.h"
+#include "ui/input/HotKeys.h"
 
 namespace qm {
 namespace {
@@ -161,6 +163,53 @@ TEST_F(ColorPalTest, MoreColorsTakesTheDialogsColourAndCancelOnlyClosesUp) {
   }
   EXPECT_EQ(pal_.value, MakeRgb(1, 2, 3));
   EXPECT_EQ(events_, "closeup ");
+}
+
+TEST_F(ColorPalTest, CustomizeRebuildsTheGridFromTheEditedPalette) {
+  pal_.value = MakeRgb(255, 0, 0);
+  pal_.BuildColorPalette();
+  pal_.show();
+  uitest::TOnModal edit([](QWidget& modal) {
+    auto& form = dynamic_cast<TEditColPalForm&>(modal);
+    QTest::mouseClick(&form.DelBtn(), Qt::LeftButton);
+    QTest::mouseClick(form.Buttons().Button(TDlgButtonKind::kOK), Qt::LeftButton);
+  });
+  QTest::mouseClick(pal_.CustomizeButton(), Qt::LeftButton);
+  ASSERT_TRUE(edit.Ran());
+  // Red left the palette, so it shows as the custom colour now.
+  EXPECT_EQ(UserColorPalette().size(), 3u);
+  EXPECT_TRUE(pal_.ShowsCustom());
+  EXPECT_EQ(Marked(), "s..X");
+  EXPECT_EQ(events_, "closeup changed ");
+}
+
+TEST_F(ColorPalTest, HighlightAndFontColourHintsNameTheirHotKeys) {
+  InitHotKeyManager();
+  const THotKey ctrlF9 = MakeHotKey(4, 0x78);
+  GetHotKeyManager().AddComplexCommand(kHotKeyHighlight, std::to_string(MakeRgb(0, 128, 0)),
+                                       ctrlF9);
+  GetHotKeyManager().AddComplexCommand(
+      kHotKeyHighlight, std::to_string(static_cast<std::int32_t>(kPalAutomaticColor)), ctrlF9);
+  struct TRow {
+    std::int32_t command;
+    const char* special;
+    const char* green;
+  };
+  const std::string key = HotKeyToText(ctrlF9);
+  ASSERT_FALSE(key.empty());
+  const std::string green = ColorManager().ColorName(MakeRgb(0, 128, 0));
+  const std::string withKey = FormatCaptionWithHotKey(green, ctrlF9);
+  const TRow rows[] = {
+      {704, key.c_str(), withKey.c_str()},
+      {705, "", green.c_str()},
+      {0, "", green.c_str()},
+  };
+  for (const TRow& row : rows) {
+    pal_.command = row.command;
+    pal_.BuildColorPalette();
+    EXPECT_EQ(pal_.SpecialButtons()[0]->toolTip().toStdString(), row.special) << row.command;
+    EXPECT_EQ(pal_.ColorButtons()[1]->toolTip().toStdString(), row.green) << row.command;
+  }
 }
 
 TEST_F(ColorPalTest, TheComboDropsTheGridBelowItAndAChoiceClosesIt) {

@@ -15,31 +15,11 @@
 #include "ui/controls/CharacterMap.h"
 #include "ui/controls/ColorPalette.h"
 #include "ui/controls/CustomizeColors.h"
+#include "ui/controls/FakeSymbolDialog.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm {
 namespace {
-
-class TPictureSymbolDialog final : public ICharMapOwner {
- public:
-  std::uint32_t CurrentCode() const override { return code; }
-  TCharMap* ActiveMap() const override { return map; }
-  void SetActiveMap(TCharMap*) override {}
-  TCharMap* AllCharactersMap() const override { return map; }
-  TCharMap* FavouritesMap() const override { return nullptr; }
-  void ShowCode(std::uint32_t shown) override { code = shown; }
-  void ClearCode() override { code = 0; }
-  bool HexCodes() const override { return false; }
-  void ClearSubsets() override {}
-  void AddSubset(const std::string&, std::int32_t) override {}
-  void SelectSubset(std::int32_t) override {}
-  void UpdateButtons() override {}
-  TCharPreview& Preview() override { return preview; }
-
-  std::uint32_t code = 0;
-  TCharMap* map = nullptr;
-  TCharPreview preview;
-};
 
 class PaletteControlsPicturesTest : public testing::TWithTestServices, public ::testing::Test {
  protected:
@@ -104,9 +84,9 @@ TEST_F(PaletteControlsPicturesTest, PaletteComboAndCustomizeColors) {
 TEST_F(PaletteControlsPicturesTest, CharacterMapWithPreview) {
   for (const bool dark : {false, true}) {
     UseColourMode(dark);
-    TPictureSymbolDialog owner;
+    testing::TFakeSymbolDialog owner;
     TCharMap map(owner);
-    owner.map = &map;
+    owner.all = &map;
     map.fontName = u"DejaVu Sans";
     map.MeasureCells();
     map.show();
