@@ -142,7 +142,14 @@ void TCharMap::MeasureCells() {
   codes_ = explicitCodes ? *explicitCodes : platform::FontCharacterCodes(Utf16ToUtf8(fontName));
   UpdateScrollBar();
   if (owner_.AllCharactersMap() == this) FillSubsets();
-  if (codes_.empty()) return;
+  if (codes_.empty()) {
+    // Nothing is left to select: the dialog shows no code.
+    selIndex_ = 0;
+    owner_.ClearCode();
+    owner_.UpdateButtons();
+    update();
+    return;
+  }
   const bool kept = std::find(codes_.begin(), codes_.end(), selCode_) != codes_.end();
   const std::uint32_t code = kept ? selCode_ : codes_.front();
   const std::u16string font = kept ? selFont_ : CellFont(0);

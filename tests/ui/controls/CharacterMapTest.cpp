@@ -145,6 +145,21 @@ TEST_F(CharacterMapTest, AClickBesideTheCellsTakesTheNearestOne) {
   EXPECT_FALSE(owner_.preview.isVisible());
   EXPECT_EQ(owner_.subset, 2) << "the code's block";
   EXPECT_EQ(owner_.subsets, std::vector<std::string>{"Latin Extended-A=2"});
+
+  // Held below the map, the selection walks down a row at a time.
+  UseCodes(300);
+  QTest::mousePress(&map_, Qt::LeftButton, {}, CellCentre(3, 4));
+  EXPECT_EQ(map_.SelectedIndex(), 67);
+  map_.AutoScroll(QPoint(10, map_.height() + 5));
+  EXPECT_EQ(map_.SelectedIndex(), 83);
+  EXPECT_EQ(map_.TopRow(), 1);
+  QTest::mouseRelease(&map_, Qt::LeftButton, {}, CellCentre(3, 4));
+  map_.AutoScroll(QPoint(10, map_.height() + 5));
+  EXPECT_EQ(map_.SelectedIndex(), 83) << "only while the button is held";
+
+  // A font without characters leaves the dialog without a code.
+  UseCodes(0);
+  EXPECT_EQ(owner_.code, 0u);
 }
 
 TEST_F(CharacterMapTest, OneCodeInTwoFontsIsTwoCells) {
@@ -158,6 +173,15 @@ TEST_F(CharacterMapTest, OneCodeInTwoFontsIsTwoCells) {
   favourites.SelectIndex(0, kNoRowHint);
   EXPECT_EQ(favourites.SelectedFont(), u"DejaVu Sans");
   EXPECT_EQ(owner_.active, &favourites);
+  // Only the selected font's cell shows the selection.
+  favourites.Select(0x41, u"DejaVu Serif", kNoRowHint, false);
+  owner_.code = 0x41;
+  const QImage picture = favourites.grab().toImage();
+  const auto inside = [&](int column) {
+    return picture.pixelColor(column * favourites.CellWidth() + 2, 2);
+  };
+  EXPECT_EQ(inside(0), inside(2));
+  EXPECT_NE(inside(1), inside(0));
   // A code that is not listed falls back to the first cell.
   favourites.Select(0x42, u"DejaVu Serif", kNoRowHint, false);
   EXPECT_EQ(favourites.SelectedIndex(), 0);
