@@ -12,17 +12,16 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/TextLocalization.h"
-#include "core/text/UnicodeBlocks.h"
 #include "core/text/Unicode.h"
+#include "core/text/UnicodeBlocks.h"
 #include "platform/fonts/FontCharacters.h"
+#include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/toolbars/InterfaceColours.h"
-#include "platform/gui/QtCanvas.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/ScreenUnits.h"
 
@@ -379,9 +378,6 @@ void TCharMap::mousePressEvent(QMouseEvent* event) {
   // nearest cell wherever it goes comes to the same.
   grabMouse(Qt::BlankCursor);
   tracking_ = true;
-  pressTick_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-                   .count();
   autoScroll_.start();
 }
 

@@ -168,7 +168,6 @@ class TCharMap final : public QWidget {
   std::int32_t selIndex_ = 0;
   std::u16string selFont_;
   bool preview_ = false;
-  std::int64_t pressTick_ = 0;
   QTimer autoScroll_;
 };
 

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
+#include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
 #include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
-#include "core/TextLocalization.h"
 #include "ui/controls/CustomizeColors.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/input/HotKeys.h"
