@@ -231,6 +231,10 @@ struct TGlobalDynamicOptions {
 };
 void AssignOptions(const TGlobalDynamicOptions& source, TGlobalDynamicOptions& target);
 
+// The colour palette a fresh installation starts with: the automatic colour,
+// then 72 colours.
+std::vector<std::uint32_t> BuiltinPalette();
+
 // A rectangle in pixels, right and bottom exclusive.
 struct TScreenRect {
   int left = 0, top = 0, right = 0, bottom = 0;
