@@ -81,7 +81,7 @@ void TCharPreview::paintEvent(QPaintEvent*) {
 
 // ---- TCharMapScrollBar ----
 
-TCharMapScrollBar::TCharMapScrollBar(QWidget* parent) : bar_(new QScrollBar(Qt::Vertical, parent)) {
+TCharMapScrollBar::TCharMapScrollBar(QWidget* parent) : bar_(new TScrollBar95(Qt::Vertical, parent)) {
   QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this] {
     if (onChange) onChange();
   });
@@ -91,8 +91,13 @@ void TCharMapScrollBar::SetRange(int minimum, int maximum, int page) {
   minimum_ = minimum;
   maximum_ = maximum;
   page_ = page;
-  bar_->setPageStep(page);
+  bar_->SetPageSize(page);
   bar_->setRange(minimum, std::max(minimum, maximum - page + 1));
+}
+
+void TCharMapScrollBar::SetLargeChange(int change) {
+  largeChange_ = change;
+  bar_->SetLargeChange(change);
 }
 
 // ---- TCharMap ----

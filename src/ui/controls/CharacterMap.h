@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/LargeScrollBar.h"
+
 namespace qm {
 
 class TCharMap;
@@ -61,8 +63,8 @@ class ICharMapOwner {
   virtual TCharPreview& Preview() = 0;
 };
 
-// The map's vertical scroll bar, kept behind this seam so that the 32-bit
-// bar can take the plain one's place.
+// The map's vertical scroll bar: the 32-bit bar, paging by the large
+// change.
 // Its range counts like a page-sized thumb's: the last position is
 // maximum - page + 1.
 class TCharMapScrollBar {
@@ -70,7 +72,7 @@ class TCharMapScrollBar {
   explicit TCharMapScrollBar(QWidget* parent);
   QScrollBar& Bar() const { return *bar_; }
   void SetRange(int minimum, int maximum, int page);
-  void SetLargeChange(int change) { largeChange_ = change; }
+  void SetLargeChange(int change);
   int Minimum() const { return minimum_; }
   int Maximum() const { return maximum_; }
   int PageSize() const { return page_; }
@@ -80,7 +82,7 @@ class TCharMapScrollBar {
   std::function<void()> onChange;
 
  private:
-  QScrollBar* bar_;
+  TScrollBar95* bar_;
   int minimum_ = 0, maximum_ = 0, page_ = 1, largeChange_ = 1;
 };
 

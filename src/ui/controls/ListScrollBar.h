@@ -1,7 +1,6 @@
-// The scroll bar that hyper boxes, list boxes and tree views show in place
-// of the system's. Its owners set it as a whole (range, page, position,
-// steps) and hear its changes; this is the only place that knows which
-// widget draws it, so that the themed bar can take over here alone.
+// The themed scroll bar as hyper boxes, list boxes and tree views use it in
+// place of the system's: its owners set it as a whole (range, page,
+// position, steps) and hear the user's changes.
 #pragma once
 
 #include <QRect>
@@ -9,11 +8,12 @@
 #include <functional>
 #include <memory>
 
-class QScrollBar;
 class QWheelEvent;
 class QWidget;
 
 namespace qm {
+
+class TScrollBarEx;
 
 class TListScrollBar {
  public:
@@ -27,8 +27,8 @@ class TListScrollBar {
   void Set(int min, int max, int page, int position, int smallChange, int largeChange);
   int Position() const;
   int Page() const;
-  int Max() const { return max_; }
-  int LargeChange() const { return largeChange_; }
+  int Max() const;
+  int LargeChange() const;
   void SetBounds(const QRect& bounds);
   QRect Bounds() const;
   void SetShown(bool shown);
@@ -44,9 +44,7 @@ class TListScrollBar {
   std::function<void(int position)> onChange;
 
  private:
-  QScrollBar* bar_;
-  int max_ = 0;
-  int largeChange_ = 0;
+  TScrollBarEx* bar_;
   bool setting_ = false;
 };
 

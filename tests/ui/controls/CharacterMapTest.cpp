@@ -83,6 +83,8 @@ TEST_F(CharacterMapTest, TheScrollBarCoversTheRowsBeyondThoseShown) {
   EXPECT_EQ(bar.Maximum(), 18);
   EXPECT_EQ(bar.PageSize(), 5);
   EXPECT_EQ(bar.LargeChange(), 4);
+  bar.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(bar.Position(), 4) << "a page of the track is the large change";
   // A bar whose thumb reaches the maximum: a position that would leave an
   // empty page goes back to the last full one.
   bar.Bar().setMaximum(18);

@@ -72,8 +72,8 @@ std::u16string EveryElement() {
   code(kCollapse);
   code(kExpand);
   code(kExpanderSpace);
-  code(kUnchecked);
-  code(kChecked);
+  code(hb::kUnchecked);
+  code(hb::kChecked);
   m += u"check" + MarkupNumber(kGlyph, 3) + MarkupNumber(kSwatch, 0x00A000) + u"swatch";
   line();
   code(kRule);

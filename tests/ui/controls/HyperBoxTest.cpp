@@ -8,7 +8,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QImage>
-#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,8 @@
 #include <vector>
 
 #include "core/text/Unicode.h"
+#include "ui/controls/ListScrollBar.h"
+#include "ui/controls/ThemedScrollBar.h"
 
 namespace qm {
 namespace {
@@ -334,9 +335,9 @@ TEST_F(HyperBoxTest, HundredLinesInATenLineBoxScroll) {
   EXPECT_TRUE(box_.ScrollBar().Shown());
   EXPECT_EQ(box_.LayoutWidth(), 200 - 2 * box_.LeftMargin() - TListScrollBar::Thickness());
   EXPECT_EQ(top, 90);
-  auto* bar = static_cast<QScrollBar*>(box_.ScrollBar().Widget());
+  auto* bar = static_cast<TScrollBarEx*>(box_.ScrollBar().Widget());
   for (const auto& [position, expected] : {std::pair{0, 0}, {45, 45}, {90, 90}}) {
-    bar->setValue(position);
+    bar->SetPosition(position);
     EXPECT_EQ(top, expected);
   }
   top = -3;

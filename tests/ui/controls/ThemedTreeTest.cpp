@@ -13,6 +13,7 @@
 
 #include "core/text/Unicode.h"
 #include "ui/controls/ThemedListBox.h"
+#include "ui/controls/ThemedScrollBar.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 
@@ -200,7 +201,7 @@ TEST(ThemedListBoxTest, BarOnlyWhenItemsDoNotFit) {
   auto* bar = list.ScrollBar().Widget();
   EXPECT_EQ(bar->geometry().right(), list.width() - list.frameWidth() - 1);
   // The bar scrolls the list.
-  static_cast<QAbstractSlider*>(bar)->setValue(1);
+  static_cast<TScrollBarEx*>(bar)->SetPosition(1);
   EXPECT_EQ(list.TopIndex(), 1);
   list.takeItem(0);
   EXPECT_FALSE(list.ScrollBar().Shown());

@@ -18,6 +18,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
+#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
