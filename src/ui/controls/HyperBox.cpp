@@ -15,6 +15,7 @@
 #include "core/ColorModes.h"
 #include "core/pictures/ColorReduction.h"
 #include "core/text/Unicode.h"
+#include "ui/commands/CommandContext.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/SharedGlyphs.h"
@@ -815,7 +816,11 @@ bool THyperBox::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const THyperBoxHLink* link = LinkAtPoint(help->pos());
     std::u16string hint;
-    if (link && !link->inactive && onLinkHint) onLinkHint(hint, link->id, link->subId);
+    if (link && !link->inactive && onLinkHint) {
+      // The owner's hint may read what the pending update would change.
+      CommandContext().UpdateUiNow();
+      onLinkHint(hint, link->id, link->subId);
+    }
     if (hint.empty()) {
       QToolTip::hideText();
     } else {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/text/Unicode.h"
+#include "support/ScriptedCommandContext.h"
 #include "ui/controls/ListScrollBar.h"
 #include "ui/controls/ThemedScrollBar.h"
 
@@ -255,7 +256,10 @@ TEST_F(HyperBoxTest, ClicksDoubleClicksAndInactiveLinks) {
     clicks.emplace_back(link.id, isDouble);
   };
   std::vector<std::int32_t> hinted;
+  testing::TScriptedCommandContextScope context;
   box_.onLinkHint = [&](std::u16string& hint, std::int32_t id, std::int32_t) {
+    // The main window's pending update has run before the owner is asked.
+    EXPECT_EQ(context->uiUpdatesRun, 1);
     hinted.push_back(id);
     hint = u"a hint";
   };
