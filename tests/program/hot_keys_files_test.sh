@@ -48,6 +48,8 @@ sleep 0.5
 shot hot-keys-files-new
 xdotool key --delay 100 ctrl+s
 answer_file_dialog "Save As" "$saved" save-as
+# A loaded machine may take longer than the dialog's second to write it.
+for _ in $(seq 1 100); do [ -f "$saved" ] && break; sleep 0.1; done
 [ -f "$saved" ] || fail "Ctrl+S did not save $saved"
 xdotool key --delay 100 ctrl+w
 sleep 1
