@@ -46,6 +46,7 @@
 #include "ui/input/HotKeys.h"
 #include "ui/input/InputMethodText.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/Rulers.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
@@ -217,6 +218,27 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                     .dragOut = {},
                     .runValueCommand = {},
                     .addPaletteFormat = {}});
+  for (TRuler** slot : {&ruler_, &verRuler_}) {
+    TRuler* ruler = new TRuler(doc_, slot == &verRuler_, this);
+    *slot = ruler;
+    ruler->hide();
+    ruler->onDragLine = [this, ruler](std::int32_t position, std::int32_t gapLeft,
+                                      std::int32_t gapRight) {
+      const QPoint shift = ruler->pos();
+      const int along = ruler->Vertical() ? shift.y() : shift.x();
+      dragLineRuler_ = ruler;
+      dragLine_ = position < 0 ? -1 : position + along;
+      dragGapLeft_ = gapLeft < 0 ? -1 : gapLeft + along;
+      dragGapRight_ = gapRight < 0 ? -1 : gapRight + along;
+      update();
+    };
+    ruler->onDragging = [this](bool dragging) {
+      if (dragging)
+        HideCaret();
+      else
+        RestoreCaret();
+    };
+  }
   verticalBar_ = new TScrollBarEx(true, this);
   horizontalBar_ = new TScrollBarEx(false, this);
   for (TScrollBarEx* bar : {verticalBar_, horizontalBar_}) bar->SetSmallChange(kScrollLineStep);
@@ -310,17 +332,17 @@ TSplitGeometry TDocForm::Panes() const {
 
 QPoint TDocForm::PaneOrigin() const {
   const TBoxRect active = Panes().active;
-  return QPoint(active.left, active.top);
+  return QPoint(active.left, active.top) + RulerInsets();
 }
 
 std::int32_t TDocForm::DocAreaWidth() const {
   const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->ButtonSize();
-  return std::max(Panes().active.Width() - bar, 0);
+  return std::max(Panes().active.Width() - bar - RulerInsets().x(), 0);
 }
 
 std::int32_t TDocForm::DocAreaHeight() const {
   const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->ButtonSize();
-  return std::max(Panes().active.Height() - bar, 0);
+  return std::max(Panes().active.Height() - bar - RulerInsets().y(), 0);
 }
 
 namespace {
@@ -354,6 +376,7 @@ void TDocForm::LayoutControls() {
   verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, pane.Height());
   horizontalBar_->setGeometry(pane.left, pane.bottom - barHeight, pane.Width() - barWidth,
                               barHeight);
+  PlaceRulers(pane, barWidth);
   // While the inactive pane is being painted the window only borrows its
   // place: nothing of the window changes for good.
   if (SplitShown(doc_).renderingPane || SamePanes(panes, arranged_)) return;
@@ -498,6 +521,7 @@ void TDocForm::paintEvent(QPaintEvent* event) {
   painter.setClipRect(area);
   for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at + origin);
   if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_ + origin);
+  PaintRulerDragLine(painter, area);
 }
 
 void TDocForm::PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at) {
@@ -616,10 +640,13 @@ void TDocForm::UpdateCaret() {
   UpdateCaretPoint(doc_);
   SetSystemCaretPos(doc_);
   if (focused) RestoreCaret();
+  // The caret's paragraph decides the indents and tabs the ruler shows.
+  RefreshRulers();
 }
 
 void TDocForm::CancelMode() {
   EndSplitterDrag();
+  for (TRuler* ruler : {ruler_, verRuler_}) ruler->CancelDrag();
   mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
@@ -877,6 +904,70 @@ void TDocForm::ReportViewSoon() {
   });
 }
 
+// ---- Rulers ----
+
+bool TDocForm::IsBusy(bool countSelecting) const {
+  return mouse_->Busy(countSelecting) || ruler_->Dragging() || verRuler_->Dragging();
+}
+
+QPoint TDocForm::RulerInsets() const {
+  return QPoint(verRuler_->isHidden() ? 0 : verRuler_->width(),
+                ruler_->isHidden() ? 0 : ruler_->height());
+}
+
+void TDocForm::PlaceRulers(const TBoxRect& pane, int barWidth) {
+  const TFullScreenState fullScreen{FullScreenOn(), FullScreenKeptElements()};
+  const bool allowed = Usable() && !fullScreen.Hides(TScreenElement::kRulers) &&
+                       !ViewOf(doc_).PrintPreview;
+  const TViewSwitches switches = GetConfigMan().ViewSwitches();
+  ruler_->setVisible(allowed && switches.horizontalRuler);
+  verRuler_->setVisible(allowed && switches.verticalRuler && ShowsPages(doc_));
+  const QPoint insets = RulerInsets();
+  // The horizontal ruler runs over the vertical one's strip, where its tab
+  // selector sits; the vertical one starts below it.
+  ruler_->setGeometry(pane.left, pane.top, std::max(pane.Width() - barWidth, 0), ruler_->height());
+  ruler_->SetTextOffset(insets.x());
+  verRuler_->setGeometry(pane.left, pane.top + insets.y(), verRuler_->width(),
+                         std::max(pane.Height() - insets.y(), 0));
+  verRuler_->SetTextOffset(0);
+}
+
+void TDocForm::RefreshRulers() {
+  if (!Usable() || SplitShown(doc_).renderingPane) return;
+  for (TRuler* ruler : {ruler_, verRuler_}) {
+    if (!ruler->isHidden()) ruler->Refresh();
+  }
+}
+
+void TDocForm::PaintRulerDragLine(QPainter& painter, const QRect& area) {
+  if (dragLine_ < 0 || !dragLineRuler_) return;
+  const bool vertical = dragLineRuler_->Vertical();
+  painter.save();
+  painter.setClipRect(area);
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  // Dotted lines drawn inverted: three dots in every 8 pixels, a gap's
+  // edges one dot in 8.
+  const auto line = [&](int at, int dots) {
+    if (at < 0) return;
+    const int from = vertical ? area.left() : area.top();
+    const int to = vertical ? area.right() : area.bottom();
+    for (int p = from; p <= to; p += 8) {
+      for (int d = 0; d < dots; ++d) {
+        if (vertical)
+          painter.fillRect(p + d * 2, at, 1, 1, Qt::white);
+        else
+          painter.fillRect(at, p + d * 2, 1, 1, Qt::white);
+      }
+    }
+  };
+  line(dragLine_, 3);
+  if (dragGapRight_ - dragGapLeft_ > 8) {
+    line(dragGapLeft_, 1);
+    line(dragGapRight_, 1);
+  }
+  painter.restore();
+}
+
 // ---- Split view ----
 
 void TDocForm::PaintSplit(QPainter& painter, const QRect& dirty) {
@@ -969,7 +1060,8 @@ bool TDocForm::HandleSplitMouse(QEvent* event) {
   const bool sideBySide = SplitShown(doc_).state.sideBySide;
   const int along = sideBySide ? at.x() : at.y();
   if (splitterDragging_) {
-    const std::int32_t ratio = SplitterRatio(panes, sideBySide, along - splitterStart_);
+    const std::int32_t ratio = SplitterRatio(panes, sideBySide, along - splitterStart_,
+                                               SplitOf(doc_).state.ratio);
     if (type == QEvent::MouseMove) {
       const int offset = SplitterOffset(panes, sideBySide, ratio);
       if (offset != splitterOffset_) {
