@@ -220,10 +220,13 @@ TRulerLayout LayoutHorizontalRuler(TDoc& document, const TRulerState& state) {
   const std::int32_t firstX = layout.origin + px(layout.firstLine);
   const std::int32_t leftX = layout.origin + px(layout.left);
   const std::int32_t rightX = layout.origin + px(layout.columnWidth - layout.right);
-  layout.markers[0] = marker(firstX, kBandTop - 3, kIndentMarkerHeight);
-  layout.markers[1] = marker(leftX, kBandBottom - kIndentMarkerHeight, kIndentMarkerHeight);
-  layout.markers[2] = marker(leftX, kBandBottom, kIndentBoxHeight);
-  layout.markers[3] = marker(rightX, kBandBottom - kIndentMarkerHeight, kIndentMarkerHeight);
+  // Half of each marker lies outside the band, so that the band's middle
+  // rows stay free for the margin boundaries and column edges below them.
+  layout.markers[0] = marker(firstX, kBandTop - kIndentMarkerHeight / 2, kIndentMarkerHeight);
+  const std::int32_t standTop = kBandBottom + 2 - kIndentMarkerHeight;
+  layout.markers[1] = marker(leftX, standTop, kIndentMarkerHeight);
+  layout.markers[2] = marker(leftX, standTop + kIndentMarkerHeight, kIndentBoxHeight);
+  layout.markers[3] = marker(rightX, standTop, kIndentMarkerHeight);
   for (const std::uint32_t packed : layout.tabs) {
     const int kind = std::clamp(TabAlignmentOf(packed), 0, 4);
     const TTabGlyph& glyph = kTabGlyphs[kind];
@@ -781,7 +784,7 @@ void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at) {
       drag.index = hit.index;
       drag.grab = hit.offset;
       drag.columns = state_.section;
-      ExpandColumnWidths(drag.columns, page);
+      if (drag.columns.equalColumns != 0) ExpandColumnWidths(drag.columns, page);
       drag.columns.equalColumns = 0;
       const TColumn& c = drag.columns.columns[static_cast<std::size_t>(hit.index)];
       drag.start = drag.value = c.width * 100000 + c.spaceAfter;
@@ -897,7 +900,8 @@ void TRuler::TrackDrag(QPoint at, bool freely) {
       TSectFormat& format = drag_.columns;
       const TSectFormat& was = state_.section;
       TSectFormat start = was;
-      ExpandColumnWidths(start, page);
+      if (start.equalColumns != 0) ExpandColumnWidths(start, page);
+      start.equalColumns = 0;
       const std::size_t i = static_cast<std::size_t>(drag_.index);
       TColumn& here = format.columns[i];
       TColumn& next = format.columns[i + 1];

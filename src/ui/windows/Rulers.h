@@ -33,7 +33,7 @@ inline constexpr std::int32_t kRulerGapEdge = 2;
 inline constexpr std::int32_t kRulerGapHandle = 7;
 inline constexpr std::int32_t kRulerMinDefaultTabPx = 10;
 inline constexpr std::int32_t kRulerMinTickPx = 6;
-inline constexpr std::int32_t kRulerThickness = 24;
+inline constexpr std::int32_t kRulerThickness = 26;
 
 // What a point of a ruler lies on.
 enum TRulerHit : int {

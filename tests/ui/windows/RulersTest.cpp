@@ -1,0 +1,308 @@
+// The rulers of a document window, off screen: drags of the margins, the
+// indent markers, the tab stops and the column gaps change the document in
+// one undo step each; the limits they keep; what a click on the tab area
+// refuses; and which changes repaint the ruler.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/AttrAccess.h"
+#include "core/ProgramState.h"
+#include "core/TabStops.h"
+#include "core/settings/ConfigMan.h"
+#include "document/ContentStream.h"
+#include "document/Paragraph.h"
+#include "document/Sections.h"
+#include "document/StateFlags.h"
+#include "editing/CommandDispatcher.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/LayoutUnits.h"
+#include "layout/SelectionState.h"
+#include "core/Units.h"
+#include "layout/ViewGeometry.h"
+#include "support/ScriptedCommandContext.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestServices.h"
+#include "ui/ShownDocument.h"
+#include "ui/windows/DocumentWindow.h"
+#include "ui/windows/Rulers.h"
+
+namespace qm {
+namespace {
+
+using testing::TScriptedUserInterfaceScope;
+
+QPoint Centre(const TBoxRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+class RulersTest : public testing::TWithTestServices, public ::testing::Test {
+ public:
+  RulersTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {
+    TViewSwitches switches = GetConfigMan().ViewSwitches();
+    switches.horizontalRuler = true;
+    switches.verticalRuler = true;
+    GetConfigMan().SetViewSwitches(switches);
+    SetRulerTabKind(kTabLeft);
+  }
+  ~RulersTest() override {
+    document_.reset();
+    SetWindowFactory(std::move(savedFactory_));
+  }
+
+  // Three paragraphs; `prepare` may change the document before it shows.
+  TDoc& Open(const std::function<void(TDoc&)>& prepare = {}) {
+    document_ = uitest::NewDocumentOfParagraphs(
+        {u"The first paragraph of the ruler test", u"The second one", u"The third one"});
+    if (prepare) prepare(*document_);
+    form_ = uitest::ShowAsActiveDocument(*document_, context_, 900, 700);
+    form_->Relayout();
+    QApplication::processEvents();
+    Ruler().Refresh();
+    return *document_;
+  }
+
+  TRuler& Ruler() { return *form_->Ruler(); }
+  TRuler& VerRuler() { return *form_->VerRuler(); }
+
+  // A press at `from`, moves to `to` in two steps and a release there.
+  static void Drag(TRuler& ruler, QPoint from, QPoint to) {
+    QTest::mousePress(&ruler, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&ruler, (from + to) / 2);
+    QTest::mouseMove(&ruler, to);
+    QTest::mouseRelease(&ruler, Qt::LeftButton, Qt::NoModifier, to);
+  }
+
+  std::int32_t Attr(int attribute, std::int32_t paragraph = 0) {
+    return GetAttrOr(document_->Par(paragraph).format, attribute, 0);
+  }
+  TTabTable Tabs(std::int32_t paragraph = 0) {
+    const std::int32_t index = Attr(kParTabTable, paragraph);
+    return index > 0 ? SharedTabManager().Table(index) : TTabTable{};
+  }
+  const TPageParams& Page() { return document_->Sections.back()->pageSetup; }
+  std::int32_t Px(std::int32_t twips) { return TwipsToPixelsX(*document_, twips); }
+
+  std::unique_ptr<IWindowFactory> savedFactory_;
+  testing::TScriptedCommandContextScope context_;
+  std::unique_ptr<TDoc> document_;
+  TDocForm* form_ = nullptr;
+};
+
+TEST_F(RulersTest, EachDragChangesItsValueInOneStepThatUndoTakesBack) {
+  struct TCase {
+    const char* name;
+    // Where the drag starts on the ruler and how far it moves (twips).
+    std::function<QPoint(const TRulerLayout&)> from;
+    std::int32_t moveTwips;
+    // The value it changes.
+    std::function<std::int32_t(RulersTest&)> value;
+    std::int32_t change;
+  };
+  const auto firstLineStart = [](RulersTest& t) {
+    return t.Attr(kParLeftIndent) + t.Attr(kParFirstIndent);
+  };
+  const TCase cases[] = {
+      {"left margin", [](const TRulerLayout& l) { return QPoint(l.textStart - 1, 10); }, 567,
+       [](RulersTest& t) { return t.Page().leftMargin; }, 567},
+      {"right margin", [](const TRulerLayout& l) { return QPoint(l.textEnd + 1, 10); }, -567,
+       [](RulersTest& t) { return t.Page().rightMargin; }, 567},
+      {"first-line marker", [](const TRulerLayout& l) { return Centre(l.markers[0]); }, 567,
+       [](RulersTest& t) { return t.Attr(kParFirstIndent); }, 567},
+      {"left marker keeps the first line",
+       [](const TRulerLayout& l) { return Centre(l.markers[1]); }, 567,
+       [](RulersTest& t) { return t.Attr(kParLeftIndent) * 1000 + t.Attr(kParFirstIndent); },
+       567 * 1000 - 567},
+      {"left box moves both", [](const TRulerLayout& l) { return Centre(l.markers[2]); }, 567,
+       firstLineStart, 567},
+      {"right marker", [](const TRulerLayout& l) { return Centre(l.markers[3]); }, -567,
+       [](RulersTest& t) { return t.Attr(kParRightIndent); }, 567},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open();
+    const TRulerLayout layout = Ruler().Layout();
+    const std::int32_t before = c.value(*this);
+    const QPoint from = c.from(layout);
+    Drag(Ruler(), from, from + QPoint(Px(c.moveTwips), 0));
+    EXPECT_NEAR(c.value(*this) - before, c.change, 30) << "snapped to the grid";
+    EXPECT_EQ(doc.UndoIndex, 0) << "one step";
+    EXPECT_FALSE(Ruler().Dragging());
+    doc.Undo();
+    EXPECT_EQ(c.value(*this), before);
+  }
+}
+
+TEST_F(RulersTest, TabStopsAreAddedMovedAndDraggedOff) {
+  TDoc& doc = Open();
+  TRulerLayout layout = Ruler().Layout();
+  // A click adds a stop of the selector's kind; a click on the box cycles it.
+  QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1) + QPoint(4, 4));
+  EXPECT_EQ(RulerTabKind(), kTabCentre);
+  QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(layout.origin + Px(1440), 10));
+  ASSERT_EQ(Tabs().size(), 1u);
+  EXPECT_NEAR(TabPosition(Tabs()[0]), 1440, 30);
+  EXPECT_EQ(TabAlignmentOf(Tabs()[0]), kTabCentre);
+  const std::int32_t first = TabPosition(Tabs()[0]);
+  QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(layout.origin + Px(2880), 10));
+  ASSERT_EQ(Tabs().size(), 2u);
+  const std::int32_t second = TabPosition(Tabs()[1]);
+
+  // Moved by a drag: one step, its kind kept.
+  layout = Ruler().Layout();
+  const std::int32_t steps = doc.UndoIndex;
+  Drag(Ruler(), Centre(layout.tabRects[0]), Centre(layout.tabRects[0]) + QPoint(Px(567), 0));
+  ASSERT_EQ(Tabs().size(), 2u);
+  EXPECT_NEAR(TabPosition(Tabs()[0]) - first, 567, 30);
+  EXPECT_EQ(TabAlignmentOf(Tabs()[0]), kTabCentre);
+  EXPECT_EQ(doc.UndoIndex, steps + 1);
+  doc.Undo();
+  EXPECT_EQ(TabPosition(Tabs()[0]), first);
+
+  // Dropped on the other stop it stays where it last could go.
+  layout = Ruler().Layout();
+  Drag(Ruler(), Centre(layout.tabRects[0]),
+       QPoint(layout.origin + Px(second), Centre(layout.tabRects[0]).y()));
+  ASSERT_EQ(Tabs().size(), 2u);
+  EXPECT_NE(TabPosition(Tabs()[0]), TabPosition(Tabs()[1]));
+  EXPECT_EQ(TabPosition(Tabs()[1]), second);
+
+  // Dragged off the ruler it goes.
+  layout = Ruler().Layout();
+  Drag(Ruler(), Centre(layout.tabRects[1]), Centre(layout.tabRects[1]) + QPoint(0, 80));
+  ASSERT_EQ(Tabs().size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(Tabs().size(), 2u);
+}
+
+TEST_F(RulersTest, MarginsKeepTheLeastTextWidth) {
+  Open();
+  const TRulerLayout layout = Ruler().Layout();
+  const QPoint from(layout.textStart - 1, 10);
+  Drag(Ruler(), from, QPoint(layout.zoneEnd + 50, 10));
+  EXPECT_EQ(Page().leftMargin, Page().pageWidth - Page().rightMargin - kMinTextExtent);
+  const TRulerLayout vertical = VerRuler().Layout();
+  const QPoint top(10, vertical.textStart - 1);
+  Drag(VerRuler(), top, QPoint(10, vertical.zoneEnd + 50));
+  EXPECT_EQ(Page().topMargin, Page().pageHeight - Page().bottomMargin - kMinTextExtent);
+}
+
+TEST_F(RulersTest, ColumnEdgesAndTheGapResizeTheColumnsBesideIt) {
+  const auto twoColumns = [](TDoc& doc) {
+    TSectFormat& format = doc.Sections.back()->format;
+    format.columnCount = 2;
+    format.equalColumns = 0;
+    const TPageParams& page = doc.Sections.back()->pageSetup;
+    format.columns[0] = {0, 4000, 720, 0, 0};
+    format.columns[1] = {0, page.pageWidth - page.leftMargin - page.rightMargin - 4720, 0, 0, 0};
+  };
+  struct TCase {
+    const char* name;
+    int edge;  // 0 left edge, 1 handle, 2 right edge
+    std::int32_t widthChange, gapChange;
+  };
+  const TCase cases[] = {
+      {"left edge: the column narrows, the gap widens", 0, -567, 567},
+      {"handle: the gap moves, the next column widens", 1, -567, 0},
+      {"right edge: the gap narrows, the next column widens", 2, 0, -567},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDoc& doc = Open(twoColumns);
+    const TSectFormat before = doc.Sections.back()->format;
+    const TRulerLayout layout = Ruler().Layout();
+    ASSERT_EQ(layout.gaps.size(), 1u);
+    const auto& gap = layout.gaps[0];
+    const QPoint from = c.edge == 0   ? QPoint(gap.left - 1, 10)
+                        : c.edge == 1 ? QPoint((gap.left + gap.right) / 2, 10)
+                                      : QPoint(gap.right + 1, 10);
+    Drag(Ruler(), from, from + QPoint(Px(-567), 0));
+    const TSectFormat& after = doc.Sections.back()->format;
+    EXPECT_NEAR(after.columns[0].width - before.columns[0].width, c.widthChange, 40);
+    EXPECT_NEAR(after.columns[0].spaceAfter - before.columns[0].spaceAfter, c.gapChange, 40);
+    EXPECT_NEAR(after.columns[0].width + after.columns[0].spaceAfter + after.columns[1].width,
+                before.columns[0].width + before.columns[0].spaceAfter + before.columns[1].width,
+                2)
+        << "the pair keeps its width";
+    doc.Undo();
+    EXPECT_EQ(doc.Sections.back()->format.columns[0].width, before.columns[0].width);
+  }
+}
+
+TEST_F(RulersTest, AFullTableAndAReadOnlyDocumentRefuseANewStopWithTheirMessages) {
+  struct TCase {
+    const char* name;
+    int stops;
+    bool readOnly;
+    std::string message;
+  };
+  const TCase cases[] = {
+      {"fifty stops", kMaxTabStops, false, "Too many tab stops."},
+      {"read-only", 0, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUserInterfaceScope ui;
+    TDoc& doc = Open([&](TDoc& built) {
+      TTabTable table;
+      for (int i = 0; i < c.stops; ++i) TabListAddStop(table, 100 + i * 100, kTabLeft, 0);
+      SetAttr(built.Par(0).format, kParTabTable, SharedTabManager().Share(table));
+    });
+    doc.SetFlag(kFlagOpenedReadOnly, c.readOnly);
+    Ruler().Invalidate();
+    Ruler().Refresh();
+    const TRulerLayout layout = Ruler().Layout();
+    QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.origin + Px(9000), 10));
+    EXPECT_EQ(Tabs().size(), static_cast<std::size_t>(c.stops));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    if (!c.message.empty()) {
+      EXPECT_EQ(ui->asked[0].text, c.message);
+    }
+    EXPECT_EQ(doc.UndoIndex, -1);
+  }
+}
+
+TEST_F(RulersTest, OnlyWhatTheRulerShowsRepaintsIt) {
+  TDoc& doc = Open([](TDoc& built) { SetAttr(built.Par(1).format, kParLeftIndent, 720); });
+  const auto caretTo = [&](std::int32_t paragraph, std::int32_t offset) {
+    TDocPos position = MakePos(paragraph, offset);
+    LayOutToPos(doc, position, false);
+    SetCaret(doc, position, kCaretCollapseSelection);
+    form_->UpdateCaret();
+  };
+  caretTo(0, 0);
+  const int start = Ruler().RepaintCount();
+  caretTo(0, 5);
+  caretTo(0, 12);
+  EXPECT_EQ(Ruler().RepaintCount(), start) << "the caret moved within its paragraph";
+  caretTo(1, 2);
+  EXPECT_EQ(Ruler().RepaintCount(), start + 1) << "another left indent";
+  SetZoom(doc, 150);
+  form_->RefreshRulers();
+  EXPECT_EQ(Ruler().RepaintCount(), start + 2) << "the zoom";
+}
+
+TEST_F(RulersTest, HintsNameTheElementAndTheMixedValues) {
+  TDoc& doc = Open([](TDoc& built) {
+    for (std::int32_t p = 0; p < 3; ++p) SetAttr(built.Par(p).format, kParLeftIndent, 360 * (p + 1));
+  });
+  SelectRange(doc, {MakePos(0, 0), MakePos(2, 3)}, 0);
+  form_->UpdateCaret();
+  const TRulerLayout layout = Ruler().Layout();
+  EXPECT_EQ(layout.left, 360) << "the first selected paragraph's";
+  TRulerHitResult hit = RulerHitTest(layout, Ruler().State(), Centre(layout.markers[1]));
+  ASSERT_EQ(hit.code, kRulerHitLeftIndent);
+  EXPECT_EQ(RulerHint(layout, Ruler().State(), hit, false, 0),
+            "Left indent (" + FormatMeasure(360) +
+                ") (selected paragraphs have not the same value of left indent each)");
+  hit = RulerHitTest(layout, Ruler().State(), QPoint(5, 5));
+  EXPECT_EQ(RulerHint(layout, Ruler().State(), hit, false, 0), "Tab selector switch");
+}
+
+}  // namespace
+}  // namespace qm
