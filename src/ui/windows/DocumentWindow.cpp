@@ -27,6 +27,7 @@
 #include "document/Paragraph.h"
 #include "document/SplitPanes.h"
 #include "document/StateFlags.h"
+#include "editing/CommandDispatcher.h"
 #include "editing/SplitPaneViews.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
@@ -38,6 +39,7 @@
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
 #include "platform/gui/CaretMetrics.h"
+#include "program/DocDispatcher.h"
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/QtCanvas.h"
 #include "ui/commands/CommandContext.h"
@@ -1147,6 +1149,25 @@ bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The factory ----
 
+namespace {
+
+// A paint that was refused leaves the rulers' snapshots out of date: they
+// are forgotten, and every window is laid out and repainted once the event
+// loop is back.
+void InstallRulerRepaint() {
+  TDispatcherServices services = DispatcherServices();
+  if (services.repaintAllWindows.Present()) return;
+  services.repaintAllWindows = [](TDoc&) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* ruler = dynamic_cast<TRuler*>(widget)) ruler->Invalidate();
+    }
+    QTimer::singleShot(0, qApp, [] { RelayoutAllDocs(); });
+  };
+  SetDispatcherServices(std::move(services));
+}
+
+}  // namespace
+
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
   InstallQtSystemColors();
@@ -1155,6 +1176,7 @@ std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
+  InstallRulerRepaint();
   return std::make_unique<TDocFormFactory>(area);
 }
 

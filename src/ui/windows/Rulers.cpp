@@ -553,9 +553,18 @@ void TRuler::Paint(QPainter& painter, const TRulerLayout& layout) {
     const std::int32_t at = layout.origin + stepPx(step * k);
     if (k != 0 && at > layout.zoneStart && at < layout.zoneEnd) {
       const QString label = ScaleLabel(step * k);
-      const QRect box = vertical_ ? QRect(kBandTop, at - 6, kRulerBandThickness, 12)
-                                  : QRect(at - 12, kBandTop, 24, kRulerBandThickness);
-      painter.drawText(box, Qt::AlignCenter, label);
+      if (vertical_) {
+        // Turned a quarter, read from the bottom up.
+        painter.save();
+        painter.translate(kBandTop + kRulerBandThickness / 2.0, at);
+        painter.rotate(-90);
+        painter.drawText(QRectF(-12, -kRulerBandThickness / 2.0, 24, kRulerBandThickness),
+                         Qt::AlignCenter, label);
+        painter.restore();
+      } else {
+        painter.drawText(QRect(at - 12, kBandTop, 24, kRulerBandThickness), Qt::AlignCenter,
+                         label);
+      }
     }
     for (std::int32_t s = 1; s < subdivisions; ++s) {
       const std::int32_t tick = layout.origin + stepPx(step * k + step * s / subdivisions);

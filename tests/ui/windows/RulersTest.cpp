@@ -27,7 +27,10 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
+#include "platform/gui/GuiPaintSupport.h"
+#include "editing/SplitPaneViews.h"
 #include "ui/ShownDocument.h"
+#include "ui/UiTestSupport.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/Rulers.h"
 
@@ -302,6 +305,73 @@ TEST_F(RulersTest, HintsNameTheElementAndTheMixedValues) {
                 ") (selected paragraphs have not the same value of left indent each)");
   hit = RulerHitTest(layout, Ruler().State(), QPoint(5, 5));
   EXPECT_EQ(RulerHint(layout, Ruler().State(), hit, false, 0), "Tab selector switch");
+}
+
+// The pictures of both rulers in the cases that differ in what they draw;
+// QUILMERE_UPDATE_GOLDENS=1 writes them anew.
+class RulerPicturesTest : public RulersTest {};
+
+TEST_F(RulerPicturesTest, RulersMatchTheirGoldenPictures) {
+  const auto allTabKinds = [](TDoc& doc) {
+    TTabTable table;
+    for (int kind = kTabLeft; kind <= kTabBar; ++kind)
+      TabListAddStop(table, 1440 + kind * 1000, kind, 0);
+    SetAttr(doc.Par(0).format, kParTabTable, SharedTabManager().Share(table));
+    SetAttr(doc.Par(0).format, kParLeftIndent, 720);
+    SetAttr(doc.Par(0).format, kParFirstIndent, -360);
+    SetAttr(doc.Par(0).format, kParRightIndent, 1080);
+  };
+  struct TCase {
+    const char* name;
+    int unit;
+    std::function<void(TDoc&)> prepare;
+    std::function<void(TDoc&)> act;
+  };
+  const TCase cases[] = {
+      {"centimetres", kUnitCm, {}, {}},
+      {"inches-all-tab-kinds", kUnitInch, allTabKinds, {}},
+      {"mixed-indents", kUnitCm,
+       [](TDoc& doc) {
+         for (std::int32_t p = 0; p < 3; ++p) SetAttr(doc.Par(p).format, kParLeftIndent, 500 * p);
+       },
+       [](TDoc& doc) { SelectRange(doc, {MakePos(0, 0), MakePos(2, 3)}, 0); }},
+      {"split-window", kUnitCm, allTabKinds,
+       [](TDoc& doc) { ToggleSplitMode(doc, 0); }},
+  };
+  const int scale = static_cast<int>(qApp->devicePixelRatio());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetConfigMan().Options().general.measurementUnit = c.unit;
+    TDoc& doc = Open(c.prepare);
+    if (c.act) c.act(doc);
+    form_->Relayout();
+    form_->UpdateCaret();
+    QApplication::processEvents();
+    const QString name = QString("rulers-%1-x%2").arg(c.name).arg(scale);
+    if (SplitOf(doc).state.on) {
+      // The whole window: the rulers stand over the live pane only.
+      form_->RenderInactivePaneNow();
+      const QImage window = form_->grab().toImage();
+      uitest::SaveForLooking(QPixmap::fromImage(window), name);
+      EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), window,
+                                             name.toUtf8().constData()));
+      continue;
+    }
+    const QImage horizontal = Ruler().grab().toImage();
+    const QImage vertical = VerRuler().grab(QRect(0, 0, VerRuler().width(), 300)).toImage();
+    QImage picture(horizontal.width(), horizontal.height() + vertical.height(),
+                   QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(horizontal.devicePixelRatio());
+    picture.fill(Qt::white);
+    {
+      QPainter painter(&picture);
+      painter.drawImage(QPoint(0, 0), horizontal);
+      painter.drawImage(QPoint(0, Ruler().height()), vertical);
+    }
+    uitest::SaveForLooking(QPixmap::fromImage(picture), name);
+    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
+                                           name.toUtf8().constData()));
+  }
 }
 
 }  // namespace
