@@ -917,13 +917,19 @@ QPoint TDocForm::RulerInsets() const {
                 ruler_->isHidden() ? 0 : ruler_->height());
 }
 
-void TDocForm::PlaceRulers(const TBoxRect& pane, int barWidth) {
+std::pair<bool, bool> TDocForm::RulersWanted() const {
   const TFullScreenState fullScreen{FullScreenOn(), FullScreenKeptElements()};
   const bool allowed = Usable() && !fullScreen.Hides(TScreenElement::kRulers) &&
                        !ViewOf(doc_).PrintPreview;
   const TViewSwitches switches = GetConfigMan().ViewSwitches();
-  ruler_->setVisible(allowed && switches.horizontalRuler);
-  verRuler_->setVisible(allowed && switches.verticalRuler && ShowsPages(doc_));
+  return {allowed && switches.horizontalRuler,
+          allowed && switches.verticalRuler && ShowsPages(doc_)};
+}
+
+void TDocForm::PlaceRulers(const TBoxRect& pane, int barWidth) {
+  const auto [horizontal, vertical] = RulersWanted();
+  ruler_->setVisible(horizontal);
+  verRuler_->setVisible(vertical);
   const QPoint insets = RulerInsets();
   // The horizontal ruler runs over the vertical one's strip, where its tab
   // selector sits; the vertical one starts below it.
@@ -936,6 +942,18 @@ void TDocForm::PlaceRulers(const TBoxRect& pane, int barWidth) {
 
 void TDocForm::RefreshRulers() {
   if (!Usable() || SplitShown(doc_).renderingPane) return;
+  // A ruler shown or hidden (the window became usable, a view switch, the
+  // view mode) changes the text area: the window is laid out again first.
+  if (RulersWanted() != std::make_pair(!ruler_->isHidden(), !verRuler_->isHidden())) {
+    static thread_local bool placing = false;
+    if (!placing) {
+      placing = true;
+      Relayout();
+      UpdateViewLayout(doc_);
+      update();
+      placing = false;
+    }
+  }
   for (TRuler* ruler : {ruler_, verRuler_}) {
     if (!ruler->isHidden()) ruler->Refresh();
   }

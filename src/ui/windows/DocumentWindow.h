@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OptionalService.h"
@@ -161,6 +162,8 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   void EndSplitterDrag();
   // The strips the shown rulers take from the active pane: left and top.
   QPoint RulerInsets() const;
+  // Whether the horizontal and the vertical ruler are to be shown now.
+  std::pair<bool, bool> RulersWanted() const;
   void PlaceRulers(const TBoxRect& pane, int barWidth);
   void PaintRulerDragLine(QPainter& painter, const QRect& area);
   // Logs what the window shows once the event loop is back, when the

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +43,8 @@
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRulerWindow, "quilmere.window", QtInfoMsg)
 
 int& SharedRulerTabKind() {
   static int kind = kTabLeft;
@@ -82,6 +85,8 @@ QColor RulerColor(int slot) {
   return QColor(static_cast<int>(RedOf(c)), static_cast<int>(GreenOf(c)),
                 static_cast<int>(BlueOf(c)));
 }
+
+QPoint RulerMarkerCentre(const TBoxRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 bool Inside(const TBoxRect& r, QPoint p) {
   return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
@@ -433,6 +438,23 @@ void TRuler::Refresh() {
   valid_ = true;
   ++repaints_;
   update();
+  if (!vertical_ && lcRulerWindow().isDebugEnabled()) {
+    // Where the markers stand on the screen, for the checks that drag them.
+    const TRulerLayout layout = Layout();
+    const QPoint text = mapToGlobal(QPoint(layout.textStart, 0));
+    const QPoint firstLine = mapToGlobal(RulerMarkerCentre(layout.markers[0]));
+    qCDebug(lcRulerWindow).noquote()
+        << QString("ruler: text %1-%2 at %3; first line %4 at %5,%6; left %7; cm %8 px; tabs %9")
+               .arg(text.x())
+               .arg(text.x() + layout.textEnd - layout.textStart)
+               .arg(text.y())
+               .arg(layout.firstLine - layout.left)
+               .arg(firstLine.x())
+               .arg(firstLine.y())
+               .arg(layout.left)
+               .arg(ToPixels(567))
+               .arg(layout.tabs.size());
+  }
 }
 
 std::int32_t TRuler::ToTwips(std::int32_t pixels) const {

@@ -39,7 +39,7 @@ namespace {
 
 using testing::TScriptedUserInterfaceScope;
 
-QPoint Centre(const TBoxRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+QPoint MarkerCentre(const TBoxRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 class RulersTest : public testing::TWithTestServices, public ::testing::Test {
  public:
@@ -112,15 +112,15 @@ TEST_F(RulersTest, EachDragChangesItsValueInOneStepThatUndoTakesBack) {
        [](RulersTest& t) { return t.Page().leftMargin; }, 567},
       {"right margin", [](const TRulerLayout& l) { return QPoint(l.textEnd + 1, 10); }, -567,
        [](RulersTest& t) { return t.Page().rightMargin; }, 567},
-      {"first-line marker", [](const TRulerLayout& l) { return Centre(l.markers[0]); }, 567,
+      {"first-line marker", [](const TRulerLayout& l) { return MarkerCentre(l.markers[0]); }, 567,
        [](RulersTest& t) { return t.Attr(kParFirstIndent); }, 567},
       {"left marker keeps the first line",
-       [](const TRulerLayout& l) { return Centre(l.markers[1]); }, 567,
+       [](const TRulerLayout& l) { return MarkerCentre(l.markers[1]); }, 567,
        [](RulersTest& t) { return t.Attr(kParLeftIndent) * 1000 + t.Attr(kParFirstIndent); },
        567 * 1000 - 567},
-      {"left box moves both", [](const TRulerLayout& l) { return Centre(l.markers[2]); }, 567,
+      {"left box moves both", [](const TRulerLayout& l) { return MarkerCentre(l.markers[2]); }, 567,
        firstLineStart, 567},
-      {"right marker", [](const TRulerLayout& l) { return Centre(l.markers[3]); }, -567,
+      {"right marker", [](const TRulerLayout& l) { return MarkerCentre(l.markers[3]); }, -567,
        [](RulersTest& t) { return t.Attr(kParRightIndent); }, 567},
   };
   for (const TCase& c : cases) {
@@ -158,7 +158,7 @@ TEST_F(RulersTest, TabStopsAreAddedMovedAndDraggedOff) {
   // Moved by a drag: one step, its kind kept.
   layout = Ruler().Layout();
   const std::int32_t steps = doc.UndoIndex;
-  Drag(Ruler(), Centre(layout.tabRects[0]), Centre(layout.tabRects[0]) + QPoint(Px(567), 0));
+  Drag(Ruler(), MarkerCentre(layout.tabRects[0]), MarkerCentre(layout.tabRects[0]) + QPoint(Px(567), 0));
   ASSERT_EQ(Tabs().size(), 2u);
   EXPECT_NEAR(TabPosition(Tabs()[0]) - first, 567, 30);
   EXPECT_EQ(TabAlignmentOf(Tabs()[0]), kTabCentre);
@@ -168,15 +168,15 @@ TEST_F(RulersTest, TabStopsAreAddedMovedAndDraggedOff) {
 
   // Dropped on the other stop it stays where it last could go.
   layout = Ruler().Layout();
-  Drag(Ruler(), Centre(layout.tabRects[0]),
-       QPoint(layout.origin + Px(second), Centre(layout.tabRects[0]).y()));
+  Drag(Ruler(), MarkerCentre(layout.tabRects[0]),
+       QPoint(layout.origin + Px(second), MarkerCentre(layout.tabRects[0]).y()));
   ASSERT_EQ(Tabs().size(), 2u);
   EXPECT_NE(TabPosition(Tabs()[0]), TabPosition(Tabs()[1]));
   EXPECT_EQ(TabPosition(Tabs()[1]), second);
 
   // Dragged off the ruler it goes.
   layout = Ruler().Layout();
-  Drag(Ruler(), Centre(layout.tabRects[1]), Centre(layout.tabRects[1]) + QPoint(0, 80));
+  Drag(Ruler(), MarkerCentre(layout.tabRects[1]), MarkerCentre(layout.tabRects[1]) + QPoint(0, 80));
   ASSERT_EQ(Tabs().size(), 1u);
   doc.Undo();
   EXPECT_EQ(Tabs().size(), 2u);
@@ -298,7 +298,7 @@ TEST_F(RulersTest, HintsNameTheElementAndTheMixedValues) {
   form_->UpdateCaret();
   const TRulerLayout layout = Ruler().Layout();
   EXPECT_EQ(layout.left, 360) << "the first selected paragraph's";
-  TRulerHitResult hit = RulerHitTest(layout, Ruler().State(), Centre(layout.markers[1]));
+  TRulerHitResult hit = RulerHitTest(layout, Ruler().State(), MarkerCentre(layout.markers[1]));
   ASSERT_EQ(hit.code, kRulerHitLeftIndent);
   EXPECT_EQ(RulerHint(layout, Ruler().State(), hit, false, 0),
             "Left indent (" + FormatMeasure(360) +
