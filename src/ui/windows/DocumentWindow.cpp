@@ -234,6 +234,10 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       dragGapRight_ = gapRight < 0 ? -1 : gapRight + along;
       update();
     };
+    ruler->onCancelWindowMode = [this] {
+      EndSplitterDrag();
+      mouse_->Cancel();
+    };
     ruler->onDragging = [this](bool dragging) {
       if (dragging)
         HideCaret();

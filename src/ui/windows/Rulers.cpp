@@ -715,6 +715,7 @@ void TRuler::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     CancelDrag();
+    if (onCancelWindowMode) onCancelWindowMode();
     QMenu menu(this);
     BuildMenu(menu, vertical_ ? "VRULER" : "RULER");
     HookMenuCommands(menu, false);
@@ -1097,6 +1098,7 @@ void TRuler::CommitDrag() {
       }
     }
   }
+  if (!changed && onCancelWindowMode) onCancelWindowMode();
   if (onDragging) onDragging(false);
   valid_ = false;
   Refresh();

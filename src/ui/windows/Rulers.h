@@ -158,6 +158,9 @@ class TRuler final : public QWidget {
       onDragLine;
   // The window hides its caret for the drag and shows it again after.
   std::function<void(bool dragging)> onDragging;
+  // Ends what the window's mouse is doing: before the ruler's menu, and
+  // after a drag that changed nothing.
+  std::function<void()> onCancelWindowMode;
 
  protected:
   bool event(QEvent* event) override;

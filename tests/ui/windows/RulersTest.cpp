@@ -307,6 +307,19 @@ TEST_F(RulersTest, HintsNameTheElementAndTheMixedValues) {
   EXPECT_EQ(RulerHint(layout, Ruler().State(), hit, false, 0), "Tab selector switch");
 }
 
+TEST_F(RulersTest, ASplitWindowsRulerStandsOverTheLivePane) {
+  TDoc& doc = Open();
+  ToggleSplitMode(doc, 0);
+  form_->Relayout();
+  const auto rulerTop = [&] { return Ruler().geometry().top(); };
+  EXPECT_EQ(rulerTop(), form_->Panes().active.top);
+  ActivateOtherPane(doc, false);
+  form_->Relayout();
+  EXPECT_EQ(rulerTop(), form_->Panes().active.top) << "the ruler followed the live pane";
+  EXPECT_GT(rulerTop(), 0) << "the second pane lies below the first";
+  EXPECT_EQ(Ruler().State().viewRect, ViewRect(doc)) << "it shows the live pane's view";
+}
+
 // The pictures of both rulers in the cases that differ in what they draw;
 // QUILMERE_UPDATE_GOLDENS=1 writes them anew.
 class RulerPicturesTest : public RulersTest {};
