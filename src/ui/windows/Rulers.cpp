@@ -743,7 +743,7 @@ void TRuler::mousePressEvent(QMouseEvent* event) {
       if (!vertical_) AddTab(at, freely);
       return;
     default:
-      StartDrag(hit, at);
+      StartDrag(hit, at, freely);
       return;
   }
 }
@@ -767,7 +767,7 @@ void TRuler::AddTab(QPoint at, bool freely) {
   Refresh();
 }
 
-void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at) {
+void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at, bool freely) {
   TDrag drag;
   drag.layout = Layout();
   const TPageParams& page = state_.page;
@@ -829,7 +829,9 @@ void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at) {
   drag_ = drag;
   if (onDragging) onDragging(true);
   grabMouse();
-  TrackDrag(at, true);
+  // Snapped, the press itself leaves the value where it was: a click is no
+  // change.
+  TrackDrag(at, freely);
 }
 
 void TRuler::TrackDrag(QPoint at, bool freely) {

@@ -190,7 +190,7 @@ class TRuler final : public QWidget {
   std::int32_t ToTwips(std::int32_t pixels) const;
   std::int32_t ToPixels(std::int32_t twips) const;
   std::int32_t Snap(std::int32_t twips, std::int32_t home, bool freely) const;
-  void StartDrag(const TRulerHitResult& hit, QPoint at);
+  void StartDrag(const TRulerHitResult& hit, QPoint at, bool freely);
   void TrackDrag(QPoint at, bool freely);
   void CommitDrag();
   void ShowDragValue(std::int32_t position, const std::string& text);

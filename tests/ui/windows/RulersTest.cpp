@@ -135,6 +135,11 @@ TEST_F(RulersTest, EachDragChangesItsValueInOneStepThatUndoTakesBack) {
     EXPECT_FALSE(Ruler().Dragging());
     doc.Undo();
     EXPECT_EQ(c.value(*this), before);
+    // A click where the drag started is no change.
+    Ruler().Refresh();
+    QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier, c.from(Ruler().Layout()));
+    EXPECT_EQ(c.value(*this), before);
+    EXPECT_EQ(doc.UndoIndex, -1);
   }
 }
 
