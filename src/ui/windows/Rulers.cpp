@@ -101,6 +101,19 @@ int CaretColumn(TDoc& document) {
   return -1;
 }
 
+// 1 while a header is edited, 2 while a footer is, else 0.
+std::int32_t EditedHeaderFooterKind(TDoc& document) {
+  const TField* edited = document.EditedHeaderFooter;
+  if (!edited) return 0;
+  for (const auto& section : document.Sections) {
+    for (int slot = 0; slot < kHeaderFooterSlots; ++slot) {
+      if (section->headersFooters[static_cast<std::size_t>(slot)] != edited) continue;
+      return slot == kEvenFooter || slot == kDefaultFooter || slot == kFirstFooter ? 2 : 1;
+    }
+  }
+  return 1;
+}
+
 std::int32_t CaretPage(TDoc& document) {
   if (const TLine* line = LaidOutLineAt(document, document.Caret)) {
     if (const auto* box = static_cast<const TBox*>(line->box); box && box->Page) {
@@ -145,6 +158,7 @@ TRulerState CaptureRulerState(TDoc& document, bool vertical, std::int32_t textOf
   state.textOffset = textOffset;
   state.length = length;
   state.readOnly = view.PrintPreview ? 1 : 0;
+  state.headerFooter = EditedHeaderFooterKind(document);
   state.tabKind = vertical ? 0 : RulerTabKind();
   return state;
 }
@@ -152,6 +166,27 @@ TRulerState CaptureRulerState(TDoc& document, bool vertical, std::int32_t textOf
 // ---- Geometry ---------------------------------------------------------------------------
 
 namespace {
+
+// A boundary of the vertical ruler: the page setup's value it shows and
+// whether that is measured from the page's bottom.
+struct TVerticalBoundary {
+  std::int32_t TPageParams::*field;
+  bool fromBottom;
+};
+
+TVerticalBoundary VerticalBoundary(const TRulerState& state, bool lower) {
+  switch (state.headerFooter) {
+    case 1:
+      return lower ? TVerticalBoundary{&TPageParams::topMargin, false}
+                   : TVerticalBoundary{&TPageParams::headerDistance, false};
+    case 2:
+      return lower ? TVerticalBoundary{&TPageParams::footerDistance, true}
+                   : TVerticalBoundary{&TPageParams::bottomMargin, true};
+    default:
+      return lower ? TVerticalBoundary{&TPageParams::bottomMargin, true}
+                   : TVerticalBoundary{&TPageParams::topMargin, false};
+  }
+}
 
 // The vertical ruler's zones: the page's top margin, its text height and its
 // bottom margin.
@@ -162,8 +197,17 @@ TRulerLayout LayoutVerticalRuler(TDoc& document, const TRulerState& state) {
   const auto py = [&](std::int32_t twips) { return TwipsToPixelsY(document, twips); };
   const std::int32_t start = state.textOffset + state.pageRect.top - state.viewRect.top;
   layout.zoneStart = start;
-  layout.textStart = start + py(page.topMargin);
-  layout.textEnd = std::max(layout.textStart, start + py(page.pageHeight - page.bottomMargin));
+  // The boundaries a drag moves: the margins, or around an edited header
+  // its distance and the top margin, around a footer the bottom margin and
+  // its distance.
+  const TVerticalBoundary upper = VerticalBoundary(state, false);
+  const TVerticalBoundary lower = VerticalBoundary(state, true);
+  const auto fromTop = [&](const TVerticalBoundary& b) {
+    const std::int32_t value = page.*(b.field);
+    return b.fromBottom ? page.pageHeight - value : value;
+  };
+  layout.textStart = start + py(fromTop(upper));
+  layout.textEnd = std::max(layout.textStart, start + py(fromTop(lower)));
   layout.zoneEnd = std::max(layout.textEnd, start + py(page.pageHeight));
   layout.origin = layout.textStart;
   layout.columnWidth = page.pageHeight - page.topMargin - page.bottomMargin;
@@ -386,11 +430,13 @@ std::string RulerHint(const TRulerLayout& layout, const TRulerState& state,
       return WithValue("Tab position (%s)",
                        measure(TabPosition(layout.tabs[static_cast<std::size_t>(hit.index)])));
     case kRulerHitTopMarginZone:
-      return WithValue("Top margin (%s)", measure(page.topMargin));
+      return WithValue("Top margin (%s)",
+                       measure(state.headerFooter == 1 ? page.headerDistance : page.topMargin));
     case kRulerHitTopMargin:
       return "Change top margin";
     case kRulerHitBottomMarginZone:
-      return WithValue("Bottom margin (%s)", measure(page.bottomMargin));
+      return WithValue("Bottom margin (%s)",
+                       measure(state.headerFooter == 2 ? page.footerDistance : page.bottomMargin));
     case kRulerHitBottomMargin:
       return "Change bottom margin";
     case kRulerHitColumnGap: {
@@ -776,25 +822,23 @@ void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at, bool freely) {
   drag.startRight = drag.right = drag.layout.right;
   switch (hit.code) {
     case kRulerHitLeftMargin:
-      drag.kind = 1;
-      drag.sub = 0;
-      drag.start = drag.value = page.leftMargin;
-      break;
     case kRulerHitRightMargin:
-      drag.kind = 1;
-      drag.sub = 1;
-      drag.start = drag.value = page.rightMargin;
-      break;
     case kRulerHitTopMargin:
+    case kRulerHitBottomMargin: {
       drag.kind = 1;
-      drag.sub = 2;
-      drag.start = drag.value = page.topMargin;
+      if (hit.code == kRulerHitLeftMargin || hit.code == kRulerHitRightMargin) {
+        drag.sub = hit.code == kRulerHitLeftMargin ? 0 : 1;
+        drag.field = drag.sub == 0 ? &TPageParams::leftMargin : &TPageParams::rightMargin;
+        drag.far = drag.sub == 1;
+      } else {
+        drag.sub = hit.code == kRulerHitTopMargin ? 2 : 3;
+        const TVerticalBoundary boundary = VerticalBoundary(state_, drag.sub == 3);
+        drag.field = boundary.field;
+        drag.far = boundary.fromBottom;
+      }
+      drag.start = drag.value = page.*(drag.field);
       break;
-    case kRulerHitBottomMargin:
-      drag.kind = 1;
-      drag.sub = 3;
-      drag.start = drag.value = page.bottomMargin;
-      break;
+    }
     case kRulerHitFirstIndent:
     case kRulerHitLeftIndent:
     case kRulerHitLeftBox:
@@ -844,28 +888,30 @@ void TRuler::TrackDrag(QPoint at, bool freely) {
   switch (drag_.kind) {
     case 1: {
       const bool across = drag_.sub < 2;
-      const bool far = drag_.sub == 1 || drag_.sub == 3;
+      const bool far = drag_.far;
       const std::int32_t pageExtent = across ? page.pageWidth : page.pageHeight;
-      const std::int32_t other = drag_.sub == 0   ? page.rightMargin
-                                 : drag_.sub == 1 ? page.leftMargin
-                                 : drag_.sub == 2 ? page.bottomMargin
-                                                  : page.topMargin;
-      const std::int32_t fromEdge =
-          far ? layout.zoneEnd - along : along - layout.zoneStart;
+      const std::int32_t fromEdge = far ? layout.zoneEnd - along : along - layout.zoneStart;
       std::int32_t value = std::max(Snap(ToTwips(fromEdge), drag_.start, freely), 0);
-      value = std::min(value, pageExtent - other - kMinTextExtent);
+      const auto field = drag_.field;
+      if (field == &TPageParams::headerDistance || field == &TPageParams::footerDistance) {
+        value = std::min(value, page.pageHeight * 40 / 100);
+      } else {
+        const std::int32_t other = field == &TPageParams::leftMargin    ? page.rightMargin
+                                   : field == &TPageParams::rightMargin ? page.leftMargin
+                                   : field == &TPageParams::topMargin   ? page.bottomMargin
+                                                                        : page.topMargin;
+        value = std::min(value, pageExtent - other - kMinTextExtent);
+      }
+      // Above an edited footer the bottom margin cannot pass its distance.
+      if (state_.headerFooter == 2 && field == &TPageParams::bottomMargin &&
+          value < page.footerDistance)
+        value = drag_.value;
       if (value != drag_.value) CommandContext().PlaySoundEvent(11020);
       drag_.value = value;
-      TPageParams moved = page;
-      (drag_.sub == 0   ? moved.leftMargin
-       : drag_.sub == 1 ? moved.rightMargin
-       : drag_.sub == 2 ? moved.topMargin
-                        : moved.bottomMargin) = value;
-      const TRulerState saved = state_;
-      state_.page = moved;
-      layout = LayoutRuler(doc_, state_, vertical_);
-      state_ = saved;
-      linePosition = far ? layout.textEnd : layout.textStart;
+      TRulerState moved = state_;
+      moved.page.*field = value;
+      layout = LayoutRuler(doc_, moved, vertical_);
+      linePosition = drag_.sub == 1 || drag_.sub == 3 ? layout.textEnd : layout.textStart;
       text = FormatMeasure(value);
       break;
     }
@@ -1057,10 +1103,7 @@ void TRuler::CommitDrag() {
         TSectionFormatting formatting;
         formatting.what = kApplyPageSetup;
         ClearPageParams(formatting.pageSetup);
-        (drag.sub == 0   ? formatting.pageSetup.leftMargin
-         : drag.sub == 1 ? formatting.pageSetup.rightMargin
-         : drag.sub == 2 ? formatting.pageSetup.topMargin
-                         : formatting.pageSetup.bottomMargin) = drag.value;
+        formatting.pageSetup.*(drag.field) = drag.value;
         ApplySectionFormat(doc_, kScopeSelectedSections, nullptr, formatting);
         break;
       }

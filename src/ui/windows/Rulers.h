@@ -88,6 +88,7 @@ struct TRulerState {
   std::int32_t length;
   std::int32_t readOnly;
   std::int32_t tabKind;
+  std::int32_t headerFooter;  // 1 a header is edited, 2 a footer
 };
 TRulerState CaptureRulerState(TDoc& document, bool vertical, std::int32_t textOffset,
                               std::int32_t length);
@@ -175,6 +176,10 @@ class TRuler final : public QWidget {
   struct TDrag {
     int kind = 0;  // 1 margin, 2 indent, 3 tab, 4 column width, 5 column gap
     int sub = 0;   // margin side, indent marker, gap edge
+    // A margin drag's page setup value, and whether it counts from the far
+    // edge (right or bottom).
+    std::int32_t TPageParams::*field = nullptr;
+    bool far = false;
     std::int32_t start = 0, value = 0;
     int index = -1;
     bool off = false;

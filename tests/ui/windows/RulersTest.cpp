@@ -28,6 +28,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/SplitPaneViews.h"
 #include "ui/ShownDocument.h"
 #include "ui/UiTestSupport.h"
@@ -197,6 +198,26 @@ TEST_F(RulersTest, MarginsKeepTheLeastTextWidth) {
   const QPoint top(10, vertical.textStart - 1);
   Drag(VerRuler(), top, QPoint(10, vertical.zoneEnd + 50));
   EXPECT_EQ(Page().topMargin, Page().pageHeight - Page().bottomMargin - kMinTextExtent);
+}
+
+TEST_F(RulersTest, WhileAHeaderIsEditedTheVerticalRulerMovesItsDistance) {
+  TDoc& doc = Open();
+  ToggleHeaderFooter(doc, nullptr, 0, nullptr);
+  ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+  form_->UpdateCaret();
+  ASSERT_EQ(VerRuler().State().headerFooter, 1);
+  const TPageParams before = Page();
+  TRulerLayout layout = VerRuler().Layout();
+  QPoint from(10, layout.textStart - 1);
+  Drag(VerRuler(), from, from + QPoint(0, Px(567)));
+  EXPECT_NEAR(Page().headerDistance - before.headerDistance, 567, 60) << "snapped to the grid";
+  EXPECT_EQ(Page().topMargin, before.topMargin);
+  // Never below 40 % of the page.
+  VerRuler().Refresh();
+  layout = VerRuler().Layout();
+  from = QPoint(10, layout.textStart - 1);
+  Drag(VerRuler(), from, QPoint(10, layout.zoneEnd + 40));
+  EXPECT_EQ(Page().headerDistance, Page().pageHeight * 40 / 100);
 }
 
 TEST_F(RulersTest, ColumnEdgesAndTheGapResizeTheColumnsBesideIt) {
