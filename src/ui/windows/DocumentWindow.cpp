@@ -27,6 +27,7 @@
 #include "document/Paragraph.h"
 #include "document/SplitPanes.h"
 #include "document/StateFlags.h"
+#include "editing/CommandDispatcher.h"
 #include "editing/SplitPaneViews.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
@@ -38,6 +39,7 @@
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
 #include "platform/gui/CaretMetrics.h"
+#include "program/DocDispatcher.h"
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/QtCanvas.h"
 #include "ui/commands/CommandContext.h"
@@ -46,6 +48,7 @@
 #include "ui/input/HotKeys.h"
 #include "ui/input/InputMethodText.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/Rulers.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
@@ -217,6 +220,31 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                     .dragOut = {},
                     .runValueCommand = {},
                     .addPaletteFormat = {}});
+  for (TRuler** slot : {&ruler_, &verRuler_}) {
+    TRuler* ruler = new TRuler(doc_, slot == &verRuler_, this);
+    *slot = ruler;
+    ruler->hide();
+    ruler->onDragLine = [this, ruler](std::int32_t position, std::int32_t gapLeft,
+                                      std::int32_t gapRight) {
+      const QPoint shift = ruler->pos();
+      const int along = ruler->Vertical() ? shift.y() : shift.x();
+      dragLineRuler_ = ruler;
+      dragLine_ = position < 0 ? -1 : position + along;
+      dragGapLeft_ = gapLeft < 0 ? -1 : gapLeft + along;
+      dragGapRight_ = gapRight < 0 ? -1 : gapRight + along;
+      update();
+    };
+    ruler->onCancelWindowMode = [this] {
+      EndSplitterDrag();
+      mouse_->Cancel();
+    };
+    ruler->onDragging = [this](bool dragging) {
+      if (dragging)
+        HideCaret();
+      else
+        RestoreCaret();
+    };
+  }
   verticalBar_ = new TScrollBarEx(true, this);
   horizontalBar_ = new TScrollBarEx(false, this);
   for (TScrollBarEx* bar : {verticalBar_, horizontalBar_}) bar->SetSmallChange(kScrollLineStep);
@@ -310,17 +338,17 @@ TSplitGeometry TDocForm::Panes() const {
 
 QPoint TDocForm::PaneOrigin() const {
   const TBoxRect active = Panes().active;
-  return QPoint(active.left, active.top);
+  return QPoint(active.left, active.top) + RulerInsets();
 }
 
 std::int32_t TDocForm::DocAreaWidth() const {
   const int bar = verticalBar_->isHidden() ? 0 : verticalBar_->ButtonSize();
-  return std::max(Panes().active.Width() - bar, 0);
+  return std::max(Panes().active.Width() - bar - RulerInsets().x(), 0);
 }
 
 std::int32_t TDocForm::DocAreaHeight() const {
   const int bar = horizontalBar_->isHidden() ? 0 : horizontalBar_->ButtonSize();
-  return std::max(Panes().active.Height() - bar, 0);
+  return std::max(Panes().active.Height() - bar - RulerInsets().y(), 0);
 }
 
 namespace {
@@ -354,6 +382,7 @@ void TDocForm::LayoutControls() {
   verticalBar_->setGeometry(pane.right - barWidth, pane.top, barWidth, pane.Height());
   horizontalBar_->setGeometry(pane.left, pane.bottom - barHeight, pane.Width() - barWidth,
                               barHeight);
+  PlaceRulers(pane, barWidth);
   // While the inactive pane is being painted the window only borrows its
   // place: nothing of the window changes for good.
   if (SplitShown(doc_).renderingPane || SamePanes(panes, arranged_)) return;
@@ -498,6 +527,7 @@ void TDocForm::paintEvent(QPaintEvent* event) {
   painter.setClipRect(area);
   for (const TInverted& mark : inverted_) PaintCaretImage(painter, mark.image, mark.at + origin);
   if (caretExists_ && caretShown_ && blinkOn_) PaintCaretImage(painter, caret_, caretAt_ + origin);
+  PaintRulerDragLine(painter, area);
 }
 
 void TDocForm::PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at) {
@@ -616,10 +646,13 @@ void TDocForm::UpdateCaret() {
   UpdateCaretPoint(doc_);
   SetSystemCaretPos(doc_);
   if (focused) RestoreCaret();
+  // The caret's paragraph decides the indents and tabs the ruler shows.
+  RefreshRulers();
 }
 
 void TDocForm::CancelMode() {
   EndSplitterDrag();
+  for (TRuler* ruler : {ruler_, verRuler_}) ruler->CancelDrag();
   mouse_->Cancel();
   UpdateCaret();
   CommandContext().HideTypingPopups();
@@ -877,6 +910,88 @@ void TDocForm::ReportViewSoon() {
   });
 }
 
+// ---- Rulers ----
+
+bool TDocForm::IsBusy(bool countSelecting) const {
+  return mouse_->Busy(countSelecting) || ruler_->Dragging() || verRuler_->Dragging();
+}
+
+QPoint TDocForm::RulerInsets() const {
+  return QPoint(verRuler_->isHidden() ? 0 : verRuler_->width(),
+                ruler_->isHidden() ? 0 : ruler_->height());
+}
+
+std::pair<bool, bool> TDocForm::RulersWanted() const {
+  const TFullScreenState fullScreen{FullScreenOn(), FullScreenKeptElements()};
+  const bool allowed = Usable() && !fullScreen.Hides(TScreenElement::kRulers) &&
+                       !ViewOf(doc_).PrintPreview;
+  const TViewSwitches switches = GetConfigMan().ViewSwitches();
+  return {allowed && switches.horizontalRuler,
+          allowed && switches.verticalRuler && ShowsPages(doc_)};
+}
+
+void TDocForm::PlaceRulers(const TBoxRect& pane, int barWidth) {
+  const auto [horizontal, vertical] = RulersWanted();
+  ruler_->setVisible(horizontal);
+  verRuler_->setVisible(vertical);
+  const QPoint insets = RulerInsets();
+  // The horizontal ruler runs over the vertical one's strip, where its tab
+  // selector sits; the vertical one starts below it.
+  ruler_->setGeometry(pane.left, pane.top, std::max(pane.Width() - barWidth, 0), ruler_->height());
+  ruler_->SetTextOffset(insets.x());
+  verRuler_->setGeometry(pane.left, pane.top + insets.y(), verRuler_->width(),
+                         std::max(pane.Height() - insets.y(), 0));
+  verRuler_->SetTextOffset(0);
+}
+
+void TDocForm::RefreshRulers() {
+  if (!Usable() || SplitShown(doc_).renderingPane) return;
+  // A ruler shown or hidden (the window became usable, a view switch, the
+  // view mode) changes the text area: the window is laid out again first.
+  if (RulersWanted() != std::make_pair(!ruler_->isHidden(), !verRuler_->isHidden())) {
+    static thread_local bool placing = false;
+    if (!placing) {
+      placing = true;
+      Relayout();
+      UpdateViewLayout(doc_);
+      update();
+      placing = false;
+    }
+  }
+  for (TRuler* ruler : {ruler_, verRuler_}) {
+    if (!ruler->isHidden()) ruler->Refresh();
+  }
+}
+
+void TDocForm::PaintRulerDragLine(QPainter& painter, const QRect& area) {
+  if (dragLine_ < 0 || !dragLineRuler_) return;
+  const bool vertical = dragLineRuler_->Vertical();
+  painter.save();
+  painter.setClipRect(area);
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  // Dotted lines drawn inverted: three dots in every 8 pixels, a gap's
+  // edges one dot in 8.
+  const auto line = [&](int at, int dots) {
+    if (at < 0) return;
+    const int from = vertical ? area.left() : area.top();
+    const int to = vertical ? area.right() : area.bottom();
+    for (int p = from; p <= to; p += 8) {
+      for (int d = 0; d < dots; ++d) {
+        if (vertical)
+          painter.fillRect(p + d * 2, at, 1, 1, Qt::white);
+        else
+          painter.fillRect(at, p + d * 2, 1, 1, Qt::white);
+      }
+    }
+  };
+  line(dragLine_, 3);
+  if (dragGapRight_ - dragGapLeft_ > 8) {
+    line(dragGapLeft_, 1);
+    line(dragGapRight_, 1);
+  }
+  painter.restore();
+}
+
 // ---- Split view ----
 
 void TDocForm::PaintSplit(QPainter& painter, const QRect& dirty) {
@@ -969,7 +1084,8 @@ bool TDocForm::HandleSplitMouse(QEvent* event) {
   const bool sideBySide = SplitShown(doc_).state.sideBySide;
   const int along = sideBySide ? at.x() : at.y();
   if (splitterDragging_) {
-    const std::int32_t ratio = SplitterRatio(panes, sideBySide, along - splitterStart_);
+    const std::int32_t ratio = SplitterRatio(panes, sideBySide, along - splitterStart_,
+                                               SplitOf(doc_).state.ratio);
     if (type == QEvent::MouseMove) {
       const int offset = SplitterOffset(panes, sideBySide, ratio);
       if (offset != splitterOffset_) {
@@ -1055,6 +1171,25 @@ bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The factory ----
 
+namespace {
+
+// A paint that was refused leaves the rulers' snapshots out of date: they
+// are forgotten, and every window is laid out and repainted once the event
+// loop is back.
+void InstallRulerRepaint() {
+  TDispatcherServices services = DispatcherServices();
+  if (services.repaintAllWindows.Present()) return;
+  services.repaintAllWindows = [](TDoc&) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* ruler = dynamic_cast<TRuler*>(widget)) ruler->Invalidate();
+    }
+    QTimer::singleShot(0, qApp, [] { RelayoutAllDocs(); });
+  };
+  SetDispatcherServices(std::move(services));
+}
+
+}  // namespace
+
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
   InstallQtSystemColors();
@@ -1063,6 +1198,7 @@ std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
+  InstallRulerRepaint();
   return std::make_unique<TDocFormFactory>(area);
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OptionalService.h"
@@ -29,6 +30,7 @@ class QMdiArea;
 namespace qm {
 
 class TDoc;
+class TRuler;
 class TScrollBarEx;
 
 // What document windows need of the program. Every member may be empty;
@@ -74,7 +76,7 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   void UpdateScrollPages() override;
   void UpdateCaret() override;
   void HideCaret() override;
-  void RefreshRulers() override {}
+  void RefreshRulers() override;
   void BringToFront() override;
   bool HasFocus() const override;
   void CreateCaret(const TCaretImage& image) override;
@@ -83,7 +85,7 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   void InvertImage(const TCaretImage& image, std::int32_t x, std::int32_t y) override;
   void ScrollContents(std::int32_t dx, std::int32_t dy) override;
   void UpdateNow() override;
-  bool IsBusy(bool countSelecting) const override { return mouse_->Busy(countSelecting); }
+  bool IsBusy(bool countSelecting) const override;
   bool SelectingWithMouse() const override { return mouse_->Selecting(); }
 
   // ---- The caret ----
@@ -119,6 +121,13 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   // The child window's caption: the document's file name.
   void UpdateTitle();
 
+  // ---- Rulers ----
+  // The horizontal ruler above the active pane and the vertical one at its
+  // left; each is hidden while its view switch is off (the vertical one
+  // also outside page layout).
+  TRuler* Ruler() const { return ruler_; }
+  TRuler* VerRuler() const { return verRuler_; }
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -151,6 +160,12 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   void PaintSplit(QPainter& painter, const QRect& dirty);
   void QueuePaneRender();
   void EndSplitterDrag();
+  // The strips the shown rulers take from the active pane: left and top.
+  QPoint RulerInsets() const;
+  // Whether the horizontal and the vertical ruler are to be shown now.
+  std::pair<bool, bool> RulersWanted() const;
+  void PlaceRulers(const TBoxRect& pane, int barWidth);
+  void PaintRulerDragLine(QPainter& painter, const QRect& area);
   // Logs what the window shows once the event loop is back, when the
   // window's debug log is on.
   void ReportViewSoon();
@@ -194,6 +209,15 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   bool splitterDragging_ = false;
   int splitterStart_ = 0;
   int splitterOffset_ = 0;
+
+  // The rulers and the dotted line a ruler drag shows across the text area
+  // (window pixels along the ruler; -1 none), with a dragged gap's edges.
+  TRuler* ruler_ = nullptr;
+  TRuler* verRuler_ = nullptr;
+  TRuler* dragLineRuler_ = nullptr;
+  int dragLine_ = -1;
+  int dragGapLeft_ = -1;
+  int dragGapRight_ = -1;
 };
 
 // Makes each document's window: a child window of the area (none: windows

@@ -46,10 +46,11 @@ TSplitGeometry SplitPanes(const TBoxRect& client, const TSplitState& split) {
   return g;
 }
 
-std::int32_t SplitterRatio(const TSplitGeometry& geometry, bool sideBySide, std::int32_t offset) {
+std::int32_t SplitterRatio(const TSplitGeometry& geometry, bool sideBySide, std::int32_t offset,
+                           std::int32_t currentRatio) {
   const std::int32_t total =
       Extent(geometry.active, sideBySide) + Extent(geometry.inactive, sideBySide);
-  if (total <= 0) return kSplitRatioMin;
+  if (total <= 0) return currentRatio;
   const std::int32_t panesStart =
       std::min(Start(geometry.active, sideBySide), Start(geometry.inactive, sideBySide));
   const std::int32_t first = offset + Start(geometry.splitter, sideBySide) - panesStart;

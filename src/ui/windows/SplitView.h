@@ -29,8 +29,10 @@ TSplitGeometry SplitPanes(const TBoxRect& client, const TSplitState& split);
 
 // The ratio a drag of the bar by `offset` pixels along the split axis sets:
 // the first pane's new extent over both panes' extent, to the nearest step
-// (halves up), within the limits.
-std::int32_t SplitterRatio(const TSplitGeometry& geometry, bool sideBySide, std::int32_t offset);
+// (halves up), within the limits. Panes of no extent (a window narrower than
+// the bar) give no share to compute: the current ratio stays.
+std::int32_t SplitterRatio(const TSplitGeometry& geometry, bool sideBySide, std::int32_t offset,
+                           std::int32_t currentRatio);
 // The bar's offset, in pixels from where it stands, that shows the ratio.
 std::int32_t SplitterOffset(const TSplitGeometry& geometry, bool sideBySide, std::int32_t ratio);
 

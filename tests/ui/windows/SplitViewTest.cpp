@@ -52,8 +52,13 @@ TEST(SplitViewTest, TheDraggedBarStepsByHalfPercentsBetweenTheLimits) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.offset);
-    EXPECT_EQ(SplitterRatio(g, true, c.offset), c.ratio);
+    EXPECT_EQ(SplitterRatio(g, true, c.offset, 5000), c.ratio);
   }
+  // A window narrower than the bar leaves both panes without extent: the
+  // document keeps its ratio rather than jumping to the smallest share.
+  const TSplitGeometry narrow = SplitPanes({0, 0, 3, 600}, {true, true, 6500, false});
+  EXPECT_EQ(SplitterRatio(narrow, true, 0, 6500), 6500);
+  EXPECT_EQ(SplitterRatio(narrow, true, 40, 6500), 6500);
   EXPECT_EQ(SplitterOffset(g, true, 3550), -116);
   EXPECT_EQ(SplitRatioText(3550), "35.5%");
   EXPECT_EQ(SplitRatioText(2000), "20%");

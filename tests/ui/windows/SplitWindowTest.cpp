@@ -144,7 +144,7 @@ TEST_F(SplitWindowTest, TheBarDragsInHalfPercentStepsAndADoubleClickJoinsThePane
   QTest::mouseMove(form_, bar + QPoint(0, 60));
   QTest::mouseRelease(form_, Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 60));
   const std::int32_t ratio = SplitOf(doc).state.ratio;
-  EXPECT_EQ(ratio, SplitterRatio(before, false, 60));
+  EXPECT_EQ(ratio, SplitterRatio(before, false, 60, 5000));
   EXPECT_GT(ratio, 5000);
   EXPECT_EQ(ratio % kSplitRatioStep, 0);
   EXPECT_GT(Panes().active.Height(), before.active.Height()) << "the window follows the ratio";
