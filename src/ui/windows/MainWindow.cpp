@@ -26,6 +26,7 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
@@ -40,6 +41,8 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/StatusBar.h"
+#include "ui/windows/StatusFacts.h"
 
 namespace qm {
 
@@ -110,6 +113,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
   InstallMainMenuBar(*this);
   CreateToolBand();
+  CreateStatusBar();
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -143,6 +147,13 @@ TMainWindow::~TMainWindow() {
     dialogs.dropDownBox = nullptr;
     SetCharacterDialogs(std::move(dialogs));
     band_->CloseAllBarDropDowns();
+  }
+  if (statusBar_) {
+    TSelectionServices selection = SelectionServices();
+    selection.showProgress = {};
+    selection.stepProgress = {};
+    selection.hideProgress = {};
+    SetSelectionServices(std::move(selection));
   }
   if (theMainWindow == this) theMainWindow = nullptr;
 }
@@ -207,6 +218,63 @@ void TMainWindow::BuildUpdateSteps() {
       GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
   });
   JoinUpdateStep("toolbars", [this] { UpdateToolBand(); });
+  JoinUpdateStep("status bar", [this] { UpdateStatusBar(); });
+}
+
+// ---- The status bar ----
+
+void TMainWindow::CreateStatusBar() {
+  statusBar_ = new TStatusBar(this);
+  setStatusBar(statusBar_);
+  // Long work of the layout (statistics) shows its progress in the bar.
+  TSelectionServices selection = SelectionServices();
+  selection.showProgress = [this](const std::string& text, std::int32_t maximum) {
+    statusBar_->ShowProgress(maximum, text);
+  };
+  selection.stepProgress = [this](std::int32_t position) {
+    statusBar_->SetProgressPosition(position);
+  };
+  selection.hideProgress = [this] { statusBar_->HideProgress(true); };
+  SetSelectionServices(std::move(selection));
+}
+
+bool TMainWindow::StatusBarShown() const { return GetConfigMan().ViewSwitches().statusBar; }
+
+void TMainWindow::UpdateStatusBar() {
+  const bool shown = StatusBarShown();
+  if (statusBar_->isVisible() != shown) statusBar_->setVisible(shown);
+  if (!shown) {
+    statusBar_->ClearTexts();
+    return;
+  }
+  const auto enabled = static_cast<std::uint32_t>(GetConfigMan().Options().view.statusPanels);
+  statusBar_->SetState(StatusStateOf(CommandTargetDoc(), enabled));
+}
+
+// The word counts of panels 7 to 9, one slice of about 10 ms at most every
+// 50 ms, so that typing in a long document stays quick.
+bool TMainWindow::StatusStatisticsStep() {
+  constexpr std::uint32_t kCountPanels = 7u << 7;
+  TDoc* active = CommandContext().ActiveDocument();
+  if (active == nullptr || !StatusBarShown() ||
+      (GetConfigMan().Options().view.statusPanels & kCountPanels) == 0 ||
+      active->StatsScanPar == -1)
+    return false;
+  constexpr int kSliceGapMs = 50;
+  // The next slice comes from a timer, not from a busy idle pass.
+  const auto later = [this] { QTimer::singleShot(kSliceGapMs, this, [this] { ArmIdlePass(); }); };
+  const std::int64_t now = CommandTickNow();
+  if (now - lastStatisticsSliceMs_ <= kSliceGapMs) {
+    later();
+    return false;
+  }
+  lastStatisticsSliceMs_ = now;
+  if (CountStatisticsSlice(*active, std::chrono::milliseconds(10))) {
+    RequestUIUpdate();
+  } else {
+    later();
+  }
+  return false;
 }
 
 // ---- The tool band ----
@@ -487,10 +555,13 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("typing animation and repaints", none);
-  idle_.Add("progress display", none);
+  idle_.Add("progress display", [this] {
+    if (isEnabled()) statusBar_->ClearProgressShown();
+    return false;
+  });
   idle_.Add("list preview button", none);
   idle_.Add("spellcheck", none);
-  idle_.Add("word statistics", none);
+  idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
   idle_.Add("document to front", none);
   idle_.Add("document bar", none);
   idle_.Add("document bar drop", none);

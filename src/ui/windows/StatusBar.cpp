@@ -1,0 +1,507 @@
+// The main window's status bar.
+#include "ui/windows/StatusBar.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QToolTip>
+
+#include <algorithm>
+#include <chrono>
+
+#include "document/Document.h"
+#include "program/DocDispatcher.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/windows/MenuBuilder.h"
+
+namespace qm {
+namespace {
+
+constexpr int kPanelMargin = 4;
+constexpr int kPanelGap = 4;
+constexpr int kSliderTolerance = 3;
+constexpr int kThumbHalfWidth = 3;
+constexpr int kRepeatTimerMs = 10;
+
+TCommandValue NumberValue(std::int32_t number) {
+  TCommandValue value;
+  value.number = number;
+  return value;
+}
+
+bool Has(std::uint32_t mask, int panel) { return (mask >> panel & 1) != 0; }
+
+QColor Darkened(QColor color) {
+  return QColor(color.red() * 9 / 10, color.green() * 9 / 10, color.blue() * 9 / 10);
+}
+
+// A right click's menu by its definition name, built once per click.
+void PopupStatusMenu(const char* name, QPoint global) {
+  QMenu menu;
+  BuildMenu(menu, name);
+  HookBuiltMenu(menu, false);
+  QMenu* menus[] = {&menu};
+  PopupCommandMenu(global, menus);
+}
+
+}  // namespace
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+  setObjectName("statusBar");
+  setSizeGripEnabled(false);
+  setMouseTracking(true);
+  setMinimumHeight(fontMetrics().height() + 2 * kPanelMargin);
+  repeatTimer_.setInterval(kRepeatTimerMs);
+  QObject::connect(&repeatTimer_, &QTimer::timeout, this, [this] { TickZoomRepeat(); });
+  for (int panel = 0; panel < kStatusPanelCount; ++panel)
+    widths_[panel] = DialogUnits(StatusPanelDefaultWidth(panel));
+}
+
+std::int64_t TStatusBar::Now() const {
+  if (clock_) return clock_();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int TStatusBar::DialogUnits(int units) const {
+  return units * std::max(1, fontMetrics().averageCharWidth()) / 4;
+}
+
+void TStatusBar::Invalidate() {
+  ++repaints_;
+  update();
+}
+
+// ---- Panels ----
+
+void TStatusBar::SetState(const TState& state) {
+  state_ = state;
+  // A new view type has texts of another length: panels 0 and 1 fit them anew.
+  if (state.viewMode != lastViewMode_) {
+    lastViewMode_ = state.viewMode;
+    widths_[kPanelPage] = widths_[kPanelLine] = 0;
+  }
+  const auto texts = StatusPanelTexts(state.facts);
+  const QFontMetrics metrics = fontMetrics();
+  bool changed = texts != texts_;
+  for (int panel = kStatusPanelCount - 1; panel >= 0; --panel) {
+    if (!Has(state.enabled, panel)) continue;
+    const int wanted = metrics.horizontalAdvance(QString::fromStdString(texts[panel])) +
+                       2 * kPanelMargin;
+    if (!texts[panel].empty() && wanted > widths_[panel]) {
+      widths_[panel] = wanted;
+      changed = true;
+    }
+  }
+  texts_ = texts;
+  Relayout();
+  if (changed) Invalidate();
+}
+
+void TStatusBar::ClearTexts() {
+  if (std::all_of(texts_.begin(), texts_.end(), [](const std::string& t) { return t.empty(); }))
+    return;
+  texts_ = {};
+  Invalidate();
+}
+
+void TStatusBar::Relayout() {
+  std::array<int, kStatusPanelCount> withGaps = widths_;
+  for (int panel = 0; panel <= kPanelDraft; ++panel) withGaps[panel] += kPanelGap;
+  const std::uint32_t hidden =
+      HiddenStatusPanels(withGaps, state_.enabled, state_.notApplicable, width());
+  // Panels 0 to 13 from the left, 14 to 20 against the right edge.
+  int x = 0;
+  for (int panel = 0; panel <= kPanelWritingTarget; ++panel) {
+    lefts_[panel] = x;
+    if (Has(state_.enabled, panel) && !Has(hidden, panel)) x += withGaps[panel];
+  }
+  int right = width();
+  for (int panel = kStatusPanelCount - 1; panel > kPanelWritingTarget; --panel) {
+    if (Has(state_.enabled, panel) && !Has(hidden, panel)) right -= withGaps[panel];
+    lefts_[panel] = right;
+  }
+  if (hidden != hidden_) {
+    hidden_ = hidden;
+    Invalidate();
+  }
+}
+
+QRect TStatusBar::PanelRect(int panel) const {
+  if (panel < 0 || panel >= kStatusPanelCount || !Has(state_.enabled, panel) || Has(hidden_, panel))
+    return {};
+  return QRect(lefts_[panel], 0, widths_[panel], height());
+}
+
+int TStatusBar::PanelAt(QPoint at) const {
+  for (int panel = 0; panel < kStatusPanelCount; ++panel) {
+    if (!PanelRect(panel).contains(at)) continue;
+    if (!state_.facts.hasDocument && panel != kPanelColorMode && panel != kPanelNotifications)
+      return kNoPanel;
+    return panel;
+  }
+  return kNoPanel;
+}
+
+QRect TStatusBar::ZoomTrack() const {
+  const QRect slider = PanelRect(kPanelZoomSlider);
+  if (slider.isEmpty()) return {};
+  const int button = slider.height();
+  return slider.adjusted(button, 0, -button, 0);
+}
+
+TZoomPart TStatusBar::ZoomPartAt(QPoint at) const {
+  const QRect slider = PanelRect(kPanelZoomSlider);
+  if (!slider.contains(at)) return kZoomNone;
+  const QRect track = ZoomTrack();
+  if (at.x() < track.left()) return kZoomOutButton;
+  if (at.x() > track.right()) return kZoomInButton;
+  const int thumb = track.left() + SliderXOfZoom(state_.facts.zoom, track.width());
+  if (std::abs(at.x() - thumb) <= kThumbHalfWidth) return kZoomThumb;
+  return kZoomTrack;
+}
+
+std::string TStatusBar::HintAt(QPoint at) const {
+  const int panel = PanelAt(at);
+  if (panel == kNoPanel) return {};
+  THintFacts facts = state_.hints;
+  facts.zoomPart = ZoomPartAt(at);
+  const QRect track = ZoomTrack();
+  facts.zoomAtMouse = ZoomAtSliderX(at.x() - track.left(), track.width(), kSliderTolerance);
+  return StatusPanelHint(panel, facts);
+}
+
+// ---- Progress ----
+
+void TStatusBar::SetProgressState(int mode, const std::string& caption) {
+  if (mode == progressMode_ && caption == caption_) return;
+  progressMode_ = mode;
+  caption_ = caption;
+  Invalidate();
+}
+
+void TStatusBar::SetProgressRange(std::int64_t minimum, std::int64_t maximum) {
+  minimum_ = minimum;
+  maximum_ = std::max(minimum, maximum);
+  position_ = std::clamp(position_, minimum_, maximum_);
+}
+
+void TStatusBar::SetProgressPosition(std::int64_t position) {
+  const int before = FilledBlocks();
+  position_ = std::clamp(position, minimum_, maximum_);
+  if (FilledBlocks() != before) Invalidate();
+}
+
+void TStatusBar::ShowProgress(std::int64_t maximum, const std::string& caption) {
+  if (!isVisible()) return;
+  SetProgressRange(0, maximum);
+  position_ = 0;
+  SetProgressState(1, caption);
+  ++repaints_;
+  repaint();
+  progressShown_ = true;
+}
+
+void TStatusBar::HideProgress(bool complete) {
+  if (!isVisible()) return;
+  if (complete) SetProgressPosition(maximum_);
+  SetProgressState(0, {});
+  Invalidate();
+  progressShown_ = false;
+}
+
+void TStatusBar::SuspendProgress() {
+  if (!progressShown_) return;
+  suspended_ = {position_, maximum_, caption_, true};
+  HideProgress(false);
+}
+
+void TStatusBar::ResumeProgress() {
+  if (!suspended_.active) return;
+  suspended_.active = false;
+  SetProgressRange(0, suspended_.maximum);
+  position_ = suspended_.position;
+  SetProgressState(1, suspended_.caption);
+  progressShown_ = true;
+}
+
+void TStatusBar::SaveProgressState() {
+  if (saveDepth_++ == 0) {
+    savedMode_ = progressMode_;
+    savedCaption_ = caption_;
+  }
+}
+
+void TStatusBar::RestoreProgressState() {
+  if (saveDepth_ == 0) return;
+  if (--saveDepth_ == 0) SetProgressState(savedMode_, savedCaption_);
+}
+
+// ---- Painting ----
+
+void TStatusBar::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Darkened(palette().color(QPalette::Window)));
+  if (progressMode_ != 0) {
+    PaintProgress(painter);
+    return;
+  }
+  PaintPanels(painter);
+}
+
+void TStatusBar::PaintProgress(QPainter& painter) {
+  int x = kPanelMargin;
+  const int blockHeight = height() - 2 * kPanelMargin;
+  if (progressMode_ == 1) {
+    const int block = std::max(4, blockHeight * 2 / 3);
+    const QRect box(x, kPanelMargin, 20 * (block + 1) + 3, blockHeight);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    const int filled = FilledBlocks();
+    for (int i = 0; i < filled; ++i)
+      painter.fillRect(box.left() + 2 + i * (block + 1), box.top() + 2, block, box.height() - 4,
+                       palette().color(QPalette::Highlight));
+    x = box.right() + 2 * kPanelMargin;
+  }
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromStdString(caption_));
+}
+
+void TStatusBar::PaintPanels(QPainter& painter) {
+  const QColor text = palette().color(QPalette::WindowText);
+  const QColor highlight = palette().color(QPalette::Highlight);
+  const QColor line = palette().color(QPalette::Mid);
+  for (int panel = 0; panel < kStatusPanelCount; ++panel) {
+    const QRect r = PanelRect(panel);
+    if (r.isEmpty()) continue;
+    if (panel == hotPanel_ && StatusPanelClickable(panel, state_.saveEnabled) &&
+        panel != kPanelZoomSlider)
+      painter.fillRect(r, palette().color(panel == pressedPanel_ ? QPalette::Mid : QPalette::Light));
+    if (panel >= kPanelDraft && panel <= kPanelPrintLayout) {
+      static constexpr std::array<std::uint8_t, 3> kModes = {1, 2, 0};
+      const QRect page(r.center().x() - 5, r.top() + kPanelMargin, 10, r.height() - 2 * kPanelMargin);
+      if (state_.facts.hasDocument && state_.viewMode == kModes[panel - kPanelDraft])
+        painter.fillRect(r.adjusted(1, 1, -1, -1), palette().color(QPalette::Midlight));
+      painter.setPen(text);
+      painter.drawRect(page);
+      const int lines = panel == kPanelPrintLayout ? 3 : 4;
+      for (int i = 1; i <= lines; ++i)
+        painter.drawLine(page.left() + 2, page.top() + i * page.height() / (lines + 1),
+                         page.right() - 2, page.top() + i * page.height() / (lines + 1));
+      continue;
+    }
+    if (panel == kPanelZoomSlider) {
+      const QRect track = ZoomTrack();
+      const int mid = r.center().y();
+      painter.setPen(text);
+      painter.drawText(QRect(r.left(), r.top(), r.height(), r.height()), Qt::AlignCenter, "-");
+      painter.drawText(QRect(track.right() + 1, r.top(), r.height(), r.height()), Qt::AlignCenter,
+                       "+");
+      painter.setPen(line);
+      painter.drawLine(track.left(), mid, track.right(), mid);
+      painter.drawLine(track.center().x(), mid - 3, track.center().x(), mid + 3);
+      const int thumb = track.left() + SliderXOfZoom(state_.facts.zoom, track.width());
+      painter.fillRect(thumb - kThumbHalfWidth, mid - 5, 2 * kThumbHalfWidth + 1, 11,
+                       hotZoomPart_ == kZoomThumb ? highlight : text);
+      continue;
+    }
+    if (panel == kPanelWritingTarget && state_.facts.targetAmount > 0) {
+      const double fraction = std::clamp(
+          static_cast<double>(state_.facts.targetProgress) / state_.facts.targetAmount, 0.0, 1.0);
+      painter.fillRect(QRect(r.left(), r.top() + 2, static_cast<int>(r.width() * fraction),
+                             r.height() - 4),
+                       QColor(0x90, 0xD0, 0x90));
+    }
+    const bool marked = panel == kPanelModified ||
+                        (panel == kPanelOverwrite && state_.facts.overwrite);
+    const bool countsSelection = panel >= kPanelCharsNoSpaces && panel <= kPanelWords &&
+                                 state_.hints.hasSelection;
+    painter.setPen(marked ? highlight : countsSelection ? line : text);
+    painter.drawText(r.adjusted(kPanelMargin, 0, -kPanelMargin, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(texts_[panel]));
+  }
+}
+
+// ---- The mouse ----
+
+void TStatusBar::enterEvent(QEnterEvent* event) {
+  mouseInside_ = true;
+  Invalidate();
+  QStatusBar::enterEvent(event);
+}
+
+void TStatusBar::leaveEvent(QEvent* event) {
+  mouseInside_ = false;
+  hotPanel_ = kNoPanel;
+  hotZoomPart_ = kZoomNone;
+  Invalidate();
+  QStatusBar::leaveEvent(event);
+}
+
+bool TStatusBar::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::string hint = HintAt(help->pos());
+    if (hint.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(hint), this);
+    }
+    return true;
+  }
+  if (event->type() == QEvent::Resize) Relayout();
+  return QStatusBar::event(event);
+}
+
+void TStatusBar::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const int panel = PanelAt(at);
+  const TZoomPart part = ZoomPartAt(at);
+  if (panel != hotPanel_ || part != hotZoomPart_) {
+    hotPanel_ = panel;
+    hotZoomPart_ = part;
+    Invalidate();
+  }
+  // A dragged thumb zooms as it goes.
+  if (zoomRepeat_.Pressed() == kZoomThumb) {
+    const QRect track = ZoomTrack();
+    const std::int32_t zoom = ZoomAtSliderX(at.x() - track.left(), track.width(), kSliderTolerance);
+    if (zoom != state_.facts.zoom) {
+      state_.facts.zoom = zoom;
+      ExecuteValueCommand(kCmdStatusZoomValue, NumberValue(zoom));
+      Invalidate();
+    }
+  }
+}
+
+void TStatusBar::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const int panel = PanelAt(at);
+  if (event->button() == Qt::RightButton) {
+    ShowPanelMenu(panel, event->globalPosition().toPoint());
+    return;
+  }
+  if (event->button() != Qt::LeftButton || panel == kNoPanel) return;
+  if (panel == kPanelZoomSlider) {
+    const TZoomPart part = ZoomPartAt(at);
+    zoomRepeat_.Press(part == kZoomTrack ? kZoomNone : part, Now());
+    pressedPanel_ = panel;
+    if (part == kZoomInButton || part == kZoomOutButton) repeatTimer_.start();
+    Invalidate();
+    return;
+  }
+  const bool clickable =
+      StatusPanelClickable(panel, state_.saveEnabled) &&
+      !(panel == kPanelWritingTarget && !services_.writingTarget.Present()) &&
+      !(panel == kPanelNotifications && !services_.notifications.Present());
+  if (!clickable) return;
+  pressedPanel_ = panel;
+  Invalidate();
+}
+
+void TStatusBar::TickZoomRepeat() {
+  if (const auto zoom = zoomRepeat_.Tick(Now(), state_.facts.zoom)) {
+    state_.facts.zoom = *zoom;
+    ExecuteValueCommand(kCmdStatusZoomValue, NumberValue(*zoom));
+    Invalidate();
+  }
+}
+
+void TStatusBar::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const int pressed = std::exchange(pressedPanel_, kNoPanel);
+  const TZoomPart part = zoomRepeat_.Pressed();
+  const bool repeated = zoomRepeat_.Repeated();
+  zoomRepeat_.Release();
+  repeatTimer_.stop();
+  Invalidate();
+  if (pressed == kNoPanel || PanelAt(at) != pressed || event->button() != Qt::LeftButton) return;
+  if (pressed == kPanelZoomSlider) {
+    if (repeated) return;
+    const TZoomPart now = ZoomPartAt(at);
+    if ((now == kZoomInButton || now == kZoomOutButton) && now == part) {
+      ExecuteValueCommand(kCmdStatusZoomValue,
+                          NumberValue(ZoomStep(now, state_.facts.zoom)));
+    } else if (now == kZoomTrack) {
+      const QRect track = ZoomTrack();
+      ExecuteValueCommand(kCmdStatusZoomValue,
+                          NumberValue(ZoomAtSliderX(at.x() - track.left(), track.width(),
+                                                    kSliderTolerance)));
+    } else if (now == kZoomThumb) {
+      const std::int64_t time = Now();
+      if (time - lastThumbClickMs_ <= QApplication::styleHints()->mouseDoubleClickInterval())
+        ExecuteCommand(kCmdStatusZoomDialog);
+      lastThumbClickMs_ = time;
+    }
+    return;
+  }
+  RunPanel(pressed, at, event->modifiers());
+}
+
+void TStatusBar::RunPanel(int panel, QPoint at, Qt::KeyboardModifiers modifiers) {
+  switch (panel) {
+    case kPanelSpelling:
+      if (!state_.hints.spellcheckAsYouType) {
+        ShowPanelMenu(panel, mapToGlobal(at));
+      } else if (!state_.hints.printPreview) {
+        services_.runSpellcheck.Call();
+      }
+      return;
+    case kPanelWritingTarget:
+      services_.writingTarget.Call();
+      return;
+    case kPanelColorMode:
+      PopupStatusMenu("COLORMODE", mapToGlobal(PanelRect(panel).topLeft()));
+      return;
+    case kPanelNotifications:
+      services_.notifications.Call();
+      return;
+    default:
+      break;
+  }
+  const QRect r = PanelRect(panel);
+  TPanelClickFacts facts;
+  facts.pageView = state_.facts.pageView;
+  facts.rightHalf = at.x() >= r.center().x();
+  facts.sectionCount = state_.facts.sectionCount;
+  facts.selectedDocuments = state_.hints.selectedDocuments;
+  facts.hasSelection = state_.hints.hasSelection;
+  facts.shift = (modifiers & Qt::ShiftModifier) != 0;
+  const TPanelAction action = StatusPanelAction(panel, facts);
+  if (action.command == 0) return;
+  if (action.goToMode) {
+    ExecuteValueCommand(action.command, NumberValue(*action.goToMode));
+  } else if (action.everyDocument) {
+    // From the last opened to the first, each the command target in turn.
+    const auto& documents = DocDispatcher().Documents();
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+      const TCommandTargetScope target(it->get());
+      ExecuteCommand(action.command);
+    }
+  } else {
+    ExecuteCommand(action.command);
+  }
+}
+
+void TStatusBar::ShowPanelMenu(int panel, QPoint global) {
+  switch (panel) {
+    case kPanelSpelling:
+      if (!state_.hints.printPreview) PopupStatusMenu("STATBAR_SPLCHCK", global);
+      return;
+    case kPanelWritingTime:
+    case kPanelWritingSpeed:
+      PopupStatusMenu("STATBAR_WRITINGDATA", global);
+      return;
+    default:
+      PopupStatusMenu("STATBAR", global);
+      return;
+  }
+}
+
+}  // namespace qm
