@@ -26,6 +26,7 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "formats/FormatServices.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
@@ -154,6 +155,9 @@ TMainWindow::~TMainWindow() {
     selection.stepProgress = {};
     selection.hideProgress = {};
     SetSelectionServices(std::move(selection));
+    TFormatServices formats = FormatServices();
+    formats.shortenForStatus = nullptr;
+    SetFormatServices(std::move(formats));
   }
   if (theMainWindow == this) theMainWindow = nullptr;
 }
@@ -236,6 +240,9 @@ void TMainWindow::CreateStatusBar() {
   };
   selection.hideProgress = [this] { statusBar_->HideProgress(true); };
   SetSelectionServices(std::move(selection));
+  TFormatServices formats = FormatServices();
+  formats.shortenForStatus = ShortenPathForStatus;
+  SetFormatServices(std::move(formats));
 }
 
 bool TMainWindow::StatusBarShown() const { return GetConfigMan().ViewSwitches().statusBar; }

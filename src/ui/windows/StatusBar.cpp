@@ -16,6 +16,7 @@
 #include "document/Document.h"
 #include "program/DocDispatcher.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/windows/MenuBuilder.h"
 
 namespace qm {
@@ -502,6 +503,22 @@ void TStatusBar::ShowPanelMenu(int panel, QPoint global) {
       PopupStatusMenu("STATBAR", global);
       return;
   }
+}
+
+void ShowStatusCaption(const std::string& text) {
+  TMainWindow* window = MainWindow();
+  TStatusBar* bar = window ? window->StatusBarWidget() : nullptr;
+  if (bar == nullptr || bar->ProgressMode() == 1) return;
+  bar->SetProgressState(text.empty() ? 0 : 2, text);
+}
+
+std::u16string ShortenPathForStatus(std::u16string_view path) {
+  TMainWindow* window = MainWindow();
+  const TStatusBar* bar = window ? window->StatusBarWidget() : nullptr;
+  const QString full = QString::fromStdU16String(std::u16string(path));
+  if (bar == nullptr) return std::u16string(path);
+  return bar->fontMetrics().elidedText(full, Qt::ElideMiddle, std::max(100, bar->width() / 2))
+      .toStdU16String();
 }
 
 }  // namespace qm

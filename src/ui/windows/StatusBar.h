@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/OptionalService.h"
 #include "ui/windows/StatusPanels.h"
@@ -127,5 +128,12 @@ class TStatusBar : public QStatusBar {
   std::string savedCaption_;
   int repaints_ = 0;
 };
+
+// A caption in place of the panels (a text drag's status) on the main
+// window's bar; empty text gives the panels back. Nothing without the window.
+void ShowStatusCaption(const std::string& text);
+// A path shortened in its middle to half the bar's width, so that a caption
+// naming it keeps its beginning and its file name.
+std::u16string ShortenPathForStatus(std::u16string_view path);
 
 }  // namespace qm
