@@ -256,6 +256,21 @@ void TMainWindow::UpdateStatusBar() {
   }
   const auto enabled = static_cast<std::uint32_t>(GetConfigMan().Options().view.statusPanels);
   statusBar_->SetState(StatusStateOf(CommandTargetDoc(), enabled));
+  // With debug output on, the log tells what the panels show, for the
+  // checks of the real program.
+  if (lcMainWindowBand().isDebugEnabled()) {
+    std::string texts;
+    for (int panel = 0; panel < kStatusPanelCount; ++panel) {
+      const std::string& text = statusBar_->Texts()[panel];
+      if (text.empty() || statusBar_->PanelRect(panel).isEmpty()) continue;
+      if (!texts.empty()) texts += " | ";
+      texts += text;
+    }
+    if (texts != loggedStatus_) {
+      loggedStatus_ = texts;
+      qCDebug(lcMainWindowBand).noquote() << "status bar:" << QString::fromStdString(texts);
+    }
+  }
 }
 
 // The word counts of panels 7 to 9, one slice of about 10 ms at most every
