@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "document/Document.h"
+#include "language/DocumentSpelling.h"
 #include "program/DocDispatcher.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
@@ -27,6 +28,7 @@ constexpr int kPanelGap = 4;
 constexpr int kSliderTolerance = 3;
 constexpr int kThumbHalfWidth = 3;
 constexpr int kRepeatTimerMs = 10;
+
 
 TCommandValue NumberValue(std::int32_t number) {
   TCommandValue value;
@@ -174,6 +176,11 @@ std::string TStatusBar::HintAt(QPoint at) const {
   facts.zoomPart = ZoomPartAt(at);
   const QRect track = ZoomTrack();
   facts.zoomAtMouse = ZoomAtSliderX(at.x() - track.left(), track.width(), kSliderTolerance);
+  if (panel == kPanelIcons) {
+    const std::vector<int> icons = ShownIcons();
+    const auto slot = static_cast<std::size_t>((at.x() - PanelRect(panel).left()) / DialogUnits(15));
+    facts.iconUnderMouse = slot < icons.size() ? icons[slot] : -1;
+  }
   return StatusPanelHint(panel, facts);
 }
 
@@ -284,6 +291,10 @@ void TStatusBar::PaintPanels(QPainter& painter) {
     if (panel == hotPanel_ && StatusPanelClickable(panel, state_.saveEnabled) &&
         panel != kPanelZoomSlider)
       painter.fillRect(r, palette().color(panel == pressedPanel_ ? QPalette::Mid : QPalette::Light));
+    if (panel == kPanelIcons || panel == kPanelSpelling || panel == kPanelColorMode) {
+      PaintIcons(painter, panel, r);
+      continue;
+    }
     if (panel >= kPanelDraft && panel <= kPanelPrintLayout) {
       static constexpr std::array<std::uint8_t, 3> kModes = {1, 2, 0};
       const QRect page(r.center().x() - 5, r.top() + kPanelMargin, 10, r.height() - 2 * kPanelMargin);
@@ -327,6 +338,71 @@ void TStatusBar::PaintPanels(QPainter& painter) {
     painter.drawText(r.adjusted(kPanelMargin, 0, -kPanelMargin, 0),
                      Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(texts_[panel]));
   }
+}
+
+std::vector<int> TStatusBar::ShownIcons() const {
+  std::vector<int> icons;
+  if (state_.safeCopy) icons.push_back(0);
+  if (state_.encrypted) icons.push_back(2);
+  return icons;
+}
+
+// Small drawn pictures: the icons stand 15 dialog units apart.
+void TStatusBar::PaintIcons(QPainter& painter, int panel, QRect r) {
+  const QColor text = palette().color(QPalette::WindowText);
+  const int side = std::max(8, r.height() - 2 * kPanelMargin - 2);
+  const auto box = [&](int left) { return QRect(left, r.center().y() - side / 2, side, side); };
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (panel == kPanelIcons) {
+    int left = r.left() + kPanelMargin;
+    for (const int icon : ShownIcons()) {
+      const QRect b = box(left);
+      painter.setPen(text);
+      if (icon == 0) {  // a sheet with a folded corner
+        painter.drawRect(b.adjusted(1, 0, -2, -1));
+        painter.drawLine(b.left() + 3, b.center().y(), b.right() - 4, b.center().y());
+      } else {  // a padlock
+        painter.drawArc(b.adjusted(3, 0, -3, -b.height() / 2), 0, 180 * 16);
+        painter.fillRect(b.adjusted(1, b.height() / 3, -1, 0), text);
+      }
+      left += DialogUnits(15);
+    }
+  } else if (panel == kPanelSpelling && state_.facts.hasDocument && !state_.hints.printPreview) {
+    const QRect b = box(r.center().x() - side / 2);
+    QFont small = font();
+    small.setPixelSize(std::max(6, side / 2));
+    painter.setFont(small);
+    const bool on = state_.hints.spellcheckAsYouType;
+    painter.setPen(on ? text : palette().color(QPalette::Mid));
+    painter.drawText(b.adjusted(0, 0, 0, -side / 3), Qt::AlignCenter, "ABC");
+    const int y = b.bottom() - side / 6;
+    if (!on) {
+      painter.drawLine(b.topLeft(), b.bottomRight());
+    } else if (state_.hints.spellingState == kScanFoundMisspellings) {
+      painter.setPen(QPen(QColor(0xD0, 0x20, 0x20), 1.5));
+      for (int x = b.left(); x < b.right(); x += 4) {
+        painter.drawLine(x, y, x + 2, y - 2);
+        painter.drawLine(x + 2, y - 2, x + 4, y);
+      }
+    } else if (state_.hints.spellingState == kScanFoundOtherLanguages) {
+      painter.drawText(b.adjusted(0, side / 2, 0, 0), Qt::AlignCenter, "?");
+    } else if (state_.hints.spellingState == kScanFoundNothing) {
+      painter.setPen(QPen(QColor(0x20, 0x90, 0x20), 1.5));
+      painter.drawLine(b.left() + side / 4, y - 2, b.center().x(), y + 1);
+      painter.drawLine(b.center().x(), y + 1, b.right() - side / 4, y - 5);
+    } else if (state_.hints.spellingState == kScanning) {
+      painter.drawLine(b.left() + 2, y, b.right() - 2, y);
+    }
+  } else if (panel == kPanelColorMode) {
+    const QRect b = box(r.center().x() - side / 2);
+    painter.setPen(text);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(b.adjusted(1, 1, -1, -1));
+    painter.setBrush(text);
+    painter.drawPie(b.adjusted(1, 1, -1, -1), 90 * 16, 180 * 16);
+  }
+  painter.restore();
 }
 
 // ---- The mouse ----

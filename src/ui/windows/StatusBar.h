@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/OptionalService.h"
 #include "ui/windows/StatusPanels.h"
@@ -42,6 +43,9 @@ class TStatusBar : public QStatusBar {
     std::uint32_t notApplicable = 0;  // read-only spelling, no notifications
     bool saveEnabled = false;
     std::uint8_t viewMode = 0;  // 0 page layout, 1 draft, 2 draft wrapped
+    // The status icons: a safe copy made; the document is encrypted.
+    bool safeCopy = false;
+    bool encrypted = false;
   };
   // Takes the panels' texts and widens panels to fit them (never narrows).
   void SetState(const TState& state);
@@ -96,6 +100,9 @@ class TStatusBar : public QStatusBar {
   void ShowPanelMenu(int panel, QPoint global);
   void PaintPanels(class QPainter& painter);
   void PaintProgress(class QPainter& painter);
+  void PaintIcons(class QPainter& painter, int panel, QRect r);
+  // The status icons shown, in their order (0 safe copy, 2 encrypted).
+  std::vector<int> ShownIcons() const;
   std::int64_t Now() const;
 
   TStatusBarServices services_;

@@ -10,6 +10,7 @@
 #include "document/Paragraph.h"
 #include "editing/Typing.h"
 #include "language/DocumentSpelling.h"
+#include "language/SpellServices.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionServices.h"
@@ -117,6 +118,11 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
   hints.headerFooterEdited = doc.EditedHeaderFooter != nullptr;
   hints.hasBookmarks = !doc.BookmarksByName.empty();
   hints.spellingState = DocSpelling(doc).state;
+  const auto& spellingOptions = SpellServices().spellingOptions;
+  hints.spellcheckAsYouType =
+      ((spellingOptions ? spellingOptions() : kDefaultSpellOptions) & kSpellAsYouType) != 0;
+  state.safeCopy = doc.Flag(kFlagSafeCopyExists);
+  state.encrypted = !doc.Password.empty();
   hints.printPreview = ViewOf(doc).PrintPreview;
   hints.speedShown = WritingSpeed(facts.typedChars, facts.editingTimeMs).has_value();
   if (doc.IsReadOnly()) state.notApplicable |= 1u << kPanelSpelling;

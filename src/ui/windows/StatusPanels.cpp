@@ -13,30 +13,6 @@
 namespace qm {
 namespace {
 
-constexpr std::array<TUiText, kStatusPanelCount> kStatusPanelNames = {
-    kTxtPanelCaretPositionPageAndSection,
-    kTxtPanelCaretPositionLineAndColumn,
-    kTxtPanelModified,
-    kTxtPanelInsertOverwriteMode,
-    kTxtPanelStatusIcons,
-    kTxtPanelCurrentLanguage,
-    kTxtPanelSpellcheckStatus,
-    kTxtPanelCharactersWithoutSpaces,
-    kTxtPanelCharactersWithSpaces,
-    kTxtPanelWords,
-    kTxtPanelFileSize,
-    kTxtPanelWritingTime,
-    kTxtPanelWritingSpeed,
-    kTxtPanelWritingTarget,
-    kTxtPanelDraftView,
-    kTxtPanelDraftViewWrapToWindow,
-    kTxtPanelPrintLayoutView,
-    kTxtPanelZoomSlider,
-    kTxtPanelZoom,
-    kTxtPanelColorMode,
-    kTxtPanelNotifications,
-};
-
 constexpr std::array<int, kStatusPanelCount> kStatusPanelWidths = {
     40, 40, 40, 20, 53, 50, 33, 30, 30, 30, 30, 50, 50, 100, 24, 24, 24, 150, 40, 22, 22};
 
@@ -119,7 +95,9 @@ std::string CountHint(int panel, const THintFacts& facts) {
 }  // namespace
 
 std::string StatusPanelName(int panel) {
-  return panel >= 0 && panel < kStatusPanelCount ? UiText(kStatusPanelNames[panel]) : std::string();
+  // The names stand in the UI texts in the panels' order.
+  if (panel < 0 || panel >= kStatusPanelCount) return {};
+  return UiText(static_cast<TUiText>(kTxtPanelCaretPositionPageAndSection + panel));
 }
 
 int StatusPanelDefaultWidth(int panel) {

@@ -43,6 +43,8 @@ class StatusBarPicturesTest : public testing::TWithTestServices, public ::testin
     facts.targetProgress = 800;
     facts.targetInWords = true;
     facts.zoom = 150;
+    state.hints.spellingState = 4;
+    state.safeCopy = state.encrypted = true;
     return state;
   }
 

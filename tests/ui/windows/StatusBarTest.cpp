@@ -86,6 +86,8 @@ TEST(StatusPanelTexts, FollowTheDocumentsState) {
     EXPECT_EQ(StatusPanelTexts(facts)[c.panel], c.text) << c.what;
   }
   for (const std::string& text : StatusPanelTexts(TStatusFacts{})) EXPECT_EQ(text, "");
+  EXPECT_EQ(StatusPanelName(kPanelPage), "Caret position (page and section)");
+  EXPECT_EQ(StatusPanelName(kPanelNotifications), "Notifications");
 }
 
 // Characters times 60000 overflowed 32 bits after 35,791 typed characters
