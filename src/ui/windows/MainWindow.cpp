@@ -278,10 +278,10 @@ void TMainWindow::UpdateStatusBar() {
 bool TMainWindow::StatusStatisticsStep() {
   constexpr std::uint32_t kCountPanels = 7u << 7;
   TDoc* active = CommandContext().ActiveDocument();
-  if (active == nullptr || !StatusBarShown() ||
-      (GetConfigMan().Options().view.statusPanels & kCountPanels) == 0 ||
-      active->StatsScanPar == -1)
-    return false;
+  if (active == nullptr || active->StatsScanPar == -1) return false;
+  const bool countsShown =
+      StatusBarShown() && (GetConfigMan().Options().view.statusPanels & kCountPanels) != 0;
+  if (!countsShown && active->WritingTarget <= 0) return false;
   constexpr int kSliceGapMs = 50;
   // The next slice comes from a timer, not from a busy idle pass.
   const auto later = [this] { QTimer::singleShot(kSliceGapMs, this, [this] { ArmIdlePass(); }); };

@@ -8,6 +8,7 @@
 #include "core/Units.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "editing/BackgroundPagination.h"
 #include "editing/Typing.h"
 #include "language/DocumentSpelling.h"
 #include "language/SpellServices.h"
@@ -31,6 +32,9 @@ struct TStatusCountState {
   TRunningCounts running;
   TRunningCounts finished;
   bool hasFinished = false;
+  // The largest page count shown since pagination last completed: an edit
+  // drops the pages after it, and the count must not jump back meanwhile.
+  std::int32_t shownPageCount = 0;
 };
 
 std::unordered_map<std::uint32_t, TStatusCountState>& CountStates() {
@@ -88,7 +92,11 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
   const std::int32_t page = std::max(caret.pageHint, 0);
   const std::int32_t pages = PageCount(doc);
   facts.page = page + 1;
-  facts.pageCount = StatusPageCountText(std::max(pages, facts.page), false);
+  const bool complete = doc.Flag(kFlagPaginationComplete);
+  std::int32_t& shown = CountStates()[doc.Serial].shownPageCount;
+  shown = complete ? pages : std::max(shown, pages);
+  facts.pageCount = StatusPageCountText(std::max(shown, facts.page),
+                                        !complete && pages >= kBackgroundPageLimit);
   facts.sectionCount = static_cast<std::int32_t>(doc.Sections.size());
   if (caret.paragraph < doc.StoryLen[kStoryMain])
     facts.section = doc.SectionOfPar(caret.paragraph).ordinal + 1;
@@ -109,6 +117,20 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
     facts.charsNoSpaces = counts->charsNoSpaces;
     facts.charsWithSpaces = counts->charsWithSpaces;
     facts.words = counts->words;
+  }
+  if (doc.WritingTarget > 0) {
+    facts.targetAmount = doc.WritingTarget;
+    facts.targetInWords = doc.WritingTargetKind == 2;
+    // A reached target no longer counts: its base count is the largest number.
+    if (doc.WritingTargetRelativeTo == 0x7FFFFFFF) {
+      facts.targetProgress = doc.WritingTarget;
+    } else if (const TRunningCounts* counts = StatusCountsOf(doc)) {
+      const std::int64_t count = doc.WritingTargetKind == 0   ? counts->charsNoSpaces
+                                 : doc.WritingTargetKind == 1 ? counts->charsWithSpaces
+                                                              : counts->words;
+      facts.targetProgress = static_cast<std::int32_t>(count - doc.WritingTargetRelativeTo);
+    }
+    hints.targetNegative = facts.targetProgress < 0;
   }
   facts.fileSize = doc.Props.FileSize;
   facts.editingTimeMs = doc.EditingStats.editingTimeMs;

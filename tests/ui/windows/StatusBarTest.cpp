@@ -402,7 +402,7 @@ TEST_F(StatusBarTest, ProgressRepaintsOnlyWhenABlockFills) {
   EXPECT_EQ(ProgressBlocks(7, 3, 3), 0);
 }
 
-TEST_F(StatusBarTest, IdleCountAgreesWithTheStatisticsAndRestartsAfterAnEdit) {
+TEST_F(StatusBarTest, IdleCountFeedsTheCountsAndTheWritingTarget) {
   while (!CountStatisticsSlice(*doc_, std::chrono::milliseconds(10))) {
   }
   const TRunningCounts* counts = StatusCountsOf(*doc_);
@@ -413,6 +413,20 @@ TEST_F(StatusBarTest, IdleCountAgreesWithTheStatisticsAndRestartsAfterAnEdit) {
   EXPECT_FALSE(CountStatisticsSlice(*doc_, std::chrono::milliseconds(10)));
   ShowState();
   EXPECT_EQ(bar_.Texts()[kPanelWords], "Words: 5");
+  // A writing target counts from its base count; a reached one shows whole.
+  doc_->WritingTarget = 10;
+  doc_->WritingTargetKind = 2;
+  doc_->WritingTargetRelativeTo = 3;
+  ShowState();
+  EXPECT_EQ(bar_.Texts()[kPanelWritingTarget], "   2 of 10 words   ");
+  doc_->WritingTargetKind = 0;
+  doc_->WritingTargetRelativeTo = 25;
+  TStatusBar::TState state = StatusStateOf(doc_.get(), kAllPanels);
+  EXPECT_EQ(state.facts.targetProgress, -6);
+  EXPECT_TRUE(state.hints.targetNegative);
+  doc_->WritingTargetRelativeTo = 0x7FFFFFFF;
+  ShowState();
+  EXPECT_EQ(bar_.Texts()[kPanelWritingTarget], "   10 of 10 chars   ");
   ForgetStatusCounts(*doc_);
 }
 
