@@ -14,8 +14,11 @@
 #include <chrono>
 
 #include "document/Document.h"
+#include "document/FieldPlaces.h"
+#include "document/Fields.h"
 #include "language/DocumentSpelling.h"
 #include "program/DocDispatcher.h"
+#include "ui/commands/BookmarkNames.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MenuBuilder.h"
@@ -533,6 +536,10 @@ void TStatusBar::RunPanel(int panel, QPoint at, Qt::KeyboardModifiers modifiers)
     case kPanelWritingTarget:
       services_.writingTarget.Call();
       return;
+    case kPanelLanguage:
+      // The language would go to text that cannot change: say so instead.
+      if (TDoc* target = CommandTargetDoc(); target && target->WarnIfReadOnly()) return;
+      break;
     case kPanelColorMode:
       PopupStatusMenu("COLORMODE", mapToGlobal(PanelRect(panel).topLeft()));
       return;
@@ -568,6 +575,23 @@ void TStatusBar::RunPanel(int panel, QPoint at, Qt::KeyboardModifiers modifiers)
 
 void TStatusBar::ShowPanelMenu(int panel, QPoint global) {
   switch (panel) {
+    case kPanelPage:
+    case kPanelLine:
+      // The document's bookmarks to go to, unless a header or footer is edited.
+      if (state_.hints.hasBookmarks && !state_.hints.headerFooterEdited) {
+        if (TDoc* target = CommandTargetDoc()) {
+          QMenu list;
+          int index = 0;
+          for (const TField* bookmark : Bookmarks(*target, BookmarksSortedByName())) {
+            QAction* item = list.addAction(QString::fromStdU16String(bookmark->text));
+            item->setData(index++);
+          }
+          if (const QAction* chosen = list.exec(global)) GoToBookmarkItem(chosen->data().toInt());
+          return;
+        }
+      }
+      PopupStatusMenu("STATBAR", global);
+      return;
     case kPanelSpelling:
       if (!state_.hints.printPreview) PopupStatusMenu("STATBAR_SPLCHCK", global);
       return;
