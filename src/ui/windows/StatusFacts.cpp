@@ -19,6 +19,7 @@
 #include "layout/Statistics.h"
 #include "layout/WordsAndSentences.h"
 #include "layout/ViewGeometry.h"
+#include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 
@@ -137,6 +138,7 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
   facts.typedChars = doc.EditingStats.keystrokeCount;
   facts.zoom = ViewOf(doc).Zoom;
   hints.hasSelection = HasSelection(doc);
+  hints.selectedDocuments = CommandContext().DocumentBarSelectionCount();
   hints.headerFooterEdited = doc.EditedHeaderFooter != nullptr;
   hints.hasBookmarks = !doc.BookmarksByName.empty();
   hints.spellingState = DocSpelling(doc).state;

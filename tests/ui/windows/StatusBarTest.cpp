@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "formats/Open.h"
 #include "layout/Statistics.h"
@@ -433,6 +434,38 @@ TEST_F(StatusBarTest, IdleCountFeedsTheCountsAndTheWritingTarget) {
 // A statistics run over a long document shows and ends its progress on the
 // main window's bar.
 class StatusBarProgressTest : public testing::TWithTestServices, public ::testing::Test {};
+
+// The main window's update fills the panels from the active document, and
+// its idle passes count the words for them.
+TEST_F(StatusBarProgressTest, MainWindowFillsThePanelsAndCountsAtIdleTime) {
+  SetStartingUp(false);
+  testing::TScriptedCommandContextScope context;
+  auto doc = uitest::NewDocumentOfParagraphs({u"alpha beta", u"gamma"});
+  context->active = doc.get();
+  context->documents = {doc.get()};
+  GetConfigMan().Options().view.statusPanels = static_cast<std::int32_t>(kAllPanels);
+  TMainWindow window({});
+  window.resize(2400, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.UpdateUINow();
+  const TStatusBar& bar = *window.StatusBarWidget();
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_EQ(bar.Texts()[kPanelPage], "Page 1/1   Sec 1/1");
+  EXPECT_EQ(bar.Texts()[kPanelWords], "Words: 0") << "nothing counted yet";
+  for (int pass = 0; pass < 3; ++pass) window.RunIdlePass();
+  EXPECT_EQ(bar.Texts()[kPanelWords], "Words: 3");
+  EXPECT_EQ(bar.Texts()[kPanelCharsWithSpaces], "Chars: 15");
+  // Hiding the bar clears it.
+  TViewSwitches switches = GetConfigMan().ViewSwitches();
+  switches.statusBar = false;
+  GetConfigMan().SetViewSwitches(switches);
+  window.UpdateUINow();
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_EQ(bar.Texts()[kPanelPage], "");
+  ForgetStatusCounts(*doc);
+  SetStartingUp(true);
+}
 
 TEST_F(StatusBarProgressTest, StatisticsOfALongDocumentShowProgress) {
   if (!std::filesystem::exists(testing::LongRtfPath()))
