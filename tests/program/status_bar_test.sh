@@ -18,6 +18,7 @@ start_window_manager
 "$convert_program" "$source" "$work/long.pdf" >/dev/null 2>&1 || { echo "FAIL: no PDF of $source"; exit 1; }
 pdf_pages="$(pdfinfo "$work/long.pdf" | sed -n 's/^Pages: *//p')"
 [ -n "$pdf_pages" ] || { echo "FAIL: pdfinfo gives no page count"; exit 1; }
+echo "our PDF has $pdf_pages pages"
 
 # The default panels and the word count (panel 9).
 settings="$home/Documents/Quilmere/Quilmere.ini"
@@ -36,6 +37,7 @@ wait_status() {
   return 1
 }
 words() { status | sed -n 's/.*Words: \([0-9 ]*\).*/\1/p' | tr -d ' '; }
+echo "the window shows; the panels: $(status)"
 
 wait_status "Page 1/$pdf_pages " || fail "the status bar shows \"$(status)\", not page 1 of $pdf_pages"
 wait_status "Words: " || fail "no word count in \"$(status)\""

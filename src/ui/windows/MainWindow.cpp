@@ -230,6 +230,8 @@ void TMainWindow::BuildUpdateSteps() {
 void TMainWindow::CreateStatusBar() {
   statusBar_ = new TStatusBar(this);
   setStatusBar(statusBar_);
+  statisticsTimer_.setSingleShot(true);
+  QObject::connect(&statisticsTimer_, &QTimer::timeout, this, [this] { ArmIdlePass(); });
   // Long work of the layout (statistics) shows its progress in the bar.
   TSelectionServices selection = SelectionServices();
   selection.showProgress = [this](const std::string& text, std::int32_t maximum) {
@@ -284,7 +286,9 @@ bool TMainWindow::StatusStatisticsStep() {
   if (!countsShown && active->WritingTarget <= 0) return false;
   constexpr int kSliceGapMs = 50;
   // The next slice comes from a timer, not from a busy idle pass.
-  const auto later = [this] { QTimer::singleShot(kSliceGapMs, this, [this] { ArmIdlePass(); }); };
+  const auto later = [this] {
+    if (!statisticsTimer_.isActive()) statisticsTimer_.start(kSliceGapMs);
+  };
   const std::int64_t now = CommandTickNow();
   if (now - lastStatisticsSliceMs_ <= kSliceGapMs) {
     later();
@@ -765,6 +769,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   idleTimer_.stop();
   periodicTimer_.stop();
+  statisticsTimer_.stop();
   event->accept();
 }
 

@@ -238,6 +238,7 @@ class TMainWindow : public QMainWindow {
   // The status bar and the time of its last statistics slice.
   TStatusBar* statusBar_ = nullptr;
   std::int64_t lastStatisticsSliceMs_ = 0;
+  QTimer statisticsTimer_;
   std::string loggedStatus_;
 };
 
