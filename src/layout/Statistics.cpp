@@ -61,10 +61,10 @@ std::int32_t MarkOffset(const TPar& par) {
 
 class TCounter {
  public:
-  TCounter(TDoc& doc, TDocStatistics& s)
+  TCounter(TDoc& doc, TDocStatistics& s, bool wordsAndCharactersOnly = false)
       : doc_(doc),
         s_(s),
-        quick_(doc.Flag(kFlagQuickWordCount)),
+        quick_(wordsAndCharactersOnly || doc.Flag(kFlagQuickWordCount)),
         full_(!quick_ && !doc.Flag(kFlagStatisticsForFields)) {}
 
   void CountPages(const TCompoundFragment& fragment) {
@@ -249,6 +249,15 @@ TDocStatistics CollectStatistics(TDoc& document, bool progress) {
   }
   counter.Finish(fragment);
   if (progress) services.hideProgress.Call();
+  return s;
+}
+
+TDocStatistics CountParagraphPart(TDoc& document, std::int32_t paragraph, std::int32_t from,
+                                  std::int32_t to) {
+  TDocStatistics s;
+  TCounter counter(document, s, true);
+  counter.CountPart(paragraph, from, std::min(to, document.Par(paragraph).length));
+  counter.Finish(TCompoundFragment());
   return s;
 }
 

@@ -34,6 +34,11 @@ struct TDocStatistics {
 // bar follows the paragraphs.
 TDocStatistics CollectStatistics(TDoc& document, bool progress);
 
+// The words and characters of part of one paragraph, counted without laying
+// out (a running count adds these up paragraph by paragraph).
+TDocStatistics CountParagraphPart(TDoc& document, std::int32_t paragraph, std::int32_t from,
+                                  std::int32_t to);
+
 // The title and the text (lines separated by CR) of the statistics message.
 struct TStatisticsMessage {
   std::string title;

@@ -14,8 +14,41 @@
 #include "ui/dialogs/ManualHyphenationForm.h"
 #include "ui/dialogs/MessageBoxes.h"
 #include "ui/dialogs/PasswordDialogs.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/StatusBar.h"
 
 namespace qm {
+
+namespace {
+
+TStatusBar* ProgressBar() {
+  TMainWindow* window = MainWindow();
+  return window ? window->StatusBarWidget() : nullptr;
+}
+
+}  // namespace
+
+bool TQtUserInterface::ProgressRunning() {
+  const TStatusBar* bar = ProgressBar();
+  return bar && bar->ProgressShown();
+}
+
+void TQtUserInterface::ProgressStart(const std::string& caption, std::int64_t maximum) {
+  if (TStatusBar* bar = ProgressBar()) bar->ShowProgress(maximum, caption);
+}
+
+void TQtUserInterface::ProgressStep(std::int64_t position) {
+  if (TStatusBar* bar = ProgressBar()) bar->SetProgressPosition(position);
+}
+
+void TQtUserInterface::ProgressEnd(bool succeeded) {
+  if (TStatusBar* bar = ProgressBar()) bar->HideProgress(succeeded);
+}
+
+void TQtUserInterface::ProgressReset() {
+  TStatusBar* bar = ProgressBar();
+  if (bar && bar->ProgressShown()) bar->HideProgress(false);
+}
 
 TMsgResult TQtUserInterface::MessageBox(const std::string& text, TMsgKind kind,
                                         std::uint32_t buttons, std::uint32_t defaultButton) {

@@ -22,6 +22,13 @@ class TQtUserInterface : public IUserInterface {
   // an ordinary box.
   TMsgResult OptionalMessage(int id, const std::string& text, TMsgKind kind,
                              std::uint32_t buttons) override;
+  // The progress display is the main window's status bar; without the
+  // window (or with its bar hidden) nothing shows.
+  bool ProgressRunning() override;
+  void ProgressStart(const std::string& caption, std::int64_t maximum) override;
+  void ProgressStep(std::int64_t position) override;
+  void ProgressEnd(bool succeeded) override;
+  void ProgressReset() override;
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override;
   // The first attempt takes the password remembered with "Try opening all…".
   bool PromptPassword(const std::u16string& fileName, int attempt, TSecretBytes& password) override;

@@ -49,6 +49,7 @@
 #include "ui/input/InputMethodText.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/Rulers.h"
+#include "ui/windows/StatusBar.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
@@ -216,7 +217,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
   mouse_ = std::make_unique<TDocMouse>(
       doc_, *this,
       TDocMouseHost{.clearGoalColumn = [this] { keyboard_.goal.Clear(); },
-                    .dragStatus = {},
+                    .dragStatus = ShowStatusCaption,
                     .dragOut = {},
                     .runValueCommand = {},
                     .addPaletteFormat = {}});

@@ -26,6 +26,8 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "formats/FormatServices.h"
+#include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
@@ -40,6 +42,8 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/StatusBar.h"
+#include "ui/windows/StatusFacts.h"
 
 namespace qm {
 
@@ -110,6 +114,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
   InstallMainMenuBar(*this);
   CreateToolBand();
+  CreateStatusBar();
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -143,6 +148,16 @@ TMainWindow::~TMainWindow() {
     dialogs.dropDownBox = nullptr;
     SetCharacterDialogs(std::move(dialogs));
     band_->CloseAllBarDropDowns();
+  }
+  if (statusBar_) {
+    TSelectionServices selection = SelectionServices();
+    selection.showProgress = {};
+    selection.stepProgress = {};
+    selection.hideProgress = {};
+    SetSelectionServices(std::move(selection));
+    TFormatServices formats = FormatServices();
+    formats.shortenForStatus = nullptr;
+    SetFormatServices(std::move(formats));
   }
   if (theMainWindow == this) theMainWindow = nullptr;
 }
@@ -207,6 +222,85 @@ void TMainWindow::BuildUpdateSteps() {
       GetConfigMan().ApplyDocViewSettings(ViewRecordKindOf(*active));
   });
   JoinUpdateStep("toolbars", [this] { UpdateToolBand(); });
+  JoinUpdateStep("status bar", [this] { UpdateStatusBar(); });
+}
+
+// ---- The status bar ----
+
+void TMainWindow::CreateStatusBar() {
+  statusBar_ = new TStatusBar(this);
+  setStatusBar(statusBar_);
+  statisticsTimer_.setSingleShot(true);
+  QObject::connect(&statisticsTimer_, &QTimer::timeout, this, [this] { ArmIdlePass(); });
+  // Long work of the layout (statistics) shows its progress in the bar.
+  TSelectionServices selection = SelectionServices();
+  selection.showProgress = [this](const std::string& text, std::int32_t maximum) {
+    statusBar_->ShowProgress(maximum, text);
+  };
+  selection.stepProgress = [this](std::int32_t position) {
+    statusBar_->SetProgressPosition(position);
+  };
+  selection.hideProgress = [this] { statusBar_->HideProgress(true); };
+  SetSelectionServices(std::move(selection));
+  TFormatServices formats = FormatServices();
+  formats.shortenForStatus = ShortenPathForStatus;
+  SetFormatServices(std::move(formats));
+}
+
+bool TMainWindow::StatusBarShown() const { return GetConfigMan().ViewSwitches().statusBar; }
+
+void TMainWindow::UpdateStatusBar() {
+  const bool shown = StatusBarShown();
+  if (statusBar_->isVisible() != shown) statusBar_->setVisible(shown);
+  if (!shown) {
+    statusBar_->ClearTexts();
+    return;
+  }
+  const auto enabled = static_cast<std::uint32_t>(GetConfigMan().Options().view.statusPanels);
+  statusBar_->SetState(StatusStateOf(CommandTargetDoc(), enabled));
+  // With debug output on, the log tells what the panels show, for the
+  // checks of the real program.
+  if (lcMainWindowBand().isDebugEnabled()) {
+    std::string texts;
+    for (int panel = 0; panel < kStatusPanelCount; ++panel) {
+      const std::string& text = statusBar_->Texts()[panel];
+      if (text.empty() || statusBar_->PanelRect(panel).isEmpty()) continue;
+      if (!texts.empty()) texts += " | ";
+      texts += text;
+    }
+    if (texts != loggedStatus_) {
+      loggedStatus_ = texts;
+      qCDebug(lcMainWindowBand).noquote() << "status bar:" << QString::fromStdString(texts);
+    }
+  }
+}
+
+// The word counts of panels 7 to 9, one slice of about 10 ms at most every
+// 50 ms, so that typing in a long document stays quick.
+bool TMainWindow::StatusStatisticsStep() {
+  constexpr std::uint32_t kCountPanels = 7u << 7;
+  TDoc* active = CommandContext().ActiveDocument();
+  if (active == nullptr || active->StatsScanPar == -1) return false;
+  const bool countsShown =
+      StatusBarShown() && (GetConfigMan().Options().view.statusPanels & kCountPanels) != 0;
+  if (!countsShown && active->WritingTarget <= 0) return false;
+  constexpr int kSliceGapMs = 50;
+  // The next slice comes from a timer, not from a busy idle pass.
+  const auto later = [this] {
+    if (!statisticsTimer_.isActive()) statisticsTimer_.start(kSliceGapMs);
+  };
+  const std::int64_t now = CommandTickNow();
+  if (now - lastStatisticsSliceMs_ <= kSliceGapMs) {
+    later();
+    return false;
+  }
+  lastStatisticsSliceMs_ = now;
+  if (CountStatisticsSlice(*active, std::chrono::milliseconds(10))) {
+    RequestUIUpdate();
+  } else {
+    later();
+  }
+  return false;
 }
 
 // ---- The tool band ----
@@ -487,10 +581,13 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("typing animation and repaints", none);
-  idle_.Add("progress display", none);
+  idle_.Add("progress display", [this] {
+    if (isEnabled()) statusBar_->ClearProgressShown();
+    return false;
+  });
   idle_.Add("list preview button", none);
   idle_.Add("spellcheck", none);
-  idle_.Add("word statistics", none);
+  idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
   idle_.Add("document to front", none);
   idle_.Add("document bar", none);
   idle_.Add("document bar drop", none);
@@ -672,6 +769,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   idleTimer_.stop();
   periodicTimer_.stop();
+  statisticsTimer_.stop();
   event->accept();
 }
 

@@ -31,6 +31,7 @@ namespace qm {
 
 class TDoc;
 class TCommandBarBand;
+class TStatusBar;
 
 // True from module set-up until the main window has handled its first run;
 // meanwhile timers, the idle pass and auto-hide do nothing.
@@ -116,6 +117,14 @@ class TMainWindow : public QMainWindow {
   // Whether the floating band is to go now, from the pointer's place.
   bool BandShouldHide() const;
 
+  // ---- The status bar ----
+  // The bar of panels at the bottom, which is also the progress display.
+  TStatusBar* StatusBarWidget() const { return statusBar_; }
+  // The bar is shown: its option is on, unless toolbars are being customised.
+  bool StatusBarShown() const;
+  // Fills the panels from the active document (the update's "status bar" step).
+  void UpdateStatusBar();
+
   // ---- Idle work ----
   // Arms an idle pass once the event queue has emptied.
   void ArmIdlePass();
@@ -175,6 +184,8 @@ class TMainWindow : public QMainWindow {
   };
 
   void BuildUpdateSteps();
+  void CreateStatusBar();
+  bool StatusStatisticsStep();
   void CreateToolBand();
   void PlaceBand(TToolbarPlace place, bool floating);
   void ShowBandMenu(QPoint at);
@@ -224,6 +235,11 @@ class TMainWindow : public QMainWindow {
   // Runs only while the band hides automatically: the pointer is watched
   // for reaching the band's edge.
   QTimer autoHideTimer_;
+  // The status bar and the time of its last statistics slice.
+  TStatusBar* statusBar_ = nullptr;
+  std::int64_t lastStatisticsSliceMs_ = 0;
+  QTimer statisticsTimer_;
+  std::string loggedStatus_;
 };
 
 // The main window of the program, or null before it exists and after it is

@@ -1,0 +1,198 @@
+// Gathering the status bar's facts and counting a document's words at idle time.
+#include "ui/windows/StatusFacts.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/Languages.h"
+#include "core/Units.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
+#include "editing/BackgroundPagination.h"
+#include "editing/Typing.h"
+#include "language/DocumentSpelling.h"
+#include "language/SpellServices.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
+#include "layout/SelectionServices.h"
+#include "layout/SelectionState.h"
+#include "layout/Statistics.h"
+#include "layout/WordsAndSentences.h"
+#include "layout/ViewGeometry.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandManager.h"
+
+namespace qm {
+namespace {
+
+constexpr std::int32_t kStatsRestart = 0x7FFFFFFF;
+constexpr std::int32_t kStatsDone = -1;
+
+struct TStatusCountState {
+  TRunningCounts running;
+  TRunningCounts finished;
+  bool hasFinished = false;
+  // The largest page count shown since pagination last completed: an edit
+  // drops the pages after it, and the count must not jump back meanwhile.
+  std::int32_t shownPageCount = 0;
+};
+
+std::unordered_map<std::uint32_t, TStatusCountState>& CountStates() {
+  static std::unordered_map<std::uint32_t, TStatusCountState> states;
+  return states;
+}
+
+void AddCounts(TRunningCounts& to, const TDocStatistics& s) {
+  to.charsNoSpaces += s.charsWithoutSpaces;
+  to.charsWithSpaces += s.charsWithSpaces;
+  to.words += s.words;
+}
+
+// The last paragraph of the main text and the notes.
+std::int32_t CountedParEnd(const TDoc& document) {
+  return document.StoryStart(kStoryEndnotes) + document.StoryLen[kStoryEndnotes];
+}
+
+// The caret's line on its page, counted over the lines of the paragraphs
+// before it that share the page.
+std::int32_t LineOnPage(TDoc& document, const TDocPos& caret, std::int32_t page) {
+  TDocLayout& layout = LayoutOf(document);
+  std::int32_t line = 0;
+  for (std::int32_t p = caret.paragraph; p >= 0; --p) {
+    const TPar& par = document.Par(p);
+    if (par.lines.empty()) break;
+    bool before = false;
+    for (auto it = par.lines.rbegin(); it != par.lines.rend(); ++it) {
+      const TLine* each = *it;
+      if (p == caret.paragraph && each->firstChar > caret.offset) continue;
+      if (layout.PageOfLine(*each) != page) return line;
+      ++line;
+      before = true;
+    }
+    if (!before && p != caret.paragraph) break;
+  }
+  return line;
+}
+
+}  // namespace
+
+TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
+  TStatusBar::TState state;
+  state.enabled = enabled;
+  state.notApplicable = 1u << kPanelNotifications;
+  if (document == nullptr) return state;
+  TDoc& doc = *document;
+  TStatusFacts& facts = state.facts;
+  THintFacts& hints = state.hints;
+  facts.hasDocument = hints.hasDocument = true;
+  state.viewMode = doc.ViewMode;
+  facts.pageView = doc.ViewMode == 0;
+  TDocPos caret = doc.Caret;
+  LayOutToPos(doc, caret, false);
+  const std::int32_t page = std::max(caret.pageHint, 0);
+  const std::int32_t pages = PageCount(doc);
+  facts.page = page + 1;
+  const bool complete = doc.Flag(kFlagPaginationComplete);
+  std::int32_t& shown = CountStates()[doc.Serial].shownPageCount;
+  shown = complete ? pages : std::max(shown, pages);
+  facts.pageCount = StatusPageCountText(std::max(shown, facts.page),
+                                        !complete && pages >= kBackgroundPageLimit);
+  facts.sectionCount = static_cast<std::int32_t>(doc.Sections.size());
+  if (caret.paragraph < doc.StoryLen[kStoryMain])
+    facts.section = doc.SectionOfPar(caret.paragraph).ordinal + 1;
+  const TPar& par = doc.Par(caret.paragraph);
+  const std::int32_t lineIndex = par.LineOfChar(caret.offset, 0, false);
+  const TLine* line =
+      lineIndex >= 0 && lineIndex < static_cast<std::int32_t>(par.lines.size()) ? par.lines[lineIndex]
+                                                                                 : nullptr;
+  facts.line = LineOnPage(doc, caret, page) + (line ? 0 : 1);
+  facts.line = std::max(facts.line, 1);
+  facts.column = caret.offset - (line ? line->firstChar : 0) + 1;
+  facts.atText = FormatMeasure(line ? line->top : 0);
+  facts.modified = hints.modified = doc.Modified;
+  facts.overwrite = TypingState().overwrite;
+  facts.language = GetLanguageName(
+      SelectionServices().inputLanguage.Call(doc).value_or(doc.DefaultLanguage));
+  if (const TRunningCounts* counts = StatusCountsOf(doc)) {
+    facts.charsNoSpaces = counts->charsNoSpaces;
+    facts.charsWithSpaces = counts->charsWithSpaces;
+    facts.words = counts->words;
+  }
+  if (doc.WritingTarget > 0) {
+    facts.targetAmount = doc.WritingTarget;
+    facts.targetInWords = doc.WritingTargetKind == 2;
+    // A reached target no longer counts: its base count is the largest number.
+    if (doc.WritingTargetRelativeTo == 0x7FFFFFFF) {
+      facts.targetProgress = doc.WritingTarget;
+    } else if (const TRunningCounts* counts = StatusCountsOf(doc)) {
+      const std::int64_t count = doc.WritingTargetKind == 0   ? counts->charsNoSpaces
+                                 : doc.WritingTargetKind == 1 ? counts->charsWithSpaces
+                                                              : counts->words;
+      facts.targetProgress = static_cast<std::int32_t>(count - doc.WritingTargetRelativeTo);
+    }
+    hints.targetNegative = facts.targetProgress < 0;
+  }
+  facts.fileSize = doc.Props.FileSize;
+  facts.editingTimeMs = doc.EditingStats.editingTimeMs;
+  facts.typedChars = doc.EditingStats.keystrokeCount;
+  facts.zoom = ViewOf(doc).Zoom;
+  hints.hasSelection = HasSelection(doc);
+  hints.selectedDocuments = CommandContext().DocumentBarSelectionCount();
+  hints.headerFooterEdited = doc.EditedHeaderFooter != nullptr;
+  hints.hasBookmarks = !doc.BookmarksByName.empty();
+  hints.spellingState = DocSpelling(doc).state;
+  const auto& spellingOptions = SpellServices().spellingOptions;
+  hints.spellcheckAsYouType =
+      ((spellingOptions ? spellingOptions() : kDefaultSpellOptions) & kSpellAsYouType) != 0;
+  state.safeCopy = doc.Flag(kFlagSafeCopyExists);
+  state.encrypted = !doc.Password.empty();
+  hints.printPreview = ViewOf(doc).PrintPreview;
+  hints.speedShown = WritingSpeed(facts.typedChars, facts.editingTimeMs).has_value();
+  if (doc.IsReadOnly()) state.notApplicable |= 1u << kPanelSpelling;
+  state.saveEnabled = IsCommandEnabled(kCmdStatusSave);
+  return state;
+}
+
+const TRunningCounts* StatusCountsOf(const TDoc& document) {
+  const auto& states = CountStates();
+  const auto it = states.find(document.Serial);
+  return it != states.end() && it->second.hasFinished ? &it->second.finished : nullptr;
+}
+
+void ForgetStatusCounts(const TDoc& document) { CountStates().erase(document.Serial); }
+
+bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
+  if (document.StatsScanPar == kStatsDone) return false;
+  TStatusCountState& state = CountStates()[document.Serial];
+  const std::int32_t end = CountedParEnd(document);
+  if (document.StatsScanPar == kStatsRestart || document.StatsScanPar >= end) {
+    state.running = {};
+    document.StatsScanPar = end - 1;
+  }
+  const auto stop = std::chrono::steady_clock::now() + budget;
+  const TParTextCacheScope cache;
+  while (document.StatsScanPar >= 0) {
+    const std::int32_t p = document.StatsScanPar--;
+    AddCounts(state.running, CountParagraphPart(document, p, 0, document.Par(p).length));
+    if (std::chrono::steady_clock::now() > stop) return false;
+  }
+  if (HasSelection(document)) {
+    TRunningCounts selected;
+    for (const TDocRange& r : document.Selection.Ranges()) {
+      for (std::int32_t p = r.start.paragraph; p <= r.end.paragraph; ++p) {
+        const std::int32_t from = p == r.start.paragraph ? r.start.offset : 0;
+        const std::int32_t to = p == r.end.paragraph ? r.end.offset : document.Par(p).length;
+        AddCounts(selected, CountParagraphPart(document, p, from, to));
+      }
+    }
+    state.finished = selected;
+  } else {
+    state.finished = state.running;
+  }
+  state.hasFinished = true;
+  document.StatsScanPar = kStatsDone;
+  return true;
+}
+
+}  // namespace qm
