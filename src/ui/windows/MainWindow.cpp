@@ -40,6 +40,7 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/SideBySide.h"
 
 namespace qm {
 
@@ -110,6 +111,8 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
                    [this](QMdiSubWindow* window) { FollowActiveDocumentWindow(window); });
   InstallMainMenuBar(*this);
   CreateToolBand();
+  // Side by side: a new size of the area arranges the pair again.
+  WatchSideBySideArea(*documentArea);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -476,7 +479,7 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("cursor restore", none);
-  idle_.Add("side-by-side resync", none);
+  idle_.Add("side-by-side resync", [] { return RunSideBySideResync(); });
   idle_.Add("open clip bank", [this] {
     if (std::exchange(openClippyBankPending_, false)) ExecuteCommand(kCmdShowClippyBank);
     return false;
@@ -491,7 +494,7 @@ void TMainWindow::BuildIdlePass() {
   idle_.Add("list preview button", none);
   idle_.Add("spellcheck", none);
   idle_.Add("word statistics", none);
-  idle_.Add("document to front", none);
+  idle_.Add("document to front", [] { return RunDocumentToFront(); });
   idle_.Add("document bar", none);
   idle_.Add("document bar drop", none);
   idle_.Add("toolbar customizing", none);
