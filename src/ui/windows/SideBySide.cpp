@@ -145,7 +145,11 @@ void ArrangeSideBySide(TDoc& first, TDoc& second) {
   }
 
   const TGeneralOptions& general = GetConfigMan().Options().general;
-  const std::int32_t zoom = general.sideBySideZoom;
+  // Settings never read leave no zoom: the view then shows the documents
+  // at their natural size.
+  const std::int32_t zoom = general.sideBySideZoom >= kMinZoom && general.sideBySideZoom <= kMaxZoom
+                                ? general.sideBySideZoom
+                                : 100;
   const auto fit = static_cast<std::uint8_t>(general.sideBySideZoomKind);
   ZoomSideBySideDoc(first, zoom, fit);
   ZoomSideBySideDoc(second, zoom, fit);
