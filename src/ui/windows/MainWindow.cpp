@@ -39,6 +39,7 @@
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
+#include "ui/windows/FloatingForms.h"
 #include "ui/windows/MenuBuilder.h"
 #include "ui/windows/SideBySide.h"
 
@@ -491,7 +492,7 @@ void TMainWindow::BuildIdlePass() {
   });
   idle_.Add("typing animation and repaints", none);
   idle_.Add("progress display", none);
-  idle_.Add("list preview button", none);
+  idle_.Add("list preview button", [] { return RunListPreviewButton(); });
   idle_.Add("spellcheck", none);
   idle_.Add("word statistics", none);
   idle_.Add("document to front", [] { return RunDocumentToFront(); });

@@ -34,6 +34,7 @@
 #include "ui/SystemClipboard.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/FloatingForms.h"
 #include "ui/windows/FullScreen.h"
 #include "ui/windows/HelpCommands.h"
 #include "ui/windows/ValuedFileCommands.h"
@@ -75,6 +76,7 @@ class TWindowWiring final : public IWindowWiring {
     InstallInsertFileDialogs();
     InstallWindowCommands();
     InstallSideBySide();
+    InstallFloatingForms();
     InstallHelpCommands();
     InstallValuedFileCommands();
     // AutoCorrect and the caret's spelling check follow each typed character.
