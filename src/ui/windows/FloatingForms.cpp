@@ -52,10 +52,13 @@ QPointer<TFloatingToolbar>& ObjectToolbar() {
   return toolbar;
 }
 
-// A tool window of its owner that is shown without taking the activation
-// and never takes the keyboard focus.
-void MakeFloatingWindow(QWidget& window, Qt::WindowFlags more) {
-  window.setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint | more);
+// A window over its owner that is shown without taking the activation and
+// never takes the keyboard focus. A borderless one is a tooltip window,
+// which no window manager activates.
+void MakeFloatingWindow(QWidget& window, bool borderless) {
+  window.setWindowFlags((borderless ? Qt::ToolTip | Qt::FramelessWindowHint
+                                    : Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) |
+                        Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
   window.setAttribute(Qt::WA_ShowWithoutActivating);
   window.setFocusPolicy(Qt::NoFocus);
 }
@@ -126,7 +129,7 @@ const std::vector<IListManager*>& ListManagers() { return MutableListManagers();
 // ---- The "Full preview" button ----
 
 TFullListPreviewButtonForm::TFullListPreviewButtonForm(QWidget* owner) : QWidget(owner) {
-  MakeFloatingWindow(*this, Qt::FramelessWindowHint);
+  MakeFloatingWindow(*this, true);
   auto* button = new QToolButton(this);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
@@ -160,7 +163,7 @@ void TFullListPreviewButtonForm::paintEvent(QPaintEvent*) {
 
 TFullListPreviewForm::TFullListPreviewForm(IListManager& manager, const TListPreviewHit& hit)
     : manager_(&manager), hit_(hit) {
-  MakeFloatingWindow(*this, Qt::FramelessWindowHint);
+  MakeFloatingWindow(*this, true);
   setAttribute(Qt::WA_DeleteOnClose);
   qApp->installEventFilter(this);
 }
@@ -255,7 +258,7 @@ const std::vector<std::int32_t>& FloatingToolbarCommands(int) {
 }
 
 TFloatingToolbar::TFloatingToolbar(int kind, QWidget* owner) : QWidget(owner), kind_(kind) {
-  MakeFloatingWindow(*this, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  MakeFloatingWindow(*this, false);
   setWindowTitle(QString::fromStdString(UiText(kTxtSelectObject)));
   bar_ = new TCommandBar(this);
   const std::vector<std::int32_t>& commands = FloatingToolbarCommands(kind);
@@ -306,6 +309,19 @@ bool TFloatingToolbar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// A window system that activates it all the same gets the activation
+// handed back to the window the user works in.
+bool TFloatingToolbar::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+      owner->activateWindow();
+    } else if (TDoc* active = CommandContext().ActiveDocument(); active && DocFormOf(*active)) {
+      DocFormOf(*active)->window()->activateWindow();
+    }
+  }
+  return QWidget::event(event);
+}
+
 void TFloatingToolbar::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (pinned_ && pos() != *pinned_ && CommandContext().ActiveDocument()) move(*pinned_);
@@ -321,6 +337,8 @@ void ShowBrowseObjectToolbar(TDoc& document) {
     toolbar = new TFloatingToolbar(kSelectObjectKind, MainWindow());
     ObjectToolbar() = toolbar;
   }
+  // The frame is known once the window shows.
+  toolbar->show();
   TDocForm* form = DocFormOf(document);
   TScrollBarEx* bar = form ? form->VerticalBar() : nullptr;
   if (bar) {
@@ -332,7 +350,6 @@ void ShowBrowseObjectToolbar(TDoc& document) {
     if (work.isValid()) top = std::min(top, work.bottom() + 1 - toolbar->height() - frameHeight);
     toolbar->Pin(QPoint(corner.x() - toolbar->frameGeometry().width(), top));
   }
-  toolbar->show();
   toolbar->Bar().UpdateButtonStates();
   if (bar) bar->SetPressedPart(kPartBrowse);
 }

@@ -118,6 +118,7 @@ class TFloatingToolbar final : public QWidget {
   void Dismiss();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 

@@ -14,13 +14,13 @@
 
 #include "core/settings/ConfigMan.h"
 #include "layout/ViewGeometry.h"
-#include "support/OpenSaveFixture.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FileCommands.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/DocumentAreaFixture.h"
 #include "ui/windows/WindowCommands.h"
 
 namespace qm {
@@ -45,16 +45,16 @@ TEST(SideBySideHalvesTest, HalvesAreEqualAndRoundedDown) {
   }
 }
 
-class SideBySideTest : public testing::TOpenSaveTest {
+std::string LongDocument() {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "A line of the document\\par ";
+  return text;
+}
+
+// An odd width: the halves are one pixel short of the area.
+class SideBySideTest : public testing::TDocumentAreaTest {
  protected:
-  SideBySideTest()
-      : window_(TMainWindowServices{}),
-        savedContext_(SetCommandContext(MakeDispatcherCommandContext())) {
-    SetStartingUp(false);
-    window_.resize(901, 700);
-    window_.show();
-    savedFactory_ = SetWindowFactory(MakeDocFormFactory(window_.DocumentArea()));
-    InstallWindowCommands();
+  SideBySideTest() : TDocumentAreaTest(LongDocument(), {901, 700}) {
     InstallViewCommands();
     InstallSideBySide();
     TDocumentServices documents = DocumentServices();
@@ -62,30 +62,13 @@ class SideBySideTest : public testing::TOpenSaveTest {
     SetDocumentServices(std::move(documents));
     GetConfigMan().Options().general.sideBySideZoom = 80;
     GetConfigMan().Options().general.sideBySideZoomKind = 0;
-    std::string text;
-    for (int i = 0; i < 120; ++i) text += "A line of the document\\par ";
-    for (const char* name : {"one.rtf", "two.rtf", "three.rtf"})
-      EXPECT_TRUE(DocDispatcher().OpenFile(Rtf(name, text)));
-    for (TDoc* document : Documents()) DocFormOf(*document)->BringToFront();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
   }
   ~SideBySideTest() override {
     SetSideBySide(nullptr, nullptr);
-    ResetDocDispatcher();
-    SetSideBySideServices({});
     SetViewServices({});
-    SetWindowFactory(std::move(savedFactory_));
-    SetCommandContext(std::move(savedContext_));
-    SetStartingUp(true);
   }
 
-  std::vector<TDoc*> Documents() const {
-    std::vector<TDoc*> documents;
-    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
-    return documents;
-  }
-  TDoc& Doc(std::size_t place) const { return *Documents().at(place); }
-  QMdiSubWindow* Window(std::size_t place) const { return DocFormOf(Doc(place))->SubWindow(); }
+  QMdiSubWindow* Window(std::size_t place) const { return WindowOfDocument(place); }
   QSize Room() const { return window_.DocumentArea()->viewport()->size(); }
   void SetZoom(std::size_t place, std::int32_t zoom) {
     TCommandValue value;
@@ -93,10 +76,6 @@ class SideBySideTest : public testing::TOpenSaveTest {
     TCommandTargetScope scope(&Doc(place));
     GetCommandManager().ExecuteValue(206100, value);
   }
-
-  TMainWindow window_;
-  std::unique_ptr<ICommandContext> savedContext_;
-  std::unique_ptr<IWindowFactory> savedFactory_;
 };
 
 // States: 0 normal, 2 maximised. Each case ends the view by the command or
