@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -27,6 +28,9 @@
 namespace qm {
 
 namespace {
+
+// Where the toolbar opens, for the tests of the running program.
+Q_LOGGING_CATEGORY(lcFloatingForms, "quilmere.floating", QtInfoMsg)
 
 constexpr std::int32_t kFullPreviewGlyph = 1000000024;
 constexpr int kFullPreviewButtonDialogUnits = 26;
@@ -287,6 +291,7 @@ void TFloatingToolbar::Pin(QPoint at) {
 void TFloatingToolbar::Dismiss() {
   if (isHidden()) return;
   hide();
+  qCDebug(lcFloatingForms).noquote() << "floating toolbar hidden";
   ReleaseBrowseButton();
 }
 
@@ -352,6 +357,13 @@ void ShowBrowseObjectToolbar(TDoc& document) {
   }
   toolbar->Bar().UpdateButtonStates();
   if (bar) bar->SetPressedPart(kPartBrowse);
+  const QRect place = toolbar->frameGeometry();
+  qCDebug(lcFloatingForms).noquote() << QStringLiteral("floating toolbar %1 shown at %2,%3 %4x%5")
+                                            .arg(toolbar->windowTitle())
+                                            .arg(place.x())
+                                            .arg(place.y())
+                                            .arg(place.width())
+                                            .arg(place.height());
 }
 
 void InstallFloatingForms() {

@@ -2,6 +2,7 @@
 #include "ui/windows/SideBySide.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -27,6 +28,21 @@
 namespace qm {
 
 namespace {
+
+// Where the pair stands after each arrangement, for the tests of the
+// running program.
+Q_LOGGING_CATEGORY(lcSideBySide, "quilmere.sidebyside", QtInfoMsg)
+
+QString SideBySidePlace(const QMdiSubWindow* window) {
+  if (!window) return QStringLiteral("none");
+  const QRect r = window->geometry();
+  return QStringLiteral("%1 %2,%3 %4x%5")
+      .arg(window->windowTitle())
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height());
+}
 
 bool SideBySideDocOpen(const TDoc* document) {
   if (!document) return false;
@@ -110,6 +126,7 @@ void EndSideBySide(const TDoc* closing) {
     }
     TDoc* active = CommandContext().ActiveDocument();
     if (active != closing) BringSideBySideDocForward(active);
+    qCDebug(lcSideBySide).noquote() << "side by side ended";
   }
   CommandContext().RequestUiUpdate();
 }
@@ -162,6 +179,13 @@ void ArrangeSideBySide(TDoc& first, TDoc& second) {
     if (view.synchronizedScrolling) ScrollTo(second, ViewOf(first).ViewOrigin);
   }
   view.arranged = true;
+  if (const QMdiArea* area = firstWindow ? firstWindow->mdiArea() : nullptr) {
+    qCDebug(lcSideBySide).noquote()
+        << QStringLiteral("side by side: %1 | %2 in %3x%4")
+               .arg(SideBySidePlace(firstWindow), SideBySidePlace(secondWindow))
+               .arg(area->viewport()->width())
+               .arg(area->viewport()->height());
+  }
   CommandContext().RequestUiUpdate();
 }
 
