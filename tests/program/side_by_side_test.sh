@@ -18,28 +18,6 @@ start_window_manager
 QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true;quilmere.sidebyside.debug=true;quilmere.floating.debug=true" \
   open_copies "$source" one two
 
-count() { grep -cF "$1" "$work/log"; }
-last_line() { grep -F "$1" "$work/log" | tail -1; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-open_menu() {
-  local before
-  before="$(count "menu ")"
-  xdotool key --delay 150 "$@"
-  wait_for "menu " "$before" || fail "$*: no menu opened"
-  sleep 0.5
-}
-# item_place <menu line> <caption regex>: the screen point of the item.
-item_place() {
-  grep -oP "(?:: | \| )$2 at \K[0-9]+,[0-9]+" <<<"$1" | head -1 | tr ',' ' '
-}
-active_place() { grep -F "active document window: $1 " "$work/log" | tail -1 | sed 's/.*window: [^ ]* //'; }
-
 # ---- Window, View Side by Side ----
 before="$(count "side by side: ")"
 open_menu alt+w
