@@ -159,6 +159,23 @@ TEST_F(SideBySideTest, TheSecondFollowsTheFirstsScrollsWhileSynchronised) {
   EXPECT_EQ(ViewOf(Doc(1)).ViewOrigin.y, 250) << "a document outside the pair leads nothing";
 }
 
+// After a twin undo the idle pass brings the other document forward; until
+// then it leads the scrolls already.
+TEST_F(SideBySideTest, TheDocumentToBringForwardLeadsAndComesForwardAtIdle) {
+  SetSideBySide(&Doc(0), &Doc(1));
+  const std::int32_t start = ViewOf(Doc(0)).ViewOrigin.y;
+  ScrollToY(Doc(1), 200);
+  EXPECT_EQ(ViewOf(Doc(0)).ViewOrigin.y, start) << "the inactive one leads nothing";
+
+  RequestDocumentToFront(Doc(1));
+  ScrollToY(Doc(1), 250);
+  EXPECT_EQ(ViewOf(Doc(0)).ViewOrigin.y, 250);
+  ScrollToY(Doc(0), 100);
+  window_.RunIdlePass();
+  EXPECT_EQ(Active(), Window(1));
+  EXPECT_EQ(ViewOf(Doc(0)).ViewOrigin.y, 250) << "the partner follows the one now active";
+}
+
 TEST_F(SideBySideTest, SwappingTwiceAndTheAreaResizeKeepTheArrangement) {
   SetSideBySide(&Doc(0), &Doc(1));
   const QRect firstPlace = Window(0)->geometry();
