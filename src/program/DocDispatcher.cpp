@@ -256,6 +256,7 @@ void TDocDispatcher::DocClosed(TDoc& document) {
   auto it = std::find_if(documents_.begin(), documents_.end(),
                          [&document](const auto& open) { return open.get() == &document; });
   if (it == documents_.end()) return;
+  if (services.documentClosing) services.documentClosing(document);
   std::unique_ptr<TDoc> closing = std::move(*it);
   documents_.erase(it);
   if (active_ == &document) active_ = documents_.empty() ? nullptr : documents_.back().get();

@@ -32,6 +32,7 @@ enum TDispatcherState : std::uint16_t {
   kDispatchReadOnlyNext = 0x0008,
   kDispatchRegistering = 0x0010,
   kDispatchTemplate = 0x0020,
+  kDispatchSideBySide = 0x0800,
   kDispatchNoLimit = 0x8000,
 };
 
@@ -59,6 +60,8 @@ struct TDocDispatcherServices {
   std::function<bool(const std::u16string& path)> openPicture;
   // The template choice of "New from template"; false when cancelled. Empty: cancelled.
   std::function<bool(std::u16string& templateName)> chooseTemplate;
+  // A document is about to close, still open and whole. Empty: nothing.
+  std::function<void(TDoc& document)> documentClosing;
 
   // The answers of the members above, their defaults where one is empty.
   void ShowWindow(TDoc& document, bool maximize) const {

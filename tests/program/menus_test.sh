@@ -22,32 +22,8 @@ start_window_manager
 QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" \
   open_copies "$source" one two three
 
-# count <text>: the log's lines holding the text.
-count() { grep -cF "$1" "$work/log"; }
-# wait_for <text> <count before>: up to ten seconds for one more such line.
-wait_for() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 # active: the title of the document window the log last told active.
 active() { grep -F "active document window: " "$work/log" | tail -1 | sed 's/.*active document window: \([^ ]*\) .*/\1/'; }
-# last_line <text>: the log's last line holding the text.
-last_line() { grep -F "$1" "$work/log" | tail -1; }
-# open_menu <keys...>: the keys, then the log's report of the menu shown.
-open_menu() {
-  local before
-  before="$(count "menu ")"
-  xdotool key --delay 150 "$@"
-  wait_for "menu " "$before" || fail "$*: no menu opened"
-  sleep 0.5
-}
-# item_place <menu line> <caption regex>: the screen point of the item.
-item_place() {
-  grep -oP "(?:: | \| )$2 at \K[0-9]+,[0-9]+" <<<"$1" | head -1 | tr ',' ' '
-}
 
 # ---- File: the recently closed documents ----
 first="$(active)"

@@ -20,15 +20,6 @@ start_window_manager
 # The home is new: Page is the browse object, as the settings start.
 QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" open_copy "$source" long.rtf
 
-count() { grep -cF "$1" "$work/log"; }
-last_line() { grep -F "$1" "$work/log" | tail -1; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 first_page() { last_view | sed -n 's/^pages \([0-9]*\)-.*/\1/p'; }
 last_page() { last_view | sed -n 's/^pages [0-9]*-\([0-9]*\) .*/\1/p'; }
 page_count() { last_view | sed -n 's/^pages [0-9]*-[0-9]* of \([0-9+]*\),.*/\1/p'; }

@@ -20,16 +20,6 @@ start_window_manager
 
 open_copy "$source" one.rtf
 
-# count <text>: the log's lines holding the text.
-count() { grep -cF "$1" "$work/log"; }
-# wait_for <text> <count before>: up to ten seconds for one more such line.
-wait_for() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 # bold_place: where the log last placed the band's Bold button (12120).
 bold_place() {
   grep -P "tool band bar \d+ :.* 12120 at " "$work/log" | tail -1 |

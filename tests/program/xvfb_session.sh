@@ -161,6 +161,33 @@ save_by_keys() {
 view_lines() { grep -c "view: pages" "$work/log"; }
 last_view() { grep "view: pages" "$work/log" | tail -1 | sed 's/.*view: //'; }
 
+# count <text>: the log's lines holding the text; last_line <text>: the
+# last of them; wait_for <text> <count before>: up to ten seconds for one
+# more such line.
+count() { grep -cF "$1" "$work/log"; }
+last_line() { grep -F "$1" "$work/log" | tail -1; }
+wait_for() {
+  for _ in $(seq 1 200); do
+    [ "$(count "$1")" -gt "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# open_menu <keys...>: the keys, then the log's report of the menu shown
+# (the main menu bar's debug lines must be on).
+open_menu() {
+  local before
+  before="$(count "menu ")"
+  xdotool key --delay 150 "$@"
+  wait_for "menu " "$before" || fail "$*: no menu opened"
+  sleep 0.5
+}
+# item_place <menu line> <caption regex>: the screen point of the item.
+item_place() {
+  grep -oP "(?:: | \| )$2 at \K[0-9]+,[0-9]+" <<<"$1" | head -1 | tr ',' ' '
+}
+
 # press <xdotool arguments...>: sends the input and waits for the window's
 # next report of what it shows (a minute at most, for a loaded machine).
 press() {

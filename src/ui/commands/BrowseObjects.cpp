@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -278,6 +279,16 @@ void LoadBrowseObjectKind() {
 bool BrowsingObjects() { return BrowsingFlag(); }
 
 void SetBrowseByWindow(TBrowseByWindow step) { InstalledBrowseByWindow() = std::move(step); }
+
+TBrowseObjectPicker& InstalledBrowseObjectPicker() {
+  static TBrowseObjectPicker picker;
+  return picker;
+}
+
+void SetBrowseObjectPicker(TBrowseObjectPicker picker) {
+  InstalledBrowseObjectPicker() = std::move(picker);
+}
+const TBrowseObjectPicker& BrowseObjectPicker() { return InstalledBrowseObjectPicker(); }
 
 bool BrowseByWindowInstalled() { return static_cast<bool>(InstalledBrowseByWindow()); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/OptionalService.h"
+
 namespace qm {
 
 class TDoc;
@@ -42,6 +44,16 @@ using TBrowseByWindow = std::function<void(TDoc&, int kind, bool next)>;
 void SetBrowseByWindow(TBrowseByWindow step);
 bool BrowseByWindowInstalled();
 bool BrowseKindNeedsWindow(int kind);
+
+// The floating picker of the kind, a tool window beside the document
+// window's browse button: shown by "Select browse object", hidden once a
+// kind is chosen. Without it the command stays disabled.
+struct TBrowseObjectPicker {
+  TOptionalService<void(TDoc&)> show;
+  TOptionalService<void()> hide;
+};
+void SetBrowseObjectPicker(TBrowseObjectPicker picker);
+const TBrowseObjectPicker& BrowseObjectPicker();
 
 // One step to the previous or next object of the kind.
 void BrowseObject(TDoc& document, int kind, bool next);

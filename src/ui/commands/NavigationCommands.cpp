@@ -17,6 +17,7 @@ namespace {
 
 enum : std::int32_t {
   kNavCenterHorizontally = 4220,
+  kNavSelectBrowseObject = 4227,
   kNavFirstBrowseKind = 4230,
   kNavLastBrowseKind = 4242,
   kNavPreviousBookmark = 4510,
@@ -30,9 +31,13 @@ enum : std::int32_t {
 bool RunNavigationCommand(TDoc& doc, std::int32_t command) {
   if (command >= kNavFirstBrowseKind && command <= kNavLastBrowseKind) {
     SetBrowseObjectKind(command - kNavFirstBrowseKind);
+    BrowseObjectPicker().hide.Call();
     return true;
   }
   switch (command) {
+    case kNavSelectBrowseObject:
+      BrowseObjectPicker().show.Call(doc);
+      return true;
     case kNavCenterHorizontally:
       CenterWindowHorizontally(doc);
       return true;

@@ -66,6 +66,8 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   QWidget* Frame();
   TDocKeyboard& Keyboard() { return keyboard_; }
   TDocMouse& Mouse() { return *mouse_; }
+  // The vertical scroll bar, whose browse button opens the object picker.
+  TScrollBarEx* VerticalBar() const { return verticalBar_; }
 
   // ---- IDocWindow ----
   std::int32_t DocAreaWidth() const override;

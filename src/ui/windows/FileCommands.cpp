@@ -61,6 +61,7 @@
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/commands/SelectionCommands.h"
+#include "ui/windows/SideBySide.h"
 #include "ui/windows/ToolsCommands.h"
 #include "ui/windows/WebPageCommand.h"
 #include "ui/windows/WindowCommands.h"
@@ -178,6 +179,10 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
+  TSideBySideView SideBySideView() override {
+    const TSideBySideState& view = SideBySideState();
+    return {view.arranged, view.synchronizedScrolling, view.topBottom};
+  }
   // The toolbar display setting and the active set's style; the document
   // bar does not exist, so none of its facts hold.
   TBarsState Bars() override {

@@ -41,7 +41,9 @@
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainMenuBar.h"
+#include "ui/windows/FloatingForms.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/SideBySide.h"
 #include "ui/windows/StatusBar.h"
 #include "ui/windows/StatusFacts.h"
 
@@ -115,6 +117,8 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   InstallMainMenuBar(*this);
   CreateToolBand();
   CreateStatusBar();
+  // Side by side: a new size of the area arranges the pair again.
+  WatchSideBySideArea(*documentArea);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -570,7 +574,7 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("cursor restore", none);
-  idle_.Add("side-by-side resync", none);
+  idle_.Add("side-by-side resync", [] { return RunSideBySideResync(); });
   idle_.Add("open clip bank", [this] {
     if (std::exchange(openClippyBankPending_, false)) ExecuteCommand(kCmdShowClippyBank);
     return false;
@@ -585,10 +589,10 @@ void TMainWindow::BuildIdlePass() {
     if (isEnabled()) statusBar_->ClearProgressShown();
     return false;
   });
-  idle_.Add("list preview button", none);
+  idle_.Add("list preview button", [] { return RunListPreviewButton(); });
   idle_.Add("spellcheck", none);
   idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
-  idle_.Add("document to front", none);
+  idle_.Add("document to front", [] { return RunDocumentToFront(); });
   idle_.Add("document bar", none);
   idle_.Add("document bar drop", none);
   idle_.Add("toolbar customizing", none);

@@ -34,9 +34,11 @@
 #include "ui/SystemClipboard.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/FloatingForms.h"
 #include "ui/windows/FullScreen.h"
 #include "ui/windows/HelpCommands.h"
 #include "ui/windows/ValuedFileCommands.h"
+#include "ui/windows/SideBySide.h"
 #include "ui/windows/WindowCommands.h"
 
 namespace qm {
@@ -73,6 +75,8 @@ class TWindowWiring final : public IWindowWiring {
     InstallObjectCommands();
     InstallInsertFileDialogs();
     InstallWindowCommands();
+    InstallSideBySide();
+    InstallFloatingForms();
     InstallHelpCommands();
     InstallValuedFileCommands();
     // AutoCorrect and the caret's spelling check follow each typed character.
@@ -119,15 +123,6 @@ std::function<void(bool)> OtherWindowsSwitch() {
   };
 }
 
-// An open document or the Daderu Vavi's.
-bool StillOpen(const TDoc& document) {
-  const auto& open = DocDispatcher().Documents();
-  const auto same = [&document](const auto& each) { return each.get() == &document; };
-  if (std::any_of(open.begin(), open.end(), same)) return true;
-  return ClipboardManager().HasClippyBank() &&
-         &ClipboardManager().GetClippyBank().Document() == &document;
-}
-
 }  // namespace
 
 void AddScreenServices(TProgramServices& services) {
@@ -145,15 +140,8 @@ void AddScreenServices(TProgramServices& services) {
   services.undo.updateUINow = [] {
     if (TMainWindow* window = MainWindow()) window->UpdateUINow();
   };
-  // The document may close before the queue empties.
-  services.undo.bringToFrontAtIdle = [](TDoc& document) {
-    TMainWindow* window = MainWindow();
-    if (!window) return;
-    QTimer::singleShot(0, window, [&document] {
-      if (!StillOpen(document)) return;
-      if (TDocForm* form = DocFormOf(document)) form->BringToFront();
-    });
-  };
+  // The idle pass brings it forward, and the side-by-side partner follows.
+  services.undo.bringToFrontAtIdle = RequestDocumentToFront;
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();

@@ -11,6 +11,7 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "resources/UiTexts.h"
+#include "ui/commands/BrowseObjects.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/HelpCommands.h"
@@ -318,6 +319,8 @@ bool WindowToolInstalled(TProgramTool tool) {
   switch (tool) {
     case TProgramTool::kSideBySideView:
       return SideBySide().setSideBySide.Present();
+    case TProgramTool::kBrowseObjectToolbar:
+      return BrowseObjectPicker().show.Present();
     default:
       return HelpToolInstalled(tool);
   }

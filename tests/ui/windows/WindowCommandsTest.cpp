@@ -14,58 +14,24 @@
 #include <vector>
 
 #include "document/DocWindow.h"
-#include "support/OpenSaveFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FileCommands.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/DocumentAreaFixture.h"
 
 namespace qm {
 namespace {
 
-class WindowCommandsTest : public testing::TOpenSaveTest {
+class WindowCommandsTest : public testing::TDocumentAreaTest {
  protected:
-  WindowCommandsTest()
-      : window_(TMainWindowServices{}),
-        savedContext_(SetCommandContext(MakeDispatcherCommandContext())) {
-    SetStartingUp(false);
-    window_.resize(900, 700);
-    window_.show();
-    savedFactory_ = SetWindowFactory(MakeDocFormFactory(window_.DocumentArea()));
-    InstallWindowCommands();
-    for (const char* name : {"one.rtf", "two.rtf", "three.rtf"})
-      EXPECT_TRUE(DocDispatcher().OpenFile(Rtf(name, name)));
-    for (TDoc* document : Documents()) DocFormOf(*document)->BringToFront();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
-  }
-  ~WindowCommandsTest() override {
-    ResetDocDispatcher();
-    SetSideBySideServices({});
-    SetWindowFactory(std::move(savedFactory_));
-    SetCommandContext(std::move(savedContext_));
-    SetStartingUp(true);
-  }
-
-  std::vector<TDoc*> Documents() const {
-    std::vector<TDoc*> documents;
-    for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
-    return documents;
-  }
-  QMdiSubWindow* WindowOfDocument(std::size_t place) const {
-    return DocFormOf(*Documents().at(place))->SubWindow();
-  }
   std::vector<int> States() const {
     std::vector<int> states;
     for (TDoc* document : Documents()) states.push_back(DocumentWindowState(*document));
     return states;
   }
-  QMdiSubWindow* Active() const { return window_.DocumentArea()->activeSubWindow(); }
-
-  TMainWindow window_;
-  std::unique_ptr<ICommandContext> savedContext_;
-  std::unique_ptr<IWindowFactory> savedFactory_;
 };
 
 TEST_F(WindowCommandsTest, UndoMinimizeAllGivesEveryWindowItsStateBack) {
