@@ -31,6 +31,7 @@ namespace qm {
 
 class TDoc;
 class TCommandBarBand;
+class TDocBar;
 
 // True from module set-up until the main window has handled its first run;
 // meanwhile timers, the idle pass and auto-hide do nothing.
@@ -224,6 +225,20 @@ class TMainWindow : public QMainWindow {
   // Runs only while the band hides automatically: the pointer is watched
   // for reaching the band's edge.
   QTimer autoHideTimer_;
+
+  // ---- The Document Bar ----
+ public:
+  TDocBar* DocumentBarWidget() const { return docBar_; }
+  // Shows, places and fills the bar by its options (the update's "document
+  // bar" step).
+  void UpdateDocumentBar();
+
+ private:
+  void CreateDocumentBar();
+  TDocBar* docBar_ = nullptr;
+  QToolBar* docBarHolder_ = nullptr;
+  int docBarArea_ = 0;  // the Qt::ToolBarArea it stands in; 0 not placed
+  TDoc* docBarActive_ = nullptr;
 };
 
 // The main window of the program, or null before it exists and after it is
