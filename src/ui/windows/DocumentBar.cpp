@@ -98,6 +98,14 @@ TDocBarRun RunAlong(const TDocBarLayoutInput& in, const TDocBarMetrics& mt, int 
   return run;
 }
 
+// The document's window to the front; the dispatcher follows at once, so
+// that a command run next acts on it even before the window system has
+// handed the activation on.
+void DocBarBringToFront(TDoc& document) {
+  DocDispatcher().SetActiveDocument(&document);
+  BringToFront(document);
+}
+
 }  // namespace
 
 TDocBarMetrics ScaleDocBarMetrics(int dpi) {
@@ -574,7 +582,7 @@ void TDocBar::CloseHovered() {
   HideCloseButton();
   TDoc* document = DocumentAt(hovered_);
   if (!document) return;
-  if (document != CommandContext().ActiveDocument()) BringToFront(*document);
+  if (document != CommandContext().ActiveDocument()) DocBarBringToFront(*document);
   ExecuteCommand(kCmdDocBarCloseActive);
 }
 
@@ -637,7 +645,7 @@ void TDocBar::DropAt(QPoint at) {
   if (!document) return;
   if (!slot.found) {
     if (slot.farAway) {
-      BringToFront(*document);
+      DocBarBringToFront(*document);
       ExecuteCommand(kCmdDocBarCloseActive);
     }
     return;
@@ -775,7 +783,7 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event) {
   const bool shift = keys & Qt::ShiftModifier;
   const bool ctrl = keys & Qt::ControlModifier;
   if (shift || ctrl) ExtendDocBarSelection(*document, CommandContext().ActiveDocument(), shift, ctrl);
-  BringToFront(*document);
+  DocBarBringToFront(*document);
   active_ = IndexOfDoc(document);
   update();
 }
@@ -815,7 +823,7 @@ void TDocBar::ShowMenu(QPoint global) {
 
 void TDocBar::contextMenuEvent(QContextMenuEvent* event) {
   if (dragging_) return;
-  if (TDoc* document = DocumentAt(ButtonAt(event->pos()))) BringToFront(*document);
+  if (TDoc* document = DocumentAt(ButtonAt(event->pos()))) DocBarBringToFront(*document);
   ShowMenu(event->globalPos());
 }
 
@@ -845,7 +853,7 @@ void TDocBar::ExternalDragTimeUp() {
   TDoc* document = dragOver_;
   ExternalDragLeft();
   if (IndexOfDoc(document) < 0) return;
-  BringToFront(*document);
+  DocBarBringToFront(*document);
   CommandContext().UpdateUiNow();
 }
 
@@ -884,11 +892,15 @@ void TDocBar::dragMoveEvent(QDragMoveEvent* event) {
 void TDocBar::dragLeaveEvent(QDragLeaveEvent*) { ExternalDragLeft(); }
 
 void TDocBar::dropEvent(QDropEvent* event) {
-  ExternalDragLeft();
+  Dropped(event->mimeData());
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
+}
+
+void TDocBar::Dropped(const QMimeData* offered) {
+  ExternalDragLeft();
   // Files dropped on the bar are not taken; anything else is explained.
-  if (event->mimeData() && event->mimeData()->hasUrls()) return;
+  if (offered && offered->hasUrls()) return;
   DocBarRequests().dropRefused = true;
   CommandContext().RequestUiUpdate();
 }

@@ -21,6 +21,7 @@
 #include "ui/commands/DocumentBarCommands.h"
 
 class QMenu;
+class QMimeData;
 
 namespace qm {
 
@@ -144,6 +145,9 @@ class TDocBar : public QWidget {
   // Runs when the waiting time is up (the one-shot timer, or tests).
   void ExternalDragTimeUp();
   TDoc* ExternalDragDocument() const { return dragOver_; }
+  // Something was dropped on the bar: nothing is taken, and anything but
+  // files is explained at the next idle pass.
+  void Dropped(const QMimeData* offered);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
