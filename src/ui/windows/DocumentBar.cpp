@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -17,11 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/StateFlags.h"
-#include "editing/ClipboardManager.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/DocDispatcher.h"
@@ -31,7 +32,6 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/MenuBuilder.h"
-#include "ui/windows/SharedGlyphs.h"
 
 namespace qm {
 
@@ -40,10 +40,10 @@ namespace {
 constexpr std::int32_t kCmdDocBarCloseActive = 140;
 constexpr std::int32_t kCmdDocBarSave = 180;
 constexpr int kDocBarHoldMs = 1000;
-constexpr int kDocBarCloseGlyph = 27;
-constexpr int kDocBarBankGlyph = 22;  // 23 while the bank collects
 
 TDocBar* theDocumentBar = nullptr;
+
+Q_LOGGING_CATEGORY(lcDocumentBar, "quilmere.window", QtInfoMsg)
 
 int DocBarScaled(int pixels, int dpi) { return pixels * dpi / 96; }
 
@@ -225,6 +225,7 @@ TDocBar::TDocBar(QWidget* parent) : QWidget(parent) {
   setObjectName("documentBar");
   metrics_ = ScaleDocBarMetrics(logicalDpiX() > 0 ? logicalDpiX() : 96);
   options_ = DocBarOptions();
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMouseTracking(true);
   setAcceptDrops(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -242,6 +243,37 @@ TDocBar::~TDocBar() {
   if (theDocumentBar == this) theDocumentBar = nullptr;
 }
 
+void TDocBar::LogButtonsSoon() {
+  if (!lcDocumentBar().isDebugEnabled()) return;
+  if (!logWatching_) {
+    // The window and the bar's holder move it on the screen.
+    logWatching_ = true;
+    window()->installEventFilter(this);
+    if (parentWidget() && parentWidget() != window()) parentWidget()->installEventFilter(this);
+  }
+  QTimer::singleShot(0, this, [this] {
+    QString lines;
+    for (int i = 0; i < ButtonCount(); ++i) {
+      const QRect r = ButtonRect(i);
+      const QPoint centre = mapToGlobal(r.center());
+      lines += QString("document bar button %1 %2 at %3,%4 %5\n")
+                   .arg(i)
+                   .arg(ButtonCaption(i))
+                   .arg(centre.x())
+                   .arg(centre.y())
+                   .arg(r.isEmpty() || !isVisible() ? "hidden" : "shown");
+    }
+    if (lines == std::exchange(loggedButtons_, lines)) return;
+    for (const QString& line : lines.split('\n', Qt::SkipEmptyParts))
+      qCDebug(lcDocumentBar).noquote() << line;
+  });
+}
+
+bool TDocBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) LogButtonsSoon();
+  return QWidget::eventFilter(watched, event);
+}
+
 TDocBar* DocumentBar() { return theDocumentBar; }
 bool DocumentBarInstalled() { return theDocumentBar != nullptr; }
 
@@ -256,13 +288,7 @@ QString TDocBar::CaptionOf(const TDoc& document) const {
 
 // The icon the desktop gives files of the extension; the file need not
 // exist, its name alone is asked about.
-QIcon TDocBar::IconOf(const TDoc& document, const QString& path) {
-  if (document.Flag(kFlagIsClippyBank)) {
-    const bool collecting = ClipboardManager().Options.bankCollects;
-    return QIcon(QPixmap::fromImage(GetGlyphBitmap(kDocBarBankGlyph + (collecting ? 1 : 0),
-                                                   CommandBarMetrics().barColor,
-                                                   logicalDpiX() > 0 ? logicalDpiX() : 96)));
-  }
+QIcon TDocBar::IconOf(const TDoc&, const QString& path) {
   const QString extension = "." + QFileInfo(path).suffix().toLower();
   if (const auto it = iconCache_.find(extension); it != iconCache_.end()) return it->second;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -291,6 +317,8 @@ void TDocBar::Rebuild() {
     button.icon = IconOf(*document, button.path);
     buttons_.push_back(std::move(button));
   }
+  setSizePolicy(options_.Side() ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                options_.Side() ? QSizePolicy::Expanding : QSizePolicy::Fixed);
   updateGeometry();
   Layout(false);
 }
@@ -353,7 +381,10 @@ QSize TDocBar::minimumSizeHint() const {
   return options_.Side() ? QSize(across, 1) : QSize(1, across);
 }
 
-void TDocBar::resizeEvent(QResizeEvent*) { Layout(false); }
+void TDocBar::resizeEvent(QResizeEvent*) {
+  Layout(false);
+  if (logWatching_) LogButtonsSoon();
+}
 
 void TDocBar::ProposeSideWidth(int proposed) {
   const QScreen* screen = this->screen();
@@ -433,9 +464,16 @@ void TDocBar::paintEvent(QPaintEvent*) {
   if (!layout_.next.isEmpty())
     PaintScrollButton(painter, layout_.next, layout_.nextEnabled, true);
   if (closeShown_) {
-    const QImage glyph = GetGlyphBitmap(kDocBarCloseGlyph, CommandBarMetrics().barColor,
-                                        logicalDpiX() > 0 ? logicalDpiX() : 96);
-    painter.drawImage(closeRect_, glyph);
+    // A cross on a lighter square.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(closeRect_, palette().color(QPalette::Base));
+    painter.setPen(QPen(palette().color(QPalette::Text), 1.5 * metrics_.line));
+    const QRectF cross = QRectF(closeRect_).adjusted(4 * metrics_.line, 4 * metrics_.line,
+                                                     -4 * metrics_.line, -4 * metrics_.line);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+    painter.restore();
   }
   // The insertion mark of a dragged button, with short cross bars.
   if (dragging_ && feedback_ == TDocBarDragFeedback::kInsert) {

@@ -122,6 +122,9 @@ class TDocBar : public QWidget {
   void ProposeSideWidth(int width);
 
   // ---- Facts for the window, tests and its log ----
+  // Tells the window's log where the buttons stand on the screen once the
+  // window has placed the bar, and again whenever that changes.
+  void LogButtonsSoon();
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   TDoc* DocumentAt(int index) const;
   QRect ButtonRect(int index) const;
@@ -159,6 +162,7 @@ class TDocBar : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -212,6 +216,8 @@ class TDocBar : public QWidget {
   std::int64_t dragOverSince_ = 0;
   QTimer dragOverTimer_;
   std::function<std::int64_t()> clock_;
+  QString loggedButtons_;
+  bool logWatching_ = false;
 };
 
 // The bar of the main window while it exists.

@@ -799,18 +799,7 @@ void TMainWindow::UpdateDocumentBar() {
   const bool wasHidden = !docBarHolder_->isVisible();
   docBarHolder_->show();
   docBar_->update();
-  if (rebuild || wasHidden) {
-    // The buttons' places are told once the window has laid the bar out.
-    QTimer::singleShot(0, docBar_, [bar = docBar_] {
-      for (int i = 0; i < bar->ButtonCount(); ++i) {
-        const QRect r = bar->ButtonRect(i);
-        const QPoint centre = bar->mapTo(bar->window(), r.center());
-        qCDebug(lcMainWindowBand).noquote()
-            << "document bar button" << i << bar->ButtonCaption(i) << "at" << centre.x()
-            << "," << centre.y() << (r.isEmpty() ? "hidden" : "shown");
-      }
-    });
-  }
+  if (rebuild || wasHidden) docBar_->LogButtonsSoon();
 }
 
 }  // namespace qm

@@ -356,7 +356,9 @@ TEST_F(DocumentBarTest, EachPlacementPaintsItsButtons) {
     bar.resize(test.size);
     bar.Rebuild();
     bar.SetActiveDoc(DocDispatcher().Documents()[0].get(), false);
+    bar.show();
     QTest::mouseMove(&bar, bar.ButtonRect(1).center());
+    EXPECT_FALSE(bar.CloseButtonRect().isEmpty()) << test.name;
     for (const int scale : {1, 2}) {
       QImage image(test.size * scale, QImage::Format_RGB32);
       image.setDevicePixelRatio(scale);
