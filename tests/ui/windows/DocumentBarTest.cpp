@@ -200,7 +200,7 @@ TEST_F(DocumentBarTest, ADragAlongTheBarReordersTheOpenDocuments) {
   }
 }
 
-TEST_F(DocumentBarTest, SortedButtonsRefuseEveryDragAndAFarDragClosesTheDocument) {
+TEST_F(DocumentBarTest, SortedButtonsRefuseEveryDragAndAFarDragOrTheCloseButtonCloses) {
   GetConfigMan().Options().view.flags = kDocBarSorted;
   bar_.Rebuild();
   EXPECT_EQ(Open(), "abcd") << "sorted by name, case aside";
@@ -218,6 +218,16 @@ TEST_F(DocumentBarTest, SortedButtonsRefuseEveryDragAndAFarDragClosesTheDocument
   EXPECT_EQ(Open(), "acd");
   bar_.Rebuild();
   EXPECT_EQ(bar_.ButtonCount(), 3);
+
+  // The close button stands over the hovered button and closes its document.
+  bar_.show();
+  QTest::mouseMove(&bar_, Centre(2));
+  const QRect close = bar_.CloseButtonRect();
+  ASSERT_TRUE(bar_.ButtonRect(2).contains(close));
+  QTest::mouseMove(&bar_, close.center());
+  QTest::mouseClick(&bar_, Qt::LeftButton, {}, close.center());
+  EXPECT_EQ(Open(), "ac");
+  EXPECT_TRUE(bar_.CloseButtonRect().isEmpty());
 }
 
 TEST_F(DocumentBarTest, ShiftAndCtrlClicksSelectDocumentsAndTheCommandsActOnThem) {
@@ -325,6 +335,14 @@ TEST_F(DocumentBarTest, TheViewCommandsSwitchTheBarsOptions) {
       if (GetCheckState(command) == 1) checked.push_back(command);
     EXPECT_EQ(checked, test.checked) << test.command;
   }
+  // Vertical buttons only at a side, maximum width only at the top or bottom.
+  ExecuteViewCommand(6100);
+  ExecuteViewCommand(6123);
+  EXPECT_TRUE(IsCommandEnabled(6133));
+  EXPECT_FALSE(IsCommandEnabled(6135));
+  ExecuteViewCommand(6122);
+  EXPECT_FALSE(IsCommandEnabled(6133));
+  EXPECT_TRUE(IsCommandEnabled(6135));
   EXPECT_TRUE(DocBarRequests().rebuild);
 }
 
