@@ -793,7 +793,6 @@ void TMainWindow::UpdateDocumentBar() {
     docBar_->setMaximumWidth(QWIDGETSIZE_MAX);
     docBar_->setFixedHeight(across);
   }
-  (void)DocBarSelection();  // drops documents that closed
   const bool activeChanged = std::exchange(docBarActive_, active) != active;
   docBar_->SetActiveDoc(active, activeChanged || std::exchange(DocBarRequests().scroll, false));
   const bool wasHidden = !docBarHolder_->isVisible();

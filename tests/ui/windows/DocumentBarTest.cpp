@@ -121,7 +121,9 @@ TEST(DocumentBarLayout, SideWidthsSnapToWholeColumnsOrStayWithinTheirBounds) {
 // document to the front makes it the dispatcher's active one).
 class DocumentBarTest : public testing::TOpenSaveTest {
  protected:
-  DocumentBarTest() : saved_(SetCommandContext(MakeDispatcherCommandContext())) {
+  DocumentBarTest()
+      : saved_(SetCommandContext(MakeDispatcherCommandContext())),
+        savedView_(GetConfigMan().Options().view) {
     InstallFileCommands();
     GetConfigMan().Options().view.documentBar = {1, 2, 1, 0};
     GetConfigMan().Options().view.flags = 0;
@@ -140,6 +142,7 @@ class DocumentBarTest : public testing::TOpenSaveTest {
   ~DocumentBarTest() override {
     DocDispatcher().SelectedDocuments().clear();
     DocBarRequests() = {};
+    GetConfigMan().Options().view = savedView_;
     SetCommandContext(std::move(saved_));
   }
 
@@ -166,6 +169,7 @@ class DocumentBarTest : public testing::TOpenSaveTest {
   }
 
   std::unique_ptr<ICommandContext> saved_;
+  const TViewOptions savedView_;
   std::vector<std::u16string> paths_;
   TDocBar bar_;
   TDocBarDragFeedback feedback_ = TDocBarDragFeedback::kIdle;
