@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "core/settings/ConfigMan.h"
@@ -348,6 +350,26 @@ TEST_F(DocumentBarTest, TheViewCommandsSwitchTheBarsOptions) {
   EXPECT_FALSE(IsCommandEnabled(6133));
   EXPECT_TRUE(IsCommandEnabled(6135));
   EXPECT_TRUE(DocBarRequests().rebuild);
+}
+
+TEST_F(DocumentBarTest, DraggingTheInnerEdgeChangesRowsAndColumns) {
+  // The top edge of a bottom bar, dragged up by two rows' worth.
+  QTest::mousePress(&bar_, Qt::LeftButton, {}, QPoint(300, 0));
+  QTest::mouseMove(&bar_, QPoint(300, -26));
+  QTest::mouseRelease(&bar_, Qt::LeftButton, {}, QPoint(300, -26));
+  EXPECT_EQ(DocBarOptions().rows, 2);
+  EXPECT_EQ(bar_.height(), 57);
+
+  // A rotated left bar snaps to whole columns, five at most.
+  GetConfigMan().Options().view.documentBar = {1, 3, 1, 0};
+  TDocBar side;
+  side.resize(31, 300);
+  side.Rebuild();
+  for (const auto& [proposed, width, rows] : {std::tuple{90, 83, 3}, {400, 135, 5}, {20, 31, 1}}) {
+    side.ProposeSideWidth(proposed);
+    EXPECT_EQ(side.width(), width) << proposed;
+    EXPECT_EQ(DocBarOptions().rows, rows) << proposed;
+  }
 }
 
 // The bar as each placement draws it: the active button pressed, a
