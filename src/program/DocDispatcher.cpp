@@ -259,11 +259,25 @@ void TDocDispatcher::DocClosed(TDoc& document) {
   if (services.documentClosing) services.documentClosing(document);
   std::unique_ptr<TDoc> closing = std::move(*it);
   documents_.erase(it);
+  std::erase(selected_, &document);
   if (active_ == &document) active_ = documents_.empty() ? nullptr : documents_.back().get();
   DeleteSafeCopy(document);
   ForgetFileState(document);
   closing.reset();
   Changed();
+}
+
+void TDocDispatcher::MoveDocument(std::size_t from, std::size_t to) {
+  if (from >= documents_.size() || to >= documents_.size() || from == to) return;
+  std::unique_ptr<TDoc> moving = std::move(documents_[from]);
+  documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(from));
+  documents_.insert(documents_.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+  Changed();
+}
+
+void TDocDispatcher::SortDocuments(const std::function<bool(const TDoc&, const TDoc&)>& before) {
+  std::stable_sort(documents_.begin(), documents_.end(),
+                   [&before](const auto& a, const auto& b) { return before(*a, *b); });
 }
 
 // ---- Safe copies and the start ----

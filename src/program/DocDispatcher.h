@@ -108,6 +108,14 @@ class TDocDispatcher {
   void SetActiveDocument(TDoc* document) { active_ = document; }
   const std::vector<std::unique_ptr<TDoc>>& Documents() const { return documents_; }
   std::int32_t OpenCount() const { return openCount_; }
+  // The documents selected on the document bar, a subset of the open ones
+  // (a closed document leaves it).
+  std::vector<TDoc*>& SelectedDocuments() { return selected_; }
+  // Moves the open document at `from` so that it stands at `to` in the
+  // list of the documents as it is after the move.
+  void MoveDocument(std::size_t from, std::size_t to);
+  // Orders the open documents by the comparison (a stable sort).
+  void SortDocuments(const std::function<bool(const TDoc&, const TDoc&)>& before);
 
   // ---- Safe copies and the start ----
   // Collects the safe copies an earlier run left (not those another running
@@ -132,6 +140,7 @@ class TDocDispatcher {
 
   std::vector<std::unique_ptr<TDoc>> documents_;
   TDoc* active_ = nullptr;
+  std::vector<TDoc*> selected_;
   std::int32_t openCount_ = 0;
   std::vector<std::u16string> safeCopiesFound_;
 };

@@ -216,8 +216,10 @@ enum class TProgramTool : std::uint8_t {
   kUpdateCheck,
   kAboutWindow,
   kPrinting,
+  kCombineDocuments,
+  kSelectedDocumentsStatistics,
 };
-inline constexpr int kProgramToolCount = 90;
+inline constexpr int kProgramToolCount = 92;
 
 // Two documents shown side by side.
 struct TSideBySideView {

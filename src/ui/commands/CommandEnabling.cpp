@@ -200,7 +200,18 @@ constexpr TRuleRow kFileRules[] = {
      }},
     {1420, 1420,
      [](TEnableQuery& q) { return DocumentBar(q) && q.context.OpenDocuments().size() > 1; }},
-    {1421, 1428, SeveralInDocumentBar},
+    {1421, 1424, SeveralInDocumentBar},
+    {1425, 1425,
+     [](TEnableQuery& q) {
+       return SeveralInDocumentBar(q) && Offered(q, TProgramTool::kCombineDocuments);
+     }},
+    {1426, 1426,
+     [](TEnableQuery& q) {
+       return SeveralInDocumentBar(q) && Offered(q, TProgramTool::kSelectedDocumentsStatistics);
+     }},
+    {1427, 1427, SeveralInDocumentBar},
+    {1428, 1428,
+     [](TEnableQuery& q) { return SeveralInDocumentBar(q) && Offered(q, TProgramTool::kProjects); }},
     {1430, 1430, SeveralInDocumentBar},
 };
 
@@ -634,6 +645,8 @@ std::string ReasonText(std::uint8_t reason) {
         "the update check is not part of this version",
         "the About window is not part of this version",
         "printing and the print preview are not part of this version",
+        "combining documents into one is not part of this version",
+        "the statistics of the selected documents are not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

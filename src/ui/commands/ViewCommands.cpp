@@ -26,6 +26,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/SelectionFacts.h"
@@ -458,7 +459,7 @@ void ExecuteViewCommand(std::int32_t command) {
       if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
         ChooseColorMode(command);
       } else if (!RunToolbarCommand(command) && !RunZoomCommand(command) &&
-                 !RunBoardCommand(command) &&
+                 !RunBoardCommand(command) && !RunDocumentBarViewCommand(command) &&
                  !RunSplitCommand(command, target) &&
                  !(target && RunTargetViewCommand(command, *target))) {
         return;
@@ -498,7 +499,8 @@ bool IsCheckedCommand(std::int32_t command) {
     case kCmdLinksIntoNextPane:
       return true;
     default:
-      return InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + 10) ||
+      return DocumentBarCheckState(command).has_value() ||
+             InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + 10) ||
              InCommandSpan(command, kCmdSecondBoardPanel, kCmdSecondBoardPanel + 10) ||
              InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth) ||
              InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode);
@@ -507,6 +509,7 @@ bool IsCheckedCommand(std::int32_t command) {
 
 std::uint8_t GetCheckState(std::int32_t command) {
   if (const std::optional<std::uint8_t> state = RuleCheckState(command)) return *state;
+  if (const std::optional<std::uint8_t> state = DocumentBarCheckState(command)) return *state;
   TDoc* target = CommandTargetDoc();
   const TViewSwitches& switches = GetConfigMan().ViewSwitches();
   const TControlBoardState boards(StoredView());

@@ -51,11 +51,13 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/IndexCommands.h"
 #include "ui/commands/ContextToolbars.h"
+#include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
 #include "ui/windows/CommandMenus.h"
+#include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/input/HotKeys.h"
@@ -106,6 +108,13 @@ enum : std::int32_t {
   kCmdForgetWritingData = 1400,
   kCmdForgetAllWritingData = 1401,
   kCmdNewOfFormat = 1000,
+  kCmdSelectAllDocuments = 1420,
+  kCmdDeselectAllDocuments = 1421,
+  kCmdSelectedAsZip = 1422,
+  kCmdMailSelected = 1423,
+  kCmdMailSelectedZipped = 1424,
+  kCmdCloseSelected = 1427,
+  kCmdSelectedReadOnly = 1430,
 };
 
 class TDispatcherCommandContext final : public ICommandContext {
@@ -176,6 +185,7 @@ class TDispatcherCommandContext final : public ICommandContext {
 
   bool Offers(TProgramTool tool) override {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
+           (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
@@ -184,12 +194,24 @@ class TDispatcherCommandContext final : public ICommandContext {
     return {view.arranged, view.synchronizedScrolling, view.topBottom};
   }
   // The toolbar display setting and the active set's style; the document
-  // bar does not exist, so none of its facts hold.
+  // bar's options.
   TBarsState Bars() override {
     TBarsState bars;
     bars.toolbarsShownOrAutoHidden = GetConfigMan().Options().view.toolbars[0] != 0;
     bars.toolbarBands = ActiveToolbarSettings().setNumber == kToolBandsSet;
+    const TDocBarOptions docBar = DocBarOptions();
+    bars.documentBarShown = docBar.shown;
+    bars.documentBarHidesWithOneDocument = docBar.Has(kDocBarHideSingle);
+    bars.documentBarEmbedded = docBar.placement == TDocBarPlacement::kEmbedded;
+    bars.documentBarHorizontal = !docBar.Side();
+    bars.documentBarSingleRow = docBar.rows == 1;
+    // The raw option bit 0x800: with it a side bar's buttons lie flat, and
+    // centring no longer applies.
+    bars.documentBarVerticalButtons = docBar.Has(kDocBarHorizontalButtons);
     return bars;
+  }
+  int DocumentBarSelectionCount() override {
+    return static_cast<int>(DocBarSelection().size());
   }
   // Until a band installs itself there is no bar to repaint.
   void RepaintToolbars() override { RepaintToolbarBand(); }
@@ -317,11 +339,7 @@ bool ChooseTemplate(std::u16string& name) {
   }
 }
 
-void CloseDocuments(TDoc* except) {
-  std::vector<TDoc*> closing;
-  for (const auto& document : DocDispatcher().Documents()) {
-    if (document.get() != except) closing.push_back(document.get());
-  }
+void CloseDocuments(const std::vector<TDoc*>& closing) {
   for (auto it = closing.rbegin(); it != closing.rend(); ++it) {
     if (!MayClose(**it)) return;
   }
@@ -337,11 +355,11 @@ void SaveAll() {
   }
 }
 
-void ToggleReadOnly(TDoc& document) {
+void SetReadOnly(TDoc& document, bool readOnly) {
   TDocFileState& state = FileStateOf(document);
-  state.userReadOnly = !state.userReadOnly;
-  document.SetFlag(kFlagOpenedReadOnly, state.userReadOnly);
-  if (state.userReadOnly) {
+  state.userReadOnly = readOnly;
+  document.SetFlag(kFlagOpenedReadOnly, readOnly);
+  if (readOnly) {
     state.own.Release();
   } else {
     RelockDocumentFile(document);
@@ -349,10 +367,26 @@ void ToggleReadOnly(TDoc& document) {
   if (TDocForm* form = DocFormOf(document)) form->UpdateTitle();
 }
 
+void ToggleReadOnly(TDoc& document) { SetReadOnly(document, !FileStateOf(document).userReadOnly); }
+
 std::vector<TDoc*> AllDocuments() {
   std::vector<TDoc*> documents;
   for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
   return documents;
+}
+
+// All read-only when some are not, else all writable; the Daderu Vavi keeps
+// its own state.
+void SwitchSelectedReadOnly() {
+  std::vector<TDoc*> selected = DocBarSelection();
+  std::erase_if(selected, [](TDoc* document) { return document->Flag(kFlagIsClippyBank); });
+  const bool makeReadOnly = std::any_of(selected.begin(), selected.end(), [](TDoc* document) {
+    return !document->Flag(kFlagOpenedReadOnly);
+  });
+  for (TDoc* document : selected) {
+    if (document->Flag(kFlagOpenedReadOnly) != makeReadOnly) SetReadOnly(*document, makeReadOnly);
+  }
+  DocBarRequests().rebuild = true;
 }
 
 void SaveAsZip(const std::vector<TDoc*>& documents) {
@@ -488,9 +522,32 @@ void ExecuteFileCommand(std::int32_t command) {
       // hot key with Ctrl in it does not.
       const bool keepTarget = !GetHotKeyManager().dispatching &&
                               (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-      CloseDocuments(keepTarget ? target : nullptr);
+      std::vector<TDoc*> closing = AllDocuments();
+      if (keepTarget) std::erase(closing, target);
+      CloseDocuments(closing);
       break;
     }
+    case kCmdSelectAllDocuments:
+      DocDispatcher().SelectedDocuments() = AllDocuments();
+      DocBarRequests().rebuild = true;
+      break;
+    case kCmdDeselectAllDocuments:
+      DocDispatcher().SelectedDocuments().clear();
+      DocBarRequests().rebuild = true;
+      break;
+    case kCmdSelectedAsZip:
+      SaveAsZip(DocBarSelection());
+      break;
+    case kCmdMailSelected:
+    case kCmdMailSelectedZipped:
+      Mail(DocBarSelection(), command == kCmdMailSelectedZipped);
+      break;
+    case kCmdCloseSelected:
+      CloseDocuments(DocBarSelection());
+      break;
+    case kCmdSelectedReadOnly:
+      SwitchSelectedReadOnly();
+      break;
     case kCmdSaveAll:
       SaveAll();
       break;
@@ -514,6 +571,7 @@ void ExecuteFileCommand(std::int32_t command) {
       switch (command) {
         case kCmdToggleReadOnly:
           ToggleReadOnly(*target);
+          DocBarRequests().rebuild = true;
           break;
         case kCmdShowInFolder:
           QDesktopServices::openUrl(QUrl::fromLocalFile(

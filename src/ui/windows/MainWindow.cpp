@@ -37,9 +37,12 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/ContextToolbars.h"
+#include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
+#include "resources/UiTexts.h"
+#include "ui/windows/DocumentBar.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/FloatingForms.h"
 #include "ui/windows/MenuBuilder.h"
@@ -119,6 +122,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   CreateStatusBar();
   // Side by side: a new size of the area arranges the pair again.
   WatchSideBySideArea(*documentArea);
+  CreateDocumentBar();
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -227,6 +231,7 @@ void TMainWindow::BuildUpdateSteps() {
   });
   JoinUpdateStep("toolbars", [this] { UpdateToolBand(); });
   JoinUpdateStep("status bar", [this] { UpdateStatusBar(); });
+  JoinUpdateStep("document bar", [this] { UpdateDocumentBar(); });
 }
 
 // ---- The status bar ----
@@ -593,8 +598,16 @@ void TMainWindow::BuildIdlePass() {
   idle_.Add("spellcheck", none);
   idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
   idle_.Add("document to front", [] { return RunDocumentToFront(); });
-  idle_.Add("document bar", none);
-  idle_.Add("document bar drop", none);
+  idle_.Add("document bar", [this] {
+    if (docBar_ && docBar_->isVisible()) docBar_->CheckHover();
+    return false;
+  });
+  idle_.Add("document bar drop", [] {
+    if (std::exchange(DocBarRequests().dropRefused, false))
+      UserInterface().MessageBox(UiText(kTxtCannotDropOnDocButton), TMsgKind::kInformation,
+                                 kBtnOK);
+    return false;
+  });
   idle_.Add("toolbar customizing", none);
   idle_.Add("active document work", [this] {
     activeDocumentWorkWaits_ = services_.activeDocumentWork.Call().value_or(false);
@@ -817,6 +830,77 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::SetExceptionHandler(std::function<void(const std::string&)> handler) {
   exceptionHandler_ = std::move(handler);
+}
+
+}  // namespace qm
+
+namespace qm {
+
+// ---- The Document Bar ----
+
+void TMainWindow::CreateDocumentBar() {
+  docBarHolder_ = new QToolBar(this);
+  docBarHolder_->setObjectName("documentBarHolder");
+  docBarHolder_->setMovable(false);
+  docBarHolder_->setFloatable(false);
+  docBarHolder_->setContentsMargins(0, 0, 0, 0);
+  docBarHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  docBarHolder_->layout()->setSpacing(0);
+  docBar_ = new TDocBar(docBarHolder_);
+  docBarHolder_->addWidget(docBar_);
+  docBarHolder_->hide();
+}
+
+// The bar stands in a holder at its edge; at the top below the band. Until
+// the band can hold it, the embedded bar stands at the top too.
+void TMainWindow::UpdateDocumentBar() {
+  if (!docBar_) return;
+  const TDocBarOptions options = DocBarOptions();
+  const std::size_t open = DocDispatcher().Documents().size();
+  TDoc* active = CommandContext().ActiveDocument();
+  const bool shown = options.shown && active != nullptr &&
+                     (open > 1 || !options.Has(kDocBarHideSingle) ||
+                      CommandContext().CustomizeToolbarsOpen()) &&
+                     !CommandContext().FullScreen().Hides(TScreenElement::kDocumentBar);
+  if (!shown) {
+    if (docBarHolder_->isVisible()) qCDebug(lcMainWindowBand) << "document bar hidden";
+    docBarHolder_->hide();
+    return;
+  }
+  const Qt::ToolBarArea area = options.placement == TDocBarPlacement::kBottom
+                                   ? Qt::BottomToolBarArea
+                               : options.placement == TDocBarPlacement::kLeft  ? Qt::LeftToolBarArea
+                               : options.placement == TDocBarPlacement::kRight ? Qt::RightToolBarArea
+                                                                               : Qt::TopToolBarArea;
+  const bool moved = docBarArea_ != static_cast<int>(area);
+  if (moved) {
+    if (docBarArea_ != 0) {
+      removeToolBarBreak(docBarHolder_);
+      removeToolBar(docBarHolder_);
+    }
+    addToolBar(area, docBarHolder_);
+    if (area == Qt::TopToolBarArea) insertToolBarBreak(docBarHolder_);
+    docBarArea_ = static_cast<int>(area);
+  }
+  const bool rebuild = std::exchange(DocBarRequests().rebuild, false) || moved ||
+                       docBar_->Outdated();
+  if (rebuild) docBar_->Rebuild();
+  const int across = docBar_->ExtentAcross();
+  if (options.Side()) {
+    docBar_->setMinimumHeight(0);
+    docBar_->setMaximumHeight(QWIDGETSIZE_MAX);
+    docBar_->setFixedWidth(across);
+  } else {
+    docBar_->setMinimumWidth(0);
+    docBar_->setMaximumWidth(QWIDGETSIZE_MAX);
+    docBar_->setFixedHeight(across);
+  }
+  const bool activeChanged = std::exchange(docBarActive_, active) != active;
+  docBar_->SetActiveDoc(active, activeChanged || std::exchange(DocBarRequests().scroll, false));
+  const bool wasHidden = !docBarHolder_->isVisible();
+  docBarHolder_->show();
+  docBar_->update();
+  if (rebuild || wasHidden) docBar_->LogButtonsSoon();
 }
 
 }  // namespace qm

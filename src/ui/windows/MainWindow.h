@@ -32,6 +32,7 @@ namespace qm {
 class TDoc;
 class TCommandBarBand;
 class TStatusBar;
+class TDocBar;
 
 // True from module set-up until the main window has handled its first run;
 // meanwhile timers, the idle pass and auto-hide do nothing.
@@ -240,6 +241,20 @@ class TMainWindow : public QMainWindow {
   std::int64_t lastStatisticsSliceMs_ = 0;
   QTimer statisticsTimer_;
   std::string loggedStatus_;
+
+  // ---- The Document Bar ----
+ public:
+  TDocBar* DocumentBarWidget() const { return docBar_; }
+  // Shows, places and fills the bar by its options (the update's "document
+  // bar" step).
+  void UpdateDocumentBar();
+
+ private:
+  void CreateDocumentBar();
+  TDocBar* docBar_ = nullptr;
+  QToolBar* docBarHolder_ = nullptr;
+  int docBarArea_ = 0;  // the Qt::ToolBarArea it stands in; 0 not placed
+  TDoc* docBarActive_ = nullptr;
 };
 
 // The main window of the program, or null before it exists and after it is
