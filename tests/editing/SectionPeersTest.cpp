@@ -73,15 +73,30 @@ class SectionPeers : public qm::testing::TWithTestServices, public ::testing::Te
           << "the sanitizer run leaves the comparisons with other programs to the main run";
   }
 
-  // Our RTF of the document as LibreOffice prints it.
-  fs::path LibreOfficePdf(TDoc& document, const std::string& name) {
+  // Our RTF of the document, to be printed by LibreOffice.
+  fs::path WriteRtf(TDoc& document, const std::string& name) {
     const fs::path rtf = work.Path() / (name + ".rtf");
     EXPECT_FALSE(testing::WriteToFile(document, rtf, kFormatRTF, 0).empty());
-    testing::CommandOutput(
-        "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
-        " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
-        testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
-    return work.Path() / (name + ".pdf");
+    return rtf;
+  }
+
+  // The PDFs LibreOffice prints of `rtfs`, in one start of it: a start costs
+  // more than a conversion on a small machine.
+  std::vector<fs::path> LibreOfficePdfs(const std::vector<fs::path>& rtfs) {
+    std::string command = "soffice -env:UserInstallation=file://" +
+                          (work.Path() / "profile").string() +
+                          " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path());
+    std::vector<fs::path> pdfs;
+    for (const fs::path& rtf : rtfs) {
+      command += " " + testing::ShellQuoted(rtf);
+      pdfs.push_back(work.Path() / (rtf.stem().string() + ".pdf"));
+    }
+    testing::CommandOutput(command + " >/dev/null 2>&1");
+    return pdfs;
+  }
+
+  fs::path LibreOfficePdf(TDoc& document, const std::string& name) {
+    return LibreOfficePdfs({WriteRtf(document, name)}).front();
   }
 
   // The words below the text area of the page: the footer's.
@@ -104,11 +119,17 @@ TEST_F(SectionPeers, PageNumbersStandWhereTheSettingsPutThem) {
     TPageNumberSettings settings;
   };
   const TCase cases[] = {{"centred", {1, 1, false}}, {"outside", {1, 4, true}}};
+  struct TPrinted {
+    std::string trace;
+    TPageNumberSettings settings;
+    TPageParams setup;
+  };
+  std::vector<TPrinted> printed;
+  std::vector<fs::path> rtfs;
   for (const fs::path& source : {testing::SharedDir() / "bench-docs" / "long.rtf",
                                  testing::SharedDir() / "corpus" / "rtf-lo" / "Bug53380_1.rtf"}) {
     if (!fs::exists(source)) GTEST_SKIP() << source << " is missing from the shared folder";
     for (const TCase& c : cases) {
-      SCOPED_TRACE(source.filename().string() + " " + c.name);
       testing::TOpened opened = testing::OpenFile(source);
       ASSERT_TRUE(opened.ok);
       TDoc& document = *opened.document;
@@ -116,31 +137,38 @@ TEST_F(SectionPeers, PageNumbersStandWhereTheSettingsPutThem) {
       ui->pageNumberChoices.push_back(c.settings);
       ASSERT_TRUE(InsertPageNumbers(document));
       document.UpdateSectionBounds();
-      const TPageParams setup = document.SectionOfPar(0).pageSetup;
-      const std::vector<TPdfPage> pages =
-          PdfPages(LibreOfficePdf(document, source.stem().string() + "-" + c.name));
-      ASSERT_GE(pages.size(), 2u);
-      const double left = setup.leftMargin / 20.0;
-      const double right = (setup.pageWidth - setup.rightMargin) / 20.0;
-      for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::vector<TPdfWord> footer = FooterWords(pages[i], setup);
-        const std::string number = std::to_string(i + 1);
-        const TPdfWord* shown = nullptr;
-        for (const TPdfWord& word : footer) {
-          if (word.text == number) shown = &word;
-        }
-        if (i == 0 && !c.settings.showOnFirstPage) {
-          EXPECT_EQ(shown, nullptr) << "page 1 shows a number";
-          continue;
-        }
-        ASSERT_NE(shown, nullptr) << "page " << number << " shows no number";
-        if (c.settings.alignment == 1) {
-          EXPECT_NEAR((shown->xMin + shown->xMax) / 2, (left + right) / 2, 1.0) << number;
-        } else if ((i + 1) % 2 == 1) {
-          EXPECT_NEAR(shown->xMax, right, 1.0) << "odd page " << number;
-        } else {
-          EXPECT_NEAR(shown->xMin, left, 1.0) << "even page " << number;
-        }
+      printed.push_back({source.filename().string() + " " + c.name, c.settings,
+                         document.SectionOfPar(0).pageSetup});
+      rtfs.push_back(WriteRtf(document, source.stem().string() + "-" + c.name));
+    }
+  }
+  const std::vector<fs::path> pdfs = LibreOfficePdfs(rtfs);
+  for (std::size_t k = 0; k < printed.size(); ++k) {
+    SCOPED_TRACE(printed[k].trace);
+    const TPageNumberSettings& settings = printed[k].settings;
+    const TPageParams& setup = printed[k].setup;
+    const std::vector<TPdfPage> pages = PdfPages(pdfs[k]);
+    ASSERT_GE(pages.size(), 2u);
+    const double left = setup.leftMargin / 20.0;
+    const double right = (setup.pageWidth - setup.rightMargin) / 20.0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::vector<TPdfWord> footer = FooterWords(pages[i], setup);
+      const std::string number = std::to_string(i + 1);
+      const TPdfWord* shown = nullptr;
+      for (const TPdfWord& word : footer) {
+        if (word.text == number) shown = &word;
+      }
+      if (i == 0 && !settings.showOnFirstPage) {
+        EXPECT_EQ(shown, nullptr) << "page 1 shows a number";
+        continue;
+      }
+      ASSERT_NE(shown, nullptr) << "page " << number << " shows no number";
+      if (settings.alignment == 1) {
+        EXPECT_NEAR((shown->xMin + shown->xMax) / 2, (left + right) / 2, 1.0) << number;
+      } else if ((i + 1) % 2 == 1) {
+        EXPECT_NEAR(shown->xMax, right, 1.0) << "odd page " << number;
+      } else {
+        EXPECT_NEAR(shown->xMin, left, 1.0) << "even page " << number;
       }
     }
   }
