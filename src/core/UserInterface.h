@@ -17,6 +17,10 @@ namespace qm {
 // What the list format dialog is asked and answers; declared with the list
 // commands (src/editing/StyleListFormat.h), since it carries lists.
 struct TListFormatRequest;
+// What the Spelling dialog is shown and answers; declared with the document
+// check (src/language/SpellingDialogRequest.h), since it carries a
+// spellchecker.
+struct TSpellingDialogRequest;
 
 enum class TMsgKind : int { kWarning = 0, kError = 1, kInformation = 2, kConfirmation = 3 };
 
@@ -140,6 +144,13 @@ class IUserInterface {
   // The list format dialog on the request's list and level: true on OK
   // with the chosen list and level in the request. Not overridden: cancelled.
   virtual bool ShowListFormatDialog(TListFormatRequest& /*request*/) { return false; }
+  // The Spelling dialog on one misspelt or doubled word of a document check:
+  // kSpellingSkip, kSpellingReplace (the replacement in the request) or
+  // kSpellingStop. Not overridden: stopped.
+  static constexpr int kSpellingSkip = 0;
+  static constexpr int kSpellingReplace = 1;
+  static constexpr int kSpellingStop = 3;
+  virtual int ExecSpellcheckDialog(TSpellingDialogRequest& /*request*/) { return kSpellingStop; }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -191,6 +202,9 @@ class TForwardingUserInterface : public IUserInterface {
   }
   bool ShowListFormatDialog(TListFormatRequest& request) override {
     return inner_->ShowListFormatDialog(request);
+  }
+  int ExecSpellcheckDialog(TSpellingDialogRequest& request) override {
+    return inner_->ExecSpellcheckDialog(request);
   }
 
  private:

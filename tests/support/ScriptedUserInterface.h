@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/UserInterface.h"
+#include "language/SpellingDialogRequest.h"
 
 namespace qm::testing {
 
@@ -37,6 +38,14 @@ class TScriptedUserInterface final : public IUserInterface {
   // each list offered first is recorded.
   std::deque<int> listChoices;
   std::vector<int> listPresets;
+  // Spelling dialog answers in order (result and replacement); once they
+  // run out, the check is stopped. Every request shown is recorded.
+  struct TSpellingAnswer {
+    int result = kSpellingStop;
+    std::u16string replacement;
+  };
+  std::deque<TSpellingAnswer> spellingAnswers;
+  std::vector<TSpellingDialogRequest> spellingRequests;
   // The progress display; an empty hook ignores the call.
   std::function<void(const std::string& caption, std::int64_t maximum)> progressStart;
   std::function<void(std::int64_t position)> progressStep;
@@ -92,6 +101,15 @@ class TScriptedUserInterface final : public IUserInterface {
   // cancelled); the words asked about are recorded.
   std::deque<int> hyphenationAnswers;
   std::vector<std::u16string> hyphenationWords;
+  int ExecSpellcheckDialog(TSpellingDialogRequest& request) override {
+    spellingRequests.push_back(request);
+    if (spellingAnswers.empty()) return kSpellingStop;
+    const TSpellingAnswer answer = spellingAnswers.front();
+    spellingAnswers.pop_front();
+    if (answer.result == kSpellingReplace) request.replacement = answer.replacement;
+    return answer.result;
+  }
+
   int AskHyphenation(const std::u16string& word, std::int32_t, std::int32_t,
                      const std::vector<std::int32_t>&) override {
     hyphenationWords.push_back(word);
