@@ -17,9 +17,7 @@ namespace qm {
 // What the list format dialog is asked and answers; declared with the list
 // commands (src/editing/StyleListFormat.h), since it carries lists.
 struct TListFormatRequest;
-// What the Spelling dialog is shown and answers; declared with the document
-// check (src/language/SpellingDialogRequest.h), since it carries a
-// spellchecker.
+// What the Spelling dialog is shown and answers (core/SpellingDialogRequest.h).
 struct TSpellingDialogRequest;
 
 enum class TMsgKind : int { kWarning = 0, kError = 1, kInformation = 2, kConfirmation = 3 };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/UserInterface.h"
-#include "language/SpellingDialogRequest.h"
+#include "core/SpellingDialogRequest.h"
 
 namespace qm::testing {
 
