@@ -6,13 +6,8 @@
 # must hold the text. The picture after F8 is left to be looked at.
 # Usage: clip_bank_keys_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool setxkbmap xclip"
-. "$(dirname "$0")/xvfb_session.sh"
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 setxkbmap us
 
 # Command 3485 gets Ctrl+Alt+J (records of command, key count and keys,

@@ -5,13 +5,8 @@
 # Ctrl+S and the end of the program. The message is left to be looked at.
 # Usage: damaged_open_test.sh <program> <damaged DOCX> [folder for the screenshot]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool xprop"
-. "$(dirname "$0")/xvfb_session.sh"
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 
 document="$work/damaged.docx"
 cp "$source" "$document"

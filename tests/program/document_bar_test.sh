@@ -6,13 +6,8 @@
 # click are left to be looked at.
 # Usage: document_bar_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool"
-. "$(dirname "$0")/xvfb_session.sh"
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 
 export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 open_copies "$source" one two

@@ -6,17 +6,12 @@
 # places its markers on the screen; the screenshots are left to be looked at.
 # Usage: rulers_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool import convert compare"
-. "$(dirname "$0")/xvfb_session.sh"
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 
 QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" open_copy "$source" long.rtf
 
-count() { grep -cF "ruler: " "$work/log"; }
+ruler_reports() { grep -cF "ruler: " "$work/log"; }
 # ruler <field>: from the log's last report of the horizontal ruler.
 ruler() {
   grep -F "ruler: " "$work/log" | tail -1 |
@@ -25,14 +20,8 @@ ruler() {
 # after <xdotool arguments...>: sends the input and waits for the ruler's
 # next report.
 after() {
-  local before
-  before="$(count)"
-  xdotool "$@"
-  for _ in $(seq 1 300); do
-    [ "$(count)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
+  after_report ruler_reports "$@"
+  sleep 0.2
 }
 # text_area <name>: a screenshot of the text below the ruler, for comparing.
 text_area() {
@@ -52,7 +41,7 @@ for letter in r v; do
   xdotool key "$letter"
   sleep 1
 done
-for _ in $(seq 1 100); do [ "$(count)" -gt 0 ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ "$(ruler_reports)" -gt 0 ] && break; sleep 0.1; done
 [ -n "$(ruler '\1')" ] || { cat "$work/log"; echo "FAIL: no report of the ruler"; exit 1; }
 echo "ruler: $(grep -F 'ruler: ' "$work/log" | tail -1 | sed 's/.*ruler: //')"
 shot rulers-start

@@ -9,13 +9,8 @@
 # to be looked at.
 # Usage: scrollbars_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool import convert"
-. "$(dirname "$0")/xvfb_session.sh"
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 
 # The home is new: Page is the browse object, as the settings start.
 QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true" open_copy "$source" long.rtf

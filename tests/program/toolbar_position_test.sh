@@ -9,14 +9,8 @@
 # step are left to be looked at.
 # Usage: toolbar_position_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-program="$1"
-source="$2"
-shots="${3:-}"
-[ -f "$source" ] || { echo "skipped: no $source (QUILMERE_SHARED_DIR)"; exit 77; }
 xvfb_tools="xdotool setxkbmap"
-. "$(dirname "$0")/xvfb_session.sh"
-setxkbmap us
-start_window_manager
+. "$(dirname "$0")/desktop_session.sh"
 
 open_copy "$source" one.rtf
 

@@ -37,7 +37,7 @@ start_run() {
   [ -n "${settings:-}" ] && printf '%b' "$settings" >"$home/Documents/Quilmere/Quilmere.ini"
   open_copy "$2" "$1-${2##*/}"
   log="$work/log"
-  wait_for 'grep -qF "tool band bar" "$log"'
+  wait_until 'grep -qF "tool band bar" "$log"'
 }
 
 # place_of <item>: the screen point of a band item ("12120" or "box 206100")
@@ -47,9 +47,10 @@ place_of() {
 }
 # bars_line: the latest report of which bars the band holds and shows.
 bars_line() { grep -F "tool band bars:" "$log" | tail -1; }
-# wait_for <check>: up to five seconds for a shell check to hold.
-wait_for() {
-  for _ in $(seq 1 100); do
+# wait_until <check>: up to half a minute (a loaded machine) for a shell
+# check to hold.
+wait_until() {
+  for _ in $(seq 1 600); do
     eval "$1" && return 0
     sleep 0.05
   done
@@ -69,7 +70,7 @@ read -r bold_x bold_y <<<"${bold:-0 0}"
 
 # shellcheck disable=SC2086
 xdotool mousemove $bold sleep 0.2 mousemove_relative 1 1
-wait_for 'grep -qF "advanced tooltip: ^bBold^d" "$log"' ||
+wait_until 'grep -qF "advanced tooltip: ^bBold^d" "$log"' ||
   fail "resting on Bold shows no tooltip"
 sleep 0.3
 shot toolbars-tooltip
@@ -79,7 +80,7 @@ grep -F "advanced tooltip: ^bBold^d" "$log" | tail -1 | grep -qF "Ctrl+B" ||
 xdotool key --delay 150 ctrl+Home ctrl+shift+Right
 sleep 0.5
 xdotool click 1
-wait_for 'grep -P "tool band bar \d+ :.* 12120 at " "$log" | tail -1 | grep -qP " 12120 at [0-9]+,[0-9]+ checked"' ||
+wait_until 'grep -P "tool band bar \d+ :.* 12120 at " "$log" | tail -1 | grep -qP " 12120 at [0-9]+,[0-9]+ checked"' ||
   fail "the Bold button is not checked after its click"
 # Away from the band, its extension and tooltip fold up.
 xdotool mousemove 700 600
@@ -99,11 +100,11 @@ grep -qP '<w:r>(?:(?!</w:r>).)*<w:b/>(?:(?!</w:r>).)*<w:t[^>]*>This ' <<<"$peer_
 start_run table "$table_source"
 bars_line | grep -qP ";.* 19 " && fail "the Table bar shows outside the table: $(bars_line)"
 xdotool key Down
-wait_for 'bars_line | grep -qP "; shown:.* 19 "' ||
+wait_until 'bars_line | grep -qP "; shown:.* 19 "' ||
   fail "the Table bar does not show in the table: $(bars_line)"
 shot toolbars-table
 xdotool key ctrl+End
-wait_for '! bars_line | grep -qP "bars:.* 19 "' ||
+wait_until '! bars_line | grep -qP "bars:.* 19 "' ||
   fail "the Table bar stays after the table: $(bars_line)"
 
 # ---- 3. The Zoom box and a narrow window ----
@@ -126,21 +127,27 @@ xdotool key Return
 sleep 0.5
 # A key in the document (the focus is back there) reports the view.
 xdotool key Right Left
-wait_for 'grep -F "zoom:" "$log" | tail -1 | grep -qF "zoom: 150%"' ||
+wait_until 'grep -F "zoom:" "$log" | tail -1 | grep -qF "zoom: 150%"' ||
   fail "150 in the Zoom box did not zoom: $(grep -F "zoom:" "$log" | tail -1)"
 xdotool mousemove 600 700
 sleep 0.5
 shot toolbars-zoom
 
 xdotool windowsize "$window" 300 600
-wait_for 'bars_line | grep -qF "(scrolling"' || fail "a narrow window does not scroll the band: $(bars_line)"
-sleep 0.5
+wait_until 'bars_line | grep -qF "(scrolling"' || fail "a narrow window does not scroll the band: $(bars_line)"
+# The window manager may size the window in steps: the band's last layout
+# places the forward button.
+settled=""
+until [ "$settled" = "$(bars_line)" ]; do
+  settled="$(bars_line)"
+  sleep 1
+done
 shot toolbars-narrow
 shown_before="$(bars_line | grep -oP "shown:\s*\K[0-9 ]*")"
 forward="$(bars_line | grep -oP "forward at \K[0-9]+,[0-9]+" | tr ',' ' ')"
 # shellcheck disable=SC2086
 [ -n "$forward" ] && xdotool mousemove $forward click 1
-wait_for '[ "$(bars_line | grep -oP "shown:\s*\K[0-9 ]*")" != "$shown_before" ]' ||
+wait_until '[ "$(bars_line | grep -oP "shown:\s*\K[0-9 ]*")" != "$shown_before" ]' ||
   fail "the forward button does not bring other bars in: $(bars_line)"
 xdotool mousemove 400 500
 sleep 0.5

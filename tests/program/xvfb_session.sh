@@ -188,19 +188,25 @@ item_place() {
   grep -oP "(?:: | \| )$2 at \K[0-9]+,[0-9]+" <<<"$1" | head -1 | tr ',' ' '
 }
 
-# press <xdotool arguments...>: sends the input and waits for the window's
-# next report of what it shows (a minute at most, for a loaded machine).
-press() {
-  local before
-  before="$(view_lines)"
+# after_report <counter> <xdotool arguments...>: sends the input and waits
+# until the function `counter` prints a higher count of the log's reports
+# (a minute at most, for a loaded machine).
+after_report() {
+  local counter=$1 before
+  shift
+  before="$($counter)"
   xdotool "$@"
   for _ in $(seq 1 600); do
-    [ "$(view_lines)" -gt "$before" ] && break
+    [ "$($counter)" -gt "$before" ] && break
     sleep 0.1
   done
   # A drag or the wheel reports on each step: the last report counts.
   sleep 0.3
 }
+
+# press <xdotool arguments...>: sends the input and waits for the window's
+# next report of what it shows.
+press() { after_report view_lines "$@"; }
 
 # page_at <x> <y>: the screen point x, y pixels into the first page, as the
 # last report placed it; the tests point at text this way wherever the view
