@@ -36,14 +36,16 @@ bool PaginationPending(TDoc& document) {
 
 void PaginateForAWhile(TDoc& document) {
   const auto start = std::chrono::steady_clock::now();
-  while (PaginationPending(document)) {
+  const std::int32_t pagesBefore = PageCount(document);
+  while (PaginationPending(document) &&
+         std::chrono::steady_clock::now() - start < kStepBudget) {
     const std::int32_t pages = PageCount(document);
     // Pagination stops once the page count exceeds its last page.
     Paginate(document, pages, pages + kPagesPerBatch - 1);
-    // The status bar tells that counting stopped at the limit.
-    if (PageCount(document) >= kBackgroundPageLimit) document.NotifyStateChanged();
-    if (std::chrono::steady_clock::now() - start >= kStepBudget) return;
   }
+  // The status bar's page count follows the pages laid out, and tells when
+  // counting stopped at the limit.
+  if (PageCount(document) != pagesBefore) document.NotifyStateChanged();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Background pagination: nothing until the user pauses, then batches until
-// the document is paginated or the background page limit is reached, and
-// the page-count fields after a longer pause.
+// the document is paginated or the background page limit is reached, each
+// step that adds pages telling the document's watchers, and the page-count
+// fields after a longer pause.
 #include "editing/BackgroundPagination.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,15 @@ TEST_F(BackgroundPagination, PagesAreLaidOutOnlyWhileTheUserPauses) {
 
   EXPECT_TRUE(BackgroundPaginate(doc, 299));
   EXPECT_EQ(PageCount(doc), 0) << "typing goes on: nothing is laid out";
+  EXPECT_EQ(uiUpdates, 0);
   StepUntilDone(300);
   EXPECT_EQ(PageCount(doc), all);
   EXPECT_TRUE(doc.Flag(kFlagPaginationComplete));
+  // The status bar's page count follows: the last pages laid out were told.
+  const int told = uiUpdates;
+  EXPECT_GT(told, 0);
+  BackgroundPaginate(doc, 300);
+  EXPECT_EQ(uiUpdates, told) << "nothing laid out, nothing told";
 }
 
 TEST_F(BackgroundPagination, StopsAtThePageLimitAndSaysSo) {
