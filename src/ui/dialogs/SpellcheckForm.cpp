@@ -2,6 +2,7 @@
 #include "ui/dialogs/SpellcheckForm.h"
 
 #include <QKeyEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "language/AutocorrectOptions.h"
 #include "language/LanguageIds.h"
 #include "language/SpellFiles.h"
+#include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
 #include "resources/UiTexts.h"
@@ -27,12 +29,12 @@ constexpr std::uint32_t kSpellcheckHelpTopic = 20000;
 
 // The hints of the buttons, "%s" standing for the word and then the
 // replacement; "\r" breaks a line.
-constexpr const char* kHintChange = "Replace current document occurrence of \"%s\" with \"%s\"";
-constexpr const char* kHintChangeAll = "Replace all document occurrences of \"%s\" with \"%s\"";
-constexpr const char* kHintIgnore = "Ignore current document occurrence of \"%s\"";
-constexpr const char* kHintIgnoreAll = "Ignore all document occurrences of \"%s\"";
-constexpr const char* kHintAddWord = "Add document word \"%s\" to current user dictionary";
-constexpr const char* kHintAddReplacement =
+constexpr const char* kSpellHintChange = "Replace current document occurrence of \"%s\" with \"%s\"";
+constexpr const char* kSpellHintChangeAll = "Replace all document occurrences of \"%s\" with \"%s\"";
+constexpr const char* kSpellHintIgnore = "Ignore current document occurrence of \"%s\"";
+constexpr const char* kSpellHintIgnoreAll = "Ignore all document occurrences of \"%s\"";
+constexpr const char* kSpellHintAddWord = "Add document word \"%s\" to current user dictionary";
+constexpr const char* kSpellHintAddReplacement =
     "Suggested replacement \"%s\"\ris added to the current user dictionary\rand substitutes for "
     "the document word";
 
@@ -55,7 +57,7 @@ constexpr TSpellcheckButtonDesign kSpellcheckButtons[TSpellcheckForm::kActionCou
 };
 
 // Fills "%s" in a hint in turn with the texts.
-QString FilledHint(const char* hint, std::initializer_list<std::u16string_view> texts) {
+QString FilledSpellHint(const char* hint, std::initializer_list<std::u16string_view> texts) {
   QString result = QString::fromUtf8(hint);
   for (const std::u16string_view text : texts) {
     const qsizetype at = result.indexOf(QStringLiteral("%s"));
@@ -66,11 +68,11 @@ QString FilledHint(const char* hint, std::initializer_list<std::u16string_view> 
   return result;
 }
 
-QString QText(std::u16string_view text) {
+QString SpellQText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool AskYesNo(const std::string& question) {
+bool AskSpellingYesNo(const std::string& question) {
   return UserInterface().MessageBox(question, TMsgKind::kConfirmation, kBtnYes | kBtnNo) ==
          kResultYes;
 }
@@ -206,7 +208,10 @@ TSpellcheckForm::TSpellcheckForm(QWidget* parent)
   if (auto* main = dynamic_cast<TMainWindow*>(parent)) {
     const TStatusBar* bar = main->StatusBarWidget();
     const int barHeight = bar && bar->isVisible() ? bar->height() : 0;
-    move(SpellcheckFormPosition(main->geometry(), barHeight, size()));
+    // The frame is not known before the first showing: the title bar's
+    // height stands for it.
+    const QSize framed = size() + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    move(SpellcheckFormPosition(main->geometry(), barHeight, framed));
   }
 }
 
@@ -219,8 +224,8 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
       FormatUiText(kTxtSpellcheckTitle, GetLanguageName(spellchecker_->Language()))));
   misspeltWordLbl_->setText(request.doubled ? QStringLiteral("&Doubled words:")
                                             : QStringLiteral("&Missing from the dictionary:"));
-  misspeltWordEdt_->setText(QText(request.word));
-  rplcWithEdt_->setText(QText(request.replacement));
+  misspeltWordEdt_->setText(SpellQText(request.word));
+  rplcWithEdt_->setText(SpellQText(request.replacement));
   rplcWithEdt_->selectAll();
 
   listed_ = request.doubled ? std::vector<std::u16string>{request.replacement}
@@ -230,7 +235,7 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
   const bool any = !listed_.empty();
   const QColor ink = palette().color(any ? QPalette::Active : QPalette::Disabled, QPalette::Text);
   if (!any) suggestLstBx_->addItem(QStringLiteral("(no suggestions)"));
-  for (const std::u16string& suggestion : listed_) suggestLstBx_->addItem(QText(suggestion));
+  for (const std::u16string& suggestion : listed_) suggestLstBx_->addItem(SpellQText(suggestion));
   for (int i = 0; i < suggestLstBx_->count(); ++i) suggestLstBx_->item(i)->setForeground(ink);
   suggestLstBx_->setEnabled(any);
   const auto selected = std::find(listed_.begin(), listed_.end(), request.replacement);
@@ -259,11 +264,12 @@ void TSpellcheckForm::FillDictionaries() {
   for (const TLexiconEntry& entry : spellchecker_->EditableLexicons()) {
     const std::u16string name = FileNameOf(entry.path);
     const std::size_t dot = name.rfind(u'.');
-    lexCmbBx_->addItem(QText(dot == std::u16string::npos ? name : name.substr(0, dot)));
+    lexCmbBx_->addItem(SpellQText(dot == std::u16string::npos ? name : name.substr(0, dot)));
   }
   const int count = lexCmbBx_->count();
   lexCmbBx_->setEnabled(count > 0);
-  Button(kActEditDictionary).setEnabled(count > 0);
+  // Without the word-list editor the button would do nothing.
+  Button(kActEditDictionary).setEnabled(count > 0 && SpellServices().editStringList);
   if (count > 0) {
     lexCmbBx_->setCurrentIndex(std::clamp(spellchecker_->currentUserDictionary, 0, count - 1));
   }
@@ -271,7 +277,7 @@ void TSpellcheckForm::FillDictionaries() {
 
 bool TSpellcheckForm::EnsureUserDictionary() {
   if (!spellchecker_->EditableLexicons().empty()) return true;
-  if (!AskYesNo(FormatUiText(kTxtAskCreateCustomDictionary,
+  if (!AskSpellingYesNo(FormatUiText(kTxtAskCreateCustomDictionary,
                              GetLanguageName(spellchecker_->Language())))) {
     return false;
   }
@@ -298,7 +304,7 @@ void TSpellcheckForm::RunAction(int action) {
       return;
     case kActChangeAll: {
       if (singleWord_) {
-        if (!AskYesNo(UiText(kTxtFunctionRequiresSpellcheckingEntireDocument))) return;
+        if (!AskSpellingYesNo(UiText(kTxtFunctionRequiresSpellcheckingEntireDocument))) return;
         spellchecker_->Manager().flags |= kSpellRestartWholeDocument;
         done(kModalCancel);
         return;
@@ -348,7 +354,6 @@ void TSpellcheckForm::RunAction(int action) {
       // No string-list editor takes a pending text yet: the dictionary
       // opens as it is.
       spellchecker_->EditUserDictionary(lexCmbBx_->currentIndex());
-      FillDictionaries();
       return;
     case kActClose:
       done(kModalCancel);
@@ -361,17 +366,17 @@ void TSpellcheckForm::RunAction(int action) {
 void TSpellcheckForm::RefreshHints() {
   const std::u16string word = Word();
   const std::u16string replacement = Replacement();
-  Button(kActChange).setToolTip(FilledHint(kHintChange, {word, replacement}));
-  Button(kActChangeAll).setToolTip(FilledHint(kHintChangeAll, {word, replacement}));
-  Button(kActIgnore).setToolTip(FilledHint(kHintIgnore, {word}));
-  Button(kActIgnoreAll).setToolTip(FilledHint(kHintIgnoreAll, {word}));
+  Button(kActChange).setToolTip(FilledSpellHint(kSpellHintChange, {word, replacement}));
+  Button(kActChangeAll).setToolTip(FilledSpellHint(kSpellHintChangeAll, {word, replacement}));
+  Button(kActIgnore).setToolTip(FilledSpellHint(kSpellHintIgnore, {word}));
+  Button(kActIgnoreAll).setToolTip(FilledSpellHint(kSpellHintIgnoreAll, {word}));
   const bool dictionary = lexCmbBx_->isEnabled() && lexCmbBx_->currentIndex() >= 0;
-  Button(kActAddWord).setToolTip(dictionary ? FilledHint(kHintAddWord, {word}) : QString());
+  Button(kActAddWord).setToolTip(dictionary ? FilledSpellHint(kSpellHintAddWord, {word}) : QString());
   QPushButton& addReplacement = Button(kActAddReplacement);
   addReplacement.setEnabled(std::find(listed_.begin(), listed_.end(), replacement) ==
                             listed_.end());
   addReplacement.setToolTip(dictionary && !replacement.empty() && addReplacement.isEnabled()
-                                ? FilledHint(kHintAddReplacement, {replacement})
+                                ? FilledSpellHint(kSpellHintAddReplacement, {replacement})
                                 : QString());
 }
 

@@ -107,6 +107,21 @@ TEST_F(SpellcheckFormTest, ShowsTheWordItsSuggestionsAndVerbatimHints) {
   EXPECT_EQ(form.Button(Form::kActAddReplacement).toolTip(),
             "Suggested replacement \"thy\"\nis added to the current user dictionary\nand "
             "substitutes for the document word");
+
+  // Edit... opens the dictionary in the word-list editor, and only where
+  // there is one.
+  EXPECT_FALSE(form.Button(Form::kActEditDictionary).isEnabled());
+  std::u16string edited;
+  TSpellServices services = SpellServices();
+  services.editStringList = [&](const std::u16string& title, const std::u16string&,
+                                std::vector<std::u16string>&) {
+    edited = title;
+    return false;
+  };
+  SetSpellServices(services);
+  form.Show(request);
+  form.Button(Form::kActEditDictionary).click();
+  EXPECT_EQ(edited, u"Dictionary \"Mine.tlx\"");
 }
 
 TEST_F(SpellcheckFormTest, ATypedSuggestionCannotBeAddedToTheDictionary) {
@@ -234,6 +249,10 @@ TEST_F(SpellcheckFormTest, AddingOffersToCreateADictionaryFirst) {
   const std::string question =
       "No custom dictionary is currently available for this language (English (United States)). "
       "Would you like to create one?";
+  TSpellServices services = SpellServices();
+  services.editStringList = [](const std::u16string&, const std::u16string&,
+                               std::vector<std::u16string>&) { return false; };
+  SetSpellServices(services);
   // Declined: nothing made, the dialog stays.
   script->answers = {kResultNo};
   TSpellingDialogRequest request = Misspelt(u"Qulmere");
