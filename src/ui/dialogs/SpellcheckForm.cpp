@@ -220,6 +220,7 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
   spellchecker_ = request.spellchecker;
   singleWord_ = request.singleWord;
   chosen_ = kChosenSkip;
+  word_ = request.word;
   setWindowTitle(QString::fromStdString(
       FormatUiText(kTxtSpellcheckTitle, GetLanguageName(spellchecker_->Language()))));
   misspeltWordLbl_->setText(request.doubled ? QStringLiteral("&Doubled words:")
@@ -288,9 +289,6 @@ bool TSpellcheckForm::EnsureUserDictionary() {
   return !spellchecker_->EditableLexicons().empty();
 }
 
-std::u16string TSpellcheckForm::Word() const {
-  return misspeltWordEdt_->text().toStdU16String();
-}
 
 std::u16string TSpellcheckForm::Replacement() const {
   return rplcWithEdt_->text().toStdU16String();

@@ -68,7 +68,8 @@ class TSpellcheckForm final : public TFormEx {
   // A user dictionary exists afterwards (made at the user's wish).
   bool EnsureUserDictionary();
   void RefreshHints();
-  std::u16string Word() const;
+  // The word whole: the field shows no more than 63 characters of it.
+  const std::u16string& Word() const { return word_; }
   std::u16string Replacement() const;
 
   QLabel* misspeltWordLbl_;
@@ -80,6 +81,7 @@ class TSpellcheckForm final : public TFormEx {
 
   TSpellchecker* spellchecker_ = nullptr;
   bool singleWord_ = false;
+  std::u16string word_;
   // The suggestions as listed (for a doubled word, the single word).
   std::vector<std::u16string> listed_;
   int chosen_ = kChosenSkip;

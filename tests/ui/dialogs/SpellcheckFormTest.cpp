@@ -209,6 +209,11 @@ TEST_F(SpellcheckFormTest, IgnoreAllAndChangeAllTeachTheSpellchecker) {
   EXPECT_EQ(Run(ignored, [](Form& f) { f.Button(Form::kActIgnoreAll).click(); }),
             IUserInterface::kSpellingSkip);
   EXPECT_EQ(English().CheckWord(u"thta", false, nullptr, 1033), kSpellCorrect);
+  // A word longer than the field shows is ignored whole.
+  const std::u16string longWord = u"Lorem" + std::u16string(70, u'q');
+  TSpellingDialogRequest longOne = Misspelt(longWord);
+  Run(longOne, [](Form& f) { f.Button(Form::kActIgnoreAll).click(); });
+  EXPECT_EQ(English().CheckWord(longWord, false, nullptr, 1033), kSpellCorrect);
 
   // Change All: the pair goes to the spellchecker and, while AutoCorrect
   // is told so, to the language's replace list (never an empty one).
