@@ -49,7 +49,6 @@ class TQtUserInterface : public IUserInterface {
   // there is one, this service otherwise.
   int ExecSpellcheckDialog(TSpellingDialogRequest& request) override;
 
-
  private:
   QPointer<TSpellcheckForm> spellcheckForm_;
   std::unique_ptr<TSpellcheckForm> ownSpellcheckForm_;

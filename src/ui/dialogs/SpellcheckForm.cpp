@@ -29,8 +29,10 @@ constexpr std::uint32_t kSpellcheckHelpTopic = 20000;
 
 // The hints of the buttons, "%s" standing for the word and then the
 // replacement; "\r" breaks a line.
-constexpr const char* kSpellHintChange = "Replace current document occurrence of \"%s\" with \"%s\"";
-constexpr const char* kSpellHintChangeAll = "Replace all document occurrences of \"%s\" with \"%s\"";
+constexpr const char* kSpellHintChange =
+    "Replace current document occurrence of \"%s\" with \"%s\"";
+constexpr const char* kSpellHintChangeAll =
+    "Replace all document occurrences of \"%s\" with \"%s\"";
 constexpr const char* kSpellHintIgnore = "Ignore current document occurrence of \"%s\"";
 constexpr const char* kSpellHintIgnoreAll = "Ignore all document occurrences of \"%s\"";
 constexpr const char* kSpellHintAddWord = "Add document word \"%s\" to current user dictionary";
@@ -40,20 +42,24 @@ constexpr const char* kSpellHintAddReplacement =
 
 struct TSpellcheckButtonDesign {
   const char* caption;
-  // Place in design pixels (for the 13-pixel interface font); a width of 0
-  // spans the right-hand column.
-  int x, y, width;
+  // Place in design pixels (for the 13-pixel interface font); x 0 starts at
+  // the right-hand column's left, any other x ends at its right.
+  int x, y;
+  // kSpellButtonColumn spans the column, kSpellButtonHalf takes half of it.
+  int width;
 };
+constexpr int kSpellButtonColumn = 0;
+constexpr int kSpellButtonHalf = -1;
 // By action number. The right-hand column starts at x 184 and is 172 wide.
 constexpr TSpellcheckButtonDesign kSpellcheckButtons[TSpellcheckForm::kActionCount] = {
-    {"&Change", 0, 8, 84},
-    {"C&hange All", 88, 8, 84},
-    {"&Ignore", 0, 35, 84},
-    {"Ignore A&ll", 88, 35, 84},
-    {"&Add Document Word to Dictionary", 0, 70, 0},
-    {"Add R&eplacement to Dictionary", 0, 97, 0},
+    {"&Change", 0, 8, kSpellButtonHalf},
+    {"C&hange All", 88, 8, kSpellButtonHalf},
+    {"&Ignore", 0, 35, kSpellButtonHalf},
+    {"Ignore A&ll", 88, 35, kSpellButtonHalf},
+    {"&Add Document Word to Dictionary", 0, 70, kSpellButtonColumn},
+    {"Add R&eplacement to Dictionary", 0, 97, kSpellButtonColumn},
     {"E&dit...", 114, 128, 58},
-    {"Close", 88, 164, 84},
+    {"Close", 88, 164, kSpellButtonHalf},
 };
 
 // Fills "%s" in a hint in turn with the texts.
@@ -95,13 +101,26 @@ class TEditListLink final : public QObject {
     const int current = list_.currentRow();
     int row;
     switch (key->key()) {
-      case Qt::Key_Up: row = current - 1; break;
-      case Qt::Key_Down: row = current + 1; break;
-      case Qt::Key_PageUp: row = current - page; break;
-      case Qt::Key_PageDown: row = current + page; break;
-      case Qt::Key_Home: row = 0; break;
-      case Qt::Key_End: row = count - 1; break;
-      default: return false;
+      case Qt::Key_Up:
+        row = current - 1;
+        break;
+      case Qt::Key_Down:
+        row = current + 1;
+        break;
+      case Qt::Key_PageUp:
+        row = current - page;
+        break;
+      case Qt::Key_PageDown:
+        row = current + page;
+        break;
+      case Qt::Key_Home:
+        row = 0;
+        break;
+      case Qt::Key_End:
+        row = count - 1;
+        break;
+      default:
+        return false;
     }
     // With nothing selected, Down takes the first item.
     if (current < 0) row = std::max(row, 0);
@@ -181,11 +200,10 @@ TSpellcheckForm::TSpellcheckForm(QWidget* parent)
   for (int action = 0; action < kActionCount; ++action) {
     const TSpellcheckButtonDesign& design = kSpellcheckButtons[action];
     QPushButton& button = *buttons_[static_cast<std::size_t>(action)];
-    const int right = design.x > 0 ? columnLeft + columnWidth : 0;
-    const int width = design.width == 0 ? columnWidth
-                      : design.width == 84 ? half
-                                           : s(design.width);
-    const int left = design.x == 0 ? columnLeft : right - width;
+    const int width = design.width == kSpellButtonColumn ? columnWidth
+                      : design.width == kSpellButtonHalf ? half
+                                                         : s(design.width);
+    const int left = design.x == 0 ? columnLeft : columnLeft + columnWidth - width;
     button.setGeometry(left, s(design.y), width, buttonHeight);
   }
   QPushButton& editButton = Button(kActEditDictionary);
@@ -229,8 +247,8 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
   rplcWithEdt_->setText(SpellQText(request.replacement));
   rplcWithEdt_->selectAll();
 
-  listed_ = request.doubled ? std::vector<std::u16string>{request.replacement}
-                            : request.suggestions;
+  listed_ =
+      request.doubled ? std::vector<std::u16string>{request.replacement} : request.suggestions;
   std::erase(listed_, std::u16string());
   suggestLstBx_->clear();
   const bool any = !listed_.empty();
@@ -240,9 +258,8 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
   for (int i = 0; i < suggestLstBx_->count(); ++i) suggestLstBx_->item(i)->setForeground(ink);
   suggestLstBx_->setEnabled(any);
   const auto selected = std::find(listed_.begin(), listed_.end(), request.replacement);
-  suggestLstBx_->setCurrentRow(selected == listed_.end()
-                                   ? -1
-                                   : static_cast<int>(selected - listed_.begin()));
+  suggestLstBx_->setCurrentRow(
+      selected == listed_.end() ? -1 : static_cast<int>(selected - listed_.begin()));
 
   Button(kActIgnore).setEnabled(!singleWord_);
   FillDictionaries();
@@ -253,7 +270,8 @@ void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {
 int TSpellcheckForm::Exec(TSpellingDialogRequest& request) {
   Show(request);
   const int result = exec();
-  if (lexCmbBx_->currentIndex() >= 0) spellchecker_->currentUserDictionary = lexCmbBx_->currentIndex();
+  const int dictionary = lexCmbBx_->currentIndex();
+  if (dictionary >= 0) spellchecker_->currentUserDictionary = dictionary;
   if (result != kModalOK) return IUserInterface::kSpellingStop;
   if (chosen_ != kChosenReplace) return IUserInterface::kSpellingSkip;
   request.replacement = Replacement();
@@ -279,7 +297,7 @@ void TSpellcheckForm::FillDictionaries() {
 bool TSpellcheckForm::EnsureUserDictionary() {
   if (!spellchecker_->EditableLexicons().empty()) return true;
   if (!AskSpellingYesNo(FormatUiText(kTxtAskCreateCustomDictionary,
-                             GetLanguageName(spellchecker_->Language())))) {
+                                     GetLanguageName(spellchecker_->Language())))) {
     return false;
   }
   spellchecker_->AddLexiconFile(spellchecker_->NewUserDictionaryName(), 2);
@@ -288,7 +306,6 @@ bool TSpellcheckForm::EnsureUserDictionary() {
   FillDictionaries();
   return !spellchecker_->EditableLexicons().empty();
 }
-
 
 std::u16string TSpellcheckForm::Replacement() const {
   return rplcWithEdt_->text().toStdU16String();
@@ -312,8 +329,9 @@ void TSpellcheckForm::RunAction(int action) {
       // An AutoCorrect entry with nothing to put in would delete the word
       // wherever it is typed.
       if ((GetAutocorrectManager().Switches().flags & kAcChangeAllAdds) && !replacement.empty()) {
-        GetAutocorrectManager().LangOptions(spellchecker_->Language()).SetReplacement(word,
-                                                                                  replacement);
+        GetAutocorrectManager()
+            .LangOptions(spellchecker_->Language())
+            .SetReplacement(word, replacement);
       }
       // The check looks words up with their ligatures written out.
       const std::int32_t primary = PrimaryLang(spellchecker_->Language());
@@ -369,7 +387,8 @@ void TSpellcheckForm::RefreshHints() {
   Button(kActIgnore).setToolTip(FilledSpellHint(kSpellHintIgnore, {word}));
   Button(kActIgnoreAll).setToolTip(FilledSpellHint(kSpellHintIgnoreAll, {word}));
   const bool dictionary = lexCmbBx_->isEnabled() && lexCmbBx_->currentIndex() >= 0;
-  Button(kActAddWord).setToolTip(dictionary ? FilledSpellHint(kSpellHintAddWord, {word}) : QString());
+  Button(kActAddWord)
+      .setToolTip(dictionary ? FilledSpellHint(kSpellHintAddWord, {word}) : QString());
   QPushButton& addReplacement = Button(kActAddReplacement);
   addReplacement.setEnabled(std::find(listed_.begin(), listed_.end(), replacement) ==
                             listed_.end());

@@ -93,8 +93,10 @@ TEST_F(SpellcheckFormTest, ShowsTheWordItsSuggestionsAndVerbatimHints) {
             "Replace current document occurrence of \"thta\" with \"thy\"");
   EXPECT_EQ(form.Button(Form::kActChangeAll).toolTip(),
             "Replace all document occurrences of \"thta\" with \"thy\"");
-  EXPECT_EQ(form.Button(Form::kActIgnore).toolTip(), "Ignore current document occurrence of \"thta\"");
-  EXPECT_EQ(form.Button(Form::kActIgnoreAll).toolTip(), "Ignore all document occurrences of \"thta\"");
+  EXPECT_EQ(form.Button(Form::kActIgnore).toolTip(),
+            "Ignore current document occurrence of \"thta\"");
+  EXPECT_EQ(form.Button(Form::kActIgnoreAll).toolTip(),
+            "Ignore all document occurrences of \"thta\"");
   EXPECT_EQ(form.Button(Form::kActAddWord).toolTip(), "");
   EXPECT_EQ(form.Button(Form::kActAddReplacement).toolTip(), "");
   English().AddLexiconFile(folder.Folder() + u"Mine.tlx", 2);
@@ -168,8 +170,8 @@ TEST_F(SpellcheckFormTest, EachButtonHandsBackItsDecision) {
        IUserInterface::kSpellingStop, -1},
       {"Close", [](Form& f) { f.Button(Form::kActClose).click(); }, IUserInterface::kSpellingStop,
        -1},
-      {"Ignore", [](Form& f) { f.Button(Form::kActIgnore).click(); },
-       IUserInterface::kSpellingSkip, -1},
+      {"Ignore", [](Form& f) { f.Button(Form::kActIgnore).click(); }, IUserInterface::kSpellingSkip,
+       -1},
       {"Enter", [](Form& f) { QTest::keyClick(&f.RplcWithEdt(), Qt::Key_Return); },
        IUserInterface::kSpellingReplace, 0},
       {"Down, End, Up in the field",
