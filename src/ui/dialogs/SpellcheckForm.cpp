@@ -222,15 +222,21 @@ TSpellcheckForm::TSpellcheckForm(QWidget* parent)
     if (item && suggestLstBx_->isEnabled()) RunAction(kActChange);
   });
   LinkEditToListBox(*rplcWithEdt_, *suggestLstBx_);
+}
 
-  if (auto* main = dynamic_cast<TMainWindow*>(parent)) {
-    const TStatusBar* bar = main->StatusBarWidget();
-    const int barHeight = bar && bar->isVisible() ? bar->height() : 0;
-    // The frame is not known before the first showing: the title bar's
-    // height stands for it.
-    const QSize framed = size() + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    move(SpellcheckFormPosition(main->geometry(), barHeight, framed));
-  }
+void TSpellcheckForm::showEvent(QShowEvent* event) {
+  TFormEx::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  auto* main = dynamic_cast<TMainWindow*>(parentWidget());
+  if (!main) return;
+  const TStatusBar* bar = main->StatusBarWidget();
+  const int barHeight = bar && bar->isVisible() ? bar->height() : 0;
+  // Until the window manager has framed the form, the title bar's height
+  // stands for the frame.
+  QSize framed = frameGeometry().size();
+  if (framed == size()) framed.rheight() += style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  move(SpellcheckFormPosition(main->geometry(), barHeight, framed));
 }
 
 void TSpellcheckForm::Show(const TSpellingDialogRequest& request) {

@@ -59,6 +59,10 @@ class TSpellcheckForm final : public TFormEx {
   QComboBox& LexCmbBx() { return *lexCmbBx_; }
   QPushButton& Button(TAction action) { return *buttons_[static_cast<std::size_t>(action)]; }
 
+ protected:
+  // The first showing places the form on the main window's bottom.
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The form's result once it closes: replace or skip.
   static constexpr int kChosenSkip = 0;
@@ -85,6 +89,7 @@ class TSpellcheckForm final : public TFormEx {
   // The suggestions as listed (for a doubled word, the single word).
   std::vector<std::u16string> listed_;
   int chosen_ = kChosenSkip;
+  bool placed_ = false;
 };
 
 // The main window's bottom (above its status bar when that shows) and

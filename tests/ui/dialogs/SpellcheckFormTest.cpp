@@ -22,6 +22,8 @@
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
 #include "ui/dialogs/QtUserInterface.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/StatusBar.h"
 
 namespace qm {
 namespace {
@@ -330,19 +332,31 @@ TEST_F(SpellcheckFormTest, ASingleWordCheckOffersTheWholeDocumentForChangeAll) {
   EXPECT_EQ(English().CheckWord(u"thta", false, nullptr, 1033), kSpellMisspelt);
 }
 
-TEST_F(SpellcheckFormTest, TheProgramsServiceReusesOneForm) {
+// The service makes one form for the main window, centred on it with its
+// bottom above the status bar, and shows it again for the next word.
+TEST_F(SpellcheckFormTest, TheMainWindowOwnsOneFormAboveItsStatusBar) {
+  TMainWindow window({});
+  window.setGeometry(100, 80, 900, 600);
+  window.show();
+  TStatusBar& bar = *window.StatusBarWidget();
+  bar.show();
   TQtUserInterface service;
   TSpellingDialogRequest request = Misspelt(u"thta");
   QWidget* first = nullptr;
   for (int run = 0; run < 2; ++run) {
     uitest::TOnModal onModal([&](QWidget& modal) {
-      EXPECT_NE(dynamic_cast<Form*>(&modal), nullptr);
+      ASSERT_NE(dynamic_cast<Form*>(&modal), nullptr);
       if (!first) first = &modal;
       EXPECT_EQ(&modal, first);
       QTest::keyClick(&modal, Qt::Key_Escape);
     });
     EXPECT_EQ(service.ExecSpellcheckDialog(request), IUserInterface::kSpellingStop);
   }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentWidget(), &window);
+  const QRect placed = first->frameGeometry();
+  EXPECT_NEAR(placed.center().x(), window.geometry().center().x(), 1);
+  EXPECT_EQ(placed.bottom() + 1, bar.mapToGlobal(QPoint(0, 0)).y());
 }
 
 // Both forms of the dialog, compared with golden pictures at the scale the
