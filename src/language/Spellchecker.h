@@ -103,6 +103,9 @@ class TSpellchecker {
   bool AddToUserDictionary(std::u16string word, int dictionary);
   void EditUserDictionary(int dictionary);
   void IgnoreAll(std::u16string word);
+  // A file name in the spellchecker's folder that no file has yet, for a
+  // new user dictionary.
+  std::u16string NewUserDictionaryName() const;
   // Forgets every word ignored with Ignore All; the spelling marks go stale.
   void ForgetIgnoredWords();
   // Remembers a Change All replacement until the program ends.
@@ -131,6 +134,7 @@ class TSpellchecker {
 
   // ---- State ----
   std::int32_t Language() const { return language_; }
+  TSpellcheckManager& Manager() const { return manager_; }
   const std::u16string& SettingsPath() const { return settingsPath_; }
   bool SettingsLoaded() const { return settingsLoaded_; }
   bool LexiconsLoaded() const { return lexiconsLoaded_; }
@@ -161,7 +165,6 @@ class TSpellchecker {
   bool StartEngine();
   void AddAutocorrectExceptions();
   void RefreshReplaceLexicon(std::int32_t language);
-  std::u16string NewUserDictionaryName() const;
   std::u16string FolderOf() const;
   void AfterUserChange();
 

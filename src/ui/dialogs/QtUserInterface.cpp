@@ -14,6 +14,7 @@
 #include "ui/dialogs/ManualHyphenationForm.h"
 #include "ui/dialogs/MessageBoxes.h"
 #include "ui/dialogs/PasswordDialogs.h"
+#include "ui/dialogs/SpellcheckForm.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/StatusBar.h"
 
@@ -122,6 +123,21 @@ int TQtUserInterface::AskAutocorrectChange(const std::string& question, const st
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i) + 1;
   }
   return kAutocorrectCancel;
+}
+
+TQtUserInterface::TQtUserInterface() = default;
+TQtUserInterface::~TQtUserInterface() = default;
+
+int TQtUserInterface::ExecSpellcheckDialog(TSpellingDialogRequest& request) {
+  if (!spellcheckForm_) {
+    if (TMainWindow* window = MainWindow()) {
+      spellcheckForm_ = new TSpellcheckForm(window);
+    } else {
+      ownSpellcheckForm_ = std::make_unique<TSpellcheckForm>();
+      spellcheckForm_ = ownSpellcheckForm_.get();
+    }
+  }
+  return spellcheckForm_->Exec(request);
 }
 
 }  // namespace qm

@@ -5,6 +5,8 @@
 // QApplication exists.
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +15,13 @@
 
 namespace qm {
 
+class TSpellcheckForm;
+
 class TQtUserInterface : public IUserInterface {
  public:
+  TQtUserInterface();
+  ~TQtUserInterface() override;
+
   TMsgResult MessageBox(const std::string& text, TMsgKind kind, std::uint32_t buttons,
                         std::uint32_t defaultButton = 0) override;
   // Asked with the buttons of the message's own entry, so that a remembered
@@ -38,6 +45,13 @@ class TQtUserInterface : public IUserInterface {
   int AskHyphenation(const std::u16string& word, std::int32_t language, std::int32_t onLine,
                      const std::vector<std::int32_t>& positions) override;
   int AskAutocorrectChange(const std::string& question, const std::u16string& word) override;
+  // One form, made on first use and reused; the main window owns it when
+  // there is one, this service otherwise.
+  int ExecSpellcheckDialog(TSpellingDialogRequest& request) override;
+
+ private:
+  QPointer<TSpellcheckForm> spellcheckForm_;
+  std::unique_ptr<TSpellcheckForm> ownSpellcheckForm_;
 };
 
 inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {
