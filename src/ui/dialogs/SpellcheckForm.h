@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "language/SpellingDialogRequest.h"
+#include "core/SpellingDialogRequest.h"
 #include "ui/controls/ThemedListBox.h"
 #include "ui/dialogs/Forms.h"
 
