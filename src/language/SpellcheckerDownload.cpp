@@ -101,6 +101,10 @@ std::u16string SpellcheckDownloadHost() {
   TSettingsStorage& settings = CurrentSettings();
   settings.OpenSection(kDownloadHostSection);
   std::u16string host = settings.ReadWideString(kDownloadHostSetting);
+  const std::size_t first = host.find_first_not_of(u' ');
+  host = first == std::u16string::npos
+             ? std::u16string()
+             : host.substr(first, host.find_last_not_of(u' ') - first + 1);
   if (StartsWithNoCase(host, u"https://")) host.erase(0, 8);
   while (!host.empty() && host.back() == u'/') host.pop_back();
   return host;
@@ -119,7 +123,7 @@ TModuleInstall InstallSpellcheckModule(const std::u16string& archive,
   TModuleInstall result;
   TUnpackedZip zip;
   if (const TFormatResult opened = zip.Open(archive); !opened) {
-    result.failure = "the module is not a readable ZIP archive";
+    result.failure = "The module is not a readable ZIP archive";
     return result;
   }
   // A name the reader refused would have left the folder; one with a folder
@@ -128,11 +132,11 @@ TModuleInstall InstallSpellcheckModule(const std::u16string& archive,
   const bool pathsInside = std::any_of(zip.Members().begin(), zip.Members().end(),
                                        [](const auto& member) { return !IsPlainFileName(member.name); });
   if (zip.RefusedNames() > 0 || pathsInside) {
-    result.failure = "the module holds a member that is not a plain file name";
+    result.failure = "The module holds a member that is not a plain file name";
     return result;
   }
   if (zip.Count() == 0) {
-    result.failure = "the module holds no files";
+    result.failure = "The module holds no files";
     return result;
   }
   ForceFolders(folder);
@@ -179,25 +183,30 @@ bool DownloadSpellchecker(bool automatic) {
     // No site, or one that would be reached without encryption: the module
     // cannot be had, which is what the user is told.
     if (host.empty() || StartsWithNoCase(host, u"http:")) {
-      if (!automatic) {
-        ui.MessageBox(FormatUiText(kTxtNoSpellcheckerInstalledLanguage, languageName),
-                      TMsgKind::kWarning, kBtnOK);
-        continue;
-      }
-      return false;
-    }
-    const std::string_view module = kDownloadableLanguages[static_cast<std::size_t>(index)].module;
-    const std::u16string archive = ReceiveModule(host, module, languageName, automatic);
-    if (archive.empty()) {
+      ui.MessageBox(FormatUiText(kTxtNoSpellcheckerInstalledLanguage, languageName),
+                    TMsgKind::kWarning, kBtnOK);
       if (automatic) return false;
       continue;
     }
-    const TModuleInstall install = InstallSpellcheckModule(archive, manager.Folder());
-    RemoveFileQuietly(archive);
+    const std::string_view module = kDownloadableLanguages[static_cast<std::size_t>(index)].module;
+    const std::u16string archive = ReceiveModule(host, module, languageName, automatic);
+    std::string failure;
+    TModuleInstall install;
+    if (archive.empty()) {
+      // Asked, the download service has offered a retry already; an
+      // automatic download asked nothing and says so now.
+      if (automatic) failure = "The download failed";
+    } else {
+      install = InstallSpellcheckModule(archive, manager.Folder());
+      RemoveFileQuietly(archive);
+      failure = install.failure;
+    }
     if (!install.installed) {
-      ui.MessageBox(FormatUiText(kTxtProofingModuleUnavailable, languageName) + "\r\r" +
-                        install.failure + ".",
-                    TMsgKind::kError, kBtnOK);
+      if (!failure.empty()) {
+        ui.MessageBox(FormatUiText(kTxtProofingModuleUnavailable, languageName) + "\r\r" +
+                          failure + ".",
+                      TMsgKind::kError, kBtnOK);
+      }
       if (automatic) return false;
       continue;
     }
