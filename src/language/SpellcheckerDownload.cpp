@@ -175,19 +175,19 @@ bool DownloadSpellchecker(bool automatic) {
     const int index = DownloadableLanguageIndex(language);
     if (index < 0) continue;
     const std::string languageName = GetLanguageName(language);
-    if (!automatic &&
-        ui.OptionalMessage(kAskDownloadMessage,
-                           FormatUiText(kTxtAskDownloadProofingModule, languageName),
-                           TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes)
-      continue;
     // No site, or one that would be reached without encryption: the module
-    // cannot be had, which is what the user is told.
+    // cannot be had, and the user is told so rather than offered it.
     if (host.empty() || StartsWithNoCase(host, u"http:")) {
       ui.MessageBox(FormatUiText(kTxtNoSpellcheckerInstalledLanguage, languageName),
                     TMsgKind::kWarning, kBtnOK);
       if (automatic) return false;
       continue;
     }
+    if (!automatic &&
+        ui.OptionalMessage(kAskDownloadMessage,
+                           FormatUiText(kTxtAskDownloadProofingModule, languageName),
+                           TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes)
+      continue;
     const std::string_view module = kDownloadableLanguages[static_cast<std::size_t>(index)].module;
     const std::u16string archive = ReceiveModule(host, module, languageName, automatic);
     std::string failure;

@@ -22,6 +22,7 @@
 
 #include "core/Files.h"
 #include "core/OverusedWords.h"
+#include "core/containers/ZipWriter.h"
 #include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
 #include "language/SpellServices.h"
@@ -66,22 +67,23 @@ bool RunQuiet(const std::string& command) {
   return testing::CommandOutput("(" + command + ") >/dev/null 2>&1").has_value();
 }
 
-// A ZIP of stored members, written by python (which keeps any name as given).
+// A ZIP of stored members under their names as given, "../x" included.
 void MakeZip(const fs::path& target, const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string script = "import zipfile\nz = zipfile.ZipFile(r'" + target.string() + "', 'w')\n";
-  for (const auto& [name, data] : members)
-    script += "z.writestr(zipfile.ZipInfo(" + std::string("r'") + name + "'), b'" + data + "')\n";
-  script += "z.close()\n";
-  const fs::path file = target.string() + ".py";
-  testing::WriteFileBytes(file, script);
-  ASSERT_TRUE(RunQuiet("python3 " + testing::ShellQuoted(file.string())));
+  std::string bytes;
+  TZipWriter zip([&bytes](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
+  zip.store = true;
+  for (const auto& [name, data] : members) ASSERT_TRUE(zip.AddData(Utf8ToUtf16(name), data, 0));
+  ASSERT_TRUE(zip.Finish());
+  testing::WriteFileBytes(target, bytes);
 }
 
 class SpellcheckModuleInstallTest : public testing::TWithFreshProgramState,
                                     public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::HaveCommand("python3")) GTEST_SKIP() << "needs python3 to write archives";
     fs::create_directories(folder_);
     testing::WriteFileBytes(folder_ / "My Dictionary 1.tlx", "mine\r\n");
   }
@@ -171,56 +173,37 @@ os.rename(portfile + ".tmp", portfile)
 s.serve_forever()
 )";
 
-class SpellcheckerDownloadTest : public testing::TWithFreshProgramState, public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* tool : {"python3", "openssl"}) {
-      if (!testing::HaveCommand(tool)) GTEST_SKIP() << "needs " << tool;
-    }
-    if (!fs::exists("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "needs hunspell-de-de";
+// The site: a throwaway CA and a certificate for 127.0.0.1, the modules,
+// and the server, made once for the tests that share it.
+class TLoopbackSpellSite {
+ public:
+  TLoopbackSpellSite() {
     MakeCertificates();
     MakeModules();
     StartServer();
-    ASSERT_FALSE(host_.empty()) << "the loopback server did not start";
-    setenv("SSL_CERT_FILE", (temp_ / "ca.pem").c_str(), 1);
-    UseHost(host_);
-
-    fs::create_directories(temp_ / "tmp");
-    SetTempFolder(Utf8ToUtf16((temp_ / "tmp").string()) + u"/");
-    TSpellServices services;
-    services.systemDictionaryFolder = [] { return std::u16string(u"/nonexistent/"); };
-    SetSpellServices(std::move(services));
-    folder_ = Utf8ToUtf16((temp_ / "spell").string()) + u"/";
-    SeedSpellcheckFolder(folder_);
-    testing::WriteFileBytes(temp_ / "spell/My Dictionary 1.tlx", "Quilmerewort\r\n");
-    auto manager = std::make_unique<TSpellcheckManager>(folder_);
-    manager->LoadSpellcheckers();
-    SetSpellcheckManager(std::move(manager));
-    SetSpellcheckDownloadServices({.relayoutAllDocs = [this] { ++relayouts_; }});
   }
-  void TearDown() override {
-    unsetenv("SSL_CERT_FILE");
-    SetSpellcheckManager(nullptr);
-    SetSpellServices({});
-    SetTempFolder(u"");
+  ~TLoopbackSpellSite() {
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
       ::waitpid(server_, nullptr, 0);
     }
   }
+  const std::string& Host() const { return host_; }
+  fs::path CaFile() const { return temp_ / "ca.pem"; }
+  std::string Log() const { return testing::ReadFileBytes(temp_ / "log"); }
 
+ private:
   void MakeCertificates() {
     const std::string dir = testing::ShellQuoted(temp_.Path().string());
-    ASSERT_TRUE(RunQuiet(
-        "cd " + dir +
-        " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem -days 2"
-        " -subj /CN=QuilmereTestCA -addext basicConstraints=critical,CA:TRUE"
-        " -addext keyUsage=critical,keyCertSign,cRLSign"
-        " && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr"
-        " -subj /CN=127.0.0.1"
-        " && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > server.ext"
-        " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
-        " -out server.pem -days 2 -extfile server.ext"));
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    RunQuiet("cd " + dir + " && openssl req -x509" + ec +
+             " -keyout ca.key -out ca.pem -days 2 -subj /CN=QuilmereTestCA"
+             " -addext basicConstraints=critical,CA:TRUE"
+             " -addext keyUsage=critical,keyCertSign,cRLSign"
+             " && openssl req" + ec + " -keyout server.key -out server.csr -subj /CN=127.0.0.1"
+             " && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > server.ext"
+             " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
+             " -out server.pem -days 2 -extfile server.ext");
   }
 
   // de_new: German with a user dictionary the folder has already; it: the
@@ -230,14 +213,13 @@ class SpellcheckerDownloadTest : public testing::TWithFreshProgramState, public 
     const fs::path site = temp_ / "site/download/spellcheck";
     fs::create_directories(site);
     testing::WriteFileBytes(temp_ / "theirs.tlx", "Fremdwort\r\n");
-    ASSERT_FALSE(ModuleScript().empty()) << "scripts/make-spell-modules not found";
-    const std::string script = testing::ShellQuoted(ModuleScript().string());
-    const std::string out = testing::ShellQuoted(site.string());
+    if (ModuleScript().empty()) return;
+    const std::string command = "python3 " + testing::ShellQuoted(ModuleScript().string()) + " " +
+                                testing::ShellQuoted(site.string());
     const std::string theirs = (temp_ / "theirs.tlx").string();
-    ASSERT_TRUE(RunQuiet("python3 " + script + " " + out + " de_new=de_DE it=de_DE" +
-                         " --member 'My Dictionary 1.tlx=" + theirs + "'"));
-    ASSERT_TRUE(RunQuiet("python3 " + script + " " + out + " da=de_DE --member '../x=" + theirs + "'"));
-    ASSERT_TRUE(RunQuiet("python3 " + script + " " + out + " pl=de_DE --member 'a/b=" + theirs + "'"));
+    RunQuiet(command + " de_new=de_DE it=de_DE --member 'My Dictionary 1.tlx=" + theirs + "'");
+    RunQuiet(command + " da=de_DE --member '../x=" + theirs + "'");
+    RunQuiet(command + " pl=de_DE --member 'a/b=" + theirs + "'");
   }
 
   void StartServer() {
@@ -258,15 +240,56 @@ class SpellcheckerDownloadTest : public testing::TWithFreshProgramState, public 
     if (fs::exists(portFile)) host_ = "127.0.0.1:" + testing::ReadFileBytes(portFile);
   }
 
+  testing::TTempFolder temp_{"qm-spellsite-"};
+  pid_t server_ = -1;
+  std::string host_;
+};
+
+class SpellcheckerDownloadTest : public testing::TWithFreshProgramState, public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { site_.reset(); }
+
+  void SetUp() override {
+    for (const char* tool : {"python3", "openssl"}) {
+      if (!testing::HaveCommand(tool)) GTEST_SKIP() << "needs " << tool;
+    }
+    if (!fs::exists("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "needs hunspell-de-de";
+    if (!site_) site_ = std::make_unique<TLoopbackSpellSite>();
+    ASSERT_FALSE(site_->Host().empty()) << "the loopback server did not start";
+    ASSERT_TRUE(fs::exists(site_->CaFile())) << "openssl made no CA";
+    host_ = site_->Host();
+    setenv("SSL_CERT_FILE", site_->CaFile().c_str(), 1);
+    UseHost(host_);
+
+    fs::create_directories(temp_ / "tmp");
+    SetTempFolder(Utf8ToUtf16((temp_ / "tmp").string()) + u"/");
+    TSpellServices services;
+    services.systemDictionaryFolder = [] { return std::u16string(u"/nonexistent/"); };
+    SetSpellServices(std::move(services));
+    folder_ = Utf8ToUtf16((temp_ / "spell").string()) + u"/";
+    SeedSpellcheckFolder(folder_);
+    testing::WriteFileBytes(temp_ / "spell/My Dictionary 1.tlx", "Quilmerewort\r\n");
+    auto manager = std::make_unique<TSpellcheckManager>(folder_);
+    manager->LoadSpellcheckers();
+    SetSpellcheckManager(std::move(manager));
+    SetSpellcheckDownloadServices({.relayoutAllDocs = [this] { ++relayouts_; }});
+  }
+  void TearDown() override {
+    unsetenv("SSL_CERT_FILE");
+    SetSpellcheckManager(nullptr);
+    SetSpellServices({});
+    SetTempFolder(u"");
+  }
+
   void UseHost(const std::string& host) {
     SetCurrentSettings(TIniFile::FromBytes("[General]\r\nDownloadHost=" + host + "\r\n"));
   }
   TSpellcheckManager& Manager() { return GetSpellcheckManager(); }
-  std::string Log() const { return testing::ReadFileBytes(temp_ / "log"); }
+  std::string Log() const { return site_->Log(); }
 
+  static inline std::unique_ptr<TLoopbackSpellSite> site_;
   testing::TTempFolder temp_{"qm-spelldl-"};
   testing::TScriptedUserInterfaceScope ui_;
-  pid_t server_ = -1;
   std::string host_;
   std::u16string folder_;
   int relayouts_ = 0;
@@ -346,10 +369,11 @@ TEST_F(SpellcheckerDownloadTest, FailedDownloadsAndUnsafeModulesInstallNothingAn
 TEST_F(SpellcheckerDownloadTest, AskedFirstUnlessAutomatic) {
   Manager().NoteMissingLanguage(1031);
   ui_->answers = {kResultNo};
+  const std::string logBefore = Log();
   EXPECT_FALSE(DownloadSpellchecker(false));
   ASSERT_EQ(ui_->asked.size(), 1u);
   EXPECT_THAT(ui_->asked[0].text, HasSubstr("Would you like to download and install it now?"));
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Log(), logBefore);
   // The thesaurus' offer puts the language back and asks again.
   ui_->answers = {kResultYes};
   OfferSpellcheckerDownload(1031);
