@@ -45,9 +45,12 @@ void RemoveFileQuietly(const std::u16string& path) {
   std::filesystem::remove(std::filesystem::path(Utf16ToUtf8(path)), error);
 }
 
+// Anything of that name, a link to nowhere included, is the user's.
 bool FileIsThere(const std::u16string& path) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(Utf16ToUtf8(path)), error);
+  const auto status = std::filesystem::symlink_status(std::filesystem::path(Utf16ToUtf8(path)), error);
+  return status.type() != std::filesystem::file_type::not_found &&
+         status.type() != std::filesystem::file_type::none;
 }
 
 // The status bar's progress while a module is received; nothing when an
