@@ -74,6 +74,9 @@ std::unique_ptr<TSpellcheckLexicon> TSpellcheckManager::TakePreloadedLexicon(
 void TSpellcheckManager::LoadSpellcheckers() {
   for (const std::u16string& path : ListFiles(folder_, u".asc")) {
     if (FolderOfPath(path) != folder_) continue;  // files of subfolders are not ours
+    if (std::any_of(spellcheckers_.begin(), spellcheckers_.end(),
+                    [&](const auto& held) { return held->SettingsPath() == path; }))
+      continue;
     TIniFile ini(path, false);
     if (ini.ReadError()) continue;
     ini.OpenSection("General");
@@ -148,6 +151,17 @@ void TSpellcheckManager::ForgetMissingLanguage(std::int32_t language) {
     --nextMissingToOffer_;
   }
   missingLanguages_.erase(at);
+}
+
+void TSpellcheckManager::NoteMissingLanguage(std::int32_t language) {
+  if (std::find(missingLanguages_.begin(), missingLanguages_.end(), language) ==
+      missingLanguages_.end())
+    missingLanguages_.push_back(language);
+}
+
+std::int32_t TSpellcheckManager::TakeMissingLanguageToOffer() {
+  if (nextMissingToOffer_ >= missingLanguages_.size()) return 0;
+  return missingLanguages_[nextMissingToOffer_++];
 }
 
 void TSpellcheckManager::InvalidateMarks() {

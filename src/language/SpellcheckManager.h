@@ -39,7 +39,8 @@ class TSpellcheckManager {
   const std::u16string& Folder() const { return folder_; }
 
   // Appends a spellchecker for every ".asc" file of the folder that names a
-  // language (a file that cannot be read names none).
+  // language (a file that cannot be read names none) and is not listed yet,
+  // so a reload after an install keeps the spellcheckers already in use.
   void LoadSpellcheckers();
   // Drops every spellchecker (settings and dictionaries saved first).
   void ClearSpellcheckers();
@@ -89,6 +90,11 @@ class TSpellcheckManager {
   // Languages for which a spellchecker could be downloaded.
   const std::vector<std::int32_t>& MissingLanguages() const { return missingLanguages_; }
   void ForgetMissingLanguage(std::int32_t language);
+  // Appends the language unless it is listed.
+  void NoteMissingLanguage(std::int32_t language);
+  // The next missing language to offer a download for, moving the offer on;
+  // 0 when every one was offered.
+  std::int32_t TakeMissingLanguageToOffer();
 
   TSpellchecker* forcedSpellchecker = nullptr;
   std::uint8_t flags = 0;

@@ -90,6 +90,9 @@ class TSpellchecker {
   // kind 0 fixed, 1 editable, 2 editable and created empty when missing.
   void AddLexiconFile(const std::u16string& path, int kind);
   void RemoveLexicon(std::size_t index, bool editable);
+  // The first "My Dictionary <n>.tlx" of the settings file's folder that
+  // does not exist yet.
+  std::u16string NewUserDictionaryName() const;
   // Forgets settings changes not yet written (the files are being removed).
   void DiscardSettingsChanges() { settingsModified_ = false; }
   // The settings (and the Veded Orar words saved with them) are to be written.

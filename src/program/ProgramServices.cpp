@@ -29,7 +29,9 @@
 #include "language/AutocorrectOptions.h"
 #include "language/DocumentSpelling.h"
 #include "language/HyphenationData.h"
+#include "language/SpellcheckerDownload.h"
 #include "language/SpellingText.h"
+#include "language/Thesaurus.h"
 #include "language/WordIndexSpelling.h"
 #include "layout/WordsAndSentences.h"
 #include "layout/HeadingFolding.h"
@@ -107,6 +109,8 @@ void InstallLanguageTools(TProgramServices& services) {
   AddOpenDocuments(services.spelling);
   SetSpellServices(std::move(services.spelling));
   InstallDocumentSpelling();
+  SetSpellcheckDownloadServices({.relayoutAllDocs = [] { RelayoutAllDocs(); }});
+  SetThesaurusDownloadOffer(OfferSpellcheckerDownload);
 }
 
 void InstallScreen(TScreenServices& screen) {

@@ -48,6 +48,7 @@
 #include "formats/Open.h"
 #include "language/DocumentSpelling.h"
 #include "language/OccurrenceSearch.h"
+#include "language/SpellcheckBackup.h"
 #include "language/SpellcheckManager.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileIO.h"
@@ -67,6 +68,7 @@
 #include "ui/windows/WindowPlacement.h"
 #include "ui/ProgramRun.h"
 #include "ui/dialogs/QtUserInterface.h"
+#include "ui/dialogs/SpellcheckEditForm.h"
 #include "ui/windows/ScreenServices.h"
 
 namespace {
@@ -579,6 +581,20 @@ TProgramRun TProgram::Steps() {
              window_->show();
            }),
       step("user-interface update", [this] { window_->RequestUIUpdate(); }),
+      step("dictionaries dialog on request",
+           [this] {
+             // A developer's way to the dialog until the options dialog that
+             // opens it exists: QUILMERE_OPEN_DICTIONARIES=1 opens it once
+             // the loop runs; its backup goes when it closes.
+             if (!qEnvironmentVariableIsSet("QUILMERE_OPEN_DICTIONARIES")) return;
+             QMetaObject::invokeMethod(
+                 window_.get(),
+                 [this] {
+                   ExecSpellcheckersDialog(window_.get());
+                   DiscardSpellcheckBackup();
+                 },
+                 Qt::QueuedConnection);
+           }),
       step("program drive", [this] { WatchProgramDrive(); }),
       step("termination asked during start",
            [this] {

@@ -202,10 +202,11 @@ TEST_F(ToolsSpellcheckerTest, ALanguageWithoutSpellcheckerIsNamed) {
     std::int32_t language;
     const char* message;
   } cases[] = {
-      {1031,
-       "Veded Orar is not available for the \"German (Germany)\" language because you do not "
-       "have a spellchecker for this language. Please install a spellchecker for \"German "
-       "(Germany)\" first."},
+      // A language the machine has no Hunspell dictionary of.
+      {1040,
+       "Veded Orar is not available for the \"Italian (Italy)\" language because you do not "
+       "have a spellchecker for this language. Please install a spellchecker for \"Italian "
+       "(Italy)\" first."},
       {1024, "Veded Orar is not available for text fragments marked with the \"<none>\" language."},
   };
   for (const auto& c : cases) {
