@@ -106,9 +106,6 @@ class TSpellchecker {
   bool AddToUserDictionary(std::u16string word, int dictionary);
   void EditUserDictionary(int dictionary);
   void IgnoreAll(std::u16string word);
-  // A file name in the spellchecker's folder that no file has yet, for a
-  // new user dictionary.
-  std::u16string NewUserDictionaryName() const;
   // Forgets every word ignored with Ignore All; the spelling marks go stale.
   void ForgetIgnoredWords();
   // Remembers a Change All replacement until the program ends.

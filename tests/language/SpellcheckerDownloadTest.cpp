@@ -145,14 +145,19 @@ TEST_F(SpellcheckModuleInstallTest, AFailedExtractionTakesBackWhatItWrote) {
 }
 
 // Serves <root>/<path> over https; "it.zip" is cut short after promising
-// more, and every request path is logged.
+// more, "fr.zip" redirects to the German module on a plain http server
+// beside it, and every request path is logged.
 constexpr const char* kHttpsServer = R"(
-import http.server, ssl, sys, os
+import http.server, ssl, sys, os, threading
 root, portfile, log = sys.argv[1], sys.argv[2], open(sys.argv[5], "a", buffering=1)
 class H(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a): pass
     def do_GET(self):
         log.write(self.path + "\n")
+        if self.path.endswith("/fr.zip"):
+            self.send_response(302)
+            self.send_header("Location", "http://%s:%d/download/spellcheck/de_new.zip" % plain.server_address)
+            self.end_headers(); return
         path = os.path.join(root, self.path.lstrip("/"))
         if not os.path.isfile(path):
             self.send_error(404); return
@@ -164,6 +169,8 @@ class H(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data[:len(data) // 2] if cut else data)
         self.wfile.flush()
         if cut: self.connection.shutdown(2)
+plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), H)
+threading.Thread(target=plain.serve_forever, daemon=True).start()
 s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), H)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[3], sys.argv[4])
@@ -341,6 +348,7 @@ TEST_F(SpellcheckerDownloadTest, FailedDownloadsAndUnsafeModulesInstallNothingAn
   const TCase cases[] = {
       {"404", 1034, "", "The download failed"},
       {"a body cut short", 1040, "", "The download failed"},
+      {"a redirect to http", 1036, "", "The download failed"},
       {"a member '../x'", 1030, "", "not a plain file name"},
       {"a member 'a/b'", 1045, "", "not a plain file name"},
       {"an http: host", 1031, "http://" + host_, "No spellchecker is installed for language"},
