@@ -201,7 +201,7 @@ class TDocumentCheck {
       return;
     }
     CheckWord(fragment, *word);
-    position = word->range.end;
+    position = std::exchange(replacedTo_, std::nullopt).value_or(word->range.end);
   }
 
   TSpellchecker* SpellcheckerOf(std::int32_t language) {
@@ -390,6 +390,8 @@ class TDocumentCheck {
       operation.Kind = kOpSpellcheck;
       if (changes_ > 0) operation.Flags |= kOpFlagLinked;
     }
+    replacedTo_ = MakePos(range.start.paragraph,
+                          range.start.offset + static_cast<std::int32_t>(text.size()));
     ++changes_;
   }
 
@@ -406,6 +408,8 @@ class TDocumentCheck {
   int mode_;
   bool cancelled_ = false;
   bool found_ = false;
+  // Where the walk goes on after a replacement.
+  std::optional<TDocPos> replacedTo_;
   int changes_ = 0;
   int marked_ = 0;
   int wordsSeen_ = 0;
@@ -441,12 +445,11 @@ void MarkChecked(TDoc& document, const TDocRange& range) {
 void CheckWithDialog(TSpellcheckManager& manager, TDoc& document, TDocumentCheck& check) {
   const TDocRange searchRange = SearchRange(document);
   const bool selection = HasSelection(document);
-  const TDocPos caret = document.Caret;
   TCompoundFragment fragment;
   if (selection) {
     fragment = document.Selection;
   } else {
-    fragment = OneRange({caret, searchRange.end});
+    fragment = OneRange({document.Caret, searchRange.end});
   }
   ExcludeCollapsed(document, fragment);
   for (int i = 0; i < fragment.Count(); ++i) WidenToWords(document, fragment.Range(i));
@@ -461,7 +464,7 @@ void CheckWithDialog(TSpellcheckManager& manager, TDoc& document, TDocumentCheck
     check.Walk(rest);
   };
   if (!selection) {
-    walk(searchRange.start, caret);
+    walk(searchRange.start, firstRange.start);
   } else if (!check.Ended() && !manager.singleWordCheck) {
     const bool inHeader = document.EditedHeaderFooter != nullptr;
     const TMsgResult answer = UserInterface().OptionalMessage(
