@@ -19,6 +19,7 @@
 #include "document/StateFlags.h"
 #include "editing/EditingTestSupport.h"
 #include "formats/OpenSaveTestSupport.h"
+#include "language/DocumentCheckText.h"
 #include "language/DocumentSpelling.h"
 #include "language/SpellTestSupport.h"
 #include "language/SpellcheckFolder.h"
@@ -429,44 +430,12 @@ std::string Agreement(const std::set<std::string>& ours, const std::set<std::str
   return report;
 }
 
-// American words, every twentieth replaced by a common misspelling, in
-// paragraphs of twelve words with a period at the end of each.
-std::vector<std::u16string> GeneratedParagraphs(std::size_t words) {
-  std::vector<std::string> american;
-  for (const std::string& word : testing::ReadLines(testing::kAmericanWords)) {
-    if (std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-      american.push_back(word);
-  }
-  const auto pairs = testing::CodespellPairs();
-  std::vector<std::u16string> paragraphs;
-  if (american.empty() || pairs.empty()) return paragraphs;
-  std::u16string paragraph;
-  for (std::size_t i = 0; i < words; ++i) {
-    const std::string& word = i % 20 == 19 ? pairs[(i * 7919) % pairs.size()].first
-                                           : american[(i * 104729) % american.size()];
-    if (!paragraph.empty()) paragraph += u' ';
-    paragraph += Utf8ToUtf16(word);
-    if (i % 12 == 11) {
-      paragraphs.push_back(paragraph + u'.');
-      paragraph.clear();
-    }
-  }
-  if (!paragraph.empty()) paragraphs.push_back(paragraph + u'.');
-  return paragraphs;
-}
-
 TEST_F(DocumentCheckTest, GeneratedDocumentIsMarkedAsTheHunspellProgramRejects) {
-  const std::vector<std::u16string> paragraphs = GeneratedParagraphs(6000);
+  const std::vector<std::u16string> paragraphs = testing::GeneratedCheckParagraphs(6000);
   if (paragraphs.empty()) GTEST_SKIP() << "needs wamerican and codespell";
   const testing::TTempFolder folder{"qm-check-"};
   const fs::path textFile = folder / "text.txt";
-  {
-    std::ofstream out(textFile);
-    for (const std::u16string& paragraph : paragraphs) {
-      LP(paragraph);
-      out << Utf16ToUtf8(paragraph) << '\n';
-    }
-  }
+  testing::WriteCheckDocument(doc, paragraphs, textFile);
   ScanToTheEnd(doc);
   const std::vector<std::string> marked = MarkedWords(doc);
   const std::set<std::string> ours(marked.begin(), marked.end());
