@@ -46,6 +46,7 @@ constexpr int kMsgOfferSpellcheckerDownload = 40;
 struct TCheckRequests {
   bool pending = false;
   bool running = false;
+  std::function<bool(std::int32_t language)> downloadable;
 };
 
 TCheckRequests& CheckRequests() { return ProgramState().Part<TCheckRequests>(); }
@@ -247,17 +248,37 @@ class TDocumentCheck {
                                  TMsgKind::kWarning, kBtnOK);
       return false;
     };
-    if (DownloadableLanguageIndex(NormalizeLangId(language)) < 0) return warn();
-    // The download reads the spellcheck folder again: no spellchecker
-    // pointer survives it, so none is held here and the word's spellchecker
-    // is looked up anew.
-    if (manager_.MissingLanguages().size() > 1) return DownloadSpellchecker(false);
+    const auto& downloadable = CheckRequests().downloadable;
+    if (!downloadable || !downloadable(language)) return warn();
+    if (manager_.MissingLanguages().size() > 1) return Download(false);
     const TMsgResult answer = UserInterface().OptionalMessage(
         kMsgOfferSpellcheckerDownload, FormatUiText(kTxtAskDownloadProofingModule, name),
         TMsgKind::kConfirmation, kBtnYes | kBtnNo);
-    if (answer == kResultYes) return DownloadSpellchecker(true);
+    if (answer == kResultYes) return Download(true);
     if (answer != kResultNo) return warn();
     return false;
+  }
+
+  // The download reads the spellcheck folder again: every spellchecker is
+  // made anew, so none is held across it (the caller looks the word's up
+  // again), and the Change All answers of this run are carried over.
+  bool Download(bool automatic) {
+    struct TPair {
+      std::int32_t language;
+      std::u16string word, replacement;
+    };
+    std::vector<TPair> pairs;
+    for (const auto& spellchecker : manager_.Spellcheckers()) {
+      const TSpellcheckLexicon& list = spellchecker->ChangeAllPairs();
+      for (std::size_t i = 0; i < list.Words().size(); ++i)
+        pairs.push_back({spellchecker->Language(), list.Words()[i], list.Value(i)});
+    }
+    if (!DownloadSpellchecker(automatic)) return false;
+    for (const TPair& pair : pairs) {
+      if (TSpellchecker* spellchecker = manager_.FindSpellchecker(pair.language, false, false))
+        spellchecker->AddChangeAll(pair.word, pair.replacement);
+    }
+    return true;
   }
 
   void Select(const TDocRange& range) {
@@ -626,6 +647,10 @@ void RunSpellScanStep(TDoc& document) {
                    : spelling.sawOtherLanguages ? kScanFoundOtherLanguages
                                                 : kScanFoundNothing;
   document.NotifyStateChanged();
+}
+
+void SetSpellcheckerDownloadable(std::function<bool(std::int32_t language)> downloadable) {
+  CheckRequests().downloadable = std::move(downloadable);
 }
 
 void RequestPendingSpellcheck() { CheckRequests().pending = true; }

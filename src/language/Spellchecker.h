@@ -109,6 +109,8 @@ class TSpellchecker {
   void AddChangeAll(const std::u16string& word, const std::u16string& replacement);
   // Forgets them (a dialog check is over).
   void ClearChangeAll() { changeAll_.Clear(); }
+  // The words with their replacements (values).
+  const TSpellcheckLexicon& ChangeAllPairs() const { return changeAll_; }
   // Widens the phrase window to the word's count of spaces (at most 11).
   void NotePhraseLength(std::u16string_view word);
   void ClearWordCaches();

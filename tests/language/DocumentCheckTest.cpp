@@ -322,6 +322,30 @@ TEST_F(DocumentCheckTest, ButtonsOfTheDialogDecideTheRestOfTheRun) {
   }
 }
 
+TEST_F(DocumentCheckTest, ALanguageWithoutSpellcheckerIsNamedOncePerRun) {
+  LP(u"Guten Tag", 1031);
+  LP(u"thta", 1033);
+  LP(u"Wort", 1031);
+  test::Select(doc, {R(0, 0, 0, 0)});
+  dialog_->presses = {{TButton::kIgnore, {}}};
+  CheckWithDialog();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"thta"});
+  EXPECT_EQ(Asked(), (std::vector<std::string>{
+                         "No spellchecker is installed for language German (Germany).",
+                         FormatUiText(kTxtSpellcheckComplete, 0, "")}));
+
+  // Where the download site offers the language, the user is asked first.
+  SetSpellcheckerDownloadable([](std::int32_t language) { return language == 1031; });
+  messages_->asked.clear();
+  messages_->answers = {kResultNo};
+  dialog_->presses = {{TButton::kIgnore, {}}};
+  test::Select(doc, {R(0, 0, 0, 0)});
+  CheckWithDialog();
+  ASSERT_EQ(Asked().size(), 2u);
+  EXPECT_EQ(Asked()[0], FormatUiText(kTxtAskDownloadProofingModule, "German (Germany)"));
+  SetSpellcheckerDownloadable(nullptr);
+}
+
 TEST_F(DocumentCheckTest, ChangesOfOneRunAreOneUndoStep) {
   LP(u"thta and wrng");
   // From a caret inside the first word: the walk starts at that word.
