@@ -11,8 +11,9 @@
 #include <fstream>
 #include <set>
 
-#include "core/TextLocalization.h"
+#include "core/SpellingDialogRequest.h"
 #include "core/text/Unicode.h"
+#include "core/TextLocalization.h"
 #include "document/DocumentDump.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
@@ -21,9 +22,8 @@
 #include "formats/OpenSaveTestSupport.h"
 #include "language/DocumentCheckText.h"
 #include "language/DocumentSpelling.h"
-#include "language/SpellTestSupport.h"
 #include "language/SpellcheckFolder.h"
-#include "language/SpellingDialogRequest.h"
+#include "language/SpellTestSupport.h"
 #include "layout/StoryRanges.h"
 #include "resources/UiTexts.h"
 #include "support/ExternalTools.h"
