@@ -189,6 +189,7 @@ class TDocumentCheck {
   void Step(TCompoundFragment& fragment, TDocPos& position) {
     if (position.offset >= CheckedTextLength(document_, position.paragraph)) {
       NextParagraph(position);
+      if (mode_ == kCheckWithDialog) UserInterface().ProgressStep(position.paragraph);
       return;
     }
     if (Marking() && SkipChecked(position)) return;
