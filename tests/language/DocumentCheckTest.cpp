@@ -95,7 +95,7 @@ std::vector<std::string> MarkedWords(TDoc& document) {
 }
 
 // The Spelling dialog as the user drives it: each answer is a button.
-enum class TButton { kIgnore, kIgnoreAll, kChange, kChangeAll, kCancel };
+enum class TButton { kIgnore, kIgnoreAll, kChange, kChangeAll, kCancel, kCheckWholeDocument };
 struct TPress {
   TButton button;
   std::u16string replacement;
@@ -125,6 +125,10 @@ class TDialogScript final : public TForwardingUserInterface {
         request.replacement = press.replacement;
         return kSpellingReplace;
       case TButton::kCancel:
+        return kSpellingStop;
+      case TButton::kCheckWholeDocument:
+        // Change All in a single-word check, confirmed.
+        GetSpellcheckManager().flags |= kSpellRestartWholeDocument;
         return kSpellingStop;
     }
     return kSpellingStop;
@@ -344,6 +348,30 @@ TEST_F(DocumentCheckTest, ALanguageWithoutSpellcheckerIsNamedOncePerRun) {
   ASSERT_EQ(Asked().size(), 2u);
   EXPECT_EQ(Asked()[0], FormatUiText(kTxtAskDownloadProofingModule, "German (Germany)"));
   SetSpellcheckerDownloadable(nullptr);
+}
+
+TEST_F(DocumentCheckTest, ASingleWordCheckAsksNothingMoreOrRestartsOnTheWholeDocument) {
+  LP(u"one wrng and thta");
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  test::Select(doc, {R(0, 13, 0, 17)});
+  manager.singleWordCheck = true;
+  dialog_->presses = {{TButton::kIgnore, {}}};
+  CheckWithDialog();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"thta"});
+  EXPECT_TRUE(dialog_->shown[0].singleWord);
+  EXPECT_TRUE(Asked().empty()) << "neither the remainder question nor the report";
+  EXPECT_FALSE(manager.singleWordCheck);
+
+  dialog_->shown.clear();
+  test::Select(doc, {R(0, 13, 0, 17)});
+  manager.singleWordCheck = true;
+  dialog_->presses = {{TButton::kCheckWholeDocument, {}}, {TButton::kIgnore, {}},
+                      {TButton::kIgnore, {}}};
+  CheckWithDialog();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"thta", "wrng", "thta"}));
+  EXPECT_FALSE(dialog_->shown[1].singleWord);
+  EXPECT_EQ(manager.flags & kSpellRestartWholeDocument, 0);
+  EXPECT_EQ(Asked(), std::vector<std::string>{FormatUiText(kTxtSpellcheckComplete, 0, "")});
 }
 
 TEST_F(DocumentCheckTest, ChangesOfOneRunAreOneUndoStep) {
