@@ -66,10 +66,12 @@ class TParText {
   bool ownsLevel_ = true;
 };
 
-// A misspelt word: the offset of its first character and its length.
+// A misspelt word: the offset of its first character and its length; or a
+// word in a language that no spellchecker serves.
 struct TMisspelling {
   std::int32_t offset = 0;
   std::int32_t length = 0;
+  bool noSpellchecker = false;
   friend bool operator==(const TMisspelling&, const TMisspelling&) = default;
 };
 
@@ -82,6 +84,7 @@ struct TMisspellingList {
 
   std::int32_t count = 0;
   bool hasUnlistedMarks = false;  // a mark was made that lists no word
+  bool hasWordsWithoutLanguage = false;
   const TMisspelling* items = nullptr;
   std::array<TMisspelling, 3> unpacked{};
 };
@@ -159,6 +162,8 @@ class TPar {
   bool SpellCheckCovers(std::int32_t from, std::int32_t to) const;
   // Lists a misspelling once; with markOnly only notes that one was marked.
   void AddMisspelling(const TMisspelling& item, bool markOnly);
+  // Notes that the paragraph holds words without a language.
+  void NoteWordsWithoutLanguage();
   void GetMisspellings(TMisspellingList& out) const;
   // Drops the checked stretch and the misspellings (the content changed).
   void ResetSpellCheck();

@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::uint32_t kInlineForm = 0x80000000u;
 constexpr std::uint32_t kUnlistedMarks = 0x40000000u;
-constexpr std::uint32_t kArrayCountMask = 0x3FFFFFFFu;
-constexpr int kInlineCountShift = 28;
+constexpr std::uint32_t kNoLanguageWords = 0x20000000u;
+constexpr std::uint32_t kKeptBits = kUnlistedMarks | kNoLanguageWords;
+constexpr std::uint32_t kArrayCountMask = 0x1FFFFFFFu;
+constexpr int kInlineCountShift = 24;
 constexpr std::int32_t kMaxInlineItems = 3;
 constexpr std::int32_t kInlineOffsetLimit = 1024;
 constexpr std::int32_t kInlineLengthLimit = 64;
@@ -28,8 +30,9 @@ TMisspelling Unpack(std::uint32_t packed) {
           static_cast<std::int32_t>(packed % kInlineLengthLimit)};
 }
 
+// A word without a spellchecker takes the array form, which keeps its flag.
 bool FitsInline(const TMisspelling& item) {
-  return item.offset >= 0 && item.offset < kInlineOffsetLimit && item.length >= 0 &&
+  return !item.noSpellchecker && item.offset >= 0 && item.offset < kInlineOffsetLimit && item.length >= 0 &&
          item.length < kInlineLengthLimit;
 }
 
@@ -76,6 +79,7 @@ bool TPar::SpellCheckCovers(std::int32_t from, std::int32_t to) const {
 
 void TPar::GetMisspellings(TMisspellingList& out) const {
   out.hasUnlistedMarks = (misspellingHeader & kUnlistedMarks) != 0;
+  out.hasWordsWithoutLanguage = (misspellingHeader & kNoLanguageWords) != 0;
   if (misspellingHeader & kInlineForm) {
     out.count = static_cast<std::int32_t>((misspellingHeader >> kInlineCountShift) & 3u);
     out.unpacked = {Unpack(misspellingHeader), Unpack(misspellingItems),
@@ -98,7 +102,7 @@ void TPar::AddMisspelling(const TMisspelling& item, bool markOnly) {
   if (std::find(listed.items, listed.items + listed.count, item) != listed.items + listed.count)
     return;
   const bool inlineNow = listed.count == 0 || (misspellingHeader & kInlineForm);
-  const std::uint32_t keep = misspellingHeader & kUnlistedMarks;
+  const std::uint32_t keep = misspellingHeader & kKeptBits;
   if (inlineNow && listed.count < kMaxInlineItems && FitsInline(item)) {
     const std::uint32_t packed = Pack(item);
     std::uint32_t low = misspellingHeader & 0xFFFFu;
@@ -119,6 +123,11 @@ void TPar::AddMisspelling(const TMisspelling& item, bool markOnly) {
   misspellingArray = std::move(items);
   misspellingItems = 0;
   misspellingHeader = keep | static_cast<std::uint32_t>(misspellingArray.size());
+}
+
+void TPar::NoteWordsWithoutLanguage() {
+  SyncSpellCheckGeneration();
+  misspellingHeader |= kNoLanguageWords;
 }
 
 }  // namespace qm

@@ -49,11 +49,18 @@ void MaybeRestartSpellingScan(TDoc& document);
 void RepaintIfIdle(TDoc& document);
 
 // The word at a position for spelling, with its language (the forced
-// spellchecker's, else the text's at the word's second character): letters
-// and digits joined by inner apostrophes, hyphens and periods taken as the
-// caller's separators. With "Ignore Internet and file addresses" on, the
-// address around the position, flagged.
+// spellchecker's, else the text's at the word's second character). With a
+// spellchecker, periods, hyphens and apostrophes stay inside the word where
+// the longer form is correct ("U.S.A.", "well-known"), else the word is cut
+// to the part holding the position; words touching through one punctuation
+// character ("end.Next") are one unit. Roman numerals shown by page and
+// count fields are no words. With "Ignore Internet and file addresses" on,
+// the address around the position, flagged.
 std::optional<TSpellWord> FindWordForSpelling(TDoc& document, const TDocPos& position);
+
+// The spellchecker's word around a position for a language (an empty
+// range at the position when there is none).
+TDocRange SpellingWordRange(TDoc& document, const TDocPos& position, std::int32_t language);
 
 // Installs the scan restart of the undo records, the document hooks of
 // spellchecking (keeping the active and open documents the program gives),

@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
+#include "language/DocumentCheck.h"
 #include "language/LanguageIds.h"
 #include "language/SpellEngine.h"
 #include "language/SpellFiles.h"
@@ -280,36 +281,18 @@ void TSpellcheckManager::CheckCaretWord() {
       spellchecker.CheckWordInContext(*document, word->range, word->language,
                                       &caretWord.suggestions, word->text) == kSpellMisspelt;
   if (!caretWord.misspelt && (SpellingOptions() & kSpellReportDoubled)) {
-    caretWord.doubled = CheckDoubledWord(*document, spellchecker);
-    caretWord.misspelt = caretWord.doubled;
+    if (const std::optional<TDoubledWord> doubled = FindDoubledWord(*document, *word, spellchecker)) {
+      caretWord.doubledText = doubled->text;
+      caretWord.doubled = true;
+      caretWord.misspelt = true;
+    }
   }
   checkedWord = {};
 }
 
-bool TSpellcheckManager::CheckDoubledWord(TDoc& document, TSpellchecker& spellchecker) {
-  const TDocRange& range = caretWord.range;
-  const TParText text = document.Par(range.start.paragraph).GetText();
-  std::int32_t spaceStart = range.start.offset;
-  while (spaceStart > 0 && text[spaceStart - 1] == u' ') --spaceStart;
-  if (spaceStart == range.start.offset || spaceStart == 0) return false;
-  const std::optional<TSpellWord> previous =
-      SpellServices().findWordForSpelling(document, MakePos(range.start.paragraph, spaceStart - 1));
-  if (!previous || previous->range.start.paragraph != range.start.paragraph ||
-      previous->range.end.offset != spaceStart || previous->text.size() != caretWord.text.size() ||
-      !EqualNoCase(previous->text, caretWord.text)) {
-    return false;
-  }
-  const bool number = std::all_of(caretWord.text.begin(), caretWord.text.end(),
-                                  [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  if (number) return false;
-  caretWord.doubledText = std::u16string(text.View().substr(
-      static_cast<std::size_t>(previous->range.start.offset),
-      static_cast<std::size_t>(range.end.offset - previous->range.start.offset)));
-  const TDocRange doubledRange{previous->range.start, range.end};
-  return spellchecker.LookupWord(caretWord.doubledText, nullptr, caretWord.language) ==
-             kSpellMisspelt &&
-         spellchecker.CheckWordInContext(document, doubledRange, caretWord.language, nullptr,
-                                         caretWord.doubledText) == kSpellMisspelt;
+void TSpellcheckManager::CheckDocument(TDoc& document, int mode, TDocRange* range,
+                                       const std::u16string& replacement) {
+  qm::CheckDocument(*this, document, mode, range, replacement);
 }
 
 // ---- The program's manager ----

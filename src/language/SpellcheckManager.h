@@ -71,6 +71,10 @@ class TSpellcheckManager {
 
   // Checks the word at the active document's caret (see the members below).
   void CheckCaretWord();
+  // Walks the document with the spellcheckers in one of the TCheckMode
+  // modes (DocumentCheck.h).
+  void CheckDocument(TDoc& document, int mode, TDocRange* range = nullptr,
+                     const std::u16string& replacement = {});
 
   const std::vector<std::unique_ptr<TSpellchecker>>& Spellcheckers() const {
     return spellcheckers_;
@@ -98,6 +102,8 @@ class TSpellcheckManager {
 
   TSpellchecker* forcedSpellchecker = nullptr;
   std::uint8_t flags = 0;
+  // The Spelling command runs on the word at the caret only.
+  bool singleWordCheck = false;
   TCheckedWordPlace checkedWord;
 
   // The word at the caret, from CheckCaretWord.
@@ -116,7 +122,6 @@ class TSpellcheckManager {
 
  private:
   void SetAside(std::size_t index);
-  bool CheckDoubledWord(TDoc& document, TSpellchecker& spellchecker);
 
   std::u16string folder_;
   std::unique_ptr<TSpellPreloader> preloader_;

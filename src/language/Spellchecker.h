@@ -108,11 +108,19 @@ class TSpellchecker {
   void IgnoreAll(std::u16string word);
   // Forgets every word ignored with Ignore All; the spelling marks go stale.
   void ForgetIgnoredWords();
-  // Remembers a Change All replacement until the program ends.
+  // Remembers a Change All replacement for the rest of the check.
   void AddChangeAll(const std::u16string& word, const std::u16string& replacement);
+  // Forgets them (a dialog check is over).
+  void ClearChangeAll() { changeAll_.Clear(); }
+  // The words with their replacements (values).
+  const TSpellcheckLexicon& ChangeAllPairs() const { return changeAll_; }
   // Widens the phrase window to the word's count of spaces (at most 11).
   void NotePhraseLength(std::u16string_view word);
   void ClearWordCaches();
+  // The answer remembered for a hyphenated compound: checked as one unit
+  // (true) or part by part (false); nothing when it was never judged.
+  std::optional<bool> CachedCompound(std::u16string_view word) const;
+  void CacheCompound(const std::u16string& word, bool asUnit);
   void WaitForVededOrarLoader();
 
   // ---- Lookup ----

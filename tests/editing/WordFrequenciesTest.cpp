@@ -46,7 +46,7 @@ TEST_F(WordFrequencies, WordsIgnoreCaseAndNumbersStayWhole) {
   options.isCommonWord = [](std::int32_t, std::u16string_view word) { return word == u"for"; };
   ASSERT_TRUE(CollectWordFrequencies(doc, options));
   const std::map<std::string, int> listed = Listed();
-  EXPECT_EQ(listed.at("The"), 2);
+  EXPECT_EQ(listed.at("the"), 2) << "listed as the lexicon spells it";
   EXPECT_EQ(listed.at("cat"), 2);
   EXPECT_EQ(listed.at("1,000"), 2);
   EXPECT_EQ(listed.at("cats"), 1);
@@ -66,7 +66,7 @@ TEST_F(WordFrequencies, PhrasesThatAddNothingAreLeftOut) {
   // "red apple" also stands alone. English phrases that begin or end with
   // "the" or "to" go; "to the house" goes inside "Go to the house".
   EXPECT_EQ(Phrases(), (std::map<std::string, int>{
-                           {"ate red apple pie", 2}, {"red apple", 3}, {"Go to the house", 2}}));
+                           {"ate red apple pie", 2}, {"red apple", 3}, {"go to the house", 2}}));
 }
 
 // "ß" has the two-letter capital "SS": a paragraph holding it is compared
@@ -80,7 +80,7 @@ TEST_F(WordFrequencies, WordsWhoseCapitalsAreLongerGroupWithTheirSpelledOutForm)
   for (const TWordFrequency& entry : doc.WordFrequencies.entries)
     listed[entry.text] = entry.Count();
   EXPECT_EQ(listed,
-            (std::map<std::u16string, int>{{u"Die", 3}, {u"Straße", 3}, {u"Die Straße", 3}}));
+            (std::map<std::u16string, int>{{u"die", 3}, {u"Straße", 3}, {u"die Straße", 3}}));
 }
 
 TEST_F(WordFrequencies, ACommonPhraseFoundOnceIsListed) {
@@ -137,7 +137,7 @@ TEST_F(WordFrequencies, TextUnderAFoldedHeadingIsNotCounted) {
   ASSERT_TRUE(CollectWordFrequencies(doc));
   const std::map<std::string, int> listed = Listed();
   EXPECT_FALSE(listed.contains("hidden"));
-  EXPECT_TRUE(listed.contains("Heading"));
+  EXPECT_TRUE(listed.contains("heading"));
   EXPECT_TRUE(listed.contains("visible"));
 }
 

@@ -27,6 +27,8 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "formats/FormatServices.h"
+#include "language/DocumentCheck.h"
+#include "language/DocumentSpelling.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
@@ -595,7 +597,17 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("list preview button", [] { return RunListPreviewButton(); });
-  idle_.Add("spellcheck", none);
+  // The status bar's spelling request: the scan of the active document goes
+  // on in this pass until it has found the next misspelling to go to.
+  idle_.Add("spellcheck", [] {
+    if (!TakePendingSpellcheckRequest()) return false;
+    TDoc* active = CommandContext().ActiveDocument();
+    if (!active) return false;
+    if (DocSpelling(*active).state == kScanning) RunSpellScanStep(*active);
+    if (RunPendingSpellcheck() || DocSpelling(*active).state != kScanning) return false;
+    RequestPendingSpellcheck();
+    return true;
+  });
   idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
   idle_.Add("document to front", [] { return RunDocumentToFront(); });
   idle_.Add("document bar", [this] {

@@ -17,6 +17,7 @@
 #include "editing/ManualHyphenation.h"
 #include "editing/Typing.h"
 #include "language/AutocorrectTool.h"
+#include "language/DocumentCheck.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
@@ -50,6 +51,7 @@ enum : std::int32_t {
   kCmdFactorySettings = 647,
   kCmdMouseModeLast = kMouseModeCommandBase + kMouseModePickFormat,
   kCmdSpelling = 800,
+  kCmdShowNextMisspelling = 845,
   kCmdIgnoreWord = 813,
   kCmdForgetIgnoredWords = 814,
   kCmdAddToDictionary = 816,
@@ -364,6 +366,12 @@ constexpr TTargetToolRow kTargetTools[] = {
      [](TDoc& target) { RequireShown(ToolWindows().wordCount.Call(target), "word count window"); }},
     {kCmdSpelling,
      [](TDoc& target) { RequireShown(ToolWindows().spelling.Call(target), "spelling dialog"); }},
+    {kCmdShowNextMisspelling,
+     [](TDoc&) {
+       // Carried out at the next idle moment, after the command's own refresh.
+       RequestPendingSpellcheck();
+       CommandContext().RequestUiUpdate();
+     }},
     {kCmdIgnoreWord, IgnoreSpellingWord},
     {kCmdForgetIgnoredWords, ForgetIgnoredWords},
     {kCmdAddToDictionary, AddToUserDictionary},
@@ -411,6 +419,8 @@ bool ToolWindowInstalled(TProgramTool tool) {
       return windows.installation.Present();
     case TProgramTool::kSpellingDialog:
       return windows.spelling.Present();
+    case TProgramTool::kNextMisspelling:
+      return true;
     case TProgramTool::kDictionaryEditor:
       return static_cast<bool>(SpellServices().editStringList);
     case TProgramTool::kAutocorrectOptionsDialog:
@@ -438,6 +448,10 @@ bool ExecuteToolsCommand(std::int32_t command, TDoc* target) {
   BeginTargetCommand(*target);
   row->run(*target);
   return true;
+}
+
+void RunSpellingCheck(TDoc& target) {
+  GetSpellcheckManager().CheckDocument(target, kCheckWithDialog);
 }
 
 std::optional<TSpellingWord> SpellingWordOf(TDoc& document) {

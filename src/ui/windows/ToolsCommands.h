@@ -38,7 +38,8 @@ struct TToolWindows {
   // True when the user chose to switch to factory settings.
   TOptionalService<bool()> factorySettings;
   TOptionalService<void()> installation;
-  // The spelling check of the target with the spelling dialog.
+  // The spelling check of the target with the spelling dialog
+  // (RunSpellingCheck once the dialog's form is installed).
   TOptionalService<void(TDoc&)> spelling;
   // The AutoCorrect options of a language, with a word offered as a new
   // entry (empty: none).
@@ -54,6 +55,10 @@ struct TToolWindows {
 TToolWindows& ToolWindows();
 // The tool's window is installed; false for a tool these commands do not own.
 bool ToolWindowInstalled(TProgramTool tool);
+
+// The Spelling dialog's check of the target: its selection, or from the
+// caret on.
+void RunSpellingCheck(TDoc& target);
 
 // Runs a Tools command on the target (null: there is none); false for a
 // number that is not one of them.

@@ -411,7 +411,6 @@ TEST(ToolsLiveContextTest, ToolsWithoutTheirWindowAreDisabledWithItsName) {
       {822, "spelling menu"},
       {831, "Options dialog"},
       {840, "spelling menu"},
-      {845, "next misspelling"},
       {860, "AutoCorrect options dialog"},
       {863, "Veded Orar window"},
       {870, "hyphenation dialog"},
