@@ -46,7 +46,6 @@ constexpr int kMsgOfferSpellcheckerDownload = 40;
 struct TCheckRequests {
   bool pending = false;
   bool running = false;
-  std::function<bool(std::int32_t language)> downloadable;
 };
 
 TCheckRequests& CheckRequests() { return ProgramState().Part<TCheckRequests>(); }
@@ -249,8 +248,7 @@ class TDocumentCheck {
                                  TMsgKind::kWarning, kBtnOK);
       return false;
     };
-    const auto& downloadable = CheckRequests().downloadable;
-    if (!downloadable || !downloadable(language)) return warn();
+    if (!SpellcheckerDownloadable(language)) return warn();
     if (manager_.MissingLanguages().size() > 1) return Download(false);
     const TMsgResult answer = UserInterface().OptionalMessage(
         kMsgOfferSpellcheckerDownload, FormatUiText(kTxtAskDownloadProofingModule, name),
@@ -648,10 +646,6 @@ void RunSpellScanStep(TDoc& document) {
                    : spelling.sawOtherLanguages ? kScanFoundOtherLanguages
                                                 : kScanFoundNothing;
   document.NotifyStateChanged();
-}
-
-void SetSpellcheckerDownloadable(std::function<bool(std::int32_t language)> downloadable) {
-  CheckRequests().downloadable = std::move(downloadable);
 }
 
 void RequestPendingSpellcheck() { CheckRequests().pending = true; }

@@ -62,11 +62,6 @@ struct TDoubledWord {
 std::optional<TDoubledWord> FindDoubledWord(TDoc& document, const TSpellWord& word,
                                             TSpellchecker& spellchecker);
 
-// Whether a spellchecker for the language can be downloaded (the download
-// site is set and offers the language); the downloads install it. Unset:
-// none can, and the dialog check says that no spellchecker is installed.
-void SetSpellcheckerDownloadable(std::function<bool(std::int32_t language)> downloadable);
-
 // A check runs (the background scan waits).
 bool SpellcheckInProgress();
 

@@ -443,19 +443,17 @@ void TSpellchecker::ClearWordCaches() {
 }
 
 std::optional<bool> TSpellchecker::CachedCompound(std::u16string_view word) const {
-  if (std::binary_search(compoundUnits_.begin(), compoundUnits_.end(), word)) return true;
-  if (std::binary_search(compoundSplits_.begin(), compoundSplits_.end(), word)) return false;
+  if (compoundUnits_.contains(word)) return true;
+  if (compoundSplits_.contains(word)) return false;
   return std::nullopt;
 }
 
 void TSpellchecker::CacheCompound(const std::u16string& word, bool asUnit) {
-  std::vector<std::u16string>& list = asUnit ? compoundUnits_ : compoundSplits_;
-  const auto at = std::lower_bound(list.begin(), list.end(), word);
-  if (at == list.end() || *at != word) list.insert(at, word);
+  (asUnit ? compoundUnits_ : compoundSplits_).insert(word);
 }
 
 bool TSpellchecker::IsGoodWordCached(std::u16string_view word) const {
-  return std::binary_search(goodWords_.begin(), goodWords_.end(), word);
+  return goodWords_.contains(word);
 }
 
 void TSpellchecker::WaitForVededOrarLoader() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "document/Positions.h"
@@ -214,9 +215,19 @@ class TSpellchecker {
   bool replaceLexiconBuilt_ = false;
   TSpellcheckLexicon changeAll_;
 
-  std::vector<std::u16string> goodWords_;  // sorted, exact
-  std::vector<std::u16string> compoundUnits_;
-  std::vector<std::u16string> compoundSplits_;
+  // Words found correct, and compounds found to be one unit or to split,
+  // exactly as written. Hashed: a document check adds thousands of words,
+  // and a sorted list moved its tail at each one.
+  struct TWordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view word) const {
+      return std::hash<std::u16string_view>{}(word);
+    }
+  };
+  using TWordSet = std::unordered_set<std::u16string, TWordHash, std::equal_to<>>;
+  TWordSet goodWords_;
+  TWordSet compoundUnits_;
+  TWordSet compoundSplits_;
   // Built-in word lists of the primary language, sorted without case.
   const std::vector<std::string>* priorityWords_ = nullptr;
   std::vector<std::u16string> suffixes_;

@@ -125,10 +125,7 @@ TSpellResult TSpellchecker::CheckOneLevel(const std::u16string& word, bool useCa
   if (useCache && IsGoodWordCached(word)) return kSpellCorrect;
   if (IsIgnored(word, SpellingOptions())) return kSpellCorrect;
   const TSpellResult result = LookupWord(word, nullptr, language);
-  if (result == kSpellCorrect && useCache) {
-    const auto at = std::lower_bound(goodWords_.begin(), goodWords_.end(), word);
-    if (at == goodWords_.end() || *at != word) goodWords_.insert(at, word);
-  }
+  if (result == kSpellCorrect && useCache) goodWords_.insert(word);
   return result;
 }
 

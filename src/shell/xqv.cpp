@@ -70,6 +70,7 @@
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/dialogs/SpellcheckEditForm.h"
 #include "ui/windows/ScreenServices.h"
+#include "ui/windows/ToolsCommands.h"
 
 namespace {
 
@@ -172,6 +173,8 @@ void InstallServices() {
   services.userInterface = std::make_unique<TShellUserInterface>();
   AddScreenServices(services);
   InstallProgramServices(std::move(services));
+  // The Spelling dialog is the windowed user interface's.
+  ToolWindows().spelling = RunSpellingCheck;
 }
 
 void LoadInterfaceLanguage() {

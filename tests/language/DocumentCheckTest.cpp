@@ -14,6 +14,7 @@
 #include "core/SpellingDialogRequest.h"
 #include "core/text/Unicode.h"
 #include "core/TextLocalization.h"
+#include "core/settings/Settings.h"
 #include "document/DocumentDump.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
@@ -338,8 +339,8 @@ TEST_F(DocumentCheckTest, ALanguageWithoutSpellcheckerIsNamedOncePerRun) {
                          "No spellchecker is installed for language German (Germany).",
                          FormatUiText(kTxtSpellcheckComplete, 0, "")}));
 
-  // Where the download site offers the language, the user is asked first.
-  SetSpellcheckerDownloadable([](std::int32_t language) { return language == 1031; });
+  // Where a download site is set (it offers German), the user is asked first.
+  SetCurrentSettings(TIniFile::FromBytes("[General]\r\nDownloadHost=spelling.example\r\n"));
   messages_->asked.clear();
   messages_->answers = {kResultNo};
   dialog_->presses = {{TButton::kIgnore, {}}};
@@ -347,7 +348,7 @@ TEST_F(DocumentCheckTest, ALanguageWithoutSpellcheckerIsNamedOncePerRun) {
   CheckWithDialog();
   ASSERT_EQ(Asked().size(), 2u);
   EXPECT_EQ(Asked()[0], FormatUiText(kTxtAskDownloadProofingModule, "German (Germany)"));
-  SetSpellcheckerDownloadable(nullptr);
+  SetCurrentSettings(TIniFile::FromBytes(""));
 }
 
 TEST_F(DocumentCheckTest, ASingleWordCheckAsksNothingMoreOrRestartsOnTheWholeDocument) {
