@@ -328,16 +328,20 @@ bool TDocDispatcher::RestoreSavedSelection(int number) {
   BringToFront(document);
   if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
   TCompoundFragment fragment;
+  fragment.SetCount(0);
   bool empty = true;
   for (const TField* mark : slot->marks) {
     const TDocRange range = mark->Range();
     fragment.Insert(fragment.Count(), range);
     if (ComparePos(range.start, range.end) != 0) empty = false;
   }
-  if (fragment.Count() > 0) SetCaret(document, fragment.Range(0).start, kCaretNoRefresh);
-  if (empty) {
-    Deselect(document, 0);
-  } else {
+  // Deselecting puts the caret at the story's start: it comes first.
+  if (empty) Deselect(document, 0);
+  if (fragment.Count() > 0) {
+    SetCaret(document, fragment.Range(0).start,
+             kCaretNoRefresh | (empty ? kCaretCollapseSelection : 0u));
+  }
+  if (!empty) {
     document.Selection.Assign(fragment);
     document.SelectionAnchor = fragment.Range(0).start;
   }
