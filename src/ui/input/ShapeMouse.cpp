@@ -545,6 +545,7 @@ void TShapeMouse::ApplyMove() {
   change.mode = kShapeMove;
   change.anchor = MakePos(moveAnchor_.paragraph, moveAnchor_.offset);
   change.moveAnchor = reanchor;
+  if (doc_.ViewMode != 0 && movePlacement_ != kPlacedFreely) change.alignment = movePlacement_;
   // Every selected shape moves with the dragged one.
   for (TShape* shape : doc_.SelectedShapes) {
     const TShapeRect& r = shape->placedRect;
