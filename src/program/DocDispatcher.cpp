@@ -338,8 +338,7 @@ bool TDocDispatcher::RestoreSavedSelection(int number) {
   // Deselecting puts the caret at the story's start: it comes first.
   if (empty) Deselect(document, 0);
   if (fragment.Count() > 0) {
-    SetCaret(document, fragment.Range(0).start,
-             kCaretNoRefresh | (empty ? kCaretCollapseSelection : 0u));
+    SetCaret(document, fragment.Range(0).start, empty ? kCaretCollapseSelection : 0u);
   }
   if (!empty) {
     document.Selection.Assign(fragment);
