@@ -16,8 +16,12 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/Fields.h"
+#include "editing/HeaderFooterEditing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/Limits.h"
 #include "program/DocFiles.h"
@@ -263,6 +267,8 @@ void TDocDispatcher::DocClosed(TDoc& document) {
   if (active_ == &document) active_ = documents_.empty() ? nullptr : documents_.back().get();
   DeleteSafeCopy(document);
   ForgetFileState(document);
+  if (returnDocument_ == &document) returnDocument_ = nullptr;
+  PruneSavedSelections();
   closing.reset();
   Changed();
 }
@@ -278,6 +284,73 @@ void TDocDispatcher::MoveDocument(std::size_t from, std::size_t to) {
 void TDocDispatcher::SortDocuments(const std::function<bool(const TDoc&, const TDoc&)>& before) {
   std::stable_sort(documents_.begin(), documents_.end(),
                    [&before](const auto& a, const auto& b) { return before(*a, *b); });
+}
+
+// ---- Fast-navigation slots ----
+
+TFastNavSlot* TDocDispatcher::SavedSelection(int slot) {
+  if (slot < 0 || slot >= kSavedSelectionSlots) return nullptr;
+  return &savedSelections_[slot];
+}
+
+void TDocDispatcher::PruneSavedSelections() {
+  for (int i = kSavedSelectionSlots - 1; i >= 0; --i) {
+    TFastNavSlot& slot = savedSelections_[i];
+    if (!slot.document) continue;
+    const auto open = std::find_if(documents_.begin(), documents_.end(),
+                                   [&slot](const auto& d) { return d.get() == slot.document; });
+    // A mark that was deleted (or whose deletion sits in the undo list) has
+    // left the document's fields; such a slot would select nothing sensible.
+    bool valid = open != documents_.end();
+    for (std::size_t m = 0; valid && m < slot.marks.size(); ++m) {
+      const TField* mark = slot.marks[m];
+      const auto& fields = slot.document->Fields;
+      valid = std::any_of(fields.begin(), fields.end(),
+                          [mark](const auto& field) { return field.get() == mark; }) &&
+              (mark->flags & kFieldFastNavMark) != 0;
+    }
+    if (!valid) slot = TFastNavSlot{};
+  }
+}
+
+bool TDocDispatcher::RestoreSavedSelection(int number) {
+  PruneSavedSelections();
+  TFastNavSlot* slot = SavedSelection(number);
+  if (!slot || !slot->document) return false;
+  TDoc* left = active_;
+  const bool remember = returnDocument_ == nullptr && left != nullptr;
+  if (remember) {
+    returnCaret_ = left->Caret;
+    returnSelection_.Assign(left->Selection);
+  }
+  TDoc& document = *slot->document;
+  active_ = &document;
+  BringToFront(document);
+  if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
+  TCompoundFragment fragment;
+  fragment.SetCount(0);
+  bool empty = true;
+  for (const TField* mark : slot->marks) {
+    const TDocRange range = mark->Range();
+    fragment.Insert(fragment.Count(), range);
+    if (ComparePos(range.start, range.end) != 0) empty = false;
+  }
+  // Deselecting puts the caret at the story's start: it comes first.
+  if (empty) Deselect(document, 0);
+  if (fragment.Count() > 0) {
+    SetCaret(document, fragment.Range(0).start, empty ? kCaretCollapseSelection : 0u);
+  }
+  if (!empty) {
+    document.Selection.Assign(fragment);
+    document.SelectionAnchor = fragment.Range(0).start;
+  }
+  SelectionChanged(document);
+  if (WindowOf(document)) ScrollToCaret(document, 1);
+  document.NotifyStateChanged();
+  Repaint(document);
+  Changed();
+  if (remember) returnDocument_ = left;
+  return true;
 }
 
 // ---- Safe copies and the start ----

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/settings/ConfigMan.h"
+#include "document/Positions.h"
+#include "editing/Typing.h"
 
 namespace qm {
 
@@ -132,6 +134,24 @@ class TDocDispatcher {
                             const std::vector<std::u16string>& files, bool newDocumentSwitchOff);
   void ReopenLastDocuments(const std::u16string& documentsToReload);
 
+  // ---- Fast-navigation slots ----
+  // Ten places marked with hidden bookmarks (slot 0 to 9) and the place a
+  // jump to one of them came from.
+  static constexpr int kSavedSelectionSlots = 10;
+  // The slot of that number; none outside 0-9.
+  TFastNavSlot* SavedSelection(int slot);
+  // Empties every slot whose document closed or whose marks are gone.
+  void PruneSavedSelections();
+  // Selects the marks of the slot in its document and brings that document
+  // to the front; false when the slot is empty.
+  bool RestoreSavedSelection(int slot);
+  // The document a jump left (none when no jump is pending), its caret and
+  // its selection then.
+  TDoc* SavedSelectionReturnDocument() const { return returnDocument_; }
+  const TDocPos& SavedSelectionReturnCaret() const { return returnCaret_; }
+  const TCompoundFragment& SavedSelectionReturnSelection() const { return returnSelection_; }
+  void ForgetSavedSelectionReturn() { returnDocument_ = nullptr; }
+
  private:
   TDocDispatcherSettings Settings() const;
   void Register(std::unique_ptr<TDoc> document, bool maximize);
@@ -143,6 +163,10 @@ class TDocDispatcher {
   std::vector<TDoc*> selected_;
   std::int32_t openCount_ = 0;
   std::vector<std::u16string> safeCopiesFound_;
+  TFastNavSlot savedSelections_[kSavedSelectionSlots];
+  TDoc* returnDocument_ = nullptr;
+  TDocPos returnCaret_;
+  TCompoundFragment returnSelection_;
 };
 
 // The program's dispatcher; made on first use, freed by ResetDocDispatcher.

@@ -538,7 +538,7 @@ void TDocMouse::Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifie
     const bool far = MovedFar(dragStart_, point);
     // Once under way, a drag near the window's edge scrolls on.
     if (far) ArmAutoScroll(point, modifiers);
-    shapes_.Move(point, far);
+    shapes_.Move(point, far, modifiers);
     if (const int pointer = shapes_.DragPointer()) SetPointer(pointer);
     return;
   }

@@ -2,12 +2,14 @@
 #include "ui/input/ShapeMouse.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Twips.h"
 #include "core/Units.h"
+#include "document/NumberFormats.h"
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -15,10 +17,12 @@
 #include "editing/ShapeWorkers.h"
 #include "layout/AnchorMark.h"
 #include "layout/BoxFiller.h"
+#include "layout/Boxes.h"
 #include "layout/CaretMovement.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "program/OptionHooks.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/input/DocPointers.h"
 
@@ -115,6 +119,7 @@ bool TShapeMouse::Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifi
   if (shape_) original_ = now_ = shape_->placedRect;
   movePage_ = -1;
   moveAnchor_ = {};
+  movePlacement_ = kPlacedFreely;
   if (kind_ == kMove) {
     if (TPage* page = PageShowing(doc_, *shape_)) {
       const TBoxRect r = ShapeViewRect(doc_, *page, *shape_);
@@ -210,7 +215,7 @@ std::int32_t TShapeMouse::PixelsToTwips(std::int32_t pixels, bool vertical) cons
   return MulDiv(pixels, 1440 * 100, dpi * std::max(1, static_cast<std::int32_t>(ViewOf(doc_).Zoom)));
 }
 
-void TShapeMouse::Move(QPoint point, bool far) {
+void TShapeMouse::Move(QPoint point, bool far, Qt::KeyboardModifiers modifiers) {
   if (kind_ == kNone || !shape_) return;
   if (!far && !moved_) return;
   moved_ = true;
@@ -234,7 +239,7 @@ void TShapeMouse::Move(QPoint point, bool far) {
     return;
   }
   if (kind_ == kMove) {
-    MoveShape(point);
+    MoveShape(point, (modifiers & Qt::AltModifier) != 0);
     return;
   }
   const std::int32_t dx = PixelsToTwips(point.x() - start_.x(), false);
@@ -259,7 +264,44 @@ void TShapeMouse::Move(QPoint point, bool far) {
   ToggleFrame();
 }
 
-void TShapeMouse::MoveShape(QPoint point) {
+namespace {
+
+void AddShapeSnapEdges(const TBox& box, TBoxPoint origin, std::int32_t extent, bool vertical,
+                       std::vector<std::int32_t>& edges) {
+  const TBoxRect& b = box.Bounds;
+  const TBoxPoint at{origin.x + b.left, origin.y + b.top};
+  const std::int32_t near = vertical ? at.y : at.x;
+  const std::int32_t far = near + (vertical ? b.Height() : b.Width());
+  const std::int32_t innerNear = near + (vertical ? box.Margins.top : box.Margins.left);
+  const std::int32_t innerFar = far - (vertical ? box.Margins.bottom : box.Margins.right);
+  for (const std::int32_t edge : {near, far, innerNear, innerFar}) {
+    edges.push_back(edge);
+    edges.push_back(edge - extent);
+  }
+  for (const TBox* child : box.Children) AddShapeSnapEdges(*child, at, extent, vertical, edges);
+}
+
+// The box's left and right edges inside its margins, twips from the page's
+// top left.
+std::pair<std::int32_t, std::int32_t> BoxSpanOnPage(const TBox& box) {
+  std::int32_t left = 0;
+  for (const TBox* b = &box; b && b->Parent; b = b->Parent) left += b->Bounds.left;
+  return {left + box.Margins.left, left + box.Width() - box.Margins.right};
+}
+
+}  // namespace
+
+std::vector<std::int32_t> CollectSnapEdges(const TBox& page, std::int32_t extent, bool vertical) {
+  std::vector<std::int32_t> edges;
+  // The page's own bounds are its origin: its children count from there.
+  const TBoxPoint origin{-page.Bounds.left, -page.Bounds.top};
+  AddShapeSnapEdges(page, origin, extent, vertical, edges);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
+
+void TShapeMouse::MoveShape(QPoint point, bool freely) {
   const TBoxPoint at{point.x() + ViewOf(doc_).ViewOrigin.x, point.y() + ViewOf(doc_).ViewOrigin.y};
   auto& pages = Pages(doc_);
   TPage* page = PageAt(at);
@@ -269,19 +311,54 @@ void TShapeMouse::MoveShape(QPoint point) {
   if (!page || !shape_->paragraph) return;
   const TBoxRect& o = page->ViewRect;
   const TBoxPoint corner{at.x - moveGrab_.x(), at.y - moveGrab_.y()};
-  const std::int32_t left = PixelsToTwips(corner.x - o.left, false);
-  const std::int32_t top = PixelsToTwips(corner.y - o.top, true);
-  const TShapeRect next{left, top, left + original_.Width(), top + original_.Height()};
+  std::int32_t left = PixelsToTwips(corner.x - o.left, false);
+  std::int32_t top = PixelsToTwips(corner.y - o.top, true);
+  if (!freely) {
+    // The shape's near or far edge meets a box edge of the page, or the grid.
+    const TOptionsSnapEnvironment environment;
+    const bool first = movePage_ < 0;
+    left = SnapToGrid(left, first ? kNoSnapValue : now_.left,
+                      CollectSnapEdges(*page, original_.Width(), false), false, environment);
+    top = SnapToGrid(top, first ? kNoSnapValue : now_.top,
+                     CollectSnapEdges(*page, original_.Height(), true), false, environment);
+  }
   // The anchor goes with the shape to the text it is dropped beside.
   TAnchorDrag anchor{&doc_, page->PageIndex, shape_->paragraph->Index(), shape_->charIndex};
+  TShapeLinePlacement placement = kPlacedFreely;
   const int story = doc_.StoryOfPar(shape_->paragraph->Index());
   if (const TLine* line = NearestLineAbove(*page, story, corner, false)) {
     anchor.paragraph = line->paragraph->Index();
     anchor.offset = AnchorOffsetAt(*line, *page);
+    const TBox* box = BoxOfLine(*line);
+    if (doc_.ViewMode != 0 && box) {
+      // A draft view shows a shape at the left, the middle or the right of
+      // its line: the nearest of them to the shape's left edge.
+      const auto [boxLeft, boxRight] = BoxSpanOnPage(*box);
+      const std::int32_t centre = (boxLeft + boxRight) / 2;
+      const std::int32_t toLeft = std::abs(left - boxLeft);
+      const std::int32_t toCentre = std::abs(left - centre);
+      const std::int32_t toRight = std::abs(left - boxRight);
+      if (toLeft <= toCentre && toLeft <= toRight) {
+        placement = kPlacedLeft;
+        left = boxLeft;
+      } else if (toCentre <= toRight) {
+        placement = kPlacedCentre;
+        left = centre - original_.Width() / 2;
+      } else {
+        placement = kPlacedRight;
+        left = boxRight - original_.Width();
+      }
+      if (anchor.paragraph == shape_->paragraph->Index()) top = original_.top;
+    }
   }
+  const TShapeRect next{left, top, left + original_.Width(), top + original_.Height()};
   const bool anchorChanged =
       anchor.paragraph != moveAnchor_.paragraph || anchor.offset != moveAnchor_.offset;
-  if (next == now_ && page->PageIndex == movePage_ && !anchorChanged && frameShown_) return;
+  if (next == now_ && page->PageIndex == movePage_ && !anchorChanged &&
+      placement == movePlacement_ && frameShown_) {
+    return;
+  }
+  movePlacement_ = placement;
   if (frameShown_) ToggleFrame();
   now_ = next;
   movePage_ = page->PageIndex;
@@ -468,6 +545,7 @@ void TShapeMouse::ApplyMove() {
   change.mode = kShapeMove;
   change.anchor = MakePos(moveAnchor_.paragraph, moveAnchor_.offset);
   change.moveAnchor = reanchor;
+  if (doc_.ViewMode != 0 && movePlacement_ != kPlacedFreely) change.alignment = movePlacement_;
   // Every selected shape moves with the dragged one.
   for (TShape* shape : doc_.SelectedShapes) {
     const TShapeRect& r = shape->placedRect;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/Shapes.h"
 #include "layout/AnchorMark.h"
@@ -20,7 +21,22 @@
 
 namespace qm {
 
+class TBox;
 class TDoc;
+
+// Where a moved shape's edge may snap along one direction (twips from the
+// page's top left): every box of the page's tree gives its outer and inner
+// edges (inside its margins), each also less the shape's extent so that the
+// shape's far edge can meet it. Sorted, without duplicates.
+std::vector<std::int32_t> CollectSnapEdges(const TBox& page, std::int32_t extent, bool vertical);
+
+// How a shape moved in a draft view stands on its anchor line.
+enum TShapeLinePlacement : std::uint8_t {
+  kPlacedFreely = 0,
+  kPlacedLeft = 1,
+  kPlacedCentre = 2,
+  kPlacedRight = 3,
+};
 
 class TShapeMouse {
  public:
@@ -33,8 +49,9 @@ class TShapeMouse {
   // finished its work (a wrap point deleted, a click that only selects).
   bool Press(const TDocHitInfo& hit, QPoint point, Qt::KeyboardModifiers modifiers);
   bool Dragging() const { return kind_ != kNone; }
-  // `far`: the pointer has passed the drag distance since the press.
-  void Move(QPoint point, bool far);
+  // `far`: the pointer has passed the drag distance since the press. A
+  // moved shape snaps to the page's box edges and the grid unless Alt is held.
+  void Move(QPoint point, bool far, Qt::KeyboardModifiers modifiers = {});
   // Applies what the drag changed; nothing for a drag that never moved.
   void Release();
   // Ends the drag and erases its frames.
@@ -50,6 +67,8 @@ class TShapeMouse {
   // anchor would go to (paragraph -1 before the first move).
   std::int32_t MovePage() const { return movePage_; }
   TDocPos MoveAnchor() const { return MakePos(moveAnchor_.paragraph, moveAnchor_.offset); }
+  // In a draft view, how the moved shape stands on its anchor line.
+  TShapeLinePlacement MovePlacement() const { return movePlacement_; }
 
  private:
   enum TKind { kNone, kMove, kResize, kWrapPoint, kAnchor, kPictureResize };
@@ -64,7 +83,7 @@ class TShapeMouse {
   void MovePictureFrame(QPoint point);
   void ApplyPictureResize();
   void MoveAnchor(QPoint point);
-  void MoveShape(QPoint point);
+  void MoveShape(QPoint point, bool freely);
   // The visible page under a point (canvas pixels) that holds text; while a
   // header or footer is edited, its page.
   TPage* PageAt(TBoxPoint at);
@@ -98,6 +117,7 @@ class TShapeMouse {
   std::int32_t movePage_ = -1;
   TBoxPoint moveCorner_{};
   TAnchorDrag moveAnchor_{};
+  TShapeLinePlacement movePlacement_ = kPlacedFreely;
 };
 
 }  // namespace qm

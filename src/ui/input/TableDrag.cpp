@@ -17,9 +17,11 @@
 #include "editing/TableWorkers.h"
 #include "layout/Boxes.h"
 #include "layout/LayoutUnits.h"
+#include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "program/OptionHooks.h"
 
@@ -386,7 +388,95 @@ bool StartMoveDrag(TDoc& doc, const TDocHitInfo& hit, TTableDrag& drag) {
   return !drag.rows.empty();
 }
 
+// The size handle grows or shrinks the table from its bottom-right corner:
+// no cell below the smallest width, no row below the smallest height, and
+// no wider than the text area that holds it.
+bool StartSizeDrag(TDoc& doc, const TDocHitInfo& hit, TBoxPoint viewPoint, TTableDrag& drag) {
+  if (!hit.Table || hit.Table->Kind != kTableBox) return false;
+  auto& table = static_cast<TTableBox&>(*hit.Table);
+  drag.kind = TTableDrag::kSizeHandle;
+  drag.tableParagraph = table.FirstPar;
+  if (!InTableRow(doc, table.FirstPar)) return false;
+  drag.rows = TableOfPar(doc, table.FirstPar).rows;
+  if (drag.rows.empty()) return false;
+  drag.caret = MakePos(TableLastPar(doc, table.FirstPar), 0);
+  const TBoxPoint origin = table.ViewOrigin();
+  const std::int32_t tableRight = origin.x + table.ViewExtent.right;
+  // The hit gives the point's offset from the corner; the edge dragged is
+  // the corner itself.
+  drag.grab = {-hit.GrabDX, -hit.GrabDY};
+  drag.start = {viewPoint.x + drag.grab.x, viewPoint.y + drag.grab.y};
+  drag.current = drag.start;
+  drag.tableLeft = origin.x + table.ViewExtent.left;
+  std::int32_t widest = 0, cells = 0;
+  for (const TTableRow* row : drag.rows) {
+    const TRowFormat& format = row->format;
+    cells = std::max(cells, format.CellCount());
+    if (format.CellCount() > 0) {
+      widest = std::max(widest, format.cells[static_cast<std::size_t>(format.CellCount() - 1)]
+                                        .rightEdge -
+                                    format.leftEdge);
+    }
+  }
+  std::vector<TRowMeasure> measured;
+  for (TTableRow* row : drag.rows) measured.push_back({.row = row});
+  MeasureTableRows(table, measured);
+  std::int32_t height = 0;
+  for (const TRowMeasure& row : measured) height += row.height;
+  std::int32_t areaRight = tableRight;
+  if (TBox* area = table.EnclosingTextArea()) {
+    areaRight = ViewRectOf(*area).right - area->ViewMargins.right;
+  }
+  const std::int32_t pageHeight =
+      TwipsToPixelsY(doc, PageSetupOfPar(doc, table.FirstPar).pageHeight);
+  drag.clamp.left = drag.start.x - std::max(0, TwipsToPixelsX(doc, widest - kMinCellWidth * cells));
+  drag.clamp.right = drag.start.x + std::max(0, areaRight - tableRight);
+  drag.clamp.top = drag.start.y - std::max(0, TwipsToPixelsY(doc, height - kMinCellWidth));
+  drag.clamp.bottom = drag.clamp.top + pageHeight;
+  return true;
+}
+
+// The rows' new heights for the table's measured height changed by
+// `change` twips: each laid-out row scales by the same factor (its height
+// per page when it runs over several), no taller than the page's text.
+void ScaleTableHeights(TDoc& doc, TTableDrag& drag, std::vector<TRowFormat>& formats,
+                       std::int32_t change) {
+  TTableBox* table = TableBoxOfPar(doc, drag.tableParagraph);
+  if (!table) return;
+  std::vector<TRowMeasure> measured;
+  for (TTableRow* row : drag.rows) measured.push_back({.row = row});
+  MeasureTableRows(*table, measured);
+  std::int64_t sum = 0;
+  for (const TRowMeasure& row : measured) sum += row.height;
+  if (sum <= 0) return;
+  const double factor = static_cast<double>(sum + change) / static_cast<double>(sum);
+  const TPageParams& page = PageSetupOfPar(doc, drag.tableParagraph);
+  const std::int32_t usable = std::max(1, page.pageHeight - page.topMargin - page.bottomMargin);
+  for (std::size_t r = 0; r < formats.size() && r < measured.size(); ++r) {
+    if (measured[r].parts <= 0) continue;
+    const std::int32_t height = std::min(
+        usable, RoundHalfEven(measured[r].height * factor / measured[r].parts));
+    formats[r].height = formats[r].height < 0 ? -height : height;
+  }
+}
+
 }  // namespace
+
+void ScaleTableWidths(std::vector<TRowFormat>& formats, double factor) {
+  if (formats.empty()) return;
+  std::int32_t left = formats.front().leftEdge;
+  for (const TRowFormat& format : formats) left = std::min(left, format.leftEdge);
+  const auto scaled = [&](std::int32_t edge) {
+    return left + RoundHalfEven(static_cast<double>(edge - left) * factor);
+  };
+  for (TRowFormat& format : formats) {
+    format.leftEdge = scaled(format.leftEdge);
+    for (std::int32_t i = 0; i < format.CellCount(); ++i) {
+      TCellFormat& cell = format.cells[static_cast<std::size_t>(i)];
+      cell.rightEdge = scaled(cell.rightEdge);
+    }
+  }
+}
 
 bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
                     TTableDrag& drag) {
@@ -398,10 +488,11 @@ bool StartTableDrag(TDoc& document, const TDocHitInfo& hit, TBoxPoint viewPoint,
   bool started = false;
   if (hit.OnTableMoveHandle) {
     started = StartMoveDrag(document, hit, drag);
+  } else if (hit.OnTableSizeHandle) {
+    started = StartSizeDrag(document, hit, viewPoint, drag);
   } else if (hit.BorderKind != kNoCellBorder && hit.Marker.kind == 0) {
     started = StartBorderDrag(document, hit, drag);
   }
-  // The size handle waits for the measuring of rows across pages.
   if (started) ShowLine(document, drag);
   return started;
 }
@@ -510,6 +601,14 @@ void FinishTableDrag(TDoc& document, TTableDrag& drag, TColumnResizeMode mode) {
     } else if (format.height > 0 || drag.current.y > drag.start.y) {
       format.height = height;
     }
+  } else if (drag.kind == TTableDrag::kSizeHandle) {
+    const std::int32_t from = drag.start.x - drag.tableLeft;
+    if (from > 0) {
+      ScaleTableWidths(change.formats,
+                       static_cast<double>(drag.current.x - drag.tableLeft) / from);
+    }
+    ScaleTableHeights(document, drag, change.formats,
+                      PixelsToTwipsY(document, drag.current.y - drag.start.y));
   } else if (drag.kind == TTableDrag::kMoveHandle) {
     const std::int32_t delta = PixelsToTwipsX(document, drag.current.x - drag.start.x);
     for (TRowFormat& format : change.formats) {

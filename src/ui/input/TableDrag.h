@@ -1,7 +1,8 @@
 // Dragging a table with the mouse: its move handle moves it sideways within
 // its text area, a cell's left or right border moves the column edge in
 // every row that shares it (the next cell gives or takes the width, no cell
-// narrower than 180 twips), a cell's bottom border sets its row's height.
+// narrower than 180 twips), a cell's bottom border sets its row's height,
+// and the size handle scales every cell and row of the table.
 // The edge follows the pointer within its limits; the release applies the
 // new row formats as one undo step.
 #pragma once
@@ -55,6 +56,8 @@ struct TTableDrag {
   // How far a column border has moved once snapped (twips), which the
   // edge drawn shows only to the pixel.
   std::int32_t snappedDelta = 0;
+  // The size handle: the table's left edge (view pixels), which stays.
+  std::int32_t tableLeft = 0;
   TDocPos caret{};
   bool Moved() const { return current.x != start.x || current.y != start.y; }
 };
@@ -79,6 +82,9 @@ void ComputeColumnWidths(std::vector<TRowFormat>& formats, std::int32_t border,
                          std::int32_t delta, TColumnResizeMode mode,
                          const std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>&
                              selected);
+// The rows' widths scaled by `factor` about their smallest left edge (the
+// size handle); every edge rounded on its own, halves to even.
+void ScaleTableWidths(std::vector<TRowFormat>& formats, double factor);
 // Ends the drag without a change.
 void CancelTableDrag(TDoc& document);
 

@@ -46,6 +46,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/DocClosing.h"
 #include "ui/input/HotKeys.h"
+#include "ui/windows/FastNavigation.h"
 #include "ui/input/InputMethodText.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/Rulers.h"
@@ -207,7 +208,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                                       .runCommand = {},
                                       .tickMs = {},
                                       .typingPopupKey = {},
-                                      .openFastNavigation = {}}) {
+                                      .openFastNavigation = FastNavigationOpener()}) {
   doc_.AddWatcher(*this);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);

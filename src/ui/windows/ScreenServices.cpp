@@ -34,6 +34,7 @@
 #include "ui/SystemClipboard.h"
 #include "ui/input/TypedChars.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/windows/FastNavigation.h"
 #include "ui/windows/FloatingForms.h"
 #include "ui/windows/FullScreen.h"
 #include "ui/windows/HelpCommands.h"
@@ -79,6 +80,7 @@ class TWindowWiring final : public IWindowWiring {
     InstallFloatingForms();
     InstallHelpCommands();
     InstallValuedFileCommands();
+    InstallFastNavigation();
     // AutoCorrect and the caret's spelling check follow each typed character.
     TTypedCharServices typed = TypedCharServices();
     typed.afterTyped = [](TDoc& document, char32_t character) {
