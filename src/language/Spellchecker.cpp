@@ -17,6 +17,7 @@
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/SpellingText.h"
+#include "language/VededOrarCache.h"
 #include "language/WordListResources.h"
 #include "platform/base/Limits.h"
 
@@ -196,7 +197,7 @@ void TSpellchecker::SaveSettings() {
       ini.WriteWideString("Lexicon" + std::to_string(i + 1), FileNameOf(list[i].path));
     }
   }
-  WaitForVededOrarLoader();
+  (void)SaveVededOrarCache(*this);
   // A settings file that cannot be written keeps its old contents, and the
   // change stays pending for the next save.
   if (!ini.Save()) settingsModified_ = false;

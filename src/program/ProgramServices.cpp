@@ -28,6 +28,7 @@
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/DocumentSpelling.h"
+#include "language/VededOrarCompletion.h"
 #include "language/HyphenationData.h"
 #include "language/SpellingText.h"
 #include "language/WordIndexSpelling.h"
@@ -107,6 +108,7 @@ void InstallLanguageTools(TProgramServices& services) {
   AddOpenDocuments(services.spelling);
   SetSpellServices(std::move(services.spelling));
   InstallDocumentSpelling();
+  InstallVededOrar();
 }
 
 void InstallScreen(TScreenServices& screen) {
