@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
@@ -37,6 +39,27 @@ constexpr std::int32_t kSoundVededOrarShown = 2190;
 constexpr std::int32_t kSoundVededOrarAccepted = 2200;
 // Sizes below this many points are hard to read in a list.
 constexpr int kMinimumListPoints = 8;
+
+// Each entry: its text one margin in from the left, clipped to its row, in
+// the list's colours (the highlight's for the chosen one).
+class TVededOrarItemDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& colours = option.palette;
+    painter->save();
+    painter->fillRect(option.rect, selected ? colours.highlight() : colours.base());
+    painter->setPen(selected ? colours.highlightedText().color() : colours.text().color());
+    painter->setFont(option.font);
+    painter->setClipRect(option.rect);
+    painter->drawText(option.rect.adjusted(kVededOrarMargin, 0, 0, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+  }
+};
 
 // Never activated, never focused: typing goes on in the document.
 void MakeVededOrarPassive(QWidget& window) {
@@ -119,6 +142,7 @@ TVededOrarForm::TVededOrarForm() : QFrame(nullptr, kVededOrarWindowFlags), list_
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setUniformItemSizes(true);
+  list_->setItemDelegate(new TVededOrarItemDelegate(list_));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(list_);
