@@ -197,10 +197,10 @@ void TSpellchecker::SaveSettings() {
       ini.WriteWideString("Lexicon" + std::to_string(i + 1), FileNameOf(list[i].path));
     }
   }
-  (void)SaveVededOrarCache(*this);
-  // A settings file that cannot be written keeps its old contents, and the
-  // change stays pending for the next save.
-  if (!ini.Save()) settingsModified_ = false;
+  const bool cacheSaved = SaveVededOrarCache(*this);
+  // A settings file or cache that cannot be written keeps its old contents,
+  // and the change stays pending for the next save.
+  if (ini.Save() && cacheSaved) settingsModified_ = false;
 }
 
 // ---- Lexicons ----
