@@ -14,30 +14,30 @@
 namespace qm {
 namespace {
 
-std::uint32_t ReadCacheWord(std::string_view bytes, std::size_t at) {
+std::uint32_t ReadVededOrarCacheWord(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at])) |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8 |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 16 |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
 }
 
-void AppendCacheWord(std::string& bytes, std::uint32_t value) {
+void AppendVededOrarCacheWord(std::string& bytes, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
 }
 
 // One list's part of the header.
-struct TCacheListSize {
+struct TVededOrarListSize {
   std::uint32_t textBytes = 0;
   std::uint32_t countBytes = 0;
 };
 
-bool CacheListSizeFits(const TCacheListSize& size) {
+bool VededOrarListSizeFits(const TVededOrarListSize& size) {
   return size.textBytes >= 1 && size.textBytes <= limits::kMaxVededOrarTextBytes &&
          size.countBytes % 4 == 0 && size.countBytes / 4 <= limits::kMaxVededOrarEntries;
 }
 
 // The lines of a text (CR, LF or CR LF; no line after a final break).
-std::vector<std::string_view> CacheLines(std::string_view text) {
+std::vector<std::string_view> VededOrarCacheLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -53,28 +53,28 @@ std::vector<std::string_view> CacheLines(std::string_view text) {
 }
 
 // One list from its text and counts; nothing when they disagree.
-std::optional<std::vector<TVededOrarEntry>> CacheList(
+std::optional<std::vector<TVededOrarEntry>> VededOrarCacheList(
     std::string_view text, std::string_view counts, bool utf8,
     const std::function<std::u16string(std::string_view)>& fromCodePage) {
   if (text.empty() || text.back() != '\0') return std::nullopt;
   text.remove_suffix(1);
-  const std::vector<std::string_view> lines = CacheLines(text);
+  const std::vector<std::string_view> lines = VededOrarCacheLines(text);
   if (lines.size() * 4 != counts.size()) return std::nullopt;
   std::vector<TVededOrarEntry> entries;
   entries.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto count = static_cast<std::int32_t>(ReadCacheWord(counts, i * 4));
+    const auto count = static_cast<std::int32_t>(ReadVededOrarCacheWord(counts, i * 4));
     if (lines[i].empty() || count < 0) return std::nullopt;
     entries.push_back({utf8 ? Utf8ToUtf16(lines[i]) : fromCodePage(lines[i]), count});
   }
   return entries;
 }
 
-void AppendCacheText(std::string& text, std::string& counts, const TVededOrarWords& list) {
+void AppendVededOrarCacheText(std::string& text, std::string& counts, const TVededOrarWords& list) {
   for (const TVededOrarEntry& entry : list.Entries()) {
     if (&entry != &list.Entries().front()) text += "\r\n";
     text += Utf16ToUtf8(entry.text);
-    AppendCacheWord(counts, static_cast<std::uint32_t>(entry.count));
+    AppendVededOrarCacheWord(counts, static_cast<std::uint32_t>(entry.count));
   }
   text.push_back('\0');
 }
@@ -84,13 +84,13 @@ void AppendCacheText(std::string& text, std::string& counts, const TVededOrarWor
 std::optional<TVededOrarCacheContents> DecodeVededOrarCache(
     std::string_view bytes, const std::function<std::u16string(std::string_view)>& fromCodePage) {
   if (bytes.size() <= kVededOrarHeaderBytes) return std::nullopt;
-  const std::uint32_t magic = ReadCacheWord(bytes, 0);
+  const std::uint32_t magic = ReadVededOrarCacheWord(bytes, 0);
   if (magic != kVededOrarMagic && magic != kVededOrarCodePageMagic) return std::nullopt;
   const bool utf8 = magic == kVededOrarMagic;
   if (!utf8 && !fromCodePage) return std::nullopt;
-  const TCacheListSize words{ReadCacheWord(bytes, 4), ReadCacheWord(bytes, 8)};
-  const TCacheListSize phrases{ReadCacheWord(bytes, 12), ReadCacheWord(bytes, 16)};
-  if (!CacheListSizeFits(words) || !CacheListSizeFits(phrases)) return std::nullopt;
+  const TVededOrarListSize words{ReadVededOrarCacheWord(bytes, 4), ReadVededOrarCacheWord(bytes, 8)};
+  const TVededOrarListSize phrases{ReadVededOrarCacheWord(bytes, 12), ReadVededOrarCacheWord(bytes, 16)};
+  if (!VededOrarListSizeFits(words) || !VededOrarListSizeFits(phrases)) return std::nullopt;
   const std::size_t total = std::size_t{words.textBytes} + words.countBytes +
                             phrases.textBytes + phrases.countBytes;
   const std::optional<std::string> data =
@@ -107,20 +107,20 @@ std::optional<TVededOrarCacheContents> DecodeVededOrarCache(
   const std::string_view wordCounts = take(words.countBytes);
   const std::string_view phraseText = take(phrases.textBytes);
   const std::string_view phraseCounts = take(phrases.countBytes);
-  auto wordList = CacheList(wordText, wordCounts, utf8, fromCodePage);
-  auto phraseList = CacheList(phraseText, phraseCounts, utf8, fromCodePage);
+  auto wordList = VededOrarCacheList(wordText, wordCounts, utf8, fromCodePage);
+  auto phraseList = VededOrarCacheList(phraseText, phraseCounts, utf8, fromCodePage);
   if (!wordList || !phraseList) return std::nullopt;
   return TVededOrarCacheContents{std::move(*wordList), std::move(*phraseList)};
 }
 
 std::string EncodeVededOrarCache(const TVededOrarWords& words, const TVededOrarWords& phrases) {
   std::string wordText, wordCounts, phraseText, phraseCounts;
-  AppendCacheText(wordText, wordCounts, words);
-  AppendCacheText(phraseText, phraseCounts, phrases);
+  AppendVededOrarCacheText(wordText, wordCounts, words);
+  AppendVededOrarCacheText(phraseText, phraseCounts, phrases);
   std::string bytes;
-  AppendCacheWord(bytes, kVededOrarMagic);
+  AppendVededOrarCacheWord(bytes, kVededOrarMagic);
   for (const std::string* part : {&wordText, &wordCounts, &phraseText, &phraseCounts})
-    AppendCacheWord(bytes, static_cast<std::uint32_t>(part->size()));
+    AppendVededOrarCacheWord(bytes, static_cast<std::uint32_t>(part->size()));
   bytes += lexicon::Deflate(wordText + wordCounts + phraseText + phraseCounts);
   return bytes;
 }

@@ -40,13 +40,13 @@ bool IsCompletionWordChar(char16_t c, bool apostropheSeparates) {
   return IsWordChar(c) || (!apostropheSeparates && c == u'\'');
 }
 
-std::int64_t SteadyMs() {
+std::int64_t CompletionSteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-bool HasUpperLetter(std::u16string_view text) {
+bool CompletionHasUpper(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), IsUpperChar);
 }
 
@@ -57,7 +57,7 @@ std::size_t WordStartBefore(std::u16string_view text, std::size_t end, bool apos
 }
 
 // The offsets in `text` where a word starts, after the first `from`.
-std::vector<std::size_t> WordStarts(std::u16string_view text, std::size_t from,
+std::vector<std::size_t> CompletionWordStarts(std::u16string_view text, std::size_t from,
                                     bool apostropheSeparates) {
   std::vector<std::size_t> starts;
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -74,7 +74,7 @@ std::vector<TVededOrarCandidate> PrefixCandidates(const TVededOrarWords& words,
                                                   std::u16string_view typed) {
   std::vector<TVededOrarCandidate> found;
   const auto [first, last] = words.PrefixRange(typed);
-  const bool upper = IsAllUpper(typed) && HasUpperLetter(typed);
+  const bool upper = IsAllUpper(typed) && CompletionHasUpper(typed);
   const bool capital = !typed.empty() && IsUpperChar(typed[0]);
   for (std::size_t i = first; i < last; ++i) {
     const TVededOrarEntry& entry = words.Entries()[i];
@@ -97,7 +97,7 @@ std::vector<TVededOrarCandidate> PrefixCandidates(const TVededOrarWords& words,
 }
 
 // The words of the text before the typed text, lowered, last first.
-std::vector<std::u16string> PrecedingWords(std::u16string_view before, std::size_t count,
+std::vector<std::u16string> CompletionPrecedingWords(std::u16string_view before, std::size_t count,
                                            bool apostropheSeparates) {
   std::vector<std::u16string> words;
   std::size_t end = before.size();
@@ -116,7 +116,7 @@ bool InHarbingers(TSpellchecker& spellchecker, const std::vector<std::string>& l
   return !text.empty() && ContainsNoCase(list, spellchecker.ToCodePage(text));
 }
 
-bool Accepts(TSpellchecker& spellchecker, std::u16string_view word, std::int32_t language) {
+bool CompletionAccepted(TSpellchecker& spellchecker, std::u16string_view word, std::int32_t language) {
   return spellchecker.CheckWord(word, true, nullptr, language) == kSpellCorrect;
 }
 
@@ -125,7 +125,7 @@ bool Accepts(TSpellchecker& spellchecker, std::u16string_view word, std::int32_t
 void ApplyHarbingers(TSpellchecker& spellchecker, std::u16string_view before,
                      std::int32_t language, bool apostropheSeparates,
                      std::vector<TVededOrarCandidate>& candidates) {
-  const std::vector<std::u16string> previous = PrecedingWords(before, 2, apostropheSeparates);
+  const std::vector<std::u16string> previous = CompletionPrecedingWords(before, 2, apostropheSeparates);
   if (previous.empty()) return;
   std::vector<std::u16string> keys{previous[0]};
   if (previous.size() == 2) keys.push_back(previous[1] + u" " + previous[0]);
@@ -144,9 +144,9 @@ void ApplyHarbingers(TSpellchecker& spellchecker, std::u16string_view before,
     const bool english = PrimaryLang(language) == kPrimaryEnglish;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       if (endsInS(candidates[i].text)) continue;
-      const bool upper = IsAllUpper(candidates[i].text) && HasUpperLetter(candidates[i].text);
+      const bool upper = IsAllUpper(candidates[i].text) && CompletionHasUpper(candidates[i].text);
       std::u16string form = candidates[i].text + (upper ? u"S" : u"s");
-      if (!Accepts(spellchecker, form, language)) continue;
+      if (!CompletionAccepted(spellchecker, form, language)) continue;
       const std::int32_t count = spellchecker.vededOrarWords.CountOf(form, -1);
       if (english) {
         candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(++i),
@@ -159,7 +159,7 @@ void ApplyHarbingers(TSpellchecker& spellchecker, std::u16string_view before,
     for (TVededOrarCandidate& candidate : candidates) {
       if (!endsInS(candidate.text)) continue;
       std::u16string form = candidate.text.substr(0, candidate.text.size() - 1);
-      if (!Accepts(spellchecker, form, language)) continue;
+      if (!CompletionAccepted(spellchecker, form, language)) continue;
       candidate.count = spellchecker.vededOrarWords.CountOf(form, -1);
       candidate.text = std::move(form);
     }
@@ -178,7 +178,7 @@ void ApplyHarbingers(TSpellchecker& spellchecker, std::u16string_view before,
 void ScoreFromSurroundings(const TVededOrarRequest& request,
                            std::vector<TVededOrarCandidate>& candidates) {
   if (!request.paragraph) return;
-  const auto now = [&request] { return request.now ? request.now() : SteadyMs(); };
+  const auto now = [&request] { return request.now ? request.now() : CompletionSteadyMs(); };
   const std::int64_t start = now();
   const bool phrases = std::any_of(candidates.begin(), candidates.end(), [](const auto& c) {
     return c.text.find(u' ') != std::u16string::npos;
@@ -271,7 +271,7 @@ void ScoreCandidates(TSpellchecker& spellchecker, const TVededOrarRequest& reque
   ScoreFromSurroundings(request, candidates);
 }
 
-void SortCandidates(std::vector<TVededOrarCandidate>& candidates) {
+void SortCompletionCandidates(std::vector<TVededOrarCandidate>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.count != b.count) return a.count > b.count;
@@ -280,7 +280,7 @@ void SortCandidates(std::vector<TVededOrarCandidate>& candidates) {
 }
 
 // One ranking pass over one spellchecker's counts.
-TVededOrarCompletions RankPass(TSpellchecker& spellchecker, const TVededOrarRequest& request,
+TVededOrarCompletions RankCompletionPass(TSpellchecker& spellchecker, const TVededOrarRequest& request,
                                std::size_t maximum) {
   TVededOrarCompletions result;
   const bool separates = request.apostropheSeparates;
@@ -294,7 +294,7 @@ TVededOrarCompletions RankPass(TSpellchecker& spellchecker, const TVededOrarRequ
   }
   std::vector<TVededOrarCandidate> candidates;
   std::size_t typedStart = before.size();
-  for (const std::size_t start : WordStarts(before, from, separates)) {
+  for (const std::size_t start : CompletionWordStarts(before, from, separates)) {
     if (before.size() - start <= 2) break;
     candidates = PrefixCandidates(spellchecker.vededOrarWords,
                                   std::u16string_view(before).substr(start));
@@ -330,7 +330,7 @@ TVededOrarCompletions RankPass(TSpellchecker& spellchecker, const TVededOrarRequ
 
   ApplyHarbingers(spellchecker, context, request.language, separates, candidates);
   if (candidates.size() >= 2) ScoreCandidates(spellchecker, request, context, candidates);
-  SortCandidates(candidates);
+  SortCompletionCandidates(candidates);
 
   // Too short a completion goes, with the weak ones that trail it.
   const std::size_t minimum = typed.size() + static_cast<std::size_t>(std::max(0, request.minExtraLength));
@@ -381,31 +381,31 @@ bool AcceptsEveryWord(TSpellchecker& spellchecker, std::u16string_view text,
     }
     std::size_t end = at;
     while (end < text.size() && IsWordChar(text[end])) ++end;
-    if (!Accepts(spellchecker, text.substr(at, end - at), language)) return false;
+    if (!CompletionAccepted(spellchecker, text.substr(at, end - at), language)) return false;
     at = end;
   }
   return true;
 }
 
-std::size_t MaximumFor(std::int32_t language) {
+std::size_t CompletionMaximumFor(std::int32_t language) {
   return PrimaryLang(language) == kPrimaryFrench ? kMaxFrenchCompletions : kMaxCompletions;
 }
 
-const TEditOptions& EditOptions() { return GetConfigMan().Options().editing; }
+const TEditOptions& CompletionEditOptions() { return GetConfigMan().Options().editing; }
 
 }  // namespace
 
 TVededOrarCompletions RankVededOrarCompletions(TSpellchecker& spellchecker, TSpellchecker* second,
                                                const TVededOrarRequest& request) {
   spellchecker.WaitForVededOrarLoader();
-  const std::size_t maximum = MaximumFor(request.language);
-  TVededOrarCompletions result = RankPass(spellchecker, request, maximum);
+  const std::size_t maximum = CompletionMaximumFor(request.language);
+  TVededOrarCompletions result = RankCompletionPass(spellchecker, request, maximum);
   const std::u16string before = NormalizeQuotes(request.before);
   const bool afterPeriod = !result.items.empty() && result.prefixStart > 0 &&
                            before[result.prefixStart - 1] == u'.';
   if (second && second != &spellchecker && !afterPeriod) {
     second->WaitForVededOrarLoader();
-    TVededOrarCompletions other = RankPass(*second, request, maximum);
+    TVededOrarCompletions other = RankCompletionPass(*second, request, maximum);
     if (result.items.empty()) {
       result.prefixStart = other.prefixStart;
       result.prefixLength = other.prefixLength;
@@ -433,7 +433,7 @@ TVededOrarCompletions RankVededOrarCompletions(TSpellchecker& spellchecker, TSpe
       (primary == kPrimaryFrench || primary == platform::kPrimaryItalian)) {
     TVededOrarRequest elided = request;
     elided.apostropheSeparates = true;
-    return RankPass(spellchecker, elided, maximum);
+    return RankCompletionPass(spellchecker, elided, maximum);
   }
   return result;
 }
@@ -446,7 +446,7 @@ void CountVededOrarWord(TSpellchecker& spellchecker, std::u16string_view word) {
   // case of what is typed.
   std::u16string lowered = ToLower(word);
   if (lowered != word && CaseClassOf(word) != kCaseIrregular &&
-      Accepts(spellchecker, lowered, spellchecker.Language())) {
+      CompletionAccepted(spellchecker, lowered, spellchecker.Language())) {
     word = lowered;
   }
   spellchecker.vededOrarWords.Count(word, 0);
@@ -477,7 +477,7 @@ void LearnVededOrarText(TSpellchecker& spellchecker, std::u16string_view text,
 
 void LearnVededOrarWord(TDoc& document, const TDocRange& range, TSpellchecker& spellchecker) {
   if (!spellchecker.vededOrarCollectsWords) return;
-  if ((EditOptions().flags & kEditVededOrarSkipsEncrypted) && !document.Password.empty()) return;
+  if ((CompletionEditOptions().flags & kEditVededOrarSkipsEncrypted) && !document.Password.empty()) return;
   const std::int32_t length = range.end.offset - range.start.offset;
   if (range.start.paragraph != range.end.paragraph || length <= 2) return;
   const TParText text = document.Par(range.end.paragraph).GetText();
@@ -492,7 +492,7 @@ TVededOrarState& VededOrarState() { return ProgramState().Part<TVededOrarState>(
 void CollectVededOrarWords(TDoc& document) {
   TVededOrarState& state = VededOrarState();
   state = {};
-  if (!(EditOptions().flags & kEditVededOrarOn) || HasSelection(document)) return;
+  if (!(CompletionEditOptions().flags & kEditVededOrarOn) || HasSelection(document)) return;
   const TDocPos caret = document.Caret;
   if (caret.offset <= 2) return;
   const TParText text = document.Par(caret.paragraph).GetText();
@@ -517,7 +517,7 @@ void CollectVededOrarWords(TDoc& document) {
   TVededOrarRequest request;
   request.before = std::u16string(all.substr(0, offset));
   request.language = language;
-  request.minExtraLength = EditOptions().suggestionAddedLength;
+  request.minExtraLength = CompletionEditOptions().suggestionAddedLength;
   request.startsSentence = [&document, &caret](std::size_t at) {
     return IsSentenceStart(document, MakePos(caret.paragraph, static_cast<std::int32_t>(at)));
   };
@@ -573,7 +573,7 @@ bool AcceptVededOrarCompletion(TDoc& document, std::size_t index) {
 
 void LearnVededOrarAfterTyped(TDoc& document, char32_t character) {
   if (character > 0xFFFF || IsWordChar(static_cast<char16_t>(character))) return;
-  if (!(EditOptions().flags & kEditVededOrarOn) || HasSelection(document)) return;
+  if (!(CompletionEditOptions().flags & kEditVededOrarOn) || HasSelection(document)) return;
   const TDocPos caret = document.Caret;
   const TParText text = document.Par(caret.paragraph).GetText();
   const std::u16string_view all = text.View();
@@ -587,7 +587,7 @@ void LearnVededOrarAfterTyped(TDoc& document, char32_t character) {
   TSpellchecker* spellchecker = GetSpellcheckManager().FindSpellchecker(language, true, false);
   if (!spellchecker) return;
   std::u16string word(all.substr(start, end - start));
-  if (!Accepts(*spellchecker, word, language)) return;
+  if (!CompletionAccepted(*spellchecker, word, language)) return;
   LearnVededOrarWord(document,
                      {MakePos(caret.paragraph, static_cast<std::int32_t>(start)),
                       MakePos(caret.paragraph, static_cast<std::int32_t>(end))},

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QScreen>
@@ -13,7 +14,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <memory>
 
 #include "core/Fonts.h"
 #include "core/FormatTypes.h"
@@ -70,22 +70,24 @@ void MakeVededOrarPassive(QWidget& window) {
 constexpr Qt::WindowFlags kVededOrarWindowFlags =
     Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
 
+// The windows live to the end of the program; they are never deleted after
+// the application object, whose end may come first.
 struct TVededOrarPopupState {
-  std::unique_ptr<TVededOrarForm> form;
-  std::unique_ptr<TCustomizeVededOrarForm> companion;
+  QPointer<TVededOrarForm> form;
+  QPointer<TCustomizeVededOrarForm> companion;
   bool shown = false;
   bool reversed = false;
   // The completion taken last, highlighted again when offered again.
   std::u16string chosen;
 };
 
-TVededOrarPopupState& PopupState() {
+TVededOrarPopupState& VededOrarPopupState() {
   static TVededOrarPopupState state;
   return state;
 }
 
 // The list font: the caret's font, bold and italic, at its zoomed size.
-QFont CaretListFont(TDoc& document) {
+QFont VededOrarListFont(TDoc& document) {
   const TFontFormat format =
       CharFormatAtParOffset(document, document.Caret.paragraph, document.Caret.offset);
   QFont font = QApplication::font();
@@ -98,7 +100,7 @@ QFont CaretListFont(TDoc& document) {
   return font;
 }
 
-QRect WorkAreaAt(const QPoint& point) {
+QRect VededOrarWorkArea(const QPoint& point) {
   const QScreen* screen = QGuiApplication::screenAt(point);
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -106,8 +108,8 @@ QRect WorkAreaAt(const QPoint& point) {
 
 // The companion sits at the popup's right edge, its bottom aligned with the
 // popup's; at its left edge when the work area has no room on the right.
-void PlaceCompanion(const QRect& popup, const QRect& workArea) {
-  TCustomizeVededOrarForm& companion = *PopupState().companion;
+void PlaceVededOrarCompanion(const QRect& popup, const QRect& workArea) {
+  TCustomizeVededOrarForm& companion = *VededOrarPopupState().companion;
   companion.adjustSize();
   int left = popup.right() + 1;
   if (left + companion.width() > workArea.right() + 1) left = popup.left() - companion.width();
@@ -231,15 +233,15 @@ void ShowVededOrar(TDoc& document) {
     HideVededOrar();
     return;
   }
-  TVededOrarPopupState& state = PopupState();
+  TVededOrarPopupState& state = VededOrarPopupState();
   if (!state.form) {
-    state.form = std::make_unique<TVededOrarForm>();
-    state.companion = std::make_unique<TCustomizeVededOrarForm>();
+    state.form = new TVededOrarForm();
+    state.companion = new TCustomizeVededOrarForm();
   }
   const QRect caretLocal = window->CaretRect();
   const QRect caret(window->mapToGlobal(caretLocal.topLeft()), caretLocal.size());
-  const QRect workArea = WorkAreaAt(caret.center());
-  const QFont font = CaretListFont(document);
+  const QRect workArea = VededOrarWorkArea(caret.center());
+  const QFont font = VededOrarListFont(document);
   std::vector<std::u16string> texts;
   for (const TVededOrarCandidate& item : completions.completions.items) texts.push_back(item.text);
   state.form->SetEntries(texts, font, workArea.height());
@@ -265,12 +267,12 @@ void ShowVededOrar(TDoc& document) {
   state.form->move(placement.topLeft);
   if (!state.shown) CommandContext().PlaySoundEvent(kSoundVededOrarShown);
   state.form->show();
-  PlaceCompanion(state.form->geometry(), workArea);
+  PlaceVededOrarCompanion(state.form->geometry(), workArea);
   state.shown = true;
 }
 
 void HideVededOrar() {
-  TVededOrarPopupState& state = PopupState();
+  TVededOrarPopupState& state = VededOrarPopupState();
   if (!state.shown) return;
   state.shown = false;
   state.chosen.clear();
@@ -278,9 +280,9 @@ void HideVededOrar() {
   if (state.companion) state.companion->hide();
 }
 
-bool VededOrarShown() { return PopupState().shown; }
-TVededOrarForm* VededOrarForm() { return PopupState().form.get(); }
-TCustomizeVededOrarForm* CustomizeVededOrarForm() { return PopupState().companion.get(); }
+bool VededOrarShown() { return VededOrarPopupState().shown; }
+TVededOrarForm* VededOrarForm() { return VededOrarPopupState().form; }
+TCustomizeVededOrarForm* CustomizeVededOrarForm() { return VededOrarPopupState().companion; }
 
 void VededOrarAfterTyped(TDoc& document, char32_t character) {
   LearnVededOrarAfterTyped(document, character);
@@ -293,7 +295,7 @@ void VededOrarAfterTyped(TDoc& document, char32_t character) {
 }
 
 bool VededOrarPopupKey(int key) {
-  TVededOrarPopupState& state = PopupState();
+  TVededOrarPopupState& state = VededOrarPopupState();
   if (!state.shown || !state.form) return false;
   if (key == platform::kVkEscape) {
     HideVededOrar();
