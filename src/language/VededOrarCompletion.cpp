@@ -40,6 +40,24 @@ bool IsCompletionWordChar(char16_t c, bool apostropheSeparates) {
   return IsWordChar(c) || (!apostropheSeparates && c == u'\'');
 }
 
+// Calls `word(start, end)` for each run of word characters of the text;
+// stops when it returns false. False when it was stopped.
+template <class TWordFn>
+bool ForEachCompletionWord(std::u16string_view text, TWordFn&& word) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (!IsWordChar(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    if (!word(at, end)) return false;
+    at = end;
+  }
+  return true;
+}
+
 std::int64_t CompletionSteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -191,14 +209,7 @@ void ScoreFromSurroundings(const TVededOrarRequest& request,
   };
   const auto scan = [&](std::u16string_view text, bool caretParagraph) {
     const std::size_t typedEnd = caretParagraph ? request.before.size() : std::u16string::npos;
-    std::size_t at = 0;
-    while (at < text.size()) {
-      if (!IsWordChar(text[at])) {
-        ++at;
-        continue;
-      }
-      std::size_t end = at;
-      while (end < text.size() && IsWordChar(text[end])) ++end;
+    ForEachCompletionWord(text, [&](std::size_t at, std::size_t end) {
       if (end != typedEnd) {
         std::ptrdiff_t credited = matching(text.substr(at, end - at));
         if (credited >= 0) candidates[static_cast<std::size_t>(credited)].score += 3;
@@ -217,8 +228,8 @@ void ScoreFromSurroundings(const TVededOrarRequest& request,
           credited = phrase;
         }
       }
-      at = end;
-    }
+      return true;
+    });
   };
   bool backwardsDone = false;
   bool forwardsDone = false;
@@ -373,18 +384,9 @@ TVededOrarCompletions RankCompletionPass(TSpellchecker& spellchecker, const TVed
 // Every word of the text is one the spellchecker accepts.
 bool AcceptsEveryWord(TSpellchecker& spellchecker, std::u16string_view text,
                       std::int32_t language) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if (!IsWordChar(text[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < text.size() && IsWordChar(text[end])) ++end;
-    if (!CompletionAccepted(spellchecker, text.substr(at, end - at), language)) return false;
-    at = end;
-  }
-  return true;
+  return ForEachCompletionWord(text, [&](std::size_t at, std::size_t end) {
+    return CompletionAccepted(spellchecker, text.substr(at, end - at), language);
+  });
 }
 
 std::size_t CompletionMaximumFor(std::int32_t language) {
@@ -547,18 +549,11 @@ bool AcceptVededOrarCompletion(TDoc& document, std::size_t index) {
   // the one use.
   spellchecker.WaitForVededOrarLoader();
   for (TVededOrarWords* list : {&spellchecker.vededOrarWords, &spellchecker.vededOrarPhrases}) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      if (!IsWordChar(text[at])) {
-        ++at;
-        continue;
-      }
-      std::size_t end = at;
-      while (end < text.size() && IsWordChar(text[end])) ++end;
+    ForEachCompletionWord(text, [&](std::size_t at, std::size_t end) {
       if (TVededOrarEntry* entry = list->Find(std::u16string_view(text).substr(at, end - at)))
         entry->count = std::max(0, entry->count - 1);
-      at = end;
-    }
+      return true;
+    });
   }
   spellchecker.MarkSettingsModified();
   TDocPos start = MakePos(state.paragraph, static_cast<std::int32_t>(state.completions.prefixStart));

@@ -5,6 +5,7 @@
 #include "ui/windows/VededOrarPopup.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
@@ -66,6 +67,8 @@ TEST(VededOrarPlacementTest, BelowTheCaretUnlessTheWorkAreaEndsAboveItsBottom) {
 }
 
 TEST(VededOrarPopupPicturesTest, TheListAndItsButtonMatchTheirGoldenPictures) {
+  // The pointer away from both: the button is drawn flat, not hovered.
+  QCursor::setPos(700, 500);
   TVededOrarForm form;
   QFont font("DejaVu Sans");
   font.setPointSize(11);
@@ -75,6 +78,7 @@ TEST(VededOrarPopupPicturesTest, TheListAndItsButtonMatchTheirGoldenPictures) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   TCustomizeVededOrarForm companion;
+  companion.move(240, 40);
   companion.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&companion));
   // Neither window takes the focus from the document.
