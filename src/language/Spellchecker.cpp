@@ -200,7 +200,8 @@ void TSpellchecker::SaveSettings() {
   const bool cacheSaved = SaveVededOrarCache(*this);
   // A settings file or cache that cannot be written keeps its old contents,
   // and the change stays pending for the next save.
-  if (ini.Save() && cacheSaved) settingsModified_ = false;
+  const bool settingsSaved = !ini.Save();
+  if (settingsSaved && cacheSaved) settingsModified_ = false;
 }
 
 // ---- Lexicons ----

@@ -104,6 +104,22 @@ TEST_F(VededOrarTest, OurCacheReadsBackAndOtherProgramsInflateItToItsLengths) {
   EXPECT_FALSE(SpellFileExists(VededOrarCachePath(english.SettingsPath())));
 }
 
+TEST_F(VededOrarTest, ACacheThatCannotBeWrittenLeavesTheCountsToSave) {
+  TSpellchecker& english = English();
+  CountVededOrarWord(english, u"house");
+  CountVededOrarPhrase(english, u"the house");
+  // Something that is no cache file stands where it goes, and stays.
+  const std::filesystem::path cache(Utf16ToUtf8(VededOrarCachePath(english.SettingsPath())));
+  std::filesystem::create_directory(cache);
+  english.SaveSettings();
+  EXPECT_TRUE(english.SettingsModified());
+  EXPECT_TRUE(std::filesystem::is_directory(cache));
+  std::filesystem::remove(cache);
+  english.SaveSettings();
+  EXPECT_FALSE(english.SettingsModified());
+  EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+}
+
 TEST_F(VededOrarTest, TheOlderCacheReadsItsTextsInTheCodePage) {
   TSpellchecker& french = folder_.Spellchecker(kLangFrench);
   const std::string words = "caf\xE9\r\nth\xE9\xE2tre";
