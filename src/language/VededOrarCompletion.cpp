@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "core/OverusedWords.h"
 #include "core/ProgramState.h"
 #include "core/FormatTypes.h"
 #include "core/settings/ConfigMan.h"
@@ -290,6 +291,31 @@ void SortCompletionCandidates(std::vector<TVededOrarCandidate>& candidates) {
   });
 }
 
+// Forms of one word stay together: each candidate that is a form of an
+// earlier one, spelt in the same case class, moves up to follow it.
+void GroupCompletionForms(TSpellchecker& spellchecker, const TVededOrarRequest& request,
+                          std::vector<TVededOrarCandidate>& candidates) {
+  if (candidates.size() < 3 || !request.wordForms) return;
+  for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+    const std::vector<std::u16string> forms = request.wordForms(candidates[i].text);
+    if (forms.empty()) continue;
+    const TCaseClass caseClass = CaseClassOf(spellchecker.GetLexiconSpelling(candidates[i].text));
+    std::size_t next = i + 1;
+    for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+      const bool form = std::any_of(forms.begin(), forms.end(), [&](const std::u16string& f) {
+        return EqualNoCase(f, candidates[j].text);
+      });
+      if (!form || CaseClassOf(spellchecker.GetLexiconSpelling(candidates[j].text)) != caseClass)
+        continue;
+      std::rotate(candidates.begin() + static_cast<std::ptrdiff_t>(next),
+                  candidates.begin() + static_cast<std::ptrdiff_t>(j),
+                  candidates.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      ++next;
+    }
+    i = next - 1;
+  }
+}
+
 // One ranking pass over one spellchecker's counts.
 TVededOrarCompletions RankCompletionPass(TSpellchecker& spellchecker, const TVededOrarRequest& request,
                                std::size_t maximum) {
@@ -342,6 +368,7 @@ TVededOrarCompletions RankCompletionPass(TSpellchecker& spellchecker, const TVed
   ApplyHarbingers(spellchecker, context, request.language, separates, candidates);
   if (candidates.size() >= 2) ScoreCandidates(spellchecker, request, context, candidates);
   SortCompletionCandidates(candidates);
+  GroupCompletionForms(spellchecker, request, candidates);
 
   // Too short a completion goes, with the weak ones that trail it.
   const std::size_t minimum = typed.size() + static_cast<std::size_t>(std::max(0, request.minExtraLength));
@@ -427,6 +454,7 @@ TVededOrarCompletions RankVededOrarCompletions(TSpellchecker& spellchecker, TSpe
                                         [&](const auto& c) { return c.score < candidate.score; });
         result.items.insert(lower, std::move(candidate));
       }
+      GroupCompletionForms(spellchecker, request, result.items);
       if (result.items.size() > maximum) result.items.resize(maximum);
     }
   }
@@ -520,6 +548,14 @@ void CollectVededOrarWords(TDoc& document) {
   request.before = std::u16string(all.substr(0, offset));
   request.language = language;
   request.minExtraLength = CompletionEditOptions().suggestionAddedLength;
+  request.wordForms = [language](std::u16string_view word) {
+    std::vector<std::u16string> forms;
+    int userForms = 0;
+    int builtinForms = 0;
+    FindOverusedWordForms(GetConfigMan().GetOverusedWordsData(static_cast<std::uint32_t>(language)),
+                          word, userForms, builtinForms, forms);
+    return forms;
+  };
   request.startsSentence = [&document, &caret](std::size_t at) {
     return IsSentenceStart(document, MakePos(caret.paragraph, static_cast<std::int32_t>(at)));
   };

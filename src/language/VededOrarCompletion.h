@@ -43,6 +43,10 @@ struct TVededOrarRequest {
   // Milliseconds of a steady clock, for the 50 ms bound of reading the
   // paragraphs. Empty: the system's.
   std::function<std::int64_t()> now;
+  // The inflected forms of a word ("book": "books", "booked", ...), the
+  // word among them; none when it has no group. Empty: forms are not
+  // grouped.
+  std::function<std::vector<std::u16string>(std::u16string_view word)> wordForms;
 };
 
 struct TVededOrarCompletions {

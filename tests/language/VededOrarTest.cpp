@@ -8,6 +8,7 @@
 #include "language/LanguageIds.h"
 #include "language/LexiconCodec.h"
 #include "language/SpellFiles.h"
+#include "language/SpellingText.h"
 #include "language/SpellTestSupport.h"
 #include "language/VededOrarCache.h"
 #include "language/VededOrarCompletion.h"
@@ -247,11 +248,22 @@ TEST_F(VededOrarTest, RankingWeighsContextThenCountsThenNeighbouringText) {
   };
   EXPECT_EQ(Texts(RankVededOrarCompletions(english, nullptr, request)).front(), u"thermal");
 
-  // A completion must be longer than the typed text by the minimum.
+  // Forms of one word follow each other, whatever their scores.
   request.paragraph = nullptr;
+  english.vededOrarWords.Add(u"therein", 2);
+  request.wordForms = [](std::u16string_view word) {
+    return EqualNoCase(word, u"there") || EqualNoCase(word, u"therein")
+               ? std::vector<std::u16string>{u"there", u"therein"}
+               : std::vector<std::u16string>{};
+  };
+  EXPECT_EQ(Texts(RankVededOrarCompletions(english, nullptr, request)),
+            (std::vector<std::u16string>{u"there", u"therein", u"thermal", u"their"}));
+  request.wordForms = nullptr;
+
+  // A completion must be longer than the typed text by the minimum.
   request.minExtraLength = 3;
   EXPECT_EQ(Texts(RankVededOrarCompletions(english, nullptr, request)),
-            std::vector<std::u16string>{u"thermal"});
+            (std::vector<std::u16string>{u"thermal", u"therein"}));
 }
 
 TEST_F(VededOrarTest, TheOtherEnglishVariantAddsWhatThisOneSpells) {
