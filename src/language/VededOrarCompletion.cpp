@@ -529,14 +529,25 @@ void CollectVededOrarWords(TDoc& document) {
   const std::u16string_view all = text.View();
   const auto offset = static_cast<std::size_t>(caret.offset);
   if (offset > all.size() || !IsWordChar(all[offset - 1])) return;
-  // Inside a word there is nothing to complete.
-  if (offset < all.size() && IsWordChar(all[offset]) && all[offset] != u'\r') return;
   const std::int32_t language = CharFormatAtParOffset(document, caret.paragraph, caret.offset)[kCharLanguage];
   TSpellcheckManager& manager = GetSpellcheckManager();
   TSpellchecker* spellchecker = manager.FindSpellchecker(language, true, true);
   if (!spellchecker) return;
   spellchecker->WaitForVededOrarLoader();
   if (spellchecker->vededOrarWords.Empty()) return;
+  // Inside a word only a start typed onto a word ("thihouse") completes: the
+  // whole is misspelt, the part after the caret is a word of its own.
+  if (offset < all.size() && IsWordChar(all[offset])) {
+    std::size_t start = offset;
+    while (start > 0 && IsWordChar(all[start - 1])) --start;
+    std::size_t end = offset;
+    while (end < all.size() && IsWordChar(all[end])) ++end;
+    const std::u16string_view tail = all.substr(offset, end - offset);
+    if (CompletionAccepted(*spellchecker, all.substr(start, end - start), language)) return;
+    if (!CompletionAccepted(*spellchecker, tail, language) &&
+        !spellchecker->vededOrarWords.Find(tail))
+      return;
+  }
   TSpellchecker* second = nullptr;
   if (language == kLangEnglishUS || language == kLangEnglishUK) {
     second = manager.FindSpellchecker(language == kLangEnglishUS ? kLangEnglishUK : kLangEnglishUS,

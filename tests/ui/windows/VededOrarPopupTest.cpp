@@ -171,6 +171,11 @@ TEST_F(VededOrarPopupTest, AWordTypedBeforeCompletesAndEnterTakesIt) {
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(VededOrarShown());
   EXPECT_EQ(uitest::ParText(*document_, 0), u"This is it. This was it. This Thi");
+
+  // Typed onto the start of a word, the start completes too.
+  QTest::keyClick(&form, Qt::Key_Home);
+  QTest::keyClicks(&form, "Thi");
+  EXPECT_TRUE(VededOrarShown());
 }
 
 TEST_F(VededOrarPopupTest, AtTheScreenBottomTheListOpensAboveWithTheBestNearest) {
