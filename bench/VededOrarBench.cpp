@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "SeededSpellchecker.h"
 #include "core/text/Unicode.h"
-#include "language/SpellServices.h"
-#include "language/SpellcheckFolder.h"
-#include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
 #include "language/VededOrarCache.h"
 #include "language/VededOrarCompletion.h"
@@ -29,22 +27,11 @@ constexpr std::size_t kCountedWords = 100000;
 // A seeded spellcheck folder whose US English spellchecker has counted the
 // first 100,000 words of three letters or more, and phrases of them.
 struct TCountedSpellchecker {
-  std::unique_ptr<TSpellcheckManager> manager;
-  TSpellchecker* spellchecker = nullptr;
+  bench::TSeededSpellchecker seeded{"qm-vededorar-bench"};
+  TSpellchecker* spellchecker = seeded.spellchecker;
   std::vector<std::u16string> prefixes;
 
   TCountedSpellchecker() {
-    const auto folder = std::filesystem::temp_directory_path() / "qm-vededorar-bench";
-    std::filesystem::remove_all(folder);
-    TSpellServices services;
-    services.systemDictionaryFolder = [] { return std::u16string(u"/nonexistent/"); };
-    services.settingsWritingAllowed = [] { return false; };
-    SetSpellServices(services);
-    const std::u16string path = Utf8ToUtf16(folder.string()) + u"/";
-    SeedSpellcheckFolder(path);
-    manager = std::make_unique<TSpellcheckManager>(path);
-    manager->LoadSpellcheckers();
-    spellchecker = manager->FindSpellchecker(1033, true, false);
     if (!spellchecker) return;
     std::mt19937 random(20261217);
     std::vector<TVededOrarEntry> words;
