@@ -590,6 +590,14 @@ bool AcceptVededOrarCompletion(TDoc& document, std::size_t index) {
   if (state.document != &document || !state.spellchecker ||
       index >= state.completions.items.size())
     return false;
+  // The typed text must still end at the caret: a list left over from
+  // before an edit or a move would replace text the user did not type.
+  const TDocPos caret = document.Caret;
+  if (HasSelection(document) || caret.paragraph != state.paragraph ||
+      caret.offset < static_cast<std::int32_t>(state.completions.prefixStart)) {
+    state = {};
+    return false;
+  }
   TSpellchecker& spellchecker = *state.spellchecker;
   std::u16string text = state.completions.items[index].text;
   // Learning counts the completed words again: what it adds back is only
@@ -604,7 +612,7 @@ bool AcceptVededOrarCompletion(TDoc& document, std::size_t index) {
   }
   spellchecker.MarkSettingsModified();
   TDocPos start = MakePos(state.paragraph, static_cast<std::int32_t>(state.completions.prefixStart));
-  TDocPos end = document.Caret;
+  TDocPos end = caret;
   UpdateTypingFormat(document, start, false);
   PerformCommand(document, dcReplaceText, &start, PointerArg(&end), 0, PointerArg(&text));
   const TDocPos after = MakePos(state.paragraph, start.offset + static_cast<std::int32_t>(text.size()));

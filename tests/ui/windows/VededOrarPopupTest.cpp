@@ -21,6 +21,8 @@
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
 #include "language/VededOrarCompletion.h"
+#include "layout/CaretAndScroll.h"
+#include "platform/gui/KeyCodes.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "support/TempHome.h"
 #include "support/TestServices.h"
@@ -194,6 +196,15 @@ TEST_F(VededOrarPopupTest, AtTheScreenBottomTheListOpensAboveWithTheBestNearest)
   EXPECT_EQ(popup.Selected(), popup.Count() - 1);
   QTest::keyClick(&form, Qt::Key_Return);
   EXPECT_EQ(uitest::ParText(*document_, 0), u"thinking thinking thinking thirteen this thinking");
+
+  // A list the caret has left behind takes nothing: it would replace text
+  // that was never typed.
+  QTest::keyClicks(&form, " thi");
+  ASSERT_TRUE(VededOrarShown());
+  SetCaret(*document_, MakePos(0, 3), kCaretCollapseSelection);
+  EXPECT_TRUE(TypingPopupKey(platform::kVkReturn));
+  EXPECT_EQ(uitest::ParText(*document_, 0),
+            u"thinking thinking thinking thirteen this thinking thi");
 }
 
 }  // namespace
