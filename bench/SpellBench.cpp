@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HeapInUse.h"
+#include "SeededSpellchecker.h"
 #include "core/text/Unicode.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckFolder.h"
@@ -61,26 +62,8 @@ const TWords& Words() {
 }
 
 // A seeded spellcheck folder and our US English spellchecker over it.
-struct TOurs {
-  std::filesystem::path folder;
-  std::unique_ptr<TSpellcheckManager> manager;
-  TSpellchecker* spellchecker = nullptr;
-  TOurs() {
-    folder = std::filesystem::temp_directory_path() / "qm-spell-bench";
-    std::filesystem::remove_all(folder);
-    TSpellServices services;
-    services.systemDictionaryFolder = [] { return std::u16string(u"/nonexistent/"); };
-    SetSpellServices(services);
-    const std::u16string path = Utf8ToUtf16(folder.string()) + u"/";
-    SeedSpellcheckFolder(path);
-    manager = std::make_unique<TSpellcheckManager>(path);
-    manager->LoadSpellcheckers();
-    spellchecker = manager->FindSpellchecker(1033, true, false);
-  }
-  ~TOurs() {
-    manager.reset();
-    std::filesystem::remove_all(folder);
-  }
+struct TOurs : bench::TSeededSpellchecker {
+  TOurs() : TSeededSpellchecker("qm-spell-bench") {}
 };
 
 struct THunspell {

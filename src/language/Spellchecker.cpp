@@ -17,6 +17,7 @@
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/SpellingText.h"
+#include "language/VededOrarCache.h"
 #include "language/WordListResources.h"
 #include "platform/base/Limits.h"
 
@@ -196,10 +197,11 @@ void TSpellchecker::SaveSettings() {
       ini.WriteWideString("Lexicon" + std::to_string(i + 1), FileNameOf(list[i].path));
     }
   }
-  WaitForVededOrarLoader();
-  // A settings file that cannot be written keeps its old contents, and the
-  // change stays pending for the next save.
-  if (!ini.Save()) settingsModified_ = false;
+  const bool cacheSaved = SaveVededOrarCache(*this);
+  // A settings file or cache that cannot be written keeps its old contents,
+  // and the change stays pending for the next save.
+  const bool settingsSaved = !ini.Save();
+  if (settingsSaved && cacheSaved) settingsModified_ = false;
 }
 
 // ---- Lexicons ----

@@ -160,6 +160,7 @@ class TSpellchecker {
   // The words and phrases Veded Orar completes from; wait for the loader
   // before using them.
   TVededOrarWords vededOrarWords;
+  TVededOrarWords vededOrarPhrases;
 
   std::string ToCodePage(std::u16string_view text) const;
   std::u16string FromCodePage(std::string_view bytes) const;

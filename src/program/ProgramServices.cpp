@@ -28,6 +28,7 @@
 #include "language/AutocorrectHooks.h"
 #include "language/AutocorrectOptions.h"
 #include "language/DocumentSpelling.h"
+#include "language/VededOrarCompletion.h"
 #include "language/HyphenationData.h"
 #include "language/SpellcheckerDownload.h"
 #include "language/SpellingText.h"
@@ -111,6 +112,7 @@ void InstallLanguageTools(TProgramServices& services) {
   InstallDocumentSpelling();
   SetSpellcheckDownloadServices({.relayoutAllDocs = [] { RelayoutAllDocs(); }});
   SetThesaurusDownloadOffer(OfferSpellcheckerDownload);
+  InstallVededOrar();
 }
 
 void InstallScreen(TScreenServices& screen) {

@@ -200,6 +200,11 @@ inline constexpr std::int32_t kMaxLexiconsPerList = 1000;
 inline constexpr std::size_t kMaxCheckedWordLength = 1000;
 // Bounds a built-in front-coded word list once inflated.
 inline constexpr std::size_t kMaxWordListBytes = 16 * 1024 * 1024;
+// Bound the word-completion cache: each of its two texts once inflated, and
+// the entries of each list. The header's lengths are checked against these
+// before anything is allocated; a year of typing stays far below them.
+inline constexpr std::uint32_t kMaxVededOrarTextBytes = 32 * 1024 * 1024;
+inline constexpr std::uint32_t kMaxVededOrarEntries = 2'000'000;
 
 // ---- Dialog templates of language packs ----
 

@@ -52,6 +52,7 @@
 #include "ui/windows/Rulers.h"
 #include "ui/windows/StatusBar.h"
 #include "ui/input/TypedChars.h"
+#include "ui/input/TypingPopups.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -207,7 +208,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                                       .restoreCaret = [this] { RestoreCaret(); },
                                       .runCommand = {},
                                       .tickMs = {},
-                                      .typingPopupKey = {},
+                                      .typingPopupKey = TypingPopupKey,
                                       .openFastNavigation = FastNavigationOpener()}) {
   doc_.AddWatcher(*this);
   setAttribute(Qt::WA_InputMethodEnabled);

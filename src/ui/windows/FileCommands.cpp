@@ -65,6 +65,7 @@
 #include "ui/commands/SelectionCommands.h"
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/ToolsCommands.h"
+#include "ui/input/TypingPopups.h"
 #include "ui/windows/WebPageCommand.h"
 #include "ui/windows/WindowCommands.h"
 
@@ -189,6 +190,7 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
+  void HideTypingPopups() override { qm::HideTypingPopups(); }
   TSideBySideView SideBySideView() override {
     const TSideBySideState& view = SideBySideState();
     return {view.arranged, view.synchronizedScrolling, view.topBottom};

@@ -39,6 +39,7 @@
 #include "ui/windows/FullScreen.h"
 #include "ui/windows/HelpCommands.h"
 #include "ui/windows/ValuedFileCommands.h"
+#include "ui/windows/VededOrarPopup.h"
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/WindowCommands.h"
 
@@ -81,6 +82,7 @@ class TWindowWiring final : public IWindowWiring {
     InstallHelpCommands();
     InstallValuedFileCommands();
     InstallFastNavigation();
+    InstallVededOrarPopup();
     // AutoCorrect and the caret's spelling check follow each typed character.
     TTypedCharServices typed = TypedCharServices();
     typed.afterTyped = [](TDoc& document, char32_t character) {
@@ -88,6 +90,7 @@ class TWindowWiring final : public IWindowWiring {
                                 QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
       AutocorrectAfterTyped(document, character);
       SpellingAfterCaretChange(document);
+      VededOrarAfterTyped(document, character);
     };
     SetTypedCharServices(std::move(typed));
     TMessageBoxHooks boxes;
