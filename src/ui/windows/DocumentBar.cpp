@@ -727,9 +727,16 @@ TDocBarDropSlot TDocBar::DropSlot(QPoint at) const {
   int from = layout_.first;
   int count = layout_.visible;
   if (across || options_.Rotated()) {
-    const int offset = across ? at.y() - metrics_.margin : at.x() - metrics_.margin;
-    const int line = std::clamp(offset / metrics_.row, 0, std::max(0, options_.rows - 1)) -
-                     layout_.emptyRows;
+    // Embedded, the rows are the command buttons' and stand from the first
+    // button's top.
+    const bool embedded = options_.placement == TDocBarPlacement::kEmbedded;
+    const TCommandBarMetrics& bars = CommandBarMetrics();
+    const int top = embedded ? ButtonRect(layout_.first).top() : metrics_.margin;
+    const int pitch = embedded ? bars.buttonSize + bars.margin : metrics_.row;
+    const int rows = embedded ? (layout_.visible + layout_.perRow - 1) / layout_.perRow
+                              : options_.rows;
+    const int offset = across ? at.y() - top : at.x() - metrics_.margin;
+    const int line = std::clamp(offset / pitch, 0, std::max(0, rows - 1)) - layout_.emptyRows;
     const int used = std::max(0, line);
     from = layout_.first + used * layout_.perRow;
     count = std::max(0, std::min(layout_.perRow, layout_.first + layout_.visible - from));

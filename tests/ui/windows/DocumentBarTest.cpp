@@ -474,6 +474,17 @@ TEST_F(DocumentBarTest, EmbeddedTheBandsSlotShowsTheFirstDocumentsAndTheBarBelow
       EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
                                              name.c_str()));
     }
+    // A drag along the embedded bar reorders the documents; the bar below
+    // follows at the next update.
+    const QPoint from = embedded->ButtonRect(0).center();
+    const QPoint to = embedded->ButtonRect(1).center() + QPoint(embedded->ButtonRect(1).width() / 3, 0);
+    QTest::mousePress(embedded, Qt::LeftButton, {}, from);
+    QTest::mouseMove(embedded, from + QPoint(20, 0));
+    QTest::mouseMove(embedded, to);
+    QTest::mouseRelease(embedded, Qt::LeftButton, {}, to);
+    EXPECT_EQ(Open(), "bdac");
+    window.UpdateUINow();
+    EXPECT_EQ(below.DocumentAt(2), DocDispatcher().Documents()[2].get());
     // Placed at an edge again, the band's slot no longer holds it.
     GetConfigMan().Options().view.documentBar = {1, 2, 1, 0};
     window.UpdateUINow();
