@@ -1,5 +1,6 @@
 // The Document Bar: one button per open document, in the order of the
-// dispatcher's list, docked at an edge of the main window. A click brings
+// dispatcher's list, docked at an edge of the main window or embedded in the
+// tool band (with a bar below the band for what does not fit). A click brings
 // the document to the front, Shift and Ctrl select several, a drag along
 // the bar reorders the documents and a drag far off closes one; something
 // dragged in from outside and held over a button for a second brings that

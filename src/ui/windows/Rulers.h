@@ -1,6 +1,7 @@
 // The rulers of a document window: the horizontal one above the text shows
-// and edits the side margins, the indents, the tab stops and the column
-// widths and gaps where the caret stands; the vertical one at the left (page
+// and edits the side margins, the indents, the tab stops, the column widths
+// and gaps and the cell boundaries of the table row where the caret stands
+// (a drag near the window's edge scrolls it); the vertical one at the left (page
 // layout only) the top and bottom margins. Each drag is one undo step made
 // through the document's editing commands. A ruler repaints only when what
 // it shows changed.

@@ -1,4 +1,5 @@
-// The Document Bar: where its buttons go for each placement and crowding,
+// The Document Bar: where its buttons go for each placement and crowding
+// (embedded in the tool band too, with the bar below the band and More...),
 // how wide a side bar may be, and what a click, a drag, something held over
 // it from outside and a drop do to the open documents.
 #include "ui/windows/DocumentBar.h"

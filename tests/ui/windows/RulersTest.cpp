@@ -1,7 +1,8 @@
 // The rulers of a document window, off screen: drags of the margins, the
-// indent markers, the tab stops and the column gaps change the document in
-// one undo step each; the limits they keep; what a click on the tab area
-// refuses; and which changes repaint the ruler.
+// indent markers, the tab stops, the column gaps and a table's cell
+// boundaries change the document in one undo step each; a drag past the
+// window's edge scrolls it; the limits they keep; what a click on the tab
+// area refuses; and which changes repaint the ruler.
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -339,11 +340,13 @@ TEST_F(RulersTest, ADragPastTheWindowsEdgeScrollsAndTheDraggedStopFollows) {
   const QPoint from = MarkerCentre(layout.tabRects[0]);
   const QPoint edge(Ruler().width() - 2, from.y());
   const std::int32_t originBefore = ViewOf(doc).ViewOrigin.x;
+  const std::int32_t topBefore = ViewOf(doc).ViewOrigin.y;
   QTest::mousePress(&Ruler(), Qt::LeftButton, Qt::NoModifier, from);
   QTest::mouseMove(&Ruler(), edge);
   EXPECT_TRUE(form_->Mouse().AutoScrollArmed());
   for (int tick = 0; tick < 10; ++tick) form_->Mouse().AutoScrollTick();
   EXPECT_GT(ViewOf(doc).ViewOrigin.x, originBefore) << "the view scrolled right";
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y, topBefore) << "not up or down: the ruler lies above the text";
   // The stop goes where the pointer stands in the scrolled view.
   const std::int32_t underPointer = PixelsToTwipsX(doc, edge.x() - Ruler().Layout().origin);
   QTest::mouseRelease(&Ruler(), Qt::LeftButton, Qt::NoModifier, edge);
