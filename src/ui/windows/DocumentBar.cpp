@@ -133,7 +133,7 @@ TDocBarLayout LayoutEmbeddedDocBar(const TDocBarLayoutInput& in, const TDocBarMe
   const int l = mt.line;
   const int inset = in.spacing - l;
   out.buttons.assign(static_cast<std::size_t>(n), QRect());
-  out.perRow = std::max(1, in.width / std::max(1, mt.embeddedButton));
+  out.perRow = in.perRow > 0 ? in.perRow : std::max(1, in.width / std::max(1, mt.embeddedButton));
   out.first = std::clamp(in.first, 0, n);
   out.visible = std::clamp(n - out.first, 0, std::max(1, in.rows) * out.perRow);
   const int width = std::max(0, in.width - 2 * inset) / out.perRow;
@@ -409,9 +409,17 @@ TDocBarLayoutInput TDocBar::LayoutInput(bool ensureVisible) const {
     in.overflow = embedded_ != nullptr;
     if (embedded_) {
       in.bandSide = embedded_->bandSide_;
-      in.first = embedded_->layout_.first + embedded_->layout_.visible;
+      const int embeddedShows = embedded_->layout_.visible;
+      in.first = embedded_->layout_.first + embeddedShows;
       const QScreen* shown = screen();
       const int screenHeight = shown ? shown->geometry().height() : 1080;
+      const int screenWidth = shown ? shown->geometry().width() : 1920;
+      // As many per row as the embedded bar; twice as many beside a band at
+      // a side edge when many remain and the bar stays narrow.
+      in.perRow = embedded_->layout_.perRow;
+      if (in.bandSide && (in.count - in.first) / 2 >= embeddedShows &&
+          2 * embedded_->width() < screenWidth / 3)
+        in.perRow *= 2;
       in.rows = std::clamp(screenHeight / 2 / std::max(1, bars.margin + bars.buttonSize), 1,
                            kDocBarOverflowMaxRows);
     } else {

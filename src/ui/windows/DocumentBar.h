@@ -63,6 +63,7 @@ struct TDocBarLayoutInput {
   int buttonSize = 32;
   bool bandSide = false;
   bool overflow = false;
+  int perRow = 0;  // the buttons per row of the bar below the band; 0: as its width allows
 };
 
 struct TDocBarLayout {

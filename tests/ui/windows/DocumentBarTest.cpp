@@ -459,6 +459,7 @@ TEST_F(DocumentBarTest, EmbeddedTheBandsSlotShowsTheFirstDocumentsAndTheBarBelow
     EXPECT_TRUE(below.isVisible());
     EXPECT_EQ(below.CurrentLayout().first, 2);
     EXPECT_EQ(below.CurrentLayout().visible, 2);
+    EXPECT_EQ(below.CurrentLayout().perRow, shown.perRow) << "as many per row as in the slot";
     EXPECT_FALSE(below.ShowsMore());
     EXPECT_LE(band.mapTo(&window, QPoint(0, band.height())).y(),
               below.mapTo(&window, QPoint(0, 0)).y())
