@@ -957,6 +957,7 @@ void TDocMouse::Cancel() {
   wheelScroll_.stop();
   ShowOriginMark(false);
   autoScroll_.stop();
+  otherDragFollow_ = {};
   EraseDropCaret();
   shapes_.Cancel();
   CancelTableDrag(doc_);
@@ -976,6 +977,14 @@ void TDocMouse::ArmAutoScroll(QPoint point, Qt::KeyboardModifiers modifiers) {
   scrollPointer_ = point;
   scrollModifiers_ = modifiers;
   lastMoveTime_ = clock();
+}
+
+void TDocMouse::AutoScrollOtherDrag(QPoint point, std::function<void()> follow) {
+  otherDragFollow_ = std::move(follow);
+  if (otherDragFollow_)
+    ArmAutoScroll(point, Qt::NoModifier);
+  else
+    autoScroll_.stop();
 }
 
 void TDocMouse::AutoScrollTick() {
@@ -1004,7 +1013,13 @@ void TDocMouse::AutoScrollTick() {
     tracking_ |= kTrackDropCaretShown;
   }
   const std::int64_t lastMove = lastMoveTime_;
-  Move(p, Qt::LeftButton, scrollModifiers_);
+  if (otherDragFollow_) {
+    // Keeps its own pointer: the drag re-arms the timer as it follows.
+    const std::function<void()> follow = otherDragFollow_;
+    follow();
+  } else {
+    Move(p, Qt::LeftButton, scrollModifiers_);
+  }
   lastMoveTime_ = lastMove;
 }
 

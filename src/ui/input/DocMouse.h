@@ -139,6 +139,11 @@ class TDocMouse {
   void Cancel();
   // One tick of the autoscroll timer.
   void AutoScrollTick();
+  // A drag that another control of the window runs (a ruler's) scrolls the
+  // view as the mouse's own drags do while `point` (text-area pixels) is
+  // near or past the area's edge; after each scroll `follow` lets that drag
+  // catch up with the moved view. An empty `follow` stops it.
+  void AutoScrollOtherDrag(QPoint point, std::function<void()> follow);
   // One step of the middle button's autoscroll: each axis whose offset from
   // the origin passes 16 pixels scrolls by a twentieth of it.
   void WheelScrollTick();
@@ -202,6 +207,7 @@ class TDocMouse {
   QPoint scrollPointer_;
   Qt::KeyboardModifiers scrollModifiers_;
   std::int64_t lastMoveTime_ = 0;
+  std::function<void()> otherDragFollow_;
   TMouseHover hover_;
   // The middle button's autoscroll: its origin, the pointer, the timer and
   // the mark drawn at the origin.

@@ -38,6 +38,10 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kCmdDocBarCloseActive = 140;
+// The overflow bar's "More..." button: the list of every open document.
+constexpr std::int32_t kCmdDocBarMore = 90100;
+// The most rows of the bar below the band.
+constexpr int kDocBarOverflowMaxRows = 15;
 constexpr std::int32_t kCmdDocBarSave = 180;
 constexpr int kDocBarHoldMs = 1000;
 
@@ -112,12 +116,46 @@ TDocBarMetrics ScaleDocBarMetrics(int dpi) {
   TDocBarMetrics metrics;
   for (int* value : {&metrics.sideMinimum, &metrics.row, &metrics.preferredButton,
                      &metrics.reducedButton, &metrics.largestButton, &metrics.scrollButton,
-                     &metrics.captionSpace, &metrics.margin, &metrics.line, &metrics.closeButton})
+                     &metrics.captionSpace, &metrics.margin, &metrics.line, &metrics.closeButton,
+                     &metrics.embeddedButton})
     *value = DocBarScaled(*value, dpi);
   return metrics;
 }
 
+namespace {
+
+// The bar embedded in the tool band (and the one below the band that takes
+// the rest): rows of equal buttons the command bars' size, from document
+// `first` on; the bar below adds a "More..." row when some remain after it.
+TDocBarLayout LayoutEmbeddedDocBar(const TDocBarLayoutInput& in, const TDocBarMetrics& mt) {
+  TDocBarLayout out;
+  const int n = in.count;
+  const int l = mt.line;
+  const int inset = in.spacing - l;
+  out.buttons.assign(static_cast<std::size_t>(n), QRect());
+  out.perRow = in.perRow > 0 ? in.perRow : std::max(1, in.width / std::max(1, mt.embeddedButton));
+  out.first = std::clamp(in.first, 0, n);
+  out.visible = std::clamp(n - out.first, 0, std::max(1, in.rows) * out.perRow);
+  const int width = std::max(0, in.width - 2 * inset) / out.perRow;
+  const int top = in.overflow && !in.bandSide ? 0 : in.spacing - 2 * l;
+  const int pitch = in.buttonSize + in.spacing;
+  for (int j = 0; j < out.visible; ++j) {
+    out.buttons[static_cast<std::size_t>(out.first + j)] =
+        QRect(inset + j % out.perRow * width, top + j / out.perRow * pitch, width, in.buttonSize);
+  }
+  int rows = (out.visible + out.perRow - 1) / out.perRow;
+  if (in.overflow && out.first + out.visible < n) {
+    out.more = QRect(inset, top + rows * pitch, std::max(0, in.width - 2 * inset), in.buttonSize);
+    ++rows;
+  }
+  if (in.overflow) out.extent = rows > 0 ? rows * pitch - 2 * l + (in.bandSide ? in.spacing - 2 * l : 0) : 0;
+  return out;
+}
+
+}  // namespace
+
 TDocBarLayout LayoutDocBar(const TDocBarLayoutInput& in, const TDocBarMetrics& mt) {
+  if (in.placement == TDocBarPlacement::kEmbedded) return LayoutEmbeddedDocBar(in, mt);
   TDocBarLayout out;
   const int n = in.count;
   const int rows = std::max(1, in.rows);
@@ -236,7 +274,9 @@ TDocBar::TDocBar(QWidget* parent) : QWidget(parent) {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   };
-  theDocumentBar = this;
+  // The embedded bar made later is not the one the window's log and
+  // commands mean.
+  if (!theDocumentBar) theDocumentBar = this;
 }
 
 TDocBar::~TDocBar() {
@@ -341,8 +381,53 @@ void TDocBar::SetActiveDoc(TDoc* document, bool ensureVisible) {
   Layout(ensureVisible);
 }
 
+void TDocBar::SetOverflowOf(TDocBar* embedded) {
+  if (embedded_ == embedded) return;
+  embedded_ = embedded;
+  Layout(false);
+}
+
+void TDocBar::SetEmbeddedRows(int rows, bool bandSide) {
+  rows = std::max(1, rows);
+  if (rows == embeddedRows_ && bandSide == bandSide_) return;
+  embeddedRows_ = rows;
+  bandSide_ = bandSide;
+  Layout(false);
+}
+
 TDocBarLayoutInput TDocBar::LayoutInput(bool ensureVisible) const {
   TDocBarLayoutInput in;
+  if (options_.placement == TDocBarPlacement::kEmbedded) {
+    const TCommandBarMetrics& bars = CommandBarMetrics();
+    in.placement = TDocBarPlacement::kEmbedded;
+    in.width = width();
+    in.height = height();
+    in.count = ButtonCount();
+    in.active = active_;
+    in.spacing = bars.margin;
+    in.buttonSize = bars.buttonSize;
+    in.overflow = embedded_ != nullptr;
+    if (embedded_) {
+      in.bandSide = embedded_->bandSide_;
+      const int embeddedShows = embedded_->layout_.visible;
+      in.first = embedded_->layout_.first + embeddedShows;
+      const QScreen* shown = screen();
+      const int screenHeight = shown ? shown->geometry().height() : 1080;
+      const int screenWidth = shown ? shown->geometry().width() : 1920;
+      // As many per row as the embedded bar; twice as many beside a band at
+      // a side edge when many remain and the bar stays narrow.
+      in.perRow = embedded_->layout_.perRow;
+      if (in.bandSide && (in.count - in.first) / 2 >= embeddedShows &&
+          2 * embedded_->width() < screenWidth / 3)
+        in.perRow *= 2;
+      in.rows = std::clamp(screenHeight / 2 / std::max(1, bars.margin + bars.buttonSize), 1,
+                           kDocBarOverflowMaxRows);
+    } else {
+      in.bandSide = bandSide_;
+      in.rows = embeddedRows_;
+    }
+    return in;
+  }
   in.placement = options_.placement;
   in.horizontalButtons = options_.Has(kDocBarHorizontalButtons);
   in.centred = options_.Has(kDocBarCentred) && (options_.Across() || options_.Rotated());
@@ -365,6 +450,8 @@ void TDocBar::Layout(bool ensureVisible) {
 
 int TDocBar::ExtentAcross() const {
   const TDocBarMetrics& mt = metrics_;
+  if (embedded_ && options_.placement == TDocBarPlacement::kEmbedded)
+    return LayoutDocBar(LayoutInput(false), mt).extent;
   if (options_.Across() || options_.placement == TDocBarPlacement::kEmbedded)
     return mt.margin + mt.line + options_.rows * mt.row + mt.margin;
   if (options_.Rotated()) return mt.line + options_.rows * mt.row + 2 * mt.margin;
@@ -454,11 +541,19 @@ void TDocBar::paintEvent(QPaintEvent*) {
     case TDocBarPlacement::kRight:
       painter.fillRect(0, 0, l, height(), lines);
       break;
+    case TDocBarPlacement::kEmbedded:
+      // Inside the band the bar is all buttons.
+      if (embedded_) painter.fillRect(0, 0, width(), l, lines);
+      break;
     default:
       painter.fillRect(0, 0, width(), l, lines);
       break;
   }
   for (int i = 0; i < ButtonCount(); ++i) PaintButton(painter, i);
+  if (!layout_.more.isEmpty()) {
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(layout_.more, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("More..."));
+  }
   if (!layout_.previous.isEmpty())
     PaintScrollButton(painter, layout_.previous, layout_.previousEnabled, false);
   if (!layout_.next.isEmpty())
@@ -640,9 +735,16 @@ TDocBarDropSlot TDocBar::DropSlot(QPoint at) const {
   int from = layout_.first;
   int count = layout_.visible;
   if (across || options_.Rotated()) {
-    const int offset = across ? at.y() - metrics_.margin : at.x() - metrics_.margin;
-    const int line = std::clamp(offset / metrics_.row, 0, std::max(0, options_.rows - 1)) -
-                     layout_.emptyRows;
+    // Embedded, the rows are the command buttons' and stand from the first
+    // button's top.
+    const bool embedded = options_.placement == TDocBarPlacement::kEmbedded;
+    const TCommandBarMetrics& bars = CommandBarMetrics();
+    const int top = embedded ? ButtonRect(layout_.first).top() : metrics_.margin;
+    const int pitch = embedded ? bars.buttonSize + bars.margin : metrics_.row;
+    const int rows = embedded ? (layout_.visible + layout_.perRow - 1) / layout_.perRow
+                              : options_.rows;
+    const int offset = across ? at.y() - top : at.x() - metrics_.margin;
+    const int line = std::clamp(offset / pitch, 0, std::max(0, rows - 1)) - layout_.emptyRows;
     const int used = std::max(0, line);
     from = layout_.first + used * layout_.perRow;
     count = std::max(0, std::min(layout_.perRow, layout_.first + layout_.visible - from));
@@ -736,6 +838,10 @@ void TDocBar::mousePressEvent(QMouseEvent* event) {
   }
   if (layout_.next.contains(at) && layout_.nextEnabled) {
     Scroll(1);
+    return;
+  }
+  if (layout_.more.contains(at)) {
+    ExecuteCommand(kCmdDocBarMore);
     return;
   }
   pressed_ = ButtonAt(at);

@@ -1,5 +1,6 @@
 // The Document Bar: one button per open document, in the order of the
-// dispatcher's list, docked at an edge of the main window. A click brings
+// dispatcher's list, docked at an edge of the main window or embedded in the
+// tool band (with a bar below the band for what does not fit). A click brings
 // the document to the front, Shift and Ctrl select several, a drag along
 // the bar reorders the documents and a drag far off closes one; something
 // dragged in from outside and held over a button for a second brings that
@@ -39,6 +40,7 @@ struct TDocBarMetrics {
   int margin = 2;           // m
   int line = 1;             // l
   int closeButton = 16;
+  int embeddedButton = 120;  // a button of the bar embedded in the tool band
 };
 TDocBarMetrics ScaleDocBarMetrics(int dpi);
 
@@ -53,6 +55,15 @@ struct TDocBarLayoutInput {
   int first = 0;
   int active = -1;
   bool ensureVisible = false;
+  // Embedded in the tool band: the command bars' button spacing and size,
+  // whether the band stands at a side edge, and whether this is the bar
+  // below the band that takes the documents the embedded one cannot show
+  // (from `first` on, in at most `rows` rows).
+  int spacing = 4;
+  int buttonSize = 32;
+  bool bandSide = false;
+  bool overflow = false;
+  int perRow = 0;  // the buttons per row of the bar below the band; 0: as its width allows
 };
 
 struct TDocBarLayout {
@@ -67,6 +78,9 @@ struct TDocBarLayout {
   int visible = 0;
   int perRow = 1;  // buttons per row (per column of a side bar)
   int emptyRows = 0;
+  // The overflow bar's "More..." button when documents remain after its
+  // own; empty when not shown.
+  QRect more;
 };
 TDocBarLayout LayoutDocBar(const TDocBarLayoutInput& in, const TDocBarMetrics& metrics);
 
@@ -137,6 +151,17 @@ class TDocBar : public QWidget {
   QRect CloseButtonRect() const { return closeShown_ ? closeRect_ : QRect(); }
   // Scrolls as a scroll button does (-1 back, +1 on).
   void Scroll(int direction);
+
+  // ---- Embedded in the tool band ----
+  // This bar takes the documents that the embedded `bar` cannot show, below
+  // the band; null: an ordinary bar again.
+  void SetOverflowOf(TDocBar* embedded);
+  bool IsOverflow() const { return embedded_ != nullptr; }
+  // The rows of the embedded bar: those of the band.
+  void SetEmbeddedRows(int rows, bool bandSide);
+  // The documents after the embedded bar's own do not all fit here either.
+  bool ShowsMore() const { return !layout_.more.isEmpty(); }
+  QRect MoreRect() const { return layout_.more; }
 
   // ---- Something dragged in from outside ----
   // The clock the held-drag activation measures with (tests set their own).
@@ -218,6 +243,11 @@ class TDocBar : public QWidget {
   std::function<std::int64_t()> clock_;
   QString loggedButtons_;
   bool logWatching_ = false;
+  // Embedded: the band's rows and side; the embedded bar this one
+  // overflows (null for the embedded or a docked bar).
+  int embeddedRows_ = 1;
+  bool bandSide_ = false;
+  TDocBar* embedded_ = nullptr;
 };
 
 // The bar of the main window while it exists.

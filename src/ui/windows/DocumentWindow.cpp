@@ -247,6 +247,14 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
       else
         RestoreCaret();
     };
+    // A ruler drag scrolls the view along the ruler only.
+    ruler->onDragMove = [this, ruler](QPoint point, bool dragging) {
+      if (!dragging) return mouse_->AutoScrollOtherDrag({}, {});
+      const QPoint at = ruler->mapTo(this, point) - PaneOrigin();
+      mouse_->AutoScrollOtherDrag(ruler->Vertical() ? QPoint(DocAreaWidth() / 2, at.y())
+                                                    : QPoint(at.x(), DocAreaHeight() / 2),
+                                  [ruler] { ruler->FollowScroll(); });
+    };
   }
   verticalBar_ = new TScrollBarEx(true, this);
   horizontalBar_ = new TScrollBarEx(false, this);

@@ -612,6 +612,7 @@ void TMainWindow::BuildIdlePass() {
   idle_.Add("document to front", [] { return RunDocumentToFront(); });
   idle_.Add("document bar", [this] {
     if (docBar_ && docBar_->isVisible()) docBar_->CheckHover();
+    if (embeddedDocBar_ && embeddedDocBar_->isVisible()) embeddedDocBar_->CheckHover();
     return false;
   });
   idle_.Add("document bar drop", [] {
@@ -874,7 +875,12 @@ void TMainWindow::UpdateDocumentBar() {
                      (open > 1 || !options.Has(kDocBarHideSingle) ||
                       CommandContext().CustomizeToolbarsOpen()) &&
                      !CommandContext().FullScreen().Hides(TScreenElement::kDocumentBar);
-  if (!shown) {
+  // Embedded, the band's slot shows the first documents and the bar below
+  // the band the rest, when some remain.
+  const bool embedded = options.placement == TDocBarPlacement::kEmbedded;
+  const bool rebuildAsked = std::exchange(DocBarRequests().rebuild, false);
+  const bool inBand = UpdateEmbeddedDocumentBar(shown && embedded, active, rebuildAsked);
+  if (!shown || (embedded && !inBand)) {
     if (docBarHolder_->isVisible()) qCDebug(lcMainWindowBand) << "document bar hidden";
     docBarHolder_->hide();
     return;
@@ -894,10 +900,13 @@ void TMainWindow::UpdateDocumentBar() {
     if (area == Qt::TopToolBarArea) insertToolBarBreak(docBarHolder_);
     docBarArea_ = static_cast<int>(area);
   }
-  const bool rebuild = std::exchange(DocBarRequests().rebuild, false) || moved ||
-                       docBar_->Outdated();
+  const bool rebuild = rebuildAsked || moved || docBar_->Outdated();
   if (rebuild) docBar_->Rebuild();
   const int across = docBar_->ExtentAcross();
+  if (embedded && across == 0) {
+    docBarHolder_->hide();
+    return;
+  }
   if (options.Side()) {
     docBar_->setMinimumHeight(0);
     docBar_->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -913,6 +922,35 @@ void TMainWindow::UpdateDocumentBar() {
   docBarHolder_->show();
   docBar_->update();
   if (rebuild || wasHidden) docBar_->LogButtonsSoon();
+}
+
+bool TMainWindow::UpdateEmbeddedDocumentBar(bool shown, TDoc* active, bool rebuild) {
+  const bool inBand = shown && band_ && bandShown_ &&
+                      (band_->VisibleMask() >> kDocumentBarBar & 1u) != 0;
+  if (!inBand) {
+    if (embeddedDocBar_) embeddedDocBar_->hide();
+    docBar_->SetOverflowOf(nullptr);
+    return false;
+  }
+  TCommandBar& slot = band_->Bar(kDocumentBarBar);
+  if (!embeddedDocBar_) {
+    embeddedDocBar_ = new TDocBar(&slot);
+    embeddedDocBar_->setObjectName("embeddedDocumentBar");
+  }
+  // Inside the slot's frame; as many rows as the band has (the slot's own
+  // count while the band stands at a side).
+  const int l = CommandBarMetrics().onePixel;
+  embeddedDocBar_->setGeometry(2 * l, 2 * l, std::max(1, slot.width() - 4 * l),
+                               std::max(1, slot.height() - 4 * l));
+  const TToolbarSettings& settings = ActiveToolbarSettings();
+  const bool side = band_->Placement() != TBarPlacement::kTop;
+  embeddedDocBar_->SetEmbeddedRows(
+      side ? ToolbarLayoutCount(settings, kDocumentBarBar) : settings.commandRows, side);
+  if (rebuild || embeddedDocBar_->Outdated()) embeddedDocBar_->Rebuild();
+  embeddedDocBar_->SetActiveDoc(active, active != docBarActive_);
+  embeddedDocBar_->show();
+  docBar_->SetOverflowOf(embeddedDocBar_);
+  return true;
 }
 
 }  // namespace qm

@@ -245,13 +245,19 @@ class TMainWindow : public QMainWindow {
   // ---- The Document Bar ----
  public:
   TDocBar* DocumentBarWidget() const { return docBar_; }
+  // The bar in the band's Document Bar slot while the bar is embedded; null
+  // before the first time.
+  TDocBar* EmbeddedDocumentBar() const { return embeddedDocBar_; }
   // Shows, places and fills the bar by its options (the update's "document
   // bar" step).
   void UpdateDocumentBar();
 
  private:
   void CreateDocumentBar();
+  // Places and fills the bar in the band's slot; false when it does not show.
+  bool UpdateEmbeddedDocumentBar(bool shown, TDoc* active, bool rebuild);
   TDocBar* docBar_ = nullptr;
+  TDocBar* embeddedDocBar_ = nullptr;
   QToolBar* docBarHolder_ = nullptr;
   int docBarArea_ = 0;  // the Qt::ToolBarArea it stands in; 0 not placed
   TDoc* docBarActive_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/AttrAccess.h"
@@ -37,6 +38,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/input/TableDrag.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/MenuBuilder.h"
 
@@ -88,6 +90,11 @@ QColor RulerColor(int slot) {
 
 QPoint RulerMarkerCentre(const TBoxRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+std::int32_t CellBoundaryMiddle(const TRulerLayout& layout, int index) {
+  const auto& cell = layout.cells[static_cast<std::size_t>(index)];
+  return (cell.left + cell.right) / 2;
+}
+
 bool Inside(const TBoxRect& r, QPoint p) {
   return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
 }
@@ -112,6 +119,67 @@ std::int32_t EditedHeaderFooterKind(TDoc& document) {
     }
   }
   return 1;
+}
+
+// The caret's cell box: the innermost cell around its laid-out line.
+TCellBox* CaretCellBox(TDoc& document) {
+  const TLine* line = LaidOutLineAt(document, document.Caret);
+  for (auto* box = line ? static_cast<TBox*>(line->box) : nullptr; box; box = box->Parent) {
+    if (box->Kind == kCellBox) {
+      auto* cell = static_cast<TCellBox*>(box);
+      return cell->CellRow && cell->CellIndex >= 0 ? cell : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The laid-out cells of the row holding `cell` (on its page), left to right.
+std::vector<TCellBox*> RowCellBoxes(const TCellBox& cell) {
+  std::vector<TCellBox*> cells;
+  if (!cell.Parent) return cells;
+  for (TBox* box : cell.Parent->Children) {
+    if (box->Kind != kCellBox) continue;
+    auto* other = static_cast<TCellBox*>(box);
+    if (other->CellRow == cell.CellRow && other->CellIndex >= 0) cells.push_back(other);
+  }
+  std::sort(cells.begin(), cells.end(),
+            [](const TCellBox* a, const TCellBox* b) { return a->CellIndex < b->CellIndex; });
+  return cells;
+}
+
+// The boundaries of the caret's table row in view pixels: the first from the
+// row's left edge to the first cell's text, then each from one cell's text
+// end to the next one's start, the last to the row's right edge. A
+// boundary is at least the margin edge wide, so that it can be grabbed.
+void CaptureCellBoundaries(TDoc& document, TRulerState& state) {
+  const TCellBox* caretCell = CaretCellBox(document);
+  if (!caretCell) return;
+  const std::vector<TCellBox*> cells = RowCellBoxes(*caretCell);
+  if (cells.empty()) return;
+  const auto boundary = [&state](std::int32_t from, std::int32_t to) {
+    if (state.cellBoundaries >= kRulerMaxCellBoundaries) return;
+    if (to - from < kRulerMarginEdge) {
+      from = (from + to) / 2 - kRulerMarginEdge / 2;
+      to = from + kRulerMarginEdge;
+    }
+    state.cellEdges[state.cellBoundaries][0] = from;
+    state.cellEdges[state.cellBoundaries][1] = to;
+    ++state.cellBoundaries;
+  };
+  std::int32_t previousEnd = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const TCellBox& cell = *cells[i];
+    const std::int32_t left = cell.ViewOrigin().x;
+    const std::int32_t right = left + cell.ViewRect.Width();
+    boundary(i == 0 ? left : previousEnd, left + cell.ViewMargins.left);
+    previousEnd = right - cell.ViewMargins.right;
+    if (&cell == caretCell) {
+      state.cellContent[0] = left + cell.ViewMargins.left;
+      state.cellContent[1] = cell.ContentWidth();
+    }
+  }
+  const TCellBox& last = *cells.back();
+  boundary(previousEnd, last.ViewOrigin().x + last.ViewRect.Width());
 }
 
 std::int32_t CaretPage(TDoc& document) {
@@ -160,6 +228,7 @@ TRulerState CaptureRulerState(TDoc& document, bool vertical, std::int32_t textOf
   state.readOnly = view.PrintPreview ? 1 : 0;
   state.headerFooter = EditedHeaderFooterKind(document);
   state.tabKind = vertical ? 0 : RulerTabKind();
+  if (!vertical) CaptureCellBoundaries(document, state);
   return state;
 }
 
@@ -246,6 +315,14 @@ TRulerLayout LayoutHorizontalRuler(TDoc& document, const TRulerState& state) {
     layout.origin = layout.textStart + px(column.left);
     layout.columnWidth = column.width;
   }
+  // In a table they count from the caret's cell, whose boundaries show.
+  const auto fromView = [&](std::int32_t x) { return state.textOffset + x - origin.x; };
+  if (state.cellBoundaries > 0) {
+    layout.origin = fromView(state.cellContent[0]);
+    layout.columnWidth = state.cellContent[1];
+    for (std::int32_t i = 0; i < state.cellBoundaries; ++i)
+      layout.cells.push_back({fromView(state.cellEdges[i][0]), fromView(state.cellEdges[i][1])});
+  }
   // Mixed values show the first selected paragraph's.
   layout.mixedFirst = state.shown[0] == kUndefined;
   layout.mixedLeft = state.shown[1] == kUndefined;
@@ -297,6 +374,22 @@ TRulerLayout LayoutHorizontalRuler(TDoc& document, const TRulerState& state) {
 }
 
 
+// The margin zones and boundaries along the ruler, in the order in which
+// later ones win: the first zone, the second, the first boundary, the
+// second (codes in that order).
+void RulerMarginHit(const TRulerLayout& layout, std::int32_t along, int& code,
+                    const std::array<int, 4>& codes) {
+  const std::int32_t edge = kRulerMarginEdge;
+  const std::pair<std::int32_t, std::int32_t> spans[4] = {
+      {layout.zoneStart, layout.textStart - edge},
+      {layout.textEnd + edge, layout.zoneEnd},
+      {layout.textStart - edge, layout.textStart},
+      {layout.textEnd, layout.textEnd + edge}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (along >= spans[i].first && along < spans[i].second) code = codes[i];
+  }
+}
+
 }  // namespace
 
 TRulerLayout LayoutRuler(TDoc& document, const TRulerState& state, bool vertical) {
@@ -311,31 +404,29 @@ TRulerHitResult RulerHitTest(const TRulerLayout& layout, const TRulerState& stat
   if (layout.vertical) {
     if (!state.showsPages) return hit;
     if (along >= layout.textStart && along < layout.textEnd) hit.code = kRulerHitText;
-    if (along >= layout.zoneStart && along < layout.textStart - kRulerMarginEdge)
-      hit.code = kRulerHitTopMarginZone;
-    if (along >= layout.textEnd + kRulerMarginEdge && along < layout.zoneEnd)
-      hit.code = kRulerHitBottomMarginZone;
-    if (along >= layout.textStart - kRulerMarginEdge && along < layout.textStart)
-      hit.code = kRulerHitTopMargin;
-    if (along >= layout.textEnd && along < layout.textEnd + kRulerMarginEdge)
-      hit.code = kRulerHitBottomMargin;
+    RulerMarginHit(layout, along, hit.code,
+                   {kRulerHitTopMarginZone, kRulerHitBottomMarginZone, kRulerHitTopMargin,
+                    kRulerHitBottomMargin});
     return hit;
   }
   if (along >= layout.textStart && along < layout.textEnd) {
     hit.code = inBand ? kRulerHitText : kRulerHitOffText;
   }
   if (state.showsPages && inBand) {
-    if (along >= layout.zoneStart && along < layout.textStart - kRulerMarginEdge)
-      hit.code = kRulerHitLeftMarginZone;
-    if (along >= layout.textEnd + kRulerMarginEdge && along < layout.zoneEnd)
-      hit.code = kRulerHitRightMarginZone;
-    if (along >= layout.textStart - kRulerMarginEdge && along < layout.textStart)
-      hit.code = kRulerHitLeftMargin;
-    if (along >= layout.textEnd && along < layout.textEnd + kRulerMarginEdge)
-      hit.code = kRulerHitRightMargin;
+    RulerMarginHit(layout, along, hit.code,
+                   {kRulerHitLeftMarginZone, kRulerHitRightMarginZone, kRulerHitLeftMargin,
+                    kRulerHitRightMargin});
   }
   if (point.x() >= 0 && point.x() < kBandBottom && point.y() >= 0 && point.y() < kBandBottom)
     hit.code = kRulerHitTabSelector;
+  for (std::size_t i = 0; i < layout.cells.size(); ++i) {
+    const auto& cell = layout.cells[i];
+    if (!inBand || along < cell.left || along >= cell.right) continue;
+    hit.code = kRulerHitCellBoundary;
+    hit.index = static_cast<int>(i);
+    hit.offset = along - CellBoundaryMiddle(layout, static_cast<int>(i));
+    break;
+  }
   for (std::size_t i = 0; i < layout.gaps.size(); ++i) {
     const auto& gap = layout.gaps[i];
     if (!inBand || along < gap.left - kRulerGapEdge || along >= gap.right + kRulerGapEdge)
@@ -648,6 +739,8 @@ void TRuler::Paint(QPainter& painter, const TRulerLayout& layout) {
   }
   if (vertical_) return;
 
+  // The caret's table row: its cell boundaries.
+  for (const auto& cell : layout.cells) painter.fillRect(band(cell.left, cell.right), margins);
   // Column gaps: their edges and, for unequal columns, a dotted handle.
   for (const auto& gap : layout.gaps) {
     painter.fillRect(band(gap.left, gap.right), margins);
@@ -866,6 +959,9 @@ void TRuler::StartDrag(const TRulerHitResult& hit, QPoint at, bool freely) {
       drag.start = drag.value = c.width * 100000 + c.spaceAfter;
       break;
     }
+    case kRulerHitCellBoundary:
+      if (!StartCellDrag(drag, hit, at)) return;
+      break;
     default:
       return;
   }
@@ -975,6 +1071,10 @@ void TRuler::TrackDrag(QPoint at, bool freely) {
       text = off ? "" : FormatMeasure(drag_.value);
       break;
     }
+    case 6:
+      text = TrackCellDrag(along, freely);
+      linePosition = -1;
+      break;
     default: {
       // Column edges and gaps, in twips from the text area's left.
       TSectFormat& format = drag_.columns;
@@ -1034,9 +1134,66 @@ void TRuler::TrackDrag(QPoint at, bool freely) {
   if (linePosition != drag_.line || text != drag_.hint) {
     drag_.line = linePosition;
     if (onDragLine) onDragLine(linePosition, gapLeft, gapRight);
-    ShowDragValue(linePosition, text);
+    // A cell boundary's line is the table's own, across the document.
+    ShowDragValue(drag_.kind == 6 ? CellBoundaryMiddle(drag_.layout, drag_.index) : linePosition,
+                  text);
   }
+  drag_.last = at;
+  drag_.lastFreely = freely;
+  if (onDragMove) onDragMove(at, true);
   update();
+}
+
+void TRuler::FollowScroll() {
+  if (drag_.kind == 0) return;
+  // The snapshot keeps the drag's start but for the view's place.
+  state_.viewRect = ViewRect(doc_);
+  drag_.layout = LayoutRuler(doc_, state_, vertical_);
+  TrackDrag(drag_.last, drag_.lastFreely);
+}
+
+std::int32_t TRuler::ToViewX(std::int32_t along) const {
+  return along - state_.textOffset + state_.viewRect.left;
+}
+
+bool TRuler::StartCellDrag(TDrag& drag, const TRulerHitResult& hit, QPoint at) {
+  TCellBox* caretCell = CaretCellBox(doc_);
+  if (!caretCell) return false;
+  const std::vector<TCellBox*> cells = RowCellBoxes(*caretCell);
+  const auto boundary = static_cast<std::size_t>(hit.index);
+  if (cells.empty() || boundary > cells.size()) return false;
+  // The first boundary is the first cell's left border, every other one the
+  // right border of the cell before it.
+  TCellBox& cell = *cells[boundary == 0 ? 0 : boundary - 1];
+  const TBoxPoint origin = cell.ViewOrigin();
+  const std::int32_t edge = boundary == 0 ? origin.x : origin.x + cell.ViewRect.Width();
+  TDocHitInfo press;
+  press.BorderCell = &cell;
+  press.BorderKind = boundary == 0 ? kCellLeftBorder : kCellRightBorder;
+  const std::int32_t pointer = ToViewX(at.x());
+  press.GrabDX = edge - pointer;
+  auto table = std::make_shared<TTableDrag>();
+  if (!StartTableDrag(doc_, press, {pointer, origin.y}, *table)) return false;
+  drag.kind = 6;
+  drag.index = hit.index;
+  drag.table = std::move(table);
+  // The width shown is the cell's left of the boundary (the first cell's
+  // for the row's left edge).
+  drag.sub = boundary == 0 ? 0 : 1;
+  drag.start = drag.value = cell.Width();
+  return true;
+}
+
+std::string TRuler::TrackCellDrag(std::int32_t along, bool freely) {
+  TTableDrag& table = *drag_.table;
+  TrackTableDrag(doc_, table, {ToViewX(along), table.start.y - table.grab.y}, kResizeNextCell,
+                 freely);
+  const std::int32_t moved = table.current.x - table.start.x;
+  auto& shown = drag_.layout.cells[static_cast<std::size_t>(drag_.index)];
+  const TRulerLayout::TGap& was = Layout().cells[static_cast<std::size_t>(drag_.index)];
+  shown = {was.left + moved, was.right + moved};
+  drag_.value = drag_.start + (drag_.sub == 0 ? -table.snappedDelta : table.snappedDelta);
+  return FormatMeasure(drag_.value);
 }
 
 void TRuler::ShowDragValue(std::int32_t position, const std::string& text) {
@@ -1074,8 +1231,10 @@ void TRuler::CancelDrag() {
   SetPreview(false, 0);
   if (drag_.kind == 0) return;
   ClearDragFeedback();
+  if (drag_.kind == 6) CancelTableDrag(doc_);
   drag_ = TDrag{};
   if (QWidget::mouseGrabber() == this) releaseMouse();
+  if (onDragMove) onDragMove({}, false);
   if (onDragging) onDragging(false);
   valid_ = false;
   if (!locked_) Refresh();
@@ -1092,12 +1251,16 @@ void TRuler::CommitDrag() {
   ClearDragFeedback();
   drag_ = TDrag{};
   if (QWidget::mouseGrabber() == this) releaseMouse();
+  if (onDragMove) onDragMove({}, false);
   const bool changed = drag.kind == 2   ? drag.first != drag.startFirst ||
                                             drag.left != drag.startLeft ||
                                             drag.right != drag.startRight
                        : drag.kind == 3 ? drag.off || drag.value != drag.start
+                       : drag.kind == 6 ? drag.table->Moved()
                                         : drag.value != drag.start;
-  if (changed && !doc_.IsReadOnly()) {
+  // The table's drag takes its line away and applies the new row formats.
+  if (drag.kind == 6) FinishTableDrag(doc_, *drag.table);
+  if (changed && !doc_.IsReadOnly() && drag.kind != 6) {
     switch (drag.kind) {
       case 1: {
         TSectionFormatting formatting;
@@ -1177,6 +1340,9 @@ void TRuler::mouseDoubleClickEvent(QMouseEvent* event) {
     case kRulerHitGapHandle:
     case kRulerHitGapRightEdge:
       ExecuteCommand(15600);
+      break;
+    case kRulerHitCellBoundary:
+      ExecuteCommand(16000);
       break;
     default:
       ExecuteCommand(260);

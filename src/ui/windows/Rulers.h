@@ -1,6 +1,7 @@
 // The rulers of a document window: the horizontal one above the text shows
-// and edits the side margins, the indents, the tab stops and the column
-// widths and gaps where the caret stands; the vertical one at the left (page
+// and edits the side margins, the indents, the tab stops, the column widths
+// and gaps and the cell boundaries of the table row where the caret stands
+// (a drag near the window's edge scrolls it); the vertical one at the left (page
 // layout only) the top and bottom margins. Each drag is one undo step made
 // through the document's editing commands. A ruler repaints only when what
 // it shows changed.
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ class QLabel;
 namespace qm {
 
 class TDoc;
+struct TTableDrag;
 
 // Ruler metrics at 96 pixels per inch: the band that holds the zones, the
 // margin boundary, a column gap's edge and handle, the smallest default tab
@@ -58,7 +61,11 @@ enum TRulerHit : int {
   kRulerHitGapLeftEdge = 18,
   kRulerHitGapHandle = 19,
   kRulerHitGapRightEdge = 20,
+  kRulerHitCellBoundary = 21,
 };
+
+// The most cell boundaries of a table row the ruler shows.
+inline constexpr int kRulerMaxCellBoundaries = 64;
 
 // The kind of stop a click on the empty tab area adds (the tab selector
 // cycles it), shared by every ruler.
@@ -89,6 +96,12 @@ struct TRulerState {
   std::int32_t readOnly;
   std::int32_t tabKind;
   std::int32_t headerFooter;  // 1 a header is edited, 2 a footer
+  // The caret's table row: how many boundaries it has, each one's left and
+  // right end (view pixels: the cells' edges moved in by their margins),
+  // and the caret cell's content left (view pixels) and width (twips).
+  std::int32_t cellBoundaries;
+  std::int32_t cellEdges[kRulerMaxCellBoundaries][2];
+  std::int32_t cellContent[2];
 };
 TRulerState CaptureRulerState(TDoc& document, bool vertical, std::int32_t textOffset,
                               std::int32_t length);
@@ -117,13 +130,15 @@ struct TRulerLayout {
   };
   std::vector<TGap> gaps;
   bool gapHandles = false;
+  // The boundaries of the caret's table row, left to right.
+  std::vector<TGap> cells;
 };
 // The horizontal ruler's elements, or the vertical one's zones.
 TRulerLayout LayoutRuler(TDoc& document, const TRulerState& state, bool vertical = false);
 
 struct TRulerHitResult {
   int code = kRulerHitNone;
-  int index = -1;       // the tab stop or the column gap
+  int index = -1;       // the tab stop, the column gap or the cell boundary
   std::int32_t offset = 0;  // from the element's own position to the point
 };
 TRulerHitResult RulerHitTest(const TRulerLayout& layout, const TRulerState& state, QPoint point);
@@ -162,6 +177,13 @@ class TRuler final : public QWidget {
   // Ends what the window's mouse is doing: before the ruler's menu, and
   // after a drag that changed nothing.
   std::function<void()> onCancelWindowMode;
+  // Every move of a drag, with the point in the ruler's pixels, so that the
+  // window scrolls when it nears or passes its edge; after the drag, once
+  // with `dragging` false.
+  std::function<void(QPoint point, bool dragging)> onDragMove;
+  // The view moved under a running drag: the dragged element follows the
+  // pointer's last place again.
+  void FollowScroll();
 
  protected:
   bool event(QEvent* event) override;
@@ -174,7 +196,8 @@ class TRuler final : public QWidget {
 
  private:
   struct TDrag {
-    int kind = 0;  // 1 margin, 2 indent, 3 tab, 4 column width, 5 column gap
+    // 1 margin, 2 indent, 3 tab, 4 column width, 5 column gap, 6 cell boundary
+    int kind = 0;
     int sub = 0;   // margin side, indent marker, gap edge
     // A margin drag's page setup value, and whether it counts from the far
     // edge (right or bottom).
@@ -190,12 +213,19 @@ class TRuler final : public QWidget {
     std::int32_t first = 0, left = 0, right = 0;
     std::int32_t line = -1;
     std::string hint;
+    // A cell boundary is moved by the table's own border drag.
+    std::shared_ptr<TTableDrag> table;
+    QPoint last;
+    bool lastFreely = false;
   };
   std::int32_t Along(QPoint point) const { return vertical_ ? point.y() : point.x(); }
   std::int32_t ToTwips(std::int32_t pixels) const;
   std::int32_t ToPixels(std::int32_t twips) const;
   std::int32_t Snap(std::int32_t twips, std::int32_t home, bool freely) const;
   void StartDrag(const TRulerHitResult& hit, QPoint at, bool freely);
+  bool StartCellDrag(TDrag& drag, const TRulerHitResult& hit, QPoint at);
+  std::string TrackCellDrag(std::int32_t along, bool freely);
+  std::int32_t ToViewX(std::int32_t along) const;
   void TrackDrag(QPoint at, bool freely);
   void CommitDrag();
   void ShowDragValue(std::int32_t position, const std::string& text);

@@ -1,4 +1,5 @@
-// The Document Bar: where its buttons go for each placement and crowding,
+// The Document Bar: where its buttons go for each placement and crowding
+// (embedded in the tool band too, with the bar below the band and More...),
 // how wide a side bar may be, and what a click, a drag, something held over
 // it from outside and a drop do to the open documents.
 #include "ui/windows/DocumentBar.h"
@@ -24,6 +25,14 @@
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/windows/FileCommands.h"
+#include "ui/toolbars/ToolBand.h"
+#include "ui/commands/ContextToolbars.h"
+#include "ui/commands/ToolbarSets.h"
+#include "ui/input/HotKeys.h"
+#include "ui/windows/WindowCommands.h"
+#include "ui/windows/DocumentWindow.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "ui/windows/MainWindow.h"
 
 namespace qm {
@@ -176,6 +185,42 @@ class DocumentBarTest : public testing::TOpenSaveTest {
   TDocBar bar_;
   TDocBarDragFeedback feedback_ = TDocBarDragFeedback::kIdle;
 };
+
+// Embedded in the band: rows of the command buttons' size, as many per row
+// as 120-pixel buttons fit; the bar below the band goes on from where the
+// embedded one stopped and ends in "More..." when documents still remain.
+TEST(DocumentBarLayout, TheEmbeddedBarAndTheOneBelowTheBandShareTheDocuments) {
+  using P = TDocBarPlacement;
+  TDocBarLayoutInput embedded{P::kEmbedded, false, false, 1, 266, 36, 12, 0, 0, false};
+  embedded.spacing = 4;
+  embedded.buttonSize = 32;
+  TDocBarLayout layout = LayoutDocBar(embedded, kAt96);
+  EXPECT_EQ(layout.perRow, 2);
+  EXPECT_EQ(layout.visible, 2);
+  EXPECT_EQ(layout.buttons[0], QRect(3, 2, 130, 32)) << "spacing less a line in, (266 - 6) / 2";
+  EXPECT_EQ(layout.buttons[1], QRect(133, 2, 130, 32));
+  EXPECT_TRUE(layout.buttons[2].isEmpty());
+  EXPECT_TRUE(layout.more.isEmpty());
+
+  TDocBarLayoutInput below = embedded;
+  below.overflow = true;
+  below.width = 600;
+  below.first = 2;
+  for (const auto& [rows, visible, more, extent] :
+       {std::tuple{1, 5, true, 2 * 36 - 2}, {2, 10, false, 2 * 36 - 2}}) {
+    SCOPED_TRACE(rows);
+    below.rows = rows;
+    layout = LayoutDocBar(below, kAt96);
+    EXPECT_EQ(layout.first, 2);
+    EXPECT_EQ(layout.visible, visible);
+    EXPECT_EQ(layout.buttons[2], QRect(3, 0, 118, 32)) << "at the top of the bar below";
+    EXPECT_EQ(!layout.more.isEmpty(), more);
+    if (more) {
+      EXPECT_EQ(layout.more, QRect(3, 36, 594, 32)) << "a row of its own";
+    }
+    EXPECT_EQ(layout.extent, extent);
+  }
+}
 
 TEST_F(DocumentBarTest, ADragAlongTheBarReordersTheOpenDocuments) {
   ASSERT_EQ(Open(), "dbac");
@@ -370,6 +415,123 @@ TEST_F(DocumentBarTest, DraggingTheInnerEdgeChangesRowsAndColumns) {
     EXPECT_EQ(side.width(), width) << proposed;
     EXPECT_EQ(DocBarOptions().rows, rows) << proposed;
   }
+}
+
+TEST_F(DocumentBarTest, EmbeddedTheBandsSlotShowsTheFirstDocumentsAndTheBarBelowTheRest) {
+  testing::TScriptedUserInterfaceScope ui;
+  InitHotKeyManager();
+  TOptionBytes& toolbars = GetConfigMan().Options().view.toolbars;
+  const TOptionBytes savedToolbars = toolbars;
+  toolbars[0] = 1;
+  toolbars[2] = 0;
+  GetConfigMan().Options().view.documentBar = {1, 0, 1, 0};
+  // One row of buttons in the band: the slot holds two documents.
+  const std::uint8_t savedRows = std::exchange(ActiveToolbarSettings().commandRows, 1);
+  const bool startingUp = StartingUp();
+  SetStartingUp(false);
+  {
+    TMainWindow window({});
+    window.resize(900, 400);
+    window.show();
+    // The documents in windows of the main window, so that one is active.
+    auto savedFactory = SetWindowFactory(MakeDocFormFactory(window.DocumentArea()));
+    OpenAll();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QMdiSubWindow* shown : window.DocumentArea()->subWindowList()) shown->show();
+    window.DocumentArea()->setActiveSubWindow(window.DocumentArea()->subWindowList().front());
+    ASSERT_NE(window.DocumentArea()->activeSubWindow(), nullptr);
+    window.UpdateUINow();
+    TCommandBarBand& band = *window.Band();
+    ASSERT_TRUE(band.VisibleMask() >> kDocumentBarBar & 1u);
+    band.BringIntoView(band.Bar(kDocumentBarBar));
+    band.LayoutCommandBars(false);
+    window.UpdateUINow();
+    TDocBar* embedded = window.EmbeddedDocumentBar();
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_TRUE(embedded->isVisible());
+    EXPECT_EQ(embedded->parentWidget(), &band.Bar(kDocumentBarBar));
+    const TDocBarLayout& shown = embedded->CurrentLayout();
+    EXPECT_EQ(shown.first, 0);
+    EXPECT_EQ(shown.visible, 2) << "two 120-pixel buttons in the slot";
+    const TDocBar& below = *window.DocumentBarWidget();
+    EXPECT_TRUE(below.IsOverflow());
+    EXPECT_TRUE(below.isVisible());
+    EXPECT_EQ(below.CurrentLayout().first, 2);
+    EXPECT_EQ(below.CurrentLayout().visible, 2);
+    EXPECT_EQ(below.CurrentLayout().perRow, shown.perRow) << "as many per row as in the slot";
+    EXPECT_FALSE(below.ShowsMore());
+    EXPECT_LE(band.mapTo(&window, QPoint(0, band.height())).y(),
+              below.mapTo(&window, QPoint(0, 0)).y())
+        << "below the band";
+    // A click on an embedded button brings its document to the front.
+    QTest::mouseClick(embedded, Qt::LeftButton, {}, embedded->ButtonRect(1).center());
+    EXPECT_EQ(DocDispatcher().ActiveDocument(), DocDispatcher().Documents()[1].get());
+    window.UpdateUINow();
+    for (const int scale : {1, 2}) {
+      QImage image(band.size() * scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(scale);
+      band.render(&image);
+      const std::string name = std::string("docbar_embedded") + (scale == 2 ? "@2x" : "");
+      EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
+                                             name.c_str()));
+    }
+    // A drag along the embedded bar reorders the documents; the bar below
+    // follows at the next update.
+    const QPoint from = embedded->ButtonRect(0).center();
+    const QPoint to = embedded->ButtonRect(1).center() + QPoint(embedded->ButtonRect(1).width() / 3, 0);
+    QTest::mousePress(embedded, Qt::LeftButton, {}, from);
+    QTest::mouseMove(embedded, from + QPoint(20, 0));
+    QTest::mouseMove(embedded, to);
+    QTest::mouseRelease(embedded, Qt::LeftButton, {}, to);
+    EXPECT_EQ(Open(), "bdac");
+    window.UpdateUINow();
+    EXPECT_EQ(below.DocumentAt(2), DocDispatcher().Documents()[2].get());
+    // Placed at an edge again, the band's slot no longer holds it.
+    GetConfigMan().Options().view.documentBar = {1, 2, 1, 0};
+    window.UpdateUINow();
+    EXPECT_FALSE(embedded->isVisible());
+    EXPECT_FALSE(window.DocumentBarWidget()->IsOverflow());
+    ResetDocDispatcher();
+    SetWindowFactory(std::move(savedFactory));
+  }
+  ActiveToolbarSettings().commandRows = savedRows;
+  SetStartingUp(startingUp);
+  toolbars = savedToolbars;
+}
+
+TEST_F(DocumentBarTest, MoreOnTheBarBelowTheBandActivatesADocumentThatHasNoButton) {
+  testing::TScriptedUserInterfaceScope ui;
+  InstallWindowCommands();
+  QMdiArea area;
+  area.show();
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  auto savedFactory = SetWindowFactory(MakeDocFormFactory(&area));
+  for (int i = 0; i < 12; ++i) paths_.push_back(Rtf("more" + std::to_string(i) + ".rtf", "text"));
+  OpenAll();
+  GetConfigMan().Options().view.documentBar = {1, 0, 1, 0};
+  TDocBar embedded;
+  embedded.resize(120, 36);
+  embedded.Rebuild();
+  embedded.SetActiveDoc(DocDispatcher().ActiveDocument(), false);
+  TDocBar below;
+  below.resize(120, 400);
+  below.SetOverflowOf(&embedded);
+  below.Rebuild();
+  ASSERT_EQ(embedded.CurrentLayout().visible, 1);
+  const int last = below.CurrentLayout().first + below.CurrentLayout().visible;
+  ASSERT_LT(last, below.ButtonCount()) << "documents remain for More";
+  ASSERT_TRUE(below.ShowsMore());
+  EXPECT_EQ(below.height(), 400);
+  TDoc* chosen = DocDispatcher().Documents()[static_cast<std::size_t>(last)].get();
+  ui->listChoices = {last};
+  QTest::mouseClick(&below, Qt::LeftButton, {}, below.MoreRect().center());
+  EXPECT_EQ(ui->listPresets, std::vector<int>{0}) << "the list of documents, the active one chosen";
+  ASSERT_NE(DocFormOf(*chosen), nullptr);
+  EXPECT_EQ(area.activeSubWindow(), DocFormOf(*chosen)->SubWindow()) << "its window came to the front";
+  ResetDocDispatcher();
+  SetWindowFactory(std::move(savedFactory));
 }
 
 // The bar as each placement draws it: the active button pressed, a

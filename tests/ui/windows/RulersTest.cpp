@@ -1,7 +1,8 @@
 // The rulers of a document window, off screen: drags of the margins, the
-// indent markers, the tab stops and the column gaps change the document in
-// one undo step each; the limits they keep; what a click on the tab area
-// refuses; and which changes repaint the ruler.
+// indent markers, the tab stops, the column gaps and a table's cell
+// boundaries change the document in one undo step each; a drag past the
+// window's edge scrolls it; the limits they keep; what a click on the tab
+// area refuses; and which changes repaint the ruler.
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@
 #include "editing/HeaderFooterEditing.h"
 #include "editing/SplitPaneViews.h"
 #include "ui/ShownDocument.h"
+#include "ui/TableFixture.h"
+#include "ui/commands/CommandManager.h"
+#include "document/TableRows.h"
 #include "ui/UiTestSupport.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/Rulers.h"
@@ -57,15 +61,34 @@ class RulersTest : public testing::TWithTestServices, public ::testing::Test {
   }
 
   // Three paragraphs; `prepare` may change the document before it shows.
-  TDoc& Open(const std::function<void(TDoc&)>& prepare = {}) {
-    document_ = uitest::NewDocumentOfParagraphs(
-        {u"The first paragraph of the ruler test", u"The second one", u"The third one"});
+  // `build`, when given, fills an empty document instead.
+  TDoc& Open(const std::function<void(TDoc&)>& prepare = {},
+             const std::function<void(TDoc&)>& build = {}) {
+    if (build) {
+      InstallEditingWorkers();
+      document_ = std::make_unique<TDoc>(true);
+      build(*document_);
+      document_->InitNewDocument();
+    } else {
+      document_ = uitest::NewDocumentOfParagraphs(
+          {u"The first paragraph of the ruler test", u"The second one", u"The third one"});
+    }
     if (prepare) prepare(*document_);
     form_ = uitest::ShowAsActiveDocument(*document_, context_, 900, 700);
     form_->Relayout();
     QApplication::processEvents();
     Ruler().Refresh();
     return *document_;
+  }
+
+  // A table of two rows of three cells, 2000 twips each, the caret in the
+  // first cell.
+  TDoc& OpenTable() {
+    return Open({}, [](TDoc& doc) {
+      std::vector<std::vector<uitest::TCellTexts>> rows(2);
+      for (auto& row : rows) row = {{u"one"}, {u"two"}, {u"three"}};
+      uitest::BuildTable(doc, rows, u"after", 2000);
+    });
   }
 
   TRuler& Ruler() { return *form_->Ruler(); }
@@ -262,6 +285,77 @@ TEST_F(RulersTest, ColumnEdgesAndTheGapResizeTheColumnsBesideIt) {
   }
 }
 
+TEST_F(RulersTest, ACellBoundaryDragMovesThatColumnEdgeInOneStep) {
+  TDoc& doc = OpenTable();
+  TRulerLayout layout = Ruler().Layout();
+  ASSERT_EQ(layout.cells.size(), 4u) << "the row's left edge and the three right edges";
+  EXPECT_NEAR(layout.cells[0].right, layout.origin, kRulerMarginEdge) << "indents count from the cell";
+  EXPECT_NEAR(layout.columnWidth, 2000, 300) << "the cell's text width";
+  const auto edges = [&doc] {
+    std::vector<std::int32_t> result;
+    for (const auto& row : doc.TableRows)
+      for (const TCellFormat& cell : row->format.Cells()) result.push_back(cell.rightEdge);
+    return result;
+  };
+  const std::vector<std::int32_t> before = edges();
+  const auto& boundary = layout.cells[1];
+  const QPoint from((boundary.left + boundary.right) / 2, 10);
+  ASSERT_EQ(RulerHitTest(layout, Ruler().State(), from).code, kRulerHitCellBoundary);
+  Drag(Ruler(), from, from + QPoint(Px(567), 0));
+  const std::vector<std::int32_t> after = edges();
+  ASSERT_EQ(after.size(), 6u);
+  for (std::size_t row : {0u, 3u}) {
+    SCOPED_TRACE(row);
+    EXPECT_NEAR(after[row] - before[row], 567, 40) << "the first column widened";
+    EXPECT_EQ(after[row + 1], before[row + 1]) << "the second gave the width";
+  }
+  EXPECT_EQ(doc.UndoIndex, 0) << "one step";
+  EXPECT_FALSE(Ruler().Dragging());
+  doc.Undo();
+  EXPECT_EQ(edges(), before);
+
+  // A double click on a boundary asks for the table's properties.
+  std::vector<std::int32_t> commands;
+  GetCommandManager().SetHandler(TCommandRange::kObjects,
+                                 [&commands](std::int32_t command) { commands.push_back(command); });
+  Ruler().Refresh();
+  layout = Ruler().Layout();
+  QTest::mouseDClick(&Ruler(), Qt::LeftButton, Qt::NoModifier,
+                     QPoint((layout.cells[2].left + layout.cells[2].right) / 2, 10));
+  EXPECT_EQ(commands, std::vector<std::int32_t>{16000});
+  EXPECT_EQ(edges(), before) << "the click itself moved nothing";
+}
+
+TEST_F(RulersTest, ADragPastTheWindowsEdgeScrollsAndTheDraggedStopFollows) {
+  TDoc& doc = Open();
+  SetZoom(doc, 300);
+  form_->Relayout();
+  form_->RefreshRulers();
+  QApplication::processEvents();
+  TRulerLayout layout = Ruler().Layout();
+  // A tab stop dragged to the ruler's right end, held there.
+  QTest::mouseClick(&Ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(layout.origin + Px(720), 10));
+  ASSERT_EQ(Tabs().size(), 1u);
+  layout = Ruler().Layout();
+  const QPoint from = MarkerCentre(layout.tabRects[0]);
+  const QPoint edge(Ruler().width() - 2, from.y());
+  const std::int32_t originBefore = ViewOf(doc).ViewOrigin.x;
+  const std::int32_t topBefore = ViewOf(doc).ViewOrigin.y;
+  QTest::mousePress(&Ruler(), Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(&Ruler(), edge);
+  EXPECT_TRUE(form_->Mouse().AutoScrollArmed());
+  for (int tick = 0; tick < 10; ++tick) form_->Mouse().AutoScrollTick();
+  EXPECT_GT(ViewOf(doc).ViewOrigin.x, originBefore) << "the view scrolled right";
+  EXPECT_EQ(ViewOf(doc).ViewOrigin.y, topBefore) << "not up or down: the ruler lies above the text";
+  // The stop goes where the pointer stands in the scrolled view.
+  const std::int32_t underPointer = PixelsToTwipsX(doc, edge.x() - Ruler().Layout().origin);
+  QTest::mouseRelease(&Ruler(), Qt::LeftButton, Qt::NoModifier, edge);
+  EXPECT_FALSE(form_->Mouse().AutoScrollArmed()) << "the drag's end stops it";
+  ASSERT_EQ(Tabs().size(), 1u);
+  EXPECT_NEAR(TabPosition(Tabs()[0]), underPointer, 150) << "snapped to the grid";
+  EXPECT_GT(Px(TabPosition(Tabs()[0])), edge.x() - layout.origin) << "beyond the first view";
+}
+
 TEST_F(RulersTest, AFullTableAndAReadOnlyDocumentRefuseANewStopWithTheirMessages) {
   struct TCase {
     const char* name;
@@ -376,12 +470,13 @@ TEST_F(RulerPicturesTest, RulersMatchTheirGoldenPictures) {
        [](TDoc& doc) { SelectRange(doc, {MakePos(0, 0), MakePos(2, 3)}, 0); }},
       {"split-window", kUnitCm, allTabKinds,
        [](TDoc& doc) { ToggleSplitMode(doc, 0); }},
+      {"table", kUnitCm, {}, {}},
   };
   const int scale = static_cast<int>(qApp->devicePixelRatio());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     GetConfigMan().Options().general.measurementUnit = c.unit;
-    TDoc& doc = Open(c.prepare);
+    TDoc& doc = std::string(c.name) == "table" ? OpenTable() : Open(c.prepare);
     if (c.act) c.act(doc);
     form_->Relayout();
     form_->UpdateCaret();

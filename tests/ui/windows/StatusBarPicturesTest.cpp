@@ -11,6 +11,7 @@
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
 #include "ui/windows/StatusBar.h"
+#include "ui/windows/StatusBarSampleFacts.h"
 
 namespace qm {
 namespace {
@@ -21,28 +22,17 @@ class StatusBarPicturesTest : public testing::TWithTestServices, public ::testin
     TStatusBar::TState state;
     state.enabled = (1u << kStatusPanelCount) - 1;
     state.notApplicable = 1u << kPanelNotifications;
+    state.facts = uitest::SampleStatusFacts({2, "1000+", 1, 3, "4.2 cm", 12, 5,
+                                             "English (United Kingdom)", 51234, 62001, 9876,
+                                             123456, 4000000, 150});
+    state.hints.hasDocument = true;
     TStatusFacts& facts = state.facts;
-    facts.hasDocument = state.hints.hasDocument = true;
-    facts.page = 2;
-    facts.pageCount = "1000+";
-    facts.section = 1;
-    facts.sectionCount = 3;
-    facts.atText = "4.2 cm";
-    facts.line = 12;
-    facts.column = 5;
     facts.modified = true;
     facts.overwrite = true;
-    facts.language = "English (United Kingdom)";
-    facts.charsNoSpaces = 51234;
-    facts.charsWithSpaces = 62001;
-    facts.words = 9876;
-    facts.fileSize = 123456;
-    facts.editingTimeMs = 4000000;
     facts.typedChars = 40000;
     facts.targetAmount = 2000;
     facts.targetProgress = 800;
     facts.targetInWords = true;
-    facts.zoom = 150;
     state.hints.spellingState = 4;
     state.safeCopy = state.encrypted = true;
     return state;

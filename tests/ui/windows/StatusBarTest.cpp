@@ -22,6 +22,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/StatusFacts.h"
+#include "ui/windows/StatusBarSampleFacts.h"
 
 namespace qm {
 namespace {
@@ -29,23 +30,9 @@ namespace {
 constexpr std::uint32_t kAllPanels = (1u << kStatusPanelCount) - 1;
 
 TStatusFacts PageViewFacts() {
-  TStatusFacts facts;
-  facts.hasDocument = true;
-  facts.page = 3;
-  facts.pageCount = "12";
-  facts.section = 1;
-  facts.sectionCount = 2;
-  facts.atText = "2.5 cm";
-  facts.line = 4;
-  facts.column = 7;
-  facts.language = "English (United States)";
-  facts.charsNoSpaces = 1234567;
-  facts.charsWithSpaces = 1500000;
-  facts.words = 250;
-  facts.fileSize = 40960;
-  facts.editingTimeMs = 3723000;  // 1 h 2 min 3 s
-  facts.zoom = 150;
-  return facts;
+  // 3 723 000 ms: 1 h 2 min 3 s.
+  return uitest::SampleStatusFacts({3, "12", 1, 2, "2.5 cm", 4, 7, "English (United States)",
+                                    1234567, 1500000, 250, 40960, 3723000, 150});
 }
 
 TEST(StatusPanelTexts, FollowTheDocumentsState) {
