@@ -21,6 +21,7 @@
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
+#include "layout/CaretAndScroll.h"
 #include "layout/LineGeometry.h"
 #include "layout/SelectionQueries.h"
 #include "layout/ViewGeometry.h"
