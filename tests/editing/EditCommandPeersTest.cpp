@@ -44,10 +44,7 @@ class EditCommandPeers : public EditingFixture {
   std::string LibreOfficePdfPageSize(const std::string& name, int page) {
     const fs::path rtf = work.Path() / (name + ".rtf");
     EXPECT_FALSE(testing::WriteToFile(doc, rtf, kFormatRTF, 0).empty());
-    testing::CommandOutput(
-        "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
-        " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
-        testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
+    testing::LibreOfficePdf(rtf, work.Path());
     const std::string number = std::to_string(page);
     const std::string info =
         testing::CommandOutput("pdfinfo -f " + number + " -l " + number + " " +

@@ -80,23 +80,8 @@ class SectionPeers : public qm::testing::TWithTestServices, public ::testing::Te
     return rtf;
   }
 
-  // The PDFs LibreOffice prints of `rtfs`, in one start of it: a start costs
-  // more than a conversion on a small machine.
-  std::vector<fs::path> LibreOfficePdfs(const std::vector<fs::path>& rtfs) {
-    std::string command = "soffice -env:UserInstallation=file://" +
-                          (work.Path() / "profile").string() +
-                          " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path());
-    std::vector<fs::path> pdfs;
-    for (const fs::path& rtf : rtfs) {
-      command += " " + testing::ShellQuoted(rtf);
-      pdfs.push_back(work.Path() / (rtf.stem().string() + ".pdf"));
-    }
-    testing::CommandOutput(command + " >/dev/null 2>&1");
-    return pdfs;
-  }
-
   fs::path LibreOfficePdf(TDoc& document, const std::string& name) {
-    return LibreOfficePdfs({WriteRtf(document, name)}).front();
+    return testing::LibreOfficePdf(WriteRtf(document, name), work.Path());
   }
 
   // The words below the text area of the page: the footer's.
@@ -142,7 +127,7 @@ TEST_F(SectionPeers, PageNumbersStandWhereTheSettingsPutThem) {
       rtfs.push_back(WriteRtf(document, source.stem().string() + "-" + c.name));
     }
   }
-  const std::vector<fs::path> pdfs = LibreOfficePdfs(rtfs);
+  const std::vector<fs::path> pdfs = testing::LibreOfficePdfs(rtfs, work.Path());
   for (std::size_t k = 0; k < printed.size(); ++k) {
     SCOPED_TRACE(printed[k].trace);
     const TPageNumberSettings& settings = printed[k].settings;

@@ -154,10 +154,7 @@ class WrapPeers : public qm::testing::TWithTestServices, public ::testing::Test 
     if (!opened.ok) return both;
     CompletePagination(*opened.document);
     both.ours = OurRows(*opened.document);
-    testing::CommandOutput(
-        "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
-        " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
-        testing::ShellQuoted(path) + " >/dev/null 2>&1");
+    testing::LibreOfficePdf(path, work.Path());
     both.theirs = LibreOfficeRows(work.Path() / (name + ".pdf"));
     return both;
   }
@@ -275,10 +272,7 @@ TEST_F(WrapPeers, DropCapPeersSizeTheCapitalAlike) {
   const double ourPoints = ParCharFormatAt(document, 0, 0)[kCharSize] / 2.0;
   const fs::path rtf = work.Path() / "dropcap.rtf";
   ASSERT_FALSE(testing::WriteToFile(document, rtf, kFormatRTF, 0).empty());
-  testing::CommandOutput(
-      "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
-      " --headless --convert-to pdf --outdir " + testing::ShellQuoted(work.Path()) + " " +
-      testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
+  testing::LibreOfficePdf(rtf, work.Path());
   const fs::path pdf = work.Path() / "dropcap.pdf";
   if (const char* keep = std::getenv("QUILMERE_KEEP_PEER_FILES")) {
     fs::copy_file(rtf, fs::path(keep) / "dropcap.rtf", fs::copy_options::overwrite_existing);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::testing {
 
@@ -48,6 +49,26 @@ inline std::string ShellQuoted(const std::filesystem::path& path) {
     }
   }
   return quoted + "'";
+}
+
+// The PDFs LibreOffice prints of `documents` into `folder` (a profile of its
+// own there), named after them, in one start of it: on a small machine a
+// start costs more than a conversion.
+inline std::vector<std::filesystem::path> LibreOfficePdfs(
+    const std::vector<std::filesystem::path>& documents, const std::filesystem::path& folder) {
+  std::string command = "soffice -env:UserInstallation=file://" + (folder / "profile").string() +
+                        " --headless --convert-to pdf --outdir " + ShellQuoted(folder);
+  std::vector<std::filesystem::path> pdfs;
+  for (const std::filesystem::path& document : documents) {
+    command += " " + ShellQuoted(document);
+    pdfs.push_back(folder / (document.stem().string() + ".pdf"));
+  }
+  CommandOutput(command + " >/dev/null 2>&1");
+  return pdfs;
+}
+inline std::filesystem::path LibreOfficePdf(const std::filesystem::path& document,
+                                            const std::filesystem::path& folder) {
+  return LibreOfficePdfs({document}, folder).front();
 }
 
 }  // namespace qm::testing

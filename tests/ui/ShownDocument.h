@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +15,11 @@
 
 #include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
+#include "layout/Pagination.h"
+#include "layout/ViewGeometry.h"
 #include "support/ScriptedCommandContext.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -58,6 +63,28 @@ inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContex
   context->active = &doc;
   context->documents = {&doc};
   return form;
+}
+
+// A square floating shape an inch wide anchored at the start of the first
+// paragraph, the document laid out again.
+inline TShape& AddShape(TDoc& doc, std::array<std::int32_t, 4> floatRect = {720, 0, 2160, 1440}) {
+  doc.Shapes.push_back(std::make_unique<TShape>());
+  TShape& shape = *doc.Shapes.back();
+  shape.props.wrapType = kWrapSquare;
+  shape.props.floatRect = floatRect;
+  doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
+  TField* anchor = doc.Fields.back().get();
+  anchor->shape = &shape;
+  shape.anchor = anchor;
+  TPar& par = doc.Par(0);
+  const std::size_t at = par.CharStreamOffset(0);
+  InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
+  InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
+  par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
+  DiscardLayout(doc);
+  Paginate(doc, 0, 0x7FFFFFFF);
+  UpdateViewLayout(doc);
+  return shape;
 }
 
 }  // namespace qm::uitest

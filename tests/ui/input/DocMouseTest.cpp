@@ -930,28 +930,9 @@ TEST_F(DocMouseTest, ATextMovedToAnotherDocumentUndoesInBoth) {
   EXPECT_EQ(ParText(*other, 0), u"beta");
 }
 
-// A square floating shape an inch wide anchored at the start of the first
-// paragraph, laid out and shown; its rectangle in window pixels.
-TShape& AddShape(TDoc& doc, std::array<std::int32_t, 4> floatRect = {720, 0, 2160, 1440}) {
-  doc.Shapes.push_back(std::make_unique<TShape>());
-  TShape& shape = *doc.Shapes.back();
-  shape.props.wrapType = kWrapSquare;
-  shape.props.floatRect = floatRect;
-  doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
-  TField* anchor = doc.Fields.back().get();
-  anchor->shape = &shape;
-  shape.anchor = anchor;
-  TPar& par = doc.Par(0);
-  const std::size_t at = par.CharStreamOffset(0);
-  InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
-  InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
-  par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-  DiscardLayout(doc);
-  Paginate(doc, 0, 0x7FFFFFFF);
-  UpdateViewLayout(doc);
-  return shape;
-}
+using uitest::AddShape;
 
+// A shape's rectangle in window pixels.
 QRect ShapeInWindow(TDoc& doc, const TShape& shape) {
   const TBoxRect r = ShapeViewRect(doc, *Pages(doc).front(), shape);
   return QRect(QPoint(r.left - ViewOf(doc).ViewOrigin.x, r.top - ViewOf(doc).ViewOrigin.y),

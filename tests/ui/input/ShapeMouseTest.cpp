@@ -55,22 +55,7 @@ class ShapeMoveTest : public testing::TWithTestServices, public ::testing::Test 
     doc.ViewMode = viewMode;
     form_ = uitest::ShowAsActiveDocument(doc, context_, 1100, 800);
     SetZoom(doc, 100);
-    doc.Shapes.push_back(std::make_unique<TShape>());
-    shape_ = doc.Shapes.back().get();
-    shape_->props.wrapType = kWrapSquare;
-    shape_->props.floatRect = {720, 0, 2160, 1440};
-    doc.Fields.push_back(NewFieldOfKind(kFieldShapeAnchor));
-    TField* anchor = doc.Fields.back().get();
-    anchor->shape = shape_;
-    shape_->anchor = anchor;
-    TPar& par = doc.Par(0);
-    const std::size_t at = par.CharStreamOffset(0);
-    InsertFormatChange(par.content, at, kTagFieldEnd, anchor->Ref());
-    InsertFormatChange(par.content, at, kTagFieldStart, anchor->Ref());
-    par.flags &= static_cast<std::uint16_t>(~kParFormatsResolved);
-    DiscardLayout(doc);
-    Paginate(doc, 0, 0x7FFFFFFF);
-    UpdateViewLayout(doc);
+    shape_ = &uitest::AddShape(doc);
     form_->repaint();
     return doc;
   }

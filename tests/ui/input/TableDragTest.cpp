@@ -238,11 +238,7 @@ TEST_F(TableSizeHandlePeers, LibreOfficePutsTheHalvedCellsTextsWhereOurLayoutDoe
 
   const fs::path rtf = work_.Path() / "halved.rtf";
   ASSERT_FALSE(testing::WriteToFile(doc, rtf, kFormatRTF, 0).empty());
-  testing::CommandOutput("soffice -env:UserInstallation=file://" +
-                         (work_.Path() / "profile").string() +
-                         " --headless --convert-to pdf --outdir " +
-                         testing::ShellQuoted(work_.Path()) + " " + testing::ShellQuoted(rtf) +
-                         " >/dev/null 2>&1");
+  testing::LibreOfficePdf(rtf, work_.Path());
   const auto theirs = PdfWordLefts(work_.Path() / "halved.pdf");
   ASSERT_FALSE(theirs.empty()) << "LibreOffice made no PDF of our RTF";
   for (const auto& [word, left] : ours) {

@@ -135,11 +135,7 @@ TEST_F(RulersPeers, TheDraggedFirstLineStartsInLibreOfficeWhereOurLayoutPutsIt) 
 
   const fs::path rtf = work_.Path() / "dragged.rtf";
   ASSERT_FALSE(testing::WriteToFile(doc, rtf, kFormatRTF, 0).empty());
-  testing::CommandOutput("soffice -env:UserInstallation=file://" +
-                         (work_.Path() / "profile").string() +
-                         " --headless --convert-to pdf --outdir " +
-                         testing::ShellQuoted(work_.Path()) + " " + testing::ShellQuoted(rtf) +
-                         " >/dev/null 2>&1");
+  testing::LibreOfficePdf(rtf, work_.Path());
   const auto word = FirstPdfWord(work_.Path() / "dragged.pdf");
   ASSERT_TRUE(word.has_value()) << "LibreOffice made no PDF of our RTF";
   EXPECT_NEAR(word->first, expected, 1.0) << "LibreOffice's first word \"" << word->second << "\"";
