@@ -349,7 +349,9 @@ TVededOrarCompletions RankCompletionPass(TSpellchecker& spellchecker, const TVed
   // A phrase that the user went on differently, more often, is dropped
   // unless its capitals were typed.
   const TVededOrarWords& phrases = spellchecker.vededOrarPhrases;
-  const auto [phraseFirst, phraseLast] = phrases.PrefixRange(typed);
+  // Not a structured binding: the lambda below captures the bounds.
+  const auto phraseRange = phrases.PrefixRange(typed);
+  const std::size_t phraseFirst = phraseRange.first, phraseLast = phraseRange.second;
   std::erase_if(candidates, [&](const TVededOrarCandidate& candidate) {
     if (candidate.text.size() <= typed.size() || candidate.text.find(u' ') == std::u16string::npos)
       return false;
