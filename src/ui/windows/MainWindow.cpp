@@ -721,7 +721,10 @@ void TMainWindow::ArmTimers() {
 
 void TMainWindow::ArmSpellScanTimer() {
   TDoc* active = closing_ ? nullptr : CommandContext().ActiveDocument();
-  const bool work = active && (SpellingOptions() & kSpellAsYouType) && SpellTimerHasWork(*active);
+  // A read-only document and held spelling leave nothing for it to do; the
+  // update after a message box arms it again.
+  const bool work = active && (SpellingOptions() & kSpellAsYouType) && !active->IsReadOnly() &&
+                    !SpellingHeld() && SpellTimerHasWork(*active);
   if (work && !spellScanTimer_.isActive()) {
     spellScanTimer_.start();
   } else if (!work && spellScanTimer_.isActive()) {
