@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "LibreOfficePdfPeer.h"
+#include "LongRtf.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -23,8 +25,6 @@
 #include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"
 #include "support/TempFiles.h"
-#include "LibreOfficePdfPeer.h"
-#include "LongRtf.h"
 
 namespace qm {
 namespace {
@@ -94,7 +94,8 @@ void BM_DocumentCheckMarking(benchmark::State& state) {
     while (DocSpelling(document).state == kScanning) {
       const auto start = std::chrono::steady_clock::now();
       RunSpellScanStep(document);
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
       longestMs = std::max(longestMs, took.count());
       ++steps;
     }
@@ -160,7 +161,8 @@ void BM_SpellTimerScanOfLongRtf(benchmark::State& state) {
     while (DocSpelling(*document).state == kScanning) {
       const auto start = std::chrono::steady_clock::now();
       RunSpellTimerStep(*document, clock);
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
       longestMs = std::max(longestMs, took.count());
       now += 10;
       ++steps;
@@ -177,7 +179,8 @@ void BM_SpellTimerScanOfLongRtf(benchmark::State& state) {
   state.counters["marks"] = static_cast<double>(marks);
   // The peer: LibreOffice's text of the same file, listed by hunspell.
   const fs::path text = folder / "long.txt";
-  if (!fs::exists(text)) bench::LibreOfficeConversionSeconds(bench::LongRtfPath(), "txt", folder.Path());
+  if (!fs::exists(text))
+    bench::LibreOfficeConversionSeconds(bench::LongRtfPath(), "txt", folder.Path());
   if (fs::exists(text) && std::system("command -v hunspell >/dev/null 2>&1") == 0) {
     const std::string command = "LC_ALL=C.UTF-8 hunspell -d /usr/share/hunspell/en_US -l < '" +
                                 text.string() + "' > /dev/null";

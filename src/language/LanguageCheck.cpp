@@ -110,8 +110,8 @@ std::int32_t TallyPiece(std::u16string_view text, std::int32_t offset, TSpellche
     }
     std::int32_t end = at;
     while (end < length && IsWordChar(text[static_cast<std::size_t>(end)])) ++end;
-    const std::u16string_view word = text.substr(static_cast<std::size_t>(at),
-                                                 static_cast<std::size_t>(end - at));
+    const std::u16string_view word =
+        text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
     if (!spellchecker ||
         spellchecker->CheckWord(word, true, nullptr, spellchecker->Language()) != kSpellCorrect)
       ++unknown;
@@ -228,8 +228,7 @@ void OfferLanguage(TDoc& document, TDocSpelling& spelling) {
       best >= characters / 7 / 10)
     return;
   spelling.languageCheckOffered = true;
-  const std::string text =
-      FormatUiText(kTxtAskFixDocumentLanguage, GetLanguageName(bestLanguage));
+  const std::string text = FormatUiText(kTxtAskFixDocumentLanguage, GetLanguageName(bestLanguage));
   if (UserInterface().OptionalMessage(kLanguageCheckMessage, text, TMsgKind::kConfirmation,
                                       kBtnYes | kBtnNo) == kResultYes)
     ApplyDocumentLanguage(document, bestLanguage);
