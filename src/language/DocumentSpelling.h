@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "document/Positions.h"
 #include "language/SpellServices.h"
@@ -31,6 +34,17 @@ struct TDocSpelling {
   bool repaintPending = false;
   TDocPos scanPosition{};
   bool noSpelling = false;  // the document is never scanned (a preview, a clip)
+
+  // The check for a better fitting language after a scan with many errors.
+  static constexpr std::int32_t kLanguageCheckNotStarted = std::numeric_limits<std::int32_t>::max();
+  bool languageCheckWanted = false;
+  bool languageCheckOffered = false;  // asked once per document, whatever the answer
+  // The paragraph the tally works on (downward), kLanguageCheckNotStarted
+  // while spellcheckers are loaded, negative when finished.
+  std::int32_t languageCheckPosition = kLanguageCheckNotStarted;
+  std::size_t languageCheckLoaded = 0;  // spellcheckers loaded so far
+  // Per paragraph, per spellchecker: unknown words found and offset reached.
+  std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> languageTally;
 };
 
 // The document's spelling state, made on first use; documents are told apart

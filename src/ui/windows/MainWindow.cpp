@@ -29,6 +29,8 @@
 #include "formats/FormatServices.h"
 #include "language/DocumentCheck.h"
 #include "language/DocumentSpelling.h"
+#include "language/LanguageCheck.h"
+#include "language/SpellServices.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
@@ -59,6 +61,7 @@ namespace {
 // Smaller, and the bars and the document area no longer fit.
 constexpr int kMinimumWindowSide = 370;
 constexpr int kPeriodicIntervalMs = 100;
+constexpr int kSpellScanIntervalMs = 10;
 // How often the pointer is looked at while the band hides automatically.
 constexpr int kAutoHideIntervalMs = 100;
 // "Daderu Vavi": shows the bank's window.
@@ -131,6 +134,10 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   QObject::connect(&idleTimer_, &QTimer::timeout, this, [this] { RunIdlePass(); });
   periodicTimer_.setInterval(kPeriodicIntervalMs);
   QObject::connect(&periodicTimer_, &QTimer::timeout, this, [this] { PeriodicTick(); });
+  // Single shot: a slow step is never re-entered, the tick rearms it.
+  spellScanTimer_.setSingleShot(true);
+  spellScanTimer_.setInterval(kSpellScanIntervalMs);
+  QObject::connect(&spellScanTimer_, &QTimer::timeout, this, [this] { SpellScanTick(); });
   BuildIdlePass();
   if (qApp != nullptr) qApp->installEventFilter(this);
   // New clipboard contents are captured at idle time; the notice itself
@@ -597,16 +604,11 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("list preview button", [] { return RunListPreviewButton(); });
-  // The status bar's spelling request: the scan of the active document goes
-  // on in this pass until it has found the next misspelling to go to.
+  // The status bar's spelling request: the caret goes to the next
+  // misspelling, or the scan starts; the spelling timer does the scanning.
   idle_.Add("spellcheck", [] {
-    if (!TakePendingSpellcheckRequest()) return false;
-    TDoc* active = CommandContext().ActiveDocument();
-    if (!active) return false;
-    if (DocSpelling(*active).state == kScanning) RunSpellScanStep(*active);
-    if (RunPendingSpellcheck() || DocSpelling(*active).state != kScanning) return false;
-    RequestPendingSpellcheck();
-    return true;
+    if (TakePendingSpellcheckRequest()) RunPendingSpellcheck();
+    return false;
   });
   idle_.Add("word statistics", [this] { return StatusStatisticsStep(); });
   idle_.Add("document to front", [] { return RunDocumentToFront(); });
@@ -705,6 +707,7 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 // ---- Timers ----
 
 void TMainWindow::ArmTimers() {
+  ArmSpellScanTimer();
   const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || clipboard_.Waiting() ||
                     services_.hasTimedWork.Call().value_or(false);
   if (work && !periodicTimer_.isActive()) {
@@ -712,6 +715,33 @@ void TMainWindow::ArmTimers() {
   } else if (!work && periodicTimer_.isActive()) {
     periodicTimer_.stop();
   }
+}
+
+// ---- The spelling timer ----
+
+void TMainWindow::ArmSpellScanTimer() {
+  TDoc* active = closing_ ? nullptr : CommandContext().ActiveDocument();
+  // A read-only document and held spelling leave nothing for it to do; the
+  // update after a message box arms it again.
+  const bool work = active && (SpellingOptions() & kSpellAsYouType) && !active->IsReadOnly() &&
+                    !SpellingHeld() && SpellTimerHasWork(*active);
+  if (work && !spellScanTimer_.isActive()) {
+    spellScanTimer_.start();
+  } else if (!work && spellScanTimer_.isActive()) {
+    spellScanTimer_.stop();
+  }
+}
+
+void TMainWindow::SpellScanTick() {
+  TDoc* active = CommandContext().ActiveDocument();
+  if (!Quiet() && isEnabled() && active && !CommandContext().InPrintPreview(*active)) {
+    const std::uint8_t stateBefore = DocSpelling(*active).state;
+    const TSpellTimerClock clock{[] { return IdleTime(); }, [] { ResetIdleTimer(); },
+                                 [] { return ProgramTicks(); }};
+    RunSpellTimerStep(*active, clock);
+    if (DocSpelling(*active).state != stateBefore) RequestUIUpdate();
+  }
+  ArmSpellScanTimer();
 }
 
 void TMainWindow::SetSettingsSavePending() {
@@ -799,6 +829,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   idleTimer_.stop();
   periodicTimer_.stop();
+  spellScanTimer_.stop();
   statisticsTimer_.stop();
   event->accept();
 }

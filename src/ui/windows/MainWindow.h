@@ -148,6 +148,11 @@ class TMainWindow : public QMainWindow {
   // Starts or stops the periodic timer as its work requires.
   void ArmTimers();
   bool PeriodicTimerActive() const { return periodicTimer_.isActive(); }
+  // The spelling timer runs only while the active document has scan or
+  // language-check work; each tick runs one step and rearms it.
+  void ArmSpellScanTimer();
+  bool SpellScanTimerActive() const { return spellScanTimer_.isActive(); }
+  void SpellScanTick();
   // The settings are saved at the next tick with no modal dialog open.
   void SetSettingsSavePending();
 
@@ -208,6 +213,7 @@ class TMainWindow : public QMainWindow {
   TClipboardCapture clipboard_;
   QTimer idleTimer_;
   QTimer periodicTimer_;
+  QTimer spellScanTimer_;
   std::deque<TPendingFile> pendingFiles_;
   // The active document window and whether it is maximised, kept up to date
   // so that the window that follows it when it closes can take its place.

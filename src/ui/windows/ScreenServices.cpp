@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
+#include "language/LanguageCheck.h"
 #include "language/SpellAtCaret.h"
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtScreens.h"
@@ -97,6 +98,9 @@ class TWindowWiring final : public IWindowWiring {
     boxes.requestUIUpdate = [] {
       if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
     };
+    // A box holds the spelling timer's work until it closes.
+    boxes.pauseSpelling = [] { return !SpellingHeld() && (SetSpellingHeld(true), true); };
+    boxes.resumeSpelling = [] { SetSpellingHeld(false); };
     boxes.terminating = [] {
       const TMainWindow* window = MainWindow();
       return QCoreApplication::closingDown() || (window && window->Closing());
