@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -682,6 +683,20 @@ bool TDocMouse::CtrlDuringDrag(bool down) {
   SetPointer(down ? kPointerDragCopy : kPointerDragMove);
   SetStatus(UiText(down ? kTxtCopyToWhere : kTxtMoveToWhere));
   return true;
+}
+
+void TDocMouse::TrackExternalDrag(bool copies) {
+  if (!(tracking_ & kTrackExternalDrag)) {
+    // Far from any point, so that the first move already counts as a drag.
+    dragStart_ = QPoint(INT_MIN / 2, INT_MIN / 2);
+    tracking_ &= ~(kTrackOutsideDragRunning | kTrackDragFeedbackBegun);
+  }
+  tracking_ |= kTrackPressedInSelection | kTrackExternalDrag;
+  if (copies) {
+    tracking_ |= kTrackDragCopies;
+  } else {
+    tracking_ &= ~kTrackDragCopies;
+  }
 }
 
 // ---- Release ----

@@ -19,6 +19,7 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "formats/Dispatch.h"
@@ -155,6 +156,8 @@ void InstallDocumentFileServices() {
   };
   SetSaveServices(std::move(saves));
 
+  // A file list pasted or dropped on the text opens its files.
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFileList;
   TDocDispatcher& dispatcher = DocDispatcher();
   dispatcher.services.settings = DispatcherSettingsFromOptions;
   dispatcher.services.showWindow = [](TDoc& document, bool) { ShowDocumentWindow(document); };
@@ -239,12 +242,18 @@ bool TFileDropTarget::eventFilter(QObject* watched, QEvent* event) {
   const std::vector<std::u16string> files = DroppedFiles(*drop->mimeData());
   if (files.empty()) return QObject::eventFilter(watched, event);
   drop->acceptProposedAction();
+  OpenDroppedFileList(files);
+  return true;
+}
+
+bool OpenDroppedFileList(const std::vector<std::u16string>& files) {
   TDocDispatcher& dispatcher = DocDispatcher();
+  bool opened = false;
   for (const std::u16string& file : files) {
     if (!dispatcher.CanOpenAnotherDocument()) break;
-    dispatcher.OpenFile(file);
+    opened = dispatcher.OpenFile(file) || opened;
   }
-  return true;
+  return opened;
 }
 
 }  // namespace qm

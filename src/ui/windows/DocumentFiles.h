@@ -37,6 +37,10 @@ void WriteDueSafeCopies(bool pausing);
 // The local files of a drop, in their order, with symbolic links resolved.
 std::vector<std::u16string> DroppedFiles(const QMimeData& data);
 
+// Opens the files through the dispatcher, stopping at the first the limit
+// refuses; true when one opened.
+bool OpenDroppedFileList(const std::vector<std::u16string>& files);
+
 // Opens the files dropped on the watched widget through the dispatcher,
 // stopping at the first the limit refuses.
 class TFileDropTarget final : public QObject {
