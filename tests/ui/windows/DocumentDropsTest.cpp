@@ -1,0 +1,185 @@
+// Drops of other programs' data on a shown document window: text goes in
+// at the drop point as one undo step and answers move or (Ctrl) copy, RTF
+// keeps its bold, a file list opens its files, a read-only document or a
+// switched-off drag and drop refuses, and the paste reads the drag while the
+// clipboard keeps its own content.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/text/Unicode.h"
+#include "document/StateFlags.h"
+#include "editing/ClipboardManager.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionFormats.h"
+#include "program/DocDispatcher.h"
+#include "support/FakeClipboard.h"
+#include "support/ScriptedCommandContext.h"
+#include "support/TempFiles.h"
+#include "support/TestServices.h"
+#include "ui/commands/EditCommands.h"
+#include "ui/input/DocMouse.h"
+#include "ui/input/HotKeys.h"
+#include "ui/ShownDocument.h"
+#include "ui/windows/DocumentFiles.h"
+#include "ui/windows/DocumentWindow.h"
+
+namespace qm {
+namespace {
+
+class DocumentDropsTest : public testing::TWithTestServices, public ::testing::Test {
+ protected:
+  DocumentDropsTest()
+      : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))),
+        savedClipboard_(SetClipboard(std::make_unique<testing::TFakeClipboard>())) {
+    InitHotKeyManager();
+    InstallEditCommands();
+    Clipboard().SetData({{std::string(kClipUnicodeText), "on the clipboard"}});
+  }
+  ~DocumentDropsTest() override {
+    ResetDocDispatcher();
+    document_.reset();
+    SetClipboard(std::move(savedClipboard_));
+    SetWindowFactory(std::move(savedFactory_));
+  }
+
+  TDoc& Open() {
+    document_ = uitest::NewDocumentOfParagraphs({u"alpha beta gamma"});
+    form_ = uitest::ShowAsActiveDocument(*document_, context_, 600, 300);
+    return *document_;
+  }
+
+  // The window point of a character position of the first paragraph; the
+  // caret goes back to the start.
+  QPoint PointAt(std::int32_t offset) {
+    TDoc& doc = *document_;
+    SetCaret(doc, MakePos(0, offset), kCaretCollapseSelection);
+    const QPoint at = form_->CaretRect().center();
+    SetCaret(doc, MakePos(0, 0), kCaretCollapseSelection);
+    return at;
+  }
+
+  // Enters, moves over and drops at the point; the action the drop
+  // answered, none when the window refused the drag or the drop.
+  Qt::DropAction DropAt(const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys = {},
+                        Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) {
+    QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(form_, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(form_, &move);
+    QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
+    drop.ignore();
+    QCoreApplication::sendEvent(form_, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  }
+
+  static std::unique_ptr<QMimeData> Text(const char* text) {
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromUtf8(kClipUnicodeText.data()), QByteArray(text));
+    return data;
+  }
+
+  std::unique_ptr<IWindowFactory> savedFactory_;
+  std::unique_ptr<IClipboard> savedClipboard_;
+  testing::TScriptedCommandContextScope context_;
+  std::unique_ptr<TDoc> document_;
+  TDocForm* form_ = nullptr;
+};
+
+TEST_F(DocumentDropsTest, DroppedTextGoesInAtTheDropPointAsOneUndoStep) {
+  struct TCase {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    Qt::DropActions allowed;
+    Qt::DropAction answered;
+  };
+  const TCase cases[] = {
+      {"a move", {}, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction},
+      {"Ctrl copies", Qt::ControlModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+      {"Ctrl+Shift moves", Qt::ControlModifier | Qt::ShiftModifier,
+       Qt::CopyAction | Qt::MoveAction, Qt::MoveAction},
+      {"a source that only copies", {}, Qt::CopyAction, Qt::CopyAction},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open();
+    const std::size_t steps = doc.UndoList.size();
+    const std::unique_ptr<QMimeData> data = Text("XY");
+    EXPECT_EQ(DropAt(*data, PointAt(6), c.keys, c.allowed), c.answered) << c.name;
+    const std::u16string text = uitest::ParText(doc, 0);
+    EXPECT_EQ(text.find(u"XY"), 6u) << c.name << ": " << Utf16ToUtf8(text);
+    EXPECT_EQ(doc.UndoList.size(), steps + 1) << c.name;
+    doc.Undo();
+    EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma") << c.name;
+    // The drop read the drag, not the clipboard, and left the clipboard alone.
+    EXPECT_EQ(Clipboard().Data(kClipUnicodeText), "on the clipboard") << c.name;
+  }
+}
+
+TEST_F(DocumentDropsTest, DroppedRtfKeepsItsBold) {
+  TDoc& doc = Open();
+  QMimeData data;
+  data.setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi plain {\\b BOLD}}"));
+  data.setText(QStringLiteral("plain BOLD"));
+  EXPECT_EQ(DropAt(data, PointAt(0)), Qt::MoveAction);
+  const std::u16string text = uitest::ParText(doc, 0);
+  const std::size_t bold = text.find(u"BOLD");
+  ASSERT_NE(bold, std::u16string::npos) << Utf16ToUtf8(text);
+  EXPECT_EQ(CharFormatAt(doc, MakePos(0, static_cast<std::int32_t>(bold) + 1))[kCharBold], 1);
+  EXPECT_EQ(CharFormatAt(doc, MakePos(0, 1))[kCharBold], 0);
+}
+
+TEST_F(DocumentDropsTest, ADroppedFileListOpensTheFilesAndLeavesTheTextAlone) {
+  TDoc& doc = Open();
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFileList;
+  const testing::TTempFolder folder;
+  QList<QUrl> urls;
+  for (const char* name : {"one.rtf", "two.rtf"}) {
+    std::ofstream(folder / name) << "{\\rtf1\\ansi " << name << "\\par}";
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString((folder / name).string())));
+  }
+  QMimeData data;
+  data.setUrls(urls);
+  // Files are never moved away from their source, whatever the keys.
+  EXPECT_EQ(DropAt(data, PointAt(6)), Qt::CopyAction);
+  for (const char* name : {"one.rtf", "two.rtf"}) {
+    EXPECT_NE(DocDispatcher().FindOpenDoc(Utf8ToUtf16((folder / name).string()), false), nullptr)
+        << name;
+  }
+  EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
+}
+
+TEST_F(DocumentDropsTest, ReadOnlyDocumentsAndSwitchedOffDragAndDropRefuse) {
+  const std::unique_ptr<QMimeData> data = Text("XY");
+  {
+    TDoc& doc = Open();
+    doc.SetFlag(kFlagOpenedReadOnly, true);
+    EXPECT_EQ(DropAt(*data, PointAt(6)), Qt::IgnoreAction);
+    EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
+  }
+  {
+    TDoc& doc = Open();
+    MouseOptions().dragAndDrop = false;
+    EXPECT_EQ(DropAt(*data, PointAt(6)), Qt::IgnoreAction);
+    MouseOptions().dragAndDrop = true;
+    EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
+  }
+  {
+    // Nothing the paste can read: no drop, so the source keeps its data.
+    TDoc& doc = Open();
+    QMimeData odd;
+    odd.setData(QStringLiteral("application/x-unknown"), QByteArray("??"));
+    EXPECT_EQ(DropAt(odd, PointAt(6)), Qt::IgnoreAction);
+    EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
+  }
+}
+
+}  // namespace
+}  // namespace qm
