@@ -189,7 +189,9 @@ void TDocumentDrops::Drop(QDropEvent& event) {
     return;
   }
   CommandContext().PlaySoundEvent(kSoundTextDropped);
-  form_.activateWindow();
+  // The program comes to the front; which of its windows is active stays
+  // as the drop left it (opened files are in front).
+  form_.window()->activateWindow();
   // Opened files are never a move: the source keeps them.
   event.setDropAction(files ? Qt::CopyAction : effect);
   event.accept();

@@ -5,7 +5,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -157,7 +159,7 @@ void InstallDocumentFileServices() {
   SetSaveServices(std::move(saves));
 
   // A file list pasted or dropped on the text opens its files.
-  ClipboardManager().Options.openDroppedFiles = OpenDroppedFileList;
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFilesLater;
   TDocDispatcher& dispatcher = DocDispatcher();
   dispatcher.services.settings = DispatcherSettingsFromOptions;
   dispatcher.services.showWindow = [](TDoc& document, bool) { ShowDocumentWindow(document); };
@@ -254,6 +256,12 @@ bool OpenDroppedFileList(const std::vector<std::u16string>& files) {
     opened = dispatcher.OpenFile(file) || opened;
   }
   return opened;
+}
+
+bool OpenDroppedFilesLater(const std::vector<std::u16string>& files) {
+  if (files.empty() || !DocDispatcher().CanOpenAnotherDocument()) return false;
+  QTimer::singleShot(0, qApp, [files] { OpenDroppedFileList(files); });
+  return true;
 }
 
 }  // namespace qm

@@ -138,7 +138,7 @@ TEST_F(DocumentDropsTest, DroppedRtfKeepsItsBold) {
 
 TEST_F(DocumentDropsTest, ADroppedFileListOpensTheFilesAndLeavesTheTextAlone) {
   TDoc& doc = Open();
-  ClipboardManager().Options.openDroppedFiles = OpenDroppedFileList;
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFilesLater;
   const testing::TTempFolder folder;
   QList<QUrl> urls;
   for (const char* name : {"one.rtf", "two.rtf"}) {
@@ -149,6 +149,8 @@ TEST_F(DocumentDropsTest, ADroppedFileListOpensTheFilesAndLeavesTheTextAlone) {
   data.setUrls(urls);
   // Files are never moved away from their source, whatever the keys.
   EXPECT_EQ(DropAt(data, PointAt(6)), Qt::CopyAction);
+  // They open once the drop's command is over.
+  QCoreApplication::processEvents();
   for (const char* name : {"one.rtf", "two.rtf"}) {
     EXPECT_NE(DocDispatcher().FindOpenDoc(Utf8ToUtf16((folder / name).string()), false), nullptr)
         << name;

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Text dragged from another program (tests/drag/DragFiles.cpp) into the real
+# program's document window under Xvfb goes in where it was dropped, not at
+# the caret, the source is told it moved, and the saved file holds it.
+# Usage: text_drop_test.sh <program> <drag program> [folder for the screenshot]
+set -u
+program="$1"
+drag_source="$2"
+shots="${3:-}"
+xvfb_tools="xdotool"
+. "$(dirname "$0")/xvfb_session.sh"
+start_window_manager
+
+{
+  printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 '
+  for line in $(seq 10 49); do printf 'Line %s of the target\\par ' "$line"; done
+  printf '}'
+} >"$work/source.rtf"
+open_copy "$work/source.rtf" target.rtf
+
+"$drag_source" --text "DROPPEDWORDS" >"$work/drag.log" 2>&1 &
+pids+=($!)
+visible_window '^Quilmere drag source$' >/dev/null || fail "no drag source window"
+sleep 0.5
+# From the source in the top-left corner to the middle of the screen, well
+# inside the text and far from the caret at the document's start.
+xdotool mousemove 75 75 mousedown 1
+for step in $(seq 1 20); do
+  xdotool mousemove $((75 + step * 25)) $((75 + step * 17))
+  sleep 0.05
+done
+sleep 0.5
+xdotool mouseup 1
+sleep 2
+shot text-dropped
+grep -q "drag ended: moved" "$work/drag.log" || fail "the drop was not taken as a move: $(cat "$work/drag.log")"
+
+xdotool windowfocus --sync "$window" 2>/dev/null
+save_by_keys || fail "the document was not saved"
+saved="$(tr -d '\r\n' <"$document")"
+grep -q "DROPPEDWORDS" <<<"$saved" || fail "the dropped text is not in the saved file"
+# The caret stayed at the start: text at the start or after the first line
+# went in at the caret, not at the drop point.
+grep -qE "Line 10 of the target *DROPPEDWORDS|DROPPEDWORDS *Line 10" <<<"$saved" &&
+  fail "the text went in at the caret, not at the drop point"
+grep -qE "Line (1[1-9]|[2-4][0-9]) of the target ?DROPPEDWORDS|DROPPEDWORDS ?Line (1[1-9]|[2-4][0-9])|Line (1[1-9]|[2-4][0-9]) of[^\\]*DROPPEDWORDS" <<<"$saved" ||
+  fail "the dropped text is not within a line of the page: $(grep -oE '.{60}DROPPEDWORDS.{20}' <<<"$saved")"
+if [ "$failures" -eq 0 ]; then
+  echo "all text-drop checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
