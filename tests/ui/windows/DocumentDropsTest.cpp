@@ -25,6 +25,7 @@
 #include "support/TempFiles.h"
 #include "support/TestServices.h"
 #include "ui/commands/EditCommands.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/input/DocMouse.h"
 #include "ui/input/HotKeys.h"
 #include "ui/ShownDocument.h"
@@ -41,6 +42,7 @@ class DocumentDropsTest : public testing::TWithTestServices, public ::testing::T
         savedClipboard_(SetClipboard(std::make_unique<testing::TFakeClipboard>())) {
     InitHotKeyManager();
     InstallEditCommands();
+    InstallViewCommands();
     Clipboard().SetData({{std::string(kClipUnicodeText), "on the clipboard"}});
   }
   ~DocumentDropsTest() override {
@@ -181,6 +183,28 @@ TEST_F(DocumentDropsTest, ReadOnlyDocumentsAndSwitchedOffDragAndDropRefuse) {
     EXPECT_EQ(DropAt(odd, PointAt(6)), Qt::IgnoreAction);
     EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
   }
+}
+
+// The inactive pane of a split takes the drag by becoming the live one, so
+// that the text goes in there.
+TEST_F(DocumentDropsTest, ADragOverTheInactivePaneMakesItTheLiveOne) {
+  TDoc& doc = Open();
+  context_->splitView = true;
+  ExecuteViewCommand(kCmdSplit);
+  QCoreApplication::processEvents();
+  const TBoxRect inactive = form_->Panes().inactive;
+  ASSERT_GT(inactive.Width(), 0);
+  const QPoint at((inactive.left + inactive.right) / 2, (inactive.top + inactive.bottom) / 2);
+  const std::unique_ptr<QMimeData> data = Text("XY");
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+  QCoreApplication::sendEvent(form_, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  const TBoxRect active = form_->Panes().active;
+  EXPECT_TRUE(at.x() >= active.left && at.x() < active.right && at.y() >= active.top &&
+              at.y() < active.bottom);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+  QCoreApplication::sendEvent(form_, &drop);
+  EXPECT_NE(uitest::ParText(doc, 0).find(u"XY"), std::u16string::npos);
 }
 
 }  // namespace
