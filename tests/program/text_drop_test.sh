@@ -1,7 +1,8 @@
 #!/bin/bash
 # Text dragged from another program (tests/drag/DragFiles.cpp) into the real
 # program's document window under Xvfb goes in where it was dropped, not at
-# the caret, the source is told it moved, and the saved file holds it.
+# the caret, the source is told it moved, and the saved file holds it (as
+# LibreOffice reads it too).
 # Usage: text_drop_test.sh <program> <drag program> [folder for the screenshot]
 set -u
 program="$1"
@@ -45,6 +46,19 @@ grep -qE "Line 10 of the target *DROPPEDWORDS|DROPPEDWORDS *Line 10" <<<"$saved"
   fail "the text went in at the caret, not at the drop point"
 grep -qE "Line (1[1-9]|[2-4][0-9]) of the target ?DROPPEDWORDS|DROPPEDWORDS ?Line (1[1-9]|[2-4][0-9])|Line (1[1-9]|[2-4][0-9]) of[^\\]*DROPPEDWORDS" <<<"$saved" ||
   fail "the dropped text is not within a line of the page: $(grep -oE '.{60}DROPPEDWORDS.{20}' <<<"$saved")"
+# LibreOffice reads the saved file as the forty lines with the dragged text
+# added to one line inside the page.
+if command -v soffice >/dev/null; then
+  (cd "$work" && soffice -env:UserInstallation="file://$work/lo-profile" --headless \
+    --convert-to txt:Text "$document" --outdir "$work/lo" >/dev/null 2>&1)
+  theirs="$(tr -d '\r' <"$work/lo/target.txt" 2>/dev/null | sed -e 's/^\xef\xbb\xbf//' -e '/^$/d')"
+  [ "$(grep -c . <<<"$theirs")" -eq 40 ] || fail "LibreOffice reads $(grep -c . <<<"$theirs") lines"
+  grep -qE "^Line (1[1-9]|[2-4][0-9]) of the target ?DROPPEDWORDS$" <<<"$theirs" ||
+    fail "LibreOffice reads: $(grep DROPPEDWORDS <<<"$theirs")"
+else
+  echo "LibreOffice is not installed: its reading is not checked"
+fi
+
 if [ "$failures" -eq 0 ]; then
   echo "all text-drop checks passed"
 else
