@@ -160,6 +160,28 @@ TEST_F(DocumentDropsTest, ADroppedFileListOpensTheFilesAndLeavesTheTextAlone) {
   EXPECT_EQ(uitest::ParText(doc, 0), u"alpha beta gamma");
 }
 
+// The paste that reads the file list runs inside a command on the target,
+// and the untouched document made at start closes when the first file
+// opens: the files must open only once that command is over.
+TEST_F(DocumentDropsTest, FilesDroppedOnTheUntouchedStartDocumentOpenOnceItGaveWay) {
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFilesLater;
+  TDocDispatcher& dispatcher = DocDispatcher();
+  ASSERT_TRUE(dispatcher.NewDocument({}, kFormatRTF, false));
+  TDoc& start = *dispatcher.ActiveDocument();
+  form_ = uitest::ShowAsActiveDocument(start, context_, 600, 300);
+  const testing::TTempFolder folder;
+  const std::filesystem::path file = folder / "dropped.rtf";
+  std::ofstream(file) << "{\\rtf1\\ansi dropped\\par}";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  EXPECT_EQ(DropAt(data, QPoint(100, 100)), Qt::CopyAction);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dispatcher.Documents().size(), 1u);
+  EXPECT_EQ(dispatcher.Documents().front()->FileName, Utf8ToUtf16(file.string()));
+  context_->documents.clear();
+  context_->active = nullptr;
+}
+
 TEST_F(DocumentDropsTest, ReadOnlyDocumentsAndSwitchedOffDragAndDropRefuse) {
   const std::unique_ptr<QMimeData> data = Text("XY");
   {
