@@ -49,6 +49,16 @@ std::optional<std::string> MimeFormatData(const QMimeData* data, std::string_vie
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+QMimeData* NewMimeData(const std::vector<std::pair<std::string, std::string>>& formats) {
+  auto* data = new QMimeData;
+  for (const auto& [format, bytes] : formats) {
+    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
+    data->setData(QString::fromStdString(format), block);
+  }
+  return data;
+}
+
 std::vector<std::string> TQtClipboard::Formats() const {
   return MimeFormats(QGuiApplication::clipboard()->mimeData());
 }
@@ -63,14 +73,7 @@ void TQtClipboard::SetData(const std::vector<std::pair<std::string, std::string>
     clipboard->clear();
     return;
   }
-  auto* data = new QMimeData;  // the clipboard takes it over
-  for (const auto& [format, bytes] : formats) {
-    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    // Text also goes in as Qt's text, which the desktop offers under every
-    // name other programs ask for (UTF8_STRING, text/plain, ...).
-    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
-    data->setData(QString::fromStdString(format), block);
-  }
+  QMimeData* data = NewMimeData(formats);  // the clipboard takes it over
   clipboard->setMimeData(data);
 }
 

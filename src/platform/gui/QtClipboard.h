@@ -20,6 +20,10 @@ namespace qm::platform {
 // and the bytes of one; nothing of a null object.
 std::vector<std::string> MimeFormats(const QMimeData* data);
 std::optional<std::string> MimeFormatData(const QMimeData* data, std::string_view format);
+// New mime data holding the formats (MIME type and bytes each); UTF-8 text
+// also goes in as Qt's text, which the desktop offers under every name other
+// programs ask for (UTF8_STRING, text/plain, ...).
+QMimeData* NewMimeData(const std::vector<std::pair<std::string, std::string>>& formats);
 
 class TQtClipboard {
  public:
