@@ -1,8 +1,8 @@
 // Drops of other programs' data on a shown document window: text goes in
 // at the drop point as one undo step and answers move or (Ctrl) copy, RTF
-// keeps its bold, a file list opens its files, a read-only document or a
-// switched-off drag and drop refuses, and the paste reads the drag while the
-// clipboard keeps its own content.
+// and HTML keep their bold, a file list opens its files, a read-only
+// document or a switched-off drag and drop refuses, and the paste reads the
+// drag while the clipboard keeps its own content.
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -125,17 +125,28 @@ TEST_F(DocumentDropsTest, DroppedTextGoesInAtTheDropPointAsOneUndoStep) {
   }
 }
 
-TEST_F(DocumentDropsTest, DroppedRtfKeepsItsBold) {
-  TDoc& doc = Open();
-  QMimeData data;
-  data.setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi plain {\\b BOLD}}"));
-  data.setText(QStringLiteral("plain BOLD"));
-  EXPECT_EQ(DropAt(data, PointAt(0)), Qt::MoveAction);
-  const std::u16string text = uitest::ParText(doc, 0);
-  const std::size_t bold = text.find(u"BOLD");
-  ASSERT_NE(bold, std::u16string::npos) << Utf16ToUtf8(text);
-  EXPECT_EQ(CharFormatAt(doc, MakePos(0, static_cast<std::int32_t>(bold) + 1))[kCharBold], 1);
-  EXPECT_EQ(CharFormatAt(doc, MakePos(0, 1))[kCharBold], 0);
+TEST_F(DocumentDropsTest, DroppedRtfAndHtmlKeepTheirBold) {
+  struct TCase {
+    const char* format;
+    const char* bytes;
+  };
+  const TCase cases[] = {
+      {"text/rtf", "{\\rtf1\\ansi plain {\\b BOLD}}"},
+      {"text/html", "<html><body>plain <b>BOLD</b></body></html>"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open();
+    QMimeData data;
+    data.setData(QString::fromUtf8(c.format), QByteArray(c.bytes));
+    data.setText(QStringLiteral("plain BOLD"));
+    EXPECT_EQ(DropAt(data, PointAt(0)), Qt::MoveAction) << c.format;
+    const std::u16string text = uitest::ParText(doc, 0);
+    const std::size_t bold = text.find(u"BOLD");
+    ASSERT_NE(bold, std::u16string::npos) << c.format << ": " << Utf16ToUtf8(text);
+    EXPECT_EQ(CharFormatAt(doc, MakePos(0, static_cast<std::int32_t>(bold) + 1))[kCharBold], 1)
+        << c.format;
+    EXPECT_EQ(CharFormatAt(doc, MakePos(0, 1))[kCharBold], 0) << c.format;
+  }
 }
 
 TEST_F(DocumentDropsTest, ADroppedFileListOpensTheFilesAndLeavesTheTextAlone) {
