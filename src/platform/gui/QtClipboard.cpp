@@ -20,9 +20,8 @@ TQtClipboard::TQtClipboard() {
 
 TQtClipboard::~TQtClipboard() { QObject::disconnect(connection_); }
 
-std::vector<std::string> TQtClipboard::Formats() const {
+std::vector<std::string> MimeFormats(const QMimeData* data) {
   std::vector<std::string> formats;
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return formats;
   const QStringList names = data->formats();
   for (const QString& format : names) formats.push_back(format.toStdString());
@@ -33,8 +32,7 @@ std::vector<std::string> TQtClipboard::Formats() const {
   return formats;
 }
 
-std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+std::optional<std::string> MimeFormatData(const QMimeData* data, std::string_view format) {
   const QString name = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
   if (!data) return std::nullopt;
   if (!data->hasFormat(name)) {
@@ -51,20 +49,31 @@ std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+QMimeData* NewMimeData(const std::vector<std::pair<std::string, std::string>>& formats) {
+  auto* data = new QMimeData;
+  for (const auto& [format, bytes] : formats) {
+    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
+    data->setData(QString::fromStdString(format), block);
+  }
+  return data;
+}
+
+std::vector<std::string> TQtClipboard::Formats() const {
+  return MimeFormats(QGuiApplication::clipboard()->mimeData());
+}
+
+std::optional<std::string> TQtClipboard::Data(std::string_view format) const {
+  return MimeFormatData(QGuiApplication::clipboard()->mimeData(), format);
+}
+
 void TQtClipboard::SetData(const std::vector<std::pair<std::string, std::string>>& formats) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (formats.empty()) {
     clipboard->clear();
     return;
   }
-  auto* data = new QMimeData;  // the clipboard takes it over
-  for (const auto& [format, bytes] : formats) {
-    const QByteArray block(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    // Text also goes in as Qt's text, which the desktop offers under every
-    // name other programs ask for (UTF8_STRING, text/plain, ...).
-    if (format == "text/plain;charset=utf-8") data->setText(QString::fromUtf8(block));
-    data->setData(QString::fromStdString(format), block);
-  }
+  QMimeData* data = NewMimeData(formats);  // the clipboard takes it over
   clipboard->setMimeData(data);
 }
 

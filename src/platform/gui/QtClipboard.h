@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+class QMimeData;
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,15 @@
 #include <vector>
 
 namespace qm::platform {
+
+// The formats of mime data (a picture Qt can decode is offered as PNG too)
+// and the bytes of one; nothing of a null object.
+std::vector<std::string> MimeFormats(const QMimeData* data);
+std::optional<std::string> MimeFormatData(const QMimeData* data, std::string_view format);
+// New mime data holding the formats (MIME type and bytes each); UTF-8 text
+// also goes in as Qt's text, which the desktop offers under every name other
+// programs ask for (UTF8_STRING, text/plain, ...).
+QMimeData* NewMimeData(const std::vector<std::pair<std::string, std::string>>& formats);
 
 class TQtClipboard {
  public:

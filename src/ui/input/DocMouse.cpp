@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,7 @@
 #include "editing/Clipboard.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CopyAndPaste.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/Typing.h"
 #include "layout/CaretAndScroll.h"
@@ -40,6 +42,7 @@
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
+#include "platform/gui/QtClipboard.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
@@ -145,18 +148,18 @@ TDocRange LineRangeOf(TDoc& doc, const TDocPos& position) {
   return range;
 }
 
-// The desktop's drag and drop: the selection's text and the program's own
-// marker; true when the target moved it.
+// The desktop's drag and drop: the selection in the formats a copy puts on
+// the clipboard (RTF, HTML, text, the program's own marker), so that other
+// programs and our other windows get it with its formatting; true when the
+// target moved it.
 bool DragSelectionOut(TDoc& doc, QWidget& source) {
-  const TDocRange bounds = FragmentBounds(doc.Selection);
-  const std::u16string text = RangeTextAllPars(doc, bounds, 0);
-  auto* data = new QMimeData;
-  data->setText(QString::fromStdU16String(text));
-  const std::string marker = OwnDataBytes(0);
-  data->setData(QString::fromUtf8(kClipOwnData.data(), static_cast<int>(kClipOwnData.size())),
-                QByteArray(marker.data(), static_cast<int>(marker.size())));
+  std::vector<std::pair<std::string, std::string>> formats;
+  for (TClipFormat& format : RenderSelection(doc, ClipboardManager().Options.formatsOff)) {
+    formats.emplace_back(std::move(format.format), std::move(format.bytes));
+  }
+  if (formats.empty()) return false;
   auto* drag = new QDrag(&source);
-  drag->setMimeData(data);
+  drag->setMimeData(platform::NewMimeData(formats));
   return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction;
 }
 
@@ -682,6 +685,20 @@ bool TDocMouse::CtrlDuringDrag(bool down) {
   SetPointer(down ? kPointerDragCopy : kPointerDragMove);
   SetStatus(UiText(down ? kTxtCopyToWhere : kTxtMoveToWhere));
   return true;
+}
+
+void TDocMouse::TrackExternalDrag(bool copies) {
+  if (!(tracking_ & kTrackExternalDrag)) {
+    // Far from any point, so that the first move already counts as a drag.
+    dragStart_ = QPoint(INT_MIN / 2, INT_MIN / 2);
+    tracking_ &= ~(kTrackOutsideDragRunning | kTrackDragFeedbackBegun);
+  }
+  tracking_ |= kTrackPressedInSelection | kTrackExternalDrag;
+  if (copies) {
+    tracking_ |= kTrackDragCopies;
+  } else {
+    tracking_ &= ~kTrackDragCopies;
+  }
 }
 
 // ---- Release ----

@@ -135,6 +135,10 @@ class TDocMouse {
   // Ctrl went down or up while text is dragged inside the window: the drop
   // copies or moves it. True when a text drag took the key.
   bool CtrlDuringDrag(bool down);
+  // A drag of another program (or of this window, come back into it) is
+  // over the window: the moves that follow drag the drop caret as a text
+  // drag does; `copies` says whether a drop would copy.
+  void TrackExternalDrag(bool copies);
   // Ends the operation under way: feedback erased, flags cleared, timer stopped.
   void Cancel();
   // One tick of the autoscroll timer.

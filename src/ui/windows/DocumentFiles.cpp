@@ -5,7 +5,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,6 +21,7 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "formats/Dispatch.h"
@@ -155,6 +158,8 @@ void InstallDocumentFileServices() {
   };
   SetSaveServices(std::move(saves));
 
+  // A file list pasted or dropped on the text opens its files.
+  ClipboardManager().Options.openDroppedFiles = OpenDroppedFilesLater;
   TDocDispatcher& dispatcher = DocDispatcher();
   dispatcher.services.settings = DispatcherSettingsFromOptions;
   dispatcher.services.showWindow = [](TDoc& document, bool) { ShowDocumentWindow(document); };
@@ -239,11 +244,23 @@ bool TFileDropTarget::eventFilter(QObject* watched, QEvent* event) {
   const std::vector<std::u16string> files = DroppedFiles(*drop->mimeData());
   if (files.empty()) return QObject::eventFilter(watched, event);
   drop->acceptProposedAction();
+  OpenDroppedFileList(files);
+  return true;
+}
+
+bool OpenDroppedFileList(const std::vector<std::u16string>& files) {
   TDocDispatcher& dispatcher = DocDispatcher();
+  bool opened = false;
   for (const std::u16string& file : files) {
     if (!dispatcher.CanOpenAnotherDocument()) break;
-    dispatcher.OpenFile(file);
+    opened = dispatcher.OpenFile(file) || opened;
   }
+  return opened;
+}
+
+bool OpenDroppedFilesLater(const std::vector<std::u16string>& files) {
+  if (files.empty() || !DocDispatcher().CanOpenAnotherDocument()) return false;
+  QTimer::singleShot(0, qApp, [files] { OpenDroppedFileList(files); });
   return true;
 }
 

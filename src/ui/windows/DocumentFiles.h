@@ -37,6 +37,15 @@ void WriteDueSafeCopies(bool pausing);
 // The local files of a drop, in their order, with symbolic links resolved.
 std::vector<std::u16string> DroppedFiles(const QMimeData& data);
 
+// Opens the files through the dispatcher, stopping at the first the limit
+// refuses; true when one opened.
+bool OpenDroppedFileList(const std::vector<std::u16string>& files);
+// The same once control is back in the event loop: a paste or a drop that
+// reads a file list runs inside a command on its document, which opening a
+// file may close (an untouched new document gives way to it). True when
+// there is a file to open and room for it.
+bool OpenDroppedFilesLater(const std::vector<std::u16string>& files);
+
 // Opens the files dropped on the watched widget through the dispatcher,
 // stopping at the first the limit refuses.
 class TFileDropTarget final : public QObject {

@@ -45,6 +45,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/DocClosing.h"
+#include "ui/windows/DocumentDrops.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/FastNavigation.h"
 #include "ui/input/InputMethodText.h"
@@ -223,6 +224,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                     .dragOut = {},
                     .runValueCommand = {},
                     .addPaletteFormat = {}});
+  new TDocumentDrops(*this);
   for (TRuler** slot : {&ruler_, &verRuler_}) {
     TRuler* ruler = new TRuler(doc_, slot == &verRuler_, this);
     *slot = ruler;

@@ -118,6 +118,9 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   // The inactive pane's picture is painted anew now (else once the event
   // loop is idle after a change).
   void RenderInactivePaneNow();
+  // Client pixels of the active pane's top-left corner: the text area
+  // starts there.
+  QPoint PaneOrigin() const;
   // The inactive pane's picture as last rendered.
   const QImage& InactivePanePicture() const { return paneImage_; }
   // The child window's caption: the document's file name.
@@ -153,9 +156,6 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   void PaintCaretImage(QPainter& painter, const TCaretImage& image, QPoint at);
   void BlinkCaret();
   void TypeText(const QString& text);
-  // Client pixels of the active pane's top-left corner: the text area
-  // starts there.
-  QPoint PaneOrigin() const;
   // Clicks, the wheel and the bar's drag outside the active pane; true when
   // the event was taken.
   bool HandleSplitMouse(QEvent* event);
