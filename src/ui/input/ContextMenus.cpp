@@ -75,14 +75,6 @@ QAction* NewItemBefore(QMenu& menu, QAction* before, const QString& text) {
   return item;
 }
 
-// The menu the items of a place belong to (the place may sit in a submenu).
-QMenu* MenuHolding(QMenu& root, QAction* item) {
-  for (QObject* owner = item->parent(); owner; owner = owner->parent()) {
-    if (auto* menu = qobject_cast<QMenu*>(owner); menu && menu->actions().contains(item)) return menu;
-  }
-  return &root;
-}
-
 void ShowBuiltMenu(QMenu& menu, QPoint at, QRect exclusion) {
   if (ContextMenuShower()) {
     ContextMenuShower()(menu, at, exclusion);
@@ -264,12 +256,19 @@ QMenu* BuildSpellingMenu(TDoc& document, const TDocPos& click) {
   QMenu* menu = BuildCommandMenu(parts);
 
   if (!word.doubled && !word.noSpellchecker) {
-    TDoc* target = &document;
-    if (QAction* place = FindPopupItemByCommand(*menu, kCmdSuggestionPlace)) {
-      QMenu* holder = MenuHolding(*menu, place);
+    // The built menu keeps the definition's top-level items one for one,
+    // separators without their numbers: the place is found by its index.
+    const std::vector<TMenuDefItem> definition = LoadMenuDefinition(base);
+    const auto place = std::find_if(definition.begin(), definition.end(), [](const TMenuDefItem& item) {
+      return item.command == kCmdSuggestionPlace;
+    });
+    const QList<QAction*> items = menu->actions();
+    const auto index = static_cast<qsizetype>(place - definition.begin());
+    if (place != definition.end() && index < items.size()) {
+      TDoc* target = &document;
       for (const std::u16string& suggestion : word.suggestions) {
-        QAction* item =
-            NewItemBefore(*holder, place, QString::fromStdU16String(DoubledAmpersands(suggestion)));
+        QAction* item = NewItemBefore(*menu, items[index],
+                                      QString::fromStdU16String(DoubledAmpersands(suggestion)));
         QObject::connect(item, &QAction::triggered, [target, suggestion] {
           GetSpellcheckManager().CheckDocument(*target, kCheckReplaceCaretWord, nullptr, suggestion);
         });
