@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,9 +34,13 @@
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/ShownDocument.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/commands/CommandRoutines.h"
+#include "ui/input/DocMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -237,6 +242,33 @@ TEST_F(ContextMenusTest, TheMenuKeyOpensTheCaretsMenuClearOfItsLine) {
   const QPoint line = form_->mapToGlobal(At(1, 4));
   EXPECT_TRUE(shown_.exclusion.contains(QPoint(shown_.exclusion.left() + 5, line.y())));
   EXPECT_EQ(shown_.exclusion.width(), form_->width());
+}
+
+// Under the Magnifying Glass the right button zooms out at the press, a
+// right double click once more; no menu shows.
+TEST_F(ContextMenusTest, TheMagnifyingGlassZoomsOutOnTheRightButton) {
+  testing::TScriptedCommandContextScope context;
+  context->active = &Open({u"alpha beta"});
+  std::vector<TCommandValue> zooms;
+  GetCommandManager().SetValuedHandler(TCommandRange::kValuedView,
+                                       [&zooms](std::int32_t command, const TCommandValue& value) {
+                                         if (command == kCmdZoomStepAt) zooms.push_back(value);
+                                       });
+  SetMouseMode(kMouseModeMagnifier);
+  const QPoint point = At(0, 3);
+  for (const QEvent::Type type :
+       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+    QMouseEvent event(type, point, form_->mapToGlobal(point), Qt::RightButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton, {});
+    QApplication::sendEvent(form_, &event);
+  }
+  SetMouseMode(kMouseModeNone);
+  ASSERT_EQ(zooms.size(), 2u) << "the press and the double click";
+  for (const TCommandValue& zoom : zooms) {
+    EXPECT_EQ(zoom.kind, 0) << "out";
+    EXPECT_EQ(QPoint(zoom.x, zoom.y), point);
+  }
+  EXPECT_EQ(shown_.count, 0);
 }
 
 // Flagged words: the base menu by the kind of fault.
