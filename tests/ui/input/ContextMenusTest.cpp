@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@
 
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
+#include "document/ContentStream.h"
 #include "document/Document.h"
+#include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "language/DocumentSpelling.h"
 #include "language/SpellTestSupport.h"
@@ -62,6 +65,11 @@ std::vector<std::string> CaptionsOf(const QMenu& menu) {
   return out;
 }
 
+// A hyperlink around characters [from, to) of the first paragraph.
+struct TLinkSpan {
+  std::int32_t from = 0, to = 0;
+};
+
 class ContextMenusTest : public testing::TWithTestServices, public ::testing::Test {
  protected:
   ContextMenusTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
@@ -100,7 +108,8 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
 
   bool HaveDictionary() const { return folder_ != nullptr; }
 
-  TDoc& Open(const std::vector<std::u16string>& paragraphs, std::int32_t language = 1033) {
+  TDoc& Open(const std::vector<std::u16string>& paragraphs, std::int32_t language = 1033,
+             TLinkSpan link = {}) {
     if (document_) ForgetDocSpelling(*document_);
     document_ = std::make_unique<TDoc>(true);
     TDoc& doc = *document_;
@@ -110,6 +119,23 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
       par.AppendTag(kCharLanguage, language);
       par.AppendText(paragraphs[i]);
       par.AppendTag(kTagSpecialChar, kSpecialParMark);
+    }
+    if (link.to > link.from) {
+      // The link, and an AUTHOR field inside it (one character in).
+      const auto mark = [&doc](std::uint8_t type, std::u16string code, std::int32_t from,
+                               std::int32_t to) {
+        doc.Fields.push_back(NewFieldOfKind(kFieldField));
+        TField& field = *doc.Fields.back();
+        field.fieldType = type;
+        field.text = std::move(code);
+        field.start = MakePos(0, from);
+        field.end = MakePos(0, to);
+        TPar& par = doc.Par(0);
+        InsertFormatChange(par.content, par.CharStreamOffset(to), kTagFieldEnd, field.Ref());
+        InsertFormatChange(par.content, par.CharStreamOffset(from), kTagFieldStart, field.Ref());
+      };
+      mark(kFieldTypeHyperlink, u"HYPERLINK \"https://example.org\"", link.from, link.to);
+      mark(kFieldTypeAuthor, u"AUTHOR", link.from + 1, link.to - 1);
     }
     doc.InitNewDocument();
     form_ = DocFormOf(doc);
@@ -202,6 +228,23 @@ TEST_F(ContextMenusTest, RightPressMovesTheCaretOutsideTheSelectionOnly) {
   QMenu& text = SectionMenu("TXTFMT");
   ASSERT_FALSE(text.actions().isEmpty());
   EXPECT_EQ(*(separator + 1), text.actions().front()->text().toStdString());
+}
+
+// A right press on a field inside a link: the field and link sections,
+// together.
+TEST_F(ContextMenusTest, AFieldInALinkGivesBothSectionsWithoutASeparatorBetween) {
+  GetConfigMan().Options().general.spellcheckFlags &= ~kSpellAsYouType;
+  TDoc& doc = Open({u"see the example page"}, 1033, {8, 15});
+  RightClick(At(0, 10));
+  ASSERT_EQ(shown_.count, 1);
+  const std::vector<std::string> field = CaptionsOf(SectionMenu("FIELD"));
+  const std::vector<std::string> link = CaptionsOf(SectionMenu("HLINK"));
+  ASSERT_FALSE(field.empty());
+  ASSERT_FALSE(link.empty());
+  const auto at = std::search(shown_.items.begin(), shown_.items.end(), field.begin(), field.end());
+  ASSERT_NE(at, shown_.items.end());
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  EXPECT_EQ(*(at + static_cast<std::ptrdiff_t>(field.size())), link.front().substr(0, link.front().find('\t')));
 }
 
 // A paragraph the caret cannot take (folded under a heading) under the
