@@ -409,14 +409,19 @@ void TDocMouse::KeyboardMenu() {
     MoveCaretAndSelect(doc_, MakePos(last.end.paragraph, std::max(0, last.end.offset - 1)),
                        kMoveOnly, 0);
   }
+  const QRect line = CaretLineOnScreen();
+  const int top = window_.mapFromGlobal(line.topLeft()).y();
+  ShowContextMenu(QPoint(CaretX() + 1, top + line.height() / 2), true, line);
+}
+
+int TDocMouse::CaretX() const { return ViewOf(doc_).CaretPoint.x - ViewOf(doc_).ViewOrigin.x; }
+
+QRect TDocMouse::CaretLineOnScreen() {
   UpdateCaretPoint(doc_);
   const TDocView& view = ViewOf(doc_);
-  const int x = view.CaretPoint.x - view.ViewOrigin.x;
   const int top = view.CaretPoint.y - view.ViewOrigin.y;
   const int height = std::max(1, view.CaretMetrics.height);
-  // The menu stays off the caret's line across the whole window.
-  const QRect line(window_.mapToGlobal(QPoint(0, top)), QSize(window_.width(), height));
-  ShowContextMenu(QPoint(x + 1, top + height / 2), true, line);
+  return {window_.mapToGlobal(QPoint(0, top)), QSize(window_.width(), height)};
 }
 
 void TDocMouse::ShowContextMenu(QPoint point, bool keyboard, QRect exclusion) {
@@ -459,7 +464,10 @@ void TDocMouse::ShowContextMenu(QPoint point, bool keyboard, QRect exclusion) {
   CommandContext().UpdateUiNow();
   const QPoint at = window_.mapToGlobal(point);
   if (choice.spelling) {
-    ShowSpellingMenu(doc_, hit.Pos, at, exclusion);
+    // Below the word's line at the caret, so that the word stays in sight.
+    const QRect line = keyboard ? exclusion : CaretLineOnScreen();
+    const QPoint below(window_.mapToGlobal(QPoint(CaretX(), 0)).x(), line.bottom() + 1);
+    ShowSpellingMenu(doc_, hit.Pos, below, line);
   } else if (choice.sections) {
     ShowSectionMenu(at, choice.sections, exclusion);
   }

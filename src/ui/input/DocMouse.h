@@ -189,6 +189,11 @@ class TDocMouse {
   // coarser with Shift.
   void Magnify(QPoint point, Qt::KeyboardModifiers modifiers, bool in = true);
   void ShowContextMenu(QPoint point, bool keyboard, QRect exclusion);
+  // The caret's line across the window, in screen coordinates: what a
+  // context menu keeps clear of.
+  QRect CaretLineOnScreen();
+  // The caret's x in window pixels.
+  int CaretX() const;
   // The Format Picker: the character format under the point joins the
   // Format Palette and the tool ends.
   void PickFormat(QPoint point);

@@ -338,6 +338,10 @@ TEST_F(ContextMenusTest, FlaggedWordsShowTheirSpellingMenu) {
     ASSERT_EQ(shown_.count, 1);
     ASSERT_FALSE(shown_.items.empty());
     EXPECT_EQ(shown_.items[0].substr(0, c.first.size()), c.first);
+    // Below the word's line, which it keeps clear of.
+    const QPoint word = form_->mapToGlobal(At(0, c.offset));
+    EXPECT_TRUE(shown_.exclusion.contains(QPoint(word.x(), word.y())));
+    EXPECT_EQ(shown_.at.y(), shown_.exclusion.bottom() + 1);
   }
 }
 
