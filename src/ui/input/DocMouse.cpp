@@ -2,6 +2,7 @@
 #include "ui/input/DocMouse.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QLabel>
@@ -48,6 +49,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/input/ContextMenus.h"
 #include "ui/input/DocPointers.h"
 #include "ui/input/ListSelection.h"
 #include "ui/input/TableMouse.h"
@@ -232,12 +234,21 @@ bool TDocMouse::HandleEvent(QEvent* event) {
         }
         return true;
       }
+      if (mouse->button() == Qt::RightButton) {
+        if (event->type() == QEvent::MouseButtonPress) RightPress(at);
+        if (event->type() == QEvent::MouseButtonDblClick) RightDoubleClick(at);
+        if (event->type() == QEvent::MouseButtonRelease && Busy(false)) Cancel();
+        return true;
+      }
       if (mouse->button() != Qt::LeftButton) return false;
       if (event->type() == QEvent::MouseButtonPress) Press(at, keys);
       if (event->type() == QEvent::MouseButtonRelease) Release(at, keys);
       if (event->type() == QEvent::MouseButtonDblClick) DoubleClick(at, keys);
       return true;
     }
+    case QEvent::ContextMenu:
+      if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) KeyboardMenu();
+      return true;
     case QEvent::ToolTip: {
       auto* help = static_cast<QHelpEvent*>(event);
       const TDocHint hint = Hint(help->pos());
@@ -383,6 +394,85 @@ void TDocMouse::Press(QPoint point, Qt::KeyboardModifiers modifiers) {
     pressRepeated_ = true;
     Press(point, modifiers);
     pressRepeated_ = false;
+  }
+}
+
+// ---- The right button ----
+
+void TDocMouse::RightPress(QPoint point) { ShowContextMenu(point, false, {}); }
+
+void TDocMouse::RightDoubleClick(QPoint point) {
+  if (MouseMode() == kMouseModeMagnifier) Magnify(point, QApplication::keyboardModifiers(), false);
+}
+
+void TDocMouse::KeyboardMenu() {
+  if (Busy(false)) return;
+  if (HasSelection(doc_) && !PosInSelection(doc_, doc_.Caret)) {
+    const TDocRange last = doc_.Selection.Range(doc_.Selection.Count() - 1);
+    MoveCaretAndSelect(doc_, MakePos(last.end.paragraph, std::max(0, last.end.offset - 1)),
+                       kMoveOnly, 0);
+  }
+  const QRect line = CaretLineOnScreen();
+  const int top = window_.mapFromGlobal(line.topLeft()).y();
+  ShowContextMenu(QPoint(CaretX() + 1, top + line.height() / 2), true, line);
+}
+
+int TDocMouse::CaretX() const { return ViewOf(doc_).CaretPoint.x - ViewOf(doc_).ViewOrigin.x; }
+
+QRect TDocMouse::CaretLineOnScreen() {
+  UpdateCaretPoint(doc_);
+  const TDocView& view = ViewOf(doc_);
+  const int top = view.CaretPoint.y - view.ViewOrigin.y;
+  const int height = std::max(1, view.CaretMetrics.height);
+  return {window_.mapToGlobal(QPoint(0, top)), QSize(window_.width(), height)};
+}
+
+void TDocMouse::ShowContextMenu(QPoint point, bool keyboard, QRect exclusion) {
+  CommandContext().HideTypingPopups();
+  EndMultiSelectionTyping(doc_);
+  CancelImeComposition(doc_);
+  const std::uint8_t tool = MouseMode();
+  if (!keyboard && tool == kMouseModeMagnifier) {
+    Magnify(point, QApplication::keyboardModifiers(), false);
+    return;
+  }
+  if (!keyboard && tool == kMouseModePickFormat) {
+    ExecuteCommand(kMouseModeCommandBase);
+    return;
+  }
+  Cancel();
+  if (tool != kMouseModeNone && !ToolAppliesAtRelease(tool)) ExecuteCommand(kMouseModeCommandBase);
+  window_.setFocus();
+  THitContext context = Context();
+  context.keyboardMenu = keyboard;
+  // A press that moved the caret is handled once more where it landed; a
+  // second time would never end where the caret cannot land (hidden text).
+  TContextMenuChoice choice;
+  TDocHitInfo hit;
+  for (int round = 0; round < 2; ++round) {
+    HitTest(doc_, point.x(), point.y(), hit, kNoStories, context);
+    if (!hit.HasParagraph() || Dimmed(doc_, hit)) {
+      TPage* page = PageOf(doc_, hit);
+      if (round > 0 || !page || !hit.Box || hit.Box->Story != kStoryHeadersFooters ||
+          !doc_.EditedHeaderFooter)
+        return;
+      EnterHeaderFooter(doc_, HeaderFooterOf(*page, hit.Box), page->PageIndex);
+      continue;
+    }
+    choice = ChooseContextMenu(doc_, hit, keyboard, round > 0);
+    if (!choice.repeat) break;
+  }
+  if (choice.repeat) return;
+  if (IDocWindow* window = WindowOf(doc_); window && !HasSelection(doc_)) window->UpdateCaret();
+  CommandContext().UpdateUiNow();
+  const QPoint at = window_.mapToGlobal(point);
+  if (choice.spelling) {
+    // Below the word's line at the caret, so that the word stays in sight.
+    const QRect line = keyboard ? exclusion : CaretLineOnScreen();
+    const QPoint below(window_.mapToGlobal(QPoint(CaretX(), 0)).x(), line.bottom() + 1);
+    ShowSpellingMenu(doc_, hit.Pos, below, line);
+  } else if (choice.sections) {
+    ShowSectionMenu(at, choice.sections, exclusion);
   }
 }
 
@@ -897,9 +987,9 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
 
 // ---- Mouse tools ----
 
-void TDocMouse::Magnify(QPoint point, Qt::KeyboardModifiers modifiers) {
+void TDocMouse::Magnify(QPoint point, Qt::KeyboardModifiers modifiers, bool in) {
   TCommandValue value;
-  value.kind = 1;  // in
+  value.kind = in ? 1 : 0;
   value.number = (modifiers & Qt::ControlModifier) ? kMagnifierFineStep
                  : (modifiers & Qt::ShiftModifier) ? kMagnifierCoarseStep
                                                    : kMagnifierStep;

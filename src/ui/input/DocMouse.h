@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QTimer>
 
 #include <cstdint>
@@ -132,6 +133,13 @@ class TDocMouse {
   void Move(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void Release(QPoint point, Qt::KeyboardModifiers modifiers);
   void DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers);
+  // The right button: the caret or the selection goes to what was pressed,
+  // then the context menu of it (or the spelling menu of a flagged word).
+  // Under the Magnifying Glass it zooms out; it ends the Format Picker.
+  void RightPress(QPoint point);
+  void RightDoubleClick(QPoint point);
+  // The menu key: the same menu for the caret, kept clear of its line.
+  void KeyboardMenu();
   // Ctrl went down or up while text is dragged inside the window: the drop
   // copies or moves it. True when a text drag took the key.
   bool CtrlDuringDrag(bool down);
@@ -183,7 +191,13 @@ class TDocMouse {
   void WheelPress(QPoint point);
   // The Magnifying Glass: a zoom step in at the point, finer with Ctrl,
   // coarser with Shift.
-  void Magnify(QPoint point, Qt::KeyboardModifiers modifiers);
+  void Magnify(QPoint point, Qt::KeyboardModifiers modifiers, bool in = true);
+  void ShowContextMenu(QPoint point, bool keyboard, QRect exclusion);
+  // The caret's line across the window, in screen coordinates: what a
+  // context menu keeps clear of.
+  QRect CaretLineOnScreen();
+  // The caret's x in window pixels.
+  int CaretX() const;
   // The Format Picker: the character format under the point joins the
   // Format Palette and the tool ends.
   void PickFormat(QPoint point);
