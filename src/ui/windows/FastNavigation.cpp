@@ -13,6 +13,7 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/Typing.h"
 #include "program/DocDispatcher.h"
