@@ -14,6 +14,7 @@
 #include "document/Fields.h"
 #include "document/Shapes.h"
 #include "document/Undo.h"
+#include "resources/HotKeyTable.h"
 
 namespace qm {
 
@@ -81,6 +82,12 @@ class IFormatPalette {
   virtual void ApplyPaletteFormat(int index) = 0;
   // The Format Brush is switched on carrying the entry's formats.
   virtual void PickPaletteFormatForBrush(int index) = 0;
+  // The entries and their hot keys (0 none), for the hot-key dispatch and
+  // the Hot Keys dialog, which may take a key away from an entry.
+  virtual int EntryCount() const = 0;
+  virtual std::u16string EntryName(int index) const = 0;
+  virtual THotKey EntryHotKey(int index) const = 0;
+  virtual void SetEntryHotKey(int index, THotKey key) = 0;
 };
 // The installed palette; null when none.
 IFormatPalette* InstalledFormatPalette();

@@ -534,6 +534,10 @@ class TRecordingPalette final : public IFormatPalette {
   void PickPaletteFormatForBrush(int index) override {
     calls_.push_back("pick " + std::to_string(index));
   }
+  int EntryCount() const override { return 0; }
+  std::u16string EntryName(int) const override { return {}; }
+  THotKey EntryHotKey(int) const override { return 0; }
+  void SetEntryHotKey(int, THotKey) override {}
 
  private:
   std::vector<std::string>& calls_;
