@@ -586,6 +586,11 @@ void TCommandBarBand::TrackHover(TCommandBar& bar, std::uint32_t now) {
 }
 
 bool TCommandBarBand::eventFilter(QObject* watched, QEvent* event) {
+  // The logged places are on the screen, so a moved window logs them anew.
+  if (watched == window() && event->type() == QEvent::Move) {
+    LogButtons();
+    return false;
+  }
   for (auto& slot : bars_) {
     if (!slot) continue;
     TCommandBar& bar = *slot;
@@ -726,6 +731,11 @@ std::optional<QRect> TBandBarTips::BriefTooltipButton(const void* item) const {
         return QRect(bar->mapToGlobal(each.button->bounds.topLeft()), each.button->bounds.size());
   }
   return std::nullopt;
+}
+
+void TCommandBarBand::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() != this) window()->installEventFilter(this);
 }
 
 void TCommandBarBand::resizeEvent(QResizeEvent* event) {
