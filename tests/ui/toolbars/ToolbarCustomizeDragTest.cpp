@@ -205,6 +205,35 @@ TEST_F(ToolbarCustomizeDragTest, DraggingAlongAndOffTheBar) {
   EXPECT_EQ(context_->barsSelected, std::vector<int>{kBar});
 }
 
+// The extension is part of its bar: its icons move onto the bar, and an
+// icon is kept when released over the bar it extends, removed off both.
+TEST_F(ToolbarCustomizeDragTest, TheExtensionCountsAsItsBar) {
+  struct TCase {
+    const char* what;
+    QPoint from, to;  // in the extension; in the bar
+    int cursor;
+    TList list;
+  };
+  const TCase cases[] = {
+      {"Undo from the extension to the front", {21, 52}, {10, 20}, kCursorDropHere,
+       {3840, 12120, 150100, 12140, 150100, 100}},
+      {"the hidden separator at the bar's end: beside itself", {11, 20}, {88, 20},
+       kCursorNoDrop, kFixture},
+      {"the hidden separator off both", {11, 20}, {200, 150}, kCursorDropRemoves,
+       {12120, 150100, 12140, 100, 3840}},
+  };
+  bar_->expandable = true;
+  for (const TCase& c : cases) {
+    Settings().userLists[kBar] = kFixture;
+    Rebuild(100);
+    TCommandBar& extension = *bar_->ExtensionBar();
+    extension.move(560, 40);
+    extension.show();
+    Drag(extension, c.from, c.to, [&] { EXPECT_EQ(BarDragCursor(), c.cursor) << c.what; });
+    EXPECT_EQ(List(), c.list) << c.what;
+  }
+}
+
 // Commands come from the dialog's list: inserted where dropped, before the
 // first hidden one past the visible end, nothing when dropped elsewhere; a
 // box the bar's width cannot hold widens the stored width.
