@@ -29,6 +29,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/CommandBarPainting.h"
 #include "ui/toolbars/ToolbarBoxes.h"
+#include "ui/toolbars/ToolbarCustomizeDrag.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm {
@@ -78,6 +79,14 @@ class TBarBoxWatcher : public QObject {
       case QEvent::FocusIn:
         if (bar_.customizable) CommandContext().SelectBarForCustomizing(bar_.barIndex);
         break;
+      case QEvent::MouseButtonPress: {
+        // On a bar being customised a press drags the box instead of opening it.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton &&
+            CustomizeBoxPress(bar_, box_, press->globalPosition().toPoint()))
+          return true;
+        break;
+      }
       default:
         break;
     }
@@ -501,7 +510,10 @@ void TCommandBar::ButtonMouseLeave(TCommandBarButton& button) {
   button.Invalidate();
 }
 
+// While the toolbars are customised, presses on a customised bar drag its
+// items or its bottom edge; those drags take the mouse until they end.
 void TCommandBar::mouseMoveEvent(QMouseEvent* event) {
+  if (CustomizeMouseMove(*this, *event)) return;
   TCommandBarButton* under = ButtonAt(event->position().toPoint());
   if (under != hotButton_) {
     if (hotButton_) ButtonMouseLeave(*hotButton_);
@@ -517,6 +529,7 @@ void TCommandBar::leaveEvent(QEvent* event) {
 
 void TCommandBar::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
+  if (CustomizeMousePress(*this, *event)) return;
   TCommandBarButton* b = ButtonAt(event->position().toPoint());
   if (!b) return;
   if (event->button() == Qt::LeftButton) {
@@ -529,7 +542,10 @@ void TCommandBar::mousePressEvent(QMouseEvent* event) {
 
 // The second press of a double click sets no press, so its release clicks
 // nothing.
-void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
+void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  CustomizeDoubleClick(*this, *event);
+}
 
 void TCommandBar::Click(TCommandBarButton& button) {
   const bool wasInClick = inClick_;
@@ -545,6 +561,7 @@ void TCommandBar::Click(TCommandBarButton& button) {
 
 void TCommandBar::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
+  if (CustomizeMouseRelease(*this, *event)) return;
   TCommandBarButton* b = pressedButton_;
   pressedButton_ = nullptr;
   if (!b || event->button() != Qt::LeftButton) return;
@@ -598,6 +615,7 @@ void TCommandBar::PopupButtonMenu(TCommandBarButton& button) {
 void TCommandBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintCommandBar(*this, painter, event->rect());
+  PaintCustomizeOverlay(*this, painter);
 }
 
 // ---- Pressing an item by its number ----
