@@ -2,7 +2,9 @@
 // caret and choose the sections by what lies under them; the menu key opens
 // the menu clear of the caret's line; flagged words get the spelling menu
 // (over Hunspell's US English dictionary), whose suggestion replaces the
-// word as one undo step. The menus are grabbed to be looked at.
+// word as one undo step, with the word's AutoCorrect entries, languages and
+// user dictionaries. The spelling menus are compared with golden pictures
+// (the Pictures suite runs again at scale 2).
 #include "ui/input/ContextMenus.h"
 
 #include <QApplication>
