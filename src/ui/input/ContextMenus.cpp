@@ -146,6 +146,8 @@ void AddUserDictionaryEntries(QMenu& menu, const std::vector<TMenuDefItem>& defi
       });
     }
     item->setMenu(entries);
+    // The submenu is offered where the command would be.
+    item->setEnabled(IsCommandEnabled(command));
     place.menu->insertAction(place.item, item);
     // The item loses its command: the entries act.
     delete place.item;

@@ -585,7 +585,11 @@ TEST_F(ContextMenusPicturesTest, SpellingAndSectionMenus) {
         EXPECT_TRUE(picture(*item->menu(), name));
       }
     };
-    Open({u"He said thta it"});
+    // The document is the commands' target, so their items show as in use.
+    testing::TScriptedCommandContextScope context;
+    context->active = &Open({u"He said thta it"});
+    context->documents = {context->active};
+    context->spelling = {true, false, true};
     RightClick(At(0, 9));
     EXPECT_EQ(shown_.count, 1);
     LangManager().ClearHistory();
