@@ -24,6 +24,7 @@
 #include "language/LanguageCheck.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"
+#include "platform/base/Process.h"
 #include "support/TempFiles.h"
 
 namespace qm {
@@ -151,7 +152,8 @@ void BM_SpellTimerScanOfLongRtf(benchmark::State& state) {
   InstallDocumentSpelling();
   InstallEnglishManager(folder.Path());
   std::uint64_t now = 0;
-  const TSpellTimerClock clock{[] { return std::uint64_t{0}; }, [] {}, [&now] { return now; }};
+  const TSpellTimerClock clock{[] { return std::uint64_t{0}; }, [] {}, [&now] { return now; },
+                               [] { return platform::AllocatedHeapBytes(); }};
   double longestMs = 0;
   std::size_t steps = 0;
   for (auto _ : state) {

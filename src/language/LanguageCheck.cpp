@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 
+#include "core/Errors.h"
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
 #include "core/Languages.h"
@@ -21,6 +23,7 @@
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
+#include "language/SpellcheckerDownload.h"
 #include "layout/SelectionFormats.h"
 #include "layout/StoryRanges.h"
 #include "resources/UiTexts.h"
@@ -234,7 +237,16 @@ void OfferLanguage(TDoc& document, TDocSpelling& spelling) {
     ApplyDocumentLanguage(document, bestLanguage);
 }
 
+// A download the idle work is about to offer. A language that cannot be
+// fetched is only ever warned about by the Spelling dialog's check, so it
+// keeps nothing waiting.
+bool DownloadOfferWaiting() {
+  const std::span<const std::int32_t> languages = GetSpellcheckManager().LanguagesToOffer();
+  return std::any_of(languages.begin(), languages.end(), SpellcheckerDownloadable);
+}
+
 void RunLanguageCheckStep(TDoc& document, TDocSpelling& spelling, const TSpellTimerClock& clock) {
+  if (DownloadOfferWaiting()) return;
   const std::int32_t position = spelling.languageCheckPosition;
   if (position == TDocSpelling::kLanguageCheckNotStarted) {
     if (clock.idleMs() >= kLoadIdleMs) LoadNextSpellchecker(document, spelling, clock);
@@ -261,6 +273,8 @@ void RunSpellTimerStep(TDoc& document, const TSpellTimerClock& clock) {
   if (!(SpellingOptions() & kSpellAsYouType) || document.IsReadOnly() || SpellingHeld() ||
       SpellcheckInProgress())
     return;
+  Check(static_cast<bool>(clock.allocatedBytes), "the spelling timer without the heap's size");
+  if (clock.allocatedBytes() >= kSpellingMemoryLimit) return;
   TDocSpelling& spelling = DocSpelling(document);
   if (spelling.noSpelling) return;
   if (spelling.state == kScanning) {

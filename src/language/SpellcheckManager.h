@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ class TSpellcheckManager {
   // The next missing language to offer a download for, moving the offer on;
   // 0 when every one was offered.
   std::int32_t TakeMissingLanguageToOffer();
+  // The missing languages whose download was not offered yet.
+  std::span<const std::int32_t> LanguagesToOffer() const {
+    return std::span<const std::int32_t>(missingLanguages_).subspan(nextMissingToOffer_);
+  }
 
   TSpellchecker* forcedSpellchecker = nullptr;
   std::uint8_t flags = 0;

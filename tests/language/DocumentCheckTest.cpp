@@ -23,6 +23,7 @@
 #include "formats/OpenSaveTestSupport.h"
 #include "language/DocumentCheckText.h"
 #include "language/DocumentSpelling.h"
+#include "language/HunspellSpelling.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellTestSupport.h"
 #include "layout/StoryRanges.h"
@@ -39,37 +40,19 @@ using test::R;
 using testing::TScriptedUserInterface;
 
 bool HaveEnglishHunspell() {
-  return fs::exists("/usr/share/hunspell/en_US.dic") && testing::HaveCommand("hunspell");
+  return testing::HaveHunspellDictionaries({testing::kHunspellEnglish}) &&
+         testing::HaveCommand("hunspell");
 }
 
 // A spellcheck folder whose one spellchecker hands US English words to
 // Hunspell, installed as the program's manager.
-class TEnglishSpelling {
+class TEnglishSpelling : public testing::THunspellSpelling {
  public:
-  TEnglishSpelling() : folder_(false, u"/usr/share/hunspell/") {
-    testing::WriteFileBytes(folder_.File("Hunspell.asc"),
-                            SpellcheckerSettingsText(1033, true, {u"en_US.dic"}));
-    auto manager = std::make_unique<TSpellcheckManager>(folder_.Folder());
-    manager->LoadSpellcheckers();
-    SetSpellcheckManager(std::move(manager));
-  }
-  ~TEnglishSpelling() { SetSpellcheckManager(nullptr); }
-  TSpellchecker& English() { return *GetSpellcheckManager().FindSpellchecker(1033, true, false); }
-
- private:
-  testing::TSpellFolder folder_;
+  TEnglishSpelling() : THunspellSpelling({testing::kHunspellEnglish}) {}
+  TSpellchecker& English() { return Spellchecker(1033); }
 };
 
-// Installs the document hooks of spelling over `document`, which is open and
-// active.
-void InstallSpellingOver(TDoc& document, const std::uint16_t& options) {
-  TSpellServices services = SpellServices();
-  services.openDocuments = [&document] { return std::vector<TDoc*>{&document}; };
-  services.activeDocument = [&document] { return &document; };
-  services.spellingOptions = [&options] { return options; };
-  SetSpellServices(std::move(services));
-  InstallDocumentSpelling();
-}
+using testing::InstallSpellingOver;
 
 // Runs the background scan to its end, as the timer does.
 void ScanToTheEnd(TDoc& document) {

@@ -6,32 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "core/Languages.h"
 #include "core/OptionalMessages.h"
+#include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
 #include "editing/EditingTestSupport.h"
 #include "language/DocumentSpelling.h"
+#include "language/HunspellSpelling.h"
 #include "language/LanguageIds.h"
-#include "language/SpellTestSupport.h"
-#include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"
 #include "layout/SelectionFormats.h"
-#include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
 namespace {
-
-namespace fs = std::filesystem;
-
-bool HaveTwoHunspells() {
-  return fs::exists("/usr/share/hunspell/en_US.dic") &&
-         fs::exists("/usr/share/hunspell/de_DE.dic") && testing::HaveCommand("hunspell");
-}
 
 constexpr std::u16string_view kGerman =
     u"Der Hund läuft schnell über die Straße und bellt laut. Die Kinder spielen im Garten "
@@ -43,33 +37,24 @@ class LanguageCheckTest : public test::EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
-    if (!HaveTwoHunspells()) GTEST_SKIP() << "needs hunspell, hunspell-en-us and hunspell-de-de";
+    if (!testing::HaveHunspellDictionaries({testing::kHunspellEnglish, testing::kHunspellGerman}))
+      GTEST_SKIP() << "needs hunspell-en-us and hunspell-de-de";
     savedServices_ = SpellServices();
     savedAnswers_ = OptionalAnswers();
-    folder_ = std::make_unique<testing::TSpellFolder>(false, u"/usr/share/hunspell/");
-    testing::WriteFileBytes(folder_->File("English.asc"),
-                            SpellcheckerSettingsText(1033, true, {u"en_US.dic"}));
-    testing::WriteFileBytes(folder_->File("German.asc"),
-                            SpellcheckerSettingsText(1031, true, {u"de_DE.dic"}));
-    auto manager = std::make_unique<TSpellcheckManager>(folder_->Folder());
-    manager->LoadSpellcheckers();
-    SetSpellcheckManager(std::move(manager));
-    TSpellServices services = SpellServices();
-    services.openDocuments = [this] { return std::vector<TDoc*>{&doc}; };
-    services.activeDocument = [this] { return &doc; };
-    services.spellingOptions = [] { return kDefaultSpellOptions; };
-    SetSpellServices(std::move(services));
-    InstallDocumentSpelling();
+    spelling_ = std::make_unique<testing::THunspellSpelling>(
+        std::initializer_list<testing::THunspellLanguage>{testing::kHunspellEnglish,
+                                                          testing::kHunspellGerman});
+    testing::InstallSpellingOver(doc, options_);
     clock_.idleMs = [this] { return now_ - lastInput_; };
     clock_.resetIdle = [this] { lastInput_ = now_; };
     clock_.nowMs = [this] { return now_; };
+    clock_.allocatedBytes = [this] { return heapBytes_; };
     doc.DefaultLanguage = 1033;
   }
   void TearDown() override {
-    if (folder_) {
+    if (spelling_) {
       ForgetDocSpelling(doc);
-      SetSpellcheckManager(nullptr);
-      folder_.reset();
+      spelling_.reset();
       SetSpellServices(savedServices_);
       OptionalAnswers() = savedAnswers_;
     }
@@ -109,9 +94,11 @@ class LanguageCheckTest : public test::EditingFixture {
   TSpellTimerClock clock_;
   std::uint64_t now_ = 1000000;
   std::uint64_t lastInput_ = 1000000;
+  std::uint64_t heapBytes_ = 0;
+  std::uint16_t options_ = kDefaultSpellOptions;
 
  private:
-  std::unique_ptr<testing::TSpellFolder> folder_;
+  std::unique_ptr<testing::THunspellSpelling> spelling_;
   TSpellServices savedServices_;
   TOptionalAnswers savedAnswers_;
 };
@@ -188,6 +175,53 @@ TEST_F(LanguageCheckTest, TheOfferIsMadeOnceAndOnlyWhereItFits) {
     EXPECT_EQ(doc.DefaultLanguage, 1033);
     EXPECT_EQ(LanguageAt(0), 1033);
   }
+}
+
+// With the heap at the limit the timer work rests, the scan where it stood;
+// once memory is given back it goes on to its end.
+TEST_F(LanguageCheckTest, TheScanRestsWhileTheHeapIsAtItsLimit) {
+  Build(kGerman, 4, 1033);
+  heapBytes_ = kSpellingMemoryLimit;
+  ScanAndRest(5000);
+  EXPECT_EQ(DocSpelling(doc).state, kScanning);
+  EXPECT_EQ(ComparePos(DocSpelling(doc).scanPosition, MakePos(0, 0)), 0);
+  heapBytes_ = kSpellingMemoryLimit - 1;
+  Tick(5000, [this] { return DocSpelling(doc).state != kScanning; });
+  EXPECT_EQ(DocSpelling(doc).state, kScanFoundMisspellings);
+}
+
+// A spellchecker download yet to be offered holds the language question
+// back until the offer was made; a language that cannot be fetched (no
+// download site) holds nothing. The scan itself never waits.
+TEST_F(LanguageCheckTest, TheLanguageQuestionWaitsForAPendingDownloadOffer) {
+  const struct {
+    const char* name;
+    std::string settings;
+    std::size_t askedBeforeTheOffer;
+  } cases[] = {
+      {"a download site", "[General]\r\nDownloadHost=spelling.example\r\n", 0},
+      {"no download site", "", 1},
+  };
+  constexpr std::int32_t kFrench = 1036;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    ForgetDocSpelling(doc);
+    messages_->asked.clear();
+    messages_->answers = {kResultNo};
+    SetCurrentSettings(TIniFile::FromBytes(c.settings));
+    manager.ForgetMissingLanguage(kFrench);
+    manager.NoteMissingLanguage(kFrench);
+    Build(kGerman, 4, 1033);
+    ScanAndRest();
+    EXPECT_EQ(DocSpelling(doc).state, kScanFoundMisspellings);
+    EXPECT_EQ(messages_->asked.size(), c.askedBeforeTheOffer);
+    EXPECT_EQ(manager.TakeMissingLanguageToOffer(), kFrench);
+    Tick(30000, [this] { return !messages_->asked.empty(); });
+    EXPECT_EQ(messages_->asked.size(), 1U);
+  }
+  SetCurrentSettings(TIniFile::FromBytes(""));
 }
 
 }  // namespace

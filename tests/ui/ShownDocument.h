@@ -52,14 +52,20 @@ inline std::unique_ptr<TDoc> NewDocumentOfParagraphs(const std::vector<std::u16s
   return doc;
 }
 
-inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContextScope& context,
-                                      int width, int height) {
+// The document's window at that size, shown, active and holding the focus.
+inline TDocForm* ShowFocusedDocForm(TDoc& doc, int width, int height) {
   TDocForm* form = DocFormOf(doc);
   form->resize(width, height);
   ShowDocumentWindow(doc);
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form));
   form->setFocus();
+  return form;
+}
+
+inline TDocForm* ShowAsActiveDocument(TDoc& doc, testing::TScriptedCommandContextScope& context,
+                                      int width, int height) {
+  TDocForm* form = ShowFocusedDocForm(doc, width, height);
   context->active = &doc;
   context->documents = {&doc};
   return form;

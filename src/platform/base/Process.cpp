@@ -2,6 +2,7 @@
 // start, random bytes.
 #include "platform/base/Process.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/random.h>
@@ -82,6 +83,11 @@ bool FillRandomBytes(void* buffer, std::size_t size) {
     size -= static_cast<std::size_t>(got);
   }
   return true;
+}
+
+std::uint64_t AllocatedHeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
 }
 
 }  // namespace qm::platform

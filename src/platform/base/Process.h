@@ -1,9 +1,10 @@
 // Process-level system services: the program's own path, the login name,
-// starting another program, and random bytes from the kernel.
+// starting another program, random bytes from the kernel, and the heap's size.
 #pragma once
 
 #include <sys/types.h>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,10 @@ int WaitForProgram(pid_t child);
 
 // Fills the buffer from the kernel's random source; false when it cannot.
 bool FillRandomBytes(void* buffer, std::size_t size);
+
+// The bytes the program's heap has handed out and not yet taken back (small
+// blocks and mapped large ones alike), for the work that waits while memory
+// runs high.
+std::uint64_t AllocatedHeapBytes();
 
 }  // namespace qm::platform

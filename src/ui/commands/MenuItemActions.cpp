@@ -37,7 +37,15 @@ const TSpellcheckManager::TCaretWord& SpellingMenuWord() {
 void AddWordToDictionaryItemClick(int dictionary) {
   const TSpellcheckManager::TCaretWord& word = SpellingMenuWord();
   Check(word.spellchecker != nullptr, "a spelling menu item without its spellchecker");
-  word.spellchecker->AddToUserDictionary(word.text, dictionary);
+  // "the the" is taught as the pair; the single word is known already.
+  word.spellchecker->AddToUserDictionary(word.doubled ? word.doubledText : word.text, dictionary);
+  CommandContext().RequestUiUpdate();
+}
+
+void EditDictionaryItemClick(int dictionary) {
+  const TSpellcheckManager::TCaretWord& word = SpellingMenuWord();
+  Check(word.spellchecker != nullptr, "a spelling menu item without its spellchecker");
+  word.spellchecker->EditUserDictionary(dictionary);
   CommandContext().RequestUiUpdate();
 }
 

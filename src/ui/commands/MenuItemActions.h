@@ -8,9 +8,11 @@
 
 namespace qm {
 
-// Adds the spelling menu's word to the user dictionary whose index is the
-// item's number (-1: a new dictionary).
+// Adds the spelling menu's word (a doubled word: both) to the user
+// dictionary whose index is the item's number (-1: a new dictionary).
 void AddWordToDictionaryItemClick(int dictionary);
+// Opens the editor of the user dictionary whose index is the item's number.
+void EditDictionaryItemClick(int dictionary);
 
 // The item's number n names the suggestion at index -n - 1. The spelling
 // language's AutoCorrect list learns to replace the menu's word by it, and

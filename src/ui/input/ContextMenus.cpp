@@ -20,8 +20,10 @@
 #include "document/Shapes.h"
 #include "document/StateFlags.h"
 #include "language/DocumentCheck.h"
+#include "language/SpellFiles.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
+#include "language/Spellchecker.h"
 #include "layout/CaretMovement.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
@@ -29,6 +31,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/MenuItemActions.h"
 #include "ui/commands/SelectionFacts.h"
 #include "ui/input/DocMouse.h"
 #include "ui/windows/CommandMenus.h"
@@ -43,9 +46,16 @@ constexpr std::array<std::string_view, kSectionCount> kSectionNames = {
     "ENDNOTE", "FOOTENDNOTE", "BLIST", "NLIST", "TABLE", "INDEX", "HEADING", "DROPCAP"};
 
 // The spelling menu's places: suggestions go before 812, the AutoCorrect
-// suggestions before 818; 811 names the language without a spellchecker.
+// suggestions before 818, the languages before 820; 811 names the language
+// without a spellchecker; 816 and 817 act on the current user dictionary.
 constexpr std::int32_t kCmdSuggestionPlace = 812;
+constexpr std::int32_t kCmdAutoCorrectPlace = 818;
+constexpr std::int32_t kCmdLanguagePlace = 820;
 constexpr std::int32_t kCmdNoSpellcheckerCaption = 811;
+constexpr std::int32_t kCmdAddToDictionary = 816;
+constexpr std::int32_t kCmdEditDictionary = 817;
+// The recently chosen languages a spelling menu offers.
+constexpr std::size_t kMenuRecentLanguages = 6;
 // The clipboard commands a spelling menu offers with a selection.
 constexpr std::int32_t kSpellingClipboardCommands[] = {3420, 3340, 3360, 3200};
 // "Continuous" section break of the text section: disabled where the
@@ -69,10 +79,89 @@ std::u16string DoubledAmpersands(std::u16string text) {
   return text;
 }
 
+// A caption shown as it is written: its ampersands mark no accelerator.
+QString LiteralMenuCaption(const std::u16string& text) {
+  return QString::fromStdU16String(DoubledAmpersands(text));
+}
+
 QAction* NewItemBefore(QMenu& menu, QAction* before, const QString& text) {
   auto* item = new QAction(text, &menu);
   menu.insertAction(before, item);
   return item;
+}
+
+// Where a built menu has the definition's item of a command. Built menus,
+// and the copies a combined menu makes of them, keep the definition's items
+// one for one at every level, separators without their numbers; so the
+// place is found along the definition.
+struct TSpellingMenuPlace {
+  QMenu* menu = nullptr;
+  QAction* item = nullptr;
+  explicit operator bool() const { return item != nullptr; }
+};
+TSpellingMenuPlace FindSpellingMenuPlace(QMenu& menu, const std::vector<TMenuDefItem>& level,
+                                         std::uint32_t command) {
+  const QList<QAction*> items = menu.actions();
+  for (std::size_t i = 0; i < level.size() && i < static_cast<std::size_t>(items.size()); ++i) {
+    QAction* item = items[static_cast<qsizetype>(i)];
+    if (level[i].command == command) return {&menu, item};
+    if (level[i].items.empty() || !item->menu()) continue;
+    if (const TSpellingMenuPlace inner =
+            FindSpellingMenuPlace(*item->menu(), level[i].items, command))
+      return inner;
+  }
+  return {};
+}
+
+// With two user dictionaries or more, adding the word and editing a
+// dictionary each become a submenu naming them (entry i: dictionary i); with
+// one, the editing item says that a window opens.
+void AddUserDictionaryEntries(QMenu& menu, const std::vector<TMenuDefItem>& definition,
+                              const TSpellcheckManager::TCaretWord& word) {
+  if (!word.spellchecker) return;
+  const std::vector<TLexiconEntry>& dictionaries = word.spellchecker->EditableLexicons();
+  if (dictionaries.size() == 1) {
+    if (const TSpellingMenuPlace edit = FindSpellingMenuPlace(menu, definition, kCmdEditDictionary))
+      edit.item->setText(edit.item->text() + QStringLiteral("..."));
+    return;
+  }
+  if (dictionaries.size() < 2) return;
+  for (const std::int32_t command : {kCmdAddToDictionary, kCmdEditDictionary}) {
+    const TSpellingMenuPlace place =
+        FindSpellingMenuPlace(menu, definition, static_cast<std::uint32_t>(command));
+    if (!place) continue;
+    auto* item = new QAction(place.item->text(), place.menu);
+    auto* entries = new QMenu(place.menu);
+    for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+      const int index = static_cast<int>(i);
+      // Named by the file alone, without its folder and extension.
+      const std::u16string name = qm::WithExtension(FileNameOf(dictionaries[i].path), u"");
+      QAction* entry = entries->addAction(LiteralMenuCaption(name));
+      QObject::connect(entry, &QAction::triggered, [command, index] {
+        if (command == kCmdAddToDictionary) {
+          AddWordToDictionaryItemClick(index);
+        } else {
+          EditDictionaryItemClick(index);
+        }
+      });
+    }
+    item->setMenu(entries);
+    // The submenu is offered where the command would be.
+    item->setEnabled(IsCommandEnabled(command));
+    place.menu->insertAction(place.item, item);
+    // The item loses its command: the entries act.
+    delete place.item;
+  }
+}
+
+// A language chosen for the word: the word alone takes it, as one step;
+// a bare caret stays where it was.
+void GiveSpellingWordLanguage(TDoc& document, const TDocRange& word, std::int32_t language) {
+  const bool selected = HasSelection(document);
+  const TDocPos caret = document.Caret;
+  SelectRange(document, word, 0);
+  LanguageItemClick(-language, false);
+  if (!selected) MoveCaretAndSelect(document, caret, kMoveCollapse, 0);
 }
 
 void ShowBuiltMenu(QMenu& menu, QPoint at, QRect exclusion) {
@@ -222,8 +311,8 @@ QMenu* BuildSpellingMenu(TDoc& document, const TDocPos& click) {
         QStringLiteral("%s"), QString::fromStdString(GetLanguageName(word.language))));
   }
 
-  // The combined menu copies the items; the suggestions are added to it
-  // afterwards, since their clicks are handled here.
+  // The combined menu copies the items; the word's own entries are added to
+  // it afterwards, since their clicks are handled here.
   std::vector<QMenu*> parts = {&spelling};
   QMenu clipboardPart;
   if (HasSelection(document)) {
@@ -255,27 +344,52 @@ QMenu* BuildSpellingMenu(TDoc& document, const TDocPos& click) {
   }
   QMenu* menu = BuildCommandMenu(parts);
 
-  if (!word.doubled && !word.noSpellchecker) {
-    // The built menu keeps the definition's top-level items one for one,
-    // separators without their numbers: the place is found by its index.
-    const std::vector<TMenuDefItem> definition = LoadMenuDefinition(base);
-    const auto place = std::find_if(definition.begin(), definition.end(), [](const TMenuDefItem& item) {
-      return item.command == kCmdSuggestionPlace;
-    });
-    const QList<QAction*> items = menu->actions();
-    const auto index = static_cast<qsizetype>(place - definition.begin());
-    if (place != definition.end() && index < items.size()) {
-      TDoc* target = &document;
-      for (const std::u16string& suggestion : word.suggestions) {
-        QAction* item = NewItemBefore(*menu, items[index],
-                                      QString::fromStdU16String(DoubledAmpersands(suggestion)));
-        QObject::connect(item, &QAction::triggered, [target, suggestion] {
-          GetSpellcheckManager().CheckDocument(*target, kCheckReplaceCaretWord, nullptr, suggestion);
+  const std::vector<TMenuDefItem> definition = LoadMenuDefinition(base);
+  AddUserDictionaryEntries(*menu, definition, word);
+  if (word.doubled) return menu;
+  // Every place is found before any entry goes in, since the entries move
+  // the items after them.
+  const TSpellingMenuPlace suggestions =
+      FindSpellingMenuPlace(*menu, definition, kCmdSuggestionPlace);
+  const TSpellingMenuPlace autocorrect =
+      FindSpellingMenuPlace(*menu, definition, kCmdAutoCorrectPlace);
+  const TSpellingMenuPlace languages = FindSpellingMenuPlace(*menu, definition, kCmdLanguagePlace);
+  TDoc* target = &document;
+  for (std::size_t i = 0; suggestions && i < word.suggestions.size(); ++i) {
+    QObject::connect(
+        NewItemBefore(*suggestions.menu, suggestions.item, LiteralMenuCaption(word.suggestions[i])),
+        &QAction::triggered, [target, suggestion = word.suggestions[i]] {
+          GetSpellcheckManager().CheckDocument(*target, kCheckReplaceCaretWord, nullptr,
+                                               suggestion);
         });
-      }
-    }
+  }
+  for (std::size_t i = 0; autocorrect && i < word.suggestions.size(); ++i) {
+    const int item = -static_cast<int>(i) - 1;
+    QObject::connect(
+        NewItemBefore(*autocorrect.menu, autocorrect.item, LiteralMenuCaption(word.suggestions[i])),
+        &QAction::triggered, [item] { AutoCorrectSuggestionItemClick(item); });
+  }
+  if (!languages) return menu;
+  for (const std::int32_t language : SpellingMenuLanguages(word.language)) {
+    QAction* item = NewItemBefore(*languages.menu, languages.item,
+                                  QString::fromStdString(GetLanguageName(language)));
+    item->setCheckable(true);
+    item->setChecked(language == word.language);
+    QObject::connect(item, &QAction::triggered, [target, range = word.range, language] {
+      GiveSpellingWordLanguage(*target, range, language);
+    });
   }
   return menu;
+}
+
+std::vector<std::int32_t> SpellingMenuLanguages(std::int32_t wordLanguage) {
+  const std::vector<std::int32_t>& history = LangManager().History();
+  std::vector<std::int32_t> languages(
+      history.begin(), history.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                             history.size(), kMenuRecentLanguages)));
+  if (std::find(languages.begin(), languages.end(), wordLanguage) == languages.end())
+    languages.push_back(wordLanguage);
+  return languages;
 }
 
 void ShowSpellingMenu(TDoc& document, const TDocPos& click, QPoint at, QRect exclusion) {

@@ -77,10 +77,14 @@ bool SelectMisspelledWord(TDoc& document);
 // caret, so that its spelling menu applies.
 bool CaretWordFlagged(TDoc& document);
 // The menu of the spellchecker's caret word: its base by the kind of the
-// fault, the suggestions (choosing one replaces the word as one undo step),
-// the clipboard commands with a selection, then the sections of the marks
-// at the click.
+// fault; the suggestions (choosing one replaces the word as one undo step),
+// again as AutoCorrect entries, and the languages to give the word; the
+// user dictionaries each by name when there are several; the clipboard
+// commands with a selection; then the sections of the marks at the click.
 QMenu* BuildSpellingMenu(TDoc& document, const TDocPos& click);
+// The languages a spelling menu offers: the six chosen most recently, and
+// the word's own when it is not among them.
+std::vector<std::int32_t> SpellingMenuLanguages(std::int32_t wordLanguage);
 void ShowSpellingMenu(TDoc& document, const TDocPos& click, QPoint at, QRect exclusion);
 
 // ---- The right press ----

@@ -34,6 +34,7 @@
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Process.h"
 #include "program/DocDispatcher.h"
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
@@ -737,7 +738,8 @@ void TMainWindow::SpellScanTick() {
   if (!Quiet() && isEnabled() && active && !CommandContext().InPrintPreview(*active)) {
     const std::uint8_t stateBefore = DocSpelling(*active).state;
     const TSpellTimerClock clock{[] { return IdleTime(); }, [] { ResetIdleTimer(); },
-                                 [] { return ProgramTicks(); }};
+                                 [] { return ProgramTicks(); },
+                                 [] { return platform::AllocatedHeapBytes(); }};
     RunSpellTimerStep(*active, clock);
     if (DocSpelling(*active).state != stateBefore) RequestUIUpdate();
   }

@@ -2,11 +2,14 @@
 // caret and choose the sections by what lies under them; the menu key opens
 // the menu clear of the caret's line; flagged words get the spelling menu
 // (over Hunspell's US English dictionary), whose suggestion replaces the
-// word as one undo step. The menus are grabbed to be looked at.
+// word as one undo step, with the word's AutoCorrect entries, languages and
+// user dictionaries. The spelling menus are compared with golden pictures
+// (the Pictures suite runs again at scale 2).
 #include "ui/input/ContextMenus.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -15,36 +18,45 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/Formats.h"
+#include "core/Languages.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
+#include "language/AutocorrectOptions.h"
 #include "language/DocumentSpelling.h"
-#include "language/SpellTestSupport.h"
-#include "language/SpellcheckFolder.h"
+#include "language/HunspellSpelling.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
+#include "language/Spellchecker.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
+#include "layout/SelectionFormats.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "platform/gui/GuiPaintSupport.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempHome.h"
 #include "support/TestServices.h"
 #include "ui/ShownDocument.h"
+#include "ui/UiTestSupport.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/input/DocMouse.h"
-#include "ui/UiTestSupport.h"
 #include "ui/windows/DocumentWindow.h"
 
 namespace qm {
@@ -65,6 +77,28 @@ std::vector<std::string> CaptionsOf(const QMenu& menu) {
   return out;
 }
 
+// The item of that caption (its hot-key text aside); null when none.
+QAction* MenuItemCaptioned(const QMenu& menu, const std::string& caption) {
+  for (QAction* action : menu.actions()) {
+    const std::string text = action->text().toStdString();
+    if (text.substr(0, text.find('\t')) == caption) return action;
+  }
+  return nullptr;
+}
+
+// The captions of the item's submenu, a checked entry marked "[x] "; empty
+// when the item has no submenu.
+std::vector<std::string> SubmenuCaptions(const QMenu& menu, const std::string& caption) {
+  std::vector<std::string> out;
+  const QAction* item = MenuItemCaptioned(menu, caption);
+  if (!item || !item->menu()) return out;
+  for (const QAction* action : item->menu()->actions()) {
+    const std::string text = action->isSeparator() ? "-" : action->text().toStdString();
+    out.push_back(action->isChecked() ? "[x] " + text : text);
+  }
+  return out;
+}
+
 // A hyperlink around characters [from, to) of the first paragraph.
 struct TLinkSpan {
   std::int32_t from = 0, to = 0;
@@ -78,7 +112,7 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
     GetConfigMan().Options().general.spellcheckFlags = savedSpelling_;
     if (document_) ForgetDocSpelling(*document_);
     document_.reset();
-    SetSpellcheckManager(nullptr);
+    spelling_.reset();
     SetWindowFactory(std::move(savedFactory_));
   }
 
@@ -92,13 +126,9 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
       shown_.exclusion = exclusion;
       if (onShown_) onShown_(menu);
     };
-    if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic")) return;
-    folder_ = std::make_unique<testing::TSpellFolder>(false, u"/usr/share/hunspell/");
-    testing::WriteFileBytes(folder_->File("Hunspell.asc"),
-                            SpellcheckerSettingsText(1033, true, {u"en_US.dic"}));
-    auto manager = std::make_unique<TSpellcheckManager>(folder_->Folder());
-    manager->LoadSpellcheckers();
-    SetSpellcheckManager(std::move(manager));
+    if (!testing::HaveHunspellDictionaries({testing::kHunspellEnglish})) return;
+    spelling_ = std::make_unique<testing::THunspellSpelling>(
+        std::initializer_list<testing::THunspellLanguage>{testing::kHunspellEnglish});
     TSpellServices services = SpellServices();
     services.openDocuments = [this] { return std::vector<TDoc*>{document_.get()}; };
     services.activeDocument = [this] { return document_.get(); };
@@ -106,7 +136,7 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
     InstallDocumentSpelling();
   }
 
-  bool HaveDictionary() const { return folder_ != nullptr; }
+  bool HaveDictionary() const { return spelling_ != nullptr; }
 
   TDoc& Open(const std::vector<std::u16string>& paragraphs, std::int32_t language = 1033,
              TLinkSpan link = {}) {
@@ -138,12 +168,7 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
       mark(kFieldTypeAuthor, u"AUTHOR", link.from + 1, link.to - 1);
     }
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(700, 400);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
+    form_ = uitest::ShowFocusedDocForm(doc, 700, 400);
     return doc;
   }
 
@@ -165,6 +190,21 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
     QTest::mouseRelease(form_, Qt::RightButton, {}, p);
   }
 
+  // The US English spellchecker with a user dictionary of the file name
+  // (in its folder) added.
+  TSpellchecker& AddUserDictionary(const std::string& name) {
+    TSpellchecker& english = spelling_->Spellchecker(1033);
+    english.AddLexiconFile(Utf8ToUtf16(spelling_->Folder().File(name).string()), 2);
+    return english;
+  }
+
+  // The recent languages, most recent first.
+  static void SetLanguageHistory(std::initializer_list<std::int32_t> languages) {
+    LangManager().ClearHistory();
+    for (auto it = std::rbegin(languages); it != std::rend(languages); ++it)
+      LangManager().AddToHistory(*it);
+  }
+
   std::string ParText(std::int32_t paragraph) {
     std::u16string text(document_->Par(paragraph).GetText().View());
     if (!text.empty()) text.pop_back();  // the paragraph mark
@@ -172,7 +212,7 @@ class ContextMenusTest : public testing::TWithTestServices, public ::testing::Te
   }
 
   testing::TScriptedUserInterfaceScope ui_;
-  std::unique_ptr<testing::TSpellFolder> folder_;
+  std::unique_ptr<testing::THunspellSpelling> spelling_;
   std::unique_ptr<TDoc> document_;
   TDocForm* form_ = nullptr;
   TShownMenu shown_;
@@ -357,18 +397,208 @@ TEST_F(ContextMenusTest, AChosenSuggestionIsOneUndoStep) {
   EXPECT_EQ(ParText(0), "He said thta it");
 }
 
-class ContextMenusPicturesTest : public ContextMenusTest {};
-
-TEST_F(ContextMenusPicturesTest, SpellingAndSectionMenus) {
-  onShown_ = [](QMenu& menu) {
-    menu.adjustSize();
-    static int n = 0;
-    uitest::SaveForLooking(menu.grab(), QString("context-menu-%1").arg(++n) + uitest::ScaleSuffix());
+TEST(SpellingMenuLanguagesTest, SixRecentLanguagesAndTheWordsOwn) {
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> history;
+    std::int32_t word;
+    std::vector<std::int32_t> offered;
+  } cases[] = {
+      {"the word's among them", {1031, 1033}, 1033, {1031, 1033}},
+      {"the word's added", {1031}, 1033, {1031, 1033}},
+      {"no history", {}, 1036, {1036}},
+      {"eight recent", {1, 2, 3, 4, 5, 6, 7, 8}, 1033, {1, 2, 3, 4, 5, 6, 1033}},
+      {"the word's seventh", {1, 2, 3, 4, 5, 6, 1033}, 1033, {1, 2, 3, 4, 5, 6, 1033}},
   };
-  if (HaveDictionary()) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LangManager().ClearHistory();
+    for (auto it = c.history.rbegin(); it != c.history.rend(); ++it)
+      LangManager().AddToHistory(*it);
+    ASSERT_EQ(LangManager().History(), c.history);
+    EXPECT_EQ(SpellingMenuLanguages(c.word), c.offered);
+  }
+  LangManager().ClearHistory();
+}
+
+// The word's own entries: its suggestions again as AutoCorrect entries, the
+// recent languages with the word's checked, and the user dictionaries by
+// name as submenus of adding and editing once there are two.
+TEST_F(ContextMenusTest, TheSpellingMenuOffersTheWordsEntries) {
+  if (!HaveDictionary()) GTEST_SKIP() << "needs hunspell-en-us";
+  struct TCase {
+    const char* name;
+    std::vector<std::string> dictionaries;  // cumulative
+    std::vector<std::string> named;         // the submenus' entries
+    std::string edit;                       // the editing item's caption
+  };
+  const TCase cases[] = {
+      {"no user dictionary", {}, {}, "&Edit Dictionary"},
+      {"one", {"Mine.tlx"}, {}, "&Edit Dictionary..."},
+      {"two", {"Mine.tlx", "A&B Words.tlx"}, {"Mine", "A&&B Words"}, "&Edit Dictionary"},
+  };
+  SetLanguageHistory({1031, 1036});
+  const std::vector<std::string> languages = {GetLanguageName(1031), GetLanguageName(1036),
+                                              "[x] " + GetLanguageName(1033), "-", "&More..."};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : c.dictionaries) AddUserDictionary(name);
+    std::vector<std::string> autocorrect, language, add, edit;
+    bool editFound = false;
+    onShown_ = [&](QMenu& menu) {
+      autocorrect = SubmenuCaptions(menu, "Add to AutoCo&rrect");
+      language = SubmenuCaptions(menu, "&Language");
+      add = SubmenuCaptions(menu, "&Add to Dictionary");
+      edit = SubmenuCaptions(menu, "&Edit Dictionary");
+      editFound = MenuItemCaptioned(menu, c.edit) != nullptr;
+    };
+    shown_ = {};
     Open({u"He said thta it"});
     RightClick(At(0, 9));
+    ASSERT_EQ(shown_.count, 1);
+    std::vector<std::string> suggestions;
+    for (const std::u16string& each : GetSpellcheckManager().caretWord.suggestions)
+      suggestions.push_back(Utf16ToUtf8(each));
+    ASSERT_FALSE(suggestions.empty());
+    EXPECT_EQ(suggestions.front(), "that");
+    EXPECT_TRUE(std::equal(suggestions.begin(), suggestions.end(), shown_.items.begin()));
+    suggestions.insert(suggestions.end(), {"-", "&More..."});
+    EXPECT_EQ(autocorrect, suggestions);
+    EXPECT_EQ(language, languages);
+    EXPECT_EQ(add, c.named);
+    EXPECT_EQ(edit, c.named);
+    EXPECT_TRUE(editFound) << c.edit;
   }
+  LangManager().ClearHistory();
+}
+
+// Each entry acts on the word: an AutoCorrect suggestion replaces it as one
+// undo step and AutoCorrect learns the pair; a language marks the word alone
+// as one step, the caret staying; the second dictionary's entry teaches that
+// dictionary the word, and a doubled word's the pair.
+TEST_F(ContextMenusTest, TheWordsEntriesAct) {
+  if (!HaveDictionary()) GTEST_SKIP() << "needs hunspell-en-us";
+  testing::TTempHome home;
+  testing::TScriptedCommandContextScope context;
+  TSpellchecker& english = AddUserDictionary("First.tlx");
+  AddUserDictionary("Second.tlx");
+  SetLanguageHistory({1031});
+  const auto choose = [this](const std::string& submenu, int entry) {
+    onShown_ = [submenu, entry](QMenu& menu) {
+      const QAction* item = MenuItemCaptioned(menu, submenu);
+      ASSERT_TRUE(item && item->menu()) << submenu;
+      item->menu()->actions().at(entry)->trigger();
+    };
+  };
+  const auto open = [&](const std::u16string& text) -> TDoc& {
+    TDoc& doc = Open({text});
+    context->active = &doc;
+    context->documents = {&doc};
+    return doc;
+  };
+
+  {
+    SCOPED_TRACE("AutoCorrect");
+    TDoc& doc = open(u"He said thta it");
+    choose("Add to AutoCo&rrect", 0);
+    RightClick(At(0, 9));
+    EXPECT_EQ(ParText(0), "He said that it");
+    TAutocorrectLangOptions& autocorrect = GetAutocorrectManager().LangOptions(1033);
+    const std::int64_t pair = autocorrect.FindReplacement(u"thta");
+    ASSERT_GE(pair, 0);
+    EXPECT_EQ(Utf16ToUtf8(autocorrect.GetPair(static_cast<std::size_t>(pair)).second), "that");
+    autocorrect.RemoveReplacement(static_cast<std::size_t>(pair));
+    doc.Undo(true);
+    EXPECT_EQ(ParText(0), "He said thta it");
+  }
+  {
+    SCOPED_TRACE("language");
+    TDoc& doc = open(u"He said thta it");
+    std::int32_t caretAtMenu = -1;
+    onShown_ = [&doc, &caretAtMenu](QMenu& menu) {
+      caretAtMenu = doc.Caret.offset;
+      const QAction* item = MenuItemCaptioned(menu, "&Language");
+      ASSERT_TRUE(item && item->menu());
+      item->menu()->actions().front()->trigger();
+    };
+    RightClick(At(0, 9));
+    std::string marks;
+    for (std::int32_t i = 0; i + 1 < doc.Par(0).length; ++i)
+      marks += CharFormatAt(doc, MakePos(0, i + 1))[kCharLanguage] == 1031 ? 'G' : 'E';
+    EXPECT_EQ(marks, "EEEEEEEEGGGGEEE");
+    EXPECT_FALSE(HasSelection(doc));
+    EXPECT_EQ(doc.Caret.offset, caretAtMenu);
+    doc.Undo(true);
+    EXPECT_EQ(CharFormatAt(doc, MakePos(0, 10))[kCharLanguage], 1033);
+  }
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::int32_t offset;
+    std::string item;
+    std::string taught;
+  } words[] = {
+      {"misspelt", u"He said thta it", 9, "&Add to Dictionary", "thta"},
+      {"doubled", u"He said the the end", 13, "&Add Double to Dictionary", "the the"},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.name);
+    open(w.text);
+    choose(w.item, 1);
+    RightClick(At(0, w.offset));
+    const std::vector<std::u16string>& first = english.EditableLexicons()[0].lexicon->Words();
+    const std::vector<std::u16string>& second = english.EditableLexicons()[1].lexicon->Words();
+    EXPECT_EQ(std::count(second.begin(), second.end(), Utf8ToUtf16(w.taught)), 1);
+    EXPECT_TRUE(first.empty());
+  }
+  LangManager().ClearHistory();
+}
+
+class ContextMenusPicturesTest : public ContextMenusTest {};
+
+// The spelling menu of a misspelt word with two user dictionaries, and its
+// AutoCorrect, language and dictionary submenus, against golden pictures;
+// a plain text menu to look at.
+TEST_F(ContextMenusPicturesTest, SpellingAndSectionMenus) {
+  const auto picture = [](QMenu& menu, const char* name) {
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const QString file = QString::fromUtf8(name) + uitest::ScaleSuffix();
+    uitest::SaveForLooking(QPixmap::fromImage(image), file);
+    return painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
+                                      file.toUtf8().constData());
+  };
+  if (HaveDictionary()) {
+    AddUserDictionary("My Dictionary 1.tlx");
+    AddUserDictionary("Names & Places.tlx");
+    SetLanguageHistory({1031, 1036});
+    onShown_ = [&picture](QMenu& menu) {
+      Q_EMIT menu.aboutToShow();
+      EXPECT_TRUE(picture(menu, "spelling-menu"));
+      for (const auto& [caption, name] :
+           {std::pair{"Add to AutoCo&rrect", "spelling-menu-autocorrect"},
+            std::pair{"&Language", "spelling-menu-languages"},
+            std::pair{"&Add to Dictionary", "spelling-menu-dictionaries"}}) {
+        const QAction* item = MenuItemCaptioned(menu, caption);
+        ASSERT_TRUE(item && item->menu()) << caption;
+        Q_EMIT item->menu()->aboutToShow();
+        EXPECT_TRUE(picture(*item->menu(), name));
+      }
+    };
+    // The document is the commands' target, so their items show as in use.
+    testing::TScriptedCommandContextScope context;
+    context->active = &Open({u"He said thta it"});
+    context->documents = {context->active};
+    context->spelling = {true, false, true};
+    RightClick(At(0, 9));
+    EXPECT_EQ(shown_.count, 1);
+    LangManager().ClearHistory();
+  }
+  onShown_ = [](QMenu& menu) {
+    menu.adjustSize();
+    uitest::SaveForLooking(menu.grab(),
+                           QStringLiteral("context-menu-text") + uitest::ScaleSuffix());
+  };
   GetConfigMan().Options().general.spellcheckFlags &= ~kSpellAsYouType;
   Open({u"plain text"});
   RightClick(At(0, 3));

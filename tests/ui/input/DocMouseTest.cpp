@@ -80,12 +80,7 @@ class DocMouseTest : public testing::TWithTestServices, public ::testing::Test {
       par.AppendTag(kTagSpecialChar, kSpecialParMark);
     }
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(width, height);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
+    form_ = uitest::ShowFocusedDocForm(doc, width, height);
     return doc;
   }
   TDoc& Doc() { return *document_; }
@@ -380,12 +375,7 @@ class TableMouseTest : public DocMouseTest {
     TDoc& doc = *document_;
     build(doc);
     doc.InitNewDocument();
-    form_ = DocFormOf(doc);
-    form_->resize(800, 500);
-    ShowDocumentWindow(doc);
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
-    form_->setFocus();
+    form_ = uitest::ShowFocusedDocForm(doc, 800, 500);
     return doc;
   }
 
