@@ -32,7 +32,7 @@ end_program() {
 open_copy "$work/plain.rtf" first.rtf
 open_menu alt+t
 tools="$(last_line "menu Tools shown")"
-place="$(item_place "$tools" '&Hot Keys\.\.\.')"
+place="$(item_place "$tools" '&?H&?o&?t &?K&?e&?y&?s\.\.\.')"
 [ -n "$place" ] || { fail "the Tools menu has no Hot Keys item: $tools"; exit 1; }
 # shellcheck disable=SC2086
 xdotool mousemove $place click 1
