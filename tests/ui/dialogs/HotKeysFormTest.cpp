@@ -44,12 +44,6 @@ constexpr THotKey kDlgCtrlAltF7 = MakeHotKey(kCtrlKey | kAltKey, platform::kVkF1
 constexpr std::int32_t kDlgBold = 12120;
 constexpr std::int32_t kDlgItalic = 12140;
 
-std::vector<std::string> HotKeyListTexts(const QListWidget& list) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < list.count(); ++i) texts.push_back(list.item(i)->text().toStdString());
-  return texts;
-}
-
 class HotKeysFormTest : public testing::TWithFreshProgramState, public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +83,7 @@ class HotKeysFormTest : public testing::TWithFreshProgramState, public ::testing
 TEST_F(HotKeysFormTest, ReassigningCtrlBAsksAboutBoldAndRestoreTakesItBack) {
   THotKeysForm form;
   ASSERT_TRUE(form.Select(kHotKeyCategoryAllCommands, kDlgItalic));
-  EXPECT_EQ(HotKeyListTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+I"});
+  EXPECT_EQ(uitest::ItemTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+I"});
   EXPECT_FALSE(form.RestoreButton().isEnabled());
   ui_->answers = {kResultYes};
   Assign(form, kDlgCtrlB);
@@ -97,18 +91,18 @@ TEST_F(HotKeysFormTest, ReassigningCtrlBAsksAboutBoldAndRestoreTakesItBack) {
   EXPECT_EQ(ui_->asked[0].text,
             "The \"Ctrl+B\" hot key is already assigned to the \"Bold\" command.\rWould you like "
             "to reassign this hot key to the \"Italic\" command?");
-  EXPECT_EQ(HotKeyListTexts(form.AssignedList()), (std::vector<std::string>{"Ctrl+I", "Ctrl+B"}));
+  EXPECT_EQ(uitest::ItemTexts(form.AssignedList()), (std::vector<std::string>{"Ctrl+I", "Ctrl+B"}));
   EXPECT_TRUE(form.RestoreButton().isEnabled());
   EXPECT_EQ(Manager().CommandOfKey(kDlgCtrlB), kDlgItalic);
 
   ASSERT_TRUE(form.Select(kHotKeyCategoryAllCommands, kDlgBold));
-  EXPECT_EQ(HotKeyListTexts(form.AssignedList()), std::vector<std::string>{"(None)"});
+  EXPECT_EQ(uitest::ItemTexts(form.AssignedList()), std::vector<std::string>{"(None)"});
   EXPECT_FALSE(form.AssignedList().isEnabled());
   EXPECT_FALSE(form.RemoveButton().isEnabled());
-  EXPECT_EQ(HotKeyListTexts(form.OriginalList()), std::vector<std::string>{"Ctrl+B"});
+  EXPECT_EQ(uitest::ItemTexts(form.OriginalList()), std::vector<std::string>{"Ctrl+B"});
   EXPECT_TRUE(form.RestoreButton().isEnabled());
   form.RestoreButton().click();
-  EXPECT_EQ(HotKeyListTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+B"});
+  EXPECT_EQ(uitest::ItemTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+B"});
   EXPECT_FALSE(form.RestoreButton().isEnabled());
   EXPECT_EQ(Manager().KeysOfCommand(kDlgItalic), std::vector<THotKey>{kDlgCtrlI})
       << "the built-in key came back from Italic";
@@ -151,13 +145,13 @@ TEST_F(HotKeysFormTest, RefusedAndDeclinedKeysChangeNothing) {
 TEST_F(HotKeysFormTest, ValuesListTheirItemsAndTakeKeysFromSymbols) {
   THotKeysForm form;
   ASSERT_TRUE(form.Select(kHotKeyCategoryFontSizes, 16));
-  EXPECT_EQ(HotKeyListTexts(form.CommandList()),
+  EXPECT_EQ(uitest::ItemTexts(form.CommandList()),
             (std::vector<std::string>{"8 pt", "10.5 pt", "12 pt"}));
   ASSERT_TRUE(form.Select(kHotKeyCategoryFontColors, kAutoColorValue));
   EXPECT_EQ(form.CommandList().item(0)->text().toStdString(), "Auto");
   ASSERT_TRUE(form.Select(kHotKeyCategoryHighlightColors, kAutoColorValue));
   EXPECT_EQ(form.CommandList().item(0)->text().toStdString(), "(None)");
-  EXPECT_EQ(HotKeyListTexts(form.OriginalList()), std::vector<std::string>{"(None)"});
+  EXPECT_EQ(uitest::ItemTexts(form.OriginalList()), std::vector<std::string>{"(None)"});
 
   // A symbol's key given to 10.5 pt: the question names the symbol, the
   // symbol's line goes, and the size has one line however often it is given.
@@ -174,7 +168,7 @@ TEST_F(HotKeysFormTest, ValuesListTheirItemsAndTakeKeysFromSymbols) {
   Assign(form, kDlgCtrlShiftQ);
   EXPECT_EQ(Manager().complexCommands[kHotKeyFontSize],
             std::vector<std::string>{"21\t" + std::to_string(kDlgCtrlShiftQ)});
-  EXPECT_EQ(HotKeyListTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+Shift+Q"});
+  EXPECT_EQ(uitest::ItemTexts(form.AssignedList()), std::vector<std::string>{"Ctrl+Shift+Q"});
   // Remove in a value category takes the value's key away.
   form.RemoveButton().click();
   EXPECT_TRUE(Manager().complexCommands[kHotKeyFontSize].empty());
@@ -342,11 +336,7 @@ TEST_F(HotKeysFormTest, Pictures) {
   ASSERT_TRUE(form.Select(kHotKeyCategoryAllCommands, kDlgBold));
   form.HotKeyBox().TakeStroke(kCtrlKey | kShiftKey, 'Q');
   form.show();
-  const qreal ratio = form.devicePixelRatioF();
-  QImage image(form.size() * ratio, QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  image.fill(Qt::magenta);
-  form.render(&image);
+  const QImage image = uitest::RenderedWidget(form);
   const QString name = "hot-keys" + uitest::ScaleSuffix();
   EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
                                          name.toUtf8().constData()));
