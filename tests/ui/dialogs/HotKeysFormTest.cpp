@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,22 @@ TEST_F(HotKeysFormTest, ValuesListTheirItemsAndTakeKeysFromSymbols) {
   EXPECT_TRUE(Manager().complexCommands[kHotKeyFontSize].empty());
 }
 
+// "..." offers the free keys, two-stroke ones too, without the palette's.
+TEST_F(HotKeysFormTest, ChooseOffersOnlyFreeKeys) {
+  THotKeysForm form;
+  ASSERT_TRUE(form.Select(kHotKeyCategoryAllCommands, kDlgBold));
+  std::vector<THotKey> free;
+  Manager().ListFreeKeys(free, true);
+  ASSERT_FALSE(free.empty());
+  EXPECT_EQ(std::count(free.begin(), free.end(), kDlgCtrlAltP), 0) << "a palette entry has it";
+  EXPECT_GT(std::count_if(free.begin(), free.end(), [](THotKey key) { return HotKeySecond(key); }),
+            0);
+  ui_->listChoices = {static_cast<int>(free.size()) - 1};
+  form.ChooseButton().click();
+  EXPECT_EQ(form.HotKeyBox().Key(), free.back());
+  EXPECT_TRUE(form.AssignButton().isEnabled());
+}
+
 TEST_F(HotKeysFormTest, RestoreAllKeepsSymbolAndPaletteKeys) {
   Manager().symbols = {"Symbol\t169\t" + std::to_string(kDlgCtrlAltJ)};
   Manager().AddComplexCommand(kHotKeyFont, "Arial", kDlgCtrlShiftQ);
@@ -282,6 +299,8 @@ TEST_F(HotKeysFormTest, AssignedHotKeysListsEveryOwnerAndCopiesTheRows) {
   testing::TFakeClipboardScope clipboard;
   TAssignedHotKeysForm form;
   ASSERT_EQ(form.List().count(), static_cast<int>(rows.size()));
+  form.show();
+  uitest::SaveForLooking(form.grab(), "assigned-hot-keys" + uitest::ScaleSuffix());
   form.CopyButton().click();
   std::string expected;
   for (const TAssignedHotKeyRow& row : rows) expected += row.text + "\n";
