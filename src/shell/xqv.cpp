@@ -67,6 +67,7 @@
 #include "ui/windows/MainWindowRules.h"
 #include "ui/windows/WindowPlacement.h"
 #include "ui/ProgramRun.h"
+#include "ui/dialogs/HotKeysForm.h"
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/dialogs/SpellcheckEditForm.h"
 #include "ui/windows/ScreenServices.h"
@@ -175,6 +176,7 @@ void InstallServices() {
   InstallProgramServices(std::move(services));
   // The Spelling dialog is the windowed user interface's.
   ToolWindows().spelling = RunSpellingCheck;
+  ToolWindows().hotKeys = [] { ShowHotKeysDialog(MainWindow()); };
 }
 
 void LoadInterfaceLanguage() {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm::uitest {
 
@@ -55,6 +58,24 @@ inline QString ScaleSuffix() {
   return QString("-x%1").arg(qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
                                  ? QString("1")
                                  : qEnvironmentVariable("QT_SCALE_FACTOR"));
+}
+
+// The widget as it paints itself, at its device pixel ratio, on magenta so
+// that what it leaves unpainted shows.
+inline QImage RenderedWidget(QWidget& widget) {
+  const qreal ratio = widget.devicePixelRatioF();
+  QImage image(widget.size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::magenta);
+  widget.render(&image);
+  return image;
+}
+
+// The texts of a list's items, in order.
+inline std::vector<std::string> ItemTexts(const QListWidget& list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.count(); ++i) texts.push_back(list.item(i)->text().toStdString());
+  return texts;
 }
 
 }  // namespace qm::uitest

@@ -26,6 +26,8 @@
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/MenuRules.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/input/DocKeys.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/MainWindowRules.h"
@@ -52,6 +54,9 @@ constexpr std::int32_t kCmdFont = 212100;
 constexpr std::int32_t kCmdFontSize = 212200;
 constexpr std::int32_t kCmdFontColor = 705;
 constexpr std::int32_t kCmdHighlight = 704;
+constexpr std::int32_t kHotKeyCmdPaletteToBrush = 15830;
+constexpr std::int32_t kHotKeyCmdApplyPalette = 15835;
+constexpr std::int32_t kHotKeyCmdNextMisspelling = 845;
 
 THotKeyServices& MutableHotKeyServices() { return ProgramState().Part<THotKeyServices>(); }
 
@@ -111,6 +116,24 @@ std::optional<TSymbolLine> ParseSymbol(std::string_view line) {
   const std::int64_t key = Decimal(fields[2]);
   if (character < 32 || character > 65535 || key < 0 || key > 0xFFFFFFFFLL) return std::nullopt;
   return TSymbolLine{fields[0], static_cast<char16_t>(character), static_cast<THotKey>(key)};
+}
+
+THotKeyOwner HotKeyValueOwner(int kind, std::string value, int line) {
+  THotKeyOwner owner;
+  owner.kind = THotKeyOwner::kValue;
+  owner.valueKind = kind;
+  owner.value = std::move(value);
+  owner.index = line;
+  return owner;
+}
+
+THotKeyOwner HotKeySymbolOwner(std::string font, char16_t character, int line) {
+  THotKeyOwner owner;
+  owner.kind = THotKeyOwner::kSymbol;
+  owner.index = line;
+  owner.symbolFont = std::move(font);
+  owner.character = character;
+  return owner;
 }
 
 bool AltGrDown() {
@@ -356,7 +379,31 @@ bool THotKeyManager::DispatchToDocument(THotKey key) {
     }
     return true;
   }
+  if (DispatchToPalette(doc, key)) return true;
   return HotKeySecond(key) != 0;
+}
+
+// A palette entry's key applies the entry to the selection; without one,
+// or while the Format Brush is on, it loads the brush.
+bool THotKeyManager::DispatchToPalette(TDoc& document, THotKey key) {
+  const int entry = PaletteEntryOfKey(key);
+  if (entry < 0) return false;
+  IFormatPalette& palette = *InstalledFormatPalette();
+  if (HasSelection(document) && MouseMode() != kMouseModeFormatBrush) {
+    if (EnableCheck(kHotKeyCmdApplyPalette)) palette.ApplyPaletteFormat(entry);
+  } else if (EnableCheck(kHotKeyCmdPaletteToBrush)) {
+    palette.PickPaletteFormatForBrush(entry);
+  }
+  return true;
+}
+
+int PaletteEntryOfKey(THotKey key) {
+  const IFormatPalette* palette = InstalledFormatPalette();
+  if (!palette || key == 0) return -1;
+  for (int entry = 0; entry < palette->EntryCount(); ++entry) {
+    if (palette->EntryHotKey(entry) == key) return entry;
+  }
+  return -1;
 }
 
 // ---- The key table ----
@@ -487,11 +534,7 @@ THotKeyManager::TSymbolOfKey THotKeyManager::SymbolOfKey(THotKey key) const {
 
 void THotKeyManager::ListFreeKeys(std::vector<THotKey>& list, bool withTwoStroke) const {
   const auto offer = [&](THotKey key) {
-    if (IsReservedHotKey(key) || CommandOfKey(key) != -1 || ComplexCommandOfKey(key).line >= 0 ||
-        SymbolOfKey(key).line >= 0) {
-      return;
-    }
-    list.push_back(key);
+    if (!IsReservedHotKey(key) && OwnerOfKey(key).kind == THotKeyOwner::kNone) list.push_back(key);
   };
   constexpr std::uint32_t kSets[] = {0,
                                      kCtrlKey,
@@ -517,6 +560,130 @@ void THotKeyManager::ListFreeKeys(std::vector<THotKey>& list, bool withTwoStroke
     for (std::uint32_t k = 'A'; k <= 'Z'; ++k) offer(prefix | k << 16);
     for (std::uint32_t k = '0'; k <= '9'; ++k) offer(prefix | k << 16);
     for (std::uint32_t k = kVkF1; k < kVkF1 + 12; ++k) offer(prefix | k << 16);
+  }
+}
+
+// ---- Who holds a key ----
+
+THotKeyOwner THotKeyManager::OwnerOfKey(THotKey key) const {
+  THotKeyOwner owner;
+  if (key == 0) return owner;
+  if (const std::int32_t command = CommandOfKey(key); command != -1) {
+    owner.kind = THotKeyOwner::kCommand;
+    owner.command = command;
+    return owner;
+  }
+  if (TValueOfKey value = ComplexCommandOfKey(key); value.line >= 0)
+    return HotKeyValueOwner(value.kind, std::move(value.value), value.line);
+  if (const int entry = PaletteEntryOfKey(key); entry >= 0) {
+    owner.kind = THotKeyOwner::kPaletteEntry;
+    owner.index = entry;
+    return owner;
+  }
+  if (TSymbolOfKey symbol = SymbolOfKey(key); symbol.line >= 0)
+    return HotKeySymbolOwner(std::move(symbol.font), symbol.character, symbol.line);
+  return owner;
+}
+
+std::string THotKeyManager::OwnerName(const THotKeyOwner& owner) const {
+  switch (owner.kind) {
+    case THotKeyOwner::kCommand:
+      return GetCommandManager().GetCaption(owner.command);
+    case THotKeyOwner::kValue: {
+      TCommandValue value;
+      if (owner.valueKind == kHotKeyFont) {
+        value.text = Utf8ToUtf16(owner.value);
+      } else {
+        value.number = static_cast<std::int32_t>(Decimal(owner.value));
+      }
+      return FormatValueCaption(owner.valueKind, value);
+    }
+    case THotKeyOwner::kPaletteEntry:
+      return FormatUiText(kTxtFormatPaletteItem,
+                          Utf16ToUtf8(InstalledFormatPalette()->EntryName(owner.index)));
+    case THotKeyOwner::kSymbol:
+      return FormatUiText(kTxtSymbolCaption, owner.symbolFont, static_cast<int>(owner.character));
+    case THotKeyOwner::kNone:
+      break;
+  }
+  return std::string();
+}
+
+std::vector<std::pair<THotKey, THotKeyOwner>> THotKeyManager::ValueAndSymbolKeys() const {
+  std::vector<std::pair<THotKey, THotKeyOwner>> keys;
+  for (int kind = 0; kind < kHotKeyValueKinds; ++kind) {
+    const std::vector<std::string>& list = complexCommands[kind];
+    for (std::size_t i = list.size(); i-- > 0;) {
+      const std::vector<std::string_view> fields = SplitTabs(list[i]);
+      if (fields.size() < 2) continue;
+      const std::int64_t key = Decimal(fields[1]);
+      if (key <= 0 || key > 0xFFFFFFFFLL) continue;
+      keys.emplace_back(static_cast<THotKey>(key),
+                        HotKeyValueOwner(kind, std::string(fields[0]), static_cast<int>(i)));
+    }
+  }
+  for (std::size_t i = symbols.size(); i-- > 0;) {
+    const std::optional<TSymbolLine> symbol = ParseSymbol(symbols[i]);
+    if (!symbol || symbol->key == 0) continue;
+    keys.emplace_back(symbol->key, HotKeySymbolOwner(std::string(symbol->font), symbol->character,
+                                               static_cast<int>(i)));
+  }
+  return keys;
+}
+
+void THotKeyManager::TakeKeyFrom(const THotKeyOwner& owner, THotKey key) {
+  const auto eraseLine = [](std::vector<std::string>& list, int line) {
+    if (line >= 0 && line < static_cast<int>(list.size())) list.erase(list.begin() + line);
+  };
+  switch (owner.kind) {
+    case THotKeyOwner::kCommand:
+      RemoveKey(owner.command, key);
+      break;
+    case THotKeyOwner::kValue:
+      if (owner.valueKind >= 0 && owner.valueKind < kHotKeyValueKinds)
+        eraseLine(complexCommands[owner.valueKind], owner.index);
+      break;
+    case THotKeyOwner::kPaletteEntry:
+      InstalledFormatPalette()->SetEntryHotKey(owner.index, 0);
+      break;
+    case THotKeyOwner::kSymbol:
+      eraseLine(symbols, owner.index);
+      break;
+    case THotKeyOwner::kNone:
+      break;
+  }
+}
+
+void THotKeyManager::RestoreAllBuiltinKeys() {
+  overrides_.clear();
+  for (std::vector<std::string>& list : complexCommands) list.clear();
+}
+
+THotKeySnapshot THotKeyManager::TakeSnapshot() const {
+  THotKeySnapshot snapshot;
+  snapshot.overrides = overrides_;
+  std::copy(std::begin(complexCommands), std::end(complexCommands),
+            snapshot.complexCommands.begin());
+  snapshot.symbols = symbols;
+  if (const IFormatPalette* palette = InstalledFormatPalette()) {
+    for (int entry = 0; entry < palette->EntryCount(); ++entry)
+      snapshot.paletteKeys.push_back(palette->EntryHotKey(entry));
+  }
+  return snapshot;
+}
+
+void THotKeyManager::PutBack(const THotKeySnapshot& snapshot) {
+  overrides_ = snapshot.overrides;
+  std::copy(snapshot.complexCommands.begin(), snapshot.complexCommands.end(),
+            std::begin(complexCommands));
+  symbols = snapshot.symbols;
+  if (IFormatPalette* palette = InstalledFormatPalette()) {
+    const int count =
+        std::min(palette->EntryCount(), static_cast<int>(snapshot.paletteKeys.size()));
+    for (int entry = 0; entry < count; ++entry) {
+      const THotKey key = snapshot.paletteKeys[static_cast<std::size_t>(entry)];
+      if (palette->EntryHotKey(entry) != key) palette->SetEntryHotKey(entry, key);
+    }
   }
 }
 
@@ -547,7 +714,6 @@ bool THotKeyManager::RegisterGlobalKeys(const std::vector<std::int32_t>& command
 }
 
 void InstallSystemWideKeys() {
-  constexpr std::int32_t kCmdShowNextMisspelling = 845;
   THotKeyServices services = MutableHotKeyServices();
   services.registerGlobal = [](std::int32_t id, THotKey key) {
     return GrabGlobalKey(id, static_cast<int>(HotKeyFirst(key)), HotKeyShift(key));
@@ -555,7 +721,11 @@ void InstallSystemWideKeys() {
   services.unregisterGlobal = [](std::int32_t id) { ReleaseGlobalKey(id); };
   MutableHotKeyServices() = std::move(services);
   SetGlobalKeyHandler([](std::int32_t command) { ExecuteCommand(command); });
-  GetHotKeyManager().RegisterGlobalKeys({kCmdShowNextMisspelling});
+  RegisterProgramGlobalKeys();
+}
+
+void RegisterProgramGlobalKeys() {
+  GetHotKeyManager().RegisterGlobalKeys({kHotKeyCmdNextMisspelling});
 }
 
 void THotKeyManager::UnregisterGlobalKeys() {

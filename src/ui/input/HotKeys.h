@@ -5,11 +5,13 @@
 // as text; lists the free keys; and keeps the system-wide keys.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/settings/HotKeyOverrides.h"
@@ -57,6 +59,30 @@ struct THotKeyServices {
 };
 const THotKeyServices& HotKeyServices();
 void SetHotKeyServices(THotKeyServices services);
+
+// What holds a key, in the order a key given to something else is looked
+// for: a command, a value, a Format Palette entry, a symbol.
+struct THotKeyOwner {
+  enum TKind : std::uint8_t { kNone, kCommand, kValue, kPaletteEntry, kSymbol };
+  TKind kind = kNone;
+  std::int32_t command = -1;  // kCommand
+  int valueKind = 0;          // kValue: a THotKeyValueKind
+  std::string value;          // kValue: the font name, or the number in decimal
+  // kValue and kSymbol: the line of the list; kPaletteEntry: the entry.
+  int index = -1;
+  std::string symbolFont;  // kSymbol
+  char16_t character = 0;  // kSymbol
+};
+
+// Everything the Hot Keys dialog may change, so that Cancel can put it back:
+// besides the overrides and the values' keys, the keys of symbols and
+// palette entries that a reassignment took away.
+struct THotKeySnapshot {
+  std::vector<THotKeyOverride> overrides;
+  std::array<std::vector<std::string>, kHotKeyValueKinds> complexCommands;
+  std::vector<std::string> symbols;
+  std::vector<THotKey> paletteKeys;  // by entry
+};
 
 class THotKeyManager {
  public:
@@ -117,6 +143,24 @@ class THotKeyManager {
   // Keys not used by anything, in the order the Hot Keys dialog offers them.
   void ListFreeKeys(std::vector<THotKey>& list, bool withTwoStroke) const;
 
+  // ---- Who holds a key ----
+  THotKeyOwner OwnerOfKey(THotKey key) const;
+  // How questions name the owner: the command's caption, the value's
+  // caption, "Format Palette item (name)", "'font' symbol #code".
+  std::string OwnerName(const THotKeyOwner& owner) const;
+  // The keys of values (lists in kind order) and then of symbols, each list
+  // from its last line to its first, with what holds them; lines that do
+  // not parse are left out.
+  std::vector<std::pair<THotKey, THotKeyOwner>> ValueAndSymbolKeys() const;
+  // The owner no longer has the key: a command loses it from its keys, a
+  // value or symbol loses its line, a palette entry its key.
+  void TakeKeyFrom(const THotKeyOwner& owner, THotKey key);
+  // The built-in keys of every command again and no keys for values;
+  // symbols and palette entries keep theirs.
+  void RestoreAllBuiltinKeys();
+  THotKeySnapshot TakeSnapshot() const;
+  void PutBack(const THotKeySnapshot& snapshot);
+
   // ---- System-wide keys ----
   // Registers the first key of each command that has one; a refusal is
   // reported once (in the log) and the command is not remembered. Returns
@@ -145,6 +189,7 @@ class THotKeyManager {
  private:
   bool EnableCheck(std::int32_t command);
   bool DispatchToDocument(THotKey key);
+  bool DispatchToPalette(TDoc& document, THotKey key);
   void TypeAltCode(TDoc& document, std::u16string_view digits);
   void Reinsert(THotKeyOverride record);
 
@@ -166,6 +211,11 @@ THotKeyManager& GetHotKeyManager();
 void InstallSystemWideKeys();
 // A fresh manager with only the built-in keys (start-up; tests).
 void InitHotKeyManager();
+// Registers the program's system-wide command, Show next misspelling, with
+// its current first key (after the keys changed, and at start-up).
+void RegisterProgramGlobalKeys();
+// The Format Palette entry whose key this is; -1 when none or no palette.
+int PaletteEntryOfKey(THotKey key);
 
 // "Ctrl+Alt+Shift+Key", and for a two-stroke key ", " and the second key.
 std::string HotKeyToText(THotKey key);

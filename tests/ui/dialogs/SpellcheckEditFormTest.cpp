@@ -41,12 +41,6 @@ std::map<std::string, std::string> SpellFolderFiles(const fs::path& folder) {
   return files;
 }
 
-std::vector<std::string> ListNames(const QListWidget& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
-  return names;
-}
-
 class SpellcheckEditFormTest : public testing::TWithFreshProgramState, public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,8 +101,9 @@ TEST_F(SpellcheckEditFormTest, ListsFollowTheSelectedSpellchecker) {
   std::vector<std::string> fixed;
   for (const TLexiconEntry& entry : English().FixedLexicons())
     fixed.push_back(Utf16ToUtf8(FileNamePart(entry.path)));
-  EXPECT_EQ(ListNames(form.MainDictionaryList()), fixed);
-  EXPECT_EQ(ListNames(form.UserDictionaryList()), std::vector<std::string>{"My Dictionary 1.tlx"});
+  EXPECT_EQ(uitest::ItemTexts(form.MainDictionaryList()), fixed);
+  EXPECT_EQ(uitest::ItemTexts(form.UserDictionaryList()),
+            std::vector<std::string>{"My Dictionary 1.tlx"});
   EXPECT_EQ(form.SelectedUserDictionary(), -1);
   for (QPushButton* button : {&form.AddButton(), &form.NewButton(), &form.RemoveButton(),
                               &form.EditButton()})
@@ -131,7 +126,7 @@ TEST_F(SpellcheckEditFormTest, ListsFollowTheSelectedSpellchecker) {
   EXPECT_EQ(shown, 2u);
   ASSERT_EQ(ui_->asked.size(), 1u);
   EXPECT_THAT(ui_->asked[0].text, HasSubstr("Spellchecker files should be stored under this folder:"));
-  EXPECT_EQ(ListNames(form.UserDictionaryList()),
+  EXPECT_EQ(uitest::ItemTexts(form.UserDictionaryList()),
             (std::vector<std::string>{"My Dictionary 1.tlx", "Names.txt"}));
   EXPECT_EQ(form.SelectedUserDictionary(), 1);
   EXPECT_EQ(English().EditableLexicons().size(), 2u);

@@ -365,11 +365,7 @@ class SpellcheckFormPicturesTest : public SpellcheckFormTest {
  protected:
   void Compare(const QString& name) {
     form.show();
-    const qreal ratio = form.devicePixelRatioF();
-    QImage image(form.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    form.render(&image);
+    const QImage image = uitest::RenderedWidget(form);
     const QString full = name + uitest::ScaleSuffix();
     EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
                                            full.toUtf8().constData()));

@@ -18,9 +18,13 @@
 #include "platform/gui/KeyCodes.h"
 #include "resources/CommandNames.h"
 #include "support/ScriptedCommandContext.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/CommandRoutines.h"
 #include "ui/commands/LocalizedNames.h"
+#include "ui/RuleWorld.h"
+#include "ui/input/FakeFormatPalette.h"
 
 namespace qm {
 namespace {
@@ -273,6 +277,36 @@ TEST(HotKeyGlobalTest, ARefusedKeyIsNotRememberedAndReportedOnce) {
   EXPECT_TRUE(manager.RegisterGlobalKeys({845}));
   EXPECT_EQ(manager.GlobalIds(), std::vector<std::int32_t>{845});
   SetHotKeyServices({});
+}
+
+// A palette entry's key applies the entry to a selection; without one, or
+// while the Format Brush is on, it loads the brush. Either way the key is used.
+TEST(HotKeyPaletteTest, AnEntrysKeyAppliesItToTheSelectionElseLoadsTheBrush) {
+  const struct {
+    bool selection;
+    TMouseMode mode;
+    const char* call;
+  } rows[] = {
+      {true, kMouseModeNone, "apply 1"},
+      {false, kMouseModeNone, "pick 1"},
+      {true, kMouseModeFormatBrush, "pick 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.call);
+    test::TRuleWorld w;
+    w.Plain();
+    if (row.selection) w.Sel(0, 0, 0, 5);
+    w.context->paletteHoldsFormats = true;
+    testing::TScriptedUserInterfaceScope ui;
+    testing::TFakeFormatPaletteScope palette(
+        {{u"Normal", 0}, {u"Heading", MakeHotKey(kCtrlKey | kAltKey, 'P')}});
+    SetMouseMode(row.mode);
+    THotKeyManager manager;
+    EXPECT_TRUE(manager.KeyPressed(kCtrlKey | kAltKey, 'P'));
+    SetMouseMode(kMouseModeNone);
+    EXPECT_EQ(palette->calls, std::vector<std::string>{row.call});
+    EXPECT_TRUE(ui->asked.empty()) << ui->asked.front().text;
+  }
 }
 
 }  // namespace
