@@ -70,6 +70,14 @@ class FastNavigationTest : public testing::TOpenSaveTest {
     DocFormOf(document)->BringToFront();
     DocDispatcher().SetActiveDocument(&document);
   }
+  // The first document, its caret put at offset 6 and marked into slot 3.
+  TDoc& MarkFirstAtSixInSlot3() {
+    TDoc& marked = Doc(0);
+    Activate(marked);
+    SetCaret(marked, MakePos(0, 6), kCaretCollapseSelection);
+    TFastNavForm(&window_).ActOnSlot(3);
+    return marked;
+  }
   // The colour in the middle of the slot's button.
   static QColor ButtonColour(TFastNavForm& form, int slot) {
     TFastNavButton* button = form.ButtonOfSlot(slot);
@@ -129,10 +137,7 @@ TEST_F(FastNavigationTest, AClosedDocumentsSlotIsFree) {
 }
 
 TEST_F(FastNavigationTest, CtrlAndTheDigitGoBackToTheMarkFromAnotherPlaceAndDocument) {
-  TDoc& marked = Doc(0);
-  Activate(marked);
-  SetCaret(marked, MakePos(0, 6), kCaretCollapseSelection);
-  TFastNavForm(&window_).ActOnSlot(3);
+  TDoc& marked = MarkFirstAtSixInSlot3();
   for (const bool otherDocument : {false, true}) {
     SCOPED_TRACE(otherDocument ? "from the other document" : "from the end of its own");
     TDoc& from = otherDocument ? Doc(1) : marked;
@@ -164,10 +169,7 @@ TEST_F(FastNavigationTest, CtrlAndTheDigitGoBackToTheMarkFromAnotherPlaceAndDocu
 // return place stays) can shorten the text under it: the caret comes back
 // inside the text and without a selection reaching past it.
 TEST_F(FastNavigationTest, GoBackReturnsToWhereTheJumpLeft) {
-  TDoc& marked = Doc(0);
-  Activate(marked);
-  SetCaret(marked, MakePos(0, 6), kCaretCollapseSelection);
-  TFastNavForm(&window_).ActOnSlot(3);
+  TDoc& marked = MarkFirstAtSixInSlot3();
   for (const bool undone : {false, true}) {
     SCOPED_TRACE(undone ? "the left text undone" : "the left text as it was");
     TDoc& from = Doc(1);
