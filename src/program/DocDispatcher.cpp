@@ -371,9 +371,9 @@ bool TDocDispatcher::ReturnFromSavedSelection() {
   if (!returnDocument_) return false;
   TDoc& document = *returnDocument_;
   returnDocument_ = nullptr;
-  // The place was taken before the jump; edits since may have shortened the
-  // document under it. A caret beyond the text is brought in, a selection
-  // that no longer fits is dropped.
+  // The place was taken before the jump. Commands forget it, but an undo
+  // there since may have shortened the text under it: a caret beyond the
+  // text is brought in, a selection that no longer fits is dropped.
   TDocPos caret = returnCaret_;
   ClampCaret(document, caret);
   const auto fits = [&document](const TDocPos& at) {
