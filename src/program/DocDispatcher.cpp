@@ -17,6 +17,8 @@
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/Fields.h"
+#include "document/Paragraph.h"
+#include "document/PostActions.h"
 #include "editing/HeaderFooterEditing.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
@@ -58,6 +60,10 @@ std::u16string WithoutExtension(const std::u16string& path) {
 TDocDispatcher::TDocDispatcher() = default;
 
 TDocDispatcher::~TDocDispatcher() {
+  // The slots go first: pruning them on each close would read the option,
+  // which may be gone at the end of the run.
+  for (TFastNavSlot& slot : savedSelections_) slot = TFastNavSlot{};
+  returnDocument_ = nullptr;
   while (!documents_.empty()) DocClosed(*documents_.back());
 }
 
@@ -294,6 +300,13 @@ TFastNavSlot* TDocDispatcher::SavedSelection(int slot) {
 }
 
 void TDocDispatcher::PruneSavedSelections() {
+  const bool anyUsed = std::any_of(std::begin(savedSelections_), std::end(savedSelections_),
+                                   [](const TFastNavSlot& slot) { return slot.document; });
+  if (!anyUsed) return;
+  if (services.fastNavigationOn && !services.fastNavigationOn()) {
+    for (TFastNavSlot& slot : savedSelections_) slot = TFastNavSlot{};
+    return;
+  }
   for (int i = kSavedSelectionSlots - 1; i >= 0; --i) {
     TFastNavSlot& slot = savedSelections_[i];
     if (!slot.document) continue;
@@ -313,6 +326,28 @@ void TDocDispatcher::PruneSavedSelections() {
   }
 }
 
+void TDocDispatcher::ShowJumpPlace(TDoc& document, const TCompoundFragment& selection,
+                                   const TDocPos* caret) {
+  active_ = &document;
+  BringToFront(document);
+  if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
+  bool selected = false;
+  for (int i = 0; i < selection.Count(); ++i)
+    selected = selected || ComparePos(selection.Range(i).start, selection.Range(i).end) != 0;
+  // Deselecting puts the caret at the story's start: it comes first.
+  if (!selected) Deselect(document, 0);
+  if (caret) SetCaret(document, *caret, selected ? 0u : kCaretCollapseSelection);
+  if (selected) {
+    document.Selection.Assign(selection);
+    document.SelectionAnchor = selection.Range(0).start;
+  }
+  SelectionChanged(document);
+  if (WindowOf(document)) ScrollToCaret(document, 1);
+  document.NotifyStateChanged();
+  Repaint(document);
+  Changed();
+}
+
 bool TDocDispatcher::RestoreSavedSelection(int number) {
   PruneSavedSelections();
   TFastNavSlot* slot = SavedSelection(number);
@@ -323,33 +358,36 @@ bool TDocDispatcher::RestoreSavedSelection(int number) {
     returnCaret_ = left->Caret;
     returnSelection_.Assign(left->Selection);
   }
-  TDoc& document = *slot->document;
-  active_ = &document;
-  BringToFront(document);
-  if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
   TCompoundFragment fragment;
   fragment.SetCount(0);
-  bool empty = true;
-  for (const TField* mark : slot->marks) {
-    const TDocRange range = mark->Range();
-    fragment.Insert(fragment.Count(), range);
-    if (ComparePos(range.start, range.end) != 0) empty = false;
-  }
-  // Deselecting puts the caret at the story's start: it comes first.
-  if (empty) Deselect(document, 0);
-  if (fragment.Count() > 0) {
-    SetCaret(document, fragment.Range(0).start, empty ? kCaretCollapseSelection : 0u);
-  }
-  if (!empty) {
-    document.Selection.Assign(fragment);
-    document.SelectionAnchor = fragment.Range(0).start;
-  }
-  SelectionChanged(document);
-  if (WindowOf(document)) ScrollToCaret(document, 1);
-  document.NotifyStateChanged();
-  Repaint(document);
-  Changed();
+  for (const TField* mark : slot->marks) fragment.Insert(fragment.Count(), mark->Range());
+  const TDocPos start = fragment.Count() > 0 ? fragment.Range(0).start : TDocPos{};
+  ShowJumpPlace(*slot->document, fragment, fragment.Count() > 0 ? &start : nullptr);
   if (remember) returnDocument_ = left;
+  return true;
+}
+
+bool TDocDispatcher::ReturnFromSavedSelection() {
+  if (!returnDocument_) return false;
+  TDoc& document = *returnDocument_;
+  returnDocument_ = nullptr;
+  // The place was taken before the jump. Commands forget it, but an undo
+  // there since may have shortened the text under it: a caret beyond the
+  // text is brought in, a selection that no longer fits is dropped.
+  TDocPos caret = returnCaret_;
+  ClampCaret(document, caret);
+  const auto fits = [&document](const TDocPos& at) {
+    return at.paragraph >= 0 && at.paragraph < document.ParCount() && at.offset >= 0 &&
+           at.offset <= document.Par(at.paragraph).length;
+  };
+  bool selectionFits = true;
+  for (int i = 0; i < returnSelection_.Count(); ++i) {
+    const TDocRange& range = returnSelection_.Range(i);
+    selectionFits = selectionFits && fits(range.start) && fits(range.end);
+  }
+  TCompoundFragment none;
+  none.SetCount(0);
+  ShowJumpPlace(document, selectionFits ? returnSelection_ : none, &caret);
   return true;
 }
 

@@ -64,6 +64,9 @@ struct TDocDispatcherServices {
   std::function<bool(std::u16string& templateName)> chooseTemplate;
   // A document is about to close, still open and whole. Empty: nothing.
   std::function<void(TDoc& document)> documentClosing;
+  // The option "Fast na&vigation"; while it is off every fast-navigation
+  // slot is void. Empty: on.
+  std::function<bool()> fastNavigationOn;
 
   // The answers of the members above, their defaults where one is empty.
   void ShowWindow(TDoc& document, bool maximize) const {
@@ -140,7 +143,8 @@ class TDocDispatcher {
   static constexpr int kSavedSelectionSlots = 10;
   // The slot of that number; none outside 0-9.
   TFastNavSlot* SavedSelection(int slot);
-  // Empties every slot whose document closed or whose marks are gone.
+  // Empties every slot whose document closed or whose marks are gone, and
+  // all of them while fast navigation is off.
   void PruneSavedSelections();
   // Selects the marks of the slot in its document and brings that document
   // to the front; false when the slot is empty.
@@ -151,12 +155,19 @@ class TDocDispatcher {
   const TDocPos& SavedSelectionReturnCaret() const { return returnCaret_; }
   const TCompoundFragment& SavedSelectionReturnSelection() const { return returnSelection_; }
   void ForgetSavedSelectionReturn() { returnDocument_ = nullptr; }
+  // Goes back to where the pending jump left (its document to the front,
+  // its caret and selection as they were) and forgets it; false when no
+  // jump is pending.
+  bool ReturnFromSavedSelection();
 
  private:
   TDocDispatcherSettings Settings() const;
   void Register(std::unique_ptr<TDoc> document, bool maximize);
   void AddRecent(const std::u16string& path) const;
   void Changed() const;
+  // Brings the document to the front with the selection (none when every
+  // range is empty) and the caret there, scrolled into view.
+  void ShowJumpPlace(TDoc& document, const TCompoundFragment& selection, const TDocPos* caret);
 
   std::vector<std::unique_ptr<TDoc>> documents_;
   TDoc* active_ = nullptr;

@@ -12,16 +12,7 @@ convert="$2"
 shots="${3:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
-setxkbmap us
-start_window_manager
-
-printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 \\par}' >"$work/source.rtf"
-open_copy "$work/source.rtf" menu.rtf
-
-saved_text() {
-  "$convert" "$document" "$work/text.txt" >/dev/null 2>&1 || return 1
-  head -1 "$work/text.txt" | tr -d '\r'
-}
+start_on_empty_document menu.rtf
 
 xdotool type --delay 60 "He said thta it."
 sleep 1

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program under Xvfb in a UTF-8 locale, with a copy of a corpus RTF
 # open: text typed with Backspace and Enter, a dead key of the US
-# international layout, a compose sequence, Cyrillic and Greek letters. The
+# international layout, a compose sequence (waited for until the program
+# has taken it), Cyrillic and Greek letters. The
 # program is then ended; its question to save is answered Yes, and the saved
 # file is read back as text. The window's picture is left to be looked at.
 # Usage: doc_window_typing_test.sh <program> <xqvconv> <rtf> [folder for the screenshot]
@@ -28,8 +29,15 @@ sleep 2
 setxkbmap us intl
 xdotool key --delay 60 dead_acute e
 sleep 2
-setxkbmap us
-xdotool key --delay 60 space Multi_key o c space
+# The compose key gets a key code of its own (Right Alt). Without one,
+# xdotool lends a spare key code to Multi_key for the moment of the press,
+# and a program that reads the press after the loan ended, or after the
+# next letters borrowed that code, sees no compose key and types "oc".
+setxkbmap us -option compose:ralt
+xdotool key --delay 60 space Multi_key o c
+# The letters below borrow key codes again: only once the program reports
+# the key after the sequence has it taken the sequence.
+press key space
 # Letters the layout lacks: xdotool maps a spare key to each in turn, so slowly.
 xdotool type --delay 250 "Жук λόγος"
 xdotool key --delay 30 Return

@@ -2,9 +2,9 @@
 # The real program under Xvfb with a window manager, on a three-page
 # document: Ctrl tapped three times opens the fast navigation window, 3
 # marks the caret's place on page 1 and closes it, Ctrl+End takes the caret
-# to the last page and Ctrl+3 brings it back to the mark. The window's log
-# says where the caret is after each key; the screenshots are left to be
-# looked at.
+# to the last page, Ctrl+3 brings it back to the mark and F5 (Recent
+# Locations) back to the last page. The window's log says where the caret
+# is after each key; the screenshots are left to be looked at.
 # Usage: fast_navigation_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -33,6 +33,9 @@ shot fast-navigation-window
 xdotool key 3
 sleep 0.5
 
+# A place edited on the way (page 2) is not where F5 returns to below.
+press key Next Next
+middle_page="$(caret_page)"
 press key ctrl+End
 last_page="$(caret_page)"
 [ "${last_page:-1}" -ge 3 ] || fail "Ctrl+End did not reach page 3: $(last_view)"
@@ -45,6 +48,12 @@ case "$(last_view)" in
   "pages 1-"*) ;;
   *) fail "the view did not follow the caret back: $(last_view)" ;;
 esac
+
+# F5 (Recent Locations) goes back to where Ctrl+3 left, the last page, not
+# to the next place remembered after the mark (page $middle_page).
+press key F5
+shot fast-navigation-back
+[ "$(caret_page)" = "$last_page" ] || fail "F5 left the caret on page $(caret_page), not $last_page: $(last_view)"
 
 if [ "$failures" -eq 0 ]; then
   echo "all fast navigation checks passed"

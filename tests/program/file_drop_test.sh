@@ -18,18 +18,7 @@ pids+=($!)
 visible_window '^Quilmere Word Processor( - \[.*\])?$' >/dev/null || fail "no main window"
 sleep 1.5
 
-"$drag_source" "$work/first.rtf" "$work/second.rtf" >"$work/drag.log" 2>&1 &
-pids+=($!)
-visible_window '^Quilmere drag source$' >/dev/null || fail "no drag source window"
-sleep 0.5
-xdotool mousemove 75 75 mousedown 1
-for step in $(seq 1 20); do
-  xdotool mousemove $((75 + step * 28)) $((75 + step * 16))
-  sleep 0.05
-done
-sleep 0.5
-xdotool mouseup 1
-sleep 2
+drag_in 635 395 "$work/first.rtf" "$work/second.rtf"
 shot file-drop-opened
 grep -q "drag ended: copied" "$work/drag.log" || fail "the drop was not accepted: $(cat "$work/drag.log")"
 

@@ -20,20 +20,9 @@ start_window_manager
 } >"$work/source.rtf"
 open_copy "$work/source.rtf" target.rtf
 
-"$drag_source" --text "DROPPEDWORDS" >"$work/drag.log" 2>&1 &
-pids+=($!)
-visible_window '^Quilmere drag source$' >/dev/null || fail "no drag source window"
-sleep 0.5
 # From the source in the top-left corner to the middle of the screen, well
 # inside the text and far from the caret at the document's start.
-xdotool mousemove 75 75 mousedown 1
-for step in $(seq 1 20); do
-  xdotool mousemove $((75 + step * 25)) $((75 + step * 17))
-  sleep 0.05
-done
-sleep 0.5
-xdotool mouseup 1
-sleep 2
+drag_in 575 415 --text "DROPPEDWORDS"
 shot text-dropped
 grep -q "drag ended: moved" "$work/drag.log" || fail "the drop was not taken as a move: $(cat "$work/drag.log")"
 

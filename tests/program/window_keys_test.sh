@@ -12,29 +12,16 @@ xvfb_tools="xdotool"
 open_copies "$source" one two three
 shot window-keys-open
 
-# activations <title>: how often the log told the window active.
-activations() { grep -c "active document window: $1 " "$work/log"; }
-
-# to_front <place> <title>: Alt+<place> makes the document window active.
-to_front() {
-  local before
-  before="$(activations "$2")"
-  xdotool key "alt+$1"
-  for _ in $(seq 1 100); do
-    [ "$(activations "$2")" -gt "$before" ] && break
-    sleep 0.05
-  done
-  sleep 0.5
+# in_front <place> <title>: Alt+<place> makes the document window active.
+in_front() {
+  to_front "$1" "$2" ||
+    fail "Alt+$1 did not bring $2 to the front: $(active_window)"
   shot "window-keys-alt-$1"
-  [ "$(activations "$2")" -gt "$before" ] || fail "Alt+$1 did not bring $2 to the front"
-  local last
-  last="$(grep -F "active document window: " "$work/log" | tail -1)"
-  [[ "$last" == *"window: $2 "* ]] || fail "after Alt+$1 the active window is: $last"
 }
 
-to_front 2 two.rtf
-to_front 3 three.rtf
-to_front 1 one.rtf
+in_front 2 two.rtf
+in_front 3 three.rtf
+in_front 1 one.rtf
 
 if [ "$failures" -eq 0 ]; then
   echo "all window-key checks passed"

@@ -139,6 +139,74 @@ open_copy() {
   sleep 0.3
 }
 
+# start_on_empty_document <name>: a US keyboard, the window manager and the
+# program on <name>, a new empty English document in `work`, ready for
+# typing (as open_copy leaves it).
+start_on_empty_document() {
+  setxkbmap us
+  start_window_manager
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 \\par}' >"$work/empty.rtf"
+  open_copy "$work/empty.rtf" "$1"
+}
+
+# saved_text: the first line of the document as last saved, as the
+# converter `convert` reads it.
+saved_text() {
+  "$convert" "$document" "$work/text.txt" >/dev/null 2>&1 || return 1
+  head -1 "$work/text.txt" | tr -d '\r'
+}
+
+# drag_pointer <x> <y> <to x> <to y> [key]: presses the left button at the
+# first point, moves to the second in twenty steps and lets go there; the
+# key, when given, is held from the halfway point to the drop.
+drag_pointer() {
+  local x=$1 y=$2 to_x=$3 to_y=$4 key=${5:-} step
+  xdotool mousemove "$x" "$y" mousedown 1
+  for step in $(seq 1 20); do
+    xdotool mousemove $((x + (to_x - x) * step / 20)) $((y + (to_y - y) * step / 20))
+    [ -n "$key" ] && [ "$step" = 10 ] && xdotool keydown "$key"
+    sleep 0.05
+  done
+  sleep 0.5
+  xdotool mouseup 1
+  [ -n "$key" ] && xdotool keyup "$key"
+  sleep 2
+}
+
+# drag_in <to x> <to y> <arguments...>: starts the drag program
+# (`drag_source`) offering what the arguments name, its window in the
+# screen's top-left corner, and drags from there to the point. The drag
+# program tells how the drag ended in "$work/drag.log".
+drag_in() {
+  local to_x=$1 to_y=$2
+  shift 2
+  "$drag_source" "$@" >"$work/drag.log" 2>&1 &
+  pids+=($!)
+  visible_window '^Quilmere drag source$' >/dev/null || fail "no drag source window"
+  sleep 0.5
+  drag_pointer 75 75 "$to_x" "$to_y"
+}
+
+# active_window: the log's last report of the active document window.
+active_window() { grep -F "active document window: " "$work/log" | tail -1; }
+
+# to_front <place> <title>: Alt+<place> brings the document window at that
+# place of the window list to the front; false unless the log then tells
+# that window active (the shell's debug lines must be on). The window in
+# front already is not told again.
+to_front() {
+  local before
+  before="$(grep -c "active document window: $2 " "$work/log")"
+  [[ "$(active_window)" == *"window: $2 "* ]] && before=-1
+  xdotool key "alt+$1"
+  for _ in $(seq 1 100); do
+    [ "$(grep -c "active document window: $2 " "$work/log")" -gt "$before" ] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  [[ "$(active_window)" == *"window: $2 "* ]]
+}
+
 # save_by_keys: Ctrl+S, then waits until the document's file has been
 # written anew; false when it was not.
 save_by_keys() {

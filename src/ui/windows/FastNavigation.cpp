@@ -9,13 +9,17 @@
 
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
+#include "core/settings/ConfigMan.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/EditPositions.h"
+#include "editing/HeaderFooterEditing.h"
 #include "editing/Typing.h"
+#include "layout/ViewGeometry.h"
 #include "program/DocDispatcher.h"
 #include "resources/UiTexts.h"
 #include "ui/input/HotKeys.h"
@@ -27,6 +31,8 @@ namespace qm {
 namespace {
 
 constexpr std::uint32_t kFastNavHelpTopic = 37800;
+// [Edit] flags: set when the user switched fast navigation off.
+constexpr std::int32_t kEditFastNavigationOff = 1 << 20;
 const QColor kFastNavUsedColor(176, 196, 222);
 const QColor kFastNavFreeColor(255, 250, 205);
 
@@ -70,6 +76,10 @@ QString FastNavDisplayText(std::string text) {
 }
 
 }  // namespace
+
+bool FastNavigationOn() {
+  return (GetConfigMan().Options().editing.flags & kEditFastNavigationOff) == 0;
+}
 
 bool FastNavSlotUsed(int slot) {
   TDocDispatcher& dispatcher = DocDispatcher();
@@ -183,7 +193,12 @@ void OpenFastNavigation() {
 const TOptionalService<void()>& FastNavigationOpener() { return FastNavHooks().open; }
 
 void InstallFastNavigation() {
-  FastNavHooks().open = [] { OpenFastNavigation(); };
+  // Switched off, the triple Ctrl tap opens nothing.
+  FastNavHooks().open = [] {
+    if (FastNavigationOn()) OpenFastNavigation();
+  };
+
+  DocDispatcher().services.fastNavigationOn = FastNavigationOn;
 
   TTypingServices typing = TypingServices();
   typing.fastNavSlot = [](int slot) { return DocDispatcher().SavedSelection(slot); };
@@ -196,6 +211,27 @@ void InstallFastNavigation() {
   THotKeyServices keys = HotKeyServices();
   keys.restoreSavedSelection = [](int slot) { return DocDispatcher().RestoreSavedSelection(slot); };
   SetHotKeyServices(std::move(keys));
+
+  // Go Back (recent locations) returns from a jump first, and walks the
+  // places edited in every open document.
+  TEditPositionServices places;
+  places.openDocument = [](std::int32_t serial) -> TDoc* {
+    for (const auto& document : DocDispatcher().Documents()) {
+      if (document->Serial == serial) return document.get();
+    }
+    return nullptr;
+  };
+  places.returnFromJump = [] { return DocDispatcher().ReturnFromSavedSelection(); };
+  places.bringToFront = [](TDoc& document) {
+    DocDispatcher().SetActiveDocument(&document);
+    BringToFront(document);
+  };
+  SetEditPositionServices(std::move(places));
+
+  // A header or footer entered: going back would return into the body.
+  THeaderFooterServices headers = HeaderFooterServices();
+  headers.forgetGoBackPosition = [](TDoc&) { DocDispatcher().ForgetSavedSelectionReturn(); };
+  SetHeaderFooterServices(std::move(headers));
 }
 
 }  // namespace qm

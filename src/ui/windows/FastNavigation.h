@@ -50,6 +50,8 @@ class TFastNavButton final : public QAbstractButton {
   int slot_;
 };
 
+// The option "Fast na&vigation" (on unless the user switched it off).
+bool FastNavigationOn();
 // Whether the slot holds a marked place (after dropping stale ones).
 bool FastNavSlotUsed(int slot);
 // The window, run modally over the main window.
@@ -58,8 +60,8 @@ void OpenFastNavigation();
 // InstallFastNavigation.
 const TOptionalService<void()>& FastNavigationOpener();
 // Puts the slots behind the marking command, Ctrl+digit, the document
-// windows' triple Ctrl tap and the editing commands that forget the
-// return place.
+// windows' triple Ctrl tap, the editing commands that forget the return
+// place and Go Back, which returns there first.
 void InstallFastNavigation();
 
 }  // namespace qm

@@ -26,6 +26,7 @@
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
+#include "document/Paragraph.h"
 #include "formats/FormatServices.h"
 #include "language/DocumentCheck.h"
 #include "language/DocumentSpelling.h"
@@ -741,7 +742,22 @@ void TMainWindow::SpellScanTick() {
                                  [] { return ProgramTicks(); },
                                  [] { return platform::AllocatedHeapBytes(); }};
     RunSpellTimerStep(*active, clock);
-    if (DocSpelling(*active).state != stateBefore) RequestUIUpdate();
+    const std::uint8_t state = DocSpelling(*active).state;
+    if (state != stateBefore) {
+      RequestUIUpdate();
+      // With debug output on, the end of a scan is told with the words it
+      // marked, for the checks of the real program.
+      if (state != kScanning && state != kScanNotStarted && lcMainWindowBand().isDebugEnabled()) {
+        std::int32_t marked = 0;
+        for (std::int32_t p = 0; p < active->ParCount(); ++p) {
+          TMisspellingList words;
+          active->Par(p).GetMisspellings(words);
+          marked += words.count;
+        }
+        qCDebug(lcMainWindowBand).noquote()
+            << QStringLiteral("spelling scan done: state %1, %2 marked words").arg(state).arg(marked);
+      }
+    }
   }
   ArmSpellScanTimer();
 }
