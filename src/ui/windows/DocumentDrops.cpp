@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "document/Document.h"
+#include "document/Operations.h"
 #include "editing/ClipboardManager.h"
 #include "editing/SplitPaneViews.h"
 #include "layout/CaretMovement.h"

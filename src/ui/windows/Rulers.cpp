@@ -20,6 +20,7 @@
 #include "core/Colors.h"
 #include "core/ProgramState.h"
 #include "core/TabStops.h"
+#include "core/TextLocalization.h"
 #include "core/Units.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
