@@ -207,7 +207,9 @@ void TFormatPalette::Select(int index) {
 
 std::u16string TFormatPalette::EntryName(int index) const { return Entry(index).name; }
 
-THotKey TFormatPalette::EntryHotKey(int index) const { return HotKeyOfStyleKey(Entry(index).hotKey); }
+THotKey TFormatPalette::EntryHotKey(int index) const {
+  return HotKeyOfStyleKey(Entry(index).hotKey);
+}
 
 void TFormatPalette::SetEntryHotKey(int index, THotKey key) {
   Entry(index).hotKey = StyleKeyOfHotKey(key);
@@ -267,7 +269,11 @@ std::u16string TFormatPalette::NewEntryName() const {
 void TFormatPalette::AddEntry(const TFontFormat* charFormat) {
   EnsureLoaded();
   std::unique_ptr<TStyle> style = doc_->Styles.NewStyle();
-  if (charFormat) style->charFormat = *charFormat;
+  if (charFormat) {
+    style->charFormat = *charFormat;
+    // A character style is a number of the document the format came from.
+    style->charFormat[kCharStyle] = kUndefined;
+  }
   style->name = NewEntryName();
   style->displayName = style->name;
   selected_ = doc_->Styles.Add(std::move(style)).Index();
@@ -308,14 +314,13 @@ void TFormatPalette::EditPaletteFormat(std::int32_t command) {
     case kCmdPaletteName: {
       std::u16string name = entry.name;
       const int index = selected_;
-      confirmed = ExecStrEditDialog(std::string(kFormatNameCaption), name, 0,
-                                    [this, index](const std::u16string& typed) {
-                                      const std::string refusal = RenameRefusal(index, typed);
-                                      if (refusal.empty()) return true;
-                                      UserInterface().MessageBox(refusal, TMsgKind::kWarning,
-                                                                 kBtnOK);
-                                      return false;
-                                    });
+      confirmed = ExecStrEditDialog(
+          std::string(kFormatNameCaption), name, 0, [this, index](const std::u16string& typed) {
+            const std::string refusal = RenameRefusal(index, typed);
+            if (refusal.empty()) return true;
+            UserInterface().MessageBox(refusal, TMsgKind::kWarning, kBtnOK);
+            return false;
+          });
       if (confirmed) {
         entry.name = name;
         entry.displayName = name;
@@ -372,7 +377,8 @@ void TFormatPalette::ApplyPaletteFormat(int index) {
 }
 
 void TFormatPalette::PickPaletteFormatForBrush(int index) {
-  if (MouseMode() != kMouseModeFormatBrush) ExecuteCommand(kMouseModeCommandBase + kMouseModeFormatBrush);
+  if (MouseMode() != kMouseModeFormatBrush)
+    ExecuteCommand(kMouseModeCommandBase + kMouseModeFormatBrush);
   LoadBrush(index);
   ICommandContext& context = CommandContext();
   context.RequestUiUpdate();

@@ -145,8 +145,8 @@ void FrameRect(QPainter& painter, const QRect& rect, int inset, TColor color) {
 
 int PaletteItemHeight() { return ScaleByUIFont(kPaletteRowHeight); }
 
-int DrawPaletteItem(int index, QPainter& painter, const QRect& rect, int frameInset, bool withHotKey,
-                    bool selected) {
+int DrawPaletteItem(int index, QPainter& painter, const QRect& rect, int frameInset,
+                    bool withHotKey, bool selected) {
   TFormatPalette* palette = ProgramFormatPalette();
   Check(palette != nullptr, "the Format Palette drawn without the program's palette");
   TLine& line = LayOutSample(*palette, index, withHotKey);
@@ -157,6 +157,8 @@ int DrawPaletteItem(int index, QPainter& painter, const QRect& rect, int frameIn
   const TColor frame = ColorManager().CurrentPalette().Color(kColorPageBorder);
   painter.save();
   painter.fillRect(rect.adjusted(2, 2, -2, -2), platform::ToQColor(window));
+  // The canvas leaves its clip on the painter: the frames come after it.
+  painter.save();
   {
     platform::TQtCanvas canvas(painter, rect);
     canvas.SetClipRect({rect.left() + 3, rect.top(), rect.right() + 1 - 3, rect.bottom() + 1});
@@ -166,6 +168,7 @@ int DrawPaletteItem(int index, QPainter& painter, const QRect& rect, int frameIn
     const std::int32_t y = rect.top() + (rect.height() - HeightPixels(line)) / 2;
     PaintLine(line, canvas, x, kAllPasses, y);
   }
+  painter.restore();
   FrameRect(painter, rect, 1, frame);
   if (palette->IsBrushFormat(index)) {
     for (int inset : {2, 1, 0}) FrameRect(painter, rect, inset, kBrushFrameColor);

@@ -168,7 +168,8 @@ void TFormatPalManager::Refresh() {
     const int top = list_->indexAt(QPoint(0, 0)).row();
     list_->clear();
     for (int i = 0; i < count; ++i) list_->addItem(new QListWidgetItem());
-    if (top >= 0 && top < count) list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
+    if (top >= 0 && top < count)
+      list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
   }
   const int row = palette_.HighlightedIndex() - 1;
   list_->setCurrentRow(row);

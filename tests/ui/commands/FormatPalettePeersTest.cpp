@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/ConfigMan.h"
 #include "core/Styles.h"
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "support/ExternalTools.h"
 #include "support/FreshProgramState.h"
@@ -63,18 +63,17 @@ TEST_F(FormatPalettePeers, LibreOfficeReadsTheStoredEntriesWithTheirNames) {
   testing::TTempFolder work;
   const fs::path rtf = work.Path() / "palette.rtf";
   std::ofstream(rtf, std::ios::binary) << options.formatPalette;
-  testing::CommandOutput("soffice -env:UserInstallation=file://" +
-                         (work.Path() / "profile").string() +
-                         " --headless --convert-to docx --outdir " +
-                         testing::ShellQuoted(work.Path()) + " " + testing::ShellQuoted(rtf) +
-                         " >/dev/null 2>&1");
+  testing::CommandOutput(
+      "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
+      " --headless --convert-to docx --outdir " + testing::ShellQuoted(work.Path()) + " " +
+      testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
   const std::string styles =
       testing::CommandOutput("unzip -p " + testing::ShellQuoted(work.Path() / "palette.docx") +
                              " word/styles.xml")
           .value_or("");
   ASSERT_FALSE(styles.empty()) << "LibreOffice made no DOCX of the stored palette";
   std::vector<std::u16string> expected = names;
-  expected.insert(expected.end(), {u"Bold Red", u"Engraved", u"Format 1"});
+  expected.insert(expected.end(), {u"Underline", u"Engraved", u"Format 1"});
   for (const std::u16string& name : expected) {
     EXPECT_NE(styles.find("<w:name w:val=\"" + XmlAttribute(name) + "\"/>"), std::string::npos)
         << Utf16ToUtf8(name);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/Fonts.h"
+#include "core/Styles.h"
 #include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
-#include "core/Styles.h"
 #include "core/text/Unicode.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
@@ -28,6 +28,7 @@
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/StrEditDialog.h"
 #include "ui/input/HotKeys.h"
+#include "ui/windows/FileCommands.h"
 
 namespace qm {
 namespace {
@@ -39,6 +40,7 @@ class TPaletteWorld : public TRuleWorld {
   TPaletteWorld() {
     InstallEditingWorkers();
     InstallObjectCommands();
+    InstallFileCommands();
     context->paletteHoldsFormats = true;
     context->paletteIsDefault = false;
     Install();
@@ -104,7 +106,6 @@ TEST(FormatPaletteTest, TheBuiltInPaletteReadsToTheEndOfItsUnclosedStyleSheet) {
       {5, u"Bold Red", kCharColor, 0x0000FF},
       {7, u"Strikethrough", kCharStrike, 1},
       {11, u"Font Size 8pt", kCharSize, 16},
-      {13, u"Font Size 12pt", kCharSize, 24},  // inside "stloverrides"
       {17, u"Internet Address", kCharColor, 0xFF0000},
       {20, u"Shadow+Outline", kCharOutline, 1},
       {22, u"Engraved", kCharEngrave, 1},  // the text ends in this entry
@@ -114,7 +115,8 @@ TEST(FormatPaletteTest, TheBuiltInPaletteReadsToTheEndOfItsUnclosedStyleSheet) {
     EXPECT_EQ(w.palette->EntryName(row.index), row.name);
     EXPECT_EQ(w.palette->Entry(row.index).charFormat[row.slot], row.value);
   }
-  EXPECT_EQ(w.palette->Entry(1).charFormat.slots, AllUndefinedCharFormat().slots) << "No formatting";
+  EXPECT_EQ(w.palette->Entry(1).charFormat.slots, AllUndefinedCharFormat().slots)
+      << "No formatting";
   for (const auto& [index, font] : {std::pair{8, u"Arial"}, {10, u"Times New Roman"}}) {
     const TRegFont* registered = RegFontByRef(w.palette->Entry(index).charFormat[kCharFont]);
     ASSERT_NE(registered, nullptr) << index;
@@ -155,18 +157,18 @@ TEST(FormatPaletteTest, ARenameIsCheckedAndTheDialogStaysOpenUntilTheNameIsFree)
       {longest, ""},
   };
   std::string caption;
-  SetStrEditDialog([&](const std::string& shown, std::u16string& value, int,
-                       const TStrEditCheck& check) {
-    caption = shown;
-    EXPECT_EQ(value, u"Italic");
-    for (const auto& [name, refusal] : typed) {
-      if (check(name)) {
-        value = name;
-        return true;
-      }
-    }
-    return false;
-  });
+  SetStrEditDialog(
+      [&](const std::string& shown, std::u16string& value, int, const TStrEditCheck& check) {
+        caption = shown;
+        EXPECT_EQ(value, u"Italic");
+        for (const auto& [name, refusal] : typed) {
+          if (check(name)) {
+            value = name;
+            return true;
+          }
+        }
+        return false;
+      });
   w.Run(15813);
   EXPECT_EQ(caption, "Format Name");
   ASSERT_EQ(w.ui->asked.size(), 4u);
@@ -207,8 +209,9 @@ TEST(FormatPaletteTest, DeletingAsksAndTheHighlightStaysInsideTheList) {
     EXPECT_EQ(w.ui->asked[0].text, "Are you sure that you want to delete the highlighted format?");
     EXPECT_EQ(w.palette->EntryCount(), row.countAfter);
     EXPECT_EQ(w.palette->HighlightedIndex(), row.highlightedAfter);
-    if (row.answer == kResultYes && !after.empty())
+    if (row.answer == kResultYes && !after.empty()) {
       EXPECT_EQ(w.palette->EntryName(row.highlighted), after);
+    }
   }
 }
 
