@@ -45,15 +45,36 @@ press key End
 shot format-palette-applied
 
 save_by_keys || fail "Ctrl+S did not save $document"
-rtf="$(tr -d '\r\n' <"$document")"
-body="${rtf#*\\pard}"
-red="$(grep -oP '\\red255\\green0\\blue0;' <<<"$rtf" | head -1)"
-[ -n "$red" ] || fail "the saved colour table has no red"
+# rtf_state <word>: "b cf" in force where the word begins in the saved RTF's
+# body, following groups and the words that set and reset them.
+rtf_state() {
+  python3 - "$document" "$1" <<'PY'
+import re, sys
+rtf = open(sys.argv[1], encoding="latin-1").read().replace("\r", "").replace("\n", "")
+body = rtf[rtf.index("\\pard"):]
+state, stack, text = {"b": 0, "cf": 0}, [], ""
+for token in re.finditer(r"\\([a-z]+)(-?\d+)? ?|\\.|[{}]|[^\\{}]+", body):
+    word, value = token.group(1), token.group(2)
+    if token.group() == "{":
+        stack.append(dict(state))
+    elif token.group() == "}":
+        state = stack.pop() if stack else state
+    elif word == "plain":
+        state = {"b": 0, "cf": 0}
+    elif word in ("b", "cf"):
+        state[word] = 1 if word == "b" and value is None else int(value)
+    elif word is None and not token.group().startswith("\\"):
+        text += token.group()
+        if sys.argv[2] in text:
+            print(state["b"], state["cf"])
+            break
+PY
+}
+grep -qF '\red255\green0\blue0;' "$document" || fail "the saved colour table has no red"
 for word in Crimson after; do
-  run="$(grep -oP "\\{[^{}]*${word}" <<<"$body" | tail -1)"
-  [ -n "$run" ] || run="$(grep -oP "(?:\\\\[a-z]+-?[0-9]* ?)+${word}" <<<"$body" | tail -1)"
-  grep -qP '\\b(?![a-z0-9])' <<<"$run" || fail "\"$word\" is not bold in the saved RTF: $run"
-  grep -qP '\\cf[1-9]' <<<"$run" || fail "\"$word\" has no colour in the saved RTF: $run"
+  read -r bold colour <<<"$(rtf_state "$word")"
+  [ "${bold:-0}" = 1 ] || fail "\"$word\" is not bold in the saved RTF"
+  [ "${colour:-0}" -gt 0 ] || fail "\"$word\" has no colour in the saved RTF"
 done
 
 kill -TERM "$program_pid"
@@ -79,6 +100,6 @@ if [ "$failures" -eq 0 ]; then
   echo "all Format Palette checks passed"
 else
   cat "$work/log"
-  printf '%s\n' "${body:0:1500}"
+  head -c 1500 "$document"
   exit 1
 fi

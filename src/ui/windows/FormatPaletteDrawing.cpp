@@ -47,25 +47,12 @@ constexpr std::int32_t kSamplePageTwips = 40 * 1440;
 constexpr TColor kBrushFrameColor = 0x0000FF;     // red
 constexpr TColor kSelectedFrameColor = 0xFF0000;  // blue
 
-// The palette document is laid out only to draw samples: its window has
-// room for any sample and ignores what a view asks of a window.
-class TPaletteSampleWindow final : public IDocWindow {
- public:
-  std::int32_t DocAreaWidth() const override { return 4000; }
-  std::int32_t DocAreaHeight() const override { return 400; }
-  void Relayout() override {}
-  void Invalidate(const TPixelRect&) override {}
-  void UpdateScrollPages() override {}
-  void UpdateCaret() override {}
-  void HideCaret() override {}
-  void RefreshRulers() override {}
-  void BringToFront() override {}
-};
-
 void PrepareSampleDocument(TDoc& doc) {
   TDocView& view = ViewOf(doc);
   if (view.Window()) return;
-  view.SetWindow(std::make_unique<TPaletteSampleWindow>());
+  // The document is laid out only to draw samples: a window of no size
+  // that ignores what a view asks of it.
+  view.SetWindow(MakeNoWindowFactory()->CreateWindow(doc));
   view.Zoom = 100;
   doc.SetFlag(kFlagWindowNotReady, false);
   for (const auto& section : doc.Sections) {
