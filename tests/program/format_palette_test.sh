@@ -5,7 +5,8 @@
 # that entry applied to the last word (a key given to "Apply highlighted
 # format") makes it look the same. The document is saved with Ctrl+S: both
 # words are bold and red in the RTF and, when LibreOffice is installed, in
-# its DOCX. At the end the settings file keeps the changed palette.
+# its DOCX. At the end the settings file keeps the changed palette, which
+# the next start reads: a second pick adds to it.
 # Usage: format_palette_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -81,10 +82,22 @@ kill -TERM "$program_pid"
 for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
 grep -q '^FormatPalette={\\rtf1.*Format 1' "$settings" ||
   fail "the settings file does not keep the palette with \"Format 1\""
+# The next start reads the stored palette: a second pick adds "Format 2"
+# after "Format 1".
+saved="$document"
+open_copy "$saved" again.rtf
+xdotool key ctrl+alt+p
+sleep 0.5
+xdotool mousemove $(page_at 115 104) click 1
+visible_window '^Format Palette$' >/dev/null || fail "the Format Palette did not show after the second pick"
+kill -TERM "$program_pid"
+for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+grep -q '^FormatPalette={\\rtf1.*Format 1.*Format 2' "$settings" ||
+  fail "after a restart the palette does not hold \"Format 1\" and \"Format 2\""
 
 if command -v soffice >/dev/null; then
   (cd "$work" && soffice -env:UserInstallation="file://$work/lo-profile" --headless \
-    --convert-to docx "$document" --outdir "$work/lo" >/dev/null 2>&1)
+    --convert-to docx "$saved" --outdir "$work/lo" >/dev/null 2>&1)
   xml="$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode())' \
     "$work/lo/palette.docx" 2>/dev/null)"
   for word in Crimson after; do
@@ -100,6 +113,6 @@ if [ "$failures" -eq 0 ]; then
   echo "all Format Palette checks passed"
 else
   cat "$work/log"
-  head -c 1500 "$document"
+  head -c 1500 "$saved"
   exit 1
 fi

@@ -215,6 +215,24 @@ TEST(FormatPaletteTest, DeletingAsksAndTheHighlightStaysInsideTheList) {
   }
 }
 
+TEST(FormatPaletteTest, AnEntryEditWhoseDialogIsMissingIsDisabledNamingIt) {
+  TPaletteWorld w;
+  w.context->missingTools = {TProgramTool::kFontDialog, TProgramTool::kParagraphFormatDialog,
+                             TProgramTool::kHotKeyDialog};
+  SetStrEditDialog({});
+  const std::pair<std::int32_t, const char*> rows[] = {
+      {15811, "the font dialog is not part of this version"},
+      {15812, "the paragraph format dialog is not part of this version"},
+      {15813, "the one-line text editor is not part of this version"},
+      {15814, "the Hot Key dialog is not part of this version"},
+  };
+  for (const auto& [command, reason] : rows) {
+    EXPECT_FALSE(IsCommandEnabled(command)) << command;
+    EXPECT_EQ(DisabledReasonText(), reason) << command;
+  }
+  EXPECT_TRUE(IsCommandEnabled(15810)) << "the menu of the edits opens";
+}
+
 // ---- The settings ----
 
 TEST(FormatPaletteTest, NamesAndHotKeysSurviveARestartInOneSettingsLine) {
