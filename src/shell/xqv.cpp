@@ -59,10 +59,12 @@
 #include "program/DocDispatcher.h"
 #include "program/ProgramServices.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/FormatPalette.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/FormatPalettePanel.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowRules.h"
 #include "ui/windows/WindowPlacement.h"
@@ -139,11 +141,13 @@ bool DocumentsMayClose() {
   return true;
 }
 
-// The hot keys' lists and the toolbar sets go back into the options before
-// the settings are written.
+// The hot keys' lists, the toolbar sets and the Format Palette go back into
+// the options before the settings are written.
 bool SaveSettingsWithHotKeys(bool backup) {
   GetHotKeyManager().SaveTo(GetConfigMan().Options().general);
   SaveToolbarSets(GetConfigMan().Options().general);
+  if (const TFormatPalette* palette = ProgramFormatPalette())
+    palette->SaveToSettings(GetConfigMan().Options().general);
   return SaveSettingsToFile(backup);
 }
 
@@ -177,6 +181,9 @@ void InstallServices() {
   // The Spelling dialog is the windowed user interface's.
   ToolWindows().spelling = RunSpellingCheck;
   ToolWindows().hotKeys = [] { ShowHotKeysDialog(MainWindow()); };
+  // The palette reads its settings on first use; its panel comes with the window.
+  SetFormatPalette(std::make_unique<TFormatPalette>());
+  InstallFormatPalettePanel();
 }
 
 void LoadInterfaceLanguage() {

@@ -218,8 +218,9 @@ enum class TProgramTool : std::uint8_t {
   kPrinting,
   kCombineDocuments,
   kSelectedDocumentsStatistics,
+  kHotKeyDialog,
 };
-inline constexpr int kProgramToolCount = 92;
+inline constexpr int kProgramToolCount = 93;
 
 // Two documents shown side by side.
 struct TSideBySideView {

@@ -161,7 +161,8 @@ constexpr TRuleRow kFileRules[] = {
     {870, 870, TargetWithoutObjectsAndTool<TProgramTool::kHyphenationDialog>},
     {880, 880, TargetWithoutObjects},
     {890, 890, TargetWithoutObjectsAndTool<TProgramTool::kOverusedWordsWindow>},
-    {706, 706, [](TEnableQuery& q) { return q.NoFormatBrush(); }},
+    {706, 706,
+     [](TEnableQuery& q) { return q.NoFormatBrush() && q.Offers(TProgramTool::kFormatPalette); }},
     {811, 811,
      [](TEnableQuery& q) { return q.context.Spelling().missingSpellcheckerDownloadable; }},
     {816, 816,
@@ -647,6 +648,7 @@ std::string ReasonText(std::uint8_t reason) {
         "printing and the print preview are not part of this version",
         "combining documents into one is not part of this version",
         "the statistics of the selected documents are not part of this version",
+        "the Hot Key dialog is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

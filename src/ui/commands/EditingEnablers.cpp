@@ -616,6 +616,21 @@ bool PaletteFormats(TEnableQuery& q) {
          (q.command != 15835 || (q.Target() && q.NoObjects()));
 }
 
+// An entry's font, paragraph, name and hot key are edited in their dialogs.
+bool PaletteEntryEdit(TEnableQuery& q) {
+  if (!PaletteFormats(q)) return false;
+  switch (q.command) {
+    case 15811:
+      return q.Offers(TProgramTool::kFontDialog);
+    case 15812:
+      return q.Offers(TProgramTool::kParagraphFormatDialog);
+    case 15813:
+      return OfferedWhen(q, TProgramTool::kOneLineTextEditor, StrEditDialogInstalled());
+    default:
+      return q.Offers(TProgramTool::kHotKeyDialog);
+  }
+}
+
 bool NoHeaderFooterEditing(TEnableQuery& q) { return q.NoHeaderFooter(); }
 
 bool SectionBreakAtCaret(TEnableQuery& q) {
@@ -742,7 +757,8 @@ constexpr TRuleRow kObjectRules[] = {
     {16119, 16119, Always},
     {15800, 15800,
      [](TEnableQuery& q) { return q.Offers(TProgramTool::kFormatPalette) && q.NoFormatBrush(); }},
-    {15810, 15814, PaletteFormats},
+    {15810, 15810, PaletteFormats},
+    {15811, 15814, PaletteEntryEdit},
     {15820, 15820, PaletteFormats},
     {15835, 15835, PaletteFormats},
     {15825, 15825,

@@ -69,7 +69,8 @@ void SetObjectDialogs(TObjectDialogs dialogs);
 class IFormatPalette {
  public:
   virtual ~IFormatPalette() = default;
-  // The highlighted entry; -1 when none.
+  // Entries are numbered 1..EntryCount(), as the styles of the palette's
+  // document (style 0 is its base). The highlighted entry; -1 when none.
   virtual int HighlightedIndex() const = 0;
   // A new entry "Format n", selected.
   virtual void AddPaletteFormat() = 0;

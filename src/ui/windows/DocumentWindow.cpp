@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/Errors.h"
 #include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
@@ -44,6 +45,7 @@
 #include "platform/gui/QtCanvas.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/FormatPalette.h"
 #include "ui/windows/DocClosing.h"
 #include "ui/windows/DocumentDrops.h"
 #include "ui/input/HotKeys.h"
@@ -86,6 +88,13 @@ std::int32_t BrowseButtonCommand(int part) {
 constexpr std::uint8_t kLastCaretAnimationFrame = 3;
 
 TDocFormServices& MutableDocFormServices() { return ProgramState().Part<TDocFormServices>(); }
+
+// The Format Picker's format becomes a new entry of the Format Palette.
+void AddPickedFormat(const TFontFormat& format) {
+  TFormatPalette* palette = ProgramFormatPalette();
+  Check(palette != nullptr, "the Format Picker without the Format Palette");
+  palette->AddEntry(&format);
+}
 
 QImage CaretPicture(const TCaretImage& image) {
   QImage picture(image.width, image.height, QImage::Format_RGB32);
@@ -223,7 +232,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                     .dragStatus = ShowStatusCaption,
                     .dragOut = {},
                     .runValueCommand = {},
-                    .addPaletteFormat = {}});
+                    .addPaletteFormat = AddPickedFormat});
   new TDocumentDrops(*this);
   for (TRuler** slot : {&ruler_, &verRuler_}) {
     TRuler* ruler = new TRuler(doc_, slot == &verRuler_, this);

@@ -52,6 +52,7 @@
 #include "ui/commands/IndexCommands.h"
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
@@ -187,7 +188,8 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool Offers(TProgramTool tool) override {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
-           (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled());
+           (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
+           FormatPaletteToolInstalled(tool);
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
@@ -281,6 +283,16 @@ class TDispatcherCommandContext final : public ICommandContext {
   // ---- Facts of the document windows ----
   TOpenWindowsState OpenWindows() override { return OpenDocumentWindows(); }
   int WindowState(const TDoc& document) override { return DocumentWindowState(document); }
+  // ---- Facts of the Format Palette ----
+  bool FormatPaletteHoldsFormats() override {
+    const IFormatPalette* palette = InstalledFormatPalette();
+    return palette && palette->EntryCount() > 0;
+  }
+  // A palette read from the settings counts as changed until the default is restored.
+  bool FormatPaletteIsDefault() override {
+    const TFormatPalette* palette = ProgramFormatPalette();
+    return !palette || !palette->Changed();
+  }
 };
 
 bool MayClose(TDoc& document) {

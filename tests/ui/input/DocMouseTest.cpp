@@ -46,6 +46,7 @@
 #include "support/TestServices.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FormatPalette.h"
 #include "ui/input/DocHints.h"
 #include "ui/input/DocKeys.h"
 #include "ui/input/DocPointers.h"
@@ -254,6 +255,10 @@ TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
 // selection click silently.
 TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
   testing::TScriptedCommandContextScope context;
+  // The Format Picker gives what it picked to the Format Palette.
+  auto made = std::make_unique<TFormatPalette>();
+  TFormatPalette& palette = *made;
+  SetFormatPalette(std::move(made));
   Open(kText);
   std::vector<std::int32_t> commands;
   std::vector<TCommandValue> zooms;
@@ -331,6 +336,9 @@ TEST_F(DocMouseTest, ToolsRunTheirCommandsAndClicksMakeTheirSounds) {
     EXPECT_EQ(commands, c.commands);
     QTest::qWait(QApplication::doubleClickInterval() + 20);
   }
+  ASSERT_EQ(palette.EntryCount(), 23);
+  EXPECT_EQ(palette.EntryName(23), u"Format 1");
+  SetFormatPalette(nullptr);
   // The Magnifying Glass zooms in at the press: by a quarter, by a tenth
   // with Ctrl, doubling with Shift.
   SetMouseMode(kMouseModeMagnifier);
