@@ -594,7 +594,7 @@ std::vector<TAssignedHotKeyRow> AssignedHotKeyRows() {
   for (const auto& [key, owner] : manager.ValueAndSymbolKeys())
     add(key, manager.OwnerName(owner), true);
   if (const IFormatPalette* palette = InstalledFormatPalette()) {
-    for (int entry = palette->EntryCount(); entry-- > 0;) {
+    for (int entry = palette->EntryCount(); entry >= 1; --entry) {
       const THotKey key = palette->EntryHotKey(entry);
       if (key == 0) continue;
       THotKeyOwner owner;

@@ -400,7 +400,7 @@ bool THotKeyManager::DispatchToPalette(TDoc& document, THotKey key) {
 int PaletteEntryOfKey(THotKey key) {
   const IFormatPalette* palette = InstalledFormatPalette();
   if (!palette || key == 0) return -1;
-  for (int entry = 0; entry < palette->EntryCount(); ++entry) {
+  for (int entry = 1; entry <= palette->EntryCount(); ++entry) {
     if (palette->EntryHotKey(entry) == key) return entry;
   }
   return -1;
@@ -666,7 +666,7 @@ THotKeySnapshot THotKeyManager::TakeSnapshot() const {
             snapshot.complexCommands.begin());
   snapshot.symbols = symbols;
   if (const IFormatPalette* palette = InstalledFormatPalette()) {
-    for (int entry = 0; entry < palette->EntryCount(); ++entry)
+    for (int entry = 1; entry <= palette->EntryCount(); ++entry)
       snapshot.paletteKeys.push_back(palette->EntryHotKey(entry));
   }
   return snapshot;
@@ -680,8 +680,8 @@ void THotKeyManager::PutBack(const THotKeySnapshot& snapshot) {
   if (IFormatPalette* palette = InstalledFormatPalette()) {
     const int count =
         std::min(palette->EntryCount(), static_cast<int>(snapshot.paletteKeys.size()));
-    for (int entry = 0; entry < count; ++entry) {
-      const THotKey key = snapshot.paletteKeys[static_cast<std::size_t>(entry)];
+    for (int entry = 1; entry <= count; ++entry) {
+      const THotKey key = snapshot.paletteKeys[static_cast<std::size_t>(entry - 1)];
       if (palette->EntryHotKey(entry) != key) palette->SetEntryHotKey(entry, key);
     }
   }

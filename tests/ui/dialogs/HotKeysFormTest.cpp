@@ -77,7 +77,7 @@ class HotKeysFormTest : public testing::TWithFreshProgramState, public ::testing
 
   testing::TScriptedCommandContextScope context_;
   testing::TScriptedUserInterfaceScope ui_;
-  testing::TFakeFormatPaletteScope palette_{{{u"Normal", 0}, {u"Heading", kDlgCtrlAltP}}};
+  testing::TFakeFormatPaletteScope palette_{{{u"Heading", kDlgCtrlAltP}, {u"Plain", 0}}};
   std::vector<std::string> global;
 };
 

@@ -21,7 +21,7 @@ class TFakeFormatPalette final : public IFormatPalette {
 
   std::vector<std::string> calls;
 
-  int HighlightedIndex() const override { return 0; }
+  int HighlightedIndex() const override { return entries_.empty() ? -1 : 1; }
   void AddPaletteFormat() override {}
   void EditPaletteFormat(std::int32_t) override {}
   void DeletePaletteFormat() override {}
@@ -34,11 +34,12 @@ class TFakeFormatPalette final : public IFormatPalette {
   std::u16string EntryName(int index) const override { return Entry(index).name; }
   THotKey EntryHotKey(int index) const override { return Entry(index).key; }
   void SetEntryHotKey(int index, THotKey key) override {
-    entries_.at(static_cast<std::size_t>(index)).key = key;
+    entries_.at(static_cast<std::size_t>(index - 1)).key = key;
   }
 
  private:
-  const TEntry& Entry(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
+  // Entries are numbered from 1, as the palette's are.
+  const TEntry& Entry(int index) const { return entries_.at(static_cast<std::size_t>(index - 1)); }
   std::vector<TEntry> entries_;
 };
 

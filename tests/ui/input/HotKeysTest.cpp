@@ -299,7 +299,7 @@ TEST(HotKeyPaletteTest, AnEntrysKeyAppliesItToTheSelectionElseLoadsTheBrush) {
     w.context->paletteHoldsFormats = true;
     testing::TScriptedUserInterfaceScope ui;
     testing::TFakeFormatPaletteScope palette(
-        {{u"Normal", 0}, {u"Heading", MakeHotKey(kCtrlKey | kAltKey, 'P')}});
+        {{u"Heading", MakeHotKey(kCtrlKey | kAltKey, 'P')}, {u"Plain", 0}});
     SetMouseMode(row.mode);
     THotKeyManager manager;
     EXPECT_TRUE(manager.KeyPressed(kCtrlKey | kAltKey, 'P'));
