@@ -32,17 +32,6 @@ class HyperBoxPicturesTest : public testing::TWithTestServices, public ::testing
     PrepareToolbarImages(false, TToolbarButtonSize::kNormal, 1);
   }
 
-  // At the screen's scale (the tests run again at twice the scale): text
-  // and the style's parts are drawn for the screen they are on.
-  static QImage Render(QWidget& widget) {
-    const qreal ratio = widget.devicePixelRatioF();
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-  }
-
   static void Compare(const QImage& picture, const QString& name) {
     EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
                                            name.toUtf8().constData()));
@@ -106,7 +95,7 @@ TEST_F(HyperBoxPicturesTest, EveryElementAndATreeWithASelection) {
     QTest::mouseMove(&box, QPoint(box.LeftMargin() + 60, box.TopMargin() + box.LineHeight() * 3 / 2));
     ASSERT_NE(box.HotLink(), nullptr);
     ASSERT_EQ(box.HotLink()->id, 2);
-    Compare(Render(box), QString("hyper-box-%1").arg(dark ? "dark" : "light") + uitest::ScaleSuffix());
+    Compare(uitest::RenderedWidget(box), QString("hyper-box-%1").arg(dark ? "dark" : "light") + uitest::ScaleSuffix());
 
     TTreeView tree;
     TTreeNode& chapters = tree.Root().Add(u"Chapters", 1);
@@ -125,7 +114,7 @@ TEST_F(HyperBoxPicturesTest, EveryElementAndATreeWithASelection) {
     tree.Rebuild();
     QTest::mouseMove(&tree, QPoint(tree.width() - 2, tree.height() - 2));  // nothing hot
 
-    Compare(Render(tree), QString("tree-view-%1").arg(dark ? "dark" : "light") + uitest::ScaleSuffix());
+    Compare(uitest::RenderedWidget(tree), QString("tree-view-%1").arg(dark ? "dark" : "light") + uitest::ScaleSuffix());
   }
 }
 
