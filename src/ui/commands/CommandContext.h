@@ -218,8 +218,10 @@ enum class TProgramTool : std::uint8_t {
   kPrinting,
   kCombineDocuments,
   kSelectedDocumentsStatistics,
+  kListGalleryDropDown,
+  kColumnPresetsDropDown,
 };
-inline constexpr int kProgramToolCount = 92;
+inline constexpr int kProgramToolCount = 94;
 
 // Two documents shown side by side.
 struct TSideBySideView {

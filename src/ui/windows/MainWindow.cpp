@@ -44,6 +44,7 @@
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
+#include "ui/toolbars/ToolbarManager.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentBar.h"
@@ -156,6 +157,7 @@ TMainWindow::~TMainWindow() {
     bars.timerTick = nullptr;
     bars.toolbarsAutoHide = nullptr;
     bars.startingUp = nullptr;
+    GetToolbarManager().ReleaseMenus();
     InstallToolbarBand({});
     TViewCommandHooks view = ViewCommandHooks();
     view.toolbarLayoutChanged = nullptr;
@@ -365,6 +367,7 @@ void TMainWindow::CreateToolBand() {
     }
   }});
   InstallBarBoxOpeners(*band_);
+  GetToolbarManager().CreateMenus(*this);
 
   bandMenu_ = new QMenu(this);
   bandMenu_->setObjectName("toolBandMenu");
