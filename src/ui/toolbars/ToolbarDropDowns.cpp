@@ -288,8 +288,16 @@ QImage MakeQuickTablePreview(const std::u16string& path, TColor background) {
     std::copy_n(page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4, bitmap.Row(y));
   }
   const TBitmapRect content = CropToContent(bitmap, 0xFFFFFF);
-  const QImage cropped =
+  QImage cropped =
       page.copy(content.left, content.top, content.right - content.left, content.bottom - content.top);
+  // The page's paper becomes the background the preview stands on.
+  const QRgb ground = platform::ToQColor(background).rgb();
+  for (int y = 0; y < cropped.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(cropped.scanLine(y));
+    for (int x = 0; x < cropped.width(); ++x) {
+      if ((line[x] & 0xFFFFFFu) == 0xFFFFFFu) line[x] = ground;
+    }
+  }
   QImage preview(kQuickTablePreviewSize, QImage::Format_RGB32);
   preview.fill(platform::ToQColor(background));
   {

@@ -482,11 +482,15 @@ void TToolbarManager::FillQuickTables(QMenu& menu) {
       ->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
 }
 
-std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRect& control) {
+std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRect& control,
+                                                         std::optional<QRect> workArea) {
   if (!IsGridMenu(menu)) return nullptr;
-  const QScreen* screen = QGuiApplication::screenAt(control.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  if (!workArea) {
+    const QScreen* screen = QGuiApplication::screenAt(control.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  }
+  const QRect area = *workArea;
   TDropDownGrid::TCellPainter painter;
   painter.size = [](QAction& item) { return tbmgr::TextCellSize(item); };
   painter.paint = [](QPainter& p, const QRect& cell, QAction& item, bool hot) { tbmgr::PaintTextCell(p, cell, item, hot); };
@@ -534,16 +538,18 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
       p.setPen(QApplication::palette().color(QPalette::Mid));
       p.drawRect(frame);
     };
-    // Files that would make the grid wider than the screen give way to "More...".
-    const int fileCount = static_cast<int>(menu.actions().size()) - 1;
-    int keep = fileCount;
+    // Items that would make the grid wider than the screen go from the end
+    // ("Edit Quick Tables..." first, then files); "More..." opens the same
+    // editing in their place.
+    const int total = static_cast<int>(menu.actions().size());
     const auto widthFor = [&](int items) {
       return DropDownColumnLayout(items, itemHeight, control, area).columns * cellSize.width();
     };
-    if (fileCount > 0 && widthFor(fileCount + 1) > area.width()) {
-      while (keep > 1 && widthFor(keep + 2) > area.width()) --keep;
+    if (total > 1 && widthFor(total) > area.width()) {
+      int keep = total - 1;
+      while (keep > 1 && widthFor(keep + 1) > area.width()) --keep;
       const QList<QAction*> actions = menu.actions();
-      for (int i = keep; i < fileCount; ++i) delete actions[i];
+      for (int i = keep; i < total; ++i) delete actions[i];
       tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropMore), [] { tbmgr::ClickCommand(tbmgr::kCmdEditQuickTables); })
           ->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Colors.h"
@@ -70,8 +71,10 @@ class TToolbarManager {
   QMenu* LanguageMenu() const { return language_; }
   QMenu* ColorMenu() const { return color_; }
   // The grid of an owner-drawn menu, filled and laid out for a control at
-  // `control` (global coordinates) on the screen; null for a text menu.
-  std::unique_ptr<TDropDownGrid> MakeGrid(QMenu& menu, const QRect& control);
+  // `control` (global coordinates) on the work area of its screen (or the
+  // one given); null for a text menu.
+  std::unique_ptr<TDropDownGrid> MakeGrid(QMenu& menu, const QRect& control,
+                                          std::optional<QRect> workArea = std::nullopt);
 
   // The Quick Tables files and their previews as last read.
   const std::vector<TQuickTableFile>& QuickTableFiles() const { return quickFiles_; }

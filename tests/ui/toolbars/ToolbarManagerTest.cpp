@@ -314,7 +314,7 @@ TEST_F(ToolbarManagerTest, QuickTablesOfCorpusFilesPictures) {
   testing::TTempFolder data{"qm-quick-"};
   std::filesystem::create_directories(data / "Tables");
   const std::pair<const char*, const char*> files[] = {
-      {"rtf/table_simple.rtf", "Simple.rtf"},
+      {"docx/TestTableCellAlign.docx", "Align.docx"},
       {"docx/TestTableColumns.docx", "Columns.docx"},
       {"rtf/tika-testRTFTableCellSeparation.rtf", "Cells.RTF"},
   };
@@ -329,7 +329,7 @@ TEST_F(ToolbarManagerTest, QuickTablesOfCorpusFilesPictures) {
   SetShellServices(std::move(shell));
 
   QMenu& menu = Open(15900);
-  EXPECT_EQ(Items(menu), (std::vector<std::string>{"Cells", "Columns", "Simple", "Edit Quick Tables..."}));
+  EXPECT_EQ(Items(menu), (std::vector<std::string>{"Align", "Cells", "Columns", "Edit Quick Tables..."}));
   ASSERT_EQ(Manager().QuickTablePreviews().size(), 3u);
   for (const QImage& preview : Manager().QuickTablePreviews()) {
     ASSERT_FALSE(preview.isNull());
@@ -340,11 +340,21 @@ TEST_F(ToolbarManagerTest, QuickTablesOfCorpusFilesPictures) {
   Open(15900);
   EXPECT_EQ(Manager().QuickTablePreviews()[0].cacheKey(), first);
 
-  std::unique_ptr<TDropDownGrid> grid = Manager().MakeGrid(menu, QRect(10, 10, 30, 30));
+  // On a wide screen they stand in one column below the button.
+  const QRect button(10, 10, 30, 30);
+  std::unique_ptr<TDropDownGrid> grid = Manager().MakeGrid(menu, button, QRect(0, 0, 1280, 800));
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->Cells().size(), 4u);
   EXPECT_EQ(grid->Cells()[0].width(), grid->Cells()[3].width());
+  EXPECT_EQ(grid->Cells()[3].left(), grid->Cells()[0].left());
   uitest::SaveForLooking(grid->grab(), "quick-tables" + uitest::ScaleSuffix());
+  // Where a row of them would not fit the screen's width, the last ones
+  // give way to "More..." (room for two cells: one table and "More...").
+  grid.reset();
+  Open(15900);
+  grid = Manager().MakeGrid(menu, button, QRect(0, 0, 600, 200));
+  EXPECT_EQ(Items(menu), (std::vector<std::string>{"Align", "More..."}));
+  EXPECT_LE(grid->width(), 600);
 }
 
 // The underline kinds as the grid draws them, the current one framed; its
