@@ -22,7 +22,10 @@ wait_until() {
   return 1
 }
 
+# The clip history is an editing option (bit 11 of the edit flags), off by
+# default; smart spacing (bit 5) is off so that the pasted text stands as it is.
 mkdir -p "$HOME/Documents/Quilmere"
+printf '[Edit]\nFlags=%s\n' $(((0x2095BF | 0x800) & ~0x20)) >"$HOME/Documents/Quilmere/Quilmere.ini"
 open_copy "$source" "clips.rtf"
 log="$work/log"
 wait_until 'grep -qF "tool band bar" "$log"' || fail "the band did not report its bars"
