@@ -162,6 +162,7 @@ TMainWindow::~TMainWindow() {
     TViewCommandHooks view = ViewCommandHooks();
     view.toolbarLayoutChanged = nullptr;
     view.rebuildToolbars = nullptr;
+    view.openToolbarMenu = nullptr;
     SetViewCommandHooks(std::move(view));
     TCharacterDialogs dialogs = CharacterDialogs();
     dialogs.dropDownBox = nullptr;
@@ -379,6 +380,7 @@ void TMainWindow::CreateToolBand() {
     if (band_->Built()) band_->BuildBars(band_->VisibleMask());
     bandLayoutPending_ = true;
   };
+  view.openToolbarMenu = [this](std::int32_t command) { InvokeBarCommand(*band_, command); };
   SetViewCommandHooks(std::move(view));
   autoHideTimer_.setInterval(kAutoHideIntervalMs);
   QObject::connect(&autoHideTimer_, &QTimer::timeout, this, [this] { AutoHideTick(); });

@@ -51,7 +51,10 @@
 #include "ui/commands/EditCommands.h"
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/input/HotKeys.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FileCommands.h"
 
@@ -441,6 +444,34 @@ TEST_F(ToolbarManagerTest, HighlightColourSwitchesItsModeOn) {
   EXPECT_EQ(FormatBrush().charFormat[kCharUnderlineColor], static_cast<std::int32_t>(kRed));
   EXPECT_EQ(FormatBrush().charFormat[kCharUnderline], 1);
   EXPECT_EQ(document_->UndoList.size(), steps) << "the document is left alone";
+}
+
+// Split settings by its number (a menu or a hot key) opens its drop-down
+// under its button on the band, filled from its definition.
+TEST_F(ToolbarManagerTest, SplitSettingsOpensItsMenuUnderItsButton) {
+  InitCommandBars(96);
+  InstallViewCommands();
+  TCommandBar bar;
+  BuildCommandBar(bar, std::vector<std::int32_t>{8126, 8127, 8128}, 0, 0, 27, kUnlimitedRows, 400);
+  bar.show();
+  struct TBand : ICommandBand {
+    TCommandBar* bar = nullptr;
+    std::vector<TCommandBar*> VisibleBars() override { return {bar}; }
+  } band;
+  band.bar = &bar;
+  TViewCommandHooks hooks = ViewCommandHooks();
+  hooks.openToolbarMenu = [&band](std::int32_t command) { InvokeBarCommand(band, command); };
+  SetViewCommandHooks(std::move(hooks));
+  std::vector<std::vector<std::string>> shown;
+  CommandBarServices().popupMenu = [&shown](QMenu& menu, QPoint) {
+    GetToolbarManager().DropDownPopup(menu);
+    shown.push_back(Items(menu));
+  };
+  GetCommandManager().Execute(8127);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_FALSE(shown[0].empty());
+  EXPECT_EQ(shown[0][0], "Split &Horizontally (off)");
+  SetViewCommandHooks({});
 }
 
 }  // namespace
