@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QPainter>
 #include <QScreen>
 
@@ -84,6 +86,8 @@ enum : std::int32_t {
   kCmdLanguage = 12440,
   kCmdColumns = 15600,
   kCmdQuickTables = 15900,
+  kCmdCellAlignment = 16170,
+  kCmdFirstCellAlignment = 16120,
   kCmdCellShading = 16180,
   kCmdApplyHighlight = 12500,
   kCmdApplyFontColor = 12520,
@@ -216,6 +220,30 @@ void PaintTextCell(QPainter& painter, const QRect& cell, const QAction& item, bo
 
 bool IsTextCell(const QAction& item) { return !item.data().isValid(); }
 
+// A cell alignment (0..8: top, middle, bottom rows of left, centred and
+// right) as a cell whose three text lines stand where it puts them.
+QPixmap CellAlignmentGlyph(int alignment) {
+  const int unit = ScaleByUIFont(2);
+  const int side = 12 * unit;
+  QPixmap glyph(side, side);
+  glyph.fill(Qt::transparent);
+  QPainter painter(&glyph);
+  const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  painter.setPen(ink);
+  painter.drawRect(0, 0, side - 1, side - 1);
+  const int horizontal = alignment % 3;
+  const int vertical = std::clamp(alignment / 3, 0, 2);
+  const int inner = side - 4 * unit;
+  const int top = 2 * unit + vertical * (inner - 5 * unit) / 2;
+  const int widths[] = {inner, inner * 2 / 3, inner};
+  for (int line = 0; line < 3; ++line) {
+    const int width = widths[line];
+    const int left = 2 * unit + horizontal * (inner - width) / 2;
+    painter.fillRect(left, top + line * 2 * unit, width, unit, ink);
+  }
+  return glyph;
+}
+
 }  // namespace tbmgr
 }  // namespace
 
@@ -319,7 +347,17 @@ void TToolbarManager::FillGeneral(QMenu& menu, std::int32_t command) {
   if (!name.empty() && !recentFilesEmpty) AddDefinition(menu, name);
   MenuPopup(menu, TMenuKind::kDropDown);
   for (QAction* action : menu.actions()) {
-    if (auto* grid = dynamic_cast<TMenuGridAction*>(action)) MenuPopup(grid->Items(), TMenuKind::kDropDown);
+    auto* grid = dynamic_cast<TMenuGridAction*>(action);
+    if (!grid) continue;
+    MenuPopup(grid->Items(), TMenuKind::kDropDown);
+    // The cell alignments are pictures of themselves: each shows its glyph.
+    if (command != tbmgr::kCmdCellAlignment) continue;
+    for (QAction* cell : grid->Items().actions()) {
+      auto* item = dynamic_cast<TCommandAction*>(cell);
+      if (!item) continue;
+      item->setIcon(QIcon(tbmgr::CellAlignmentGlyph(item->Command() - tbmgr::kCmdFirstCellAlignment)));
+      item->setText({});
+    }
   }
   if (command == tbmgr::kCmdPaste) AddClipHistory(menu);
   if (command == tbmgr::kCmdCurrentDate || command == tbmgr::kCmdCurrentTime) AddDateTimeFormats(menu, command == tbmgr::kCmdCurrentTime);
@@ -327,6 +365,7 @@ void TToolbarManager::FillGeneral(QMenu& menu, std::int32_t command) {
   if (command == tbmgr::kCmdInsertFile && !recentFilesEmpty) AddRecentFiles(menu, false);
   if (command >= tbmgr::kCmdBullets && command <= tbmgr::kCmdOutlineList) tbmgr::AddReasonItem(menu, TProgramTool::kListGalleryDropDown);
   if (command == tbmgr::kCmdColumns) tbmgr::AddReasonItem(menu, TProgramTool::kColumnPresetsDropDown);
+  TidySeparators(menu);
   if (menu.actions().isEmpty()) {
     menu.addAction(command == tbmgr::kCmdInsertFile ? tbmgr::Q(kTxtDropNoHistory) : tbmgr::Q(UiText(kTxtMenuEmpty)))->setEnabled(false);
   }
@@ -406,6 +445,7 @@ void TToolbarManager::FillLanguage(QMenu& menu) {
     item->setCheckable(true);
     item->setChecked(GetSpellcheckManager().FindSpellchecker(language, false, false) != nullptr);
   }
+  TidySeparators(menu);
 }
 
 // ---- The owner-drawn menus ----

@@ -22,6 +22,7 @@
 
 #include "core/FileList.h"
 #include "core/Formats.h"
+#include "core/Languages.h"
 #include "core/ShellHelpers.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/DateTimeFormats.h"
@@ -57,6 +58,7 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FileCommands.h"
+#include "ui/windows/MenuBuilder.h"
 
 namespace qm {
 namespace {
@@ -65,8 +67,9 @@ constexpr TColor kYellow = 0x00FFFF;
 constexpr TColor kRed = 0x0000FF;
 constexpr std::int32_t kUndo = 3840;
 
-// The menu's items as "caption", "-" for a separator, " [x]" when checked
-// and " (off)" when disabled; the hot-key text after a tab is left out.
+// The menu's items as "caption", "-" for a separator, "<glyph>" for an
+// icon, " [x]" when checked and " (off)" when disabled, a grid's cells in
+// one; the hot-key text after a tab is left out.
 std::vector<std::string> Items(const QMenu& menu) {
   std::vector<std::string> items;
   for (const QAction* action : menu.actions()) {
@@ -74,7 +77,14 @@ std::vector<std::string> Items(const QMenu& menu) {
       items.push_back("-");
       continue;
     }
+    if (const auto* grid = dynamic_cast<const TMenuGridAction*>(action)) {
+      std::string cells = "grid:";
+      for (const std::string& cell : Items(grid->Items())) cells += " " + cell + ";";
+      items.push_back(cells);
+      continue;
+    }
     std::string text = action->text().section('\t', 0, 0).toStdString();
+    if (!action->icon().isNull()) text += "<glyph>";
     if (action->isChecked()) text += " [x]";
     if (!action->isEnabled()) text += " (off)";
     items.push_back(std::move(text));
@@ -233,10 +243,24 @@ TEST_F(ToolbarManagerTest, DropDownsHoldWhatTheirCommandAndStateGive) {
        {"11", "27", "43"},
        18},
       {"a command without a drop-down", nullptr, 12120, {"(Empty) (off)"}, {}, 1},
+      {"cell alignments as glyphs, off outside a table",
+       nullptr,
+       16170,
+       {"grid: <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); "
+        "<glyph> (off); <glyph> (off); <glyph> (off);"},
+       {},
+       1},
+      {"languages without history", nullptr, 12440, {"&More..."}, {"Clear Language History"}},
+      {"languages with a recent one",
+       [](ToolbarManagerTest&) { LangManager().AddToHistory(0x0407); },
+       12440,
+       {GetLanguageName(0x0407), "-", "&More..."},
+       {"Clear Language History"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClipboardManager().TrimHistory(0);
+    LangManager().ClearHistory();
     GetConfigMan().InsertedDocuments().Clear();
     SetFormatPalette(nullptr);
     if (c.setup) c.setup(*this);
