@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,7 @@
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/controls/ColorPalette.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -496,6 +499,44 @@ TEST_F(ToolbarManagerTest, SplitSettingsOpensItsMenuUnderItsButton) {
   ASSERT_FALSE(shown[0].empty());
   EXPECT_EQ(shown[0][0], "Split &Horizontally (off)");
   SetViewCommandHooks({});
+}
+
+// The bars' arrows through the manager's own showing: the colour palette
+// waits until a swatch is clicked, and the colour goes to the text; the
+// underline grid waits until a cell is clicked, and the kind goes to the
+// selection. Each ends its wait and leaves nothing showing.
+TEST_F(ToolbarManagerTest, PaletteAndGridWaitForTheChoice) {
+  InitCommandBars(96);
+  SelectFirstWord();
+  ResetCommandRoutineState();
+  SetMouseMode(kMouseModeFontColor);
+  TColor clicked = 0;
+  QTimer::singleShot(0, [&clicked] {
+    TColorPal& pal = *GetToolbarManager().PaletteForm().Pal();
+    ASSERT_TRUE(GetToolbarManager().PaletteVisible());
+    ASSERT_GE(pal.ColorButtons().size(), 2u);
+    clicked = pal.ColorButtons()[1]->color;
+    pal.ColorButtons()[1]->click();
+  });
+  Manager().Popup(*Manager().MenuOf(705), QPoint(20, 60));
+  EXPECT_FALSE(Manager().PaletteVisible());
+  EXPECT_EQ(GetConfigMan().Options().general.fontColor, static_cast<std::int32_t>(clicked));
+  SelectFirstWord();
+  EXPECT_EQ(CommandStateFormats(12000).chars[kCharColor], static_cast<std::int32_t>(clicked));
+
+  ResetCommandRoutineState();
+  SelectFirstWord();
+  QTimer::singleShot(0, [] {
+    auto* grid = dynamic_cast<TDropDownGrid*>(QApplication::activePopupWidget());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Cells().size(), 18u);
+    // The fourth cell: double underline.
+    QTest::mouseMove(grid, grid->Cells()[3].center());
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, grid->Cells()[3].center());
+  });
+  Manager().Popup(*Manager().MenuOf(12160), QPoint(20, 60));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(CommandStateFormats(12160).chars[kCharUnderline], 3);
 }
 
 }  // namespace
