@@ -1,11 +1,11 @@
 #include "ui/toolbars/ToolbarDropDowns.h"
 
-#include <QGuiApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -27,8 +27,8 @@ namespace qm {
 
 // ---- The column rule ----
 
-TDropDownColumns DropDownColumnLayout(int itemCount, int itemHeight, int spaceAbove,
-                                      int spaceBelow, int margin) {
+TDropDownColumns DropDownColumnLayout(int itemCount, int itemHeight, int spaceAbove, int spaceBelow,
+                                      int margin) {
   TDropDownColumns layout;
   const int space = std::max(spaceAbove, spaceBelow) - margin;
   layout.rows = itemHeight > 0 ? std::clamp(space / itemHeight, 1, kMaxDropDownRows) : 1;
@@ -57,7 +57,9 @@ std::vector<int> DropDownColumnStarts(int itemCount, const TDropDownColumns& lay
 
 TDropDownGrid::TDropDownGrid(QMenu& items, TCellPainter painter, std::vector<int> columnStarts,
                              QWidget* owner)
-    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), items_(items), painter_(std::move(painter)) {
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint),
+      items_(items),
+      painter_(std::move(painter)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Layout(columnStarts);
@@ -80,7 +82,8 @@ void TDropDownGrid::Layout(const std::vector<int>& columnStarts) {
       }
     }
     int width = 0;
-    for (std::size_t i = first; i < end; ++i) width = std::max(width, painter_.size(*actions[static_cast<qsizetype>(i)]).width());
+    for (std::size_t i = first; i < end; ++i)
+      width = std::max(width, painter_.size(*actions[static_cast<qsizetype>(i)]).width());
     int y = kFrame;
     for (std::size_t i = first; i < end; ++i) {
       const int h = painter_.size(*actions[static_cast<qsizetype>(i)]).height();
@@ -98,7 +101,8 @@ QAction* TDropDownGrid::ItemAt(QPoint point) const {
   const QList<QAction*> actions = items_.actions();
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     QAction* action = actions[static_cast<qsizetype>(i)];
-    if (cells_[i].contains(point)) return action->isEnabled() && !action->isSeparator() ? action : nullptr;
+    if (cells_[i].contains(point))
+      return action->isEnabled() && !action->isSeparator() ? action : nullptr;
   }
   return nullptr;
 }
@@ -130,7 +134,8 @@ void TDropDownGrid::paintEvent(QPaintEvent*) {
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     painter.save();
     painter.setClipRect(cells_[i]);
-    painter_.paint(painter, cells_[i], *actions[static_cast<qsizetype>(i)], static_cast<int>(i) == hot_);
+    painter_.paint(painter, cells_[i], *actions[static_cast<qsizetype>(i)],
+                   static_cast<int>(i) == hot_);
     painter.restore();
   }
 }
@@ -237,8 +242,9 @@ void FadeBottomThird(QImage& picture, TColor background) {
     auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
     for (int x = 0; x < picture.width(); ++x) {
       const QRgb p = line[x];
-      line[x] = qRgb(qRed(p) + (br - qRed(p)) * weight / 256, qGreen(p) + (bg - qGreen(p)) * weight / 256,
-                     qBlue(p) + (bb - qBlue(p)) * weight / 256);
+      line[x] =
+          qRgb(qRed(p) + (br - qRed(p)) * weight / 256, qGreen(p) + (bg - qGreen(p)) * weight / 256,
+               qBlue(p) + (bb - qBlue(p)) * weight / 256);
     }
   }
 }
@@ -249,7 +255,8 @@ std::vector<TQuickTableFile> ListQuickTableFiles(const std::u16string& folder) {
   std::vector<TQuickTableFile> files;
   std::error_code error;
   const std::filesystem::path root(Utf16ToUtf8(folder));
-  for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
     const std::filesystem::path& path = it->path();
     if (!IsQuickTableExtension(Utf8ToUtf16(path.extension().string()))) continue;
@@ -288,8 +295,8 @@ QImage MakeQuickTablePreview(const std::u16string& path, TColor background) {
     std::copy_n(page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4, bitmap.Row(y));
   }
   const TBitmapRect content = CropToContent(bitmap, 0xFFFFFF);
-  QImage cropped =
-      page.copy(content.left, content.top, content.right - content.left, content.bottom - content.top);
+  QImage cropped = page.copy(content.left, content.top, content.right - content.left,
+                             content.bottom - content.top);
   // The page's paper becomes the background the preview stands on.
   const QRgb ground = platform::ToQColor(background).rgb();
   for (int y = 0; y < cropped.height(); ++y) {

@@ -43,8 +43,8 @@ struct TDropDownColumns {
 inline constexpr int kMaxDropDownRows = 12;
 // Rows per column: the item heights that fit in the larger of the spaces
 // above and below the opening control (each less the margin), 1 to 12.
-TDropDownColumns DropDownColumnLayout(int itemCount, int itemHeight, int spaceAbove,
-                                      int spaceBelow, int margin);
+TDropDownColumns DropDownColumnLayout(int itemCount, int itemHeight, int spaceAbove, int spaceBelow,
+                                      int margin);
 // The same for a control (global coordinates) on a screen's work area.
 TDropDownColumns DropDownColumnLayout(int itemCount, int itemHeight, const QRect& control,
                                       const QRect& workArea);
@@ -106,8 +106,8 @@ class TDropDownGrid : public QWidget {
 
 // The underline kinds the Underline drop-down offers, in its order (Word's
 // numbering of underline kinds).
-inline constexpr std::array<int, 18> kDropDownUnderlineKinds = {0,  2,  1,  3,  6,  4,  20, 7,  23,
-                                                                39, 55, 9,  25, 10, 26, 11, 27, 43};
+inline constexpr std::array<int, 18> kDropDownUnderlineKinds = {0,  2,  1, 3,  6,  4,  20, 7,  23,
+                                                                39, 55, 9, 25, 10, 26, 11, 27, 43};
 
 // ---- Quick Tables ----
 

@@ -5,8 +5,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -106,15 +106,32 @@ struct TDropDownDefinition {
   std::string_view name;
 };
 constexpr TDropDownDefinition kDropDownDefinitions[] = {
-    {100, "NEW"},          {120, "OPEN"},           {200, "SAVEDOCAS"},
-    {300, "EMAIL"},        {640, "SETTINGS"},       {850, "AUTOCORRECT"},
-    {1260, "FAVORITES"},   {3360, "PASTEOPTIONS"},  {3485, "CBANKCOLLECTS"},
-    {3580, "SYMBOL"},      {3600, "INSPIC"},        {3620, "INSFILE"},
-    {3740, "SELECT"},      {4040, "CASE"},          {8127, "SPLITSETTINGS"},
-    {9235, "SPACEBA"},     {15001, "PICLAYOUT"},    {15049, "PICQUAL"},
-    {15640, "SECTBREAK"},  {15670, "INSSECTBREAK"}, {15810, "FMTPALEDIT"},
-    {15940, "INSTABLEITEM"}, {15950, "TABLESELECT"}, {16170, "CELLALIGN"},
-    {100000, "HELP"},      {101120, "WEB"},
+    {100, "NEW"},
+    {120, "OPEN"},
+    {200, "SAVEDOCAS"},
+    {300, "EMAIL"},
+    {640, "SETTINGS"},
+    {850, "AUTOCORRECT"},
+    {1260, "FAVORITES"},
+    {3360, "PASTEOPTIONS"},
+    {3485, "CBANKCOLLECTS"},
+    {3580, "SYMBOL"},
+    {3600, "INSPIC"},
+    {3620, "INSFILE"},
+    {3740, "SELECT"},
+    {4040, "CASE"},
+    {8127, "SPLITSETTINGS"},
+    {9235, "SPACEBA"},
+    {15001, "PICLAYOUT"},
+    {15049, "PICQUAL"},
+    {15640, "SECTBREAK"},
+    {15670, "INSSECTBREAK"},
+    {15810, "FMTPALEDIT"},
+    {15940, "INSTABLEITEM"},
+    {15950, "TABLESELECT"},
+    {16170, "CELLALIGN"},
+    {100000, "HELP"},
+    {101120, "WEB"},
 };
 
 std::string_view DefinitionOf(std::int32_t command) {
@@ -128,7 +145,9 @@ bool IsColorCommand(std::int32_t command) {
          command == kCmdCellShading;
 }
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // An item the drop-down adds itself: its click runs `click`.
 QAction* AddOwnItem(QMenu& menu, const QString& caption, std::function<void()> click,
@@ -142,7 +161,8 @@ QAction* AddOwnItem(QMenu& menu, const QString& caption, std::function<void()> c
 // A disabled item telling why the drop-down has nothing to offer.
 void AddReasonItem(QMenu& menu, TProgramTool missing) {
   std::string reason = MissingToolReasonText(missing);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
   menu.addAction(Q(reason))->setEnabled(false);
 }
 
@@ -192,7 +212,8 @@ std::int32_t UndoMark(const TDoc* doc) { return doc ? doc->UndoIndex : -1; }
 
 QColor CellText(const QWidget* widget, const QAction& item) {
   const QPalette palette = widget ? widget->palette() : QApplication::palette();
-  return palette.color(item.isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+  return palette.color(item.isEnabled() ? QPalette::Active : QPalette::Disabled,
+                       QPalette::WindowText);
 }
 
 void PaintHotBackground(QPainter& painter, const QRect& cell, bool hot) {
@@ -208,14 +229,15 @@ void PaintHotBackground(QPainter& painter, const QRect& cell, bool hot) {
 // A cell that is a caption alone ("Edit Quick Tables...", "(Empty)").
 QSize TextCellSize(const QAction& item) {
   const QFontMetrics metrics(QApplication::font());
-  return {metrics.horizontalAdvance(item.text()) + ScaleByUIFont(24), PanelItemHeight() + ScaleByUIFont(4)};
+  return {metrics.horizontalAdvance(item.text()) + ScaleByUIFont(24),
+          PanelItemHeight() + ScaleByUIFont(4)};
 }
 
 void PaintTextCell(QPainter& painter, const QRect& cell, const QAction& item, bool hot) {
   PaintHotBackground(painter, cell, hot && item.isEnabled());
   painter.setPen(CellText(nullptr, item));
-  painter.drawText(cell.adjusted(ScaleByUIFont(12), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic,
-                   item.text());
+  painter.drawText(cell.adjusted(ScaleByUIFont(12), 0, 0, 0),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, item.text());
 }
 
 bool IsTextCell(const QAction& item) { return !item.data().isValid(); }
@@ -247,7 +269,6 @@ QPixmap CellAlignmentGlyph(int alignment) {
 }  // namespace tbmgr
 }  // namespace
 
-
 // ---- The manager ----
 
 TToolbarManager::TToolbarManager() = default;
@@ -263,7 +284,8 @@ void TToolbarManager::CreateMenus(QWidget& owner) {
   const auto make = [this, &owner](const char* name, bool filledAsItOpens) {
     auto* menu = new QMenu(&owner);
     menu->setObjectName(name);
-    if (filledAsItOpens) QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { DropDownPopup(*menu); });
+    if (filledAsItOpens)
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { DropDownPopup(*menu); });
     return menu;
   };
   general_ = make("toolbarDropDown", true);
@@ -289,8 +311,8 @@ void TToolbarManager::ReleaseMenus() {
   bars.paletteVisible = {};
   palette_.reset();
   // Menus still alive belong to a window that outlives the manager's use.
-  for (QMenu* menu : {general_.data(), formatPalette_.data(), quickTables_.data(), underline_.data(),
-                      language_.data(), color_.data()}) {
+  for (QMenu* menu : {general_.data(), formatPalette_.data(), quickTables_.data(),
+                      underline_.data(), language_.data(), color_.data()}) {
     delete menu;
   }
   owner_ = nullptr;
@@ -308,7 +330,8 @@ QMenu* TToolbarManager::MenuOf(std::int32_t command) {
 }
 
 bool TToolbarManager::IsGridMenu(const QMenu& menu) const {
-  return &menu == formatPalette_.data() || &menu == quickTables_.data() || &menu == underline_.data();
+  return &menu == formatPalette_.data() || &menu == quickTables_.data() ||
+         &menu == underline_.data();
 }
 
 void TToolbarManager::DropDownPopup(QMenu& menu) {
@@ -327,7 +350,8 @@ void TToolbarManager::AddDefinition(QMenu& menu, std::string_view name) {
   // opening refresh never runs; the general menu shows the same items and
   // refreshes them as a drop-down.
   BuildMenu(*staging_, name);
-  if (current_ == tbmgr::kCmdOpen) FillRecentDocumentsMenu(*staging_, tbmgr::PlaceAfter(*staging_, tbmgr::kCmdRecentAnchor));
+  if (current_ == tbmgr::kCmdOpen)
+    FillRecentDocumentsMenu(*staging_, tbmgr::PlaceAfter(*staging_, tbmgr::kCmdRecentAnchor));
   if (current_ == tbmgr::kCmdAddToFavorites) {
     FillFavoritesMenu(*staging_, tbmgr::PlaceAfter(*staging_, tbmgr::kCmdFavoritesAnchor));
   }
@@ -355,19 +379,25 @@ void TToolbarManager::FillGeneral(QMenu& menu, std::int32_t command) {
     for (QAction* cell : grid->Items().actions()) {
       auto* item = dynamic_cast<TCommandAction*>(cell);
       if (!item) continue;
-      item->setIcon(QIcon(tbmgr::CellAlignmentGlyph(item->Command() - tbmgr::kCmdFirstCellAlignment)));
+      item->setIcon(
+          QIcon(tbmgr::CellAlignmentGlyph(item->Command() - tbmgr::kCmdFirstCellAlignment)));
       item->setText({});
     }
   }
   if (command == tbmgr::kCmdPaste) AddClipHistory(menu);
-  if (command == tbmgr::kCmdCurrentDate || command == tbmgr::kCmdCurrentTime) AddDateTimeFormats(menu, command == tbmgr::kCmdCurrentTime);
+  if (command == tbmgr::kCmdCurrentDate || command == tbmgr::kCmdCurrentTime)
+    AddDateTimeFormats(menu, command == tbmgr::kCmdCurrentTime);
   if (command == tbmgr::kCmdInsertPicture) AddRecentFiles(menu, true);
   if (command == tbmgr::kCmdInsertFile && !recentFilesEmpty) AddRecentFiles(menu, false);
-  if (command >= tbmgr::kCmdBullets && command <= tbmgr::kCmdOutlineList) tbmgr::AddReasonItem(menu, TProgramTool::kListGalleryDropDown);
-  if (command == tbmgr::kCmdColumns) tbmgr::AddReasonItem(menu, TProgramTool::kColumnPresetsDropDown);
+  if (command >= tbmgr::kCmdBullets && command <= tbmgr::kCmdOutlineList)
+    tbmgr::AddReasonItem(menu, TProgramTool::kListGalleryDropDown);
+  if (command == tbmgr::kCmdColumns)
+    tbmgr::AddReasonItem(menu, TProgramTool::kColumnPresetsDropDown);
   TidySeparators(menu);
   if (menu.actions().isEmpty()) {
-    menu.addAction(command == tbmgr::kCmdInsertFile ? tbmgr::Q(kTxtDropNoHistory) : tbmgr::Q(UiText(kTxtMenuEmpty)))->setEnabled(false);
+    menu.addAction(command == tbmgr::kCmdInsertFile ? tbmgr::Q(kTxtDropNoHistory)
+                                                    : tbmgr::Q(UiText(kTxtMenuEmpty)))
+        ->setEnabled(false);
   }
 }
 
@@ -384,7 +414,8 @@ void TToolbarManager::AddClipHistory(QMenu& menu) {
     });
   }
   menu.addSeparator();
-  tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropClearClipHistory), [] { tbmgr::ClickCommand(tbmgr::kCmdClearClipHistory); });
+  tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropClearClipHistory),
+                    [] { tbmgr::ClickCommand(tbmgr::kCmdClearClipHistory); });
 }
 
 void TToolbarManager::AddDateTimeFormats(QMenu& menu, bool times) {
@@ -394,7 +425,8 @@ void TToolbarManager::AddDateTimeFormats(QMenu& menu, bool times) {
   const TLangDateTimeFormatInfo& formats = GetConfigMan().DateTimeFormats().ForLanguage(langId);
   const double at = now ? now() : CurrentDateTime();
   const int chosen = times ? formats.defaultTime : formats.defaultDate;
-  for (const TDateTimeFormatLine& line : formats.GetFormatList(times ? kListTimes : kListDates, false, at)) {
+  for (const TDateTimeFormatLine& line :
+       formats.GetFormatList(times ? kListTimes : kListDates, false, at)) {
     QString caption = QString::fromStdU16String(FormatDateTimeLocale(line.format, langId, at));
     caption.replace('&', "&&");
     const std::int32_t command = tbmgr::kCmdFirstListedFormat + line.index;
@@ -414,17 +446,21 @@ void TToolbarManager::AddRecentFiles(QMenu& menu, bool pictures) {
   };
   // The menu is at least as wide as its widest caption; recent paths are cut to that.
   int menuWidth = ScaleByUIFont(250);
-  for (const QAction* action : menu.actions()) menuWidth = std::max(menuWidth, metrics.horizontalAdvance(action->text()));
+  for (const QAction* action : menu.actions())
+    menuWidth = std::max(menuWidth, metrics.horizontalAdvance(action->text()));
   QAction* before = menu.actions().isEmpty() ? nullptr : menu.actions().front();
   for (const std::u16string& path : files.Entries()) {
     const std::u16string caption = EscapeAmpersands(ShortenPath(path, width, menuWidth, true));
-    tbmgr::AddOwnItem(menu, QString::fromStdU16String(caption), [path] {
-      TDoc* target = CommandTargetDoc();
-      if (!target) return;
-      BeginTargetCommand(*target);
-      InsertFile(*target, path);
-      CommandContext().RequestUiUpdate();
-    }, before);
+    tbmgr::AddOwnItem(
+        menu, QString::fromStdU16String(caption),
+        [path] {
+          TDoc* target = CommandTargetDoc();
+          if (!target) return;
+          BeginTargetCommand(*target);
+          InsertFile(*target, path);
+          CommandContext().RequestUiUpdate();
+        },
+        before);
   }
 }
 
@@ -440,7 +476,8 @@ void TToolbarManager::FillLanguage(QMenu& menu) {
   for (const std::int32_t language : LangManager().History()) {
     QString caption = QString::fromStdString(GetLanguageName(language));
     caption.replace('&', "&&");
-    QAction* item = tbmgr::AddOwnItem(menu, caption, [language] { LanguageItemClick(-language, false); }, first);
+    QAction* item = tbmgr::AddOwnItem(
+        menu, caption, [language] { LanguageItemClick(-language, false); }, first);
     item->setData(-language);
     item->setCheckable(true);
     item->setChecked(GetSpellcheckManager().FindSpellchecker(language, false, false) != nullptr);
@@ -459,16 +496,17 @@ void TToolbarManager::FillFormatPalette(QMenu& menu) {
   }
   // Entry 0 is the palette's base style, which is no choice of its own.
   for (int index = 1; index < palette->EntryCount(); ++index) {
-    QAction* item = tbmgr::AddOwnItem(menu, QString::fromStdU16String(palette->EntryName(index)), [index] {
-      IFormatPalette* installed = InstalledFormatPalette();
-      if (!installed) return;
-      TDoc* target = CommandTargetDoc();
-      if (target && HasSelection(*target) && !tbmgr::FormatBrushOn()) {
-        installed->ApplyPaletteFormat(index);
-      } else {
-        installed->PickPaletteFormatForBrush(index);
-      }
-    });
+    QAction* item =
+        tbmgr::AddOwnItem(menu, QString::fromStdU16String(palette->EntryName(index)), [index] {
+          IFormatPalette* installed = InstalledFormatPalette();
+          if (!installed) return;
+          TDoc* target = CommandTargetDoc();
+          if (target && HasSelection(*target) && !tbmgr::FormatBrushOn()) {
+            installed->ApplyPaletteFormat(index);
+          } else {
+            installed->PickPaletteFormatForBrush(index);
+          }
+        });
     item->setData(index);
   }
 }
@@ -476,7 +514,8 @@ void TToolbarManager::FillFormatPalette(QMenu& menu) {
 void TToolbarManager::FillUnderline(QMenu& menu) {
   menu.clear();
   const std::int32_t current =
-      tbmgr::FormatBrushOn() ? FormatBrush().charFormat[kCharUnderline] : CommandStateFormats(tbmgr::kCmdUnderline).chars[kCharUnderline];
+      tbmgr::FormatBrushOn() ? FormatBrush().charFormat[kCharUnderline]
+                             : CommandStateFormats(tbmgr::kCmdUnderline).chars[kCharUnderline];
   for (const int kind : kDropDownUnderlineKinds) {
     QAction* item = tbmgr::AddOwnItem(menu, QString::number(kind), [kind] {
       TCommandValue value;
@@ -509,17 +548,19 @@ void TToolbarManager::FillQuickTables(QMenu& menu) {
   }
   for (std::size_t i = 0; i < quickFiles_.size(); ++i) {
     const std::u16string path = quickFiles_[i].path;
-    QAction* item = tbmgr::AddOwnItem(menu, QString::fromStdU16String(QuickTableCaption(path)), [path] {
-      TDoc* target = CommandTargetDoc();
-      if (!target) return;
-      BeginTargetCommand(*target);
-      InsertClipFile(*target, path, ClipLibraryPanel().ctrlHeld.Call().value_or(false));
-      CommandContext().RequestUiUpdate();
-    });
+    QAction* item =
+        tbmgr::AddOwnItem(menu, QString::fromStdU16String(QuickTableCaption(path)), [path] {
+          TDoc* target = CommandTargetDoc();
+          if (!target) return;
+          BeginTargetCommand(*target);
+          InsertClipFile(*target, path, ClipLibraryPanel().ctrlHeld.Call().value_or(false));
+          CommandContext().RequestUiUpdate();
+        });
     item->setData(static_cast<int>(i));
   }
-  tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropEditQuickTables), [] { tbmgr::ClickCommand(tbmgr::kCmdEditQuickTables); })
-      ->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
+  tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropEditQuickTables), [] {
+    tbmgr::ClickCommand(tbmgr::kCmdEditQuickTables);
+  })->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
 }
 
 std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRect& control,
@@ -533,7 +574,9 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
   const QRect area = *workArea;
   TDropDownGrid::TCellPainter painter;
   painter.size = [](QAction& item) { return tbmgr::TextCellSize(item); };
-  painter.paint = [](QPainter& p, const QRect& cell, QAction& item, bool hot) { tbmgr::PaintTextCell(p, cell, item, hot); };
+  painter.paint = [](QPainter& p, const QRect& cell, QAction& item, bool hot) {
+    tbmgr::PaintTextCell(p, cell, item, hot);
+  };
   int itemHeight = PanelItemHeight();
   if (&menu == underline_.data()) {
     const QSize cellSize(ScaleByUIFont(150), ScaleByUIFont(24));
@@ -545,25 +588,29 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
         p.setPen(QApplication::palette().color(QPalette::Highlight));
         p.drawRect(cell.adjusted(1, 1, -2, -2));
       }
-      const QRect inner = cell.adjusted(ScaleByUIFont(6), ScaleByUIFont(2), -ScaleByUIFont(6), -ScaleByUIFont(2));
+      const QRect inner =
+          cell.adjusted(ScaleByUIFont(6), ScaleByUIFont(2), -ScaleByUIFont(6), -ScaleByUIFont(2));
       platform::TQtCanvas canvas(p, inner);
       const QColor text = tbmgr::CellText(nullptr, item);
-      DrawUnderlineSample(canvas, {inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
-                          item.data().toInt(), false, tbmgr::ToColor(text),
-                          [&p, &text](TUiTextSample sample, const TBoxRect& r, bool centred) {
-                            p.setPen(text);
-                            p.drawText(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
-                                       Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
-                                       tbmgr::Q(UiText(sample == TUiTextSample::kNoUnderline ? kTxtNoneInParens
-                                                                                        : kTxtWordsOnly)));
-                          });
+      DrawUnderlineSample(
+          canvas, {inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
+          item.data().toInt(), false, tbmgr::ToColor(text),
+          [&p, &text](TUiTextSample sample, const TBoxRect& r, bool centred) {
+            p.setPen(text);
+            p.drawText(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
+                       Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
+                       tbmgr::Q(UiText(sample == TUiTextSample::kNoUnderline ? kTxtNoneInParens
+                                                                             : kTxtWordsOnly)));
+          });
     };
   } else if (&menu == quickTables_.data()) {
     const int band = ScaleByUIFont(30);
-    const QSize cellSize(kQuickTablePreviewSize.width() + 6, kQuickTablePreviewSize.height() + band + 6);
+    const QSize cellSize(kQuickTablePreviewSize.width() + 6,
+                         kQuickTablePreviewSize.height() + band + 6);
     itemHeight = cellSize.height();
     painter.size = [cellSize](QAction& item) {
-      return tbmgr::IsTextCell(item) ? QSize(cellSize.width(), tbmgr::TextCellSize(item).height()) : cellSize;
+      return tbmgr::IsTextCell(item) ? QSize(cellSize.width(), tbmgr::TextCellSize(item).height())
+                                     : cellSize;
     };
     painter.paint = [this, band](QPainter& p, const QRect& cell, QAction& item, bool hot) {
       if (tbmgr::IsTextCell(item)) return tbmgr::PaintTextCell(p, cell, item, hot);
@@ -574,7 +621,8 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
         p.drawImage(frame.topLeft() + QPoint(1, 1), quickPreviews_[index]);
       }
       p.setPen(tbmgr::CellText(nullptr, item));
-      p.drawText(QRect(frame.left(), frame.bottom() - band, frame.width(), band), Qt::AlignCenter, item.text());
+      p.drawText(QRect(frame.left(), frame.bottom() - band, frame.width(), band), Qt::AlignCenter,
+                 item.text());
       p.setPen(QApplication::palette().color(QPalette::Mid));
       p.drawRect(frame);
     };
@@ -590,8 +638,9 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
       while (keep > 1 && widthFor(keep + 1) > area.width()) --keep;
       const QList<QAction*> actions = menu.actions();
       for (int i = keep; i < total; ++i) delete actions[i];
-      tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropMore), [] { tbmgr::ClickCommand(tbmgr::kCmdEditQuickTables); })
-          ->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
+      tbmgr::AddOwnItem(menu, tbmgr::Q(kTxtDropMore), [] {
+        tbmgr::ClickCommand(tbmgr::kCmdEditQuickTables);
+      })->setEnabled(IsCommandEnabled(tbmgr::kCmdEditQuickTables));
     }
   } else if (&menu == formatPalette_.data() && InstalledFormatPalette()) {
     const int height = PaletteItemHeight();
@@ -600,7 +649,8 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
       if (tbmgr::IsTextCell(item)) return tbmgr::TextCellSize(item);
       QImage scratch(1, 1, QImage::Format_RGB32);
       QPainter measuring(&scratch);
-      const int sample = DrawPaletteItem(item.data().toInt(), measuring, QRect(0, 0, 0, height), 0, false, false);
+      const int sample =
+          DrawPaletteItem(item.data().toInt(), measuring, QRect(0, 0, 0, height), 0, false, false);
       return QSize(std::clamp(sample, ScaleByUIFont(50), ScaleByUIFont(300)), height);
     };
     painter.paint = [](QPainter& p, const QRect& cell, QAction& item, bool hot) {
@@ -610,8 +660,8 @@ std::unique_ptr<TDropDownGrid> TToolbarManager::MakeGrid(QMenu& menu, const QRec
   }
   const int count = static_cast<int>(menu.actions().size());
   const TDropDownColumns layout = DropDownColumnLayout(count, itemHeight, control, area);
-  return std::make_unique<TDropDownGrid>(menu, std::move(painter), DropDownColumnStarts(count, layout),
-                                         owner_.data());
+  return std::make_unique<TDropDownGrid>(menu, std::move(painter),
+                                         DropDownColumnStarts(count, layout), owner_.data());
 }
 
 void TToolbarManager::Popup(QMenu& menu, QPoint at) {
@@ -631,7 +681,8 @@ void TToolbarManager::Popup(QMenu& menu, QPoint at) {
     QPoint place = at;
     if (const QScreen* screen = QGuiApplication::screenAt(at)) {
       const QRect area = screen->availableGeometry();
-      if (place.y() + form.height() > area.bottom()) place.setY(at.y() - buttonHeight - form.height());
+      if (place.y() + form.height() > area.bottom())
+        place.setY(at.y() - buttonHeight - form.height());
       place.setX(std::min(place.x(), area.right() + 1 - form.width()));
     }
     form.move(place);
@@ -702,10 +753,12 @@ void TToolbarManager::PreparePalette(std::int32_t command) {
       break;
     case tbmgr::kCmdUnderlineColor: {
       const std::int32_t font = CommandStateFormats(tbmgr::kCmdFontColor).chars[kCharColor];
-      swatch = font != kUndefined && font != kAutoColor ? static_cast<TColor>(font) : tbmgr::DefaultTextColor();
+      swatch = font != kUndefined && font != kAutoColor ? static_cast<TColor>(font)
+                                                        : tbmgr::DefaultTextColor();
       caption = UiText(kTxtColorAuto);
-      current = static_cast<TColor>(brushOn ? brush[kCharUnderlineColor]
-                                            : CommandStateFormats(tbmgr::kCmdUnderlineColor).chars[kCharUnderlineColor]);
+      current = static_cast<TColor>(
+          brushOn ? brush[kCharUnderlineColor]
+                  : CommandStateFormats(tbmgr::kCmdUnderlineColor).chars[kCharUnderlineColor]);
       break;
     }
     default:
@@ -733,7 +786,8 @@ void TToolbarManager::ApplyChosenColor(std::int32_t command, TColor color) {
         TFontFormat& brush = FormatBrush().charFormat;
         brush[kCharUnderlineColor] = value.number;
         const std::int32_t style = brush[kCharUnderline];
-        if (value.number != kAutoColor && (style == 0 || style == kUndefined)) brush[kCharUnderline] = tbmgr::kSingleUnderline;
+        if (value.number != kAutoColor && (style == 0 || style == kUndefined))
+          brush[kCharUnderline] = tbmgr::kSingleUnderline;
         RefreshFormatBrushStyle();
         RepaintToolbars();
         break;
@@ -743,7 +797,8 @@ void TToolbarManager::ApplyChosenColor(std::int32_t command, TColor color) {
       commands.ExecuteValue(tbmgr::kValuedUnderlineColor, value);
       const bool colorStep = target && tbmgr::UndoMark(target) != beforeColor;
       const bool selected = target && HasSelection(*target);
-      if ((colorStep || !selected) && CommandStateFormats(tbmgr::kCmdUnderline).chars[kCharUnderline] == 0) {
+      if ((colorStep || !selected) &&
+          CommandStateFormats(tbmgr::kCmdUnderline).chars[kCharUnderline] == 0) {
         const std::int32_t beforeStyle = tbmgr::UndoMark(target);
         TCommandValue single;
         single.number = tbmgr::kSingleUnderline;

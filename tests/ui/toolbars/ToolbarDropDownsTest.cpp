@@ -29,7 +29,8 @@ TEST(ToolbarDropDownsTest, ColumnRuleFitsTheLargerSpaceWithinOneToTwelveRows) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TDropDownColumns layout = DropDownColumnLayout(c.items, c.itemHeight, c.above, c.below, kMargin);
+    const TDropDownColumns layout =
+        DropDownColumnLayout(c.items, c.itemHeight, c.above, c.below, kMargin);
     EXPECT_EQ(layout, c.expected) << layout.rows << " rows, " << layout.columns << " columns, "
                                   << layout.perColumn << " per column";
     EXPECT_EQ(DropDownColumnStarts(c.items, layout), c.starts);

@@ -23,22 +23,22 @@
 #include <vector>
 
 #include "core/FileList.h"
+#include "core/Files.h"
 #include "core/Formats.h"
 #include "core/Languages.h"
 #include "core/ShellHelpers.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/DateTimeFormats.h"
+#include "core/text/LocaleDateTime.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
 #include "document/Operations.h"
+#include "document/Positions.h"
 #include "editing/Clipboard.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
-#include "core/Files.h"
-#include "core/text/LocaleDateTime.h"
-#include "document/Positions.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "support/ExternalTools.h"
@@ -112,7 +112,9 @@ class TNamedPalette final : public IFormatPalette {
   void ApplyPaletteFormat(int) override {}
   void PickPaletteFormatForBrush(int) override {}
   int EntryCount() const override { return static_cast<int>(names_.size()); }
-  std::u16string EntryName(int index) const override { return names_[static_cast<std::size_t>(index)]; }
+  std::u16string EntryName(int index) const override {
+    return names_[static_cast<std::size_t>(index)];
+  }
   THotKey EntryHotKey(int) const override { return 0; }
   void SetEntryHotKey(int, THotKey) override {}
 
@@ -222,14 +224,17 @@ TEST_F(ToolbarManagerTest, DropDownsHoldWhatTheirCommandAndStateGive) {
        1},
       {"the Format Palette's entries after its base style",
        [](ToolbarManagerTest&) {
-         SetFormatPalette(std::make_unique<TNamedPalette>(std::vector<std::u16string>{u"Base", u"Heading", u"R&D"}));
+         SetFormatPalette(std::make_unique<TNamedPalette>(
+             std::vector<std::u16string>{u"Base", u"Heading", u"R&D"}));
        },
        702,
        {"Heading", "R&D"},
        {},
        2},
       {"a Format Palette of its base style alone",
-       [](ToolbarManagerTest&) { SetFormatPalette(std::make_unique<TNamedPalette>(std::vector<std::u16string>{u"Base"})); },
+       [](ToolbarManagerTest&) {
+         SetFormatPalette(std::make_unique<TNamedPalette>(std::vector<std::u16string>{u"Base"}));
+       },
        702,
        {},
        {},
@@ -249,7 +254,8 @@ TEST_F(ToolbarManagerTest, DropDownsHoldWhatTheirCommandAndStateGive) {
       {"cell alignments as glyphs, off outside a table",
        nullptr,
        16170,
-       {"grid: <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); "
+       {"grid: <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> (off); <glyph> "
+        "(off); "
         "<glyph> (off); <glyph> (off); <glyph> (off);"},
        {},
        1},
@@ -276,8 +282,12 @@ TEST_F(ToolbarManagerTest, DropDownsHoldWhatTheirCommandAndStateGive) {
     }
     ASSERT_GE(items.size(), c.head.size());
     ASSERT_GE(items.size(), c.tail.size());
-    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
-    EXPECT_EQ(std::vector<std::string>(items.end() - static_cast<std::ptrdiff_t>(c.tail.size()), items.end()), c.tail);
+    EXPECT_EQ(std::vector<std::string>(items.begin(),
+                                       items.begin() + static_cast<std::ptrdiff_t>(c.head.size())),
+              c.head);
+    EXPECT_EQ(std::vector<std::string>(items.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
+                                       items.end()),
+              c.tail);
   }
 }
 
@@ -322,7 +332,9 @@ TEST_F(ToolbarManagerTest, DateFormatsOfTheLanguageWithItsDefaultChecked) {
   SCOPED_TRACE(all);
   EXPECT_NE(dates[0].find("17"), std::string::npos) << "the day of the fixed moment";
   EXPECT_EQ(dates[2].substr(dates[2].size() - 4), " [x]");
-  EXPECT_EQ(std::count_if(dates.begin(), dates.end(), [](const std::string& d) { return d.ends_with(" [x]"); }), 1);
+  EXPECT_EQ(std::count_if(dates.begin(), dates.end(),
+                          [](const std::string& d) { return d.ends_with(" [x]"); }),
+            1);
   // Its text is that of the moment it is chosen (a format without blanks,
   // which the language's typing rules may turn into no-break spaces).
   ASSERT_EQ(dates[4], "17.12.2026");
@@ -359,7 +371,8 @@ TEST_F(ToolbarManagerTest, QuickTablesOfCorpusFilesPictures) {
   SetShellServices(std::move(shell));
 
   QMenu& menu = Open(15900);
-  EXPECT_EQ(Items(menu), (std::vector<std::string>{"Align", "Cells", "Columns", "Edit Quick Tables..."}));
+  EXPECT_EQ(Items(menu),
+            (std::vector<std::string>{"Align", "Cells", "Columns", "Edit Quick Tables..."}));
   ASSERT_EQ(Manager().QuickTablePreviews().size(), 3u);
   for (const QImage& preview : Manager().QuickTablePreviews()) {
     ASSERT_FALSE(preview.isNull());
