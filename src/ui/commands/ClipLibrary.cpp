@@ -256,6 +256,10 @@ void CopyClip(const std::u16string& clip) {
 
 }  // namespace
 
+void InsertClipFile(TDoc& doc, const std::u16string& clip, bool keepClipFormat) {
+  InsertClip(doc, clip, keepClipFormat);
+}
+
 const TClipLibraryPanel& ClipLibraryPanel() { return MutableClipPanel(); }
 void SetClipLibraryPanel(TClipLibraryPanel panel) { MutableClipPanel() = std::move(panel); }
 bool ClipLibraryPanelInstalled() { return ClipLibraryPanel().selectedClip.Present(); }

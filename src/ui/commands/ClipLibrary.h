@@ -42,6 +42,10 @@ bool CheckNewClipName(const std::u16string& name);
 inline constexpr std::u16string_view kClipSymbolsFolder = u"Symbols";
 inline constexpr std::u16string_view kClipImagesFolder = u"Images";
 
+// Inserts a clip file at the document's selection as 5200 does (with
+// `keepClipFormat` in its own formatting).
+void InsertClipFile(TDoc& doc, const std::u16string& clip, bool keepClipFormat);
+
 // Commands 5200-5213 on the target (none for those that need none); false
 // for another number.
 bool RunClipCommand(TDoc* target, std::int32_t command);

@@ -219,8 +219,10 @@ enum class TProgramTool : std::uint8_t {
   kCombineDocuments,
   kSelectedDocumentsStatistics,
   kHotKeyDialog,
+  kListGalleryDropDown,
+  kColumnPresetsDropDown,
 };
-inline constexpr int kProgramToolCount = 93;
+inline constexpr int kProgramToolCount = 95;
 
 // Two documents shown side by side.
 struct TSideBySideView {

@@ -120,6 +120,7 @@ constexpr TRuleRow kFileRules[] = {
     {343, 343, Always},
     {345, 346, Always},
     {349, 352, Always},
+    {355, 355, Always},
     {600, 600, TargetAndTool<TProgramTool::kWordCountWindow>},
     {620, 620, OfferedTool<TProgramTool::kPersonalizationWizard>},
     {640, 640, OfferedTool<TProgramTool::kOptionsDialog>},
@@ -551,6 +552,10 @@ std::uint8_t DisabledReason() { return Reasons().slots[1]; }
 
 std::string DisabledReasonText() { return ReasonText(DisabledReason()); }
 
+std::string MissingToolReasonText(TProgramTool tool) {
+  return ReasonText(static_cast<std::uint8_t>(kReasonFirstMissingTool + static_cast<int>(tool)));
+}
+
 std::string ReasonText(std::uint8_t reason) {
   if (reason >= kReasonFirstMissingTool && reason < kReasonFirstMissingTool + kProgramToolCount) {
     // By TProgramTool.
@@ -649,6 +654,8 @@ std::string ReasonText(std::uint8_t reason) {
         "combining documents into one is not part of this version",
         "the statistics of the selected documents are not part of this version",
         "the Hot Key dialog is not part of this version",
+        "the list gallery drop-down of the toolbars is not part of this version",
+        "the column presets drop-down of the toolbars is not part of this version",
     };
     static_assert(std::size(kMissingTools) == kProgramToolCount, "a reason for every tool");
     return kMissingTools[reason - kReasonFirstMissingTool];

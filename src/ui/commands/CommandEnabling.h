@@ -9,6 +9,8 @@
 
 namespace qm {
 
+enum class TProgramTool : std::uint8_t;
+
 // True when the command may run now. When it may not, the reason stays
 // readable through DisabledReason until the next outermost query; a query
 // made inside another one keeps the outer query's reason.
@@ -23,6 +25,9 @@ std::string DisabledReasonText();
 // The sentence of a code; codes 57 and 59 name the document map's heading
 // level, 65 and 66 the style highlighted in the styles panel.
 std::string ReasonText(std::uint8_t reason);
+// The sentence of a tool the program lacks ("the ... is not part of this
+// version"), for a menu that shows it in place of the tool's items.
+std::string MissingToolReasonText(TProgramTool tool);
 
 inline constexpr std::uint8_t kReasonNoDocument = 0;
 inline constexpr std::uint8_t kReasonReadOnly = 110;

@@ -126,6 +126,12 @@ bool RunSplitCommand(std::int32_t command, TDoc* target) {
     case kCmdSwitchPane:
       if (target) ActivateOtherPane(*target, false);
       return true;
+    case kCmdSplitSettings:
+      // Enabled only while toolbars show, so a window installed the hook.
+      if (!ViewCommandState().hooks.openToolbarMenu.Call(kCmdSplitSettings)) {
+        throw EInternalError("Split settings ran, but no window shows toolbars");
+      }
+      return true;
     case kCmdSplitHorizontally:
     case kCmdSplitVertically: {
       if (!target) return true;

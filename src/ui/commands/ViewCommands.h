@@ -14,6 +14,7 @@ enum class TViewRecordKind : std::uint8_t;
 // The split view's commands.
 inline constexpr std::int32_t kCmdSplit = 8125;
 inline constexpr std::int32_t kCmdSwapPanes = 8126;
+inline constexpr std::int32_t kCmdSplitSettings = 8127;
 inline constexpr std::int32_t kCmdCloseSplit = 8128;
 inline constexpr std::int32_t kCmdSwitchPane = 8133;
 
@@ -43,6 +44,9 @@ struct TViewCommandHooks {
   // Refills every toolbar from the active toolbar set (after the style
   // changed). Only the window that shows toolbars installs it.
   TOptionalService<void()> rebuildToolbars;
+  // Opens the drop-down menu of the command's toolbar button under it (the
+  // Split settings), as a click on its arrow does.
+  TOptionalService<void(std::int32_t command)> openToolbarMenu;
 };
 const TViewCommandHooks& ViewCommandHooks();
 void SetViewCommandHooks(TViewCommandHooks hooks);

@@ -106,6 +106,7 @@ enum : std::int32_t {
   kCmdPicturesClear = 350,
   kCmdFoldersDropMissing = 351,
   kCmdFoldersClear = 352,
+  kCmdClearClipHistory = 355,
   kCmdExit = 360,
   kCmdForgetWritingData = 1400,
   kCmdForgetAllWritingData = 1401,
@@ -520,6 +521,9 @@ void ExecuteFileCommand(std::int32_t command) {
       break;
     case kCmdFoldersClear:
       GetConfigMan().DocumentFolders().Clear();
+      break;
+    case kCmdClearClipHistory:
+      ClipboardManager().TrimHistory(0);
       break;
     case kCmdViewBackups: {
       const QString folder =

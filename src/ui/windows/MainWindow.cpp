@@ -46,6 +46,7 @@
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
+#include "ui/toolbars/ToolbarManager.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentBar.h"
@@ -158,10 +159,12 @@ TMainWindow::~TMainWindow() {
     bars.timerTick = nullptr;
     bars.toolbarsAutoHide = nullptr;
     bars.startingUp = nullptr;
+    GetToolbarManager().ReleaseMenus();
     InstallToolbarBand({});
     TViewCommandHooks view = ViewCommandHooks();
     view.toolbarLayoutChanged = nullptr;
     view.rebuildToolbars = nullptr;
+    view.openToolbarMenu = nullptr;
     SetViewCommandHooks(std::move(view));
     TCharacterDialogs dialogs = CharacterDialogs();
     dialogs.dropDownBox = nullptr;
@@ -367,6 +370,7 @@ void TMainWindow::CreateToolBand() {
     }
   }});
   InstallBarBoxOpeners(*band_);
+  GetToolbarManager().CreateMenus(*this);
 
   bandMenu_ = new QMenu(this);
   bandMenu_->setObjectName("toolBandMenu");
@@ -378,6 +382,7 @@ void TMainWindow::CreateToolBand() {
     if (band_->Built()) band_->BuildBars(band_->VisibleMask());
     bandLayoutPending_ = true;
   };
+  view.openToolbarMenu = [this](std::int32_t command) { InvokeBarCommand(*band_, command); };
   SetViewCommandHooks(std::move(view));
   autoHideTimer_.setInterval(kAutoHideIntervalMs);
   QObject::connect(&autoHideTimer_, &QTimer::timeout, this, [this] { AutoHideTick(); });

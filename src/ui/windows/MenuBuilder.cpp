@@ -315,7 +315,10 @@ QWidget* TMenuGridAction::createWidget(QWidget* parent) {
     button->setDefaultAction(item);
     button->setAutoRaise(true);
     button->setMinimumSize(24, 22);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // An item without a caption shows its glyph (the cell alignments).
+    const bool glyphOnly = item->text().isEmpty() && !item->icon().isNull();
+    button->setToolButtonStyle(glyphOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    if (glyphOnly) button->setMinimumWidth(33);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A choice made in the grid closes the menus, as one made in a list does.
     QObject::connect(button, &QToolButton::triggered, grid, [] {

@@ -1,4 +1,4 @@
-// A Format Palette for the hot-key tests: named entries with keys, and a
+// A Format Palette for the tests: named entries with keys, and a
 // record of the entries applied or loaded into the Format Brush.
 #pragma once
 

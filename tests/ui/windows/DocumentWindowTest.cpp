@@ -74,6 +74,9 @@ class DocumentWindowTest : public testing::TWithTestServices, public ::testing::
     InstallEditCommands();
   }
   ~DocumentWindowTest() override {
+    // The last key's modifiers stay what the application believes is held
+    // (Close All keeps the target while Ctrl is): let them go.
+    if (document_ && form_ && DocFormOf(*document_) == form_) QTest::keyRelease(form_, Qt::Key_Control);
     document_.reset();
     SetDocFormServices({});
     SetWindowFactory(std::move(savedFactory_));
