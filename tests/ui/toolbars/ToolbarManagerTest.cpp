@@ -4,6 +4,7 @@
 // Quick Tables of real table documents and the underline kinds drawn as
 // grids (pictures to look at), and what a chosen colour does to the text,
 // each as one undo step.
+#include "ui/commands/FormatPalette.h"
 #include "ui/input/FakeFormatPalette.h"
 #include "ui/toolbars/ToolbarManager.h"
 
@@ -401,6 +402,26 @@ TEST_F(ToolbarManagerTest, UnderlineKindsGridPictures) {
   ASSERT_EQ(dotted->data().toInt(), 4);
   dotted->trigger();
   EXPECT_EQ(CommandStateFormats(12160).chars[kCharUnderline], 4);
+}
+
+// The built-in Format Palette as its drop-down draws it, in columns; an
+// entry chosen with a selection applies its formats there.
+TEST_F(ToolbarManagerTest, FormatPaletteGridPictures) {
+  InstallObjectCommands();
+  SetFormatPalette(std::make_unique<TFormatPalette>());
+  context_->paletteHoldsFormats = true;
+  SelectFirstWord();
+  QMenu& menu = Open(702);
+  std::unique_ptr<TDropDownGrid> grid = Manager().MakeGrid(menu, QRect(10, 10, 30, 30));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->Cells().size(), 22u);
+  EXPECT_GT(grid->Cells()[21].left(), grid->Cells()[0].left());
+  uitest::SaveForLooking(grid->grab(), "format-palette-grid" + uitest::ScaleSuffix());
+  QAction* bold = menu.actions()[1];
+  ASSERT_EQ(bold->text(), "Bold");
+  bold->trigger();
+  EXPECT_EQ(CommandStateFormats(12120).chars[kCharBold], 1);
+  SetFormatPalette(nullptr);
 }
 
 // A chosen colour: Highlight mode on with a selection colours it at once;
