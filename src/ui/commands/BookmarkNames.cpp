@@ -209,7 +209,10 @@ bool RenameBookmark(TDoc& document, const std::u16string& name) {
                                         UiText(kTxtRenamedBookmarkWasTarget),
                                         TMsgKind::kConfirmation,
                                         kBtnYes | kBtnNo) == TMsgResult::kResultYes) {
+      // Undone with the rename: an Undo that brought the old name back
+      // alone would leave these links broken.
       RetargetLinks(document, links, newName);
+      step.Made();
     }
   }
   RefreshObjectPlaces(document);
