@@ -4,6 +4,8 @@
 // checked by.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +26,12 @@
 #include "support/TestServices.h"
 #include "ui/ShownDocument.h"
 #include "ui/commands/BookmarkNames.h"
+#include "ui/commands/EditCommands.h"
 #include "ui/commands/StrEditDialog.h"
+#include "ui/dialogs/BookmarkForm.h"
+#include "ui/dialogs/DlgButtons.h"
+#include "ui/input/HotKeys.h"
+#include "ui/UiTestSupport.h"
 #include "ui/windows/DocumentWindow.h"
 
 namespace qm {
@@ -34,7 +41,10 @@ using testing::TScriptedUserInterfaceScope;
 
 class BookmarkEditingTest : public testing::TWithTestServices, public ::testing::Test {
  public:
-  BookmarkEditingTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {}
+  BookmarkEditingTest() : savedFactory_(SetWindowFactory(MakeDocFormFactory(nullptr))) {
+    InitHotKeyManager();
+    InstallEditCommands();
+  }
   ~BookmarkEditingTest() override {
     SetStrEditDialog({});
     document_.reset();
@@ -238,6 +248,104 @@ TEST_F(BookmarkEditingTest, LinkingTheSelectionReplacesItsLinksInOneUndo) {
   doc.Undo();
   EXPECT_EQ(DumpDocument(doc), before);
   EXPECT_EQ(doc.UndoIndex, -1);
+}
+
+TEST_F(BookmarkEditingTest, TheDialogOffersTheBookmarksInTheSortOrder) {
+  TScriptedUserInterfaceScope ui;
+  TDoc& doc = Open();
+  SetBookmarksSortedByName(false);
+  ui->chooseBookmark = [](TBookmarkChoice& choice) {
+    EXPECT_EQ(choice.names,
+              (std::vector<std::u16string>{u"alpha", u"beta", u"gamma", u"delta"}));
+    EXPECT_FALSE(choice.byName);
+    EXPECT_EQ(choice.name, u"gamma");
+    // "Sort by" Name runs the sort command: the option follows.
+    EXPECT_EQ(choice.sort(true),
+              (std::vector<std::u16string>{u"alpha", u"beta", u"delta", u"gamma"}));
+    choice.name = u"delta";
+    return true;
+  };
+  std::u16string name = u"gamma";
+  ASSERT_TRUE(ExecChooseBookmarkDialog(doc, name));
+  EXPECT_EQ(name, u"delta");
+  EXPECT_TRUE(BookmarksSortedByName());
+  SetBookmarksSortedByName(false);
+}
+
+class BookmarkFormTest : public ::testing::Test {
+ protected:
+  BookmarkFormTest() {
+    choice.names = {u"beta", u"Alpha", u"gamma"};
+    choice.name = u"gamma";
+    choice.sort = [this](bool byName) {
+      ++sorts;
+      return byName ? std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}
+                    : std::vector<std::u16string>{u"beta", u"Alpha", u"gamma"};
+    };
+  }
+  void PressOK(TBookmarkForm& form) {
+    form.Buttons().Press(*form.Buttons().Button(TDlgButtonKind::kOK));
+  }
+
+  TBookmarkChoice choice;
+  int sorts = 0;
+};
+
+TEST_F(BookmarkFormTest, TypingHighlightsAndOKAcceptsOnlyAListedName) {
+  TScriptedUserInterfaceScope ui;
+  TBookmarkForm form(choice);
+  EXPECT_EQ(form.windowTitle(), "Bookmarks");
+  EXPECT_EQ(form.NameList().currentRow(), 2);
+  EXPECT_TRUE(form.ByPlaceButton().isChecked());
+  form.NameEdit().clear();
+  QTest::keyClicks(&form.NameEdit(), "al");
+  EXPECT_EQ(form.NameList().currentRow(), 1);
+  EXPECT_EQ(form.NameEdit().text(), "al");  // typing is not overwritten by the highlight
+  QTest::keyClick(&form.NameEdit(), Qt::Key_Down);
+  EXPECT_EQ(form.NameEdit().text(), "gamma");
+
+  const struct {
+    const char* typed;
+    std::string message;  // empty: accepted
+  } rows[] = {
+      {"", "This value cannot be blank."},
+      {"gam", "The \"gam\" bookmark could not be found in this document."},
+      {"ALPHA", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    ui->asked.clear();
+    form.NameEdit().setText(row.typed);
+    PressOK(form);
+    if (row.message.empty()) {
+      EXPECT_TRUE(ui->asked.empty());
+      EXPECT_EQ(form.ModalResult(), kModalOK);
+      EXPECT_EQ(choice.name, u"Alpha");
+    } else {
+      ASSERT_EQ(ui->asked.size(), 1u);
+      EXPECT_EQ(ui->asked[0].text, row.message);
+      EXPECT_EQ(form.ModalResult(), kModalNone);
+    }
+  }
+}
+
+TEST_F(BookmarkFormTest, SortingRefillsAndKeepsTheHighlight) {
+  TBookmarkForm form(choice);
+  form.show();
+  QTest::mouseClick(&form.ByNameButton(), Qt::LeftButton);
+  EXPECT_EQ(sorts, 1);
+  EXPECT_TRUE(choice.byName);
+  EXPECT_EQ(form.NameList().item(0)->text(), "Alpha");
+  EXPECT_EQ(form.NameList().currentItem()->text(), "gamma");
+  const QString name = "bookmarks-dialog" + uitest::ScaleSuffix();
+  uitest::SaveForLooking(form.grab(), name);
+}
+
+TEST_F(BookmarkFormTest, WithoutBookmarksOKIsDisabled) {
+  choice.names.clear();
+  TBookmarkForm form(choice);
+  EXPECT_FALSE(form.Buttons().Button(TDlgButtonKind::kOK)->isEnabled());
+  EXPECT_EQ(form.NameList().count(), 0);
 }
 
 }  // namespace bookmark_editing_test
