@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,17 @@ enum class TUserFolderFiles : int { kIgnore = 0, kCopy = 1, kMove = 2 };
 struct TUserFolderChoice {
   TUserFolderFiles files = TUserFolderFiles::kMove;
   bool overwrite = true;
+};
+
+// What the "Bookmarks" dialog picks from: the document's bookmark names in
+// the order of the sort option, the name given (then the one chosen), and
+// the change of order the dialog's "Sort by" buttons make.
+struct TBookmarkChoice {
+  std::vector<std::u16string> names;
+  bool byName = false;
+  std::u16string name;
+  // Sets the order and returns the names in it. Empty: the order stays.
+  std::function<std::vector<std::u16string>(bool byName)> sort;
 };
 
 class IUserInterface {
@@ -149,6 +161,9 @@ class IUserInterface {
   static constexpr int kSpellingReplace = 1;
   static constexpr int kSpellingStop = 3;
   virtual int ExecSpellcheckDialog(TSpellingDialogRequest& /*request*/) { return kSpellingStop; }
+  // The "Bookmarks" dialog: true on OK with the chosen name in the choice.
+  // Not overridden: cancelled.
+  virtual bool ExecChooseBookmarkDialog(TBookmarkChoice& /*choice*/) { return false; }
 };
 
 // Passes every request on to the service it wraps; a wrapper overrides what
@@ -203,6 +218,9 @@ class TForwardingUserInterface : public IUserInterface {
   }
   int ExecSpellcheckDialog(TSpellingDialogRequest& request) override {
     return inner_->ExecSpellcheckDialog(request);
+  }
+  bool ExecChooseBookmarkDialog(TBookmarkChoice& choice) override {
+    return inner_->ExecChooseBookmarkDialog(choice);
   }
 
  private:

@@ -123,6 +123,19 @@ std::u16string SuggestBookmarkName(TDoc& document, TDocRange range) {
   }
 }
 
+bool MakeBookmarkName(std::u16string& name) {
+  bool replaced = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char16_t& c = name[i];
+    if (c == u'_') continue;
+    if (IsNonWordChar(c) || QuoteChars().Contains(c) || (i == 0 && c >= u'0' && c <= u'9')) {
+      c = u'_';
+      replaced = true;
+    }
+  }
+  return replaced;
+}
+
 bool GoToBookmark(TDoc& document, const std::u16string& name, bool select, TField* link) {
   TField* bookmark = FindBookmark(document, name);
   if (!bookmark) return false;

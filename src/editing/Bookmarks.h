@@ -24,6 +24,11 @@ TField* InsertBookmark(TDoc& document, const std::u16string& name);
 // caret for an empty range): word characters kept, everything else "_", a
 // "_" before a leading digit, trailing "_" dropped.
 std::u16string SuggestBookmarkName(TDoc& document, TDocRange range);
+// Makes a name fit to be a bookmark's: every character other than "_" that
+// is not a word character or is a quotation mark becomes "_", and so does a
+// leading digit. True when anything was replaced. Readers mend the names
+// they load with it.
+bool MakeBookmarkName(std::u16string& name);
 
 // Moves the caret to the bookmark (selecting it when asked); a link given
 // is recorded in the history first. False for an unknown name.

@@ -202,6 +202,7 @@ void InstallProgramServices(TProgramServices services) {
   SetSystemColorLookup(std::move(services.systemColors));
   if (!services.formats.makeDecipher && !services.formats.makeCipher)
     InstallDocumentEncryption(services.formats);
+  if (!services.formats.makeBookmarkName) services.formats.makeBookmarkName = MakeBookmarkName;
   SetFormatServices(std::move(services.formats));
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));

@@ -110,6 +110,15 @@ class TScriptedUserInterface final : public IUserInterface {
     return answer.result;
   }
 
+  // The "Bookmarks" dialog: runs the hook on the choice (true: OK); no hook
+  // cancels it. The choices shown are recorded.
+  std::function<bool(TBookmarkChoice& choice)> chooseBookmark;
+  std::vector<TBookmarkChoice> bookmarkChoices;
+  bool ExecChooseBookmarkDialog(TBookmarkChoice& choice) override {
+    bookmarkChoices.push_back(choice);
+    return chooseBookmark ? chooseBookmark(choice) : false;
+  }
+
   int AskHyphenation(const std::u16string& word, std::int32_t, std::int32_t,
                      const std::vector<std::int32_t>&) override {
     hyphenationWords.push_back(word);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/commands/StrEditDialog.h"
 
@@ -14,6 +15,8 @@ namespace qm {
 
 class TDoc;
 
+// Refuses the reserved name with a notice naming it; true for any other.
+bool CheckBookmarkName(const std::u16string& name);
 // Refuses an empty name, the reserved name and a name with characters a
 // bookmark name cannot hold (each with its message); a name already in use
 // is accepted only when the user agrees to replace that bookmark.
@@ -29,6 +32,26 @@ void InsertNamedBookmark(TDoc& document, const std::u16string& name);
 // check and bookmarks the selection on OK. False when the editor is missing
 // or the user cancelled.
 bool NewBookmark(TDoc& document);
+
+// Asks for a new name of the bookmark ("Rename bookmark", the name check,
+// its own name in another case allowed) and renames it; a bookmark that
+// had the new name (the user agreed) goes in the same undo step. Links to
+// the old name are offered to follow the rename, as a step of their own.
+// False when the bookmark is unknown, the editor missing or cancelled.
+bool RenameBookmark(TDoc& document, const std::u16string& name);
+// Removes the bookmarks as one undo step, then offers to select the links
+// left without their bookmark.
+void DeleteBookmarks(TDoc& document, const std::vector<std::u16string>& names);
+// The item of a list that becomes current once its selected items are
+// deleted: the first unselected one from the focused item on, else the
+// last unselected one before it; -1 when all are selected.
+int ItemAfterDeletion(const std::vector<bool>& selected, int focused);
+// Makes the selection a hyperlink to the bookmark; the links inside it give
+// way in the same undo step.
+void LinkSelectionToBookmark(TDoc& document, const std::u16string& name);
+// The "Bookmarks" dialog on the document's bookmarks, `name` highlighted;
+// true with the chosen name on OK.
+bool ExecChooseBookmarkDialog(TDoc& document, std::u16string& name);
 
 // Goes to the bookmark at the index of the active document's bookmark list
 // (in the order the bookmark sort option gives).

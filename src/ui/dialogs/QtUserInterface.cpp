@@ -10,6 +10,7 @@
 
 #include "core/Languages.h"
 #include "core/OptionalMessages.h"
+#include "ui/dialogs/BookmarkForm.h"
 #include "ui/dialogs/ChoiceDialogs.h"
 #include "ui/dialogs/ManualHyphenationForm.h"
 #include "ui/dialogs/MessageBoxes.h"
@@ -123,6 +124,10 @@ int TQtUserInterface::AskAutocorrectChange(const std::string& question, const st
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i) + 1;
   }
   return kAutocorrectCancel;
+}
+
+bool TQtUserInterface::ExecChooseBookmarkDialog(TBookmarkChoice& choice) {
+  return ExecBookmarkDialog(choice, QApplication::activeWindow());
 }
 
 TQtUserInterface::TQtUserInterface() = default;

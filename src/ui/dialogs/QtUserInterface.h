@@ -48,6 +48,7 @@ class TQtUserInterface : public IUserInterface {
   // One form, made on first use and reused; the main window owns it when
   // there is one, this service otherwise.
   int ExecSpellcheckDialog(TSpellingDialogRequest& request) override;
+  bool ExecChooseBookmarkDialog(TBookmarkChoice& choice) override;
 
  private:
   QPointer<TSpellcheckForm> spellcheckForm_;

@@ -31,6 +31,7 @@
 #include "support/TestServices.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/StrEditDialog.h"
+#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/DateTimeInsertCommands.h"
 #include "ui/commands/EditCommands.h"

@@ -391,7 +391,10 @@ TEST_F(NavigationCommandsTest, NewBookmarkNamesAreChecked) {
        "A bookmark name can contain only letters, digits, and underscores, and cannot begin "
        "with a digit."},
       {"reserved in lower case", u"_picturebullets", {}, false,
-       "\"_picturebullets\" is a reserved bookmark name. Please choose another name."},
+       "\"_PictureBullets\" is a reserved bookmark name. Please choose another name."},
+      {"a quotation mark", u"don't", {}, false,
+       "A bookmark name can contain only letters, digits, and underscores, and cannot begin "
+       "with a digit."},
       {"existing, answered Yes", u"KEPT", TMsgResult::kResultYes, true,
        "Bookmark \"KEPT\" already exists.\rWould you like to delete the existing bookmark "
        "\"KEPT\" first?"},
