@@ -1,7 +1,7 @@
 #include "ui/windows/DocumentPreviewer.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -19,18 +19,35 @@
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
 #include "resources/UiTexts.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/windows/ScreenUnits.h"
+#include "ui/windows/StatusBar.h"
 
 namespace qm {
 namespace {
 
 // The screen of the program's main window; the primary one before there is one.
 QScreen* PreviewerScreen() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMainWindow*>(widget) && widget->screen()) return widget->screen();
-  }
+  if (MainWindow() && MainWindow()->screen()) return MainWindow()->screen();
   return QGuiApplication::primaryScreen();
 }
+
+// Loading shows its progress in the status bar; what the bar showed before
+// comes back afterwards.
+class TPreviewProgressScope {
+ public:
+  TPreviewProgressScope() : bar_(MainWindow() ? MainWindow()->StatusBarWidget() : nullptr) {
+    if (bar_) bar_->SaveProgressState();
+  }
+  ~TPreviewProgressScope() {
+    if (bar_) bar_->RestoreProgressState();
+  }
+  TPreviewProgressScope(const TPreviewProgressScope&) = delete;
+  TPreviewProgressScope& operator=(const TPreviewProgressScope&) = delete;
+
+ private:
+  QPointer<TStatusBar> bar_;
+};
 
 QColor PreviewQColor(TColor color) {
   return QColor(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
@@ -51,6 +68,7 @@ bool TDocPreviewer::Open(const std::u16string& fileName, std::int32_t format) {
   options.fileName = fileName;
   options.format = format;
   options.mode = kOpenReadOnly | kOpenCopyWithoutAsking | kOpenNoFormatQuestion | kOpenComplete;
+  const TPreviewProgressScope progress;
   // A reader that throws leaves the previewer as empty as one that fails.
   try {
     if (!LoadFromFile(*document, options)) return false;

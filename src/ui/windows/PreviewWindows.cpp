@@ -4,7 +4,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,16 +22,12 @@
 #include "output/PageImages.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentPreviewer.h"
+#include "ui/windows/MainWindow.h"
 
 namespace qm {
 namespace {
 
-QWidget* PreviewMainWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMainWindow*>(widget)) return widget;
-  }
-  return nullptr;
-}
+QWidget* PreviewMainWindow() { return MainWindow(); }
 
 QScreen* PreviewWindowScreen() {
   QWidget* main = PreviewMainWindow();
