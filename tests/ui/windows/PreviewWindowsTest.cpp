@@ -37,6 +37,14 @@ QImage SolidPicture(int width, int height) {
 class PreviewWindowsTest : public testing::TWithTestServices, public ::testing::Test {
  protected:
   static QSize Screen() { return QGuiApplication::primaryScreen()->geometry().size(); }
+  // Maximized, or (under a window manager that does not report the state)
+  // covering the work area; the state may arrive after the window shows.
+  static bool BecomesMaximized(const QWidget& form) {
+    return QTest::qWaitFor([&] {
+      return form.isMaximized() ||
+             form.frameGeometry().contains(QGuiApplication::primaryScreen()->availableGeometry());
+    });
+  }
 };
 
 TEST_F(PreviewWindowsTest, StartSizeFollowsThePictureAndTheScreen) {
@@ -102,7 +110,7 @@ TEST_F(PreviewWindowsTest, SizeableWindowStartsAtThePicturesSizeOrMaximized) {
   TImagePreviewForm big(large, u"", true);
   big.Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&big));
-  EXPECT_TRUE(big.isMaximized());
+  EXPECT_TRUE(BecomesMaximized(big));
   EXPECT_LT(big.Zoom(), 50);
   EXPECT_GT(big.Zoom(), 0);
   EXPECT_EQ(big.windowTitle(), QString("Preview (zoom: %1%)").arg(big.Zoom()));
@@ -122,7 +130,8 @@ TEST_F(PreviewWindowsTest, ResizedWindowSnapsToTheProportionsAndShowsTheZoom) {
   form.Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.resize(106, 106);  // the right edge dragged to the left
-  QTRY_COMPARE(form.size(), QSize(120, 63));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(120, 63); })) << form.width()
+                                                                             << " x " << form.height();
   const QRect shown = form.ShownPictureRect();
   EXPECT_NEAR(shown.width(), 2 * shown.height(), 2);
   EXPECT_EQ(form.windowTitle(), QString("Preview (zoom: %1%)").arg(shown.width() * 100 / 200));
@@ -136,7 +145,7 @@ TEST_F(PreviewWindowsTest, BorderlessWindowScrollsByKeysAndClosesOnAClick) {
   TImagePreviewForm form(picture, u"", false);
   form.Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  EXPECT_TRUE(form.isMaximized());
+  EXPECT_TRUE(BecomesMaximized(form));
   EXPECT_EQ(form.ShownPictureRect().size(), picture.size());
   QScrollBar* bar = form.ScrollBox()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
