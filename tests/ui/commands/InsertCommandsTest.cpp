@@ -28,6 +28,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
+#include "ui/commands/CommandEnabling.h"
 #include "support/TestServices.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/StrEditDialog.h"

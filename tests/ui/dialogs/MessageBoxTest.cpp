@@ -33,7 +33,7 @@ constexpr int kYesNoId = 0;        // Yes, No
 constexpr int kYesNoCancelId = 3;  // Yes, No, Cancel
 constexpr int kOkAloneId = 8;      // OK
 
-TMessageDlgForm& Form(QWidget& modal) {
+TMessageDlgForm& MessageDlgOf(QWidget& modal) {
   auto* form = dynamic_cast<TMessageDlgForm*>(&modal);
   EXPECT_NE(form, nullptr) << "the modal window is the message dialog";
   return *form;
@@ -42,7 +42,7 @@ TMessageDlgForm& Form(QWidget& modal) {
 // Closes the dialog that shows next with Enter (its default button).
 std::unique_ptr<TOnModal> ConfirmNextBox(std::string* text = nullptr) {
   return std::make_unique<TOnModal>([text](QWidget& modal) {
-    if (text) *text = Form(modal).TextLabel()->text().toStdString();
+    if (text) *text = MessageDlgOf(modal).TextLabel()->text().toStdString();
     QTest::keyClick(&modal, Qt::Key_Return);
   });
 }
@@ -62,7 +62,7 @@ class MessageBoxTest : public ::testing::Test {
 
 TEST_F(MessageBoxTest, EscOnAYesNoQuestionAnswersNoAndRemembersNothing) {
   TOnModal act([](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     ASSERT_NE(form.CheckBox(), nullptr);
     EXPECT_EQ(form.CheckBox()->text(), "Do not a&sk again");
     form.CheckBox()->setChecked(true);
@@ -78,7 +78,7 @@ TEST_F(MessageBoxTest, TickedThenNoRemembersNoAndAnswersForTheUserAfterwards) {
   std::string note;
   std::unique_ptr<TOnModal> closeNote;
   TOnModal act([&](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     form.CheckBox()->setChecked(true);
     closeNote = ConfirmNextBox(&note);
     form.Button(1)->click();
@@ -100,8 +100,8 @@ TEST_F(MessageBoxTest, TickedThenNoRemembersNoAndAnswersForTheUserAfterwards) {
   // Asked as an ordinary box once, without the check box.
   NextMessageBox().compulsoryOptional = true;
   TOnModal plain([](QWidget& modal) {
-    EXPECT_EQ(Form(modal).CheckBox(), nullptr);
-    Form(modal).Button(0)->click();
+    EXPECT_EQ(MessageDlgOf(modal).CheckBox(), nullptr);
+    MessageDlgOf(modal).Button(0)->click();
   });
   EXPECT_EQ(OptionalMsgBox("Make a copy?", TMsgKind::kConfirmation, kYesNoId), kResultYes);
   EXPECT_TRUE(plain.Ran());
@@ -109,15 +109,15 @@ TEST_F(MessageBoxTest, TickedThenNoRemembersNoAndAnswersForTheUserAfterwards) {
 
 TEST_F(MessageBoxTest, AnAnswerThatNamesNoButtonOfTheMessageLeavesItOn) {
   OptionalAnswers().SetByte(kYesNoId, 0x82);  // OK, which a Yes/No message lacks
-  TOnModal act([](QWidget& modal) { Form(modal).Button(0)->click(); });
+  TOnModal act([](QWidget& modal) { MessageDlgOf(modal).Button(0)->click(); });
   EXPECT_EQ(OptionalMsgBox("Make a copy?", TMsgKind::kConfirmation, kYesNoId), kResultYes);
   EXPECT_TRUE(act.Ran());
 }
 
 TEST_F(MessageBoxTest, CancelIsNeverRemembered) {
   TOnModal act([](QWidget& modal) {
-    Form(modal).CheckBox()->setChecked(true);
-    Form(modal).Button(kCancelButtonIndex)->click();
+    MessageDlgOf(modal).CheckBox()->setChecked(true);
+    MessageDlgOf(modal).Button(kCancelButtonIndex)->click();
   });
   EXPECT_EQ(OptionalMsgBox("Save anyway?", TMsgKind::kWarning, kYesNoCancelId), kResultCancel);
   EXPECT_TRUE(OptionalAnswers().Enabled(kYesNoCancelId));
@@ -126,7 +126,7 @@ TEST_F(MessageBoxTest, CancelIsNeverRemembered) {
 TEST_F(MessageBoxTest, AnOkAloneMessageOffersToStopShowingAndHasNoNote) {
   std::unique_ptr<TOnModal> closeNote;
   TOnModal act([&](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     EXPECT_EQ(form.CheckBox()->text(), "Do not &show this message again");
     EXPECT_EQ(form.Note(), nullptr);
     const int height = modal.height();
@@ -141,7 +141,7 @@ TEST_F(MessageBoxTest, AnOkAloneMessageOffersToStopShowingAndHasNoNote) {
 
 TEST_F(MessageBoxTest, AbortRetryIgnoreDefaultsToRetryAndEscDoesNothing) {
   TOnModal act([](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     EXPECT_TRUE(form.Button(5)->isDefault()) << "Retry";
     EXPECT_EQ(form.EscapeButton(), nullptr);
     QTest::keyClick(&modal, Qt::Key_Escape);
@@ -155,7 +155,7 @@ TEST_F(MessageBoxTest, AbortRetryIgnoreDefaultsToRetryAndEscDoesNothing) {
 
 TEST_F(MessageBoxTest, AnAmpersandIsShownAsItIs) {
   TOnModal act([](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     EXPECT_EQ(form.TextLabel()->text(), "a & b");
     EXPECT_EQ(form.TextLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(form.TextLabel()->buddy(), nullptr);
@@ -166,7 +166,7 @@ TEST_F(MessageBoxTest, AnAmpersandIsShownAsItIs) {
 
 TEST_F(MessageBoxTest, TickingGrowsTheBoxWithinTheWorkAreaAndUntickingShrinksIt) {
   TOnModal act([](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     const QRect area = modal.screen()->availableGeometry();
     const int height = modal.height();
     modal.move(modal.x(), area.bottom() + 1 - modal.frameGeometry().height());
@@ -186,7 +186,7 @@ TEST_F(MessageBoxTest, TickingGrowsTheBoxWithinTheWorkAreaAndUntickingShrinksIt)
 
 TEST_F(MessageBoxTest, ButtonsAndTextFollowTheLayoutRules) {
   TOnModal act([](QWidget& modal) {
-    TMessageDlgForm& form = Form(modal);
+    TMessageDlgForm& form = MessageDlgOf(modal);
     const QRect yes = form.Button(0)->geometry(), no = form.Button(1)->geometry();
     EXPECT_EQ(yes.size(), QSize(83, 23));
     EXPECT_EQ(no.left() - yes.right() - 1, 6);
@@ -244,7 +244,7 @@ TEST_F(MessageBoxTest, EachShownBoxPlaysTheSoundOfItsKind) {
 TEST_F(MessageBoxTest, TheServiceShowsTheBoxAndHonoursTheDefaultButton) {
   TQtUserInterface service;
   TOnModal act([](QWidget& modal) {
-    EXPECT_TRUE(Form(modal).Button(1)->isDefault());
+    EXPECT_TRUE(MessageDlgOf(modal).Button(1)->isDefault());
     QTest::keyClick(&modal, Qt::Key_Return);
   });
   EXPECT_EQ(service.MessageBox("Delete?", TMsgKind::kConfirmation, kBtnYes | kBtnNo, kBtnNo),
@@ -270,7 +270,7 @@ TEST_F(MessageBoxTest, TheInstalledServiceAsksOptionalMessagesAndPicksFolders) {
   }
   {
     TOnModal plain([](QWidget& modal) {
-      EXPECT_EQ(Form(modal).CheckBox(), nullptr) << "no table entry to remember an answer in";
+      EXPECT_EQ(MessageDlgOf(modal).CheckBox(), nullptr) << "no table entry to remember an answer in";
       QTest::keyClick(&modal, Qt::Key_Escape);
     });
     EXPECT_EQ(UserInterface().OptionalMessage(kOptionalMessageCount, "Copy?",

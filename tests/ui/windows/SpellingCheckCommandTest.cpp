@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/text/Unicode.h"
+#include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "language/DocumentCheck.h"
