@@ -42,7 +42,7 @@ bool CheckNewClipName(const std::u16string& name);
 inline constexpr std::u16string_view kClipSymbolsFolder = u"Symbols";
 inline constexpr std::u16string_view kClipImagesFolder = u"Images";
 
-// Commands 5200-5213 on the target (none for those that need none); false
+// Commands 5200-5213 and 5250 on the target (none for those that need none); false
 // for another number.
 bool RunClipCommand(TDoc* target, std::int32_t command);
 
