@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/ProgramState.h"
+#include "core/UserInterface.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
@@ -51,6 +52,26 @@ QImage PictureThumbnail(const std::u16string& path, int limit, std::uint32_t& si
   return image;
 }
 
+// Thumbnails are made while the panel paints: a clip that does not load
+// must not ask or tell the user anything, again at every paint.
+class TThumbnailQuietUi final : public IUserInterface {
+ public:
+  TMsgResult MessageBox(const std::string&, TMsgKind, std::uint32_t, std::uint32_t) override {
+    return kResultCancel;
+  }
+};
+
+class TThumbnailQuietScope {
+ public:
+  TThumbnailQuietScope() : saved_(SetUserInterface(std::make_unique<TThumbnailQuietUi>())) {}
+  ~TThumbnailQuietScope() { SetUserInterface(std::move(saved_)); }
+  TThumbnailQuietScope(const TThumbnailQuietScope&) = delete;
+  TThumbnailQuietScope& operator=(const TThumbnailQuietScope&) = delete;
+
+ private:
+  std::unique_ptr<IUserInterface> saved_;
+};
+
 // The document's first character at a large size in its first character's
 // style; null when the document does not load or starts with an empty paragraph.
 QImage DocumentThumbnail(const std::u16string& path) {
@@ -59,7 +80,10 @@ QImage DocumentThumbnail(const std::u16string& path) {
   options.fileName = path;
   options.format = kDetectFormat;
   options.mode = kOpenCopyWithoutAsking | kOpenComplete | kOpenNoFormatQuestion;
-  if (!LoadFromFile(document, options) || document.ParCount() == 0) return {};
+  {
+    const TThumbnailQuietScope quiet;
+    if (!LoadFromFile(document, options) || document.ParCount() == 0) return {};
+  }
   const TPar& first = document.Par(0);
   if (first.length <= 1) return {};
   const TParText text = first.GetText();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/text/Unicode.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 #include "ui/commands/ClipLibraryTree.h"
 
@@ -16,6 +17,7 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TScriptedUserInterfaceScope;
 using testing::TTempFolder;
 using testing::WriteFileBytes;
 
@@ -91,13 +93,16 @@ TEST(ClipThumbnails, AClipThatCannotBeShownIsBlankAndTriedAgain) {
   TTempFolder library;
   WriteFileBytes(library / "empty.rtf", "{\\rtf1 \\par Second\\par}");
   WriteFileBytes(library / "broken.png", "not a picture");
+  WriteFileBytes(library / "damaged.docx", "PK\x03\x04 not a zip");
+  TScriptedUserInterfaceScope ui;
   TInlinePreviewCache cache;
-  for (const char* name : {"empty.rtf", "broken.png"}) {
+  for (const char* name : {"empty.rtf", "broken.png", "damaged.docx"}) {
     SCOPED_TRACE(name);
     const std::u16string path = Wide(library / name);
     EXPECT_EQ(InkSize(cache.GetThumbnail(path, nullptr)), QSize(0, 0));
     EXPECT_FALSE(cache.Cached(path));
   }
+  EXPECT_TRUE(ui->asked.empty());  // painting never raises a message
   // Rewritten with content, the same file now gets its thumbnail.
   WriteFileBytes(library / "empty.rtf", "{\\rtf1 X\\par}");
   EXPECT_NE(InkSize(cache.GetThumbnail(Wide(library / "empty.rtf"), nullptr)), QSize(0, 0));
