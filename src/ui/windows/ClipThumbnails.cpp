@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Fonts.h"
 #include "core/ProgramState.h"
 #include "core/UserInterface.h"
 #include "core/text/Unicode.h"
@@ -94,6 +95,8 @@ QImage DocumentThumbnail(const std::u16string& path) {
 
   QImage image = WhiteThumbnail();
   QFont font;
+  if (const TRegFont* registered = RegFontByRef(format[kCharFont]))
+    font.setFamily(QString::fromStdU16String(registered->name));
   font.setPointSize(kDocumentGlyphPoints);
   font.setBold(IsOn(format[kCharBold]));
   font.setItalic(IsOn(format[kCharItalic]));
