@@ -98,8 +98,8 @@ bool FileExists(const std::u16string& path) {
   return lstat(Utf16ToUtf8(path).c_str(), &facts) == 0;
 }
 
-// The first sentence of a paragraph's text: up to and including the first
-// run of ".", "!" or "?" that ends the text or is followed by a blank.
+}  // namespace
+
 std::u16string FirstSentence(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -115,6 +115,8 @@ std::u16string FirstSentence(std::u16string_view text) {
   }
   return std::u16string(text);
 }
+
+namespace {
 
 struct TInstalledSentenceFinder {
   TSentenceFinder finder;

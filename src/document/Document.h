@@ -465,6 +465,9 @@ bool InHeaderFooterLayer(const TShape& shape);
 // Control characters (and, for file names, the thirteen reserved characters)
 // become spaces; leading and trailing spaces are removed.
 std::u16string BlankOutInvalidChars(std::u16string text, bool keepReserved);
+// The first sentence of a paragraph's text: up to and including the first
+// run of ".", "!" or "?" that ends the text or is followed by a blank.
+std::u16string FirstSentence(std::u16string_view text);
 
 // The process-wide counter that default names take their number from (1..99).
 std::int32_t NewDocumentCounter();

@@ -7,13 +7,22 @@
 
 #include "core/Files.h"
 #include "core/ProgramState.h"
+#include "core/settings/ConfigMan.h"
+#include "core/ShellHelpers.h"
+#include "core/text/CharClasses.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/Paragraph.h"
+#include "document/Shapes.h"
+#include "editing/ClippyBank.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatServices.h"
+#include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
+#include "platform/base/FileIO.h"
 #include "program/DocFiles.h"
 #include "resources/UiTexts.h"
 
@@ -292,6 +301,216 @@ void AutoSaveSafeCopy(TDoc& document) {
   document.SafeCopyUndoIndex = document.UndoIndex;
   document.SetFlag(kFlagChangedSinceSafeCopy, false);
   FileStateOf(document).safeCopy.Take(copy);
+}
+
+}  // namespace qm
+
+namespace qm {
+
+namespace {
+
+constexpr std::size_t kMaxClipNameFromText = 50;
+
+bool ClipFileThere(const std::u16string& path) {
+  return ::access(Utf16ToUtf8(path).c_str(), F_OK) == 0;
+}
+
+std::u16string FolderOfFile(const std::u16string& file) {
+  const std::size_t slash = file.rfind(u'/');
+  return slash == std::u16string::npos ? std::u16string() : file.substr(0, slash + 1);
+}
+
+std::u16string LibraryFolder() { return GetConfigMan().Options().misc.clipLibraryFolder; }
+
+// The library folder, or the remembered subfolder below it when it still exists.
+std::u16string StartFolder(const std::u16string& remembered) {
+  std::u16string folder = WithBackslash(LibraryFolder());
+  if (!remembered.empty() && FolderExists(folder + remembered))
+    folder = WithBackslash(folder + remembered);
+  return folder;
+}
+
+// Inside the library folder or one of its subfolders.
+bool InsideLibrary(const std::u16string& file) {
+  const std::u16string library = ShellCanonicalPath(WithBackslash(LibraryFolder()));
+  const std::u16string folder = ShellCanonicalPath(WithBackslash(FolderOfFile(file)));
+  return folder.starts_with(library);
+}
+
+// The chosen file's folder relative to the library, without trailing "/".
+std::u16string RelativeClipFolder(const std::u16string& file) {
+  const std::u16string library = WithBackslash(ShellCanonicalPath(LibraryFolder()));
+  const std::u16string folder = WithBackslash(ShellCanonicalPath(FolderOfFile(file)));
+  return folder.size() > library.size() ? WithoutBackslash(folder.substr(library.size())) : u"";
+}
+
+bool RefuseOutsideLibrary(const std::u16string& file) {
+  if (InsideLibrary(file)) return false;
+  UserInterface().MessageBox(
+      FormatUiText(kTxtClipsMustSavedFolderSubfolders, Utf16ToUtf8(WithoutBackslash(LibraryFolder()))),
+      TMsgKind::kWarning, kBtnOK);
+  return true;
+}
+
+std::u16string SentenceOfSelection(const TDoc& document) {
+  const TDocRange& range = document.Selection.Range(0);
+  if (range.start.paragraph > document.ParCount() - 1) return {};
+  const TPar& par = document.Par(range.start.paragraph);
+  const TParText plain = par.GetText();
+  const std::int32_t end = range.end.paragraph == range.start.paragraph
+                               ? std::min(range.end.offset, par.length - 1)
+                               : par.length - 1;
+  if (end <= range.start.offset) return {};
+  std::u16string text = FirstSentence(plain.View().substr(
+      static_cast<std::size_t>(range.start.offset),
+      static_cast<std::size_t>(end - range.start.offset)));
+  while (!text.empty() && !IsWordChar(text.back())) text.pop_back();
+  if (text.size() > kMaxClipNameFromText) text.resize(kMaxClipNameFromText);
+  return BlankOutInvalidChars(std::move(text), false);
+}
+
+// The picture that is the whole selection, or null (a horizontal line is text).
+const TShape* SelectedPictureClip(const TDoc& document) {
+  const TCompoundFragment& selection = document.Selection;
+  if (selection.Count() != 1 || !RangeIsInlineShape(document, selection.Range(0))) return nullptr;
+  const TShape* picture = ShapeAt(document, selection.Range(0).start);
+  return picture && !picture->IsHorizontalLine() ? picture : nullptr;
+}
+
+struct TPictureClipType {
+  const char16_t* extension;
+  const char* filter;
+};
+
+TPictureClipType PictureClipType(const TDocGraphic& graphic) {
+  switch (graphic.Kind()) {
+    case kGraphicPng: return {u".png", "PNG images (*.png)|*.png"};
+    case kGraphicJpeg: return {u".jpg", "JPEG images (*.jpg)|*.jpg"};
+    case kGraphicSvg: return {u".svg", "SVG images (*.svg)|*.svg"};
+    default:
+      return graphic.isWindowsMetafile ? TPictureClipType{u".wmf", "Metafiles (*.wmf)|*.wmf"}
+                                       : TPictureClipType{u".emf", "Enhanced Metafiles (*.emf)|*.emf"};
+  }
+}
+
+// What the clip panel and the commands on the last clip learn of a new clip.
+void RememberNewClip(const std::u16string& file, std::u16string& folderSetting) {
+  TMiscOptions& misc = GetConfigMan().Options().misc;
+  misc.recentClip = file;
+  folderSetting = RelativeClipFolder(file);
+}
+
+TClipAdded AddPictureClip(TDoc& document, const TShape& picture) {
+  const auto& choose = Services().chooseSaveName;
+  const std::optional<std::vector<std::uint8_t>> bytes = picture.graphic.Bytes();
+  if (!bytes) return kNoClipAdded;
+  TMiscOptions& misc = GetConfigMan().Options().misc;
+  std::u16string remembered = misc.recentPictureClipFolder;
+  if (!FolderExists(WithBackslash(LibraryFolder()) + remembered)) remembered = u"Images";
+  const TPictureClipType type = PictureClipType(picture.graphic);
+  const std::u16string folder = StartFolder(remembered);
+  TSaveDialogRequest request;
+  request.title = UiText(kTxtAddToClipLibraryTitle);
+  request.fileName = folder + ProposedClipName(document, folder, type.extension, false);
+  request.pictureFilter = type.filter;
+  do {
+    if (!choose || !choose(document, request)) return kNoClipAdded;
+  } while (RefuseOutsideLibrary(request.fileName));
+  const std::string file = Utf16ToUtf8(request.fileName);
+  if (platform::WriteFileAtomically(
+          file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+    UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFile, file), TMsgKind::kError, kBtnOK);
+    return kNoClipAdded;
+  }
+  RememberNewClip(request.fileName, misc.recentPictureClipFolder);
+  return kPictureClipAdded;
+}
+
+TClipAdded AddTextClip(TDoc& document) {
+  const auto& choose = Services().chooseSaveName;
+  TMiscOptions& misc = GetConfigMan().Options().misc;
+  if (!misc.recentTextClipFolder.empty() &&
+      !FolderExists(WithBackslash(LibraryFolder()) + misc.recentTextClipFolder))
+    misc.recentTextClipFolder.clear();
+  std::u16string folder = StartFolder(misc.recentTextClipFolder);
+  TSaveDialogRequest request;
+  request.title = UiText(kTxtAddToClipLibraryTitle);
+  request.format = DefaultSaveFormat();
+  const std::u16string extension = Utf8ToUtf16(std::string(FormatExtension(request.format)));
+  request.fileName = folder + ProposedClipName(document, folder, extension, true);
+  const TDocRange first = document.Selection.Range(0);
+  for (;;) {
+    if (!choose || !choose(document, request)) return kNoClipAdded;
+    if (RefuseOutsideLibrary(request.fileName)) continue;
+    if (OtherOpenDocument(request.fileName, document)) {
+      UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
+                                              Utf16ToUtf8(request.fileName)),
+                                 TMsgKind::kWarning, kBtnOK);
+      continue;
+    }
+    if (CheckSaveFormat(document, &first, request.format)) {
+      request.format = DefaultSaveFormat();
+      request.fileName = WithExtension(request.fileName, request.format);
+      misc.recentTextClipFolder = RelativeClipFolder(request.fileName);
+      continue;
+    }
+    break;
+  }
+  // An encrypted clip has a password of its own; the document keeps its own.
+  TSecretBytes ownPassword = document.Password.Clone();
+  if (request.format == kFormatCOD && !AskNewPassword(document)) return kNoClipAdded;
+  const bool written = WriteSelectionToFile(document, request.fileName, request.format);
+  document.Password = std::move(ownPassword);
+  if (!written) return kNoClipAdded;
+  RememberNewClip(request.fileName, misc.recentTextClipFolder);
+  return kTextClipAdded;
+}
+
+}  // namespace
+
+bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::int32_t format) {
+  std::unique_ptr<TClippyBank> gathered;
+  TDoc* written = &document;
+  TDocRange range = document.Selection.Range(0);
+  if (document.Selection.Count() > 1) {
+    gathered = std::make_unique<TClippyBank>(&document);
+    gathered->AddFromDoc(document);
+    written = &gathered->Document();
+    const std::int32_t last = written->StoryEnd(kStoryMain);
+    MakeRange(range, 0, 0, last, std::max(written->Par(last).length - 1, 0));
+    written->Password = document.Password.Clone();
+  }
+  TDocSavingOptions options;
+  options.fileName = fileName;
+  options.ownFileName = document.FileName;
+  options.format = format;
+  options.encoding = document.TextEncoding;
+  options.lineBreaks = document.TextSaveOption;
+  options.flags = kSaveCopy | kSaveSelection;
+  options.range = range;
+  return WriteDocument(*written, options) == kWriteDone;
+}
+
+std::u16string ProposedClipName(const TDoc& document, const std::u16string& folder,
+                                const std::u16string& extension, bool fromText) {
+  if (fromText) {
+    if (std::u16string sentence = SentenceOfSelection(document); !sentence.empty())
+      return sentence + extension;
+  }
+  for (int number = 1;; ++number) {
+    std::u16string name = Utf8ToUtf16(FormatUiText(kTxtClipN, number)) + extension;
+    if (!ClipFileThere(folder + name)) return name;
+  }
+}
+
+TClipAdded AddToClipLibrary(TDoc& document) {
+  const std::u16string library = WithBackslash(LibraryFolder());
+  ForceFolders(library + u"Images");
+  ForceFolders(library + u"Tables");
+  NormalizeSelection(document, document.Selection);
+  if (const TShape* picture = SelectedPictureClip(document))
+    return AddPictureClip(document, *picture);
+  return AddTextClip(document);
 }
 
 }  // namespace qm

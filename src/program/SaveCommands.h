@@ -25,6 +25,9 @@ struct TSaveDialogRequest {
   std::int32_t format = 0;  // in: proposed; out: chosen (a writable format)
   bool offerMove = false;   // the "Move file" box is offered
   bool moveChosen = false;  // out
+  // A picture is saved: the one picture type offered ("PNG (*.png)|*.png");
+  // the format is then not asked.
+  std::string pictureFilter;
 };
 
 struct TSaveServices {
@@ -62,5 +65,19 @@ TSaveResult SaveCopyToFile(TDoc& document, const std::u16string& fileName);
 // RTF, or the encrypted format when the document has a password, with the
 // document's own name and format recorded inside. The copy is held locked.
 void AutoSaveSafeCopy(TDoc& document);
+
+// Writes the selection (several ranges gathered, each a paragraph of its
+// own) to the file in the format; true when it was written.
+bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::int32_t format);
+// The name proposed for a new clip in the folder (with its "/"): the first
+// sentence of the selection within its first paragraph, else "Clip N" with
+// the lowest N whose file does not exist; `extension` with its dot.
+std::u16string ProposedClipName(const TDoc& document, const std::u16string& folder,
+                                const std::u16string& extension, bool fromText);
+// Add To Clip Library: the selection saved as a clip under the library
+// folder, a single selected picture as a picture file of its own type, from
+// its stored bytes. The new clip becomes the last clip.
+enum TClipAdded : std::uint8_t { kNoClipAdded, kTextClipAdded, kPictureClipAdded };
+TClipAdded AddToClipLibrary(TDoc& document);
 
 }  // namespace qm

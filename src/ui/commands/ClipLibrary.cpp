@@ -26,6 +26,7 @@
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileSystem.h"
 #include "program/DocDispatcher.h"
+#include "program/SaveCommands.h"
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
@@ -39,6 +40,8 @@ constexpr std::int32_t kCmdDeleteClip = 5205;
 constexpr std::int32_t kCmdEditClip = 5210;
 constexpr std::int32_t kCmdRenameClip = 5212;
 constexpr std::int32_t kCmdCopyClip = 5213;
+constexpr std::int32_t kCmdAddToClipLibrary = 5250;
+constexpr std::int32_t kSoundClipAdded = 2060;
 constexpr std::int32_t kCmdCloseDocument = 140;
 constexpr std::int32_t kCmdCopySelection = 3340;
 constexpr int kOptionalMessageDeleteClip = 17;
@@ -294,6 +297,13 @@ bool CheckNewClipName(const std::u16string& name) {
 }
 
 bool RunClipCommand(TDoc* target, std::int32_t command) {
+  if (command == kCmdAddToClipLibrary) {
+    if (!target) return true;
+    const TClipAdded added = AddToClipLibrary(*target);
+    if (added == kTextClipAdded) CommandContext().PlaySoundEvent(kSoundClipAdded);
+    if (added != kNoClipAdded) MarkPanelForRefresh();
+    return true;
+  }
   switch (command) {
     case kCmdInsertClip:
     case kCmdDeleteClip:

@@ -46,7 +46,7 @@ inline constexpr std::u16string_view kClipImagesFolder = u"Images";
 // `keepClipFormat` in its own formatting).
 void InsertClipFile(TDoc& doc, const std::u16string& clip, bool keepClipFormat);
 
-// Commands 5200-5213 on the target (none for those that need none); false
+// Commands 5200-5213 and 5250 on the target (none for those that need none); false
 // for another number.
 bool RunClipCommand(TDoc* target, std::int32_t command);
 

@@ -325,7 +325,7 @@ constexpr TRuleRow kEditingRules[] = {
     {3340, 3340, SomethingToCopy},
     {3420, 3420, SomethingToCopy},
     {3680, 3680, EditingWithTool<TProgramTool::kSaveSelectionAs, SomethingToCopy>},
-    {5250, 5250, EditingWithTool<TProgramTool::kSaveSelectionAs, SomethingToCopy>},
+    {5250, 5250, SomethingToCopy},
     {3520, 3520, EditingWithTool<TProgramTool::kDateTimeDialog, NoObjectsRule>},
     {3580, 3580, EditingWithTool<TProgramTool::kSymbolsWindow, NoObjectsRule>},
     {3590, 3590, HorizontalLine},

@@ -93,7 +93,8 @@ bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   dialog.fileName = request.fileName;
   dialog.folderSlot = 2;
   dialog.secondAction = request.offerMove;
-  for (std::size_t i = 0; i < formats.size(); ++i) {
+  dialog.filter = request.pictureFilter;
+  for (std::size_t i = 0; request.pictureFilter.empty() && i < formats.size(); ++i) {
     if (i > 0) dialog.filter += "|";
     const std::string extension(FormatExtension(formats[i]).substr(1));
     dialog.filter += FormatDisplayName(formats[i]) + " (*." + extension + ")|*." + extension;
@@ -102,7 +103,7 @@ bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   if (!dialog.Execute(MainWindow())) return false;
   request.fileName = dialog.fileName;
   const auto index = static_cast<std::size_t>(dialog.filterIndex - 1);
-  if (index < formats.size()) request.format = formats[index];
+  if (index < formats.size() && request.pictureFilter.empty()) request.format = formats[index];
   request.moveChosen = dialog.secondActionChosen;
   return true;
 }

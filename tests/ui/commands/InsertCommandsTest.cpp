@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
@@ -24,12 +25,14 @@
 #include "language/AutocorrectOptions.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
+#include "program/SaveCommands.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
 #include "support/TestServices.h"
 #include "ui/commands/ClipLibrary.h"
+#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/StrEditDialog.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
@@ -369,6 +372,44 @@ TEST_F(InsertCommandsTest, PasteFromTheDaderuVaviIsOneStep) {
   ASSERT_EQ(doc.UndoList.size(), steps + 1);
   ExecuteCommand(3840);
   EXPECT_EQ(DumpDocument(doc), before);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Add To Clip Library from the command: the selection becomes a clip in the
+// library, the clip sound plays and the panel reads its folder again.
+TEST_F(InsertCommandsTest, AddToClipLibraryWritesTheSelectionAsAClip) {
+  TDoc& doc = Open({u"First words. More", u"next"});
+  TMiscOptions& misc = GetConfigMan().Options().misc;
+  const TMiscOptions kept = misc;
+  misc.clipLibraryFolder = Utf8ToUtf16((home_ / "Clip Library").string());
+  misc.recentTextClipFolder.clear();
+  int refreshes = 0;
+  TClipLibraryPanel panel;
+  panel.markForRefresh = [&refreshes] { ++refreshes; };
+  SetClipLibraryPanel(std::move(panel));
+  TSaveServices saves;
+  std::u16string proposed;
+  saves.chooseSaveName = [&proposed](TDoc&, TSaveDialogRequest& request) {
+    proposed = request.fileName;
+    return true;
+  };
+  SetSaveServices(std::move(saves));
+  Select(doc, 0, 0, 0, 17, 0);
+  ASSERT_TRUE(IsCommandEnabled(5250)) << DisabledReasonText();
+  ExecuteCommand(5250);
+  SetSaveServices({});
+  const std::u16string expected = misc.clipLibraryFolder + u"/First words.rtf";
+  EXPECT_EQ(proposed, expected);
+  EXPECT_TRUE(fs::exists(Utf16ToUtf8(expected)));
+  EXPECT_EQ(misc.recentClip, expected);
+  EXPECT_EQ(context_->sounds, std::vector<std::int32_t>{2060});
+  EXPECT_EQ(refreshes, 1);
+  misc = kept;
 }
 
 }  // namespace
