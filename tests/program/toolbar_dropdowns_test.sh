@@ -14,14 +14,6 @@ xvfb_tools="xdotool xclip"
 . "$(dirname "$0")/xvfb_session.sh"
 start_window_manager
 
-wait_until() {
-  for _ in $(seq 1 600); do
-    eval "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # The clip history is an editing option (bit 11 of the edit flags), off by
 # default; smart spacing (bit 5) is off so that the pasted text stands as it is.
 mkdir -p "$HOME/Documents/Quilmere"

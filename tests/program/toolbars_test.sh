@@ -47,15 +47,6 @@ place_of() {
 }
 # bars_line: the latest report of which bars the band holds and shows.
 bars_line() { grep -F "tool band bars:" "$log" | tail -1; }
-# wait_until <check>: up to half a minute (a loaded machine) for a shell
-# check to hold.
-wait_until() {
-  for _ in $(seq 1 600); do
-    eval "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # ---- 1. Bold on a first start ----
 settings=""

@@ -242,6 +242,16 @@ wait_for() {
   return 1
 }
 
+# wait_until <check>: up to half a minute (a loaded machine) for a shell
+# check to hold.
+wait_until() {
+  for _ in $(seq 1 600); do
+    eval "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # open_menu <keys...>: the keys, then the log's report of the menu shown
 # (the main menu bar's debug lines must be on).
 open_menu() {
