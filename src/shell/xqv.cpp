@@ -38,6 +38,7 @@
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
+#include "dialogs/FormattingDialogsInstall.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
@@ -184,6 +185,7 @@ void InstallServices() {
   // The palette reads its settings on first use; its panel comes with the window.
   SetFormatPalette(std::make_unique<TFormatPalette>());
   InstallFormatPalettePanel();
+  InstallFormattingDialogs();
 }
 
 void LoadInterfaceLanguage() {

@@ -18,6 +18,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FormattingDialogs.h"
 #include "ui/commands/ListStyleCommands.h"
 
 namespace qm {
@@ -142,14 +143,20 @@ bool RunParagraphFormatCommand(TParagraphCommandRun& run) {
     case kParCmdParagraphFormat:
     case kParCmdFindParagraphFormat:
     case kParCmdReplaceParagraphFormat:
-      CommandToolMissing(command, "the paragraph format dialog");
+      if (!ParagraphDialogs().paragraphFormat.Present())
+        CommandToolMissing(command, "the paragraph format dialog");
+      ParagraphDialogs().paragraphFormat.Call(run.doc, command);
+      return true;
     case kParCmdOpenStyleBox:
       if (CharacterDialogs().dropDownBox.Call(kValuedStyle)) return true;
       CommandToolMissing(command, "the toolbar boxes");
     case kParCmdSpacingMenu:
       CommandToolMissing(command, "the toolbar boxes and drop-down menus");
     case kParCmdBordersAndShading:
-      CommandToolMissing(command, "the borders and shading dialog");
+      if (!ParagraphDialogs().bordersAndShading.Present())
+        CommandToolMissing(command, "the borders and shading dialog");
+      ParagraphDialogs().bordersAndShading.Call(run.doc);
+      return true;
     case kParCmdCopyParagraphFormat:
       FormatBrush().parFormat = run.current;
       RefreshFormatBrushStyle();
@@ -279,7 +286,9 @@ void ExecuteValuedParagraphCommand(std::int32_t command, const TCommandValue& va
         ApplyStyleByName(doc, value.text);
         break;
       case kValuedTabs:
-        CommandToolMissing(command, "the tabs dialog");
+        if (!ParagraphDialogs().tabs.Present()) CommandToolMissing(command, "the tabs dialog");
+        ParagraphDialogs().tabs.Call(doc, value.number);
+        break;
       case kValuedOutlineLevel:
         SetOutlineLevel(doc, value.number);
         break;

@@ -54,6 +54,8 @@
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
+#include "ui/commands/FormattingDialogs.h"
+#include "ui/windows/BoardPanels.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
@@ -190,7 +192,7 @@ class TDispatcherCommandContext final : public ICommandContext {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
-           FormatPaletteToolInstalled(tool);
+           FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool);
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
@@ -225,13 +227,10 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }
   // There is no print preview yet.
   bool InPrintPreview(const TDoc&) override { return false; }
-  // The boards' state; what their panels highlight comes with the panels.
-  TPanelsState Panels() override {
-    const TControlBoardState boards(GetConfigMan().Options().view);
-    TPanelsState panels;
-    panels.shown = boards.Visible();
-    panels.shownOnBothSides = boards.Visible() && boards.Mode() == kBoardBoth;
-    return panels;
+  // The boards' state and what their panels highlight.
+  TPanelsState Panels() override { return BoardPanelsState(); }
+  void RefreshPanelsAfterCommand(TDoc& document, std::int32_t command) override {
+    qm::RefreshPanelsAfterCommand(document, command);
   }
   // The spellcheck manager is not made to answer: without it nothing is
   // misspelt. No site offers spellcheckers to download.

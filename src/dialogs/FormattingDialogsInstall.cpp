@@ -1,0 +1,11 @@
+#include "dialogs/FormattingDialogsInstall.h"
+
+#include "ui/commands/FormattingDialogs.h"
+
+namespace qm {
+
+// Each dialog joins here as it is built; until then its commands stay
+// disabled because FormattingDialogInstalled does not offer its tool.
+void InstallFormattingDialogs() {}
+
+}  // namespace qm
