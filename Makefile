@@ -6,6 +6,9 @@ CHECK_DIR ?= build-check
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# One test more than cores: the window tests spend most of their time
+# waiting for the program under Xvfb, which leaves a core idle at -j JOBS.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 
 CONFIGURE = cmake -S . -G Ninja -DQUILMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
@@ -32,7 +35,7 @@ build: configure
 
 test: build
 	@$(call SEED_TEST_COSTS,$(BUILD_DIR))
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 # The comparisons with other programs over the whole corpus instead of their
 # usual samples: an hour or more.
