@@ -77,6 +77,7 @@ constexpr std::int32_t kBoardCmdNewIndexEntry = 5300;
 
 struct TBoardWindows {
   QPointer<QMainWindow> window;
+  int colourWatch = -1;
   std::array<QPointer<QDockWidget>, 2> docks;
   std::array<QPointer<TControlBoard>, 2> boards;
 };
@@ -156,7 +157,7 @@ TControlBoard::TControlBoard(QWidget* parent, int board)
   toolbar_->setObjectName(QStringLiteral("boardToolbar"));
   BuildHeader();
   const TControlBoardState boards(BoardView());
-  resize(std::min(HalfMonitorWidth(*this), ControlBoardMetric() + boards.Width(board_)),
+  resize(ContentWidth(boards.Width(board_)),
          parent ? std::max(parent->height(), 1) : 400);
   Layout();
 }
@@ -190,6 +191,13 @@ void TControlBoard::BuildHeader() {
     item.button->hint = hints[i];
     ++i;
   }
+}
+
+// The stored width on top of the narrowest, within half the monitor; never
+// narrower than the narrowest, which a small screen would otherwise give.
+int TControlBoard::ContentWidth(int stored) const {
+  const int metric = ControlBoardMetric();
+  return std::max(metric, std::min(HalfMonitorWidth(*this), metric + stored));
 }
 
 bool TControlBoard::DockedRight() const {
@@ -237,7 +245,7 @@ void TControlBoard::Layout() {
   const int m = BoardMargin(), l = BoardLine(), gap = BoardGap();
   TControlBoardState boards(BoardView());
   boards.SetWidth(board_, static_cast<std::uint16_t>(std::clamp(width() - metric, 0, 0xFFFF)));
-  const int w = std::min(HalfMonitorWidth(*this), metric + boards.Width(board_));
+  const int w = ContentWidth(boards.Width(board_));
 
   FillBoardColor(*this);
   separators_[0]->setGeometry(-1, 0, w + 2, l);
@@ -318,6 +326,7 @@ void TControlBoard::Layout() {
   const int active = ActivePanel();
   if (ShownHost() != active) ShowPanel(active);
   BuildPanelToolbar();
+  PressActiveTab();  // the tabs were built anew
   update();
 }
 
@@ -336,6 +345,7 @@ void TControlBoard::BuildPanelToolbar() {
     item.button->imageId = borrowed;
   }
   toolbar_->resize(ControlBoardMetric() - CommandBarMetrics().margin, toolbar_->height());
+  toolbar_->UpdateButtonStates();
   const bool shown = row[0] != 0;
   toolbar_->setVisible(shown);
   separators_[2]->setVisible(shown);
@@ -354,12 +364,17 @@ void TControlBoard::ShowPanel(int panel) {
   if (TDoc* active = CommandContext().ActiveDocument()) EndShowFragment(*active);
 }
 
+void TControlBoard::PressActiveTab() {
+  const std::int32_t command = kCmdBoardTabBase + ActivePanel();
+  for (const TBarItem& item : tabs_->Items())
+    if (item.button) item.button->SetDown(item.button->tag == command ? 1 : 0);
+}
+
 void TControlBoard::RefreshActivePanel() {
   if (height() <= 0) return;
   layoutEnabled_ = false;
+  PressActiveTab();
   const int active = ActivePanel();
-  for (const TBarItem& item : tabs_->Items())
-    if (item.button) item.button->SetDown(item.button->tag == kCmdBoardTabBase + active ? 1 : 0);
   QWidget& host = Host(active);
   if (TSidePanel* panel = EnsureBoardPanelIn(active, &host)) {
     panel->setGeometry(host.rect());
@@ -399,6 +414,10 @@ bool TControlBoard::ButtonClick(TCommandBarButton& button) {
   ShowPanel(panel);
   FocusActiveDocumentWindow();
   return true;
+}
+
+QSize TControlBoard::minimumSizeHint() const {
+  return {ControlBoardMetric(), header_->y() + header_->height()};
 }
 
 void TControlBoard::paintEvent(QPaintEvent*) {
@@ -496,7 +515,10 @@ TControlBoard* MakeDockedBoard(QMainWindow& window, int board) {
   auto* dock = new QDockWidget(&window);
   dock->setObjectName(board == 0 ? QStringLiteral("controlBoardDock")
                                  : QStringLiteral("secondControlBoardDock"));
-  dock->setTitleBarWidget(new QWidget(dock));
+  // No title: an empty widget of no size stands in for it.
+  auto* noTitle = new QWidget(dock);
+  noTitle->setFixedSize(0, 0);
+  dock->setTitleBarWidget(noTitle);
   dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
   auto* made = new TControlBoard(dock, board);
   dock->setWidget(made);
@@ -571,10 +593,19 @@ void InstallControlBoards(QMainWindow& window) {
     if (QMainWindow* shown = BoardWindows().window.data()) shown->update();
   };
   SetControlBoardHooks(std::move(hooks));
+  // New colours or button sizes: the boards are laid out again, which also
+  // gives the active panels their colours.
+  if (BoardWindows().colourWatch < 0) {
+    BoardWindows().colourWatch = WatchBarColours([] {
+      for (const QPointer<TControlBoard>& board : BoardWindows().boards)
+        if (board && board->isVisible()) board->Layout();
+    });
+  }
 }
 
 void ReleaseControlBoards() {
   SetControlBoardHooks({});
+  if (BoardWindows().colourWatch >= 0) UnwatchBarColours(BoardWindows().colourWatch);
   BoardWindows() = {};
 }
 

@@ -73,6 +73,9 @@ class TControlBoard final : public QWidget {
   // also its context menu; made on first use.
   QMenu& Menu();
 
+  // As narrow as a row of seven tool bar buttons, as low as its header.
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -83,7 +86,9 @@ class TControlBoard final : public QWidget {
   bool ButtonClick(TCommandBarButton& button);
   void BuildHeader();
   void BuildTabs(int width);
+  void PressActiveTab();
   bool DockedRight() const;
+  int ContentWidth(int stored) const;
 
   int board_;
   bool layoutEnabled_ = true;
