@@ -1,5 +1,6 @@
 // The side boards: which panel shows and when it refreshes, the tab rows,
-// the board menu of the second board, a panel moving between boards, and
+// the board menu of the second board, a panel moving between boards, the
+// Format Palette brought forward when an entry is added, and
 // pictures of the boards docked in a window (compared with golden pictures
 // at scale 1 and 2).
 #include <QApplication>
@@ -22,11 +23,13 @@
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
 #include "ui/commands/ControlBoardState.h"
+#include "ui/commands/FormatPalette.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/BoardPanels.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/ControlBoard.h"
+#include "ui/windows/FormatPalettePanel.h"
 
 namespace qm {
 namespace {
@@ -244,6 +247,25 @@ TEST_F(ControlBoardWindowTest, BoardsShowHideAndKeepTheirWidth) {
   Update();
   EXPECT_FALSE(first->isVisible());
   EXPECT_EQ(GetControlBoard(), first) << "hidden, not freed";
+}
+
+TEST_F(ControlBoardWindowTest, AnAddedPaletteEntryShowsTheHiddenBoardsWithThePalette) {
+  SetFormatPalette(std::make_unique<TFormatPalette>());
+  InstallFormatPalettePanel();
+  TControlBoardState(View()).SetVisible(false);
+  Update();
+  ASSERT_EQ(GetControlBoard(), nullptr) << "hidden boards are not made";
+
+  ProgramFormatPalette()->Host().showPanel.Call();
+  Update();
+  ASSERT_NE(GetControlBoard(), nullptr);
+  EXPECT_TRUE(GetControlBoard()->isVisible());
+  EXPECT_TRUE(TControlBoardState(View()).Visible());
+  EXPECT_EQ(GetControlBoard()->ShownHost(), kPanelFormatPalette);
+  ASSERT_NE(FormatPalettePanel(), nullptr);
+  EXPECT_EQ(FormatPalettePanel()->parentWidget(), &GetControlBoard()->Host(kPanelFormatPalette));
+  ResetBoardPanels();  // the panel goes before its palette
+  SetFormatPalette(nullptr);
 }
 
 class ControlBoardPicturesTest : public ControlBoardWindowTest {
