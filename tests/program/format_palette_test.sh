@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program under Xvfb with a window manager: the Format Picker (a
 # key the settings file gives to it) takes the format of a red bold word
-# into the Format Palette, whose panel shows with the new entry highlighted;
+# into the Format Palette, whose panel shows on the side board with the new
+# entry highlighted;
 # that entry applied to the last word (a key given to "Apply highlighted
 # format") makes it look the same. The document is saved with Ctrl+S: both
 # words are bold and red in the RTF and, when LibreOffice is installed, in
@@ -31,7 +32,15 @@ sleep 0.5
 # The text begins 96 pixels right of the page's left edge, the first line's
 # middle 104 below its top: "Crimson" is the first word.
 xdotool mousemove $(page_at 115 104) click 1
-panel="$(visible_window '^Format Palette$')" || fail "the Format Palette did not show after the pick"
+# The panel comes forward on the side board.
+palette_shown() {
+  for _ in $(seq 1 200); do
+    grep -qF "control board 1 panel 9 refreshed" "$work/log" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+palette_shown || fail "the Format Palette did not show after the pick"
 sleep 0.5
 shot format-palette-picked
 
@@ -89,7 +98,7 @@ open_copy "$saved" again.rtf
 xdotool key ctrl+alt+p
 sleep 0.5
 xdotool mousemove $(page_at 115 104) click 1
-visible_window '^Format Palette$' >/dev/null || fail "the Format Palette did not show after the second pick"
+palette_shown || fail "the Format Palette did not show after the second pick"
 kill -TERM "$program_pid"
 for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
 grep -q '^FormatPalette={\\rtf1.*Format 1.*Format 2' "$settings" ||

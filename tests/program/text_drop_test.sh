@@ -12,6 +12,10 @@ shots="${3:-}"
 xvfb_tools="xdotool"
 . "$(dirname "$0")/xvfb_session.sh"
 start_window_manager
+# The side board would take the room at the left that the places below
+# count on: it stays hidden.
+mkdir -p "$HOME/Documents/Quilmere"
+printf '[View]\nControlBoard=0\n' >"$HOME/Documents/Quilmere/Quilmere.ini"
 
 {
   printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 '

@@ -12,6 +12,10 @@ set -u
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/desktop_session.sh"
 
+# The side board would take the left of the window that the checks below
+# measure from: it stays hidden.
+mkdir -p "$HOME/Documents/Quilmere"
+printf '[View]\nControlBoard=0\n' >"$HOME/Documents/Quilmere/Quilmere.ini"
 open_copy "$source" one.rtf
 
 # bold_place: where the log last placed the band's Bold button (12120).
