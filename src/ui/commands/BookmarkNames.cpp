@@ -2,9 +2,11 @@
 #include "ui/commands/BookmarkNames.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/CharClasses.h"
 #include "core/text/Unicode.h"
@@ -22,6 +24,7 @@
 #include "layout/SelectionQueries.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ListStyleCommands.h"
 
 namespace qm {
 
@@ -276,6 +279,24 @@ bool ExecChooseBookmarkDialog(TDoc& document, std::u16string& name) {
   };
   if (!UserInterface().ExecChooseBookmarkDialog(choice)) return false;
   name = choice.name;
+  return true;
+}
+
+namespace {
+struct TBookmarkPanelSlot {
+  TBookmarkPanelRunner run;
+};
+TBookmarkPanelRunner& PanelRunner() { return ProgramState().Part<TBookmarkPanelSlot>().run; }
+}  // namespace
+
+void SetBookmarkPanelRunner(TBookmarkPanelRunner runner) { PanelRunner() = std::move(runner); }
+
+bool BookmarkPanelInstalled() { return static_cast<bool>(PanelRunner()); }
+
+bool RunBookmarkPanelCommand(std::int32_t command) {
+  if (command != 4530 && command != 4532 && command != 4533 && command != 4536) return false;
+  if (!PanelRunner()) CommandToolMissing(command, "the bookmarks panel");
+  PanelRunner()(command);
   return true;
 }
 
