@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -32,12 +34,15 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/windows/BoardListDrawing.h"
+#include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/ScreenUnits.h"
 
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBookmarkPanel, "quilmere.window", QtInfoMsg)
 
 constexpr std::int32_t kCmdGoToBookmark = 4530;
 constexpr std::int32_t kCmdRenameBookmark = 4532;
@@ -60,11 +65,13 @@ void FocusBookmarkDocumentWindow(TDoc* document) {
 
 bool FragmentShowRunning(TDoc& document) { return ViewOf(document).FragmentShow.state != 0; }
 
-// The item's font: the selected items stand out in the heading font.
+// The font an item is drawn in, for measuring: the selected items stand out
+// in the heading font.
 QFont BookmarkItemFont(const QWidget& list, bool heading) {
-  QFont font = list.font();
-  font.setBold(heading);
-  return font;
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  SetBoardCanvasFont(list, painter, heading);
+  return painter.font();
 }
 
 // An empty bookmark shows with a character on each side, where its
@@ -97,11 +104,8 @@ class TBookmarkItemDelegate final : public QStyledItemDelegate {
     painter->save();
     painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
                                             : list_.palette().color(QPalette::Base));
-    TColor text = colours.panelText;
-    if (selected) text = colours.selectionText;
-    if (!list_.isEnabled()) text = colours.greyText;
-    painter->setPen(platform::ToQColor(text));
-    painter->setFont(BookmarkItemFont(list_, selected));
+    SetBoardCanvasFont(list_, *painter, selected);
+    if (selected) painter->setPen(platform::ToQColor(colours.selectionText));
     DrawMatchedText(*painter, option.rect, index.data().toString(), panel_.TypedPrefix());
     painter->restore();
     panel_.RememberTop();
@@ -329,15 +333,38 @@ void TBookmarkPanel::UpdateFromDoc() {
   if (changed) list_->viewport()->update();
   shownDocument_ = document;
   ready_ = true;
+  if (lcBookmarkPanel().isDebugEnabled() && isVisible()) LogItems();
+}
+
+// Where the shown items stand in the window, for the checks that drive the
+// program.
+void TBookmarkPanel::LogItems() {
+  QString names;
+  for (const std::u16string& name : names_) names += ' ' + QString::fromStdU16String(name);
+  qCDebug(lcBookmarkPanel).noquote() << "bookmark panel lists" << names_.size() << ":" << names;
+  const int visible = list_->viewport()->height() / list_->ItemHeight();
+  for (int i = list_->TopIndex(); i < list_->count() && i < list_->TopIndex() + visible; ++i) {
+    if (static_cast<std::size_t>(i) >= names_.size()) break;
+    const QPoint centre =
+        list_->viewport()->mapTo(window(), list_->visualItemRect(list_->item(i)).center());
+    qCDebug(lcBookmarkPanel).noquote()
+        << "bookmark panel item" << i << list_->item(i)->text() << "at"
+        << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+  }
+}
+
+TDoc* TBookmarkPanel::ListedDocument() const {
+  TDoc* document = BookmarkPanelDocument();
+  return document && document == shownDocument_ && !fields_.empty() ? document : nullptr;
 }
 
 void TBookmarkPanel::RememberTop() {
-  if (!ready_ || fields_.empty()) return;
-  if (TDoc* document = BookmarkPanelDocument()) document->BookmarkPanelTop = list_->TopIndex();
+  if (!ready_) return;
+  if (TDoc* document = ListedDocument()) document->BookmarkPanelTop = list_->TopIndex();
 }
 
 void TBookmarkPanel::AddState(TPanelsState& state) const {
-  if (!list_->isEnabled() || fields_.empty()) return;
+  if (!list_->isEnabled() || !ListedDocument()) return;
   state.bookmarksHighlighted = static_cast<int>(list_->selectedItems().size());
 }
 
@@ -363,7 +390,7 @@ TField* TBookmarkPanel::SelectedBookmark() const {
 
 void TBookmarkPanel::MakeSelectedCurrent(bool requestUpdate) {
   if (!ready_) return;
-  TDoc* document = BookmarkPanelDocument();
+  TDoc* document = ListedDocument();
   TField* bookmark = SelectedBookmark();
   if (!document || !bookmark) return;
   document->BookmarkPanelCurrent = bookmark->Ref();
@@ -413,7 +440,7 @@ bool TBookmarkPanel::KeyPressed(QKeyEvent& event) {
     if (!selected || !selected->text().startsWith(typed_, Qt::CaseInsensitive)) {
       list_->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
       list_->scrollToItem(list_->item(found));
-      if (TDoc* document = BookmarkPanelDocument()) {
+      if (TDoc* document = ListedDocument()) {
         document->BookmarkPanelCurrent = fields_[static_cast<std::size_t>(found)]->Ref();
       }
       CommandContext().RequestUiUpdate();
@@ -424,7 +451,7 @@ bool TBookmarkPanel::KeyPressed(QKeyEvent& event) {
 }
 
 void TBookmarkPanel::Hovered(const QPoint& at) {
-  TDoc* document = BookmarkPanelDocument();
+  TDoc* document = ListedDocument();
   if (!document) return;
   const bool previews =
       (static_cast<std::uint32_t>(GetConfigMan().Options().view.flags) & kViewHoverPreviews) != 0;
@@ -484,17 +511,18 @@ void TBookmarkPanel::HideHint() {
 void TBookmarkPanel::GoToSelected() {
   if (!ready_) return;
   CommandContext().UpdateUiNow();
-  TDoc* document = BookmarkPanelDocument();
+  TDoc* document = ListedDocument();
   const TField* bookmark = SelectedBookmark();
   if (!document || !bookmark) return;
   const std::u16string name = bookmark->text;
   EndShowFragmentAt(*document, true);
   GoToBookmark(*document, name, false, nullptr);
   FocusBookmarkDocumentWindow(document);
+  qCDebug(lcBookmarkPanel).noquote() << "bookmark panel went to" << QString::fromStdU16String(name);
 }
 
 void TBookmarkPanel::RenameSelected() {
-  TDoc* document = BookmarkPanelDocument();
+  TDoc* document = ListedDocument();
   const TField* bookmark = SelectedBookmark();
   if (!document || !bookmark) return;
   document->BookmarkPanelCurrent = bookmark->Ref();
@@ -504,8 +532,8 @@ void TBookmarkPanel::RenameSelected() {
 }
 
 void TBookmarkPanel::DeleteSelected() {
-  TDoc* document = BookmarkPanelDocument();
-  if (!document || fields_.empty()) return;
+  TDoc* document = ListedDocument();
+  if (!document) return;
   std::vector<bool> selected;
   std::vector<std::u16string> names;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -526,7 +554,7 @@ void TBookmarkPanel::DeleteSelected() {
 }
 
 void TBookmarkPanel::InsertLinkToSelected() {
-  TDoc* document = BookmarkPanelDocument();
+  TDoc* document = ListedDocument();
   const TField* bookmark = SelectedBookmark();
   if (!document || !bookmark) return;
   const std::u16string name = bookmark->text;

@@ -82,10 +82,14 @@ class TBookmarkPanel final : public TSidePanel {
   void EndHover();
   void ShowHint(const QPoint& at);
   void HideHint();
+  // The active document while the list shows its bookmarks; null while the
+  // list is empty or still shows another document's.
+  TDoc* ListedDocument() const;
   // The one highlighted bookmark of the single-item commands.
   TField* SelectedBookmark() const;
   bool Ready() const { return ready_; }
   void RememberTop();
+  void LogItems();
 
   TBookmarkListBox* list_;
   std::vector<std::u16string> names_;
