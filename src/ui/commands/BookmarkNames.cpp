@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/CharClasses.h"
 #include "core/text/Unicode.h"
@@ -283,10 +282,11 @@ bool ExecChooseBookmarkDialog(TDoc& document, std::u16string& name) {
 }
 
 namespace {
-struct TBookmarkPanelSlot {
-  TBookmarkPanelRunner run;
-};
-TBookmarkPanelRunner& PanelRunner() { return ProgramState().Part<TBookmarkPanelSlot>().run; }
+// Installed once by the program, as the other windows' services are.
+TBookmarkPanelRunner& PanelRunner() {
+  static TBookmarkPanelRunner runner;
+  return runner;
+}
 }  // namespace
 
 void SetBookmarkPanelRunner(TBookmarkPanelRunner runner) { PanelRunner() = std::move(runner); }

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/UserInterface.h"
+#include "core/settings/ConfigMan.h"
 #include "document/DocumentDump.h"
 #include "document/FieldCodes.h"
 #include "document/FieldPlaces.h"
@@ -23,6 +25,7 @@
 #include "editing/InsertDelete.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
@@ -295,6 +298,46 @@ TEST_F(BookmarkPanelTest, GoToAndLinkActOnTheHighlightedBookmark) {
   const TField* link = FieldWithTypeAt(doc, MakePos(1, 1), kFieldTypeHyperlink);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->text, BuildHyperlinkField(u"", u"zed", u""));
+}
+
+TEST_F(BookmarkPanelTest, HoverShowsTheBookmarkedTextWhileTheOptionIsOn) {
+  TDoc& doc = Open({u"alpha", u"abc", u"abd"});
+  doc.Caret = MakePos(0, 6);
+  TBookmarkPanel& panel = Panel();
+  auto& flags = GetConfigMan().Options().view.flags;
+  const auto savedFlags = flags;
+  const struct {
+    const char* what;
+    int row;
+    bool previews;
+    int start, end;  // of the text shown for a moment; start -1: nothing shown
+  } rows[] = {
+      {"alpha", 0, true, 0, 5},
+      {"abd", 2, true, 10, 13},
+      {"abc starts at the caret", 1, true, -1, 0},
+      {"alpha again", 0, true, 0, 5},
+      {"the option off", 0, false, -1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    flags = row.previews ? (savedFlags | 0x200) : (savedFlags & ~0x200);
+    const QRect item = panel.List().visualItemRect(panel.List().item(row.row));
+    // Straight to the list: a moved pointer would reach the document window too.
+    QWidget& viewport = *panel.List().viewport();
+    QMouseEvent move(QEvent::MouseMove, item.center(), viewport.mapToGlobal(item.center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&viewport, &move);
+    const TFragmentShow& show = ViewOf(doc).FragmentShow;
+    EXPECT_EQ(show.state != 0, row.start >= 0);
+    if (row.start < 0) continue;
+    ASSERT_EQ(show.shown.Count(), 1);
+    EXPECT_EQ(show.shown.Range(0).start.offset, row.start);
+    EXPECT_EQ(show.shown.Range(0).end.offset, row.end);
+    // The list waits while the document shows a bookmark for a moment.
+    panel.UpdateFromDoc();
+    EXPECT_EQ(panel.List().count(), 3);
+  }
+  flags = savedFlags;
 }
 
 TEST_F(BookmarkPanelTest, WithoutThePanelItsCommandsAreOff) {
