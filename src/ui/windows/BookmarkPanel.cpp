@@ -80,9 +80,9 @@ TDocRange BookmarkPreviewRange(TDoc& document, const TField& bookmark) {
   TDocRange range = bookmark.Range();
   if (ComparePos(range.start, range.end) != 0) return range;
   const TPar& paragraph = document.Par(range.start.paragraph);
-  const bool lineStart = std::any_of(
-      paragraph.lines.begin(), paragraph.lines.end(),
-      [&](const TLine* line) { return line->firstChar == range.start.offset; });
+  const bool lineStart =
+      std::any_of(paragraph.lines.begin(), paragraph.lines.end(),
+                  [&](const TLine* line) { return line->firstChar == range.start.offset; });
   if (range.start.offset > 0 && !lineStart) --range.start.offset;
   if (range.end.offset < paragraph.length) ++range.end.offset;
   return range;
@@ -121,7 +121,8 @@ class TBookmarkItemDelegate final : public QStyledItemDelegate {
 
 // ---- The list ----
 
-TBookmarkListBox::TBookmarkListBox(TBookmarkPanel& panel) : TNonFlickListBox(&panel), panel_(panel) {
+TBookmarkListBox::TBookmarkListBox(TBookmarkPanel& panel)
+    : TNonFlickListBox(&panel), panel_(panel) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
@@ -194,7 +195,8 @@ bool TBookmarkListBox::viewportEvent(QEvent* event) {
 
 // ---- The panel ----
 
-TBookmarkPanel::TBookmarkPanel(QWidget* host) : TSidePanel(host), list_(new TBookmarkListBox(*this)) {
+TBookmarkPanel::TBookmarkPanel(QWidget* host)
+    : TSidePanel(host), list_(new TBookmarkListBox(*this)) {
   if (host) {
     host->installEventFilter(this);
     setGeometry(host->rect());
@@ -370,8 +372,7 @@ void TBookmarkPanel::AddState(TPanelsState& state) const {
 
 void TBookmarkPanel::AfterCommand(TDoc& document, std::int32_t command) {
   if (&document != BookmarkPanelDocument()) return;
-  const bool bookmarkCommand =
-      command >= kFirstBookmarkCommand && command <= kLastBookmarkCommand;
+  const bool bookmarkCommand = command >= kFirstBookmarkCommand && command <= kLastBookmarkCommand;
   const bool undo = std::find(std::begin(kBookmarkUndoCommands), std::end(kBookmarkUndoCommands),
                               command) != std::end(kBookmarkUndoCommands);
   if (bookmarkCommand || undo) UpdateFromDoc();
@@ -568,9 +569,8 @@ TBookmarkPanel* BookmarkPanel() {
 }
 
 void InstallBookmarkPanel() {
-  SetBoardPanelMaker(kPanelBookmarks, [](QWidget* host) -> TSidePanel* {
-    return new TBookmarkPanel(host);
-  });
+  SetBoardPanelMaker(kPanelBookmarks,
+                     [](QWidget* host) -> TSidePanel* { return new TBookmarkPanel(host); });
   SetBookmarkPanelRunner([](std::int32_t command) {
     TBookmarkPanel* panel = BookmarkPanel();
     // Nothing is highlighted before the panel was first shown.

@@ -68,8 +68,7 @@ class BookmarkPanelTest : public testing::TWithTestServices, public ::testing::T
 
   // "alpha abc abd beta zed" with a bookmark over each word, and in the
   // second paragraph the links given (each over three characters).
-  TDoc& Open(const std::vector<std::u16string>& names = {u"alpha", u"abc", u"abd", u"beta",
-                                                         u"zed"},
+  TDoc& Open(const std::vector<std::u16string>& names = {u"alpha", u"abc", u"abd", u"beta", u"zed"},
              const std::vector<std::u16string>& links = {}) {
     document_ = uitest::NewDocumentOfParagraphs({u"alpha abc abd beta zed", u"see here and there"});
     TDoc& doc = *document_;
@@ -78,8 +77,8 @@ class BookmarkPanelTest : public testing::TWithTestServices, public ::testing::T
     const std::u16string text = u"alpha abc abd beta zed";
     for (const std::u16string& name : names) {
       const std::size_t end = text.find(u' ', static_cast<std::size_t>(at));
-      const int stop = end == std::u16string::npos ? static_cast<int>(text.size())
-                                                  : static_cast<int>(end);
+      const int stop =
+          end == std::u16string::npos ? static_cast<int>(text.size()) : static_cast<int>(end);
       InsertRangeObject(doc, NewBookmarkField(name), MakePos(0, at), MakePos(0, stop), 0,
                         kAfterAllMarks);
       at = stop + 1;
@@ -247,8 +246,8 @@ TEST_F(BookmarkPanelTest, DeleteKeyRemovesTheHighlightedBookmarksInOneUndo) {
 TEST_F(BookmarkPanelTest, RenameFromThePanelRetargetsTwoLinksInOneUndo) {
   TScriptedUserInterfaceScope ui;
   TDoc& doc = Open({u"alpha", u"abc", u"abd", u"beta", u"zed"},
-                   {BuildHyperlinkField(u"", u"beta", u"tip"), BuildHyperlinkField(u"", u"BETA", u""),
-                    BuildHyperlinkField(u"", u"zed", u"")});
+                   {BuildHyperlinkField(u"", u"beta", u"tip"),
+                    BuildHyperlinkField(u"", u"BETA", u""), BuildHyperlinkField(u"", u"zed", u"")});
   const std::string before = DumpDocument(doc);
   TBookmarkPanel& panel = Panel();
   panel.List().setCurrentRow(3, QItemSelectionModel::ClearAndSelect);
@@ -362,7 +361,8 @@ TEST_F(BookmarkPanelTest, AHintShowsOnlyTheNamesTooWideForTheList) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.row);
     const QRect item = panel.List().visualItemRect(panel.List().item(row.row));
-    QHelpEvent help(QEvent::ToolTip, item.center(), panel.List().viewport()->mapToGlobal(item.center()));
+    QHelpEvent help(QEvent::ToolTip, item.center(),
+                    panel.List().viewport()->mapToGlobal(item.center()));
     QCoreApplication::sendEvent(panel.List().viewport(), &help);
     const TListBoxHintWindow* hint = panel.HintWindow();
     EXPECT_EQ(hint && hint->isVisible(), row.shown);
@@ -371,8 +371,9 @@ TEST_F(BookmarkPanelTest, AHintShowsOnlyTheNamesTooWideForTheList) {
     // Laid over the item: its text starts where the item's does.
     const QPoint itemTopLeft = panel.List().viewport()->mapToGlobal(item.topLeft());
     EXPECT_EQ(hint->geometry().top(), itemTopLeft.y() - TListBoxHintWindow::kBorder);
-    EXPECT_EQ(hint->geometry().left() + TListBoxHintWindow::kBorder + TListBoxHintWindow::kTextMargin,
-              itemTopLeft.x() + kBoardItemMargin);
+    EXPECT_EQ(
+        hint->geometry().left() + TListBoxHintWindow::kBorder + TListBoxHintWindow::kTextMargin,
+        itemTopLeft.x() + kBoardItemMargin);
     EXPECT_TRUE(hint->testAttribute(Qt::WA_ShowWithoutActivating));
   }
 }
@@ -402,7 +403,7 @@ TEST(BoardListDrawing, TheMatchIsThePrefixTypedInAnyCase) {
     const char* typed;
     const char* matched;  // null: no match
   } rows[] = {
-      {"Alpha", "al", "Al"}, {"Alpha", "ALPHA", "Alpha"}, {"Alpha", "alphab", nullptr},
+      {"Alpha", "al", "Al"},    {"Alpha", "ALPHA", "Alpha"}, {"Alpha", "alphab", nullptr},
       {"Alpha", "lp", nullptr}, {"Alpha", "", nullptr},
   };
   for (const auto& row : rows) {
