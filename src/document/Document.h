@@ -204,6 +204,12 @@ class TDoc {
   std::vector<TObjectRef> LinkHistory;
   std::int32_t LinkHistoryPos = -1;
   TObjectRef LastBookmark = 0;
+  // The bookmarks panel's place in this document: the bookmark last made
+  // current there (0: none) and the first item shown. A negative index is the
+  // complement of the one before and asks the panel to scroll the current
+  // bookmark into view.
+  TObjectRef BookmarkPanelCurrent = 0;
+  std::int32_t BookmarkPanelTop = -1;
   // The rows that row-end tags of this document carry when the document owns
   // them (rows read from a file); a tag refers to its row by reference.
   std::vector<std::unique_ptr<TTableRow>> TableRows;

@@ -150,6 +150,11 @@ bool GoToBookmark(TDoc& document, const std::u16string& name, bool select, TFiel
   return true;
 }
 
+void InvalidateBookmarkList(TDoc& document, const TField* bookmark) {
+  if (bookmark) document.BookmarkPanelCurrent = bookmark->Ref();
+  if (document.BookmarkPanelTop >= 0) document.BookmarkPanelTop = ~document.BookmarkPanelTop;
+}
+
 void GoToPrevBookmark(TDoc& document) {
   const std::vector<TField*> list = Bookmarks(document, false);
   if (list.empty()) return;

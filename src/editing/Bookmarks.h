@@ -33,6 +33,10 @@ bool MakeBookmarkName(std::u16string& name);
 // Moves the caret to the bookmark (selecting it when asked); a link given
 // is recorded in the history first. False for an unknown name.
 bool GoToBookmark(TDoc& document, const std::u16string& name, bool select, TField* link);
+// Makes the bookmark (when given) the one the bookmarks panel shows as
+// current in the document, and asks the panel to scroll it into view.
+void InvalidateBookmarkList(TDoc& document, const TField* bookmark);
+
 void GoToPrevBookmark(TDoc& document);
 void GoToNextBookmark(TDoc& document);
 

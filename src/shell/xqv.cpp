@@ -63,6 +63,7 @@
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
+#include "ui/windows/BookmarkPanel.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FormatPalettePanel.h"
@@ -186,6 +187,7 @@ void InstallServices() {
   SetFormatPalette(std::make_unique<TFormatPalette>());
   InstallFormatPalettePanel();
   InstallFormattingDialogs();
+  InstallBookmarkPanel();
 }
 
 void LoadInterfaceLanguage() {

@@ -2,6 +2,7 @@
 #include "ui/commands/BookmarkNames.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -22,6 +23,7 @@
 #include "layout/SelectionQueries.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/ListStyleCommands.h"
 
 namespace qm {
 
@@ -276,6 +278,25 @@ bool ExecChooseBookmarkDialog(TDoc& document, std::u16string& name) {
   };
   if (!UserInterface().ExecChooseBookmarkDialog(choice)) return false;
   name = choice.name;
+  return true;
+}
+
+namespace {
+// Installed once by the program, as the other windows' services are.
+TBookmarkPanelRunner& PanelRunner() {
+  static TBookmarkPanelRunner runner;
+  return runner;
+}
+}  // namespace
+
+void SetBookmarkPanelRunner(TBookmarkPanelRunner runner) { PanelRunner() = std::move(runner); }
+
+bool BookmarkPanelInstalled() { return static_cast<bool>(PanelRunner()); }
+
+bool RunBookmarkPanelCommand(std::int32_t command) {
+  if (command != 4530 && command != 4532 && command != 4533 && command != 4536) return false;
+  if (!PanelRunner()) CommandToolMissing(command, "the bookmarks panel");
+  PanelRunner()(command);
   return true;
 }
 

@@ -57,6 +57,15 @@ bool ExecChooseBookmarkDialog(TDoc& document, std::u16string& name);
 // (in the order the bookmark sort option gives).
 void GoToBookmarkItem(int index);
 
+// The bookmarks panel's commands on its highlighted bookmarks: 4530 go to,
+// 4532 rename, 4533 delete, 4536 link the selection to it. The panel
+// installs the runner; without it the commands are not offered.
+using TBookmarkPanelRunner = std::function<void(std::int32_t command)>;
+void SetBookmarkPanelRunner(TBookmarkPanelRunner runner);
+bool BookmarkPanelInstalled();
+// False for a number that is not one of the panel's commands.
+bool RunBookmarkPanelCommand(std::int32_t command);
+
 // The bookmark lists sort by name (else by place): a general option.
 bool BookmarksSortedByName();
 void SetBookmarksSortedByName(bool byName);

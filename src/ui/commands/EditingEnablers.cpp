@@ -13,6 +13,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/TableCommands.h"
 #include "layout/Pagination.h"
+#include "ui/commands/BookmarkNames.h"
 #include "ui/commands/BrowseObjects.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandEnabling.h"
@@ -194,7 +195,7 @@ bool FindWindow(TEnableQuery& q) { return q.Offers(TProgramTool::kFindReplaceWin
 bool FindPanel(TEnableQuery& q) { return q.Offers(TProgramTool::kFindPanel); }
 
 bool BookmarkPanelCommand(TEnableQuery& q) {
-  return q.Offers(TProgramTool::kBookmarkPanel) && Bookmarks(q);
+  return OfferedWhen(q, TProgramTool::kBookmarkPanel, BookmarkPanelInstalled()) && Bookmarks(q);
 }
 
 bool MarkInsertion(TEnableQuery& q) {

@@ -61,7 +61,7 @@ bool RunNavigationCommand(TDoc& doc, std::int32_t command) {
       RefreshDocsAfterCommand(command);
       return true;
     default:
-      return RunFootnoteCommand(doc, command);
+      return RunBookmarkPanelCommand(command) || RunFootnoteCommand(doc, command);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "document/Fields.h"
 #include "layout/Pagination.h"
 #include "ui/RuleWorld.h"
+#include "ui/commands/BookmarkNames.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/StrEditDialog.h"
 
@@ -37,8 +38,8 @@ void Locked(W& w) {
   w.P(u"[0ab]0 cd");
 }
 
-// The Clip Library panel and the one-line editor are there; whether a clip
-// is selected in the panel is the world's.
+// The Clip Library and Bookmarks panels and the one-line editor are there;
+// what the panels highlight is the world's.
 struct TInstalledClipPanel {
   TInstalledClipPanel() {
     TClipLibraryPanel panel;
@@ -47,8 +48,10 @@ struct TInstalledClipPanel {
     SetStrEditDialog([](const std::string&, std::u16string&, int, const TStrEditCheck&) {
       return false;
     });
+    SetBookmarkPanelRunner([](std::int32_t) {});
   }
   ~TInstalledClipPanel() {
+    SetBookmarkPanelRunner({});
     SetClipLibraryPanel({});
     SetStrEditDialog({});
   }
