@@ -125,9 +125,9 @@ TParFormatForm::TParFormatForm(const TParFormat& format, std::uint8_t flags, QWi
   BuildBreaksPage(*breaks);
   pages_->addTab(indents, QStringLiteral("  Indents && Intervals  "));
   pages_->addTab(breaks, QStringLiteral("  Line && Page Breaks  "));
-  pages_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(444),
+  pages_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(524),
                       ScaleByUIFont(292));
-  setFixedSize(ScaleByUIFont(460), ScaleByUIFont(340));
+  setFixedSize(ScaleByUIFont(540), ScaleByUIFont(340));
   BuildButtons();
   pages_->setCurrentIndex(ParDialogState().rememberedPage);
   Fill();
@@ -143,7 +143,7 @@ void TParFormatForm::BuildIndentsPage(QWidget& page) {
     outlineBx_->addItem(QStringLiteral("Level %1").arg(level), level - 1);
   }
 
-  at.Group("Indentation", 4, 48, 424, 88);
+  at.Group("Indentation", 4, 48, 504, 88);
   liEdt_ = at.Measure<TValEdit>("LIEdt", "&Left:", 12, 70, 88);
   riEdt_ = at.Measure<TValEdit>("RIEdt", "&Right:", 12, 102, 88);
   fiBx_ = at.Combo("FIBx", "&First line:", 224, 70, 302, 116);
@@ -156,7 +156,7 @@ void TParFormatForm::BuildIndentsPage(QWidget& page) {
   fiEdt_->minimum = 0;
   fiEdt_->maximum = UserUnitsOf(kMaxIndentTwips);
 
-  at.Group("Spacing", 4, 146, 424, 112);
+  at.Group("Spacing", 4, 146, 504, 112);
   sbEdt_ = at.Number<TUpDownEdit>("SBEdt", "&Before:", 12, 168, 88);
   saEdt_ = at.Number<TUpDownEdit>("SAEdt", "Aft&er:", 12, 200, 88);
   for (TUpDownEdit* edit : {sbEdt_, saEdt_}) {

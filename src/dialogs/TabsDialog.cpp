@@ -56,8 +56,8 @@ TEditTabsForm::TEditTabsForm(std::int32_t defaultWidth, TTabTable stops, std::in
   stopList_->setGeometry(ScaleByUIFont(10), ScaleByUIFont(28), ScaleByUIFont(140),
                          ScaleByUIFont(150));
   if (defaultWidth != 0) {
-    at.Label("Default tab &positions:", 10, 188, nullptr);
     defaultEdit_ = at.Measure<TUpDownEdit>("DefTabStopUpDnEdt", nullptr, 10, 210, 10);
+    at.Label("Default tab &positions:", 10, 188, defaultEdit_);
     SetTabRange(*defaultEdit_);
     defaultEdit_->increment = 10;
     defaultEdit_->SetMeasure(defaultWidth);
