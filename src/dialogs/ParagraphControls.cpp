@@ -28,8 +28,8 @@ QLabel* TDialogPlacer::Label(const char* caption, int x, int y, QWidget* buddy) 
   return label;
 }
 
-QComboBox* TDialogPlacer::Combo(const char* name, const char* caption, int x, int y,
-                                int controlX, int width) {
+QComboBox* TDialogPlacer::Combo(const char* name, const char* caption, int x, int y, int controlX,
+                                int width) {
   auto* box = new QComboBox(&page_);
   box->setObjectName(QString::fromUtf8(name));
   box->setGeometry(ScaleByUIFont(controlX), ScaleByUIFont(y - 3), ScaleByUIFont(width),

@@ -125,8 +125,7 @@ TParFormatForm::TParFormatForm(const TParFormat& format, std::uint8_t flags, QWi
   BuildBreaksPage(*breaks);
   pages_->addTab(indents, QStringLiteral("  Indents && Intervals  "));
   pages_->addTab(breaks, QStringLiteral("  Line && Page Breaks  "));
-  pages_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(524),
-                      ScaleByUIFont(292));
+  pages_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(524), ScaleByUIFont(292));
   setFixedSize(ScaleByUIFont(540), ScaleByUIFont(340));
   BuildButtons();
   pages_->setCurrentIndex(ParDialogState().rememberedPage);
@@ -235,7 +234,8 @@ void TParFormatForm::BuildButtons() {
   QPushButton* defaults = button("&Default...");
   // Changing the default template is not built yet.
   defaults->setEnabled(false);
-  defaults->setToolTip(QStringLiteral("Needs the default template change, which this version lacks"));
+  defaults->setToolTip(
+      QStringLiteral("Needs the default template change, which this version lacks"));
   QPushButton* more = button("More");
   moreMenu_ = new QMenu(more);
   QAction* tabs = moreMenu_->addAction(QStringLiteral("&Tabs..."));
@@ -243,9 +243,8 @@ void TParFormatForm::BuildButtons() {
   borders->setEnabled(static_cast<bool>(ParDialogState().bordersEditor));
   connect(tabs, &QAction::triggered, this, [this] { EditTabs(); });
   connect(borders, &QAction::triggered, this, [this] { EditBorders(); });
-  connect(more, &QPushButton::clicked, this, [this, more] {
-    moreMenu_->popup(more->mapToGlobal(QPoint(0, more->height())));
-  });
+  connect(more, &QPushButton::clicked, this,
+          [this, more] { moreMenu_->popup(more->mapToGlobal(QPoint(0, more->height()))); });
   QPushButton* copy = button("Copy");
   connect(copy, &QPushButton::clicked, this, [this] {
     FormatBrush().parFormat = record_.BrushCopy();
@@ -330,8 +329,8 @@ void TParFormatForm::Changed(QObject* sender) {
   } else if (sender == fiBx_) {
     if (!record_.ChooseFirstLine(fiBx_->currentIndex(), ValidMeasure(*fiEdt_))) {
       // The outdent would carry the left indent out of range.
-      liEdt_->maximum = UserUnitsOf(kMaxIndentTwips - ValidMeasure(*fiEdt_).value_or(
-                                                          kDefaultFirstLineTwips));
+      liEdt_->maximum =
+          UserUnitsOf(kMaxIndentTwips - ValidMeasure(*fiEdt_).value_or(kDefaultFirstLineTwips));
       liEdt_->ShowInvalidValue();
     }
   } else if (sender == fiEdt_) {

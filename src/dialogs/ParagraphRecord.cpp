@@ -21,8 +21,7 @@ struct TLineEntryValue {
   std::int32_t multiple;
 };
 constexpr TLineEntryValue kLineEntryValues[] = {
-    {kSingleLine, 1}, {kOneAndHalfLines, 1}, {kDoubleLines, 1},
-    {240, 0},         {-240, 0},             {720, 1},
+    {kSingleLine, 1}, {kOneAndHalfLines, 1}, {kDoubleLines, 1}, {240, 0}, {-240, 0}, {720, 1},
 };
 
 // Attributes that Copy leaves out of the brush and Paste does not take.
@@ -193,7 +192,9 @@ void TParagraphRecord::SetLineSpacingBox(std::int32_t hundredths) {
   lineEntry_ = LineSpacing().entry;
 }
 
-void TParagraphRecord::Set(int attribute, std::int32_t value) { SetAttr(format_, attribute, value); }
+void TParagraphRecord::Set(int attribute, std::int32_t value) {
+  SetAttr(format_, attribute, value);
+}
 
 void TParagraphRecord::Clear(int attribute) {
   if (attribute == kParFirstIndent) BringBackLeftIndent();

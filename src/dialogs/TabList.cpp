@@ -19,9 +19,7 @@ void TTabList::Select(int index) {
   if (stop.alignment != kTabBar) checkedLeader_ = stop.leader;
 }
 
-void TTabList::SelectPosition(std::int32_t position) {
-  Select(TabListIndexOf(stops_, position));
-}
+void TTabList::SelectPosition(std::int32_t position) { Select(TabListIndexOf(stops_, position)); }
 
 TTabButtonsView TTabList::Buttons() const {
   TTabButtonsView view;

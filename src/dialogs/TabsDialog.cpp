@@ -31,8 +31,7 @@ void SetTabRange(TValEdit& edit) {
 }
 
 constexpr const char* kAlignmentCaptions[] = {"&left", "&center", "&right", "d&ecimal", "&bar"};
-constexpr const char* kLeaderCaptions[] = {"&1 none", "&2 ..........", "&3 ----------",
-                                           "&4 _____"};
+constexpr const char* kLeaderCaptions[] = {"&1 none", "&2 ..........", "&3 ----------", "&4 _____"};
 constexpr const char* kAlignmentNames[] = {"LeftAlignRadBtn", "CenterAlignRadBtn",
                                            "RightAlignRadBtn", "DecimalAlignRadBtn",
                                            "BarAlignRadBtn"};
@@ -176,8 +175,7 @@ void TEditTabsForm::CheckInput(QObject* sender) {
   }
 }
 
-TEditTabStopForm::TEditTabStopForm(std::int32_t position, QWidget* parent)
-    : TStdDlgForm(parent) {
+TEditTabStopForm::TEditTabStopForm(std::int32_t position, QWidget* parent) : TStdDlgForm(parent) {
   setWindowTitle(QStringLiteral("Tab position"));
   TDialogPlacer at(*this);
   edit_ = at.Measure<TValEdit>("Edt", "&Tab position:", 10, 14, 100);

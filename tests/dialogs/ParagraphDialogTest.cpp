@@ -94,7 +94,7 @@ class TDialogWorld : public test::TRuleWorld {
 struct TDialogCase {
   const char* name;
   TDialogAttrs before;  // of the first paragraph, the caret in it
-  TAct act;       // ends with OK or Cancel
+  TAct act;             // ends with OK or Cancel
   TDialogAttrs after;   // empty: nothing changes and no step is kept
   std::string message = {};
 };
@@ -180,8 +180,10 @@ TEST(ParagraphDialogTest, EachVisitIsOneStepThatUndoGivesBack) {
          Press(f, TDlgButtonKind::kCancel);
        },
        {}},
-      {"OK untouched adds no step", {{kParAlignment, 2}},
-       [](QWidget& f) { Press(f, TDlgButtonKind::kOK); }, {}},
+      {"OK untouched adds no step",
+       {{kParAlignment, 2}},
+       [](QWidget& f) { Press(f, TDlgButtonKind::kOK); },
+       {}},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +196,8 @@ TEST(ParagraphDialogTest, EachVisitIsOneStepThatUndoGivesBack) {
     ASSERT_TRUE(w.Visit(9000, c.act));
     std::vector<std::string> messages;
     for (const auto& asked : ui->asked) messages.push_back(asked.text);
-    EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{c.message});
+    EXPECT_EQ(messages,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     if (c.after.empty()) {
       EXPECT_EQ(w.doc.UndoList.size(), steps);
       EXPECT_EQ(w.Dump(), before);
@@ -227,6 +229,17 @@ TEST(ParagraphDialogTest, MixedValuesStayUnlessTouched) {
   EXPECT_EQ(w.Attr(kParLineSpacing, 1), 480);
 }
 
+// The find window's formats cannot be reached yet: their commands say so.
+TEST(ParagraphDialogTest, FindFormatsWaitForTheFindWindow) {
+  TDialogWorld w;
+  w.context->missingTools = {TProgramTool::kFindReplaceWindow};
+  EXPECT_TRUE(IsCommandEnabled(9000));
+  for (const std::int32_t command : {9001, 9002}) {
+    EXPECT_FALSE(IsCommandEnabled(command));
+    EXPECT_EQ(DisabledReasonText(), "the find and replace window is not part of this version");
+  }
+}
+
 // A paragraph with a tab table; the Tabs command edits it and the default
 // width in one step.
 class TTabsWorld : public TDialogWorld {
@@ -242,8 +255,8 @@ class TTabsWorld : public TDialogWorld {
 };
 
 TEST(ParagraphDialogTest, ATabMovedOntoAnotherLeavesTheOther) {
-  TTabsWorld w({PackTabStop(720, kTabLeft, kLeaderNone),
-                PackTabStop(1440, kTabRight, kLeaderDots)});
+  TTabsWorld w(
+      {PackTabStop(720, kTabLeft, kLeaderNone), PackTabStop(1440, kTabRight, kLeaderDots)});
   const std::string before = w.Dump();
   ASSERT_TRUE(w.Visit(9280, [](QWidget& f) {
     EXPECT_EQ(uitest::ItemTexts(Child<QListWidget>(f, "TabStopLstBx")),
@@ -353,10 +366,10 @@ class ParagraphDialogPicturesTest : public ::testing::Test {
 TEST_F(ParagraphDialogPicturesTest, ParagraphTabsAndTabPosition) {
   TParFormat format = AllUndefinedParFormat();
   const std::pair<int, std::int32_t> attrs[] = {
-      {kParAlignment, 3},    {kParOutlineLevel, 9},  {kParLeftIndent, 1440},
-      {kParFirstIndent, -360}, {kParRightIndent, 0}, {kParSpaceBefore, -20},
-      {kParSpaceAfter, 120}, {kParLineSpacing, 300}, {kParLineSpacingMultiple, 1},
-      {kParKeepWithNext, 1}, {kParWidowControl, 0},
+      {kParAlignment, 3},      {kParOutlineLevel, 9},  {kParLeftIndent, 1440},
+      {kParFirstIndent, -360}, {kParRightIndent, 0},   {kParSpaceBefore, -20},
+      {kParSpaceAfter, 120},   {kParLineSpacing, 300}, {kParLineSpacingMultiple, 1},
+      {kParKeepWithNext, 1},   {kParWidowControl, 0},
   };
   for (const auto& [attribute, value] : attrs) SetAttr(format, attribute, value);
   TParFormatForm paragraph(format, 0);

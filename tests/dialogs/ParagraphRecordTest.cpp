@@ -81,47 +81,74 @@ TEST(ParagraphRecordTest, ChangesStoreWhatTheControlsMean) {
        {{kParLeftIndent, 31000}, {kParFirstIndent, -100}}},
       {"Auto before is automatic spacing",
        {{kParSpaceBefore, 120}},
-       [](TParagraphRecord& r) { r.SetSpace(kParSpaceBefore, kAutoSpaceHundredths); return true; },
+       [](TParagraphRecord& r) {
+         r.SetSpace(kParSpaceBefore, kAutoSpaceHundredths);
+         return true;
+       },
        true,
        {{kParSpaceBefore, -20}}},
       {"a small negative space is automatic",
        {},
-       [](TParagraphRecord& r) { r.SetSpace(kParSpaceAfter, -40); return true; },
+       [](TParagraphRecord& r) {
+         r.SetSpace(kParSpaceAfter, -40);
+         return true;
+       },
        true,
        {{kParSpaceAfter, -20}}},
       {"6.5 pt after is 130 twips",
        {},
-       [](TParagraphRecord& r) { r.SetSpace(kParSpaceAfter, 650); return true; },
+       [](TParagraphRecord& r) {
+         r.SetSpace(kParSpaceAfter, 650);
+         return true;
+       },
        true,
        {{kParSpaceAfter, 130}}},
       {"Exactly is exactly 12 pt whatever came before",
        {{kParLineSpacing, 480}, {kParLineSpacingMultiple, 1}},
-       [](TParagraphRecord& r) { r.ChooseLineSpacing(kLineExactly); return true; },
+       [](TParagraphRecord& r) {
+         r.ChooseLineSpacing(kLineExactly);
+         return true;
+       },
        true,
        {{kParLineSpacing, -240}, {kParLineSpacingMultiple, 0}}},
       {"At least is at least 12 pt",
        {},
-       [](TParagraphRecord& r) { r.ChooseLineSpacing(kLineAtLeast); return true; },
+       [](TParagraphRecord& r) {
+         r.ChooseLineSpacing(kLineAtLeast);
+         return true;
+       },
        true,
        {{kParLineSpacing, 240}, {kParLineSpacingMultiple, 0}}},
       {"18 pt typed under Exactly stays exact",
        {{kParLineSpacing, -240}, {kParLineSpacingMultiple, 0}},
-       [](TParagraphRecord& r) { r.SetLineSpacingBox(1800); return true; },
+       [](TParagraphRecord& r) {
+         r.SetLineSpacingBox(1800);
+         return true;
+       },
        true,
        {{kParLineSpacing, -360}, {kParLineSpacingMultiple, 0}}},
       {"2.5 lines typed",
        {{kParLineSpacing, 240}, {kParLineSpacingMultiple, 1}},
-       [](TParagraphRecord& r) { r.SetLineSpacingBox(250); return true; },
+       [](TParagraphRecord& r) {
+         r.SetLineSpacingBox(250);
+         return true;
+       },
        true,
        {{kParLineSpacing, 600}, {kParLineSpacingMultiple, 1}}},
       {"Clear on the line-spacing list clears the spacing too",
        {{kParLineSpacing, 360}, {kParLineSpacingMultiple, 1}},
-       [](TParagraphRecord& r) { r.Clear(kParLineSpacingMultiple); return true; },
+       [](TParagraphRecord& r) {
+         r.Clear(kParLineSpacingMultiple);
+         return true;
+       },
        true,
        {{kParLineSpacing, kUndefined}, {kParLineSpacingMultiple, kUndefined}}},
       {"Clear on the first line brings the left indent back",
        {{kParLeftIndent, 1440}, {kParFirstIndent, -360}},
-       [](TParagraphRecord& r) { r.Clear(kParFirstIndent); return true; },
+       [](TParagraphRecord& r) {
+         r.Clear(kParFirstIndent);
+         return true;
+       },
        true,
        {{kParLeftIndent, 1080}, {kParFirstIndent, kUndefined}}},
   };
@@ -162,9 +189,12 @@ struct TLineCase {
 
 TEST(ParagraphRecordTest, LineSpacingShowsAnEntryAndABox) {
   const TLineCase cases[] = {
-      {240, 1, kLineSingle, std::nullopt, false}, {360, 1, kLineOneAndHalf, std::nullopt, false},
-      {480, 1, kLineDouble, std::nullopt, false}, {300, 1, kLineMultiple, 125, false},
-      {280, 0, kLineAtLeast, 1400, true},         {-280, 0, kLineExactly, 1400, true},
+      {240, 1, kLineSingle, std::nullopt, false},
+      {360, 1, kLineOneAndHalf, std::nullopt, false},
+      {480, 1, kLineDouble, std::nullopt, false},
+      {300, 1, kLineMultiple, 125, false},
+      {280, 0, kLineAtLeast, 1400, true},
+      {-280, 0, kLineExactly, 1400, true},
       {0, 0, kLineExactly, 0, true},
   };
   for (const TLineCase& c : cases) {
@@ -192,8 +222,8 @@ TEST(ParagraphRecordTest, MultipleStaysSelectedAtOneAndAHalf) {
 // Copy leaves the style and list out of the brush; Paste takes the rest,
 // the record's own style and list staying.
 TEST(ParagraphRecordTest, CopyAndPasteLeaveStyleAndListAlone) {
-  TParagraphRecord record(FormatOf({{kParAlignment, 2}, {kParStyle, 3}, {kParList, 4},
-                                    {kParOutlineLevel, 1}}));
+  TParagraphRecord record(
+      FormatOf({{kParAlignment, 2}, {kParStyle, 3}, {kParList, 4}, {kParOutlineLevel, 1}}));
   const TParFormat brush = record.BrushCopy();
   EXPECT_EQ(GetAttr(brush, kParAlignment), 2);
   for (const int index : {kParStyle, kParOutlineLevel, kParList, kParListLevel}) {

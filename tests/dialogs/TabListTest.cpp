@@ -51,7 +51,8 @@ TEST(TabListTest, EditsOfTheWorkingList) {
          l.Delete();
        },
        "*720:1:1"},
-      {"right with dots", {PackTabStop(4320, kTabLeft, kLeaderNone)},
+      {"right with dots",
+       {PackTabStop(4320, kTabLeft, kLeaderNone)},
        [](TTabList& l) {
          l.Click(kTabRight);
          l.Click(kTabLeaderButtonBase + kLeaderDots);

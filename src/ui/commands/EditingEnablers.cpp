@@ -104,10 +104,9 @@ bool PictureChooser(TEnableQuery& q) {
 }
 
 bool HorizontalLine(TEnableQuery& q) {
-  return q.NoObjects() &&
-         (InsertOptions().horizontalLineWithoutDialog ||
-          OfferedWhen(q, TProgramTool::kHorizontalLineDialog,
-                      static_cast<bool>(ObjectDialogs().horizontalLine)));
+  return q.NoObjects() && (InsertOptions().horizontalLineWithoutDialog ||
+                           OfferedWhen(q, TProgramTool::kHorizontalLineDialog,
+                                       static_cast<bool>(ObjectDialogs().horizontalLine)));
 }
 
 template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
@@ -182,7 +181,6 @@ bool Bookmarks(TEnableQuery& q) {
   }
   return true;
 }
-
 
 // The command needs a tool of the program and then passes the rule.
 template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
@@ -534,7 +532,8 @@ bool ParagraphFormatting(TEnableQuery& q) {
 
 constexpr TRuleRow kParagraphRules[] = {
     {9000, 9000, WithTool<TProgramTool::kParagraphFormatDialog>},
-    {9001, 9002, WithTool<TProgramTool::kFindReplaceWindow, WithTool<TProgramTool::kParagraphFormatDialog>>},
+    {9001, 9002,
+     WithTool<TProgramTool::kFindReplaceWindow, WithTool<TProgramTool::kParagraphFormatDialog>>},
     {9020, 9020, ParagraphFormatting},
     {9060, 9060, WithTool<TProgramTool::kToolbarBoxes>},
     {9100, 9100, ParagraphFormatting},
