@@ -19,9 +19,11 @@
 #include "core/UserInterface.h"
 #include "dialogs/ParagraphControls.h"
 #include "dialogs/TabsDialog.h"
+#include "dialogs/TemplateDefaults.h"
 #include "document/Document.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
+#include "formats/Dispatch.h"
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
 #include "layout/StoryRanges.h"
@@ -232,10 +234,8 @@ void TParFormatForm::BuildButtons() {
     return made;
   };
   QPushButton* defaults = button("&Default...");
-  // Changing the default template is not built yet.
-  defaults->setEnabled(false);
-  defaults->setToolTip(
-      QStringLiteral("Needs the default template change, which this version lacks"));
+  defaults->setObjectName(QStringLiteral("DefaultBtn"));
+  connect(defaults, &QPushButton::clicked, this, [this] { MakeDefault(); });
   QPushButton* more = button("More");
   moreMenu_ = new QMenu(more);
   QAction* tabs = moreMenu_->addAction(QStringLiteral("&Tabs..."));
@@ -349,6 +349,19 @@ void TParFormatForm::Changed(QObject* sender) {
   }
   Fill();
   editing_ = nullptr;
+}
+
+void TParFormatForm::MakeDefault() {
+  if (!ValidateEdits()) return;
+  // The template keeps its own styles and table nesting.
+  TParFormat format = record_.Format();
+  for (const int attribute : {kParStyle, kParTableLevel, kParCollapsed}) {
+    ClearAttr(format, attribute);
+  }
+  ApplyToTemplate(UiText(kTxtWantCurrentParagraphSettingsBecome), [&format](TDoc& document) {
+    const TDocRange whole = WholeDocumentRange(document);
+    PerformCommand(document, dcFormatPars, nullptr, PointerArg(&whole), PointerArg(&format));
+  });
 }
 
 void TParFormatForm::EditTabs() {

@@ -53,6 +53,7 @@ class TParFormatForm final : public TStdDlgForm {
   // The one change handler: reads the fired control into the record and
   // fills the controls again.
   void Changed(QObject* sender);
+  void MakeDefault();
   void EditTabs();
   void EditBorders();
 

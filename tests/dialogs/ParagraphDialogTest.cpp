@@ -24,8 +24,10 @@
 
 #include "core/ProgramState.h"
 #include "core/TabStops.h"
+#include "core/settings/ConfigMan.h"
 #include "dialogs/TabsDialog.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "program/Templates.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
@@ -227,6 +229,40 @@ TEST(ParagraphDialogTest, MixedValuesStayUnlessTouched) {
   EXPECT_EQ(w.Attr(kParAlignment, 1), 2);
   EXPECT_EQ(w.Attr(kParLineSpacing, 0), 480);
   EXPECT_EQ(w.Attr(kParLineSpacing, 1), 480);
+}
+
+// "&Default..." asks, then gives the dialog's format to the whole default
+// template; open in a window, the template takes it there as one step. No
+// changes nothing.
+TEST(ParagraphDialogTest, DefaultGoesToTheTemplateAfterTheQuestion) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    TDialogWorld w;
+    testing::TScriptedUserInterfaceScope ui;
+    ui->answers = {yes ? kResultYes : kResultNo};
+    const TDefDocTemplates& templates = GetConfigMan().Options().templates;
+    w.doc.FileName = TemplatePath(TemplateOfFormat(templates, templates.defaultFormat));
+    w.Caret(1, 1);
+    const std::string before = w.Dump();
+    ASSERT_TRUE(w.Visit(9000, [](QWidget& f) {
+      Choose(f, "AlignBx", 2);
+      Child<QPushButton>(f, "DefaultBtn").click();
+      Press(f, TDlgButtonKind::kCancel);
+    }));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].text,
+              "Do you want the current paragraph settings to become the default paragraph "
+              "settings?\r\rThis change will affect all new documents created from the "
+              "\"Normal.rtf\" template.");
+    if (!yes) {
+      EXPECT_EQ(w.Dump(), before);
+      continue;
+    }
+    for (std::int32_t p = 0; p < w.doc.ParCount(); ++p) EXPECT_EQ(w.Attr(kParAlignment, p), 2);
+    ASSERT_EQ(w.doc.UndoList.size(), 1u);
+    w.doc.Undo();
+    EXPECT_EQ(w.Dump(), before);
+  }
 }
 
 // The find window's formats cannot be reached yet: their commands say so.
