@@ -62,22 +62,22 @@ TEditTabsForm::TEditTabsForm(std::int32_t defaultWidth, TTabTable stops, std::in
     defaultEdit_->SetMeasure(defaultWidth);
   }
 
+  // The nine buttons, each with its id in the one row of alignments, then
+  // leaders.
+  const auto radios = [this](QButtonGroup& group, const char* const* captions,
+                             const char* const* names, int count, int x, int firstId) {
+    for (int i = 0; i < count; ++i) {
+      auto* radio = new QRadioButton(QString::fromUtf8(captions[i]), this);
+      radio->setObjectName(QString::fromUtf8(names[i]));
+      radio->move(ScaleByUIFont(x), ScaleByUIFont(30 + 22 * i));
+      radio->adjustSize();
+      group.addButton(radio, firstId + i);
+    }
+  };
   at.Group("Alignment", 164, 10, 120, 136);
-  for (int i = 0; i < 5; ++i) {
-    auto* radio = new QRadioButton(QString::fromUtf8(kAlignmentCaptions[i]), this);
-    radio->setObjectName(QString::fromUtf8(kAlignmentNames[i]));
-    radio->move(ScaleByUIFont(174), ScaleByUIFont(30 + 22 * i));
-    radio->adjustSize();
-    alignments_->addButton(radio, i);
-  }
+  radios(*alignments_, kAlignmentCaptions, kAlignmentNames, 5, 174, 0);
   at.Group("Leader", 296, 10, 134, 114);
-  for (int i = 0; i < 4; ++i) {
-    auto* radio = new QRadioButton(QString::fromUtf8(kLeaderCaptions[i]), this);
-    radio->setObjectName(QString::fromUtf8(kLeaderNames[i]));
-    radio->move(ScaleByUIFont(306), ScaleByUIFont(30 + 22 * i));
-    radio->adjustSize();
-    leaders_->addButton(radio, kTabLeaderButtonBase + i);
-  }
+  radios(*leaders_, kLeaderCaptions, kLeaderNames, 4, 306, kTabLeaderButtonBase);
   const auto button = [this](const char* caption, const char* name, int x) {
     auto* made = new QPushButton(QString::fromUtf8(caption), this);
     made->setObjectName(QString::fromUtf8(name));

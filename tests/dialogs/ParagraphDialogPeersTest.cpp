@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/ProgramState.h"
+#include "dialogs/DialogDriving.h"
 #include "dialogs/ParagraphDialog.h"
 #include "formats/rtf/RtfWriterTestSupport.h"
 #include "support/ExternalTools.h"
@@ -31,24 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class T>
-T& PeerControl(QWidget& form, const char* name) {
-  T* control = form.findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(control, nullptr) << name;
-  return *control;
-}
-void PeerType(QWidget& form, const char* name, const char* text) {
-  PeerControl<QLineEdit>(form, name).setText(QString::fromUtf8(text));
-}
-void PeerChoose(QWidget& form, const char* name, int index) {
-  auto& box = PeerControl<QComboBox>(form, name);
-  box.setCurrentIndex(index);
-  Q_EMIT box.activated(index);
-}
-void PeerOK(QWidget& form) {
-  TDlgButtons& buttons = static_cast<TStdDlgForm&>(form).Buttons();
-  buttons.Press(*buttons.Button(TDlgButtonKind::kOK));
-}
+using dialogtest::Child;
+using dialogtest::Choose;
+using dialogtest::Type;
+void PeerOK(QWidget& form) { dialogtest::Press(form, TDlgButtonKind::kOK); }
 
 class TPeerDialogWorld : public test::TRuleWorld {
  public:
@@ -69,12 +56,12 @@ class TPeerDialogWorld : public test::TRuleWorld {
   static void AddStop(QWidget& tabs, const char* inches, const char* alignment,
                       const char* leader) {
     uitest::TOnModal position([inches](QWidget& p) {
-      PeerType(p, "Edt", inches);
+      Type(p, "Edt", inches);
       PeerOK(p);
     });
-    PeerControl<QPushButton>(tabs, "AddTabStopBtn").click();
-    PeerControl<QRadioButton>(tabs, alignment).click();
-    PeerControl<QRadioButton>(tabs, leader).click();
+    Child<QPushButton>(tabs, "AddTabStopBtn").click();
+    Child<QRadioButton>(tabs, alignment).click();
+    Child<QRadioButton>(tabs, leader).click();
   }
 };
 
@@ -132,24 +119,24 @@ TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
 
   w.Caret(0, 1);
   w.Visit(9000, [](QWidget& f) {
-    PeerType(f, "LIEdt", "1");
-    PeerChoose(f, "FIBx", kFirstLineOutdent);
-    PeerType(f, "FIEdt", "0.25");
-    PeerType(f, "RIEdt", "0.5");
+    Type(f, "LIEdt", "1");
+    Choose(f, "FIBx", kFirstLineOutdent);
+    Type(f, "FIEdt", "0.25");
+    Type(f, "RIEdt", "0.5");
     PeerOK(f);
   });
   w.Caret(1, 1);
   w.Visit(9000, [](QWidget& f) {
-    PeerChoose(f, "LSpBx", kLineExactly);
-    PeerType(f, "LSpEdt", "18");
-    PeerType(f, "SBEdt", "6");
-    PeerType(f, "SAEdt", "12");
+    Choose(f, "LSpBx", kLineExactly);
+    Type(f, "LSpEdt", "18");
+    Type(f, "SBEdt", "6");
+    Type(f, "SAEdt", "12");
     PeerOK(f);
   });
   w.Caret(2, 1);
   w.Visit(9000, [](QWidget& f) {
-    PeerControl<QCheckBox>(f, "KWNChkBx").click();
-    PeerControl<QCheckBox>(f, "IntactBx").click();
+    Child<QCheckBox>(f, "KWNChkBx").click();
+    Child<QCheckBox>(f, "IntactBx").click();
     PeerOK(f);
   });
   w.Caret(3, 1);
@@ -160,8 +147,8 @@ TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
   });
   w.Caret(4, 1);
   w.Visit(9000, [](QWidget& f) {
-    PeerChoose(f, "LSpBx", kLineMultiple);
-    PeerType(f, "LSpEdt", "2.5");
+    Choose(f, "LSpBx", kLineMultiple);
+    Type(f, "LSpEdt", "2.5");
     PeerOK(f);
   });
   if (HasFatalFailure()) return;

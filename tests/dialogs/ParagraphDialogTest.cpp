@@ -25,6 +25,7 @@
 #include "core/ProgramState.h"
 #include "core/TabStops.h"
 #include "core/settings/ConfigMan.h"
+#include "dialogs/DialogDriving.h"
 #include "dialogs/TabsDialog.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "program/Templates.h"
@@ -40,34 +41,11 @@ namespace {
 using TDialogAttrs = std::vector<std::pair<int, std::int32_t>>;
 using TAct = std::function<void(QWidget& form)>;
 
-template <class T>
-T& Child(QWidget& form, const char* name) {
-  T* child = form.findChild<T*>(QString::fromUtf8(name));
-  if (!child) throw std::runtime_error(std::string("no control ") + name);
-  return *child;
-}
-
-void Type(QWidget& form, const char* name, const char* text) {
-  Child<QLineEdit>(form, name).setText(QString::fromUtf8(text));
-}
-
-void Choose(QWidget& form, const char* name, int index) {
-  auto& box = Child<QComboBox>(form, name);
-  box.setCurrentIndex(index);
-  Q_EMIT box.activated(index);
-}
-
-void Press(QWidget& form, TDlgButtonKind kind) {
-  TDlgButtons& buttons = static_cast<TStdDlgForm&>(form).Buttons();
-  buttons.Press(*buttons.Button(kind));
-}
-
-std::string Shows(QWidget& form, const char* name) {
-  if (auto* box = form.findChild<QComboBox*>(QString::fromUtf8(name))) {
-    return box->currentText().toStdString();
-  }
-  return Child<QLineEdit>(form, name).text().toStdString();
-}
+using dialogtest::Child;
+using dialogtest::Choose;
+using dialogtest::Press;
+using dialogtest::Shows;
+using dialogtest::Type;
 
 class TDialogWorld : public test::TRuleWorld {
  public:
