@@ -7,6 +7,8 @@ namespace qm {
 
 // Each dialog joins here as it is built; until then its commands stay
 // disabled because FormattingDialogInstalled does not offer its tool.
-void InstallFormattingDialogs() { InstallParagraphDialogs(); }
+void InstallFormattingDialogs() {
+  InstallParagraphDialogs();
+}
 
 }  // namespace qm

@@ -104,9 +104,10 @@ bool PictureChooser(TEnableQuery& q) {
 }
 
 bool HorizontalLine(TEnableQuery& q) {
-  return q.NoObjects() && (InsertOptions().horizontalLineWithoutDialog ||
-                           OfferedWhen(q, TProgramTool::kHorizontalLineDialog,
-                                       static_cast<bool>(ObjectDialogs().horizontalLine)));
+  return q.NoObjects() &&
+         (InsertOptions().horizontalLineWithoutDialog ||
+          OfferedWhen(q, TProgramTool::kHorizontalLineDialog,
+                      static_cast<bool>(ObjectDialogs().horizontalLine)));
 }
 
 template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
@@ -181,6 +182,7 @@ bool Bookmarks(TEnableQuery& q) {
   }
   return true;
 }
+
 
 // The command needs a tool of the program and then passes the rule.
 template <TProgramTool kTool, bool (*kRule)(TEnableQuery&) = Always>
