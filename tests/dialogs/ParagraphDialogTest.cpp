@@ -209,6 +209,28 @@ TEST(ParagraphDialogTest, MixedValuesStayUnlessTouched) {
   EXPECT_EQ(w.Attr(kParLineSpacing, 1), 480);
 }
 
+// With the Format Brush on the dialog edits the brush's format: mixed
+// values may stay and the outline level is fixed; the document does not
+// change.
+TEST(ParagraphDialogTest, TheBrushFormatIsEditedInstead) {
+  TDialogWorld w;
+  w.Caret(0, 1);
+  w.FormatBrushOn();
+  SetAttr(FormatBrush().parFormat, kParSpaceAfter, 240);
+  const std::string before = w.Dump();
+  ASSERT_TRUE(w.Visit(9000, [](QWidget& f) {
+    EXPECT_FALSE(Child<QComboBox>(f, "OutlineBx").isEnabled());
+    EXPECT_EQ(Child<QCheckBox>(f, "KWNChkBx").checkState(), Qt::PartiallyChecked);
+    Choose(f, "AlignBx", 2);
+    Press(f, TDlgButtonKind::kOK);
+  }));
+  EXPECT_EQ(GetAttr(FormatBrush().parFormat, kParAlignment), 2);
+  EXPECT_EQ(GetAttr(FormatBrush().parFormat, kParSpaceAfter), 240);
+  EXPECT_EQ(GetAttr(FormatBrush().parFormat, kParKeepWithNext), kUndefined);
+  EXPECT_EQ(w.Dump(), before);
+  EXPECT_TRUE(w.doc.UndoList.empty());
+}
+
 // "&Default..." asks, then gives the dialog's format to the whole default
 // template; open in a window, the template takes it there as one step. No
 // changes nothing.
