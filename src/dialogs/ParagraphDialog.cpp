@@ -240,7 +240,12 @@ void TParFormatForm::BuildButtons() {
   moreMenu_ = new QMenu(more);
   QAction* tabs = moreMenu_->addAction(QStringLiteral("&Tabs..."));
   QAction* borders = moreMenu_->addAction(QStringLiteral("&Borders && Shading..."));
-  borders->setEnabled(static_cast<bool>(ParDialogState().bordersEditor));
+  if (!ParDialogState().bordersEditor) {
+    borders->setEnabled(false);
+    borders->setToolTip(
+        QStringLiteral("The borders and shading dialog is not part of this version"));
+    moreMenu_->setToolTipsVisible(true);
+  }
   connect(tabs, &QAction::triggered, this, [this] { EditTabs(); });
   connect(borders, &QAction::triggered, this, [this] { EditBorders(); });
   connect(more, &QPushButton::clicked, this,
