@@ -1,11 +1,14 @@
 #include "dialogs/FormattingDialogsInstall.h"
 
+#include "dialogs/ParagraphDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
 
 // Each dialog joins here as it is built; until then its commands stay
 // disabled because FormattingDialogInstalled does not offer its tool.
-void InstallFormattingDialogs() {}
+void InstallFormattingDialogs() {
+  InstallParagraphDialogs();
+}
 
 }  // namespace qm

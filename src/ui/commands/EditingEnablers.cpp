@@ -534,7 +534,9 @@ bool ParagraphFormatting(TEnableQuery& q) {
 }
 
 constexpr TRuleRow kParagraphRules[] = {
-    {9000, 9002, WithTool<TProgramTool::kParagraphFormatDialog>},
+    {9000, 9000, WithTool<TProgramTool::kParagraphFormatDialog>},
+    {9001, 9002,
+     WithTool<TProgramTool::kFindReplaceWindow, WithTool<TProgramTool::kParagraphFormatDialog>>},
     {9020, 9020, ParagraphFormatting},
     {9060, 9060, WithTool<TProgramTool::kToolbarBoxes>},
     {9100, 9100, ParagraphFormatting},

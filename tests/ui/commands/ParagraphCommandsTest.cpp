@@ -276,7 +276,7 @@ TEST(ParagraphCommandsTest, CommandsWhoseDialogIsMissingAreDisabledNamingIt) {
   auto previous = SetCommandContext(std::make_unique<TWithoutTools>(w.doc));
   const std::pair<std::int32_t, const char*> cases[] = {
       {9000, "the paragraph format dialog is not part of this version"},
-      {9002, "the paragraph format dialog is not part of this version"},
+      {9002, "the find and replace window is not part of this version"},
       {9060, "the toolbar boxes and drop-down menus are not part of this version"},
       {9235, "the toolbar boxes and drop-down menus are not part of this version"},
       {9280, "the tabs dialog is not part of this version"},
