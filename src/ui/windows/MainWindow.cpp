@@ -50,6 +50,7 @@
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentBar.h"
+#include "ui/windows/ClipLibPanel.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/FloatingForms.h"
 #include "ui/windows/MenuBuilder.h"
@@ -600,7 +601,7 @@ void TMainWindow::BuildIdlePass() {
     if (std::exchange(openClippyBankPending_, false)) ExecuteCommand(kCmdShowClippyBank);
     return false;
   });
-  idle_.Add("clip preview", none);
+  idle_.Add("clip preview", [] { return RunClipPreviewStep(); });
   idle_.Add("relayout all", [this] {
     if (std::exchange(relayoutAllPending_, false)) RelayoutAllDocs();
     return false;
