@@ -535,6 +535,7 @@ void TClipLibPanel::FillClipList() {
   thumbnails_->setVisible(pictures && hasClips);
   thumbnailMode_ = pictures && hasClips && ClipFlag(kClipFlagThumbnails);
   const bool wasReady = std::exchange(ready_, false);
+  thumbnails_->setChecked(ClipFlag(kClipFlagThumbnails));
   list_->clear();
   const int itemHeight = thumbnailMode_ ? ScaleByUIFont(symbols ? kSymbolRowHeight : kThumbRowHeight)
                                         : PanelItemHeight();
@@ -544,11 +545,16 @@ void TClipLibPanel::FillClipList() {
     list_->setWrapping(true);
     list_->setResizeMode(QListView::Adjust);
     list_->setMovement(QListView::Static);
+    list_->setSpacing(0);
+    // A wrapping list keeps room for its scroll bar whether it shows or
+    // not: with the bar always there, the cells divide what is left evenly.
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   } else {
     list_->setViewMode(QListView::ListMode);
     list_->setFlow(QListView::TopToBottom);
     list_->setWrapping(false);
     list_->setGridSize(QSize());
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
   if (hasClips) {
     for (const TClipEntry& clip : folder->Clips()) {
@@ -629,10 +635,12 @@ void TClipLibPanel::LayOut() {
     const int inner = list_->viewport()->width();
     const int columns = std::max(1, (inner + cell / 2) / cell);
     const int rowHeight = ScaleByUIFont(symbols ? kSymbolRowHeight : kThumbRowHeight);
-    list_->setGridSize(QSize(inner / columns, rowHeight));
-    for (int row = 0; row < list_->count(); ++row)
-      list_->item(row)->setSizeHint(QSize(inner / columns, rowHeight));
-    colours.setColor(QPalette::Base, Qt::white);
+    // The view wraps a row whose last cell would reach its last pixel.
+    const QSize grid(std::max(1, (inner - 1) / columns), rowHeight);
+    list_->setGridSize(grid);
+    for (int row = 0; row < list_->count(); ++row) list_->item(row)->setSizeHint(grid);
+    // Symbols stand on the page's colour, as they will in the document.
+    colours.setColor(QPalette::Base, symbols ? PreviewPageColor() : QColor(Qt::white));
   } else {
     colours.setColor(QPalette::Base, palette().color(QPalette::Base));
   }

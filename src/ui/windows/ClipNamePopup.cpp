@@ -218,8 +218,10 @@ void InsertClipFromPopup(TDoc& document, const std::u16string& clip) {
   const std::u16string saved = std::exchange(recent, clip);
   const std::size_t beforeInsert = document.UndoList.size();
   {
+    // Straight to the command, as a drop does: the clip is the popup's,
+    // not the panel's, whose selection the command's enabling looks at.
     const TCommandTargetScope target(&document);
-    ExecuteCommand(kCmdPopupInsertClip);
+    RunClipCommand(&document, kCmdPopupInsertClip);
   }
   recent = saved;
   TOperation* insertion = LastStepSince(document, beforeInsert);
