@@ -556,6 +556,7 @@ void TCommandBar::Click(TCommandBarButton& button) {
     bool value;
     ~TRestore() { flag = value; }
   } restore{inClick_, wasInClick};
+  if (onButtonClick && onButtonClick(button)) return;
   GetCommandManager().ItemClick({button.tag, true, customizable ? barIndex : -1});
 }
 

@@ -168,6 +168,9 @@ class TCommandBar : public QWidget {
   TBarPlacement placement = TBarPlacement::kTop;
   // For an extension bar, the band bar it extends.
   TCommandBar* ownerBar = nullptr;
+  // A bar owner's own handling of a click; true when it took the click,
+  // which then runs no command.
+  std::function<bool(TCommandBarButton&)> onButtonClick;
 
   // The inner bar of the extension, which receives the commands that do not
   // fit; null until the bar is expandable and built.

@@ -5,17 +5,14 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
@@ -28,12 +25,12 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/InterfaceColours.h"
-#include "ui/windows/DocumentWindow.h"
+#include "ui/windows/ControlBoard.h"
 #include "ui/windows/FormatPaletteDrawing.h"
-#include "ui/windows/MainWindow.h"
 #include "ui/windows/ScreenUnits.h"
 
 namespace qm {
@@ -61,19 +58,15 @@ class TPaletteItemDelegate final : public QStyledItemDelegate {
   }
 };
 
-struct TPalettePanelState {
-  QPointer<QWidget> window;
-  QPointer<TFormatPalManager> panel;
-};
-
-TPalettePanelState& PanelState() { return ProgramState().Part<TPalettePanelState>(); }
-
-void FocusActiveDocument() {
-  TDoc* document = CommandContext().ActiveDocument();
-  TDocForm* form = document ? DocFormOf(*document) : nullptr;
-  if (!form) return;
-  form->activateWindow();
-  form->setFocus();
+// The boards show the panel; hidden boards are shown for it first.
+void BringPalettePanelForward() {
+  TControlBoardState boards(GetConfigMan().Options().view);
+  if (!boards.Visible()) {
+    boards.SetVisible(true);
+    ControlBoardHooks().layout.Call(0);
+    if (boards.Mode() == kBoardBoth) ControlBoardHooks().layout.Call(1);
+  }
+  ShowControlBoardPanel(kPanelFormatPalette);
 }
 
 QToolButton* MakeMoveButton(QWidget* parent, Qt::ArrowType arrow, TUiText hint) {
@@ -139,7 +132,7 @@ bool TFormatPalListBox::viewportEvent(QEvent* event) {
 // ---- The panel ----
 
 TFormatPalManager::TFormatPalManager(TFormatPalette& palette, QWidget* parent)
-    : QWidget(parent),
+    : TSidePanel(parent),
       palette_(palette),
       caption_(new QLabel(QStringLiteral("Formats:"), this)),
       list_(new TFormatPalListBox(this)),
@@ -217,7 +210,7 @@ void TFormatPalManager::ListClicked() {
 
 void TFormatPalManager::ListDoubleClicked() {
   if (list_->currentRow() < 0) {
-    FocusActiveDocument();
+    FocusActiveDocumentWindow();
     return;
   }
   if (MouseMode() == kMouseModeFormatBrush) return;
@@ -231,40 +224,27 @@ void TFormatPalManager::Move(int step) {
 
 // ---- Installation ----
 
-TFormatPalManager* FormatPalettePanel() { return PanelState().panel; }
-
-TFormatPalManager& ShowFormatPalettePanel() {
-  TPalettePanelState& state = PanelState();
-  if (!state.panel) {
-    TFormatPalette* palette = ProgramFormatPalette();
-    Check(palette != nullptr, "the Format Palette panel without the program's palette");
-    auto* window = new QWidget(MainWindow(), Qt::Tool);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWindowTitle(QStringLiteral("Format Palette"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    state.panel = new TFormatPalManager(*palette, window);
-    layout->addWidget(state.panel);
-    window->resize(ScaleByUIFont(220), ScaleByUIFont(420));
-    state.window = window;
-  }
-  state.window->show();
-  state.window->raise();
-  return *state.panel;
+TFormatPalManager* FormatPalettePanel() {
+  return dynamic_cast<TFormatPalManager*>(ExistingBoardPanel(kPanelFormatPalette));
 }
 
 void InstallFormatPalettePanel() {
   TFormatPalette* palette = ProgramFormatPalette();
   Check(palette != nullptr, "the Format Palette panel without the program's palette");
+  SetBoardPanelMaker(kPanelFormatPalette, [](QWidget* board) -> TSidePanel* {
+    TFormatPalette* program = ProgramFormatPalette();
+    Check(program != nullptr, "the Format Palette panel without the program's palette");
+    return new TFormatPalManager(*program, board);
+  });
   TFormatPaletteHost& host = palette->Host();
   host.entriesChanged = [] {
     if (TFormatPalManager* panel = FormatPalettePanel()) panel->Refresh();
   };
-  host.showPanel = [] { ShowFormatPalettePanel(); };
+  host.showPanel = BringPalettePanelForward;
   host.focusList = [] {
     if (TFormatPalManager* panel = FormatPalettePanel()) panel->List().setFocus();
   };
-  host.focusDocument = FocusActiveDocument;
+  host.focusDocument = FocusActiveDocumentWindow;
 }
 
 }  // namespace qm

@@ -1,11 +1,13 @@
 // The Format Palette's panel: the caption, the list of entries drawn as
 // samples, the "Popup descriptions" switch and the buttons that move the
-// highlighted entry. Until the side board holds it, it stands in a small
-// tool window of the main window that shows when an entry is added.
+// highlighted entry. It is one of the boards' panels, brought forward when
+// an entry is added.
 #pragma once
 
 #include <QListWidget>
 #include <QWidget>
+
+#include "ui/windows/BoardPanels.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,15 +29,15 @@ class TFormatPalListBox final : public QListWidget {
   bool viewportEvent(QEvent* event) override;
 };
 
-class TFormatPalManager final : public QWidget {
+class TFormatPalManager final : public TSidePanel {
  public:
   explicit TFormatPalManager(TFormatPalette& palette, QWidget* parent = nullptr);
 
   // Rebuilds the list when the number of entries changed, highlights the
   // palette's entry and enables the move buttons for it.
-  void Refresh();
+  void Refresh() override;
   // The caption and the switch take the panel text colour.
-  void ApplyColors();
+  void ApplyColors() override;
 
   TFormatPalListBox& List() { return *list_; }
   QCheckBox& PopupDescriptions() { return *popupDescriptions_; }
@@ -64,13 +66,12 @@ class TFormatPalManager final : public QWidget {
 bool PaletteHintsOn();
 void SetPaletteHintsOn(bool on);
 
-// Makes the program's palette the host of the panel: the panel refreshes
-// with the palette, shows when an entry is added, and hands the focus to
+// Makes the program's palette the host of the panel: the panel is made by
+// the boards, refreshes with the palette, comes forward when an entry is
+// added (showing the boards when they are hidden), and hands the focus to
 // the list or the active document as the palette asks.
 void InstallFormatPalettePanel();
 // The panel once it was made; null before.
 TFormatPalManager* FormatPalettePanel();
-// Makes the panel (in its tool window) and shows it.
-TFormatPalManager& ShowFormatPalettePanel();
 
 }  // namespace qm

@@ -49,6 +49,7 @@
 #include "ui/toolbars/ToolbarManager.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "resources/UiTexts.h"
+#include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/ClipLibPanel.h"
 #include "ui/windows/MainMenuBar.h"
@@ -132,6 +133,7 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   // Side by side: a new size of the area arranges the pair again.
   WatchSideBySideArea(*documentArea);
   CreateDocumentBar();
+  InstallControlBoards(*this);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -182,6 +184,7 @@ TMainWindow::~TMainWindow() {
     formats.shortenForStatus = nullptr;
     SetFormatServices(std::move(formats));
   }
+  ReleaseControlBoards();
   if (theMainWindow == this) theMainWindow = nullptr;
 }
 
@@ -247,6 +250,7 @@ void TMainWindow::BuildUpdateSteps() {
   JoinUpdateStep("toolbars", [this] { UpdateToolBand(); });
   JoinUpdateStep("status bar", [this] { UpdateStatusBar(); });
   JoinUpdateStep("document bar", [this] { UpdateDocumentBar(); });
+  JoinUpdateStep("boards", [this] { UpdateControlBoards(*this); });
 }
 
 // ---- The status bar ----

@@ -157,6 +157,8 @@ void BuildMenu(QWidget& menu, std::string_view name) {
   AddMenuItems(menu, LoadMenuDefinition(name));
 }
 
+void BuildMenu(QWidget& menu, const std::vector<TMenuDefItem>& items) { AddMenuItems(menu, items); }
+
 void BuildSubmenuFrom(QAction& item, std::string_view name) {
   QMenu built;
   BuildMenu(built, name);

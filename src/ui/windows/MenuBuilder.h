@@ -30,6 +30,8 @@ std::vector<TMenuDefItem> LoadMenuDefinition(std::string_view name);
 // Appends the definition's items to a popup menu or a menu bar. A level
 // holding a column break becomes one grid item (TMenuGridAction).
 void BuildMenu(QWidget& menu, std::string_view name);
+// The same from an item tree already loaded (and perhaps changed).
+void BuildMenu(QWidget& menu, const std::vector<TMenuDefItem>& items);
 // Puts the definition's top-level items, in order, in front of the item's
 // sub-items (the item gets a submenu when it has none).
 void BuildSubmenuFrom(QAction& item, std::string_view name);
