@@ -51,6 +51,7 @@
 #include "ui/windows/DocumentDrops.h"
 #include "ui/windows/DocumentPreviewer.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindows.h"
 #include "ui/windows/ScreenUnits.h"
 
@@ -239,9 +240,11 @@ void MarkClipLibraryChanged(bool reload) {
 }
 bool ClipLibraryChanged() { return ClipProcess().libraryChanged; }
 
+// Only the idle pass is woken: a user-interface update would refresh the
+// panel, which asks for the preview again while it is not drawn.
 void RequestClipPreview() {
   ClipProcess().previewPending = true;
-  CommandContext().RequestUiUpdate();
+  if (TMainWindow* window = MainWindow()) window->ArmIdlePass();
 }
 bool ClipPreviewPending() { return ClipProcess().previewPending; }
 

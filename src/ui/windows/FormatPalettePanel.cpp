@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/Errors.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
