@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,7 @@
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/ClipThumbnails.h"
+#include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentDrops.h"
 #include "ui/windows/DocumentPreviewer.h"
 #include "ui/windows/DocumentWindow.h"
@@ -57,6 +59,9 @@
 
 namespace qm {
 namespace {
+
+// What the panel lists and where, for the tests of the running program.
+Q_LOGGING_CATEGORY(lcClipPanel, "quilmere.window", QtInfoMsg)
 
 constexpr std::int32_t kCmdClipInsert = 5200;
 constexpr std::int32_t kCmdClipDelete = 5205;
@@ -340,7 +345,9 @@ void TClipListBox::mouseMoveEvent(QMouseEvent* event) {
                   Q(panel_.SelectedClip()).toUtf8());
     auto* drag = new QDrag(this);
     drag->setMimeData(clipData);
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // A clip that went in leaves the keyboard with the document, so that
+    // Ctrl+Z there takes it out again.
+    if (drag->exec(Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction) FocusActiveDocumentWindow();
     return;
   }
   // The hint follows the pointer: shown again only when it changed.
@@ -508,6 +515,28 @@ void TClipLibPanel::Refresh() {
     process.libraryChanged = false;
   }
   UpdateSelection();
+  if (lcClipPanel().isDebugEnabled()) LogShown();
+}
+
+void TClipLibPanel::LogShown() const {
+  const TClipLibFolder* folder = SelectedFolder();
+  const QString shown = QStringLiteral("%1 with %2 clips, selected \"%3\"")
+                            .arg(folder ? Q(folder->Name()) : QStringLiteral("no folder"))
+                            .arg(folder ? static_cast<int>(folder->Clips().size()) : 0)
+                            .arg(Q(ClipStem(ClipFilePart(SelectedClip()))));
+  if (shown == loggedAs_) return;
+  loggedAs_ = shown;
+  QString places;
+  if (list_->currentRow() >= 0) {
+    const QPoint item = list_->viewport()->mapTo(window(),
+                                                 list_->visualItemRect(list_->currentItem()).center());
+    places += QStringLiteral("; the clip at %1,%2").arg(item.x()).arg(item.y());
+  }
+  if (previewButton_->isVisible()) {
+    const QPoint button = previewButton_->mapTo(window(), previewButton_->rect().center());
+    places += QStringLiteral("; the preview button at %1,%2").arg(button.x()).arg(button.y());
+  }
+  qCDebug(lcClipPanel).noquote() << "clip panel:" << shown + places;
 }
 
 void TClipLibPanel::RebuildTree() {
@@ -796,11 +825,17 @@ void ShowFilePreview(const std::u16string& path) {
   if (path.empty()) return;
   if (IsPictureFileName(path)) {
     const QImage picture(Q(path));
-    if (!picture.isNull()) ShowPicturePreview(picture, path, true);
+    if (picture.isNull()) return;
+    qCDebug(lcClipPanel).noquote() << "clip preview opened:" << Q(ClipFilePart(path));
+    ShowPicturePreview(picture, path, true);
+    qCDebug(lcClipPanel).noquote() << "clip preview closed";
     return;
   }
   TDocPreviewer previewer;
-  if (previewer.Open(path, kPreviewDetectFormat)) CreateDocPreviewForm(*previewer.Doc());
+  if (!previewer.Open(path, kPreviewDetectFormat)) return;
+  qCDebug(lcClipPanel).noquote() << "clip preview opened:" << Q(ClipFilePart(path));
+  CreateDocPreviewForm(*previewer.Doc());
+  qCDebug(lcClipPanel).noquote() << "clip preview closed";
 }
 
 // ---- Installation ----

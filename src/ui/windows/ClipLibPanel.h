@@ -146,6 +146,8 @@ class TClipLibPanel final : public TSidePanel {
   void ShowPreviewClicked(bool on);
   int PreviewPanelHeight() const;
   int TreeRowsShown() const;
+  // Tells the log what the panel shows when that changed.
+  void LogShown() const;
 
   bool thumbnailMode_ = false;
   bool previewShown_ = false;
@@ -164,6 +166,7 @@ class TClipLibPanel final : public TSidePanel {
   QLabel* image_;
   int previewPanelWidth_ = -1;
   bool ready_ = false;
+  mutable QString loggedAs_;
 };
 
 // The panel once a board made it; null before.

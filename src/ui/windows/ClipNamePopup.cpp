@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -39,6 +40,9 @@
 
 namespace qm {
 namespace {
+
+// What the popup lists, for the tests of the running program.
+Q_LOGGING_CATEGORY(lcClipPopup, "quilmere.window", QtInfoMsg)
 
 constexpr std::int32_t kCmdPopupInsertClip = 5200;
 constexpr std::int32_t kClipPopupPreviewGlyph = 1000000024;
@@ -189,6 +193,9 @@ void ShowPopupWith(TDoc& document, std::vector<TClipSearchHit> entries) {
   state.form->show();
   state.shown = true;
   state.document = &document;
+  QStringList names;
+  for (const TClipSearchHit& entry : state.form->Entries()) names << EntryCaption(entry.path);
+  qCDebug(lcClipPopup).noquote() << "clip popup lists:" << names.join(QStringLiteral(", "));
 }
 
 // Removes the typed trigger; false when the caret has left it (the text
