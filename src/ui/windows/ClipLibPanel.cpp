@@ -305,14 +305,13 @@ TClipListBox::TClipListBox(TClipLibPanel& panel, QWidget* parent)
 }
 
 void TClipListBox::keyPressEvent(QKeyEvent* event) {
-  QListWidget::keyPressEvent(event);
-  if (!event->isAccepted() || event->key() == Qt::Key_Delete) {
-    if (event->key() == Qt::Key_Delete) {
-      ExecuteCommand(kCmdClipDelete);
-      event->accept();
-      return;
-    }
+  // The list has no use of its own for Delete: it deletes the clip.
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    ExecuteCommand(kCmdClipDelete);
+    event->accept();
+    return;
   }
+  QListWidget::keyPressEvent(event);
   panel_.UpdateSelection();
 }
 

@@ -37,6 +37,7 @@
 #include "ui/windows/ClipThumbnails.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/ScreenUnits.h"
+#include "ui/windows/VededOrarPopup.h"
 
 namespace qm {
 namespace {
@@ -345,24 +346,7 @@ int TReplaceClipFileNameForm::Selected() const {
   return row >= 0 && row < static_cast<int>(entries_.size()) ? row : -1;
 }
 
-bool TReplaceClipFileNameForm::MoveSelection(int key) {
-  const int count = lstBx_->count();
-  if (count == 0) return false;
-  const int page =
-      std::max(1, lstBx_->viewport()->height() / std::max(1, lstBx_->sizeHintForRow(0)));
-  int row = std::max(0, lstBx_->currentRow());
-  switch (key) {
-    case platform::kVkUp: row -= 1; break;
-    case platform::kVkDown: row += 1; break;
-    case platform::kVkPrior: row -= page; break;
-    case platform::kVkNext: row += page; break;
-    case platform::kVkHome: row = 0; break;
-    case platform::kVkEnd: row = count - 1; break;
-    default: return false;
-  }
-  lstBx_->setCurrentRow(std::clamp(row, 0, count - 1));
-  return true;
-}
+bool TReplaceClipFileNameForm::MoveSelection(int key) { return MovePopupHighlight(*lstBx_, key); }
 
 // ---- Showing and keys ----
 
