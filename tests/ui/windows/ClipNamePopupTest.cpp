@@ -181,8 +181,10 @@ TEST_F(ClipNamePopupTest, TwoStarsListFoldersThreeTheCurrentFolderFourNothing) {
   QTest::keyClicks(&form, "***");
   ASSERT_TRUE(ClipPopupShown());
   EXPECT_EQ(Listed(), std::vector<std::u16string>{u"Dear"});
+  // Esc gives up the clip and takes the typed trigger with it.
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(ClipPopupShown());
+  EXPECT_EQ(uitest::ParText(*document_, 1), u"");
   QTest::keyClick(&form, Qt::Key_Return);
 
   // Two: folders; Enter opens the highlighted one and Enter again inserts
