@@ -64,6 +64,8 @@
 #include "ui/commands/ToolbarSets.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/BookmarkPanel.h"
+#include "ui/windows/ClipLibPanel.h"
+#include "ui/windows/ClipNamePopup.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FormatPalettePanel.h"
@@ -186,6 +188,8 @@ void InstallServices() {
   // The palette reads its settings on first use; its panel comes with the window.
   SetFormatPalette(std::make_unique<TFormatPalette>());
   InstallFormatPalettePanel();
+  InstallClipLibPanel();
+  InstallClipNamePopup();
   InstallFormattingDialogs();
   InstallBookmarkPanel();
 }

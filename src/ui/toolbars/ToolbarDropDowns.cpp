@@ -16,11 +16,10 @@
 #include <system_error>
 
 #include "core/ShellHelpers.h"
-#include "core/pictures/Bitmap.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
-#include "formats/Open.h"
 #include "output/PageImages.h"
+#include "ui/windows/DocumentPreviewer.h"
 #include "platform/gui/QtCanvas.h"
 
 namespace qm {
@@ -281,22 +280,12 @@ std::u16string QuickTableCaption(const std::u16string& path) {
 }
 
 QImage MakeQuickTablePreview(const std::u16string& path, TColor background) {
-  auto document = std::make_unique<TDoc>(false);
-  TDocOpeningOptions options;
-  options.fileName = path;
-  options.mode |= kOpenCopyWithoutAsking;
-  if (!LoadFromFile(*document, options)) return {};
-  const QImage page = RenderPage(*document, 0, 100).convertToFormat(QImage::Format_RGB32);
+  TDocPreviewer previewer;
+  if (!previewer.Open(path, kPreviewDetectFormat)) return {};
+  const QImage page = RenderPage(*previewer.Doc(), 0, 100).convertToFormat(QImage::Format_RGB32);
   if (page.isNull()) return {};
   // The page is white around what it shows.
-  TBitmap bitmap;
-  if (!bitmap.Create(page.width(), page.height(), 32)) return {};
-  for (int y = 0; y < page.height(); ++y) {
-    std::copy_n(page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4, bitmap.Row(y));
-  }
-  const TBitmapRect content = CropToContent(bitmap, 0xFFFFFF);
-  QImage cropped = page.copy(content.left, content.top, content.right - content.left,
-                             content.bottom - content.top);
+  QImage cropped = page.copy(PreviewContentRect(page));
   // The page's paper becomes the background the preview stands on.
   const QRgb ground = platform::ToQColor(background).rgb();
   for (int y = 0; y < cropped.height(); ++y) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/Colors.h"
+#include "core/pictures/Bitmap.h"
 #include "core/TextLocalization.h"
 #include "core/Twips.h"
 #include "core/Units.h"
@@ -119,6 +120,32 @@ QImage PreviewFirstPage(const std::u16string& fileName, std::int32_t format, QSi
   if (fit) bitmap = QImage(size, QImage::Format_RGB32);
   previewer.RenderPage(bitmap, fit);
   return bitmap;
+}
+
+QRect PreviewContentRect(const QImage& page, bool fullWidth) {
+  const QImage pixels = page.convertToFormat(QImage::Format_RGB32);
+  TBitmap bitmap;
+  if (pixels.isNull() || !bitmap.Create(pixels.width(), pixels.height(), 32)) return page.rect();
+  // The room the previewer leaves around the page counts as paper too.
+  const QRgb ground =
+      PreviewQColor(ColorManager().StandardPalette().Color(kColorInterpageSpace)).rgb() & 0xFFFFFFu;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    auto* to = reinterpret_cast<std::uint32_t*>(bitmap.Row(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      const std::uint32_t colour = from[x] & 0xFFFFFFu;
+      to[x] = colour == ground ? 0xFFFFFFu : colour;
+    }
+  }
+  const TBitmapRect content = CropToContent(bitmap, 0xFFFFFF);
+  QRect rect(content.left, content.top, content.right - content.left, content.bottom - content.top);
+  if (rect.isEmpty()) return page.rect();
+  if (fullWidth) rect = QRect(0, rect.top(), page.width(), rect.height());
+  return rect;
+}
+
+QColor PreviewPageColor() {
+  return PreviewQColor(ColorManager().StandardPalette().Color(kColorPageBackground));
 }
 
 void DrawCentredPicture(QPainter& painter, const QImage* picture, const QWidget& control) {

@@ -5,7 +5,9 @@
 // control.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,9 @@ class QWidget;
 namespace qm {
 
 class TDoc;
+
+// The format number with which Open detects the format from the file.
+inline constexpr std::int32_t kPreviewDetectFormat = 7;
 
 class TDocPreviewer {
  public:
@@ -52,6 +57,12 @@ std::int32_t PreviewPageMargin();
 // table-template drop-downs make): fit in a bitmap of `size`, or the page at
 // 100 % when `size` is empty. A null image when the file does not open.
 QImage PreviewFirstPage(const std::u16string& fileName, std::int32_t format, QSize size);
+
+// The part of a rendered page that is not plain white paper (the whole
+// width kept with `fullWidth`); the whole image when it is all paper.
+QRect PreviewContentRect(const QImage& page, bool fullWidth = false);
+// The colour of the paper in the document palette.
+QColor PreviewPageColor();
 
 // Fills the control's rectangle with its background colour and draws the
 // picture into it: at its size and centred when it fits, else reduced by

@@ -51,6 +51,7 @@
 #include "resources/UiTexts.h"
 #include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentBar.h"
+#include "ui/windows/ClipLibPanel.h"
 #include "ui/windows/MainMenuBar.h"
 #include "ui/windows/FloatingForms.h"
 #include "ui/windows/MenuBuilder.h"
@@ -604,7 +605,7 @@ void TMainWindow::BuildIdlePass() {
     if (std::exchange(openClippyBankPending_, false)) ExecuteCommand(kCmdShowClippyBank);
     return false;
   });
-  idle_.Add("clip preview", none);
+  idle_.Add("clip preview", [] { return RunClipPreviewStep(); });
   idle_.Add("relayout all", [this] {
     if (std::exchange(relayoutAllPending_, false)) RelayoutAllDocs();
     return false;

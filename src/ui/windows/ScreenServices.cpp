@@ -21,6 +21,7 @@
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/windows/DocumentFiles.h"
+#include "ui/windows/ClipNamePopup.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/commands/EditCommands.h"
 #include "ui/commands/ObjectCommands.h"
@@ -92,6 +93,7 @@ class TWindowWiring final : public IWindowWiring {
       AutocorrectAfterTyped(document, character);
       SpellingAfterCaretChange(document);
       VededOrarAfterTyped(document, character);
+      ClipPopupAfterTyped(document, character);
     };
     SetTypedCharServices(std::move(typed));
     TMessageBoxHooks boxes;

@@ -187,11 +187,13 @@ std::u16string TVededOrarForm::Text(int row) const {
   return item ? item->text().toStdU16String() : std::u16string();
 }
 
-bool TVededOrarForm::MoveSelection(int key) {
-  const int count = list_->count();
+bool TVededOrarForm::MoveSelection(int key) { return MovePopupHighlight(*list_, key); }
+
+bool MovePopupHighlight(QListWidget& list, int key) {
+  const int count = list.count();
   if (count == 0) return false;
-  const int page = std::max(1, list_->viewport()->height() / std::max(1, list_->sizeHintForRow(0)));
-  int row = std::max(0, list_->currentRow());
+  const int page = std::max(1, list.viewport()->height() / std::max(1, list.sizeHintForRow(0)));
+  int row = std::max(0, list.currentRow());
   switch (key) {
     case platform::kVkUp: row -= 1; break;
     case platform::kVkDown: row += 1; break;
@@ -201,7 +203,7 @@ bool TVededOrarForm::MoveSelection(int key) {
     case platform::kVkEnd: row = count - 1; break;
     default: return false;
   }
-  list_->setCurrentRow(std::clamp(row, 0, count - 1));
+  list.setCurrentRow(std::clamp(row, 0, count - 1));
   return true;
 }
 

@@ -51,6 +51,10 @@ class TVededOrarForm : public QFrame {
   QListWidget* list_;
 };
 
+// Up, Down, PgUp, PgDn, Home and End move the highlight of a typing
+// popup's list; false for another key or an empty list.
+bool MovePopupHighlight(QListWidget& list, int key);
+
 // The companion of the popup: one button for the completion options.
 class TCustomizeVededOrarForm : public QFrame {
  public:
