@@ -25,9 +25,10 @@ void PaintBorderWidthItem(QPainter& painter, const QFont& font, const QColor& co
                           const QRect& rect) {
   if (index < 0 || index >= static_cast<int>(kOfferedBorderWidths.size())) return;
   const QFontMetrics metrics(font);
+  // The labels end 5 pixels before the column's end.
   int column = 0;
   for (const TOfferedBorderWidth& width : kOfferedBorderWidths)
-    column = std::max(column, metrics.horizontalAdvance(QString::fromUtf8(width.label)));
+    column = std::max(column, metrics.horizontalAdvance(QString::fromUtf8(width.label)) + 5);
   const TOfferedBorderWidth& entry = kOfferedBorderWidths[static_cast<std::size_t>(index)];
   painter.save();
   painter.setFont(font);

@@ -71,7 +71,8 @@ TFontSizesForm::TFontSizesForm(QWidget* parent)
   const int rowHeight = ScaleByUIFont(22);
   const int listWidth = ScaleByUIFont(110);
   const int buttonWidth = ScaleByUIFont(110);
-  size_->setGeometry(margin, margin, listWidth, rowHeight);
+  // The box leaves room for its arrows beside it, above the list's edge.
+  size_->setGeometry(margin, margin, listWidth - ScaleByUIFont(18), rowHeight);
   list_->setGeometry(margin, margin + rowHeight + gap, listWidth, ScaleByUIFont(170));
   const int buttonX = margin + listWidth + 2 * gap;
   int y = margin;

@@ -271,16 +271,16 @@ TEST_F(BordersDialogPicturesTest, BordersDialogWithATintedZone) {
 }
 
 TEST_F(BordersDialogPicturesTest, BorderWidthList) {
-  QComboBox box;
-  FillBorderWidthBox(box);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
   QImage image(QSize(200, 28 * 9), QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
     for (int k = 0; k < 9; ++k)
-      PaintBorderWidthItem(painter, box.font(), Qt::black, k, QRect(0, 28 * k, 200, 28));
+      PaintBorderWidthItem(painter, font, Qt::black, k, QRect(0, 28 * k, 200, 28));
   }
-  const QString name = "border-width-list";
+  const QString name = "border-width-list" + uitest::ScaleSuffix();
   EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), image,
                                          name.toUtf8().constData()));
   uitest::SaveForLooking(QPixmap::fromImage(image), name);
