@@ -292,6 +292,7 @@ TBorderForm::TBorderForm(TBorderRecord& record, std::int32_t shading, QWidget* p
   };
   preview_->onChanged = [this] { Changed(); };
   preview_->onPicked = [this] { ShowChosenWidthAndColor(); };
+  widthBox_->setFocus();
   connect(spacingButton_, &QPushButton::clicked, this, [this] { EditSpacing(); });
   Changed();
 }
@@ -347,6 +348,7 @@ TBorderSpaceForm::TBorderSpaceForm(const std::array<std::int32_t, 4>& spacings, 
     y += rowHeight + ScaleByUIFont(6);
     boxes_[k] = box;
   }
+  boxes_[0]->setFocus();
   const TDlgButtons& buttons = Buttons();
   setFixedSize(std::max(margin * 3 + labelWidth + boxWidth + ScaleByUIFont(20),
                         2 * buttons.buttonWidth + buttons.spacing + 2 * buttons.rightMargin),

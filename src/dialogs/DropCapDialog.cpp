@@ -145,6 +145,7 @@ TDropCapForm::TDropCapForm(const TDropCapChoice& choice, QWidget* parent)
       choice_.settings.distance = static_cast<std::int16_t>(distance_->GetMeasure());
   };
   Fill();
+  lines_->setFocus();
 }
 
 void TDropCapForm::Fill() {

@@ -85,6 +85,7 @@ TFontSizesForm::TFontSizesForm(QWidget* parent)
   size_->increment = 5;
   size_->SetSepDigits(1);
   size_->SetValue(kStartFontSizeTenths);
+  size_->setFocus();
   const TDlgButtons& buttons = Buttons();
   setFixedSize(buttonX + buttonWidth + margin, list_->geometry().bottom() + margin +
                                                    buttons.buttonHeight + buttons.bottomMargin);

@@ -39,6 +39,9 @@ TScaleFontForm::TScaleFontForm(QWidget* parent) : TStdDlgForm(parent), box_(new 
   box_->SetSepDigits(0);
   box_->SetTailString("%");
   box_->SetValue(RememberedFontScale());
+  // The button row is made first; the box takes the focus the user types into.
+  box_->setFocus();
+  box_->selectAll();
   box_->setGeometry(margin + ScaleByUIFont(60), margin, ScaleByUIFont(80), rowHeight);
   const TDlgButtons& buttons = Buttons();
   setFixedSize(std::max(ScaleByUIFont(180),
