@@ -13,8 +13,6 @@ program="$1"
 shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
-setxkbmap us
-start_window_manager
 
 # Command, key count, keys (modifiers 6 = Ctrl+Alt, then the key), 32-bit
 # little-endian: 9285 Ctrl+Alt+J, 3595 Ctrl+Alt+K, 12300 Ctrl+Alt+Q,
@@ -28,6 +26,8 @@ mkdir -p "$(dirname "$settings")"
   printf 'FontSizes=10000000140000001600000017000000180000001C000000\n'
 } >"$settings"
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22\\lang1033 Hello world\\par Second line\\par}' >"$work/source.rtf"
+setxkbmap us
+start_window_manager
 open_copy "$work/source.rtf" borders.rtf
 
 keys() {
