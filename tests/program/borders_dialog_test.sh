@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program under Xvfb on a two-line RTF, the formatting dialogs
 # opened through keys the settings file gives their commands: a box border
-# through Paragraph Borders & Shading (its "Set outside borders" button), a
+# and grey shading through Paragraph Borders & Shading (its "Set outside
+# borders" button and a grey of the shading grid), a
 # three-line drop cap, the first word scaled 150 %, and a size the settings
 # add to the offered font sizes (11.5 pt) reached by "Grow font size to the
 # nearest predefined". Saving forgets the undo steps, so each is done
@@ -94,12 +95,21 @@ box_border() {
   # (139, 302 of 248 x 445 at the design font size).
   xdotool mousemove --window "$id" $((139 * WIDTH / 248)) $((302 * HEIGHT / 445)) click 1
   sleep 0.3
+  # Sha&ding: a light grey of the drop-down grid's first row, on the
+  # right.
+  xdotool mousemove --window "$id" $((124 * WIDTH / 248)) $((385 * HEIGHT / 445)) click 1
+  sleep 0.5
+  shot borders-shading-grid
+  xdotool mousemove_relative -- 43 57 click 1
+  sleep 0.3
   shot borders-dialog
   keys Return
 }
 box_checks() {
   expect_rtf '\\brdrt\\brdrs' "box border, top"
   expect_rtf '\\brdrl\\brdrs' "box border, left"
+  expect_rtf '\\cbpat[0-9]' "grey shading"
+  expect_rtf '\\red(1[6-9]\d|2[0-3]\d)\\green\1\\blue\1;' "a light grey in the colour table"
 }
 twice "box border" box_border box_checks
 
