@@ -1,6 +1,9 @@
 #include "dialogs/FormattingDialogsInstall.h"
 
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/BordersDialog.h"
+#include "dialogs/DropCapDialog.h"
+#include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -9,6 +12,9 @@ namespace qm {
 // disabled because FormattingDialogInstalled does not offer its tool.
 void InstallFormattingDialogs() {
   InstallParagraphDialogs();
+  InstallBordersDialogs();
+  InstallDropCapDialog();
+  InstallScaleFontDialog();
 }
 
 }  // namespace qm

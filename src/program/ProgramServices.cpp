@@ -14,6 +14,7 @@
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldCommands.h"
 #include "editing/FieldUpdate.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/ListCommands.h"
 #include "editing/TableOfContents.h"
 #include "formats/word/WordReader.h"
@@ -275,6 +276,8 @@ void ApplyLoadedSettings() {
   ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
   const TEditOptions& editing = GetConfigMan().Options().editing;
   SetHyperlinkFormat(editing.hyperlinkUnderline, editing.hyperlinkColor);
+  if (!GetConfigMan().Options().general.fontSizes.empty())
+    FormattingOptions().offeredFontSizes = GetConfigMan().Options().general.fontSizes;
   if (InstalledWindowWiring()) InstalledWindowWiring()->ApplyLoadedSettings();
 }
 

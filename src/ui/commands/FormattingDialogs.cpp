@@ -4,6 +4,7 @@
 
 #include "core/ProgramState.h"
 #include "ui/commands/CharacterFormatCommands.h"
+#include "ui/commands/ObjectCommands.h"
 
 namespace qm {
 
@@ -34,6 +35,8 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return character.chooseLanguage.Present();
     case TProgramTool::kDefaultLanguageDialog:
       return character.defaultLanguage.Present();
+    case TProgramTool::kDropCapDialog:
+      return static_cast<bool>(ObjectDialogs().dropCap);
     default:
       return false;
   }

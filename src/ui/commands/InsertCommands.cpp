@@ -29,6 +29,7 @@ namespace {
 constexpr std::int32_t kCmdPageNumber = 3570;
 constexpr std::int32_t kCmdNumberOfPages = 3571;
 constexpr std::int32_t kCmdHorizontalLine = 3590;
+constexpr std::int32_t kCmdInsertDropCap = 3595;
 constexpr std::int32_t kCmdInsertPicture = 3600;
 constexpr std::int32_t kCmdClipartGallery = 3605;
 constexpr std::int32_t kCmdInsertFile = 3620;
@@ -124,6 +125,9 @@ bool RunInsertCommand(TDoc& doc, std::int32_t command) {
       return true;
     case kCmdHorizontalLine:
       InsertHorizontalLine(doc);
+      return true;
+    case kCmdInsertDropCap:
+      InsertDropCap(doc);
       return true;
     case kCmdInsertPicture:
       ExecuteValueCommand(kValuedInsertPictures, TCommandValue{});

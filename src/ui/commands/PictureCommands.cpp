@@ -2,6 +2,8 @@
 #include "ui/commands/PictureCommands.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -373,6 +375,20 @@ void RemoveDropCaps(TDoc& doc) {
   PerformCommand(doc, dcDropCaps, &removal);
 }
 
+// Position none takes the drop caps away; the others make or change them.
+void ApplyDropCapChoice(TDoc& doc, const std::vector<TField*>& dropCaps,
+                        const TDropCapChoice& choice) {
+  if (choice.settings.position == 0) {
+    RemoveDropCaps(doc);
+    return;
+  }
+  TDropCapCommand request;
+  request.objects = dropCaps;
+  request.settings = choice.settings;
+  request.fontName = choice.fontName;
+  PerformCommand(doc, dcDropCaps, &request);
+}
+
 // The dialog starts from the first drop cap's settings, each left undefined
 // where the selected drop caps differ in it.
 void FormatDropCaps(TDoc& doc) {
@@ -394,15 +410,7 @@ void FormatDropCaps(TDoc& doc) {
   }
   const auto& dialog = Required(ObjectDialogs().dropCap, "drop cap format without its dialog");
   if (!dialog(doc, choice)) return;
-  if (choice.settings.position == 0) {
-    RemoveDropCaps(doc);
-    return;
-  }
-  TDropCapCommand request;
-  request.objects = dropCaps;
-  request.settings = choice.settings;
-  request.fontName = choice.fontName;
-  PerformCommand(doc, dcDropCaps, &request);
+  ApplyDropCapChoice(doc, dropCaps, choice);
 }
 
 }  // namespace
@@ -457,5 +465,22 @@ bool ExecutePictureCommand(TDoc& target, std::int32_t command) {
 }
 
 std::int32_t HorizontalLineWidth(TDoc& doc) { return AvailableLineWidth(doc); }
+
+// A new drop cap starts from the settings the last one was made with, which
+// keep what is chosen for the next.
+void InsertDropCap(TDoc& doc) {
+  TGeneralOptions& settings = GetConfigMan().Options().general;
+  TDropCapChoice choice;
+  choice.settings = std::bit_cast<TDropCap>(settings.dropCapProperties);
+  choice.fontName = settings.dropCapFont;
+  const TParText text = doc.Par(doc.Caret.paragraph).GetText();
+  if (doc.Caret.offset < text.Length())
+    choice.previewText = std::u16string(1, text[doc.Caret.offset]);
+  const auto& dialog = Required(ObjectDialogs().dropCap, "insert drop cap without its dialog");
+  if (!dialog(doc, choice)) return;
+  settings.dropCapProperties = std::bit_cast<std::array<std::uint8_t, 8>>(choice.settings);
+  settings.dropCapFont = choice.fontName;
+  ApplyDropCapChoice(doc, {}, choice);
+}
 
 }  // namespace qm

@@ -17,4 +17,8 @@ bool ExecutePictureCommand(TDoc& target, std::int32_t command);
 // sections that hold the selected ranges' starts (the caret's without one).
 std::int32_t HorizontalLineWidth(TDoc& doc);
 
+// The drop cap dialog on the remembered settings, then a drop cap on the
+// caret's or the selected paragraphs.
+void InsertDropCap(TDoc& doc);
+
 }  // namespace qm

@@ -1,0 +1,422 @@
+#include "dialogs/BordersDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/AttrAccess.h"
+#include "core/Colors.h"
+#include "core/Formats.h"
+#include "dialogs/BorderWidthPainter.h"
+#include "document/Document.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/FormattingWorkers.h"
+#include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
+#include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FormattingDialogs.h"
+#include "ui/controls/ColorPalette.h"
+#include "ui/dialogs/ValueEdit.h"
+#include "ui/windows/ScreenUnits.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::uint32_t kBordersHelpTopic = 226100;
+constexpr std::int32_t kCmdBordersAndShading = 9285;
+// The paragraphs sit this far inside the preview.
+constexpr int kPreviewMargin = 25;
+constexpr QRgb kPreviewFrame = 0x808080;
+constexpr QRgb kEmptyBorderGuide = 0xC0C0C0;
+
+QColor BordersQColor(std::int32_t color) {
+  const auto value = static_cast<TColor>(color);
+  return QColor(static_cast<int>(RedOf(value)), static_cast<int>(GreenOf(value)),
+                static_cast<int>(BlueOf(value)));
+}
+
+QColor PaletteQColor(int slot) {
+  return BordersQColor(static_cast<std::int32_t>(ColorManager().DrawingPalette().Color(slot)));
+}
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One border as a line along the cell edge from `from` to `to`; none and
+// undefined borders leave a faint guide where a click puts one.
+void DrawPreviewBorder(QPainter& painter, const TBorder& border, QPoint from, QPoint to) {
+  if (border.style == kNoBorder || border.style == kUndefinedBorder) {
+    painter.setPen(QPen(QColor::fromRgb(kEmptyBorderGuide), 1, Qt::DotLine));
+    painter.drawLine(from, to);
+    return;
+  }
+  const QColor color =
+      border.color == kAutoColor ? PaletteQColor(kColorAutoText) : BordersQColor(border.color);
+  painter.setPen(QPen(color, BorderWidthPixels(border.width), Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(from, to);
+}
+
+}  // namespace
+
+// ---- TBorderPreview ----
+
+TBorderPreview::TBorderPreview(TBorderRecord& record, QWidget* parent)
+    : QWidget(parent), clock(SteadyMilliseconds), record_(record) {
+  setMouseTracking(true);
+}
+
+void TBorderPreview::PlaceZones() {
+  zones_ = BorderHotZones(kPreviewMargin, kPreviewMargin, width() - kPreviewMargin - 1,
+                          height() - kPreviewMargin - 1);
+}
+
+void TBorderPreview::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceZones();
+}
+
+void TBorderPreview::SetHovered(int side) {
+  if (side == hovered_) return;
+  hovered_ = side;
+  setToolTip(side < 0 ? QString()
+                      : QString::fromStdString(record_.HintText(side)).replace('\r', '\n'));
+  update();
+}
+
+QImage TBorderPreview::Picture() {
+  PlaceZones();
+  const qreal ratio = devicePixelRatioF();
+  QImage image(size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(PaletteQColor(kColorPageBackground));
+  const int x0 = kPreviewMargin;
+  const int y0 = kPreviewMargin;
+  const int x1 = width() - kPreviewMargin - 1;
+  const int y1 = height() - kPreviewMargin - 1;
+  const int middle = (y0 + y1) / 2;
+  {
+    QPainter painter(&image);
+    if (shading != kAutoColor && shading != kUndefined)
+      painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), BordersQColor(shading));
+    painter.setPen(PaletteQColor(kColorAutoText));
+    const QString text = QStringLiteral("    \u00b6");
+    painter.drawText(QRect(QPoint(x0 + 4, y0 + 2), QPoint(x1, middle)),
+                     Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(QRect(QPoint(x0 + 4, middle + 2), QPoint(x1, y1)),
+                     Qt::AlignLeft | Qt::AlignTop, text);
+    const auto& borders = record_.set.borders;
+    DrawPreviewBorder(painter, borders[kBorderLeft], {x0, y0}, {x0, y1});
+    DrawPreviewBorder(painter, borders[kBorderTop], {x0, y0}, {x1, y0});
+    DrawPreviewBorder(painter, borders[kBorderRight], {x1, y0}, {x1, y1});
+    DrawPreviewBorder(painter, borders[kBorderBottom], {x0, y1}, {x1, y1});
+    DrawPreviewBorder(painter, borders[kBorderInside], {x0, middle}, {x1, middle});
+  }
+  if (hovered_ >= 0) {
+    const TZone& zone = zones_[static_cast<std::size_t>(hovered_)];
+    const QColor tint = PaletteQColor(kColorSelection);
+    const QRect device(QPoint(static_cast<int>(zone.left * ratio), static_cast<int>(zone.top * ratio)),
+                       QPoint(static_cast<int>((zone.right + 1) * ratio) - 1,
+                              static_cast<int>((zone.bottom + 1) * ratio) - 1));
+    const QRect inside = device.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const QRgb pixel = line[x];
+        line[x] = qRgb(TintChannel(static_cast<std::uint8_t>(tint.red()),
+                                   static_cast<std::uint8_t>(qRed(pixel))),
+                       TintChannel(static_cast<std::uint8_t>(tint.green()),
+                                   static_cast<std::uint8_t>(qGreen(pixel))),
+                       TintChannel(static_cast<std::uint8_t>(tint.blue()),
+                                   static_cast<std::uint8_t>(qBlue(pixel))));
+      }
+    }
+  }
+  QPainter frame(&image);
+  frame.setPen(QColor::fromRgb(kPreviewFrame));
+  frame.drawRect(QRectF(0.5 / ratio, 0.5 / ratio, width() - 1.0 / ratio, height() - 1.0 / ratio));
+  return image;
+}
+
+void TBorderPreview::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), Picture());
+}
+
+void TBorderPreview::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  SetHovered(BorderAtPoint(zones_, hovered_, at.x(), at.y()));
+}
+
+void TBorderPreview::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  SetHovered(-1);
+}
+
+void TBorderPreview::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressedAt_ = clock();
+}
+
+QMenu* TBorderPreview::MakeMenu() {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const int side = hovered_;
+  QAction* copy = menu->addAction(QStringLiteral("Copy Border"), [this, side] {
+    record_.CopyBorder(side);
+  });
+  copy->setEnabled(record_.CanCopyBorder(side));
+  menu->addAction(QStringLiteral("Copy All Borders"), [this] { record_.CopyAllBorders(); });
+  QAction* paste = menu->addAction(QStringLiteral("Paste Border"), [this, side] {
+    record_.PasteBorder(side);
+    if (onChanged) onChanged();
+  });
+  paste->setEnabled(record_.CanPasteBorder(side));
+  QAction* pasteAll = menu->addAction(QStringLiteral("Paste All Borders"), [this] {
+    record_.PasteAllBorders();
+    if (onChanged) onChanged();
+  });
+  pasteAll->setEnabled(record_.CanPasteAllBorders());
+  return menu;
+}
+
+void TBorderPreview::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  SetHovered(BorderAtPoint(zones_, hovered_, at.x(), at.y()));
+  if (event->button() == Qt::RightButton) {
+    MakeMenu()->popup(event->globalPosition().toPoint());
+    return;
+  }
+  if (event->button() != Qt::LeftButton || hovered_ < 0) return;
+  const bool picked = record_.Click(hovered_, clock() - pressedAt_);
+  const auto& callback = picked ? onPicked : onChanged;
+  if (callback) callback();
+  setToolTip(QString::fromStdString(record_.HintText(hovered_)).replace('\r', '\n'));
+  update();
+}
+
+// ---- TBorderForm ----
+
+TBorderForm::TBorderForm(TBorderRecord& record, std::int32_t shading, QWidget* parent)
+    : TStdDlgForm(parent),
+      record_(record),
+      widthBox_(new QComboBox(this)),
+      colorBox_(new TColorPalComboBox(this)),
+      preview_(new TBorderPreview(record, this)),
+      spacingButton_(new QPushButton(QStringLiteral("Border &Spacing..."), this)),
+      shadingBox_(new TColorPalComboBox(this)) {
+  setWindowTitle(QStringLiteral("Paragraph Borders & Shading"));
+  SetHelpTopic(kBordersHelpTopic);
+  const int margin = ScaleByUIFont(10);
+  const int boxWidth = ScaleByUIFont(210);
+  const int boxHeight = ScaleByUIFont(22);
+  const int gap = ScaleByUIFont(4);
+  int y = margin;
+  const auto label = [&](const QString& text, QWidget* buddy) {
+    auto* caption = new QLabel(text, this);
+    caption->setBuddy(buddy);
+    caption->move(margin, y);
+    caption->adjustSize();
+    y = caption->geometry().bottom() + gap;
+  };
+  label(QStringLiteral("Border &width to apply:"), widthBox_);
+  FillBorderWidthBox(*widthBox_);
+  widthBox_->setGeometry(margin, y, boxWidth, boxHeight);
+  y = widthBox_->geometry().bottom() + 2 * gap;
+  label(QStringLiteral("Border &color to apply:"), colorBox_);
+  TColorPal& borderPal = colorBox_->Pal();
+  borderPal.specialValues[0] = kPalAutomaticColor;
+  borderPal.specialSwatches[0] = ColorManager().DrawingPalette().Color(kColorAutoText);
+  borderPal.specialCaptions[0] = "Auto";
+  colorBox_->setGeometry(margin, y, boxWidth, boxHeight);
+  y = colorBox_->geometry().bottom() + 2 * gap;
+  label(QStringLiteral("Click below to apply borders:"), preview_);
+  preview_->setGeometry(margin, y, boxWidth, ScaleByUIFont(150));
+  preview_->shading = shading;
+  y = preview_->geometry().bottom() + gap;
+  // Square buttons, one button width apart, centred under the preview.
+  const int side = ScaleByUIFont(25);
+  const int rowWidth = 4 * side + 3 * side;
+  int x = margin + (boxWidth - rowWidth) / 2;
+  const char* hints[] = {"Remove all borders", "Set inside borders", "Set outside borders",
+                         "Set all borders"};
+  const char* glyphs[] = {"\u25a1", "\u253c", "\u25a3", "\u256c"};
+  for (std::size_t k = 0; k < presets_.size(); ++k) {
+    auto* button = new QToolButton(this);
+    button->setText(QString::fromUtf8(glyphs[k]));
+    button->setToolTip(QString::fromUtf8(hints[k]));
+    button->setGeometry(x, y, side, side);
+    x += 2 * side;
+    const auto preset = static_cast<TBorderPreset>(k);
+    connect(button, &QToolButton::clicked, this, [this, preset] {
+      record_.ApplyPreset(preset);
+      Changed();
+    });
+    presets_[k] = button;
+  }
+  y += side + 2 * gap;
+  spacingButton_->setGeometry(margin, y, boxWidth, ScaleByUIFont(24));
+  y = spacingButton_->geometry().bottom() + 2 * gap;
+  label(QStringLiteral("Sha&ding:"), shadingBox_);
+  TColorPal& shadingPal = shadingBox_->Pal();
+  shadingPal.specialValues[0] = kPalAutomaticColor;
+  shadingPal.specialSwatches[0] = ColorManager().DrawingPalette().Color(kColorPageBackground);
+  shadingPal.specialCaptions[0] = "(None)";
+  shadingBox_->setGeometry(margin, y, boxWidth, boxHeight);
+  y = shadingBox_->geometry().bottom();
+  const TDlgButtons& buttons = Buttons();
+  setFixedSize(margin + boxWidth + margin,
+               y + margin + buttons.buttonHeight + buttons.bottomMargin + gap);
+
+  ShowChosenWidthAndColor();
+  shadingBox_->SetValue(static_cast<TColor>(shading));
+  connect(widthBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) record_.width = kOfferedBorderWidths[static_cast<std::size_t>(index)].twips;
+  });
+  colorBox_->onChange = [this](TColorPalComboBox& box) {
+    record_.color = static_cast<std::int32_t>(box.Value());
+  };
+  shadingBox_->onChange = [this](TColorPalComboBox& box) {
+    preview_->shading = static_cast<std::int32_t>(box.Value());
+    Changed();
+  };
+  preview_->onChanged = [this] { Changed(); };
+  preview_->onPicked = [this] { ShowChosenWidthAndColor(); };
+  widthBox_->setFocus();
+  connect(spacingButton_, &QPushButton::clicked, this, [this] { EditSpacing(); });
+  Changed();
+}
+
+void TBorderForm::ShowChosenWidthAndColor() {
+  if (const auto index = OfferedBorderWidthIndex(record_.width))
+    widthBox_->setCurrentIndex(*index);
+  colorBox_->SetValue(static_cast<TColor>(record_.color));
+}
+
+void TBorderForm::Changed() {
+  spacingButton_->setEnabled(record_.SpacingEnabled());
+  preview_->update();
+}
+
+void TBorderForm::EditSpacing() {
+  std::array<std::int32_t, 4> spacings = record_.Spacings();
+  if (!ExecBorderSpacingDialog(spacings)) return;
+  record_.SetSpacings(spacings);
+  Changed();
+}
+
+std::int32_t TBorderForm::Shading() const {
+  return static_cast<std::int32_t>(shadingBox_->Value());
+}
+
+// ---- TBorderSpaceForm ----
+
+TBorderSpaceForm::TBorderSpaceForm(const std::array<std::int32_t, 4>& spacings, QWidget* parent)
+    : TStdDlgForm(parent) {
+  setWindowTitle(QStringLiteral("Border Spacing"));
+  const int margin = ScaleByUIFont(10);
+  const int labelWidth = ScaleByUIFont(60);
+  const int boxWidth = ScaleByUIFont(80);
+  const int rowHeight = ScaleByUIFont(22);
+  auto* caption = new QLabel(QStringLiteral("Distance from text:"), this);
+  caption->move(margin, margin);
+  caption->adjustSize();
+  int y = caption->geometry().bottom() + ScaleByUIFont(6);
+  const char* labels[] = {"&Left:", "&Top:", "&Right:", "&Bottom:"};
+  for (std::size_t k = 0; k < boxes_.size(); ++k) {
+    auto* box = new TUpDownEdit(this);
+    box->minimum = 0;
+    box->maximum = 3100;
+    box->increment = 100;
+    box->SetSepDigits(2);
+    box->SetTailString(" pt");
+    box->SetValue(spacings[k] * 5);
+    auto* label = new QLabel(QString::fromUtf8(labels[k]), this);
+    label->setBuddy(box);
+    label->setGeometry(margin + ScaleByUIFont(10), y, labelWidth, rowHeight);
+    box->setGeometry(margin + ScaleByUIFont(10) + labelWidth, y, boxWidth, rowHeight);
+    y += rowHeight + ScaleByUIFont(6);
+    boxes_[k] = box;
+  }
+  boxes_[0]->setFocus();
+  const TDlgButtons& buttons = Buttons();
+  setFixedSize(std::max(margin * 3 + labelWidth + boxWidth + ScaleByUIFont(20),
+                        2 * buttons.buttonWidth + buttons.spacing + 2 * buttons.rightMargin),
+               y + buttons.buttonHeight + buttons.bottomMargin + margin);
+}
+
+std::array<std::int32_t, 4> TBorderSpaceForm::Spacings() const {
+  std::array<std::int32_t, 4> spacings{};
+  for (std::size_t k = 0; k < boxes_.size(); ++k) spacings[k] = (boxes_[k]->Value() + 2) / 5;
+  return spacings;
+}
+
+void TBorderSpaceForm::CheckInput(QObject* sender) {
+  TStdDlgForm::CheckInput(sender);
+  if (ModalResult() != kModalOK) return;
+  for (TUpDownEdit* box : boxes_) {
+    if (!box->Validate()) {
+      SetModalResult(kModalNone);
+      return;
+    }
+  }
+}
+
+// ---- Entry routines ----
+
+bool ExecBorderDialog(std::int32_t& index, std::int32_t& shading, std::uint8_t flags) {
+  TBorderRecord record(index, (flags & 1) != 0);
+  record.PickFromLeftBorder();
+  TBorderForm form(record, shading);
+  if (form.exec() != kModalOK) return false;
+  const bool bordersDefined = record.set.borders[kBorderLeft].style != kUndefinedBorder;
+  const std::int32_t chosenShading = form.Shading();
+  if (!bordersDefined && chosenShading == kUndefined) return false;
+  if (bordersDefined) index = InternBorderSet(record.set);
+  shading = chosenShading;
+  return true;
+}
+
+bool ExecBorderSpacingDialog(std::array<std::int32_t, 4>& spacings) {
+  TBorderSpaceForm form(spacings);
+  if (form.exec() != kModalOK) return false;
+  spacings = form.Spacings();
+  return true;
+}
+
+void VisitBordersAndShading(TDoc& doc, const TBorderDialogRun& dialog) {
+  const bool brush = IsFormatBrushCommand(kCmdBordersAndShading);
+  const TParFormat current = brush ? FormatBrush().parFormat : ViewOf(doc).CurrentParFormat;
+  std::int32_t index = GetAttr(current, kParBorderSet);
+  std::int32_t shading = GetAttr(current, kParShading);
+  if (!dialog(index, shading, brush ? 1 : 0)) return;
+  TParFormat change = brush ? current : AllUndefinedParFormat();
+  SetAttr(change, kParBorderSet, index);
+  SetAttr(change, kParShading, shading);
+  if (brush) {
+    FormatBrush().parFormat = change;
+    RefreshFormatBrushStyle();
+    return;
+  }
+  RemoveEqualParAttrs(change, current);
+  const TPooledFragment paragraphs = SelectionOrCaretPar(doc);
+  PerformCommand(doc, dcFormatPars, paragraphs.get(), 0, PointerArg(&change));
+}
+
+void InstallBordersDialogs() {
+  TParagraphDialogs dialogs = ParagraphDialogs();
+  dialogs.bordersAndShading = [](TDoc& doc) { VisitBordersAndShading(doc, ExecBorderDialog); };
+  SetParagraphDialogs(std::move(dialogs));
+}
+
+}  // namespace qm
