@@ -1,18 +1,35 @@
 #include "dialogs/FormattingDialogsInstall.h"
 
-#include "dialogs/ParagraphDialog.h"
+#include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
+
+namespace {
+
+// The Paragraph Format dialog's "More" menu edits the borders and shading of
+// the record it holds.
+bool EditRecordBorders(TParFormat& format, bool undefinedAllowed) {
+  std::int32_t index = GetAttr(format, kParBorderSet);
+  std::int32_t shading = GetAttr(format, kParShading);
+  if (!ExecBorderDialog(index, shading, undefinedAllowed ? 1 : 0)) return false;
+  SetAttr(format, kParBorderSet, index);
+  SetAttr(format, kParShading, shading);
+  return true;
+}
+
+}  // namespace
 
 // Each dialog joins here as it is built; until then its commands stay
 // disabled because FormattingDialogInstalled does not offer its tool.
 void InstallFormattingDialogs() {
   InstallParagraphDialogs();
   InstallBordersDialogs();
+  SetParagraphBordersEditor(EditRecordBorders);
   InstallDropCapDialog();
   InstallScaleFontDialog();
 }

@@ -15,6 +15,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "editing/FormattingWorkers.h"
+#include "platform/gui/QtCanvas.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
