@@ -73,7 +73,9 @@ void BM_FontDialogOpenWholeDocumentAgainstOneWord(benchmark::State& state) {
   state.counters["whole_over_word"] = wordMs > 0 ? wholeMs / wordMs : 0;
   SetCommandContext(std::move(previous));
 }
-BENCHMARK(BM_FontDialogOpenWholeDocumentAgainstOneWord)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontDialogOpenWholeDocumentAgainstOneWord)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -17,9 +18,9 @@
 #include "core/AttrAccess.h"
 #include "core/Colors.h"
 #include "core/FontManager.h"
-#include "core/TextLocalization.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/DocWindow.h"
@@ -104,18 +105,18 @@ class TUnderlineSampleDelegate final : public QStyledItemDelegate {
     const QRect inner = rect.adjusted(ScaleByUIFont(4), 1, -ScaleByUIFont(4), -1);
     painter.save();
     platform::TQtCanvas canvas(painter, inner);
-    const TColor color = static_cast<TColor>(text.red() | (text.green() << 8) | (text.blue() << 16));
-    DrawUnderlineSample(canvas, {inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
-                        kind, false, color,
-                        [&painter, &text](TUiTextSample sample, const TBoxRect& r, bool centred) {
-                          painter.setPen(text);
-                          painter.drawText(
-                              QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
-                              Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
-                              QString::fromStdString(UiText(sample == TUiTextSample::kNoUnderline
-                                                                ? kTxtNoneInParens
-                                                                : kTxtWordsOnly)));
-                        });
+    const TColor color =
+        static_cast<TColor>(text.red() | (text.green() << 8) | (text.blue() << 16));
+    DrawUnderlineSample(
+        canvas, {inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1}, kind, false,
+        color, [&painter, &text](TUiTextSample sample, const TBoxRect& r, bool centred) {
+          painter.setPen(text);
+          painter.drawText(
+              QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
+              Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
+              QString::fromStdString(UiText(
+                  sample == TUiTextSample::kNoUnderline ? kTxtNoneInParens : kTxtWordsOnly)));
+        });
     painter.restore();
   }
 };
@@ -136,18 +137,18 @@ class TUnderlineStyleBox final : public QComboBox {
     initStyleOption(&option);
     option.currentText.clear();
     style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
-    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                               QStyle::SC_ComboBoxEditField, this);
+    const QRect edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     if (currentIndex() >= 0) {
-      TUnderlineSampleDelegate::DrawSample(painter, edit, currentData().toInt(),
-                                           palette().color(isEnabled() ? QPalette::Active
-                                                                       : QPalette::Disabled,
-                                                           QPalette::Text));
+      TUnderlineSampleDelegate::DrawSample(
+          painter, edit, currentData().toInt(),
+          palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     }
   }
 };
 
-void SetupFontColorBox(TColorPalComboBox& box, TColor special, TColor swatch, const std::string& caption) {
+void SetupFontColorBox(TColorPalComboBox& box, TColor special, TColor swatch,
+                       const std::string& caption) {
   TColorPal& pal = box.Pal();
   pal.specialValues[0] = special;
   pal.specialSwatches[0] = swatch;
@@ -314,8 +315,8 @@ TFontFormatForm::TFontFormatForm(const TFontFormat& format, std::uint32_t flags,
   TDlgButtons& buttons = Buttons();
   buttons.buttonSet = TDlgButtons::kSetOK | TDlgButtons::kSetCancel;
   buttons.ScaleAndBuild();
-  setFixedSize(ScaleByUIFont(446),
-               previewGroup->geometry().bottom() + 1 + 2 * buttons.bottomMargin + buttons.buttonHeight);
+  setFixedSize(ScaleByUIFont(446), previewGroup->geometry().bottom() + 1 +
+                                       2 * buttons.bottomMargin + buttons.buttonHeight);
   buttons.Place();
   const int buttonTop = height() - buttons.bottomMargin - buttons.buttonHeight;
   copy_ = new QPushButton(QStringLiteral("Copy"), this);
@@ -334,9 +335,8 @@ TFontFormatForm::TFontFormatForm(const TFontFormat& format, std::uint32_t flags,
     FormatBrush().charFormat = record_.Result();
     FillControls();
   });
-  connect(paste_, &QPushButton::clicked, this, [this] {
-    Change(paste_, [this] { record_.Paste(FormatBrush().charFormat); });
-  });
+  connect(paste_, &QPushButton::clicked, this,
+          [this] { Change(paste_, [this] { record_.Paste(FormatBrush().charFormat); }); });
 
   if (record_.UndefinedAllowed()) {
     for (const auto& entry : slotOf_) AttachClearMenu(entry.first);
@@ -372,6 +372,7 @@ void TFontFormatForm::BuildFontPage(QWidget* page) {
       record_.PickFont(item->text().toStdU16String(), item->data(Qt::UserRole).toInt());
     });
   });
+  fontEdit_->installEventFilter(this);
   connect(fontList_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem*) { RunCheckInput(fontList_); });
 
@@ -384,18 +385,20 @@ void TFontFormatForm::BuildFontPage(QWidget* page) {
   FontPlace(sizeEdit_, 216, 24, 70);
   FontPlace(sizeList_, 216, 48, 70, 120);
   for (const std::int32_t halfPoints : FormattingOptions().offeredFontSizes) {
-    const QString text = halfPoints % 2 == 0 ? QString::number(halfPoints / 2)
-                                             : QString("%1.5").arg(halfPoints / 2);
+    const QString text =
+        halfPoints % 2 == 0 ? QString::number(halfPoints / 2) : QString("%1.5").arg(halfPoints / 2);
     auto* item = new QListWidgetItem(text, sizeList_);
     item->setData(Qt::UserRole, halfPoints);
   }
   slotOf_[sizeEdit_] = slotOf_[sizeList_] = kCharSize;
+  sizeEdit_->installEventFilter(this);
   // The value box reads its text before it reports the change.
   sizeEdit_->onValChange = [this] {
     Change(sizeEdit_, [this] { record_.SetSizeTenths(FontEditValue(*sizeEdit_)); });
   };
   connect(sizeList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    Change(sizeList_, [this, item] { record_.format[kCharSize] = item->data(Qt::UserRole).toInt(); });
+    Change(sizeList_,
+           [this, item] { record_.format[kCharSize] = item->data(Qt::UserRole).toInt(); });
   });
   connect(sizeList_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem*) { RunCheckInput(sizeList_); });
@@ -405,7 +408,7 @@ void TFontFormatForm::BuildFontPage(QWidget* page) {
   SetupFontColorBox(*colorBox_, kPalAutomaticColor, FontSchemeColor(kColorAutoText), automatic);
   hiliteBox_ = new TColorPalComboBox(page);
   SetupFontColorBox(*hiliteBox_, kPalAutomaticColor, FontSchemeColor(kColorPageBackground),
-                UiText(kTxtNoneInParens));
+                    UiText(kTxtNoneInParens));
   if (record_.Flags() & kFontDialogAnyHighlight) {
     TColorPal& pal = hiliteBox_->Pal();
     pal.specialValues[1] = static_cast<TColor>(kAnyHighlight);
@@ -440,9 +443,8 @@ void TFontFormatForm::BuildFontPage(QWidget* page) {
     };
   }
   connect(ustyleBox_, &QComboBox::activated, this, [this](int index) {
-    Change(ustyleBox_, [this, index] {
-      record_.format[kCharUnderline] = ustyleBox_->itemData(index).toInt();
-    });
+    Change(ustyleBox_,
+           [this, index] { record_.format[kCharUnderline] = ustyleBox_->itemData(index).toInt(); });
   });
 
   auto* effects = new QGroupBox(QStringLiteral("Effects"), page);
@@ -451,12 +453,17 @@ void TFontFormatForm::BuildFontPage(QWidget* page) {
     int key;
     const char* caption;
   } boxesOfEffects[] = {
-      {kCharBold, "&Bold"},         {kCharStrike, "Stri&kethrough"},
-      {kCharShadow, "Shado&w"},     {kCharItalic, "&Italic"},
-      {kCharDoubleStrike, "Dou&ble strikethrough"},
-      {kCharOutline, "Ou&tline"},   {kCharVerticalPosition, "Su&perscript"},
-      {kCharSmallCaps, "S&mall caps"}, {kCharEmboss, "&Emboss"},
-      {kSubscriptKey, "Subscri&pt"},   {kCharAllCaps, "&All caps"},
+      {kCharBold, "&Bold"},
+      {kCharStrike, "Stri&kethrough"},
+      {kCharShadow, "Shado&w"},
+      {kCharItalic, "&Italic"},
+      {kCharDoubleStrike, "Doub&le strikethrough"},
+      {kCharOutline, "Ou&tline"},
+      {kCharVerticalPosition, "Su&perscript"},
+      {kCharSmallCaps, "S&mall caps"},
+      {kCharEmboss, "&Emboss"},
+      {kSubscriptKey, "Subsc&ript"},
+      {kCharAllCaps, "&All caps"},
       {kCharEngrave, "En&grave"},
   };
   for (std::size_t i = 0; i < std::size(boxesOfEffects); ++i) {
@@ -496,8 +503,8 @@ void TFontFormatForm::BuildSpacingPage(QWidget* page) {
   slotOf_[scaleEdit_] = kCharScale;
 
   spacingKind_ = new QComboBox(page);
-  spacingKind_->addItems({QStringLiteral("Normal"), QStringLiteral("Expanded"),
-                          QStringLiteral("Compressed")});
+  spacingKind_->addItems(
+      {QStringLiteral("Normal"), QStringLiteral("Expanded"), QStringLiteral("Compressed")});
   spacingEdit_ = new TUpDownEdit(page);
   spacingEdit_->SetSepDigits(2);
   spacingEdit_->minimum = -100000;
@@ -511,7 +518,8 @@ void TFontFormatForm::BuildSpacingPage(QWidget* page) {
   slotOf_[spacingKind_] = slotOf_[spacingEdit_] = kCharSpacing;
 
   offsetKind_ = new QComboBox(page);
-  offsetKind_->addItems({QStringLiteral("Normal"), QStringLiteral("Upper"), QStringLiteral("Lower")});
+  offsetKind_->addItems(
+      {QStringLiteral("Normal"), QStringLiteral("Upper"), QStringLiteral("Lower")});
   offsetEdit_ = new TUpDownEdit(page);
   offsetEdit_->minimum = -1000;
   offsetEdit_->maximum = 1000;
@@ -615,9 +623,10 @@ void TFontFormatForm::FillControls() {
   }
 
   FontShowEditValue(*scaleEdit_,
-                format[kCharScale] == kUndefined ? std::nullopt
-                                                 : std::optional<std::int32_t>(format[kCharScale]),
-                editing_);
+                    format[kCharScale] == kUndefined
+                        ? std::nullopt
+                        : std::optional<std::int32_t>(format[kCharScale]),
+                    editing_);
   auto kindIndex = [](std::optional<TSignKind> kind) {
     if (!kind) return -1;
     return *kind == TSignKind::kNormal ? 0 : (*kind == TSignKind::kPositive ? 1 : 2);
@@ -638,7 +647,9 @@ void TFontFormatForm::FillControls() {
   filling_ = false;
 }
 
-void TFontFormatForm::DrawPreview() { preview_->Draw(record_.format, FontPreviewSample(record_.fontName)); }
+void TFontFormatForm::DrawPreview() {
+  preview_->Draw(record_.format, FontPreviewSample(record_.fontName));
+}
 
 void TFontFormatForm::AttachClearMenu(QWidget* control) {
   control->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -681,11 +692,35 @@ bool TFontFormatForm::CheckRecord() {
 // The base looks the boxes up by their class, which a plain line edit (the
 // font name) would pass for: the form names its own number boxes instead.
 bool TFontFormatForm::ValidateEdits() {
-  for (TValEdit* edit : {sizeEdit_, static_cast<TValEdit*>(scaleEdit_),
-                         static_cast<TValEdit*>(spacingEdit_), static_cast<TValEdit*>(offsetEdit_),
-                         static_cast<TValEdit*>(kernEdit_)}) {
+  for (TValEdit* edit :
+       {sizeEdit_, static_cast<TValEdit*>(scaleEdit_), static_cast<TValEdit*>(spacingEdit_),
+        static_cast<TValEdit*>(offsetEdit_), static_cast<TValEdit*>(kernEdit_)}) {
     if (!edit->ValidateAllowAuto()) return false;
   }
+  return true;
+}
+
+bool TFontFormatForm::eventFilter(QObject* watched, QEvent* event) {
+  const bool fontBox = watched == fontEdit_;
+  if ((!fontBox && watched != sizeEdit_) || event->type() != QEvent::KeyPress) {
+    return TStdDlgForm::eventFilter(watched, event);
+  }
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown) {
+    return TStdDlgForm::eventFilter(watched, event);
+  }
+  QListWidget* list = fontBox ? fontList_ : sizeList_;
+  QApplication::sendEvent(list, event);
+  QListWidgetItem* item = list->currentItem();
+  if (!item) return true;
+  // The list's item goes into the box as if it had been clicked.
+  Change(list, [this, fontBox, item] {
+    if (fontBox) {
+      record_.PickFont(item->text().toStdU16String(), item->data(Qt::UserRole).toInt());
+    } else {
+      record_.format[kCharSize] = item->data(Qt::UserRole).toInt();
+    }
+  });
   return true;
 }
 

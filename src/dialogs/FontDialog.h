@@ -94,6 +94,8 @@ class TFontFormatForm final : public TStdDlgForm {
 
  protected:
   void CheckInput(QObject* sender) override;
+  // The arrow and page keys in the font and size boxes move their lists.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildFontPage(QWidget* page);

@@ -25,8 +25,8 @@ inline constexpr std::int32_t kWhiteFontColor = 0xFFFFFF;
 enum class TSignKind { kNegative = -1, kNormal = 0, kPositive = 1 };
 
 // The underline codes in the order the style box lists them.
-inline constexpr std::int32_t kUnderlineStyleOrder[] = {0,  2,  1,  3,  6,  4,  20, 7,  23,
-                                                        39, 55, 9,  25, 10, 26, 11, 27, 43};
+inline constexpr std::int32_t kUnderlineStyleOrder[] = {0,  2,  1, 3,  6,  4,  20, 7,  23,
+                                                        39, 55, 9, 25, 10, 26, 11, 27, 43};
 
 class TFontRecord {
  public:

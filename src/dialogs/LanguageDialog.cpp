@@ -38,12 +38,12 @@ class TLanguageItemDelegate final : public QStyledItemDelegate {
     const std::int32_t language = index.data(Qt::UserRole).toInt();
     TSpellcheckManager* spelling = ExistingSpellcheckManager();
     if (spelling && language != kLanguageNeutral && spelling->HasLanguage(language)) {
-      painter->drawText(QRect(option.rect.left(), option.rect.top(), markWidth,
-                              option.rect.height()),
-                        Qt::AlignCenter, QString(QChar(0x2713)));
+      painter->drawText(
+          QRect(option.rect.left(), option.rect.top(), markWidth, option.rect.height()),
+          Qt::AlignCenter, QString(QChar(0x2713)));
     }
-    painter->drawText(option.rect.adjusted(markWidth + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      index.data(Qt::DisplayRole).toString());
+    painter->drawText(option.rect.adjusted(markWidth + 2, 0, 0, 0),
+                      Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
     if (index.data(kLangHistoryEndRole).toBool()) {
       painter->save();
       painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -159,8 +159,8 @@ TAdjustWordCaseForm::TAdjustWordCaseForm(const std::u16string& word, std::int32_
   TDlgButtons& buttons = Buttons();
   buttons.buttonSet = TDlgButtons::kSetOK | TDlgButtons::kSetCancel;
   buttons.ScaleAndBuild();
-  setFixedSize(width, forms_[0]->geometry().bottom() + 1 + 2 * buttons.bottomMargin +
-                          buttons.buttonHeight);
+  setFixedSize(
+      width, forms_[0]->geometry().bottom() + 1 + 2 * buttons.bottomMargin + buttons.buttonHeight);
   buttons.Place();
 }
 

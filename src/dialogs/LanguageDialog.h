@@ -46,7 +46,9 @@ class TAdjustWordCaseForm final : public TStdDlgForm {
  public:
   TAdjustWordCaseForm(const std::u16string& word, std::int32_t language, QWidget* parent = nullptr);
 
-  QRadioButton& Option(TWordCaseChoice choice) { return *options_[static_cast<std::size_t>(choice)]; }
+  QRadioButton& Option(TWordCaseChoice choice) {
+    return *options_[static_cast<std::size_t>(choice)];
+  }
   QLabel& Forms(TWordCaseChoice choice) { return *forms_[static_cast<std::size_t>(choice)]; }
   TWordCaseChoice Choice() const;
   const TWordCaseForms& WordForms() const { return wordForms_; }

@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
-
 #include "platform/base/Locale.h"
 
 namespace qm {
@@ -96,8 +95,8 @@ TWordCaseForms WordCaseFormsOf(std::u16string_view word, std::int32_t language) 
   bool raiseNext = true;
   ForEachCodePoint(forms.lower, [&](char32_t c, std::int32_t at, std::int32_t size) {
     const std::u16string_view piece =
-        std::u16string_view(forms.lower).substr(static_cast<std::size_t>(at),
-                                                static_cast<std::size_t>(size));
+        std::u16string_view(forms.lower)
+            .substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size));
     const bool letter = u_isalpha(static_cast<UChar32>(c));
     if (raiseNext && letter) {
       capital += platform::UpperCaseInLocale(locale, piece);

@@ -46,7 +46,7 @@ using testing::TScriptedUserInterfaceScope;
 
 constexpr std::int32_t kFontTestRed = 0x0000FF;
 
-struct TSpan {
+struct TFontTestSpan {
   int slot;
   std::int32_t value;
   std::int32_t from, to;
@@ -67,7 +67,7 @@ class FontDialogTest : public testing::TWithTestServices, public ::testing::Test
 
   // One paragraph of 12-point text with the attributes given, no history,
   // the range selected.
-  TDoc& Open(const std::u16string& text, const std::vector<TSpan>& spans, std::int32_t from,
+  TDoc& Open(const std::u16string& text, const std::vector<TFontTestSpan>& spans, std::int32_t from,
              std::int32_t to) {
     document_ = std::make_unique<TDoc>(true);
     TDoc& doc = *document_;
@@ -77,7 +77,7 @@ class FontDialogTest : public testing::TWithTestServices, public ::testing::Test
     par.AppendTag(kTagSpecialChar, kSpecialParMark);
     doc.InitNewDocument();
     uitest::ShowAsActiveDocument(doc, context_, 600, 300);
-    for (const TSpan& span : spans) {
+    for (const TFontTestSpan& span : spans) {
       TFontFormat change = AllUndefinedCharFormat();
       change[span.slot] = span.value;
       const TDocRange range{MakePos(0, span.from), MakePos(0, span.to)};
@@ -109,8 +109,10 @@ class FontDialogTest : public testing::TWithTestServices, public ::testing::Test
   std::unique_ptr<IWindowFactory> savedFactory_;
 };
 
-void ClickOK(TFontFormatForm& form) { form.Buttons().Button(TDlgButtonKind::kOK)->click(); }
-void Cancel(TFontFormatForm& form) { form.Buttons().Button(TDlgButtonKind::kCancel)->click(); }
+void ClickFontOK(TFontFormatForm& form) { form.Buttons().Button(TDlgButtonKind::kOK)->click(); }
+void ClickFontCancel(TFontFormatForm& form) {
+  form.Buttons().Button(TDlgButtonKind::kCancel)->click();
+}
 
 // A part bold, in 10 and 12 points: red turns only the colour, keeps the
 // bold states and sizes, as one step; Cancel changes nothing.
@@ -128,9 +130,9 @@ TEST_F(FontDialogTest, RedOverMixedBoldAndSizesIsOneStepAndCancelChangesNothing)
       form.ColorBox().SetValue(static_cast<TColor>(kFontTestRed));
       form.ColorBox().onChange(form.ColorBox());
       if (ok) {
-        ClickOK(form);
+        ClickFontOK(form);
       } else {
-        Cancel(form);
+        ClickFontCancel(form);
       }
     });
     ExecuteCommand(12000);
@@ -142,7 +144,8 @@ TEST_F(FontDialogTest, RedOverMixedBoldAndSizesIsOneStepAndCancelChangesNothing)
       continue;
     }
     std::vector<std::string> red = look;
-    for (std::string& entry : red) entry = entry.substr(0, entry.rfind('/') + 1) + std::to_string(kFontTestRed);
+    for (std::string& entry : red)
+      entry = entry.substr(0, entry.rfind('/') + 1) + std::to_string(kFontTestRed);
     EXPECT_EQ(Look(doc), red);
     ASSERT_EQ(doc.UndoList.size(), 1u);
     ExecuteCommand(3840);
@@ -165,7 +168,8 @@ TEST_F(FontDialogTest, AGrayedBoxCyclesAndLeftGrayedChangesNothing) {
   EXPECT_EQ(bold.checkState(), Qt::PartiallyChecked);
 }
 
-// Typed 10.3 keeps its text until another control refills the box with 10.5.
+// Typed 10.3 keeps its text until another control refills the box with
+// 10.5; Down in the box moves the list to the next size and shows it.
 TEST_F(FontDialogTest, ATypedSizeIsKeptUntilAnotherControlRefills) {
   TFontFormat format = AllUndefinedCharFormat();
   format[kCharSize] = 24;
@@ -177,6 +181,12 @@ TEST_F(FontDialogTest, ATypedSizeIsKeptUntilAnotherControlRefills) {
   EXPECT_EQ(form.SizeEdit().text().toStdString(), "10.3");
   form.Effect(kCharItalic).click();
   EXPECT_EQ(form.SizeEdit().text().toStdString(), "10.5");
+
+  TFontFormatForm other(format, 0);
+  other.show();
+  QTest::keyClick(&other.SizeEdit(), Qt::Key_Down);
+  EXPECT_EQ(other.Record().format[kCharSize], 28);
+  EXPECT_EQ(other.SizeEdit().text().toStdString(), "14");
 }
 
 // An unknown font is asked about and refused on No; an emptied name is
@@ -191,9 +201,9 @@ TEST_F(FontDialogTest, TheNameChecksAtOKKeepTheDialogOpen) {
     auto& form = dynamic_cast<TFontFormatForm&>(modal);
     form.FontEdit().selectAll();
     QTest::keyClicks(&form.FontEdit(), "Zorblax Sans");
-    ClickOK(form);
+    ClickFontOK(form);
     openAfter.push_back(form.isVisible());
-    ClickOK(form);  // Yes this time
+    ClickFontOK(form);  // Yes this time
     openAfter.push_back(form.isVisible());
   });
   ASSERT_TRUE(ExecFontFormatDialog(format, 0, 9000));
@@ -216,9 +226,9 @@ TEST_F(FontDialogTest, TheNameChecksAtOKKeepTheDialogOpen) {
       blank = dynamic_cast<TMessageDlgForm&>(box).TextLabel()->text().toStdString();
       dynamic_cast<QDialog&>(box).reject();
     });
-    ClickOK(form);
+    ClickFontOK(form);
     stayed = form.isVisible();
-    Cancel(form);
+    ClickFontCancel(form);
   });
   const TFontFormat kept = format;
   EXPECT_FALSE(ExecFontFormatDialog(format, 0, 9000));
@@ -235,7 +245,7 @@ TEST_F(FontDialogTest, PageMemoryAndPreviewText) {
     uitest::TOnModal act([](QWidget& modal) {
       auto& form = dynamic_cast<TFontFormatForm&>(modal);
       form.Pages().setCurrentIndex(1);
-      ClickOK(form);
+      ClickFontOK(form);
     });
     ASSERT_TRUE(ExecFontFormatDialog(format, 0, 9000));
   }
@@ -245,7 +255,7 @@ TEST_F(FontDialogTest, PageMemoryAndPreviewText) {
       auto& form = dynamic_cast<TFontFormatForm&>(modal);
       shownPage = form.ActivePage();
       form.Pages().setCurrentIndex(0);
-      Cancel(form);
+      ClickFontCancel(form);
     });
     EXPECT_FALSE(ExecFontFormatDialog(format, 0, 9000));
   }

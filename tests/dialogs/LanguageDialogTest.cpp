@@ -36,8 +36,8 @@
 namespace qm {
 namespace {
 
-constexpr std::int32_t kGerman = 0x0407;
-constexpr std::int32_t kEnglishUS = 0x0409;
+constexpr std::int32_t kChooserGerman = 0x0407;
+constexpr std::int32_t kChooserEnglishUS = 0x0409;
 
 class LanguageDialogTest : public testing::TWithTestServices, public ::testing::Test {
  protected:
@@ -45,7 +45,8 @@ class LanguageDialogTest : public testing::TWithTestServices, public ::testing::
 };
 
 // Selects the entry of the language in the open chooser and presses OK.
-uitest::TOnModal ChooseOnModal(std::int32_t language, std::vector<std::int32_t>* firstRows = nullptr) {
+uitest::TOnModal ChooseOnModal(std::int32_t language,
+                               std::vector<std::int32_t>* firstRows = nullptr) {
   return uitest::TOnModal([language, firstRows](QWidget& modal) {
     auto& form = dynamic_cast<TChooseLangForm&>(modal);
     QListWidget& list = form.List();
@@ -84,12 +85,13 @@ TEST_F(LanguageDialogTest, TheHistoryKeepsEightNewestFirst) {
 // The language already set reports no change unless asked to; a language
 // the manager does not list comes last and is selected.
 TEST_F(LanguageDialogTest, WhatOKReportsAndAnUnlistedLanguage) {
-  for (const std::uint32_t flags : {kChooseLangNeutral, kChooseLangNeutral | kChooseLangAlwaysTrue}) {
-    std::int32_t language = kGerman;
-    auto act = ChooseOnModal(kGerman);
+  for (const std::uint32_t flags :
+       {kChooseLangNeutral, kChooseLangNeutral | kChooseLangAlwaysTrue}) {
+    std::int32_t language = kChooserGerman;
+    auto act = ChooseOnModal(kChooserGerman);
     EXPECT_EQ(ExecChooseLangDialog(language, flags, "Language", 16000),
               (flags & kChooseLangAlwaysTrue) != 0);
-    EXPECT_EQ(language, kGerman);
+    EXPECT_EQ(language, kChooserGerman);
   }
   constexpr std::int32_t kUnlisted = 0x1000;
   TChooseLangForm form(kUnlisted, kChooseLangNeutral, "Language");
@@ -127,18 +129,18 @@ TEST_F(LanguageCommandTest, GermanThroughTheChooserThenOfferedFirst) {
   Select(doc, 0, 0, 0, 9, 0);
   const std::string before = DumpDocument(doc);
   {
-    auto act = ChooseOnModal(kGerman);
+    auto act = ChooseOnModal(kChooserGerman);
     ExecuteCommand(12440);
   }
-  EXPECT_EQ(CharFormatAt(doc, MakePos(0, 3))[kCharLanguage], kGerman);
+  EXPECT_EQ(CharFormatAt(doc, MakePos(0, 3))[kCharLanguage], kChooserGerman);
   ASSERT_EQ(doc.UndoList.size(), 1u);
   std::vector<std::int32_t> firstRows;
   {
-    auto act = ChooseOnModal(kEnglishUS, &firstRows);
+    auto act = ChooseOnModal(kChooserEnglishUS, &firstRows);
     ExecuteCommand(12440);
   }
   ASSERT_FALSE(firstRows.empty());
-  EXPECT_EQ(firstRows.front(), kGerman);
+  EXPECT_EQ(firstRows.front(), kChooserGerman);
   ExecuteCommand(3840);
   ExecuteCommand(3840);
   EXPECT_EQ(DumpDocument(doc), before);
@@ -155,13 +157,15 @@ TEST_F(LanguageDialogTest, AddedWordsGetTheChosenCapitals) {
     std::optional<TWordCaseChoice> pick;  // none: OK as shown
     std::u16string stored;
   } rows[] = {
-      {u"NASA", kEnglishUS, true, TWordCaseChoice::kUpper, std::nullopt, u"NASA"},
-      {u"Paris", kEnglishUS, true, TWordCaseChoice::kCapitalized, TWordCaseChoice::kLower, u"paris"},
-      {u"O'NEIL", kEnglishUS, true, TWordCaseChoice::kUpper, TWordCaseChoice::kCapitalized,
+      {u"NASA", kChooserEnglishUS, true, TWordCaseChoice::kUpper, std::nullopt, u"NASA"},
+      {u"Paris", kChooserEnglishUS, true, TWordCaseChoice::kCapitalized, TWordCaseChoice::kLower,
+       u"paris"},
+      {u"O'NEIL", kChooserEnglishUS, true, TWordCaseChoice::kUpper, TWordCaseChoice::kCapitalized,
        u"O'Neil"},
-      {u"O'NEIL", kGerman, true, TWordCaseChoice::kUpper, TWordCaseChoice::kCapitalized, u"O'neil"},
-      {u"iPhone", kEnglishUS, false, {}, std::nullopt, u"iPhone"},
-      {u"McDonald", kGerman, false, {}, std::nullopt, u"McDonald"},
+      {u"O'NEIL", kChooserGerman, true, TWordCaseChoice::kUpper, TWordCaseChoice::kCapitalized,
+       u"O'neil"},
+      {u"iPhone", kChooserEnglishUS, false, {}, std::nullopt, u"iPhone"},
+      {u"McDonald", kChooserGerman, false, {}, std::nullopt, u"McDonald"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(Utf16ToUtf8(row.word));
@@ -182,15 +186,15 @@ TEST_F(LanguageDialogTest, AddedWordsGetTheChosenCapitals) {
   }
   std::u16string word = u"Zorblax";
   uitest::TOnModal cancel([](QWidget& modal) { dynamic_cast<QDialog&>(modal).reject(); });
-  EXPECT_FALSE(ExecAdjustWordCaseDialog(word, kEnglishUS));
+  EXPECT_FALSE(ExecAdjustWordCaseDialog(word, kChooserEnglishUS));
   EXPECT_EQ(word, u"Zorblax");
 }
 
 TEST_F(LanguageDialogTest, Pictures) {
-  LangManager().AddToHistory(kEnglishUS);
-  LangManager().AddToHistory(kGerman);
-  TChooseLangForm chooser(kGerman, kChooseLangNeutral, "Language");
-  TAdjustWordCaseForm question(u"Paris", kEnglishUS);
+  LangManager().AddToHistory(kChooserEnglishUS);
+  LangManager().AddToHistory(kChooserGerman);
+  TChooseLangForm chooser(kChooserGerman, kChooseLangNeutral, "Language");
+  TAdjustWordCaseForm question(u"Paris", kChooserEnglishUS);
   const std::pair<QWidget*, const char*> forms[] = {{&chooser, "choose-language"},
                                                     {&question, "add-word-capitals"}};
   for (const auto& [form, base] : forms) {

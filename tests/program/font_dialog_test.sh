@@ -1,7 +1,9 @@
 #!/bin/bash
-# The Font Format dialog and the language chooser in the real program under
-# Xvfb with a window manager, in one run. In a new document "Zorblax stays
-# red." and a second paragraph are typed; Ctrl+D on the first word, Alt+B
+# The Font Format dialog, the language chooser and the question about a new
+# dictionary word's capitals in the real program under Xvfb with a window
+# manager, in one run. In a new document "Zorblax stays red." and a second
+# paragraph are typed; "Zorblax" added from the spelling menu asks its
+# capitals and is then no longer marked; Ctrl+D on the first word, Alt+B
 # and red from the colour grid make it bold and red; the language chooser
 # (Tools, Language...) sets the first paragraph to German, and opened on the
 # second paragraph it offers German first (Home, Return takes it). Each
@@ -16,28 +18,29 @@ xvfb_tools="xdotool setxkbmap xprop import python3"
 start_on_empty_document font.rtf
 
 keys() {
-  xdotool key --delay 120 "$@"
-  sleep 0.4
+  xdotool key --delay 80 "$@"
+  sleep 0.25
 }
 
-xdotool type --delay 40 "Zorblax stays red."
+xdotool type --delay 25 "Zorblax stays red."
 keys Return
-xdotool type --delay 40 "Second line."
+xdotool type --delay 25 "Second line."
 sleep 0.5
 
-# click_color <B G R in hex>: a click on the first pixel of the colour on
-# the screen, a few pixels into the swatch (the dropped colour grid).
+# click_color <R G B in hex> <top>: a click a few pixels into the first
+# swatch of the colour on the screen below the top (the dropped colour
+# grid; the toolbars above hold red too).
 click_color() {
   local place
-  import -window root "$work/screen.ppm"
-  place="$(python3 - "$work/screen.ppm" "$1" <<'PY'
+  import -window root -depth 8 "$work/screen.ppm"
+  place="$(python3 - "$work/screen.ppm" "$1" "$2" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
 parts = data.split(b'\n', 3)  # P6, size, maximum, pixels
 width, height = map(int, parts[1].split())
 pixels = parts[3]
 want = bytes.fromhex(sys.argv[2])
-at = pixels.find(want)
+at = pixels.find(want, int(sys.argv[3]) * width * 3)
 while at >= 0 and at % 3:
     at = pixels.find(want, at + 1)
 if at >= 0:
@@ -46,6 +49,7 @@ if at >= 0:
 PY
 )"
   [ -n "$place" ] || return 1
+  echo "colour $1 at $place" >>"$work/clicks"
   xdotool mousemove $place click 1
   sleep 0.5
 }
@@ -53,10 +57,13 @@ PY
 # font_bold_red <shot>: the first word selected, Ctrl+D, Bold and red, OK.
 font_bold_red() {
   keys ctrl+Home ctrl+shift+Right ctrl+d
-  visible_window '^Font Format$' "$program_pid" >/dev/null || { fail "Ctrl+D: no Font Format dialog"; return; }
+  local dialog top
+  dialog="$(visible_window '^Font Format$' "$program_pid")" || { fail "Ctrl+D: no Font Format dialog"; return; }
   sleep 0.5
+  top="$(xdotool getwindowgeometry "$dialog" | grep -oP 'Position: [0-9]+,\K[0-9]+')"
   keys alt+b alt+c alt+Down
-  click_color ff0000 || fail "no red in the font colour grid"
+  shot "$1-grid"
+  click_color ff0000 "$((top + 60))" || fail "no red in the font colour grid"
   shot "$1"
   keys Return
   sleep 0.5
@@ -75,6 +82,34 @@ language() {
 
 rtf_body() { tr -d '\r\n' <"$document"; }
 
+# ---- Spelling: "Zorblax" added asks its capitals, then is not marked ----
+# The scan marks "Zorblax", the only word the dictionary lacks (the log
+# tells the end of each scan with the words it marked).
+wait_until '[ "$(count "spelling scan done: ")" -gt 0 ]' || fail "no spelling scan ended"
+[[ "$(last_line "spelling scan done: ")" == *", 1 marked words" ]] ||
+  fail "before adding it: $(last_line "spelling scan done: ")"
+scans="$(count "spelling scan done: ")"
+keys ctrl+Home Right Menu
+sleep 0.5
+shot font-dialog-spelling-menu
+keys a
+# A new home has no user dictionary yet: the program first asks to make one.
+sleep 1
+if [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" != "Add Word To Dictionary" ]; then
+  shot font-dialog-new-dictionary
+  keys Return
+fi
+if visible_window '^Add Word To Dictionary$' "$program_pid" >/dev/null; then
+  sleep 0.5
+  shot font-dialog-add-word
+  keys Return
+  wait_for "spelling scan done: " "$scans" || fail "no scan after adding \"Zorblax\""
+  [[ "$(last_line "spelling scan done: ")" == *", 0 marked words" ]] ||
+    fail "after adding \"Zorblax\": $(last_line "spelling scan done: ")"
+else
+  fail "adding \"Zorblax\" asked nothing about its capitals"
+fi
+
 # ---- Font Format: bold and red ----
 font_bold_red font-dialog-font
 shot font-dialog-bold-red
@@ -89,14 +124,15 @@ rtf_body | grep -qP '\\red255\\green0\\blue0;' || fail "Ctrl+D, red: no red in t
 rtf_body | grep -qP 'stays' || fail "the text is gone"
 
 # ---- Language: German, then offered first ----
-keys ctrl+Home
-language "German" german
+keys ctrl+Home shift+End
+language "German (Germany)" german
 keys ctrl+z
-save_by_keys || fail "Ctrl+S did not save after the language's Ctrl+Z"
+# Back where the last save left it, the document may have nothing to save.
+save_by_keys
 rtf_body | grep -qP '\\lang(1031|2055|3079|4103|5127)(?![0-9])' && fail "after Ctrl+Z a German language is saved"
-keys ctrl+Home
-language "German" german-again
-keys ctrl+End
+keys ctrl+Home shift+End
+language "German (Germany)" german-again
+keys ctrl+End shift+Home
 # The first entry is the history's newest: Home picks it.
 keys alt+t l
 if visible_window '^Language$' "$program_pid" >/dev/null; then
@@ -114,6 +150,6 @@ german="$(rtf_body | grep -oP '\\lang(1031|2055|3079|4103|5127)(?![0-9])' | wc -
 if [ "$failures" = 0 ]; then
   echo "all Font Format dialog checks passed"
 else
-  cat "$work/log" | tail -20
+  cat "$work/clicks" 2>/dev/null
   exit 1
 fi
