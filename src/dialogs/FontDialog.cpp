@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -706,7 +706,8 @@ bool TFontFormatForm::eventFilter(QObject* watched, QEvent* event) {
     return TStdDlgForm::eventFilter(watched, event);
   }
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown) {
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
+      key != Qt::Key_PageDown) {
     return TStdDlgForm::eventFilter(watched, event);
   }
   QListWidget* list = fontBox ? fontList_ : sizeList_;
