@@ -237,6 +237,24 @@ TEST_F(FontDialogTest, TheNameChecksAtOKKeepTheDialogOpen) {
   EXPECT_EQ(format.slots, kept.slots);
 }
 
+// A search condition: "(Any)" highlight stays in the record, and "&Clear"
+// leaves a value undefined, which OK accepts as a blank box.
+TEST_F(FontDialogTest, ASearchConditionKeepsAnyHighlightAndClearedValues) {
+  TFontFormat format = AllUndefinedCharFormat();
+  format[kCharSize] = 24;
+  uitest::TOnModal act([](QWidget& modal) {
+    auto& form = dynamic_cast<TFontFormatForm&>(modal);
+    form.HighlightBox().SetValue(static_cast<TColor>(kAnyHighlight));
+    form.HighlightBox().onChange(form.HighlightBox());
+    form.ClearControl(&form.SizeEdit());
+    ClickFontOK(form);
+  });
+  ASSERT_TRUE(ExecFontFormatDialog(format, kFontDialogUndefinedAllowed | kFontDialogAnyHighlight,
+                                   9000));
+  EXPECT_EQ(format[kCharHighlight], kAnyHighlight);
+  EXPECT_EQ(format[kCharSize], kUndefined);
+}
+
 // Cancel keeps the page of the last OK and empties the caller's sample text.
 TEST_F(FontDialogTest, PageMemoryAndPreviewText) {
   TFontFormat format = AllUndefinedCharFormat();
