@@ -249,8 +249,8 @@ TEST_F(FontDialogTest, ASearchConditionKeepsAnyHighlightAndClearedValues) {
     form.ClearControl(&form.SizeEdit());
     ClickFontOK(form);
   });
-  ASSERT_TRUE(ExecFontFormatDialog(format, kFontDialogUndefinedAllowed | kFontDialogAnyHighlight,
-                                   9000));
+  ASSERT_TRUE(
+      ExecFontFormatDialog(format, kFontDialogUndefinedAllowed | kFontDialogAnyHighlight, 9000));
   EXPECT_EQ(format[kCharHighlight], kAnyHighlight);
   EXPECT_EQ(format[kCharSize], kUndefined);
 }
