@@ -3,7 +3,8 @@
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DropCapDialog.h"
-#include "dialogs/ParagraphDialog.h"
+#include "dialogs/FontDialog.h"
+#include "dialogs/LanguageDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
@@ -32,6 +33,8 @@ void InstallFormattingDialogs() {
   SetParagraphBordersEditor(EditRecordBorders);
   InstallDropCapDialog();
   InstallScaleFontDialog();
+  InstallFontDialogs();
+  InstallLanguageDialogs();
 }
 
 }  // namespace qm

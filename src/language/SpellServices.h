@@ -67,9 +67,9 @@ struct TSpellServices {
   std::function<std::optional<std::pair<char16_t, char16_t>>(std::int32_t language)> replacedQuotes;
 
   // ---- Dialogs ----
-  // Asks the capitalisation pattern of a word added to a dictionary and may
-  // change it; false when cancelled. Empty: the word as it is.
-  std::function<bool(std::u16string& word)> adjustWordCase;
+  // Asks the capitalisation pattern of a word added to a dictionary of the
+  // language and may change it; false when cancelled. Empty: the word as it is.
+  std::function<bool(std::u16string& word, std::int32_t language)> adjustWordCase;
   // Edits a word list under a title and label; true when it changed. Empty:
   // nothing changes.
   std::function<bool(const std::u16string& title, const std::u16string& label,

@@ -380,7 +380,7 @@ bool TSpellchecker::AddToUserDictionary(std::u16string word, int dictionary) {
   NormalizeSpellingWord(word, language_, true);
   const auto& adjust = SpellServices().adjustWordCase;
   if (word.size() > 1 && CaseClassOf(word) != kCaseAllLower &&
-      CaseClassOf(word) != kCaseIrregular && adjust && !adjust(word)) {
+      CaseClassOf(word) != kCaseIrregular && adjust && !adjust(word, language_)) {
     return false;
   }
   if (static_cast<std::size_t>(dictionary) >= editable_.size()) return true;

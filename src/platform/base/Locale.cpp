@@ -667,6 +667,12 @@ std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text) {
   return std::u16string(value.getBuffer(), static_cast<std::size_t>(value.length()));
 }
 
+std::u16string LowerCaseInLocale(Lcid locale, std::u16string_view text) {
+  icu::UnicodeString value(text.data(), static_cast<int32_t>(text.size()));
+  value.toLower(IcuLocaleFor(ResolveStandIn(locale)).value_or(icu::Locale::getRoot()));
+  return std::u16string(value.getBuffer(), static_cast<std::size_t>(value.length()));
+}
+
 char16_t BaseCharacter(char16_t c) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

@@ -139,6 +139,7 @@ int CompareIgnoringCase(Lcid locale, std::u16string_view a, std::u16string_view 
 int CompareCollated(Lcid locale, std::u16string_view a, std::u16string_view b, bool ignoreCase);
 // The text in upper case by the locale's rules.
 std::u16string UpperCaseInLocale(Lcid locale, std::u16string_view text);
+std::u16string LowerCaseInLocale(Lcid locale, std::u16string_view text);
 // The first character of the canonical decomposition: the base letter of an
 // accented letter ("E" for "É").
 char16_t BaseCharacter(char16_t c);
