@@ -27,8 +27,11 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "dialogs/TemplateDefaults.h"
 #include "document/StateFlags.h"
+#include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
+#include "formats/Dispatch.h"
 #include "layout/Boxes.h"
 #include "layout/LineGeometry.h"
 #include "layout/LinePainting.h"
@@ -327,9 +330,7 @@ TFontFormatForm::TFontFormatForm(const TFontFormat& format, std::uint32_t flags,
     button->setGeometry(left, buttonTop, ScaleByUIFont(70), buttons.buttonHeight);
     left += ScaleByUIFont(76);
   }
-  // The default template is not changed from this dialog yet.
-  default_->setEnabled(false);
-  default_->setToolTip(QStringLiteral("Changing the default template is not available."));
+  connect(default_, &QPushButton::clicked, this, [this] { MakeDefault(); });
   connect(copy_, &QPushButton::clicked, this, [this] {
     if (!CheckRecord()) return;
     FormatBrush().charFormat = record_.Result();
@@ -347,6 +348,17 @@ TFontFormatForm::TFontFormatForm(const TFontFormat& format, std::uint32_t flags,
 }
 
 TFontFormatForm::~TFontFormatForm() = default;
+
+// The template's whole main text takes the record; the dialog stays open.
+void TFontFormatForm::MakeDefault() {
+  if (!CheckRecord()) return;
+  TFontFormat format = record_.Result();
+  format[kCharLanguage] = kUndefined;
+  ApplyToTemplate(UiText(kTxtWantCurrentFontSettingsBecome), [&format](TDoc& document) {
+    const TDocRange whole = WholeDocumentRange(document);
+    PerformCommand(document, dcFormatFont, nullptr, PointerArg(&whole), PointerArg(&format));
+  });
+}
 
 void TFontFormatForm::BuildFontPage(QWidget* page) {
   fontEdit_ = new QLineEdit(page);

@@ -84,12 +84,14 @@ class TFontFormatForm final : public TStdDlgForm {
   TUpDownEdit& KerningEdit() { return *kernEdit_; }
   QPushButton& CopyButton() { return *copy_; }
   QPushButton& PasteButton() { return *paste_; }
+  QPushButton& DefaultButton() { return *default_; }
   TFontPreview& Preview() { return *preview_; }
 
   // "&Clear" of a control's pop-up menu (undefined values allowed only).
   void ClearControl(QWidget* control);
   // The checks OK, "Copy" and "&Default..." run first.
   bool CheckRecord();
+  void MakeDefault();
   bool ValidateEdits() override;
 
  protected:

@@ -47,7 +47,7 @@ std::int32_t TParagraphRecord::ShownLeftIndent() const {
 
 int TParagraphRecord::FirstLineEntry() const {
   const std::int32_t first = Attr(kParFirstIndent);
-  if (first == kUndefined) return kNoEntry;
+  if (first == kUndefined) return kNoListEntry;
   if (first < 0) return kFirstLineOutdent;
   return first > 0 ? kFirstLineIndent : kFirstLineNone;
 }

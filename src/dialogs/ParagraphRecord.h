@@ -11,7 +11,7 @@
 
 namespace qm {
 
-// The entries of the first-line list; kNoEntry selects nothing (mixed).
+// The entries of the first-line list; kNoListEntry selects nothing (mixed).
 enum TFirstLineEntry : int { kFirstLineNone = 0, kFirstLineIndent = 1, kFirstLineOutdent = 2 };
 // The entries of the line-spacing list.
 enum TLineSpacingEntry : int {
@@ -22,7 +22,7 @@ enum TLineSpacingEntry : int {
   kLineExactly = 4,
   kLineMultiple = 5,
 };
-inline constexpr int kNoEntry = -1;
+inline constexpr int kNoListEntry = -1;
 
 // The stored indents are signed 16-bit twips; the boxes keep them within
 // 22 inches either way so that adding an outdent cannot wrap.
@@ -36,7 +36,7 @@ inline constexpr std::int32_t kMaxSpaceHundredths = 158400;
 inline constexpr std::int32_t kAutoSpaceTwips = -20;
 
 struct TLineSpacingView {
-  int entry = kNoEntry;
+  int entry = kNoListEntry;
   // Hundredths of a line (lines mode) or of a point; none: the box is empty.
   std::optional<std::int32_t> box;
   bool pointsMode = false;
@@ -91,7 +91,7 @@ class TParagraphRecord {
   TParFormat format_;
   // The selected line-spacing entry: "Multiple" stays selected while the
   // value is one of the named multiples.
-  int lineEntry_ = kNoEntry;
+  int lineEntry_ = kNoListEntry;
 };
 
 }  // namespace qm

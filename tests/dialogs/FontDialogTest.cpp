@@ -15,6 +15,7 @@
 
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/DocumentDump.h"
 #include "document/Paragraph.h"
@@ -24,6 +25,7 @@
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "program/Templates.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
@@ -151,6 +153,37 @@ TEST_F(FontDialogTest, RedOverMixedBoldAndSizesIsOneStepAndCancelChangesNothing)
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
   }
+}
+
+// "&Default..." asks, then gives the dialog's format to the whole default
+// template, here open in a window, as one step; the dialog stays open.
+TEST_F(FontDialogTest, DefaultGoesToTheTemplateAfterTheQuestion) {
+  testing::TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultYes};
+  TDoc& doc = Open(u"abcdef", {}, 0, 1);
+  const TDefDocTemplates& templates = GetConfigMan().Options().templates;
+  doc.FileName = TemplatePath(TemplateOfFormat(templates, templates.defaultFormat));
+  const std::string before = DumpDocument(doc);
+  bool stayedOpen = false;
+  uitest::TOnModal act([&](QWidget& modal) {
+    auto& form = dynamic_cast<TFontFormatForm&>(modal);
+    form.ColorBox().SetValue(static_cast<TColor>(kFontTestRed));
+    form.ColorBox().onChange(form.ColorBox());
+    form.DefaultButton().click();
+    stayedOpen = form.isVisible();
+    ClickFontCancel(form);
+  });
+  ExecuteCommand(12000);
+  ASSERT_TRUE(act.Ran());
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked[0].text.substr(0, 71),
+            "Do you want the current font settings to become the default font settin");
+  for (const std::string& entry : Look(doc))
+    EXPECT_EQ(entry.substr(entry.rfind('/') + 1), std::to_string(kFontTestRed));
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(DumpDocument(doc), before);
 }
 
 // The grayed Bold box cycles unchecked, checked, grayed; left grayed the

@@ -169,10 +169,10 @@ TEST(ParagraphRecordTest, ControlsShowTheFormat) {
 
   TParagraphRecord mixed(AllUndefinedParFormat());
   EXPECT_EQ(mixed.ShownLeftIndent(), kUndefined);
-  EXPECT_EQ(mixed.FirstLineEntry(), kNoEntry);
+  EXPECT_EQ(mixed.FirstLineEntry(), kNoListEntry);
   EXPECT_EQ(mixed.FirstLineAmount(), std::nullopt);
   EXPECT_EQ(mixed.SpaceShown(kParSpaceBefore), std::nullopt);
-  EXPECT_EQ(mixed.LineSpacing().entry, kNoEntry);
+  EXPECT_EQ(mixed.LineSpacing().entry, kNoListEntry);
 
   TParagraphRecord spaced(FormatOf({{kParSpaceBefore, -20}, {kParSpaceAfter, 130}}));
   EXPECT_EQ(spaced.SpaceShown(kParSpaceBefore), kAutoSpaceHundredths);

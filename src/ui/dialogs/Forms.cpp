@@ -50,8 +50,11 @@ void TFormEx::SetHelpTopic(std::uint32_t topic) {
 }
 
 bool TFormEx::ValidateEdits() {
-  for (TValEdit* edit : findChildren<TValEdit*>()) {
-    if (!edit->ValidateAllowAuto()) return false;
+  // TValEdit has no meta-object of its own, so findChildren<TValEdit*>
+  // would hand back every line edit: each is checked for its real type.
+  for (QLineEdit* line : findChildren<QLineEdit*>()) {
+    auto* edit = dynamic_cast<TValEdit*>(line);
+    if (edit && !edit->ValidateAllowAuto()) return false;
   }
   return true;
 }

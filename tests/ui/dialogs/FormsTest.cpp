@@ -119,6 +119,8 @@ TEST(FormsTest, ValueBoxesAreCheckedBeforeOk) {
   TFormEx form;
   auto* first = new TValEdit(&form);
   auto* second = new TValEdit(&form);
+  // A plain line edit beside them is no value box and is left alone.
+  (new QLineEdit(&form))->setText("not a number");
   first->SetValue(50);
   second->setText("abc");
   EXPECT_FALSE(form.ValidateEdits());
