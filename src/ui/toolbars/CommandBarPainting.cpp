@@ -13,6 +13,7 @@
 #include "editing/FormattingWorkers.h"
 #include "platform/gui/QtCanvas.h"
 #include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/CommandBar.h"
@@ -105,6 +106,36 @@ TGlyphTint ButtonTint(const TCommandBarButton& button, int pixelUnit) {
   return tint;
 }
 
+namespace {
+
+// A command the glyph strip has no cell for would show an empty face: its
+// caption's initials stand in, so the button can still be told apart (its
+// hint gives the whole caption).
+QString CaptionInitials(std::int32_t command) {
+  const QString caption =
+      QString::fromStdString(GetCommandManager().GetCaption(command)).remove(QLatin1Char('&'));
+  QString initials;
+  for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!word.front().isLetterOrNumber()) continue;
+    initials += initials.isEmpty() ? word.front().toUpper() : word.front().toLower();
+    if (initials.size() == 2) break;
+  }
+  return initials;
+}
+
+void PaintCaptionInitials(const TCommandBarButton& button, QPainter& painter, int w, int h) {
+  const QString initials = CaptionInitials(button.tag);
+  if (initials.isEmpty()) return;
+  QFont font = painter.font();
+  font.setPixelSize(std::max(6, h * 2 / 5));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(QColor(32, 32, 32));
+  painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, initials);
+}
+
+}  // namespace
+
 void PaintCommandBarButton(TCommandBarButton& button, QPainter& painter) {
   const TCommandBarMetrics& m = CommandBarMetrics();
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -130,6 +161,8 @@ void PaintCommandBarButton(TCommandBarButton& button, QPainter& painter) {
       // The pressed look: the glyph a sixth smaller.
       if (held && !button.isArrowPart) gw = gw * 5 / 6, gh = gh * 5 / 6;
       facePainter.drawImage(QRectF((w - gw) / 2, (h - gh) / 2, gw, gh), strip, source);
+    } else if (glyphIndex == 0 && !button.isArrowPart && button.tag > 0) {
+      PaintCaptionInitials(button, facePainter, w, h);
     }
   }
 
