@@ -11,6 +11,7 @@
 #include "language/SpellServices.h"
 #include "language/SpellcheckManager.h"
 #include "ui/commands/CharacterFormatCommands.h"
+#include "ui/controls/ItemBackground.h"
 #include "ui/windows/ScreenUnits.h"
 
 namespace qm {
@@ -30,10 +31,7 @@ class TLanguageItemDelegate final : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const QPalette& palette = option.palette;
-    painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
-    painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+    PaintItemBackground(*painter, option);
     const int markWidth = ScaleByUIFont(16);
     const std::int32_t language = index.data(Qt::UserRole).toInt();
     TSpellcheckManager* spelling = ExistingSpellcheckManager();

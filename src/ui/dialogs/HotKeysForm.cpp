@@ -25,6 +25,7 @@
 #include "ui/commands/ToolbarSets.h"
 #include "ui/controls/ColorPalette.h"
 #include "ui/controls/HotKeyBox.h"
+#include "ui/controls/ItemBackground.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/ScreenUnits.h"
@@ -208,10 +209,7 @@ class TAssignedRowDelegate final : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     painter->save();
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-    painter->setPen(selected ? option.palette.highlightedText().color()
-                             : option.palette.text().color());
+    PaintItemBackground(*painter, option);
     QFont font = option.font;
     font.setBold(index.data(kHotKeyTagRole).toLongLong() == 1);
     painter->setFont(font);

@@ -30,6 +30,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/controls/ItemBackground.h"
 #include "ui/input/TypingPopups.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/BoardPanels.h"
@@ -119,8 +120,7 @@ class TClipPopupDelegate final : public QStyledItemDelegate {
         painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
       }
     } else {
-      painter->fillRect(option.rect, selected ? colours.highlight() : colours.base());
-      painter->setPen(selected ? colours.highlightedText().color() : colours.text().color());
+      PaintItemBackground(*painter, option);
       QRect text = option.rect.adjusted(margin, 0, -margin, 0);
       if (IsFolderEntry(entry.path)) {
         const QImage glyph = CommandGlyphBitmap(kFolderGlyph);

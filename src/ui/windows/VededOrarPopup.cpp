@@ -27,6 +27,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/controls/ItemBackground.h"
 #include "ui/input/TypingPopups.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -47,11 +48,8 @@ class TVededOrarItemDelegate final : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& colours = option.palette;
     painter->save();
-    painter->fillRect(option.rect, selected ? colours.highlight() : colours.base());
-    painter->setPen(selected ? colours.highlightedText().color() : colours.text().color());
+    PaintItemBackground(*painter, option);
     painter->setFont(option.font);
     painter->setClipRect(option.rect);
     painter->drawText(option.rect.adjusted(kVededOrarMargin, 0, 0, 0),
