@@ -25,10 +25,12 @@ inline void Type(QWidget& form, const char* name, const char* text) {
 }
 
 // Selects the entry as a click in the list does, firing `activated`.
-inline void Choose(QWidget& form, const char* name, int index) {
-  auto& box = Child<QComboBox>(form, name);
+inline void Choose(QComboBox& box, int index) {
   box.setCurrentIndex(index);
   Q_EMIT box.activated(index);
+}
+inline void Choose(QWidget& form, const char* name, int index) {
+  Choose(Child<QComboBox>(form, name), index);
 }
 
 inline void Press(QWidget& form, TDlgButtonKind kind) {

@@ -1,69 +1,37 @@
 // A document formatted only through the Paragraph Format and Tabs dialogs
 // (indents with a hanging first line, exact and multiple line spacing,
 // space around, the keeps, a right dot-leader stop and a hyphen-leader
-// centred one; room is left for the character and border dialogs' values), saved as DOCX and as
-// RTF. python-docx reads each value back from our DOCX and from the DOCX LibreOffice makes of our
-// RTF.
+// centred one), saved as DOCX and as RTF. python-docx reads each value back
+// from our DOCX and from the DOCX LibreOffice makes of our RTF.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 
-#include "core/ProgramState.h"
-#include "dialogs/DialogDriving.h"
-#include "dialogs/ParagraphDialog.h"
-#include "formats/rtf/RtfWriterTestSupport.h"
-#include "support/ExternalTools.h"
-#include "support/TempFiles.h"
-#include "ui/RuleWorld.h"
-#include "ui/UiTestSupport.h"
-#include "ui/commands/FormattingDialogs.h"
-#include "ui/commands/ParagraphFormatCommands.h"
+#include "dialogs/DialogPeers.h"
 
 namespace qm {
 namespace {
 
-namespace fs = std::filesystem;
-
 using dialogtest::Child;
 using dialogtest::Choose;
+using dialogtest::PeerOK;
+using dialogtest::TPeerDialogWorld;
 using dialogtest::Type;
-void PeerOK(QWidget& form) { dialogtest::Press(form, TDlgButtonKind::kOK); }
 
-class TPeerDialogWorld : public test::TRuleWorld {
- public:
-  TPeerDialogWorld() {
-    InstallParagraphCommands();
-    InstallParagraphDialogs();
-  }
-  ~TPeerDialogWorld() override { SetParagraphDialogs({}); }
-  // The command's dialog, changed by `act`, must change the document.
-  void Visit(std::int32_t command, const std::function<void(QWidget&)>& act) {
-    const std::string before = Dump();
-    uitest::TOnModal onModal(act);
-    ExecuteCommand(command);
-    ASSERT_TRUE(onModal.Ran()) << command;
-    ASSERT_NE(Dump(), before) << command << " changed nothing";
-  }
-  // A stop added through the position dialog, then its buttons clicked.
-  static void AddStop(QWidget& tabs, const char* inches, const char* alignment,
-                      const char* leader) {
-    uitest::TOnModal position([inches](QWidget& p) {
-      Type(p, "Edt", inches);
-      PeerOK(p);
-    });
-    Child<QPushButton>(tabs, "AddTabStopBtn").click();
-    Child<QRadioButton>(tabs, alignment).click();
-    Child<QRadioButton>(tabs, leader).click();
-  }
-};
+// A stop added through the position dialog, then its buttons clicked.
+void AddPeerStop(QWidget& tabs, const char* inches, const char* alignment, const char* leader) {
+  uitest::TOnModal position([inches](QWidget& p) {
+    Type(p, "Edt", inches);
+    PeerOK(p);
+  });
+  Child<QPushButton>(tabs, "AddTabStopBtn").click();
+  Child<QRadioButton>(tabs, alignment).click();
+  Child<QRadioButton>(tabs, leader).click();
+}
 
 // One line a paragraph: its text, then the values python-docx reads, in
 // twips and as it names them, a value left out read as the default. Word's
@@ -90,24 +58,7 @@ for p in docx.Document(sys.argv[1]).paragraphs:
         tw(f.space_after), spacing, rule, bool(f.keep_with_next), bool(f.keep_together), tabs]))
 )";
 
-class ParagraphDialogPeersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
-    if (!testing::CommandOutput("/usr/bin/python3 -c 'import docx' 2>/dev/null"))
-      SKIP_WITHOUT_TOOL() << "python3-docx is not installed; scripts/install-deps installs it";
-  }
-
-  std::string Listing(const fs::path& docx) {
-    const fs::path script = work.Path() / "listing.py";
-    testing::WriteFileBytes(script, kPeerListing);
-    return testing::CommandOutput("/usr/bin/python3 " + testing::ShellQuoted(script) + " " +
-                                  testing::ShellQuoted(docx) + " 2>&1")
-        .value_or("");
-  }
-
-  testing::TTempFolder work;
-};
+class ParagraphDialogPeersTest : public dialogtest::TDialogPeersTest {};
 
 TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
   TPeerDialogWorld w;
@@ -141,8 +92,8 @@ TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
   });
   w.Caret(3, 1);
   w.Visit(9280, [](QWidget& t) {
-    TPeerDialogWorld::AddStop(t, "3", "RightAlignRadBtn", "DotsLeaderRadBtn");
-    TPeerDialogWorld::AddStop(t, "1.5", "CenterAlignRadBtn", "HyphenLeaderRadBtn");
+    AddPeerStop(t, "3", "RightAlignRadBtn", "DotsLeaderRadBtn");
+    AddPeerStop(t, "1.5", "CenterAlignRadBtn", "HyphenLeaderRadBtn");
     PeerOK(t);
   });
   w.Caret(4, 1);
@@ -153,7 +104,7 @@ TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
   });
   if (HasFatalFailure()) return;
 
-  const std::string expected[] = {
+  const std::vector<std::string> expected = {
       "hanging words|1800|-360|720|0|0|1.0|SINGLE (0)|False|False|",
       "exact lines|0|0|0|120|240|360|EXACTLY (4)|False|False|",
       "kept together|0|0|0|0|0|1.0|SINGLE (0)|True|True|",
@@ -161,21 +112,9 @@ TEST_F(ParagraphDialogPeersTest, WhatTheDialogsSetArrivesInBothDocx) {
       "4320:RIGHT (2):DOTS (1)",
       "wide lines|0|0|0|0|0|2.5|MULTIPLE (5)|False|False|",
   };
-  const fs::path ours = work.Path() / "ours.docx";
-  const fs::path rtf = work.Path() / "ours.rtf";
-  ASSERT_FALSE(testing::WriteToFile(w.doc, ours, kFormatDOCX, 0).empty());
-  ASSERT_FALSE(testing::WriteToFile(w.doc, rtf, kFormatRTF, 0).empty());
-  testing::CommandOutput(
-      "soffice -env:UserInstallation=file://" + (work.Path() / "profile").string() +
-      " --headless --convert-to docx --outdir " + testing::ShellQuoted(work.Path() / "lo") + " " +
-      testing::ShellQuoted(rtf) + " >/dev/null 2>&1");
-  for (const fs::path& docx : {ours, work.Path() / "lo" / "ours.docx"}) {
+  for (const auto& docx : SaveBoth(w.doc)) {
     SCOPED_TRACE(docx.string());
-    const std::string listing = Listing(docx);
-    for (const std::string& line : expected) {
-      EXPECT_NE(("\n" + listing).find("\n" + line + "\n"), std::string::npos) << line << "\nin\n"
-                                                                              << listing;
-    }
+    ExpectLines(Listing(kPeerListing, docx), expected);
   }
 }
 
