@@ -33,6 +33,9 @@ class TCursor {
   }
   void Read(std::uint8_t* out, std::size_t count) {
     if (bytes_.size() - at_ < count) throw TCutShort{};
+    // An extension with no fixed part reads nothing into an empty buffer,
+    // whose data() may be null, which memcpy must not be given.
+    if (count == 0) return;
     std::memcpy(out, bytes_.data() + at_, count);
     at_ += count;
   }
