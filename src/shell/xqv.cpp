@@ -38,7 +38,7 @@
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
-#include "dialogs/FormattingDialogsInstall.h"
+#include "dialogs/DialogsInstall.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
@@ -190,7 +190,7 @@ void InstallServices() {
   InstallFormatPalettePanel();
   InstallClipLibPanel();
   InstallClipNamePopup();
-  InstallFormattingDialogs();
+  InstallDialogs();
   InstallBookmarkPanel();
 }
 

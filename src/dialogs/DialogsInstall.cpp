@@ -1,4 +1,4 @@
-#include "dialogs/FormattingDialogsInstall.h"
+#include "dialogs/DialogsInstall.h"
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
@@ -26,9 +26,10 @@ bool EditRecordBorders(TParFormat& format, bool undefinedAllowed) {
 
 }  // namespace
 
-// Each dialog joins here as it is built; until then its commands stay
-// disabled because FormattingDialogInstalled does not offer its tool.
-void InstallFormattingDialogs() {
+// The one place the program's dialogs are installed. Each joins here as it
+// is built; until then its commands stay disabled, because the command
+// context does not offer its tool.
+void InstallDialogs() {
   InstallParagraphDialogs();
   InstallBordersDialogs();
   SetParagraphBordersEditor(EditRecordBorders);
