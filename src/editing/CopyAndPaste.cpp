@@ -1109,11 +1109,8 @@ void Paste(TDoc& document, const TPasteRequest& request) {
 }
 
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {
-  TPasteRequest request;
-  request.source = kPasteCharacter;
-  request.character = character;
-  request.text = fontName;
-  PerformCommand(document, dcPaste, &request);
+  PerformCommand(document, dcInsertSymbol, reinterpret_cast<void*>(static_cast<std::intptr_t>(character)),
+                 PointerArg(&fontName));
 }
 
 void InsertFile(TDoc& document, const std::u16string& fileName) {
@@ -1154,6 +1151,19 @@ void AddClipboardTransfers(TTypingServices& services) {
   if (!services.clipboardLanguage.Present()) {
     services.clipboardLanguage = [] { return ClipboardManager().ClipboardLocale(); };
   }
+}
+
+// The symbol is pasted inside its own command, so that it is one undo step of
+// its own kind and the dispatcher gives the text after it the typing format
+// again.
+std::uint32_t InsertSymbolWorker(TDoc& document, const TCommandArgs& args) {
+  const auto* fontName = ArgPointer<const std::u16string>(args.a);
+  TPasteRequest request;
+  request.source = kPasteCharacter;
+  request.character = static_cast<char32_t>(DataValue(args));
+  if (fontName) request.text = *fontName;
+  Paste(document, request);
+  return 0;
 }
 
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args) {

@@ -110,5 +110,8 @@ void AddClipboardTransfers(TTypingServices& services);
 
 // Command 14: the request = data (TPasteRequest*).
 std::uint32_t PasteWorker(TDoc& document, const TCommandArgs& args);
+// Command 46: the character = data, its font = A (const std::u16string*,
+// null or empty: the current font).
+std::uint32_t InsertSymbolWorker(TDoc& document, const TCommandArgs& args);
 
 }  // namespace qm

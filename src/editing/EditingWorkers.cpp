@@ -184,6 +184,7 @@ void InstallEditingWorkers() {
   SetCommandWorker(dcBeginOvertypeMulti, BeginOvertypeMultiWorker);
   SetCommandWorker(dcFastNavMark, FastNavMarkWorker);
   SetCommandWorker(dcPaste, PasteWorker);
+  SetCommandWorker(dcInsertSymbol, InsertSymbolWorker);
   InstallClippyBankPasteWorker();
   InstallSectionWorkers();
   InstallLockWorker();

@@ -15,6 +15,7 @@
 #include "document/AutoLists.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
+#include "document/Operations.h"
 #include "document/Shapes.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
@@ -289,7 +290,8 @@ TEST_F(CopyAndPaste, PasteAsEnvironmentTakesOnlyTheText) {
 }
 
 // A symbol takes the font it was chosen in; in a symbol font it stands in a
-// SYMBOL field naming the font's own code. One Undo takes it all back.
+// SYMBOL field naming the font's own code. It is a step of its own kind, and
+// one Undo takes it all back.
 TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
   struct TCase {
     char32_t character;
@@ -318,6 +320,7 @@ TEST_F(CopyAndPaste, ASymbolKeepsItsFontAndASymbolFontMakesASymbolField) {
     const TField* symbol = nullptr;
     for (const auto& field : doc.Fields)
       if (field->kind == kFieldField && field->fieldType == kFieldTypeSymbol) symbol = field.get();
+    EXPECT_EQ(OperationName(doc.UndoList.back()->Kind), "insert symbol");
     if (test.fieldCode.empty()) {
       EXPECT_EQ(symbol, nullptr);
     } else {
