@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::int32_t kCmdPageNumber = 3570;
 constexpr std::int32_t kCmdNumberOfPages = 3571;
+constexpr std::int32_t kCmdInsertSymbol = 3580;
 constexpr std::int32_t kCmdHorizontalLine = 3590;
 constexpr std::int32_t kCmdInsertDropCap = 3595;
 constexpr std::int32_t kCmdInsertPicture = 3600;
@@ -122,6 +123,9 @@ bool RunInsertCommand(TDoc& doc, std::int32_t command) {
       return true;
     case kCmdNumberOfPages:
       InsertPageField(doc, kFieldTypeNumPages);
+      return true;
+    case kCmdInsertSymbol:
+      InsertDialogs().symbols.Call();
       return true;
     case kCmdHorizontalLine:
       InsertHorizontalLine(doc);

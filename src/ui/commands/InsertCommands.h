@@ -26,6 +26,8 @@ struct TInsertDialogs {
   // The Open Picture dialog starting at the file or folder given (empty:
   // the picture filter and the last folder); none when cancelled.
   TOptionalService<std::optional<TChosenFiles>(const std::u16string& initial)> openPictures;
+  // Shows the Symbols & Characters window (made on first use).
+  TOptionalService<void()> symbols;
 };
 const TInsertDialogs& InsertDialogs();
 void SetInsertDialogs(TInsertDialogs dialogs);

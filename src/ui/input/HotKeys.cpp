@@ -523,6 +523,15 @@ THotKey THotKeyManager::FindSymbol(std::string_view font, char16_t character, in
   return 0;
 }
 
+void THotKeyManager::SetSymbolKey(std::string_view font, char16_t character, THotKey key) {
+  int line = -1;
+  FindSymbol(font, character, line);
+  if (line >= 0) symbols.erase(symbols.begin() + line);
+  if (key == 0) return;
+  symbols.push_back(std::string(font) + "\t" + std::to_string(static_cast<int>(character)) + "\t" +
+                    std::to_string(key));
+}
+
 THotKeyManager::TSymbolOfKey THotKeyManager::SymbolOfKey(THotKey key) const {
   for (std::size_t i = symbols.size(); i-- > 0;) {
     const std::optional<TSymbolLine> symbol = ParseSymbol(symbols[i]);

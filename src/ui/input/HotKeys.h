@@ -139,6 +139,9 @@ class THotKeyManager {
   };
   THotKey FindSymbol(std::string_view font, char16_t character, int& line) const;
   TSymbolOfKey SymbolOfKey(THotKey key) const;
+  // Gives the symbol the key (0: none): its old line goes, a new one is
+  // added at the end.
+  void SetSymbolKey(std::string_view font, char16_t character, THotKey key);
 
   // Keys not used by anything, in the order the Hot Keys dialog offers them.
   void ListFreeKeys(std::vector<THotKey>& list, bool withTwoStroke) const;

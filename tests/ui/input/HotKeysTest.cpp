@@ -240,6 +240,14 @@ TEST(HotKeyLookupTest, ValuesAndSymbolsByKeyTheLastLineWinning) {
   EXPECT_EQ(manager.SymbolOfKey(400).line, -1) << "a line without a font matches nothing";
   EXPECT_EQ(manager.FindSymbol("Symbol", 169, line), 300u);
   EXPECT_EQ(manager.symbols.size(), 4u);
+  // A new key replaces the symbol's line; no key removes it.
+  manager.SetSymbolKey("Symbol", 169, 500);
+  EXPECT_EQ(manager.symbols.size(), 4u);
+  EXPECT_EQ(manager.symbols.back(), "Symbol\t169\t500");
+  EXPECT_EQ(manager.SymbolOfKey(500).character, u'\u00a9');
+  manager.SetSymbolKey("Symbol", 169, 0);
+  EXPECT_EQ(manager.FindSymbol("Symbol", 169, line), 0u);
+  EXPECT_EQ(manager.symbols.size(), 3u);
 }
 
 TEST(HotKeyLookupTest, FreeKeysLeaveOutWhatIsUsedOrReserved) {
