@@ -27,6 +27,7 @@
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentWindow.h"
@@ -192,14 +193,33 @@ void TSelPanel::UpdateFromDoc() {
     shownOnce_ = true;
     LayOut();
   }
-  if (lcFragmentsPanel().isDebugEnabled() && isVisible()) {
-    for (int i = 0; i < list_->count(); ++i) {
-      const QPoint centre =
-          list_->viewport()->mapTo(window(), list_->visualItemRect(list_->item(i)).center());
+  if (lcFragmentsPanel().isDebugEnabled() && isVisible()) LogPlaces();
+}
+
+// Where the rows and the board's buttons for this panel stand in the
+// window, for the checks that drive the program.
+void TSelPanel::LogPlaces() const {
+  qCDebug(lcFragmentsPanel).noquote() << "fragments panel lists" << list_->count()
+                                      << (rows_.locked ? "locked" : "selected");
+  for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    const auto* board = dynamic_cast<const TControlBoard*>(up);
+    if (!board) continue;
+    for (const TBarItem& item : board->PanelToolbar().Items()) {
+      if (!item.button) continue;
+      const QPoint centre = board->PanelToolbar().mapTo(window(), item.button->bounds.center());
       qCDebug(lcFragmentsPanel).noquote()
-          << "fragments panel row" << i << QString::fromStdU16String(rows_.texts[static_cast<std::size_t>(i)])
-          << "at" << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+          << "fragments panel button" << item.Command() << "at"
+          << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
     }
+    break;
+  }
+  for (int i = 0; i < list_->count(); ++i) {
+    const QPoint centre =
+        list_->viewport()->mapTo(window(), list_->visualItemRect(list_->item(i)).center());
+    qCDebug(lcFragmentsPanel).noquote()
+        << "fragments panel row" << i
+        << QString::fromStdU16String(rows_.texts[static_cast<std::size_t>(i)]) << "at"
+        << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
   }
 }
 

@@ -73,6 +73,7 @@ class TSelPanel final : public TSidePanel {
 
  private:
   void LayOut();
+  void LogPlaces() const;
 
   QLabel* heading_;
   TSelListBox* list_;

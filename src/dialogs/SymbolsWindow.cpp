@@ -265,11 +265,11 @@ void TInsertSymbolForm::BuildCharacterPage(QWidget& page) {
   const int small = ScaleByUIFont(24);
   deleteFavourite_->setGeometry(margin + mapWidth - small, y, small, rowHeight);
   addFavourite_->setGeometry(deleteFavourite_->x() - ScaleByUIFont(4) - small, y, small, rowHeight);
-  y += rowHeight + ScaleByUIFont(4);
-  favourites_->move(margin, y);
+  favourites_->move(margin, y + rowHeight + ScaleByUIFont(4));
   if (window) {
     y = favourites_->geometry().bottom() + 1 + ScaleByUIFont(8);
   } else {
+    // The code controls move up into the favourites' room.
     for (QWidget* hidden : std::initializer_list<QWidget*>{favourites_, addFavourite_,
                                                            deleteFavourite_, favouritesLabel})
       hidden->hide();
@@ -612,7 +612,9 @@ void TInsertSymbolForm::ChangeHotKey() {
 }
 
 std::unique_ptr<TDoc> TInsertSymbolForm::ExportDocument(std::u16string& clipName) {
-  auto document = std::make_unique<TDoc>(false);
+  // A document for editing, as the special characters' commands ask; it is
+  // never shown.
+  auto document = std::make_unique<TDoc>(true);
   document->InitNewDocument();
   if (OnSpecialPage()) {
     const int row = special_->currentRow();

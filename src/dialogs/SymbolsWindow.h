@@ -108,7 +108,6 @@ class TInsertSymbolForm final : public TFloatingNonModalForm, public ICharMapOwn
 
  protected:
   void moveEvent(QMoveEvent* event) override;
-  void reject() override;
 
  private:
   void BuildCharacterPage(QWidget& page);
