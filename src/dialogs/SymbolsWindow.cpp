@@ -316,6 +316,11 @@ std::u16string TInsertSymbolForm::DefaultFont() const {
   for (const char16_t* preferred : {u"Arial", u"Times New Roman"}) {
     if (font_->findText(SymbolsQString(preferred)) >= 0) return preferred;
   }
+  // Else the font the user is typing in.
+  if (TDoc* document = CommandContext().ActiveDocument()) {
+    const TRegFont* typing = RegFontByRef(ViewOf(*document).TypingFormat[kCharFont]);
+    if (typing && font_->findText(SymbolsQString(typing->name)) >= 0) return typing->name;
+  }
   return font_->count() > 0 ? SymbolsU16(font_->itemText(0)) : std::u16string(u"Arial");
 }
 

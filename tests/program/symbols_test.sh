@@ -1,12 +1,12 @@
 #!/bin/bash
 # The Symbols & Characters window and the Selected fragments panel in the
 # real program under Xvfb with a window manager, on a new document holding
-# "one two three": the window opened from the Insert menu puts in the
+# "One two three": the window opened from the Insert menu puts in the
 # character of the typed code 169 at the caret and one Ctrl+Z takes it out
-# (in the saved file); on the board's Selected fragments tab "one" and "two"
-# are locked, the panel lists both, a double-click on the second takes the
-# caret to it, and one Ctrl+Z unlocks it again. Screenshots are left to be
-# looked at.
+# (in the saved file); on the board's Selected fragments tab "One" is locked
+# and "two" added, the panel lists both, a double-click on the second takes
+# the caret to it, and one Ctrl+Z unlocks "two" again. Screenshots are left
+# to be looked at.
 # Usage: symbols_test.sh <program> <xqvconv> [folder for the screenshots]
 set -u
 program="$1"
@@ -17,7 +17,7 @@ xvfb_tools="xdotool setxkbmap"
 export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 start_on_empty_document symbols.rtf
 
-xdotool type --delay 40 "one two three"
+xdotool type --delay 40 "One two three"
 sleep 0.5
 
 # ---- The Symbols window ----
@@ -45,13 +45,13 @@ sleep 0.3
 xdotool key ctrl+z
 sleep 0.5
 save_by_keys || fail "Ctrl+S did not save after the undo"
-[ "$(saved_text)" = "one two three" ] || fail "after Ctrl+Z the text is: $(saved_text)"
+[ "$(saved_text)" = "One two three" ] || fail "after Ctrl+Z the text is: $(saved_text)"
 insert_copyright
 xdotool key Escape
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.3
 save_by_keys || fail "Ctrl+S did not save the symbol"
-[ "$(saved_text)" = "one two three©" ] || fail "with the symbol the text is: $(saved_text)"
+[ "$(saved_text)" = "One two three©" ] || fail "with the symbol the text is: $(saved_text)"
 
 # ---- The Selected fragments panel ----
 places="$(last_line "control board 1 in the window:")"
@@ -60,22 +60,26 @@ tab="$(sed -n 's/.* 7 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 read -r tab_x tab_y <<<"${tab:-0 0}"
 xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
-wait_for "fragments panel button 5350 at" 0 || fail "the panel shows no Lock button"
-lock="$(last_line "fragments panel button 5350 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
-read -r lock_x lock_y <<<"${lock:-0 0}"
-# lock_word <index of its first character>: selects three characters from
-# there and presses the panel's Lock button.
+wait_for "fragments panel button 5351 at" 0 || fail "the panel shows no Lock buttons"
+# button_place <command>: where the panel's button of the command stands.
+button_place() {
+  last_line "fragments panel button $1 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/'
+}
+# lock_word <index of its first character> <command>: selects three
+# characters from there and presses the panel's button of the command.
 lock_word() {
+  local x y
+  read -r x y <<<"$(button_place "$2")"
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key Home
   for _ in $(seq 1 "$1"); do xdotool key Right; done
   xdotool key shift+Right shift+Right shift+Right
   sleep 0.3
-  xdotool mousemove $((X + lock_x)) $((Y + lock_y)) click 1
+  xdotool mousemove $((X + ${x:-0})) $((Y + ${y:-0})) click 1
   sleep 0.5
 }
-lock_word 0
-lock_word 4
+lock_word 0 5350
+lock_word 4 5351
 wait_for "fragments panel row 1 two at" 0 || fail "the panel does not list two locked fragments"
 shot fragments-panel-two-locked
 row="$(last_line "fragments panel row 1 two at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
