@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
@@ -25,6 +29,10 @@
 #include "layout/SelectionState.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "platform/gui/KeyCodes.h"
+#include "core/Fonts.h"
+#include "core/FormatTypes.h"
+#include "core/text/UnicodeBlocks.h"
+#include "support/ExternalTools.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
@@ -248,6 +256,113 @@ TEST_F(SymbolsWindowTest, ThePickerAnswersWithTheChosenCharacter) {
   });
   EXPECT_EQ(ShowSymbolDialog(symbolFont, 0xF0B7, {}, TSymbolPickMode::kCharacterAndFont), 0);
   EXPECT_TRUE(cancel.Ran());
+}
+
+// ---- Against the system's own tools ----
+
+// What the system's tools say of fonts and files: fontconfig's character
+// sets and font lists, the Unicode block list, and LibreOffice's reading of
+// the exported clips.
+class SymbolsPeersTest : public SymbolsWindowTest {
+ protected:
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+};
+
+// The subsets offered are the blocks of the Unicode block list that the
+// font's character set (as fontconfig reads the file) reaches, among those
+// the map knows; characters outside them make the last item.
+TEST_F(SymbolsPeersTest, SubsetsAreTheBlocksTheFontsCharacterSetReaches) {
+  const std::filesystem::path blocksFile = "/usr/share/unicode/Blocks.txt";
+  if (!testing::HaveCommand("fc-query") || !std::filesystem::exists(blocksFile))
+    SKIP_WITHOUT_TOOL() << "fc-query or the Unicode block list is missing";
+  const std::string file = testing::CommandOutput("fc-match -f '%{file}' 'DejaVu Sans'").value_or("");
+  const std::string charset =
+      testing::CommandOutput("fc-query -f '%{charset}' " + testing::ShellQuoted(file)).value_or("");
+  ASSERT_FALSE(charset.empty());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> covered;
+  std::istringstream ranges(charset);
+  for (std::string range; ranges >> range;) {
+    const std::size_t dash = range.find('-');
+    const auto first = static_cast<std::uint32_t>(std::stoul(range.substr(0, dash), nullptr, 16));
+    const auto last = dash == std::string::npos
+                          ? first
+                          : static_cast<std::uint32_t>(std::stoul(range.substr(dash + 1), nullptr, 16));
+    covered.emplace_back(first, last);
+  }
+  const auto reaches = [&](std::uint32_t first, std::uint32_t last) {
+    return std::any_of(covered.begin(), covered.end(), [&](const auto& range) {
+      return range.first <= last && range.second >= first && range.second >= 0x20;
+    });
+  };
+  std::set<std::int32_t> expected;
+  for (const std::string& line : Lines(testing::ReadFileBytes(blocksFile))) {
+    std::uint32_t first = 0, last = 0;
+    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%x..%x", &first, &last) != 2)
+      continue;
+    const std::int32_t block = UnicodeBlockIndex(std::max<std::uint32_t>(first, 0x20));
+    if (block == kNone || UnicodeBlock(block).last != last) continue;
+    if (reaches(std::max<std::uint32_t>(first, 0x20), last)) expected.insert(block);
+  }
+  TInsertSymbolForm form(kSymbolsWindowMode, u"DejaVu Sans", 0x41);
+  std::set<std::int32_t> offered;
+  for (int i = 0; i < form.SubsetBox().count(); ++i) {
+    const std::int32_t block = form.SubsetBox().itemData(i).toInt();
+    if (block != kNoSubset) offered.insert(block);
+  }
+  EXPECT_EQ(offered, expected);
+}
+
+// "Yes" finds a font that fontconfig also lists for the character; a
+// character no font has is told.
+TEST_F(SymbolsPeersTest, TheFontSearchFindsAFontFontconfigListsForTheCharacter) {
+  if (!testing::HaveCommand("fc-list")) SKIP_WITHOUT_TOOL() << "fc-list is missing";
+  const std::vector<std::string> families =
+      Lines(testing::CommandOutput("fc-list ':charset=2a00' family").value_or(""));
+  TScriptedUserInterfaceScope ui;
+  TInsertSymbolForm form(kSymbolsWindowMode, u"Liberation Serif", 0x41);
+  ASSERT_EQ(InstalledFont(form), u"Liberation Serif");
+  ui->answers = {kResultYes, kResultYes};
+  TypeCode(form, "10752");
+  form.Insert();
+  const std::string found = form.FontBox().currentText().toStdString();
+  EXPECT_NE(found, "Liberation Serif");
+  EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const std::string& line) {
+    return line == found || line.starts_with(found + ",");
+  })) << found;
+  EXPECT_EQ(form.Map().SelectedCode(), 0x2A00u);
+  TypeCode(form, "19968");
+  form.Insert();
+  ASSERT_EQ(ui->asked.size(), 3u);
+  EXPECT_EQ(ui->asked[2].text, "No font on your system has a character with code 19968.");
+}
+
+// LibreOffice reads the character out of both clips.
+TEST_F(SymbolsPeersTest, ExportedClipsHoldTheirCharacterForLibreOffice) {
+  SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
+  testing::TTempFolder library;
+  GetConfigMan().Options().misc.clipLibraryFolder = Utf8ToUtf16(library.Path().string());
+  RegisterInstalledFont(u"Arial", 0, 0);
+  TInsertSymbolForm form(kSymbolsWindowMode, u"Arial", 0xA9);
+  ASSERT_EQ(InstalledFont(form), u"Arial");
+  form.AddToClipLibrary();
+  form.Pages()->setCurrentIndex(1);
+  form.SpecialList().setCurrentRow(7);
+  form.AddToClipLibrary();
+  const std::filesystem::path symbols = library / "Symbols";
+  testing::CommandOutput("cd " + testing::ShellQuoted(symbols) +
+                         " && soffice -env:UserInstallation=file://" + (library / "profile").string() +
+                         " --headless --convert-to txt:Text --outdir " + testing::ShellQuoted(symbols) +
+                         " 'Arial (#00169).rtf' '1_4 Em Space.rtf' >/dev/null 2>&1");
+  // The text files start with a byte order mark.
+  EXPECT_EQ(testing::ReadFileBytes(symbols / "Arial (#00169).txt").substr(0, 5),
+            "\ufeff\u00a9");
+  EXPECT_EQ(testing::ReadFileBytes(symbols / "1_4 Em Space.txt").substr(0, 6), "\ufeff\u2005");
 }
 
 // ---- The Selected fragments panel ----
