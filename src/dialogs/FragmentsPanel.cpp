@@ -147,10 +147,8 @@ void TSelListBox::leaveEvent(QEvent* event) {
 
 TSelPanel::TSelPanel(QWidget* host)
     : TSidePanel(host), heading_(new QLabel(this)), list_(new TSelListBox(*this)) {
-  if (host) {
-    host->installEventFilter(this);
-    setGeometry(host->rect());
-  }
+  // The board sizes the panel to its host from then on.
+  if (host) setGeometry(host->rect());
   ApplyColors();
   UpdateFromDoc();
 }
@@ -325,22 +323,6 @@ void TSelPanel::LayOut() {
 }
 
 void TSelPanel::resizeEvent(QResizeEvent*) { LayOut(); }
-
-bool TSelPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
-    parentWidget()->removeEventFilter(this);
-  } else if (event->type() == QEvent::ParentChange && parentWidget()) {
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
-  }
-  return TSidePanel::event(event);
-}
-
-bool TSelPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
-  return TSidePanel::eventFilter(watched, event);
-}
 
 TSelPanel* FragmentsPanel() {
   return dynamic_cast<TSelPanel*>(ExistingBoardPanel(kPanelSelection));

@@ -68,8 +68,6 @@ class TSelPanel final : public TSidePanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOut();

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text/NumberText.h"
 #include "core/text/Unicode.h"
 
 namespace qm {
 
 namespace {
-
-int SymbolHexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 std::u16string_view TrimSymbolText(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
@@ -27,14 +21,8 @@ std::u16string_view TrimSymbolText(std::u16string_view text) {
 std::int64_t ReadSymbolCode(std::u16string_view text, bool hex) {
   text = TrimSymbolText(text);
   if (hex) {
-    std::size_t digits = 0;
-    while (digits < text.size() && SymbolHexDigit(text[digits]) >= 0) ++digits;
-    if (digits == 0) return -1;
-    // Only the last eight digits fit the number.
-    std::int64_t value = 0;
-    for (std::size_t i = digits > 8 ? digits - 8 : 0; i < digits; ++i)
-      value = value * 16 + SymbolHexDigit(text[i]);
-    return value;
+    const std::uint32_t value = HexToInt(Utf16ToUtf8(text));
+    return value == kInvalidHex ? -1 : static_cast<std::int64_t>(value);
   }
   if (text.empty() || text.size() > 10) return -1;
   std::int64_t value = 0;

@@ -18,9 +18,9 @@ inline bool ValidSymbolCode(std::int64_t code) {
   return code >= kFirstSymbolCode && code <= kLastSymbolCode;
 }
 
-// A typed code: hexadecimal digits up to the first other character (at most
-// the last eight count), or a decimal number. -1 when nothing reads as a
-// number; a number outside the symbol codes is returned as it is.
+// A typed code: up to eight hexadecimal digits read from the right, up to
+// the first other character, or a decimal number. -1 when nothing reads as
+// a number; a number outside the symbol codes is returned as it is.
 std::int64_t ReadSymbolCode(std::u16string_view text, bool hex);
 // Four hexadecimal digits, or decimal.
 std::string FormatSymbolCode(std::uint32_t code, bool hex);

@@ -713,6 +713,12 @@ void InstallSymbolsWindowAndFragmentsPanel() {
 }
 
 void InstallSymbolsWindow() {
+  // The font list follows the installed fonts.
+  std::function<void()> before = FontManager().onFontsChanged;
+  FontManager().onFontsChanged = [before = std::move(before)] {
+    if (before) before();
+    if (TInsertSymbolForm* window = SymbolsWindow()) window->RefreshFonts();
+  };
   TInsertDialogs dialogs = InsertDialogs();
   dialogs.symbols = [] { ShowSymbolsWindow(); };
   SetInsertDialogs(std::move(dialogs));

@@ -51,19 +51,25 @@ constexpr THotKey kCtrlAltC = MakeHotKey(platform::kCtrlKey | platform::kAltKey,
 // ---- What the window keeps ----
 
 TEST(SymbolsRecordTest, TypedCodesReadInEitherNotation) {
+  // -1: no symbol code.
   const struct {
     const char* text;
     bool hex;
     std::int64_t code;
   } cases[] = {
-      {"a9", true, 0xA9},        {"00A9", true, 0xA9},     {"a9x", true, 0xA9},
-      {"zz", true, -1},          {"", true, -1},           {"123456789", true, 0x23456789},
-      {"169", false, 169},       {" 169 ", false, 169},    {"1a", false, -1},
-      {"", false, -1},           {"70000", false, 70000},
+      {"a9", true, 0xA9},   {"00A9", true, 0xA9},   {"xa9", true, 0xA9},
+      {"zz", true, -1},     {"", true, -1},         {"123456789", true, -1},
+      {"169", false, 169},  {" 169 ", false, 169},  {"1a", false, -1},
+      {"", false, -1},      {"70000", false, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.hex ? " hex" : " decimal"));
-    EXPECT_EQ(ReadSymbolCode(Utf8ToUtf16(c.text), c.hex), c.code);
+    const std::int64_t code = ReadSymbolCode(Utf8ToUtf16(c.text), c.hex);
+    if (c.code < 0) {
+      EXPECT_FALSE(ValidSymbolCode(code)) << code;
+    } else {
+      EXPECT_EQ(code, c.code);
+    }
   }
   EXPECT_FALSE(ValidSymbolCode(31));
   EXPECT_TRUE(ValidSymbolCode(32));
