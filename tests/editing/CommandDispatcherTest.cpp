@@ -740,6 +740,9 @@ const TContractCase kContractCases[] = {
     {"Title", dcDocumentProperties, [](TDoc& d) { SetTitle(d, u"Report"); }, true,
      "change document properties"},
     {"TitleKept", dcDocumentProperties, [](TDoc& d) { SetTitle(d, d.Props.Title); }, false, ""},
+    {"SymbolAtCaret", dcInsertSymbol, [](TDoc& d) { InsertSymbol(d, U'\u00a9', u""); }, true,
+     "insert symbol"},
+    {"NoSymbol", dcInsertSymbol, [](TDoc& d) { InsertSymbol(d, 0, u""); }, false, ""},
 };
 
 class DispatcherContract : public EditingFixture,
