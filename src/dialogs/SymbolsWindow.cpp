@@ -100,16 +100,16 @@ void TSpecialCharacterDelegate::paint(QPainter* painter, const QStyleOptionViewI
   painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
                                           : option.palette.color(QPalette::Base));
   painter->setPen(text);
-  const QRect row10 = option.rect;
-  const int tenth = row10.width() / 10;
+  const QRect area = option.rect;
+  const int tenth = area.width() / 10;
   QFont shown(QStringLiteral("Times New Roman"));
   shown.setPixelSize(option.font.pixelSize() > 0 ? option.font.pixelSize()
                                                  : QFontMetrics(option.font).height());
   painter->setFont(shown);
-  painter->drawText(QRect(row10.left(), row10.top(), tenth, row10.height()), Qt::AlignCenter,
+  painter->drawText(QRect(area.left(), area.top(), tenth, area.height()), Qt::AlignCenter,
                     QString(QChar(special.shown)));
   painter->setFont(option.font);
-  const QRect rest = row10.adjusted(tenth, 0, -ScaleByUIFont(4), 0);
+  const QRect rest = area.adjusted(tenth, 0, -ScaleByUIFont(4), 0);
   painter->drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
                     QString::fromUtf8(special.name.data(), static_cast<qsizetype>(special.name.size())));
   const std::vector<THotKey> keys = GetHotKeyManager().KeysOfCommand(special.command);
@@ -650,7 +650,9 @@ void TInsertSymbolForm::SendToClipboard() {
   std::unique_ptr<TDoc> document = ExportDocument(name);
   if (!document) return;
   const TCommandTargetScope target(document.get());
-  SelectAll(*document);
+  // The content without the last paragraph mark: the symbol alone.
+  const std::int32_t last = document->StoryEnd(kStoryMain);
+  Select(*document, 0, 0, 0, document->Par(last).length - 1, last);
   ExecuteCommand(kCmdCopy);
 }
 

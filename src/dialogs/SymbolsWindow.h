@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class QTabWidget;
 class QToolButton;
 
 namespace qm {
+
+class TDoc;
 
 // The dialog that gives a symbol its hot key (in: the current key, 0 for
 // none; out: the chosen one) under a title; true on OK. Until one is
@@ -124,7 +127,7 @@ class TInsertSymbolForm final : public TFloatingNonModalForm, public ICharMapOwn
   void LookForTypedCode();
   // A scratch document holding what the page would insert, for the export
   // buttons; none when the typed code was looked for instead.
-  std::unique_ptr<class TDoc> ExportDocument(std::u16string& clipName);
+  std::unique_ptr<TDoc> ExportDocument(std::u16string& clipName);
   std::u16string DefaultFont() const;
 
   TSymbolFormMode mode_;

@@ -22,6 +22,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
 #include "dialogs/FragmentsPanel.h"
+#include "editing/Clipboard.h"
 #include "dialogs/SymbolsRecord.h"
 #include "dialogs/SymbolsWindow.h"
 #include "document/FieldPlaces.h"
@@ -210,7 +211,8 @@ TEST_F(SymbolsWindowTest, TheHotKeyButtonNeedsItsDialogAndReplacesTheSymbolsKey)
 }
 
 // The Clip Library gets "font (#code).rtf" from the map and the row's name
-// from the special characters, each holding its character.
+// from the special characters, each holding its character; the clipboard
+// gets the character.
 TEST_F(SymbolsWindowTest, ExportsGoIntoTheClipLibrarysSymbolsFolder) {
   testing::TTempFolder library;
   GetConfigMan().Options().misc.clipLibraryFolder = Utf8ToUtf16(library.Path().string());
@@ -228,6 +230,9 @@ TEST_F(SymbolsWindowTest, ExportsGoIntoTheClipLibrarysSymbolsFolder) {
   ASSERT_TRUE(std::filesystem::exists(space));
   EXPECT_NE(testing::ReadFileBytes(space).find("\\u8197"), std::string::npos)
       << testing::ReadFileBytes(space);
+  form.Pages()->setCurrentIndex(0);
+  form.SendToClipboard();
+  EXPECT_EQ(w.clipboard->Data(kClipUnicodeText).value_or(""), "\u00a9");
   EXPECT_TRUE(w.doc.UndoList.empty()) << "the document is left alone";
 }
 
