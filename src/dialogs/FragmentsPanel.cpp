@@ -74,12 +74,14 @@ class TFragmentRowDelegate final : public QStyledItemDelegate {
     painter->setFont(bold);
     const int room = row.width() - numberWidth - 6;
     const std::vector<std::u16string>& texts = panel_.RowTexts();
-    const QString text = index.row() < static_cast<int>(texts.size())
-                             ? QString::fromStdU16String(texts[static_cast<std::size_t>(index.row())])
-                             : QString();
-    painter->drawText(QRect(row.left() + 3 + numberWidth, row.top(), std::max(0, room), row.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(bold).elidedText(text, Qt::ElideRight, std::max(0, room)));
+    const QString text =
+        index.row() < static_cast<int>(texts.size())
+            ? QString::fromStdU16String(texts[static_cast<std::size_t>(index.row())])
+            : QString();
+    painter->drawText(
+        QRect(row.left() + 3 + numberWidth, row.top(), std::max(0, room), row.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(bold).elidedText(text, Qt::ElideRight, std::max(0, room)));
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -100,7 +102,8 @@ TFragmentRows FragmentRowsOf(TDoc& document) {
   if (rows.locked) {
     for (const TField* locked : document.LockedRangeObjects) rows.ranges.push_back(locked->Range());
   } else if (HasSelection(document)) {
-    for (int i = 0; i < document.Selection.Count(); ++i) rows.ranges.push_back(document.Selection.Range(i));
+    for (int i = 0; i < document.Selection.Count(); ++i)
+      rows.ranges.push_back(document.Selection.Range(i));
   }
   for (TDocRange range : rows.ranges) {
     if (range.end.paragraph != range.start.paragraph)
@@ -160,8 +163,8 @@ void TSelPanel::UpdateFromDoc() {
   QFont font = heading_->font();
   if (!rows.ranges.empty()) {
     empty_ = false;
-    const auto mode = rows.locked ? QAbstractItemView::ExtendedSelection
-                                  : QAbstractItemView::SingleSelection;
+    const auto mode =
+        rows.locked ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     if (list_->selectionMode() != mode) list_->setSelectionMode(mode);
     const char* heading = rows.locked ? "Locked fragments (%1):" : "Selected fragments (%1):";
     heading_->setText(QString::fromUtf8(heading).arg(rows.ranges.size()));
@@ -197,8 +200,8 @@ void TSelPanel::UpdateFromDoc() {
 // Where the rows and the board's buttons for this panel stand in the
 // window, for the checks that drive the program.
 void TSelPanel::LogPlaces() const {
-  qCDebug(lcFragmentsPanel).noquote() << "fragments panel lists" << list_->count()
-                                      << (rows_.locked ? "locked" : "selected");
+  qCDebug(lcFragmentsPanel).noquote()
+      << "fragments panel lists" << list_->count() << (rows_.locked ? "locked" : "selected");
   for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
     const auto* board = dynamic_cast<const TControlBoard*>(up);
     if (!board) continue;

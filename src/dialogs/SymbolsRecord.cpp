@@ -55,7 +55,8 @@ TFavouriteSymbols TFavouriteSymbols::FromLines(const std::vector<std::string>& l
 std::vector<std::string> TFavouriteSymbols::ToLines() const {
   std::vector<std::string> lines;
   for (const TFavouriteSymbol& symbol : items_)
-    lines.push_back(Utf16ToUtf8(symbol.font) + "\t" + std::to_string(static_cast<int>(symbol.code)));
+    lines.push_back(Utf16ToUtf8(symbol.font) + "\t" +
+                    std::to_string(static_cast<int>(symbol.code)));
   return lines;
 }
 

@@ -94,8 +94,8 @@ void TSpecialCharacterDelegate::paint(QPainter* painter, const QStyleOptionViewI
   const TSpecialCharacter& special = kSpecialCharacters[static_cast<std::size_t>(row)];
   const bool selected = (option.state & QStyle::State_Selected) != 0;
   const TInterfaceColors& colours = InterfaceColors();
-  const QColor text = selected ? platform::ToQColor(colours.selectionText)
-                               : option.palette.color(QPalette::Text);
+  const QColor text =
+      selected ? platform::ToQColor(colours.selectionText) : option.palette.color(QPalette::Text);
   painter->save();
   painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
                                           : option.palette.color(QPalette::Base));
@@ -110,8 +110,9 @@ void TSpecialCharacterDelegate::paint(QPainter* painter, const QStyleOptionViewI
                     QString(QChar(special.shown)));
   painter->setFont(option.font);
   const QRect rest = area.adjusted(tenth, 0, -ScaleByUIFont(4), 0);
-  painter->drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
-                    QString::fromUtf8(special.name.data(), static_cast<qsizetype>(special.name.size())));
+  painter->drawText(
+      rest, Qt::AlignLeft | Qt::AlignVCenter,
+      QString::fromUtf8(special.name.data(), static_cast<qsizetype>(special.name.size())));
   const std::vector<THotKey> keys = GetHotKeyManager().KeysOfCommand(special.command);
   if (!keys.empty()) {
     painter->drawText(rest, Qt::AlignRight | Qt::AlignVCenter,
@@ -123,8 +124,7 @@ void TSpecialCharacterDelegate::paint(QPainter* painter, const QStyleOptionViewI
 // ---- TInsertSymbolForm ----
 
 TInsertSymbolForm::TInsertSymbolForm(TSymbolFormMode mode, const std::u16string& font,
-                                     std::uint32_t code, std::u16string_view only,
-                                     QWidget* parent)
+                                     std::uint32_t code, std::u16string_view only, QWidget* parent)
     : TFloatingNonModalForm(parent), mode_(mode) {
   setWindowTitle(QStringLiteral("Symbols & Characters"));
   SetHelpTopic(kSymbolsHelpTopic);
@@ -173,9 +173,9 @@ TInsertSymbolForm::TInsertSymbolForm(TSymbolFormMode mode, const std::u16string&
   const QSize pageSize = characters->size();
   int bottom = 0;
   if (pages_) {
-    pages_->setGeometry(margin, margin, pageSize.width() + ScaleByUIFont(8),
-                        pageSize.height() + pages_->tabBar()->sizeHint().height() +
-                            ScaleByUIFont(8));
+    pages_->setGeometry(
+        margin, margin, pageSize.width() + ScaleByUIFont(8),
+        pageSize.height() + pages_->tabBar()->sizeHint().height() + ScaleByUIFont(8));
     bottom = pages_->geometry().bottom() + margin;
     clip_ = new QPushButton(QStringLiteral("Add to Clip Li&brary"), this);
     copy_ = new QPushButton(QStringLiteral("S&end to Clipboard"), this);
@@ -188,8 +188,7 @@ TInsertSymbolForm::TInsertSymbolForm(TSymbolFormMode mode, const std::u16string&
     characters->move(0, 0);
     bottom = pageSize.height();
   }
-  const int width =
-      pages_ ? pages_->geometry().right() + 1 + margin : pageSize.width();
+  const int width = pages_ ? pages_->geometry().right() + 1 + margin : pageSize.width();
   const int buttonWidth = ScaleByUIFont(75);
   close_->setGeometry(width - margin - buttonWidth, bottom, buttonWidth, ScaleByUIFont(24));
   insert_->setGeometry(close_->x() - ScaleByUIFont(6) - buttonWidth, bottom, buttonWidth,
@@ -299,8 +298,8 @@ void TInsertSymbolForm::BuildCharacterPage(QWidget& page) {
     QLabel* keyLabel = label("Hot key:", hotKey_, margin, y, ScaleByUIFont(84));
     keyLabel->setBuddy(nullptr);
     hotKey_->setGeometry(margin + ScaleByUIFont(84), y, ScaleByUIFont(150), rowHeight);
-    hotKeyButton_->setGeometry(hotKey_->geometry().right() + ScaleByUIFont(8), y,
-                               ScaleByUIFont(80), rowHeight);
+    hotKeyButton_->setGeometry(hotKey_->geometry().right() + ScaleByUIFont(8), y, ScaleByUIFont(80),
+                               rowHeight);
     y += rowHeight + ScaleByUIFont(8);
   } else {
     hotKey_->hide();
@@ -328,7 +327,8 @@ void TInsertSymbolForm::RefreshFonts() {
   const QString current = font_->currentText();
   updating_ = true;
   font_->clear();
-  for (const TRegFont* font : FontManager().GetFontNames()) font_->addItem(SymbolsQString(font->name));
+  for (const TRegFont* font : FontManager().GetFontNames())
+    font_->addItem(SymbolsQString(font->name));
   if (!current.isEmpty() && font_->findText(current) < 0) font_->addItem(current);
   font_->setCurrentIndex(font_->findText(current));
   updating_ = false;
@@ -468,11 +468,10 @@ void TInsertSymbolForm::UpdateButtons() {
   deleteFavourite_->setEnabled(!favouriteSymbols_.Empty());
   const TFavouriteSymbol symbol = CurrentSymbol();
   int line = -1;
-  const THotKey key = symbol.code == 0 ? 0
-                                       : GetHotKeyManager().FindSymbol(Utf16ToUtf8(symbol.font),
-                                                                       symbol.code, line);
-  hotKey_->setText(key != 0 ? QString::fromStdString(HotKeyToText(key))
-                            : QStringLiteral("(None)"));
+  const THotKey key =
+      symbol.code == 0 ? 0
+                       : GetHotKeyManager().FindSymbol(Utf16ToUtf8(symbol.font), symbol.code, line);
+  hotKey_->setText(key != 0 ? QString::fromStdString(HotKeyToText(key)) : QStringLiteral("(None)"));
   const auto holds = [&](const TCharMap& map) {
     const std::vector<std::uint32_t>& codes = map.Codes();
     return symbol.code != 0 && std::find(codes.begin(), codes.end(), symbol.code) != codes.end();
@@ -530,11 +529,11 @@ void TInsertSymbolForm::Insert() {
   }
   if (map_->Codes().empty()) return;
   const TFavouriteSymbol symbol = CurrentSymbol();
-  const TCharMap& from =
-      activeMap_ == favourites_ && symbol.font == favourites_->SelectedFont() &&
-              !favourites_->Codes().empty() && favourites_->SelectedCode() == symbol.code
-          ? *favourites_
-          : *map_;
+  const TCharMap& from = activeMap_ == favourites_ && symbol.font == favourites_->SelectedFont() &&
+                                 !favourites_->Codes().empty() &&
+                                 favourites_->SelectedCode() == symbol.code
+                             ? *favourites_
+                             : *map_;
   if (symbol.code == 0 || from.SelectedCode() != symbol.code) {
     LookForTypedCode();
     return;
@@ -660,8 +659,8 @@ void TInsertSymbolForm::AddToClipLibrary() {
   std::u16string name;
   std::unique_ptr<TDoc> document = ExportDocument(name);
   if (!document) return;
-  const std::u16string folder = GetConfigMan().Options().misc.clipLibraryFolder + u"/" +
-                                std::u16string(kClipSymbolsFolder);
+  const std::u16string folder =
+      GetConfigMan().Options().misc.clipLibraryFolder + u"/" + std::u16string(kClipSymbolsFolder);
   std::error_code ignored;
   std::filesystem::create_directories(Utf16ToUtf8(folder), ignored);
   TDocSavingOptions saving;
@@ -672,8 +671,8 @@ void TInsertSymbolForm::AddToClipLibrary() {
   saving.fileName = folder + u"/" + name;
   WriteDocument(*document, saving);
   if (!std::filesystem::exists(Utf16ToUtf8(saving.fileName), ignored)) return;
-  qCDebug(lcSymbolsWindow).noquote() << "symbols window saved clip"
-                                     << SymbolsQString(saving.fileName);
+  qCDebug(lcSymbolsWindow).noquote()
+      << "symbols window saved clip" << SymbolsQString(saving.fileName);
   ClipLibraryPanel().markForRefresh.Call();
   ClipLibraryPanel().selectClip.Call(saving.fileName);
 }

@@ -1109,7 +1109,8 @@ void Paste(TDoc& document, const TPasteRequest& request) {
 }
 
 void InsertSymbol(TDoc& document, char32_t character, const std::u16string& fontName) {
-  PerformCommand(document, dcInsertSymbol, reinterpret_cast<void*>(static_cast<std::intptr_t>(character)),
+  PerformCommand(document, dcInsertSymbol,
+                 reinterpret_cast<void*>(static_cast<std::intptr_t>(character)),
                  PointerArg(&fontName));
 }
 

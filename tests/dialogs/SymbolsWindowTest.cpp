@@ -18,21 +18,21 @@
 #include <set>
 #include <sstream>
 
+#include "core/Fonts.h"
+#include "core/FormatTypes.h"
 #include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
+#include "core/text/UnicodeBlocks.h"
 #include "dialogs/FragmentsPanel.h"
-#include "editing/Clipboard.h"
 #include "dialogs/SymbolsRecord.h"
 #include "dialogs/SymbolsWindow.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
+#include "editing/Clipboard.h"
 #include "layout/SelectionState.h"
 #include "platform/gui/GuiPaintSupport.h"
 #include "platform/gui/KeyCodes.h"
-#include "core/Fonts.h"
-#include "core/FormatTypes.h"
-#include "core/text/UnicodeBlocks.h"
 #include "support/ExternalTools.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
@@ -58,10 +58,9 @@ TEST(SymbolsRecordTest, TypedCodesReadInEitherNotation) {
     bool hex;
     std::int64_t code;
   } cases[] = {
-      {"a9", true, 0xA9},   {"00A9", true, 0xA9},   {"xa9", true, 0xA9},
-      {"zz", true, -1},     {"", true, -1},         {"123456789", true, -1},
-      {"169", false, 169},  {" 169 ", false, 169},  {"1a", false, -1},
-      {"", false, -1},      {"70000", false, -1},
+      {"a9", true, 0xA9}, {"00A9", true, 0xA9},    {"xa9", true, 0xA9},  {"zz", true, -1},
+      {"", true, -1},     {"123456789", true, -1}, {"169", false, 169},  {" 169 ", false, 169},
+      {"1a", false, -1},  {"", false, -1},         {"70000", false, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.hex ? " hex" : " decimal"));
@@ -191,10 +190,8 @@ TEST_F(SymbolsWindowTest, TheHotKeyButtonNeedsItsDialogAndReplacesTheSymbolsKey)
   form.ChangeHotKey();
   EXPECT_EQ(title, "'DejaVu Sans' symbol #169");
   EXPECT_EQ(GetHotKeyManager().symbols,
-            (std::vector<std::string>{"DejaVu Sans\t169\t" +
-                                      std::to_string(kCtrlAltC)}));
-  EXPECT_EQ(form.HotKeyBox().text().toStdString(),
-            HotKeyToText(kCtrlAltC));
+            (std::vector<std::string>{"DejaVu Sans\t169\t" + std::to_string(kCtrlAltC)}));
+  EXPECT_EQ(form.HotKeyBox().text().toStdString(), HotKeyToText(kCtrlAltC));
 
   // The key outlives the run: written with the settings at exit, read at
   // the next start.
@@ -292,7 +289,8 @@ TEST_F(SymbolsPeersTest, SubsetsAreTheBlocksTheFontsCharacterSetReaches) {
   const std::filesystem::path blocksFile = "/usr/share/unicode/Blocks.txt";
   if (!testing::HaveCommand("fc-query") || !std::filesystem::exists(blocksFile))
     SKIP_WITHOUT_TOOL() << "fc-query or the Unicode block list is missing";
-  const std::string file = testing::CommandOutput("fc-match -f '%{file}' 'DejaVu Sans'").value_or("");
+  const std::string file =
+      testing::CommandOutput("fc-match -f '%{file}' 'DejaVu Sans'").value_or("");
   const std::string charset =
       testing::CommandOutput("fc-query -f '%{charset}' " + testing::ShellQuoted(file)).value_or("");
   ASSERT_FALSE(charset.empty());
@@ -301,9 +299,10 @@ TEST_F(SymbolsPeersTest, SubsetsAreTheBlocksTheFontsCharacterSetReaches) {
   for (std::string range; ranges >> range;) {
     const std::size_t dash = range.find('-');
     const auto first = static_cast<std::uint32_t>(std::stoul(range.substr(0, dash), nullptr, 16));
-    const auto last = dash == std::string::npos
-                          ? first
-                          : static_cast<std::uint32_t>(std::stoul(range.substr(dash + 1), nullptr, 16));
+    const auto last =
+        dash == std::string::npos
+            ? first
+            : static_cast<std::uint32_t>(std::stoul(range.substr(dash + 1), nullptr, 16));
     covered.emplace_back(first, last);
   }
   const auto reaches = [&](std::uint32_t first, std::uint32_t last) {
@@ -366,13 +365,12 @@ TEST_F(SymbolsPeersTest, ExportedClipsHoldTheirCharacterForLibreOffice) {
   form.SpecialList().setCurrentRow(7);
   form.AddToClipLibrary();
   const std::filesystem::path symbols = library / "Symbols";
-  testing::CommandOutput("cd " + testing::ShellQuoted(symbols) +
-                         " && soffice -env:UserInstallation=file://" + (library / "profile").string() +
-                         " --headless --convert-to txt:Text --outdir " + testing::ShellQuoted(symbols) +
-                         " 'Arial (#00169).rtf' '1_4 Em Space.rtf' >/dev/null 2>&1");
+  testing::CommandOutput(
+      "cd " + testing::ShellQuoted(symbols) + " && soffice -env:UserInstallation=file://" +
+      (library / "profile").string() + " --headless --convert-to txt:Text --outdir " +
+      testing::ShellQuoted(symbols) + " 'Arial (#00169).rtf' '1_4 Em Space.rtf' >/dev/null 2>&1");
   // The text files start with a byte order mark.
-  EXPECT_EQ(testing::ReadFileBytes(symbols / "Arial (#00169).txt").substr(0, 5),
-            "\ufeff\u00a9");
+  EXPECT_EQ(testing::ReadFileBytes(symbols / "Arial (#00169).txt").substr(0, 5), "\ufeff\u00a9");
   EXPECT_EQ(testing::ReadFileBytes(symbols / "1_4 Em Space.txt").substr(0, 6), "\ufeff\u2005");
 }
 
