@@ -119,23 +119,28 @@ std::uint32_t DialogFlags() {
   return kListDialogGallery | (oneKind ? std::uint32_t{kListDialogOneKind} : 0u);
 }
 
+// The list format dialog on `shown` (a list of no document); the format
+// chosen, none when cancelled or "(No list)".
+std::unique_ptr<TAutoList> RunPanelListDialog(TDoc& doc, const char* caption,
+                                              std::unique_ptr<TAutoList> shown) {
+  TListFormatRequest request;
+  request.document = &doc;
+  request.caption = caption;
+  request.flags = DialogFlags();
+  request.list = shown.get();
+  if (!UserInterface().ShowListFormatDialog(request)) return nullptr;
+  if (request.created) return std::move(request.created);
+  return request.list == shown.get() ? std::move(shown) : nullptr;
+}
+
 void NewListFormat(TDoc& doc, const TAutoList* highlighted) {
   if (!CheckStyleListFormat(doc)) return;
   const int filter = ListsPanelKindFilter();
   const int kind = filter != kListsOfAllKinds ? filter : highlighted ? highlighted->Kind() : 0;
   const TAutoList* entry = LoadListGallery().Default(kind);
   if (!entry) return;
-  auto format = NewAutoListFrom(*entry);
-  TListFormatRequest request;
-  request.document = &doc;
-  request.caption = kNewListCaption;
-  request.flags = DialogFlags();
-  request.list = format.get();
-  if (!UserInterface().ShowListFormatDialog(request)) return;
-  std::unique_ptr<TAutoList> chosen = std::move(request.created);
-  if (!chosen && request.list == format.get()) chosen = std::move(format);
-  if (!chosen) return;
-  AddAndApplyList(doc, std::move(chosen));
+  if (auto chosen = RunPanelListDialog(doc, kNewListCaption, NewAutoListFrom(*entry)))
+    AddAndApplyList(doc, std::move(chosen));
 }
 
 void ApplyCopy(TDoc& doc, TAutoList& list) {
@@ -163,17 +168,8 @@ std::unique_ptr<TAutoList> ListWithIndentsInUse(TDoc& doc, const TAutoList& list
 }
 
 void EditListFormat(TDoc& doc, TAutoList& list) {
-  auto edited = ListWithIndentsInUse(doc, list);
-  TListFormatRequest request;
-  request.document = &doc;
-  request.caption = kEditListCaption;
-  request.flags = DialogFlags();
-  request.list = edited.get();
-  if (!UserInterface().ShowListFormatDialog(request)) return;
-  std::unique_ptr<TAutoList> chosen = std::move(request.created);
-  if (!chosen && request.list == edited.get()) chosen = std::move(edited);
-  if (!chosen) return;
-  PerformCommand(doc, dcFormatAutoList, &list, PointerArg(chosen.get()));
+  if (auto chosen = RunPanelListDialog(doc, kEditListCaption, ListWithIndentsInUse(doc, list)))
+    PerformCommand(doc, dcFormatAutoList, &list, PointerArg(chosen.get()));
 }
 
 }  // namespace
