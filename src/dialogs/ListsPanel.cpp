@@ -3,6 +3,7 @@
 #include "dialogs/ListsPanel.h"
 
 #include <QComboBox>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -38,6 +39,8 @@
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcListsPanel, "quilmere.window", QtInfoMsg)
 
 constexpr std::int32_t kListsPanelSelectListCommand = 9330;
 constexpr int kListsPanelPanelGap = 2;            // pixels, screen-scaled
@@ -116,6 +119,10 @@ class TListItemDelegate final : public QStyledItemDelegate {
     }
     panel_.PaintListItem(*painter, index.row(), option.rect,
                          (option.state & QStyle::State_Selected) != 0);
+  }
+  // Every row as high as the panel's layout makes it, as wide as the list.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(panel_.List().viewport()->width(), panel_.List().ItemHeight());
   }
 
  private:
@@ -232,6 +239,19 @@ void TListsPanel::UpdateFromDoc() {
   filling_ = false;
   if (rebuild) LayOut();
   list_->viewport()->update();
+  if (rebuild) LogItems();
+}
+
+// Where the shown items stand in the window, for the checks that drive the
+// program.
+void TListsPanel::LogItems() {
+  qCDebug(lcListsPanel).noquote() << "lists panel lists" << shown_.size();
+  for (int i = 0; i < static_cast<int>(shown_.size()); ++i) {
+    const QPoint centre =
+        list_->viewport()->mapTo(window(), list_->visualItemRect(list_->item(i)).center());
+    qCDebug(lcListsPanel).noquote() << "lists panel item" << i << "at"
+                                    << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+  }
 }
 
 void TListsPanel::AddState(TPanelsState& state) const {
@@ -324,6 +344,7 @@ void TListsPanel::PaintListItem(QPainter& painter, int index, const QRect& rect,
 void TListsPanel::resizeEvent(QResizeEvent* event) {
   TSidePanel::resizeEvent(event);
   LayOut();
+  LogItems();
 }
 
 void TListsPanel::LayOut() {

@@ -78,6 +78,7 @@ class TListsPanel final : public TSidePanel, public IListManager {
   };
 
   void LayOut();
+  void LogItems();
   void FilterChosen(int index);
   void SelectionMoved();
   void Hovered(const QPoint& at);

@@ -3,8 +3,9 @@
 # bullets on three selected paragraphs and Ctrl+Z takes them off again (the
 # text area looks as before); "1. First" and Enter starts a numbered list
 # through AutoCorrect, Ctrl+Z twice gives back the typed line as it was,
-# and typed again and saved, the RTF holds a numbered list. Pictures are
-# left to be looked at.
+# and typed again and saved, the RTF holds a numbered list; the Lists panel
+# then lists the document's two lists, and a double-click on one selects its
+# paragraphs. Pictures are left to be looked at.
 # Usage: lists_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -45,6 +46,31 @@ save_by_keys || fail "Ctrl+S did not save"
 body="$(tr -d '\r\n' <"$document")"
 grep -qP '\\levelnfc0' <<<"$body" || fail "the saved document has no numbered list"
 grep -qP '\\ls[0-9]+[^}]*First' <<<"$body" || fail "First is not a list paragraph in the saved RTF"
+
+# ---- The Lists panel: the document's two lists; "Select list in document" ----
+xdotool key --delay 150 ctrl+Home shift+Down shift+Down ctrl+shift+b
+sleep 0.3
+places="$(last_line "control board 1 in the window:")"
+tab="$(sed -n 's/.* 5 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
+[ -n "$tab" ] || fail "the board has no Lists tab"
+read -r tab_x tab_y <<<"${tab:-0 0}"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the two lists"
+sleep 0.5
+shot lists-panel
+xdotool key ctrl+End
+text_area unselected
+item="$(last_line "lists panel item 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+if [ -n "$item" ]; then
+  read -r item_x item_y <<<"$item"
+  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
+  sleep 0.5
+  shot lists-panel-selected
+  changed_from unselected "Select list in document"
+else
+  fail "no place for the first list of the panel"
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "all list checks passed"
