@@ -5,6 +5,7 @@
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ListsPanel.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SymbolsWindow.h"
@@ -39,6 +40,7 @@ void InstallDialogs() {
   InstallFontDialogs();
   InstallLanguageDialogs();
   InstallSymbolsWindowAndFragmentsPanel();
+  InstallListsPanel();
 }
 
 }  // namespace qm

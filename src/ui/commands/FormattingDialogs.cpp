@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/InsertCommands.h"
+#include "ui/commands/ListsPanelCommands.h"
 #include "ui/commands/ObjectCommands.h"
 
 namespace qm {
@@ -40,6 +41,8 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return static_cast<bool>(ObjectDialogs().dropCap);
     case TProgramTool::kSymbolsWindow:
       return InsertDialogs().symbols.Present();
+    case TProgramTool::kListsPanel:
+      return ListsPanelInstalled();
     default:
       return false;
   }
