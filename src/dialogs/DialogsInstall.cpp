@@ -2,6 +2,7 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/PageSettingsDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
@@ -37,6 +38,7 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallSectionDialogs();
 }
 
 }  // namespace qm
