@@ -63,7 +63,7 @@ bool HasNotes(const TDoc& document, int story) { return !CollectNotes(document, 
 
 // ---- TFootnoteForm ----
 
-TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, bool optionsOnly,
+TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, TNoteDialogMode mode,
                              QWidget* parent)
     : TStdDlgForm(parent), document_(document), record_(record) {
   setWindowTitle(QStringLiteral("Footnote & Endnote"));
@@ -113,6 +113,8 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, bool op
   symbolBtn_->setObjectName(QStringLiteral("SymbBtn"));
   symbolBtn_->setAutoDefault(false);
   symbolBtn_->setGeometry(ScaleByUIFont(218), ScaleByUIFont(y - 4), ScaleByUIFont(82), ScaleByUIFont(24));
+  const bool sectionMode = mode == TNoteDialogMode::kSection;
+  const bool optionsOnly = mode != TNoteDialogMode::kFull;
   const bool markShown = !optionsOnly;
   for (QWidget* control : {static_cast<QWidget*>(markLabel), static_cast<QWidget*>(customMark_),
                            static_cast<QWidget*>(symbolBtn_)}) {
@@ -134,14 +136,24 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, bool op
   numbering_ = at.Combo("NumberingCmbBx", "&Numbering:", 12, y, 130, 170);
   y += 32;
   applyBx_ = at.Combo("ApplyCmbBx", "Appl&y changes to:", 12, y, 130, 170);
-  FillScopeBox(*applyBx_, &document, TPageScopeLimit::kAny, kNotesDefaultScopes);
-  y += 36;
+  FillScopeBox(*applyBx_, &document, sectionMode ? TPageScopeLimit::kThisSection : TPageScopeLimit::kAny,
+               kNotesDefaultScopes);
+  if (sectionMode) {
+    applyBx_->hide();
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (label->buddy() == applyBx_) label->hide();
+    }
+    applyBtn_->setText(QStringLiteral("OK"));
+  } else {
+    y += 36;
+  }
   convertBtn_ = new QPushButton(QStringLiteral("Con&vert..."), this);
   convertBtn_->setObjectName(QStringLiteral("ConvertBtn"));
   convertBtn_->setAutoDefault(false);
   convertBtn_->setGeometry(ScaleByUIFont(12), ScaleByUIFont(y), ScaleByUIFont(82), ScaleByUIFont(24));
   convertBtn_->setEnabled(HasNotes(document, kStoryFootnotes) || HasNotes(document, kStoryEndnotes));
   convertBtn_->setVisible(!optionsOnly);
+  if (optionsOnly && !sectionMode) y -= 36;
 
   if (SelectionStory(document) != kStoryMain) {
     customMark_->setEnabled(false);
@@ -153,6 +165,7 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, bool op
   if (optionsOnly) {
     insertBtn_->hide();
     applyBtn_->setDefault(true);
+    convertBtn_->hide();
   } else {
     insertBtn_->setDefault(true);
   }
@@ -326,7 +339,8 @@ void RunNotesDialog(TDoc& document, bool optionsOnly) {
   record.options.footnoteRefFormat = document.FootnoteRefFormat;
   record.options.endnoteRefFormat = document.EndnoteRefFormat;
   record.kind = general.noteKindEndnote ? kNoteDialogEndnote : kNoteDialogFootnote;
-  TFootnoteForm form(document, record, optionsOnly);
+  TFootnoteForm form(document, record,
+                     optionsOnly ? TNoteDialogMode::kOptionsOnly : TNoteDialogMode::kFull);
   form.exec();
   if (form.Result() == kNoteCancelled) return;
   const TNotesRecord& chosen = form.Record();

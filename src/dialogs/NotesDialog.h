@@ -22,6 +22,9 @@ class TDoc;
 class TUpDownEdit;
 
 enum TNoteDialogKind : std::uint8_t { kNoteDialogFootnote = 1, kNoteDialogEndnote = 2 };
+// Full: insert a note or apply options; options only; one section's
+// options (no scope, no mark, "OK" applies).
+enum class TNoteDialogMode { kFull, kOptionsOnly, kSection };
 enum TNoteDialogResult : int { kNoteInsert = 0, kNoteCancelled = 1, kNoteApply = 2 };
 
 // What the dialog edits, without its widgets.
@@ -44,7 +47,7 @@ inline constexpr std::int32_t kNoteNumberStyles[] = {0, 1, 2, 3, 4, 9};
 
 class TFootnoteForm final : public TStdDlgForm {
  public:
-  TFootnoteForm(TDoc& document, const TNotesRecord& record, bool optionsOnly,
+  TFootnoteForm(TDoc& document, const TNotesRecord& record, TNoteDialogMode mode,
                 QWidget* parent = nullptr);
   const TNotesRecord& Record() const { return record_; }
   int Scope() const;
