@@ -13,6 +13,7 @@
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/ParagraphControls.h"
 #include "document/Document.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/NumberFormats.h"
 #include "document/Operations.h"
@@ -57,7 +58,13 @@ class TNoteKindButton final : public QRadioButton {
   }
 };
 
-bool HasNotes(const TDoc& document, int story) { return !CollectNotes(document, story).empty(); }
+// The note texts' places are read from the document as it is now.
+std::vector<TField*> NotesOfStory(TDoc& document, int story) {
+  RefreshObjectPlaces(document);
+  return CollectNotes(document, story);
+}
+
+bool HasNotes(TDoc& document, int story) { return !NotesOfStory(document, story).empty(); }
 
 }  // namespace
 
@@ -208,8 +215,8 @@ void TFootnoteForm::ChooseSymbol() {
   general.noteMarkFont = fontName;
   general.noteMarkSymbol = chosen;
   record_.customMarkFont = fontName;
-  QFont markFont(QString::fromStdU16String(fontName));
-  markFont.setPointSizeF(font().pointSizeF());
+  QFont markFont = font();
+  markFont.setFamily(QString::fromStdU16String(fontName));
   customMark_->setFont(markFont);
   customMark_->setText(QString(QChar(chosen)));
 }
@@ -310,9 +317,9 @@ int TConvertNotesForm::Choice() const {
 
 std::vector<TField*> NotesToConvert(TDoc& document, int choice) {
   std::vector<TField*> notes;
-  if (choice == 0 || choice == 2) notes = CollectNotes(document, kStoryFootnotes);
+  if (choice == 0 || choice == 2) notes = NotesOfStory(document, kStoryFootnotes);
   if (choice == 1 || choice == 2) {
-    const std::vector<TField*> endnotes = CollectNotes(document, kStoryEndnotes);
+    const std::vector<TField*> endnotes = NotesOfStory(document, kStoryEndnotes);
     notes.insert(notes.end(), endnotes.begin(), endnotes.end());
   }
   return notes;

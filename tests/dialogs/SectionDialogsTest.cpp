@@ -19,7 +19,10 @@
 #include "dialogs/NotesDialog.h"
 #include "dialogs/PageNumbersDialog.h"
 #include "dialogs/PageSettingsDialog.h"
+#include "core/Fonts.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
+#include "layout/SelectionFormats.h"
 #include "editing/NoteCommands.h"
 #include "layout/SelectionQueries.h"
 #include "platform/gui/GuiPaintSupport.h"
@@ -27,6 +30,8 @@
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
+#include "ui/commands/ObjectCommands.h"
+#include "ui/commands/SymbolPicker.h"
 #include "ui/dialogs/ValueEdit.h"
 
 namespace qm::test {
@@ -485,6 +490,135 @@ TEST(NotesDialogTest, NumberingListFollowsTheKindAndTheStartItsStyle) {
   Press(form, TDlgButtonKind::kApply);
   EXPECT_EQ(form.ModalResult(), kModalNone);
   EXPECT_EQ(ui->asked.size(), 1u);
+}
+
+// A footnote with a symbol mark after changed options: one undo takes both.
+TEST(NotesDialogTest, InsertAfterChangedOptionsIsOneUndoAndKeepsTheSymbolFont) {
+  TNotesWorld w;
+  w.Text({u"alpha beta"});
+  w.Caret(0, 5);
+  SetSymbolDialog([](std::u16string& font, char16_t, std::u16string_view, TSymbolPickMode) {
+    font = u"Wingdings";
+    return char16_t{0xF04A};
+  });
+  const std::string before = w.Dump();
+  uitest::TOnModal act([](QWidget& modal) {
+    Choose(modal, "NumFmtCmbBx", 4);  // lower letter
+    Child<QPushButton>(modal, "SymbBtn").click();
+    EXPECT_EQ(Shows(modal, "CustomMarkEdt"), QString(QChar(0xF04A)).toStdString());
+    Press(modal, TDlgButtonKind::kOK);
+  });
+  RunNotesDialog(w.doc, false);
+  ASSERT_TRUE(act.Ran());
+  w.doc.UpdateSectionBounds();
+  EXPECT_EQ(w.doc.SectionsByStart.front()->footnoteOptions.numberingStyle, kNumberingLowerLetter);
+  const std::vector<TField*> notes = CollectNotes(w.doc, kStoryFootnotes);
+  ASSERT_EQ(notes.size(), 1u);
+  const TField& reference = *notes.front()->linked;
+  const TFlagScope raw(w.doc, kFlagRawFormats);
+  EXPECT_EQ(ParCharFormatAt(w.doc, reference.start.paragraph, reference.start.offset + 1)[kCharFont],
+            static_cast<std::int32_t>(FindOrAddFont(u"Wingdings").ref));
+  EXPECT_GE(w.doc.UndoList.size(), 2u);
+  w.doc.Undo();
+  EXPECT_EQ(w.Dump(), before);
+  SetSymbolDialog({});
+}
+
+TEST(NotesDialogTest, OptionsOnlyAppliesWithoutANoteAndCancelChangesNothing) {
+  TNotesWorld w;
+  w.Text({u"alpha"});
+  const std::string before = w.Dump();
+  for (const bool apply : {false, true}) {
+    uitest::TOnModal act([apply](QWidget& modal) {
+      EXPECT_FALSE(Child<QWidget>(modal, "CustomMarkEdt").isVisible());
+      Choose(modal, "NumberingCmbBx", 2);  // restart each page
+      Press(modal, apply ? TDlgButtonKind::kApply : TDlgButtonKind::kCancel);
+    });
+    RunNotesDialog(w.doc, true);
+    ASSERT_TRUE(act.Ran());
+    EXPECT_TRUE(CollectNotes(w.doc, kStoryFootnotes).empty());
+    EXPECT_EQ(w.doc.UndoList.size(), apply ? 1u : 0u);
+  }
+  w.doc.UpdateSectionBounds();
+  EXPECT_EQ(w.doc.SectionsByStart.front()->footnoteOptions.restart, kNotesRestartEachPage);
+  w.doc.Undo();
+  EXPECT_EQ(w.Dump(), before);
+}
+
+TEST(ConvertNotesDialogTest, ChoicesFollowTheNotesAndEachConversionIsOneStep) {
+  struct TCase {
+    bool footnote, endnote;
+    std::array<bool, 3> enabled;
+    int checked;
+    std::size_t footnotesAfter, endnotesAfter;
+  } const cases[] = {{false, true, {false, true, false}, 1, 1, 0},
+                     {true, false, {true, false, false}, 0, 0, 1},
+                     {true, true, {true, true, true}, 0, 1, 1}};
+  for (const TCase& c : cases) {
+    TNotesWorld w;
+    std::u16string text = u"alpha ";
+    if (c.footnote) text += TRuleWorld::RefMarks(w.Note(u"foot"));
+    if (c.endnote) text += TRuleWorld::RefMarks(w.Note(u"end", true));
+    w.Text({text});
+    const std::string before = w.Dump();
+    const char* names[] = {"F2ERadBtn", "E2FRadBtn", "SwapRadBtn"};
+    uitest::TOnModal act([&](QWidget& modal) {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Child<QRadioButton>(modal, names[k]).isEnabled(), c.enabled[k]) << names[k];
+      }
+      EXPECT_TRUE(Child<QRadioButton>(modal, names[c.checked]).isChecked());
+      if (c.footnote && c.endnote) Child<QRadioButton>(modal, "SwapRadBtn").click();
+      Press(modal, TDlgButtonKind::kOK);
+    });
+    EXPECT_TRUE(ExecConvertNotesDialog(w.doc));
+    ASSERT_TRUE(act.Ran());
+    RefreshObjectPlaces(w.doc);
+    std::size_t footnotes = 0, endnotes = 0;
+    for (TField* note : CollectNotes(w.doc, kStoryFootnotes)) footnotes += note->noteKind == kFootnote;
+    for (TField* note : CollectNotes(w.doc, kStoryEndnotes)) endnotes += note->noteKind == kEndnote;
+    EXPECT_EQ(footnotes, c.footnotesAfter);
+    EXPECT_EQ(endnotes, c.endnotesAfter);
+    EXPECT_NE(w.Dump(), before);
+    ASSERT_EQ(w.doc.UndoList.size(), 1u);
+    w.doc.Undo();
+    EXPECT_EQ(w.Dump(), before);
+  }
+}
+
+// Line numbers every fifth line through Page Settings; the numbering format
+// of the section; each one step.
+TEST(SectionNumberingTest, LineNumbersAndNumberingFormatAreEachOneStep) {
+  TPageSetupWorld w;
+  w.Caret(0, 0);
+  const std::string before = w.Dump();
+  uitest::TOnModal settings([](QWidget& modal) {
+    Choose(modal, "ApplyBx", Child<QComboBox>(modal, "ApplyBx").findData(kScopeWholeDocument));
+    uitest::TOnModal numbers([](QWidget& inner) {
+      Child<QCheckBox>(inner, "EnableChkBx").click();
+      Type(inner, "ModEdt", "5");
+      Press(inner, TDlgButtonKind::kOK);
+    });
+    Child<QPushButton>(modal, "LineNumBtn").click();
+    EXPECT_TRUE(numbers.Ran());
+    Press(modal, TDlgButtonKind::kOK);
+  });
+  EditPageSettings(w.doc);
+  ASSERT_TRUE(settings.Ran());
+  w.doc.UpdateSectionBounds();
+  for (TSection* section : w.doc.SectionsByStart) {
+    EXPECT_EQ(section->pageSetup.lineNumberCountBy, 5);
+  }
+  ASSERT_EQ(w.doc.UndoList.size(), 1u);
+  w.doc.Undo();
+  EXPECT_EQ(w.Dump(), before);
+
+  uitest::TOnModal format([](QWidget& modal) {
+    Choose(modal, "CmbBx", kNumberKindLowerRoman);
+    Press(modal, TDlgButtonKind::kOK);
+  });
+  TPageNumbering numbering{kNumberKindDecimal, 0};
+  ASSERT_TRUE(ObjectDialogs().pageNumberFormat(w.doc, numbering));
+  EXPECT_EQ(numbering.format, kNumberKindLowerRoman);
 }
 
 }  // namespace
