@@ -50,7 +50,9 @@ void TColumnPatternBox::paintEvent(QPaintEvent*) {
   const int inner = box.width() - 8;
   const int gap = std::max(2, inner / 12);
   std::vector<std::pair<int, int>> spans;  // left, width
-  if (pattern_ == 1) {
+  if (pattern_ == 0) {
+    spans = {{4, inner}};
+  } else if (pattern_ == 1) {
     const int half = (inner - gap) / 2;
     spans = {{4, half}, {4 + half + gap, half}};
   } else {

@@ -193,21 +193,21 @@ TPageFormatForm::TPageFormatForm(TDoc* document, const TPageParams& page, TPageS
 
 void TPageFormatForm::BuildMarginsPage(QWidget& page) {
   TDialogPlacer at(page);
-  edits_.emplace_back(PageMeasure(at, "TMEdt", "&Top:", 12, 16, 100, 0), &TPageParams::topMargin);
-  edits_.emplace_back(PageMeasure(at, "BMEdt", "&Bottom:", 12, 48, 100, 0),
+  edits_.emplace_back(PageMeasure(at, "TMEdt", "&Top:", 12, 14, 100, 0), &TPageParams::topMargin);
+  edits_.emplace_back(PageMeasure(at, "BMEdt", "&Bottom:", 12, 42, 100, 0),
                       &TPageParams::bottomMargin);
-  auto* left = PageMeasure(at, "LMEdt", nullptr, 12, 80, 100, 0);
-  leftLabel_ = at.Label("&Left:", 12, 80, left);
+  auto* left = PageMeasure(at, "LMEdt", nullptr, 12, 70, 100, 0);
+  leftLabel_ = at.Label("&Left:", 12, 70, left);
   edits_.emplace_back(left, &TPageParams::leftMargin);
-  auto* right = PageMeasure(at, "RMEdt", nullptr, 12, 112, 100, 0);
-  rightLabel_ = at.Label("&Right:", 12, 112, right);
+  auto* right = PageMeasure(at, "RMEdt", nullptr, 12, 98, 100, 0);
+  rightLabel_ = at.Label("&Right:", 12, 98, right);
   edits_.emplace_back(right, &TPageParams::rightMargin);
-  checks_.emplace_back(at.Check("MirrorBx", "&Mirror margins", 12, 142, 0),
+  checks_.emplace_back(at.Check("MirrorBx", "&Mirror margins", 12, 124, 0),
                        &TPageParams::mirrorMargins);
-  at.Group("From edge", 4, 166, 284, 62);
-  edits_.emplace_back(PageMeasure(at, "HMEdt", "&Header:", 12, 186, 100, 0),
+  at.Group("From edge", 4, 146, 284, 80);
+  edits_.emplace_back(PageMeasure(at, "HMEdt", "&Header:", 12, 170, 100, 0),
                       &TPageParams::headerDistance);
-  edits_.emplace_back(PageMeasure(at, "FMEdt", "&Footer:", 150, 186, 200, 0),
+  edits_.emplace_back(PageMeasure(at, "FMEdt", "&Footer:", 12, 198, 100, 0),
                       &TPageParams::footerDistance);
   // The labels change with mirroring: leave them room for the longer one.
   for (QLabel* label : {leftLabel_, rightLabel_}) label->setFixedWidth(ScaleByUIFont(80));

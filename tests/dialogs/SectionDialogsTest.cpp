@@ -19,6 +19,7 @@
 #include "dialogs/NotesDialog.h"
 #include "dialogs/PageNumbersDialog.h"
 #include "dialogs/PageSettingsDialog.h"
+#include "document/Sections.h"
 #include "core/Fonts.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
@@ -619,6 +620,55 @@ TEST(SectionNumberingTest, LineNumbersAndNumberingFormatAreEachOneStep) {
   TPageNumbering numbering{kNumberKindDecimal, 0};
   ASSERT_TRUE(ObjectDialogs().pageNumberFormat(w.doc, numbering));
   EXPECT_EQ(numbering.format, kNumberKindLowerRoman);
+}
+
+// ---- Pictures ----
+
+class SectionDialogsPicturesTest : public qm::testing::TWithFreshProgramState,
+                                   public ::testing::Test {
+ protected:
+  static void Compare(QWidget& widget, const QString& name) {
+    widget.show();
+    const QImage picture = uitest::RenderedWidget(widget);
+    const QString full = name + uitest::ScaleSuffix();
+    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
+                                           full.toUtf8().constData()));
+    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
+  }
+};
+
+TEST_F(SectionDialogsPicturesTest, EachDialog) {
+  TPageParams page = LetterPage();
+  page.mirrorMargins = 1;
+  TPageFormatForm settings(nullptr, page, TPageScopeLimit::kWholeDocument);
+  const char* tabs[] = {"page-settings-margins", "page-settings-format", "page-settings-layout"};
+  for (int tab = 0; tab < 3; ++tab) {
+    settings.Tabs().setCurrentIndex(tab);
+    Compare(settings, tabs[tab]);
+  }
+  TSectFormat eight;
+  eight.columnCount = 8;
+  eight.equalColumns = 0;
+  ExpandColumnWidths(eight, LetterPage());
+  eight.separatorLine = 1;
+  TColumnEditForm columns(nullptr, eight, LetterPage(), TPageScopeLimit::kThisSection);
+  Compare(columns, "columns-eight");
+  TRuleWorld w;
+  w.Text({u"alpha"});
+  const std::pair<TNoteDialogMode, const char*> modes[] = {
+      {TNoteDialogMode::kFull, "notes-full"},
+      {TNoteDialogMode::kOptionsOnly, "notes-options"},
+      {TNoteDialogMode::kSection, "notes-section"}};
+  for (const auto& [mode, name] : modes) {
+    TFootnoteForm notes(w.doc, TNotesRecord{}, mode);
+    Compare(notes, name);
+  }
+  TLineNumForm lines(TLineNumbering{5, 0, 1, 1});
+  Compare(lines, "line-numbers");
+  TPageNumForm numbers(TPageNumberSettings{}, nullptr);
+  Compare(numbers, "insert-page-numbers");
+  TPgnFmtForm format(TPageNumbering{kNumberKindLowerRoman, 1});
+  Compare(format, "page-numbering-format");
 }
 
 }  // namespace
