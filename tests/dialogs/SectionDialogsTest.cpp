@@ -33,6 +33,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/SymbolPicker.h"
+#include "ui/dialogs/QtUserInterface.h"
 #include "ui/dialogs/ValueEdit.h"
 
 namespace qm::test {
@@ -459,6 +460,22 @@ TEST(PageNumbersDialogTest, AFreshRunOffersFooterRightAndTheFirstPage) {
   EXPECT_TRUE(Child<QCheckBox>(form, "FirstPageChkBx").isChecked());
   Choose(form, "AlignCmbBx", 1);
   EXPECT_EQ(form.Settings().alignment, 1);
+}
+
+TEST(PageNumbersDialogTest, TheWindowedServiceAsksThroughTheInstalledDialog) {
+  TFreshProgramState fresh;
+  InstallSectionDialogs();
+  TQtUserInterface service;
+  for (const bool ok : {true, false}) {
+    TPageNumberSettings settings;
+    uitest::TOnModal act([ok](QWidget& modal) {
+      Choose(modal, "AlignCmbBx", 1);
+      Press(modal, ok ? TDlgButtonKind::kOK : TDlgButtonKind::kCancel);
+    });
+    EXPECT_EQ(service.ExecPageNumbersDialog(settings), ok);
+    ASSERT_TRUE(act.Ran());
+    EXPECT_EQ(settings.alignment, ok ? 1 : 2);
+  }
 }
 
 // ---- Notes ----
