@@ -119,7 +119,7 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, TNoteDi
   symbolBtn_ = new QPushButton(QStringLiteral("&Symbol..."), this);
   symbolBtn_->setObjectName(QStringLiteral("SymbBtn"));
   symbolBtn_->setAutoDefault(false);
-  symbolBtn_->setGeometry(ScaleByUIFont(246), ScaleByUIFont(y - 4), ScaleByUIFont(62), ScaleByUIFont(24));
+  symbolBtn_->setGeometry(ScaleByUIFont(250), ScaleByUIFont(y - 4), ScaleByUIFont(58), ScaleByUIFont(24));
   const bool sectionMode = mode == TNoteDialogMode::kSection;
   const bool optionsOnly = mode != TNoteDialogMode::kFull;
   const bool markShown = !optionsOnly;
@@ -137,7 +137,7 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, TNoteDi
   auto* fontBtn = new QPushButton(QStringLiteral("F&ont..."), this);
   fontBtn->setObjectName(QStringLiteral("FntBtn"));
   fontBtn->setAutoDefault(false);
-  fontBtn->setGeometry(ScaleByUIFont(246), ScaleByUIFont(y - 4), ScaleByUIFont(62), ScaleByUIFont(24));
+  fontBtn->setGeometry(ScaleByUIFont(250), ScaleByUIFont(y - 4), ScaleByUIFont(58), ScaleByUIFont(24));
   fontBtn->setEnabled(CharacterDialogs().fontFormat.Present());
   y += 32;
   numbering_ = at.Combo("NumberingCmbBx", "&Numbering:", 12, y, 130, 170);
