@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/settings/ConfigMan.h"
+#include "dialogs/PageNumbersDialog.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/ParagraphControls.h"
 #include "document/Document.h"
@@ -38,12 +39,6 @@ constexpr std::uint8_t kNotesDefaultScopes =
     (1u << kScopeWholeDocument) | (1u << kScopeThisSection) | (1u << kScopeSelectedSections);
 constexpr std::int32_t kMaxNoteStart = 16383;
 
-QString NoteStyleSequence(std::int32_t style) {
-  std::u16string text;
-  for (int number = 1; number <= 7; ++number) text += FormatNumber(number, style) + u", ";
-  text += u"...";
-  return QString::fromStdU16String(text);
-}
 
 // A radio button whose double click stands for a button of the dialog.
 class TNoteKindButton final : public QRadioButton {
@@ -105,7 +100,8 @@ TFootnoteForm::TFootnoteForm(TDoc& document, const TNotesRecord& record, TNoteDi
   endLocation_->addItem(QStringLiteral("End of section"), kNotesEndOfSection);
   endLocation_->addItem(QStringLiteral("End of document"), kNotesEndOfDocument);
   numberFormat_ = at.Combo("NumFmtCmbBx", "Number for&mat:", 12, 84, 130, 170);
-  for (std::int32_t style : kNoteNumberStyles) numberFormat_->addItem(NoteStyleSequence(style), style);
+  for (std::int32_t style : kNoteNumberStyles) numberFormat_->addItem(
+        NumberSequenceText([style](std::int32_t n) { return FormatNumber(n, style); }), style);
 
   int y = 116;
   auto* markLabel = new QLabel(QStringLiteral("&Custom mark:"), this);

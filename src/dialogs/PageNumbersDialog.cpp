@@ -22,15 +22,15 @@ namespace {
 constexpr std::uint32_t kInsertPageNumbersHelpTopic = 21000;
 constexpr std::int32_t kCmdPageNumberingFormat = 15700;
 
-// "1, 2, 3, 4, 5, 6, 7, ..." in the number kind.
-QString NumberSequence(std::uint8_t kind) {
+
+}  // namespace
+
+QString NumberSequenceText(const std::function<std::u16string(std::int32_t)>& format) {
   std::u16string text;
-  for (int number = 1; number <= 7; ++number) text += FormatNumberAs(number, kind) + u", ";
+  for (int number = 1; number <= 7; ++number) text += format(number) + u", ";
   text += u"...";
   return QString::fromStdU16String(text);
 }
-
-}  // namespace
 
 // ---- Insert Page Numbers ----
 
@@ -102,7 +102,7 @@ TPgnFmtForm::TPgnFmtForm(const TPageNumbering& numbering, QWidget* parent)
   filling_ = true;
   TDialogPlacer at(*this);
   format_ = at.Combo("CmbBx", "Default &format:", 12, 16, 120, 200);
-  for (std::uint8_t kind = 0; kind < kNumberKindCount; ++kind) format_->addItem(NumberSequence(kind));
+  for (std::uint8_t kind = 0; kind < kNumberKindCount; ++kind) format_->addItem(NumberSequenceText([kind](std::int32_t n) { return FormatNumberAs(n, kind); }));
   at.Group("Numbering", 4, 48, 324, 84);
   continue_ = new QRadioButton(QStringLiteral("&Continue from previous section"), this);
   restart_ = new QRadioButton(QStringLiteral("Start &at:"), this);

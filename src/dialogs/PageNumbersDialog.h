@@ -2,7 +2,11 @@
 // Format (the number kind and start of a section).
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/UserInterface.h"
 #include "document/Undo.h"
@@ -17,6 +21,10 @@ namespace qm {
 class TDoc;
 class TPagePreviewBox;
 class TUpDownEdit;
+
+// "1, 2, 3, 4, 5, 6, 7, ..." as the numbers are formatted: the items of the
+// number format lists.
+QString NumberSequenceText(const std::function<std::u16string(std::int32_t)>& format);
 
 class TPageNumForm final : public TStdDlgForm {
  public:

@@ -139,6 +139,15 @@ TPageFormatForm::TPageFormatForm(TDoc* document, const TPageParams& page, TPageS
   tabs_->addTab(format, QStringLiteral("Page Format"));
   tabs_->addTab(layout, QStringLiteral("Layout"));
   tabs_->setObjectName(QStringLiteral("PageControl"));
+  for (auto& [edit, field] : edits_) {
+    TUpDownEdit* box = edit;
+    box->increment = 10;
+    box->onValChange = [this, box] { Changed(box); };
+  }
+  for (auto& [check, field] : checks_) {
+    QCheckBox* box = check;
+    connect(box, &QCheckBox::clicked, this, [this, box] { Changed(box); });
+  }
   tabs_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(300), ScaleByUIFont(260));
 
   TDialogPlacer at(*this);
@@ -274,15 +283,6 @@ void TPageFormatForm::BuildLayoutPage(QWidget& page) {
     if (ExecLineNumbersDialog(numbering)) SetLineNumbering(record_.page, numbering);
     Refresh(nullptr);
   });
-  for (auto& [edit, field] : edits_) {
-    TUpDownEdit* box = edit;
-    box->increment = 10;
-    box->onValChange = [this, box] { Changed(box); };
-  }
-  for (auto& [check, field] : checks_) {
-    QCheckBox* box = check;
-    connect(box, &QCheckBox::clicked, this, [this, box] { Changed(box); });
-  }
 }
 
 void TPageFormatForm::AllowGrayed() {

@@ -47,13 +47,7 @@ const TPdfWord* FindWord(const TPdfPage& page, const std::string& text,
 class SectionDialogsPeersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"soffice", "pdftotext", "pdfinfo"}) {
-      if (!testing::HaveCommand(tool))
-        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
-    }
-    if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP()
-          << "the sanitizer run leaves the comparisons with other programs to the main run";
+    SKIP_WITHOUT_LIBREOFFICE_PDF();
   }
 
   // One document at a time: the layout fixture counts the boxes alive.

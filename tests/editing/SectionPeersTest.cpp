@@ -39,13 +39,7 @@ class SectionPeers : public qm::testing::TWithTestServices, public ::testing::Te
  protected:
   void SetUp() override {
     if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
-    for (const char* tool : {"soffice", "pdftotext", "pdfinfo"}) {
-      if (!testing::HaveCommand(tool))
-        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
-    }
-    if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP()
-          << "the sanitizer run leaves the comparisons with other programs to the main run";
+    SKIP_WITHOUT_LIBREOFFICE_PDF();
   }
 
   // Our RTF of the document, to be printed by LibreOffice.

@@ -2,12 +2,23 @@
 // lays them out (points, the origin at the top left).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/ExternalTools.h"
+
+// Skips (or, where the tools are required, fails) a test without
+// LibreOffice and the PDF tools, and in the sanitizer run.
+#define SKIP_WITHOUT_LIBREOFFICE_PDF()                                                     \
+  for (const char* tool : {"soffice", "pdftotext", "pdfinfo"}) {                           \
+    if (!::qm::testing::HaveCommand(tool))                                                 \
+      SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it"; \
+  }                                                                                        \
+  if (std::getenv("QUILMERE_SANITIZER_RUN"))                                               \
+  GTEST_SKIP() << "the sanitizer run leaves the comparisons with other programs to the main run"
 
 namespace qm::testing {
 
