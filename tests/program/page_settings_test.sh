@@ -3,9 +3,9 @@
 # through keys the settings file gives their commands: Page Settings turns
 # the page A4 landscape, Columns makes two, a footnote with a custom mark,
 # line numbers every fifth line, Insert Page Numbers centred at the bottom
-# and the numbering format lower roman. Saving forgets the undo steps, so
-# each is done twice: once undone by Ctrl+Z, the saved file then equal to
-# the start, and once saved, the RTF read for what it did.
+# and the numbering format lower roman. Each is undone by Ctrl+Z, the
+# saved file then equal to the start, and redone by Ctrl+Y (Insert Page
+# Numbers done again), saved, and the RTF read for what it did.
 # Usage: page_settings_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -30,7 +30,22 @@ start_window_manager
 open_copy "$work/source.rtf" pages.rtf
 
 . "$(dirname "$0")/dialog_steps.sh"
+# twice <what> <action> <check...>: the action, Ctrl+Z and the start; then
+# Ctrl+Y, saved, and the check.
 twice() {
+  local what="$1" action="$2"
+  shift 2
+  cp "$document" "$work/start.rtf"
+  "$action"
+  keys ctrl+z
+  expect_start "$what"
+  keys ctrl+y
+  save "$what"
+  "$@"
+}
+# The same with the action done again instead of redone: Insert Page
+# Numbers leaves the footer it went into.
+twice_by_action() {
   local what="$1" action="$2"
   shift 2
   cp "$document" "$work/start.rtf"
@@ -109,7 +124,7 @@ page_number_checks() {
   shot page-number-document
   expect_rtf '\\footerr[^{}]*\\qc[^{}]*\{\{\\field\{\\\*\\fldinst\{ *PAGE' "a centred page number in the footer"
 }
-twice "page numbers" page_numbers page_number_checks
+twice_by_action "page numbers" page_numbers page_number_checks
 
 roman_numbers() {
   opens ctrl+alt+y "Page Numbering Format" || return
