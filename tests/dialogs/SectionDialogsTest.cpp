@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,18 @@ TEST(ColumnsDialogTest, EightColumnsScrollAndMixedLayoutsHideTheRows) {
   EXPECT_FALSE(Child<QWidget>(mixed, "Col1WidthEdt").isVisible());
   Type(mixed, "ColCountEdt", "2");
   EXPECT_TRUE(Child<QWidget>(mixed, "Col1WidthEdt").isVisible());
+  // Two columns: the last has no spacing, and its box hides with its arrows.
+  TSectFormat two;
+  two.columnCount = 2;
+  TColumnEditForm twoColumns(nullptr, two, LetterPage(), TPageScopeLimit::kThisSection);
+  twoColumns.show();
+  int edits = 0, arrows = 0;
+  for (QWidget* child : twoColumns.findChildren<QWidget*>()) {
+    if (!child->isVisible()) continue;
+    edits += dynamic_cast<TUpDownEdit*>(child) != nullptr;
+    arrows += qobject_cast<QToolButton*>(child) != nullptr;
+  }
+  EXPECT_EQ(arrows, 2 * edits);
 }
 
 TEST(ColumnsDialogTest, TheLeftPatternIsOneStepWhereTheExtentSays) {
