@@ -28,6 +28,7 @@
 #include "editing/NoteCommands.h"
 #include "layout/SelectionQueries.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "dialogs/DialogPictures.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
@@ -658,12 +659,7 @@ class SectionDialogsPicturesTest : public qm::testing::TWithFreshProgramState,
                                    public ::testing::Test {
  protected:
   static void Compare(QWidget& widget, const QString& name) {
-    widget.show();
-    const QImage picture = uitest::RenderedWidget(widget);
-    const QString full = name + uitest::ScaleSuffix();
-    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
-                                           full.toUtf8().constData()));
-    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
+    dialogtest::ExpectDialogPicture(widget, name);
   }
 };
 

@@ -31,7 +31,8 @@ open_copy "$work/source.rtf" pages.rtf
 
 . "$(dirname "$0")/dialog_steps.sh"
 # twice <what> <action> <check...>: the action, Ctrl+Z and the start; then
-# Ctrl+Y, saved, and the check.
+# Ctrl+Y (with redo=again the action once more), saved, and the check.
+redo=ctrl+y
 twice() {
   local what="$1" action="$2"
   shift 2
@@ -39,23 +40,11 @@ twice() {
   "$action"
   keys ctrl+z
   expect_start "$what"
-  keys ctrl+y
+  if [ "$redo" = again ]; then "$action"; else keys "$redo"; fi
   save "$what"
   "$@"
 }
-# The same with the action done again instead of redone: Insert Page
-# Numbers leaves the footer it went into.
-twice_by_action() {
-  local what="$1" action="$2"
-  shift 2
-  cp "$document" "$work/start.rtf"
-  "$action"
-  keys ctrl+z
-  expect_start "$what"
-  "$action"
-  save "$what"
-  "$@"
-}
+
 # opens <keys> <caption>: the keys open the dialog of the caption, whose
 # id is then in $shown.
 opens() {
@@ -124,7 +113,8 @@ page_number_checks() {
   shot page-number-document
   expect_rtf '\\footerr[^{}]*\\qc[^{}]*\{\{\\field\{\\\*\\fldinst\{ *PAGE' "a centred page number in the footer"
 }
-twice_by_action "page numbers" page_numbers page_number_checks
+# Insert Page Numbers is done again: it leaves the footer it went into.
+redo=again twice "page numbers" page_numbers page_number_checks
 
 roman_numbers() {
   opens ctrl+alt+y "Page Numbering Format" || return
