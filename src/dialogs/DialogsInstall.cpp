@@ -2,6 +2,7 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/PageSettingsDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
@@ -41,6 +42,7 @@ void InstallDialogs() {
   InstallLanguageDialogs();
   InstallSymbolsWindowAndFragmentsPanel();
   InstallListsPanel();
+  InstallSectionDialogs();
 }
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/ContentStream.h"
@@ -151,8 +152,10 @@ void InsertNote(TDoc& document, const TInsertNoteOptions& options) {
     DeleteRange(document, nullptr, first.start, first.end, 0);
   }
   const TFontFormat noted = CharFormatAt(document, at);
-  const TFontFormat& refFormat =
-      options.endnote ? document.EndnoteRefFormat : document.FootnoteRefFormat;
+  TFontFormat refFormat = options.endnote ? document.EndnoteRefFormat : document.FootnoteRefFormat;
+  if (!options.markFont.empty()) {
+    refFormat[kCharFont] = static_cast<std::int32_t>(FindOrAddFont(options.markFont).ref);
+  }
 
   auto reference = NewFieldOfKind(kFieldNoteReference);
   auto text = NewFieldOfKind(kFieldNoteText);

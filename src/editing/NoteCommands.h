@@ -15,6 +15,7 @@ class TField;
 // What the Footnote and Endnote dialog asks to insert.
 struct TInsertNoteOptions {
   std::u16string mark;  // the custom mark; empty: numbered automatically
+  std::u16string markFont;  // a symbol mark's font; empty: the reference format's
   bool endnote = false;
 };
 

@@ -15,6 +15,7 @@
 #include "editing/DropCaps.h"
 #include "layout/SelectionFormats.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "dialogs/DialogPictures.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
@@ -297,12 +298,7 @@ class SmallFormatDialogsPicturesTest : public qm::testing::TWithFreshProgramStat
                                        public ::testing::Test {
  protected:
   static void Compare(QWidget& widget, const QString& name) {
-    widget.show();
-    const QImage picture = uitest::RenderedWidget(widget);
-    const QString full = name + uitest::ScaleSuffix();
-    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
-                                           full.toUtf8().constData()));
-    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
+    dialogtest::ExpectDialogPicture(widget, name);
   }
 };
 

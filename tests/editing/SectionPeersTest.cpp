@@ -20,6 +20,7 @@
 #include "formats/rtf/RtfWriterTestSupport.h"
 #include "layout/Pagination.h"
 #include "support/ExternalTools.h"
+#include "support/PdfWords.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -28,35 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TPdfWord {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-
-struct TPdfPage {
-  double width = 0, height = 0;
-  std::vector<TPdfWord> words;
-};
-
-// The words of each page with their boxes (points), as pdftotext lays them.
-std::vector<TPdfPage> PdfPages(const fs::path& pdf) {
-  std::vector<TPdfPage> pages;
-  const auto html = testing::CommandOutput("pdftotext -bbox-layout " + testing::ShellQuoted(pdf) +
-                                           " - 2>/dev/null");
-  if (!html) return pages;
-  static const std::regex tag(
-      R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(html->begin(), html->end(), tag), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (m[1].matched) {
-      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
-    } else if (!pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), m[7]});
-    }
-  }
-  return pages;
-}
+using testing::PdfPages;
+using testing::TPdfPage;
+using testing::TPdfWord;
 
 // The program's own services and line breaker: the pages are the ones a
 // user gets.
@@ -64,13 +39,7 @@ class SectionPeers : public qm::testing::TWithTestServices, public ::testing::Te
  protected:
   void SetUp() override {
     if (testing::SharedDir().empty()) GTEST_SKIP() << "QUILMERE_SHARED_DIR is not set";
-    for (const char* tool : {"soffice", "pdftotext", "pdfinfo"}) {
-      if (!testing::HaveCommand(tool))
-        SKIP_WITHOUT_TOOL() << tool << " is not installed; scripts/install-deps installs it";
-    }
-    if (std::getenv("QUILMERE_SANITIZER_RUN"))
-      GTEST_SKIP()
-          << "the sanitizer run leaves the comparisons with other programs to the main run";
+    SKIP_WITHOUT_LIBREOFFICE_PDF();
   }
 
   // Our RTF of the document, to be printed by LibreOffice.

@@ -31,25 +31,7 @@ setxkbmap us
 start_window_manager
 open_copy "$work/source.rtf" borders.rtf
 
-keys() {
-  xdotool key --delay 100 "$@"
-  sleep 0.3
-}
-# dialog <caption>: the id of the dialog once it shows.
-dialog() {
-  timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
-}
-body() { tr -d '\r\n' <"$document"; }
-save() { save_by_keys || fail "$1: Ctrl+S did not save"; }
-expect_rtf() { body | grep -qP "$1" || fail "$2: the saved RTF has no match for $1"; }
-
-# Checks the document against the start: Ctrl+S, which saves nothing when
-# the undo brought back the saved state, and the file compared.
-expect_start() {
-  xdotool key ctrl+s
-  sleep 1.5
-  cmp -s "$document" "$work/start.rtf" || fail "$1: Ctrl+Z did not give the start back"
-}
+. "$(dirname "$0")/dialog_steps.sh"
 # twice <what> <action> <check...>: the action, Ctrl+Z and the start; then
 # the action again, saved, and the check.
 twice() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"
@@ -18,17 +19,20 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/ObjectCommands.h"
 
 namespace qm {
 
 namespace {
 
 enum : std::int32_t {
+  kNoteDialog = 5050,
   kNoteInsertFootnote = 5051,
   kNoteInsertEndnote = 5052,
   kNoteConvertToFootnote = 5057,
   kNoteConvertToEndnote = 5058,
   kNoteSwapNotes = 5059,
+  kNoteOptions = 5074,
   kNoteDeleteNotes = 5062,
   kNoteDeleteFootnote = 5063,
   kNoteDeleteEndnote = 5064,
@@ -206,6 +210,13 @@ void SwitchNoteAndReference(TDoc& doc, bool endnote) {
 
 bool RunFootnoteCommand(TDoc& doc, std::int32_t command) {
   switch (command) {
+    case kNoteDialog:
+    case kNoteOptions: {
+      const auto& dialog = ObjectDialogs().notes;
+      Check(static_cast<bool>(dialog), "notes without their dialog");
+      dialog(doc, command == kNoteOptions);
+      return true;
+    }
     case kNoteInsertFootnote:
     case kNoteInsertEndnote:
       InsertNoteOrGoToReference(doc, command == kNoteInsertEndnote);

@@ -43,6 +43,16 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return InsertDialogs().symbols.Present();
     case TProgramTool::kListsPanel:
       return ListsPanelInstalled();
+    case TProgramTool::kPageSettingsDialog:
+      return static_cast<bool>(ObjectDialogs().pageSettings);
+    case TProgramTool::kColumnsDialog:
+      return static_cast<bool>(ObjectDialogs().columns);
+    case TProgramTool::kPageNumberFormatDialog:
+      return static_cast<bool>(ObjectDialogs().pageNumberFormat);
+    case TProgramTool::kInsertPageNumbersDialog:
+      return static_cast<bool>(ObjectDialogs().insertPageNumbers);
+    case TProgramTool::kFootnoteDialog:
+      return static_cast<bool>(ObjectDialogs().notes);
     default:
       return false;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/UserInterface.h"
 #include "document/Fields.h"
 #include "document/Shapes.h"
 #include "document/Undo.h"
@@ -57,6 +58,14 @@ struct TObjectDialogs {
   // These carry out what was chosen themselves.
   std::function<void(TDoc&)> columns;
   std::function<void(TDoc&)> applyTemplate;
+  // Page settings of the selection, applied to the scope chosen.
+  std::function<void(TDoc&)> pageSettings;
+  // The Footnote & Endnote dialog (inserting a note or, options only,
+  // changing the note options of a scope).
+  std::function<void(TDoc&, bool optionsOnly)> notes;
+  // Where Insert Page Numbers puts the numbers (the user interface's
+  // ExecPageNumbersDialog asks through this).
+  std::function<bool(TPageNumberSettings&)> insertPageNumbers;
 };
 const TObjectDialogs& ObjectDialogs();
 void SetObjectDialogs(TObjectDialogs dialogs);

@@ -10,6 +10,8 @@
 
 #include "core/Languages.h"
 #include "core/OptionalMessages.h"
+#include "core/Errors.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/dialogs/BookmarkForm.h"
 #include "ui/dialogs/ChoiceDialogs.h"
 #include "ui/dialogs/ManualHyphenationForm.h"
@@ -80,6 +82,12 @@ bool TQtUserInterface::BrowseForFolder(const std::u16string& title, std::u16stri
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   folder = dialog.selectedFiles().constFirst().toStdU16String();
   return true;
+}
+
+bool TQtUserInterface::ExecPageNumbersDialog(TPageNumberSettings& settings) {
+  const auto& dialog = ObjectDialogs().insertPageNumbers;
+  Check(static_cast<bool>(dialog), "page numbers without their dialog");
+  return dialog(settings);
 }
 
 bool TQtUserInterface::AskUserFolderChange(TUserFolderChoice& choice) {

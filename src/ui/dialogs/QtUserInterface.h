@@ -39,6 +39,8 @@ class TQtUserInterface : public IUserInterface {
   bool BrowseForFolder(const std::u16string& title, std::u16string& folder) override;
   // The first attempt takes the password remembered with "Try opening all…".
   bool PromptPassword(const std::u16string& fileName, int attempt, TSecretBytes& password) override;
+  // The dialog the dialogs library installs (ObjectDialogs).
+  bool ExecPageNumbersDialog(TPageNumberSettings& settings) override;
   bool AskUserFolderChange(TUserFolderChoice& choice) override;
   int ChooseFromList(const std::string& caption, const std::vector<std::u16string>& items,
                      int selected, int helpContext) override;

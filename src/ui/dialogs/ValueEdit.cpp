@@ -220,6 +220,12 @@ void TUpDownEdit::changeEvent(QEvent* event) {
   }
 }
 
+void TUpDownEdit::setVisible(bool visible) {
+  TValEdit::setVisible(visible);
+  up_->setVisible(visible);
+  down_->setVisible(visible);
+}
+
 void TUpDownEdit::showEvent(QShowEvent* event) {
   TValEdit::showEvent(event);
   up_->show();

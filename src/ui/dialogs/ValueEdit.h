@@ -94,6 +94,9 @@ class TUpDownEdit : public TValEdit {
   void Step(std::int32_t delta);
   // Places the arrows beside the box (after a dialog moved it).
   void PlaceArrows();
+  // The arrows go with the box, also when it is hidden before its window
+  // first shows (no hide event comes then).
+  void setVisible(bool visible) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -47,6 +47,7 @@
 #include "program/SendFiles.h"
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
+#include "core/Errors.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/IndexCommands.h"
@@ -55,6 +56,7 @@
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/windows/BoardPanels.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
@@ -95,6 +97,7 @@ enum : std::int32_t {
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
   kCmdSaveAsPdf = 232,
+  kCmdPageSettings = 260,
   kCmdPageOrientation = 265,
   kCmdMail = 300,
   kCmdMailZipped = 305,
@@ -620,6 +623,12 @@ void ExecuteFileCommand(std::int32_t command) {
         case kCmdSaveAsPdf:
           SaveAsPdf(*target);
           break;
+        case kCmdPageSettings: {
+          const auto& dialog = ObjectDialogs().pageSettings;
+          Check(static_cast<bool>(dialog), "page settings without their dialog");
+          dialog(*target);
+          break;
+        }
         case kCmdPageOrientation:
           ChangePageOrientation(*target);
           break;
