@@ -4,6 +4,7 @@
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
+#include "dialogs/HorizLineDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
@@ -37,6 +38,7 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallHorizontalLineDialog();
 }
 
 }  // namespace qm

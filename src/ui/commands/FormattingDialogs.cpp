@@ -37,6 +37,10 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return character.defaultLanguage.Present();
     case TProgramTool::kDropCapDialog:
       return static_cast<bool>(ObjectDialogs().dropCap);
+    case TProgramTool::kHorizontalLineDialog:
+      return static_cast<bool>(ObjectDialogs().horizontalLine);
+    case TProgramTool::kPictureFormatDialog:
+      return static_cast<bool>(ObjectDialogs().shapeFormat);
     default:
       return false;
   }
