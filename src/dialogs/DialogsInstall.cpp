@@ -7,6 +7,7 @@
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/PictureFormatDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
@@ -39,6 +40,7 @@ void InstallDialogs() {
   InstallFontDialogs();
   InstallLanguageDialogs();
   InstallHorizontalLineDialog();
+  InstallPictureFormatDialog();
 }
 
 }  // namespace qm

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 #include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
+#include "dialogs/ParagraphControls.h"
 #include "formats/PlaceholderPictures.h"
 #include "program/OptionHooks.h"
 #include "ui/commands/InsertCommands.h"
@@ -36,21 +36,6 @@ const char kOmitDialogText[] =
     "default formatting will automatically be used to create horizontal lines.\r\rTo re-enable "
     "the dialog displayed to create horizontal lines, double-click any horizontal line in a "
     "document, then uncheck the relevant option in the \"Horizontal Line\" dialog.";
-
-// The box's value for a length, whatever its range now.
-std::int32_t RuleBoxUnits(TValEdit& box, std::int32_t twips) {
-  const std::int32_t low = box.minimum;
-  const std::int32_t high = box.maximum;
-  const std::int32_t kept = box.Value();
-  box.minimum = INT_MIN / 2;
-  box.maximum = INT_MAX / 2;
-  box.SetMeasure(twips);
-  const std::int32_t units = box.Value();
-  box.SetValue(kept);
-  box.minimum = low;
-  box.maximum = high;
-  return units;
-}
 
 }  // namespace
 
@@ -181,8 +166,8 @@ void THRForm::Fill(const QWidget* editing) {
     } else {
       width_->SetSepDigits(2);
       width_->ShowMeasureUnit();
-      width_->minimum = RuleBoxUnits(*width_, kMinRuleWidth);
-      width_->maximum = std::max(width_->minimum, RuleBoxUnits(*width_, record_.AvailableWidth()));
+      width_->minimum = UserUnitsOf(kMinRuleWidth);
+      width_->maximum = std::max(width_->minimum, UserUnitsOf(record_.AvailableWidth()));
       width_->increment = 10;
       width_->SetMeasure(record_.Width());
     }

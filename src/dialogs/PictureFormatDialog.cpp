@@ -1,0 +1,512 @@
+#include "dialogs/PictureFormatDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "dialogs/ParagraphControls.h"
+#include "document/Document.h"
+#include "layout/BoxFiller.h"
+#include "layout/CaretAndScroll.h"
+#include "ui/commands/ObjectCommands.h"
+#include "ui/dialogs/ValueEdit.h"
+#include "ui/windows/ScreenUnits.h"
+#include "ui/windows/SharedGlyphs.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::uint32_t kPictureFormatHelpTopic = 19000;
+constexpr std::int32_t kMaxWrapDistance = 22 * 1440;
+constexpr std::int32_t kMaxAbsoluteOffset = 22 * 1440;
+
+// The page shown at the last OK, activated at the next opening.
+int& RememberedPicturePage() {
+  static int page = 0;
+  return page;
+}
+
+// The reference lists: their texts and the values they stand for.
+struct TPicRefEntry {
+  const char* text;
+  std::int32_t value;
+};
+constexpr TPicRefEntry kHorizontalRefs[] = {{"Margin", 0},       {"Page", 1},
+                                            {"Column", 2},       {"Left margin", 4},
+                                            {"Right margin", 5}, {"Inside margin", 6},
+                                            {"Outside margin", 7}};
+constexpr TPicRefEntry kVerticalAbsRefs[] = {{"Margin", 0},        {"Page", 1},
+                                             {"Paragraph", 2},     {"Top margin", 4},
+                                             {"Bottom margin", 5}, {"Inside margin", 6},
+                                             {"Outside margin", 7}};
+constexpr TPicRefEntry kVerticalAlignRefs[] = {{"Margin", 0},        {"Page", 1},
+                                               {"Top margin", 4},    {"Bottom margin", 5},
+                                               {"Inside margin", 6}, {"Outside margin", 7}};
+
+template <std::size_t N>
+void FillPicRefs(QComboBox& box, const TPicRefEntry (&entries)[N]) {
+  for (const TPicRefEntry& entry : entries) box.addItem(QString::fromUtf8(entry.text), entry.value);
+}
+
+// Shows the entry of the value; none for a mixed or unlisted one.
+void ShowPicRef(QComboBox& box, std::int32_t value) {
+  box.setCurrentIndex(value == kMixed ? -1 : box.findData(value));
+}
+
+void ShowPicNumber(TValEdit& box, std::int32_t value, bool measure) {
+  if (value == kUndefined) {
+    box.SetAuto(true);
+    return;
+  }
+  box.SetAuto(false);
+  if (measure) {
+    box.SetMeasure(value);
+  } else {
+    box.SetValue(value);
+  }
+}
+
+QString PicQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// ---- TWrapStyleButton ----
+
+TWrapStyleButton::TWrapStyleButton(int style, QWidget* parent) : QWidget(parent), style_(style) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TWrapStyleButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect box = rect();
+  painter.fillRect(box, palette().color(QPalette::Button));
+  CreateCategoryGlyphs();
+  const QImage& glyph = WrappingGlyphs()[static_cast<std::size_t>(style_)];
+  if (!glyph.isNull()) {
+    const QSize size = glyph.size().scaled(box.size() * 2 / 3, Qt::KeepAspectRatio);
+    const QRect target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                       size.width(), size.height());
+    painter.drawImage(target, glyph);
+  }
+  if (chosen) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.drawRect(box.adjusted(1, 1, -2, -2));
+  } else {
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+  }
+}
+
+void TWrapStyleButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && onClick) onClick();
+}
+
+void TWrapStyleButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick();
+}
+
+// ---- TShpFormatForm2 ----
+
+TShpFormatForm2::TShpFormatForm2(std::vector<const TShape*> pictures,
+                                 std::vector<TShapeProps>& copies,
+                                 TPictureFormatRecord::TLocate locate, QWidget* parent)
+    : TStdDlgForm(parent),
+      record_(std::move(pictures), copies, std::move(locate)),
+      pages_(new QTabWidget(this)) {
+  setWindowTitle(record_.Count() > 1
+                     ? QStringLiteral("Pictures (%1)").arg(static_cast<int>(record_.Count()))
+                     : QStringLiteral("Picture"));
+  SetHelpTopic(kPictureFormatHelpTopic);
+  pages_->setObjectName(QStringLiteral("Pages"));
+  auto* wrapping = new QWidget;
+  auto* position = new QWidget;
+  auto* size = new QWidget;
+  auto* altText = new QWidget;
+  pages_->addTab(wrapping, QStringLiteral("Text Wrapping"));
+  pages_->addTab(position, QStringLiteral("Position"));
+  pages_->addTab(size, QStringLiteral("Size"));
+  pages_->addTab(altText, QStringLiteral("Alt Text"));
+  pages_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(8), ScaleByUIFont(484), ScaleByUIFont(300));
+  setFixedSize(ScaleByUIFont(500), ScaleByUIFont(350));
+  BuildWrappingPage(*wrapping);
+  BuildPositionPage(*position);
+  BuildSizePage(*size);
+  BuildAltTextPage(*altText);
+  pages_->setCurrentIndex(std::clamp(RememberedPicturePage(), 0, pages_->count() - 1));
+  Fill();
+}
+
+void TShpFormatForm2::BuildWrappingPage(QWidget& page) {
+  TDialogPlacer at(page);
+  const int panelWidth = ScaleByUIFont(468);
+  const int column = panelWidth / kWrapStyleCount;
+  const int side = std::min(column - ScaleByUIFont(4), kWrappingGlyphSize * 3 / 2 *
+                                                           std::max(1, ScaleByUIFont(96) / 96));
+  const char* captions[kWrapStyleCount] = {"&In line\nwith text", "S&quare",     "Ti&ght",
+                                           "Thro&ugh",            "T&op and\nbottom",
+                                           "Behin&d\ntext",       "In &front\nof text"};
+  for (int style = 0; style < kWrapStyleCount; ++style) {
+    auto* button = new TWrapStyleButton(style, &page);
+    button->setObjectName(QStringLiteral("WrapBtn%1").arg(style));
+    const int x = style * column + (column - side) / 2 + ScaleByUIFont(4);
+    button->setGeometry(x, ScaleByUIFont(10), side, side);
+    auto* caption = new QLabel(QString::fromUtf8(captions[style]), &page);
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    caption->setBuddy(button);
+    caption->setGeometry(style * column + ScaleByUIFont(4), button->geometry().bottom() + 4,
+                         column, ScaleByUIFont(32));
+    button->onClick = [this, style] { ChooseWrapStyle(style); };
+    button->onDoubleClick = [this, style] {
+      ChooseWrapStyle(style);
+      RunCheckInput(wrapButtons_[static_cast<std::size_t>(style)]);
+    };
+    wrapButtons_[static_cast<std::size_t>(style)] = button;
+  }
+  const int groupTop = 10 + 40 + 58;
+  at.Group("Wrap text", 4, groupTop, 460, 50);
+  const char* sides[4] = {"both &sides", "&left only", "&right only", "largest onl&y"};
+  const char* sideNames[4] = {"BothSidesBtn", "LSideBtn", "RSideBtn", "LargestSideBtn"};
+  for (int k = 0; k < 4; ++k) {
+    auto* button = new QRadioButton(QString::fromUtf8(sides[k]), &page);
+    button->setObjectName(QString::fromUtf8(sideNames[k]));
+    button->setAutoExclusive(false);
+    button->setGeometry(ScaleByUIFont(14 + k * 112), ScaleByUIFont(groupTop + 20),
+                        ScaleByUIFont(110), ScaleByUIFont(22));
+    connect(button, &QRadioButton::clicked, this, [this, k, button](bool checked) {
+      if (checked) record_.SetWrapSide(k);
+      Changed(button);
+    });
+    sideButtons_[static_cast<std::size_t>(k)] = button;
+  }
+  const int distTop = groupTop + 60;
+  at.Group("Distance from text", 4, distTop, 460, 84);
+  distances_[1] = at.Measure<TUpDownEdit>("TDistEdt", "&Top:", 14, distTop + 24, 70);
+  distances_[0] = at.Measure<TUpDownEdit>("LDistEdt", "L&eft:", 240, distTop + 24, 300);
+  distances_[2] = at.Measure<TUpDownEdit>("RDistEdt", "Rig&ht:", 240, distTop + 54, 300);
+  distances_[3] = at.Measure<TUpDownEdit>("BDistEdt", "&Bottom:", 14, distTop + 54, 70);
+  for (int k = 0; k < 4; ++k) {
+    TValEdit* box = distances_[static_cast<std::size_t>(k)];
+    box->minimum = 0;
+    box->maximum = UserUnitsOf(kMaxWrapDistance);
+    box->onValChange = [this, box, k] {
+      if (filling_ || !box->IsValid()) return;
+      record_.SetDistance(k, box->GetMeasure());
+      Changed(box);
+    };
+  }
+}
+
+void TShpFormatForm2::BuildPositionPage(QWidget& page) {
+  TDialogPlacer at(page);
+  const auto radio = [&](const char* name, const char* caption, int x, int y) {
+    auto* button = new QRadioButton(QString::fromUtf8(caption), &page);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(150), ScaleByUIFont(22));
+    return button;
+  };
+  at.Group("Horizontal", 4, 6, 460, 120);
+  horAlignBtn_ = radio("HorAlignBtn", "&Alignment", 14, 28);
+  horAlignBox_ = at.Combo("HorAlignBox", "", 170, 31, 170, 110);
+  horAlignBox_->addItems({"Left", "Centered", "Right"});
+  horAlignRelBox_ = at.Combo("HorAlignRelBox", "relati&ve to", 290, 31, 360, 96);
+  FillPicRefs(*horAlignRelBox_, kHorizontalRefs);
+  horAbsBtn_ = radio("HorAbsBtn", "A&bsolute position", 14, 72);
+  horAbsEdit_ = at.Measure<TUpDownEdit>("HorAbsEdit", nullptr, 170, 75, 170);
+  horAbsRelBox_ = at.Combo("HorAbsRelBox", "to the &right of", 260, 75, 360, 96);
+  FillPicRefs(*horAbsRelBox_, kHorizontalRefs);
+  at.Group("Vertical", 4, 136, 460, 120);
+  verAlignBtn_ = radio("VerAlignBtn", "Align&ment", 14, 158);
+  verAlignBox_ = at.Combo("VerAlignBox", "", 170, 161, 170, 110);
+  verAlignBox_->addItems({"Top", "Centered", "Bottom"});
+  verAlignRelBox_ = at.Combo("VerAlignRelBox", "relativ&e to", 290, 161, 360, 96);
+  FillPicRefs(*verAlignRelBox_, kVerticalAlignRefs);
+  verAbsBtn_ = radio("VerAbsBtn", "Ab&solute position", 14, 202);
+  verAbsEdit_ = at.Measure<TUpDownEdit>("VerAbsEdit", nullptr, 170, 205, 170);
+  verAbsRelBox_ = at.Combo("VerAbsRelBox", "belo&w", 290, 205, 360, 96);
+  FillPicRefs(*verAbsRelBox_, kVerticalAbsRefs);
+  for (TValEdit* box : {horAbsEdit_, verAbsEdit_}) {
+    box->minimum = UserUnitsOf(-kMaxAbsoluteOffset);
+    box->maximum = UserUnitsOf(kMaxAbsoluteOffset);
+  }
+  // The record fills the buttons; they act when they become checked, not
+  // when clicked again.
+  for (QRadioButton* button : {horAlignBtn_, horAbsBtn_}) button->setAutoExclusive(false);
+  for (QRadioButton* button : {verAlignBtn_, verAbsBtn_}) button->setAutoExclusive(false);
+  connect(horAlignBtn_, &QRadioButton::clicked, this, [this](bool checked) {
+    if (checked) record_.ChooseHorizontalAlignment();
+    Changed(horAlignBtn_);
+  });
+  connect(horAbsBtn_, &QRadioButton::clicked, this, [this](bool checked) {
+    if (checked) record_.ChooseHorizontalAbsolute();
+    Changed(horAbsBtn_);
+  });
+  connect(verAlignBtn_, &QRadioButton::clicked, this, [this](bool checked) {
+    if (checked) record_.ChooseVerticalAlignment();
+    Changed(verAlignBtn_);
+  });
+  connect(verAbsBtn_, &QRadioButton::clicked, this, [this](bool checked) {
+    if (checked) record_.ChooseVerticalAbsolute();
+    Changed(verAbsBtn_);
+  });
+  connect(horAlignBox_, &QComboBox::activated, this, [this](int index) {
+    record_.SetHorizontalAlignment(index);
+    Changed(horAlignBox_);
+  });
+  connect(verAlignBox_, &QComboBox::activated, this, [this](int index) {
+    record_.SetVerticalAlignment(index);
+    Changed(verAlignBox_);
+  });
+  connect(horAlignRelBox_, &QComboBox::activated, this, [this] {
+    record_.SetHorizontalAlignReference(horAlignRelBox_->currentData().toInt());
+    Changed(horAlignRelBox_);
+  });
+  connect(verAlignRelBox_, &QComboBox::activated, this, [this] {
+    record_.SetVerticalAlignReference(verAlignRelBox_->currentData().toInt());
+    Changed(verAlignRelBox_);
+  });
+  connect(horAbsRelBox_, &QComboBox::activated, this, [this] {
+    record_.SetHorizontalAbsReference(horAbsRelBox_->currentData().toInt());
+    Changed(horAbsRelBox_);
+  });
+  connect(verAbsRelBox_, &QComboBox::activated, this, [this] {
+    record_.SetVerticalAbsReference(verAbsRelBox_->currentData().toInt());
+    Changed(verAbsRelBox_);
+  });
+  horAbsEdit_->onValChange = [this] {
+    if (filling_ || !horAbsEdit_->IsValid()) return;
+    record_.SetLeft(horAbsEdit_->GetMeasure());
+    Changed(horAbsEdit_);
+  };
+  verAbsEdit_->onValChange = [this] {
+    if (filling_ || !verAbsEdit_->IsValid()) return;
+    record_.SetTop(verAbsEdit_->GetMeasure());
+    Changed(verAbsEdit_);
+  };
+}
+
+void TShpFormatForm2::BuildSizePage(QWidget& page) {
+  TDialogPlacer at(page);
+  at.Group("Size", 4, 6, 226, 84);
+  widthEdit_ = at.Measure<TUpDownEdit>("WidthEdit", "&Width:", 14, 30, 100);
+  heightEdit_ = at.Measure<TUpDownEdit>("HeightEdit", "&Height:", 14, 60, 100);
+  at.Group("Scale", 238, 6, 226, 84);
+  scaleXEdit_ = at.Number<TUpDownEdit>("ScaleXEdit", "Wi&dth:", 248, 30, 334);
+  scaleYEdit_ = at.Number<TUpDownEdit>("ScaleYEdit", "H&eight:", 248, 60, 334);
+  const std::int32_t largest = std::max(1, record_.LargestNaturalSize());
+  for (TValEdit* box : {widthEdit_, heightEdit_}) {
+    box->minimum = 0;
+    box->maximum = UserUnitsOf(static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{largest} * 10, INT32_MAX / 2)));
+  }
+  for (TValEdit* box : {scaleXEdit_, scaleYEdit_}) {
+    box->SetSepDigits(0);
+    box->SetTailString(" %");
+    box->minimum = kMinPictureScale;
+    box->maximum = kMaxPictureScale;
+    static_cast<TUpDownEdit*>(box)->increment = 1;
+  }
+  lockAspectBox_ = at.Check("LockAspectBox", "&Lock aspect ratio", 14, 102, 0);
+  zoomPageBox_ = at.Check("ZoomPageBox", "Zoom to &fit page", 14, 128, 0);
+  lockAspectBox_->setTristate(true);
+  zoomPageBox_->setTristate(true);
+  at.Group("Info", 4, 156, 460, 110);
+  infoLbl2_ = new QLabel(&page);
+  infoLbl2_->setObjectName(QStringLiteral("InfoLbl2"));
+  infoLbl2_->setGeometry(ScaleByUIFont(14), ScaleByUIFont(176), ScaleByUIFont(440),
+                         ScaleByUIFont(84));
+  infoLbl2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QString info = QString::fromStdString(record_.InfoText());
+  info.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  infoLbl2_->setText(info);
+
+  const auto sized = [this](TValEdit* box, void (TPictureFormatRecord::*set)(std::int32_t),
+                            bool measure) {
+    box->onValChange = [this, box, set, measure] {
+      if (filling_ || !box->IsValid()) return;
+      (record_.*set)(measure ? box->GetMeasure() : box->Value());
+      Changed(box);
+    };
+  };
+  sized(widthEdit_, &TPictureFormatRecord::SetWidth, true);
+  sized(heightEdit_, &TPictureFormatRecord::SetHeight, true);
+  sized(scaleXEdit_, &TPictureFormatRecord::SetScaleX, false);
+  sized(scaleYEdit_, &TPictureFormatRecord::SetScaleY, false);
+  // A click ends checked or unchecked, never grayed.
+  connect(lockAspectBox_, &QCheckBox::clicked, this, [this] {
+    const bool on = lockAspectBox_->checkState() != Qt::Unchecked;
+    record_.SetLockAspect(on);
+    Changed(lockAspectBox_);
+  });
+  connect(zoomPageBox_, &QCheckBox::clicked, this, [this] {
+    const bool on = zoomPageBox_->checkState() != Qt::Unchecked;
+    record_.SetZoomToPage(on);
+    Changed(zoomPageBox_);
+  });
+}
+
+void TShpFormatForm2::BuildAltTextPage(QWidget& page) {
+  altMemo_ = new QPlainTextEdit(&page);
+  altMemo_->setObjectName(QStringLiteral("AltMemo"));
+  altMemo_->setGeometry(ScaleByUIFont(10), ScaleByUIFont(10), ScaleByUIFont(448),
+                        ScaleByUIFont(180));
+  auto* note = new QLabel(
+      QStringLiteral("Alternative text is used when saving as HTML or eBook. Web browsers display "
+                     "alternative text when a graphic file is missing. Alternative text is also "
+                     "used for accessibility purposes."),
+      &page);
+  note->setWordWrap(true);
+  note->setGeometry(ScaleByUIFont(10), ScaleByUIFont(198), ScaleByUIFont(448), ScaleByUIFont(60));
+  connect(altMemo_, &QPlainTextEdit::textChanged, this, [this] {
+    if (filling_) return;
+    // The memo's lines end in LF; they are kept as CR.
+    std::u16string text = altMemo_->toPlainText().toStdU16String();
+    std::u16string windowsLines;
+    for (const char16_t ch : text) {
+      if (ch == u'\n') windowsLines += u'\r';
+      windowsLines += ch;
+    }
+    record_.SetAltText(std::move(windowsLines));
+  });
+}
+
+void TShpFormatForm2::ChooseWrapStyle(int style) {
+  record_.ChooseWrapStyle(style);
+  Changed(wrapButtons_[static_cast<std::size_t>(style)]);
+}
+
+void TShpFormatForm2::Changed(QObject* editing) { Fill(editing); }
+
+void TShpFormatForm2::Fill(QObject* editing) {
+  filling_ = true;
+  const TPictureView view = record_.View();
+  for (TWrapStyleButton* button : wrapButtons_) {
+    button->chosen = button->Style() == view.wrapStyle;
+    button->update();
+  }
+  const std::int32_t style = view.wrapStyle;
+  const bool undefined = style == kUndefined;
+  const bool sides = undefined || style == kStyleSquare || style == kStyleTight ||
+                     style == kStyleThrough;
+  const bool topBottom = undefined || style == kStyleSquare || style == kStyleTopAndBottom;
+  for (std::size_t k = 0; k < sideButtons_.size(); ++k) {
+    sideButtons_[k]->setEnabled(sides);
+    sideButtons_[k]->setChecked(view.wrapSide == static_cast<std::int32_t>(k));
+  }
+  for (std::size_t k = 0; k < distances_.size(); ++k) {
+    const bool enabled = (k == 0 || k == 2) ? sides : topBottom;
+    distances_[k]->setEnabled(enabled);
+    if (distances_[k] != editing) ShowPicNumber(*distances_[k], view.distances[k], true);
+  }
+
+  // Position: floating pictures only.
+  const bool floating = view.anyFloating && !view.anyInline;
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{horAlignBtn_, horAlignBox_, horAlignRelBox_, horAbsBtn_,
+                                       horAbsEdit_, horAbsRelBox_, verAlignBtn_, verAlignBox_,
+                                       verAlignRelBox_, verAbsBtn_, verAbsEdit_, verAbsRelBox_})
+    control->setEnabled(floating);
+  const auto axis = [&](std::int32_t pos, std::int32_t ref, std::int32_t offset,
+                        QRadioButton* alignBtn, QComboBox* alignBox, QComboBox* alignRel,
+                        QRadioButton* absBtn, TValEdit* absEdit, QComboBox* absRel) {
+    const bool aligned = floating && pos >= 1 && pos <= 3;
+    const bool absolute = floating && pos == 0;
+    alignBtn->setChecked(aligned);
+    alignBox->setEnabled(aligned);
+    alignRel->setEnabled(aligned);
+    alignBox->setCurrentIndex(aligned ? pos - 1 : -1);
+    ShowPicRef(*alignRel, aligned ? ref : kMixed);
+    absBtn->setChecked(absolute);
+    absEdit->setEnabled(absolute);
+    absRel->setEnabled(absolute);
+    if (absEdit != editing) ShowPicNumber(*absEdit, absolute ? offset : kUndefined, true);
+    ShowPicRef(*absRel, absolute ? ref : kMixed);
+  };
+  axis(view.posH, view.posRelH, view.left, horAlignBtn_, horAlignBox_, horAlignRelBox_, horAbsBtn_,
+       horAbsEdit_, horAbsRelBox_);
+  axis(view.posV, view.posRelV, view.top, verAlignBtn_, verAlignBox_, verAlignRelBox_, verAbsBtn_,
+       verAbsEdit_, verAbsRelBox_);
+
+  if (widthEdit_ != editing) ShowPicNumber(*widthEdit_, view.width, true);
+  if (heightEdit_ != editing) ShowPicNumber(*heightEdit_, view.height, true);
+  if (scaleXEdit_ != editing) ShowPicNumber(*scaleXEdit_, view.scaleX, false);
+  if (scaleYEdit_ != editing) ShowPicNumber(*scaleYEdit_, view.scaleY, false);
+  lockAspectBox_->setCheckState(view.lockAspect == kMixed ? Qt::PartiallyChecked
+                                : view.lockAspect      ? Qt::Checked
+                                                       : Qt::Unchecked);
+  zoomPageBox_->setEnabled(view.anyInline);
+  zoomPageBox_->setCheckState(!view.anyInline              ? Qt::Unchecked
+                              : view.zoomToPage == kMixed ? Qt::PartiallyChecked
+                              : view.zoomToPage           ? Qt::Checked
+                                                          : Qt::Unchecked);
+  if (altMemo_ != editing) {
+    QString text = PicQString(view.altText);
+    text.remove(QLatin1Char('\r'));
+    altMemo_->setPlainText(text);
+  }
+  filling_ = false;
+}
+
+void TShpFormatForm2::CheckInput(QObject* sender) {
+  TStdDlgForm::CheckInput(sender);
+  if (ModalResult() != kModalOK) return;
+  if (!ValidateEdits()) {
+    SetModalResult(kModalNone);
+    return;
+  }
+  RememberedPicturePage() = pages_->currentIndex();
+}
+
+bool ExecShapeFormatDialog(TDoc& document, const std::vector<TShape*>& pictures,
+                           std::vector<TShapeProps>& copies) {
+  // The anchors are laid out so that switching to an absolute position
+  // finds where each picture stands.
+  for (const TShape* picture : pictures) {
+    if (!picture->anchor) continue;
+    TDocPos anchor = picture->anchor->start;
+    LayOutToPos(document, anchor, false);
+  }
+  const auto locate = [pictures](std::size_t index,
+                                 TShapeProps& references) -> std::optional<TShapeRect> {
+    const TShape& picture = *pictures[index];
+    TShapeRect placed = picture.placedRect;
+    if (placed.Width() <= 0 || placed.Height() <= 0) {
+      const auto [width, height] = picture.DisplayedSize();
+      placed.right = placed.left + width;
+      placed.bottom = placed.top + height;
+    }
+    TShape probe;
+    probe.props = references;
+    probe.paragraph = picture.paragraph;
+    probe.charIndex = picture.charIndex;
+    return StoredRectOfPlacement(probe, placed, &references);
+  };
+  const std::vector<TShapeProps> before = copies;
+  TShpFormatForm2 form(std::vector<const TShape*>(pictures.begin(), pictures.end()), copies,
+                       locate);
+  if (form.exec() != kModalOK) {
+    copies = before;
+    return false;
+  }
+  return true;
+}
+
+void InstallPictureFormatDialog() {
+  TObjectDialogs dialogs = ObjectDialogs();
+  dialogs.shapeFormat = [](TDoc& document, const std::vector<TShape*>& pictures,
+                           std::vector<TShapeProps>& copies) {
+    return ExecShapeFormatDialog(document, pictures, copies);
+  };
+  SetObjectDialogs(std::move(dialogs));
+}
+
+}  // namespace qm

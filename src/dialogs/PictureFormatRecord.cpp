@@ -1,0 +1,525 @@
+#include "dialogs/PictureFormatRecord.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/Twips.h"
+#include "core/pictures/Bitmap.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::array<std::int32_t, 4> kDistanceProps = {kPropWrapDistLeft, kPropWrapDistTop,
+                                                        kPropWrapDistRight, kPropWrapDistBottom};
+// The references absolute positions start from: the column, the paragraph.
+constexpr std::int32_t kAbsoluteRefH = 2;
+constexpr std::int32_t kAbsoluteRefV = 2;
+
+bool PicFloats(const TShapeProps& props) { return props.wrapType != kWrapInline; }
+
+std::int32_t StyleOfProps(const TShapeProps& props) {
+  switch (props.wrapType) {
+    case kWrapInline: return kStyleInLine;
+    case kWrapSquare: return kStyleSquare;
+    case kWrapTight: return kStyleTight;
+    case kWrapThrough: return kStyleThrough;
+    case kWrapTopBottom: return kStyleTopAndBottom;
+    default:
+      return props.Get(kPropBehindDocument, 0) >= 1 ? kStyleBehindText : kStyleInFrontOfText;
+  }
+}
+
+std::int32_t WrapTypeOfStyle(std::int32_t style) {
+  constexpr std::array<std::int32_t, kWrapStyleCount> kTypes = {
+      kWrapInline, kWrapSquare, kWrapTight, kWrapThrough, kWrapTopBottom, kWrapNone, kWrapNone};
+  return kTypes[static_cast<std::size_t>(style)];
+}
+
+std::int32_t PicRectWidth(const TShapeProps& props) {
+  return props.floatRect[2] - props.floatRect[0];
+}
+std::int32_t PicRectHeight(const TShapeProps& props) {
+  return props.floatRect[3] - props.floatRect[1];
+}
+bool PicRectKnown(const TShapeProps& props) {
+  return std::none_of(props.floatRect.begin(), props.floatRect.end(),
+                      [](std::int32_t side) { return side == kUndefined; });
+}
+
+// A natural side of nothing gives no scale: the old one stays.
+std::int32_t ScaleOfSide(std::int32_t side, std::int32_t natural, std::int32_t kept) {
+  if (natural <= 0) return kept;
+  return static_cast<std::int32_t>(std::int64_t{side} * 100 / natural);
+}
+
+std::int32_t InlineSide(std::int32_t natural, std::int32_t scale) {
+  return static_cast<std::int32_t>(std::int64_t{natural} * scale / 100);
+}
+
+std::int32_t AtLeastMinScale(double scale) {
+  return static_cast<std::int32_t>(
+      std::clamp(std::round(scale), double{kMinPictureScale}, double{kMaxPictureScale} * 100));
+}
+
+// One combined value: the first seen, then kUndefined (or `mixed`) as soon
+// as another differs.
+void Combine(std::int32_t& combined, std::int32_t value, bool& seen,
+             std::int32_t mixed = kUndefined) {
+  if (!seen) {
+    combined = value;
+    seen = true;
+  } else if (combined != value) {
+    combined = mixed;
+  }
+}
+
+std::string WithBlankThousands(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), 1, ' ');
+  return digits;
+}
+
+}  // namespace
+
+TPictureFormatRecord::TPictureFormatRecord(std::vector<const TShape*> pictures,
+                                           std::vector<TShapeProps>& copies, TLocate locate)
+    : pictures_(std::move(pictures)),
+      copies_(copies),
+      aspect_(copies.size(), 1.0),
+      locate_(std::move(locate)) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) ComputeAspect(i);
+}
+
+std::size_t TPictureFormatRecord::InlineCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      copies_.begin(), copies_.end(), [](const TShapeProps& p) { return !PicFloats(p); }));
+}
+
+// A flat or empty picture has no ratio to keep: it counts as 1.
+void TPictureFormatRecord::ComputeAspect(std::size_t index) {
+  const TShapeProps& copy = copies_[index];
+  double width = 0;
+  double height = 0;
+  if (PicFloats(copy)) {
+    if (PicRectKnown(copy)) {
+      width = PicRectWidth(copy);
+      height = PicRectHeight(copy);
+    }
+  } else {
+    width = double{1} * copy.naturalWidth * copy.scaleX;
+    height = double{1} * copy.naturalHeight * copy.scaleY;
+  }
+  aspect_[index] = width > 0 && height > 0 ? width / height : 1.0;
+}
+
+TPictureView TPictureFormatRecord::View() const {
+  TPictureView view;
+  // The drawing properties come from a floating picture when there is one.
+  std::size_t base = 0;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (PicFloats(copies_[i])) {
+      base = i;
+      break;
+    }
+  }
+  if (copies_.empty()) return view;
+  const TShapeProps& first = copies_[base];
+  view.posH = first.Get(kPropPosH);
+  view.posRelH = first.Get(kPropPosRelH);
+  view.posV = first.Get(kPropPosV);
+  view.posRelV = first.Get(kPropPosRelV);
+  for (std::size_t k = 0; k < kDistanceProps.size(); ++k)
+    view.distances[k] = static_cast<std::int32_t>(first.Get(kDistanceProps[k]) / kEmuPerTwip);
+  bool seenStyle = false, seenSide = false, seenLeft = false, seenTop = false;
+  bool seenWidth = false, seenHeight = false, seenScaleX = false, seenScaleY = false;
+  bool seenLock = false, seenZoom = false, seenText = false;
+  std::u16string text;
+  for (const TShapeProps& copy : copies_) {
+    Combine(view.wrapStyle, StyleOfProps(copy), seenStyle);
+    std::int32_t width = 0, height = 0, scaleX = copy.scaleX, scaleY = copy.scaleY;
+    if (PicFloats(copy)) {
+      view.anyFloating = true;
+      Combine(view.wrapSide, copy.wrapSide, seenSide);
+      bool seenProp = true;
+      Combine(view.posH, copy.Get(kPropPosH), seenProp, kMixed);
+      Combine(view.posRelH, copy.Get(kPropPosRelH), seenProp, kMixed);
+      Combine(view.posV, copy.Get(kPropPosV), seenProp, kMixed);
+      Combine(view.posRelV, copy.Get(kPropPosRelV), seenProp, kMixed);
+      for (std::size_t k = 0; k < kDistanceProps.size(); ++k)
+        Combine(view.distances[k],
+                static_cast<std::int32_t>(copy.Get(kDistanceProps[k]) / kEmuPerTwip), seenProp);
+      Combine(view.left, copy.floatRect[0], seenLeft);
+      Combine(view.top, copy.floatRect[1], seenTop);
+      width = PicRectKnown(copy) ? PicRectWidth(copy) : kUndefined;
+      height = PicRectKnown(copy) ? PicRectHeight(copy) : kUndefined;
+      scaleX = ScaleOfSide(width, copy.naturalWidth, copy.scaleX);
+      scaleY = ScaleOfSide(height, copy.naturalHeight, copy.scaleY);
+    } else {
+      view.anyInline = true;
+      Combine(view.zoomToPage, copy.fitToBox ? 1 : 0, seenZoom, kMixed);
+      width = InlineSide(copy.naturalWidth, copy.scaleX);
+      height = InlineSide(copy.naturalHeight, copy.scaleY);
+    }
+    Combine(view.width, width, seenWidth);
+    Combine(view.height, height, seenHeight);
+    Combine(view.scaleX, scaleX, seenScaleX);
+    Combine(view.scaleY, scaleY, seenScaleY);
+    Combine(view.lockAspect, copy.Get(kPropLockAspectRatio, 0) ? 1 : 0, seenLock, kMixed);
+    if (!seenText) {
+      text = copy.description;
+      seenText = true;
+    } else if (text != copy.description) {
+      text.clear();
+    }
+  }
+  for (const char16_t ch : text) {
+    view.altText += ch;
+    if (ch == u'\r') view.altText += u'\n';
+  }
+  return view;
+}
+
+std::string TPictureFormatRecord::InfoText() const {
+  // Counted in the order the text names them: SVG, JPEG, PNG, metafile.
+  constexpr std::array<std::uint8_t, 4> kOrder = {kGraphicSvg, kGraphicJpeg, kGraphicPng,
+                                                  kGraphicMetafile};
+  constexpr std::array<const char*, 4> kNames = {"SVG", "JPEG", "PNG", "metafile"};
+  std::array<int, 4> counts{};
+  std::uint64_t bytes = 0;
+  bool samePixels = true;
+  bool seenPixels = false;
+  std::int32_t pixelWidth = 0, pixelHeight = 0;
+  for (const TShape* picture : pictures_) {
+    const std::uint8_t kind = picture->graphic.Kind();
+    for (std::size_t k = 0; k < kOrder.size(); ++k) {
+      if (kOrder[k] == kind) ++counts[k];
+    }
+    if (const auto stored = picture->graphic.Bytes()) bytes += stored->size();
+    const TBitmap* bitmap = kind == kGraphicMetafile ? nullptr : picture->graphic.Graphic();
+    if (!bitmap) {
+      samePixels = false;
+      continue;
+    }
+    if (seenPixels && (bitmap->Width() != pixelWidth || bitmap->Height() != pixelHeight))
+      samePixels = false;
+    pixelWidth = bitmap->Width();
+    pixelHeight = bitmap->Height();
+    seenPixels = true;
+  }
+  const auto kinds = std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; });
+  std::string formats;
+  for (std::size_t k = 0; k < kOrder.size(); ++k) {
+    if (counts[k] == 0) continue;
+    if (!formats.empty()) formats += ", ";
+    formats += kNames[k];
+    if (kinds > 1) formats += " (" + std::to_string(counts[k]) + ")";
+  }
+  std::string text = std::string(kinds > 1 ? "Graphic formats" : "Graphic format") + ": " +
+                     formats + "\r\r" +
+                     (pictures_.size() > 1 ? "Total graphic file size" : "Graphic file size") +
+                     ": " + WithBlankThousands(bytes) + " bytes\r\r";
+  if (samePixels && seenPixels) {
+    text += "Original size in pixels: " + WithBlankThousands(std::uint64_t(pixelWidth)) + " x " +
+            WithBlankThousands(std::uint64_t(pixelHeight));
+  }
+  return text;
+}
+
+std::int32_t TPictureFormatRecord::LargestNaturalSize() const {
+  std::int32_t largest = 0;
+  for (const TShapeProps& copy : copies_)
+    largest = std::max({largest, copy.naturalWidth, copy.naturalHeight});
+  return largest;
+}
+
+// ---- Wrapping ----
+
+// The in-line picture floats where it was drawn, at its displayed size;
+// the floating one goes in line at its size.
+void TPictureFormatRecord::ConvertInlineFloating(std::size_t index, bool floating) {
+  TShapeProps& copy = copies_[index];
+  if (PicFloats(copy) == floating) return;
+  TShape probe;
+  probe.props = copy;
+  if (floating) {
+    if (PicRectKnown(copy) && PicRectWidth(copy) > 0) return;
+    probe.ConvertToFloating({0, probe.DisplayedSize().second, 0});
+    copy.floatRect = probe.props.floatRect;
+    if (!copy.Has(kPropPosH)) copy.Set(kPropPosH, probe.props.Get(kPropPosH));
+    copy.Set(kPropLayoutInCell, 1);
+    copy.fitToBox = 0;
+  } else {
+    const TPixelSize decoded = pictures_[index]->NaturalPixelSize();
+    probe.ConvertToInline(decoded);
+    copy.naturalWidth = probe.props.naturalWidth;
+    copy.naturalHeight = probe.props.naturalHeight;
+    copy.scaleX = probe.props.scaleX;
+    copy.scaleY = probe.props.scaleY;
+    copy.floatRect = probe.props.floatRect;
+  }
+}
+
+void TPictureFormatRecord::ChooseWrapStyle(std::int32_t style) {
+  if (style < 0 || style >= kWrapStyleCount) return;
+  const std::int32_t type = WrapTypeOfStyle(style);
+  const bool tight = type == kWrapTight || type == kWrapThrough;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    TShapeProps& copy = copies_[i];
+    if (tight && !copy.HasCustomWrapPolygon()) {
+      const TShape& picture = *pictures_[i];
+      copy.wrapPolygon = picture.graphic.TraceWrapPolygon(picture.NaturalPixelSize());
+    }
+    if (tight || style == kStyleBehindText) {
+      copy.Set(kPropBehindDocument, 1);
+    } else {
+      copy.Remove(kPropBehindDocument);
+    }
+    ConvertInlineFloating(i, type != kWrapInline);
+    copy.wrapType = type;
+  }
+}
+
+void TPictureFormatRecord::SetWrapSide(std::int32_t side) {
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.wrapSide = side;
+  }
+}
+
+void TPictureFormatRecord::SetDistance(int which, std::int32_t twips) {
+  const std::int32_t id = kDistanceProps[static_cast<std::size_t>(which & 3)];
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.Set(id, static_cast<std::int32_t>(twips * kEmuPerTwip));
+  }
+}
+
+// ---- Position ----
+
+void TPictureFormatRecord::Reexpress(std::size_t index, int axis, std::int32_t reference) {
+  TShapeProps& copy = copies_[index];
+  const std::int32_t posId = axis == 0 ? kPropPosH : kPropPosV;
+  const std::int32_t refId = axis == 0 ? kPropPosRelH : kPropPosRelV;
+  const std::size_t low = axis == 0 ? 0 : 1;
+  const std::size_t high = low + 2;
+  const bool absolute = copy.Get(posId) == 0;
+  std::optional<TShapeRect> before;
+  std::optional<TShapeRect> after;
+  TShapeProps references = copy;
+  if (locate_) {
+    references.Set(posId, 0);
+    before = locate_(index, references);
+    references = copy;
+    references.Set(posId, 0);
+    references.Set(refId, reference);
+    after = locate_(index, references);
+  }
+  copy.Set(posId, 0);
+  copy.Set(refId, after ? references.Get(refId) : reference);
+  if (!after || !before) return;
+  const std::int32_t laidOut = low == 0 ? before->left : before->top;
+  const std::int32_t moved = low == 0 ? after->left : after->top;
+  const std::int32_t sideLength =
+      low == 0 ? before->Width() : before->Height();
+  // An offset typed since the picture was laid out moves it from there.
+  const std::int32_t typed =
+      absolute && copy.floatRect[low] != kUndefined ? copy.floatRect[low] - laidOut : 0;
+  std::int32_t length = copy.floatRect[high] != kUndefined && copy.floatRect[low] != kUndefined
+                            ? copy.floatRect[high] - copy.floatRect[low]
+                            : sideLength;
+  copy.floatRect[low] = moved + typed;
+  copy.floatRect[high] = copy.floatRect[low] + length;
+}
+
+void TPictureFormatRecord::ChooseHorizontalAlignment() {
+  for (TShapeProps& copy : copies_) {
+    if (!PicFloats(copy) || copy.Get(kPropPosH) == 1) continue;
+    copy.Set(kPropPosH, 1);
+    copy.Set(kPropPosRelH, 0);
+  }
+}
+
+void TPictureFormatRecord::SetHorizontalAlignment(std::int32_t index) {
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.Set(kPropPosH, index + 1);
+  }
+}
+
+void TPictureFormatRecord::SetHorizontalAlignReference(std::int32_t reference) {
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.Set(kPropPosRelH, reference);
+  }
+}
+
+void TPictureFormatRecord::ChooseHorizontalAbsolute() {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (PicFloats(copies_[i]) && copies_[i].Get(kPropPosH) != 0) Reexpress(i, 0, kAbsoluteRefH);
+  }
+}
+
+void TPictureFormatRecord::SetLeft(std::int32_t twips) {
+  for (TShapeProps& copy : copies_) {
+    if (!PicFloats(copy)) continue;
+    const std::int32_t width = PicRectKnown(copy) ? PicRectWidth(copy) : 0;
+    copy.floatRect[0] = twips;
+    copy.floatRect[2] = twips + width;
+  }
+}
+
+void TPictureFormatRecord::SetHorizontalAbsReference(std::int32_t reference) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (PicFloats(copies_[i])) Reexpress(i, 0, reference);
+  }
+}
+
+void TPictureFormatRecord::ChooseVerticalAlignment() {
+  for (TShapeProps& copy : copies_) {
+    if (!PicFloats(copy) || copy.Get(kPropPosV) == 1) continue;
+    copy.Set(kPropPosV, 1);
+    copy.Set(kPropPosRelV, 0);
+  }
+}
+
+void TPictureFormatRecord::SetVerticalAlignment(std::int32_t index) {
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.Set(kPropPosV, index + 1);
+  }
+}
+
+void TPictureFormatRecord::SetVerticalAlignReference(std::int32_t reference) {
+  for (TShapeProps& copy : copies_) {
+    if (PicFloats(copy)) copy.Set(kPropPosRelV, reference);
+  }
+}
+
+void TPictureFormatRecord::ChooseVerticalAbsolute() {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (PicFloats(copies_[i]) && copies_[i].Get(kPropPosV) != 0) Reexpress(i, 1, kAbsoluteRefV);
+  }
+}
+
+void TPictureFormatRecord::SetTop(std::int32_t twips) {
+  for (TShapeProps& copy : copies_) {
+    if (!PicFloats(copy)) continue;
+    const std::int32_t height = PicRectKnown(copy) ? PicRectHeight(copy) : 0;
+    copy.floatRect[1] = twips;
+    copy.floatRect[3] = twips + height;
+  }
+}
+
+void TPictureFormatRecord::SetVerticalAbsReference(std::int32_t reference) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (PicFloats(copies_[i])) Reexpress(i, 1, reference);
+  }
+}
+
+// ---- Size ----
+
+void TPictureFormatRecord::SetWidth(std::int32_t twips) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    TShapeProps& copy = copies_[i];
+    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
+    const double aspect = aspect_[i];
+    if (PicFloats(copy)) {
+      if (!PicRectKnown(copy)) continue;
+      copy.floatRect[2] = copy.floatRect[0] + twips;
+      if (locked)
+        copy.floatRect[3] = copy.floatRect[1] + static_cast<std::int32_t>(std::round(twips / aspect));
+    } else {
+      if (copy.naturalWidth <= 0) continue;
+      copy.scaleX = AtLeastMinScale(std::floor(double(twips) * 100 / copy.naturalWidth));
+      if (locked && copy.naturalHeight > 0) {
+        copy.scaleY = AtLeastMinScale(double(copy.naturalWidth) * copy.scaleX /
+                                      (double(copy.naturalHeight) * aspect));
+      }
+    }
+  }
+}
+
+void TPictureFormatRecord::SetHeight(std::int32_t twips) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    TShapeProps& copy = copies_[i];
+    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
+    const double aspect = aspect_[i];
+    if (PicFloats(copy)) {
+      if (!PicRectKnown(copy)) continue;
+      copy.floatRect[3] = copy.floatRect[1] + twips;
+      if (locked)
+        copy.floatRect[2] = copy.floatRect[0] + static_cast<std::int32_t>(std::round(twips * aspect));
+    } else {
+      if (copy.naturalHeight <= 0) continue;
+      copy.scaleY = AtLeastMinScale(std::floor(double(twips) * 100 / copy.naturalHeight));
+      if (locked && copy.naturalWidth > 0) {
+        copy.scaleX = AtLeastMinScale(double(copy.naturalHeight) * copy.scaleY * aspect /
+                                      double(copy.naturalWidth));
+      }
+    }
+  }
+}
+
+// A floating picture's scale is its rectangle against its natural size;
+// one without a natural size keeps its rectangle.
+void TPictureFormatRecord::SetScaleX(std::int32_t percent) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    TShapeProps& copy = copies_[i];
+    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
+    if (PicFloats(copy)) {
+      if (!PicRectKnown(copy) || copy.naturalWidth <= 0) continue;
+      const std::int32_t width = InlineSide(copy.naturalWidth, percent);
+      copy.floatRect[2] = copy.floatRect[0] + width;
+      if (locked) {
+        copy.floatRect[3] =
+            copy.floatRect[1] + static_cast<std::int32_t>(std::round(width / aspect_[i]));
+      }
+    } else {
+      copy.scaleX = percent;
+      if (locked && copy.naturalHeight > 0 && copy.naturalWidth > 0) {
+        copy.scaleY = AtLeastMinScale(double(copy.naturalWidth) * percent /
+                                      (double(copy.naturalHeight) * aspect_[i]));
+      }
+    }
+  }
+}
+
+void TPictureFormatRecord::SetScaleY(std::int32_t percent) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    TShapeProps& copy = copies_[i];
+    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
+    if (PicFloats(copy)) {
+      if (!PicRectKnown(copy) || copy.naturalHeight <= 0) continue;
+      const std::int32_t height = InlineSide(copy.naturalHeight, percent);
+      copy.floatRect[3] = copy.floatRect[1] + height;
+      if (locked) {
+        copy.floatRect[2] =
+            copy.floatRect[0] + static_cast<std::int32_t>(std::round(height * aspect_[i]));
+      }
+    } else {
+      copy.scaleY = percent;
+      if (locked && copy.naturalHeight > 0 && copy.naturalWidth > 0) {
+        copy.scaleX = AtLeastMinScale(double(copy.naturalHeight) * percent * aspect_[i] /
+                                      double(copy.naturalWidth));
+      }
+    }
+  }
+}
+
+void TPictureFormatRecord::SetLockAspect(bool on) {
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    copies_[i].Set(kPropLockAspectRatio, on ? 1 : 0);
+    ComputeAspect(i);
+  }
+}
+
+void TPictureFormatRecord::SetZoomToPage(bool on) {
+  for (TShapeProps& copy : copies_) {
+    if (!PicFloats(copy)) copy.fitToBox = on ? 1 : 0;
+  }
+}
+
+void TPictureFormatRecord::SetAltText(std::u16string text) {
+  std::erase(text, u'\n');
+  for (TShapeProps& copy : copies_) copy.description = text;
+}
+
+}  // namespace qm
