@@ -4,6 +4,7 @@
 
 #include "core/ProgramState.h"
 #include "ui/commands/CharacterFormatCommands.h"
+#include "program/SaveCommands.h"
 #include "ui/commands/ObjectCommands.h"
 
 namespace qm {
@@ -41,6 +42,8 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return static_cast<bool>(ObjectDialogs().horizontalLine);
     case TProgramTool::kPictureFormatDialog:
       return static_cast<bool>(ObjectDialogs().shapeFormat);
+    case TProgramTool::kSavePictures:
+      return static_cast<bool>(SaveServices().chooseSaveName);
     default:
       return false;
   }
