@@ -127,12 +127,12 @@ THRForm::THRForm(const TShapeProps& props, std::int32_t availableWidth, QWidget*
   color_->Pal().showSpecial1 = false;
 
   width_->onValChange = [this] {
-    if (!width_->IsValid()) return;
+    if (filling_ || !width_->IsValid()) return;
     record_.SetWidth(record_.PercentMode() ? width_->Value() / 10 : width_->GetMeasure());
   };
   height_->onValChange = [this] {
     // Hundredths of a point to twips, rounded.
-    if (height_->IsValid()) record_.SetHeight((height_->Value() + 2) / 5);
+    if (!filling_ && height_->IsValid()) record_.SetHeight((height_->Value() + 2) / 5);
   };
   connect(widthUnit_, &QComboBox::activated, this, [this](int index) {
     if (index == kPercentEntry) {
@@ -143,7 +143,7 @@ THRForm::THRForm(const TShapeProps& props, std::int32_t availableWidth, QWidget*
     Fill(widthUnit_);
   });
   color_->onChange = [this](TColorPalComboBox& box) {
-    record_.SetColor(static_cast<std::int32_t>(box.Value()));
+    if (!filling_) record_.SetColor(static_cast<std::int32_t>(box.Value()));
   };
   connect(omit_, &QCheckBox::clicked, this, [this](bool checked) {
     InsertOptions().horizontalLineWithoutDialog = checked;
@@ -155,6 +155,7 @@ THRForm::THRForm(const TShapeProps& props, std::int32_t availableWidth, QWidget*
 }
 
 void THRForm::Fill(const QWidget* editing) {
+  filling_ = true;
   if (editing != width_) {
     if (record_.PercentMode()) {
       width_->minimum = 100;
@@ -180,6 +181,7 @@ void THRForm::Fill(const QWidget* editing) {
   center_->setChecked(alignment == 1);
   right_->setChecked(alignment == 2);
   omit_->setChecked(InsertOptions().horizontalLineWithoutDialog);
+  filling_ = false;
 }
 
 bool THRForm::ValidateBoxes() { return width_->Validate() && height_->Validate(); }

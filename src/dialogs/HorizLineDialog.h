@@ -35,6 +35,7 @@ class THRForm final : public TStdDlgForm {
   bool ValidateBoxes();
 
   THorizLineRecord record_;
+  bool filling_ = false;
   TUpDownEdit* width_;
   QComboBox* widthUnit_;
   TUpDownEdit* height_;

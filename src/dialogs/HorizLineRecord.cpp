@@ -26,10 +26,12 @@ THorizLineRecord::THorizLineRecord(TShapeProps props, std::int32_t availableWidt
     percent_ = true;
   } else if (length >= 1 && length <= kMaxRuleLength) {
     percent_ = false;
-    props_.Set(kPropPctHR, 0);
+    if (props_.Has(kPropPctHR)) props_.Set(kPropPctHR, 0);
   } else {
     percent_ = true;
-    props_.Set(kPropPctHR, kWholeWidth);
+    // A line without a width spans the column already: it is left so, and
+    // an unchanged visit changes nothing.
+    if (props_.Has(kPropPctHR)) props_.Set(kPropPctHR, kWholeWidth);
   }
 }
 

@@ -311,14 +311,12 @@ void TShpFormatForm2::BuildSizePage(QWidget& page) {
   for (TValEdit* box : {scaleXEdit_, scaleYEdit_}) {
     box->SetSepDigits(0);
     box->SetTailString(" %");
-    box->minimum = kMinPictureScale;
-    box->maximum = kMaxPictureScale;
+    box->minimum = kMinScaleBox;
+    box->maximum = kMaxScaleBox;
     static_cast<TUpDownEdit*>(box)->increment = 1;
   }
   lockAspectBox_ = at.Check("LockAspectBox", "&Lock aspect ratio", 14, 102, 0);
   zoomPageBox_ = at.Check("ZoomPageBox", "Zoom to &fit page", 14, 128, 0);
-  lockAspectBox_->setTristate(true);
-  zoomPageBox_->setTristate(true);
   at.Group("Info", 4, 156, 460, 110);
   infoLbl2_ = new QLabel(&page);
   infoLbl2_->setObjectName(QStringLiteral("InfoLbl2"));
@@ -440,6 +438,9 @@ void TShpFormatForm2::Fill(QObject* editing) {
   if (heightEdit_ != editing) ShowPicNumber(*heightEdit_, view.height, true);
   if (scaleXEdit_ != editing) ShowPicNumber(*scaleXEdit_, view.scaleX, false);
   if (scaleYEdit_ != editing) ShowPicNumber(*scaleYEdit_, view.scaleY, false);
+  // Grayed only while the pictures differ: a click then makes them agree.
+  lockAspectBox_->setTristate(view.lockAspect == kMixed);
+  zoomPageBox_->setTristate(view.anyInline && view.zoomToPage == kMixed);
   lockAspectBox_->setCheckState(view.lockAspect == kMixed ? Qt::PartiallyChecked
                                 : view.lockAspect      ? Qt::Checked
                                                        : Qt::Unchecked);

@@ -60,7 +60,7 @@ std::int32_t InlineSide(std::int32_t natural, std::int32_t scale) {
 
 std::int32_t AtLeastMinScale(double scale) {
   return static_cast<std::int32_t>(
-      std::clamp(std::round(scale), double{kMinPictureScale}, double{kMaxPictureScale} * 100));
+      std::clamp(std::round(scale), double{kMinScaleBox}, double{kMaxScaleBox} * 100));
 }
 
 // One combined value: the first seen, then kUndefined (or `mixed`) as soon

@@ -117,7 +117,7 @@ class TPictureFormatRecord {
 };
 
 // The smallest and largest scale the boxes take, percent.
-inline constexpr std::int32_t kMinPictureScale = 5;
-inline constexpr std::int32_t kMaxPictureScale = 1000;
+inline constexpr std::int32_t kMinScaleBox = 5;
+inline constexpr std::int32_t kMaxScaleBox = 1000;
 
 }  // namespace qm
