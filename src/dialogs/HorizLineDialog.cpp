@@ -61,29 +61,32 @@ THRForm::THRForm(const TShapeProps& props, std::int32_t availableWidth, QWidget*
   default_->setObjectName(QStringLiteral("DefBtn"));
 
   const int margin = ScaleByUIFont(10);
-  const int labelWidth = ScaleByUIFont(90);
+  const int labelWidth = ScaleByUIFont(70);
   const int boxWidth = ScaleByUIFont(110);
   const int rowHeight = ScaleByUIFont(22);
   const int gap = ScaleByUIFont(8);
-  const int clientWidth = ScaleByUIFont(380);
+  const int clientWidth = ScaleByUIFont(400);
+  // The number boxes' arrows stand to their right.
+  const int arrows = ScaleByUIFont(22);
   int y = margin;
+  const int secondLabelWidth = ScaleByUIFont(76);
   const auto label = [&](const char* text, QWidget* buddy, int x) {
     auto* caption = new QLabel(QString::fromUtf8(text), this);
     caption->setBuddy(buddy);
-    caption->setGeometry(x, y, labelWidth, rowHeight);
+    caption->setGeometry(x, y, x == margin ? labelWidth : secondLabelWidth, rowHeight);
   };
   label("&Width:", width_, margin);
   width_->setGeometry(margin + labelWidth, y, boxWidth, rowHeight);
-  const int secondColumn = margin + labelWidth + boxWidth + gap;
+  const int secondColumn = margin + labelWidth + boxWidth + arrows + gap;
   label("&Measure in:", widthUnit_, secondColumn);
-  widthUnit_->setGeometry(secondColumn + labelWidth, y, clientWidth - secondColumn - labelWidth,
-                          rowHeight);
+  widthUnit_->setGeometry(secondColumn + secondLabelWidth, y,
+                          clientWidth - secondColumn - secondLabelWidth, rowHeight);
   y += rowHeight + gap;
   label("&Height:", height_, margin);
   height_->setGeometry(margin + labelWidth, y, boxWidth, rowHeight);
   label("C&olor:", color_, secondColumn);
-  color_->setGeometry(secondColumn + labelWidth, y, clientWidth - secondColumn - labelWidth,
-                      rowHeight);
+  color_->setGeometry(secondColumn + secondLabelWidth, y,
+                      clientWidth - secondColumn - secondLabelWidth, rowHeight);
   y += rowHeight + gap;
 
   auto* alignment = new QGroupBox(QStringLiteral("Alignment:"), this);

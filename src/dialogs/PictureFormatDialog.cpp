@@ -218,21 +218,21 @@ void TShpFormatForm2::BuildPositionPage(QWidget& page) {
   horAlignBtn_ = radio("HorAlignBtn", "&Alignment", 14, 28);
   horAlignBox_ = at.Combo("HorAlignBox", "", 170, 31, 170, 110);
   horAlignBox_->addItems({"Left", "Centered", "Right"});
-  horAlignRelBox_ = at.Combo("HorAlignRelBox", "relati&ve to", 290, 31, 360, 96);
+  horAlignRelBox_ = at.Combo("HorAlignRelBox", "relati&ve to", 290, 31, 374, 88);
   FillPicRefs(*horAlignRelBox_, kHorizontalRefs);
   horAbsBtn_ = radio("HorAbsBtn", "A&bsolute position", 14, 72);
   horAbsEdit_ = at.Measure<TUpDownEdit>("HorAbsEdit", nullptr, 170, 75, 170);
-  horAbsRelBox_ = at.Combo("HorAbsRelBox", "to the &right of", 260, 75, 360, 96);
+  horAbsRelBox_ = at.Combo("HorAbsRelBox", "to the &right of", 290, 75, 374, 88);
   FillPicRefs(*horAbsRelBox_, kHorizontalRefs);
   at.Group("Vertical", 4, 136, 460, 120);
   verAlignBtn_ = radio("VerAlignBtn", "Align&ment", 14, 158);
   verAlignBox_ = at.Combo("VerAlignBox", "", 170, 161, 170, 110);
   verAlignBox_->addItems({"Top", "Centered", "Bottom"});
-  verAlignRelBox_ = at.Combo("VerAlignRelBox", "relativ&e to", 290, 161, 360, 96);
+  verAlignRelBox_ = at.Combo("VerAlignRelBox", "relativ&e to", 290, 161, 374, 88);
   FillPicRefs(*verAlignRelBox_, kVerticalAlignRefs);
   verAbsBtn_ = radio("VerAbsBtn", "Ab&solute position", 14, 202);
   verAbsEdit_ = at.Measure<TUpDownEdit>("VerAbsEdit", nullptr, 170, 205, 170);
-  verAbsRelBox_ = at.Combo("VerAbsRelBox", "belo&w", 290, 205, 360, 96);
+  verAbsRelBox_ = at.Combo("VerAbsRelBox", "belo&w", 290, 205, 374, 88);
   FillPicRefs(*verAbsRelBox_, kVerticalAbsRefs);
   for (TValEdit* box : {horAbsEdit_, verAbsEdit_}) {
     box->minimum = UserUnitsOf(-kMaxAbsoluteOffset);
