@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -115,6 +117,20 @@ void TWrapStyleButton::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick();
 }
 
+void TWrapStyleButton::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+  if (event->reason() == Qt::ShortcutFocusReason && onClick) onClick();
+}
+
+void TWrapStyleButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && onClick) {
+    onClick();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 // ---- TShpFormatForm2 ----
 
 TShpFormatForm2::TShpFormatForm2(std::vector<const TShape*> pictures,
@@ -208,90 +224,78 @@ void TShpFormatForm2::BuildWrappingPage(QWidget& page) {
 
 void TShpFormatForm2::BuildPositionPage(QWidget& page) {
   TDialogPlacer at(page);
-  const auto radio = [&](const char* name, const char* caption, int x, int y) {
-    auto* button = new QRadioButton(QString::fromUtf8(caption), &page);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(150), ScaleByUIFont(22));
-    return button;
+  struct TAxisTexts {
+    const char* group;
+    const char *alignBtn, *alignBtnText, *alignBox, *alignRelBox, *alignRelText;
+    const char *absBtn, *absBtnText, *absEdit, *absRelBox, *absRelText;
+    QStringList alignments;
   };
-  at.Group("Horizontal", 4, 6, 460, 120);
-  horAlignBtn_ = radio("HorAlignBtn", "&Alignment", 14, 28);
-  horAlignBox_ = at.Combo("HorAlignBox", "", 170, 31, 170, 110);
-  horAlignBox_->addItems({"Left", "Centered", "Right"});
-  horAlignRelBox_ = at.Combo("HorAlignRelBox", "relati&ve to", 290, 31, 374, 88);
-  FillPicRefs(*horAlignRelBox_, kHorizontalRefs);
-  horAbsBtn_ = radio("HorAbsBtn", "A&bsolute position", 14, 72);
-  horAbsEdit_ = at.Measure<TUpDownEdit>("HorAbsEdit", nullptr, 170, 75, 170);
-  horAbsRelBox_ = at.Combo("HorAbsRelBox", "to the &right of", 290, 75, 374, 88);
-  FillPicRefs(*horAbsRelBox_, kHorizontalRefs);
-  at.Group("Vertical", 4, 136, 460, 120);
-  verAlignBtn_ = radio("VerAlignBtn", "Align&ment", 14, 158);
-  verAlignBox_ = at.Combo("VerAlignBox", "", 170, 161, 170, 110);
-  verAlignBox_->addItems({"Top", "Centered", "Bottom"});
-  verAlignRelBox_ = at.Combo("VerAlignRelBox", "relativ&e to", 290, 161, 374, 88);
-  FillPicRefs(*verAlignRelBox_, kVerticalAlignRefs);
-  verAbsBtn_ = radio("VerAbsBtn", "Ab&solute position", 14, 202);
-  verAbsEdit_ = at.Measure<TUpDownEdit>("VerAbsEdit", nullptr, 170, 205, 170);
-  verAbsRelBox_ = at.Combo("VerAbsRelBox", "belo&w", 290, 205, 374, 88);
-  FillPicRefs(*verAbsRelBox_, kVerticalAbsRefs);
-  for (TValEdit* box : {horAbsEdit_, verAbsEdit_}) {
-    box->minimum = UserUnitsOf(-kMaxAbsoluteOffset);
-    box->maximum = UserUnitsOf(kMaxAbsoluteOffset);
+  const TAxisTexts texts[2] = {
+      {"Horizontal", "HorAlignBtn", "&Alignment", "HorAlignBox", "HorAlignRelBox", "relati&ve to",
+       "HorAbsBtn", "A&bsolute position", "HorAbsEdit", "HorAbsRelBox", "to the &right of",
+       {"Left", "Centered", "Right"}},
+      {"Vertical", "VerAlignBtn", "Align&ment", "VerAlignBox", "VerAlignRelBox", "relativ&e to",
+       "VerAbsBtn", "Ab&solute position", "VerAbsEdit", "VerAbsRelBox", "belo&w",
+       {"Top", "Centered", "Bottom"}},
+  };
+  for (int axis = 0; axis < 2; ++axis) {
+    const TAxisTexts& text = texts[axis];
+    TPositionControls& controls = position_[static_cast<std::size_t>(axis)];
+    const int top = 6 + axis * 130;
+    const auto radio = [&](const char* name, const char* caption, int y) {
+      auto* button = new QRadioButton(QString::fromUtf8(caption), &page);
+      button->setObjectName(QString::fromUtf8(name));
+      button->setGeometry(ScaleByUIFont(14), ScaleByUIFont(y), ScaleByUIFont(150),
+                          ScaleByUIFont(22));
+      // The record fills the buttons; they act when they become checked,
+      // not when clicked again.
+      button->setAutoExclusive(false);
+      return button;
+    };
+    at.Group(text.group, 4, top, 460, 120);
+    controls.alignBtn = radio(text.alignBtn, text.alignBtnText, top + 22);
+    controls.alignBox = at.Combo(text.alignBox, "", 170, top + 25, 170, 110);
+    controls.alignBox->addItems(text.alignments);
+    controls.alignRelBox = at.Combo(text.alignRelBox, text.alignRelText, 290, top + 25, 374, 88);
+    controls.absBtn = radio(text.absBtn, text.absBtnText, top + 66);
+    controls.absEdit = at.Measure<TUpDownEdit>(text.absEdit, nullptr, 170, top + 69, 170);
+    controls.absEdit->minimum = UserUnitsOf(-kMaxAbsoluteOffset);
+    controls.absEdit->maximum = UserUnitsOf(kMaxAbsoluteOffset);
+    controls.absRelBox = at.Combo(text.absRelBox, text.absRelText, 290, top + 69, 374, 88);
+    if (axis == 0) {
+      FillPicRefs(*controls.alignRelBox, kHorizontalRefs);
+      FillPicRefs(*controls.absRelBox, kHorizontalRefs);
+    } else {
+      FillPicRefs(*controls.alignRelBox, kVerticalAlignRefs);
+      FillPicRefs(*controls.absRelBox, kVerticalAbsRefs);
+    }
+    connect(controls.alignBtn, &QRadioButton::clicked, this, [this, axis, controls](bool on) {
+      if (on) record_.ChooseAlignment(axis);
+      Changed(controls.alignBtn);
+    });
+    connect(controls.absBtn, &QRadioButton::clicked, this, [this, axis, controls](bool on) {
+      if (on) record_.ChooseAbsolute(axis);
+      Changed(controls.absBtn);
+    });
+    connect(controls.alignBox, &QComboBox::activated, this, [this, axis, controls](int index) {
+      record_.SetAlignment(axis, index);
+      Changed(controls.alignBox);
+    });
+    connect(controls.alignRelBox, &QComboBox::activated, this, [this, axis, controls] {
+      record_.SetAlignReference(axis, controls.alignRelBox->currentData().toInt());
+      Changed(controls.alignRelBox);
+    });
+    connect(controls.absRelBox, &QComboBox::activated, this, [this, axis, controls] {
+      record_.SetAbsReference(axis, controls.absRelBox->currentData().toInt());
+      Changed(controls.absRelBox);
+    });
+    TValEdit* edit = controls.absEdit;
+    edit->onValChange = [this, axis, edit] {
+      if (filling_ || !edit->IsValid()) return;
+      record_.SetOffset(axis, edit->GetMeasure());
+      Changed(edit);
+    };
   }
-  // The record fills the buttons; they act when they become checked, not
-  // when clicked again.
-  for (QRadioButton* button : {horAlignBtn_, horAbsBtn_}) button->setAutoExclusive(false);
-  for (QRadioButton* button : {verAlignBtn_, verAbsBtn_}) button->setAutoExclusive(false);
-  connect(horAlignBtn_, &QRadioButton::clicked, this, [this](bool checked) {
-    if (checked) record_.ChooseHorizontalAlignment();
-    Changed(horAlignBtn_);
-  });
-  connect(horAbsBtn_, &QRadioButton::clicked, this, [this](bool checked) {
-    if (checked) record_.ChooseHorizontalAbsolute();
-    Changed(horAbsBtn_);
-  });
-  connect(verAlignBtn_, &QRadioButton::clicked, this, [this](bool checked) {
-    if (checked) record_.ChooseVerticalAlignment();
-    Changed(verAlignBtn_);
-  });
-  connect(verAbsBtn_, &QRadioButton::clicked, this, [this](bool checked) {
-    if (checked) record_.ChooseVerticalAbsolute();
-    Changed(verAbsBtn_);
-  });
-  connect(horAlignBox_, &QComboBox::activated, this, [this](int index) {
-    record_.SetHorizontalAlignment(index);
-    Changed(horAlignBox_);
-  });
-  connect(verAlignBox_, &QComboBox::activated, this, [this](int index) {
-    record_.SetVerticalAlignment(index);
-    Changed(verAlignBox_);
-  });
-  connect(horAlignRelBox_, &QComboBox::activated, this, [this] {
-    record_.SetHorizontalAlignReference(horAlignRelBox_->currentData().toInt());
-    Changed(horAlignRelBox_);
-  });
-  connect(verAlignRelBox_, &QComboBox::activated, this, [this] {
-    record_.SetVerticalAlignReference(verAlignRelBox_->currentData().toInt());
-    Changed(verAlignRelBox_);
-  });
-  connect(horAbsRelBox_, &QComboBox::activated, this, [this] {
-    record_.SetHorizontalAbsReference(horAbsRelBox_->currentData().toInt());
-    Changed(horAbsRelBox_);
-  });
-  connect(verAbsRelBox_, &QComboBox::activated, this, [this] {
-    record_.SetVerticalAbsReference(verAbsRelBox_->currentData().toInt());
-    Changed(verAbsRelBox_);
-  });
-  horAbsEdit_->onValChange = [this] {
-    if (filling_ || !horAbsEdit_->IsValid()) return;
-    record_.SetLeft(horAbsEdit_->GetMeasure());
-    Changed(horAbsEdit_);
-  };
-  verAbsEdit_->onValChange = [this] {
-    if (filling_ || !verAbsEdit_->IsValid()) return;
-    record_.SetTop(verAbsEdit_->GetMeasure());
-    Changed(verAbsEdit_);
-  };
 }
 
 void TShpFormatForm2::BuildSizePage(QWidget& page) {
@@ -408,31 +412,28 @@ void TShpFormatForm2::Fill(QObject* editing) {
 
   // Position: floating pictures only.
   const bool floating = view.anyFloating && !view.anyInline;
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{horAlignBtn_, horAlignBox_, horAlignRelBox_, horAbsBtn_,
-                                       horAbsEdit_, horAbsRelBox_, verAlignBtn_, verAlignBox_,
-                                       verAlignRelBox_, verAbsBtn_, verAbsEdit_, verAbsRelBox_})
-    control->setEnabled(floating);
-  const auto axis = [&](std::int32_t pos, std::int32_t ref, std::int32_t offset,
-                        QRadioButton* alignBtn, QComboBox* alignBox, QComboBox* alignRel,
-                        QRadioButton* absBtn, TValEdit* absEdit, QComboBox* absRel) {
+  const std::int32_t posOf[2] = {view.posH, view.posV};
+  const std::int32_t refOf[2] = {view.posRelH, view.posRelV};
+  const std::int32_t offsetOf[2] = {view.left, view.top};
+  for (std::size_t axis = 0; axis < position_.size(); ++axis) {
+    const TPositionControls& controls = position_[axis];
+    const std::int32_t pos = posOf[axis];
     const bool aligned = floating && pos >= 1 && pos <= 3;
     const bool absolute = floating && pos == 0;
-    alignBtn->setChecked(aligned);
-    alignBox->setEnabled(aligned);
-    alignRel->setEnabled(aligned);
-    alignBox->setCurrentIndex(aligned ? pos - 1 : -1);
-    ShowPicRef(*alignRel, aligned ? ref : kMixed);
-    absBtn->setChecked(absolute);
-    absEdit->setEnabled(absolute);
-    absRel->setEnabled(absolute);
-    if (absEdit != editing) ShowPicNumber(*absEdit, absolute ? offset : kUndefined, true);
-    ShowPicRef(*absRel, absolute ? ref : kMixed);
-  };
-  axis(view.posH, view.posRelH, view.left, horAlignBtn_, horAlignBox_, horAlignRelBox_, horAbsBtn_,
-       horAbsEdit_, horAbsRelBox_);
-  axis(view.posV, view.posRelV, view.top, verAlignBtn_, verAlignBox_, verAlignRelBox_, verAbsBtn_,
-       verAbsEdit_, verAbsRelBox_);
+    controls.alignBtn->setEnabled(floating);
+    controls.absBtn->setEnabled(floating);
+    controls.alignBtn->setChecked(aligned);
+    controls.alignBox->setEnabled(aligned);
+    controls.alignRelBox->setEnabled(aligned);
+    controls.alignBox->setCurrentIndex(aligned ? pos - 1 : -1);
+    ShowPicRef(*controls.alignRelBox, aligned ? refOf[axis] : kMixed);
+    controls.absBtn->setChecked(absolute);
+    controls.absEdit->setEnabled(absolute);
+    controls.absRelBox->setEnabled(absolute);
+    if (controls.absEdit != editing)
+      ShowPicNumber(*controls.absEdit, absolute ? offsetOf[axis] : kUndefined, true);
+    ShowPicRef(*controls.absRelBox, absolute ? refOf[axis] : kMixed);
+  }
 
   if (widthEdit_ != editing) ShowPicNumber(*widthEdit_, view.width, true);
   if (heightEdit_ != editing) ShowPicNumber(*heightEdit_, view.height, true);

@@ -38,6 +38,9 @@ class TWrapStyleButton final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The caption's mnemonic and the space bar choose the style as a click.
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int style_;
@@ -74,18 +77,16 @@ class TShpFormatForm2 final : public TStdDlgForm {
   std::array<TWrapStyleButton*, kWrapStyleCount> wrapButtons_{};
   std::array<QRadioButton*, 4> sideButtons_{};
   std::array<TValEdit*, 4> distances_{};  // left, top, right, bottom
-  QRadioButton* horAlignBtn_ = nullptr;
-  QComboBox* horAlignBox_ = nullptr;
-  QComboBox* horAlignRelBox_ = nullptr;
-  QRadioButton* horAbsBtn_ = nullptr;
-  TValEdit* horAbsEdit_ = nullptr;
-  QComboBox* horAbsRelBox_ = nullptr;
-  QRadioButton* verAlignBtn_ = nullptr;
-  QComboBox* verAlignBox_ = nullptr;
-  QComboBox* verAlignRelBox_ = nullptr;
-  QRadioButton* verAbsBtn_ = nullptr;
-  TValEdit* verAbsEdit_ = nullptr;
-  QComboBox* verAbsRelBox_ = nullptr;
+  // The position controls of each axis: horizontal, vertical.
+  struct TPositionControls {
+    QRadioButton* alignBtn = nullptr;
+    QComboBox* alignBox = nullptr;
+    QComboBox* alignRelBox = nullptr;
+    QRadioButton* absBtn = nullptr;
+    TValEdit* absEdit = nullptr;
+    QComboBox* absRelBox = nullptr;
+  };
+  std::array<TPositionControls, 2> position_{};
   TValEdit* widthEdit_ = nullptr;
   TValEdit* heightEdit_ = nullptr;
   TValEdit* scaleXEdit_ = nullptr;

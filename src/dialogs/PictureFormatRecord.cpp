@@ -13,9 +13,15 @@ namespace {
 
 constexpr std::array<std::int32_t, 4> kDistanceProps = {kPropWrapDistLeft, kPropWrapDistTop,
                                                         kPropWrapDistRight, kPropWrapDistBottom};
-// The references absolute positions start from: the column, the paragraph.
-constexpr std::int32_t kAbsoluteRefH = 2;
-constexpr std::int32_t kAbsoluteRefV = 2;
+// What a position on each axis is stored in; `absolute`: the reference an
+// absolute position starts from (the column, the paragraph).
+struct TPositionAxis {
+  std::int32_t pos, reference;
+  std::size_t low, high;  // of the floating rectangle
+  std::int32_t absolute;
+};
+constexpr TPositionAxis kPositionAxes[2] = {{kPropPosH, kPropPosRelH, 0, 2, 2},
+                                            {kPropPosV, kPropPosRelV, 1, 3, 2}};
 
 bool PicFloats(const TShapeProps& props) { return props.wrapType != kWrapInline; }
 
@@ -298,119 +304,76 @@ void TPictureFormatRecord::SetDistance(int which, std::int32_t twips) {
 // ---- Position ----
 
 void TPictureFormatRecord::Reexpress(std::size_t index, int axis, std::int32_t reference) {
+  const TPositionAxis& on = kPositionAxes[axis & 1];
   TShapeProps& copy = copies_[index];
-  const std::int32_t posId = axis == 0 ? kPropPosH : kPropPosV;
-  const std::int32_t refId = axis == 0 ? kPropPosRelH : kPropPosRelV;
-  const std::size_t low = axis == 0 ? 0 : 1;
-  const std::size_t high = low + 2;
-  const bool absolute = copy.Get(posId) == 0;
+  const bool absolute = copy.Get(on.pos) == 0;
   std::optional<TShapeRect> before;
   std::optional<TShapeRect> after;
   TShapeProps references = copy;
   if (locate_) {
-    references.Set(posId, 0);
+    references.Set(on.pos, 0);
     before = locate_(index, references);
     references = copy;
-    references.Set(posId, 0);
-    references.Set(refId, reference);
+    references.Set(on.pos, 0);
+    references.Set(on.reference, reference);
     after = locate_(index, references);
   }
-  copy.Set(posId, 0);
-  copy.Set(refId, after ? references.Get(refId) : reference);
+  copy.Set(on.pos, 0);
+  copy.Set(on.reference, after ? references.Get(on.reference) : reference);
   if (!after || !before) return;
-  const std::int32_t laidOut = low == 0 ? before->left : before->top;
-  const std::int32_t moved = low == 0 ? after->left : after->top;
-  const std::int32_t sideLength =
-      low == 0 ? before->Width() : before->Height();
+  const auto low = [&on](const TShapeRect& rect) { return on.low == 0 ? rect.left : rect.top; };
+  const std::int32_t laidOutLength = on.low == 0 ? before->Width() : before->Height();
+  const bool known = copy.floatRect[on.low] != kUndefined && copy.floatRect[on.high] != kUndefined;
   // An offset typed since the picture was laid out moves it from there.
-  const std::int32_t typed =
-      absolute && copy.floatRect[low] != kUndefined ? copy.floatRect[low] - laidOut : 0;
-  std::int32_t length = copy.floatRect[high] != kUndefined && copy.floatRect[low] != kUndefined
-                            ? copy.floatRect[high] - copy.floatRect[low]
-                            : sideLength;
-  copy.floatRect[low] = moved + typed;
-  copy.floatRect[high] = copy.floatRect[low] + length;
+  const std::int32_t typed = absolute && known ? copy.floatRect[on.low] - low(*before) : 0;
+  const std::int32_t length =
+      known ? copy.floatRect[on.high] - copy.floatRect[on.low] : laidOutLength;
+  copy.floatRect[on.low] = low(*after) + typed;
+  copy.floatRect[on.high] = copy.floatRect[on.low] + length;
 }
 
-void TPictureFormatRecord::ChooseHorizontalAlignment() {
+void TPictureFormatRecord::ChooseAlignment(int axis) {
+  const TPositionAxis& on = kPositionAxes[axis & 1];
   for (TShapeProps& copy : copies_) {
-    if (!PicFloats(copy) || copy.Get(kPropPosH) == 1) continue;
-    copy.Set(kPropPosH, 1);
-    copy.Set(kPropPosRelH, 0);
+    if (!PicFloats(copy) || copy.Get(on.pos) == 1) continue;
+    copy.Set(on.pos, 1);
+    copy.Set(on.reference, 0);
   }
 }
 
-void TPictureFormatRecord::SetHorizontalAlignment(std::int32_t index) {
+void TPictureFormatRecord::SetAlignment(int axis, std::int32_t index) {
   for (TShapeProps& copy : copies_) {
-    if (PicFloats(copy)) copy.Set(kPropPosH, index + 1);
+    if (PicFloats(copy)) copy.Set(kPositionAxes[axis & 1].pos, index + 1);
   }
 }
 
-void TPictureFormatRecord::SetHorizontalAlignReference(std::int32_t reference) {
+void TPictureFormatRecord::SetAlignReference(int axis, std::int32_t reference) {
   for (TShapeProps& copy : copies_) {
-    if (PicFloats(copy)) copy.Set(kPropPosRelH, reference);
+    if (PicFloats(copy)) copy.Set(kPositionAxes[axis & 1].reference, reference);
   }
 }
 
-void TPictureFormatRecord::ChooseHorizontalAbsolute() {
+void TPictureFormatRecord::ChooseAbsolute(int axis) {
+  const TPositionAxis& on = kPositionAxes[axis & 1];
   for (std::size_t i = 0; i < copies_.size(); ++i) {
-    if (PicFloats(copies_[i]) && copies_[i].Get(kPropPosH) != 0) Reexpress(i, 0, kAbsoluteRefH);
+    if (PicFloats(copies_[i]) && copies_[i].Get(on.pos) != 0) Reexpress(i, axis & 1, on.absolute);
   }
 }
 
-void TPictureFormatRecord::SetLeft(std::int32_t twips) {
+void TPictureFormatRecord::SetOffset(int axis, std::int32_t twips) {
+  const TPositionAxis& on = kPositionAxes[axis & 1];
   for (TShapeProps& copy : copies_) {
     if (!PicFloats(copy)) continue;
-    const std::int32_t width = PicRectKnown(copy) ? PicRectWidth(copy) : 0;
-    copy.floatRect[0] = twips;
-    copy.floatRect[2] = twips + width;
+    const std::int32_t length =
+        PicRectKnown(copy) ? copy.floatRect[on.high] - copy.floatRect[on.low] : 0;
+    copy.floatRect[on.low] = twips;
+    copy.floatRect[on.high] = twips + length;
   }
 }
 
-void TPictureFormatRecord::SetHorizontalAbsReference(std::int32_t reference) {
+void TPictureFormatRecord::SetAbsReference(int axis, std::int32_t reference) {
   for (std::size_t i = 0; i < copies_.size(); ++i) {
-    if (PicFloats(copies_[i])) Reexpress(i, 0, reference);
-  }
-}
-
-void TPictureFormatRecord::ChooseVerticalAlignment() {
-  for (TShapeProps& copy : copies_) {
-    if (!PicFloats(copy) || copy.Get(kPropPosV) == 1) continue;
-    copy.Set(kPropPosV, 1);
-    copy.Set(kPropPosRelV, 0);
-  }
-}
-
-void TPictureFormatRecord::SetVerticalAlignment(std::int32_t index) {
-  for (TShapeProps& copy : copies_) {
-    if (PicFloats(copy)) copy.Set(kPropPosV, index + 1);
-  }
-}
-
-void TPictureFormatRecord::SetVerticalAlignReference(std::int32_t reference) {
-  for (TShapeProps& copy : copies_) {
-    if (PicFloats(copy)) copy.Set(kPropPosRelV, reference);
-  }
-}
-
-void TPictureFormatRecord::ChooseVerticalAbsolute() {
-  for (std::size_t i = 0; i < copies_.size(); ++i) {
-    if (PicFloats(copies_[i]) && copies_[i].Get(kPropPosV) != 0) Reexpress(i, 1, kAbsoluteRefV);
-  }
-}
-
-void TPictureFormatRecord::SetTop(std::int32_t twips) {
-  for (TShapeProps& copy : copies_) {
-    if (!PicFloats(copy)) continue;
-    const std::int32_t height = PicRectKnown(copy) ? PicRectHeight(copy) : 0;
-    copy.floatRect[1] = twips;
-    copy.floatRect[3] = twips + height;
-  }
-}
-
-void TPictureFormatRecord::SetVerticalAbsReference(std::int32_t reference) {
-  for (std::size_t i = 0; i < copies_.size(); ++i) {
-    if (PicFloats(copies_[i])) Reexpress(i, 1, reference);
+    if (PicFloats(copies_[i])) Reexpress(i, axis & 1, reference);
   }
 }
 

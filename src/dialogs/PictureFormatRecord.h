@@ -78,21 +78,19 @@ class TPictureFormatRecord {
   // 0 left, 1 top, 2 right, 3 bottom; twips.
   void SetDistance(int which, std::int32_t twips);
 
-  // Alignment: pictures not left-aligned become left-aligned to the margin.
-  void ChooseHorizontalAlignment();
-  void SetHorizontalAlignment(std::int32_t index);  // 0 left, 1 centred, 2 right
-  void SetHorizontalAlignReference(std::int32_t reference);
-  // Absolute: each picture keeps its place, measured from the column.
-  void ChooseHorizontalAbsolute();
-  void SetLeft(std::int32_t twips);
-  void SetHorizontalAbsReference(std::int32_t reference);
-  void ChooseVerticalAlignment();
-  void SetVerticalAlignment(std::int32_t index);  // 0 top, 1 centred, 2 bottom
-  void SetVerticalAlignReference(std::int32_t reference);
-  // Absolute: each picture keeps its place, measured from its paragraph.
-  void ChooseVerticalAbsolute();
-  void SetTop(std::int32_t twips);
-  void SetVerticalAbsReference(std::int32_t reference);
+  // Position, on an axis: 0 horizontal, 1 vertical.
+  // Alignment: pictures not aligned to the left (top) become so, to the
+  // margin. The index: 0 left (top), 1 centred, 2 right (bottom).
+  void ChooseAlignment(int axis);
+  void SetAlignment(int axis, std::int32_t index);
+  void SetAlignReference(int axis, std::int32_t reference);
+  // Absolute: each picture keeps its place, measured from the column
+  // (horizontally) or its paragraph (vertically).
+  void ChooseAbsolute(int axis);
+  // Moves the pictures' left (top) edge there, keeping their size.
+  void SetOffset(int axis, std::int32_t twips);
+  // Measures the absolute position from the reference, keeping the place.
+  void SetAbsReference(int axis, std::int32_t reference);
 
   void SetWidth(std::int32_t twips);
   void SetHeight(std::int32_t twips);

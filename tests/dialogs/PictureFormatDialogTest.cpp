@@ -217,21 +217,21 @@ TEST(PictureFormatRecordTest, AnAbsolutePositionKeepsThePlaceWhateverItIsMeasure
   shape.props.Set(kPropPosRelV, 1);
   set.copies[0] = shape.props;
   TPictureFormatRecord record(set.Pointers(), set.copies, locate);
-  record.ChooseHorizontalAbsolute();
-  record.ChooseVerticalAbsolute();
+  record.ChooseAbsolute(0);
+  record.ChooseAbsolute(1);
   const TShapeProps& copy = set.copies[0];
   EXPECT_EQ(copy.Get(kPropPosH), 0);
   EXPECT_EQ(copy.Get(kPropPosRelH), 2);
   EXPECT_EQ(copy.Get(kPropPosRelV), 2);
   EXPECT_EQ(record.View().left, 3000 - 1800);
   EXPECT_EQ(record.View().top, 4000 - 3000);
-  record.SetHorizontalAbsReference(1);
+  record.SetAbsReference(0, 1);
   EXPECT_EQ(record.View().left, 3000) << "measured from the page, the same place";
-  record.SetLeft(3100);
-  record.SetHorizontalAbsReference(0);
+  record.SetOffset(0, 3100);
+  record.SetAbsReference(0, 0);
   EXPECT_EQ(record.View().left, 3100 - 1440) << "a typed move is kept too";
   EXPECT_EQ(copy.floatRect[2] - copy.floatRect[0], 4000);
-  record.ChooseHorizontalAlignment();
+  record.ChooseAlignment(0);
   EXPECT_EQ(copy.Get(kPropPosH), 1);
   EXPECT_EQ(copy.Get(kPropPosRelH), 0);
 }

@@ -3,6 +3,7 @@
 // and the command saving the selected pictures with the dialog asked once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +66,19 @@ TPixelSize DecodedSize(std::int32_t type, const std::vector<std::uint8_t>& bytes
   return {read->Width(), read->Height()};
 }
 
+// With QUILMERE_SAVED_PICTURES_DIR set, the files are also written there,
+// for other programs to open.
+void KeepForOthers(std::uint8_t kind, std::int32_t type, const std::vector<std::uint8_t>& bytes) {
+  const char* folder = std::getenv("QUILMERE_SAVED_PICTURES_DIR");
+  if (!folder || !*folder || bytes.empty()) return;
+  const char* kinds[] = {"wmf", "png", "jpeg"};
+  const std::filesystem::path file =
+      std::filesystem::path(folder) /
+      (std::string("from-") + kinds[kind] + Utf16ToUtf8(PictureFileExtension(type)));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST(PictureSavingTest, EveryTypeOfEveryKindReadsBackAtItsSize) {
   for (const std::uint8_t kind : {kGraphicPng, kGraphicJpeg, kGraphicMetafile}) {
     const TShape picture = StoredPicture(kind);
@@ -72,6 +86,7 @@ TEST(PictureSavingTest, EveryTypeOfEveryKindReadsBackAtItsSize) {
     for (std::int32_t type = 0; type < kPicFileTypeCount; ++type) {
       SCOPED_TRACE(std::to_string(kind) + " as type " + std::to_string(type));
       const std::vector<std::uint8_t> bytes = PictureFileBytes(picture, type);
+      KeepForOthers(kind, type, bytes);
       const bool keptAsItIs = (type == kPicFilePng && kind == kGraphicPng) ||
                               (type == kPicFileJpeg && kind == kGraphicJpeg) ||
                               (type == kPicFileWmf && kind == kGraphicMetafile);
