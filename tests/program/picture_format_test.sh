@@ -94,14 +94,21 @@ else
   fail "Ctrl+Alt+Shift+F12 did not open Save Picture As"
 fi
 
-# Picture format: Square, then the Size page, the lock on and 50 % wide.
+# Picture format: Square, then the Size page and 50 % wide.
 square_half() {
   select_picture
   keys ctrl+alt+p
-  [ -n "$(dialog 'Picture')" ] || { fail "Ctrl+Alt+P did not open Picture"; return; }
+  local id
+  id="$(dialog 'Picture')"
+  [ -n "$id" ] || { fail "Ctrl+Alt+P did not open Picture"; return; }
+  # The dialog opens on the page of its last OK: the first tab is clicked.
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --window "$id" $((WIDTH * 12 / 100)) $((HEIGHT * 6 / 100)) click 1
+  sleep 0.3
   keys alt+q
   shot picture-format-wrapping
-  keys ctrl+Tab ctrl+Tab alt+l alt+d ctrl+a
+  # Pictures read from RTF keep their aspect ratio: the height follows.
+  keys ctrl+Tab ctrl+Tab alt+d ctrl+a
   xdotool type --delay 60 "50"
   shot picture-format-size
   keys Return
