@@ -379,93 +379,51 @@ void TPictureFormatRecord::SetAbsReference(int axis, std::int32_t reference) {
 
 // ---- Size ----
 
-void TPictureFormatRecord::SetWidth(std::int32_t twips) {
+// One side set, on axis 0 (width) or 1 (height): a floating picture's
+// rectangle, an in-line picture's scale; with the lock the other side
+// follows the picture's ratio (width / height). A picture without a
+// natural size keeps its scale.
+void TPictureFormatRecord::SetSide(int axis, std::int32_t twips, std::int32_t percent) {
+  const std::size_t along = axis == 0 ? 0 : 1;
   for (std::size_t i = 0; i < copies_.size(); ++i) {
     TShapeProps& copy = copies_[i];
     const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
-    const double aspect = aspect_[i];
+    // The ratio of the other side to this one.
+    const double across = axis == 0 ? 1.0 / aspect_[i] : aspect_[i];
+    const std::int32_t natural = axis == 0 ? copy.naturalWidth : copy.naturalHeight;
+    const std::int32_t otherNatural = axis == 0 ? copy.naturalHeight : copy.naturalWidth;
+    std::int32_t& scale = axis == 0 ? copy.scaleX : copy.scaleY;
+    std::int32_t& otherScale = axis == 0 ? copy.scaleY : copy.scaleX;
     if (PicFloats(copy)) {
       if (!PicRectKnown(copy)) continue;
-      copy.floatRect[2] = copy.floatRect[0] + twips;
-      if (locked)
-        copy.floatRect[3] = copy.floatRect[1] + static_cast<std::int32_t>(std::round(twips / aspect));
-    } else {
-      if (copy.naturalWidth <= 0) continue;
-      copy.scaleX = AtLeastMinScale(std::floor(double(twips) * 100 / copy.naturalWidth));
-      if (locked && copy.naturalHeight > 0) {
-        copy.scaleY = AtLeastMinScale(double(copy.naturalWidth) * copy.scaleX /
-                                      (double(copy.naturalHeight) * aspect));
+      std::int32_t length = twips;
+      if (percent != kUndefined) {
+        if (natural <= 0) continue;
+        length = InlineSide(natural, percent);
       }
-    }
-  }
-}
-
-void TPictureFormatRecord::SetHeight(std::int32_t twips) {
-  for (std::size_t i = 0; i < copies_.size(); ++i) {
-    TShapeProps& copy = copies_[i];
-    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
-    const double aspect = aspect_[i];
-    if (PicFloats(copy)) {
-      if (!PicRectKnown(copy)) continue;
-      copy.floatRect[3] = copy.floatRect[1] + twips;
-      if (locked)
-        copy.floatRect[2] = copy.floatRect[0] + static_cast<std::int32_t>(std::round(twips * aspect));
-    } else {
-      if (copy.naturalHeight <= 0) continue;
-      copy.scaleY = AtLeastMinScale(std::floor(double(twips) * 100 / copy.naturalHeight));
-      if (locked && copy.naturalWidth > 0) {
-        copy.scaleX = AtLeastMinScale(double(copy.naturalHeight) * copy.scaleY * aspect /
-                                      double(copy.naturalWidth));
-      }
-    }
-  }
-}
-
-// A floating picture's scale is its rectangle against its natural size;
-// one without a natural size keeps its rectangle.
-void TPictureFormatRecord::SetScaleX(std::int32_t percent) {
-  for (std::size_t i = 0; i < copies_.size(); ++i) {
-    TShapeProps& copy = copies_[i];
-    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
-    if (PicFloats(copy)) {
-      if (!PicRectKnown(copy) || copy.naturalWidth <= 0) continue;
-      const std::int32_t width = InlineSide(copy.naturalWidth, percent);
-      copy.floatRect[2] = copy.floatRect[0] + width;
+      copy.floatRect[along + 2] = copy.floatRect[along] + length;
       if (locked) {
-        copy.floatRect[3] =
-            copy.floatRect[1] + static_cast<std::int32_t>(std::round(width / aspect_[i]));
+        const std::size_t other = 1 - along;
+        copy.floatRect[other + 2] =
+            copy.floatRect[other] + static_cast<std::int32_t>(std::round(length * across));
       }
-    } else {
-      copy.scaleX = percent;
-      if (locked && copy.naturalHeight > 0 && copy.naturalWidth > 0) {
-        copy.scaleY = AtLeastMinScale(double(copy.naturalWidth) * percent /
-                                      (double(copy.naturalHeight) * aspect_[i]));
-      }
+      continue;
     }
+    if (percent != kUndefined) {
+      scale = percent;
+    } else {
+      if (natural <= 0) continue;
+      scale = AtLeastMinScale(std::floor(double(twips) * 100 / natural));
+    }
+    if (locked && natural > 0 && otherNatural > 0)
+      otherScale = AtLeastMinScale(double(natural) * scale * across / double(otherNatural));
   }
 }
 
-void TPictureFormatRecord::SetScaleY(std::int32_t percent) {
-  for (std::size_t i = 0; i < copies_.size(); ++i) {
-    TShapeProps& copy = copies_[i];
-    const bool locked = copy.Get(kPropLockAspectRatio, 0) != 0;
-    if (PicFloats(copy)) {
-      if (!PicRectKnown(copy) || copy.naturalHeight <= 0) continue;
-      const std::int32_t height = InlineSide(copy.naturalHeight, percent);
-      copy.floatRect[3] = copy.floatRect[1] + height;
-      if (locked) {
-        copy.floatRect[2] =
-            copy.floatRect[0] + static_cast<std::int32_t>(std::round(height * aspect_[i]));
-      }
-    } else {
-      copy.scaleY = percent;
-      if (locked && copy.naturalHeight > 0 && copy.naturalWidth > 0) {
-        copy.scaleX = AtLeastMinScale(double(copy.naturalHeight) * percent * aspect_[i] /
-                                      double(copy.naturalWidth));
-      }
-    }
-  }
-}
+void TPictureFormatRecord::SetWidth(std::int32_t twips) { SetSide(0, twips, kUndefined); }
+void TPictureFormatRecord::SetHeight(std::int32_t twips) { SetSide(1, twips, kUndefined); }
+void TPictureFormatRecord::SetScaleX(std::int32_t percent) { SetSide(0, 0, percent); }
+void TPictureFormatRecord::SetScaleY(std::int32_t percent) { SetSide(1, 0, percent); }
 
 void TPictureFormatRecord::SetLockAspect(bool on) {
   for (std::size_t i = 0; i < copies_.size(); ++i) {

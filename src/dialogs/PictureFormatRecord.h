@@ -103,6 +103,8 @@ class TPictureFormatRecord {
 
  private:
   void ConvertInlineFloating(std::size_t index, bool floating);
+  // A side's length in twips, or its scale when `percent` is given.
+  void SetSide(int axis, std::int32_t twips, std::int32_t percent);
   void ComputeAspect(std::size_t index);
   // The copy measured from `reference` on the axis (0 horizontal, 1
   // vertical), keeping its place on the page.
