@@ -5,9 +5,11 @@
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
+#include "dialogs/HorizLineDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListsPanel.h"
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/PictureFormatDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SymbolsWindow.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -43,6 +45,8 @@ void InstallDialogs() {
   InstallSymbolsWindowAndFragmentsPanel();
   InstallListsPanel();
   InstallSectionDialogs();
+  InstallHorizontalLineDialog();
+  InstallPictureFormatDialog();
 }
 
 }  // namespace qm

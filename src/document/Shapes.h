@@ -46,6 +46,8 @@ enum TShapeProp : std::int32_t {
   kPropHeightHR = 917,
   kPropWidthHR = 918,
   kPropLayoutInCell = 944,
+  kPropStandardHR = 946,
+  kPropNoShadeHR = 947,
   kPropHorizRule = 948,
   kPropBehindDocument = 954,
 };

@@ -1,8 +1,11 @@
 // One-pixel PNG pictures.
 #include "formats/PlaceholderPictures.h"
 
+#include <charconv>
+
 #include "core/pictures/Bitmap.h"
 #include "core/pictures/Png.h"
+#include "core/text/CharClasses.h"
 #include "document/Shapes.h"
 
 namespace qm {
@@ -21,12 +24,44 @@ std::vector<std::uint8_t> OnePixelPng(std::int32_t color) {
   return SavePng(pixel);
 }
 
+void InitHorizRuleProps(TShapeProps& props) {
+  // The type has the lowest id, so the sorted pairs keep it first.
+  props.Set(kPropShapeType, 1);
+  if (props.Get(kPropHeightHR, 0) <= 0) props.Set(kPropHeightHR, kDefaultRuleHeight);
+  props.Set(kPropFilled, 1);
+  props.Set(kPropLine, 0);
+  props.Set(kPropStandardHR, 1);
+  props.Set(kPropNoShadeHR, 1);
+  props.Set(kPropHorizRule, 1);
+}
+
+TShapeProps ShapePropsFromRtfGroups(std::string_view groups) {
+  constexpr std::string_view kName = "{\\sp{\\sn ";
+  constexpr std::string_view kValue = "}{\\sv ";
+  TShapeProps props;
+  for (std::size_t at = groups.find(kName); at != std::string_view::npos;
+       at = groups.find(kName, at)) {
+    at += kName.size();
+    const std::size_t nameEnd = groups.find(kValue, at);
+    if (nameEnd == std::string_view::npos) break;
+    const std::string_view name = groups.substr(at, nameEnd - at);
+    const std::size_t valueAt = nameEnd + kValue.size();
+    const std::size_t valueEnd = groups.find('}', valueAt);
+    if (valueEnd == std::string_view::npos) break;
+    std::int32_t value = 0;
+    const char* first = groups.data() + valueAt;
+    const char* last = groups.data() + valueEnd;
+    const auto [end, error] = std::from_chars(first, last, value);
+    const int id = ShapePropCodeByName(name);
+    if (id >= 0 && error == std::errc() && end == last) props.Set(id, value);
+    at = valueEnd;
+  }
+  return props;
+}
+
 void MakeHorizontalRulePicture(TShape& shape, TPictureBacking backing) {
   TShapeProps& props = shape.props;
-  props.Set(kPropHorizRule, 1);
-  props.Set(kPropLine, 0);
-  props.Set(kPropFilled, 1);
-  if (!props.Has(kPropHeightHR)) props.Set(kPropHeightHR, kDefaultRuleHeight);
+  InitHorizRuleProps(props);
   shape.graphic = TDocGraphic{};
   shape.graphic.AttachData(kGraphicPng, OnePixelPng(props.Get(kPropFillColor, kWhite)), backing);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "document/DocGraphic.h"
@@ -11,6 +12,7 @@
 namespace qm {
 
 class TShape;
+class TShapeProps;
 
 // A PNG of one pixel in a Windows colour (red in the low byte).
 std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
@@ -18,9 +20,18 @@ std::vector<std::uint8_t> OnePixelPng(std::int32_t color);
 // The height of a horizontal line that gives none, twips.
 inline constexpr std::int32_t kDefaultRuleHeight = 30;
 
-// Makes the shape a horizontal line: the line's fixed properties (filled,
-// no outline, 30 twips high unless given) and a one-pixel picture of its
-// fill colour (white unless given).
+// The fixed properties of every horizontal line: shape type 1 first,
+// filled, no outline, standard, unshaded, a rule, and 30 twips high unless
+// a positive height is given.
+void InitHorizRuleProps(TShapeProps& props);
+
+// The shape properties of a run of RTF groups "{\sp{\sn name}{\sv value}}"
+// (the stored look of new horizontal lines); unknown names and values that
+// are no number are skipped.
+TShapeProps ShapePropsFromRtfGroups(std::string_view groups);
+
+// Makes the shape a horizontal line: the fixed properties above and a
+// one-pixel picture of its fill colour (white unless given).
 void MakeHorizontalRulePicture(TShape& shape, TPictureBacking backing);
 
 // The picture a reader writes into an INCLUDEPICTURE field whose result is

@@ -25,8 +25,8 @@ struct TSaveDialogRequest {
   std::int32_t format = 0;  // in: proposed; out: chosen (a writable format)
   bool offerMove = false;   // the "Move file" box is offered
   bool moveChosen = false;  // out
-  // A picture is saved: the one picture type offered ("PNG (*.png)|*.png");
-  // the format is then not asked.
+  // A picture is saved: the picture types offered ("PNG (*.png)|*.png|...");
+  // `format` is then the index of the type among them.
   std::string pictureFilter;
 };
 

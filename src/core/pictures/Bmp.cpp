@@ -74,4 +74,49 @@ TReadResult<TBitmap> LoadBmp(std::span<const std::uint8_t> bytes) {
   return bitmap;
 }
 
+std::vector<std::uint8_t> PackedDib(const TBitmap& bitmap) {
+  constexpr std::uint32_t kInfoHeaderSize = 40;
+  constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 per inch
+  const int bits = bitmap.BitsPerPixel();
+  const std::uint32_t colors =
+      bitmap.HasPalette() ? static_cast<std::uint32_t>(bitmap.Palette().size()) : 0;
+  std::vector<std::uint8_t> out;
+  out.reserve(kInfoHeaderSize + colors * 4 + bitmap.ByteSize());
+  PutLe32(out, kInfoHeaderSize);
+  PutLe32(out, static_cast<std::uint32_t>(bitmap.Width()));
+  PutLe32(out, static_cast<std::uint32_t>(bitmap.Height()));
+  PutLe16(out, 1);
+  PutLe16(out, static_cast<std::uint32_t>(bits));
+  PutLe32(out, kUncompressed);
+  PutLe32(out, static_cast<std::uint32_t>(bitmap.ByteSize()));
+  PutLe32(out, kPixelsPerMetre);
+  PutLe32(out, kPixelsPerMetre);
+  PutLe32(out, colors);
+  PutLe32(out, 0);
+  for (const TPaletteEntry& entry : bitmap.HasPalette() ? bitmap.Palette()
+                                                        : std::vector<TPaletteEntry>{}) {
+    out.push_back(entry.blue);
+    out.push_back(entry.green);
+    out.push_back(entry.red);
+    out.push_back(0);
+  }
+  // Our rows are padded as a bitmap file's are, only top first.
+  for (std::int32_t y = bitmap.Height(); y-- > 0;) {
+    const std::uint8_t* row = bitmap.Row(y);
+    out.insert(out.end(), row, row + bitmap.Stride());
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> SaveBmp(const TBitmap& bitmap) {
+  const std::vector<std::uint8_t> dib = PackedDib(bitmap);
+  const std::uint32_t infoAndPalette = Le32(dib.data()) + Le32(dib.data() + 32) * 4;
+  std::vector<std::uint8_t> out = {'B', 'M'};
+  PutLe32(out, static_cast<std::uint32_t>(kBmpFileHeaderSize + dib.size()));
+  PutLe32(out, 0);
+  PutLe32(out, static_cast<std::uint32_t>(kBmpFileHeaderSize + infoAndPalette));
+  out.insert(out.end(), dib.begin(), dib.end());
+  return out;
+}
+
 }  // namespace qm

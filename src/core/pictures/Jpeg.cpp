@@ -4,7 +4,9 @@
 #include "core/pictures/Jpeg.h"
 
 // clang-format off
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
@@ -178,6 +180,76 @@ TReadResult<TBitmap> LoadJpeg(std::span<const std::uint8_t> bytes, const TDecode
   }
   if (bitmap.BitsPerPixel() == 8) bitmap.Palette() = GreyRamp(256);
   return bitmap;
+}
+
+namespace {
+
+// The compression's plain frame, as Decode's: the jump back skips no
+// destructor. `out` and `size` take libjpeg's buffer, which the caller frees.
+bool Encode(const TBitmap& bitmap, bool grey, int quality, TJpegErrors* errors,
+            unsigned char** out, unsigned long* size) {
+  jpeg_compress_struct info;
+  info.err = jpeg_std_error(&errors->manager);
+  errors->manager.error_exit = ExitWithError;
+  errors->manager.emit_message = IgnoreMessage;
+  errors->manager.output_message = IgnoreOutput;
+  if (setjmp(errors->jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, out, size);
+  info.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(bitmap.Row(static_cast<std::int32_t>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+bool IsGreyPalette(const TBitmap& bitmap) {
+  if (bitmap.BitsPerPixel() != 8 || bitmap.Palette().empty()) return false;
+  return std::all_of(bitmap.Palette().begin(), bitmap.Palette().end(), [](const TPaletteEntry& e) {
+    return e.red == e.green && e.green == e.blue;
+  });
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SaveJpeg(const TBitmap& bitmap, int quality) {
+  if (bitmap.Empty()) return {};
+  // Greys go in as they are, palette indexes made grey levels; anything
+  // else as blue, green, red rows.
+  TBitmap rows;
+  const bool grey = IsGreyPalette(bitmap);
+  if (grey) {
+    if (!rows.Create(bitmap.Width(), bitmap.Height(), 8)) return {};
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+      for (std::int32_t x = 0; x < bitmap.Width(); ++x)
+        rows.Row(y)[x] = bitmap.Palette()[std::min<std::size_t>(
+                                              bitmap.PixelIndex(x, y), bitmap.Palette().size() - 1)]
+                             .red;
+    }
+  } else {
+    rows = bitmap;
+    rows.ConvertTo(24);
+  }
+  TJpegErrors errors{};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool done = Encode(rows, grey, std::clamp(quality, 1, 100), &errors, &buffer, &size);
+  std::vector<std::uint8_t> out;
+  if (done && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return out;
 }
 
 }  // namespace qm

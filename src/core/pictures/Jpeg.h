@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/pictures/Bitmap.h"
 #include "core/ReadResult.h"
@@ -19,5 +20,10 @@ namespace qm {
 // limits::kMaxJpegScans; kTooLarge for a size beyond the pixel cap. A
 // picture beyond `limit` is decoded reduced, into 24 bits.
 TReadResult<TBitmap> LoadJpeg(std::span<const std::uint8_t> bytes, const TDecodeLimit& limit = {});
+
+// Encodes a bitmap as a baseline JPEG file of the quality (1..100): colour,
+// or greyscale when the bitmap is a palette bitmap of greys. Empty for an
+// empty bitmap or when libjpeg fails.
+std::vector<std::uint8_t> SaveJpeg(const TBitmap& bitmap, int quality = 90);
 
 }  // namespace qm

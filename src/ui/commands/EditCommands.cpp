@@ -47,6 +47,7 @@
 #include "ui/commands/InsertCommands.h"
 #include "ui/commands/MarkCommands.h"
 #include "ui/commands/NavigationCommands.h"
+#include "ui/commands/SavePictures.h"
 #include "ui/commands/SelectionCommands.h"
 #include "ui/commands/TypedCharServices.h"
 
@@ -1001,7 +1002,8 @@ void Run(TDoc& doc, std::int32_t command) {
     case kCmdExpandAllHeadings:
       return FoldHeadings(doc, command);
     default:
-      if (!RunNavigationCommand(doc, command) && !RunInsertCommand(doc, command)) {
+      if (!RunNavigationCommand(doc, command) && !RunInsertCommand(doc, command) &&
+          !RunSavePicturesCommand(doc, command)) {
         RunMarkCommand(doc, command);
       }
       return;

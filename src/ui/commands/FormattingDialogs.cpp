@@ -6,6 +6,7 @@
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/InsertCommands.h"
 #include "ui/commands/ListsPanelCommands.h"
+#include "program/SaveCommands.h"
 #include "ui/commands/ObjectCommands.h"
 
 namespace qm {
@@ -53,6 +54,12 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return static_cast<bool>(ObjectDialogs().insertPageNumbers);
     case TProgramTool::kFootnoteDialog:
       return static_cast<bool>(ObjectDialogs().notes);
+    case TProgramTool::kHorizontalLineDialog:
+      return static_cast<bool>(ObjectDialogs().horizontalLine);
+    case TProgramTool::kPictureFormatDialog:
+      return static_cast<bool>(ObjectDialogs().shapeFormat);
+    case TProgramTool::kSavePictures:
+      return static_cast<bool>(SaveServices().chooseSaveName);
     default:
       return false;
   }

@@ -13,6 +13,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CopyAndPaste.h"
 #include "editing/FieldUpdate.h"
+#include "formats/PlaceholderPictures.h"
 #include "language/AutocorrectRules.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
@@ -91,8 +92,8 @@ TInsertOptions& InsertOptions() {
 void InsertHorizontalLine(TDoc& doc) {
   std::string properties = HorizontalLineProperties() + "{\\sp{\\sn fHorizRule}{\\sv 1}}";
   if (!InsertOptions().horizontalLineWithoutDialog) {
-    TShapeProps chosen;
-    chosen.Set(kPropHorizRule, 1);
+    TShapeProps chosen = ShapePropsFromRtfGroups(properties);
+    InitHorizRuleProps(chosen);
     const auto& dialog = ObjectDialogs().horizontalLine;
     if (!dialog || !dialog(doc, chosen, HorizontalLineWidth(doc))) return;
     properties = chosen.ToRtfProps();

@@ -94,6 +94,7 @@ bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   dialog.folderSlot = 2;
   dialog.secondAction = request.offerMove;
   dialog.filter = request.pictureFilter;
+  if (!request.pictureFilter.empty()) dialog.filterIndex = request.format + 1;
   for (std::size_t i = 0; request.pictureFilter.empty() && i < formats.size(); ++i) {
     if (i > 0) dialog.filter += "|";
     const std::string extension(FormatExtension(formats[i]).substr(1));
@@ -103,7 +104,11 @@ bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   if (!dialog.Execute(MainWindow())) return false;
   request.fileName = dialog.fileName;
   const auto index = static_cast<std::size_t>(dialog.filterIndex - 1);
-  if (index < formats.size() && request.pictureFilter.empty()) request.format = formats[index];
+  if (!request.pictureFilter.empty()) {
+    request.format = dialog.filterIndex - 1;
+  } else if (index < formats.size()) {
+    request.format = formats[index];
+  }
   request.moveChosen = dialog.secondActionChosen;
   return true;
 }
