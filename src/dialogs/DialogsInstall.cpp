@@ -5,6 +5,7 @@
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ListFormatDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -37,6 +38,7 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallListFormatDialog();
 }
 
 }  // namespace qm

@@ -10,10 +10,9 @@
 #include <string>
 
 #include "document/AutoLists.h"
+#include "ui/commands/ListGallery.h"
 
 namespace qm {
-
-enum TListKind : int { kListKindBulleted = 0, kListKindNumbered = 1, kListKindOutline = 2 };
 
 // The current list is none, or the selection holds several lists or listed
 // and unlisted text.
