@@ -358,10 +358,10 @@ void TListForm::BuildNumberPanel(QWidget* area) {
     numberStyle_->addItem(samples.join(QStringLiteral(", ")) + QStringLiteral(", ..."), style);
   }
   numberStyle_->addItem(QStringLiteral("01, 02, 03, ..."), kNumberingLeadingZero);
-  ListFormRow(numberPanel_, "Number st&yle:", numberStyle_, x, y, labelWidth, ScaleByUIFont(150));
+  ListFormRow(numberPanel_, "Number st&yle:", numberStyle_, x, y, labelWidth, ScaleByUIFont(136));
   numberFont_ = new QPushButton(QStringLiteral("&Font..."), numberPanel_);
   numberFont_->setObjectName(QStringLiteral("NumFntBtn"));
-  numberFont_->setGeometry(x + labelWidth + ScaleByUIFont(158), y, ScaleByUIFont(70),
+  numberFont_->setGeometry(x + labelWidth + ScaleByUIFont(142), y, ScaleByUIFont(66),
                            ScaleByUIFont(24));
   y += ScaleByUIFont(30);
   startAt_ = new TUpDownEdit(numberPanel_);
@@ -413,7 +413,7 @@ void TListForm::BuildNumberPanel(QWidget* area) {
   restart_->setGeometry(x, y, ScaleByUIFont(200), ScaleByUIFont(20));
   legal_ = new QCheckBox(QStringLiteral("Le&gal style numbering"), numberPanel_);
   legal_->setObjectName(QStringLiteral("LegalNumChkBx"));
-  legal_->setGeometry(x + ScaleByUIFont(210), y, ScaleByUIFont(200), ScaleByUIFont(20));
+  legal_->setGeometry(x, y + ScaleByUIFont(24), ScaleByUIFont(200), ScaleByUIFont(20));
 
   connect(numberStyle_, &QComboBox::activated, this, [this](int index) {
     const std::int32_t style = numberStyle_->itemData(index).toInt();
