@@ -1,213 +1,381 @@
-// The List Gallery's built-in entries and its defaults.
+// The List Gallery: loading, storing, picture entries and the gallery's
+// own edits.
 #include "ui/commands/ListGallery.h"
 
-#include <array>
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <utility>
 
 #include "core/AttrAccess.h"
-#include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/ProgramState.h"
-#include "core/TabStops.h"
+#include "core/UserInterface.h"
+#include "core/pictures/ColorReduction.h"
+#include "core/pictures/Png.h"
 #include "core/settings/ConfigMan.h"
-#include "document/NumberFormats.h"
+#include "document/Document.h"
+#include "document/Shapes.h"
+#include "editing/InsertDelete.h"
+#include "formats/Dispatch.h"
+#include "formats/rtf/RtfReader.h"
+#include "resources/ListGalleryResource.h"
+#include "resources/UiTexts.h"
+#include "core/TextLocalization.h"
+#include "ui/commands/ClipLibraryTree.h"
 
 namespace qm {
 
 namespace {
 
-enum TGalleryFont : std::uint8_t { kNoBulletFont, kSymbolFont, kWingdingsFont };
+// Bit of the general "Flags": the gallery differs from the built-in one.
+constexpr std::int32_t kGalleryCustomisedFlag = 0x200;
+// A picture entry's hanging indent grows by this until it clears 105 % of
+// the picture's width.
+constexpr std::int32_t kPictureIndentStep = 90;
+constexpr std::int32_t kPictureClearancePercent = 105;
+constexpr std::int32_t kTwipsPerPicturePixel = 15;
+// Bits of a palette of 256 colours, as QuantizeBitmap counts them.
+constexpr int kGalleryPictureColorBits = 7;
 
-// One level of a built-in entry. In `text` 'N' stands for the level's own
-// number and '#' with a digit for the number of that level; a bullet
-// level's text is its character.
-struct TGalleryLevel {
-  std::u16string_view text;
-  std::int32_t style;
-  std::int32_t first;
-  std::int32_t left;
-  TGalleryFont font = kNoBulletFont;
-  bool rightAligned = false;
-  bool legal = false;
-};
-
-constexpr std::int32_t kBullet = kNumberingFirstBullet;
-constexpr std::int32_t kDecimal = kNumberingDecimal;
-constexpr std::int32_t kUpperRoman = kNumberingUpperRoman;
-constexpr std::int32_t kLowerRoman = kNumberingLowerRoman;
-constexpr std::int32_t kUpperLetter = kNumberingUpperLetter;
-constexpr std::int32_t kLowerLetter = kNumberingLowerLetter;
-
-// Simple lists: one level, a hanging indent of a quarter inch at half an
-// inch, a tab stop at the text.
-constexpr std::int32_t kSimpleFirst = -360;
-constexpr std::int32_t kSimpleLeft = 720;
-
-constexpr TGalleryLevel kSimpleEntries[] = {
-    {u"\u00B7", kBullet, kSimpleFirst, kSimpleLeft, kSymbolFont},
-    {u"\u00B0", kBullet, kSimpleFirst, kSimpleLeft, kSymbolFont},
-    {u"\u00A7", kBullet, kSimpleFirst, kSimpleLeft, kWingdingsFont},
-    {u"\u0071", kBullet, kSimpleFirst, kSimpleLeft, kWingdingsFont},
-    {u"\u002D", kBullet, kSimpleFirst, kSimpleLeft, kSymbolFont},
-    {u"\u0076", kBullet, kSimpleFirst, kSimpleLeft, kWingdingsFont},
-    {u"\u00D8", kBullet, kSimpleFirst, kSimpleLeft, kWingdingsFont},
-    {u"\u00FC", kBullet, kSimpleFirst, kSimpleLeft, kWingdingsFont},
-    {u"N.", kDecimal, kSimpleFirst, kSimpleLeft},
-    {u"N)", kDecimal, kSimpleFirst, kSimpleLeft},
-    {u"N.", kUpperRoman, kSimpleFirst, kSimpleLeft, kNoBulletFont, true},
-    {u"N.", kUpperLetter, kSimpleFirst, kSimpleLeft},
-    {u"N)", kLowerLetter, kSimpleFirst, kSimpleLeft},
-    {u"N.", kLowerLetter, kSimpleFirst, kSimpleLeft},
-    {u"N.", kLowerRoman, kSimpleFirst, kSimpleLeft, kNoBulletFont, true},
-};
-
-using TOutlineEntry = std::array<TGalleryLevel, kListLevelCount>;
-
-constexpr TOutlineEntry kOutlineEntries[] = {
-    {{{u"N)", kDecimal, -360, 360},
-      {u"N)", kLowerLetter, -360, 720},
-      {u"N)", kLowerRoman, -360, 1080},
-      {u"(N)", kDecimal, -360, 1440},
-      {u"(N)", kLowerLetter, -360, 1800},
-      {u"(N)", kLowerRoman, -360, 2160},
-      {u"N.", kDecimal, -360, 2520},
-      {u"N.", kLowerLetter, -360, 2880},
-      {u"N.", kLowerRoman, -360, 3240}}},
-    {{{u"#0.", kDecimal, -360, 360},
-      {u"#0.#1.", kDecimal, -432, 792},
-      {u"#0.#1.#2.", kDecimal, -504, 1224},
-      {u"#0.#1.#2.#3.", kDecimal, -648, 1728},
-      {u"#0.#1.#2.#3.#4.", kDecimal, -792, 2232},
-      {u"#0.#1.#2.#3.#4.#5.", kDecimal, -936, 2736},
-      {u"#0.#1.#2.#3.#4.#5.#6.", kDecimal, -1080, 3240},
-      {u"#0.#1.#2.#3.#4.#5.#6.#7.", kDecimal, -1224, 3744},
-      {u"#0.#1.#2.#3.#4.#5.#6.#7.#8.", kDecimal, -1440, 4320}}},
-    {{{u"\u0076", kBullet, -360, 360, kWingdingsFont},
-      {u"\u00D8", kBullet, -360, 720, kWingdingsFont},
-      {u"\u00A7", kBullet, -360, 1080, kWingdingsFont},
-      {u"\u00B7", kBullet, -360, 1440, kSymbolFont},
-      {u"\u00A8", kBullet, -360, 1800, kSymbolFont},
-      {u"\u00D8", kBullet, -360, 2160, kWingdingsFont},
-      {u"\u00A7", kBullet, -360, 2520, kWingdingsFont},
-      {u"\u00B7", kBullet, -360, 2880, kSymbolFont},
-      {u"\u00A8", kBullet, -360, 3240, kSymbolFont}}},
-    {{{u"Article N.", kUpperRoman, 0, 0},
-      {u"Section #0.#1", kNumberingLeadingZero, 0, 0, kNoBulletFont, false, true},
-      {u"(N)", kLowerLetter, -432, 720},
-      {u"(N)", kLowerRoman, -144, 864},
-      {u"N)", kDecimal, -432, 1008},
-      {u"N)", kLowerLetter, -432, 1152},
-      {u"N)", kLowerRoman, -288, 1296},
-      {u"N.", kLowerLetter, -432, 1440},
-      {u"N.", kLowerRoman, -144, 1584}}},
-    {{{u"N.", kUpperRoman, 0, 0},
-      {u"N.", kUpperLetter, 0, 720},
-      {u"N.", kDecimal, 0, 1440},
-      {u"N)", kLowerLetter, 0, 2160},
-      {u"(N)", kDecimal, 0, 2880},
-      {u"(N)", kLowerLetter, 0, 3600},
-      {u"(N)", kLowerRoman, 0, 4320},
-      {u"(N)", kLowerLetter, 0, 5040},
-      {u"(N)", kLowerRoman, 0, 5760}}},
-};
-
-std::u16string LevelText(const TGalleryLevel& row, int level) {
-  if (IsBulletStyle(row.style)) return std::u16string(row.text);
-  std::u16string text;
-  for (std::size_t i = 0; i < row.text.size(); ++i) {
-    const char16_t c = row.text[i];
-    if (c == u'N') {
-      text.push_back(static_cast<char16_t>(level));
-    } else if (c == u'#' && i + 1 < row.text.size()) {
-      text.push_back(static_cast<char16_t>(row.text[++i] - u'0'));
-    } else {
-      text.push_back(c);
-    }
-  }
-  return text;
-}
-
-void FillLevel(TListLevel& level, const TGalleryLevel& row, int index) {
-  level.numberingStyle = row.style;
-  level.levelText = LevelText(row, index);
-  level.numberAlignment = row.rightAligned ? kNumberRight : kNumberLeft;
-  level.legal = row.legal ? 1 : 0;
-  SetAttr(level.parFormat, kParFirstIndent, row.first);
-  SetAttr(level.parFormat, kParLeftIndent, row.left);
-  if (row.font != kNoBulletFont) {
-    level.charFormat[kCharFont] = static_cast<std::int32_t>(
-        FindOrAddFont(row.font == kSymbolFont ? u"Symbol" : u"Wingdings").ref);
-  }
-}
-
-std::unique_ptr<TAutoList> SimpleEntry(const TGalleryLevel& row) {
-  auto list = NewAutoList();
-  list->flags |= kListSingleLevel;
-  TListLevel& level = list->Level(0);
-  FillLevel(level, row, 0);
-  TTabTable tabs;
-  TabListAddStop(tabs, row.left, kTabLeft, 0);
-  SetAttr(level.parFormat, kParTabTable, SharedTabManager().Share(tabs));
-  return list;
-}
-
-std::unique_ptr<TAutoList> OutlineEntry(const TOutlineEntry& rows) {
-  auto list = NewAutoList();
-  for (int i = 0; i < kListLevelCount; ++i)
-    FillLevel(list->Level(i), rows[static_cast<std::size_t>(i)], i);
-  return list;
-}
+constexpr std::string_view kKindNames[kListKindCount] = {"simple bulleted", "simple numbered",
+                                                         "outline"};
+constexpr std::string_view kDefaultNotDeletable =
+    "The selected list cannot be deleted because it is the default %s list in the List Gallery.";
+constexpr std::string_view kSureRestoreGallery =
+    "Are you sure that you want to restore the default List Gallery?";
 
 struct TLoadedGallery {
   std::unique_ptr<TListGallery> gallery;
 };
 
-void LoadBuiltInEntries(TListGallery& gallery) {
-  for (const TGalleryLevel& row : kSimpleEntries) gallery.entries.push_back(SimpleEntry(row));
-  for (const TOutlineEntry& rows : kOutlineEntries) gallery.entries.push_back(OutlineEntry(rows));
-  for (const auto& entry : gallery.entries) {
-    gallery.kinds[static_cast<std::size_t>(entry->Kind())].push_back(entry.get());
-  }
+std::unique_ptr<TListGallery>& LoadedGallery() {
+  return ProgramState().Part<TLoadedGallery>().gallery;
 }
+
+TGeneralOptions& General() { return GetConfigMan().Options().general; }
+
+bool Ask(const std::string& text) {
+  return UserInterface().MessageBox(text, TMsgKind::kConfirmation, kBtnYes | kBtnNo) ==
+         kResultYes;
+}
+
+std::size_t KindIndex(int kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
 
-const TAutoList* TListGallery::Default(int kind) const {
-  const std::vector<const TAutoList*>& ofKind = kinds.at(static_cast<std::size_t>(kind));
-  const int index = defaults.at(static_cast<std::size_t>(kind));
-  if (index < 0 || static_cast<std::size_t>(index) >= ofKind.size()) return nullptr;
-  return ofKind[static_cast<std::size_t>(index)];
+// The gallery's private parts, for the loading and editing routines.
+struct TListGalleryAccess {
+  static std::unique_ptr<TDoc>& Document(TListGallery& gallery) { return gallery.document_; }
+};
+
+namespace {
+
+// The document the RTF reads into; none when it does not read.
+std::unique_ptr<TDoc> ReadGalleryRtf(std::string_view rtf) {
+  if (!rtf.starts_with("{\\rtf")) return nullptr;
+  TReadRtfResult read = ReadRtfDocument(rtf);
+  if (!read.ok || !read.document) return nullptr;
+  return std::move(read.document);
 }
 
-TListGallery& LoadListGallery() {
-  std::unique_ptr<TListGallery>& loaded = ProgramState().Part<TLoadedGallery>().gallery;
-  if (loaded) return *loaded;
-  loaded = std::make_unique<TListGallery>();
-  TListGallery& gallery = *loaded;
-  LoadBuiltInEntries(gallery);
-  const TGeneralOptions& options = GetConfigMan().Options().general;
-  gallery.defaults = {options.defaultBulletList, options.defaultNumberList,
-                      options.defaultOutlineList};
+// The picture as a PNG of at most 256 colours, sized by its pixels.
+bool MakeGalleryPicture(TShape& shape) {
+  TBitmap bitmap = shape.graphic.AsBitmap(shape.NaturalPixelSize());
+  if (bitmap.Empty()) return false;
+  TBitmap reduced = QuantizeBitmap(bitmap, kGalleryPictureColorBits);
+  const std::vector<std::uint8_t> png = SavePng(reduced);
+  if (png.empty() || !shape.graphic.AttachData(kGraphicPng, png)) return false;
+  shape.props.naturalWidth = bitmap.Width() * kTwipsPerPicturePixel;
+  shape.props.naturalHeight = bitmap.Height() * kTwipsPerPicturePixel;
+  shape.props.scaleX = shape.props.scaleY = 100;
+  return true;
+}
+
+// Widens the level's hanging indent until the number's room clears the
+// picture, but never past the largest indent a level may have: a wide
+// picture would otherwise push the indents out of their 16-bit range.
+void FitIndentsToPicture(TListLevel& level, std::int32_t pictureWidth) {
+  std::int32_t first = GetAttr(level.parFormat, kParFirstIndent);
+  std::int32_t left = GetAttr(level.parFormat, kParLeftIndent);
+  if (!IsDefined(first) || !IsDefined(left)) return;
+  const std::int64_t needed = std::int64_t{pictureWidth} * kPictureClearancePercent;
+  while (std::int64_t{-first} * 100 < needed && left + kPictureIndentStep <= kMaxListIndent &&
+         kPictureIndentStep - first <= kMaxListIndent) {
+    first -= kPictureIndentStep;
+    left += kPictureIndentStep;
+  }
+  SetAttr(level.parFormat, kParFirstIndent, first);
+  SetAttr(level.parFormat, kParLeftIndent, left);
+}
+
+// One picture-bullet entry per readable picture of the clip library's
+// bullets folder, after the last bulleted entry that follows the first.
+void AddPictureEntries(TDoc& doc) {
+  TClipLibrary& library = GetClipLibrary();
+  // Without a library folder (settings never read) there is nothing to scan.
+  if (library.Folder().empty() && GetConfigMan().Options().misc.clipLibraryFolder.empty()) return;
+  if (!library.Root()) library.Rescan();
+  const TClipLibFolder* folder = library.BulletsFolder();
+  if (!folder || folder->Clips().empty() || doc.ListDefs.empty()) return;
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < doc.ListDefs.size(); ++i) {
+    if (doc.ListDefs[i]->Kind() == kListKindBulleted) at = i + 1;
+  }
+  const TAutoList& first = *doc.ListDefs.front();
+  for (const TClipEntry& clip : folder->Clips()) {
+    TShape* shape = InsertPictureFile(doc, folder->Path() + clip.name, kPictureDetect,
+                                      kPictureNoMessage | kPictureFreeAspect);
+    if (!shape) continue;
+    if (!MakeGalleryPicture(*shape)) {
+      std::erase_if(doc.Shapes, [&](const auto& own) { return own.get() == shape; });
+      continue;
+    }
+    auto entry = NewAutoListFrom(first);
+    TListLevel& level = entry->Level(0);
+    level.pictureBullet = shape;
+    FitIndentsToPicture(level, shape->props.naturalWidth);
+    doc.ListDefs.insert(doc.ListDefs.begin() + static_cast<std::ptrdiff_t>(at++), std::move(entry));
+  }
+}
+
+void FillKinds(TListGallery& gallery) {
+  for (auto& kind : gallery.kinds) kind.clear();
+  for (const auto& list : gallery.Document().ListDefs)
+    gallery.kinds[KindIndex(list->Kind())].push_back(list.get());
+}
+
+bool EveryKindPresent(const TListGallery& gallery) {
+  return std::none_of(gallery.kinds.begin(), gallery.kinds.end(),
+                      [](const auto& kind) { return kind.empty(); });
+}
+
+void SetCustomised(bool customised) {
+  std::int32_t& flags = General().flags;
+  flags = customised ? (flags | kGalleryCustomisedFlag) : (flags & ~kGalleryCustomisedFlag);
+}
+
+void SaveDefaults(const TListGallery& gallery) {
+  TGeneralOptions& options = General();
+  options.defaultBulletList = std::max(0, gallery.defaults[kListKindBulleted]);
+  options.defaultNumberList = std::max(0, gallery.defaults[kListKindNumbered]);
+  options.defaultOutlineList = std::max(0, gallery.defaults[kListKindOutline]);
+}
+
+// The gallery document's RTF as the settings keep it: on one line, a
+// backslash before a line break written as a paragraph.
+std::string GalleryRtf(TDoc& doc) {
+  TDocSavingOptions saving;
+  saving.target = kTargetMemory;
+  saving.format = kFormatRTF;
+  saving.flags = kSaveCopy;
+  saving.range = WholeDocumentRange(doc);
+  if (WriteDocument(doc, saving) != kWriteDone) return {};
+  std::string text;
+  const std::string& rtf = saving.memory;
+  text.reserve(rtf.size());
+  for (std::size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\r') {
+      text += "\\par ";
+      ++i;
+    } else if (rtf[i] != '\r' && rtf[i] != '\n') {
+      text += rtf[i];
+    }
+  }
+  return text;
+}
+
+// After every change of the user's: the gallery is the user's own now.
+void StoreGallery(TListGallery& gallery) {
+  SetCustomised(true);
+  General().listGallery = GalleryRtf(gallery.Document());
+  SaveDefaults(gallery);
+}
+
+std::unique_ptr<TListGallery> BuildGallery(bool resourceOnly) {
+  auto gallery = std::make_unique<TListGallery>();
+  std::unique_ptr<TDoc>& doc = TListGalleryAccess::Document(*gallery);
+  if (!resourceOnly) doc = ReadGalleryRtf(General().listGallery);
+  const bool stored = doc != nullptr;
+  if (!doc) {
+    doc = ReadGalleryRtf(BuiltInListGalleryRtf());
+    Check(doc != nullptr, "the built-in List Gallery does not read");
+    AddPictureEntries(*doc);
+  }
+  SetCustomised(stored);
+  FillKinds(*gallery);
+  const TGeneralOptions& options = General();
+  gallery->defaults = {options.defaultBulletList, options.defaultNumberList,
+                       options.defaultOutlineList};
   for (int kind = 0; kind < kListKindCount; ++kind) {
-    int& index = gallery.defaults[static_cast<std::size_t>(kind)];
-    if (index < 0 ||
-        static_cast<std::size_t>(index) >= gallery.kinds[static_cast<std::size_t>(kind)].size())
+    int& index = gallery->defaults[KindIndex(kind)];
+    if (index < 0 || static_cast<std::size_t>(index) >= gallery->kinds[KindIndex(kind)].size())
       index = 0;
   }
   return gallery;
 }
 
+// Keeps each kind's default on the entry it named before a change of order.
+class TDefaultsKept {
+ public:
+  explicit TDefaultsKept(TListGallery& gallery) : gallery_(gallery) {
+    for (int kind = 0; kind < kListKindCount; ++kind)
+      named_[KindIndex(kind)] = gallery.Default(kind);
+  }
+  ~TDefaultsKept() {
+    FillKinds(gallery_);
+    for (int kind = 0; kind < kListKindCount; ++kind) {
+      const TAutoList* entry = named_[KindIndex(kind)];
+      const int index = entry ? gallery_.IndexInKind(*entry) : -1;
+      if (index >= 0) gallery_.defaults[KindIndex(kind)] = index;
+    }
+    StoreGallery(gallery_);
+  }
+  TDefaultsKept(const TDefaultsKept&) = delete;
+  TDefaultsKept& operator=(const TDefaultsKept&) = delete;
+
+ private:
+  TListGallery& gallery_;
+  std::array<const TAutoList*, kListKindCount> named_{};
+};
+
+std::size_t PositionInDocument(const TDoc& doc, const TAutoList& entry) {
+  const auto at = std::find_if(doc.ListDefs.begin(), doc.ListDefs.end(),
+                               [&](const auto& own) { return own.get() == &entry; });
+  Check(at != doc.ListDefs.end(), "a List Gallery entry that the gallery does not hold");
+  return static_cast<std::size_t>(at - doc.ListDefs.begin());
+}
+
+}  // namespace
+
+TListGallery::TListGallery() = default;
+TListGallery::~TListGallery() = default;
+
+const TAutoList* TListGallery::Default(int kind) const {
+  const std::vector<TAutoList*>& ofKind = kinds.at(KindIndex(kind));
+  const int index = defaults.at(KindIndex(kind));
+  if (index < 0 || static_cast<std::size_t>(index) >= ofKind.size()) return nullptr;
+  return ofKind[static_cast<std::size_t>(index)];
+}
+
+int TListGallery::IndexInKind(const TAutoList& entry) const {
+  const std::vector<TAutoList*>& ofKind = kinds[KindIndex(entry.Kind())];
+  const auto at = std::find(ofKind.begin(), ofKind.end(), &entry);
+  return at == ofKind.end() ? -1 : static_cast<int>(at - ofKind.begin());
+}
+
+TShape* TListGallery::CopyPictureBullet(const TShape& bullet) const {
+  auto copy = std::make_unique<TShape>();
+  copy->props = bullet.props;
+  copy->graphic = bullet.graphic.Clone();
+  document_->Shapes.push_back(std::move(copy));
+  return document_->Shapes.back().get();
+}
+
+TListGallery& LoadListGallery(bool resourceOnly) {
+  std::unique_ptr<TListGallery>& loaded = LoadedGallery();
+  if (loaded) return *loaded;
+  loaded = BuildGallery(resourceOnly);
+  // A stored gallery without one of the kinds is no gallery to keep.
+  if (!EveryKindPresent(*loaded)) {
+    TGeneralOptions& options = General();
+    options.defaultBulletList = options.defaultNumberList = options.defaultOutlineList = 0;
+    loaded = BuildGallery(true);
+  }
+  return *loaded;
+}
+
+bool ListGalleryCustomised() { return (General().flags & kGalleryCustomisedFlag) != 0; }
+
+TAutoList& AddListGalleryEntry(const TAutoList& format) {
+  TListGallery& gallery = LoadListGallery();
+  const TDefaultsKept kept(gallery);
+  auto entry = NewAutoList();
+  entry->AssignFor(format, [&](const TShape& bullet) { return gallery.CopyPictureBullet(bullet); });
+  auto& lists = gallery.Document().ListDefs;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (lists[i]->Kind() <= entry->Kind()) at = i + 1;
+  }
+  TAutoList& added = *entry;
+  lists.insert(lists.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+  return added;
+}
+
+TAutoList* AddToListGallery(const TAutoList& format) {
+  TListGallery& gallery = LoadListGallery();
+  const auto& lists = gallery.Document().ListDefs;
+  const bool duplicate = std::any_of(lists.begin(), lists.end(), [&](const auto& entry) {
+    return SameAutoList(*entry, format, 0);
+  });
+  if (duplicate && !Ask(UiText(kTxtListGalleryAlreadyContainsList))) return nullptr;
+  return &AddListGalleryEntry(format);
+}
+
+void ReplaceListGalleryEntry(TAutoList& entry, const TAutoList& format) {
+  TListGallery& gallery = LoadListGallery();
+  const TDefaultsKept kept(gallery);
+  entry.AssignFor(format, [&](const TShape& bullet) { return gallery.CopyPictureBullet(bullet); });
+}
+
+bool DeleteListGalleryEntry(TAutoList& entry) {
+  TListGallery& gallery = LoadListGallery();
+  const int kind = entry.Kind();
+  if (gallery.Default(kind) == &entry) {
+    std::string text(kDefaultNotDeletable);
+    text.replace(text.find("%s"), 2, ListKindName(kind));
+    UserInterface().MessageBox(text, TMsgKind::kInformation, kBtnOK);
+    return false;
+  }
+  if (!Ask(UiText(kTxtSureWantDeleteSelectedList))) return false;
+  const TDefaultsKept kept(gallery);
+  auto& lists = gallery.Document().ListDefs;
+  lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(PositionInDocument(gallery.Document(), entry)));
+  return true;
+}
+
+bool MoveListGalleryEntry(TAutoList& entry, int step) {
+  TListGallery& gallery = LoadListGallery();
+  const std::vector<TAutoList*>& ofKind = gallery.kinds[KindIndex(entry.Kind())];
+  const int index = gallery.IndexInKind(entry);
+  const int other = index + (step < 0 ? -1 : 1);
+  if (index < 0 || other < 0 || other >= static_cast<int>(ofKind.size())) return false;
+  const TDefaultsKept kept(gallery);
+  auto& lists = gallery.Document().ListDefs;
+  std::swap(lists[PositionInDocument(gallery.Document(), entry)],
+            lists[PositionInDocument(gallery.Document(), *ofKind[static_cast<std::size_t>(other)])]);
+  return true;
+}
+
+void SetListGalleryDefault(const TAutoList& entry) {
+  TListGallery& gallery = LoadListGallery();
+  const int index = gallery.IndexInKind(entry);
+  if (index < 0) return;
+  gallery.defaults[KindIndex(entry.Kind())] = index;
+  StoreGallery(gallery);
+}
+
+bool RestoreListGallery() {
+  if (!ListGalleryCustomised() || !Ask(std::string(kSureRestoreGallery))) return false;
+  TGeneralOptions& options = General();
+  options.defaultBulletList = options.defaultNumberList = options.defaultOutlineList = 0;
+  options.listGallery.clear();
+  LoadedGallery().reset();
+  LoadListGallery(true);
+  return true;
+}
+
+std::string ListKindName(int kind) { return std::string(kKindNames[KindIndex(kind)]); }
+
 TGalleryChoiceScope::TGalleryChoiceScope(int kind, int entry) : kind_(kind) {
   TListGallery& gallery = LoadListGallery();
-  savedDefault_ = std::exchange(gallery.defaults.at(static_cast<std::size_t>(kind)), entry);
+  savedDefault_ = std::exchange(gallery.defaults.at(KindIndex(kind)), entry);
   gallery.chosenFromDropDown = true;
 }
 
 TGalleryChoiceScope::~TGalleryChoiceScope() {
   TListGallery& gallery = LoadListGallery();
-  gallery.defaults[static_cast<std::size_t>(kind_)] = savedDefault_;
+  gallery.defaults[KindIndex(kind_)] = savedDefault_;
   gallery.chosenFromDropDown = false;
 }
 
