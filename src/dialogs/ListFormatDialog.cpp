@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,11 +34,15 @@
 #include "document/Paragraph.h"
 #include "editing/InsertDelete.h"
 #include "editing/StyleListFormat.h"
+#include "formats/rtf/RtfReader.h"
+#include "resources/ListGalleryResource.h"
 #include "resources/UiTexts.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/commands/InsertCommands.h"
 #include "ui/commands/SymbolPicker.h"
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/dialogs/ValueEdit.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/ScreenUnits.h"
 
 namespace qm {
@@ -49,6 +55,27 @@ constexpr std::int32_t kLevelFontHelpTopic = 9000;
 constexpr std::uint32_t kLevelFontDialogFlags = 5;
 // The open-picture dialog's filter of bullet pictures.
 constexpr std::int32_t kBulletPictureKind = -1;
+// The informative message after a style was associated with a list.
+constexpr int kAssociatedMessage = 29;
+// The gallery's level templates in the built-in gallery.
+constexpr std::int32_t kBulletTemplatesListId = 65552;
+constexpr std::int32_t kNumberTemplatesListId = 65551;
+constexpr int kGalleryColumns = 4;
+constexpr int kCellHeight = 170;
+
+enum TListDialogCommand : std::int32_t {
+  kCmdAddToGallery = 9500,
+  kCmdLoadEntry = 9501,
+  kCmdNewEntry = 9502,
+  kCmdEditEntry = 9503,
+  kCmdDeleteEntry = 9504,
+  kCmdMoveLeft = 9505,
+  kCmdMoveRight = 9506,
+  kCmdSetDefault = 9507,
+  kCmdRestoreGallery = 9508,
+  kCmdAssociate = 9520,
+  kCmdDissociate = 9521,
+};
 
 const char* const kNoListTexts[] = {
     "The current specification is \"no list\".\n\n\nIf desired, you can define a list format "
@@ -122,6 +149,40 @@ bool ListInsideSelection(TDoc& document, const TAutoList& list) {
   return true;
 }
 
+// Draws each gallery cell through its form.
+class TListCellDelegate final : public QStyledItemDelegate {
+ public:
+  TListCellDelegate(std::function<void(QPainter&, const QRect&, int, bool)> paint, QObject* parent)
+      : QStyledItemDelegate(parent), paint_(std::move(paint)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    paint_(*painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
+  }
+
+ private:
+  std::function<void(QPainter&, const QRect&, int, bool)> paint_;
+};
+
+QToolButton* ListCommandButton(QWidget* parent, std::int32_t command) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QStringLiteral("Cmd%1").arg(command));
+  const QString caption = QString::fromStdString(GetCommandManager().GetCaption(command));
+  const QImage glyph = CommandGlyphBitmap(command);
+  if (glyph.isNull()) {
+    // Without a glyph the caption's first word names the button.
+    button->setText(caption.section(QLatin1Char(' '), 0, 0));
+  } else {
+    button->setIcon(QPixmap::fromImage(glyph));
+  }
+  button->setToolTip(caption);
+  return button;
+}
+
+std::string StyleDisplayName(const TStyle& style) {
+  return Utf16ToUtf8(style.displayName.empty() ? style.name : style.displayName);
+}
+
 bool AnyStyleUsesList(const TDoc& document, const TAutoList& list) {
   const auto ref = static_cast<std::int32_t>(list.Ref());
   for (int i = 0; i < document.Styles.Count(); ++i) {
@@ -146,9 +207,20 @@ TListForm::TListForm(TListFormatRequest& request, const TListDialogDefaults& def
   setWindowTitle(QString::fromStdString(request.caption));
   SetHelpTopic(kListFormHelpTopic);
   previewOptions_.list = request.mixed ? nullptr : request.list;
-  if (request.previewStyle >= 0) {
+  if (request.previewStyle >= 0 && request.previewStyle < document_.Styles.Count()) {
     previewOptions_.styles = &document_.Styles;
     previewOptions_.styleIndex = request.previewStyle;
+    styleName_ = StyleDisplayName(document_.Styles[request.previewStyle]);
+    // The lists the other styles control, each once.
+    for (int i = 0; i < document_.Styles.Count(); ++i) {
+      if (i == request.previewStyle) continue;
+      const std::int32_t ref = GetAttr(document_.Styles[i].parFormat, kParList);
+      auto* list = ref > 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+      if (list && std::ranges::find(styleLists_, list) == styleLists_.end())
+        styleLists_.push_back(list);
+    }
+    if (request.list && std::ranges::find(styleLists_, request.list) != styleLists_.end())
+      associated_ = request.list;
   }
 
   const int margin = ScaleByUIFont(10);
@@ -192,9 +264,13 @@ TListForm::TListForm(TListFormatRequest& request, const TListDialogDefaults& def
   noListText_->setGeometry(margin, margin, areaWidth - 2 * margin, area->height() - 2 * margin);
 
   BuildApplyBox();
+  int bottom = area->geometry().bottom();
+  if (flags_ & kListDialogGallery) {
+    BuildLowerHalf(bottom + margin);
+    bottom = cells_->geometry().bottom();
+  }
   const TDlgButtons& buttons = Buttons();
-  setFixedSize(ScaleByUIFont(584),
-               area->geometry().bottom() + margin + buttons.buttonHeight + buttons.bottomMargin);
+  setFixedSize(ScaleByUIFont(584), bottom + margin + buttons.buttonHeight + buttons.bottomMargin);
   if (apply_) {
     apply_->move(margin + ScaleByUIFont(130), height() - buttons.bottomMargin -
                                                   buttons.buttonHeight);
@@ -475,6 +551,317 @@ void TListForm::BuildApplyBox() {
   }
 }
 
+void TListForm::BuildLowerHalf(int top) {
+  const int margin = ScaleByUIFont(10);
+  auto* add = ListCommandButton(this, kCmdAddToGallery);
+  add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  add->setText(add->toolTip());
+  add->setGeometry(margin, preview_->geometry().bottom() + ScaleByUIFont(6), ScaleByUIFont(120),
+                   ScaleByUIFont(26));
+  commandButtons_[kCmdAddToGallery] = add;
+  lowerTabs_ = new QTabBar(this);
+  lowerTabs_->setObjectName(QStringLiteral("TabCtrl2"));
+  lowerTabs_->setDrawBase(true);
+  lowerTabs_->setExpanding(false);
+  lowerTabs_->setTabData(lowerTabs_->addTab(QStringLiteral("   List Gallery   ")), 0);
+  if (!styleLists_.empty()) {
+    lowerTabs_->setTabData(
+        lowerTabs_->addTab(QStringLiteral("   Style-controlled list formats  ")), 1);
+  }
+  lowerTabs_->setGeometry(margin, top, width() - 2 * margin, lowerTabs_->sizeHint().height());
+  const int barWidth = ScaleByUIFont(64);
+  const int listWidth = ScaleByUIFont(584) - 2 * margin - barWidth - ScaleByUIFont(6);
+  cells_ = new QListWidget(this);
+  cells_->setObjectName(QStringLiteral("LstBx"));
+  cells_->setFlow(QListView::LeftToRight);
+  cells_->setWrapping(false);
+  cells_->setUniformItemSizes(true);
+  cells_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  cells_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  cells_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  const int frame = 2 * cells_->frameWidth();
+  const int scrollHeight = cells_->horizontalScrollBar()->sizeHint().height();
+  cells_->setGeometry(margin, lowerTabs_->geometry().bottom() + 1, listWidth,
+                      ScaleByUIFont(kCellHeight) + scrollHeight + frame);
+  cells_->setItemDelegate(new TListCellDelegate(
+      [this](QPainter& painter, const QRect& rect, int cell, bool selected) {
+        PaintCell(painter, rect, cell, selected);
+      },
+      cells_));
+  const int barX = cells_->geometry().right() + ScaleByUIFont(6);
+  galleryBar_ = new QWidget(this);
+  galleryBar_->setGeometry(barX, cells_->y(), barWidth, cells_->height());
+  const std::int32_t galleryCommands[] = {kCmdLoadEntry,  kCmdNewEntry,      kCmdEditEntry,
+                                          kCmdDeleteEntry, kCmdSetDefault,   kCmdMoveLeft,
+                                          kCmdMoveRight,  kCmdRestoreGallery};
+  const int rowHeight = cells_->height() / static_cast<int>(std::size(galleryCommands));
+  int row = 0;
+  for (const std::int32_t command : galleryCommands) {
+    QToolButton* button = ListCommandButton(galleryBar_, command);
+    button->setGeometry(0, row * rowHeight, barWidth, rowHeight - 1);
+    button->setIconSize(QSize(rowHeight - 6, rowHeight - 6));
+    ++row;
+    commandButtons_[command] = button;
+  }
+  styleBar_ = new QWidget(this);
+  styleBar_->setGeometry(galleryBar_->geometry());
+  for (const std::int32_t command : {kCmdAssociate, kCmdDissociate}) {
+    QToolButton* button = ListCommandButton(styleBar_, command);
+    QString caption = button->toolTip();
+    caption.replace(QStringLiteral("%s"), QString::fromStdString(styleName_));
+    button->setToolTip(caption);
+    if (button->icon().isNull()) button->setText(caption.section(QLatin1Char(' '), 0, 0));
+    button->setGeometry(0, (command - kCmdAssociate) * (rowHeight + 4), barWidth, rowHeight);
+    commandButtons_[command] = button;
+  }
+  for (const auto& [command, button] : commandButtons_) {
+    connect(button, &QToolButton::clicked, this, [this, c = command] { RunGalleryCommand(c); });
+  }
+  connect(cells_, &QListWidget::currentRowChanged, this, [this] { EnableGalleryCommands(); });
+  connect(cells_, &QListWidget::itemDoubleClicked, this, [this] {
+    const bool styleTab = lowerTabs_->tabData(lowerTabs_->currentIndex()).toInt() == 1;
+    RunGalleryCommand(styleTab ? kCmdAssociate : kCmdLoadEntry);
+  });
+  if (associated_) lowerTabs_->setCurrentIndex(1);
+  connect(lowerTabs_, &QTabBar::currentChanged, this, [this] {
+    if (filled_) FillControls();
+  });
+}
+
+const TAutoList* TListForm::CellList(int cell) const {
+  if (cell < 0 || cell >= static_cast<int>(cellLists_.size())) return nullptr;
+  return cellLists_[static_cast<std::size_t>(cell)];
+}
+
+void TListForm::FillCells() {
+  const bool styleTab = lowerTabs_->tabData(lowerTabs_->currentIndex()).toInt() == 1;
+  const TAutoList* selected = CellList(cells_->currentRow());
+  cellLists_.clear();
+  noListCell_ = false;
+  if (styleTab) {
+    cellLists_ = styleLists_;
+  } else {
+    if (flags_ & kListDialogNoList) {
+      cellLists_.push_back(nullptr);
+      noListCell_ = true;
+    }
+    const TListGallery& gallery = LoadListGallery();
+    for (int kind = 0; kind < kListKindCount; ++kind) {
+      if (record_.CurrentKind() >= 0 && kind != record_.CurrentKind()) continue;
+      for (TAutoList* entry : gallery.kinds[static_cast<std::size_t>(kind)])
+        cellLists_.push_back(entry);
+    }
+  }
+  const QSize cell((cells_->width() - 2 * cells_->frameWidth()) / kGalleryColumns,
+                   ScaleByUIFont(kCellHeight));
+  const QSignalBlocker quiet(cells_);
+  cells_->clear();
+  int row = -1;
+  for (std::size_t i = 0; i < cellLists_.size(); ++i) {
+    auto* item = new QListWidgetItem(cells_);
+    item->setSizeHint(cell);
+    if (selected && cellLists_[i] == selected) row = static_cast<int>(i);
+  }
+  cells_->setCurrentRow(row);
+  galleryBar_->setVisible(!styleTab);
+  styleBar_->setVisible(styleTab);
+}
+
+void TListForm::PaintCell(QPainter& painter, const QRect& rect, int cell, bool selected) {
+  const TAutoList* list = CellList(cell);
+  const TListGallery& gallery = LoadListGallery();
+  TListPreviewRequest request;
+  request.list = list;
+  request.currentLevel = record_.CurrentLevel();
+  request.document = list && gallery.IndexInKind(*list) >= 0 ? &gallery.Document() : &document_;
+  request.background = 0xFFFFFF;
+  TGenerateListPreviewOptions options = previewOptions_;
+  options.hideLabels = true;
+  request.options = &options;
+  if (list && gallery.Default(list->Kind()) == list) request.flags = kPreviewDefaultMark;
+  const QRect inside = rect.adjusted(2, 2, -2, -2);
+  DrawListPreview(request, painter, inside);
+  painter.setPen(selected ? QPen(palette().color(QPalette::Highlight), 2)
+                          : QPen(palette().color(QPalette::Mid), 1));
+  painter.drawRect(selected ? rect.adjusted(1, 1, -1, -1) : inside.adjusted(0, 0, -1, -1));
+}
+
+bool TListForm::GalleryCommandEnabled(std::int32_t command) const {
+  if (!cells_) return false;
+  const bool galleryTab = lowerTabs_->tabData(lowerTabs_->currentIndex()).toInt() == 0;
+  const int row = cells_->currentRow();
+  const bool noList = row >= 0 && noListCell_ && row == 0;
+  const TAutoList* entry = noList ? nullptr : CellList(row);
+  const TAutoList* current = record_.Current();
+  const TListGallery& gallery = LoadListGallery();
+  const int index = entry && galleryTab ? gallery.IndexInKind(*entry) : -1;
+  switch (command) {
+    case kCmdAddToGallery:
+      return galleryTab && current;
+    case kCmdNewEntry:
+      return galleryTab;
+    case kCmdLoadEntry:
+      return galleryTab && row >= 0 &&
+             ((noList && current) ||
+              (entry && (!current || !SameAutoList(*entry, *current, 0))));
+    case kCmdEditEntry:
+    case kCmdDeleteEntry:
+      return index >= 0;
+    case kCmdMoveLeft:
+      return index > 0;
+    case kCmdMoveRight:
+      return index >= 0 &&
+             index + 1 < static_cast<int>(gallery.kinds[static_cast<std::size_t>(entry->Kind())].size());
+    case kCmdSetDefault:
+      return index >= 0 && gallery.Default(entry->Kind()) != entry;
+    case kCmdRestoreGallery:
+      return galleryTab && ListGalleryCustomised();
+    case kCmdAssociate:
+      return !galleryTab && entry && entry != associated_;
+    case kCmdDissociate:
+      return associated_ != nullptr;
+    default:
+      return false;
+  }
+}
+
+void TListForm::EnableGalleryCommands() {
+  for (const auto& [command, button] : commandButtons_)
+    button->setEnabled(GalleryCommandEnabled(command));
+  commandButtons_[kCmdAddToGallery]->setVisible(
+      lowerTabs_->tabData(lowerTabs_->currentIndex()).toInt() == 0 && record_.Current());
+  if (const TAutoList* entry = CellList(cells_->currentRow());
+      entry && LoadListGallery().IndexInKind(*entry) >= 0) {
+    commandButtons_[kCmdSetDefault]->setToolTip(
+        QStringLiteral("Set as default %1 list format")
+            .arg(QString::fromStdString(ListKindName(entry->Kind()))));
+  }
+}
+
+void TListForm::GalleryChanged() {
+  // What the gallery lost or gained stays so whatever ends the dialog.
+  if (QPushButton* cancel = Buttons().Button(TDlgButtonKind::kCancel))
+    cancel->setText(QStringLiteral("Close"));
+  FillControls();
+}
+
+bool TListForm::CurrentValuesValid() {
+  if (!record_.Current()) return true;
+  const auto boxes = record_.EditsBulletLevel()
+                         ? std::vector<TValEdit*>{indentBullet_, indentText_}
+                         : std::vector<TValEdit*>{startAt_, numberPosition_, indentParText_};
+  return std::ranges::all_of(boxes,
+                             [](TValEdit* box) { return !box->isEnabled() || box->Validate(); });
+}
+
+void TListForm::LoadCell(int cell) {
+  if (noListCell_ && cell == 0) {
+    record_.ChooseNoList();
+    associated_ = nullptr;
+    FillControls();
+    return;
+  }
+  const TAutoList* entry = CellList(cell);
+  if (!entry) return;
+  record_.Load(*entry, [this](const TShape& bullet) {
+    auto copy = std::make_unique<TShape>();
+    copy->props = bullet.props;
+    copy->graphic = bullet.graphic.Clone();
+    document_.Shapes.push_back(std::move(copy));
+    return document_.Shapes.back().get();
+  });
+  // The cells stay as they are while a gallery entry is loaded.
+  loading_ = associated_ == nullptr;
+  FillControls();
+  loading_ = false;
+}
+
+std::unique_ptr<TAutoList> TListForm::EditInNestedDialog(const TAutoList& format,
+                                                         const char* caption,
+                                                         std::uint32_t flags) {
+  TListGallery& gallery = LoadListGallery();
+  auto copy = NewAutoListFrom(format);
+  TListFormatRequest nested;
+  nested.document = &gallery.Document();
+  nested.caption = caption;
+  nested.flags = flags;
+  nested.list = copy.get();
+  nested.level = record_.CurrentLevel();
+  const TListDialogDefaults defaults = ListDialogDefaults();
+  TListForm form(nested, defaults, this);
+  form.previewOptions_.hideLabels = true;
+  form.Repaint();
+  if (form.exec() != kModalOK) return nullptr;
+  form.Answer(nested);
+  return std::move(nested.created);
+}
+
+void TListForm::RunGalleryCommand(std::int32_t command) {
+  if (!GalleryCommandEnabled(command)) return;
+  const int row = cells_->currentRow();
+  TAutoList* entry =
+      noListCell_ && row == 0 ? nullptr : const_cast<TAutoList*>(CellList(row));
+  switch (command) {
+    case kCmdAddToGallery:
+      if (CurrentValuesValid() && AddToListGallery(*record_.Current())) GalleryChanged();
+      return;
+    case kCmdLoadEntry:
+      LoadCell(row);
+      return;
+    case kCmdNewEntry: {
+      const TListGallery& gallery = LoadListGallery();
+      const int kind = std::max(record_.CurrentKind(), static_cast<int>(kListKindBulleted));
+      const TAutoList* base = gallery.Default(kind);
+      if (!base) return;
+      if (auto made = EditInNestedDialog(
+              *base, "New List Format",
+              record_.Current() ? static_cast<std::uint32_t>(kListDialogOneKind) : 0u)) {
+        AddListGalleryEntry(*made);
+        GalleryChanged();
+      }
+      return;
+    }
+    case kCmdEditEntry:
+      if (auto made = EditInNestedDialog(*entry, "Edit List Format", kListDialogOneKind)) {
+        ReplaceListGalleryEntry(*entry, *made);
+        GalleryChanged();
+      }
+      return;
+    case kCmdDeleteEntry:
+      if (DeleteListGalleryEntry(*entry)) GalleryChanged();
+      return;
+    case kCmdMoveLeft:
+    case kCmdMoveRight:
+      if (MoveListGalleryEntry(*entry, command == kCmdMoveLeft ? -1 : 1)) GalleryChanged();
+      return;
+    case kCmdSetDefault:
+      SetListGalleryDefault(*entry);
+      GalleryChanged();
+      return;
+    case kCmdRestoreGallery:
+      if (RestoreListGallery()) {
+        cells_->setCurrentRow(-1);
+        GalleryChanged();
+      }
+      return;
+    case kCmdAssociate:
+      associated_ = entry;
+      record_.Load(*entry);
+      FillControls();
+      UserInterface().OptionalMessage(kAssociatedMessage,
+                                      FormatUiText(kTxtStyleAssociatedWithList, styleName_),
+                                      TMsgKind::kInformation, kBtnOK);
+      return;
+    case kCmdDissociate:
+      associated_ = nullptr;
+      lowerTabs_->setCurrentIndex(0);
+      FillControls();
+      return;
+    default:
+      return;
+  }
+}
+
 void TListForm::Change(const std::function<void()>& action, bool refill) {
   if (!filled_) return;
   filled_ = false;
@@ -498,7 +885,7 @@ void TListForm::FillControls() {
   numberPanel_->setVisible(list && !bullet);
   if (!list) {
     int text = record_.CurrentKind() == kMixedCurrentList ? 1 : 0;
-    if (previewOptions_.styleIndex >= 0) text = 2;
+    if (previewOptions_.styleIndex >= 0) text = styleLists_.empty() ? 2 : 3;
     noListText_->setText(QString::fromUtf8(kNoListTexts[text]));
   } else {
     if (outline) {
@@ -512,6 +899,10 @@ void TListForm::FillControls() {
     } else {
       FillNumberLevel(level);
     }
+  }
+  if (cells_) {
+    if (!loading_) FillCells();
+    EnableGalleryCommands();
   }
   // Without the gallery below, OK needs a list to hand back.
   if (QPushButton* ok = Buttons().Button(TDlgButtonKind::kOK))
@@ -711,9 +1102,16 @@ void TListForm::Answer(TListFormatRequest& request) {
     request.level = 0;
     return;
   }
+  request.level = kind == kListKindOutline ? record_.CurrentLevel() : 0;
+  if (associated_) {
+    // The style keeps the list it shares with the other styles, edited.
+    associated_->Assign(record_.Working(kind));
+    request.list = associated_;
+    request.created.reset();
+    return;
+  }
   request.created = NewAutoListFrom(record_.Working(kind));
   request.list = nullptr;
-  request.level = kind == kListKindOutline ? record_.CurrentLevel() : 0;
 }
 
 // ---- Running the dialog ----
@@ -723,24 +1121,20 @@ TListDialogDefaults ListDialogDefaults() {
   TListDialogDefaults defaults;
   for (int kind = 0; kind < kListKindCount; ++kind) {
     const TAutoList* entry = gallery.Default(kind);
-    if (!entry && !gallery.kinds[static_cast<std::size_t>(kind)].empty())
-      entry = gallery.kinds[static_cast<std::size_t>(kind)].front();
+    const auto& entries = gallery.kinds[static_cast<std::size_t>(kind)];
+    if (!entry && !entries.empty()) entry = entries.front();
     defaults.kinds[static_cast<std::size_t>(kind)] = entry ? NewAutoListFrom(*entry) : NewAutoList();
   }
-  // Each level of the outline default serves its own type; the other type
-  // takes the simple list's level at the outline level's indents.
-  const TAutoList& outline = *defaults.kinds[kListKindOutline];
+  // The level templates come from the built-in gallery afresh, whatever the
+  // user did to the gallery.
   defaults.bulletLevels = NewAutoList();
   defaults.numberLevels = NewAutoList();
-  for (int i = 0; i < kListLevelCount; ++i) {
-    const TListLevel& own = outline.Level(i);
-    const bool bullet = IsBulletStyle(own.numberingStyle);
-    TListLevel& same = (bullet ? defaults.bulletLevels : defaults.numberLevels)->Level(i);
-    TListLevel& other = (bullet ? defaults.numberLevels : defaults.bulletLevels)->Level(i);
-    same = own;
-    other = defaults.kinds[bullet ? kListKindNumbered : kListKindBulleted]->Level(0);
-    other.parFormat = own.parFormat;
-    if (bullet) other.levelText = LevelTextForStyle(u".", i, other.numberingStyle);
+  TReadRtfResult read = ReadRtfDocument(BuiltInListGalleryRtf());
+  if (read.ok && read.document) {
+    for (const auto& list : read.document->ListDefs) {
+      if (list->fileListId == kBulletTemplatesListId) defaults.bulletLevels->Assign(*list);
+      if (list->fileListId == kNumberTemplatesListId) defaults.numberLevels->Assign(*list);
+    }
   }
   return defaults;
 }

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/LevelTextEdit.h"
 #include "dialogs/ListFormatDialogRecord.h"
@@ -24,6 +26,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class QToolButton;
 
 namespace qm {
 
@@ -61,6 +64,16 @@ class TListForm final : public TStdDlgForm {
   QLabel& NoListText() const { return *noListText_; }
   QPushButton& SymbolButton() const { return *symbol_; }
   QPushButton& PictureSizeButton() const { return *pictureSize_; }
+  // The lower half: the gallery's or the style-controlled lists' cells.
+  QTabBar* LowerTabs() const { return lowerTabs_; }
+  QListWidget* Cells() const { return cells_; }
+  // The cell's list; none for the "(No list)" cell.
+  const TAutoList* CellList(int cell) const;
+  // A gallery or style command of the lower half (9500..9521), as its
+  // button runs it.
+  void RunGalleryCommand(std::int32_t command);
+  bool GalleryCommandEnabled(std::int32_t command) const;
+  TAutoList* Associated() const { return associated_; }
   QPushButton& FontPropertiesButton() const { return *bulletFont_; }
   QComboBox& NumberStyleBox() const { return *numberStyle_; }
   TUpDownEdit& StartAtBox() const { return *startAt_; }
@@ -73,6 +86,16 @@ class TListForm final : public TStdDlgForm {
   void BuildBulletPanel(QWidget* area);
   void BuildNumberPanel(QWidget* area);
   void BuildApplyBox();
+  void BuildLowerHalf(int top);
+  void FillCells();
+  void EnableGalleryCommands();
+  void GalleryChanged();
+  void LoadCell(int cell);
+  // A nested dialog on the gallery document; the edited format or none.
+  std::unique_ptr<TAutoList> EditInNestedDialog(const TAutoList& format, const char* caption,
+                                                std::uint32_t flags);
+  bool CurrentValuesValid();
+  void PaintCell(QPainter& painter, const QRect& rect, int cell, bool selected);
   void FillControls();
   void FillNumberLevel(const TListLevel& level);
   void FillBulletLevel(const TListLevel& level);
@@ -128,6 +151,21 @@ class TListForm final : public TStdDlgForm {
   QWidget* noListPanel_ = nullptr;
   QLabel* noListText_ = nullptr;
   QComboBox* apply_ = nullptr;
+
+  // The edited style's name, and the lists other styles of its style list
+  // control; the one chosen for the style.
+  std::string styleName_;
+  std::vector<TAutoList*> styleLists_;
+  TAutoList* associated_ = nullptr;
+  QTabBar* lowerTabs_ = nullptr;
+  QListWidget* cells_ = nullptr;
+  // The lists behind the cells; none stands for "(No list)".
+  std::vector<TAutoList*> cellLists_;
+  bool noListCell_ = false;
+  bool loading_ = false;
+  std::map<std::int32_t, QToolButton*> commandButtons_;
+  QWidget* galleryBar_ = nullptr;
+  QWidget* styleBar_ = nullptr;
 };
 
 // The kinds' defaults and the level templates, from the List Gallery.

@@ -126,9 +126,13 @@ void TListFormatRecord::TakeTemplatesFrom(const TAutoList& outline) {
   }
 }
 
-void TListFormatRecord::Load(const TAutoList& entry) {
+void TListFormatRecord::Load(const TAutoList& entry, const TPictureBulletCopier& copyPictures) {
   current_ = entry.Kind();
-  Working(current_).Assign(entry);
+  if (copyPictures) {
+    Working(current_).AssignFor(entry, copyPictures);
+  } else {
+    Working(current_).Assign(entry);
+  }
   if (current_ == kListKindOutline) TakeTemplatesFrom(entry);
 }
 

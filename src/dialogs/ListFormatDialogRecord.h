@@ -19,7 +19,6 @@ namespace qm {
 inline constexpr int kNoCurrentList = -1;
 inline constexpr int kMixedCurrentList = -2;
 
-inline constexpr std::int32_t kMaxListIndent = 31680;
 inline constexpr std::int32_t kMaxStartValue = 32767;
 
 // The level text after choosing a numbering style: the level's own
@@ -69,8 +68,8 @@ class TListFormatRecord {
   // An outline list loaded or associated: its levels become the templates.
   void TakeTemplatesFrom(const TAutoList& outline);
   // Copies a list (a gallery entry) into the working list of its kind,
-  // which becomes current.
-  void Load(const TAutoList& entry);
+  // which becomes current; with a copier its picture bullets are copied too.
+  void Load(const TAutoList& entry, const TPictureBulletCopier& copyPictures = {});
 
   void SetNumberStyle(std::int32_t style);
   // False when the value is outside what the style can start at.

@@ -24,6 +24,7 @@
 #include "document/Shapes.h"
 #include "editing/StyleListFormat.h"
 #include "platform/gui/GuiPaintSupport.h"
+#include "core/ProgramState.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
@@ -32,6 +33,7 @@
 #include "ui/commands/ListGallery.h"
 #include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/dialogs/ValueEdit.h"
+#include "ui/toolbars/ToolbarGlyphs.h"
 
 namespace qm::test {
 namespace {
@@ -40,6 +42,7 @@ using dialogtest::Child;
 using dialogtest::Choose;
 using dialogtest::Press;
 using qm::testing::TScriptedUserInterfaceScope;
+using qm::TFreshProgramState;
 
 class TListDialogWorld : public TRuleWorld {
  public:
@@ -238,6 +241,84 @@ TEST(ListFormatDialogTest, CancelLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(w.doc.UndoList.empty());
 }
 
+// ---- The lower half ----
+
+TEST(ListFormatDialogTest, TheGalleryLoadsEntriesAndItsChangesTurnCancelIntoClose) {
+  TFreshProgramState fresh;
+  TListDialogWorld w;
+  TScriptedUserInterfaceScope ui;
+  TListFormatRequest request = w.Request(nullptr);
+  request.flags = kListDialogGallery | kListDialogNoList;
+  TListForm form(request, ListDialogDefaults());
+  ASSERT_NE(form.Cells(), nullptr);
+  EXPECT_EQ(form.LowerTabs()->count(), 1) << "no style-controlled lists";
+  // "(No list)" and every entry while there is no current list.
+  const TListGallery& gallery = LoadListGallery();
+  EXPECT_EQ(form.Cells()->count(), 21);
+  EXPECT_EQ(form.CellList(0), nullptr);
+  QPushButton& cancel = *form.Buttons().Button(TDlgButtonKind::kCancel);
+  const QString cancelText = cancel.text();
+
+  const TAutoList* numbered = gallery.kinds[kListKindNumbered][2];
+  const int cell = 1 + static_cast<int>(gallery.kinds[kListKindBulleted].size()) + 2;
+  ASSERT_EQ(form.CellList(cell), numbered);
+  form.Cells()->setCurrentRow(cell);
+  form.RunGalleryCommand(9501);
+  ASSERT_NE(form.Record().Current(), nullptr);
+  EXPECT_TRUE(SameAutoList(*form.Record().Current(), *numbered, 0));
+  // Loading leaves the cells alone; loading the same entry again is moot.
+  EXPECT_EQ(form.Cells()->count(), 21);
+  EXPECT_EQ(form.Cells()->currentRow(), cell);
+  EXPECT_FALSE(form.GalleryCommandEnabled(9501));
+  EXPECT_TRUE(form.GalleryCommandEnabled(9507));
+  EXPECT_EQ(cancel.text(), cancelText);
+
+  form.RunGalleryCommand(9507);
+  EXPECT_EQ(gallery.Default(kListKindNumbered), numbered);
+  EXPECT_EQ(cancel.text(), QStringLiteral("Close"));
+  EXPECT_TRUE(form.GalleryCommandEnabled(9508)) << "the gallery is customised";
+  // Rebuilt after the change: "(No list)" and the current kind's entries.
+  EXPECT_EQ(form.Cells()->count(),
+            1 + static_cast<int>(gallery.kinds[kListKindNumbered].size()));
+
+  form.Cells()->setCurrentRow(0);
+  form.RunGalleryCommand(9501);
+  EXPECT_EQ(form.Record().Current(), nullptr);
+  EXPECT_FALSE(form.NoListPanel().isHidden());
+}
+
+TEST(ListFormatDialogTest, AStyleAssociatedWithAnotherStylesListKeepsThatList) {
+  TFreshProgramState fresh;
+  TListDialogWorld w;
+  TScriptedUserInterfaceScope ui;
+  TAutoList& shared = w.GiveList(kListKindOutline, 0, 0);
+  TStyle& other = w.doc.Styles.AddNewStyle();
+  other.name = u"Heading list";
+  SetAttr(other.parFormat, kParList, static_cast<std::int32_t>(shared.Ref()));
+  TListFormatRequest request = w.Request(nullptr);
+  request.flags = kListDialogGallery | kListDialogNoList;
+  request.previewStyle = 0;
+  TListForm form(request, ListDialogDefaults());
+  EXPECT_TRUE(form.NoListText().text().contains(QStringLiteral("three ways")));
+  ASSERT_EQ(form.LowerTabs()->count(), 2);
+  form.LowerTabs()->setCurrentIndex(1);
+  ASSERT_EQ(form.Cells()->count(), 1);
+  form.Cells()->setCurrentRow(0);
+  form.RunGalleryCommand(9520);
+  EXPECT_EQ(form.Associated(), &shared);
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_TRUE(ui->asked[0].text.starts_with("A word of caution."));
+  EXPECT_TRUE(form.GalleryCommandEnabled(9521));
+  // The style's edit of the shared list reaches the list itself on OK.
+  Choose(form.NumberStyleBox(), StyleIndexOf(form.NumberStyleBox(), kNumberingUpperLetter));
+  Press(form, TDlgButtonKind::kOK);
+  ASSERT_EQ(form.ModalResult(), kModalOK);
+  form.Answer(request);
+  EXPECT_EQ(request.list, &shared);
+  EXPECT_EQ(request.created, nullptr);
+  EXPECT_EQ(shared.Level(0).numberingStyle, kNumberingUpperLetter);
+}
+
 // ---- Bullet picture size ----
 
 std::vector<std::uint8_t> SquarePng() {
@@ -320,8 +401,14 @@ TEST_F(BulletPictureSizeDialogTest, APictureWithoutHeightOpensAndPaints) {
 
 // ---- Pictures ----
 
-class ListFormatDialogPicturesTest : public ::testing::Test {
+class ListFormatDialogPicturesTest : public qm::testing::TWithFreshProgramState,
+                                     public ::testing::Test {
  protected:
+  ListFormatDialogPicturesTest() {
+    InitCommandBars();
+    PrepareToolbarImages(false, TToolbarButtonSize::kNormal, qApp->devicePixelRatio());
+  }
+  ~ListFormatDialogPicturesTest() override { DoneCommandBars(); }
   static void Compare(QWidget& widget, const QString& name) {
     const QImage picture = uitest::RenderedWidget(widget);
     const QString full = name + uitest::ScaleSuffix();
@@ -359,6 +446,25 @@ TEST_F(ListFormatDialogPicturesTest, EachTabAndTheNoListTexts) {
     TListForm form(request, ListDialogDefaults());
     form.show();
     Compare(form, "list-dialog-style");
+  }
+  {
+    // The gallery below, and the style tab of a style whose list another
+    // style shares.
+    TStyle& other = w.doc.Styles.AddNewStyle();
+    other.name = u"Outline items";
+    SetAttr(other.parFormat, kParList, static_cast<std::int32_t>(outline.Ref()));
+    TListFormatRequest request = w.Request(nullptr);
+    request.flags = kListDialogGallery | kListDialogNoList;
+    TListForm gallery(request, ListDialogDefaults());
+    gallery.show();
+    Compare(gallery, "list-dialog-gallery");
+    request.previewStyle = 0;
+    request.caption = "\"Normal\" Style - List Format";
+    TListForm style(request, ListDialogDefaults());
+    style.show();
+    style.LowerTabs()->setCurrentIndex(1);
+    style.Cells()->setCurrentRow(0);
+    Compare(style, "list-dialog-style-tab");
   }
 }
 
