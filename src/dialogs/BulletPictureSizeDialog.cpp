@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "core/Colors.h"
 #include "core/FormatTypes.h"
 #include "core/Twips.h"
@@ -59,7 +61,9 @@ TBulPicSizeForm::TBulPicSizeForm(TAutoList& list, int level, TDoc& document,
   size_->setObjectName(QStringLiteral("SizeEdt"));
   preview_->setObjectName(QStringLiteral("PaintBox"));
   const int margin = ScaleByUIFont(10);
-  const int clientWidth = ScaleByUIFont(214);
+  // Wide enough for the longer line of the variable size's caption.
+  const int captionWidth = variable_->sizeHint().width() + 2 * margin;
+  const int clientWidth = std::max(ScaleByUIFont(214), captionWidth);
   variable_->setGeometry(margin, margin, clientWidth - 2 * margin, ScaleByUIFont(40));
   int y = variable_->geometry().bottom() + ScaleByUIFont(6);
   fixed_->setGeometry(margin, y, ScaleByUIFont(90), ScaleByUIFont(22));
@@ -96,6 +100,11 @@ TBulPicSizeForm::TBulPicSizeForm(TAutoList& list, int level, TDoc& document,
     PaintPreview(painter, inside);
   };
   connect(variable_, &QRadioButton::toggled, this, [this] { Changed(); });
+  // A fixed size is typed next.
+  connect(fixed_, &QRadioButton::clicked, this, [this] {
+    size_->setFocus();
+    size_->selectAll();
+  });
   size_->onValChange = [this] { Changed(); };
 }
 

@@ -278,10 +278,14 @@ TListForm::TListForm(TListFormatRequest& request, const TListDialogDefaults& def
       label->move(margin, apply_->y());
   }
 
-  connect(kindTabs_, &QTabBar::currentChanged, this, [this](int tab) {
+  // A click counts even on the tab already shown: without a list it starts
+  // one of that kind.
+  const auto chooseTab = [this](int tab) {
     if (!filled_ || tab < 0) return;
     Change([this, tab] { record_.ChooseKind(kindTabs_->tabData(tab).toInt()); }, true);
-  });
+  };
+  connect(kindTabs_, &QTabBar::tabBarClicked, this, chooseTab);
+  connect(kindTabs_, &QTabBar::currentChanged, this, chooseTab);
   FillControls();
 }
 

@@ -96,7 +96,10 @@ TEST(ListFormatDialogTest, OpeningsWithoutAListSayWhy) {
     EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ApplyCmbBx")), nullptr)
         << "nothing to change as a whole";
     EXPECT_EQ(form.KindTabs().count(), 3);
-    // A kind tab starts a list from that kind's default.
+    // A kind tab starts a list from that kind's default, the one shown too.
+    Q_EMIT form.KindTabs().tabBarClicked(form.KindTabs().currentIndex());
+    ASSERT_NE(form.Record().Current(), nullptr);
+    EXPECT_EQ(form.Record().Current()->Kind(), form.KindTabs().currentIndex());
     form.KindTabs().setCurrentIndex(kListKindNumbered);
     EXPECT_TRUE(form.NoListPanel().isHidden());
     ASSERT_NE(form.Record().Current(), nullptr);
