@@ -121,14 +121,11 @@ void TBulPicSizeForm::PaintPreview(QPainter& painter, const QRect& inside) {
   std::int32_t& size = list_.Level(level_).charFormat[kCharSize];
   const std::int32_t kept = size;
   size = fixed_->isChecked() && !size_->IsValid() ? kept : ChosenSize();
-  const QColor panel = palette().color(QPalette::Window);
   TListPreviewRequest request;
   request.list = &list_;
   request.currentLevel = level_;
   request.document = &document_;
-  request.background = MakeRgb(static_cast<std::uint32_t>(panel.red()),
-                               static_cast<std::uint32_t>(panel.green()),
-                               static_cast<std::uint32_t>(panel.blue()));
+  request.background = PanelColourOf(*this);
   request.flags = previewFlags_;
   request.levelsShown = 1;
   request.options = options_;

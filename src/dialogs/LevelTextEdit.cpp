@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/gui/QtCanvas.h"
+
 namespace qm {
 
 namespace {
@@ -22,11 +24,6 @@ constexpr int kLevelTextInset = 3;
 
 constexpr std::array<std::uint32_t, 9> kLevelColours = {
     0xC0C0C0, 0x00FFFF, 0x00FF00, 0xFF80FF, 0xFF99CC, 0xFFCC99, 0x00A6FF, 0x00CC99, 0x99CCFF};
-
-QColor FromColourRef(std::uint32_t colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
 
 QString LevelTextQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -176,7 +173,7 @@ void TLevelTextEdit::paintEvent(QPaintEvent*) {
     const QRect cell(x, top, w, textHeight);
     if (IsLevelPlaceholder(c)) {
       const TLevelPlaceholderLook look = Look(c);
-      painter.fillRect(cell, FromColourRef(look.colour));
+      painter.fillRect(cell, platform::ToQColor(look.colour));
       painter.setPen(Qt::black);
       painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, LevelTextQString(look.text));
       painter.setPen(palette().color(QPalette::Text));

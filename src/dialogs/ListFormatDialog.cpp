@@ -34,6 +34,7 @@
 #include "document/Paragraph.h"
 #include "editing/InsertDelete.h"
 #include "editing/StyleListFormat.h"
+#include "platform/gui/QtCanvas.h"
 #include "formats/rtf/RtfReader.h"
 #include "resources/ListGalleryResource.h"
 #include "resources/UiTexts.h"
@@ -101,11 +102,6 @@ QString ListFormQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor ListFormColour(std::uint32_t colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
 void SetComboObject(QComboBox& box, std::int32_t value) {
   const int index = box.findData(value);
   box.setCurrentIndex(index);
@@ -119,7 +115,7 @@ class TLevelItemDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    painter->fillRect(option.rect, ListFormColour(LevelPlaceholderColour(index.row())));
+    painter->fillRect(option.rect, platform::ToQColor(LevelPlaceholderColour(index.row())));
     QStyleOptionViewItem shown = option;
     shown.backgroundBrush = Qt::NoBrush;
     shown.palette.setColor(QPalette::Text, Qt::black);
@@ -1058,19 +1054,13 @@ void TListForm::EditPictureSize() {
     FillControls();
 }
 
-TColor TListForm::PanelColour() const {
-  const QColor panel = palette().color(QPalette::Window);
-  return MakeRgb(static_cast<std::uint32_t>(panel.red()), static_cast<std::uint32_t>(panel.green()),
-                 static_cast<std::uint32_t>(panel.blue()));
-}
-
 void TListForm::PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly) {
   TListPreviewRequest request;
   request.list = record_.Current();
   request.mixed = record_.CurrentKind() == kMixedCurrentList;
   request.currentLevel = record_.CurrentLevel();
   request.document = &document_;
-  request.background = PanelColour();
+  request.background = PanelColourOf(*this);
   request.options = &previewOptions_;
   if (bulletOnly) {
     if (!request.list) return;

@@ -110,7 +110,6 @@ class TListForm final : public TStdDlgForm {
   void EditPictureSize();
   TLevelPlaceholderLook PlaceholderLook(char16_t placeholder);
   void PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly);
-  TColor PanelColour() const;
 
   TDoc& document_;
   std::uint32_t flags_;

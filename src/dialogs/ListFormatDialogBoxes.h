@@ -5,7 +5,12 @@
 
 #include <functional>
 
+#include "core/Colors.h"
+
 namespace qm {
+
+// The widget's panel colour as previews take their background.
+TColor PanelColourOf(const QWidget& widget);
 
 // A box with a one-pixel frame in the button shadow colour; what it shows is
 // painted by its owner into the rectangle inside the frame.
