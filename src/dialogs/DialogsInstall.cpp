@@ -6,6 +6,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
+#include "dialogs/ListsPanel.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -39,6 +40,7 @@ void InstallDialogs() {
   InstallFontDialogs();
   InstallLanguageDialogs();
   InstallListFormatDialog();
+  InstallListsPanel();
 }
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "core/TextLocalization.h"
 #include "core/Twips.h"
 #include "core/Units.h"
+#include "core/text/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/ListNumbering.h"
@@ -28,6 +29,7 @@
 #include "formats/text/PlainText.h"
 #include "layout/PicturePainting.h"
 #include "layout/SelectionFormats.h"
+#include "platform/fonts/SymbolEncoding.h"
 #include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/toolbars/InterfaceColours.h"
@@ -106,10 +108,20 @@ TColor LevelColor(const TFontFormat& format, TColor background) {
   return ReadableColor(static_cast<TColor>(color), background, kReadableStep);
 }
 
-// A symbol font's bullet codes drawn as the Unicode characters they show.
-std::u16string DrawnText(const TFontFormat& format, std::u16string text) {
+// A symbol font's codes as the Unicode characters they show, when they
+// have one; such text is drawn in the preview font, which has the glyphs.
+std::u16string DrawnText(const TFontFormat& format, std::u16string text, bool& mapped) {
+  mapped = false;
   const TRegFont* font = FontOf(format);
-  for (char16_t& c : text) c = SymbolBulletUnicode(font, c);
+  if (!font || !font->symbol) return text;
+  const bool symbolEncoded = platform::IsSymbolEncodedFamily(Utf16ToUtf8(font->name));
+  for (char16_t& c : text) {
+    char32_t shown = SymbolBulletUnicode(font, c);
+    if (shown == c && symbolEncoded) shown = platform::SymbolCodeToUnicode(c);
+    if (shown == c || shown > 0xFFFF) continue;
+    c = static_cast<char16_t>(shown);
+    mapped = true;
+  }
   return text;
 }
 
@@ -257,7 +269,9 @@ TLevelLook LookOf(const TListPreviewRequest& request, const TAutoList& list, int
                                          : list.Level(level).levelText;
   if (look.format[kCharSmallCaps] == 1 || look.format[kCharAllCaps] == 1)
     text = ToQ(text).toUpper().toStdU16String();
-  look.text = DrawnText(look.format, text);
+  bool mapped = false;
+  look.text = DrawnText(look.format, text, mapped);
+  if (mapped) look.font.setFamily(QString::fromLatin1(kPreviewFontName));
   if (const TShape* shape = list.Level(level).pictureBullet) {
     const QSize box = (request.flags & kPreviewBulletOnly)
                           ? QSize(PercentOf(rect.width(), kBulletOnlyPicturePercent),

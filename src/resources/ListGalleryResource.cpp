@@ -63,7 +63,7 @@ constexpr std::string_view kGallery = R"rtf({\rtf1\ansi\uc0\deflang1033
   \listid65552}
 {\list
   {\listlevel\levelstartat1\levelnfc1\leveljc0{\leveltext \'0aArticle \'00.;}{\levelnumbers \'09;}\levelfollow0\fi0\li0}
-  {\listlevel\levelstartat1\levelnfc22\leveljc0{\leveltext \'0bSection \'00.\'01;}{\levelnumbers \'09\'0b;}\levelfollow0\levellegal\fi0\li0}
+  {\listlevel\levelstartat1\levelnfc22\leveljc0{\leveltext \'0bSection \'00.\'01;}{\levelnumbers \'09\'0b;}\levelfollow0\levellegal1\fi0\li0}
   {\listlevel\levelstartat1\levelnfc4\leveljc0{\leveltext \'03(\'02);}{\levelnumbers \'02;}\levelfollow0\fi-432\li720}
   {\listlevel\levelstartat1\levelnfc2\leveljc0{\leveltext \'03(\'03);}{\levelnumbers \'02;}\levelfollow0\fi-144\li864}
   {\listlevel\levelstartat1\levelnfc0\leveljc0{\leveltext \'02\'04);}{\levelnumbers \'01;}\levelfollow0\fi-432\li1008}

@@ -59,26 +59,6 @@ click_in() {
   sleep 0.3
 }
 
-text_area() {
-  sleep 0.6
-  import -window root "$work/screen.png"
-  set -- "$1" $(page_at 0 40)
-  convert "$work/screen.png" -crop "820x200+$2+$3" +repage "$work/$1.png"
-}
-differing() { compare -metric AE -fuzz 10% "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[^0-9].*//'; }
-back_to() {
-  text_area undone
-  local differ
-  differ="$(differing "$1" undone)"
-  [ "${differ:-99999}" -lt 60 ] || fail "$2: after Ctrl+Z the text differs from the start in $differ pixels"
-}
-changed_from() {
-  text_area changed
-  local differ
-  differ="$(differing "$1" changed)"
-  [ "${differ:-0}" -gt 200 ] || fail "$2: the text did not change on the screen ($differ pixels differ)"
-}
-
 open_list_dialog() {
   xdotool key ctrl+a
   sleep 0.3

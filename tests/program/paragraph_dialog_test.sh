@@ -42,28 +42,6 @@ dialog_gone() {
   sleep 0.3
 }
 
-# text_area <name>: the top of the first page, for comparing.
-text_area() {
-  sleep 0.6
-  import -window root "$work/screen.png"
-  set -- "$1" $(page_at 0 40)
-  convert "$work/screen.png" -crop "820x200+$2+$3" +repage "$work/$1.png"
-}
-differing() { compare -metric AE -fuzz 10% "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[^0-9].*//'; }
-# back_to <name> <what>: the text area looks as it did at <name> again.
-back_to() {
-  text_area undone
-  local differ
-  differ="$(differing "$1" undone)"
-  [ "${differ:-99999}" -lt 60 ] || fail "$2: after Ctrl+Z the text differs from the start in $differ pixels"
-}
-changed_from() {
-  text_area changed
-  local differ
-  differ="$(differing "$1" changed)"
-  [ "${differ:-0}" -gt 300 ] || fail "$2: the text did not change on the screen ($differ pixels differ)"
-}
-
 # paragraph_format: Ctrl+Shift+G; Alt+A, the alignment list, C for
 # Centered; Alt+S, the line-spacing list, one down from Single; Return.
 paragraph_format() {

@@ -314,3 +314,26 @@ end_saving() {
   for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
 }
+
+# Comparing the text on the screen (import and compare among xvfb_tools).
+# text_area <name>: the top of the first page, for comparing.
+text_area() {
+  sleep 0.6
+  import -window root "$work/screen.png"
+  set -- "$1" $(page_at 0 40)
+  convert "$work/screen.png" -crop "820x200+$2+$3" +repage "$work/$1.png"
+}
+differing() { compare -metric AE -fuzz 10% "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[^0-9].*//'; }
+# back_to <name> <what>: the text area looks as it did at <name> again.
+back_to() {
+  text_area undone
+  local differ
+  differ="$(differing "$1" undone)"
+  [ "${differ:-99999}" -lt 60 ] || fail "$2: after Ctrl+Z the text differs from the start in $differ pixels"
+}
+changed_from() {
+  text_area changed
+  local differ
+  differ="$(differing "$1" changed)"
+  [ "${differ:-0}" -gt 300 ] || fail "$2: the text did not change on the screen ($differ pixels differ)"
+}

@@ -977,8 +977,8 @@ void TRtfWriter::WriteListLevel(const TListLevel& level) {
   CloseGroup();
   compact_ = compact;
   WordInt("levelfollow", level.followChar);
-  if (level.noRestart) Word("levelnorestart");
-  if (level.legal) Word("levellegal");
+  if (level.noRestart) WordInt("levelnorestart", 1);
+  if (level.legal) WordInt("levellegal", 1);
   // Every attribute the level defines, so that reading gives the level back.
   CharDefined(level.charFormat);
   ParDiff(level.parFormat, AllUndefinedParFormat());

@@ -36,6 +36,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ListGallery.h"
+#include "ui/commands/ListsPanelCommands.h"
 
 namespace qm {
 
@@ -158,7 +159,7 @@ void ApplyOrContinue(TDoc& doc, std::unique_ptr<TAutoList> owned, TAutoList* hel
     return RunApplyList(doc, *adjacent);
   if (held && DocumentHoldsList(doc, held)) return RunApplyList(doc, *held);
   if (!owned) owned = NewAutoListFrom(*held);
-  WithAddedList(doc, std::move(owned), [&](TAutoList& added) { RunApplyList(doc, added); });
+  AddAndApplyList(doc, std::move(owned));
 }
 
 // ---- Style-controlled lists ----
@@ -484,6 +485,10 @@ void ApplyHighlightedStyle() {
 
 }  // namespace
 
+void AddAndApplyList(TDoc& doc, std::unique_ptr<TAutoList> list) {
+  WithAddedList(doc, std::move(list), [&](TAutoList& added) { RunApplyList(doc, added); });
+}
+
 void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
   const bool brush = IsFormatBrushCommand(kValuedStyleCommand);
   TStyleListChange change;
@@ -529,6 +534,7 @@ bool RunListOrStyleCommand(TParagraphCommandRun& run) {
     return true;
   }
   if (command >= kListCmdSelectListInPanel && command <= kListCmdRemoveHighlightedList) {
+    if (RunListsPanelCommand(doc, command)) return true;
     CommandToolMissing(command, "the Lists panel");
   }
   switch (command) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/FormatTypes.h"
@@ -12,6 +13,7 @@
 
 namespace qm {
 
+class TAutoList;
 class TDoc;
 
 // One command of the paragraph range as it runs: a command either acts on
@@ -37,6 +39,10 @@ struct TParagraphCommandRun {
 // Runs the command when it is one of the list and style commands; false
 // when it is not.
 bool RunListOrStyleCommand(TParagraphCommandRun& run);
+
+// Adds the list to the document's lists and applies it to the selected
+// paragraphs: one undo step.
+void AddAndApplyList(TDoc& doc, std::unique_ptr<TAutoList> list);
 
 // The style command of the style box (a style name; may be empty).
 void ApplyStyleByName(TDoc& doc, const std::u16string& name);

@@ -1,0 +1,80 @@
+#!/bin/bash
+# Lists in the real program under Xvfb, by the keyboard. Ctrl+Shift+B puts
+# bullets on three selected paragraphs and Ctrl+Z takes them off again (the
+# text area looks as before); "1. First" and Enter starts a numbered list
+# through AutoCorrect, Ctrl+Z twice gives back the typed line as it was,
+# and typed again and saved, the RTF holds a numbered list; the Lists panel
+# then lists the document's two lists, and a double-click on one selects its
+# paragraphs. Pictures are left to be looked at.
+# Usage: lists_test.sh <program> [folder for the screenshots]
+set -u
+program="$1"
+shots="${2:-}"
+xvfb_tools="xdotool setxkbmap xprop fvwm import compare"
+. "$(dirname "$0")/xvfb_session.sh"
+setxkbmap us
+start_window_manager
+printf '%s' '{\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs24 one\par two\par three\par}' >"$work/plain.rtf"
+open_copy "$work/plain.rtf" lists.rtf
+
+# ---- Bullets on three paragraphs, and off again by Ctrl+Z ----
+press key End
+xdotool key ctrl+a
+text_area start
+xdotool key ctrl+shift+b
+sleep 0.3
+shot lists-bulleted
+changed_from start "Ctrl+Shift+B"
+xdotool key ctrl+z
+back_to start "Ctrl+Z after the bullets"
+
+# ---- "1. First" and Enter: a numbered list ----
+xdotool key ctrl+End Return
+xdotool type --delay 60 "1. First"
+text_area typed
+xdotool key Return
+sleep 0.5
+shot lists-numbered
+changed_from typed "Enter after 1. First"
+xdotool key ctrl+z ctrl+z
+back_to typed "Ctrl+Z twice after the numbered list"
+xdotool key Return
+xdotool type --delay 60 "Second"
+sleep 0.3
+shot lists-numbered-again
+save_by_keys || fail "Ctrl+S did not save"
+body="$(tr -d '\r\n' <"$document")"
+grep -qP '\\levelnfc0' <<<"$body" || fail "the saved document has no numbered list"
+grep -qP '\\ls[0-9]+[^}]*First' <<<"$body" || fail "First is not a list paragraph in the saved RTF"
+
+# ---- The Lists panel: the document's two lists; "Select list in document" ----
+xdotool key --delay 150 ctrl+Home shift+Down shift+Down ctrl+shift+b
+sleep 0.3
+places="$(last_line "control board 1 in the window:")"
+tab="$(sed -n 's/.* 5 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
+[ -n "$tab" ] || fail "the board has no Lists tab"
+read -r tab_x tab_y <<<"${tab:-0 0}"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the two lists"
+sleep 0.5
+shot lists-panel
+xdotool key ctrl+End
+text_area unselected
+item="$(last_line "lists panel item 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+if [ -n "$item" ]; then
+  read -r item_x item_y <<<"$item"
+  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
+  sleep 0.5
+  shot lists-panel-selected
+  changed_from unselected "Select list in document"
+else
+  fail "no place for the first list of the panel"
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "all list checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi

@@ -1,0 +1,105 @@
+// Lists started by typing a bullet or a number at the start of a paragraph:
+// which list the gallery gives, what is left of the typed text, and that the
+// list is one undo step of its own after the typing.
+#include "ui/commands/ListGalleryAutoLists.h"
+
+#include <gtest/gtest.h>
+
+#include "core/AttrAccess.h"
+#include "core/Fonts.h"
+#include "document/AutoLists.h"
+#include "document/NumberFormats.h"
+#include "document/ObjectRefs.h"
+#include "editing/CommandDispatcher.h"
+#include "language/AutocorrectOptions.h"
+#include "language/AutocorrectRules.h"
+#include "ui/RuleWorld.h"
+
+namespace qm::test {
+namespace {
+
+class TTypingWorld : public TRuleWorld {
+ public:
+  TTypingWorld() {
+    InstallAutocorrectWorkers();
+    InstallAutoListStart();
+    LanguageRuns({{0x409, u""}});
+    Caret(0, 0);
+  }
+  ~TTypingWorld() override { SetAutocorrectServices({}); }
+
+  void Type(std::u16string_view text) {
+    for (const char16_t c : text) TypeOne(c);
+  }
+  void TypeOne(char16_t c) {
+    std::u16string one(1, c);
+    PerformCommand(doc, dcTypeText, &one, 0);
+  }
+  const TAutoList* ListOf(std::int32_t p) {
+    const std::int32_t ref = GetAttr(doc.Par(p).format, kParList);
+    return IsDefined(ref) && ref > 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+  }
+};
+
+std::u16string FontOf(const TListLevel& level) {
+  const std::int32_t ref = level.charFormat[kCharFont];
+  const TRegFont* font = IsDefined(ref) ? RegFontByRef(ref) : nullptr;
+  return font ? font->name : u"";
+}
+
+TEST(ListGalleryAutoListsTest, TypedBulletsAndNumbersStartListsAsOneStep) {
+  struct TCase {
+    std::u16string typed;
+    bool autoLists;
+    bool listed;
+    std::string text;  // of the paragraph afterwards
+    std::u16string levelText;
+    std::int32_t style;
+    std::u16string font;
+  };
+  const std::int32_t bullet = kNumberingFirstBullet;
+  const TCase cases[] = {
+      {u"1. First", true, true, "First", {0, u'.'}, kNumberingDecimal, u""},
+      {u"a) First", true, true, "First", {0, u')'}, kNumberingLowerLetter, u""},
+      {u"* First", true, true, "First", u"\u00B7", bullet, u"Symbol"},
+      {u"> First", true, true, "First", u"\u00D8", bullet, u"Wingdings"},
+      {u"- First", true, true, "First", u"-", bullet, u""},
+      {u"1. First", false, false, "1. First", {}, 0, u""},
+      {u"* First", false, false, "* First", {}, 0, u""},
+      // Not a list number: no list, the text as typed.
+      {u"7. First", true, false, "7. First", {}, 0, u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()) + (c.autoLists ? " on" : " off"));
+    TTypingWorld w;
+    std::uint16_t& flags = GetAutocorrectManager().Switches().flags;
+    const std::uint16_t saved = flags;
+    flags = c.autoLists ? (flags | kAcAutoLists) : (flags & ~kAcAutoLists);
+    w.Type(c.typed);
+    w.TypeOne(u'\r');
+    const std::string typed = w.Dump();
+    const std::int32_t index = w.doc.UndoIndex;
+    AutocorrectAfterTyped(w.doc, U'\r');
+    flags = saved;
+    const TAutoList* list = w.ListOf(0);
+    EXPECT_EQ(PlainText(w.doc, 0), c.text);
+    ASSERT_EQ(list != nullptr, c.listed);
+    if (!list) {
+      EXPECT_EQ(w.Dump(), typed);
+      continue;
+    }
+    EXPECT_TRUE(list->IsSingleLevel());
+    EXPECT_EQ(list->Level(0).levelText, c.levelText);
+    EXPECT_EQ(list->Level(0).numberingStyle, c.style);
+    EXPECT_EQ(FontOf(list->Level(0)), c.font);
+    const std::string listed = w.Dump();
+    EXPECT_EQ(w.doc.UndoIndex, index + 1);
+    w.doc.Undo();
+    EXPECT_EQ(w.Dump(), typed);
+    w.doc.Redo();
+    EXPECT_EQ(w.Dump(), listed);
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
