@@ -7,6 +7,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
@@ -43,6 +44,7 @@ void InstallDialogs() {
   InstallFontDialogs();
   InstallLanguageDialogs();
   InstallSymbolsWindowAndFragmentsPanel();
+  InstallListFormatDialog();
   InstallListsPanel();
   InstallSectionDialogs();
   InstallHorizontalLineDialog();

@@ -31,6 +31,8 @@ struct TListFormatRequest {
   // in place) or none, and its level. Out on OK: that list; or a new list
   // in `created`, handed over to the caller; or neither for "(No list)".
   TAutoList* list = nullptr;
+  // In: the selection holds several lists, or listed and unlisted text.
+  bool mixed = false;
   std::unique_ptr<TAutoList> created;
   std::int32_t level = 0;
   // Out: 0 the paragraphs change, 1 the whole list (with kListDialogAskScope).

@@ -280,6 +280,7 @@ void RunListDialog(TParagraphCommandRun& run) {
     request.caption = GetCommandManager().GetCaption(kListCmdListDialog);
     request.flags = kListDialogFlags;
     request.list = list;
+    request.mixed = GetAttr(run.current, kParList) == kUndefined;
     request.level = LevelOfFormat(run.current).value_or(0);
     confirmed = UserInterface().ShowListFormatDialog(request);
   }

@@ -25,12 +25,27 @@ namespace qm {
 
 namespace {
 
+std::function<bool(TListFormatRequest&)>& ListFormatDialogHook() {
+  static std::function<bool(TListFormatRequest&)> dialog;
+  return dialog;
+}
+
 TStatusBar* ProgressBar() {
   TMainWindow* window = MainWindow();
   return window ? window->StatusBarWidget() : nullptr;
 }
 
 }  // namespace
+
+void SetListFormatDialog(std::function<bool(TListFormatRequest&)> dialog) {
+  ListFormatDialogHook() = std::move(dialog);
+}
+
+bool ListFormatDialogInstalled() { return static_cast<bool>(ListFormatDialogHook()); }
+
+bool TQtUserInterface::ShowListFormatDialog(TListFormatRequest& request) {
+  return ListFormatDialogHook() && ListFormatDialogHook()(request);
+}
 
 bool TQtUserInterface::ProgressRunning() {
   const TStatusBar* bar = ProgressBar();

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,11 +52,17 @@ class TQtUserInterface : public IUserInterface {
   // there is one, this service otherwise.
   int ExecSpellcheckDialog(TSpellingDialogRequest& request) override;
   bool ExecChooseBookmarkDialog(TBookmarkChoice& choice) override;
+  // The dialog installed by SetListFormatDialog; cancelled without one.
+  bool ShowListFormatDialog(TListFormatRequest& request) override;
 
  private:
   QPointer<TSpellcheckForm> spellcheckForm_;
   std::unique_ptr<TSpellcheckForm> ownSpellcheckForm_;
 };
+
+// The list format dialog, installed by the dialogs library.
+void SetListFormatDialog(std::function<bool(TListFormatRequest&)> dialog);
+bool ListFormatDialogInstalled();
 
 inline std::unique_ptr<IUserInterface> MakeQtUserInterface() {
   return std::make_unique<TQtUserInterface>();

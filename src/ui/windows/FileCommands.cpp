@@ -65,6 +65,7 @@
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/QtUserInterface.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/commands/SelectionCommands.h"
@@ -195,7 +196,8 @@ class TDispatcherCommandContext final : public ICommandContext {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
-           FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool);
+           FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
+           (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled());
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
