@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/FormatTypes.h"
+#include "core/TextLocalization.h"
 #include "dialogs/ParagraphControls.h"
 #include "resources/UiTexts.h"
 #include "ui/dialogs/ValueEdit.h"
