@@ -38,6 +38,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 #include "ui/RuleWorld.h"
+#include "ui/ShownDocument.h"
 #include "ui/UiTestSupport.h"
 #include "ui/commands/EditCommands.h"
 #include "ui/input/HotKeys.h"
