@@ -7,6 +7,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
+#include "dialogs/StylesPanel.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -37,6 +38,7 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallStyleTools();
 }
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 
 #include "core/ProgramState.h"
 #include "ui/commands/CharacterFormatCommands.h"
+#include "ui/commands/ListStyleCommands.h"
 #include "ui/commands/ObjectCommands.h"
 
 namespace qm {
@@ -37,6 +38,12 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return character.defaultLanguage.Present();
     case TProgramTool::kDropCapDialog:
       return static_cast<bool>(ObjectDialogs().dropCap);
+    case TProgramTool::kApplyTemplateDialog:
+      return static_cast<bool>(ObjectDialogs().applyTemplate);
+    case TProgramTool::kStyleDialogs:
+      return StyleTools().styleList.Present();
+    case TProgramTool::kStylesPanel:
+      return StyleTools().panelCommand.Present();
     default:
       return false;
   }
