@@ -285,6 +285,10 @@ void TEditStyleForm::CheckInput(QObject* sender) {
     return;
   }
   style_.hotKey = static_cast<std::int32_t>(key);
+  if (name_->isEnabled()) {
+    style_.name = name;
+    style_.displayName = name;
+  }
   SetModalResult(kModalOK);
 }
 

@@ -80,7 +80,7 @@ void TStyleNameForm::EditChanged() {
   list_->scrollToItem(item);
   const int index = item->data(Qt::UserRole).toInt();
   memo_->setPlainText(
-      QString::fromStdString(document_.Styles[index].Describe(false, OptionsStyleDescription())));
+      QString::fromStdString(document_.Styles[index].Describe(true, OptionsStyleDescription())));
 }
 
 // The navigation keys typed in the box move in the list.

@@ -233,6 +233,7 @@ bool MergeImportedStyles(TStyleListVisit& visit, const TStyleList& source,
                          const std::vector<int>& chosen, int& first) {
   if (chosen.empty()) return false;
   TImportStylesInfo import(source);
+  import.options = TImportStylesInfo::kReplaceSameName;
   import.pending = chosen;
   TStyleList& styles = visit.Styles();
   if (!styles.ImportStyles(import, &visit.Copy(), true) || import.changed.empty()) return false;

@@ -209,6 +209,7 @@ class TStyleRowDelegate final : public QStyledItemDelegate {
 int DrawStylePreview(TDoc& document, int style, QPainter& painter, const QRect& rect,
                      bool selected) {
   TLine& line = LayOutStylePreview(document, style);
+  EnsureWidths(line);
   const TColor background = ColorManager().CurrentPalette().Color(kColorPageBackground);
   const TColor frame = ColorManager().CurrentPalette().Color(kColorPageBorder);
   painter.save();
@@ -230,6 +231,8 @@ int DrawStylePreview(TDoc& document, int style, QPainter& painter, const QRect& 
     const std::int32_t y = (rect.top() + rect.bottom() - HeightPixels(line)) / 2;
     PaintLine(line, canvas, x, kAllPasses, y);
   }
+  // The layout served this row only.
+  DiscardLayout(StylePreviewDocument());
   painter.restore();
   FrameStyleRow(painter, rect, 0, background);
   FrameStyleRow(painter, rect, 1, selected ? kStyleSelectedFrame : frame);
