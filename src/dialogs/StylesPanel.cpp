@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -57,6 +58,8 @@
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStylesPanel, "quilmere.window", QtInfoMsg)
 
 constexpr int kStyleRowHeight = 34;
 constexpr std::int32_t kStyleSampleMinHalfPoints = 8;
@@ -183,6 +186,20 @@ void FrameStyleRow(QPainter& painter, const QRect& rect, int inset, TColor color
   painter.drawRect(frame);
 }
 
+// The style of the paragraph at the caret; -1 for a mixed selection and at
+// a table row end.
+int CaretStyleOf(TDoc& document) {
+  const std::int32_t style = GetAttr(ViewOf(document).CurrentParFormat, kParStyle);
+  if (style < 0 || style >= document.Styles.Count() || CaretAtRowEnd(document)) return -1;
+  return style;
+}
+
+// A double click applies the row's style; the typing goes on in the document.
+void ApplyHighlightedStyleAndReturn() {
+  ExecuteCommand(kCmdApplyHighlightedStyle);
+  FocusActiveDocumentWindow();
+}
+
 class TStyleRowDelegate final : public QStyledItemDelegate {
  public:
   TStyleRowDelegate(TStylesPanel& panel, QObject* parent)
@@ -280,11 +297,9 @@ TStylesPanel::TStylesPanel(QWidget* host)
   tree_->setObjectName("StyleTree");
   connect(list_, &QListWidget::currentRowChanged, this, [this] { RowChosen(); });
   connect(list_, &QListWidget::itemClicked, this, [] { CommandContext().RequestUiUpdate(); });
-  connect(list_, &QListWidget::itemDoubleClicked, this,
-          [] { ExecuteCommand(kCmdApplyHighlightedStyle); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [] { ApplyHighlightedStyleAndReturn(); });
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { TreeChosen(); });
-  connect(tree_, &QTreeWidget::itemDoubleClicked, this,
-          [] { ExecuteCommand(kCmdApplyHighlightedStyle); });
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [] { ApplyHighlightedStyleAndReturn(); });
   const auto recollect = [this] {
     if (live_ && shown_) StateOf(*shown_).collapsed = tree_->CollapsedNames(shown_->Styles);
   };
@@ -366,11 +381,10 @@ void TStylesPanel::UpdateFromDoc() {
     for (int i = 0; i < styles.Count(); ++i) styles_.push_back(&styles[i]);
   }
   TDocState& state = StateOf(*document);
+  const int atCaret = CaretStyleOf(*document);
+  if (state.caretStyle != atCaret) state.highlighted.clear();
   int highlight = state.highlighted.empty() ? -1 : styles.IndexOfName(state.highlighted);
-  if (highlight < 0) {
-    const std::int32_t atCaret = GetAttr(ViewOf(*document).CurrentParFormat, kParStyle);
-    if (atCaret >= 0 && atCaret < styles.Count() && !CaretAtRowEnd(*document)) highlight = atCaret;
-  }
+  if (highlight < 0) highlight = atCaret;
   highlighted_ = highlight;
   if (changed || list_->count() != styles.Count()) {
     list_->clear();
@@ -393,6 +407,21 @@ void TStylesPanel::UpdateFromDoc() {
   hints_->setChecked(GeneralFlag(kStylesPanelHintsFlag));
   Layout();
   live_ = true;
+  if (lcStylesPanel().isDebugEnabled() && isVisible() && list_->isVisible()) {
+    // Where each row shows, for the tests that drive the window.
+    QString places;
+    for (int i = 0; i < list_->count(); ++i) {
+      const QRect rect = list_->visualItemRect(list_->item(i));
+      if (!list_->viewport()->rect().intersects(rect)) continue;
+      const QPoint centre = list_->viewport()->mapTo(window(), rect.center());
+      const int style = list_->item(i)->data(Qt::UserRole).toInt();
+      places += QStringLiteral(" %1 at %2,%3;")
+                    .arg(QString::fromStdU16String(StyleCaption(styles[style])))
+                    .arg(centre.x())
+                    .arg(centre.y());
+    }
+    qCDebug(lcStylesPanel).noquote() << "styles panel rows:" << places;
+  }
 }
 
 void TStylesPanel::RowChosen() {
@@ -400,19 +429,26 @@ void TStylesPanel::RowChosen() {
   const QListWidgetItem* item = list_->currentItem();
   const int style = item ? item->data(Qt::UserRole).toInt() : -1;
   highlighted_ = style;
-  StateOf(*shown_).highlighted = style >= 0 ? shown_->Styles[style].name : std::u16string();
+  Remember(style >= 0 ? shown_->Styles[style].name : std::u16string());
 }
 
 void TStylesPanel::TreeChosen() {
   if (!live_ || !shown_) return;
   const int style = tree_->SelectedStyle();
   highlighted_ = style;
-  StateOf(*shown_).highlighted = style >= 0 ? shown_->Styles[style].name : std::u16string();
+  Remember(style >= 0 ? shown_->Styles[style].name : std::u16string());
   CommandContext().RequestUiUpdate();
 }
 
+void TStylesPanel::Remember(const std::u16string& name) {
+  if (!shown_) return;
+  TDocState& state = StateOf(*shown_);
+  state.highlighted = name;
+  state.caretStyle = CaretStyleOf(*shown_);
+}
+
 void TStylesPanel::HighlightName(const std::u16string& name) {
-  if (shown_) StateOf(*shown_).highlighted = name;
+  Remember(name);
   UpdateFromDoc();
   CommandContext().RequestUiUpdate();
 }

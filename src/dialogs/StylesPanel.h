@@ -87,11 +87,15 @@ class TStylesPanel final : public TSidePanel {
  private:
   // What the panel remembers of each document it showed.
   struct TDocState {
+    // The style the user highlighted; forgotten once the caret moves to a
+    // paragraph of another style than the one it was in then.
     std::u16string highlighted;
+    int caretStyle = -1;
     int topRow = 0;
     std::vector<std::u16string> collapsed;
   };
   TDocState& StateOf(const TDoc& document);
+  void Remember(const std::u16string& name);
   void Layout();
   void RowChosen();
   void TreeChosen();
