@@ -96,6 +96,9 @@ void TStyleListVisit::Perform() {
   if (!pendingKeys_.empty()) {
     THotKeyManager& keys = GetHotKeyManager();
     for (const TPendingKeyRelease& release : pendingKeys_) {
+      // Only a key the document's styles now hold (a refused change, as in
+      // a read-only document, leaves it with its owner).
+      if (doc_.Styles.IndexOfHotKey(static_cast<std::int32_t>(release.key)) < 0) continue;
       // Asked again: an earlier release may have moved the owner's line.
       const THotKeyOwner owner = keys.OwnerOfKey(release.key);
       if (owner.kind == release.owner.kind) keys.TakeKeyFrom(owner, release.key);

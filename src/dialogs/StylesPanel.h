@@ -91,7 +91,6 @@ class TStylesPanel final : public TSidePanel {
     // paragraph of another style than the one it was in then.
     std::u16string highlighted;
     int caretStyle = -1;
-    int topRow = 0;
     std::vector<std::u16string> collapsed;
   };
   TDocState& StateOf(const TDoc& document);
