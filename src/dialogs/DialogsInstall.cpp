@@ -13,6 +13,7 @@
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SymbolsWindow.h"
+#include "dialogs/StylesPanel.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -49,6 +50,7 @@ void InstallDialogs() {
   InstallSectionDialogs();
   InstallHorizontalLineDialog();
   InstallPictureFormatDialog();
+  InstallStyleTools();
 }
 
 }  // namespace qm

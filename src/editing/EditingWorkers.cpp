@@ -141,8 +141,9 @@ std::uint32_t DocumentStylesWorker(TDoc& document, const TCommandArgs& args) {
 bool StyleListCarriesLists(const TCommandArgs& args) {
   const auto* change = static_cast<const TStyleListChange*>(args.data);
   return change &&
-         (change->newList || std::any_of(change->savedListDefs.begin(), change->savedListDefs.end(),
-                                         [](const auto& list) { return list != nullptr; }));
+         (change->newList || !change->newLists.empty() ||
+          std::any_of(change->savedListDefs.begin(), change->savedListDefs.end(),
+                      [](const auto& list) { return list != nullptr; }));
 }
 
 // 11: style = data.

@@ -1173,6 +1173,7 @@ void ReplaceStyleList(TDoc& document, const TCompoundFragment* fragment, const T
   EmptyTargetAtCaret(document, *work);
 
   if (change.newList) AddListDefinition(document, std::move(change.newList));
+  for (auto& list : change.newLists) AddListDefinition(document, std::move(list));
   const std::size_t lists = std::min(change.savedListDefs.size(), document.ListDefs.size());
   for (std::size_t i = 0; i < lists; ++i) {
     const TAutoList* saved = change.savedListDefs[i].get();

@@ -184,6 +184,8 @@ struct TStyleListChange {
   // A list the new styles link that the document does not hold yet; it
   // joins the document's lists in the same undo step.
   std::unique_ptr<TAutoList> newList;
+  // More such lists (imported styles bring one copy of each list they use).
+  std::vector<std::unique_ptr<TAutoList>> newLists;
 
   TStyleListChange();
   TStyleListChange(TStyleListChange&&) noexcept;

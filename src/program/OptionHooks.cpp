@@ -2,6 +2,7 @@
 #include "program/OptionHooks.h"
 
 #include "core/Colors.h"
+#include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/Fonts.h"
 #include "core/FormatDescription.h"
@@ -23,8 +24,19 @@ TCanonicalStyleName OptionsCanonicalStyleName() {
   return [](std::u16string_view name) { return CanonicalStyleName(name); };
 }
 
+namespace {
+struct TStyleHotKeyRenderer {
+  std::function<std::string(std::int32_t)> render;
+};
+}  // namespace
+
+void SetStyleHotKeyRenderer(std::function<std::string(std::int32_t key)> render) {
+  ProgramState().Part<TStyleHotKeyRenderer>().render = std::move(render);
+}
+
 TStyleDescriptionServices OptionsStyleDescription() {
   TStyleDescriptionServices services;
+  services.hotKeyText = ProgramState().Part<TStyleHotKeyRenderer>().render;
   services.describeFormat = [](const TFontFormat* charFormat, const TParFormat* parFormat,
                                std::string_view separator, unsigned flags) {
     TDescribeContext context;

@@ -19,8 +19,10 @@ TDefaultDateTimeFormat OptionsDateTimeFormat();
 TCanonicalStyleName OptionsCanonicalStyleName();
 
 // Style descriptions in the user's unit, with the registered fonts' and the
-// colour manager's names.
+// colour manager's names, and the hot keys' texts of the key renderer.
 TStyleDescriptionServices OptionsStyleDescription();
+// The hot keys' texts as menus show them; the key manager installs it.
+void SetStyleHotKeyRenderer(std::function<std::string(std::int32_t key)> render);
 
 class TOptionsSnapEnvironment final : public TSnapEnvironment {
  public:

@@ -27,33 +27,6 @@ keys Return
 xdotool type --delay 25 "Second line."
 sleep 0.5
 
-# click_color <R G B in hex> <top>: a click a few pixels into the first
-# swatch of the colour on the screen below the top (the dropped colour
-# grid; the toolbars above hold red too).
-click_color() {
-  local place
-  import -window root -depth 8 "$work/screen.ppm"
-  place="$(python3 - "$work/screen.ppm" "$1" "$2" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-parts = data.split(b'\n', 3)  # P6, size, maximum, pixels
-width, height = map(int, parts[1].split())
-pixels = parts[3]
-want = bytes.fromhex(sys.argv[2])
-at = pixels.find(want, int(sys.argv[3]) * width * 3)
-while at >= 0 and at % 3:
-    at = pixels.find(want, at + 1)
-if at >= 0:
-    at //= 3
-    print(at % width + 4, at // width + 4)
-PY
-)"
-  [ -n "$place" ] || return 1
-  echo "colour $1 at $place" >>"$work/clicks"
-  xdotool mousemove $place click 1
-  sleep 0.5
-}
-
 # font_bold_red <shot>: the first word selected, Ctrl+D, Bold and red, OK.
 font_bold_red() {
   keys ctrl+Home ctrl+shift+Right ctrl+d

@@ -27,6 +27,33 @@ shot() {
   [ -n "$shots" ] && command -v import >/dev/null && { mkdir -p "$shots"; import -window root "$shots/$1.png"; }
 }
 
+# click_color <R G B in hex> <top>: a click a few pixels into the first
+# swatch of the colour on the screen below the top (a dropped colour grid;
+# the toolbars above may hold the colour too). Needs import and python3.
+click_color() {
+  local place
+  import -window root -depth 8 "$work/screen.ppm"
+  place="$(python3 - "$work/screen.ppm" "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(b'\n', 3)  # P6, size, maximum, pixels
+width, height = map(int, parts[1].split())
+pixels = parts[3]
+want = bytes.fromhex(sys.argv[2])
+at = pixels.find(want, int(sys.argv[3]) * width * 3)
+while at >= 0 and at % 3:
+    at = pixels.find(want, at + 1)
+if at >= 0:
+    at //= 3
+    print(at % width + 4, at // width + 4)
+PY
+)"
+  [ -n "$place" ] || return 1
+  echo "colour $1 at $place" >>"$work/clicks"
+  xdotool mousemove $place click 1
+  sleep 0.5
+}
+
 # -noreset: the server would otherwise reset whenever its last client
 # leaves (each kill -9 of the program), and a program starting meanwhile
 # cannot connect.

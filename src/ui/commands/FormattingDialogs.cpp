@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "core/ProgramState.h"
+#include "program/SaveCommands.h"
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/InsertCommands.h"
+#include "ui/commands/ListStyleCommands.h"
 #include "ui/commands/ListsPanelCommands.h"
-#include "program/SaveCommands.h"
 #include "ui/commands/ObjectCommands.h"
 
 namespace qm {
@@ -60,6 +61,12 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return static_cast<bool>(ObjectDialogs().shapeFormat);
     case TProgramTool::kSavePictures:
       return static_cast<bool>(SaveServices().chooseSaveName);
+    case TProgramTool::kApplyTemplateDialog:
+      return static_cast<bool>(ObjectDialogs().applyTemplate);
+    case TProgramTool::kStyleDialogs:
+      return StyleTools().styleList.Present();
+    case TProgramTool::kStylesPanel:
+      return StyleTools().panelCommand.Present();
     default:
       return false;
   }

@@ -10,6 +10,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
@@ -488,6 +489,8 @@ void ApplyHighlightedStyle() {
 void AddAndApplyList(TDoc& doc, std::unique_ptr<TAutoList> list) {
   WithAddedList(doc, std::move(list), [&](TAutoList& added) { RunApplyList(doc, added); });
 }
+const TStyleTools& StyleTools() { return ProgramState().Part<TStyleTools>(); }
+void SetStyleTools(TStyleTools tools) { ProgramState().Part<TStyleTools>() = std::move(tools); }
 
 void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
   const bool brush = IsFormatBrushCommand(kValuedStyleCommand);
@@ -539,15 +542,19 @@ bool RunListOrStyleCommand(TParagraphCommandRun& run) {
   }
   switch (command) {
     case kListCmdStyleDialog:
+      if (!StyleTools().styleList.Call(doc)) CommandToolMissing(command, "the style dialogs");
+      return true;
     case kListCmdFindStyle:
     case kListCmdReplaceStyle:
-      CommandToolMissing(command, "the style dialogs");
+      CommandToolMissing(command, "the Find and Replace window");
     case kListCmdNewStyle:
     case kListCmdModifyStyle:
     case kListCmdDeleteStyle:
     case kListCmdSelectStyleParagraphs:
     case kListCmdImportStyles:
-      CommandToolMissing(command, "the Styles panel");
+      if (!StyleTools().panelCommand.Call(doc, command))
+        CommandToolMissing(command, "the Styles panel");
+      return true;
     case kListCmdChooseBulletSymbol:
     case kListCmdChooseBulletPicture:
       CommandToolMissing(command, "the bullet symbol and picture choosers");

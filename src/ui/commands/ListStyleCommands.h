@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/FormatTypes.h"
+#include "core/OptionalService.h"
 #include "document/Positions.h"
 
 namespace qm {
@@ -46,6 +47,18 @@ void AddAndApplyList(TDoc& doc, std::unique_ptr<TAutoList> list);
 
 // The style command of the style box (a style name; may be empty).
 void ApplyStyleByName(TDoc& doc, const std::u16string& name);
+
+// The style dialogs and the Styles panel, which the program installs; while
+// one is absent its commands are disabled (the context does not offer it).
+struct TStyleTools {
+  // 9300: the visit of the Style list dialog on the document.
+  TOptionalService<void(TDoc& document)> styleList;
+  // The Styles panel's commands on its highlighted style: 9600 new, 9601
+  // modify, 9610 delete, 9620 select its paragraphs, 9625 import.
+  TOptionalService<void(TDoc& document, std::int32_t command)> panelCommand;
+};
+const TStyleTools& StyleTools();
+void SetStyleTools(TStyleTools tools);
 
 // Raised when a command runs whose tool (a dialog or panel not built in
 // this version) the enabled test should have kept it from: our bug.

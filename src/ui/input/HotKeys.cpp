@@ -22,6 +22,7 @@
 #include "layout/ViewGeometry.h"
 #include "platform/gui/GlobalKeys.h"
 #include "platform/gui/KeyCodes.h"
+#include "program/OptionHooks.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
@@ -205,6 +206,8 @@ THotKeyManager::THotKeyManager() {
     builtinKeys_.push_back(row.key);
     builtinCommands_.push_back(row.command);
   }
+  // Style descriptions name their keys as the menus do.
+  SetStyleHotKeyRenderer([](std::int32_t key) { return HotKeyToText(static_cast<THotKey>(key)); });
 }
 
 THotKeyManager& GetHotKeyManager() { return ProgramState().Part<THotKeyManager>(); }
