@@ -6,6 +6,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
@@ -37,6 +38,7 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallRevealPanel();
 }
 
 }  // namespace qm

@@ -164,7 +164,7 @@ class TReportBuilder {
     out_.scope = RevealScope(doc_, options_.wholeScope);
     scope_ = out_.scope;
     if (doc_.Extras.comparison.state != 0) return BuildComparison();
-    if (scope_ >= 3 && SelectionIsRowEnd(doc_)) {
+    if (scope_ >= 3 && CaretAtRowEnd(doc_)) {
       Color(TRevealColor::kDimmed);
       Text(U16(FormatUiText(kTxtFormattingInformationUnavailableBecause,
                             UiText(kTxtReasonSelectedFragmentActiveDocumentContainsOnly))));
