@@ -199,7 +199,7 @@ void TRevealPanel::UpdateFromDoc() {
   updating_ = false;
 }
 
-void TRevealPanel::ClickLink(std::int32_t id, std::int32_t value, const std::u16string& data,
+void TRevealPanel::ClickLink(std::int32_t id, std::int32_t value, const std::u16string& key,
                              bool ctrl) {
   TDoc* document = RevealDocument();
   if (!document) return;
@@ -207,7 +207,7 @@ void TRevealPanel::ClickLink(std::int32_t id, std::int32_t value, const std::u16
   TRevealClick click;
   click.id = id;
   click.value = value;
-  click.data = data;
+  click.data = key;
   click.ctrl = ctrl;
   RunRevealLink(*document, report, click);
   if (id == kRevealLinkDirectOnly) {

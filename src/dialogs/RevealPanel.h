@@ -29,7 +29,7 @@ class TRevealPanel final : public TSidePanel {
   const TRevealReport& Shown() const { return shown_; }
   QComboBox& ScopeBox() { return *scope_; }
   // Runs the click of the link as the report box would.
-  void ClickLink(std::int32_t id, std::int32_t value, const std::u16string& data, bool ctrl);
+  void ClickLink(std::int32_t id, std::int32_t value, const std::u16string& key, bool ctrl);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
