@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QSignalBlocker>
 
@@ -25,6 +26,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/HyperBox.h"
 #include "ui/controls/HyperMarkup.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/ControlBoard.h"
@@ -34,7 +36,10 @@ namespace qm {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcRevealPanel, "quilmere.window", QtInfoMsg)
+
 constexpr int kRevealMargin = 4;
+constexpr std::int32_t kCmdCompareFormatting = 17005;
 
 TDoc* RevealDocument() { return CommandContext().ActiveDocument(); }
 
@@ -197,6 +202,69 @@ void TRevealPanel::UpdateFromDoc() {
   }
   if (layoutPending_) LayOut();
   updating_ = false;
+  if (lcRevealPanel().isDebugEnabled() && isVisible()) LogReport();
+}
+
+// What the program tests read: the lines' keys, the fonts named, where each
+// visible link and the Compare formatting button are.
+void TRevealPanel::LogReport() {
+  QString keys;
+  for (const TRevealElement& e : shown_.elements)
+    if (e.kind == TRevealElement::kLinkStart && e.id == kRevealLinkFragment && !e.text.empty())
+      keys += QStringLiteral(" | ") + QString::fromStdU16String(e.text);
+  qCDebug(lcRevealPanel).noquote() << "reveal panel scope" << shown_.scope << "comparison"
+                                   << (RevealDocument() ? RevealDocument()->Extras.comparison.state : 0)
+                                   << "lines:" << keys;
+  const std::string text = RevealReportText(shown_);
+  qCDebug(lcRevealPanel).noquote() << "reveal panel text:"
+                                   << QString::fromStdString(text).replace('\n', QStringLiteral(" / "));
+  std::vector<int> logged;
+  const int lineHeight = std::max(1, report_->LineHeight());
+  for (int y = report_->TopMargin() + lineHeight / 2; y < report_->height(); y += lineHeight) {
+    for (int x = 0; x < report_->width(); x += 3) {
+      const THyperBoxHLink* link = report_->LinkAtPoint(QPoint(x, y));
+      if (!link) continue;
+      const int index = static_cast<int>(link - report_->Links().data());
+      if (std::find(logged.begin(), logged.end(), index) != logged.end()) continue;
+      logged.push_back(index);
+      const QPoint at = report_->mapTo(window(), QPoint(x + 2, y));
+      qCDebug(lcRevealPanel).noquote()
+          << "reveal panel link" << QStringLiteral("%1:%2").arg(link->id).arg(link->subId)
+          << "after" << QString::fromStdU16String(LinkLead(index)) << "at"
+          << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+    }
+  }
+  const QPoint box = scope_->mapTo(window(), scope_->rect().center());
+  qCDebug(lcRevealPanel).noquote() << "reveal panel scope box at"
+                                   << QStringLiteral("%1,%2").arg(box.x()).arg(box.y());
+  for (const TCommandBar* bar : window()->findChildren<TCommandBar*>()) {
+    if (!bar->isVisible()) continue;
+    for (const TBarItem& item : bar->Items()) {
+      if (!item.button || item.button->tag != kCmdCompareFormatting) continue;
+      const QPoint at = bar->mapTo(window(), item.button->bounds.center());
+      qCDebug(lcRevealPanel).noquote() << "reveal panel compare button at"
+                                       << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+    }
+  }
+}
+
+// The text before a link in its line (its last 30 characters), so that a
+// test can tell links of one id apart. The box's links come in the order of
+// the report's link elements.
+std::u16string TRevealPanel::LinkLead(int linkIndex) const {
+  std::u16string line;
+  int links = 0;
+  for (const TRevealElement& e : shown_.elements) {
+    if (e.kind == TRevealElement::kLinkStart && links++ == linkIndex) break;
+    if (e.kind != TRevealElement::kText) continue;
+    line += e.text;
+    const std::size_t end = line.rfind(u'\r');
+    if (end != std::u16string::npos) line.erase(0, end + 1);
+  }
+  if (line.size() > 30) line.erase(0, line.size() - 30);
+  for (char16_t& c : line)
+    if (c == u' ' || c == hb::kNoBreakSpace) c = u'_';
+  return line;
 }
 
 void TRevealPanel::ClickLink(std::int32_t id, std::int32_t value, const std::u16string& key,

@@ -42,6 +42,8 @@ class TRevealPanel final : public TSidePanel {
   void HotChanged();
   void ContextMenu(QPoint at);
   std::u16string Markup(const TRevealReport& report) const;
+  void LogReport();
+  std::u16string LinkLead(int linkIndex) const;
 
   QLabel* title_;
   QComboBox* scope_;

@@ -26,6 +26,9 @@ TRevealOptions RevealOptionsFromFlags(std::uint32_t generalFlags);
 void RevealFormatting(TDoc& document, const TCompoundFragment& fragment,
                       const TRevealOptions& options);
 
+// Whether the ranges of `where` together cover every range of the fragment.
+bool FragmentCovers(const TCompoundFragment& where, const TCompoundFragment& fragment);
+
 // Selects every fragment of the searchable text whose character format
 // (byChars), paragraph format (byPars) or both match the selection's, and
 // tells the user how many it found; with none but the selection itself it

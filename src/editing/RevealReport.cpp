@@ -414,7 +414,7 @@ class TReportBuilder {
     std::vector<const TPair*> entries;
     for (const TPair& pair : doc_.Reveal.records[static_cast<std::size_t>(s.record)].pairs) {
       if (pair.kind == s.leftOut) continue;
-      if (!options_.directOnly && CoversAnalysed(pair.where)) continue;
+      if (!options_.directOnly && FragmentCovers(pair.where, out_.analysed)) continue;
       entries.push_back(&pair);
     }
     SortEntries(s, entries);
@@ -448,15 +448,6 @@ class TReportBuilder {
     return u"The " + kind + u" formatting of " + kScopeNames[scope_] +
            u" completely corresponds to the " + kind +
            u" formatting of the associated paragraph style(s).";
-  }
-
-  bool CoversAnalysed(const TCompoundFragment& where) const {
-    TCompoundFragment rest;
-    rest.Assign(out_.analysed);
-    rest.Subtract(where);
-    for (int r = 0; r < rest.Count(); ++r)
-      if (!IsRangeEmpty(rest.Range(r))) return false;
-    return true;
   }
 
   void SortEntries(const TFormatSection& s, std::vector<const TPair*>& entries) const {
