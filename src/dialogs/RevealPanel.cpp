@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -202,7 +203,14 @@ void TRevealPanel::UpdateFromDoc() {
   }
   if (layoutPending_) LayOut();
   updating_ = false;
-  if (lcRevealPanel().isDebugEnabled() && isVisible()) LogReport();
+  // Logged once the board is done: it may be rebuilding its tool bar now.
+  if (lcRevealPanel().isDebugEnabled() && isVisible() && !logPending_) {
+    logPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      logPending_ = false;
+      if (isVisible()) LogReport();
+    });
+  }
 }
 
 // What the program tests read: the lines' keys, the fonts named, where each
@@ -237,8 +245,10 @@ void TRevealPanel::LogReport() {
   const QPoint box = scope_->mapTo(window(), scope_->rect().center());
   qCDebug(lcRevealPanel).noquote() << "reveal panel scope box at"
                                    << QStringLiteral("%1,%2").arg(box.x()).arg(box.y());
-  for (const TCommandBar* bar : window()->findChildren<TCommandBar*>()) {
-    if (!bar->isVisible()) continue;
+  // The bars have no meta-object of their own: findChildren cannot tell them.
+  for (const QWidget* child : window()->findChildren<QWidget*>()) {
+    const auto* bar = dynamic_cast<const TCommandBar*>(child);
+    if (!bar || !bar->isVisible()) continue;
     for (const TBarItem& item : bar->Items()) {
       if (!item.button || item.button->tag != kCmdCompareFormatting) continue;
       const QPoint at = bar->mapTo(window(), item.button->bounds.center());

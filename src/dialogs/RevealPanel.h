@@ -54,6 +54,7 @@ class TRevealPanel final : public TSidePanel {
   bool updating_ = false;
   bool layoutPending_ = false;
   bool highlighting_ = false;
+  bool logPending_ = false;
 };
 
 // Installs the panel's maker on the board.

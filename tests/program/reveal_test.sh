@@ -1,12 +1,13 @@
 #!/bin/bash
 # The Reveal Formatting panel in the real program under Xvfb with a window
 # manager, on a corpus RTF: the board's Reveal tab reports the whole
-# document, and every font it names is one of the file's; a word made bold
-# shows in the selection's report, whose "remove direct formatting" link
-# takes the bold off again (one Ctrl+Z brings it back); Compare formatting
-# on a plain and an italic word reports their difference. Screenshots are
+# document, and every font it names is one of the file's; a bold word shows
+# in the selection's report, whose "remove direct formatting" link takes the
+# bold off (one Ctrl+Z brings it back); Compare formatting on the bold word
+# and an italic one reports their difference. Screenshots are
 # left to be looked at.
-# Usage: reveal_test.sh <program> <rtf> [folder for the screenshots]
+# Usage: reveal_test.sh <program> <rtf with a bold word starting its second
+#        line and an italic one starting its fourth> [folder for the screenshots]
 set -u
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/desktop_session.sh"
@@ -51,49 +52,46 @@ echo "fonts reported: $(tr '\n' ',' <<<"$fonts")"
 before="$(texts)"
 click_link "50:" "" && wait_for "reveal panel text:" "$before"
 
-# The first word bold, reported for the selection, the bold removed by the
-# link in one step.
-xdotool key --delay 120 ctrl+Home ctrl+shift+Right ctrl+b
+# The report of a selection: the first word of the second line is bold,
+# and the remove link after it takes the bold off in one step.
+report_line() { grep "reveal panel scope [0-9]" "$work/log" | tail -1; }
+xdotool key --delay 120 ctrl+Home Down ctrl+shift+Right
 sleep 0.5
 box="$(last_line "reveal panel scope box at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
 read -r box_x box_y <<<"${box:-0 0}"
-before="$(texts)"
 xdotool mousemove $((X + box_x)) $((Y + box_y)) click 1
 sleep 0.5
 xdotool key --delay 150 Up Return
-for _ in $(seq 1 100); do
-  last_line "reveal panel scope" | grep -q "scope 3 " && break
-  sleep 0.1
-done
-last_line "reveal panel scope" | grep -q "scope 3 " || fail "the scope box did not choose the selection"
-last_line "reveal panel scope" | grep -q "font/bold/" || fail "the bold word is not reported"
+wait_until 'report_line | grep -q "scope 3 "' || fail "the scope box did not choose the selection"
+sleep 0.5
+last_line "reveal panel text:" | grep -q "|bold>" || fail "the bold word is not reported"
 shot reveal-selection-bold
 before="$(texts)"
 click_link "6000:" "bold" && wait_for "reveal panel text:" "$before"
-sleep 0.3
-last_line "reveal panel scope" | grep -q "font/bold/" && fail "the bold is still reported"
+sleep 0.5
+last_line "reveal panel text:" | grep -q "|bold>" && fail "the bold is still reported"
 shot reveal-bold-removed
 before="$(texts)"
 xdotool key ctrl+z
 wait_for "reveal panel text:" "$before"
 sleep 0.5
-last_line "reveal panel scope" | grep -q "font/bold/" || fail "one Ctrl+Z did not bring the bold back"
-xdotool key ctrl+z
-sleep 0.5
+last_line "reveal panel text:" | grep -q "|bold>" || fail "one Ctrl+Z did not bring the bold back"
 
-# The second word italic; the first and the second compared.
-xdotool key --delay 120 ctrl+Home ctrl+Right ctrl+shift+Right ctrl+i ctrl+Home ctrl+shift+Right
-sleep 0.5
+# The bold word compared with the italic word of the fourth line.
 button="$(last_line "reveal panel compare button at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
 if [ -n "$button" ]; then
   read -r button_x button_y <<<"$button"
+  xdotool key --delay 120 ctrl+Home Down ctrl+shift+Right
+  sleep 0.5
   before="$(texts)"
   xdotool mousemove $((X + button_x)) $((Y + button_y)) click 1
   wait_for "reveal panel text:" "$before"
-  sleep 0.5
-  last_line "reveal panel scope" | grep -q "comparison 2" || fail "the first word was not recorded"
-  xdotool key --delay 120 ctrl+Right ctrl+shift+Right
-  sleep 0.6
+  wait_until 'report_line | grep -q "comparison 2"' || fail "the first word was not recorded"
+  # The button leaves the focus on the board: back into the text.
+  xdotool mousemove $((X + 900)) $((Y + 700)) click 1
+  sleep 0.3
+  xdotool key --delay 120 ctrl+Home Down Down Down ctrl+shift+Right
+  sleep 0.8
   before="$(texts)"
   click_link "20000:" "" && wait_for "reveal panel text:" "$before"
   sleep 0.5
@@ -105,7 +103,14 @@ else
   fail "the board shows no Compare formatting button"
 fi
 
-end_saving
+# Ended as the desktop ends it; a question to save is answered No.
+kill -TERM "$program_pid"
+for _ in $(seq 1 200); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  grep -qF "has been modified. Save changes?" "$work/log" && { sleep 0.3; xdotool key n; sleep 0.5; }
+  sleep 0.05
+done
+
 if [ "$failures" -eq 0 ]; then
   echo "all reveal panel checks passed"
 else
