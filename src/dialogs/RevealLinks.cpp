@@ -15,6 +15,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "document/Operations.h"
+#include "document/Shapes.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr std::uint8_t kOpPasteAllFormatting = 14;
 constexpr std::uint8_t kOpChangeLanguage = 38;
 constexpr std::int32_t kCmdChooseStyle = 9300;
+constexpr std::int32_t kCmdSelectPicture = 15045;
 constexpr std::int32_t kFontHelpTopic = 9000;
 constexpr std::int32_t kParHelpTopic = 10000;
 constexpr std::int32_t kLanguageHelpTopic = 16000;
@@ -360,6 +362,20 @@ TCompoundFragment ScopeFragment(const TDoc& document, const TRevealReport& repor
   return fragment;
 }
 
+// The anchored pictures of the report (all of them, or the one of the
+// index) become the shape selection, as Select picture selects them.
+void SelectFloatingPictures(TDoc& document, int index) {
+  std::vector<TShape*> floating;
+  for (TShape* shape : document.Reveal.shapes)
+    if (shape->props.wrapType != kWrapInline) floating.push_back(shape);
+  if (index >= static_cast<int>(floating.size())) return;
+  if (index >= 0) floating = {floating[static_cast<std::size_t>(index)]};
+  if (floating.empty()) return;
+  SetCaret(document, document.Caret, kCaretCollapseSelection);
+  document.SelectedShapes = floating;
+  ExecuteCommand(kCmdSelectPicture);
+}
+
 // ---- Comparison ----
 
 void RecordComparedFragment(TDoc& document) {
@@ -522,7 +538,7 @@ void RunRevealLink(TDoc& document, const TRevealReport& report, const TRevealCli
       return;
     case kRevealLinkShapes:
     case kRevealLinkShape:
-      return;
+      return SelectFloatingPictures(document, id == kRevealLinkShape ? click.value : -1);
     case kRevealLinkCompareRecord:
       return RecordComparedFragment(document);
     case kRevealLinkCompareEnd:

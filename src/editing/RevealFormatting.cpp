@@ -87,23 +87,12 @@ class TRevealer {
  private:
   void RevealRange(const TDocRange& range) {
     const bool caretOnly = IsRangeEmpty(range);
-    for (std::int32_t p = range.start.paragraph;
-         p <= range.end.paragraph && p < doc_.ParCount(); ++p) {
-      if (IsRowEnd(doc_, p)) {
-        CoverRowEnd(p);
-        continue;
-      }
-      if (IsCoveredPar(doc_, p)) continue;
-      const TPar& par = doc_.Par(p);
-      const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
-      const std::int32_t to =
-          p == range.end.paragraph ? std::min(range.end.offset, par.length) : par.length;
-      // A range ending at a paragraph's start takes nothing of it.
-      if (to < from || (to == from && !caretOnly && p != range.start.paragraph)) continue;
-      const TDocRange part{MakePos(p, from), MakePos(p, to)};
-      RevealPar(p, part);
-      RevealChars(p, part, caretOnly);
-    }
+    ForEachRevealedPart(
+        doc_, range, [&](std::int32_t rowEnd) { CoverRowEnd(rowEnd); },
+        [&](std::int32_t p, const TDocRange& part) {
+          RevealPar(p, part);
+          RevealChars(p, part, caretOnly);
+        });
   }
 
   // A row end belongs to the runs that reach the end of its row's last cell.
@@ -388,6 +377,26 @@ bool SortedRanges(const TCompoundFragment& fragment) {
 }
 
 }  // namespace
+
+void ForEachRevealedPart(const TDoc& document, const TDocRange& range,
+                         const std::function<void(std::int32_t rowEnd)>& onRowEnd,
+                         const std::function<void(std::int32_t paragraph, const TDocRange& part)>& onPart) {
+  for (std::int32_t p = range.start.paragraph;
+       p <= range.end.paragraph && p < document.ParCount(); ++p) {
+    if (IsRowEnd(document, p)) {
+      onRowEnd(p);
+      continue;
+    }
+    if (IsCoveredPar(document, p)) continue;
+    const TPar& par = document.Par(p);
+    const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
+    const std::int32_t to =
+        p == range.end.paragraph ? std::min(range.end.offset, par.length) : par.length;
+    // A range ending at a paragraph's start takes nothing of it.
+    if (to < from || (to == from && p != range.start.paragraph)) continue;
+    onPart(p, {MakePos(p, from), MakePos(p, to)});
+  }
+}
 
 bool FragmentCovers(const TCompoundFragment& where, const TCompoundFragment& fragment) {
   if (!SortedRanges(where)) {

@@ -350,28 +350,21 @@ class TReportBuilder {
   void FindStyles() {
     std::map<std::int32_t, TCompoundFragment> found;
     for (const TDocRange& range : out_.analysed.Ranges()) {
-      for (std::int32_t p = range.start.paragraph;
-           p <= range.end.paragraph && p < doc_.ParCount(); ++p) {
-        if (IsRowEnd(doc_, p)) {
-          if (p > 0) ExtendOverRowEnd(found, p);
-          continue;
-        }
-        if (IsCoveredPar(doc_, p)) continue;
-        const TPar& par = doc_.Par(p);
-        const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
-        const std::int32_t to =
-            p == range.end.paragraph ? std::min(range.end.offset, par.length) : par.length;
-        if (to < from || (to == from && p != range.start.paragraph)) continue;
-        const std::int32_t style = GetAttr(par.format, kParStyle);
-        TCompoundFragment& fragment = found[style];
-        const TDocRange part{MakePos(p, from), MakePos(p, to)};
-        if (fragment.Count() > 0 && Joins(fragment.LastRange(), part)) {
-          fragment.LastRange().end = part.end;
-        } else {
-          if (fragment.Count() == 1 && IsRangeEmpty(fragment.Range(0))) fragment.SetCount(0);
-          fragment.Insert(fragment.Count(), part);
-        }
-      }
+      ForEachRevealedPart(
+          doc_, range,
+          [&](std::int32_t rowEnd) {
+            if (rowEnd > 0) ExtendOverRowEnd(found, rowEnd);
+          },
+          [&](std::int32_t p, const TDocRange& part) {
+            const std::int32_t style = GetAttr(doc_.Par(p).format, kParStyle);
+            TCompoundFragment& fragment = found[style];
+            if (fragment.Count() > 0 && Joins(fragment.LastRange(), part)) {
+              fragment.LastRange().end = part.end;
+            } else {
+              if (fragment.Count() == 1 && IsRangeEmpty(fragment.Range(0))) fragment.SetCount(0);
+              fragment.Insert(fragment.Count(), part);
+            }
+          });
     }
     for (auto& [style, fragment] : found) {
       if (style < 0 || style >= doc_.Styles.Count()) continue;

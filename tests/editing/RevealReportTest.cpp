@@ -152,6 +152,22 @@ TEST_F(RevealReport, EveryValueIsListedWithItsFragmentsInBandsByAttribute) {
   EXPECT_TRUE(SameRange(report.fragments[3].Range(0), R(0, 6, 0, 8)));
 }
 
+TEST_F(RevealReport, AnEditOfTheSameTextIsRevealedAnew) {
+  Runs({u"ab", u"cd"});
+  const TRevealReportOptions options{true, false, 0xFF};
+  const std::string before = RevealReportText(BuildRevealReport(doc, options, services));
+  TFontFormat italic = AllUndefinedCharFormat();
+  italic[kCharItalic] = 1;
+  TCompoundFragment all;
+  all.SetRange(0, 0, 0, 2);
+  PerformCommand(doc, dcFormatFont, &all, 0, PointerArg(&italic), 0);
+  const std::string after = RevealReportText(BuildRevealReport(doc, options, services));
+  EXPECT_EQ(before.find("italic"), std::string::npos);
+  EXPECT_NE(after.find("|italic>"), std::string::npos)
+      << "the text's bounds are the same, its formatting is not\n"
+      << after;
+}
+
 TEST_F(RevealReport, CollapsedSectionsKeepOnlyTheirHeadings) {
   Runs({u"ab", u"cd"});
   const std::string text = Report(true, false, 0xFF & ~0x01 & ~0x10);
