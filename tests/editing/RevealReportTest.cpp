@@ -48,21 +48,6 @@ class RevealReport : public EditingFixture {
     return style;
   }
 
-  // A paragraph whose parts alternate plain and bold, starting plain.
-  TPar& Runs(std::initializer_list<std::u16string_view> parts) {
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    bool bold = false;
-    for (std::u16string_view part : parts) {
-      if (bold) par.AppendTag(kCharBold, 1);
-      Fill(par, part);
-      if (bold) par.AppendTag(kCharBold, 0);
-      bold = !bold;
-    }
-    par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    return par;
-  }
-
   std::string Report(bool wholeScope, bool directOnly, std::uint8_t sections = 0xFF) {
     doc.Reveal.valid = false;
     report = BuildRevealReport(doc, {wholeScope, directOnly, sections}, services);
