@@ -11,6 +11,7 @@
 #include "dialogs/ListsPanel.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
+#include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SymbolsWindow.h"
 #include "dialogs/StylesPanel.h"
@@ -51,6 +52,7 @@ void InstallDialogs() {
   InstallHorizontalLineDialog();
   InstallPictureFormatDialog();
   InstallStyleTools();
+  InstallRevealPanel();
 }
 
 }  // namespace qm

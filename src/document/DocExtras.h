@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/FormatTypes.h"
 #include "document/Fields.h"
@@ -53,6 +55,10 @@ struct TDocExtras {
   // The list labels changed since the flag was last cleared.
   bool listLabelsChanged = false;
   TFormatComparison comparison;
+  // The Reveal Formatting panel's expanded fragment lists (by key) and the
+  // first line it showed of this document's report.
+  std::vector<std::u16string> revealExpandedKeys;
+  int revealTopLine = 0;
   // The program's file state, made on first use, also through a document
   // only read.
   mutable std::unique_ptr<TDocAttachment> files;

@@ -190,9 +190,10 @@ void TDoc::UpdateAfterOperation() {
   SetFlag(kFlagTypingFormatLocked, false);
   NotifyStateChanged();
   // The side panels (their cached selections, reset unless
-  // kFlagKeepPanelState is set), the similar-formatting fragment and the
-  // Reveal Formatting panel's pending state (unless flag 157 keeps it) are
-  // not built yet; their resets belong here.
+  // kFlagKeepPanelState is set) and the similar-formatting fragment are not
+  // built yet; their resets belong here. What was revealed of the text may
+  // be stale now, even for a fragment of the same bounds.
+  Reveal.valid = false;
   StatsScanPar = 0x7FFFFFFF;
   SetFlag(kFlagKeepCaretOffView, false);
   SetFlag(kFlagKeepShapeSelection, false);

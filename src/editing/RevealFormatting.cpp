@@ -87,23 +87,12 @@ class TRevealer {
  private:
   void RevealRange(const TDocRange& range) {
     const bool caretOnly = IsRangeEmpty(range);
-    for (std::int32_t p = range.start.paragraph;
-         p <= range.end.paragraph && p < doc_.ParCount(); ++p) {
-      if (IsRowEnd(doc_, p)) {
-        CoverRowEnd(p);
-        continue;
-      }
-      if (IsCoveredPar(doc_, p)) continue;
-      const TPar& par = doc_.Par(p);
-      const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
-      const std::int32_t to =
-          p == range.end.paragraph ? std::min(range.end.offset, par.length) : par.length;
-      // A range ending at a paragraph's start takes nothing of it.
-      if (to < from || (to == from && !caretOnly && p != range.start.paragraph)) continue;
-      const TDocRange part{MakePos(p, from), MakePos(p, to)};
-      RevealPar(p, part);
-      RevealChars(p, part, caretOnly);
-    }
+    ForEachRevealedPart(
+        doc_, range, [&](std::int32_t rowEnd) { CoverRowEnd(rowEnd); },
+        [&](std::int32_t p, const TDocRange& part) {
+          RevealPar(p, part);
+          RevealChars(p, part, caretOnly);
+        });
   }
 
   // A row end belongs to the runs that reach the end of its row's last cell.
@@ -284,22 +273,13 @@ class TRevealer {
     return !bookmark.empty() && !BookmarkExists(doc_, bookmark);
   }
 
-  static bool CoversWhole(const TCompoundFragment& where, const TCompoundFragment& fragment) {
-    TCompoundFragment rest;
-    rest.Assign(fragment);
-    rest.Subtract(where);
-    for (int r = 0; r < rest.Count(); ++r)
-      if (!IsRangeEmpty(rest.Range(r))) return false;
-    return true;
-  }
-
   void FindCommonFormats(const TCompoundFragment& fragment) {
     out_.commonChars = AllUndefinedCharFormat();
     out_.commonPars = AllUndefinedParFormat();
     for (const auto& pair : out_.records[kRevealChars].pairs)
-      if (CoversWhole(pair.where, fragment)) out_.commonChars[pair.kind] = pair.value;
+      if (FragmentCovers(pair.where, fragment)) out_.commonChars[pair.kind] = pair.value;
     for (const auto& pair : out_.records[kRevealPars].pairs) {
-      if (!CoversWhole(pair.where, fragment)) continue;
+      if (!FragmentCovers(pair.where, fragment)) continue;
       SetAttr(out_.commonPars, pair.kind, pair.value);
       if (pair.kind == kParLeftIndent) SetAttr(out_.commonPars, kParFirstIndent, pair.secondKey);
       if (pair.kind == kParLineSpacing)
@@ -387,7 +367,63 @@ void Inform(const std::string& text) {
   UserInterface().MessageBox(text, TMsgKind::kInformation, kBtnOK);
 }
 
+// Taking the pair's ranges away one by one from what is left of the
+// fragment splits it further with each range: quadratic in a value found
+// thousands of times. The ranges come in document order, so one sweep does.
+bool SortedRanges(const TCompoundFragment& fragment) {
+  for (int r = 1; r < fragment.Count(); ++r)
+    if (ComparePos(fragment.Range(r - 1).start, fragment.Range(r).start) > 0) return false;
+  return true;
+}
+
 }  // namespace
+
+void ForEachRevealedPart(const TDoc& document, const TDocRange& range,
+                         const std::function<void(std::int32_t rowEnd)>& onRowEnd,
+                         const std::function<void(std::int32_t paragraph, const TDocRange& part)>& onPart) {
+  for (std::int32_t p = range.start.paragraph;
+       p <= range.end.paragraph && p < document.ParCount(); ++p) {
+    if (IsRowEnd(document, p)) {
+      onRowEnd(p);
+      continue;
+    }
+    if (IsCoveredPar(document, p)) continue;
+    const TPar& par = document.Par(p);
+    const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
+    const std::int32_t to =
+        p == range.end.paragraph ? std::min(range.end.offset, par.length) : par.length;
+    // A range ending at a paragraph's start takes nothing of it.
+    if (to < from || (to == from && p != range.start.paragraph)) continue;
+    onPart(p, {MakePos(p, from), MakePos(p, to)});
+  }
+}
+
+bool FragmentCovers(const TCompoundFragment& where, const TCompoundFragment& fragment) {
+  if (!SortedRanges(where)) {
+    TCompoundFragment rest;
+    rest.Assign(fragment);
+    rest.Subtract(where);
+    for (int r = 0; r < rest.Count(); ++r)
+      if (!IsRangeEmpty(rest.Range(r))) return false;
+    return true;
+  }
+  const std::span<const TDocRange> own = where.Ranges();
+  for (const TDocRange& range : fragment.Ranges()) {
+    if (IsRangeEmpty(range)) continue;
+    // The first range that reaches past the start, then ranges that go on
+    // without a gap until the end is covered.
+    auto covering = std::lower_bound(
+        own.begin(), own.end(), range.start,
+        [](const TDocRange& part, const TDocPos& at) { return ComparePos(part.end, at) <= 0; });
+    TDocPos reached = range.start;
+    for (; covering != own.end() && ComparePos(reached, range.end) < 0; ++covering) {
+      if (ComparePos(covering->start, reached) > 0) return false;
+      if (ComparePos(covering->end, reached) > 0) reached = covering->end;
+    }
+    if (ComparePos(reached, range.end) < 0) return false;
+  }
+  return true;
+}
 
 TRevealOptions RevealOptionsFromFlags(std::uint32_t generalFlags) {
   return {(generalFlags & kGeneralStyleRelative) != 0,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "document/Document.h"
 
@@ -25,6 +26,15 @@ TRevealOptions RevealOptionsFromFlags(std::uint32_t generalFlags);
 // that fragment already.
 void RevealFormatting(TDoc& document, const TCompoundFragment& fragment,
                       const TRevealOptions& options);
+
+// The paragraphs a reveal of the range looks at, each with its part of the
+// range; row ends are handed over apart, covered cells left out.
+void ForEachRevealedPart(const TDoc& document, const TDocRange& range,
+                         const std::function<void(std::int32_t rowEnd)>& onRowEnd,
+                         const std::function<void(std::int32_t paragraph, const TDocRange& part)>& onPart);
+
+// Whether the ranges of `where` together cover every range of the fragment.
+bool FragmentCovers(const TCompoundFragment& where, const TCompoundFragment& fragment);
 
 // Selects every fragment of the searchable text whose character format
 // (byChars), paragraph format (byPars) or both match the selection's, and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,22 @@ class EditingFixture : public qm::testing::TWithTestServices,
     Fill(par, text);
     par.AppendTag(kTagSpecialChar, kSpecialParMark);
     Fill(par, after);
+    return par;
+  }
+
+  // A main-text paragraph whose parts alternate plain and bold, starting
+  // plain.
+  TPar& Runs(std::initializer_list<std::u16string_view> parts) {
+    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
+    firstUsed = true;
+    bool bold = false;
+    for (std::u16string_view part : parts) {
+      if (bold) par.AppendTag(kCharBold, 1);
+      Fill(par, part);
+      if (bold) par.AppendTag(kCharBold, 0);
+      bold = !bold;
+    }
+    par.AppendTag(kTagSpecialChar, kSpecialParMark);
     return par;
   }
 

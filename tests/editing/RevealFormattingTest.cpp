@@ -22,21 +22,6 @@ constexpr TRevealOptions kAbsolute{.styleRelative = false, .absoluteRunFormat = 
 
 class RevealFormatting : public EditingFixture {
  protected:
-  // A paragraph whose parts alternate plain and bold, starting plain.
-  TPar& Runs(std::initializer_list<std::u16string_view> parts) {
-    TPar& par = firstUsed ? doc.AppendPar() : *doc.Pars.front();
-    firstUsed = true;
-    bool bold = false;
-    for (std::u16string_view part : parts) {
-      if (bold) par.AppendTag(kCharBold, 1);
-      Fill(par, part);
-      if (bold) par.AppendTag(kCharBold, 0);
-      bold = !bold;
-    }
-    par.AppendTag(kTagSpecialChar, kSpecialParMark);
-    return par;
-  }
-
   static std::string Where(const TCompoundFragment& fragment) {
     std::string out;
     for (int r = 0; r < fragment.Count(); ++r) {

@@ -489,6 +489,7 @@ void ApplyHighlightedStyle() {
 void AddAndApplyList(TDoc& doc, std::unique_ptr<TAutoList> list) {
   WithAddedList(doc, std::move(list), [&](TAutoList& added) { RunApplyList(doc, added); });
 }
+
 const TStyleTools& StyleTools() { return ProgramState().Part<TStyleTools>(); }
 void SetStyleTools(TStyleTools tools) { ProgramState().Part<TStyleTools>() = std::move(tools); }
 
