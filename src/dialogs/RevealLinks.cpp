@@ -15,6 +15,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
