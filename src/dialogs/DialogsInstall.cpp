@@ -7,6 +7,8 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/ScaleFontDialog.h"
+#include "dialogs/StrEditDialog.h"
+#include "dialogs/StringListEditor.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -37,6 +39,8 @@ void InstallDialogs() {
   InstallScaleFontDialog();
   InstallFontDialogs();
   InstallLanguageDialogs();
+  InstallStrEditDialog();
+  InstallStringListEditor();
 }
 
 }  // namespace qm

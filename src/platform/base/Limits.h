@@ -37,6 +37,8 @@ inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxInflectionFileBytes = 64 * 1024 * 1024;
 // Bounds the mount table, a sysfs attribute or user-dirs.dirs read whole.
 inline constexpr std::size_t kMaxSystemFileBytes = 16 * 1024 * 1024;
+// Bounds a word list file the list editors load.
+inline constexpr std::size_t kMaxStringListFileBytes = 16 * 1024 * 1024;
 // Bounds the sRGB colour profile embedded in PDF/A files (some kilobytes;
 // a larger file is no display profile).
 inline constexpr std::size_t kMaxColorProfileBytes = 1 << 20;
