@@ -6,6 +6,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/PopupListBrowser.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
@@ -41,6 +42,7 @@ void InstallDialogs() {
   InstallLanguageDialogs();
   InstallStrEditDialog();
   InstallStringListEditor();
+  InstallStringListPopup();
 }
 
 }  // namespace qm

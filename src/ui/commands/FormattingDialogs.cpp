@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/PopupListHook.h"
 
 namespace qm {
 
@@ -37,6 +38,8 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return character.defaultLanguage.Present();
     case TProgramTool::kDropCapDialog:
       return static_cast<bool>(ObjectDialogs().dropCap);
+    case TProgramTool::kBookmarkListPopup:
+      return StringListPopupInstalled();
     default:
       return false;
   }
