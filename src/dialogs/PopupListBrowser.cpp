@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ui/commands/PopupListHook.h"
@@ -49,12 +50,15 @@ QScreen* PopupScreen(std::optional<TPopupPoint> at, const QWidget* mainWindow) {
   return QGuiApplication::primaryScreen();
 }
 
-int WidestItem(const QFontMetrics& metrics, const std::vector<std::u16string>& items) {
-  int widest = 0;
+// Rounded up from the exact advance: eliding measures that way too, and a
+// rounded-down width cuts the widest item.
+int WidestItem(const QFont& font, const std::vector<std::u16string>& items) {
+  const QFontMetricsF metrics(font);
+  qreal widest = 0;
   for (const std::u16string& item : items) {
     widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdU16String(item)));
   }
-  return widest;
+  return static_cast<int>(std::ceil(widest)) + 1;
 }
 
 // The six navigation glyphs: to the top, a page up, a line up, a line down,
@@ -107,10 +111,11 @@ TBrowseStrListForm::TBrowseStrListForm(std::vector<std::u16string> items,
                                        std::function<void(int index)> chosen, QWidget* mainWindow)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint),
       state_([&] {
-        const QFontMetrics metrics(QApplication::font());
+        // The base widget exists already: measure in the font it draws with.
+        const QFontMetrics metrics = fontMetrics();
         const QRect work = PopupScreen(at, mainWindow)->availableGeometry();
         const int rowHeight = metrics.height() + 6;
-        const int width = std::min(WidestItem(metrics, items), work.width() * 2 / 3);
+        const int width = std::min(WidestItem(font(), items), work.width() * 2 / 3);
         return TPopupListState(std::move(items), rowHeight, width, work.height());
       }()),
       chosen_(std::move(chosen)) {

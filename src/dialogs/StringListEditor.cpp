@@ -64,7 +64,9 @@ int TStringListEditRecord::Add(const std::u16string& entry) {
                                    [](const std::u16string& a, const std::u16string& b) {
                                      return StringListLess(a, b);
                                    });
-  return static_cast<int>(items_.insert(it, entry) - items_.begin());
+  const auto index = it - items_.begin();
+  items_.insert(it, entry);
+  return static_cast<int>(index);
 }
 
 int TStringListEditRecord::Delete(int index) {
@@ -140,6 +142,7 @@ TStrLstEditForm::TStrLstEditForm(const std::vector<std::u16string>& items,
     ListClicked();
   }
   edit_->setText(ListEditorQString(std::exchange(NextStringListEntry(), {})));
+  UpdateButtons();
   if (options_.setUp) options_.setUp(*this);
   setWindowTitle(QString::fromStdString(options_.caption));
   label_->setText(QString::fromStdString(options_.label));
