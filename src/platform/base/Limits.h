@@ -90,6 +90,10 @@ inline constexpr int kMaxWordFieldDepth = 15;
 // Bounds the inflated size of one compressed metafile of a Word drawing: a
 // few bytes of deflate can claim gigabytes.
 inline constexpr std::size_t kMaxInflatedMetafileBytes = 128 * 1024 * 1024;
+// Bound a metafile handed to the SVG converters and the SVG text they make
+// (a few records can draw a great many shapes).
+inline constexpr std::size_t kMaxMetafileBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxMetafileSvgBytes = 64 * 1024 * 1024;
 // Bounds the nesting of drawing containers walked: each level is a step of
 // recursion, and real drawings nest groups a few levels deep.
 inline constexpr int kMaxDrawingDepth = 64;
