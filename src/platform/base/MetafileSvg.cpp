@@ -4,6 +4,7 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -67,6 +68,105 @@ void MoveSvgOrigin(std::string& svg, TEmfOrigin origin) {
   svg.insert(root + 8, box);
 }
 
+std::uint16_t WmfWord(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void PutWmfWord(std::string& out, std::uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The mean colour (0x00BBGGRR) of a pattern brush's 1-bit bitmap with its
+// own colours; none for another kind of pattern.
+std::optional<std::uint32_t> PatternMeanColor(std::span<const std::uint8_t> dib) {
+  if (dib.size() < 48 || EmfLong(dib, 0) != 40) return std::nullopt;
+  const std::int32_t width = EmfLong(dib, 4);
+  const std::int32_t height = std::abs(EmfLong(dib, 8));
+  if (WmfWord(dib, 14) != 1 || width <= 0 || width > 64 || height <= 0 || height > 64) {
+    return std::nullopt;
+  }
+  const std::size_t stride = static_cast<std::size_t>((width + 31) / 32) * 4;
+  const std::size_t bits = 48;
+  if (dib.size() < bits + stride * static_cast<std::size_t>(height)) return std::nullopt;
+  std::size_t set = 0;
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint8_t byte = dib[bits + static_cast<std::size_t>(y) * stride + x / 8];
+      if (byte & (0x80 >> (x % 8))) ++set;
+    }
+  }
+  const std::size_t total = static_cast<std::size_t>(width) * height;
+  std::uint32_t color = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    // The colour table holds blue, green, red, 0 per entry.
+    const std::uint32_t off = dib[40 + 2 - channel];
+    const std::uint32_t on = dib[44 + 2 - channel];
+    const std::uint32_t mean =
+        static_cast<std::uint32_t>((off * (total - set) + on * set + total / 2) / total);
+    color |= mean << (8 * channel);
+  }
+  return color;
+}
+
+// The Windows metafile with each 1-bit pattern brush of its own colours
+// made a solid brush of the pattern's mean colour: the SVG device paints a
+// pattern brush solid black, where the grey the pattern stands for is meant.
+std::vector<unsigned char> WithPatternBrushesAsSolid(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+  constexpr std::uint16_t kDibCreatePatternBrush = 0x0142;
+  constexpr std::uint16_t kCreateBrushIndirect = 0x02FC;
+  std::vector<unsigned char> original(bytes.begin(), bytes.end());
+  const std::size_t start =
+      static_cast<std::uint32_t>(EmfLong(bytes, 0)) == kPlaceableKey ? 22 : 0;
+  if (bytes.size() < start + 18) return original;
+  const std::size_t headerWords = WmfWord(bytes, start + 2);
+  if (headerWords != 9) return original;
+  std::string records;
+  std::uint32_t largest = 0;
+  bool changed = false;
+  std::size_t at = start + 18;
+  while (at + 6 <= bytes.size()) {
+    const auto words = static_cast<std::uint32_t>(EmfLong(bytes, at));
+    const std::uint16_t function = WmfWord(bytes, at + 4);
+    if (words < 3 || words > (bytes.size() - at) / 2) break;
+    const std::span<const std::uint8_t> record = bytes.subspan(at, std::size_t{words} * 2);
+    std::optional<std::uint32_t> solid;
+    // A DIB pattern (style 3, or 5 with the bitmap packed in the record)
+    // with the colours in the bitmap (usage 0).
+    const std::uint16_t style = words >= 5 ? WmfWord(record, 6) : 0;
+    if (function == kDibCreatePatternBrush && (style == 3 || style == 5) &&
+        WmfWord(record, 8) == 0) {
+      solid = PatternMeanColor(record.subspan(10));
+    }
+    if (solid) {
+      changed = true;
+      PutWmfWord(records, 7);
+      PutWmfWord(records, 0);
+      PutWmfWord(records, kCreateBrushIndirect);
+      PutWmfWord(records, 0);  // solid
+      PutWmfWord(records, *solid & 0xFFFF);
+      PutWmfWord(records, *solid >> 16);
+      PutWmfWord(records, 0);
+      largest = std::max<std::uint32_t>(largest, 7);
+    } else {
+      records.append(reinterpret_cast<const char*>(record.data()), record.size());
+      largest = std::max(largest, words);
+    }
+    at += record.size();
+    if (function == 0) break;
+  }
+  if (!changed) return original;
+  std::vector<unsigned char> rewritten(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start + 18));
+  const std::uint32_t total = static_cast<std::uint32_t>((18 + records.size()) / 2);
+  for (int k = 0; k < 4; ++k) {
+    rewritten[start + 6 + k] = static_cast<unsigned char>(total >> (8 * k));
+    rewritten[start + 12 + k] = static_cast<unsigned char>(largest >> (8 * k));
+  }
+  rewritten.insert(rewritten.end(), records.begin(), records.end());
+  return rewritten;
+}
+
 struct TMallocFree {
   void operator()(char* text) const { std::free(text); }
 };
@@ -116,7 +216,7 @@ std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> by
     return std::nullopt;
   }
   const std::unique_ptr<wmfAPI, TWmfApiDestroy> api(rawApi);
-  std::vector<unsigned char> contents(bytes.begin(), bytes.end());
+  std::vector<unsigned char> contents = WithPatternBrushesAsSolid(bytes);
   if (wmf_mem_open(api.get(), contents.data(), static_cast<long>(contents.size())) != wmf_E_None) {
     return std::nullopt;
   }
