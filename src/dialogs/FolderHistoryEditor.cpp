@@ -10,6 +10,7 @@
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
+#include "dialogs/StringListEditor.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/ScreenUnits.h"
 
@@ -33,14 +34,10 @@ TEdtFldrHistoryLstForm::TEdtFldrHistoryLstForm(const TFileList& list, QWidget* p
   add_->setObjectName(QStringLiteral("AddBtn"));
   remove_->setObjectName(QStringLiteral("DelBtn"));
   locked_->setObjectName(QStringLiteral("LockChkBx"));
-  const auto at = [](QWidget* control, int x, int y, int width, int height) {
-    control->setGeometry(ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(width),
-                         ScaleByUIFont(height));
-  };
-  at(list_, 9, 9, 470, 186);
-  at(add_, 9, 204, 80, 23);
-  at(remove_, 95, 204, 80, 23);
-  at(locked_, 185, 206, 100, 19);
+  PlaceScaled(*list_, 9, 9, 470, 186);
+  PlaceScaled(*add_, 9, 204, 80, 23);
+  PlaceScaled(*remove_, 95, 204, 80, 23);
+  PlaceScaled(*locked_, 185, 206, 100, 19);
   for (const std::u16string& entry : list.Entries()) {
     list_->addItem(QString::fromStdU16String(entry));
   }

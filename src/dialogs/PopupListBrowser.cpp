@@ -204,38 +204,23 @@ void TBrowseStrListForm::paintEvent(QPaintEvent*) {
 
 void TBrowseStrListForm::keyPressEvent(QKeyEvent* event) {
   using TKey = TPopupListState::TKey;
-  std::optional<TKey> move;
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      Choose();
-      return;
-    case Qt::Key_Escape:
-      close();
-      return;
-    case Qt::Key_PageUp:
-      move = TKey::kPageUp;
-      break;
-    case Qt::Key_PageDown:
-      move = TKey::kPageDown;
-      break;
-    case Qt::Key_Home:
-      move = TKey::kHome;
-      break;
-    case Qt::Key_End:
-      move = TKey::kEnd;
-      break;
-    case Qt::Key_Up:
-      move = TKey::kUp;
-      break;
-    case Qt::Key_Down:
-      move = TKey::kDown;
-      break;
-    default:
-      break;
+  static constexpr std::pair<int, TKey> kMoves[] = {
+      {Qt::Key_PageUp, TKey::kPageUp}, {Qt::Key_PageDown, TKey::kPageDown},
+      {Qt::Key_Home, TKey::kHome},     {Qt::Key_End, TKey::kEnd},
+      {Qt::Key_Up, TKey::kUp},         {Qt::Key_Down, TKey::kDown},
+  };
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    Choose();
+    return;
   }
-  if (move) {
-    state_.Key(*move);
+  if (key == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  for (const auto& [qtKey, move] : kMoves) {
+    if (key != qtKey) continue;
+    state_.Key(move);
     state_.CheckPrefix();
     update();
     return;

@@ -31,6 +31,11 @@ QString ListEditorQString(const std::u16string& text) { return QString::fromStdU
 
 }  // namespace
 
+void PlaceScaled(QWidget& control, int x, int y, int width, int height) {
+  control.setGeometry(ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(width),
+                      ScaleByUIFont(height));
+}
+
 // ---- The record ----
 
 TStringListEditRecord::TStringListEditRecord(std::vector<std::u16string> items,
@@ -107,19 +112,15 @@ TStrLstEditForm::TStrLstEditForm(const std::vector<std::u16string>& items,
   load_->setObjectName(QStringLiteral("LoadBtn"));
   save_->setObjectName(QStringLiteral("SaveBtn"));
 
-  const auto at = [](QWidget* control, int x, int y, int width, int height) {
-    control->setGeometry(ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(width),
-                         ScaleByUIFont(height));
-  };
-  at(label_, 10, 6, 170, 17);
-  at(edit_, 10, 25, 170, 21);
-  at(predefined_, 10, 25, 170, 21);
-  at(list_, 10, 47, 170, 144);
-  at(add_, 190, 25, 94, 23);
-  at(delete_, 190, 52, 94, 23);
-  at(deleteAll_, 190, 79, 94, 23);
-  at(load_, 190, 140, 94, 23);
-  at(save_, 190, 167, 94, 23);
+  PlaceScaled(*label_, 10, 6, 170, 17);
+  PlaceScaled(*edit_, 10, 25, 170, 21);
+  PlaceScaled(*predefined_, 10, 25, 170, 21);
+  PlaceScaled(*list_, 10, 47, 170, 144);
+  PlaceScaled(*add_, 190, 25, 94, 23);
+  PlaceScaled(*delete_, 190, 52, 94, 23);
+  PlaceScaled(*deleteAll_, 190, 79, 94, 23);
+  PlaceScaled(*load_, 190, 140, 94, 23);
+  PlaceScaled(*save_, 190, 167, 94, 23);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   list_->setUniformItemSizes(true);
 

@@ -22,6 +22,10 @@ class QPushButton;
 
 namespace qm {
 
+// Places a control of a fixed-layout editor: the design's pixels scaled by
+// the interface font.
+void PlaceScaled(QWidget& control, int x, int y, int width, int height);
+
 // The working list and the rules of its buttons, without widgets.
 class TStringListEditRecord {
  public:

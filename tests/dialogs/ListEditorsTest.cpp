@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/DialogDriving.h"
+#include "dialogs/DialogPictures.h"
 #include "dialogs/FolderHistoryEditor.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "language/SpellServices.h"
-#include "platform/gui/GuiPaintSupport.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
@@ -233,18 +233,7 @@ TEST(FolderHistoryEditorTest, AddRemoveAndLockReachTheListOnOk) {
 
 // ---- Pictures ----
 
-class ListEditorsPicturesTest : public qm::testing::TWithFreshProgramState,
-                                public ::testing::Test {
- protected:
-  static void Compare(QWidget& widget, const QString& name) {
-    widget.show();
-    const QImage picture = uitest::RenderedWidget(widget);
-    const QString full = name + uitest::ScaleSuffix();
-    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
-                                           full.toUtf8().constData()));
-    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
-  }
-};
+class ListEditorsPicturesTest : public TDialogPicturesTest {};
 
 TEST_F(ListEditorsPicturesTest, EachEditor) {
   TStrEditForm line("Rename Bookmark", u"Chapter_One", 40, {});

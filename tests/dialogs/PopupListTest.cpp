@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/PopupListBrowser.h"
-#include "platform/gui/GuiPaintSupport.h"
+#include "dialogs/DialogPictures.h"
 #include "support/FreshProgramState.h"
 #include "ui/UiTestSupport.h"
 
@@ -187,21 +187,14 @@ TEST_F(PopupListFormTest, LettersAndEnterChooseAndALongItemIsCapped) {
   EXPECT_EQ(TBrowseStrListForm::Open(), nullptr) << "an empty list shows nothing";
 }
 
-class PopupListPicturesTest : public PopupListFormTest {
+class PopupListPicturesTest : public TDialogPicturesTest {
  protected:
-  static void Compare(QWidget& widget, const QString& name) {
-    const QImage picture = uitest::RenderedWidget(widget);
-    const QString full = name + uitest::ScaleSuffix();
-    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
-                                           full.toUtf8().constData()));
-    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
-  }
+  void SetUp() override { ForgetStringListPopupPlace(); }
 };
 
 TEST_F(PopupListPicturesTest, WithAndWithoutButtons) {
   TBrowseStrListForm small({u"Chapter_One", u"Figures", u"Summary"}, TPopupPoint{0, 0}, {},
                            nullptr);
-  small.show();
   Compare(small, "popup-list");
   const int rows = small.screen()->availableGeometry().height() * 3 / 4 / small.State().RowHeight();
   TBrowseStrListForm tall(Numbered(rows + 5), TPopupPoint{0, 0}, {}, nullptr);

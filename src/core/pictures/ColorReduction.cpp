@@ -401,17 +401,17 @@ bool RenderMetafileAsSvg(std::span<const std::uint8_t> metafile, TBitmap& bitmap
 
 }  // namespace
 
-void RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size) {
+bool RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size) {
   if (size.width <= 0) size = MetafileFrameSize(metafile);
   size.width = std::max(size.width, 1);
   size.height = std::max(size.height, 1);
   if (RenderMetafileAsSvg(metafile, bitmap, size)) {
     ReduceToPalette(bitmap);
-    return;
+    return true;
   }
   if (!bitmap.Create(size.width, size.height, 24)) {
     bitmap.Clear();
-    return;
+    return false;
   }
   for (std::int32_t y = 0; y < size.height; ++y) {
     std::uint8_t* row = bitmap.Row(y);
@@ -422,6 +422,7 @@ void RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPi
     }
   }
   ReduceToPalette(bitmap);
+  return false;
 }
 
 std::vector<std::string> ExpandFrontCodedList(std::span<const std::uint8_t> compressed) {

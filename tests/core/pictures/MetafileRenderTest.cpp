@@ -155,7 +155,7 @@ TEST(MetafileRenderTest, CloseToLibreOfficeAndFarFromTheStandIn) {
     const TInkBox loBox = InkBox(lo);
     ASSERT_GT(loBox.width, 0);
     TBitmap drawn;
-    RenderMetafile(bytes, drawn, {});
+    EXPECT_TRUE(RenderMetafile(bytes, drawn, {}));
     const TInkBox natural = InkBox(testing::RgbOfBitmap(drawn));
     ASSERT_GT(natural.width, 0) << "nothing drawn";
     const TPixelSize size{drawn.Width() * loBox.width / natural.width,
@@ -194,7 +194,7 @@ TEST(MetafileRenderTest, DamagedMetafilesKeepTheStandIn) {
   for (const auto& bytes : damaged) {
     EXPECT_FALSE(platform::MetafileToSvg(bytes));
     TBitmap stand;
-    RenderMetafile(bytes, stand, {40, 30});
+    EXPECT_FALSE(RenderMetafile(bytes, stand, {40, 30}));
     EXPECT_EQ(stand.PixelRgb(0, 0), kPlaceholderFrameRgb);
   }
 }
