@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/ConfigMan.h"
+#include "dialogs/DialogPictures.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontSizesDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "editing/DropCaps.h"
 #include "layout/SelectionFormats.h"
-#include "platform/gui/GuiPaintSupport.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
@@ -293,18 +293,7 @@ TEST(DropCapDialogTest, CancelChangesNothing) {
 
 // ---- Pictures ----
 
-class SmallFormatDialogsPicturesTest : public qm::testing::TWithFreshProgramState,
-                                       public ::testing::Test {
- protected:
-  static void Compare(QWidget& widget, const QString& name) {
-    widget.show();
-    const QImage picture = uitest::RenderedWidget(widget);
-    const QString full = name + uitest::ScaleSuffix();
-    EXPECT_TRUE(painttest::MatchesGoldenIn(painttest::GoldenFolderBeside(__FILE__), picture,
-                                           full.toUtf8().constData()));
-    uitest::SaveForLooking(QPixmap::fromImage(picture), full);
-  }
-};
+class SmallFormatDialogsPicturesTest : public TDialogPicturesTest {};
 
 TEST_F(SmallFormatDialogsPicturesTest, EachDialog) {
   TDropCapChoice choice;
