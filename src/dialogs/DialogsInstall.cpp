@@ -2,19 +2,22 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
-#include "dialogs/PageSettingsDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
+#include "dialogs/PageSettingsDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
+#include "dialogs/PopupListBrowser.h"
 #include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
-#include "dialogs/SymbolsWindow.h"
+#include "dialogs/StrEditDialog.h"
+#include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
+#include "dialogs/SymbolsWindow.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -53,6 +56,9 @@ void InstallDialogs() {
   InstallPictureFormatDialog();
   InstallStyleTools();
   InstallRevealPanel();
+  InstallStrEditDialog();
+  InstallStringListEditor();
+  InstallStringListPopup();
 }
 
 }  // namespace qm

@@ -69,6 +69,7 @@ struct TDocGraphic::TStored : std::enable_shared_from_this<TDocGraphic::TStored>
   std::vector<std::uint8_t> metafile;
   std::optional<std::vector<std::uint8_t>> pngCopy;
   std::unique_ptr<TBitmap> faded;
+  std::unique_ptr<TBitmap> drawnMetafile;
   std::int64_t loadedSize = 0;
   std::int32_t useCount = 0;
   std::int32_t colorCount = 0;
@@ -373,6 +374,7 @@ void TDocGraphic::TStored::Unload() {
   metafile = {};
   pngCopy.reset();
   faded.reset();
+  drawnMetafile.reset();
   Store().loaded -= loadedSize;
   loadedSize = 0;
   unloaded = true;
@@ -550,6 +552,21 @@ std::int32_t TDocGraphic::ColorCount(TPixelSize natural) const {
     UnloadIfOverBudget();
   }
   return stored_->colorCount;
+}
+
+const TBitmap* TDocGraphic::MetafileBitmap(std::int32_t width, std::int32_t height) const {
+  if (!stored_ || stored_->kind != kGraphicMetafile) return nullptr;
+  stored_->Decode();
+  if (stored_->unloaded) return nullptr;
+  std::unique_ptr<TBitmap>& drawn = stored_->drawnMetafile;
+  if (drawn && drawn->Width() == width && drawn->Height() == height) return drawn.get();
+  auto made = std::make_unique<TBitmap>();
+  if (!RenderMetafile(stored_->metafile, *made, {width, height})) {
+    drawn.reset();
+    return nullptr;
+  }
+  drawn = std::move(made);
+  return drawn.get();
 }
 
 const TBitmap* TDocGraphic::FadedBitmap(std::int32_t width, std::int32_t height) const {

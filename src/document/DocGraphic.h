@@ -117,6 +117,9 @@ class TDocGraphic {
   TWrapPolygon TraceWrapPolygon(TPixelSize natural) const;
   // The picture stretched to the size and lightened, kept for that size.
   const TBitmap* FadedBitmap(std::int32_t width, std::int32_t height) const;
+  // A metafile drawn at the size, kept for that size; none for other kinds
+  // and for a metafile that cannot be drawn (its placeholder shows).
+  const TBitmap* MetafileBitmap(std::int32_t width, std::int32_t height) const;
 
   // The header of a Windows metafile, as the readers found it.
   std::int32_t metafileMapMode = 8;

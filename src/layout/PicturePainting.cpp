@@ -129,12 +129,14 @@ void DrawShapePicture(ICanvas& canvas, const TDoc& document, const TShape& shape
       return;
     }
     bitmap = svg->RenderPng(width, height);
+  } else if (graphic.Kind() == kGraphicMetafile) {
+    bitmap = graphic.MetafileBitmap(width, height);
   } else {
     bitmap = graphic.Graphic();
   }
-  // A metafile (this build plays none) or a picture that cannot be decoded
+  // A picture that cannot be decoded (or a metafile that cannot be drawn)
   // shows as a placeholder; its bytes are kept and saved as they came.
-  if (!bitmap || graphic.Kind() == kGraphicMetafile) {
+  if (!bitmap) {
     DrawPlaceholder(canvas, document, shape, rect, flags);
   } else if (graphic.Kind() == kGraphicJpeg && !(flags & kPictureFaded) && canvas.AcceptsJpeg()) {
     const auto bytes = graphic.Bytes();

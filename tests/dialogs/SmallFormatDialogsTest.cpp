@@ -9,13 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/ConfigMan.h"
+#include "dialogs/DialogPictures.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontSizesDialog.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "editing/DropCaps.h"
 #include "layout/SelectionFormats.h"
-#include "platform/gui/GuiPaintSupport.h"
-#include "dialogs/DialogPictures.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
@@ -294,13 +293,7 @@ TEST(DropCapDialogTest, CancelChangesNothing) {
 
 // ---- Pictures ----
 
-class SmallFormatDialogsPicturesTest : public qm::testing::TWithFreshProgramState,
-                                       public ::testing::Test {
- protected:
-  static void Compare(QWidget& widget, const QString& name) {
-    dialogtest::ExpectDialogPicture(widget, name);
-  }
-};
+class SmallFormatDialogsPicturesTest : public TDialogPicturesTest {};
 
 TEST_F(SmallFormatDialogsPicturesTest, EachDialog) {
   TDropCapChoice choice;

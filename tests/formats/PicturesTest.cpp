@@ -16,7 +16,7 @@
 namespace qm {
 namespace {
 
-TEST(PicturesTest, AnEnhancedMetafileShowsItsPlaceholderAtItsSize) {
+TEST(PicturesTest, AnEnhancedMetafileIsDrawnAtItsSize) {
   const std::filesystem::path file =
       testing::SharedDir() / "corpus/rtf-lo/image_with_textbox_caption.rtf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
@@ -33,11 +33,13 @@ TEST(PicturesTest, AnEnhancedMetafileShowsItsPlaceholderAtItsSize) {
   const TPixelSize size = metafile->NaturalPixelSize();
   const TReadResult<TBitmap> read = LoadPng(metafile->graphic.MakePngCopy(size));
   ASSERT_TRUE(read);
-  const TBitmap& placeholder = *read;
-  EXPECT_EQ(placeholder.Width(), size.width);
-  EXPECT_EQ(placeholder.Height(), size.height);
-  EXPECT_EQ(placeholder.PixelRgb(0, size.height / 2), kPlaceholderFrameRgb);
-  EXPECT_EQ(placeholder.PixelRgb(size.width / 2, size.height / 2), 0xFFFFFFu);
+  const TBitmap& drawn = *read;
+  EXPECT_EQ(drawn.Width(), size.width);
+  EXPECT_EQ(drawn.Height(), size.height);
+  // Not the stand-in's grey frame: white at the edge, the drawing's lines
+  // through the middle.
+  EXPECT_EQ(drawn.PixelRgb(0, size.height / 2), 0xFFFFFFu);
+  EXPECT_NE(drawn.PixelRgb(size.width / 2, size.height / 2), 0xFFFFFFu);
 }
 
 // A 2 x 2 PNG made large by a private chunk, as pictures with big metadata

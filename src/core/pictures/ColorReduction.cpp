@@ -9,9 +9,14 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/ByteOrder.h"
 #include "core/ProgramState.h"
+#include "core/pictures/Svg.h"
+#include "platform/base/MetafileSvg.h"
 
 namespace qm {
 namespace {
@@ -377,13 +382,36 @@ TPixelSize MetafileFrameSize(std::span<const std::uint8_t> metafile) {
   return {};
 }
 
-void RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size) {
+namespace {
+
+// The metafile converted to SVG and drawn on white at the size; false when
+// it cannot be converted or drawn (a damaged file, a size beyond the caps).
+bool RenderMetafileAsSvg(std::span<const std::uint8_t> metafile, TBitmap& bitmap,
+                         TPixelSize size) {
+  std::optional<std::string> svg = platform::MetafileToSvg(metafile);
+  if (!svg) return false;
+  TSvgImage image;
+  image.Load(std::vector<std::uint8_t>(svg->begin(), svg->end()));
+  const TBitmap* drawn = image.RenderPng(size.width, size.height);
+  if (!drawn) return false;
+  bitmap = *drawn;
+  bitmap.ConvertTo(24);
+  return true;
+}
+
+}  // namespace
+
+bool RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size) {
   if (size.width <= 0) size = MetafileFrameSize(metafile);
   size.width = std::max(size.width, 1);
   size.height = std::max(size.height, 1);
+  if (RenderMetafileAsSvg(metafile, bitmap, size)) {
+    ReduceToPalette(bitmap);
+    return true;
+  }
   if (!bitmap.Create(size.width, size.height, 24)) {
     bitmap.Clear();
-    return;
+    return false;
   }
   for (std::int32_t y = 0; y < size.height; ++y) {
     std::uint8_t* row = bitmap.Row(y);
@@ -394,6 +422,7 @@ void RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPi
     }
   }
   ReduceToPalette(bitmap);
+  return false;
 }
 
 std::vector<std::string> ExpandFrontCodedList(std::span<const std::uint8_t> compressed) {

@@ -64,8 +64,10 @@ inline constexpr std::uint32_t kEmfSignature = 0x464D4520;
 inline constexpr std::uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 
 // Sets the bitmap to `size` (the metafile's frame when the width is 0, at
-// least 1 x 1), draws the metafile's stand-in and reduces it to a palette.
-void RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size);
+// least 1 x 1), draws the metafile on white and reduces it to a palette. A
+// metafile that cannot be converted or drawn gets a grey-framed stand-in,
+// and false is returned.
+bool RenderMetafile(std::span<const std::uint8_t> metafile, TBitmap& bitmap, TPixelSize size);
 
 // The grey of the stand-in's frame, 0x00RRGGBB.
 inline constexpr std::uint32_t kPlaceholderFrameRgb = 0x808080;

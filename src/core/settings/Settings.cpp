@@ -25,16 +25,6 @@ bool IsValidUtf8(std::string_view bytes) {
   return Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
 }
 
-// A file with the byte-order mark is UTF-8 as it stands. Without it the file
-// may come from an older system that wrote the ANSI code page: valid UTF-8 is
-// taken as UTF-8, anything else as Windows-1252.
-std::string FileTextAsUtf8(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  if (bytes.starts_with(kUtf8Bom)) return std::string(bytes.substr(kUtf8Bom.size()));
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  return Utf16ToUtf8(DecodeWindows1252(bytes));
-}
-
 // Decimal text with an optional sign that fits 32 bits; nothing else converts.
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
   const bool plus = text.starts_with('+');
@@ -95,6 +85,24 @@ std::unique_ptr<TSettingsStorage>& CurrentStore() { return ProgramState().Part<T
 const std::string kMissingMarker(1, '\0');
 
 }  // namespace
+
+// A file with the byte-order mark is UTF-8 as it stands. Without it the file
+// may come from an older system that wrote the ANSI code page: valid UTF-8 is
+// taken as UTF-8, anything else as Windows-1252.
+std::string FileTextAsUtf8(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  if (bytes.starts_with(kUtf8Bom)) return std::string(bytes.substr(kUtf8Bom.size()));
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return Utf16ToUtf8(DecodeWindows1252(bytes));
+}
+
+std::string Utf8FileBytes(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string bytes = ascii ? std::string() : std::string(kUtf8Bom);
+  bytes += text;
+  return bytes;
+}
 
 // ---- The null store and the shared conventions ----
 
@@ -354,11 +362,7 @@ std::string TIniFile::FileBytes() const {
   // The last section leaves no trace either when nothing was written in it.
   if (sectionIsEmpty_) text = text.substr(0, sectionStart_);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::string bytes = ascii ? std::string() : std::string(kUtf8Bom);
-  bytes += text;
-  return bytes;
+  return Utf8FileBytes(text);
 }
 
 std::optional<platform::TFileError> TIniFile::Save() const {

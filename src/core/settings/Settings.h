@@ -170,6 +170,14 @@ std::u16string MakePortablePath(std::u16string_view path);
 // "%" + rest becomes the user data folder + rest; other text stays.
 std::u16string ExpandPortablePath(std::u16string_view stored);
 
+// The text of a file the settings file's way: a file with the UTF-8 byte-order
+// mark is UTF-8; without it valid UTF-8 stays UTF-8 and anything else is
+// taken as Windows-1252. Text after a null byte is ignored.
+std::string FileTextAsUtf8(std::string_view bytes);
+// UTF-8 text as file bytes, with the byte-order mark only when some character
+// is outside ASCII (older readers then still see plain ASCII files).
+std::string Utf8FileBytes(std::string_view text);
+
 // The process's current settings store; the null store until one is set.
 TSettingsStorage& CurrentSettings();
 // Replaces the current store; null makes it the null store again.

@@ -37,6 +37,8 @@ inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxInflectionFileBytes = 64 * 1024 * 1024;
 // Bounds the mount table, a sysfs attribute or user-dirs.dirs read whole.
 inline constexpr std::size_t kMaxSystemFileBytes = 16 * 1024 * 1024;
+// Bounds a word list file the list editors load.
+inline constexpr std::size_t kMaxStringListFileBytes = 16 * 1024 * 1024;
 // Bounds the sRGB colour profile embedded in PDF/A files (some kilobytes;
 // a larger file is no display profile).
 inline constexpr std::size_t kMaxColorProfileBytes = 1 << 20;
@@ -88,6 +90,10 @@ inline constexpr int kMaxWordFieldDepth = 15;
 // Bounds the inflated size of one compressed metafile of a Word drawing: a
 // few bytes of deflate can claim gigabytes.
 inline constexpr std::size_t kMaxInflatedMetafileBytes = 128 * 1024 * 1024;
+// Bound a metafile handed to the SVG converters and the SVG text they make
+// (a few records can draw a great many shapes).
+inline constexpr std::size_t kMaxMetafileBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxMetafileSvgBytes = 64 * 1024 * 1024;
 // Bounds the nesting of drawing containers walked: each level is a step of
 // recursion, and real drawings nest groups a few levels deep.
 inline constexpr int kMaxDrawingDepth = 64;

@@ -9,6 +9,7 @@
 #include "ui/commands/ListStyleCommands.h"
 #include "ui/commands/ListsPanelCommands.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/PopupListHook.h"
 
 namespace qm {
 
@@ -67,6 +68,8 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return StyleTools().styleList.Present();
     case TProgramTool::kStylesPanel:
       return StyleTools().panelCommand.Present();
+    case TProgramTool::kBookmarkListPopup:
+      return StringListPopupInstalled();
     default:
       return false;
   }

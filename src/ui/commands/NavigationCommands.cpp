@@ -10,6 +10,7 @@
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/FootnoteCommands.h"
+#include "ui/commands/PopupListHook.h"
 
 namespace qm {
 
@@ -24,6 +25,7 @@ enum : std::int32_t {
   kNavNextBookmark = 4511,
   kNavSortBookmarksByName = 4534,
   kNavSortBookmarksByPlace = 4535,
+  kNavShowBookmarks = 4538,
 };
 
 }  // namespace
@@ -59,6 +61,9 @@ bool RunNavigationCommand(TDoc& doc, std::int32_t command) {
     case kNavSortBookmarksByPlace:
       SetBookmarksSortedByName(command == kNavSortBookmarksByName);
       RefreshDocsAfterCommand(command);
+      return true;
+    case kNavShowBookmarks:
+      ShowBookmarksPopup(std::nullopt);
       return true;
     default:
       return RunBookmarkPanelCommand(command) || RunFootnoteCommand(doc, command);

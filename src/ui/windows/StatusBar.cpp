@@ -20,6 +20,7 @@
 #include "program/DocDispatcher.h"
 #include "ui/commands/BookmarkNames.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/PopupListHook.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MenuBuilder.h"
 
@@ -579,6 +580,10 @@ void TStatusBar::ShowPanelMenu(int panel, QPoint global) {
     case kPanelLine:
       // The document's bookmarks to go to, unless a header or footer is edited.
       if (state_.hints.hasBookmarks && !state_.hints.headerFooterEdited) {
+        if (StringListPopupInstalled()) {
+          ShowBookmarksPopup(TPopupScreenPoint{global.x(), global.y()});
+          return;
+        }
         if (TDoc* target = CommandTargetDoc()) {
           QMenu list;
           int index = 0;

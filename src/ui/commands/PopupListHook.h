@@ -1,0 +1,31 @@
+// The popup list browser the window installs: a borderless list that closes
+// when it loses the focus, for picking one of a few strings (the document's
+// bookmarks). Without it "Show bookmarks" is not offered.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+struct TPopupScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Shows the items and returns at once; `chosen` gets the picked index before
+// the popup closes. No point: centred on the main window.
+using TStringListPopup =
+    std::function<void(std::vector<std::u16string> items, std::optional<TPopupScreenPoint> at,
+                       std::function<void(int index)> chosen)>;
+void SetStringListPopup(TStringListPopup popup);
+bool StringListPopupInstalled();
+
+// The active document's bookmarks in the popup; the chosen one is gone to
+// without being selected. An empty list shows nothing. Throws when no popup
+// is installed.
+void ShowBookmarksPopup(std::optional<TPopupScreenPoint> at);
+
+}  // namespace qm
