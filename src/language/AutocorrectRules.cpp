@@ -1037,6 +1037,20 @@ bool IsBreakTyped(char32_t ch) {
          (ch < 0x10000 && IsDash(static_cast<char16_t>(ch)));
 }
 
+// Enter split the paragraph before AutoCorrect listed it, so the new one
+// copied a format without the list. It takes the list now, as a paragraph
+// made by Enter inside a list does.
+void CarryListIntoNewParagraph(TDoc& document, std::int32_t ended, std::int32_t made) {
+  const TPar& source = document.Par(ended);
+  if (!source.HasList() || document.Par(made).HasList()) return;
+  TParFormat change = AllUndefinedParFormat();
+  for (const int attribute : {kParList, kParListLevel, kParLeftIndent, kParFirstIndent}) {
+    CopyAttr(change, attribute, source.format);
+  }
+  const TDocRange range{MakePos(made, 0), MakePos(made, document.Par(made).length)};
+  FormatPars(document, nullptr, &range, change);
+}
+
 // 25: typed character = A, caret = data.
 std::uint32_t AutoCorrectTypedWorker(TDoc& document, const TCommandArgs& args) {
   const auto character = static_cast<char32_t>(args.a);
@@ -1061,7 +1075,12 @@ std::uint32_t AutoCorrectTypedWorker(TDoc& document, const TCommandArgs& args) {
   const std::int32_t parsBefore = document.ParCount();
   const std::int32_t lengthBefore = document.Par(caret.paragraph).length;
   const std::int32_t correctedBefore = document.Par(position.paragraph).length;
+  const bool splitOffUnlisted =
+      position.paragraph != caret.paragraph && !document.Par(position.paragraph).HasList();
   AutoCorrectTyped(document, position, rules, language, kAcModeTyping);
+  if (splitOffUnlisted && document.ParCount() == parsBefore) {
+    CarryListIntoNewParagraph(document, position.paragraph, caret.paragraph);
+  }
   // The animated character's place is gone once the text around it moved;
   // an animation not drawn yet is dropped as well.
   if (position.paragraph < document.ParCount() &&

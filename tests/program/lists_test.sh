@@ -3,7 +3,8 @@
 # bullets on three selected paragraphs and Ctrl+Z takes them off again (the
 # text area looks as before); "1. First" and Enter starts a numbered list
 # through AutoCorrect, Ctrl+Z twice gives back the typed line as it was,
-# and typed again and saved, the RTF holds a numbered list; the Lists panel
+# and Enter again with "Second" typed on the new line numbers it "2." (the
+# saved RTF holds both in the numbered list); the Lists panel
 # then lists the document's two lists, and a double-click on one selects its
 # paragraphs. Pictures are left to be looked at.
 # Usage: lists_test.sh <program> [folder for the screenshots]
@@ -46,6 +47,8 @@ save_by_keys || fail "Ctrl+S did not save"
 body="$(tr -d '\r\n' <"$document")"
 grep -qP '\\levelnfc0' <<<"$body" || fail "the saved document has no numbered list"
 grep -qP '\\ls[0-9]+[^}]*First' <<<"$body" || fail "First is not a list paragraph in the saved RTF"
+grep -qP '\\listtext[^}]* 2\.[^}]*\}Second' <<<"$body" ||
+  fail "the line after First is not numbered 2. in the saved RTF"
 
 # ---- The Lists panel: the document's two lists; "Select list in document" ----
 xdotool key --delay 150 ctrl+Home shift+Down shift+Down ctrl+shift+b
@@ -59,7 +62,9 @@ xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
 wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the two lists"
 sleep 0.5
 shot lists-panel
-xdotool key ctrl+End
+# The caret goes to "two", outside both lists: in a list the panel would
+# scroll to that list and the first item would not stay where it was told.
+xdotool key ctrl+Home Down
 text_area unselected
 item="$(last_line "lists panel item 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
 if [ -n "$item" ]; then

@@ -65,6 +65,7 @@ class TRuleWorld : public EditingFixture {
   void LanguageRuns(std::initializer_list<std::pair<std::int32_t, std::u16string_view>> runs) {
     TPar& par = P(u"");
     par.content.clear();
+    par.length = 0;  // the mark appended below is the only position
     for (const auto& [language, text] : runs) {
       par.AppendTag(kCharLanguage, language);
       par.AppendText(text);

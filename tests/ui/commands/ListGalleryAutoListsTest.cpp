@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "document/AutoLists.h"
@@ -98,6 +101,47 @@ TEST(ListGalleryAutoListsTest, TypedBulletsAndNumbersStartListsAsOneStep) {
     EXPECT_EQ(w.Dump(), typed);
     w.doc.Redo();
     EXPECT_EQ(w.Dump(), listed);
+  }
+}
+
+// Enter after the typed starter leaves the caret in a new paragraph that is
+// already part of the list, as Enter inside any list does; an empty item and
+// Enter end the list again.
+TEST(ListGalleryAutoListsTest, TheParagraphAfterTheStarterContinuesTheList) {
+  struct TCase {
+    std::u16string typed;  // "\r" is Enter
+    std::vector<std::u16string> labels;  // of every paragraph afterwards
+    bool oneList;  // the listed paragraphs share one list
+  };
+  const TCase cases[] = {
+      {u"1. First\rSecond", {u"1. ", u"2. "}, true},
+      {u"a) First\rSecond\rThird", {u"a) ", u"b) ", u"c) "}, true},
+      // A bullet has no label text; the list it belongs to tells.
+      {u"* First\rSecond", {u"", u""}, true},
+      // The empty item takes its list off; the next line is plain.
+      {u"1. First\r\rAfter", {u"1. ", u"", u""}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    TTypingWorld w;
+    std::uint16_t& flags = GetAutocorrectManager().Switches().flags;
+    const std::uint16_t saved = flags;
+    flags |= kAcAutoLists | kAcAsYouType;
+    for (const char16_t ch : c.typed) {
+      w.TypeOne(ch);
+      if (ch == u'\r') AutocorrectAfterTyped(w.doc, U'\r');
+    }
+    flags = saved;
+    ASSERT_EQ(w.doc.ParCount(), static_cast<std::int32_t>(c.labels.size()));
+    const TAutoList* first = w.ListOf(0);
+    ASSERT_NE(first, nullptr);
+    for (std::size_t p = 0; p < c.labels.size(); ++p) {
+      SCOPED_TRACE(p);
+      const auto at = static_cast<std::int32_t>(p);
+      EXPECT_EQ(w.doc.Par(at).GetListLabelText(), c.labels[p]);
+      const bool listed = c.oneList || p == 0;
+      EXPECT_EQ(w.ListOf(at), listed ? first : nullptr);
+    }
   }
 }
 
