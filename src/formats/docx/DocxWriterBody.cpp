@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/pictures/Svg.h"
 #include "core/Twips.h"
@@ -59,6 +60,18 @@ std::string Points(std::int32_t twips) {
   char text[32];
   std::snprintf(text, sizeof text, "%gpt", twips * 0.05);
   return text;
+}
+
+// The horizontal line a paragraph holds with nothing else but its mark.
+const TShape* LoneHorizontalLine(const TPar& paragraph) {
+  if (paragraph.length != 2) return nullptr;
+  TContentWalker walker(paragraph.content, 0);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.isTag || item.code != kTagShape) continue;
+    const TShape* shape = ObjectFromRef<TShape>(item.value);
+    return shape && shape->IsHorizontalLine() ? shape : nullptr;
+  }
+  return nullptr;
 }
 
 std::string Hex(std::int32_t color) {
@@ -216,6 +229,15 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   if (IsDefined(list) && list != 0) {
     CopyAttr(format, kParFirstIndent, own);
     CopyAttr(format, kParLeftIndent, own);
+  }
+  // Readers that ignore a line's own alignment place it by its paragraph's:
+  // a paragraph of just a line is aligned as the line (our layout places
+  // the line by its own alignment either way).
+  if (const TShape* line = LoneHorizontalLine(paragraph)) {
+    const std::int32_t align = line->props.Get(kPropAlignHR, 0);
+    const std::int32_t lineAlignment = align == 1 || align == 2 ? align : 0;
+    if (GetAttrOr(own, kParAlignment, GetAttrOr(styleFormat, kParAlignment, 0)) != lineAlignment)
+      SetAttr(format, kParAlignment, lineAlignment);
   }
   SetAttr(format, kParStyle, s_.paragraphStyle);
   TXmlDocument& tree = *current_->tree;
