@@ -62,18 +62,6 @@ std::string Points(std::int32_t twips) {
   return text;
 }
 
-// The horizontal line a paragraph holds with nothing else but its mark.
-const TShape* LoneHorizontalLine(const TPar& paragraph) {
-  if (paragraph.length != 2) return nullptr;
-  TContentWalker walker(paragraph.content, 0);
-  for (TStreamItem item; walker.Next(item);) {
-    if (!item.isTag || item.code != kTagShape) continue;
-    const TShape* shape = ObjectFromRef<TShape>(item.value);
-    return shape && shape->IsHorizontalLine() ? shape : nullptr;
-  }
-  return nullptr;
-}
-
 std::string Hex(std::int32_t color) {
   const auto value = static_cast<std::uint32_t>(color);
   char text[8];

@@ -464,7 +464,17 @@ TEST_F(DocxWriterTest, HorizontalLineParagraphsAreAlignedAsTheirLine) {
   };
   testing::TOpened read = Read("\\pard " + line(1) + "\\pard " + line(2) + "\\pard\\qc " + line(0) +
                                "\\pard " + line(1, "text"));
-  const auto tree = ParseXml(Members(*read.document).at("word/document.xml"));
+  const std::string package = testing::DocxInMemory(*read.document);
+  // Read back, the alignment written for a line's sake is the line's, not
+  // the paragraph's.
+  testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  for (const std::int32_t p : {0, 1, 3}) {
+    EXPECT_EQ(GetAttr(back.document->Par(p).format, kParAlignment),
+              GetAttr(read.document->Par(p).format, kParAlignment))
+        << p;
+  }
+  const auto tree = ParseXml(testing::PackageMembers(package).at("word/document.xml"));
   ASSERT_TRUE(tree);
   std::vector<std::string> paragraphs;
   const TXML& body = tree->Root().FindChild("w:body");
