@@ -926,12 +926,9 @@ class TLineWalk {
           std::clamp(static_cast<const TAutoListPar&>(par_).pictureScale, 0, kMaxPictureScale);
     }
     bool fitted = false;
-    // Measured again at the zoom, the line keeps its width, and its start
-    // (already moved by the alignment) is not the indent: the rule's share
-    // comes from the width past the indent, as when it was laid out.
-    if (rule && (!NoWidthLimit(&doc_) || MeasuringAtZoom(&doc_))) {
+    if (rule && !NoWidthLimit(&doc_)) {
       const std::int32_t available =
-          std::max(0, line_.width - SixteenthsToTwipsX(LineStartX(), doc_));
+          std::max(0, line_.width - SixteenthsToTwipsX(Positions()[0], doc_));
       const std::int32_t relative = shape->props.Get(kPropPctHR, 0);
       if (relative >= 10 && relative <= 1000) {
         picture.width = static_cast<std::int32_t>(std::int64_t{available} * relative / 1000);
