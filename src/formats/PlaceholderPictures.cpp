@@ -6,6 +6,9 @@
 #include "core/pictures/Bitmap.h"
 #include "core/pictures/Png.h"
 #include "core/text/CharClasses.h"
+#include "document/ContentStream.h"
+#include "document/ObjectRefs.h"
+#include "document/Paragraph.h"
 #include "document/Shapes.h"
 
 namespace qm {
@@ -33,6 +36,20 @@ void InitHorizRuleProps(TShapeProps& props) {
   props.Set(kPropStandardHR, 1);
   props.Set(kPropNoShadeHR, 1);
   props.Set(kPropHorizRule, 1);
+}
+
+const TShape* LoneHorizontalLine(const TPar& paragraph) {
+  const TShape* line = nullptr;
+  TContentWalker walker(paragraph.content, 0);
+  for (TStreamItem item; walker.Next(item);) {
+    if (!item.IsCharacter()) continue;
+    if (item.isTag && item.code == kTagSpecialChar && item.value == kSpecialParMark) continue;
+    const TShape* shape =
+        item.isTag && item.code == kTagShape ? ObjectFromRef<TShape>(item.value) : nullptr;
+    if (line || !shape || !shape->IsHorizontalLine()) return nullptr;
+    line = shape;
+  }
+  return line;
 }
 
 TShapeProps ShapePropsFromRtfGroups(std::string_view groups) {

@@ -11,6 +11,7 @@
 
 namespace qm {
 
+class TPar;
 class TShape;
 class TShapeProps;
 
@@ -24,6 +25,10 @@ inline constexpr std::int32_t kDefaultRuleHeight = 30;
 // filled, no outline, standard, unshaded, a rule, and 30 twips high unless
 // a positive height is given.
 void InitHorizRuleProps(TShapeProps& props);
+
+// The horizontal line a paragraph holds with no other character but its
+// mark (format switches aside); null for any other paragraph.
+const TShape* LoneHorizontalLine(const TPar& paragraph);
 
 // The shape properties of a run of RTF groups "{\sp{\sn name}{\sv value}}"
 // (the stored look of new horizontal lines); unknown names and values that

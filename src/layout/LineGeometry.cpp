@@ -146,9 +146,13 @@ void EnsureWidths(TLine& line) {
     const std::int64_t target = std::int64_t{laid(k + 1)} * z;
     const bool stretched =
         justified && (c == u' ' || (justifyNoBreak && c == kSpecialNoBreakSpace));
+    // A horizontal line's width is its share of the room the layout gave
+    // it (beside a floating shape, less than the column), which measuring
+    // the line alone cannot know: it keeps its laid-out width.
+    const bool rule = c == kTextPicture && (line.flags & kLineRuleLine);
     std::int32_t t = 0;
     std::int32_t startOfThis = g;
-    if (c == kSpecialTab || stretched) {
+    if (c == kSpecialTab || stretched || rule) {
       t = std::max(g, MulDivHalfUp(laid(k + 1), z, 1600));
     } else {
       t = g + widths[static_cast<std::size_t>(k)];

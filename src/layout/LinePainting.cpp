@@ -894,7 +894,12 @@ void TLinePainter::Picture(const TStreamItem& item, std::int32_t k) {
   if (shape->IsHorizontalLine()) {
     const std::int32_t height =
         std::max(1, TwipsToPixelsY(s_.doc, shape->props.Get(kPropHeightHR, 30)));
-    s_.canvas.FillRect({left, bottom - height, right, bottom}, s_.dimmed ? kDimmedGrey : 0xA0A0A0);
+    // A line without a colour of its own is grey.
+    const std::int32_t fill = shape->props.Get(kPropFillColor, kUndefined);
+    const TColor color = fill != kUndefined && fill != kAutoColor
+                             ? static_cast<TColor>(fill) & 0xFFFFFF
+                             : TColor{0xA0A0A0};
+    s_.canvas.FillRect({left, bottom - height, right, bottom}, s_.dimmed ? kDimmedGrey : color);
     return;
   }
   TInlinePicture picture = InlinePictureOf(*shape);

@@ -377,5 +377,61 @@ TEST_F(LinePainting, SymbolBulletCodesDrawTheSubstituteFacesBullet) {
   EXPECT_EQ(doc.Par(0).GetText().View().substr(1, 2), u"\u00B7\uF0B7");
 }
 
+// A horizontal line takes its share of the column, stands where its
+// alignment puts it and is drawn in its own fill colour (grey without one).
+TEST_F(LinePainting, HorizontalLinesTakeTheirWidthPlaceAndColour) {
+  struct TCase {
+    const char* name;
+    std::int32_t alignment;
+    std::int32_t color;  // kUndefined: none set
+    std::int32_t zoom;
+    TColor ink;
+  };
+  // The column is 3 inches: 288 pixels at 100 %; the line half of it.
+  const TCase cases[] = {
+      {"red, centred", 1, 0x0000FF, 100, MakeRgb(255, 0, 0)},
+      {"green, right", 2, 0x00FF00, 100, MakeRgb(0, 255, 0)},
+      {"no colour, left", 0, kUndefined, 100, MakeRgb(0xA0, 0xA0, 0xA0)},
+      {"red, centred at 150 %", 1, 0x0000FF, 150, MakeRgb(255, 0, 0)},
+  };
+  for (const TCase& c : cases) {
+    doc.Shapes.push_back(std::make_unique<TShape>());
+    TShapeProps& props = doc.Shapes.back()->props;
+    props.Set(kPropHorizRule, 1);
+    props.Set(kPropPctHR, 500);
+    props.Set(kPropAlignHR, c.alignment);
+    props.Set(kPropHeightHR, 60);
+    if (c.color != kUndefined) props.Set(kPropFillColor, c.color);
+    TPar& par = OpenPar();
+    ASSERT_EQ(par.Index(), 0);
+    par.content.clear();
+    par.length = 0;
+    par.flags = 0;
+    par.AppendTag(kTagShape, doc.Shapes.back()->Ref());
+    End(par);
+    firstUsed = false;
+    ViewOf(doc).Zoom = c.zoom;
+    Show();
+    const auto canvas = PaintView();
+    const TLine& line = *doc.Par(0).lines.front();
+    const std::int32_t column = 288 * c.zoom / 100, half = column / 2;
+    EXPECT_EQ(ZoomedX(line, 1) - ZoomedX(line, 0), half) << c.name << ": the laid-out box";
+    const TBoxPoint origin = LineOrigin(line);
+    const TBoxRect rect = LineViewRect(line);
+    // The fullest row of the line's band, within the column.
+    std::int32_t first = -1, count = 0;
+    for (std::int32_t y = rect.top - ViewOf(doc).ViewOrigin.y;
+         y < rect.bottom - ViewOf(doc).ViewOrigin.y; ++y) {
+      const std::string row = canvas->Row(y, origin.x, origin.x + column, c.ink);
+      const auto inked = static_cast<std::int32_t>(std::ranges::count(row, '#'));
+      if (inked <= count) continue;
+      count = inked;
+      first = static_cast<std::int32_t>(row.find('#'));
+    }
+    EXPECT_EQ(first, c.alignment * half / 2) << c.name;
+    EXPECT_EQ(count, half) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qm::painttest

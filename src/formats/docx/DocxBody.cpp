@@ -16,10 +16,12 @@
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "document/Shapes.h"
 #include "formats/docx/DocxReaderImpl.h"
 #include "formats/docx/DocxRunFormat.h"
 #include "formats/FormatServices.h"
 #include "formats/docx/OoxmlNames.h"
+#include "formats/PlaceholderPictures.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -273,11 +275,31 @@ void TDocxReader::ReadParagraph(const TXML& element, TWalk& walk) {
   EmitRunFormat(walk);
 
   WalkChildren(element, walk);
+  DropLinesOwnAlignment(properties, style);
 
   if (!((dropCapKind_ == 1 || dropCapKind_ == 2) && MakeDropCap(walk)))
     EndParagraph(element, properties, walk);
   walk.cnfFlags = savedCnf;
   walk.inParagraph = false;
+}
+
+// Our writer aligns a paragraph of just a horizontal line as the line, for
+// readers that place the line by its paragraph: that alignment is the
+// line's, which keeps its own, and the paragraph has the style's.
+void TDocxReader::DropLinesOwnAlignment(const TXML& properties, int style) {
+  std::string jc;
+  if (!properties.FindChild("w:jc").GetWAttr("val", jc)) return;
+  const TShape* line = LoneHorizontalLine(*ctx_.currentPar);
+  if (!line) return;
+  const std::int32_t align = line->props.Get(kPropAlignHR, 0);
+  const bool same = align == 1   ? jc == "center"
+                    : align == 2 ? jc == "right" || jc == "end"
+                                 : jc == "left" || jc == "start";
+  if (!same) return;
+  TParFormat& format = ctx_.currentPar->format;
+  ClearAttr(format, kParAlignment);
+  if (style >= 0 && style < doc_.Styles.Count()) DocxMergeParFormat(format, doc_.Styles[style].parFormat);
+  DocxMergeParFormat(format, ctx_.defaultParFormat);
 }
 
 void TDocxReader::ResolveParagraphFormat(const TXML& properties, TWalk& walk) {

@@ -109,6 +109,7 @@ class TDocxReader {
   void WalkElement(const TXML& element, TWalk& walk);
   void WalkChildren(const TXML& element, TWalk& walk);
   void ReadParagraph(const TXML& element, TWalk& walk);
+  void DropLinesOwnAlignment(const TXML& properties, int style);
   void ResolveParagraphFormat(const TXML& properties, TWalk& walk);
   bool MakeDropCap(TWalk& walk);
   void EndParagraph(const TXML& element, const TXML& properties, TWalk& walk);

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/pictures/Svg.h"
 #include "core/Twips.h"
@@ -216,6 +217,15 @@ void TDocxWriter::BeginParagraph(const TPar& paragraph, TParFormat format) {
   if (IsDefined(list) && list != 0) {
     CopyAttr(format, kParFirstIndent, own);
     CopyAttr(format, kParLeftIndent, own);
+  }
+  // Readers that ignore a line's own alignment place it by its paragraph's:
+  // a paragraph of just a line is aligned as the line (our layout places
+  // the line by its own alignment either way).
+  if (const TShape* line = LoneHorizontalLine(paragraph)) {
+    const std::int32_t align = line->props.Get(kPropAlignHR, 0);
+    const std::int32_t lineAlignment = align == 1 || align == 2 ? align : 0;
+    if (GetAttrOr(own, kParAlignment, GetAttrOr(styleFormat, kParAlignment, 0)) != lineAlignment)
+      SetAttr(format, kParAlignment, lineAlignment);
   }
   SetAttr(format, kParStyle, s_.paragraphStyle);
   TXmlDocument& tree = *current_->tree;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,12 +13,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "formats/CorpusTestSupport.h"
 #include "formats/docx/DocxWriterTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/PeerSample.h"
+#include "support/TempFiles.h"
 
 namespace qm::docx_save_peers {
 namespace {
@@ -272,6 +275,61 @@ TEST_F(DocxSavePeersTest, LibreOfficeAndPandocReadTheOriginalsText) {
     pandocOurs[todo[i]->key] = ours[i].value_or("");
   }
   ExpectAgreement("pandoc", pandocOriginal, pandocOurs, kPandocShare, PandocTextPieces);
+}
+
+// The fullest row of red pixels of a PPM's page: where it starts and how
+// many pixels it holds; {-1, 0} when none.
+std::pair<int, int> RedRowOf(const std::string& ppm) {
+  int width = 0, height = 0, maximum = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &used) != 3 ||
+      maximum != 255 || ppm.size() < static_cast<std::size_t>(used) + 1 + 3ull * width * height)
+    return {-1, 0};
+  const auto* pixels = reinterpret_cast<const unsigned char*>(ppm.data()) + used + 1;
+  std::pair<int, int> best{-1, 0};
+  for (int y = 0; y < height; ++y) {
+    int first = -1, count = 0;
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = pixels + 3 * (std::size_t{static_cast<unsigned>(y)} * width + x);
+      if (p[0] < 200 || p[1] > 80 || p[2] > 80) continue;
+      if (first < 0) first = x;
+      ++count;
+    }
+    if (count > best.second) best = {first, count};
+  }
+  return best;
+}
+
+// A red horizontal line at half the column, centred, saved as RTF and as
+// DOCX: LibreOffice prints it from both where we show it.
+TEST(DocxLinePeersTest, LibreOfficePlacesAHalfWidthCentredLineFromRtfAndDocx) {
+  SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
+  if (!testing::HaveCommand("pdftoppm"))
+    SKIP_WITHOUT_TOOL() << "pdftoppm (poppler-utils) is not installed";
+  testing::TOpened read = testing::OpenRtf(
+      "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1440\\margr1440 Before\\par "
+      "{\\pict{\\*\\picprop{\\sp{\\sn pctHR}{\\sv 500}}{\\sp{\\sn alignHR}{\\sv 1}}"
+      "{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn dxHeightHR}{\\sv 60}}"
+      "{\\sp{\\sn fHorizRule}{\\sv 1}}}}\\par After\\par}");
+  ASSERT_TRUE(read.ok);
+  InstallDocxWriter();
+  testing::TTempFolder work;
+  const fs::path rtf = work / "line-rtf.rtf", docx = work / "line-docx.docx";
+  ASSERT_FALSE(testing::WriteToFile(*read.document, rtf, kFormatRTF, 0).empty());
+  ASSERT_FALSE(testing::WriteToFile(*read.document, docx, kFormatDOCX, 0).empty());
+  const std::vector<fs::path> pdfs = testing::LibreOfficePdfs({rtf, docx}, work.Path());
+  // At 72 pixels an inch a pixel is 20 twips: the 6.5-inch column is 468
+  // pixels from 72, the line 234 of them from 72 + 117.
+  for (const fs::path& pdf : pdfs) {
+    SCOPED_TRACE(pdf.filename().string());
+    ASSERT_TRUE(fs::exists(pdf));
+    const fs::path prefix = work / pdf.stem().string();
+    ASSERT_TRUE(testing::CommandOutput("pdftoppm -r 72 -f 1 -l 1 -singlefile " +
+                                       testing::ShellQuoted(pdf) + " " +
+                                       testing::ShellQuoted(prefix)));
+    const auto [left, width] = RedRowOf(testing::ReadFileBytes(prefix.string() + ".ppm"));
+    EXPECT_NEAR(left, 72 + 117, 2);
+    EXPECT_NEAR(width, 234, 2);
+  }
 }
 
 }  // namespace

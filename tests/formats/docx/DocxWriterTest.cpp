@@ -451,6 +451,51 @@ TEST_F(DocxWriterTest, EachPictureStandsInARunOfItsOwn) {
   EXPECT_EQ(runs, (std::vector<std::string>{"t", "d", "d", "t"}));
 }
 
+// A paragraph of just a horizontal line is aligned as the line, for
+// readers that place the line by its paragraph; the line keeps its own
+// alignment, share of the column and colour. A line among text leaves its
+// paragraph alone.
+TEST_F(DocxWriterTest, HorizontalLineParagraphsAreAlignedAsTheirLine) {
+  const auto line = [](int align, std::string_view after = "") {
+    return "{\\pict{\\*\\picprop{\\sp{\\sn pctHR}{\\sv 500}}{\\sp{\\sn alignHR}{\\sv " +
+           std::to_string(align) +
+           "}}{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn fHorizRule}{\\sv 1}}}}" +
+           std::string(after) + "\\par ";
+  };
+  testing::TOpened read = Read("\\pard " + line(1) + "\\pard " + line(2) + "\\pard\\qc " + line(0) +
+                               "\\pard " + line(1, "text"));
+  const std::string package = testing::DocxInMemory(*read.document);
+  // Read back, the alignment written for a line's sake is the line's, not
+  // the paragraph's.
+  testing::TOpened back = testing::OpenDocx(package);
+  ASSERT_TRUE(back.ok);
+  for (const std::int32_t p : {0, 1, 3}) {
+    EXPECT_EQ(GetAttr(back.document->Par(p).format, kParAlignment),
+              GetAttr(read.document->Par(p).format, kParAlignment))
+        << p;
+  }
+  const auto tree = ParseXml(testing::PackageMembers(package).at("word/document.xml"));
+  ASSERT_TRUE(tree);
+  std::vector<std::string> paragraphs;
+  const TXML& body = tree->Root().FindChild("w:body");
+  for (const TXML* p : body.Children()) {
+    if (p->Tag() != "w:p") continue;
+    std::string jc, align, percent, fill;
+    p->FindChild("w:pPr").FindChild("w:jc").GetWAttr("val", jc);
+    for (const TXML* run : p->Children()) {
+      const TXML& rect = run->FindChild("w:pict").FindChild("v:rect");
+      rect.GetAttr("o:hralign", align);
+      rect.GetAttr("o:hrpct", percent);
+      rect.GetAttr("fillcolor", fill);
+    }
+    paragraphs.push_back(jc + "|" + align + "|" + percent + "|" + fill);
+  }
+  EXPECT_EQ(paragraphs, (std::vector<std::string>{"center|center|500|#ff0000",
+                                                  "right|right|500|#ff0000",
+                                                  "left|left|500|#ff0000",
+                                                  "|center|500|#ff0000"}));
+}
+
 // A floating picture writes the wrap distances it has and no others, so
 // that an unset one does not come back as a set 0.
 TEST_F(DocxWriterTest, FloatingPictureWritesOnlyTheWrapDistancesItHas) {
