@@ -470,7 +470,15 @@ void TFormatStyleListOperation::RestyleParagraphs(const TStyleList& oldStyles) {
     if (!unchanged) {
       const bool keptSource = newStyles[newStyle].workingIndex == style;
       const bool keepDirect = (Info->Options & kStyleListReapplyKept) != 0;
-      if (!keptSource || !keepDirect) {
+      // The same style, untouched, only moved to another index (a style
+      // before it was deleted): its look is the same, so the paragraphs take
+      // the new index and keep their own formatting (list membership, indents).
+      const bool onlyMoved = keptSource && !marked[index];
+      if (onlyMoved || (keptSource && keepDirect)) {
+        if (newStyle != style) {
+          for (std::int32_t p = first; p <= last; ++p) formatPars->Add(p, kParStyle, newStyle);
+        }
+      } else {
         if (applyStyle) {
           TFontFormat extraChar = AllUndefinedCharFormat();
           TParFormat extraPar = AllUndefinedParFormat();

@@ -875,6 +875,29 @@ TEST_F(FormattingWorkers, ReplacingTheStyleListMakesInPlaceListEditsUndoable) {
   EXPECT_FALSE(Run([&] { ReplaceStyleList(doc, nullptr, nullptr, std::move(same)); }));
 }
 
+TEST_F(FormattingWorkers, DeletingAStyleKeepsTheOwnFormattingOfStylesThatOnlyMove) {
+  const int gone = AddStyle(u"Gone", {{kCharBold, 1}}).Index();
+  const int kept = AddStyle(u"Kept", {{kCharSize, 30}}).Index();
+  doc.ListDefs.push_back(MultiLevelList(23));
+  TPar& par = RunsPar({{u"item", {{kCharItalic, 1}}}});
+  SetFormat(par, kParStyle, kept);
+  SetFormat(par, kParAlignment, 2);
+  SetFormat(par, kParList, doc.ListDefs.back()->Ref());
+  const std::string dump = DumpDocument(doc);
+
+  TStyleListChange change;
+  change.info = std::make_unique<TFormatStyleListInfo>(&doc);
+  change.info->AddStyleFamily(gone);
+  change.info->List.DeleteStyle(gone);
+  PlaceCaret(0, 0);
+  ASSERT_TRUE(Run([&] { ReplaceStyleList(doc, nullptr, nullptr, std::move(change)); }));
+  EXPECT_EQ(Attr(0, kParStyle), kept - 1);
+  EXPECT_EQ(Attr(0, kParAlignment), 2);
+  EXPECT_EQ(Attr(0, kParList), static_cast<std::int32_t>(doc.ListDefs.back()->Ref()));
+  EXPECT_EQ(SlotAt(0, 1, kCharItalic), 1);
+  ExpectUndoRedo(dump);
+}
+
 // ---- Format brush -------------------------------------------------------------------------
 
 TEST_F(FormattingWorkers, FormatBrushAppliesItsStyleOrItsFormats) {
