@@ -3,14 +3,20 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/ProgramState.h"
 
 namespace qm {
 
 namespace {
 
+// Kept with the program state, so a fresh state (a test's) has no picker
+// until one is installed in it.
+struct TInstalledSymbolDialog {
+  TSymbolDialog dialog;
+};
+
 TSymbolDialog& InstalledSymbolDialog() {
-  static TSymbolDialog dialog;
-  return dialog;
+  return ProgramState().Part<TInstalledSymbolDialog>().dialog;
 }
 
 }  // namespace
