@@ -121,21 +121,7 @@ void TRevealPanel::resizeEvent(QResizeEvent*) {
   }
 }
 
-bool TRevealPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
-    parentWidget()->removeEventFilter(this);
-  } else if (event->type() == QEvent::ParentChange && parentWidget()) {
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
-  }
-  return TSidePanel::event(event);
-}
 
-bool TRevealPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
-  return TSidePanel::eventFilter(watched, event);
-}
 
 // The report is as high as a whole number of its lines allows.
 void TRevealPanel::LayOut() {

@@ -33,8 +33,6 @@ class TRevealPanel final : public TSidePanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOut();

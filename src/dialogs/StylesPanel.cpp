@@ -325,21 +325,7 @@ TStylesPanel::TStylesPanel(QWidget* host)
   UpdateFromDoc();
 }
 
-bool TStylesPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
-    parentWidget()->removeEventFilter(this);
-  } else if (event->type() == QEvent::ParentChange && parentWidget()) {
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
-  }
-  return TSidePanel::event(event);
-}
 
-bool TStylesPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
-  return TSidePanel::eventFilter(watched, event);
-}
 
 TStylesPanel::TDocState& TStylesPanel::StateOf(const TDoc& document) { return states_[&document]; }
 

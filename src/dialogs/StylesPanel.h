@@ -81,8 +81,6 @@ class TStylesPanel final : public TSidePanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What the panel remembers of each document it showed.

@@ -1,5 +1,6 @@
 #include "ui/windows/BoardPanels.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <array>
@@ -11,6 +12,22 @@
 #include "ui/commands/ControlBoardState.h"
 
 namespace qm {
+
+bool TSidePanel::event(QEvent* event) {
+  if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
+    parentWidget()->removeEventFilter(this);
+  } else if (event->type() == QEvent::ParentChange && parentWidget()) {
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+  }
+  return QWidget::event(event);
+}
+
+bool TSidePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
 
 namespace {
 

@@ -28,6 +28,11 @@ class TSidePanel : public QWidget {
   virtual void AddState(TPanelsState&) const {}
   // A command changed what the panel may list in `document`.
   virtual void AfterCommand(TDoc&, std::int32_t) {}
+
+ protected:
+  // The panel fills its host, whichever host it is moved into.
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Makes the panel inside `host` (its parent and owner).

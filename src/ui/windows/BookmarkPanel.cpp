@@ -212,22 +212,7 @@ TBookmarkPanel::~TBookmarkPanel() = default;
 
 void TBookmarkPanel::resizeEvent(QResizeEvent*) { list_->setGeometry(rect()); }
 
-bool TBookmarkPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
-    parentWidget()->removeEventFilter(this);
-  } else if (event->type() == QEvent::ParentChange && parentWidget()) {
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
-  }
-  return TSidePanel::event(event);
-}
 
-bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-  }
-  return TSidePanel::eventFilter(watched, event);
-}
 
 void TBookmarkPanel::UpdateFromDoc() {
   TDoc* document = BookmarkPanelDocument();

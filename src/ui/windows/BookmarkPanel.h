@@ -67,8 +67,6 @@ class TBookmarkPanel final : public TSidePanel {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   // The panel fills whichever host it stands in.
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TBookmarkListBox;
