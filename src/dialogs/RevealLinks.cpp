@@ -11,9 +11,11 @@
 #include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
+#include "dialogs/EditStyleDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ParagraphDialog.h"
+#include "dialogs/StyleListWork.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Shapes.h"
@@ -242,11 +244,25 @@ void IncludeIntoStyle(TDoc& document, const TCompoundFragment& linked, bool font
   PerformCommand(document, dcDocumentStyles, &change);
 }
 
+// The Edit Style dialog on the style, in a visit of the document's styles
+// of its own, so its hot keys and lists are carried out or dropped with it.
+void EditStyleInDialog(TDoc& document, std::int32_t style) {
+  TStyleListVisit visit(document);
+  if (!ExecEditStyleDialog(visit, style, false)) {
+    visit.Cancel();
+    return;
+  }
+  StyleManager().TranslateStyleNames(visit.Styles());
+  visit.Copy().AddStyleFamily(style);
+  TFlagScope noScroll(document, kFlagNoScrollToCaret);
+  visit.Perform();
+}
+
 void EditStyle(TDoc& document, std::int32_t style) {
   if (style < 0 || style >= document.Styles.Count()) return;
-  const auto& editor = RevealDialogs().editStyle;
-  if (!editor) return InformUser(MissingToolReasonText(TProgramTool::kStyleDialogs));
   if (document.WarnIfReadOnly()) return;
+  const auto& editor = RevealDialogs().editStyle;
+  if (!editor) return EditStyleInDialog(document, style);
   TStyleListChange change;
   change.info = std::make_unique<TFormatStyleListInfo>(&document);
   if (!editor(document, change.info->List[style])) return;

@@ -22,8 +22,8 @@ struct TRevealDialogs {
   std::function<bool(std::int32_t& language, std::uint32_t flags, const std::string& caption,
                      std::int32_t helpTopic)>
       language;
-  // The Edit Style dialog on a private copy of a style (not a new one);
-  // empty while the style dialogs are not installed.
+  // A test's stand-in for the Edit Style dialog, on a private copy of a
+  // style; empty, the links open the Edit Style dialog itself.
   std::function<bool(TDoc& document, TStyle& copy)> editStyle;
 };
 const TRevealDialogs& RevealDialogs();

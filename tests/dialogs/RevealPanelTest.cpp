@@ -16,6 +16,8 @@
 #include "core/AttrAccess.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
+#include "dialogs/DialogDriving.h"
+#include "dialogs/EditStyleDialog.h"
 #include "dialogs/RevealLinks.h"
 #include "document/DocumentDump.h"
 #include "document/Operations.h"
@@ -155,6 +157,31 @@ TEST_F(RevealLinksTest, EachLinkIsOneNamedUndoStep) {
     ExecuteCommand(3840);
     EXPECT_EQ(DumpDocument(doc), before);
   }
+}
+
+TEST_F(RevealLinksTest, TheStyleLinkEditsTheStyleInTheEditStyleDialogInOneStep) {
+  TDoc& doc = Show({u"one [two]"});
+  // A style of the user's own, whose name the dialog lets change.
+  doc.Styles[0].identifier = -1;
+  doc.Styles[0].name = doc.Styles[0].displayName = u"Own";
+  const std::string before = DumpDocument(doc);
+  uitest::TOnModal cancel([](QWidget& dialog) {
+    dynamic_cast<TStdDlgForm&>(dialog).Buttons().Button(TDlgButtonKind::kCancel)->click();
+  });
+  Click(doc, kRevealLinkCaretStyle, false, false);
+  ASSERT_TRUE(cancel.Ran()) << "the link opens the Edit Style dialog";
+  EXPECT_TRUE(doc.UndoList.empty()) << "Cancel leaves no step";
+
+  uitest::TOnModal rename([](QWidget& dialog) {
+    dialogtest::Type(dialog, "NameEdt", "Plain");
+    dynamic_cast<TStdDlgForm&>(dialog).Buttons().Button(TDlgButtonKind::kOK)->click();
+  });
+  Click(doc, kRevealLinkCaretStyle, false, false);
+  ASSERT_TRUE(rename.Ran());
+  ASSERT_EQ(doc.UndoIndex, 0) << "one step";
+  EXPECT_EQ(Utf16ToUtf8(doc.Styles[0].name), "Plain");
+  ExecuteCommand(3840);
+  EXPECT_EQ(DumpDocument(doc), before);
 }
 
 TEST_F(RevealLinksTest, ParagraphFormattingGoesIntoTheStyleOfEveryParagraph) {
