@@ -112,13 +112,29 @@ std::optional<std::uint32_t> PatternMeanColor(std::span<const std::uint8_t> dib)
 // The Windows metafile with each 1-bit pattern brush of its own colours
 // made a solid brush of the pattern's mean colour: the SVG device paints a
 // pattern brush solid black, where the grey the pattern stands for is meant.
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+
+// Where the standard header of a Windows metafile starts: after the
+// placeable header when there is one.
+std::size_t WmfHeaderStart(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint32_t>(EmfLong(bytes, 0)) == kPlaceableKey ? 22 : 0;
+}
+
+// libwmf sets aside the header's largest record before it reads any; no
+// record is longer than the file, and a header that says one is would have
+// it ask for gigabytes.
+bool LargestRecordFits(std::span<const std::uint8_t> bytes) {
+  const std::size_t start = WmfHeaderStart(bytes);
+  if (bytes.size() < start + 18) return false;
+  const auto largestWords = static_cast<std::uint32_t>(EmfLong(bytes, start + 12));
+  return std::uint64_t{largestWords} * 2 <= bytes.size() - start;
+}
+
 std::vector<unsigned char> WithPatternBrushesAsSolid(std::span<const std::uint8_t> bytes) {
-  constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
   constexpr std::uint16_t kDibCreatePatternBrush = 0x0142;
   constexpr std::uint16_t kCreateBrushIndirect = 0x02FC;
   std::vector<unsigned char> original(bytes.begin(), bytes.end());
-  const std::size_t start =
-      static_cast<std::uint32_t>(EmfLong(bytes, 0)) == kPlaceableKey ? 22 : 0;
+  const std::size_t start = WmfHeaderStart(bytes);
   if (bytes.size() < start + 18) return original;
   const std::size_t headerWords = WmfWord(bytes, start + 2);
   if (headerWords != 9) return original;
@@ -217,6 +233,7 @@ std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> by
   }
   const std::unique_ptr<wmfAPI, TWmfApiDestroy> api(rawApi);
   std::vector<unsigned char> contents = WithPatternBrushesAsSolid(bytes);
+  if (!LargestRecordFits(contents)) return std::nullopt;
   if (wmf_mem_open(api.get(), contents.data(), static_cast<long>(contents.size())) != wmf_E_None) {
     return std::nullopt;
   }
