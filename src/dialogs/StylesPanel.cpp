@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -221,6 +222,36 @@ class TStyleRowDelegate final : public QStyledItemDelegate {
   TStylesPanel& panel_;
 };
 
+// A style's description is long: the hint is kept to a width by breaking
+// it into lines, at word boundaries where it can be.
+QString BreakHintLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(width, 1));
+      lines.push_back(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// Shows a row's hint at the mouse, or hides the one shown over a row
+// without any.
+void ShowStyleHint(QHelpEvent& help, QWidget& viewport, const QString& hint) {
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+    help.ignore();
+  } else {
+    QToolTip::showText(help.globalPos(), hint, &viewport);
+  }
+}
+
 }  // namespace
 
 int DrawStylePreview(TDoc& document, int style, QPainter& painter, const QRect& rect,
@@ -269,14 +300,8 @@ TStylePanelListBox::TStylePanelListBox(TStylesPanel& panel) : QListWidget(&panel
 
 bool TStylePanelListBox::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
-  const auto* help = static_cast<QHelpEvent*>(event);
-  const QString hint = panel_.HintAt(help->pos());
-  if (hint.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(help->globalPos(), hint, viewport());
-  }
+  auto& help = static_cast<QHelpEvent&>(*event);
+  ShowStyleHint(help, *viewport(), panel_.HintAt(help.pos()));
   return true;
 }
 
@@ -295,6 +320,7 @@ TStylesPanel::TStylesPanel(QWidget* host)
   heading_->setFont(bold);
   list_->setObjectName("StyleList");
   tree_->setObjectName("StyleTree");
+  tree_->viewport()->installEventFilter(this);
   connect(list_, &QListWidget::currentRowChanged, this, [this] { RowChosen(); });
   connect(list_, &QListWidget::itemClicked, this, [] { CommandContext().RequestUiUpdate(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [] { ApplyHighlightedStyleAndReturn(); });
@@ -477,10 +503,29 @@ void TStylesPanel::resizeEvent(QResizeEvent*) { Layout(); }
 
 QString TStylesPanel::HintAt(const QPoint& point) const {
   const QListWidgetItem* item = list_->itemAt(point);
-  if (!item || !shown_ || !GeneralFlag(kStylesPanelHintsFlag)) return {};
-  const int style = item->data(Qt::UserRole).toInt();
+  return item ? StyleHint(item->data(Qt::UserRole).toInt()) : QString();
+}
+
+QString TStylesPanel::TreeHintAt(const QPoint& point) const {
+  const QTreeWidgetItem* item = tree_->itemAt(point);
+  return item ? StyleHint(item->data(0, Qt::UserRole).toInt()) : QString();
+}
+
+QString TStylesPanel::StyleHint(int style) const {
+  if (!shown_ || !GeneralFlag(kStylesPanelHintsFlag)) return {};
   if (style < 0 || style >= shown_->Styles.Count()) return {};
-  return QString::fromStdString(shown_->Styles[style].Describe(true, OptionsStyleDescription()));
+  const QString description =
+      QString::fromStdString(shown_->Styles[style].Describe(true, OptionsStyleDescription()));
+  return BreakHintLines(description, QToolTip::font(), list_->width() * 3 / 2);
+}
+
+bool TStylesPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_->viewport() && event->type() == QEvent::ToolTip) {
+    auto& help = static_cast<QHelpEvent&>(*event);
+    ShowStyleHint(help, *tree_->viewport(), TreeHintAt(help.pos()));
+    return true;
+  }
+  return TSidePanel::eventFilter(watched, event);
 }
 
 void TStylesPanel::AddState(TPanelsState& state) const {

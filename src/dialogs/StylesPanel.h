@@ -76,11 +76,15 @@ class TStylesPanel final : public TSidePanel {
   QCheckBox& HintsBox() const { return *hints_; }
   bool ListView() const;
   void SetListView(bool list);
-  // The hint of the row under the point; empty while hints are off.
+  // The hint of the row under the point (list or tree viewport pixels):
+  // the style's description in lines at most one and a half times as wide
+  // as the list; empty while hints are off.
   QString HintAt(const QPoint& point) const;
+  QString TreeHintAt(const QPoint& point) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What the panel remembers of each document it showed.
@@ -96,6 +100,7 @@ class TStylesPanel final : public TSidePanel {
   void Layout();
   void RowChosen();
   void TreeChosen();
+  QString StyleHint(int style) const;
 
   TDoc* shown_ = nullptr;
   std::vector<const TStyle*> styles_;

@@ -708,6 +708,11 @@ void ShowSymbolsWindow() {
   window->activateWindow();
 }
 
+void ShowSymbolsWindowOn(const std::u16string& font, std::uint32_t code) {
+  ShowSymbolsWindow();
+  ProgramSymbolsWindow()->SelectSymbol(font, code);
+}
+
 void CloseSymbolsWindow() { ProgramSymbolsWindow().reset(); }
 
 void InstallSymbolsWindowAndFragmentsPanel() {
@@ -724,6 +729,9 @@ void InstallSymbolsWindow() {
   };
   TInsertDialogs dialogs = InsertDialogs();
   dialogs.symbols = [] { ShowSymbolsWindow(); };
+  dialogs.symbolOf = [](const std::u16string& font, std::uint32_t code) {
+    ShowSymbolsWindowOn(font, code);
+  };
   SetInsertDialogs(std::move(dialogs));
   SetSymbolDialog([](std::u16string& fontName, char16_t code, std::u16string_view only,
                      TSymbolPickMode mode) -> char16_t {

@@ -171,6 +171,9 @@ class TSpecialCharacterDelegate final : public QStyledItemDelegate {
 // front. Null before it was made.
 TInsertSymbolForm* SymbolsWindow();
 void ShowSymbolsWindow();
+// Shows it with the character of the font selected (the window's default
+// font when that one is not installed).
+void ShowSymbolsWindowOn(const std::u16string& font, std::uint32_t code);
 // Frees the program-wide window (shutdown; tests).
 void CloseSymbolsWindow();
 

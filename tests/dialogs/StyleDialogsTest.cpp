@@ -5,10 +5,12 @@
 // checks speak their messages and a hot key taken from a command leaves it
 // only when the change is performed; template previews leave no trace on
 // Cancel; the style chooser; the pictures of the dialogs and the panel.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -514,6 +516,45 @@ TEST(StylesPanelTest, ThePanelHighlightsTheCaretStyleAndSelectsItsParagraphs) {
   state = {};
   panel.AddState(state);
   EXPECT_TRUE(state.highlightedStyleIsDefault);
+}
+
+TEST(StylesPanelTest, HintsDescribeTheStyleWithinOneAndAHalfListWidths) {
+  TStylesWorld w;
+  TStyle& aside = w.doc.Styles[4];
+  aside.charFormat[kCharBold] = 1;
+  aside.charFormat[kCharItalic] = 1;
+  aside.charFormat[kCharSize] = 26;
+  SetAttr(aside.parFormat, kParLeftIndent, 720);
+  SetAttr(aside.parFormat, kParSpaceBefore, 240);
+  SetAttr(aside.parFormat, kParSpaceAfter, 120);
+  w.StyleParagraph(0, 4);
+  w.Caret(0, 0);
+  TStylesPanel panel(nullptr);
+  panel.resize(120, 400);
+  panel.show();
+  panel.SetListView(true);
+  panel.UpdateFromDoc();
+  QListWidget& list = panel.List();
+  QListWidgetItem* row = nullptr;
+  for (int i = 0; i < list.count(); ++i)
+    if (list.item(i)->data(Qt::UserRole).toInt() == 4) row = list.item(i);
+  ASSERT_TRUE(row);
+  const QPoint over = list.visualItemRect(row).center();
+  QCheckBox& hints = panel.HintsBox();
+  if (hints.isChecked()) hints.click();
+  EXPECT_TRUE(panel.HintAt(over).isEmpty());
+  hints.click();
+  const QString hint = panel.HintAt(over);
+  hints.click();
+
+  const QString description = QString::fromStdString(aside.Describe(true, OptionsStyleDescription()));
+  const QStringList lines = hint.split(QLatin1Char('\n'));
+  EXPECT_GT(lines.size(), 1) << hint.toStdString();
+  const QFontMetrics metrics(QToolTip::font());
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), list.width() * 3 / 2) << line.toStdString();
+  // Broken only where it had blanks: no word is lost or cut.
+  EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), description.simplified());
 }
 
 // ---- Pictures ----

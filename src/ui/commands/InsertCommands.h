@@ -28,6 +28,8 @@ struct TInsertDialogs {
   TOptionalService<std::optional<TChosenFiles>(const std::u16string& initial)> openPictures;
   // Shows the Symbols & Characters window (made on first use).
   TOptionalService<void()> symbols;
+  // Shows it on a character of a font (a symbol double-clicked in the text).
+  TOptionalService<void(const std::u16string& font, std::uint32_t code)> symbolOf;
 };
 const TInsertDialogs& InsertDialogs();
 void SetInsertDialogs(TInsertDialogs dialogs);

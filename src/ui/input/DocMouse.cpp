@@ -17,11 +17,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Fonts.h"
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
+#include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
 #include "editing/Bookmarks.h"
@@ -49,6 +51,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/InsertCommands.h"
 #include "ui/input/ContextMenus.h"
 #include "ui/input/DocPointers.h"
 #include "ui/input/ListSelection.h"
@@ -187,6 +190,27 @@ void LinkToDrop(TDoc& source, const TDropInsertion& drop) {
     operation->TwinDocAfterUndo = operation->TwinDocAfterRedo = &source;
     return;
   }
+}
+
+// A double click on a SYMBOL field selects it and shows its character in
+// the Symbols & Characters window, where another can take its place. False
+// when the character under the mouse belongs to no such field.
+bool ShowSymbolOfField(TDoc& doc, const TDocHitInfo& hit) {
+  if (hit.CharPos.offset == kUndefined || !InsertDialogs().symbolOf.Present()) return false;
+  TDocRange range;
+  const TField* field = FindFieldAt(doc, hit.CharPos, &range, nullptr, kFieldTypeSymbol, kFieldField);
+  if (!field) return false;
+  std::u16string font;
+  const std::int32_t code = ParseSymbolField(field->text, font);
+  if (font.empty()) {
+    // Without a font of its own the character is drawn in the text's.
+    const TFontFormat format =
+        CharFormatAtParOffset(doc, range.start.paragraph, range.start.offset + 1);
+    if (const TRegFont* own = RegFontByRef(format[kCharFont])) font = own->name;
+  }
+  SelectRange(doc, range, 0);
+  InsertDialogs().symbolOf.Call(font, static_cast<std::uint32_t>(std::max(code, 0)));
+  return true;
 }
 
 std::int32_t RoundedFiveNinths(std::int32_t distance) {
@@ -959,6 +983,7 @@ void TDocMouse::DoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
     if (!doc_.IsReadOnly()) ExecuteCommand(kCmdPictureFormat);
     return;
   }
+  if (!add && ShowSymbolOfField(doc_, hit)) return;
   if (!(modifiers & Qt::ControlModifier)) {
     if (hit.NoteRef && hit.NoteRef->linked) {
       CaretTo(doc_, hit.NoteRef->linked->start, true);
