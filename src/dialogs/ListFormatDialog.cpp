@@ -13,7 +13,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
@@ -40,6 +39,7 @@
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/InsertCommands.h"
+#include "ui/commands/ListGallery.h"
 #include "ui/commands/SymbolPicker.h"
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/dialogs/ValueEdit.h"
@@ -54,7 +54,10 @@ constexpr std::uint32_t kListFormHelpTopic = 15010;
 constexpr std::int32_t kLevelFontHelpTopic = 9000;
 // Undefined attributes allowed, highlight box disabled.
 constexpr std::uint32_t kLevelFontDialogFlags = 5;
-// The open-picture dialog's filter of bullet pictures.
+// Picture bullets are looked for among GIF images first, the open-picture
+// dialog's fifth filter.
+constexpr std::int32_t kBulletPictureFilter = 5;
+// The kind of a chosen bullet picture: found from its file.
 constexpr std::int32_t kBulletPictureKind = -1;
 // The informative message after a style was associated with a list.
 constexpr int kAssociatedMessage = 29;
@@ -62,6 +65,9 @@ constexpr int kAssociatedMessage = 29;
 constexpr std::int32_t kBulletTemplatesListId = 65552;
 constexpr std::int32_t kNumberTemplatesListId = 65551;
 constexpr int kGalleryColumns = 4;
+// The "Full preview" button's distance from a cut-off preview's bottom-right
+// corner.
+constexpr int kFullPreviewButtonInset = 32;
 constexpr int kCellHeight = 170;
 
 enum TListDialogCommand : std::int32_t {
@@ -175,6 +181,23 @@ QToolButton* ListCommandButton(QWidget* parent, std::int32_t command) {
   return button;
 }
 
+// One of the dialog's previews as a list whose cut-off items open in full.
+class TListFormPreviews final : public IListManager {
+ public:
+  using THit = std::function<std::optional<TListPreviewHit>(QPoint)>;
+  using TPaint = std::function<void(QPainter&, const TListPreviewHit&)>;
+  TListFormPreviews(QWidget& control, THit hit, TPaint paint)
+      : control_(&control), hit_(std::move(hit)), paint_(std::move(paint)) {}
+  QWidget* ListControl() override { return control_; }
+  std::optional<TListPreviewHit> CutOffItemAt(QPoint at) override { return hit_(at); }
+  void PaintItem(QPainter& painter, const TListPreviewHit& item) override { paint_(painter, item); }
+
+ private:
+  QWidget* control_;
+  THit hit_;
+  TPaint paint_;
+};
+
 std::string StyleDisplayName(const TStyle& style) {
   return Utf16ToUtf8(style.displayName.empty() ? style.name : style.displayName);
 }
@@ -283,9 +306,89 @@ TListForm::TListForm(TListFormatRequest& request, const TListDialogDefaults& def
   connect(kindTabs_, &QTabBar::tabBarClicked, this, chooseTab);
   connect(kindTabs_, &QTabBar::currentChanged, this, chooseTab);
   FillControls();
+  RegisterFullPreviews();
 }
 
 TListForm::~TListForm() = default;
+
+QWidget& TListForm::PreviewBox() const { return *preview_; }
+
+std::optional<TListPreviewHit> TListForm::CutOffHit(const QWidget& control, const QRect& area,
+                                                    const TListPreviewMetrics& metrics,
+                                                    int index) const {
+  if (!metrics.truncated) return std::nullopt;
+  const int inset = ScaleByUIFont(kFullPreviewButtonInset);
+  return CutOffPreviewHit(control, area,
+                          QPoint(area.right() + 1 - inset, area.bottom() + 1 - inset), metrics,
+                          index);
+}
+
+void TListForm::RegisterFullPreviews() {
+  previewManager_ = std::make_unique<TListFormPreviews>(
+      *preview_,
+      [this](QPoint at) -> std::optional<TListPreviewHit> {
+        const QRect inside = preview_->rect().adjusted(1, 1, -1, -1);
+        if (!inside.contains(at)) return std::nullopt;
+        return CutOffHit(*preview_, inside, previewMetrics_, 0);
+      },
+      [this](QPainter& painter, const TListPreviewHit& item) {
+        TListPreviewRequest request;
+        request.list = record_.Current();
+        request.mixed = record_.CurrentKind() == kMixedCurrentList;
+        request.currentLevel = record_.CurrentLevel();
+        request.document = &document_;
+        request.background = PanelColourOf(*this);
+        const TGenerateListPreviewOptions options = PreviewOptions();
+        request.options = &options;
+        DrawListPreview(request, painter, QRect(QPoint(0, 0), item.item.size()));
+      });
+  registrations_.push_back(std::make_unique<TListManagerRegistration>(*previewManager_));
+  if (!cells_) return;
+  cellsManager_ = std::make_unique<TListFormPreviews>(
+      *cells_->viewport(),
+      [this](QPoint at) -> std::optional<TListPreviewHit> {
+        const int cell = cells_->indexAt(at).row();
+        if (cell < 0 || cell >= static_cast<int>(cellMetrics_.size())) return std::nullopt;
+        const QRect inside = cells_->visualItemRect(cells_->item(cell)).adjusted(2, 2, -2, -2);
+        return CutOffHit(*cells_->viewport(), inside, cellMetrics_[static_cast<std::size_t>(cell)],
+                         cell);
+      },
+      [this](QPainter& painter, const TListPreviewHit& item) {
+        PaintCellPreview(painter, QRect(QPoint(0, 0), item.item.size()), item.index, nullptr);
+      });
+  registrations_.push_back(std::make_unique<TListManagerRegistration>(*cellsManager_));
+}
+
+TGenerateListPreviewOptions TListForm::PreviewOptions(int cell) const {
+  TGenerateListPreviewOptions options = previewOptions_;
+  options.styleLabels.clear();
+  if (options.hideLabels) return options;
+  const TStyleList& styles = options.styles ? *options.styles : document_.Styles;
+  if (cell >= 0) {
+    // Only the style-controlled lists have styles to name; gallery entries
+    // belong to none.
+    const bool styleTab = lowerTabs_ && lowerTabs_->tabData(lowerTabs_->currentIndex()).toInt() == 1;
+    const TAutoList* list = CellList(cell);
+    if (styleTab && list) {
+      options.styleLabels = StyleLabelsOf(styles, *list);
+    } else {
+      options.hideLabels = true;
+    }
+    return options;
+  }
+  const TAutoList* current = record_.Current();
+  if (!current || options.styleIndex < 0 || options.styleIndex >= styles.Count()) return options;
+  // The edited style at the level shown, with the styles that share the
+  // list it is associated with.
+  const std::u16string edited = StyleLabelName(styles[options.styleIndex]);
+  options.styleLabels.emplace_back(edited, current->IsSingleLevel() ? 0 : record_.CurrentLevel());
+  if (associated_) {
+    for (auto& label : StyleLabelsOf(styles, *associated_)) {
+      if (label.first != edited) options.styleLabels.push_back(std::move(label));
+    }
+  }
+  return options;
+}
 
 void TListForm::BuildLevelPanel(QWidget* area) {
   levelPanel_ = new QWidget(area);
@@ -656,6 +759,7 @@ void TListForm::FillCells() {
                    ScaleByUIFont(kCellHeight));
   const QSignalBlocker quiet(cells_);
   cells_->clear();
+  cellMetrics_.assign(cellLists_.size(), TListPreviewMetrics{});
   int row = -1;
   for (std::size_t i = 0; i < cellLists_.size(); ++i) {
     auto* item = new QListWidgetItem(cells_);
@@ -667,7 +771,8 @@ void TListForm::FillCells() {
   styleBar_->setVisible(styleTab);
 }
 
-void TListForm::PaintCell(QPainter& painter, const QRect& rect, int cell, bool selected) {
+void TListForm::PaintCellPreview(QPainter& painter, const QRect& inside, int cell,
+                                 TListPreviewMetrics* metrics) {
   const TAutoList* list = CellList(cell);
   const TListGallery& gallery = LoadListGallery();
   TListPreviewRequest request;
@@ -675,12 +780,18 @@ void TListForm::PaintCell(QPainter& painter, const QRect& rect, int cell, bool s
   request.currentLevel = record_.CurrentLevel();
   request.document = list && gallery.IndexInKind(*list) >= 0 ? &gallery.Document() : &document_;
   request.background = 0xFFFFFF;
-  TGenerateListPreviewOptions options = previewOptions_;
-  options.hideLabels = true;
+  request.metrics = metrics;
+  const TGenerateListPreviewOptions options = PreviewOptions(cell);
   request.options = &options;
   if (list && gallery.Default(list->Kind()) == list) request.flags = kPreviewDefaultMark;
-  const QRect inside = rect.adjusted(2, 2, -2, -2);
   DrawListPreview(request, painter, inside);
+}
+
+void TListForm::PaintCell(QPainter& painter, const QRect& rect, int cell, bool selected) {
+  if (cell >= static_cast<int>(cellMetrics_.size()))
+    cellMetrics_.resize(static_cast<std::size_t>(cell) + 1);
+  const QRect inside = rect.adjusted(2, 2, -2, -2);
+  PaintCellPreview(painter, inside, cell, &cellMetrics_[static_cast<std::size_t>(cell)]);
   painter.setPen(selected ? QPen(palette().color(QPalette::Highlight), 2)
                           : QPen(palette().color(QPalette::Mid), 1));
   painter.drawRect(selected ? rect.adjusted(1, 1, -1, -1) : inside.adjusted(0, 0, -1, -1));
@@ -763,13 +874,7 @@ void TListForm::LoadCell(int cell) {
   }
   const TAutoList* entry = CellList(cell);
   if (!entry) return;
-  record_.Load(*entry, [this](const TShape& bullet) {
-    auto copy = std::make_unique<TShape>();
-    copy->props = bullet.props;
-    copy->graphic = bullet.graphic.Clone();
-    document_.Shapes.push_back(std::move(copy));
-    return document_.Shapes.back().get();
-  });
+  record_.Load(*entry, [this](const TShape& bullet) { return CopyShapeInto(document_, bullet); });
   // The cells stay as they are while a gallery entry is loaded.
   loading_ = associated_ == nullptr;
   FillControls();
@@ -1023,13 +1128,12 @@ void TListForm::ChooseBulletSymbol() {
 
 void TListForm::ChooseBulletPicture() {
   if (!record_.Current() || !InsertDialogs().openPictures.Present()) return;
-  std::u16string& last = GetConfigMan().Options().general.lastBulletPicture;
-  std::error_code error;
-  if (!last.empty() && !std::filesystem::exists(std::filesystem::path(last), error)) last.clear();
   const std::optional<TChosenFiles> chosen =
-      InsertDialogs().openPictures.Call(last).value_or(std::nullopt);
+      InsertDialogs()
+          .openPictures.Call(BulletPictureStartFolder(), kBulletPictureFilter)
+          .value_or(std::nullopt);
   if (!chosen || chosen->files.empty()) return;
-  last = chosen->files.front();
+  GetConfigMan().Options().general.lastBulletPicture = chosen->files.front();
   // A picture that cannot be read leaves the bullet as it was.
   if (TShape* shape = InsertPictureFile(document_, chosen->files.front(), kBulletPictureKind, 0)) {
     record_.Edited().pictureBullet = shape;
@@ -1061,7 +1165,8 @@ void TListForm::PaintPreview(QPainter& painter, const QRect& inside, bool bullet
   request.currentLevel = record_.CurrentLevel();
   request.document = &document_;
   request.background = PanelColourOf(*this);
-  request.options = &previewOptions_;
+  const TGenerateListPreviewOptions options = PreviewOptions();
+  request.options = &options;
   if (bulletOnly) {
     if (!request.list) return;
     request.flags = kPreviewBulletOnly;

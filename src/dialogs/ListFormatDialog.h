@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "dialogs/ListFormatDialogRecord.h"
 #include "dialogs/ListPreview.h"
 #include "ui/dialogs/Forms.h"
+#include "ui/windows/FloatingForms.h"
 
 class QCheckBox;
 class QComboBox;
@@ -75,6 +77,13 @@ class TListForm final : public TStdDlgForm {
   bool GalleryCommandEnabled(std::int32_t command) const;
   TAutoList* Associated() const { return associated_; }
   QPushButton& FontPropertiesButton() const { return *bulletFont_; }
+  // The preview options of the large preview (cell -1) or of a cell: the
+  // styles that label the levels.
+  TGenerateListPreviewOptions PreviewOptions(int cell = -1) const;
+  // The large preview and the cells, which offer full previews when cut off.
+  QWidget& PreviewBox() const;
+  IListManager& PreviewManager() const { return *previewManager_; }
+  IListManager& CellsManager() const { return *cellsManager_; }
   QComboBox& NumberStyleBox() const { return *numberStyle_; }
   TUpDownEdit& StartAtBox() const { return *startAt_; }
 
@@ -96,6 +105,13 @@ class TListForm final : public TStdDlgForm {
                                                 std::uint32_t flags);
   bool CurrentValuesValid();
   void PaintCell(QPainter& painter, const QRect& rect, int cell, bool selected);
+  void PaintCellPreview(QPainter& painter, const QRect& inside, int cell,
+                        TListPreviewMetrics* metrics);
+  // Where the full preview of a cut-off preview at `area` (control pixels)
+  // opens; none when it is shown whole.
+  std::optional<TListPreviewHit> CutOffHit(const QWidget& control, const QRect& area,
+                                           const TListPreviewMetrics& metrics, int index) const;
+  void RegisterFullPreviews();
   void FillControls();
   void FillNumberLevel(const TListLevel& level);
   void FillBulletLevel(const TListLevel& level);
@@ -165,6 +181,10 @@ class TListForm final : public TStdDlgForm {
   std::map<std::int32_t, QToolButton*> commandButtons_;
   QWidget* galleryBar_ = nullptr;
   QWidget* styleBar_ = nullptr;
+  std::vector<TListPreviewMetrics> cellMetrics_;
+  std::unique_ptr<IListManager> previewManager_;
+  std::unique_ptr<IListManager> cellsManager_;
+  std::vector<std::unique_ptr<TListManagerRegistration>> registrations_;
 };
 
 // The kinds' defaults and the level templates, from the List Gallery.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -463,6 +464,33 @@ QSize PictureBulletPreviewSize(std::int32_t fontPixelHeight, std::int32_t pictur
   }
   return {std::max<int>(kMinPicturePixels, static_cast<int>(std::lround(width))),
           std::max<int>(kMinPicturePixels, static_cast<int>(std::lround(height)))};
+}
+
+TListPreviewHit CutOffPreviewHit(const QWidget& control, const QRect& area, QPoint button,
+                                 const TListPreviewMetrics& metrics, int index) {
+  TListPreviewHit hit;
+  hit.buttonAt = control.mapToGlobal(button);
+  hit.anchor = control.mapToGlobal(area.topLeft());
+  hit.index = index;
+  hit.item = QRect(0, metrics.offset, metrics.neededWidth, metrics.neededHeight);
+  return hit;
+}
+
+std::u16string StyleLabelName(const TStyle& style) {
+  return style.displayName.empty() ? style.name : style.displayName;
+}
+
+std::vector<std::pair<std::u16string, int>> StyleLabelsOf(const TStyleList& styles,
+                                                          const TAutoList& list) {
+  std::vector<std::pair<std::u16string, int>> labels;
+  for (int s = 0; s < styles.Count(); ++s) {
+    const TStyle& style = styles[s];
+    if (GetAttr(style.parFormat, kParList) != static_cast<std::int32_t>(list.Ref())) continue;
+    const std::int32_t level = GetAttr(style.parFormat, kParListLevel);
+    labels.emplace_back(StyleLabelName(style),
+                        list.IsSingleLevel() || !IsDefined(level) ? 0 : std::clamp(level, 0, 8));
+  }
+  return labels;
 }
 
 void DrawListPreview(const TListPreviewRequest& request, QPainter& painter, const QRect& rect) {

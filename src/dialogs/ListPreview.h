@@ -14,13 +14,16 @@
 
 #include "core/Colors.h"
 #include "core/FormatTypes.h"
+#include "ui/windows/FloatingForms.h"
 
 class QPainter;
+class QWidget;
 
 namespace qm {
 
 class TAutoList;
 class TDoc;
+class TStyle;
 class TStyleList;
 
 // Where the preview fonts come from, and which styles label which levels.
@@ -104,5 +107,18 @@ std::int32_t ListPreviewMargin();
 std::int32_t ListPreviewLineThickness();
 
 void DrawListPreview(const TListPreviewRequest& request, QPainter& painter, const QRect& rect);
+
+// A label for each style whose list format is the list, at the style's
+// level (0 for a single-level list), in the styles' order.
+std::vector<std::pair<std::u16string, int>> StyleLabelsOf(const TStyleList& styles,
+                                                          const TAutoList& list);
+// The full preview of a preview cut off at `area` of the control (control
+// pixels), its button at `button`: it opens over the area, raised by the
+// levels the area scrolled past.
+TListPreviewHit CutOffPreviewHit(const QWidget& control, const QRect& area, QPoint button,
+                                 const TListPreviewMetrics& metrics, int index);
+
+// The name a style's label shows.
+std::u16string StyleLabelName(const TStyle& style);
 
 }  // namespace qm

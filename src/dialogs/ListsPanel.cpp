@@ -276,14 +276,7 @@ QString TListsPanel::Title(int index) const {
 TGenerateListPreviewOptions TListsPanel::LabelsFor(const TAutoList& list) const {
   TGenerateListPreviewOptions options;
   options.list = &list;
-  if (!document_) return options;
-  for (int s = 0; s < document_->Styles.Count(); ++s) {
-    const TStyle& style = document_->Styles[s];
-    if (ListsPanelListOf(style.parFormat) != &list) continue;
-    const std::int32_t level = GetAttr(style.parFormat, kParListLevel);
-    options.styleLabels.emplace_back(style.displayName.empty() ? style.name : style.displayName,
-                                     list.IsSingleLevel() || !IsDefined(level) ? 0 : level);
-  }
+  if (document_) options.styleLabels = StyleLabelsOf(document_->Styles, list);
   return options;
 }
 
@@ -424,13 +417,9 @@ std::optional<TListPreviewHit> TListsPanel::CutOffItemAt(QPoint at) {
   const QRect item = list_->visualItemRect(list_->item(row));
   int right = item.right() - ScaleByUIFont(kListsPanelFullPreviewButtonInset);
   if (list_->ScrollBar().Shown()) right -= TListScrollBar::Thickness();
-  TListPreviewHit hit;
-  hit.buttonAt =
-      list_->viewport()->mapToGlobal(QPoint(right, item.bottom() - ScaleByUIFont(kListsPanelFullPreviewButtonInset)));
-  hit.anchor = list_->viewport()->mapToGlobal(item.topLeft());
-  hit.index = row;
-  hit.item = QRect(0, -metrics.offset, metrics.neededWidth, metrics.neededHeight);
-  return hit;
+  return CutOffPreviewHit(*list_->viewport(), item,
+                          QPoint(right, item.bottom() - ScaleByUIFont(kListsPanelFullPreviewButtonInset)),
+                          metrics, row);
 }
 
 void TListsPanel::PaintItem(QPainter& painter, const TListPreviewHit& item) {

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -306,9 +308,16 @@ TEST(ListFormatDialogTest, AStyleAssociatedWithAnotherStylesListKeepsThatList) {
   ASSERT_EQ(form.LowerTabs()->count(), 2);
   form.LowerTabs()->setCurrentIndex(1);
   ASSERT_EQ(form.Cells()->count(), 1);
+  using TLabels = std::vector<std::pair<std::u16string, int>>;
+  EXPECT_EQ(form.PreviewOptions(0).styleLabels, (TLabels{{u"Heading list", 0}}));
+  EXPECT_EQ(form.PreviewOptions().styleLabels, TLabels{}) << "no list yet";
   form.Cells()->setCurrentRow(0);
   form.RunGalleryCommand(9520);
   EXPECT_EQ(form.Associated(), &shared);
+  // The edited style labels the level shown, beside the styles it now
+  // shares the list with.
+  EXPECT_EQ(form.PreviewOptions().styleLabels,
+            (TLabels{{StyleLabelName(w.doc.Styles[0]), 0}, {u"Heading list", 0}}));
   ASSERT_EQ(ui->asked.size(), 1u);
   EXPECT_TRUE(ui->asked[0].text.starts_with("A word of caution."));
   EXPECT_TRUE(form.GalleryCommandEnabled(9521));
@@ -320,6 +329,44 @@ TEST(ListFormatDialogTest, AStyleAssociatedWithAnotherStylesListKeepsThatList) {
   EXPECT_EQ(request.list, &shared);
   EXPECT_EQ(request.created, nullptr);
   EXPECT_EQ(shared.Level(0).numberingStyle, kNumberingUpperLetter);
+}
+
+// An outline list never shows all nine levels in the large preview or in a
+// cell: while the dialog lives both offer the full preview, as tall as
+// every level needs and raised by the levels scrolled past.
+TEST(ListFormatDialogTest, CutOffPreviewsOfferTheFullPreview) {
+  TFreshProgramState fresh;
+  TListDialogWorld w;
+  TAutoList& outline = w.GiveList(kListKindOutline, 0, 2);
+  TListFormatRequest request = w.Request(&outline, 7);
+  request.flags = kListDialogGallery;
+  const std::size_t before = ListManagers().size();
+  {
+    TListForm form(request, ListDialogDefaults());
+    form.show();
+    uitest::RenderedWidget(form);
+    EXPECT_EQ(ListManagers().size(), before + 2);
+    QWidget& preview = form.PreviewBox();
+    const auto hit = form.PreviewManager().CutOffItemAt(preview.rect().center());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->anchor, preview.mapToGlobal(QPoint(1, 1)));
+    EXPECT_GT(hit->item.top(), 0) << "level 7 is shown, the levels above it scrolled past";
+    EXPECT_GT(hit->item.height(), preview.height());
+    EXPECT_FALSE(form.PreviewManager().CutOffItemAt(QPoint(-5, -5)).has_value());
+
+    QWidget& cells = *form.Cells()->viewport();
+    const QRect first = form.Cells()->visualItemRect(form.Cells()->item(0));
+    const auto cell = form.CellsManager().CutOffItemAt(first.center());
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->index, 0);
+    EXPECT_EQ(cell->anchor, cells.mapToGlobal(first.topLeft() + QPoint(2, 2)));
+    QImage full(cell->item.size(), QImage::Format_RGB32);
+    full.fill(Qt::black);
+    QPainter painter(&full);
+    form.CellsManager().PaintItem(painter, *cell);
+    EXPECT_EQ(full.pixel(0, 0), qRgb(255, 255, 255)) << "painted like the cell";
+  }
+  EXPECT_EQ(ListManagers().size(), before);
 }
 
 // ---- Bullet picture size ----

@@ -117,7 +117,8 @@ TEST(ListsPanelTest, EachDocumentKeepsItsHighlight) {
 }
 
 // The panel's commands on the highlighted list, each one undo step; a list
-// only headers use has nothing to select while the main text is edited.
+// only headers use has nothing to select while the main text is edited, and
+// its paragraph while the header is.
 TEST(ListsPanelTest, CommandsOnTheHighlightedList) {
   TPanelWorld w;
   TScriptedUserInterfaceScope ui;
@@ -151,6 +152,17 @@ TEST(ListsPanelTest, CommandsOnTheHighlightedList) {
   EXPECT_EQ(ui->asked.back().text,
             "This list actually includes no paragraphs, or such paragraphs are part of "
             "currently unavailable portions of this document.");
+
+  // In the header being edited it selects the header's paragraph.
+  w.EditHeader();
+  w.doc.EditedHeaderFooter->start = MakePos(4, 0);
+  w.doc.EditedHeaderFooter->end = MakePos(4, w.doc.Par(4).length);
+  const std::size_t messages = ui->asked.size();
+  ExecuteCommand(9330);
+  EXPECT_EQ(ui->asked.size(), messages);
+  ASSERT_EQ(w.doc.Selection.Count(), 1);
+  EXPECT_EQ(w.doc.Selection.Range(0).start.paragraph, 4);
+  EXPECT_EQ(w.doc.Caret.paragraph, 4);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 # Outline tab, a double click on the "1.1.1." gallery cell, and level 1's
 # text edited to "Step %1:" (typed, with the level's number inserted from
 # "Insert level number"); OK numbers the paragraphs "Step 1:" .. "Step 3:".
-# Then the Simple bulleted tab with a picture chosen for the bullet and
-# enlarged to a fixed 36 pt in Picture Size. Each visit changes the text on
+# Then the Simple bulleted tab with a picture chosen for the bullet (the
+# picture dialog opens in the clip library's bullets folder) and enlarged to
+# a fixed 36 pt in Picture Size. The large preview of the outline offers
+# its full preview. Each visit changes the text on
 # the screen and Ctrl+Z brings back the picture it had before; the steps
 # redone with Ctrl+Y and saved are in the RTF's level text. Pictures are
 # left to be looked at.
@@ -18,8 +20,12 @@ xvfb_tools="xdotool setxkbmap xprop fvwm import compare convert"
 setxkbmap us
 start_window_manager
 printf '%s' '{\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs24 Alpha\par Beta\par Gamma\par}' >"$work/plain.rtf"
-# A small picture for the bullet.
-convert -size 24x24 xc:'#2060C0' -fill white -draw 'circle 12,12 12,5' "$work/dot.png"
+# A small picture for the bullet, in the clip library's bullets folder,
+# where "Picture..." looks first, among GIF images.
+bullets="$HOME/Documents/Quilmere/Clip Library/Images/Bullets"
+mkdir -p "$bullets"
+convert -size 24x24 xc:'#2060C0' -fill white -draw 'circle 12,12 12,5' "$bullets/dot.gif"
+export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true;quilmere.floating.debug=true"
 open_copy "$work/plain.rtf" lists.rtf
 
 rtf_body() {
@@ -72,6 +78,31 @@ open_list_dialog() {
   dialog_up "List"
 }
 
+# full_preview: the pointer over the large preview, which cannot show all
+# nine levels, brings the "Full preview" button; pressing it shows them all
+# over the dialog, and a key press takes that away again.
+full_preview() {
+  local before place
+  before="$(count "full preview button at")"
+  xdotool mousemove --window "$(xdotool search --onlyvisible --name '^List$' | head -1)" 70 100
+  sleep 0.2
+  xdotool mousemove_relative 2 2
+  wait_until "[ \"\$(count 'full preview button at')\" -gt $before ]" ||
+    { fail "no Full preview button over the List dialog's preview"; return; }
+  place="$(last_line "full preview button at" | sed 's/.* at \([0-9]*\),\([0-9]*\) \([0-9]*\)x.*/\1 \2 \3/')"
+  read -r px py side <<<"$place"
+  xdotool mousemove $((px + side / 2)) $((py + side / 2))
+  sleep 0.3
+  before="$(count "full preview shown")"
+  xdotool click 1
+  wait_until "[ \"\$(count 'full preview shown')\" -gt $before ]" ||
+    fail "the Full preview button showed no preview"
+  sleep 0.3
+  shot list-dialog-full-preview
+  xdotool key shift
+  sleep 0.3
+}
+
 # step_list: the "1.1.1." outline with level 1 reading "Step %1:".
 step_list() {
   open_list_dialog || return
@@ -80,6 +111,7 @@ step_list() {
   click_in List 500 24
   click_in List 342 487 double
   shot list-dialog-outline-loaded
+  full_preview
   xdotool key alt+t End BackSpace BackSpace BackSpace BackSpace
   xdotool type --delay 30 "Step "
   xdotool key alt+e Down
@@ -99,7 +131,9 @@ picture_bullet() {
   xdotool key alt+p
   if visible_window "Open Picture|Insert Picture|Picture" "$program_pid" >/dev/null; then
     sleep 0.5
-    xdotool type --delay 10 "$work/dot.png"
+    shot bullet-picture-folder
+    # The name alone: the dialog opened in the bullets folder.
+    xdotool type --delay 10 "dot.gif"
     xdotool key Return
     sleep 0.5
   else

@@ -1,33 +1,39 @@
 #!/bin/bash
 # Lists in the real program under Xvfb, by the keyboard. Ctrl+Shift+B puts
-# bullets on three selected paragraphs and Ctrl+Z takes them off again (the
-# text area looks as before); "1. First" and Enter starts a numbered list
+# bullets on three paragraphs selected by Shift+Down and Ctrl+Z takes them
+# off again (the text area looks as before); "1. First" and Enter starts a numbered list
 # through AutoCorrect, Ctrl+Z twice gives back the typed line as it was,
 # and Enter again with "Second" typed on the new line numbers it "2." (the
 # saved RTF holds both in the numbered list); the Lists panel
 # then lists the document's two lists, and a double-click on one selects its
-# paragraphs. Pictures are left to be looked at.
+# paragraphs. Last a small picture, a blank and "First" with Enter start a
+# list with the picture as its bullet. Pictures are left to be looked at.
 # Usage: lists_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
 shots="${2:-}"
-xvfb_tools="xdotool setxkbmap xprop fvwm import compare"
+xvfb_tools="xdotool setxkbmap xprop fvwm import compare convert xxd"
 . "$(dirname "$0")/xvfb_session.sh"
 setxkbmap us
 start_window_manager
 printf '%s' '{\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs24 one\par two\par three\par}' >"$work/plain.rtf"
 open_copy "$work/plain.rtf" lists.rtf
 
-# ---- Bullets on three paragraphs, and off again by Ctrl+Z ----
+# ---- Bullets on three paragraphs selected by Shift+Down, and off again by
+# Ctrl+Z ----
 press key End
-xdotool key ctrl+a
+xdotool key ctrl+Home
 text_area start
+xdotool key --delay 150 shift+Down shift+Down shift+Down
+sleep 0.3
+text_area selected
 xdotool key ctrl+shift+b
 sleep 0.3
 shot lists-bulleted
-changed_from start "Ctrl+Shift+B"
+changed_from selected "Ctrl+Shift+B"
 xdotool key ctrl+z
-back_to start "Ctrl+Z after the bullets"
+back_to selected "Ctrl+Z after the bullets"
+xdotool key ctrl+Home
 
 # ---- "1. First" and Enter: a numbered list ----
 xdotool key ctrl+End Return
@@ -76,6 +82,31 @@ if [ -n "$item" ]; then
 else
   fail "no place for the first list of the panel"
 fi
+
+# The two paragraphs Shift+Down took in carry a bullet's label (a tab
+# after it), the third does not.
+save_by_keys || fail "Ctrl+S did not save the bullets"
+body="$(tr -d '\r\n' <"$document")"
+for word in one two; do
+  grep -qP "\\\\'09\\}[^{}]*\\b$word\\\\" <<<"$body" || fail "$word has no bullet in the saved RTF"
+done
+grep -qP "\\\\'09\\}[^{}]*\\bThree" <<<"$body" && fail "Three has a bullet in the saved RTF"
+
+# ---- A small picture, a blank and a word, then Enter: a picture-bullet list ----
+kill -KILL "$program_pid" 2>/dev/null
+convert -size 16x16 xc:'#C02020' -fill white -draw 'circle 8,8 8,3' "$work/dot.png"
+printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\pict\\pngblip\\picwgoal240\\pichgoal240 %s} First}' \
+  "$(xxd -p "$work/dot.png" | tr -d '\n')" >"$work/picture.rtf"
+open_copy "$work/picture.rtf" picture.rtf
+xdotool key ctrl+End
+text_area typed
+xdotool key Return
+sleep 0.5
+shot lists-picture-bullet
+changed_from typed "Enter after a picture and First"
+save_by_keys || fail "Ctrl+S did not save the picture list"
+body="$(tr -d '\r\n' <"$document")"
+grep -qP '\\levelpicture0' <<<"$body" || fail "the typed picture is no list's bullet in the saved RTF"
 
 if [ "$failures" -eq 0 ]; then
   echo "all list checks passed"

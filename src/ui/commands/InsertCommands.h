@@ -24,8 +24,11 @@ struct TInsertDialogs {
   // The open-document dialog, with multiple selection; none when cancelled.
   TOptionalService<std::optional<TChosenFiles>()> openDocuments;
   // The Open Picture dialog starting at the file or folder given (empty:
-  // the picture filter and the last folder); none when cancelled.
-  TOptionalService<std::optional<TChosenFiles>(const std::u16string& initial)> openPictures;
+  // the last folder) with the filter given (1-based; 0: all picture types);
+  // none when cancelled.
+  TOptionalService<std::optional<TChosenFiles>(const std::u16string& initial,
+                                               std::int32_t filter)>
+      openPictures;
   // Shows the Symbols & Characters window (made on first use).
   TOptionalService<void()> symbols;
   // Shows it on a character of a font (a symbol double-clicked in the text).

@@ -3,6 +3,7 @@
 #include "ui/commands/ListGallery.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -109,15 +110,35 @@ void FitIndentsToPicture(TListLevel& level, std::int32_t pictureWidth) {
   SetAttr(level.parFormat, kParLeftIndent, left);
 }
 
+}  // namespace
+
+const TClipLibFolder* PictureBulletsFolder() {
+  TClipLibrary& library = GetClipLibrary();
+  // Without a library folder (settings never read) there is nothing to scan.
+  if (library.Folder().empty() && GetConfigMan().Options().misc.clipLibraryFolder.empty())
+    return nullptr;
+  if (!library.Root()) library.Rescan();
+  const TClipLibFolder* folder = library.BulletsFolder();
+  return folder && !folder->Clips().empty() ? folder : nullptr;
+}
+
+std::u16string BulletPictureStartFolder() {
+  std::u16string& last = General().lastBulletPicture;
+  std::error_code error;
+  if (!last.empty() && !std::filesystem::is_regular_file(std::filesystem::path(last), error))
+    last.clear();
+  if (!last.empty()) return std::filesystem::path(last).parent_path().u16string();
+  const TClipLibFolder* folder = PictureBulletsFolder();
+  return folder ? folder->Path() : std::u16string();
+}
+
+namespace {
+
 // One picture-bullet entry per readable picture of the clip library's
 // bullets folder, after the last bulleted entry that follows the first.
 void AddPictureEntries(TDoc& doc) {
-  TClipLibrary& library = GetClipLibrary();
-  // Without a library folder (settings never read) there is nothing to scan.
-  if (library.Folder().empty() && GetConfigMan().Options().misc.clipLibraryFolder.empty()) return;
-  if (!library.Root()) library.Rescan();
-  const TClipLibFolder* folder = library.BulletsFolder();
-  if (!folder || folder->Clips().empty() || doc.ListDefs.empty()) return;
+  const TClipLibFolder* folder = PictureBulletsFolder();
+  if (!folder || doc.ListDefs.empty()) return;
   std::size_t at = 0;
   for (std::size_t i = 1; i < doc.ListDefs.size(); ++i) {
     if (doc.ListDefs[i]->Kind() == kListKindBulleted) at = i + 1;
@@ -265,11 +286,15 @@ int TListGallery::IndexInKind(const TAutoList& entry) const {
 }
 
 TShape* TListGallery::CopyPictureBullet(const TShape& bullet) const {
+  return CopyShapeInto(*document_, bullet);
+}
+
+TShape* CopyShapeInto(TDoc& doc, const TShape& shape) {
   auto copy = std::make_unique<TShape>();
-  copy->props = bullet.props;
-  copy->graphic = bullet.graphic.Clone();
-  document_->Shapes.push_back(std::move(copy));
-  return document_->Shapes.back().get();
+  copy->props = shape.props;
+  copy->graphic = shape.graphic.Clone();
+  doc.Shapes.push_back(std::move(copy));
+  return doc.Shapes.back().get();
 }
 
 TListGallery& LoadListGallery(bool resourceOnly) {

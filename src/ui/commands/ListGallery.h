@@ -16,6 +16,7 @@
 
 namespace qm {
 
+class TClipLibFolder;
 class TDoc;
 
 enum TListKind : int {
@@ -89,6 +90,18 @@ void SetListGalleryDefault(const TAutoList& entry);
 // Asks, then loads the built-in gallery with the defaults back at 0; only
 // while the gallery is customised. True when it was restored.
 bool RestoreListGallery();
+
+// A copy of the shape (its look and picture) owned by the document, for a
+// picture bullet.
+TShape* CopyShapeInto(TDoc& doc, const TShape& shape);
+
+// The clip library's bullets folder (the library scanned first when it was
+// not yet), when it holds pictures; else none.
+const TClipLibFolder* PictureBulletsFolder();
+// Where a picture bullet is chosen from: the folder of the last one chosen
+// ("LastBulPic", forgotten when that file is gone), else the bullets
+// folder when it holds pictures; empty for neither.
+std::u16string BulletPictureStartFolder();
 
 // The kind's name as messages and hints give it ("simple bulleted", ...).
 std::string ListKindName(int kind);

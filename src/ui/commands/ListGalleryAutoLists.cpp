@@ -9,12 +9,14 @@
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/text/CharClasses.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
 #include "editing/ListDefinitionCommands.h"
@@ -22,6 +24,7 @@
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
 #include "layout/SelectionFormats.h"
+#include "layout/SelectionQueries.h"
 #include "ui/commands/ListGallery.h"
 
 namespace qm {
@@ -33,6 +36,7 @@ enum TAutoBulletBit : std::uint8_t {
   kAutoBulletStar = 1,
   kAutoBulletGreater = 2,
   kAutoBulletDash = 4,
+  kAutoBulletPicture = 8,
   kAutoBulletSymbol = 16,
 };
 
@@ -41,6 +45,8 @@ constexpr std::size_t kMaxTypedNumber = 12;
 // What ">" becomes: the arrowhead of the symbol font.
 constexpr char16_t kArrowBullet = 0xD8;
 constexpr std::u16string_view kArrowFont = u"Wingdings";
+// A picture larger than this either way (as shown, twips) is no bullet.
+constexpr std::int32_t kMaxTypedPictureBullet = 1440;
 
 bool IsTypedDash(char16_t c) { return c == u'-' || c == u'\u2013' || c == u'\u2014'; }
 bool IsLineBreak(char16_t c) { return c == kSpecialLineBreak || c == u'\v'; }
@@ -68,13 +74,7 @@ TAutoList& ReuseOrAdd(TDoc& doc, std::unique_ptr<TAutoList> list) {
 
 std::unique_ptr<TAutoList> CopyOfEntry(TDoc& doc, const TAutoList& entry) {
   auto list = NewAutoList();
-  list->AssignFor(entry, [&](const TShape& bullet) {
-    auto copy = std::make_unique<TShape>();
-    copy->props = bullet.props;
-    copy->graphic = bullet.graphic.Clone();
-    doc.Shapes.push_back(std::move(copy));
-    return doc.Shapes.back().get();
-  });
+  list->AssignFor(entry, [&](const TShape& bullet) { return CopyShapeInto(doc, bullet); });
   return list;
 }
 
@@ -137,6 +137,26 @@ bool StartBulletList(TDoc& doc, std::int32_t p, const std::u16string& text) {
   // The starter's own marker ("* ", "> ", a bullet) goes with the list.
   const bool removedByList = c == u'*' || c == u'>' || c == u'\u2022';
   ApplyToParagraph(doc, p, ReuseOrAdd(doc, std::move(list)), removedByList ? 0 : 2);
+  return true;
+}
+
+// A small in-line picture, a blank and a word: the picture becomes the
+// bullet of a list like the gallery's default bullets, without their font.
+bool StartPictureBulletList(TDoc& doc, std::int32_t p, const std::u16string& text) {
+  if (!(GetAutocorrectManager().Switches().autoBullets & kAutoBulletPicture)) return false;
+  if (text.size() < 3 || (text[1] != u'\t' && text[1] != u' ') || !IsCharAlphaNumeric(text[2]))
+    return false;
+  const TShape* picture = ShapeAt(doc, MakePos(p, 0));
+  if (!picture || picture->props.wrapType != kWrapInline) return false;
+  const auto [width, height] = picture->DisplayedSize();
+  if (width > kMaxTypedPictureBullet || height > kMaxTypedPictureBullet) return false;
+  const TAutoList* entry = LoadListGallery().Default(kListKindBulleted);
+  if (!entry) return false;
+  auto list = CopyOfEntry(doc, *entry);
+  TListLevel& level = list->Level(0);
+  level.pictureBullet = CopyShapeInto(doc, *picture);
+  level.charFormat[kCharFont] = kUndefined;
+  ApplyToParagraph(doc, p, ReuseOrAdd(doc, std::move(list)), 2);
   return true;
 }
 
@@ -217,6 +237,7 @@ bool StartAutoList(TDoc& document, std::int32_t paragraph) {
   if (par.HasList()) return false;
   const std::u16string text = ParText(document, paragraph);
   return StartBulletList(document, paragraph, text) ||
+         StartPictureBulletList(document, paragraph, text) ||
          StartNumberedList(document, paragraph, text);
 }
 

@@ -58,10 +58,13 @@ bool InList(TDoc& doc, std::int32_t p, const TAutoList& list) {
   return GetAttr(par.format, kParList) == static_cast<std::int32_t>(list.Ref());
 }
 
+// The list's paragraphs in the header or footer being edited, else in the
+// main text and the notes.
 std::vector<std::int32_t> ParsOfList(TDoc& doc, const TAutoList& list) {
   std::vector<std::int32_t> pars;
-  const std::int32_t last = doc.StoryStart(kStoryHeadersFooters) - 1;
-  for (std::int32_t p = 0; p <= last; ++p) {
+  const TDocRange reach = SearchRange(doc);
+  const std::int32_t last = std::min(reach.end.paragraph, doc.ParCount() - 1);
+  for (std::int32_t p = std::max(reach.start.paragraph, 0); p <= last; ++p) {
     if (InList(doc, p, list)) pars.push_back(p);
   }
   return pars;

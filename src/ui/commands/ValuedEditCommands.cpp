@@ -17,7 +17,7 @@ constexpr std::int32_t kConvertLayoutOption = 2;
 
 void InsertPictures(TDoc& doc, const std::u16string& initial) {
   const std::optional<TChosenFiles> chosen =
-      InsertDialogs().openPictures.Call(initial).value_or(std::nullopt);
+      InsertDialogs().openPictures.Call(initial, 0).value_or(std::nullopt);
   if (!chosen) return;
   for (const std::u16string& file : chosen->files) {
     TPasteRequest request;

@@ -708,6 +708,15 @@ void TDocKeyboard::Vertical(int key, bool ctrl, bool extending) {
     MoveTo(target, key);
     return;
   }
+  // Extending upwards from past a line's end (after a paragraph's mark):
+  // the goal column on the caret's own line is the line above.
+  if (extending && !down) {
+    const TDocPos own = PosAtGoal(line, goal, extending);
+    if (own.paragraph == caret.paragraph && own.offset < caret.offset) {
+      MoveTo(own, key);
+      return;
+    }
+  }
   const std::optional<TLineAt> next = NeighbourLine(doc_, *at, down, range);
   if (!next) {
     // At the story's edge an extending move takes in the rest of the line.
@@ -718,7 +727,19 @@ void TDocKeyboard::Vertical(int key, bool ctrl, bool extending) {
     }
     return;
   }
-  MoveTo(PosAtGoal(LineOf(doc_, *next), goal, extending), key);
+  TDocPos target = PosAtGoal(LineOf(doc_, *next), goal, extending);
+  // A selection that ends after a paragraph's mark has its caret at the
+  // next paragraph's start already: Down goes one line further, or else it
+  // would stay where it is.
+  if (extending && down && target.offset == 0 && next->paragraph != caret.paragraph &&
+      caret.offset >= doc_.Par(caret.paragraph).length) {
+    if (const std::optional<TLineAt> further = NeighbourLine(doc_, *next, down, range)) {
+      target = PosAtGoal(LineOf(doc_, *further), goal, extending);
+    } else {
+      target = ParEndPos(doc_, next->paragraph);
+    }
+  }
+  MoveTo(target, key);
 }
 
 void TDocKeyboard::CrossHeaderFooter(bool down) {

@@ -157,6 +157,8 @@ void TFullListPreviewButtonForm::OpenPreview() {
   PreviewForm() = preview;
   preview->setGeometry(FullPreviewPlace(hit, WorkAreaAt(hit.anchor)));
   preview->show();
+  qCDebug(lcFloatingForms).noquote()
+      << QStringLiteral("full preview shown %1x%2").arg(preview->width()).arg(preview->height());
 }
 
 void TFullListPreviewButtonForm::paintEvent(QPaintEvent*) {
@@ -232,15 +234,27 @@ bool RunListPreviewButton(QPoint pointer, QWidget* under) {
     if (!control || !WithinWidget(control, under)) continue;
     const std::optional<TListPreviewHit> hit = manager.CutOffItemAt(control->mapFromGlobal(pointer));
     if (!hit) continue;
+    // Over a modal dialog the button belongs to the dialog, or the dialog
+    // would block its clicks.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = MainWindow();
     if (!button) {
-      button = new TFullListPreviewButtonForm(MainWindow());
+      button = new TFullListPreviewButtonForm(owner);
       PreviewButtonForm() = button;
+    } else if (button->parentWidget() != owner) {
+      button->hide();
+      button->setParent(owner, button->windowFlags());
     }
     button->manager = &manager;
     button->hit = *hit;
     if (button->isHidden() || button->pos() != hit->buttonAt) {
       button->move(hit->buttonAt);
       button->show();
+      qCDebug(lcFloatingForms).noquote() << QStringLiteral("full preview button at %1,%2 %3x%4")
+                                                .arg(hit->buttonAt.x())
+                                                .arg(hit->buttonAt.y())
+                                                .arg(button->width())
+                                                .arg(button->height());
     }
     return false;
   }

@@ -58,11 +58,12 @@ std::optional<TChosenFiles> RunOpenDocumentDialog() {
 }
 
 // A folder given opens the dialog in it; a file is chosen in its folder.
-std::optional<TChosenFiles> RunOpenPictureDialog(const std::u16string& initial) {
+std::optional<TChosenFiles> RunOpenPictureDialog(const std::u16string& initial,
+                                                 std::int32_t filter) {
   TOpenDialog dialog;
   dialog.title = "Open Picture";
   dialog.filter = PictureOpenFilter();
-  dialog.filterIndex = kAllPictureTypesFilter;
+  dialog.filterIndex = filter > 0 ? filter : kAllPictureTypesFilter;
   dialog.multiSelect = true;
   dialog.folderSlot = kPictureFolder;
   if (!initial.empty() && QFileInfo(QString::fromStdU16String(initial)).isDir()) {

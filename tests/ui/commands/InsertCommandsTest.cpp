@@ -231,7 +231,7 @@ TEST_F(InsertCommandsTest, ChosenPicturesArePastedInOrder) {
   }
   std::u16string initial = u"unset";
   TInsertDialogs dialogs;
-  dialogs.openPictures = [&](const std::u16string& start) {
+  dialogs.openPictures = [&](const std::u16string& start, std::int32_t) {
     initial = start;
     return std::optional<TChosenFiles>(TChosenFiles{files, 7});
   };

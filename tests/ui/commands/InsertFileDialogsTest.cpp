@@ -43,7 +43,7 @@ class InsertFileDialogsTest : public ::testing::Test {
 };
 
 TEST_F(InsertFileDialogsTest, DialogsStartAtTheirFolderWithAllTypesChosen) {
-  for (const char* name : {"a.png", "b.jpg", "c.rtf", "d.txt"}) {
+  for (const char* name : {"a.png", "b.jpg", "c.rtf", "d.txt", "e.gif"}) {
     testing::WriteFileBytes(folder_ / name, "x");
   }
   FileDialogMemory().folders[1] = Utf8ToUtf16(folder_.Path().string());
@@ -56,11 +56,17 @@ TEST_F(InsertFileDialogsTest, DialogsStartAtTheirFolderWithAllTypesChosen) {
     std::int32_t format;
   } cases[] = {
       {"pictures from the folder given",
-       [this] { return *InsertDialogs().openPictures.Call(Utf8ToUtf16(folder_.Path().string())); },
+       [this] { return *InsertDialogs().openPictures.Call(Utf8ToUtf16(folder_.Path().string()), 0); },
        "All Picture Types",
        "\"b.jpg\" \"a.png\"",
        {Path("b.jpg"), Path("a.png")},
        7},
+      {"a picture with the filter asked for",
+       [this] { return *InsertDialogs().openPictures.Call(Utf8ToUtf16(folder_.Path().string()), 5); },
+       "GIF images",
+       "\"e.gif\"",
+       {Path("e.gif")},
+       4},
       {"documents from the remembered folder",
        [] { return *InsertDialogs().openDocuments.Call(); },
        "All Document Types",

@@ -13,6 +13,7 @@
 #include "document/AutoLists.h"
 #include "document/NumberFormats.h"
 #include "document/ObjectRefs.h"
+#include "document/Shapes.h"
 #include "editing/CommandDispatcher.h"
 #include "language/AutocorrectOptions.h"
 #include "language/AutocorrectRules.h"
@@ -101,6 +102,64 @@ TEST(ListGalleryAutoListsTest, TypedBulletsAndNumbersStartListsAsOneStep) {
     EXPECT_EQ(w.Dump(), typed);
     w.doc.Redo();
     EXPECT_EQ(w.Dump(), listed);
+  }
+}
+
+// A small in-line picture, a blank and a word: the picture becomes the
+// bullet, and the picture and blank leave the text, as one step. A picture
+// over an inch, or the picture bullets switched off, start nothing.
+TEST(ListGalleryAutoListsTest, ASmallPictureTypedFirstBecomesTheBullet) {
+  struct TCase {
+    const char* name;
+    std::int32_t side;  // twips, as shown
+    std::uint8_t autoBullets;
+    bool listed;
+  };
+  const TCase cases[] = {
+      {"a small picture", 300, 0x1F, true},
+      {"a picture over an inch", 1500, 0x1F, false},
+      {"picture bullets off", 300, 0x17, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTypingWorld w;
+    // The picture's paragraph follows the world's empty one.
+    w.P(u"#");
+    const std::int32_t p = w.doc.ParCount() - 1;
+    TShape& picture = *w.doc.Shapes.back();
+    picture.props.naturalWidth = picture.props.naturalHeight = c.side;
+    w.Caret(p, 1);
+    std::uint16_t& flags = GetAutocorrectManager().Switches().flags;
+    std::uint8_t& bullets = GetAutocorrectManager().Switches().autoBullets;
+    const std::uint16_t savedFlags = flags;
+    const std::uint8_t savedBullets = bullets;
+    flags |= kAcAutoLists;
+    bullets = c.autoBullets;
+    w.Type(u" First\r");
+    const std::string typed = w.Dump();
+    AutocorrectAfterTyped(w.doc, U'\r');
+    flags = savedFlags;
+    bullets = savedBullets;
+    const TAutoList* list = w.ListOf(p);
+    ASSERT_EQ(list != nullptr, c.listed);
+    if (!list) {
+      EXPECT_EQ(w.Dump(), typed);
+      continue;
+    }
+    EXPECT_EQ(PlainText(w.doc, p), "First");
+    const TShape* bullet = list->Level(0).pictureBullet;
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_NE(bullet, &picture);
+    EXPECT_EQ(bullet->DisplayedSize(), std::make_pair(c.side, c.side));
+    EXPECT_EQ(FontOf(list->Level(0)), u"");
+    // The bullet's own copy of the picture stays in the shape list (as a
+    // gallery entry's copied bullets do), used by nothing after Undo.
+    const auto withoutShapes = [](std::string dump) {
+      const std::size_t from = dump.find("\nshapes ");
+      return dump.erase(from, dump.find("\nlists", from) - from);
+    };
+    w.doc.Undo();
+    EXPECT_EQ(withoutShapes(w.Dump()), withoutShapes(typed));
   }
 }
 

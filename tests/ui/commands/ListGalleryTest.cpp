@@ -20,6 +20,7 @@
 #include "document/NumberFormats.h"
 #include "document/Shapes.h"
 #include "support/FreshProgramState.h"
+#include "ui/commands/ClipLibraryTree.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm::test {
@@ -136,6 +137,25 @@ TEST_F(ListGalleryTest, PicturesOfTheBulletsFolderJoinTheBuiltInGallery) {
     EXPECT_EQ(GetAttr(level.parFormat, kParLeftIndent), c.left) << c.entry;
   }
   EXPECT_FALSE(ListGalleryCustomised());
+}
+
+// A picture bullet is chosen from the last one's folder while that file is
+// there, else from the bullets folder once it holds pictures.
+TEST_F(ListGalleryTest, PictureBulletsAreChosenWhereTheLastOneWas) {
+  const std::u16string bullets = (library_.path() + "/Images/Bullets/").toStdU16String();
+  EXPECT_EQ(BulletPictureStartFolder(), u"");
+  AddBulletPictures({16});
+  GetClipLibrary().Rescan();
+  EXPECT_EQ(BulletPictureStartFolder(), bullets);
+
+  QTemporaryDir elsewhere;
+  const QString last = elsewhere.path() + "/dot.png";
+  ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(last));
+  General().lastBulletPicture = last.toStdU16String();
+  EXPECT_EQ(BulletPictureStartFolder(), elsewhere.path().toStdU16String());
+  QFile::remove(last);
+  EXPECT_EQ(BulletPictureStartFolder(), bullets);
+  EXPECT_EQ(General().lastBulletPicture, u"");
 }
 
 TEST_F(ListGalleryTest, DefaultsBeyondTheirKindBecomeTheFirst) {

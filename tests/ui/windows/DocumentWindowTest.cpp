@@ -193,6 +193,22 @@ TEST_F(DocumentWindowTest, KeysWithModifiersMoveTheCaretAndTheSelection) {
   }
 }
 
+// Shift+Down from the start of a line takes in one whole line each time
+// (the selection ends after the taken paragraph's mark, where the caret
+// stands), as Shift+Up gives it back.
+TEST_F(DocumentWindowTest, ShiftDownFromALineStartTakesInOneLineAtATime) {
+  TDoc& doc = Open({u"one", u"two", u"three"});
+  Caret(0, 0);
+  for (const std::int32_t taken : {0, 1}) {
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    const TDocPos end = MakePos(taken, 4);
+    EXPECT_EQ(ComparePos(doc.Caret, end), 0) << taken;
+    EXPECT_EQ(ComparePos(FragmentBounds(doc.Selection).end, end), 0) << taken;
+  }
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(ComparePos(FragmentBounds(doc.Selection).end, MakePos(0, 4)), 0);
+}
+
 TEST_F(DocumentWindowTest, ASelectionCollapsesToTheEdgeTheKeyPointsTo) {
   TDoc& doc = Open({u"alpha beta gamma delta"});
   for (const auto& [key, offset] : {std::pair{Qt::Key_Left, 2}, std::pair{Qt::Key_Right, 5}}) {
