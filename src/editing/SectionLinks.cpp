@@ -45,35 +45,16 @@ void LeaveEditedHeaderFooter(TDoc& document) {
   if (document.EditedHeaderFooter) ToggleHeaderFooter(document, nullptr, 0, nullptr);
 }
 
-// The slot's own object made for the section (an empty one, or a copy of the
-// one it inherits), with the first section given every object it lacks, as
-// one step; the new object, or null when nothing was made.
-TField* CreateSectionHeaderFooter(TDoc& document, int place, int slot, bool copy) {
-  TSection& section = LinkedSection(document, place);
-  const int inherited = InheritedHeaderFooterPlace(document, place, slot);
+// One step of section formatting that leaves caret and selection where
+// they were.
+template <class Change>
+void SectionHeadersStep(TDoc& document, Change change) {
   const TDocPos caret = document.Caret;
   TCompoundFragment selection;
   selection.Assign(document.Selection);
   document.BeginEdit();
   auto operation = document.BeginOperation(kOpFormatSections);
-  ImportHeaderFooterStyles(document);
-  TField* made = nullptr;
-  if (copy && inherited >= 0) {
-    made = CopyHeaderFooterInto(document, section, slot,
-                                *LinkedSection(document, inherited).HeaderFooter(slot));
-  } else {
-    made = NewHeaderFooterObject(document, slot);
-    auto headers = section.headersFooters;
-    headers[static_cast<std::size_t>(slot)] = made;
-    ChangeSectHeaders(document, section, headers);
-  }
-  TSection& first = LinkedSection(document, 0);
-  auto headers = first.headersFooters;
-  for (int k = kHeaderFooterSlots - 1; k >= 0; --k) {
-    if (!headers[static_cast<std::size_t>(k)])
-      headers[static_cast<std::size_t>(k)] = NewHeaderFooterObject(document, k);
-  }
-  ChangeSectHeaders(document, first, headers);
+  change();
   document.EndOperation();
   if (operation->Changed() && document.ForEditing()) {
     document.Caret = caret;
@@ -83,27 +64,41 @@ TField* CreateSectionHeaderFooter(TDoc& document, int place, int slot, bool copy
     document.CommitOperation(std::move(operation));
   }
   document.EndEdit();
+}
+
+// The slot's own object made for the section (an empty one, or a copy of the
+// one it inherits), with the first section given every object it lacks, as
+// one step; the new object.
+TField* CreateSectionHeaderFooter(TDoc& document, int place, int slot, bool copy) {
+  TSection& section = LinkedSection(document, place);
+  const int inherited = InheritedHeaderFooterPlace(document, place, slot);
+  TField* made = nullptr;
+  SectionHeadersStep(document, [&] {
+    ImportHeaderFooterStyles(document);
+    if (copy && inherited >= 0) {
+      made = CopyHeaderFooterInto(document, section, slot,
+                                  *LinkedSection(document, inherited).HeaderFooter(slot));
+    } else {
+      made = NewHeaderFooterObject(document, slot);
+      auto headers = section.headersFooters;
+      headers[static_cast<std::size_t>(slot)] = made;
+      ChangeSectHeaders(document, section, headers);
+    }
+    TSection& first = LinkedSection(document, 0);
+    auto headers = first.headersFooters;
+    for (int k = kHeaderFooterSlots - 1; k >= 0; --k) {
+      if (!headers[static_cast<std::size_t>(k)])
+        headers[static_cast<std::size_t>(k)] = NewHeaderFooterObject(document, k);
+    }
+    ChangeSectHeaders(document, first, headers);
+  });
   return made;
 }
 
 void DeleteSectionHeaderFooter(TDoc& document, int place, int slot) {
   TSection& section = LinkedSection(document, place);
   if (!section.HeaderFooter(slot)) return;
-  const TDocPos caret = document.Caret;
-  TCompoundFragment selection;
-  selection.Assign(document.Selection);
-  document.BeginEdit();
-  auto operation = document.BeginOperation(kOpFormatSections);
-  RemoveHeaderFooter(document, section, slot);
-  document.EndOperation();
-  if (operation->Changed() && document.ForEditing()) {
-    document.Caret = caret;
-    document.Selection.Assign(selection);
-    document.SavePostSelection();
-    document.UpdateAfterOperation();
-    document.CommitOperation(std::move(operation));
-  }
-  document.EndEdit();
+  SectionHeadersStep(document, [&] { RemoveHeaderFooter(document, section, slot); });
 }
 
 // The option a first-page or even-page object needs, switched on when the

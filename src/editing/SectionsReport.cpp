@@ -109,24 +109,27 @@ class TSectionsReportBuilder {
     e.color = on ? TRevealColor::kDimmed : TRevealColor::kDefault;
     out_.push_back(std::move(e));
   }
-  void Link(std::int32_t id, std::string_view text) {
+  void LinkStart(std::int32_t id) {
     TRevealElement start;
     start.kind = TRevealElement::kLinkStart;
     start.id = id;
     out_.push_back(std::move(start));
+  }
+  void Link(std::int32_t id, std::string_view text) {
+    LinkStart(id);
     Text(text);
     Add(TRevealElement::kLinkEnd);
   }
-  void LinkText(std::int32_t id, const std::u16string& text) { Link(id, Utf16ToUtf8(text)); }
   void SectionLink(int place) { Link(kSectionsLinkSection + place, SectionLinkText(place)); }
-  void CheckLink(std::int32_t id, bool on, std::string_view caption) {
-    TRevealElement start;
-    start.kind = TRevealElement::kLinkStart;
-    start.id = id;
-    out_.push_back(std::move(start));
-    Add(TRevealElement::kCheck, on ? 1 : 0);
+  // A link whose text is one glyph.
+  void GlyphLink(std::int32_t id, TRevealElement::TKind glyph, bool on) {
+    LinkStart(id);
+    Add(glyph, on ? 1 : 0);
     Add(TRevealElement::kLinkEnd);
     Text(" ");
+  }
+  void CheckLink(std::int32_t id, bool on, std::string_view caption) {
+    GlyphLink(id, TRevealElement::kCheck, on);
     Text(caption);
   }
   void Change(std::int32_t id) { Link(id, "Change..."); }
@@ -143,13 +146,7 @@ class TSectionsReportBuilder {
       Add(TRevealElement::kRule);
       Text("\r");
     }
-    TRevealElement expander;
-    expander.kind = TRevealElement::kLinkStart;
-    expander.id = group;
-    out_.push_back(std::move(expander));
-    Add(TRevealElement::kExpander, expanded ? 1 : 0);
-    Add(TRevealElement::kLinkEnd);
-    Text(" ");
+    GlyphLink(group, TRevealElement::kExpander, expanded);
     Add(TRevealElement::kBold);
     Link(group, kSectionsGroupTitles[static_cast<std::size_t>(group)]);
     if (expanded) Text(":");

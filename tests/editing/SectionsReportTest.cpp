@@ -52,10 +52,17 @@ class SectionsReport : public EditingFixture {
   }
 };
 
-TEST_F(SectionsReport, DescribesEachSectionExpanded) {
+// The first section with every group open; the others with the groups in
+// which they differ from it.
+TEST_F(SectionsReport, DescribesEachSection) {
   BuildThreeSections();
-  const std::string golden[] = {
-      R"golden(<0|[-]> *<0|Breaks>:*
+  struct TGolden {
+    int place;
+    std::uint8_t expanded;
+    const char* text;
+  };
+  const TGolden golden[] = {
+      {0, 0x7F, R"golden(<0|[-]> *<0|Breaks>:*
 
 <8|Next page section break> after.
 {rule}
@@ -99,8 +106,8 @@ Endnote location: end of document; number format: i, ii, iii, iv, ...; endnote n
 
 <15|[x] > Endnote separators in all the document sections
 
-)golden",
-      R"golden(<0|[-]> *<0|Breaks>:*
+)golden"},
+      {1, 0x27, R"golden(<0|[-]> *<0|Breaks>:*
 
 <7|Next page section break> before.
 <8|Continuous section break> after.
@@ -115,12 +122,9 @@ Margins: left 1", top 1", right 1", bottom 1", header 0.5", footer 0.5". <11|Cha
 <2|[-]> *<2|Column Settings>:*
 2 columns; equal column width; line between columns. <9|Change...>
 {rule}
-<3|[-]> *<3|Page Numbering>:*
-Default number format: 1, 2, 3, 4, 5, ...; numbering continues from previous section. <16|Change...>
+<3|[+]> *<3|Page Numbering>*
 {rule}
-<4|[-]> *<4|Line Numbers>:*
-
-No line numbers. <17|Change...>
+<4|[+]> *<4|Line Numbers>*
 {rule}
 <5|[-]> *<5|Headers/Footers>:*
 Section 2 has no defined individual Odd Page header. The Odd pages of Section 2 are currently using the Odd Page header of <46|Section 1>. <24|Create own Odd Page header for Section 2>.
@@ -134,19 +138,10 @@ No own First Page footer. <38|Create>
 
 <43|[ ] > Different headers/footers on odd and even pages in all the document sections
 {rule}
-<6|[-]> *<6|Footnotes/Endnotes>:*
-Footnote location: bottom of page; number format: 1, 2, 3, 4, ...; footnote numbering starts at: 1; numbering continues from previous section. <44|Change...>
+<6|[+]> *<6|Footnotes/Endnotes>*
 
-Endnote location: end of document; number format: i, ii, iii, iv, ...; endnote numbering starts at: i; numbering continues from previous section. <45|Change...>
-
-<13|[ ] > Suppress endnotes
-
-<14|[x] > Footnote separators in all the document sections
-
-<15|[x] > Endnote separators in all the document sections
-
-)golden",
-      R"golden(<0|[-]> *<0|Breaks>:*
+)golden"},
+      {2, 0x23, R"golden(<0|[-]> *<0|Breaks>:*
 
 <7|Continuous section break> before.
 {rule}
@@ -160,15 +155,11 @@ Margins: left 1", top 1", right 1", bottom 1", header 0.5", footer 0.5". <11|Cha
 
 <12|[ ] > Mirror margins in all the document sections
 {rule}
-<2|[-]> *<2|Column Settings>:*
-1 column. <9|Change...>
+<2|[+]> *<2|Column Settings>*
 {rule}
-<3|[-]> *<3|Page Numbering>:*
-Default number format: 1, 2, 3, 4, 5, ...; numbering continues from previous section. <16|Change...>
+<3|[+]> *<3|Page Numbering>*
 {rule}
-<4|[-]> *<4|Line Numbers>:*
-
-No line numbers. <17|Change...>
+<4|[+]> *<4|Line Numbers>*
 {rule}
 <5|[-]> *<5|Headers/Footers>:*
 
@@ -178,22 +169,13 @@ Even Page header. <19|View> or <21|Delete>
 
 <43|[ ] > Different headers/footers on odd and even pages in all the document sections
 {rule}
-<6|[-]> *<6|Footnotes/Endnotes>:*
-Footnote location: bottom of page; number format: 1, 2, 3, 4, ...; footnote numbering starts at: 1; numbering continues from previous section. <44|Change...>
+<6|[+]> *<6|Footnotes/Endnotes>*
 
-Endnote location: end of document; number format: i, ii, iii, iv, ...; endnote numbering starts at: i; numbering continues from previous section. <45|Change...>
-
-<13|[ ] > Suppress endnotes
-
-<14|[x] > Footnote separators in all the document sections
-
-<15|[x] > Endnote separators in all the document sections
-
-)golden",
+)golden"},
   };
-  for (int place = 0; place < 3; ++place) {
-    SCOPED_TRACE(place);
-    EXPECT_EQ(Report(place), golden[place]);
+  for (const TGolden& g : golden) {
+    SCOPED_TRACE(g.place);
+    EXPECT_EQ(Report(g.place, g.expanded), g.text);
   }
 }
 
