@@ -14,6 +14,7 @@
 #include "dialogs/PopupListBrowser.h"
 #include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
+#include "dialogs/SectionsPanel.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
@@ -56,6 +57,7 @@ void InstallDialogs() {
   InstallPictureFormatDialog();
   InstallStyleTools();
   InstallRevealPanel();
+  InstallSectionsPanel();
   InstallStrEditDialog();
   InstallStringListEditor();
   InstallStringListPopup();

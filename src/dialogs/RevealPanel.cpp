@@ -324,9 +324,9 @@ void TRevealPanel::ContextMenu(QPoint at) {
   UpdateFromDoc();
 }
 
-std::u16string TRevealPanel::Markup(const TRevealReport& report) const {
+std::u16string RevealMarkup(const std::vector<TRevealElement>& elements) {
   std::u16string markup;
-  for (const TRevealElement& e : report.elements) {
+  for (const TRevealElement& e : elements) {
     switch (e.kind) {
       case TRevealElement::kText: AppendSafe(markup, e.text); break;
       case TRevealElement::kBold: markup += hb::kBold; break;
@@ -354,6 +354,10 @@ std::u16string TRevealPanel::Markup(const TRevealReport& report) const {
     }
   }
   return markup;
+}
+
+std::u16string TRevealPanel::Markup(const TRevealReport& report) const {
+  return RevealMarkup(report.elements);
 }
 
 TRevealPanel* RevealPanel() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editing/RevealReport.h"
 #include "ui/windows/BoardPanels.h"
@@ -54,6 +55,9 @@ class TRevealPanel final : public TSidePanel {
   bool highlighting_ = false;
   bool logPending_ = false;
 };
+
+// Report elements as hyper-box markup, in the interface colours.
+std::u16string RevealMarkup(const std::vector<TRevealElement>& elements);
 
 // Installs the panel's maker on the board.
 void InstallRevealPanel();

@@ -59,6 +59,11 @@ struct TDocExtras {
   // first line it showed of this document's report.
   std::vector<std::u16string> revealExpandedKeys;
   int revealTopLine = 0;
+  // The Sections panel's highlighted section (none: 0), its list's top row
+  // and the first line it showed of the section's description.
+  TObjectRef sectionsHighlighted = 0;
+  int sectionsTopRow = 0;
+  int sectionsTopLine = 0;
   // The program's file state, made on first use, also through a document
   // only read.
   mutable std::unique_ptr<TDocAttachment> files;

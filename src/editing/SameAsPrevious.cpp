@@ -56,9 +56,26 @@ TDocRange ContentRange(const TDoc& document, const TField& object) {
 
 // The section's own copy of the header or footer it showed from a previous section.
 TField* CopyToOwnHeader(TDoc& document, const TEditedSlot& place) {
-  TField& edited = *document.EditedHeaderFooter;
-  const std::string rtf = WriteRangeToMemory(document, ContentRange(document, edited), 0);
-  TField* copy = NewHeaderFooterObject(document, place.slot);
+  return CopyHeaderFooterInto(document, *place.section, place.slot, *document.EditedHeaderFooter);
+}
+
+// The section's own header or footer goes; the nearest previous section's
+// in that slot shows instead.
+TField* LinkToPrevious(TDoc& document, const TEditedSlot& place) {
+  RemoveHeaderFooter(document, *place.section, place.slot);
+  for (int i = place.index - 1; i >= 0; --i) {
+    TField* previous = document.Sections[static_cast<std::size_t>(i)]->HeaderFooter(place.slot);
+    if (previous) return previous;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TField* CopyHeaderFooterInto(TDoc& document, TSection& section, int slot, const TField& source) {
+  RefreshObjectPlaces(document);
+  const std::string rtf = WriteRangeToMemory(document, ContentRange(document, source), 0);
+  TField* copy = NewHeaderFooterObject(document, slot);
   TDoc scratch(false);
   std::int32_t parCount = 0;
   if (LoadScratchDocument(scratch, document, rtf, false, parCount)) {
@@ -68,28 +85,24 @@ TField* CopyToOwnHeader(TDoc& document, const TEditedSlot& place) {
       InsertContent(document, std::move(content), MakePos(copy->start.paragraph, 0), 0);
     }
   }
-  auto headers = place.section->headersFooters;
-  headers[static_cast<std::size_t>(place.slot)] = copy;
-  ChangeSectHeaders(document, *place.section, headers);
+  auto headers = section.headersFooters;
+  headers[static_cast<std::size_t>(slot)] = copy;
+  ChangeSectHeaders(document, section, headers);
   return copy;
 }
 
-// The section's own header or footer goes; the nearest previous section's
-// in that slot shows instead.
-TField* LinkToPrevious(TDoc& document, const TEditedSlot& place) {
-  TField& edited = *document.EditedHeaderFooter;
-  auto headers = place.section->headersFooters;
-  headers[static_cast<std::size_t>(place.slot)] = nullptr;
-  ChangeSectHeaders(document, *place.section, headers);
-  const std::int32_t first = edited.start.paragraph;
-  const std::int32_t last = edited.end.paragraph;
+void RemoveHeaderFooter(TDoc& document, TSection& section, int slot) {
+  TField* own = section.HeaderFooter(slot);
+  if (!own) return;
+  const std::int32_t first = own->start.paragraph;
+  const std::int32_t last = own->end.paragraph;
+  auto headers = section.headersFooters;
+  headers[static_cast<std::size_t>(slot)] = nullptr;
+  ChangeSectHeaders(document, section, headers);
   DeleteRange(document, nullptr, MakePos(first, 0), MakePos(last, document.Par(last).length), 0);
-  for (int i = place.index - 1; i >= 0; --i) {
-    TField* previous = document.Sections[static_cast<std::size_t>(i)]->HeaderFooter(place.slot);
-    if (previous) return previous;
-  }
-  return nullptr;
 }
+
+namespace {
 
 std::uint32_t SameAsPreviousWorker(TDoc& document, const TCommandArgs&) {
   SetSameAsPrevious(document);

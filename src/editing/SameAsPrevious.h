@@ -15,6 +15,13 @@ bool EditedHeaderIsSameAsPrevious(TDoc& document);
 // section's shows instead.
 void SetSameAsPrevious(TDoc& document);
 
+// A new header or footer object in the slot of the section holding a copy
+// of the source's text (inside an open operation).
+TField* CopyHeaderFooterInto(TDoc& document, TSection& section, int slot, const TField& source);
+// The section's own header or footer in the slot goes with its text (inside
+// an open operation).
+void RemoveHeaderFooter(TDoc& document, TSection& section, int slot);
+
 void InstallSameAsPreviousWorker();
 
 }  // namespace qm

@@ -103,13 +103,7 @@ else
   fail "the board shows no Compare formatting button"
 fi
 
-# Ended as the desktop ends it; a question to save is answered No.
-kill -TERM "$program_pid"
-for _ in $(seq 1 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  grep -qF "has been modified. Save changes?" "$work/log" && { sleep 0.3; xdotool key n; sleep 0.5; }
-  sleep 0.05
-done
+end_not_saving
 
 if [ "$failures" -eq 0 ]; then
   echo "all reveal panel checks passed"

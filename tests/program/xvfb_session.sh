@@ -342,6 +342,17 @@ end_saving() {
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
 }
 
+# end_not_saving: ends the program as the desktop does and answers No to a
+# question to save.
+end_not_saving() {
+  kill -TERM "$program_pid"
+  for _ in $(seq 1 200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    grep -qF "has been modified. Save changes?" "$work/log" && { sleep 0.3; xdotool key n; sleep 0.5; }
+    sleep 0.05
+  done
+}
+
 # Comparing the text on the screen (import and compare among xvfb_tools).
 # text_area <name>: the top of the first page, for comparing.
 text_area() {

@@ -83,6 +83,16 @@ void ShowControlBoardPanel(int panel) {
   ControlBoardHooks().showPanel.Call(board, panel);
 }
 
+void BringBoardPanelForward(int panel) {
+  TControlBoardState boards(GetConfigMan().Options().view);
+  if (!boards.Visible()) {
+    boards.SetVisible(true);
+    ControlBoardHooks().layout.Call(0);
+    if (boards.Mode() == kBoardBoth) ControlBoardHooks().layout.Call(1);
+  }
+  ShowControlBoardPanel(panel);
+}
+
 TPanelsState BoardPanelsState() {
   TViewOptions& view = GetConfigMan().Options().view;
   const TControlBoardState boards(view);

@@ -51,6 +51,8 @@ void ResetBoardPanels();
 // Brings the panel forward on the board that holds it, when that board is
 // shown.
 void ShowControlBoardPanel(int panel);
+// The same, showing hidden boards first.
+void BringBoardPanelForward(int panel);
 
 // The boards' facts for the command context: whether they show, and what
 // each made panel highlights.

@@ -34,6 +34,7 @@
 #include "editing/TableWorkers.h"
 #include "editing/FragmentHighlight.h"
 #include "editing/SectionWorkers.h"
+#include "editing/SectionsReport.h"
 #include "formats/Dispatch.h"
 #include "formats/OpeningContext.h"
 #include "language/SpellServices.h"
@@ -197,7 +198,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
-           (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled());
+           (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
+           (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections));
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
@@ -234,6 +236,10 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool InPrintPreview(const TDoc&) override { return false; }
   // The boards' state and what their panels highlight.
   TPanelsState Panels() override { return BoardPanelsState(); }
+  void HighlightSection(TDoc& document, int section) override {
+    HighlightSectionPlace(document, section);
+  }
+  void ShowSectionsPanel() override { BringBoardPanelForward(kPanelSections); }
   void RefreshPanelsAfterCommand(TDoc& document, std::int32_t command) override {
     qm::RefreshPanelsAfterCommand(document, command);
   }

@@ -60,15 +60,7 @@ class TPaletteItemDelegate final : public QStyledItemDelegate {
 };
 
 // The boards show the panel; hidden boards are shown for it first.
-void BringPalettePanelForward() {
-  TControlBoardState boards(GetConfigMan().Options().view);
-  if (!boards.Visible()) {
-    boards.SetVisible(true);
-    ControlBoardHooks().layout.Call(0);
-    if (boards.Mode() == kBoardBoth) ControlBoardHooks().layout.Call(1);
-  }
-  ShowControlBoardPanel(kPanelFormatPalette);
-}
+void BringPalettePanelForward() { BringBoardPanelForward(kPanelFormatPalette); }
 
 QToolButton* MakeMoveButton(QWidget* parent, Qt::ArrowType arrow, TUiText hint) {
   auto* button = new QToolButton(parent);
