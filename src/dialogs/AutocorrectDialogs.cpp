@@ -112,6 +112,8 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(std::int32_t language,
   auto button = [this](const char* caption, int x, int y, int width, auto action) {
     auto* pushButton = new QPushButton(QString::fromUtf8(caption), this);
     PlaceScaled(*pushButton, x, y, width, 23);
+    // Enter stays with OK, whichever button was used last.
+    pushButton->setAutoDefault(false);
     connect(pushButton, &QPushButton::clicked, this, action);
     return pushButton;
   };

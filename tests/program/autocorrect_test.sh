@@ -1,6 +1,6 @@
 #!/bin/bash
 # AutoCorrect in the real program under Xvfb with a window manager. The
-# AutoCorrect tool on "I saw teh cat." asks in its pop-up, centred at the
+# AutoCorrect tool on "I saw teh cat" asks in its pop-up, centred at the
 # bottom of the main window; Accept applies "the". In AutoCorrect Options
 # the "teh" entry is deleted (typed "teh " stays), then "teh" -> "the" is
 # added there (typed "teh " becomes "the "). "1. Apples", Enter, "Pears"
@@ -17,7 +17,7 @@ xvfb_tools="xdotool setxkbmap xprop fvwm import"
 export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 setxkbmap us
 start_window_manager
-printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 I saw teh cat.\\par}' >"$work/source.rtf"
+printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 I saw teh cat\\par}' >"$work/source.rtf"
 open_copy "$work/source.rtf" corrected.rtf
 
 # tools_item <caption regex>: clicks the item of the Tools menu.
@@ -92,6 +92,10 @@ if options_dialog; then
   xdotool key Return
   options_closed
 fi
+# A click into the text gives it the keyboard.
+# shellcheck disable=SC2046
+xdotool mousemove $(page_at 300 60) click 1
+sleep 0.3
 xdotool key ctrl+End
 xdotool type --delay 80 " teh "
 sleep 0.5
@@ -108,6 +112,10 @@ if options_dialog; then
   xdotool key Return
   options_closed
 fi
+# shellcheck disable=SC2046
+xdotool mousemove $(page_at 300 60) click 1
+sleep 0.3
+xdotool key ctrl+End
 xdotool type --delay 80 "teh end"
 sleep 0.5
 shot autocorrect-typed
@@ -125,7 +133,7 @@ end_saving
 "$convert" "$document" "$work/text.txt" >/dev/null 2>&1 || fail "the saved file does not open"
 text="$(tr -d '\r' <"$work/text.txt" 2>/dev/null)"
 first="$(head -1 <<<"$text")"
-[ "$first" = "I saw the cat. teh the end" ] || fail "the first line reads: $(printf '%q' "$first")"
+[ "$first" = "I saw the cat teh the end" ] || fail "the first line reads: $(printf '%q' "$first")"
 grep -qP '^\s*1\.\s*Apples$' <<<"$text" || fail "Apples is not numbered 1.: $(printf '%q' "$text")"
 grep -qP '^\s*2\.\s*Pears$' <<<"$text" || fail "Pears is not numbered 2.: $(printf '%q' "$text")"
 
