@@ -31,23 +31,6 @@ std::optional<int> OfferedBorderWidthIndex(std::int32_t twips) {
   return std::nullopt;
 }
 
-std::string BorderWidthText(std::int32_t twips) {
-  if (twips == 0) return {};
-  if (twips % 5 != 0) {
-    // Twentieths of a point as hundredths: 7 twips is 0.35 pt.
-    TValueFormat hundredths;
-    hundredths.sepDigits = 2;
-    return FormatValueText(twips * 5, hundredths);
-  }
-  std::string text;
-  if (twips >= 20) text = std::to_string(twips / 20);
-  const std::int32_t rest = twips % 20;
-  if (rest == 0) return text;
-  if (!text.empty()) text += ' ';
-  text += rest == 10 ? "1/2" : std::to_string(rest / 5) + "/4";
-  return text;
-}
-
 TBorderClipboard::TBorderClipboard() {
   for (TBorder& border : borders.borders) border = {-1, -1, -1, -1};
 }

@@ -11,6 +11,8 @@
 
 #include "core/Formats.h"
 #include "core/FormatTypes.h"
+// BorderWidthText, which the hints use.
+#include "core/Units.h"
 
 namespace qm {
 
@@ -32,11 +34,6 @@ inline constexpr std::array<TOfferedBorderWidth, 9> kOfferedBorderWidths = {{
 }};
 // The entry of the width; none when it is not offered.
 std::optional<int> OfferedBorderWidthIndex(std::int32_t twips);
-
-// A border width as points for hints and descriptions: quarters as
-// fractions ("1 1/2"), other widths as a decimal number ("0.35"); empty
-// for 0.
-std::string BorderWidthText(std::int32_t twips);
 
 // Style values a border may carry besides the document's own kinds.
 inline constexpr std::int32_t kSingleBorder = 1;

@@ -1,6 +1,7 @@
 #include "dialogs/DialogsInstall.h"
 
 #include "core/AttrAccess.h"
+#include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
@@ -61,6 +62,7 @@ void InstallDialogs() {
   InstallStrEditDialog();
   InstallStringListEditor();
   InstallStringListPopup();
+  InstallAutocorrectDialogs();
 }
 
 }  // namespace qm

@@ -188,6 +188,21 @@ bool IsPrintableCandidate(char16_t c) {
          !std::binary_search(WhiteSpaceCandidates().begin(), WhiteSpaceCandidates().end(), c);
 }
 
+}  // namespace
+
+const std::u16string& PrintableSpacingCandidates() {
+  static const std::u16string set = [] {
+    std::u16string all;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+      if (IsPrintableCandidate(static_cast<char16_t>(c))) all.push_back(static_cast<char16_t>(c));
+    }
+    return all;
+  }();
+  return set;
+}
+
+namespace {
+
 std::u16string ToggledSet(std::u16string set, std::u16string_view toggles) {
   for (auto c = toggles.rbegin(); c != toggles.rend(); ++c) {
     if (!IsPrintableCandidate(*c)) continue;
@@ -417,6 +432,28 @@ void TAutocorrectLangOptions::SetReplacement(std::u16string_view from, std::u16s
 void TAutocorrectLangOptions::RemoveReplacement(std::size_t index) {
   replaceList_.erase(replaceList_.begin() + static_cast<std::ptrdiff_t>(index));
   UpdateReplaceIndex();
+}
+
+void TAutocorrectLangOptions::SetReplaceList(std::vector<std::u16string> lines) {
+  std::erase_if(lines, [](const std::u16string& line) {
+    const std::size_t tab = line.find(u'\t');
+    return tab == std::u16string::npos || tab == 0;
+  });
+  SortList(lines, true);
+  // One entry per "from": the lookup finds only one of equal keys.
+  lines.erase(std::unique(lines.begin(), lines.end(),
+                          [](const std::u16string& a, const std::u16string& b) {
+                            return NoCaseEqual(FromPart(a), FromPart(b));
+                          }),
+              lines.end());
+  replaceList_ = std::move(lines);
+  UpdateReplaceIndex();
+}
+
+std::vector<std::u16string> TAutocorrectLangOptions::BuiltInReplaceList() const {
+  std::vector<std::u16string> lines = BuiltInLines(ListResource("RplcTxt", language_));
+  SortList(lines, true);
+  return lines;
 }
 
 void TAutocorrectLangOptions::UpdateReplaceIndex() {

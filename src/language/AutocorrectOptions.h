@@ -78,6 +78,8 @@ class TAutocorrectLangOptions {
                           std::int32_t userLocale);
 
   std::int32_t Language() const { return language_; }
+  // Takes every value of the other set (an editor's way back on Cancel).
+  void CopyFrom(const TAutocorrectLangOptions& other) { *this = other; }
 
   // ---- The replace list: "from" TAB "with", one entry a line ----
   const std::vector<std::u16string>& ReplaceList() const { return replaceList_; }
@@ -86,6 +88,11 @@ class TAutocorrectLangOptions {
   std::pair<std::u16string, std::u16string> GetPair(std::size_t index) const;
   void SetReplacement(std::u16string_view from, std::u16string_view with);
   void RemoveReplacement(std::size_t index);
+  // Replaces the whole list by lines "from" TAB "with"; lines without a TAB
+  // or with an empty "from" are dropped, later repeats of a "from" too.
+  void SetReplaceList(std::vector<std::u16string> lines);
+  // The list the language comes with, in the list's order.
+  std::vector<std::u16string> BuiltInReplaceList() const;
   std::size_t LongestFrom() const { return longestFrom_; }
   bool replaceListChanged = false;
 
@@ -144,6 +151,10 @@ class TAutocorrectLangOptions {
   bool ordinalsSorted_ = false;
   std::vector<std::u16string> ordinals_;
 };
+
+// The printable characters smart spacing may put a space before or after,
+// ascending: what the spacing sets of a language are edited as.
+const std::u16string& PrintableSpacingCandidates();
 
 // "æ" written out as "ae", "Œ" as "OE" (or "Oe" in a capitalised word);
 // true when the text changed.

@@ -58,17 +58,6 @@ enum TAnswer : int {
   kCancel = 6,
 };
 
-std::string LanguageRuleCaption(std::int32_t language, int rule) {
-  if (language == kPrimaryFrench) {
-    return UiText(rule == kAcRuleLanguage1   ? kTxtRuleFrenchLigatures
-                  : rule == kAcRuleLanguage2 ? kTxtRuleFrenchThousands
-                                             : kTxtRuleFrenchUnaccentedCaps);
-  }
-  if (language == kPrimarySpanish && rule != kAcRuleLanguage3) {
-    return UiText(rule == kAcRuleLanguage1 ? kTxtRuleSpanishOrdinals : kTxtRuleSpanishInvertedMarks);
-  }
-  return {};
-}
 
 std::int32_t TextLength(TDoc& doc, std::int32_t paragraph) { return doc.Par(paragraph).length - 1; }
 
@@ -293,6 +282,18 @@ std::vector<std::int32_t> ParagraphsToCorrect(TDoc& doc) {
 }
 
 }  // namespace
+
+std::string LanguageRuleCaption(std::int32_t language, int rule) {
+  if (language == kPrimaryFrench) {
+    return UiText(rule == kAcRuleLanguage1   ? kTxtRuleFrenchLigatures
+                  : rule == kAcRuleLanguage2 ? kTxtRuleFrenchThousands
+                                             : kTxtRuleFrenchUnaccentedCaps);
+  }
+  if (language == kPrimarySpanish && rule != kAcRuleLanguage3) {
+    return UiText(rule == kAcRuleLanguage1 ? kTxtRuleSpanishOrdinals : kTxtRuleSpanishInvertedMarks);
+  }
+  return {};
+}
 
 std::string AutocorrectQuestion() {
   const TAutocorrectChange& change = LastAutocorrectChange();

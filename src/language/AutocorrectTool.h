@@ -5,11 +5,15 @@
 // one Undo; a rejected change leaves no trace.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qm {
 
 class TDoc;
+
+// The text of a language's own rule (12 to 14); empty for none.
+std::string LanguageRuleCaption(std::int32_t language, int rule);
 
 // The question the tool asks about the last change a rule made.
 std::string AutocorrectQuestion();

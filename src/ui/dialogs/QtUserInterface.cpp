@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <bit>
 
@@ -18,7 +16,9 @@
 #include "ui/dialogs/MessageBoxes.h"
 #include "ui/dialogs/PasswordDialogs.h"
 #include "ui/dialogs/SpellcheckForm.h"
+#include "language/AutocorrectRules.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/ToolsCommands.h"
 #include "ui/windows/StatusBar.h"
 
 namespace qm {
@@ -123,30 +123,11 @@ int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t la
   return answer == TManualHyphForm::kSkip ? kHyphenSkip : answer;
 }
 
-// Six answers side by side; Esc and closing the box cancel.
+// The pop-up of the dialogs asks; its language is that of the change.
 int TQtUserInterface::AskAutocorrectChange(const std::string& question, const std::u16string& word) {
-  QString text = QString::fromStdString(question);
-  text.replace(u'\r', u'\n');
-  // The tool disables the program's windows for its run: the question then
-  // stands on its own rather than inside a disabled parent.
-  QWidget* parent = QApplication::activeWindow();
-  if (parent && !parent->isEnabled()) parent = nullptr;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("AutoCorrect"), text, QMessageBox::NoButton,
-                  parent);
-  box.setInformativeText(QString::fromStdU16String(word));
-  static constexpr const char* kCaptions[] = {"&Accept", "Accept A&ll", "A&utoCorrect All",
-                                              "&Reject", "R&eject All", "Cancel"};
-  std::vector<QPushButton*> buttons;
-  for (const char* caption : kCaptions) {
-    buttons.push_back(box.addButton(QString::fromUtf8(caption), QMessageBox::ActionRole));
-  }
-  box.setDefaultButton(buttons.front());
-  box.setEscapeButton(buttons.back());
-  box.exec();
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (box.clickedButton() == buttons[i]) return static_cast<int>(i) + 1;
-  }
-  return kAutocorrectCancel;
+  const auto& popup = ToolWindows().autocorrectPopup;
+  Check(popup.Present(), "AutoCorrect question without its pop-up");
+  return *popup.Call(question, word, LastAutocorrectChange().language, false);
 }
 
 bool TQtUserInterface::ExecChooseBookmarkDialog(TBookmarkChoice& choice) {

@@ -44,6 +44,12 @@ struct TToolWindows {
   // The AutoCorrect options of a language, with a word offered as a new
   // entry (empty: none).
   TOptionalService<void(std::int32_t language, const std::u16string& word)> autocorrectOptions;
+  // The AutoCorrect tool's question about its last change: the suggestion,
+  // the word, the language, and whether to return without waiting. The
+  // answer 1 to 6 (0: none yet without waiting).
+  TOptionalService<int(const std::string& suggestion, const std::u16string& word,
+                       std::int32_t language, bool noWait)>
+      autocorrectPopup;
   // The Veded Orar word list of the spellchecker with the Veded Orar options
   // page, under its title; true on OK.
   TOptionalService<bool(TSpellchecker&, const std::string& title)> vededOrar;
