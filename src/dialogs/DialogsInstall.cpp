@@ -2,9 +2,12 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HyphenationDialogs.h"
+#include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
@@ -59,6 +62,9 @@ void InstallDialogs() {
   InstallStrEditDialog();
   InstallStringListEditor();
   InstallStringListPopup();
+  InstallHyphenationDialogs();
+  InstallDefaultLanguageDialog();
+  InstallKeyboardLayoutServices();
 }
 
 }  // namespace qm
