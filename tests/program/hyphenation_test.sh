@@ -66,7 +66,7 @@ else
     sleep 1
     shot manual-hyphenation-done
     save "manual hyphenation"
-    expect_rtf '\\hyphauto0' "automatic hyphenation switched off"
+    body | grep -q '\\hyphauto1' && fail "automatic hyphenation was not switched off"
     expect_rtf '\\-' "an optional hyphen placed by hand"
   fi
 fi

@@ -48,7 +48,7 @@ keys ctrl+shift+Left ctrl+alt+g
 sleep 0.5
 shot layouts-converted
 save "converted to the next layout"
-expect_rtf 'zebra zebra' "both words converted"
+expect_rtf '(?i)zebra zebra' "both words converted (the first capitalised as a sentence start)"
 
 keys ctrl+alt+k
 if [ -z "$(dialog "Default Language")" ]; then
