@@ -13,10 +13,8 @@ shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
 
-# 870 (Hyphenation) on Ctrl+Alt+J: command, key count, key, 32-bit little-endian.
-settings="$HOME/Documents/Quilmere/Quilmere.ini"
-mkdir -p "$(dirname "$settings")"
-printf '[General]\nHotKeyOverridesEx=%s\n' 6603000001000000064A0000 >"$settings"
+# 870 (Hyphenation) on Ctrl+Alt+J.
+hot_key_overrides 6603000001000000064A0000
 words="Internationalization characteristically accompanies extraordinary typographical \
 considerations, notwithstanding overwhelmingly incomprehensible hyphenation responsibilities."
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\paperw4400\\paperh8000\\margl500\\margr500\\hyphauto0\\f0\\fs24\\lang1033 %s\\par}' \
@@ -26,12 +24,16 @@ start_window_manager
 open_copy "$work/source.rtf" hyphenation.rtf
 . "$(dirname "$0")/dialog_steps.sh"
 
+# hyphenation_dialog <what>: Ctrl+Alt+J opens the Hyphenation dialog.
+hyphenation_dialog() {
+  keys ctrl+alt+j
+  [ -n "$(dialog "Hyphenation: English \(United States\)")" ] && return
+  fail "$1: Ctrl+Alt+J opened no Hyphenation dialog"
+  return 1
+}
+
 shot hyphenation-off
-keys ctrl+alt+j
-shown="$(dialog "Hyphenation: English \(United States\)")"
-if [ -z "$shown" ]; then
-  fail "Ctrl+Alt+J opened no Hyphenation dialog"
-else
+if hyphenation_dialog "automatic"; then
   keys alt+a
   shot hyphenation-options
   keys Return
@@ -41,11 +43,7 @@ else
   expect_rtf '\\hyphauto1' "automatic hyphenation saved"
 fi
 
-keys ctrl+alt+j
-shown="$(dialog "Hyphenation: English \(United States\)")"
-if [ -z "$shown" ]; then
-  fail "the Hyphenation dialog did not open again"
-else
+if hyphenation_dialog "manual"; then
   keys alt+m
   sleep 1
   shot hyphenation-switch-off-question

@@ -13,12 +13,8 @@ shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
 
-# 3960 on Ctrl+Alt+Q, 3940 on Ctrl+Alt+G, 12445 on Ctrl+Alt+K: command, key
-# count, key, 32-bit little-endian.
-settings="$HOME/Documents/Quilmere/Quilmere.ini"
-mkdir -p "$(dirname "$settings")"
-printf '[General]\nHotKeyOverridesEx=%s%s%s\n' 780F00000100000006510000 \
-  640F00000100000006470000 9D30000001000000064B0000 >"$settings"
+# 3960 on Ctrl+Alt+Q, 3940 on Ctrl+Alt+G, 12445 on Ctrl+Alt+K.
+hot_key_overrides 780F00000100000006510000 640F00000100000006470000 9D30000001000000064B0000
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 \\par}' >"$work/empty.rtf"
 setxkbmap -layout us,de
 start_window_manager
