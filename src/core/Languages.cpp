@@ -211,9 +211,27 @@ platform::LangId LanguageOfLayout(std::string_view layout) {
 void TLayoutManager::Load() { LoadNames(platform::ConfiguredKeyboardLayouts()); }
 
 void TLayoutManager::LoadNames(std::vector<platform::TLayoutName> names) {
+  if (std::equal(names.begin(), names.end(), layouts_.begin(), layouts_.end(),
+                 [](const platform::TLayoutName& name, const TLayout& layout) {
+                   return name == layout.name;
+                 })) {
+    return;
+  }
   layouts_.clear();
   for (platform::TLayoutName& name : names) layouts_.push_back({std::move(name), nullptr, false});
   active_ = 0;
+}
+
+void TLayoutManager::SetActive(int index) {
+  if (index >= 0 && index < Count()) active_ = index;
+}
+
+TLayoutManager& LayoutManager() {
+  return ProgramState().Part<TLayoutManager>([] {
+    auto made = std::make_unique<TLayoutManager>();
+    made->Load();
+    return made;
+  });
 }
 
 platform::LangId TLayoutManager::LanguageAt(int index) const {

@@ -77,7 +77,8 @@ platform::LangId LanguageOfLayout(std::string_view layout);
 
 class TLayoutManager {
  public:
-  // Reads the configured layouts; the first is the active one.
+  // Reads the configured layouts; the first is the active one. The same
+  // list as before keeps its keymaps and active layout.
   void Load();
   // The same from a given list (tests, and the settings that name layouts).
   void LoadNames(std::vector<platform::TLayoutName> names);
@@ -86,6 +87,8 @@ class TLayoutManager {
   // The highest index whose layout is of the language; else the active one.
   int IndexOfLang(platform::LangId language) const;
   int ActiveIndex() const { return active_; }
+  // The layout at the index became the active one; others are ignored.
+  void SetActive(int index);
   // The character the key that types `character` in the source layout
   // gives in the target layout; the character itself when the source has no
   // key for it or the target gives nothing there.
@@ -102,6 +105,9 @@ class TLayoutManager {
   std::vector<TLayout> layouts_;
   int active_ = 0;
 };
+
+// The program's layout manager, its layouts read on first use.
+TLayoutManager& LayoutManager();
 
 // Counts equal records of a fixed size and remembers the most frequent.
 class TFrequencyMemList {

@@ -3,9 +3,12 @@
 #include "core/AttrAccess.h"
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HyphenationDialogs.h"
+#include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
@@ -63,6 +66,9 @@ void InstallDialogs() {
   InstallStringListEditor();
   InstallStringListPopup();
   InstallAutocorrectDialogs();
+  InstallHyphenationDialogs();
+  InstallDefaultLanguageDialog();
+  InstallKeyboardLayoutServices();
 }
 
 }  // namespace qm

@@ -6,15 +6,37 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "language/WordCase.h"
 #include "ui/dialogs/Forms.h"
 
 namespace qm {
+
+// Language lists: each item holds its language (Qt::UserRole) and whether
+// it is the last of the history (this role).
+inline constexpr int kLangHistoryEndRole = Qt::UserRole + 1;
+
+// A check mark before the languages that have a spellchecker, and a line
+// under the last language of the history.
+class TLanguageItemDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+};
+
+// Adds the language list's items in order (the history, the neutral
+// language when asked for, every language, the current one when none
+// carries it); the count of history entries.
+int AddLanguageItems(bool includeNeutral, std::int32_t current,
+                     const std::function<void(const QString& name, std::int32_t language,
+                                              bool historyEnd)>& add);
 
 // Chooser flags: the neutral language is listed; OK counts even when the
 // language stays the same.

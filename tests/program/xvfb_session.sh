@@ -54,6 +54,15 @@ PY
   sleep 0.5
 }
 
+# hot_key_overrides <entry>...: a settings file giving commands keys before
+# the program starts; each entry is the command, the key count and the key
+# (modifiers 6 = Ctrl+Alt, then the key's code), 32-bit little-endian hex.
+hot_key_overrides() {
+  local settings="$HOME/Documents/Quilmere/Quilmere.ini"
+  mkdir -p "$(dirname "$settings")"
+  printf '[General]\nHotKeyOverridesEx=%s\n' "$(printf '%s' "$@")" >"$settings"
+}
+
 # -noreset: the server would otherwise reset whenever its last client
 # leaves (each kill -9 of the program), and a program starting meanwhile
 # cannot connect.

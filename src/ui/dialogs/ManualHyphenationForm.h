@@ -1,9 +1,10 @@
 // The manual hyphenation dialog: the word a line end splits, the places the
 // hyphenation data suggests drawn as red lines, and a click choosing where
-// the hyphen goes; Hyphenate, Don't Hyphenate or Cancel.
+// the hyphen goes; Hyphenate, Don't Hyphenate, Customize or Cancel.
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
@@ -14,12 +15,13 @@
 
 namespace qm {
 
-// The word with its gaps: gap k stands after character k. Points outside
-// the allowed range (at least one character stays on each side) cannot be
-// chosen; the chosen point is -1 when there is none.
+// The word with its gaps: gap k stands after character k. A point p (the
+// characters before the hyphen) is allowed when leading + 1 <= p <= length -
+// trailing; the chosen point is -1 when there is none.
 class THyphenationBox final : public QWidget {
  public:
-  THyphenationBox(const std::u16string& word, std::vector<std::int32_t> suggested, QWidget* parent);
+  THyphenationBox(const std::u16string& word, std::vector<std::int32_t> suggested,
+                  std::int32_t trailing, std::int32_t leading, QWidget* parent);
 
   std::int32_t Chosen() const { return chosen_; }
   // Clamped into the allowed range; -1 clears.
@@ -27,6 +29,11 @@ class THyphenationBox final : public QWidget {
   // The gap nearest to x (in the box's pixels), clamped into the allowed range.
   std::int32_t PointAt(int x) const;
   bool Allowed(std::int32_t point) const { return point >= first_ && point <= last_; }
+  // New suggestions; each allowed one is chosen in turn, so the last stays.
+  void SetSuggested(std::vector<std::int32_t> suggested);
+  const std::vector<std::int32_t>& Suggested() const { return suggested_; }
+  // The x of a gap in the box's pixels (its red line stands there).
+  int LineX(std::int32_t gap) const { return GapX(gap) + 3; }
   std::function<void()> onChange;
 
  protected:
@@ -43,31 +50,51 @@ class THyphenationBox final : public QWidget {
   std::int32_t chosen_ = -1;
 };
 
+// Opens the custom word list of a language with an initial text; true on
+// OK. The hyphenation dialogs install it.
+using TCustomizeHyphenation =
+    std::function<bool(std::int32_t language, const std::u16string& initialText)>;
+void SetCustomizeHyphenation(TCustomizeHyphenation customize);
+const TCustomizeHyphenation& CustomizeHyphenation();
+
 class TManualHyphForm final : public TStdDlgForm {
  public:
   // What the dialog answers: a point, or one of these.
   static constexpr int kSkip = -1;
   static constexpr int kCancel = -2;
 
-  TManualHyphForm(const std::u16string& word, const std::string& languageName,
-                  const std::vector<std::int32_t>& suggested, QWidget* parent = nullptr);
+  TManualHyphForm(const std::u16string& word, std::int32_t language,
+                  const std::vector<std::int32_t>& suggested, std::int32_t trailing,
+                  std::int32_t leading, QWidget* parent = nullptr);
 
   THyphenationBox& Box() { return *box_; }
+  QPushButton& CustomizeButton() { return *customize_; }
   // After exec(): the chosen point, kSkip or kCancel.
   int Answer() const;
+  // Where the dialog stands before it is shown: its last left and bottom
+  // edges, else centred above the bottom of the main window.
+  void Place();
+  // Remembers where the dialog stood for the next one.
+  void done(int result) override;
 
  protected:
   void CheckInput(QObject* sender) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ChoiceChanged();
+  void Customize();
 
+  std::u16string word_;
+  std::int32_t language_;
   THyphenationBox* box_;
+  QPushButton* customize_;
   bool skipped_ = false;
 };
 
-// Runs the dialog over the active window.
-int ExecManualHyphDialog(const std::u16string& word, const std::string& languageName,
-                         const std::vector<std::int32_t>& suggested);
+// Runs the dialog over the active window: the chosen point, kSkip or kCancel.
+int ExecManualHyphDialog(const std::u16string& word, std::int32_t language,
+                         const std::vector<std::int32_t>& suggested, std::int32_t trailing,
+                         std::int32_t leading);
 
 }  // namespace qm

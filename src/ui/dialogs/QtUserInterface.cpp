@@ -118,7 +118,8 @@ int TQtUserInterface::ChooseFromList(const std::string& caption,
 int TQtUserInterface::AskHyphenation(const std::u16string& word, std::int32_t language,
                                      std::int32_t /*onLine*/,
                                      const std::vector<std::int32_t>& positions) {
-  const int answer = ExecManualHyphDialog(word, GetLanguageName(language), positions);
+  // Any gap that leaves a character on each side may be chosen.
+  const int answer = ExecManualHyphDialog(word, language, positions, 1, 0);
   if (answer == TManualHyphForm::kCancel) return kHyphenCancel;
   return answer == TManualHyphForm::kSkip ? kHyphenSkip : answer;
 }
