@@ -27,7 +27,7 @@
 #include "core/text/Unicode.h"
 #include "support/TempFiles.h"
 
-namespace qm {
+namespace qm::sound_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -169,7 +169,7 @@ void Run(benchmark::State& state, bool peer) {
   for (auto _ : state) {
     const double seconds = sink.Measure([&] {
       if (peer) {
-        std::system(("paplay " + file + " &").c_str());
+        std::system(("paplay " + file + " 2>/dev/null &").c_str());
       } else {
         manager.PlayEvent(2000);
       }
@@ -191,4 +191,4 @@ BENCHMARK(BM_SoundEventToFirstSample_Paplay)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::sound_bench

@@ -108,11 +108,13 @@ std::int32_t KeyClickEvent(int keyCode) {
 }
 
 // The key's own sound when the scheme or an override has one, else the
-// default key's, which a typewriter set plays by the character.
+// default key's, which a typewriter set plays by the character; none (0)
+// while the user has typing sounds switched off.
 std::int32_t TypingSoundEvent(int keyCode) {
   const std::int32_t own = KeyClickEvent(keyCode);
   TSoundManager* sounds = SoundManager();
   if (!sounds) return own;
+  if (!sounds->TypingSoundsEnabled()) return 0;
   sounds->lastKeyCharacter = static_cast<std::uint32_t>(keyCode);
   return own == kSoundKeyClick || sounds->HasSound(own, false) ? own : kSoundKeyClick;
 }
