@@ -34,6 +34,8 @@
 #include "core/Files.h"
 #include "core/LangPackArchive.h"
 #include "core/settings/Settings.h"
+#include "core/SoundEvents.h"
+#include "core/Sounds.h"
 #include "core/settings/SettingsFile.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
@@ -554,6 +556,9 @@ TProgramRun TProgram::Steps() {
        }},
       {"hand-over", [this] { return !HandOver(); }},
       step("instance socket", [this] { ListenForInstances(); }),
+      // Made once this start is the one that runs, so that a start handed
+      // over to a running instance makes no sound.
+      step("sound manager", [] { SetSoundManager(std::make_unique<TSoundManager>()); }),
       step("main window", [this] { MakeMainWindow(); }),
       step("option records",
            [] {
@@ -600,6 +605,7 @@ TProgramRun TProgram::Steps() {
              window_->UpdateUINow();
              window_->show();
            }),
+      step("start sound", [] { PlaySoundEvent(kSoundEventStart); }),
       step("user-interface update", [this] { window_->RequestUIUpdate(); }),
       step("dictionaries dialog on request",
            [this] {
@@ -674,6 +680,8 @@ TProgramRun TProgram::Steps() {
              if (mountTableFd_ >= 0) ::close(mountTableFd_);
            }),
       step("language pack", [] { UnloadLangPack(); }),
+      // Its last sound is heard to its end.
+      step("sound manager freed", [] { SetSoundManager(nullptr); }),
       step("settings store", [] { SetCurrentSettings(nullptr); }),
       step("application object freed", [this] { application_.reset(); }),
   };

@@ -17,6 +17,7 @@
 #include "core/text/NumberText.h"
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
+#include "core/Sounds.h"
 #include "core/TextLocalization.h"
 #include "platform/base/Locale.h"
 #include "resources/UiTexts.h"
@@ -816,6 +817,7 @@ void TConfigMan::Save(TSettingsStorage& store) {
   SaveWindowSections(store);
   SaveFileSections(store);
   SaveLaterSections(store);
+  if (TSoundManager* sounds = SoundManager()) sounds->Settings().Save(store);
 }
 
 void TConfigMan::LoadGeneral(TSettingsStorage& store) {

@@ -300,4 +300,17 @@ inline constexpr std::int32_t kMaxCssTwips = 2'000'000;
 // A pasted picture carried in its page (a data address).
 inline constexpr std::int64_t kMaxPastedPictureBytes = 64ll * 1024 * 1024;
 
+// ---- Sounds ----
+
+// Bounds one WAV image: a scheme's sound once inflated, or a WAV file an
+// override names, read whole. A minute of CD-quality stereo is about 10 MB;
+// a few bytes of deflate could claim gigabytes. A larger sound is not played.
+inline constexpr std::size_t kMaxSoundBytes = 64 * 1024 * 1024;
+// Bounds a sound scheme file copied whole into the user data folder; the
+// standard one holds a few megabytes.
+inline constexpr std::size_t kMaxSoundSchemeBytes = 256 * 1024 * 1024;
+// Bounds the "fmt " record kept of a WAV file; the bytes of a longer chunk
+// beyond it are stepped over.
+inline constexpr std::size_t kMaxWaveFormatBytes = 40;
+
 }  // namespace qm::limits

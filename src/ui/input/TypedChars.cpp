@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/ProgramState.h"
+#include "core/Sounds.h"
 #include "core/text/CodePages.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
@@ -104,6 +105,18 @@ std::int32_t KeyClickEvent(int keyCode) {
   if (keyCode >= 65 && keyCode <= 90) return 12035 + keyCode;
   if (keyCode >= 97 && keyCode <= 122) return 12003 + keyCode;
   return kSoundKeyClick;
+}
+
+// The key's own sound when the scheme or an override has one, else the
+// default key's, which a typewriter set plays by the character; none (0)
+// while the user has typing sounds switched off.
+std::int32_t TypingSoundEvent(int keyCode) {
+  const std::int32_t own = KeyClickEvent(keyCode);
+  TSoundManager* sounds = SoundManager();
+  if (!sounds) return own;
+  if (!sounds->TypingSoundsEnabled()) return 0;
+  sounds->lastKeyCharacter = static_cast<std::uint32_t>(keyCode);
+  return own == kSoundKeyClick || sounds->HasSound(own, false) ? own : kSoundKeyClick;
 }
 
 // The paragraph text before the caret and the selection, for Alt+X.
@@ -218,7 +231,7 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
     TOperation& step = *document.UndoList[static_cast<std::size_t>(document.UndoIndex)];
     step.Flags |= keyCode == platform::kVkSpace ? kOpFlagTypedSeparator : kOpFlagTypedChar;
   }
-  PlaySound(KeyClickEvent(keyCode));
+  PlaySound(TypingSoundEvent(keyCode));
   if (const auto& after = TypedCharServices().afterTyped) {
     const char32_t code = pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) +
                                      (char32_t{character[1]} - 0xDC00)

@@ -18,6 +18,7 @@
 #include "core/settings/ConfigMan.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
+#include "core/Sounds.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
@@ -157,6 +158,12 @@ class TDispatcherCommandContext final : public ICommandContext {
   }
   void RequestUiUpdate() override {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  }
+  // A key held down repeats its sound only once the last one has ended.
+  void PlaySoundEvent(std::int32_t event) override {
+    const TDoc* document = ActiveDocument();
+    TDocForm* form = document && document->ViewState ? DocFormOf(*document) : nullptr;
+    qm::PlaySoundEvent(event, form && form->Keyboard().keyDownCount > 1);
   }
   // ---- Facts of the clipboard, the Daderu Vavi and the document ----
   void EndShowFragment(TDoc& document) override { qm::EndShowFragment(document); }

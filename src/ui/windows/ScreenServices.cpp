@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Sounds.h"
+#include "document/Document.h"
+#include "document/StateFlags.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
 #include "language/LanguageCheck.h"
 #include "language/SpellAtCaret.h"
+#include "layout/SelectionServices.h"
 #include "platform/gui/CapsLock.h"
 #include "platform/gui/QtScreens.h"
 #include "program/DocDispatcher.h"
@@ -96,7 +100,26 @@ class TWindowWiring final : public IWindowWiring {
       ClipPopupAfterTyped(document, character);
     };
     SetTypedCharServices(std::move(typed));
+    // Every sound goes through the command context, which knows whether
+    // the key that asked for it repeats.
+    TSelectionServices selection = SelectionServices();
+    selection.playSound = [](int event) { CommandContext().PlaySoundEvent(event); };
+    SetSelectionServices(std::move(selection));
+    TSoundServices sounds;
+    sounds.systemSound = [](int) { QApplication::beep(); };
+    sounds.showProgress = [](const std::string& text) {
+      SelectionServices().showProgress.Call(text, 0);
+    };
+    sounds.hideProgress = [] { SelectionServices().hideProgress.Call(); };
+    SetSoundServices(std::move(sounds));
     TMessageBoxHooks boxes;
+    boxes.playSound = [](int event) { CommandContext().PlaySoundEvent(event); };
+    // A box shown while an editing command runs takes the caret, which the
+    // command's end gives back.
+    boxes.noteBoxDuringCommand = [] {
+      TDoc* document = CommandContext().ActiveDocument();
+      if (document && document->Flag(kFlagCommandRunning)) document->SetFlag(kFlagCaretLost, true);
+    };
     boxes.requestUIUpdate = [] {
       if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
     };
