@@ -41,6 +41,7 @@
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
+#include "language/SpellcheckManager.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "support/ExternalTools.h"
@@ -245,7 +246,11 @@ TEST_F(ToolbarManagerTest, DropDownsHoldWhatTheirCommandAndStateGive) {
       {"languages with a recent one",
        [](ToolbarManagerTest&) { LangManager().AddToHistory(0x0407); },
        12440,
-       {GetLanguageName(0x0407), "-", "&More..."},
+       // The item is ticked when a German spell checker is found, which
+       // depends on the dictionaries this machine holds.
+       {GetLanguageName(0x0407) +
+            (GetSpellcheckManager().FindSpellchecker(0x0407, false, false) ? " [x]" : ""),
+        "-", "&More..."},
        {"Clear Language History"}},
   };
   for (const TCase& c : cases) {
