@@ -37,6 +37,19 @@ show_lists_panel() {
   xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
 }
 
+# open_panel_item <index> <shot> <text area before> <what>: a double-click
+# on the panel's item ("Select list in document") changes the text area.
+open_panel_item() {
+  local item
+  item="$(last_line "lists panel item $1 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+  [ -n "$item" ] || { fail "no place for item $1 of the panel"; return; }
+  read -r item_x item_y <<<"$item"
+  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
+  sleep 0.5
+  shot "$2"
+  changed_from "$3" "$4"
+}
+
 # ---- Bullets on three paragraphs selected by Shift+Down, and off again by
 # Ctrl+Z ----
 press key End
@@ -85,16 +98,7 @@ shot lists-panel
 # scroll to that list and the first item would not stay where it was told.
 xdotool key ctrl+Home Down
 text_area unselected
-item="$(last_line "lists panel item 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
-if [ -n "$item" ]; then
-  read -r item_x item_y <<<"$item"
-  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
-  sleep 0.5
-  shot lists-panel-selected
-  changed_from unselected "Select list in document"
-else
-  fail "no place for the first list of the panel"
-fi
+open_panel_item 0 lists-panel-selected unselected "Select list in document"
 
 # The two paragraphs Shift+Down took in carry a bullet's label (a tab
 # after it), the third does not.
@@ -132,18 +136,9 @@ wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the head
 sleep 0.5
 text_area header
 windows="$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)"
-item="$(last_line "lists panel item 1 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
-if [ -n "$item" ]; then
-  read -r item_x item_y <<<"$item"
-  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
-  sleep 0.5
-  shot lists-header-selected
-  changed_from header "Select list in document in the header"
-  [ "$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)" = "$windows" ] ||
-    fail "selecting the header's list brought up a message"
-else
-  fail "no place for the header's list in the panel"
-fi
+open_panel_item 1 lists-header-selected header "Select list in document in the header"
+[ "$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)" = "$windows" ] ||
+  fail "selecting the header's list brought up a message"
 
 if [ "$failures" -eq 0 ]; then
   echo "all list checks passed"
