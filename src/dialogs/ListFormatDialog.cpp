@@ -250,7 +250,7 @@ TListForm::TListForm(TListFormatRequest& request, const TListDialogDefaults& def
   preview_->setGeometry(margin, margin + ScaleByUIFont(20), ScaleByUIFont(120),
                         ScaleByUIFont(170));
   preview_->paint = [this](QPainter& painter, const QRect& inside) {
-    PaintPreview(painter, inside, false);
+    PaintPreview(painter, inside, false, &previewMetrics_);
   };
 
   const int areaLeft = preview_->geometry().right() + margin;
@@ -332,15 +332,7 @@ void TListForm::RegisterFullPreviews() {
         return CutOffHit(*preview_, inside, previewMetrics_, 0);
       },
       [this](QPainter& painter, const TListPreviewHit& item) {
-        TListPreviewRequest request;
-        request.list = record_.Current();
-        request.mixed = record_.CurrentKind() == kMixedCurrentList;
-        request.currentLevel = record_.CurrentLevel();
-        request.document = &document_;
-        request.background = PanelColourOf(*this);
-        const TGenerateListPreviewOptions options = PreviewOptions();
-        request.options = &options;
-        DrawListPreview(request, painter, QRect(QPoint(0, 0), item.item.size()));
+        PaintPreview(painter, QRect(QPoint(0, 0), item.item.size()), false, nullptr);
       });
   registrations_.push_back(std::make_unique<TListManagerRegistration>(*previewManager_));
   if (!cells_) return;
@@ -465,7 +457,7 @@ void TListForm::BuildBulletPanel(QWidget* area) {
   bulletBox_->setGeometry(ScaleByUIFont(8), ScaleByUIFont(28), ScaleByUIFont(69),
                           ScaleByUIFont(69));
   bulletBox_->paint = [this](QPainter& painter, const QRect& inside) {
-    PaintPreview(painter, inside, true);
+    PaintPreview(painter, inside, true, nullptr);
   };
   const int buttonX = ScaleByUIFont(90);
   const int buttonWidth = ScaleByUIFont(140);
@@ -1158,7 +1150,8 @@ void TListForm::EditPictureSize() {
     FillControls();
 }
 
-void TListForm::PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly) {
+void TListForm::PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly,
+                             TListPreviewMetrics* metrics) {
   TListPreviewRequest request;
   request.list = record_.Current();
   request.mixed = record_.CurrentKind() == kMixedCurrentList;
@@ -1173,7 +1166,7 @@ void TListForm::PaintPreview(QPainter& painter, const QRect& inside, bool bullet
     request.levelsShown = 1;
     request.currentLevel = record_.EditedIndex();
   } else {
-    request.metrics = &previewMetrics_;
+    request.metrics = metrics;
   }
   DrawListPreview(request, painter, inside);
 }

@@ -125,7 +125,9 @@ class TListForm final : public TStdDlgForm {
   void EditLevelFont();
   void EditPictureSize();
   TLevelPlaceholderLook PlaceholderLook(char16_t placeholder);
-  void PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly);
+  // The working list's preview; the large one keeps its metrics.
+  void PaintPreview(QPainter& painter, const QRect& inside, bool bulletOnly,
+                    TListPreviewMetrics* metrics);
 
   TDoc& document_;
   std::uint32_t flags_;

@@ -7,7 +7,9 @@
 # saved RTF holds both in the numbered list); the Lists panel
 # then lists the document's two lists, and a double-click on one selects its
 # paragraphs. Last a small picture, a blank and "First" with Enter start a
-# list with the picture as its bullet. Pictures are left to be looked at.
+# list with the picture as its bullet, and in the header being edited
+# (Ctrl+Alt+H) the header's bulleted paragraph is selected from the panel. Pictures
+# are left to be looked at.
 # Usage: lists_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -16,8 +18,37 @@ xvfb_tools="xdotool setxkbmap xprop fvwm import compare convert xxd"
 . "$(dirname "$0")/xvfb_session.sh"
 setxkbmap us
 start_window_manager
+# "Header & Footer" (7200) gets Ctrl+Alt+H (a record of command, key count
+# and keys, 32-bit little-endian, in hex).
+mkdir -p "$HOME/Documents/Quilmere"
+printf '[General]\nHotKeyOverridesEx=201C00000100000006480000\n' >"$HOME/Documents/Quilmere/Quilmere.ini"
 printf '%s' '{\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs24 one\par two\par three\par}' >"$work/plain.rtf"
 open_copy "$work/plain.rtf" lists.rtf
+
+# show_lists_panel: a click on the board's Lists tab; leaves the main
+# window's place in X and Y.
+show_lists_panel() {
+  local places tab
+  places="$(last_line "control board 1 in the window:")"
+  tab="$(sed -n 's/.* 5 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
+  [ -n "$tab" ] || fail "the board has no Lists tab"
+  read -r tab_x tab_y <<<"${tab:-0 0}"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+}
+
+# open_panel_item <index> <shot> <text area before> <what>: a double-click
+# on the panel's item ("Select list in document") changes the text area.
+open_panel_item() {
+  local item
+  item="$(last_line "lists panel item $1 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+  [ -n "$item" ] || { fail "no place for item $1 of the panel"; return; }
+  read -r item_x item_y <<<"$item"
+  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
+  sleep 0.5
+  shot "$2"
+  changed_from "$3" "$4"
+}
 
 # ---- Bullets on three paragraphs selected by Shift+Down, and off again by
 # Ctrl+Z ----
@@ -59,12 +90,7 @@ grep -qP '\\listtext[^}]* 2\.[^}]*\}Second' <<<"$body" ||
 # ---- The Lists panel: the document's two lists; "Select list in document" ----
 xdotool key --delay 150 ctrl+Home shift+Down shift+Down ctrl+shift+b
 sleep 0.3
-places="$(last_line "control board 1 in the window:")"
-tab="$(sed -n 's/.* 5 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
-[ -n "$tab" ] || fail "the board has no Lists tab"
-read -r tab_x tab_y <<<"${tab:-0 0}"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+show_lists_panel
 wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the two lists"
 sleep 0.5
 shot lists-panel
@@ -72,16 +98,7 @@ shot lists-panel
 # scroll to that list and the first item would not stay where it was told.
 xdotool key ctrl+Home Down
 text_area unselected
-item="$(last_line "lists panel item 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
-if [ -n "$item" ]; then
-  read -r item_x item_y <<<"$item"
-  xdotool mousemove $((X + item_x)) $((Y + item_y)) click --repeat 2 --delay 80 1
-  sleep 0.5
-  shot lists-panel-selected
-  changed_from unselected "Select list in document"
-else
-  fail "no place for the first list of the panel"
-fi
+open_panel_item 0 lists-panel-selected unselected "Select list in document"
 
 # The two paragraphs Shift+Down took in carry a bullet's label (a tab
 # after it), the third does not.
@@ -95,7 +112,7 @@ grep -qP "\\\\'09\\}[^{}]*\\bThree" <<<"$body" && fail "Three has a bullet in th
 # ---- A small picture, a blank and a word, then Enter: a picture-bullet list ----
 kill -KILL "$program_pid" 2>/dev/null
 convert -size 16x16 xc:'#C02020' -fill white -draw 'circle 8,8 8,3' "$work/dot.png"
-printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\pict\\pngblip\\picwgoal240\\pichgoal240 %s} First}' \
+printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\*\\listtable{\\list\\listsimple{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'\''01-;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}{\\header \\pard\\ls1\\fi-360\\li720 Head\\par\\pard Plain\\par}{\\pict\\pngblip\\picwgoal240\\pichgoal240 %s} First}' \
   "$(xxd -p "$work/dot.png" | tr -d '\n')" >"$work/picture.rtf"
 open_copy "$work/picture.rtf" picture.rtf
 xdotool key ctrl+End
@@ -107,6 +124,21 @@ changed_from typed "Enter after a picture and First"
 save_by_keys || fail "Ctrl+S did not save the picture list"
 body="$(tr -d '\r\n' <"$document")"
 grep -qP '\\levelpicture0' <<<"$body" || fail "the typed picture is no list's bullet in the saved RTF"
+
+# ---- "Select list in document" inside the header being edited ----
+# The caret on the header's plain line, outside the list: the panel does
+# not scroll to it.
+xdotool key ctrl+alt+h
+sleep 0.5
+xdotool key ctrl+End
+show_lists_panel
+wait_for "lists panel lists 2" 0 || fail "the Lists panel does not list the header's list"
+sleep 0.5
+text_area header
+windows="$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)"
+open_panel_item 1 lists-header-selected header "Select list in document in the header"
+[ "$(xdotool search --onlyvisible --pid "$program_pid" | wc -l)" = "$windows" ] ||
+  fail "selecting the header's list brought up a message"
 
 if [ "$failures" -eq 0 ]; then
   echo "all list checks passed"
