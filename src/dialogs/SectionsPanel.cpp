@@ -1,6 +1,9 @@
 #include "dialogs/SectionsPanel.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "editing/FragmentHighlight.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/SectionLinks.h"
 #include "editing/SectionsReport.h"
@@ -33,6 +37,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/controls/HyperBox.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/windows/CommandMenus.h"
@@ -52,6 +57,7 @@ constexpr std::int32_t kSectionsCmdGoToSection = 15660;
 constexpr std::int32_t kSectionsCmdGoToSectionStart = 15675;
 constexpr std::int32_t kSectionsCmdPageNumberFormat = 15700;
 constexpr std::int32_t kSectionsCmdExpandAll = 6590;
+constexpr std::int32_t kSectionsCmdHideWhiteSpace = 8110;
 constexpr std::int32_t kSectionsCmdCollapseAll = 6591;
 constexpr int kSectionsMarginsTab = 0;
 constexpr int kSectionsPaperTab = 1;
@@ -102,8 +108,16 @@ TSectionsPanel::TSectionsPanel(QWidget* host)
     setGeometry(host->rect());
   }
   list_->setUniformItemSizes(true);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  list_->setMouseTracking(true);
+  list_->viewport()->installEventFilter(this);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { RowChosen(row); });
+  // Each document keeps the row its list was scrolled to.
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+    TDoc* document = SectionsDocument();
+    if (document && !filling_) document->Extras.sectionsTopRow = top;
+  });
   connect(list_, &QListWidget::itemClicked, this,
           [] { CommandContext().RequestUiUpdate(); });
   connect(list_, &QListWidget::itemDoubleClicked, this,
@@ -263,12 +277,46 @@ void TSectionsPanel::UpdateFromDoc() {
   }
 }
 
+// Resting the mouse on a section shows its text in the document, while the
+// option asks for it and nothing else holds the mouse or the document.
+bool TSectionsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      HoverRow(list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+    } else if (event->type() == QEvent::Leave) {
+      HoverRow(-1);
+    }
+    return false;
+  }
+  return TSidePanel::eventFilter(watched, event);
+}
+
+void TSectionsPanel::HoverRow(int row) {
+  TDoc* document = SectionsDocument();
+  if (!document) return;
+  const bool previews =
+      (static_cast<std::uint32_t>(GetConfigMan().Options().view.flags) & kViewHoverPreviews) != 0;
+  document->UpdateSectionBounds();
+  if (row >= 0 && row < static_cast<int>(document->SectionsByStart.size()) && previews &&
+      QApplication::activeWindow() && list_->isEnabled() && !document->EditedHeaderFooter &&
+      !QWidget::mouseGrabber()) {
+    const TDocRange range =
+        WholeSectionRange(*document, *document->SectionsByStart[static_cast<std::size_t>(row)]);
+    ShowFragment(*document, nullptr, &range, false);
+    hovering_ = true;
+    return;
+  }
+  if (hovering_ && ViewOf(*document).FragmentShow.state != 0) EndShowFragment(*document);
+  hovering_ = false;
+}
+
 void TSectionsPanel::RowChosen(int row) {
   TDoc* document = SectionsDocument();
   if (!document || filling_ || row < 0) return;
   if (HighlightedSectionPlace(*document) == row) return;
   HighlightSectionPlace(*document, row);
-  if (ViewOf(*document).FragmentShow.state != 0) CommandContext().EndShowFragment(*document);
+  if (ViewOf(*document).FragmentShow.state != 0) EndShowFragment(*document);
+  hovering_ = false;
   CommandContext().RequestUiUpdate();
   UpdateFromDoc();
 }
@@ -349,6 +397,11 @@ void TSectionsPanel::ClickLink(std::int32_t id) {
   } else if (id >= kSectionsLinkHeaderFooter && id <= kSectionsLinkHeaderFooterLast) {
     const int offset = id - kSectionsLinkHeaderFooter;
     RunHeaderFooterLink(*document, place, offset / 4, offset % 4);
+    // The header or footer being edited must not hide behind hidden white
+    // space.
+    const auto viewFlags = static_cast<std::uint32_t>(GetConfigMan().Options().view.flags);
+    if (document->EditedHeaderFooter && (viewFlags & kViewHideWhiteSpace) != 0)
+      ExecuteCommand(kSectionsCmdHideWhiteSpace);
     HighlightSectionPlace(*document, place);
   } else {
     // The dialogs and page flags act on the section the caret is in.
