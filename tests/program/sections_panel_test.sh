@@ -3,7 +3,8 @@
 # on a three-section RTF: the board's Sections tab lists three sections;
 # the second one highlighted and its "Page Settings" group expanded, the
 # paper link opens Page Settings on the section, landscape chosen there is
-# described as the section's orientation, and one Ctrl+Z takes it back.
+# described as the section's orientation, and one Ctrl+Z takes it back; the
+# break link's menu makes the break after it continuous, Ctrl+Z again.
 # Screenshots are left to be looked at.
 # Usage: sections_panel_test.sh <program> [folder for the screenshots]
 set -u
@@ -79,6 +80,30 @@ if [ -n "$shown" ]; then
 else
   fail "the paper link opened no Page Settings dialog"
 fi
+
+# The break link shows the section break menu; Continuous changes the
+# break after the section, and Ctrl+Z takes it back.
+click_at "sections panel link 0 at"
+last_line "sections panel text:" | grep -q "<8|Next page section break> after" \
+  || fail "the Breaks group shows no next page break after: $(last_line "sections panel text:")"
+place="$(last_line "sections panel link 8 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+[ -n "$place" ] || fail "no break link in the panel"
+read -r at_x at_y <<<"${place:-0 0}"
+xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1
+sleep 1
+shot sections-panel-break-menu
+before="$(texts)"
+keys c
+wait_for "sections panel text:" "$before"
+sleep 0.8
+last_line "sections panel text:" | grep -q "<8|Continuous section break> after" \
+  || fail "the menu did not make the break continuous: $(last_line "sections panel text:")"
+before="$(texts)"
+keys ctrl+z
+wait_for "sections panel text:" "$before"
+sleep 0.8
+last_line "sections panel text:" | grep -q "<8|Next page section break> after" \
+  || fail "one Ctrl+Z did not bring the next page break back: $(last_line "sections panel text:")"
 
 end_not_saving
 
