@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QScrollBar>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -118,8 +118,7 @@ TSectionsPanel::TSectionsPanel(QWidget* host)
     TDoc* document = SectionsDocument();
     if (document && !filling_) document->Extras.sectionsTopRow = top;
   });
-  connect(list_, &QListWidget::itemClicked, this,
-          [] { CommandContext().RequestUiUpdate(); });
+  connect(list_, &QListWidget::itemClicked, this, [] { CommandContext().RequestUiUpdate(); });
   connect(list_, &QListWidget::itemDoubleClicked, this,
           [] { ExecuteCommand(kSectionsCmdGoToSectionStart); });
   properties_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -163,8 +162,7 @@ void TSectionsPanel::AddState(TPanelsState& state) const {
   state.sectionHighlighted = true;
   state.highlightedSection = place;
   state.highlightedSectionIsFirst = place == 0;
-  state.highlightedSectionIsLast =
-      place + 1 == static_cast<int>(document->SectionsByStart.size());
+  state.highlightedSectionIsLast = place + 1 == static_cast<int>(document->SectionsByStart.size());
 }
 
 void TSectionsPanel::resizeEvent(QResizeEvent*) {
@@ -190,8 +188,8 @@ void TSectionsPanel::LayOut() {
   propertiesLabel_->setGeometry(kSectionsMargin, top, width, labelHeight);
   top += labelHeight + 2;
   const int border = properties_->BorderWidth();
-  const int lineHeight = std::max(1, properties_->LineHeight() > 0 ? properties_->LineHeight()
-                                                                    : fontMetrics().height());
+  const int lineHeight = std::max(
+      1, properties_->LineHeight() > 0 ? properties_->LineHeight() : fontMetrics().height());
   const int lines = std::max(1, (height() - top - kSectionsMargin - 2 * border) / lineHeight);
   properties_->setGeometry(kSectionsMargin, top, width, lines * lineHeight + 2 * border);
   TDoc* document = SectionsDocument();
@@ -219,8 +217,7 @@ void TSectionsPanel::UpdateFromDoc() {
     place = CurrentSectionPlace(*document);
     if (place >= 0) {
       HighlightSectionPlace(*document, place);
-      const int visible = std::max(1, list_->viewport()->height() /
-                                          std::max(1, PanelItemHeight()));
+      const int visible = std::max(1, list_->viewport()->height() / std::max(1, PanelItemHeight()));
       int& topRow = document->Extras.sectionsTopRow;
       if (place < topRow) topRow = place;
       if (place >= topRow + visible) topRow = place - visible + 1;
@@ -407,15 +404,25 @@ void TSectionsPanel::ClickLink(std::int32_t id) {
     // The dialogs and page flags act on the section the caret is in.
     ExecuteCommand(kSectionsCmdGoToSection);
     switch (id) {
-      case kSectionsLinkColumns: ExecuteCommand(kSectionsCmdColumns); break;
+      case kSectionsLinkColumns:
+        ExecuteCommand(kSectionsCmdColumns);
+        break;
       case kSectionsLinkPaper:
-      case kSectionsLinkMargins: EditPageSetup(*document, place, id); break;
+      case kSectionsLinkMargins:
+        EditPageSetup(*document, place, id);
+        break;
       case kSectionsLinkMirror:
       case kSectionsLinkSuppressEndnotes:
       case kSectionsLinkFirstPage:
-      case kSectionsLinkOddEven: FlipSectionPageFlag(*document, place, id); break;
-      case kSectionsLinkPageNumbering: ExecuteCommand(kSectionsCmdPageNumberFormat); break;
-      case kSectionsLinkLineNumbers: EditLineNumbers(*document, place); break;
+      case kSectionsLinkOddEven:
+        FlipSectionPageFlag(*document, place, id);
+        break;
+      case kSectionsLinkPageNumbering:
+        ExecuteCommand(kSectionsCmdPageNumberFormat);
+        break;
+      case kSectionsLinkLineNumbers:
+        EditLineNumbers(*document, place);
+        break;
       case kSectionsLinkFootnotes:
       case kSectionsLinkEndnotes: {
         const auto& notes = ObjectDialogs().notes;
@@ -424,7 +431,8 @@ void TSectionsPanel::ClickLink(std::int32_t id) {
         notes(*document, true);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   CommandContext().RequestUiUpdate();
