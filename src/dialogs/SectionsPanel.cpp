@@ -1,9 +1,12 @@
 #include "dialogs/SectionsPanel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
+#include "editing/FragmentHighlight.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/SectionLinks.h"
 #include "editing/SectionsReport.h"
@@ -33,6 +37,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/controls/HyperBox.h"
 #include "ui/toolbars/InterfaceColours.h"
 #include "ui/windows/CommandMenus.h"
@@ -52,6 +57,7 @@ constexpr std::int32_t kSectionsCmdGoToSection = 15660;
 constexpr std::int32_t kSectionsCmdGoToSectionStart = 15675;
 constexpr std::int32_t kSectionsCmdPageNumberFormat = 15700;
 constexpr std::int32_t kSectionsCmdExpandAll = 6590;
+constexpr std::int32_t kSectionsCmdHideWhiteSpace = 8110;
 constexpr std::int32_t kSectionsCmdCollapseAll = 6591;
 constexpr int kSectionsMarginsTab = 0;
 constexpr int kSectionsPaperTab = 1;
@@ -102,10 +108,17 @@ TSectionsPanel::TSectionsPanel(QWidget* host)
     setGeometry(host->rect());
   }
   list_->setUniformItemSizes(true);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  list_->setMouseTracking(true);
+  list_->viewport()->installEventFilter(this);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { RowChosen(row); });
-  connect(list_, &QListWidget::itemClicked, this,
-          [] { CommandContext().RequestUiUpdate(); });
+  // Each document keeps the row its list was scrolled to.
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+    TDoc* document = SectionsDocument();
+    if (document && !filling_) document->Extras.sectionsTopRow = top;
+  });
+  connect(list_, &QListWidget::itemClicked, this, [] { CommandContext().RequestUiUpdate(); });
   connect(list_, &QListWidget::itemDoubleClicked, this,
           [] { ExecuteCommand(kSectionsCmdGoToSectionStart); });
   properties_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,8 +162,7 @@ void TSectionsPanel::AddState(TPanelsState& state) const {
   state.sectionHighlighted = true;
   state.highlightedSection = place;
   state.highlightedSectionIsFirst = place == 0;
-  state.highlightedSectionIsLast =
-      place + 1 == static_cast<int>(document->SectionsByStart.size());
+  state.highlightedSectionIsLast = place + 1 == static_cast<int>(document->SectionsByStart.size());
 }
 
 void TSectionsPanel::resizeEvent(QResizeEvent*) {
@@ -176,8 +188,8 @@ void TSectionsPanel::LayOut() {
   propertiesLabel_->setGeometry(kSectionsMargin, top, width, labelHeight);
   top += labelHeight + 2;
   const int border = properties_->BorderWidth();
-  const int lineHeight = std::max(1, properties_->LineHeight() > 0 ? properties_->LineHeight()
-                                                                    : fontMetrics().height());
+  const int lineHeight = std::max(
+      1, properties_->LineHeight() > 0 ? properties_->LineHeight() : fontMetrics().height());
   const int lines = std::max(1, (height() - top - kSectionsMargin - 2 * border) / lineHeight);
   properties_->setGeometry(kSectionsMargin, top, width, lines * lineHeight + 2 * border);
   TDoc* document = SectionsDocument();
@@ -205,8 +217,7 @@ void TSectionsPanel::UpdateFromDoc() {
     place = CurrentSectionPlace(*document);
     if (place >= 0) {
       HighlightSectionPlace(*document, place);
-      const int visible = std::max(1, list_->viewport()->height() /
-                                          std::max(1, PanelItemHeight()));
+      const int visible = std::max(1, list_->viewport()->height() / std::max(1, PanelItemHeight()));
       int& topRow = document->Extras.sectionsTopRow;
       if (place < topRow) topRow = place;
       if (place >= topRow + visible) topRow = place - visible + 1;
@@ -263,12 +274,46 @@ void TSectionsPanel::UpdateFromDoc() {
   }
 }
 
+// Resting the mouse on a section shows its text in the document, while the
+// option asks for it and nothing else holds the mouse or the document.
+bool TSectionsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      HoverRow(list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+    } else if (event->type() == QEvent::Leave) {
+      HoverRow(-1);
+    }
+    return false;
+  }
+  return TSidePanel::eventFilter(watched, event);
+}
+
+void TSectionsPanel::HoverRow(int row) {
+  TDoc* document = SectionsDocument();
+  if (!document) return;
+  const bool previews =
+      (static_cast<std::uint32_t>(GetConfigMan().Options().view.flags) & kViewHoverPreviews) != 0;
+  document->UpdateSectionBounds();
+  if (row >= 0 && row < static_cast<int>(document->SectionsByStart.size()) && previews &&
+      QApplication::activeWindow() && list_->isEnabled() && !document->EditedHeaderFooter &&
+      !QWidget::mouseGrabber()) {
+    const TDocRange range =
+        WholeSectionRange(*document, *document->SectionsByStart[static_cast<std::size_t>(row)]);
+    ShowFragment(*document, nullptr, &range, false);
+    hovering_ = true;
+    return;
+  }
+  if (hovering_ && ViewOf(*document).FragmentShow.state != 0) EndShowFragment(*document);
+  hovering_ = false;
+}
+
 void TSectionsPanel::RowChosen(int row) {
   TDoc* document = SectionsDocument();
   if (!document || filling_ || row < 0) return;
   if (HighlightedSectionPlace(*document) == row) return;
   HighlightSectionPlace(*document, row);
-  if (ViewOf(*document).FragmentShow.state != 0) CommandContext().EndShowFragment(*document);
+  if (ViewOf(*document).FragmentShow.state != 0) EndShowFragment(*document);
+  hovering_ = false;
   CommandContext().RequestUiUpdate();
   UpdateFromDoc();
 }
@@ -349,20 +394,35 @@ void TSectionsPanel::ClickLink(std::int32_t id) {
   } else if (id >= kSectionsLinkHeaderFooter && id <= kSectionsLinkHeaderFooterLast) {
     const int offset = id - kSectionsLinkHeaderFooter;
     RunHeaderFooterLink(*document, place, offset / 4, offset % 4);
+    // The header or footer being edited must not hide behind hidden white
+    // space.
+    const auto viewFlags = static_cast<std::uint32_t>(GetConfigMan().Options().view.flags);
+    if (document->EditedHeaderFooter && (viewFlags & kViewHideWhiteSpace) != 0)
+      ExecuteCommand(kSectionsCmdHideWhiteSpace);
     HighlightSectionPlace(*document, place);
   } else {
     // The dialogs and page flags act on the section the caret is in.
     ExecuteCommand(kSectionsCmdGoToSection);
     switch (id) {
-      case kSectionsLinkColumns: ExecuteCommand(kSectionsCmdColumns); break;
+      case kSectionsLinkColumns:
+        ExecuteCommand(kSectionsCmdColumns);
+        break;
       case kSectionsLinkPaper:
-      case kSectionsLinkMargins: EditPageSetup(*document, place, id); break;
+      case kSectionsLinkMargins:
+        EditPageSetup(*document, place, id);
+        break;
       case kSectionsLinkMirror:
       case kSectionsLinkSuppressEndnotes:
       case kSectionsLinkFirstPage:
-      case kSectionsLinkOddEven: FlipSectionPageFlag(*document, place, id); break;
-      case kSectionsLinkPageNumbering: ExecuteCommand(kSectionsCmdPageNumberFormat); break;
-      case kSectionsLinkLineNumbers: EditLineNumbers(*document, place); break;
+      case kSectionsLinkOddEven:
+        FlipSectionPageFlag(*document, place, id);
+        break;
+      case kSectionsLinkPageNumbering:
+        ExecuteCommand(kSectionsCmdPageNumberFormat);
+        break;
+      case kSectionsLinkLineNumbers:
+        EditLineNumbers(*document, place);
+        break;
       case kSectionsLinkFootnotes:
       case kSectionsLinkEndnotes: {
         const auto& notes = ObjectDialogs().notes;
@@ -371,7 +431,8 @@ void TSectionsPanel::ClickLink(std::int32_t id) {
         notes(*document, true);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   CommandContext().RequestUiUpdate();

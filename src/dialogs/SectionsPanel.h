@@ -37,6 +37,7 @@ class TSectionsPanel final : public TSidePanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOut();
@@ -47,6 +48,7 @@ class TSectionsPanel final : public TSidePanel {
   void EditLineNumbers(TDoc& document, int place);
   std::u16string LinkHint(std::int32_t id) const;
   void LogShown();
+  void HoverRow(int row);
 
   QLabel* sectionsLabel_;
   QListWidget* list_;
@@ -57,6 +59,7 @@ class TSectionsPanel final : public TSidePanel {
   bool filling_ = false;
   bool layoutPending_ = false;
   bool logPending_ = false;
+  bool hovering_ = false;
 };
 
 // Installs the panel's maker on the board.

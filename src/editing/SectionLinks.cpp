@@ -33,8 +33,7 @@ TSection& LinkedSection(TDoc& document, int place) {
 std::string LinkedSectionNumber(int place) { return std::to_string(place + 1); }
 
 bool AskAboutPages(const std::string& text) {
-  return UserInterface().MessageBox(text, TMsgKind::kConfirmation, kBtnYes | kBtnNo) ==
-         kResultYes;
+  return UserInterface().MessageBox(text, TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes;
 }
 
 void ExplainHeaderFooter(const std::string& text) {
@@ -106,16 +105,18 @@ void DeleteSectionHeaderFooter(TDoc& document, int place, int slot) {
 bool PagesOfSlotOffered(TDoc& document, int place, int slot) {
   const TPageParams& page = LinkedSection(document, place).pageSetup;
   if ((slot == kFirstHeader || slot == kFirstFooter) && !page.titlePage) {
-    if (!AskAboutPages("You need to activate \"Different header and footer on the first page of Section " +
-             LinkedSectionNumber(place) + "\" before a First Page " + HeaderFooterWord(slot) +
-             " can be created.\r\rWould you like Quilmere to activate this option for you?"))
+    if (!AskAboutPages(
+            "You need to activate \"Different header and footer on the first page of Section " +
+            LinkedSectionNumber(place) + "\" before a First Page " + HeaderFooterWord(slot) +
+            " can be created.\r\rWould you like Quilmere to activate this option for you?"))
       return false;
     FlipSectionPageFlag(document, place, kSectionsLinkFirstPage);
   }
   if ((slot == kEvenHeader || slot == kEvenFooter) && !page.facingPages) {
-    if (!AskAboutPages("You need to activate \"All the document sections have different headers/footers "
-             "on odd and even pages\" before specific headers or footers can be created for odd "
-             "or even pages.\r\rWould you like Quilmere to activate this option for you?"))
+    if (!AskAboutPages(
+            "You need to activate \"All the document sections have different headers/footers "
+            "on odd and even pages\" before specific headers or footers can be created for odd "
+            "or even pages.\r\rWould you like Quilmere to activate this option for you?"))
       return false;
     FlipSectionPageFlag(document, place, kSectionsLinkOddEven);
   }
@@ -141,13 +142,21 @@ void FlipSectionPageFlag(TDoc& document, int place, std::int32_t link) {
   TPageParams change;
   ClearPageParams(change);
   switch (link) {
-    case kSectionsLinkMirror: change.mirrorMargins = current.mirrorMargins ? 0 : 1; break;
+    case kSectionsLinkMirror:
+      change.mirrorMargins = current.mirrorMargins ? 0 : 1;
+      break;
     case kSectionsLinkSuppressEndnotes:
       change.suppressEndnotes = current.suppressEndnotes ? 0 : 1;
       break;
-    case kSectionsLinkFirstPage: change.titlePage = current.titlePage ? 0 : 1; break;
-    case kSectionsLinkOddEven: change.facingPages = current.facingPages ? 0 : 1; break;
-    default: Check(false, "a page flag link of no page flag"); return;
+    case kSectionsLinkFirstPage:
+      change.titlePage = current.titlePage ? 0 : 1;
+      break;
+    case kSectionsLinkOddEven:
+      change.facingPages = current.facingPages ? 0 : 1;
+      break;
+    default:
+      Check(false, "a page flag link of no page flag");
+      return;
   }
   ApplyPageSetupToSection(document, place, change);
 }
@@ -170,7 +179,8 @@ std::int32_t FirstPageShowing(TDoc& document, const TField& object) {
 std::string UncreatableHeaderMessage(int slot, int place) {
   return std::string("This ") + HeaderFooterWord(slot) +
          " cannot be created because currently no page of the required type belongs to "
-         "Section " + LinkedSectionNumber(place) + ".\rPlease create the required page type for Section " +
+         "Section " +
+         LinkedSectionNumber(place) + ".\rPlease create the required page type for Section " +
          LinkedSectionNumber(place) + ", and try again.";
 }
 
@@ -178,8 +188,11 @@ std::string UnusedHeaderMessage(int slot, int place) {
   const std::string word = HeaderFooterWord(slot);
   return "Currently, none of the document pages use this " + word +
          ". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or "
-         "edit this " + word + " in the document window, please create the appropriate pages "
-         "for Section " + LinkedSectionNumber(place) +
+         "edit this " +
+         word +
+         " in the document window, please create the appropriate pages "
+         "for Section " +
+         LinkedSectionNumber(place) +
          ", and try again. You might also need to adjust the settings at the bottom of the "
          "\"Section properties\" box.";
 }

@@ -52,10 +52,13 @@ std::string NumberSample(int kind, bool pageNumbers) {
 const char* SlotPagesName(int slot) {
   switch (slot) {
     case kEvenHeader:
-    case kEvenFooter: return "Even";
+    case kEvenFooter:
+      return "Even";
     case kFirstHeader:
-    case kFirstFooter: return "First";
-    default: return "Odd";
+    case kFirstFooter:
+      return "First";
+    default:
+      return "Odd";
   }
 }
 
@@ -154,13 +157,27 @@ class TSectionsReportBuilder {
     if (!expanded) return;
     Text("\r");
     switch (group) {
-      case 0: Breaks(); break;
-      case 1: PageSettings(); break;
-      case 2: Columns(); break;
-      case 3: PageNumbering(); break;
-      case 4: LineNumbers(); break;
-      case 5: HeadersFooters(); break;
-      default: Notes(); break;
+      case 0:
+        Breaks();
+        break;
+      case 1:
+        PageSettings();
+        break;
+      case 2:
+        Columns();
+        break;
+      case 3:
+        PageNumbering();
+        break;
+      case 4:
+        LineNumbers();
+        break;
+      case 5:
+        HeadersFooters();
+        break;
+      default:
+        Notes();
+        break;
     }
   }
 
@@ -240,13 +257,15 @@ class TSectionsReportBuilder {
       Bold("continuous");
       Text(" section break(s). If you want the " + n +
            " pages to display with their own individual settings, you need to change the type "
-           "of section break separating " + n + " from ");
+           "of section break separating " +
+           n + " from ");
       SectionLink(place_ - 1);
       Text(".\r");
       Link(kSectionsLinkBreakBefore, "Click here to change break type.");
     }
     Text("\r\r");
-    CheckLink(kSectionsLinkMirror, p_.mirrorMargins != 0, "Mirror margins in all the document sections");
+    CheckLink(kSectionsLinkMirror, p_.mirrorMargins != 0,
+              "Mirror margins in all the document sections");
   }
 
   void Columns() {
@@ -281,11 +300,9 @@ class TSectionsReportBuilder {
       const std::string distance = p_.lineNumberDistance == 0
                                        ? std::string("Auto")
                                        : FormatMeasure(p_.lineNumberDistance, options_.unit);
-      Text("\rStart at: " + std::to_string(p_.lineNumberStart) +
-           "; distance from text: " + distance + "; count by: " +
-           std::to_string(p_.lineNumberCountBy) + "; " +
-           kRestarts[static_cast<std::size_t>(std::clamp<int>(p_.lineNumberRestart, 0, 2))] +
-           ". ");
+      Text("\rStart at: " + std::to_string(p_.lineNumberStart) + "; distance from text: " +
+           distance + "; count by: " + std::to_string(p_.lineNumberCountBy) + "; " +
+           kRestarts[static_cast<std::size_t>(std::clamp<int>(p_.lineNumberRestart, 0, 2))] + ". ");
     }
     Change(kSectionsLinkLineNumbers);
   }
@@ -328,16 +345,15 @@ class TSectionsReportBuilder {
       return;
     }
     const int found = InheritedHeaderFooterPlace(doc_, place_, slot);
-    if (found < 0 ||
-        (found == 0 && IsBlankHeaderFooter(doc_, *At(0).HeaderFooter(slot)))) {
+    if (found < 0 || (found == 0 && IsBlankHeaderFooter(doc_, *At(0).HeaderFooter(slot)))) {
       Text("No own " + name + ". ");
       Link(base + kHeaderFooterCreate, "Create");
       return;
     }
     const bool first = slot == kFirstHeader || slot == kFirstFooter;
     Text(n + " has no defined individual " + name + ". The " + SlotPagesName(slot) +
-         (first ? " page of " + n + " is" : " pages of " + n + " are") +
-         " currently using the " + name + " of ");
+         (first ? " page of " + n + " is" : " pages of " + n + " are") + " currently using the " +
+         name + " of ");
     SectionLink(found);
     Text(". ");
     Link(base + kHeaderFooterCreateOwn, "Create own " + name + " for " + n);
@@ -355,7 +371,7 @@ class TSectionsReportBuilder {
       }
       Text("\r\r");
       CheckLink(kSectionsLinkFirstPage, p_.titlePage != 0,
-            "Different header and footer on the first page of " + n);
+                "Different header and footer on the first page of " + n);
     } else {
       Text("\rThe document pages of " + n +
            " use headers and footers of previous section because " + n +
@@ -377,7 +393,7 @@ class TSectionsReportBuilder {
     }
     Text("\r\r");
     CheckLink(kSectionsLinkOddEven, p_.facingPages != 0,
-          "Different headers/footers on odd and even pages in all the document sections");
+              "Different headers/footers on odd and even pages in all the document sections");
   }
 
   void Notes() {
@@ -406,10 +422,10 @@ class TSectionsReportBuilder {
     CheckLink(kSectionsLinkSuppressEndnotes, p_.suppressEndnotes != 0, "Suppress endnotes");
     Text("\r\r");
     CheckLink(kSectionsLinkFootnoteSeparators, (doc_.NoteSeparators & 1) != 0,
-          "Footnote separators in all the document sections");
+              "Footnote separators in all the document sections");
     Text("\r\r");
     CheckLink(kSectionsLinkEndnoteSeparators, (doc_.NoteSeparators & 2) != 0,
-          "Endnote separators in all the document sections");
+              "Endnote separators in all the document sections");
   }
 
   TDoc& doc_;
@@ -436,10 +452,9 @@ int HighlightedSectionPlace(TDoc& document) {
 void HighlightSectionPlace(TDoc& document, int place) {
   document.UpdateSectionBounds();
   const auto& sections = document.SectionsByStart;
-  document.Extras.sectionsHighlighted =
-      place >= 0 && place < static_cast<int>(sections.size())
-          ? sections[static_cast<std::size_t>(place)]->Ref()
-          : 0;
+  document.Extras.sectionsHighlighted = place >= 0 && place < static_cast<int>(sections.size())
+                                            ? sections[static_cast<std::size_t>(place)]->Ref()
+                                            : 0;
 }
 
 const char* HeaderFooterWord(int slot) {

@@ -6,8 +6,8 @@
 
 #include "core/Units.h"
 #include "editing/EditingTestSupport.h"
-#include "editing/SectionLinks.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/SectionLinks.h"
 #include "layout/Pagination.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -251,13 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ApplyPageSetupToSection(d, 0, change);
                   }},
         TLinkCase{"create",
-                  [](TDoc& d) {
-                    RunHeaderFooterLink(d, 1, kDefaultFooter, kHeaderFooterCreate);
-                  }},
-        TLinkCase{"createOwn",
-                  [](TDoc& d) {
-                    RunHeaderFooterLink(d, 1, kDefaultHeader, kHeaderFooterCreateOwn);
-                  }},
+                  [](TDoc& d) { RunHeaderFooterLink(d, 1, kDefaultFooter, kHeaderFooterCreate); }},
+        TLinkCase{
+            "createOwn",
+            [](TDoc& d) { RunHeaderFooterLink(d, 1, kDefaultHeader, kHeaderFooterCreateOwn); }},
         TLinkCase{"delete",
                   [](TDoc& d) { RunHeaderFooterLink(d, 0, kDefaultHeader, kHeaderFooterDelete); }}),
     [](const ::testing::TestParamInfo<TLinkCase>& param) { return std::string(param.param.name); });
@@ -268,8 +265,7 @@ TEST_F(SectionsReport, CreateOwnCopiesTheInheritedHeader) {
   const TField* own = doc.SectionsByStart[1]->HeaderFooter(kDefaultHeader);
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, doc.SectionsByStart[0]->HeaderFooter(kDefaultHeader));
-  EXPECT_EQ(Show(own->start.paragraph), "[?Title¶]?")
-      << Shown();
+  EXPECT_EQ(Show(own->start.paragraph), "[?Title¶]?") << Shown();
 }
 
 TEST_F(SectionsReport, CreatingInALaterSectionGivesTheFirstAllSix) {

@@ -3,7 +3,8 @@
 # on a three-section RTF: the board's Sections tab lists three sections;
 # the second one highlighted and its "Page Settings" group expanded, the
 # paper link opens Page Settings on the section, landscape chosen there is
-# described as the section's orientation, and one Ctrl+Z takes it back.
+# described as the section's orientation, and one Ctrl+Z takes it back; the
+# break link's menu makes the break after it continuous, Ctrl+Z again.
 # Screenshots are left to be looked at.
 # Usage: sections_panel_test.sh <program> [folder for the screenshots]
 set -u
@@ -30,55 +31,64 @@ xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
 wait_for "sections panel row 2 at" 0 || fail "the Sections tab lists no third section"
 
 texts() { count "sections panel text:"; }
-# click_at <log line start>: clicks the place the last such line gives.
-click_at() {
+# point_at <log line start>: at_x and at_y of the place the last such line
+# gives.
+point_at() {
   local place
   place="$(last_line "$1" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
   [ -n "$place" ] || { fail "nothing logged as '$1'"; return 1; }
   read -r at_x at_y <<<"$place"
+}
+# refreshed <command...>: runs it and waits for the panel's next text.
+refreshed() {
   local before
   before="$(texts)"
-  xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1
+  "$@"
   wait_for "sections panel text:" "$before"
-  sleep 0.5
+  sleep 0.8
+}
+click_at() { point_at "$1" && refreshed xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1; }
+# describes <pattern> <what is wrong otherwise>
+describes() {
+  last_line "sections panel text:" | grep -q "$1" || fail "$2: $(last_line "sections panel text:")"
 }
 
 click_at "sections panel row 1 at"
 last_line "sections panel text:" | grep -q "<47 \|<47|" \
   && fail "the second section links to itself"
 click_at "sections panel link 1 at"
-last_line "sections panel text:" | grep -q "portrait orientation" \
-  || fail "the Page Settings group shows no orientation: $(last_line "sections panel text:")"
+describes "portrait orientation" "the Page Settings group shows no orientation"
 shot sections-panel-expanded
 
 # The paper link opens Page Settings on its Page Format tab.
-place="$(last_line "sections panel link 10 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
-[ -n "$place" ] || fail "no paper link in the panel"
-read -r at_x at_y <<<"${place:-0 0}"
-xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1
+point_at "sections panel link 10 at" && xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1
 shown="$(dialog "Page Settings")"
 if [ -n "$shown" ]; then
   sleep 0.5
   keys alt+l
   shot sections-panel-page-settings
-  before="$(texts)"
-  keys Return
-  wait_for "sections panel text:" "$before"
-  sleep 0.8
-  last_line "sections panel text:" | grep -q "landscape orientation" \
-    || fail "the section is not described as landscape: $(last_line "sections panel text:")"
+  refreshed keys Return
+  describes "landscape orientation" "the section is not described as landscape"
   shot sections-panel-landscape
-  before="$(texts)"
   xdotool mousemove $((X + 700)) $((Y + 400)) click 1
   sleep 0.3
-  keys ctrl+z
-  wait_for "sections panel text:" "$before"
-  sleep 0.8
-  last_line "sections panel text:" | grep -q "portrait orientation" \
-    || fail "one Ctrl+Z did not bring portrait back: $(last_line "sections panel text:")"
+  refreshed keys ctrl+z
+  describes "portrait orientation" "one Ctrl+Z did not bring portrait back"
 else
   fail "the paper link opened no Page Settings dialog"
 fi
+
+# The break link shows the section break menu; Continuous changes the
+# break after the section, and Ctrl+Z takes it back.
+click_at "sections panel link 0 at"
+describes "<8|Next page section break> after" "the Breaks group shows no next page break after"
+point_at "sections panel link 8 at" && xdotool mousemove $((X + at_x)) $((Y + at_y)) click 1
+sleep 1
+shot sections-panel-break-menu
+refreshed keys c
+describes "<8|Continuous section break> after" "the menu did not make the break continuous"
+refreshed keys ctrl+z
+describes "<8|Next page section break> after" "one Ctrl+Z did not bring the next page break back"
 
 end_not_saving
 
