@@ -2,6 +2,7 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
@@ -51,6 +52,7 @@ void InstallDialogs() {
   InstallSymbolsWindowAndFragmentsPanel();
   InstallListFormatDialog();
   InstallListsPanel();
+  InstallDocumentMapPanel();
   InstallSectionDialogs();
   InstallHorizontalLineDialog();
   InstallPictureFormatDialog();

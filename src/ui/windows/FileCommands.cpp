@@ -53,6 +53,7 @@
 #include "ui/commands/IndexCommands.h"
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/commands/DocumentMapCommands.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -197,7 +198,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
-           (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled());
+           (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
+           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
@@ -234,7 +236,13 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool InPrintPreview(const TDoc&) override { return false; }
   // The boards' state and what their panels highlight.
   TPanelsState Panels() override { return BoardPanelsState(); }
+  // The map over the active document, shown when its panel is.
+  TDocumentMapState DocumentMap() override {
+    const TSidePanel* panel = ExistingBoardPanel(kPanelHeadings);
+    return MapStateOf(ActiveDocument(), panel && panel->isVisible());
+  }
   void RefreshPanelsAfterCommand(TDoc& document, std::int32_t command) override {
+    DocumentMapAfterCommand(document, command);
     qm::RefreshPanelsAfterCommand(document, command);
   }
   // The spellcheck manager is not made to answer: without it nothing is
