@@ -3,8 +3,9 @@
 # on the long benchmark document whose chapter titles are made level-1
 # headings in the working copy (the file only makes them big and bold):
 # the map lists the sixty chapters; "Chapter 1" dragged below "Chapter 2"
-# moves with its text (read from the saved file), and one Ctrl+Z puts it
-# back. Screenshots of the map before and after are left to be looked at.
+# moves with its text, one Ctrl+Z puts it back, and done again the move is
+# read from the saved file. Screenshots of the map before, after the drag
+# and after Ctrl+Z are left to be looked at.
 # Usage: document_map_test.sh <program> <long.rtf> <xqvconv> [folder for the screenshots]
 set -u
 convert="$3"
@@ -60,27 +61,32 @@ read -r _ _ moved0 <<<"$(row 0)"
 read -r _ _ moved1 <<<"$(row 1)"
 [ "$moved0" = "Chapter 2" ] && [ "$moved1" = "Chapter 1" ] ||
   fail "after the drag the map starts with '$moved0' '$moved1'"
-save_by_keys || fail "the moved document was not saved"
-read -r one two three body <<<"$(order)"
-echo "after the drag: Chapter 1 on line $one, Chapter 2 on $two, Chapter 3 on $three, its text on $body"
-[ -n "$one" ] && [ -n "$body" ] && [ "$two" -lt "$one" ] && [ "$one" -lt "$body" ] && [ "$body" -lt "$three" ] ||
-  fail "Chapter 1 and its text do not stand between Chapter 2 and Chapter 3"
-
-# One Ctrl+Z in the text puts it back.
-before="$(count "document map rows")"
+# One Ctrl+Z (the keys go to the text: a click into it first) puts it back.
 xdotool mousemove $((X + WIDTH * 2 / 3)) $((Y + HEIGHT / 2)) click 1
 sleep 0.3
+before="$(count "document map rows")"
 xdotool key ctrl+z
 wait_for "document map rows" "$before" || fail "the map did not change after Ctrl+Z"
 sleep 0.5
 shot document-map-undone
 read -r _ _ back0 <<<"$(row 0)"
-[ "$back0" = "Chapter 1" ] || fail "after Ctrl+Z the map starts with '$back0'"
-save_by_keys || fail "the restored document was not saved"
+read -r _ _ back1 <<<"$(row 1)"
+[ "$back0" = "Chapter 1" ] && [ "$back1" = "Chapter 2" ] ||
+  fail "after Ctrl+Z the map starts with '$back0' '$back1'"
+
+# Done again, the move is saved: Chapter 1 and its text stand between
+# Chapter 2 and Chapter 3.
+before="$(count "document map rows")"
+xdotool key ctrl+y
+wait_for "document map rows" "$before" || fail "the map did not change after Ctrl+Y"
+sleep 0.5
+read -r _ _ again0 <<<"$(row 0)"
+[ "$again0" = "Chapter 2" ] || fail "after Ctrl+Y the map starts with '$again0'"
+save_by_keys || fail "the moved document was not saved"
 read -r one two three body <<<"$(order)"
-echo "after Ctrl+Z: Chapter 1 on line $one, Chapter 2 on $two, its text on $body"
-[ -n "$one" ] && [ -n "$body" ] && [ "$one" -lt "$body" ] && [ "$body" -lt "$two" ] ||
-  fail "Ctrl+Z did not put Chapter 1 and its text back before Chapter 2"
+echo "saved: Chapter 1 on line $one, Chapter 2 on $two, Chapter 3 on $three, its text on $body"
+[ -n "$one" ] && [ -n "$body" ] && [ "$two" -lt "$one" ] && [ "$one" -lt "$body" ] && [ "$body" -lt "$three" ] ||
+  fail "Chapter 1 and its text do not stand between Chapter 2 and Chapter 3"
 
 kill -TERM "$program_pid"
 for _ in $(seq 1 200); do
