@@ -171,6 +171,23 @@ TEST_F(DocumentMapEditing, DropsMoveSectionsInOneStep) {
   }
 }
 
+TEST_F(DocumentMapEditing, TheMainTextStillEndsAfterAFinalSectionBreak) {
+  H(u"Intro", 0);
+  SectionEnd(u"intro text");
+  SetAttr(doc.Par(1).format, kParOutlineLevel, kMapBodyTextLevel);
+  H(u"Last", 0);
+  H(u"last text", 9);
+  const std::string before = Dump();
+  const std::vector<std::int32_t> last = Mark({u"Last"});
+  ASSERT_TRUE(MoveMapSections(doc, last, MapDropTarget(doc, VisibleMapItems(doc.DocMap, 8), 0), 8));
+  EXPECT_EQ(Texts(), "Last|last text|Intro|intro text|");
+  EXPECT_NE(doc.Par(3).EndingSection(), nullptr) << "the break moved with its paragraph";
+  EXPECT_EQ(ComparePos(doc.Caret, MakePos(0, 0)), 0);
+  ASSERT_EQ(Steps(), 1);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(DocumentMapEditing, SectionsFollowTheLevelLimit) {
   // With levels 1 and 2 shown, a level-3 paragraph is body text of the
   // heading above it, unless it carries the built-in Heading 3 style.

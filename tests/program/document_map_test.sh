@@ -51,49 +51,39 @@ read -r x1 y1 text1 <<<"$(row 1)"
 [ "$text0" = "Chapter 1" ] && [ "$text1" = "Chapter 2" ] ||
   fail "the map does not start with Chapter 1 and Chapter 2: '$text0' '$text1'"
 
+# map_after <what> <first row> <second row> <command...>: runs the command,
+# waits for the map to be laid out again and checks its first two rows.
+map_after() {
+  local what=$1 first=$2 second=$3 before shown0 shown1
+  shift 3
+  before="$(count "document map rows")"
+  "$@"
+  wait_for "document map rows" "$before" || fail "the map was not laid out again after $what"
+  sleep 0.5
+  read -r _ _ shown0 <<<"$(row 0)"
+  read -r _ _ shown1 <<<"$(row 1)"
+  [ "$shown0" = "$first" ] && [ "$shown1" = "$second" ] ||
+    fail "after $what the map starts with '$shown0' '$shown1'"
+}
+
 # Chapter 1 dragged to the boundary below Chapter 2.
-before="$(count "document map rows")"
-drag_pointer $((X + x0)) $((Y + y0)) $((X + x0)) $((Y + y1 + (y1 - y0) / 2))
-wait_for "document map rows" "$before" || fail "the map was not laid out again after the drag"
-sleep 0.5
+map_after "the drag" "Chapter 2" "Chapter 1" \
+  drag_pointer $((X + x0)) $((Y + y0)) $((X + x0)) $((Y + y1 + (y1 - y0) / 2))
 shot document-map-moved
-read -r _ _ moved0 <<<"$(row 0)"
-read -r _ _ moved1 <<<"$(row 1)"
-[ "$moved0" = "Chapter 2" ] && [ "$moved1" = "Chapter 1" ] ||
-  fail "after the drag the map starts with '$moved0' '$moved1'"
 # One Ctrl+Z (the keys go to the text: a click into it first) puts it back.
 xdotool mousemove $((X + WIDTH * 2 / 3)) $((Y + HEIGHT / 2)) click 1
 sleep 0.3
-before="$(count "document map rows")"
-xdotool key ctrl+z
-wait_for "document map rows" "$before" || fail "the map did not change after Ctrl+Z"
-sleep 0.5
+map_after "Ctrl+Z" "Chapter 1" "Chapter 2" xdotool key ctrl+z
 shot document-map-undone
-read -r _ _ back0 <<<"$(row 0)"
-read -r _ _ back1 <<<"$(row 1)"
-[ "$back0" = "Chapter 1" ] && [ "$back1" = "Chapter 2" ] ||
-  fail "after Ctrl+Z the map starts with '$back0' '$back1'"
 
 # Done again, the move is saved: Chapter 1 and its text stand between
 # Chapter 2 and Chapter 3.
-before="$(count "document map rows")"
-xdotool key ctrl+y
-wait_for "document map rows" "$before" || fail "the map did not change after Ctrl+Y"
-sleep 0.5
-read -r _ _ again0 <<<"$(row 0)"
-[ "$again0" = "Chapter 2" ] || fail "after Ctrl+Y the map starts with '$again0'"
+map_after "Ctrl+Y" "Chapter 2" "Chapter 1" xdotool key ctrl+y
 save_by_keys || fail "the moved document was not saved"
 read -r one two three body <<<"$(order)"
 echo "saved: Chapter 1 on line $one, Chapter 2 on $two, Chapter 3 on $three, its text on $body"
 [ -n "$one" ] && [ -n "$body" ] && [ "$two" -lt "$one" ] && [ "$one" -lt "$body" ] && [ "$body" -lt "$three" ] ||
   fail "Chapter 1 and its text do not stand between Chapter 2 and Chapter 3"
-
-kill -TERM "$program_pid"
-for _ in $(seq 1 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  grep -qF "has been modified. Save changes?" "$work/log" && { sleep 0.3; xdotool key n; sleep 0.5; }
-  sleep 0.05
-done
 
 if [ "$failures" -eq 0 ]; then
   echo "all document map checks passed"
