@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -94,6 +94,40 @@ std::int32_t RoundedSteps(std::int32_t distance, std::int32_t step) {
 
 }  // namespace
 
+// A hint over the map: the full text of a heading the map cuts off, or the
+// level a sideways drag gives. Always on top, never activated.
+class TDocMapHintWindow final : public QWidget {
+ public:
+  TDocMapHintWindow()
+      : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+  // Shows the text with its top-left corner at the point, in the font,
+  // ellipsed to half the screen's width.
+  void ShowText(const QString& text, const QFont& font, QPoint at, int height) {
+    const QFontMetrics metrics(font);
+    const int widest = (screen() ? screen()->availableGeometry().width() : 800) / 2;
+    text_ = metrics.elidedText(text, Qt::ElideRight, widest);
+    font_ = font;
+    setGeometry(at.x(), at.y(), metrics.horizontalAdvance(text_) + 2 * kTextGap + 2, height);
+    show();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.setFont(font_);
+    painter.drawText(rect().adjusted(kTextGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  }
+
+ private:
+  QString text_;
+  QFont font_;
+};
+
 TDocumentMapPanel::TDocumentMapPanel(QWidget* host)
     : TSidePanel(host), moveCursor_(MoveCursor()), levelCursor_(LevelCursor()) {
   setObjectName(QStringLiteral("documentMap"));
@@ -113,9 +147,7 @@ TDocumentMapPanel::TDocumentMapPanel(QWidget* host)
   hbar_->hide();
   scrollTimer_.setInterval(kAutoScrollMs);
   connect(&scrollTimer_, &QTimer::timeout, this, [this] { AutoScroll(); });
-  hint_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-  hint_->setAttribute(Qt::WA_ShowWithoutActivating);
-  hint_->setMargin(2);
+  hint_ = new TDocMapHintWindow;
   TakeMetrics();
   UpdateFromDoc();
 }
@@ -389,6 +421,7 @@ void TDocumentMapPanel::LogRows() const {
 
 void TDocumentMapPanel::mousePressEvent(QMouseEvent* event) {
   EndHover();
+  hint_->hide();
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   ignoreRelease_ = false;
@@ -405,8 +438,10 @@ void TDocumentMapPanel::mouseMoveEvent(QMouseEvent* event) {
     setCursor(onText ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (onText) {
       Hover(at);
+      ShowCutOffHeading(row);
     } else {
       EndHover();
+      hint_->hide();
     }
     return;
   }
@@ -497,11 +532,24 @@ void TDocumentMapPanel::ShowLevelHint() {
   }
   const std::int32_t index = visible_[static_cast<std::size_t>(pressedRow_)];
   const std::int32_t level = std::clamp(doc->DocMap[index].level + levelChange_, 0, kMapAllLevels);
-  hint_->setText(QString::fromStdString(FormatUiText(kTxtLevelN, level + 1)));
-  hint_->adjustSize();
   const QRect text = RowTextRect(pressedRow_);
-  hint_->move(mapToGlobal(QPoint(text.left() + levelChange_ * indent_, text.bottom() + 1)));
-  hint_->show();
+  hint_->ShowText(QString::fromStdString(FormatUiText(kTxtLevelN, level + 1)), font(),
+                  mapToGlobal(QPoint(text.left() + levelChange_ * indent_, text.bottom() + 1)),
+                  rowHeight_);
+}
+
+void TDocumentMapPanel::ShowCutOffHeading(std::int32_t row) {
+  TDoc* doc = Document();
+  if (!doc) return hint_->hide();
+  const TDocMapItem& item = doc->DocMap[visible_[static_cast<std::size_t>(row)]];
+  const QRect text = RowTextRect(row);
+  const QFont& font = FontOf(item.level);
+  const int right = width() - (vbar_->isVisible() ? vbar_->width() : 0) - kTextGap;
+  const bool cut = text.right() + kTextGap > right || (text.left() < kTextGap && width() > 10) ||
+                   text.bottom() - ListArea().bottom() > QFontMetrics(font).height() / 3;
+  if (!cut) return hint_->hide();
+  hint_->ShowText(QString::fromStdU16String(item.text), font, mapToGlobal(text.topLeft()),
+                  text.height());
 }
 
 void TDocumentMapPanel::EndTracking(bool perform) {
@@ -632,6 +680,7 @@ void TDocumentMapPanel::EndHover() {
 void TDocumentMapPanel::leaveEvent(QEvent* event) {
   TSidePanel::leaveEvent(event);
   EndHover();
+  if (tracking_ == TTracking::kIdle) hint_->hide();
 }
 
 void TDocumentMapPanel::changeEvent(QEvent* event) {

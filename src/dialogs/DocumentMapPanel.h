@@ -16,13 +16,13 @@
 
 #include "ui/windows/BoardPanels.h"
 
-class QLabel;
 class QMenu;
 
 namespace qm {
 
 class TDoc;
 class TScrollBarEx;
+class TDocMapHintWindow;
 
 class TDocumentMapPanel final : public TSidePanel {
  public:
@@ -74,6 +74,8 @@ class TDocumentMapPanel final : public TSidePanel {
   void EndTracking(bool perform);
   void AutoScroll();
   void ShowLevelHint();
+  // The full text over a heading the map cuts off.
+  void ShowCutOffHeading(std::int32_t row);
   void Hover(QPoint at);
   void EndHover();
   void LogRows() const;
@@ -102,7 +104,7 @@ class TDocumentMapPanel final : public TSidePanel {
   bool allOneLevel_ = false;
   QTimer scrollTimer_;
   std::int32_t scrollStep_ = 0;
-  QLabel* hint_ = nullptr;
+  TDocMapHintWindow* hint_ = nullptr;
   QCursor moveCursor_;
   QCursor levelCursor_;
   QMenu* menu_ = nullptr;

@@ -105,6 +105,25 @@ TEST(DocumentMapPanelTest, DragsMoveAndPromoteInOneStep) {
   }
 }
 
+// Resting on a heading the narrow map cuts off shows its full text above
+// it; one that fits shows nothing.
+TEST(DocumentMapPanelTest, CutOffHeadingsShowTheirTextInAHint) {
+  TMapWorld w;
+  const auto hintShown = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if ((top->windowFlags() & Qt::ToolTip) == Qt::ToolTip && top->isVisible()) return true;
+    return false;
+  };
+  w.Send(QEvent::MouseMove, w.panel->RowTextRect(0).center(), Qt::NoButton);
+  EXPECT_FALSE(hintShown());
+  w.panel->resize(w.panel->RowTextRect(1).left() + 12, 300);
+  w.Send(QEvent::MouseMove, w.panel->RowTextRect(1).topLeft() + QPoint(4, 4), Qt::NoButton);
+  EXPECT_TRUE(hintShown());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w.panel.get(), &leave);
+  EXPECT_FALSE(hintShown());
+}
+
 TEST(DocumentMapPanelTest, CommandsCopyTheMapAndFollowTheLevels) {
   TMapWorld w;
   ASSERT_TRUE(RunDocumentMapCommand(6521, &w.doc));
