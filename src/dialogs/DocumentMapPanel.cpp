@@ -26,6 +26,7 @@
 #include "editing/FragmentHighlight.h"
 #include "ui/commands/SelectionFacts.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/HeadingFolding.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
@@ -204,7 +205,10 @@ void TDocumentMapPanel::UpdateFromDoc() {
   const bool changed = doc->DocMap.Refresh(*doc);
   const std::int32_t limit = LevelLimit();
   std::int32_t caretPar = doc->Caret.paragraph;
-  // A caret outside the main text counts at the end of the main text.
+  // A caret in a note counts at the note's reference; elsewhere outside the
+  // main text, at the main text's end.
+  if (const std::int32_t reference = NoteReferencePar(*doc, caretPar); reference != kNone)
+    caretPar = reference;
   caretPar = std::min(caretPar, doc->StoryEnd(kStoryMain));
   const std::int32_t heading = MapHeadingOfPar(doc->DocMap, caretPar, limit);
   const bool shownChanged = VisibleMapItems(doc->DocMap, limit) != visible_;
