@@ -4,6 +4,7 @@
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
+#include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
@@ -56,6 +57,7 @@ void InstallDialogs() {
   InstallSymbolsWindowAndFragmentsPanel();
   InstallListFormatDialog();
   InstallListsPanel();
+  InstallDocumentMapPanel();
   InstallSectionDialogs();
   InstallHorizontalLineDialog();
   InstallPictureFormatDialog();

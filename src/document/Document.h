@@ -22,6 +22,7 @@
 #include "core/Styles.h"
 #include "document/DocExtras.h"
 #include "document/DocGraphic.h"
+#include "document/DocMapItems.h"
 #include "document/DocSearchState.h"
 #include "document/DocWatcher.h"
 #include "document/DocWindow.h"
@@ -433,6 +434,9 @@ class TDoc {
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;
+  // The headings the document map lists, walked again when
+  // kFlagDocMapDirty is set.
+  TDocMapItems DocMap;
   TDocExtras Extras;
 
   // ---- Layout ---------------------------------------------------------------------

@@ -40,6 +40,10 @@ enum TParFlag : std::uint16_t {
   kParHasHorizontalLine = 0x0800,
   kParHasFieldMarks = 0x1000,
   kParStartsWithDropCap = 0x2000,
+  // The document map's marks: the heading's subheadings are hidden in the
+  // map; the heading is marked there.
+  kParMapCollapsed = 0x4000,
+  kParMapSelected = 0x8000,
 };
 
 // The plain text of a paragraph: one unit per character position (objects

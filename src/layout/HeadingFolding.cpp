@@ -53,8 +53,8 @@ const TField* NoteTextOf(const TPar& paragraph) {
   return nullptr;
 }
 
-// The paragraph of the reference of the note the paragraph belongs to, or
-// kNone: a note's later paragraphs belong to the note opened before them.
+}  // namespace
+
 std::int32_t NoteReferencePar(TDoc& document, std::int32_t paragraph) {
   const int story = document.StoryOfPar(paragraph);
   if (story != kStoryFootnotes && story != kStoryEndnotes) return kNone;
@@ -65,8 +65,6 @@ std::int32_t NoteReferencePar(TDoc& document, std::int32_t paragraph) {
   }
   return kNone;
 }
-
-}  // namespace
 
 bool IsCollapsibleHeading(TDoc& document, std::int32_t paragraph) {
   if (paragraph < 0 || paragraph >= document.StoryEnd(kStoryMain)) return false;

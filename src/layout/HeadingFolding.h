@@ -27,6 +27,10 @@ std::vector<TDocRange> CollapsedRuns(TDoc& document);
 TCollapsedRange CollapsedRangeOf(TDoc& document, std::int32_t paragraph);
 // The note paragraph's reference lies in a run of hidden paragraphs.
 bool NoteRefCollapsed(TDoc& document, std::int32_t paragraph);
+// The paragraph of the reference of the note the paragraph belongs to, or
+// kNone (not a note's paragraph): a note's later paragraphs belong to the
+// note opened before them.
+std::int32_t NoteReferencePar(TDoc& document, std::int32_t paragraph);
 // The heading whose fold hides the paragraph (for a note's paragraph: the
 // one hiding its reference), or kNone.
 std::int32_t CollapsedHeadingOf(TDoc& document, std::int32_t paragraph);

@@ -19,6 +19,7 @@
 #include "document/Fields.h"
 #include "document/Document.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "document/Shapes.h"
 #include "document/StateFlags.h"
 #include "document/TableRows.h"

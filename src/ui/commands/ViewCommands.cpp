@@ -27,6 +27,7 @@
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/commands/DocumentMapCommands.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/SelectionFacts.h"
@@ -65,6 +66,7 @@ enum : std::int32_t {
   kCmdBoardsBoth = 6507,
   kCmdHoverPreviews = 6510,
   kCmdSwapBoardSides = 6511,
+  kCmdMapLargerFonts = 6586,
   kCmdSameAsPrevious = 7340,
   kCmdSwitchHeaderFooter = 7350,
   kCmdPreviousHeaderFooter = 7400,
@@ -464,6 +466,10 @@ void ExecuteViewCommand(std::int32_t command) {
     default:
       if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
         ChooseColorMode(command);
+      } else if (RunDocumentMapCommand(command, target)) {
+        // Every document's map forgets its marks when the levels change.
+        if (IsDocumentMapCheckCommand(command) && command < kCmdMapLargerFonts)
+          RefreshDocsAfterCommand(command);
       } else if (!RunToolbarCommand(command) && !RunZoomCommand(command) &&
                  !RunBoardCommand(command) && !RunDocumentBarViewCommand(command) &&
                  !RunSplitCommand(command, target) &&
@@ -509,7 +515,8 @@ bool IsCheckedCommand(std::int32_t command) {
              InCommandSpan(command, kCmdFirstBoardPanel, kCmdFirstBoardPanel + 10) ||
              InCommandSpan(command, kCmdSecondBoardPanel, kCmdSecondBoardPanel + 10) ||
              InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth) ||
-             InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode);
+             InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode) ||
+             IsDocumentMapCheckCommand(command);
   }
 }
 
@@ -592,6 +599,8 @@ std::uint8_t GetCheckState(std::int32_t command) {
              boards.OnSecond(command - kCmdSecondBoardPanel);
       } else if (InCommandSpan(command, kCmdBoardsLeft, kCmdBoardsBoth)) {
         on = boards.Mode() == command - kCmdBoardsLeft;
+      } else if (IsDocumentMapCheckCommand(command)) {
+        on = DocumentMapCommandChecked(command);
       } else if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {
         const TColorModeSettings& modes = ColorModeSettings();
         on = command == kCmdAutoColorMode

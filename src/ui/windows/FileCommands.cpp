@@ -55,6 +55,7 @@
 #include "ui/commands/IndexCommands.h"
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/commands/DocumentMapCommands.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -206,7 +207,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
-           (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections));
+           (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
+           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
@@ -247,7 +249,13 @@ class TDispatcherCommandContext final : public ICommandContext {
     HighlightSectionPlace(document, section);
   }
   void ShowSectionsPanel() override { BringBoardPanelForward(kPanelSections); }
+  // The map over the active document, shown when its panel is.
+  TDocumentMapState DocumentMap() override {
+    const TSidePanel* panel = ExistingBoardPanel(kPanelHeadings);
+    return MapStateOf(ActiveDocument(), panel && panel->isVisible());
+  }
   void RefreshPanelsAfterCommand(TDoc& document, std::int32_t command) override {
+    DocumentMapAfterCommand(document, command);
     qm::RefreshPanelsAfterCommand(document, command);
   }
   // The spellcheck manager is not made to answer: without it nothing is
