@@ -422,45 +422,52 @@ void TAutocorrectOptionsForm::ShowOptionMenu(QToolButton& button, bool bullets) 
   menu.exec(button.mapToGlobal(QPoint(0, button.height())));
 }
 
-void TAutocorrectOptionsForm::EditExceptions(bool capitalisation) {
+void TAutocorrectOptionsForm::EditList(TStringListEditorOptions editor,
+                                       std::vector<std::u16string> items,
+                                       const std::function<void(std::vector<std::u16string>)>& keep) {
   WriteBack();
-  TStringListEditorOptions editor;
-  editor.caption = "AutoCorrect Exceptions";
-  if (capitalisation) {
-    editor.label = "Do&n't capitalize after:";
-    editor.loadAndSave = true;
-    editor.accept = AcceptsCapitalisationException;
-    std::vector<std::u16string> words = options_.CapitalisationExceptions();
-    if (ExecStringListEditor(words, std::move(editor)))
-      options_.SetCapitalisationExceptions(std::move(words));
-  } else {
-    editor.label = "Do&n't correct:";
-    std::vector<std::u16string> words = options_.OtherExceptions();
-    if (ExecStringListEditor(words, std::move(editor)))
-      options_.SetOtherExceptions(std::move(words));
-  }
+  if (ExecStringListEditor(items, std::move(editor))) keep(std::move(items));
   Refresh();
 }
 
+void TAutocorrectOptionsForm::EditExceptions(bool capitalisation) {
+  TStringListEditorOptions editor;
+  editor.caption = "AutoCorrect Exceptions";
+  if (!capitalisation) {
+    editor.label = "Do&n't correct:";
+    EditList(std::move(editor), options_.OtherExceptions(), [this](std::vector<std::u16string> words) {
+      options_.SetOtherExceptions(std::move(words));
+    });
+    return;
+  }
+  editor.label = "Do&n't capitalize after:";
+  editor.loadAndSave = true;
+  editor.accept = AcceptsCapitalisationException;
+  EditList(std::move(editor), options_.CapitalisationExceptions(),
+           [this](std::vector<std::u16string> words) {
+             options_.SetCapitalisationExceptions(std::move(words));
+           });
+}
+
 void TAutocorrectOptionsForm::EditOrdinals() {
-  WriteBack();
   TStringListEditorOptions editor;
   editor.caption = "AutoCorrect Ordinals";
   editor.label = "&Superscript ordinals terminated with:";
   editor.helpTopic = kOrdinalsHelpTopic;
-  std::vector<std::u16string> ordinals = options_.Ordinals();
-  if (ExecStringListEditor(ordinals, std::move(editor))) options_.SetOrdinals(std::move(ordinals));
-  Refresh();
+  EditList(std::move(editor), options_.Ordinals(), [this](std::vector<std::u16string> ordinals) {
+    options_.SetOrdinals(std::move(ordinals));
+  });
 }
 
 void TAutocorrectOptionsForm::EditExtensions() {
-  WriteBack();
   TStringListEditorOptions editor;
   editor.caption = "Supported File Extensions";
   editor.label = "File e&xtensions:";
   editor.accept = AcceptsFileExtension;
-  ExecStringListEditor(switches_.fileExtensions, std::move(editor));
-  Refresh();
+  EditList(std::move(editor), switches_.fileExtensions,
+           [this](std::vector<std::u16string> extensions) {
+             switches_.fileExtensions = std::move(extensions);
+           });
 }
 
 void TAutocorrectOptionsForm::LoadFile(const std::u16string& path) {

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs/AutocorrectRecord.h"
+#include "dialogs/StringListEditor.h"
 #include "ui/dialogs/Forms.h"
 
 class QCheckBox;
@@ -65,6 +67,9 @@ class TAutocorrectOptionsForm final : public TStdDlgForm {
   void WithTyped();
   void PickInto(QLineEdit& edit);
   void ShowOptionMenu(QToolButton& button, bool bullets);
+  // Edits a copy of a list in the list editor; OK hands it to `keep`.
+  void EditList(TStringListEditorOptions editor, std::vector<std::u16string> items,
+                const std::function<void(std::vector<std::u16string>)>& keep);
   void EditExceptions(bool capitalisation);
   void EditOrdinals();
   void EditExtensions();

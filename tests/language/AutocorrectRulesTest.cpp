@@ -341,6 +341,14 @@ TEST_F(AutocorrectTyping, ABulletStartsAListThroughTheGallery) {
   Type(u"* item\r");
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(Text(0), "* Item");
+  // Switched off in the options, typing a number does not ask for a list.
+  GetAutocorrectManager().Switches().flags &= ~kAcAutoLists;
+  asked = -1;
+  Reset();
+  Start(0x409);
+  Type(u"1. item\r");
+  EXPECT_EQ(asked, -1);
+  GetAutocorrectManager().Switches().flags |= kAcAutoLists;
   // Without the gallery the typed bullet stays as text, as when it declines.
   SetAutocorrectServices({});
   Reset();
